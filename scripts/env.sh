@@ -1,0 +1,11 @@
+# Sourced by the other scripts: where things are, and the environment every build and run shares.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${ONDEL_BUILD_DIR:-$root/build}
+cert_dir=${ONDEL_DEV_CERT_DIR:-$root/.devcerts}
+export ONDEL_DEV_CERT_DIR=$cert_dir
+# ccache hits across fresh clones only with these two.
+export CCACHE_BASEDIR=$(dirname "$root")
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+# The client trusts the local dev CA through the standard variable; checks stay on.
+export SSL_CERT_FILE=$cert_dir/ca.crt

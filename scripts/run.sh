@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the local dev server and runs the terminal against it.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/setup.sh"
+source "$here/env.sh"
+"$here/build.sh"
+
+port_file=$(mktemp)
+"$build_dir/tools/devserver/ondel-devserver" --port "${ONDEL_DEV_PORT:-0}" --port-file "$port_file" &
+server=$!
+trap 'kill -TERM $server 2>/dev/null; wait $server 2>/dev/null; rm -f "$port_file"' EXIT
+for _ in $(seq 1 100); do [ -s "$port_file" ] && break; sleep 0.1; done
+port=$(cat "$port_file")
+echo "dev server: https://trade.ondel.localhost:$port"
+curl -sS --cacert "$SSL_CERT_FILE" "https://trade.ondel.localhost:$port/api/health"; echo
+"$build_dir/src/app/ondel-terminal" --identity

@@ -1,0 +1,3 @@
+#include <cstdio>
+
+int main(int, char**) { return 0; }

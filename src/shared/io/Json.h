@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace ondel::io {
+
+enum class JsonKind { Undefined, Null, False, True, Number, String, Array, Object };
+
+struct JsonNode;
+
+// A read-only view of one value of a parsed document. Keeps the document alive.
+// A missing member or index gives an Undefined element, so lookups chain without checks.
+class JsonElement {
+public:
+    JsonElement() = default;
+
+    JsonKind Kind() const;
+    bool IsUndefined() const { return Kind() == JsonKind::Undefined; }
+    bool IsNull() const { return Kind() == JsonKind::Null; }
+    bool IsBool() const { return Kind() == JsonKind::True || Kind() == JsonKind::False; }
+    bool IsNumber() const { return Kind() == JsonKind::Number; }
+    bool IsString() const { return Kind() == JsonKind::String; }
+    bool IsArray() const { return Kind() == JsonKind::Array; }
+    bool IsObject() const { return Kind() == JsonKind::Object; }
+
+    // Object members. A repeated name: the last one wins.
+    JsonElement Get(QStringView name) const;
+    JsonElement operator[](QStringView name) const { return Get(name); }
+    JsonElement operator[](const char* name) const { return Get(QString::fromLatin1(name)); }
+    bool Has(QStringView name) const { return !Get(name).IsUndefined(); }
+    // Members in document order, repeats included.
+    QList<std::pair<QString, JsonElement>> Members() const;
+    QStringList Names() const;
+
+    // Array items (also the member count of an object).
+    int Size() const;
+    JsonElement At(int index) const;
+    QList<JsonElement> Items() const;
+
+    // Scalar values. Each answers only for its own kind.
+    QString String() const;                 // text of a string, else empty
+    QString RawNumber() const;              // a number exactly as written, else empty
+    std::optional<double> Double() const;   // a number that fits a finite double
+    std::optional<qint64> Int64() const;    // a number written as a whole number within 64 bits
+    std::optional<bool> Bool() const;
+
+    // The value as compact JSON (numbers keep their text, members their order).
+    QByteArray ToJson() const;
+
+    bool operator==(const JsonElement& other) const;
+
+private:
+    friend class JsonDocument;
+    JsonElement(std::shared_ptr<const JsonNode> doc, const JsonNode* node) : _doc(std::move(doc)), _node(node) {}
+    std::shared_ptr<const JsonNode> _doc;
+    const JsonNode* _node = nullptr;
+};
+
+struct JsonParseOptions {
+    bool AllowComments = false;
+    bool AllowTrailingCommas = false;
+    int MaxDepth = 64;
+    qsizetype MaxBytes = 0;   // 0: no limit
+};
+
+// A parsed JSON text. Malformed input gives an invalid document with an error text, never a throw.
+class JsonDocument {
+public:
+    JsonDocument() = default;
+
+    static JsonDocument Parse(QByteArrayView text, const JsonParseOptions& options = {});
+    static JsonDocument Parse(const QByteArray& text, const JsonParseOptions& options = {}) { return Parse(QByteArrayView(text), options); }
+    static JsonDocument Parse(const QString& text, const JsonParseOptions& options = {});
+
+    bool IsValid() const { return _root != nullptr; }
+    const QString& Error() const { return _error; }
+    JsonElement Root() const;
+
+private:
+    std::shared_ptr<const JsonNode> _root;
+    QString _error;
+};
+
+// Parses text and gives the root, or an Undefined element for malformed text.
+JsonElement ParseJson(QByteArrayView text, const JsonParseOptions& options = {});
+
+// Parses a JSON number text in the invariant culture; out of range, NaN or garbage gives nothing.
+std::optional<double> ParseInvariantDouble(QStringView text);
+
+}  // namespace ondel::io

@@ -1,0 +1,183 @@
+#include "shared/io/JsonWriter.h"
+
+#include "shared/io/Json.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace ondel::io {
+
+namespace {
+
+void AppendEscaped(QByteArray& out, QAnyStringView text) {
+    static const char hex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toString().toUtf8();
+    out.reserve(out.size() + utf8.size() + 2);
+    out.append('"');
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\b': out.append("\\b"); break;
+        case '\f': out.append("\\f"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default:
+            if (c < 0x20) {
+                out.append("\\u00");
+                out.append(hex[c >> 4]);
+                out.append(hex[c & 0xF]);
+            } else {
+                out.append(ch);
+            }
+        }
+    }
+    out.append('"');
+}
+
+}  // namespace
+
+void JsonWriter::Newline() {
+    if (_layout != Layout::Indented)
+        return;
+    _out.append('\n');
+    _out.append(QByteArray(qsizetype(_levels.size()) * 2, ' '));
+}
+
+void JsonWriter::BeforeValue() {
+    if (_afterKey) {
+        _afterKey = false;
+        return;
+    }
+    if (_levels.empty())
+        return;
+    if (_levels.back().count++ > 0)
+        _out.append(',');
+    Newline();
+}
+
+JsonWriter& JsonWriter::BeginObject() {
+    BeforeValue();
+    _out.append('{');
+    _levels.push_back({true, 0});
+    return *this;
+}
+
+JsonWriter& JsonWriter::EndObject() {
+    const bool any = !_levels.empty() && _levels.back().count > 0;
+    if (!_levels.empty())
+        _levels.pop_back();
+    if (any)
+        Newline();
+    _out.append('}');
+    return *this;
+}
+
+JsonWriter& JsonWriter::BeginArray() {
+    BeforeValue();
+    _out.append('[');
+    _levels.push_back({false, 0});
+    return *this;
+}
+
+JsonWriter& JsonWriter::EndArray() {
+    const bool any = !_levels.empty() && _levels.back().count > 0;
+    if (!_levels.empty())
+        _levels.pop_back();
+    if (any)
+        Newline();
+    _out.append(']');
+    return *this;
+}
+
+JsonWriter& JsonWriter::Key(QAnyStringView name) {
+    BeforeValue();
+    AppendEscaped(_out, name);
+    _out.append(_layout == Layout::Indented ? ": " : ":");
+    _afterKey = true;
+    return *this;
+}
+
+JsonWriter& JsonWriter::String(QAnyStringView text) {
+    BeforeValue();
+    AppendEscaped(_out, text);
+    return *this;
+}
+
+JsonWriter& JsonWriter::RawNumber(QStringView text) {
+    BeforeValue();
+    _out.append(text.toLatin1());
+    return *this;
+}
+
+JsonWriter& JsonWriter::Double(double value) {
+    if (!std::isfinite(value))
+        return Null();
+    BeforeValue();
+    char buf[64];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    if (ec != std::errc()) {
+        _out.append('0');
+        return *this;
+    }
+    _out.append(buf, ptr - buf);
+    return *this;
+}
+
+JsonWriter& JsonWriter::Int(qint64 value) {
+    BeforeValue();
+    _out.append(QByteArray::number(value));
+    return *this;
+}
+
+JsonWriter& JsonWriter::Bool(bool value) {
+    BeforeValue();
+    _out.append(value ? "true" : "false");
+    return *this;
+}
+
+JsonWriter& JsonWriter::Null() {
+    BeforeValue();
+    _out.append("null");
+    return *this;
+}
+
+JsonWriter& JsonWriter::Element(const JsonElement& value) {
+    switch (value.Kind()) {
+    case JsonKind::Undefined:
+    case JsonKind::Null: return Null();
+    case JsonKind::True: return Bool(true);
+    case JsonKind::False: return Bool(false);
+    case JsonKind::Number: return RawNumber(value.RawNumber());
+    case JsonKind::String: return String(value.String());
+    case JsonKind::Array:
+        BeginArray();
+        for (const auto& item : value.Items())
+            Element(item);
+        return EndArray();
+    case JsonKind::Object:
+        BeginObject();
+        for (const auto& [name, member] : value.Members()) {
+            Key(name);
+            Element(member);
+        }
+        return EndObject();
+    }
+    return *this;
+}
+
+QByteArray JsonWriter::Take() {
+    _levels.clear();
+    _afterKey = false;
+    return std::exchange(_out, {});
+}
+
+QByteArray JsonWriter::Quote(QAnyStringView text) {
+    QByteArray out;
+    AppendEscaped(out, text);
+    return out;
+}
+
+}  // namespace ondel::io

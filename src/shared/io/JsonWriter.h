@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QAnyStringView>
+
+#include <vector>
+
+namespace ondel::io {
+
+class JsonElement;
+
+// Writes JSON with exact control over the layout: compact, or indented by two blanks with "key": value.
+class JsonWriter {
+public:
+    enum class Layout { Compact, Indented };
+
+    explicit JsonWriter(Layout layout = Layout::Compact) : _layout(layout) {}
+
+    JsonWriter& BeginObject();
+    JsonWriter& EndObject();
+    JsonWriter& BeginArray();
+    JsonWriter& EndArray();
+    JsonWriter& Key(QAnyStringView name);
+
+    JsonWriter& String(QAnyStringView text);
+    JsonWriter& RawNumber(QStringView text);   // written as given; the caller vouches for its syntax
+    JsonWriter& Double(double value);          // shortest text that reads back exactly; NaN and infinities as null
+    JsonWriter& Int(qint64 value);
+    JsonWriter& Bool(bool value);
+    JsonWriter& Null();
+    JsonWriter& Element(const JsonElement& value);
+
+    QByteArray Take();
+
+    static QByteArray Quote(QAnyStringView text);
+
+private:
+    struct Level {
+        bool isObject = false;
+        int count = 0;
+    };
+    void BeforeValue();
+    void Newline();
+
+    Layout _layout;
+    QByteArray _out;
+    std::vector<Level> _levels;
+    bool _afterKey = false;
+};
+
+}  // namespace ondel::io

@@ -1,0 +1,87 @@
+#include "shared/io/Json.h"
+#include "shared/io/JsonWriter.h"
+
+#include <gtest/gtest.h>
+
+using namespace ondel::io;
+
+TEST(Json, KeepsMemberOrderNumberTextAndLastRepeatedNameWins) {
+    const auto root = ParseJson(R"({"b":1,"a":"12.50","amount":12.50,"b":2,"big":123456789012345678901234567890})");
+    ASSERT_TRUE(root.IsObject());
+    EXPECT_EQ(root.Names(), (QStringList{"b", "a", "amount", "b", "big"}));
+    EXPECT_EQ(root["b"].RawNumber(), "2");
+    EXPECT_EQ(root["amount"].RawNumber(), "12.50");
+    EXPECT_EQ(root["a"].String(), "12.50");
+    EXPECT_EQ(root["big"].RawNumber(), "123456789012345678901234567890");
+    EXPECT_FALSE(root["big"].Int64().has_value());
+    EXPECT_TRUE(root["missing"]["deeper"].At(3).IsUndefined());
+    EXPECT_EQ(root.ToJson(), R"({"b":1,"a":"12.50","amount":12.50,"b":2,"big":123456789012345678901234567890})");
+}
+
+TEST(Json, ScalarAccessorsAnswerOnlyForTheirOwnKind) {
+    const auto root = ParseJson(R"({"n":9007199254740993,"f":1e400,"s":"x","t":true,"z":null,"tiny":1e-400})");
+    EXPECT_EQ(root["n"].Int64(), 9007199254740993LL);
+    EXPECT_FALSE(root["f"].Double().has_value());
+    EXPECT_EQ(root["tiny"].Double(), 0.0);
+    EXPECT_FALSE(root["s"].Double().has_value());
+    EXPECT_EQ(root["n"].String(), "");
+    EXPECT_EQ(root["t"].Bool(), true);
+    EXPECT_FALSE(root["z"].Bool().has_value());
+    EXPECT_TRUE(root["z"].IsNull());
+}
+
+struct BadCase { const char* name; QByteArray text; JsonParseOptions options; };
+
+TEST(Json, MalformedInputGivesAnErrorNeverACrash) {
+    const BadCase cases[] = {
+        {"empty", "", {}},
+        {"truncated", R"({"a":)", {}},
+        {"trailing comma", R"({"a":1,})", {}},
+        {"comment", "{/*c*/}", {}},
+        {"two roots", "{} {}", {}},
+        {"NaN", "[NaN]", {}},
+        {"bad utf-8", "[\"\xC3\x28\"]", {}},
+        {"nul byte", QByteArray("[1]\0", 4), {}},
+        {"too deep", QByteArray(65, '[') + QByteArray(65, ']'), {}},
+        {"too big", "[1,2,3]", {false, false, 64, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = JsonDocument::Parse(c.text, c.options);
+        EXPECT_FALSE(doc.IsValid());
+        EXPECT_FALSE(doc.Error().isEmpty());
+        EXPECT_TRUE(doc.Root().IsUndefined());
+    }
+}
+
+TEST(Json, DepthLimitAndOptionalLeniency) {
+    EXPECT_TRUE(JsonDocument::Parse(QByteArray(64, '[') + QByteArray(64, ']')).IsValid());
+    const JsonParseOptions lenient{true, true};
+    const auto doc = JsonDocument::Parse(QByteArray("// note\n{\"a\":[1,2,],}"), lenient);
+    ASSERT_TRUE(doc.IsValid()) << doc.Error().toStdString();
+    EXPECT_EQ(doc.Root()["a"].Size(), 2);
+    EXPECT_TRUE(JsonDocument::Parse(QByteArray("\xEF\xBB\xBF{}")).IsValid());
+}
+
+TEST(Json, InvariantDoubleParsing) {
+    struct Case { const char* text; std::optional<double> expected; };
+    const Case cases[] = {
+        {"1.5", 1.5}, {" -2.25 ", -2.25}, {"+3", 3.0}, {"1e3", 1000.0}, {".5", 0.5},
+        {"1,5", std::nullopt}, {"NaN", std::nullopt}, {"Infinity", std::nullopt}, {"1e400", std::nullopt},
+        {"0x10", std::nullopt}, {"", std::nullopt}, {"--1", std::nullopt}, {"1 000", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseInvariantDouble(QString::fromLatin1(c.text)), c.expected);
+    }
+}
+
+TEST(JsonWriter, WritesCompactAndIndentedLayouts) {
+    JsonWriter compact;
+    compact.BeginObject().Key("a").String("q\"\n\x01é").Key("n").Double(0.1).Key("e").BeginArray().EndArray().EndObject();
+    EXPECT_EQ(compact.Take(), QByteArray("{\"a\":\"q\\\"\\n\\u0001\xC3\xA9\",\"n\":0.1,\"e\":[]}"));
+
+    JsonWriter indented(JsonWriter::Layout::Indented);
+    indented.BeginObject().Key("a").Int(1).Key("b").BeginArray().Bool(true).Null().EndArray().EndObject();
+    EXPECT_EQ(indented.Take(), QByteArray("{\n  \"a\": 1,\n  \"b\": [\n    true,\n    null\n  ]\n}"));
+}

@@ -95,4 +95,15 @@ std::optional<SmartRulesFiles::StateMap> SmartRulesFiles::Parse(QByteArrayView t
     return states;
 }
 
+io::SafeJsonFile::LoadResult<SmartRulesFiles::StateMap> SmartRulesFiles::Load(const QString& path) {
+    auto result = io::SafeJsonFile::Load<StateMap>(path, [](const QString& text) { return Parse(text.toUtf8()); });
+    if (!result.Value && result.Problem.isEmpty())
+        result.Value = StateMap{};
+    return result;
+}
+
+io::SafeJsonFile::SaveResult SmartRulesFiles::Save(const QString& path, const StateMap& states) {
+    return io::SafeJsonFile::Save(path, QString::fromUtf8(ToJson(states)), true);
+}
+
 }  // namespace ondel::trading

@@ -1,4 +1,5 @@
 #pragma once
+#include "shared/io/SafeJsonFile.h"
 #include "shared/trading/SmartRules.h"
 
 #include <QByteArray>
@@ -24,6 +25,13 @@ public:
     static QByteArray ToJson(const StateMap& states);
     // None when the text is not a JSON object of position objects.
     static std::optional<StateMap> Parse(QByteArrayView text);
+
+    // Reads the main file, falling back to its backup copy when the main file is damaged (the good copy
+    // is put back in place, so a later save never rotates the damaged text over it). A missing file
+    // gives an empty map; Problem names what went wrong when a file was there but unusable.
+    static io::SafeJsonFile::LoadResult<StateMap> Load(const QString& path);
+    // Atomic save of the whole state, keeping the previous file as the backup.
+    static io::SafeJsonFile::SaveResult Save(const QString& path, const StateMap& states);
 };
 
 }  // namespace ondel::trading

@@ -1,6 +1,8 @@
 #include "shared/trading/SmartRulesFiles.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace ondel::trading;
@@ -55,4 +57,55 @@ TEST(SmartRulesFiles, ReadsMissingFieldsAsDefaultsAndRejectsOtherShapes) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(SmartRulesFiles::Parse(bad).has_value());
     }
+}
+
+namespace {
+SmartRulesFiles::StateMap OnePartialDone() {
+    SmartRules::State st;
+    st.PartialDone = true;
+    st.ArmedVolume = 1.0;
+    return {{"77", st}};
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+}  // namespace
+
+TEST(SmartRulesFiles, ADamagedMainFileFallsBackToTheBackupAndNeverRotatesOverIt) {
+    QTemporaryDir dir;
+    const QString path = SmartRulesFiles::PathFor(dir.path(), "live", "1");
+    ASSERT_TRUE(SmartRulesFiles::Save(path, OnePartialDone()).Ok);
+    ASSERT_TRUE(SmartRulesFiles::Save(path, OnePartialDone()).Ok);  // the backup now holds the state too
+    Write(path, "{\"77\": {\"PartialDone\": tr");
+
+    const auto loaded = SmartRulesFiles::Load(path);
+    ASSERT_TRUE(loaded.Value.has_value());
+    EXPECT_EQ(*loaded.Value, OnePartialDone());  // the partial close cannot fire a second time
+    EXPECT_EQ(loaded.From, ondel::io::SafeJsonFile::Source::Backup);
+    EXPECT_FALSE(loaded.Problem.isEmpty());
+
+    // The next save keeps a readable backup, not the damaged text.
+    ASSERT_TRUE(SmartRulesFiles::Save(path, {}).Ok);
+    EXPECT_EQ(SmartRulesFiles::Parse(Read(path + ".bak")), OnePartialDone());
+}
+
+TEST(SmartRulesFiles, LoadTellsMissingFromUnreadable) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.json");
+    const auto missing = SmartRulesFiles::Load(path);
+    EXPECT_EQ(missing.Value, SmartRulesFiles::StateMap{});
+    EXPECT_TRUE(missing.Problem.isEmpty());
+
+    Write(path, "not json");
+    const auto damaged = SmartRulesFiles::Load(path);
+    EXPECT_FALSE(damaged.Value.has_value());
+    EXPECT_FALSE(damaged.Problem.isEmpty());
 }

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "shared/io/Json.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace ondel::api {
+
+enum class CloseReason { Manual = 0, TakeProfit = 1, StopLoss = 2, StopOut = 3 };
+
+class CloseReasons {
+public:
+    // Why a trade closed, judged from its close price against its levels (stop-loss first).
+    static CloseReason Derive(bool isBuy, std::optional<double> closePrice, std::optional<double> slPrice,
+                              std::optional<double> tpPrice);
+};
+
+// One close of a history row.
+struct HistoryClose {
+    QString At;
+    double Volume = 0;
+    std::optional<double> Price;
+    double Pnl = 0;
+    qint64 ClosedByTicket = 0;
+    bool Final = false;
+
+    bool operator==(const HistoryClose&) const = default;
+
+    // The "closes" array of a history row; items that are not objects are skipped.
+    static QList<HistoryClose> ListFromJson(const io::JsonElement& row);
+};
+
+// One trade of the history: closed, voided, or still open and partly closed.
+struct HistoryRow {
+    QString Id;
+    QString Symbol;
+    bool IsBuy = false;
+    double Volume = 0;
+    double OpenPrice = 0;
+    std::optional<double> ClosePrice;
+    double Swap = 0;
+    double Commission = 0;
+    std::optional<double> RealizedPnl;
+    QString ClosedAt;
+    int Digits = 5;
+    qint64 Ticket = 0;
+    bool ClosedByAdmin = false;
+    std::optional<double> ClosedVolume;
+    QString OpenedAt;
+    QString Source;
+    std::optional<double> SlPrice;
+    std::optional<double> TpPrice;
+    std::optional<QString> SlAmount;
+    std::optional<QString> TpAmount;
+    QList<HistoryClose> Closes;
+    QString Status;
+    std::optional<QMap<QString, QString>> OpenExecution;
+    std::optional<QMap<QString, QString>> CloseExecution;
+    std::optional<double> RemainingVolume;
+    std::optional<double> ClosedPnl;
+    std::optional<double> AvgClosePrice;
+    QString LastCloseAt;
+    std::optional<HistoryClose> Deal;    // set on the per-close copies the history views make
+    QString EventReason;                 // set when the row comes from a trading event
+
+    QString SourceText() const;
+    QString TicketLabel() const;
+    bool IsOpen() const { return Status.compare(u"open", Qt::CaseInsensitive) == 0; }
+    bool IsVoided() const { return Status.compare(u"voided", Qt::CaseInsensitive) == 0; }
+    const QString& LastAt() const { return LastCloseAt.isEmpty() ? ClosedAt : LastCloseAt; }
+    CloseReason Reason() const;
+
+    bool operator==(const HistoryRow&) const = default;
+
+    // Whether a row of the history answer is a trade (and not a close order or another kind of row).
+    static bool IsPositionRow(const io::JsonElement& row);
+    static HistoryRow FromJson(const io::JsonElement& row);
+};
+
+}  // namespace ondel::api

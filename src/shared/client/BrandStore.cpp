@@ -43,6 +43,8 @@ bool appFixed = false;
 
 std::once_flag dirOnce;
 QString resolvedDir;
+// Notes written while the folder is being resolved wait: a log sink may itself need the folder.
+thread_local bool resolving = false;
 
 QString MainModuleName() {
     return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).fileName();
@@ -138,7 +140,7 @@ void BrandStore::Note(const QString& line) {
     LogSink sink;
     {
         std::lock_guard guard(TheNotes().lock);
-        if (!TheNotes().sink) {
+        if (!TheNotes().sink || resolving) {
             TheNotes().pending.append(line);
             return;
         }
@@ -179,6 +181,20 @@ void BrandStore::Startup(LogSink log) {
     }
 
     AppDataFolder::Dir();
+    QStringList heldBack;
+    LogSink sink;
+    {
+        std::lock_guard guard(TheNotes().lock);
+        heldBack.swap(TheNotes().pending);
+        sink = TheNotes().sink;
+    }
+    for (const QString& line : heldBack) {
+        try {
+            if (sink)
+                sink(line);
+        } catch (...) {
+        }
+    }
     if (HarnessRun())
         return;
 
@@ -287,8 +303,10 @@ void BrandStore::ResetNotesForTest() {
 
 QString AppDataFolder::Dir() {
     std::call_once(dirOnce, [] {
+        resolving = true;
         resolvedDir = BrandStore::Resolve(BrandStore::LocalAppData(), BrandStore::RoamingAppData(),
                                           BrandStore::Identity(), BrandStore::App(), !BrandStore::HarnessRun());
+        resolving = false;
     });
     return resolvedDir;
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace ondel::test {
+
+// Where the local dev CA and server certificate live for this test run.
+QString DevCertDir();
+QString DevCaFile();
+
+// Starts ondel-devserver on a free loopback port and stops it with SIGTERM.
+class DevServerProcess {
+public:
+    explicit DevServerProcess(QStringList extraArgs = {});
+    ~DevServerProcess();
+
+    bool Start(QString* error = nullptr);
+    // Sends SIGTERM and waits; the exit code, or -1 when it had to be killed.
+    int Stop();
+
+    quint16 Port() const { return _port; }
+    QString BaseUrl(const QString& host = QStringLiteral("trade.ondel.localhost")) const;
+    QString Log() const;
+
+private:
+    QStringList _extraArgs;
+    std::unique_ptr<QProcess> _process;
+    quint16 _port = 0;
+};
+
+}  // namespace ondel::test

@@ -1,5 +1,7 @@
 #include "shared/trading/BreakEvenLog.h"
 
+#include "shared/trading/ResultLine.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -35,10 +37,8 @@ std::optional<QString> BreakEvenLog::Summary(int positions, int moved, int notIn
 QString BreakEvenLog::Result(int moved, int skipped, int marketClosed) {
     if (marketClosed > 0 && moved == 0 && skipped <= marketClosed)
         return QStringLiteral("Break-even: ") + MarketClosed;
-    // The counts line of the result texts: label, done count, and the other count only when above 0.
-    QString line = QStringLiteral("Break-even: ") + QString::number(moved) + QStringLiteral(" set");
-    if (skipped > 0)
-        line += QStringLiteral(" · ") + QString::number(skipped) + QStringLiteral(" skipped");
+    QString line = ResultLine::Counts(QStringLiteral("Break-even"), moved, QStringLiteral("set"), skipped,
+                                      QStringLiteral("skipped"));
     if (marketClosed > 0)
         line += QStringLiteral(" · ") + MarketClosed;
     return line;

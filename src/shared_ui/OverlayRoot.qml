@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ondel.Ui
+
+// The container of one overlay: scrim, pointer catcher and the caller's content, in that order.
+Item {
+    id: root
+    property bool modal: true
+    property real scrimOpacity: 0.62
+    property real headerInset: 0
+    signal catcherPressed()
+
+    Rectangle {
+        objectName: "OverlayScrim"
+        anchors.fill: parent
+        color: Theme.BrushBg
+        opacity: root.modal ? root.scrimOpacity : 0
+    }
+
+    MouseArea {
+        objectName: "OverlayCatcher"
+        anchors.fill: parent
+        anchors.topMargin: Math.max(0, root.headerInset)
+        enabled: root.modal
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: root.modal
+        onPressed: (mouse) => { mouse.accepted = true; root.catcherPressed() }
+        onWheel: (wheel) => { wheel.accepted = true }
+    }
+}

@@ -30,7 +30,7 @@ TEST(JsonBody, WritesCompactJsonInTheOrderKeysWereAdded) {
         {"dates", JsonBody::Array{utc, whole, offset},
          R"(["2024-03-01T10:00:05.12Z","2024-03-01T10:00:05Z","2024-03-01T10:00:00-05:30"])"},
         {"uuid", QUuid("{12345678-1234-5678-9abc-def012345678}"), R"("12345678-1234-5678-9abc-def012345678")"},
-        {"parsed json", ondel::api::testing::Json(R"({"n":12.50,"k":[1]})"), R"({"n":12.50,"k":[1]})"},
+        {"parsed json", ondel::api::fixture::Json(R"({"n":12.50,"k":[1]})"), R"({"n":12.50,"k":[1]})"},
         {"escapes", QString("a\"b\\c\n"), R"("a\"b\\c\n")"},
     };
     for (const auto& c : cases) {

@@ -3,7 +3,7 @@
 #include "RecordTestSupport.h"
 
 using namespace ondel::api;
-using ondel::api::testing::Json;
+using ondel::api::fixture::Json;
 
 namespace {
 const char* kMixed = R"({"a":"1.5","b":2.5,"c":"abc","d":null,"e":true,"f":" -2.5e1 ","g":1e400,"h":"1e400",)"

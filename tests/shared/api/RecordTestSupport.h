@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-namespace ondel::api::testing {
+namespace ondel::api::fixture {
 
 inline io::JsonElement Json(const char* text) {
     const io::JsonElement root = io::ParseJson(QByteArray(text));
@@ -51,4 +51,4 @@ void ExpectWrongKindsFallBack(const char* fullJson, Read read, const std::vector
     }
 }
 
-}  // namespace ondel::api::testing
+}  // namespace ondel::api::fixture

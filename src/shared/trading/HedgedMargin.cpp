@@ -1,0 +1,76 @@
+#include "shared/trading/HedgedMargin.h"
+
+#include <QHash>
+
+#include <vector>
+
+namespace ondel::trading {
+namespace {
+
+struct Book {
+    QString Symbol;
+    double BuyVolume = 0;
+    double BuyMargin = 0;
+    double SellVolume = 0;
+    double SellMargin = 0;
+    double Pct = 0;
+};
+
+struct Scratch {
+    std::vector<Book> Books;  // in first-seen order
+    QHash<QString, int> ByExactName;
+};
+
+int FindBook(Scratch& s, const HedgedMargin::Leg& leg) {
+    const auto exact = s.ByExactName.constFind(leg.Symbol);
+    if (exact != s.ByExactName.constEnd())
+        return *exact;
+    int index = -1;
+    for (int i = 0; i < static_cast<int>(s.Books.size()); ++i) {
+        if (s.Books[i].Symbol.compare(leg.Symbol, Qt::CaseInsensitive) == 0) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) {
+        index = static_cast<int>(s.Books.size());
+        s.Books.push_back({leg.Symbol, 0, 0, 0, 0, leg.HedgedMarginPct});
+    }
+    s.ByExactName.insert(leg.Symbol, index);
+    return index;
+}
+
+}  // namespace
+
+double HedgedMargin::UsedMargin(const QList<Leg>& legs) {
+    thread_local Scratch scratch;
+    scratch.Books.clear();
+    scratch.ByExactName.clear();
+    for (const Leg& leg : legs) {
+        Book& book = scratch.Books[FindBook(scratch, leg)];
+        if (leg.IsBuy) {
+            book.BuyVolume += leg.Volume;
+            book.BuyMargin += leg.Margin;
+        } else {
+            book.SellVolume += leg.Volume;
+            book.SellMargin += leg.Margin;
+        }
+    }
+    double total = 0;
+    for (const Book& b : scratch.Books) {
+        const bool buyBig = b.BuyVolume >= b.SellVolume;
+        const double bigVolume = buyBig ? b.BuyVolume : b.SellVolume;
+        const double smallVolume = buyBig ? b.SellVolume : b.BuyVolume;
+        const double bigMargin = buyBig ? b.BuyMargin : b.SellMargin;
+        const double smallMargin = buyBig ? b.SellMargin : b.BuyMargin;
+        if (smallVolume == 0) {
+            total += bigMargin + smallMargin;
+        } else {
+            const double matched = smallVolume * bigMargin / bigVolume;
+            total += (matched + smallMargin) * b.Pct / 200 + (bigMargin - matched);
+        }
+    }
+    return total;
+}
+
+}  // namespace ondel::trading

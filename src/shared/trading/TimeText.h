@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace ondel::trading {
+
+// Reads the server's time texts: ISO dates and times, UTC when they carry no offset.
+class TimeText {
+public:
+    // The instant in UTC, or none when the text is not a date and time.
+    static std::optional<QDateTime> ParseUtc(const QString& text);
+};
+
+}  // namespace ondel::trading

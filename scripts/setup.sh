@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
-  xvfb xauth gnome-keyring dbus libnss-myhostname openssl
+  xvfb xauth gnome-keyring dbus libnss-myhostname openssl curl
 )
 
 sudo_cmd=()

@@ -29,8 +29,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
 
-    if (args.isEmpty())
+    if (args.isEmpty()) {
         ondel::client::BrandStore::Startup(WriteErrorLog);
+        // The build still runs unbranded; the log says why.
+        if (const QString problem = ondel::client::ClientIdentity::Problem(); !problem.isEmpty())
+            WriteErrorLog(problem);
+    }
 
     if (qEnvironmentVariable("ONDEL_NO_UI") == QLatin1String("1") && args.isEmpty())
         return 0;

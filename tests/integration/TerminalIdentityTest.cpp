@@ -71,3 +71,25 @@ TEST(TerminalIdentity, AnUnwritableDataFolderIsLoggedAndTheProgramGoesOn) {
     const QString err = QString::fromUtf8(p.readAllStandardError());
     EXPECT_TRUE(err.contains("brand store " + home.filePath("data"))) << err.toStdString();
 }
+
+TEST(TerminalIdentity, AMalformedBrandFileIsLoggedAndTheTerminalRunsUnbranded) {
+    QTemporaryDir dir, home;
+    const QString exe = dir.filePath("ondel-terminal");
+    ASSERT_TRUE(QFile::copy(ONDEL_TERMINAL_PATH, exe));
+    QFile brand(dir.filePath("brand.json"));
+    ASSERT_TRUE(brand.open(QIODevice::WriteOnly));
+    brand.write("{\"name\": \"Acme\",");
+    brand.close();
+
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_DATA_HOME", home.path());
+    env.insert("ONDEL_NO_UI", "1");
+    p.setProcessEnvironment(env);
+    p.start(exe, {});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    QFile log(home.filePath("OndelVurize/terminal/terminal-errors.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("brand.json is not valid: "));
+}

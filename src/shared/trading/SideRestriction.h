@@ -1,0 +1,17 @@
+#pragma once
+#include <QString>
+
+namespace ondel::trading {
+
+enum class SideMode { Both = 0, BuyOnly = 1, SellOnly = 2 };
+
+// Which side an account or a symbol may open.
+class SideRestriction {
+public:
+    static SideMode Parse(const QString& text);
+    static bool Allows(SideMode mode, bool isBuy);
+    // The symbol's restriction first, then the account's; empty when the side is allowed.
+    static QString Reason(SideMode accountMode, SideMode symbolMode, bool isBuy, const QString& symbol);
+};
+
+}  // namespace ondel::trading

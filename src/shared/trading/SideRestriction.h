@@ -1,9 +1,11 @@
 #pragma once
+#include "shared/api/TradingState.h"
+
 #include <QString>
 
 namespace ondel::trading {
 
-enum class SideMode { Both = 0, BuyOnly = 1, SellOnly = 2 };
+using SideMode = api::SideMode;
 
 // Which side an account or a symbol may open.
 class SideRestriction {

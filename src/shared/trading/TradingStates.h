@@ -1,10 +1,12 @@
 #pragma once
+#include "shared/api/TradingState.h"
+
 #include <QString>
 
 namespace ondel::trading {
 
-// Only Open may open positions.
-enum class TradingState { Open = 0, CloseOnly = 1, Halted = 2, ReadOnly = 3 };
+// The records read the state, so the enumeration lives with them. Only Open may open positions.
+using TradingState = api::TradingState;
 
 // The account's trading state from the server's words, and its notice.
 class TradingStates {

@@ -1,0 +1,481 @@
+#include "shared/client/CrashGuard.h"
+
+#include "shared/client/BrandStore.h"
+#include "shared/client/ClientIdentity.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+extern char** environ;
+
+namespace ondel::client {
+
+namespace {
+
+struct State {
+    std::mutex lock;
+    QString app = QStringLiteral("app");
+    QString version;
+    QString buildId;
+    CrashGuard::LineWriter log;
+    CrashGuard::LogTail logTail;
+    QString directory;
+    QString lastReport;
+    QPointer<QWindow> primary;
+    std::function<void(const QString&)> notice;
+    std::function<void(const QString&, const QString&)> prompt;
+    bool restartSet = false;
+    QString restartProgram;
+    QStringList restartArguments;
+
+    CrashReport::ActionRing ring;
+    CrashReport::Policy rate;
+    std::atomic<RunTracker*> run = nullptr;
+
+    std::mutex closeLock;
+    QString closeRequester;
+
+    std::atomic<bool> fatal = false;
+    std::atomic<bool> installed = false;
+    std::atomic<bool> uiHooked = false;
+    std::atomic<bool> exitNoted = false;
+};
+
+// Never destroyed: handlers may run while static objects are being torn down.
+State& S() {
+    static State* state = new State;
+    return *state;
+}
+
+void Log(const QString& line) {
+    CrashGuard::LineWriter log;
+    {
+        std::lock_guard guard(S().lock);
+        log = S().log;
+    }
+    try {
+        if (log)
+            log(line);
+    } catch (...) {
+    }
+}
+
+[[noreturn]] void WaitForTheEnd() {
+    for (;;)
+        pause();
+}
+
+void OnTerminate() {
+    CrashGuard::HandleFatal(std::current_exception(), QStringLiteral("fatal (unhandled exception)"));
+    // Another thread is handling the first fatal failure and ends the process; returning here would abort
+    // it half-way through its report.
+    WaitForTheEnd();
+}
+
+QString ParentName() {
+    const pid_t parent = getppid();
+    const QString proc = QStringLiteral("/proc/%1").arg(parent);
+    if (!QFileInfo::exists(proc))
+        return QStringLiteral("pid %1 (gone)").arg(parent);
+    QString name = QFileInfo(QFileInfo(proc + QStringLiteral("/exe")).symLinkTarget()).fileName();
+    if (name.isEmpty()) {
+        QFile comm(proc + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            name = QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    if (name.isEmpty())
+        return QStringLiteral("unknown");
+    return name + QStringLiteral(" (pid %1)").arg(parent);
+}
+
+// Starts the program again directly, never through a shell.
+void Restart() {
+    QString program;
+    QStringList arguments;
+    {
+        std::lock_guard guard(S().lock);
+        if (S().restartSet) {
+            program = S().restartProgram;
+            arguments = S().restartArguments;
+        }
+    }
+    if (program.isEmpty())
+        program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (program.isEmpty())
+        return;
+    std::vector<QByteArray> argStore{QFile::encodeName(program)};
+    for (const QString& a : arguments)
+        argStore.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (auto& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    const QByteArray own = QByteArray(CrashGuard::RestartedFromVariable) + '=' + QByteArray::number(getpid());
+    std::vector<QByteArray> envStore;
+    for (char** e = environ; e && *e; ++e)
+        if (!QByteArray(*e).startsWith(QByteArray(CrashGuard::RestartedFromVariable) + '='))
+            envStore.emplace_back(*e);
+    envStore.push_back(own);
+    std::vector<char*> envp;
+    for (auto& e : envStore)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_t child = 0;
+    posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data());
+}
+
+class CloseWatcher : public QObject {
+public:
+    CloseWatcher(QWindow* window, QString name) : QObject(window), _window(window), _name(std::move(name)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _window && event->type() == QEvent::Close) {
+            try {
+                OnClosing(event->spontaneous());
+            } catch (...) {
+            }
+        }
+        return false;
+    }
+
+private:
+    void OnClosing(bool fromOutside) {
+        QString requester;
+        {
+            std::lock_guard guard(S().closeLock);
+            requester.swap(S().closeRequester);
+        }
+        QString reason = fromOutside ? QStringLiteral("WindowClosing") : QStringLiteral("Undefined");
+        if (requester.isEmpty())
+            requester = fromOutside ? CrashGuard::OutsideClose : CrashGuard::CallerOfClose();
+        bool user = RunMarker::IsUserClose(requester);
+        if (qGuiApp && qGuiApp->isSavingSession()) {
+            user = true;
+            requester = QStringLiteral("OS shutdown");
+            reason = QStringLiteral("OSShutdown");
+        }
+        const QString line = QStringLiteral("window closing: ") + _name + QStringLiteral(" reason=") + reason +
+                             QStringLiteral(" asked by=") + requester;
+        CrashGuard::Note(line);
+        Log(line);
+        if (user && _window == CrashGuard::PrimaryWindow())
+            CrashGuard::MarkUserClose();
+    }
+
+    QWindow* _window;
+    QString _name;
+};
+
+}  // namespace
+
+QString CrashGuard::Version() {
+    const QString version = QStringLiteral(ONDEL_VERSION).section(QLatin1Char('+'), 0, 0);
+    return version.isEmpty() ? QStringLiteral("dev") : version;
+}
+
+void CrashGuard::Install(const QString& app, LineWriter log, LogTail logTail) {
+    State& s = S();
+    QString version = Version();
+    QString buildId = ClientIdentity::BuildId();
+    {
+        std::lock_guard guard(s.lock);
+        s.app = app;
+        s.version = version;
+        s.buildId = buildId;
+        if (log)
+            s.log = std::move(log);
+        if (logTail)
+            s.logTail = std::move(logTail);
+    }
+    if (s.installed.exchange(true))
+        return;
+
+    try {
+        {
+            std::lock_guard guard(s.closeLock);
+            s.closeRequester.clear();
+        }
+        auto tail = [] {
+            CrashGuard::LogTail reader;
+            {
+                std::lock_guard guard(S().lock);
+                reader = S().logTail;
+            }
+            return reader ? reader() : QStringList();
+        };
+        auto* run = new RunTracker(ReportFolder(), app, version, buildId, tail, [](const QString& line) { Log(line); });
+        run->Start();
+        s.run = run;
+        if (run->ReportPath()) {
+            std::lock_guard guard(s.lock);
+            s.lastReport = *run->ReportPath();
+        }
+    } catch (...) {
+    }
+    try {
+        const QString by = QStringLiteral("started by ") + ParentName();
+        Note(by);
+        Log(by);
+    } catch (...) {
+    }
+    std::set_terminate(OnTerminate);
+    try {
+        Note(QStringLiteral("started"));
+        Log(CrashReport::StartedLine(app, version, buildId));
+    } catch (...) {
+    }
+}
+
+void CrashGuard::HookUiThread() { S().uiHooked = true; }
+
+bool CrashGuard::GuardedNotify(const std::function<bool()>& deliver) {
+    if (!S().uiHooked)
+        return deliver();
+    try {
+        return deliver();
+    } catch (...) {
+        if (OnUiThreadException(std::current_exception()))
+            return false;
+        WaitForTheEnd();
+    }
+}
+
+bool CrashGuard::OnUiThreadException(const std::exception_ptr& error) {
+    if (CrashReport::IsFatalKind(error)) {
+        HandleFatal(error, QStringLiteral("fatal kind on the UI thread"));
+        return false;
+    }
+    WriteReport(QStringLiteral("UI-thread exception (kept running)"), error);
+    if (S().rate.Record(QDateTime::currentDateTimeUtc())) {
+        HandleFatal(error, QStringLiteral("UI-thread exceptions in a loop"));
+        return false;
+    }
+    std::function<void(const QString&)> notice;
+    {
+        std::lock_guard guard(S().lock);
+        notice = S().notice;
+    }
+    try {
+        if (notice)
+            notice(CrashReport::RecoveredText);
+    } catch (...) {
+    }
+    return true;
+}
+
+void CrashGuard::OnUnobservedTask(const std::exception_ptr& error) {
+    WriteReport(QStringLiteral("unobserved task (kept running)"), error);
+}
+
+void CrashGuard::Note(const QString& text) {
+    S().ring.Add(text, QDateTime::currentDateTimeUtc());
+    if (RunTracker* run = S().run.load())
+        run->Crumb(text);
+}
+
+QStringList CrashGuard::Crumbs() {
+    RunTracker* run = S().run.load();
+    return run ? run->Crumbs() : QStringList();
+}
+
+QString CrashGuard::TakeStartupNotice() {
+    RunTracker* run = S().run.load();
+    return run ? run->TakeNotice() : QString();
+}
+
+void CrashGuard::WatchWindow(QWindow* window, const QString& name) {
+    if (window)
+        window->installEventFilter(new CloseWatcher(window, name));
+}
+
+void CrashGuard::RequestClose(QWindow* window, const QString& requester) {
+    {
+        std::lock_guard guard(S().closeLock);
+        S().closeRequester = requester;
+    }
+    if (window)
+        window->close();
+}
+
+QString CrashGuard::CallerOfClose() {
+    try {
+        void* frames[64];
+        const int count = backtrace(frames, 64);
+        QStringList names;
+        for (int i = 1; i < count && names.size() < 4; ++i) {
+            Dl_info info{};
+            if (!dladdr(frames[i], &info) || !info.dli_sname)
+                continue;
+            int status = 0;
+            char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+            QString name = status == 0 && demangled ? QString::fromUtf8(demangled) : QString();
+            std::free(demangled);
+            const qsizetype paren = name.indexOf(QLatin1Char('('));
+            if (paren > 0)
+                name.truncate(paren);
+            if (!name.startsWith(QLatin1String("ondel::")) || name.startsWith(QLatin1String("ondel::client::CrashGuard")) ||
+                name.contains(QLatin1String("CloseWatcher")))
+                continue;
+            name.replace(QLatin1String("::"), QLatin1String("."));
+            if (names.isEmpty() || names.last() != name)
+                names.append(name);
+        }
+        if (names.isEmpty())
+            return QStringLiteral("OS (Alt+F4, taskbar or system menu)");
+        return QStringLiteral("code ") + names.join(QStringLiteral(" <- "));
+    } catch (...) {
+        return QStringLiteral("unknown");
+    }
+}
+
+void CrashGuard::EndRun() {
+    if (RunTracker* run = S().run.load())
+        run->End();
+}
+
+void CrashGuard::MarkUserClose() {
+    if (RunTracker* run = S().run.load())
+        run->MarkUserClose();
+}
+
+void CrashGuard::NoteProcessExit(int exitCode) {
+    if (S().exitNoted.exchange(true))
+        return;
+    try {
+        RunTracker* run = S().run.load();
+        const QString user = run ? (run->UserClosed() ? QStringLiteral("True") : QStringLiteral("False")) : QString();
+        QString asked;
+        {
+            std::lock_guard guard(S().closeLock);
+            asked = S().closeRequester.isEmpty() ? QStringLiteral("nobody") : S().closeRequester;
+        }
+        Note(QStringLiteral("process exit (user close: %1, asked by: %2, exit code %3)").arg(user, asked).arg(exitCode));
+        Log(QStringLiteral("process exit (user close: %1, exit code %2)").arg(user).arg(exitCode));
+    } catch (...) {
+    }
+}
+
+QString CrashGuard::ReportFolder() {
+    {
+        std::lock_guard guard(S().lock);
+        if (!S().directory.isEmpty())
+            return S().directory;
+    }
+    return AppDataFolder::Dir();
+}
+
+void CrashGuard::SetDirectory(const QString& folder) {
+    std::lock_guard guard(S().lock);
+    S().directory = folder;
+}
+
+QString CrashGuard::LastReportPath() {
+    std::lock_guard guard(S().lock);
+    return S().lastReport;
+}
+
+QWindow* CrashGuard::PrimaryWindow() {
+    std::lock_guard guard(S().lock);
+    return S().primary.data();
+}
+
+void CrashGuard::SetPrimaryWindow(QWindow* window) {
+    std::lock_guard guard(S().lock);
+    S().primary = window;
+}
+
+void CrashGuard::SetNotice(std::function<void(const QString&)> notice) {
+    std::lock_guard guard(S().lock);
+    S().notice = std::move(notice);
+}
+
+void CrashGuard::SetLog(LineWriter log) {
+    std::lock_guard guard(S().lock);
+    S().log = std::move(log);
+}
+
+void CrashGuard::SetFatalPrompt(std::function<void(const QString&, const QString&)> prompt) {
+    std::lock_guard guard(S().lock);
+    S().prompt = std::move(prompt);
+}
+
+void CrashGuard::SetRestartCommand(const QString& program, const QStringList& arguments) {
+    std::lock_guard guard(S().lock);
+    S().restartSet = true;
+    S().restartProgram = program;
+    S().restartArguments = arguments;
+}
+
+QString CrashGuard::WriteReport(const QString& kind, const std::exception_ptr& error) {
+    try {
+        QString app, version, buildId;
+        {
+            std::lock_guard guard(S().lock);
+            app = S().app;
+            version = S().version;
+            buildId = S().buildId;
+        }
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const CrashReport::Thrown thrown = CrashReport::Describe(error);
+        const QString text = CrashReport::Format(app, kind, thrown, version, buildId, now, S().ring.Snapshot());
+        const QString path = CrashReport::CreateFree(ReportFolder(), app, now, text.toUtf8());
+        if (path.isEmpty())
+            return QString();
+        {
+            std::lock_guard guard(S().lock);
+            S().lastReport = path;
+        }
+        Log(kind + QStringLiteral(": ") + (thrown.Present ? thrown.Kind : QStringLiteral("(none)")) +
+            QStringLiteral(": ") + thrown.Message + QStringLiteral(" (report ") + QFileInfo(path).fileName() +
+            QLatin1Char(')'));
+        return path;
+    } catch (...) {
+        return QString();
+    }
+}
+
+void CrashGuard::HandleFatal(const std::exception_ptr& error, const QString& kind) {
+    if (S().fatal.exchange(true))
+        return;
+    WriteReport(kind, error);
+    try {
+        std::function<void(const QString&, const QString&)> prompt;
+        {
+            std::lock_guard guard(S().lock);
+            prompt = S().prompt;
+        }
+        if (prompt)
+            prompt(ClientIdentity::DisplayName(), CrashReport::RestartText);
+        else
+            std::fprintf(stderr, "%s\n", CrashReport::RestartText.toUtf8().constData());
+    } catch (...) {
+    }
+    try {
+        Restart();
+    } catch (...) {
+    }
+    std::_Exit(1);
+}
+
+}  // namespace ondel::client

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+namespace ondel::client {
+
+// The run marker and breadcrumbs files that tell at the next start how the last run ended.
+class RunMarker {
+public:
+    static inline const QString UnexpectedText = QStringLiteral("The app closed unexpectedly. Report saved.");
+    static constexpr int ReportLogLines = 200;
+    static constexpr int ReportCrumbs = 50;
+
+    static QString MarkerPath(const QString& folder, const QString& app);
+    static QString CrumbsPath(const QString& folder, const QString& app);
+
+    // Writes this run's marker; gives the last run's marker text when one was left behind.
+    static std::optional<QString> Begin(const QString& folder, const QString& app, const QString& version,
+                                        const QString& buildId, const QDateTime& startUtc, qint64 pid);
+    static void End(const QString& folder, const QString& app);
+    static bool Exists(const QString& folder, const QString& app);
+
+    static QString FormatUnexpected(const QString& app, const QString& version, const QString& buildId,
+                                    const QDateTime& nowUtc, const QString& previousMarker,
+                                    std::optional<int> exitCode, const QString& lastScreen,
+                                    const QStringList& logLines, const QStringList& crumbs);
+    static QString Diagnose(const QStringList& crumbs);
+    static QString LastScreen(const QStringList& crumbs);
+    static bool IsUserClose(const QString& requester);
+    static bool EndedCleanly(const QStringList& lines);
+
+    // The run's last steps, mirrored to a file after every step so that they survive a sudden end.
+    class Breadcrumbs {
+    public:
+        static constexpr int Max = 50;
+
+        explicit Breadcrumbs(QString path = QString()) : _path(std::move(path)) {}
+
+        void Add(const QString& text, const QDateTime& utc);
+        QStringList Snapshot() const;
+        static QStringList Read(const QString& path);
+
+    private:
+        mutable std::mutex _lock;
+        std::deque<QString> _q;
+        QString _path;
+    };
+};
+
+// One per process: judges the last run at start, keeps this run's breadcrumbs and ends the run.
+class RunTracker {
+public:
+    using LogTail = std::function<QStringList()>;
+    using LineWriter = std::function<void(const QString&)>;
+
+    RunTracker(QString folder, QString app, QString version, QString buildId, LogTail logTail, LineWriter log);
+
+    void Start();
+    void Crumb(const QString& text);
+    QStringList Crumbs() const;
+    void MarkUserClose() { _userClosed = true; }
+    QString TakeNotice();
+    void End();
+
+    bool UserClosed() const { return _userClosed; }
+    const std::optional<QString>& ReportPath() const { return _reportPath; }
+
+private:
+    void WriteLog(const QString& line);
+
+    QString _dir;
+    QString _app;
+    QString _version;
+    QString _buildId;
+    LogTail _logTail;
+    LineWriter _log;
+    RunMarker::Breadcrumbs _crumbs;
+    QString _notice;
+    std::atomic<bool> _userClosed = false;
+    std::optional<QString> _reportPath;
+};
+
+}  // namespace ondel::client

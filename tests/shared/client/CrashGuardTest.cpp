@@ -1,0 +1,148 @@
+#include "shared/client/CrashGuard.h"
+#include "shared/client/RunMarker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+
+using namespace ondel::client;
+
+namespace {
+
+const char* const ChildVariable = "ONDEL_CRASH_CHILD";
+const char* const DirVariable = "ONDEL_CRASH_DIR";
+
+QString ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void Append(const QString& path, const QString& line) {
+    QFile f(path);
+    if (f.open(QIODevice::Append))
+        f.write((line + "\n").toUtf8());
+}
+
+// Installs the guard as the entry point does, but into the test's folder and restarting into a child test.
+QString InstallForChild() {
+    const QString dir = qEnvironmentVariable(DirVariable);
+    CrashGuard::SetDirectory(dir);
+    CrashGuard::SetRestartCommand(QCoreApplication::applicationFilePath(), {"--gtest_filter=CrashGuardChild.Restarted"});
+    CrashGuard::Install("terminal", [dir](const QString& line) { Append(dir + "/errors.log", line); });
+    CrashGuard::Note("screen: chart");
+    CrashGuard::Note("clicked buy EURUSD");
+    return dir;
+}
+
+struct ChildRun {
+    int exitCode = -1;
+    QStringList reports;
+    QString dir;
+};
+
+ChildRun RunChild(const QString& mode, QTemporaryDir& dir) {
+    ChildRun run;
+    run.dir = dir.path();
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(ChildVariable, mode);
+    env.insert(DirVariable, dir.path());
+    child.setProcessEnvironment(env);
+    // The restarted copy outlives the child: it must not write into a pipe nobody reads any more.
+    child.setStandardOutputFile(QProcess::nullDevice());
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CrashGuardChild.Crash"});
+    EXPECT_TRUE(child.waitForStarted());
+    EXPECT_TRUE(child.waitForFinished(30000));
+    run.exitCode = child.exitCode();
+    // The restarted copy leaves its note once the failed process is gone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("restarted")); }, 20000));
+    run.reports = QDir(dir.path()).entryList({"terminal-crash-*.log"}, QDir::Files, QDir::Name);
+    return run;
+}
+
+}  // namespace
+
+// Runs only as the child of the crash tests.
+TEST(CrashGuardChild, Crash) {
+    const QString mode = qEnvironmentVariable(ChildVariable);
+    if (mode.isEmpty())
+        GTEST_SKIP() << "runs only as a child process";
+    const QString dir = InstallForChild();
+    if (mode == "ui") {
+        CrashGuard::HookUiThread();
+        CrashGuard::SetNotice([dir](const QString& text) { Append(dir + "/notices", text); });
+        for (int i = 1; i <= 5; ++i)
+            CrashGuard::GuardedNotify([i]() -> bool { throw std::runtime_error(QStringLiteral("bad click %1").arg(i).toStdString()); });
+    } else if (mode == "worker") {
+        std::thread([] { throw std::runtime_error("worker failed"); }).join();
+    }
+    Append(dir + "/survived", "yes");
+}
+
+TEST(CrashGuardChild, Restarted) {
+    const QString dir = qEnvironmentVariable(DirVariable);
+    if (dir.isEmpty() || qEnvironmentVariableIsEmpty(CrashGuard::RestartedFromVariable))
+        GTEST_SKIP() << "runs only as a restarted child";
+    Append(dir + "/restarted", qEnvironmentVariable(CrashGuard::RestartedFromVariable));
+}
+
+TEST(CrashGuard, UiThreadExceptionsAreSurvivedUntilALoopRestartsTheProgram) {
+    QTemporaryDir dir;
+    const ChildRun run = RunChild("ui", dir);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("survived")));
+    // Four survived with a notice each; the fifth is reported, then the loop.
+    EXPECT_EQ(ReadAll(dir.filePath("notices")).count(CrashReport::RecoveredText), 4);
+    ASSERT_EQ(run.reports.size(), 6);
+    QStringList kinds;
+    for (const QString& name : run.reports) {
+        const QString text = ReadAll(dir.filePath(name));
+        EXPECT_TRUE(text.contains("last actions (newest last):\r\n")) << text.toStdString();
+        EXPECT_TRUE(text.contains(" clicked buy EURUSD\r\n")) << text.toStdString();
+        kinds.append(text.section("kind: ", 1).section("\r\n", 0, 0));
+    }
+    kinds.sort();
+    EXPECT_EQ(kinds.count("UI-thread exception (kept running)"), 5);
+    EXPECT_EQ(kinds.count("UI-thread exceptions in a loop"), 1);
+    const QString log = ReadAll(dir.filePath("errors.log"));
+    EXPECT_TRUE(log.contains("UI-thread exception (kept running): std::runtime_error: bad click 3 (report terminal-crash-"));
+    EXPECT_TRUE(log.contains("terminal " + CrashGuard::Version() + " (dev) started"));
+    EXPECT_FALSE(ReadAll(dir.filePath("restarted")).trimmed().isEmpty());
+}
+
+TEST(CrashGuard, AnExceptionThatEndsAWorkerThreadLeavesAReportAndBreadcrumbsForTheNextStart) {
+    QTemporaryDir dir;
+    const ChildRun run = RunChild("worker", dir);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("survived")));
+    ASSERT_EQ(run.reports.size(), 1);
+    const QString report = ReadAll(dir.filePath(run.reports[0]));
+    EXPECT_TRUE(report.contains("kind: fatal (unhandled exception)\r\n\r\nexception:\r\nstd::runtime_error: worker failed\r\n"))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(" screen: chart\r\n"));
+
+    const QStringList crumbs = RunMarker::Breadcrumbs::Read(RunMarker::CrumbsPath(dir.path(), "terminal"));
+    ASSERT_GE(crumbs.size(), 4);
+    EXPECT_TRUE(crumbs[0].endsWith(" run started"));
+    EXPECT_TRUE(crumbs[1].contains(" started by "));
+    EXPECT_TRUE(crumbs.last().endsWith(" clicked buy EURUSD"));
+    EXPECT_TRUE(RunMarker::Exists(dir.path(), "terminal"));
+
+    // The next start finds the marker and reports the unexpected end once.
+    RunTracker next(dir.path(), "terminal", "1", "b", {}, {});
+    next.Start();
+    EXPECT_EQ(next.TakeNotice(), RunMarker::UnexpectedText);
+    ASSERT_TRUE(next.ReportPath().has_value());
+    const QString unexpected = ReadAll(*next.ReportPath());
+    EXPECT_TRUE(unexpected.contains("last screen: chart\r\n"));
+    EXPECT_TRUE(unexpected.contains("clicked buy EURUSD"));
+}

@@ -54,4 +54,9 @@ void QuickScene::Type(const QString& text) {
         QTest::keyClick(_window.get(), c.toLatin1());
 }
 
+void QuickScene::Click(QQuickItem* item) {
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(_window.get(), Qt::LeftButton, {}, centre.toPoint());
+}
+
 }  // namespace ondel::ui::test

@@ -23,6 +23,8 @@ public:
     QQuickItem* Find(const QString& name) const;
     // Text typed through the window, key by key.
     void Type(const QString& text);
+    // A left click in the middle of an item.
+    void Click(QQuickItem* item);
 
 private:
     QQmlEngine _engine;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace ondel::ui {
+
+// Parts of dialogs built in code (ChromeText, ChromeButton) share these rules.
+class DialogChrome : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString fontName READ FontName CONSTANT FINAL)
+public:
+    // The family of code-built dialog parts; Linux lacks it, so it falls back to the UI sans.
+    static QString FontName() { return QStringLiteral("Segoe UI"); }
+    // Text on the accent fill: near-black on a light fill, white otherwise (also without a fill).
+    static QColor OnAccent(const std::optional<QColor>& accentFill);
+    Q_INVOKABLE QColor onAccent(const QColor& accentFill) const { return OnAccent(accentFill); }
+};
+
+}  // namespace ondel::ui

@@ -1,0 +1,138 @@
+#include "shared/client/SingleInstance.h"
+
+#include "shared/client/CrashGuard.h"
+#include "shared/io/Paths.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <mutex>
+
+namespace ondel::client {
+
+namespace {
+
+struct State {
+    std::mutex lock;
+    QLockFile* held = nullptr;        // never released: the lock lives as long as the process
+    QLocalServer* server = nullptr;   // the activation "event": connections queue until the listener takes them
+    QThread* listener = nullptr;
+};
+
+State& S() {
+    static State* state = new State;
+    return *state;
+}
+
+QString RuntimeFolder() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir;
+}
+
+void Signal(const QString& socketPath) {
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(1000))
+        return;
+    socket.write("activate\n");
+    socket.waitForBytesWritten(1000);
+    socket.disconnectFromServer();
+}
+
+}  // namespace
+
+QString SingleInstance::AppIdFor(const QString& baseId, const QString& slug) {
+    const QString s = slug.trimmed().toLower();
+    return s.isEmpty() ? baseId : baseId + QLatin1Char('.') + s;
+}
+
+QString SingleInstance::Hash(const QString& text) {
+    quint64 hash = 14695981039346656037ull;
+    for (const QChar c : text) {
+        hash ^= c.unicode();
+        hash *= 1099511628211ull;
+    }
+    return QStringLiteral("%1").arg(hash, 16, 16, QLatin1Char('0'));
+}
+
+QString SingleInstance::KeyFor(const QString& appId, const QString& folder) {
+    return Hash((appId + QLatin1Char('|') + folder).toLower());
+}
+
+QString SingleInstance::LockPath(const QString& key) {
+    return io::JoinPath(RuntimeFolder(), QStringLiteral("Ondel.SI.") + key + QStringLiteral(".lock"));
+}
+
+QString SingleInstance::SocketPath(const QString& key) {
+    return io::JoinPath(RuntimeFolder(), QStringLiteral("Ondel.SI.") + key + QStringLiteral(".act"));
+}
+
+bool SingleInstance::TryAcquire(const QString& appId) {
+    try {
+        std::lock_guard guard(S().lock);
+        if (S().held)
+            return true;
+        const QString key = KeyFor(appId, io::ExecutableDir() + QLatin1Char('/'));
+        auto* lock = new QLockFile(LockPath(key));
+        lock->setStaleLockTime(0);   // a lock whose process is gone is stale at once
+        // A copy restarted after a fatal failure waits for the failed process to let go of the lock.
+        const bool restarted = !qEnvironmentVariableIsEmpty(CrashGuard::RestartedFromVariable);
+        if (restarted)
+            qunsetenv(CrashGuard::RestartedFromVariable);
+        if (!lock->tryLock(restarted ? 10000 : 0)) {
+            const bool heldByOther = lock->error() == QLockFile::LockFailedError;
+            delete lock;
+            if (!heldByOther)
+                return true;   // a broken lock layer never keeps the program from starting
+            Signal(SocketPath(key));
+            return false;
+        }
+        S().held = lock;
+        const QString socketPath = SocketPath(key);
+        QLocalServer::removeServer(socketPath);   // left by a copy that ended without cleaning up
+        auto* server = new QLocalServer;
+        server->setSocketOptions(QLocalServer::UserAccessOption);
+        if (server->listen(socketPath))
+            S().server = server;
+        else
+            delete server;
+        return true;
+    } catch (...) {
+        return true;
+    }
+}
+
+void SingleInstance::StartListener(std::function<void()> onActivate) {
+    std::lock_guard guard(S().lock);
+    if (!S().held || !S().server || S().listener)
+        return;
+    QLocalServer* server = S().server;
+    QThread* thread = QThread::create([server, onActivate = std::move(onActivate)] {
+        try {
+            for (;;) {
+                if (!server->hasPendingConnections() && !server->waitForNewConnection(-1))
+                    return;
+                QLocalSocket* socket = server->nextPendingConnection();
+                if (!socket)
+                    continue;
+                socket->waitForReadyRead(200);
+                delete socket;
+                if (onActivate)
+                    onActivate();
+            }
+        } catch (...) {
+        }
+    });
+    thread->setObjectName(QStringLiteral("ondel-single-instance"));
+    server->moveToThread(thread);
+    S().listener = thread;
+    thread->start();
+}
+
+}  // namespace ondel::client

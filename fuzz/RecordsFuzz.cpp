@@ -1,0 +1,79 @@
+// Feeds arbitrary bytes to the JSON reader and every server-record reader: none may crash, hang or leak.
+#include "shared/api/AccountDetails.h"
+#include "shared/api/AccountInfo.h"
+#include "shared/api/AlertInfo.h"
+#include "shared/api/AuditRow.h"
+#include "shared/api/BulkModifyResult.h"
+#include "shared/api/CalendarEvent.h"
+#include "shared/api/CandleRow.h"
+#include "shared/api/ExecutionFields.h"
+#include "shared/api/HistoryRow.h"
+#include "shared/api/JournalTime.h"
+#include "shared/api/JsonBody.h"
+#include "shared/api/JsonExt.h"
+#include "shared/api/OrderInfo.h"
+#include "shared/api/PeriodSummary.h"
+#include "shared/api/PositionInfo.h"
+#include "shared/api/SymbolInfo.h"
+#include "shared/api/TransactionRow.h"
+#include "shared/io/Json.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace ondel;
+
+namespace {
+
+void ReadEveryRecord(const io::JsonElement& row) {
+    (void)api::PositionInfo::FromJson(row).Describe(QStringLiteral("1.0"));
+    const auto order = api::OrderInfo::FromJson(row);
+    (void)order.TypeLabel();
+    if (api::HistoryRow::IsPositionRow(row))
+        (void)api::HistoryRow::FromJson(row).Reason();
+    (void)api::HistoryRow::FromJson(row);
+    (void)api::HistoryClose::ListFromJson(row);
+    (void)api::TransactionRow::FromJson(row).Label();
+    (void)api::AlertInfo::FromJson(row);
+    (void)api::CalendarEvent::FromJson(row);
+    (void)api::AuditRow::FromJson(row);
+    if (const auto candle = api::CandleRow::FromJson(row))
+        (void)candle->BucketStartMs;
+    const auto account = api::AccountInfo::FromJson(row);
+    (void)account.Credit();
+    (void)account.TradingState();
+    (void)account.TradingRestriction();
+    (void)api::AccountDetails::Rows(row, QString(), QStringLiteral("Demo"));
+    for (const auto& linked : api::LinkedAccount::ListFromJson(row))
+        (void)linked.Label();
+    (void)api::SymbolInfo::FromJson(row);
+    io::JsonElement rows, fx;
+    (void)api::PricesResponse::TrySplit(row, rows, fx);
+    (void)api::PeriodSummary::FromJson(row);
+    (void)api::SummaryTotal::FromJson(row);
+    (void)api::TradePeriods::Parse(row);
+    (void)api::BulkModifyResult::FromJson(row);
+    (void)api::ExecutionFields::Of(row, u"openExecution");
+    (void)api::JournalTime::FromServer(api::JsonExt::GetStringOr(row, u"at", QString()),
+                                       api::JsonExt::GetStringOr(row, u"time", QString()), QDateTime::currentDateTimeUtc());
+    (void)api::JsonBody::Serialize(row);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArrayView text(reinterpret_cast<const char*>(data), qsizetype(size));
+    const io::JsonDocument doc = io::JsonDocument::Parse(text);
+    const io::JsonElement root = doc.Root();
+    (void)root.ToJson();
+    ReadEveryRecord(root);
+    // Answers are lists as often as single rows: read every item too.
+    for (const io::JsonElement& item : root.Items())
+        ReadEveryRecord(item);
+    for (const auto& [name, value] : root.Members())
+        for (const io::JsonElement& item : value.Items())
+            ReadEveryRecord(item);
+    // The lenient mode the settings readers use.
+    (void)io::JsonDocument::Parse(text, io::JsonParseOptions{true, true});
+    return 0;
+}

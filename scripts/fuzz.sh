@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each one for a bounded time over its seed corpus.
+# Fails on any crash, hang, leak or sanitizer report.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/env.sh"
+fuzz_dir=${ONDEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
+total_seconds=${ONDEL_FUZZ_SECONDS:-60}
+targets=(ondel_fuzz_records)
+
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link"
+cmake -S "$root" -B "$fuzz_dir" -G Ninja \
+  -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS=$sanitize" \
+  -DONDEL_FUZZ=ON -DONDEL_BUILD_TESTS=OFF -DONDEL_BUILD_BENCH=OFF >/dev/null
+cmake --build "$fuzz_dir" --target "${targets[@]}"
+
+per_target=$(( total_seconds / ${#targets[@]} ))
+for target in "${targets[@]}"; do
+  name=${target#ondel_fuzz_}
+  # New inputs go to a scratch folder; the checked-in seeds stay as they are.
+  work=$(mktemp -d)
+  artifacts="$fuzz_dir/artifacts/$name/"
+  mkdir -p "$artifacts"
+  echo "fuzzing $name for ${per_target}s"
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=1 \
+    "$fuzz_dir/fuzz/$target" -max_total_time="$per_target" -rss_limit_mb=2048 -timeout=10 -max_len=65536 \
+      -print_final_stats=1 -dict="$root/fuzz/$name.dict" -artifact_prefix="$artifacts" "$work" "$root/fuzz/corpus/$name"
+  rm -rf "$work"
+done
+echo "fuzzing found no crash, hang or leak"

@@ -1,3 +1,4 @@
+#include "Broker.h"
 #include "DevServer.h"
 
 #include <QCommandLineParser>
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     QCommandLineOption keyOption(QStringLiteral("key"), QStringLiteral("Server private key (PEM)."),
                                  QStringLiteral("file"), certDir + QStringLiteral("/server.key"));
     parser.addOptions({portOption, portFileOption, certOption, keyOption});
+    Broker::AddOptions(parser);
     parser.process(app);
 
     bool portOk = false;
@@ -71,6 +73,11 @@ int main(int argc, char** argv) {
 
     QString error;
     if (!server.Start({quint16(port), parser.value(certOption), parser.value(keyOption)}, error)) {
+        std::fprintf(stderr, "devserver: %s\n", qPrintable(error));
+        return 1;
+    }
+    Broker broker;
+    if (!broker.Start(server, parser, error)) {
         std::fprintf(stderr, "devserver: %s\n", qPrintable(error));
         return 1;
     }

@@ -1,0 +1,202 @@
+#include "Accounts.h"
+
+#include "shared/io/Json.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+using ondel::io::JsonElement;
+
+QString RandomToken(int bytes) {
+    QByteArray raw(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), bytes / 4);
+    return QString::fromLatin1(raw.toHex());
+}
+
+bool SameSecret(const QString& a, const QString& b) {
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    unsigned diff = unsigned(x.size() ^ y.size());
+    for (qsizetype i = 0; i < x.size(); ++i)
+        diff |= unsigned(uchar(x[i]) ^ uchar(i < y.size() ? y[i] : 0));
+    return diff == 0;
+}
+
+bool AccountBook::AddAccount(const Account& account, QString& error) {
+    if (account.Number.isEmpty() || account.Password.isEmpty()) {
+        error = QStringLiteral("an account needs a number and a password");
+        return false;
+    }
+    if (Find(account.Number)) {
+        error = QStringLiteral("account %1 is given twice").arg(account.Number);
+        return false;
+    }
+    _accounts.append(account);
+    return true;
+}
+
+bool AccountBook::LoadSeed(const QString& path, QString& error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read the seed file %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    const auto doc = ondel::io::JsonDocument::Parse(f.readAll());
+    if (!doc.IsValid() || !doc.Root().IsObject()) {
+        error = QStringLiteral("the seed file %1 is not a JSON object").arg(path);
+        return false;
+    }
+    for (const JsonElement& row : doc.Root()["accounts"].Items()) {
+        Account a;
+        a.Number = row["accountNumber"].String();
+        a.Password = row["password"].String();
+        if (row["accountMode"].IsString())
+            a.Mode = row["accountMode"].String().toUpper();
+        if (row["currency"].IsString())
+            a.Currency = row["currency"].String();
+        a.FullName = row["fullName"].String();
+        a.Owner = row["owner"].String();
+        a.TwoFactorCode = row["twoFactorCode"].String();
+        a.Leverage = int(row["leverage"].Int64().value_or(a.Leverage));
+        a.Balance = row["balance"].Double().value_or(a.Balance);
+        a.Credit = row["credit"].Double().value_or(0);
+        if (row["tradingState"].IsString())
+            a.TradingState = row["tradingState"].String();
+        if (!AddAccount(a, error))
+            return false;
+    }
+    for (const JsonElement& row : doc.Root()["staff"].Items()) {
+        const StaffUser s{row["email"].String(), row["password"].String()};
+        if (s.Email.isEmpty() || s.Password.isEmpty()) {
+            error = QStringLiteral("a staff user needs an e-mail and a password");
+            return false;
+        }
+        _staff.append(s);
+    }
+    return true;
+}
+
+bool AccountBook::AddFromOption(const QString& spec, QString& error) {
+    const QStringList parts = spec.split(QLatin1Char(':'));
+    if (parts.size() < 2 || parts.size() > 4) {
+        error = QStringLiteral("--account takes NUMBER:PASSWORD[:DEMO|LIVE[:2FA-CODE]]");
+        return false;
+    }
+    Account a;
+    a.Number = parts[0];
+    a.Password = parts[1];
+    if (parts.size() > 2)
+        a.Mode = parts[2].toUpper();
+    if (parts.size() > 3)
+        a.TwoFactorCode = parts[3];
+    if (a.Mode != QLatin1String("DEMO") && a.Mode != QLatin1String("LIVE")) {
+        error = QStringLiteral("an account mode is DEMO or LIVE");
+        return false;
+    }
+    return AddAccount(a, error);
+}
+
+Account* AccountBook::Find(const QString& number) {
+    for (Account& a : _accounts)
+        if (a.Number == number)
+            return &a;
+    return nullptr;
+}
+
+QList<Account*> AccountBook::LinkedTo(const Account& account) {
+    QList<Account*> out;
+    if (account.Owner.isEmpty())
+        return out;
+    for (Account& a : _accounts)
+        if (a.Owner == account.Owner && a.Number != account.Number)
+            out.append(&a);
+    return out;
+}
+
+AccountBook::Check AccountBook::CheckPassword(const QString& number, const QString& password, qint64 nowMs) {
+    Failures& f = _failures[number];
+    if (f.LockedUntilMs > nowMs)
+        return Check::Locked;
+    const Account* a = Find(number);
+    if (a && SameSecret(a->Password, password)) {
+        f = {};
+        return Check::Ok;
+    }
+    if (++f.Count >= MaxFailures) {
+        f.Count = 0;
+        f.LockedUntilMs = nowMs + LockMs;
+    }
+    return a ? Check::WrongPassword : Check::Unknown;
+}
+
+QString AccountBook::NewSession(const QString& number) {
+    const QString token = RandomToken();
+    _sessions.insert(token, number);
+    return token;
+}
+
+QString AccountBook::SessionAccount(const QString& token) const { return token.isEmpty() ? QString() : _sessions.value(token); }
+
+void AccountBook::EndSession(const QString& token) { _sessions.remove(token); }
+
+QString AccountBook::NewPendingToken(const QString& number, qint64 nowMs) {
+    const QString token = RandomToken();
+    _pending.insert(token, {number, nowMs + PendingLifeMs, 0});
+    return token;
+}
+
+AccountBook::TwoFactor AccountBook::VerifyCode(const QString& pendingToken, const QString& code, qint64 nowMs,
+                                               QString& number) {
+    auto it = _pending.find(pendingToken);
+    if (it == _pending.end() || it->ExpiresMs < nowMs) {
+        if (it != _pending.end())
+            _pending.erase(it);
+        return TwoFactor::UnknownToken;
+    }
+    const Account* a = Find(it->Number);
+    if (!a) {
+        _pending.erase(it);
+        return TwoFactor::UnknownToken;
+    }
+    if (!SameSecret(a->TwoFactorCode, code)) {
+        // Too many wrong codes spend the pending step: the trader signs in again.
+        if (++it->WrongCodes >= MaxFailures) {
+            _pending.erase(it);
+            return TwoFactor::Locked;
+        }
+        return TwoFactor::WrongCode;
+    }
+    number = it->Number;
+    _pending.erase(it);
+    return TwoFactor::Ok;
+}
+
+QString AccountBook::NewTicket(const QString& subject, qint64 nowMs) {
+    // Drop expired tickets so a client that never connects cannot grow the table.
+    for (auto it = _tickets.begin(); it != _tickets.end();)
+        it = it->ExpiresMs < nowMs ? _tickets.erase(it) : std::next(it);
+    const QString ticket = RandomToken();
+    _tickets.insert(ticket, {subject, nowMs + TicketLifeMs});
+    return ticket;
+}
+
+QString AccountBook::RedeemTicket(const QString& ticket, qint64 nowMs) {
+    const auto it = _tickets.find(ticket);
+    if (it == _tickets.end())
+        return {};
+    const Ticket t = *it;
+    _tickets.erase(it);
+    return t.ExpiresMs < nowMs ? QString() : t.Subject;
+}
+
+bool AccountBook::CheckStaff(const QString& email, const QString& password) const {
+    for (const StaffUser& s : _staff)
+        if (s.Email.compare(email, Qt::CaseInsensitive) == 0 && SameSecret(s.Password, password))
+            return true;
+    return false;
+}
+
+QString AccountBook::NewStaffSession(const QString& email) {
+    const QString token = RandomToken();
+    _staffSessions.insert(token, email);
+    return token;
+}

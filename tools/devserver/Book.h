@@ -1,0 +1,149 @@
+#pragma once
+
+#include "BrokerHttp.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AccountBook;
+class Controls;
+class Market;
+struct Account;
+struct SymbolSpec;
+
+struct CloseRecord {
+    qint64 AtMs = 0;
+    double Volume = 0;
+    double Price = 0;
+    double Pnl = 0;
+    qint64 ClosedByTicket = 0;
+    bool Final = false;
+};
+
+struct Position {
+    QString Id;
+    qint64 Ticket = 0;
+    QString Account;
+    QString Symbol;
+    bool IsBuy = true;
+    double Volume = 0;          // still open
+    double OpenedVolume = 0;
+    double OpenPrice = 0;
+    std::optional<double> Sl, Tp;
+    QString SlAmount, TpAmount;
+    double Swap = 0, Commission = 0;
+    qint64 OpenedMs = 0;
+    QString OrderId;
+    QString Source;
+    QList<CloseRecord> Closes;
+    bool Open = true;
+};
+
+struct Order {
+    QString Id;
+    qint64 Ticket = 0;
+    QString Account;
+    QString Symbol;
+    bool IsBuy = true;
+    QString Type;               // MARKET, LIMIT, STOP
+    double Volume = 0;
+    double Price = 0;
+    std::optional<double> Sl, Tp;
+    QString SlAmount, TpAmount;
+    QString Status;             // PENDING, FILLED, CANCELLED, REJECTED
+    qint64 CreatedMs = 0;
+    std::optional<double> FilledPrice;
+    QString Source;
+    QString IdempotencyKey;
+    QString PositionId;
+};
+
+struct Transaction {
+    QString Id;
+    QString Account;
+    QString Type;
+    double Amount = 0;
+    QString Note;
+    qint64 CreatedMs = 0;
+};
+
+// Orders, positions, closes and balances of every account, with the trading events they raise.
+class TradingBook {
+public:
+    TradingBook(Market& market, AccountBook& accounts, Controls& controls);
+
+    // A trading event for one account's trading stream: its JSON text.
+    std::function<void(const QString& account, const QByteArray& json)> OnEvent;
+
+    // Answers of the trader routes; origin is the caller's x-client-instance.
+    Reply PlaceOrder(const QString& account, const ondel::io::JsonElement& body, const QString& origin);
+    Reply GatewayOpen(const QString& account, const ondel::io::JsonElement& body, const QString& origin);
+    Reply ListOrders(const QString& account, bool all) const;
+    Reply ModifyOrder(const QString& account, const QString& id, const ondel::io::JsonElement& body, const QString& origin);
+    Reply CancelOrder(const QString& account, const QString& id, const QString& origin);
+    Reply FillOrder(const QString& account, const QString& id, const ondel::io::JsonElement& body, const QString& origin);
+    Reply ListPositions(const QString& account) const;
+    Reply ModifyPosition(const QString& account, const QString& id, const ondel::io::JsonElement& body, const QString& origin);
+    Reply ClosePosition(const QString& account, const QString& id, const ondel::io::JsonElement& body, const QString& origin,
+                        bool gateway);
+    Reply CloseBy(const QString& account, const ondel::io::JsonElement& body, const QString& origin);
+    Reply CloseBulk(const QString& account, const ondel::io::JsonElement& body, const QString& origin, bool gateway);
+    Reply History(const QString& account, const Call& call) const;
+    Reply Transactions(const QString& account) const;
+
+    // Balance operations of the desk: a deposit, withdrawal or adjustment.
+    void AddTransaction(const QString& account, const QString& type, double amount, const QString& note);
+
+    // After the market moved: pending orders, stop-loss, take-profit and stop-out.
+    void OnPrices(const QStringList& symbols);
+
+    struct Summary {
+        double Balance = 0, Credit = 0, Equity = 0, Margin = 0, FreeMargin = 0, MarginLevel = 0;
+    };
+    Summary SummaryOf(const Account& account) const;
+    QByteArray PositionJson(const Position& p) const;
+    QByteArray OrderJson(const Order& o) const;
+
+    static QString IsoTime(qint64 ms);
+    static qint64 NowMs();
+
+private:
+    struct Stored {
+        int Status = 200;
+        QByteArray Body;
+    };
+    Reply Open(const QString& account, const ondel::io::JsonElement& body, const QString& origin, bool gateway);
+    std::optional<Reply> CheckLevels(const SymbolSpec& s, bool isBuy, double refPrice, std::optional<double> sl,
+                                     std::optional<double> tp) const;
+    double PnlOf(const Position& p, double closePrice, double volume) const;
+    double ToAccount(const QString& quoteCurrency, double amount) const;
+    double MarginOf(const SymbolSpec& s, double volume, double price, int leverage) const;
+    double ClosePriceOf(const Position& p) const;
+    std::optional<double> LevelFromAmount(const Position& p, const QString& amount, bool stopLoss) const;
+    Position& Fill(Order& order, double price, const QString& origin, bool raiseEvent);
+    // Closes volume of a position; the deal and the new balance go into the answer.
+    QByteArray DoClose(Position& p, double volume, double price, const QString& reason, const QString& origin,
+                       qint64 closedByTicket, bool emitEvent);
+    void CheckMargin(const QString& account);
+    Position* FindPosition(const QString& account, const QString& id);
+    Order* FindOrder(const QString& account, const QString& id);
+    void Emit(const QString& account, const QByteArray& json);
+
+    Market& _market;
+    AccountBook& _accounts;
+    Controls& _controls;
+    QList<Position> _positions;
+    QList<Order> _orders;
+    QList<Transaction> _transactions;
+    QHash<QString, Stored> _done;     // "account|key" -> the first answer
+    QHash<QString, QString> _marginState;
+    qint64 _nextTicket = 100001;
+    qint64 _nextId = 1;
+};
+
+// Lots and prices arrive as decimal texts; numbers are accepted too.
+std::optional<double> DecimalOf(const ondel::io::JsonElement& value);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Accounts.h"
+#include "Book.h"
+#include "Controls.h"
+#include "Market.h"
+#include "Streams.h"
+
+#include <QCommandLineParser>
+#include <QHttpServer>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+class DevServer;
+
+// The dev server's broker: accounts, market, book, streams, the gateway port and the fault controls.
+class Broker : public QObject {
+    Q_OBJECT
+public:
+    static void AddOptions(QCommandLineParser& parser);
+    // Reads the options, registers every route and starts the market clock and the gateway.
+    bool Start(DevServer& server, const QCommandLineParser& parser, QString& error);
+
+    // The account of the trade session cookie, or of the gateway's bearer credential.
+    QString SessionAccount(const Call& call) const;
+    QString BearerAccount(const Call& call) const;
+
+    AccountBook Accounts;
+    Controls Faults;
+    std::unique_ptr<Market> Prices;
+    std::unique_ptr<TradingBook> Book;
+    std::unique_ptr<StreamHub> Streams;
+    QHttpServer Gateway;
+    quint16 GatewayPort = 0;
+
+    static constexpr const char* SessionCookie = "ondel_trade_session";
+    static constexpr const char* StaffCookie = "ondel_admin_session";
+
+private:
+    void OnTick();
+    QTimer _ticker;
+};
+
+void RegisterAccountRoutes(QHttpServer& http, Broker& broker);
+void RegisterMarketRoutes(QHttpServer& http, Broker& broker);
+void RegisterTradeRoutes(QHttpServer& http, Broker& broker);
+void RegisterGatewayRoutes(QHttpServer& http, Broker& broker);
+void RegisterControlRoutes(QHttpServer& http, Broker& broker);

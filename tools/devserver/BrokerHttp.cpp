@@ -1,0 +1,139 @@
+#include "BrokerHttp.h"
+
+#include "Broker.h"
+#include "DevServer.h"
+
+#include "shared/io/JsonWriter.h"
+
+#include <QDateTime>
+#include <QHttpServerResponder>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+Reply Reply::Json(QByteArray body, int status) {
+    Reply r;
+    r.Status = status;
+    r.Body = std::move(body);
+    return r;
+}
+
+Reply Reply::Error(int status, const QString& code, const QString& message) {
+    ondel::io::JsonWriter w;
+    w.BeginObject().Key("error").String(code);
+    if (!message.isEmpty())
+        w.Key("message").String(message);
+    w.EndObject();
+    return Json(w.Take(), status);
+}
+
+Reply& Reply::With(const QByteArray& name, const QByteArray& value) {
+    Headers.append({name, value});
+    return *this;
+}
+
+QByteArray CookieValue(const QByteArray& cookieHeader, const QByteArray& name) {
+    for (const QByteArray& part : cookieHeader.split(';')) {
+        const QByteArray item = part.trimmed();
+        const qsizetype eq = item.indexOf('=');
+        if (eq > 0 && item.left(eq) == name)
+            return item.mid(eq + 1);
+    }
+    return {};
+}
+
+QByteArray Call::Header(const QByteArray& name) const { return Request.value(name); }
+
+QByteArray Call::Cookie(const QByteArray& name) const {
+    // Several Cookie headers may arrive; each is searched.
+    for (const auto& [key, value] : Request.headers())
+        if (key.compare("cookie", Qt::CaseInsensitive) == 0)
+            if (const QByteArray v = CookieValue(value, name); !v.isEmpty())
+                return v;
+    return {};
+}
+
+QString Call::Query(const QString& name) const { return Request.query().queryItemValue(name, QUrl::FullyDecoded); }
+
+bool Call::HasQuery(const QString& name) const { return Request.query().hasQueryItem(name); }
+
+bool Call::FromLoopback() const { return Request.remoteAddress().isLoopback(); }
+
+const char* MethodName(QHttpServerRequest::Method method) {
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return "GET";
+    case QHttpServerRequest::Method::Post: return "POST";
+    case QHttpServerRequest::Method::Put: return "PUT";
+    case QHttpServerRequest::Method::Delete: return "DELETE";
+    case QHttpServerRequest::Method::Patch: return "PATCH";
+    default: return "OTHER";
+    }
+}
+
+namespace {
+
+void Write(QHttpServerResponder& responder, const Reply& reply) {
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.Status));
+    responder.writeHeader("Content-Type", "application/json");
+    responder.writeHeader("Content-Length", QByteArray::number(reply.Body.size()));
+    for (const auto& [name, value] : reply.Headers)
+        responder.writeHeader(name, value);
+    responder.writeBody(reply.Body);
+}
+
+void Log(const QHttpServerRequest& request, int status) {
+    std::fprintf(stderr, "%s %s %s %d\n", qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)),
+                 MethodName(request.method()), qPrintable(DevServer::LoggablePath(request.url().path())), status);
+}
+
+Reply Run(Broker& broker, const Handler& handler, const QHttpServerRequest& request, const QString& arg, int& delayMs) {
+    const QString path = request.url().path();
+    ondel::io::JsonElement body;
+    if (!request.body().trimmed().isEmpty())
+        body = ondel::io::ParseJson(request.body());
+    Call call{request, arg, body};
+    if (path.startsWith(QLatin1String("/dev/"))) {
+        // Fault controls answer on loopback only and are never faulted themselves.
+        if (!call.FromLoopback())
+            return Reply::Error(403, "FORBIDDEN");
+        return handler(call);
+    }
+    const auto fault = broker.Faults.Take(QString::fromLatin1(MethodName(request.method())), path);
+    delayMs = fault ? fault->DelayMs : 0;
+    if (fault && fault->Status > 0) {
+        Reply r = fault->Error.isEmpty() ? Reply::Json("{}", fault->Status) : Reply::Error(fault->Status, fault->Error);
+        if (!fault->RetryAfter.isEmpty())
+            r.With("Retry-After", fault->RetryAfter);
+        return r;
+    }
+    // A delayed answer is handled at once: the order fills, only the answer is late.
+    return handler(call);
+}
+
+}  // namespace
+
+void AddRoute(QHttpServer& http, Broker& broker, const QString& path, QHttpServerRequest::Method method, Handler handler) {
+    auto respond = [&broker](const Handler& h, const QHttpServerRequest& request, const QString& arg,
+                             QHttpServerResponder&& responder) {
+        int delayMs = 0;
+        const Reply reply = Run(broker, h, request, arg, delayMs);
+        Log(request, reply.Status);
+        if (delayMs <= 0) {
+            Write(responder, reply);
+            return;
+        }
+        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        QTimer::singleShot(delayMs, &broker, [held, reply] { Write(*held, reply); });
+    };
+    if (path.contains(QLatin1String("<arg>"))) {
+        http.route(path, method,
+                   [respond, handler](const QString& arg, const QHttpServerRequest& request, QHttpServerResponder&& r) {
+                       respond(handler, request, arg, std::move(r));
+                   });
+    } else {
+        http.route(path, method, [respond, handler](const QHttpServerRequest& request, QHttpServerResponder&& r) {
+            respond(handler, request, QString(), std::move(r));
+        });
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "shared/io/Json.h"
+
+#include <QByteArray>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+class Broker;
+
+// One answer of a broker route: status, JSON body and extra headers.
+struct Reply {
+    int Status = 200;
+    QByteArray Body;
+    QList<QPair<QByteArray, QByteArray>> Headers;
+
+    static Reply Json(QByteArray body, int status = 200);
+    // {"error": code, "message": text}; the error member is what clients word.
+    static Reply Error(int status, const QString& code, const QString& message = {});
+    Reply& With(const QByteArray& name, const QByteArray& value);
+};
+
+// What a handler sees of one request: the parsed body, the path argument, cookies and query.
+struct Call {
+    const QHttpServerRequest& Request;
+    QString Arg;
+    ondel::io::JsonElement Body;   // Undefined when the body is empty or not JSON
+
+    QByteArray Header(const QByteArray& name) const;
+    QByteArray Cookie(const QByteArray& name) const;
+    QString Query(const QString& name) const;
+    bool HasQuery(const QString& name) const;
+    bool FromLoopback() const;
+};
+
+using Handler = std::function<Reply(const Call&)>;
+
+// Routes through one glue so every answer passes the fault controls and the access log.
+void AddRoute(QHttpServer& http, Broker& broker, const QString& path, QHttpServerRequest::Method method,
+              Handler handler);
+
+const char* MethodName(QHttpServerRequest::Method method);
+QByteArray CookieValue(const QByteArray& cookieHeader, const QByteArray& name);

@@ -1,0 +1,102 @@
+#include "Broker.h"
+
+#include "shared/io/JsonWriter.h"
+
+using ondel::io::JsonWriter;
+using Method = QHttpServerRequest::Method;
+
+// Test controls; the glue answers them on loopback only.
+void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
+    AddRoute(http, broker, "/dev/fault", Method::Post, [&broker](const Call& call) {
+        FaultRule rule;
+        rule.PathPrefix = call.Body["path"].String();
+        if (!rule.PathPrefix.startsWith(QLatin1Char('/')))
+            return Reply::Error(400, "INVALID_REQUEST", "path is a request path");
+        rule.Method = call.Body["method"].String();
+        rule.Status = int(call.Body["status"].Int64().value_or(0));
+        rule.Error = call.Body["error"].String();
+        rule.DelayMs = int(call.Body["delayMs"].Int64().value_or(0));
+        rule.Remaining = int(call.Body["count"].Int64().value_or(1));
+        rule.RetryAfter = call.Body["retryAfter"].String().toLatin1();
+        broker.Faults.Add(rule);
+        return Reply::Json("{\"ok\":true}");
+    });
+    AddRoute(http, broker, "/dev/reset", Method::Post, [&broker](const Call&) {
+        broker.Faults.Reset();
+        return Reply::Json("{\"ok\":true}");
+    });
+    AddRoute(http, broker, "/dev/ticket/refuse", Method::Post, [&broker](const Call& call) {
+        broker.Faults.TicketRefusals = int(call.Body["count"].Int64().value_or(1));
+        broker.Faults.TicketRefusalStatus = int(call.Body["status"].Int64().value_or(503));
+        return Reply::Json("{\"ok\":true}");
+    });
+    AddRoute(http, broker, "/dev/streams/drop", Method::Post, [&broker](const Call& call) {
+        const int n = broker.Streams->Drop(call.Body["stream"].String(), int(call.Body["code"].Int64().value_or(0)),
+                                           call.Body["reason"].String());
+        return Reply::Json("{\"dropped\":" + QByteArray::number(n) + "}");
+    });
+    AddRoute(http, broker, "/dev/streams/stall", Method::Post, [&broker](const Call& call) {
+        const QString stream = call.Body["stream"].String();
+        if (call.Body["on"].Bool().value_or(true))
+            broker.Faults.StalledStreams.insert(stream);
+        else
+            broker.Faults.StalledStreams.remove(stream);
+        return Reply::Json("{\"ok\":true}");
+    });
+    AddRoute(http, broker, "/dev/streams", Method::Get, [&broker](const Call&) {
+        JsonWriter w;
+        w.BeginObject();
+        for (const char* s : {"prices", "trading", "events"})
+            w.Key(s).Int(broker.Streams->Count(QString::fromLatin1(s)));
+        w.Key("ticksSent").Int(broker.Streams->TicksSent()).EndObject();
+        return Reply::Json(w.Take());
+    });
+    AddRoute(http, broker, "/dev/market", Method::Post, [&broker](const Call& call) {
+        const SymbolSpec* s = broker.Prices->Find(call.Body["symbol"].String());
+        if (!s)
+            return Reply::Error(400, "INVALID_SYMBOL");
+        if (const auto open = call.Body["open"].Bool()) {
+            if (*open)
+                broker.Faults.ClosedSymbols.remove(s->Name);
+            else
+                broker.Faults.ClosedSymbols.insert(s->Name);
+        }
+        const auto bid = DecimalOf(call.Body["bid"]), ask = DecimalOf(call.Body["ask"]);
+        if (bid && ask) {
+            if (*bid <= 0 || *ask < *bid)
+                return Reply::Error(400, "INVALID_PRICE");
+            broker.Prices->SetQuote(s->Name, *bid, *ask, TradingBook::NowMs());
+            broker.Streams->PublishTick(s->Name);
+            broker.Book->OnPrices({s->Name});
+        }
+        return Reply::Json("{\"ok\":true}");
+    });
+    AddRoute(http, broker, "/dev/balance", Method::Post, [&broker](const Call& call) {
+        const QString account = call.Body["account"].String();
+        const auto amount = DecimalOf(call.Body["amount"]);
+        if (!broker.Accounts.Find(account) || !amount)
+            return Reply::Error(400, "INVALID_REQUEST", "account and amount are required");
+        const QString type = call.Body["type"].String().isEmpty() ? QStringLiteral("DEPOSIT") : call.Body["type"].String();
+        broker.Book->AddTransaction(account, type, *amount, call.Body["note"].String());
+        return Reply::Json("{\"ok\":true}");
+    });
+    AddRoute(http, broker, "/dev/trading-event", Method::Post, [&broker](const Call& call) {
+        // Any event, as the desk would raise it, for the account's trading stream.
+        const QString account = call.Body["account"].String();
+        if (!call.Body["event"].IsObject() || account.isEmpty())
+            return Reply::Error(400, "INVALID_REQUEST", "account and event are required");
+        broker.Streams->PublishTrading(account, call.Body["event"].ToJson());
+        return Reply::Json("{\"ok\":true}");
+    });
+    AddRoute(http, broker, "/dev/staff-session", Method::Post, [&broker](const Call& call) {
+        const QString email = call.Body["email"].String();
+        if (!broker.Accounts.CheckStaff(email, call.Body["password"].String()))
+            return Reply::Error(401, "INVALID_CREDENTIALS");
+        const QString token = broker.Accounts.NewStaffSession(email);
+        return Reply::Json("{\"ok\":true}").With(
+            "Set-Cookie", QByteArray(Broker::StaffCookie) + '=' + token.toLatin1() + "; Path=/; Secure; HttpOnly");
+    });
+    AddRoute(http, broker, "/dev/gateway", Method::Get, [&broker](const Call&) {
+        return Reply::Json("{\"port\":" + QByteArray::number(broker.GatewayPort) + "}");
+    });
+}

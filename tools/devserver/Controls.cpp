@@ -1,0 +1,24 @@
+#include "Controls.h"
+
+std::optional<FaultRule> Controls::Take(const QString& method, const QString& path) {
+    for (qsizetype i = 0; i < _rules.size(); ++i) {
+        FaultRule& rule = _rules[i];
+        if (!path.startsWith(rule.PathPrefix))
+            continue;
+        if (!rule.Method.isEmpty() && rule.Method.compare(method, Qt::CaseInsensitive) != 0)
+            continue;
+        FaultRule taken = rule;
+        if (rule.Remaining > 0 && --rule.Remaining == 0)
+            _rules.removeAt(i);
+        return taken;
+    }
+    return std::nullopt;
+}
+
+void Controls::Reset() {
+    _rules.clear();
+    TicketRefusals = 0;
+    TicketRefusalStatus = 503;
+    StalledStreams.clear();
+    ClosedSymbols.clear();
+}

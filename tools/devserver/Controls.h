@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+// Faults that tests switch on through the /dev/ routes.
+struct FaultRule {
+    QString PathPrefix;        // matched against the request path
+    QString Method;            // empty: any method
+    int Status = 0;            // 0: answer normally (after the delay)
+    QString Error;             // "error" of the refusal body; empty gives a bare status body
+    int DelayMs = 0;
+    int Remaining = 1;         // answers it still affects; negative: until reset
+    QByteArray RetryAfter;     // Retry-After header, when set
+};
+
+class Controls {
+public:
+    // The first rule that matches, counted down; nothing when no fault applies.
+    std::optional<FaultRule> Take(const QString& method, const QString& path);
+    void Add(const FaultRule& rule) { _rules.append(rule); }
+    void Reset();
+
+    // Ticket refusals: the next N ticket requests are answered with this status.
+    int TicketRefusals = 0;
+    int TicketRefusalStatus = 503;
+
+    QSet<QString> StalledStreams;    // "prices", "trading", "events": nothing is sent, pings go unanswered
+    QSet<QString> ClosedSymbols;     // market forced shut for these symbols
+
+private:
+    QList<FaultRule> _rules;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <random>
+
+// One weekly trading window in UTC; minutes of the day, a close of 1440 is midnight.
+struct TradingWindowSpec {
+    int Day = 0;            // 0 = Sunday
+    int OpenMinute = 0;
+    int CloseMinute = 1440;
+};
+
+struct SymbolSpec {
+    QString Id;
+    QString Name;
+    QString Category;
+    QString Base;
+    QString Quote;
+    int Digits = 5;
+    double ContractSize = 100000;
+    double MinLot = 0.01;
+    double MaxLot = 100;
+    double LotStep = 0.01;
+    int StopLevel = 0;          // ticks
+    double SpreadPoints = 10;
+    double StartPrice = 1;
+    double TickVolatility = 0.00005;   // relative size of one random step
+    QList<TradingWindowSpec> Sessions;
+
+    double Point() const;
+};
+
+struct Quote {
+    double Bid = 0;
+    double Ask = 0;
+    qint64 TickMs = 0;
+};
+
+struct Bar {
+    qint64 StartMs = 0;
+    double Open = 0, High = 0, Low = 0, Close = 0;
+    qint64 UpdatedMs = 0;
+    qint64 Ticks = 0;
+};
+
+// The simulated market: a seeded random walk per symbol, live bars and reproducible candle history.
+class Market {
+public:
+    explicit Market(quint64 seed, qint64 nowMs);
+
+    const QList<SymbolSpec>& Symbols() const { return _symbols; }
+    const SymbolSpec* Find(const QString& name) const;
+    Quote QuoteOf(const QString& name) const { return _quotes.value(name); }
+
+    bool InSession(const SymbolSpec& symbol, qint64 nowMs) const;
+    // The next session opening after nowMs, or 0 when the symbol has no session at all.
+    qint64 NextOpenMs(const SymbolSpec& symbol, qint64 nowMs) const;
+
+    // Moves one to three symbols by one seeded step; the names that moved.
+    QStringList Step(qint64 nowMs);
+    void SetQuote(const QString& name, double bid, double ask, qint64 nowMs);
+
+    // Candles oldest first: history before the live bucket is synthetic and the same on every run.
+    QList<Bar> Candles(const QString& name, const QString& tf, int limit, qint64 beforeMs, qint64 nowMs) const;
+    Bar LiveBar(const QString& name, const QString& tf) const { return _live.value(name + QLatin1Char('|') + tf); }
+
+    static qint64 TimeframeMs(const QString& tf);
+    static qint64 BucketStart(qint64 ms, const QString& tf);
+    static const QStringList& Timeframes();
+    static double RoundTo(double value, int digits);
+
+private:
+    double ModelMid(const SymbolSpec& s, qint64 ms) const;
+    void Apply(const SymbolSpec& s, double bid, double ask, qint64 nowMs);
+
+    quint64 _seed;
+    std::mt19937_64 _rng;
+    QList<SymbolSpec> _symbols;
+    QHash<QString, Quote> _quotes;
+    QHash<QString, Bar> _live;     // "SYMBOL|TF"
+};

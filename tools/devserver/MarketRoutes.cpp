@@ -1,0 +1,175 @@
+#include "Broker.h"
+
+#include "shared/io/JsonWriter.h"
+
+#include <QHash>
+
+#include <memory>
+
+using ondel::io::JsonWriter;
+using Method = QHttpServerRequest::Method;
+
+namespace {
+
+struct Watchlists {
+    QHash<QString, QStringList> Symbols;     // account -> symbol names
+    QHash<QString, QStringList> Collapsed;   // account -> collapsed categories
+};
+
+QString Hhmm(int minute) {
+    return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0'));
+}
+
+Reply NotSignedIn() { return Reply::Error(401, "UNAUTHORIZED", "Not signed in"); }
+
+}  // namespace
+
+void RegisterMarketRoutes(QHttpServer& http, Broker& broker) {
+    auto lists = std::make_shared<Watchlists>();
+
+    AddRoute(http, broker, "/api/trade/symbols", Method::Get, [&broker](const Call& call) {
+        if (broker.SessionAccount(call).isEmpty())
+            return NotSignedIn();
+        JsonWriter w;
+        w.BeginObject().Key("symbols").BeginArray();
+        for (const SymbolSpec& s : broker.Prices->Symbols()) {
+            w.BeginObject().Key("id").String(s.Id).Key("name").String(s.Name).Key("digits").Int(s.Digits);
+            w.Key("contractSize").Double(s.ContractSize).Key("category").String(s.Category);
+            w.Key("stopLevel").Int(s.StopLevel).Key("minLot").Double(s.MinLot).Key("maxLot").Double(s.MaxLot);
+            w.Key("lotStep").Double(s.LotStep).Key("quoteCurrency").String(s.Quote).Key("baseCurrency").String(s.Base);
+            w.Key("tradingMode").String("BOTH").Key("hedgedMarginPct").Double(50);
+            w.Key("tradingSessions").BeginArray();
+            for (const TradingWindowSpec& t : s.Sessions) {
+                w.BeginObject().Key("dayOfWeek").Int(t.Day).Key("openTime").String(Hhmm(t.OpenMinute));
+                w.Key("closeTime").String(Hhmm(t.CloseMinute)).EndObject();
+            }
+            w.EndArray().EndObject();
+        }
+        w.EndArray().EndObject();
+        return Reply::Json(w.Take());
+    });
+
+    AddRoute(http, broker, "/api/trade/prices", Method::Get, [&broker](const Call& call) {
+        if (broker.SessionAccount(call).isEmpty())
+            return NotSignedIn();
+        const qint64 now = TradingBook::NowMs();
+        JsonWriter w;
+        w.BeginObject().Key("prices").BeginArray();
+        for (const SymbolSpec& s : broker.Prices->Symbols()) {
+            const Quote q = broker.Prices->QuoteOf(s.Name);
+            const bool open = !broker.Faults.ClosedSymbols.contains(s.Name) && broker.Prices->InSession(s, now);
+            w.BeginObject().Key("symbol").String(s.Name).Key("bid").Double(q.Bid).Key("ask").Double(q.Ask);
+            w.Key("digits").Int(s.Digits).Key("askMarkup").Double(0).Key("bidMarkup").Double(0);
+            w.Key("tickAt").Int(q.TickMs).Key("marketOpen").Bool(open).EndObject();
+        }
+        w.EndArray();
+        if (call.Query("fx") == QLatin1String("1")) {
+            w.Key("fx").BeginObject().Key("accountCurrency").String("USD").Key("quotes").BeginArray();
+            for (const SymbolSpec& s : broker.Prices->Symbols()) {
+                if (s.Category != QLatin1String("Forex"))
+                    continue;
+                const Quote q = broker.Prices->QuoteOf(s.Name);
+                w.BeginObject().Key("symbol").String(s.Name).Key("bid").Double(q.Bid).Key("ask").Double(q.Ask);
+                w.Key("tickAt").Int(q.TickMs).EndObject();
+            }
+            w.EndArray().EndObject();
+        }
+        w.EndObject();
+        return Reply::Json(w.Take());
+    });
+
+    AddRoute(http, broker, "/api/trade/candles", Method::Get, [&broker](const Call& call) {
+        if (broker.SessionAccount(call).isEmpty())
+            return NotSignedIn();
+        const QString symbol = call.Query("symbol"), tf = call.Query("tf");
+        if (!broker.Prices->Find(symbol))
+            return Reply::Error(400, "INVALID_SYMBOL", "Unknown symbol");
+        if (Market::TimeframeMs(tf) <= 0)
+            return Reply::Error(400, "INVALID_TIMEFRAME", "tf is one of M1, M5, M15, M30, H1, H4, D1, W1");
+        const auto bars = broker.Prices->Candles(symbol, tf, call.Query("limit").toInt(), call.Query("before").toLongLong(),
+                                                 TradingBook::NowMs());
+        JsonWriter w;
+        w.BeginArray();
+        for (const Bar& b : bars) {
+            w.BeginObject().Key("bucketStart").Int(b.StartMs).Key("open").Double(b.Open).Key("high").Double(b.High);
+            w.Key("low").Double(b.Low).Key("close").Double(b.Close).Key("updatedAt").Int(b.UpdatedMs);
+            w.Key("tickVolume").Int(b.Ticks).EndObject();
+        }
+        w.EndArray();
+        return Reply::Json(w.Take());
+    });
+
+    AddRoute(http, broker, "/api/trade/watchlist", Method::Get, [&broker, lists](const Call& call) {
+        const QString account = broker.SessionAccount(call);
+        if (account.isEmpty())
+            return NotSignedIn();
+        if (!lists->Symbols.contains(account))
+            lists->Symbols.insert(account, {"EURUSD", "GBPUSD", "USDJPY", "XAUUSD"});
+        JsonWriter w;
+        w.BeginObject().Key("symbols").BeginArray();
+        for (const QString& name : lists->Symbols[account])
+            w.BeginObject().Key("name").String(name).EndObject();
+        w.EndArray().Key("collapsedCategories").BeginArray();
+        for (const QString& c : lists->Collapsed.value(account))
+            w.String(c);
+        w.EndArray().EndObject();
+        return Reply::Json(w.Take());
+    });
+
+    AddRoute(http, broker, "/api/trade/watchlist", Method::Post, [&broker, lists](const Call& call) {
+        const QString account = broker.SessionAccount(call);
+        if (account.isEmpty())
+            return NotSignedIn();
+        const SymbolSpec* s = broker.Prices->Find(call.Body["symbolId"].String());
+        if (!s)
+            return Reply::Error(400, "INVALID_SYMBOL", "Unknown symbol");
+        QStringList& list = lists->Symbols[account];
+        if (!list.contains(s->Name))
+            list.append(s->Name);
+        return Reply::Json("{\"ok\":true}");
+    });
+
+    AddRoute(http, broker, "/api/trade/watchlist/collapsed", Method::Put, [&broker, lists](const Call& call) {
+        const QString account = broker.SessionAccount(call);
+        if (account.isEmpty())
+            return NotSignedIn();
+        if (!call.Body["categories"].IsArray())
+            return Reply::Error(400, "INVALID_REQUEST", "categories is a list");
+        QStringList categories;
+        for (const auto& c : call.Body["categories"].Items())
+            categories.append(c.String());
+        lists->Collapsed.insert(account, categories);
+        return Reply::Json("{\"ok\":true}");
+    });
+
+    AddRoute(http, broker, "/api/trade/watchlist/<arg>", Method::Delete, [&broker, lists](const Call& call) {
+        const QString account = broker.SessionAccount(call);
+        if (account.isEmpty())
+            return NotSignedIn();
+        const SymbolSpec* s = broker.Prices->Find(call.Arg);
+        if (!s || !lists->Symbols[account].removeOne(s->Name))
+            return Reply::Error(404, "NOT_IN_WATCHLIST");
+        return Reply::Json("{\"ok\":true}");
+    });
+
+    AddRoute(http, broker, "/api/trade/news", Method::Get, [&broker](const Call& call) {
+        if (broker.SessionAccount(call).isEmpty())
+            return NotSignedIn();
+        // A small fixed calendar around today.
+        const qint64 day = Market::BucketStart(TradingBook::NowMs(), "D1");
+        JsonWriter w;
+        w.BeginArray();
+        const struct { int hour; const char* country; const char* event; const char* impact; } rows[] = {
+            {8, "DE", "Ifo Business Climate", "medium"},
+            {12, "US", "Initial Jobless Claims", "high"},
+            {14, "US", "Crude Oil Inventories", "low"},
+        };
+        for (const auto& r : rows) {
+            w.BeginObject().Key("time").String(TradingBook::IsoTime(day + r.hour * 3600000LL)).Key("country").String(r.country);
+            w.Key("event").String(r.event).Key("impact").String(r.impact).Key("actual").String("");
+            w.Key("estimate").String("").Key("previous").String("").EndObject();
+        }
+        w.EndArray();
+        return Reply::Json(w.Take());
+    });
+}

@@ -1,0 +1,88 @@
+#include "Broker.h"
+
+using Method = QHttpServerRequest::Method;
+
+namespace {
+
+QString Origin(const Call& call) { return QString::fromLatin1(call.Header("x-client-instance")); }
+
+// Runs a book operation for the signed-in account, or refuses without a session.
+template <typename F>
+Handler Signed(Broker& broker, F op) {
+    return [&broker, op](const Call& call) {
+        const QString account = broker.SessionAccount(call);
+        if (account.isEmpty())
+            return Reply::Error(401, "UNAUTHORIZED", "Not signed in");
+        return op(account, call);
+    };
+}
+
+template <typename F>
+Handler Bearer(Broker& broker, F op) {
+    return [&broker, op](const Call& call) {
+        const QString account = broker.BearerAccount(call);
+        if (account.isEmpty())
+            return Reply::Error(401, "UNAUTHORIZED", "Bearer credential required");
+        return op(account, call);
+    };
+}
+
+}  // namespace
+
+void RegisterTradeRoutes(QHttpServer& http, Broker& broker) {
+    TradingBook& book = *broker.Book;
+    AddRoute(http, broker, "/api/trade/orders", Method::Post, Signed(broker, [&book](const QString& a, const Call& c) {
+                 return book.PlaceOrder(a, c.Body, Origin(c));
+             }));
+    AddRoute(http, broker, "/api/trade/orders", Method::Get, Signed(broker, [&book](const QString& a, const Call& c) {
+                 return book.ListOrders(a, c.Query("status") == QLatin1String("all"));
+             }));
+    AddRoute(http, broker, "/api/trade/orders/<arg>", Method::Patch, Signed(broker, [&book](const QString& a, const Call& c) {
+                 return book.ModifyOrder(a, c.Arg, c.Body, Origin(c));
+             }));
+    AddRoute(http, broker, "/api/trade/orders/<arg>", Method::Delete, Signed(broker, [&book](const QString& a, const Call& c) {
+                 return book.CancelOrder(a, c.Arg, Origin(c));
+             }));
+    AddRoute(http, broker, "/api/trade/orders/<arg>/fill", Method::Post, Signed(broker, [&book](const QString& a, const Call& c) {
+                 return book.FillOrder(a, c.Arg, c.Body, Origin(c));
+             }));
+    AddRoute(http, broker, "/api/trade/orders/<arg>/requote-response", Method::Post,
+             Signed(broker, [](const QString&, const Call&) {
+                 // This broker fills at market and never requotes.
+                 return Reply::Error(400, "NO_REQUOTE", "The order has no requote to answer");
+             }));
+    AddRoute(http, broker, "/api/trade/positions", Method::Get, Signed(broker, [&book](const QString& a, const Call&) {
+                 return book.ListPositions(a);
+             }));
+    AddRoute(http, broker, "/api/trade/positions/close-by", Method::Post, Signed(broker, [&book](const QString& a, const Call& c) {
+                 return book.CloseBy(a, c.Body, Origin(c));
+             }));
+    AddRoute(http, broker, "/api/trade/positions/close-bulk", Method::Post, Signed(broker, [&book](const QString& a, const Call& c) {
+                 return book.CloseBulk(a, c.Body, Origin(c), false);
+             }));
+    AddRoute(http, broker, "/api/trade/positions/<arg>", Method::Patch, Signed(broker, [&book](const QString& a, const Call& c) {
+                 return book.ModifyPosition(a, c.Arg, c.Body, Origin(c));
+             }));
+    AddRoute(http, broker, "/api/trade/positions/<arg>/close", Method::Post, Signed(broker, [&book](const QString& a, const Call& c) {
+                 return book.ClosePosition(a, c.Arg, c.Body, Origin(c), false);
+             }));
+    AddRoute(http, broker, "/api/trade/history", Method::Get, Signed(broker, [&book](const QString& a, const Call& c) {
+                 return book.History(a, c);
+             }));
+    AddRoute(http, broker, "/api/trade/transactions", Method::Get, Signed(broker, [&book](const QString& a, const Call&) {
+                 return book.Transactions(a);
+             }));
+}
+
+void RegisterGatewayRoutes(QHttpServer& http, Broker& broker) {
+    TradingBook& book = *broker.Book;
+    AddRoute(http, broker, "/v1/orders/market", Method::Post, Bearer(broker, [&book](const QString& a, const Call& c) {
+                 return book.GatewayOpen(a, c.Body, Origin(c));
+             }));
+    AddRoute(http, broker, "/v1/positions/close-bulk", Method::Post, Bearer(broker, [&book](const QString& a, const Call& c) {
+                 return book.CloseBulk(a, c.Body, Origin(c), true);
+             }));
+    AddRoute(http, broker, "/v1/positions/<arg>/close", Method::Post, Bearer(broker, [&book](const QString& a, const Call& c) {
+                 return book.ClosePosition(a, c.Arg, c.Body, Origin(c), true);
+             }));
+}

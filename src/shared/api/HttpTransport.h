@@ -16,6 +16,7 @@ namespace ondel::api {
 
 class CookieJar;
 class ProxyDecision;
+struct Transfer;
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
@@ -70,6 +71,7 @@ public:
 
 private:
     struct Impl;
+    static bool Prepare(Transfer& t, Impl* impl, bool mayWait);
     std::unique_ptr<Impl> _impl;
 };
 

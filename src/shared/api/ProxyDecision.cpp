@@ -65,6 +65,11 @@ bool ProxyDecision::Wait() {
     return _doneSignal.wait_for(lock, std::chrono::milliseconds(MaxWaitMs), [this] { return _done; });
 }
 
+bool ProxyDecision::Decided() {
+    std::lock_guard lock(_gate);
+    return _done;
+}
+
 std::optional<QString> ProxyDecision::GetProxy(const QString& host) {
     if (IsBypassed(host))
         return std::nullopt;

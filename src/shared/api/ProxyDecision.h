@@ -34,6 +34,8 @@ public:
     void StartCore();
     // Whether the decision has ended, waiting at most MaxWaitMs.
     bool Wait();
+    // Whether the decision has ended, without waiting.
+    bool Decided();
     // The proxy to use for a destination host, or none for a direct connection.
     std::optional<QString> GetProxy(const QString& host);
     bool IsBypassed(const QString& host);

@@ -29,6 +29,12 @@ void ApiTiming::MarkTlsDone() {
         _tls = UiOps::Ms(UiOps::Now() - _connectEnd);
 }
 
+void ApiTiming::MarkPhases(double dnsMs, double connectMs, double tlsMs) {
+    _dns = dnsMs;
+    _connect = connectMs;
+    _tls = tlsMs;
+}
+
 void ApiTiming::Finish(int status) {
     const std::int64_t now = UiOps::Now();
     const std::int64_t headers = _headers.load();

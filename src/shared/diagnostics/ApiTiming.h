@@ -21,6 +21,8 @@ public:
     void MarkDnsConnect(double dnsMs, double connectMs);
     // TLS time runs from the end of the connect to now.
     void MarkTlsDone();
+    // The phases of a new connection measured by the transport itself (−1 where not measured).
+    void MarkPhases(double dnsMs, double connectMs, double tlsMs);
     // Writes the record; status 0 when no answer came.
     void Finish(int status);
 

@@ -1,0 +1,361 @@
+#include "shared/api/ApiClient.h"
+
+#include "shared/api/ClientInstance.h"
+#include "shared/api/ProxyDecision.h"
+#include "shared/api/UserActivity.h"
+#include "shared/diagnostics/ApiTiming.h"
+#include "shared/diagnostics/UiOps.h"
+
+#include <QCoroFuture>
+#include <QDateTime>
+#include <QLocale>
+#include <QtConcurrent>
+
+namespace ondel::api {
+
+using io::JsonElement;
+
+struct ApiClient::Shared {
+    std::mutex gate;
+    ApiClient* owner = nullptr;
+};
+
+ApiClient::ApiClient(QObject* parent) : ApiClient(Options(), parent) {}
+
+ApiClient::ApiClient(Options options, QObject* parent)
+    : QObject(parent), _options(std::move(options)), _cookies(std::make_shared<CookieJar>()),
+      _shared(std::make_shared<Shared>()) {
+    ProxyDecision* proxy = _options.Proxy ? _options.Proxy : &ProxyDecision::Instance();
+    proxy->StartCore();
+    HttpTransport::Options transport;
+    transport.TimeoutMs = _options.TimeoutMs;
+    transport.ConnectTimeoutMs = ConnectTimeoutMs;
+    transport.PooledLifetimeS = PooledConnectionLifetimeS;
+    transport.PooledIdleS = 120;
+    transport.Cookies = _cookies.get();
+    transport.Proxy = proxy;
+    _transport = std::make_unique<HttpTransport>(transport);
+    _shared->owner = this;
+}
+
+ApiClient::~ApiClient() {
+    {
+        std::lock_guard lock(_shared->gate);
+        _shared->owner = nullptr;
+    }
+    _transport.reset();
+}
+
+QString ApiClient::Host() const {
+    std::lock_guard lock(_hostGate);
+    return _host;
+}
+
+void ApiClient::SetHost(const QString& host) {
+    std::lock_guard lock(_hostGate);
+    _host = host.trimmed();
+}
+
+QString ApiClient::BaseUrl() const { return QStringLiteral("https://") + Host(); }
+
+std::optional<QString> ApiClient::ExportCookie(const QString& name) const {
+    if (Host().isEmpty())
+        return std::nullopt;
+    const QUrl url(BaseUrl() + u'/');
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    for (const CookieJar::Cookie& c : _cookies->CookiesFor(url, QDateTime::currentDateTimeUtc()))
+        if (c.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return c.Value;
+    return std::nullopt;
+}
+
+void ApiClient::ImportCookie(const QString& host, const QString& name, const QString& value) {
+    SetHost(host);
+    ExpireCookies(name);
+    const QUrl url(BaseUrl() + u'/');
+    if (!url.isValid() || url.host().isEmpty())
+        return;
+    CookieJar::Cookie c;
+    c.Name = name;
+    c.Value = value;
+    c.Domain = url.host().toLower();
+    c.HostOnly = true;
+    c.Path = QStringLiteral("/");
+    c.HttpOnly = true;
+    c.Secure = BaseUrl().startsWith(QStringLiteral("https"), Qt::CaseInsensitive);
+    _cookies->Set(c);
+}
+
+void ApiClient::ExpireCookies(const QString& name) {
+    if (Host().isEmpty())
+        return;
+    const QUrl url(BaseUrl() + u'/');
+    if (url.isValid() && !url.host().isEmpty())
+        _cookies->Expire(url, name, QDateTime::currentDateTimeUtc());
+}
+
+HttpRequest ApiClient::MakeRequest(const QByteArray& method, const QString& path) const {
+    HttpRequest r;
+    r.Method = method;
+    r.Url = QUrl(BaseUrl() + path, QUrl::StrictMode);
+    r.Headers = {{"X-Client-Platform", "DESKTOP_NATIVE"},
+                 {"X-Client-Build", _options.BuildId.toUtf8()},
+                 {ClientInstance::Header.toUtf8(), ClientInstance::Id().toUtf8()},
+                 {"Accept", "application/json"}};
+    if (UserActivity::IsIdle())
+        r.Headers.append({UserActivity::BackgroundHeader.toUtf8(), "1"});
+    return r;
+}
+
+QFuture<ApiClient::Outcome> ApiClient::Start(const QString& method, const QString& path, HttpRequest request,
+                                             std::stop_token cancel, bool upload) {
+    const auto timing = request.Timing;
+    QFuture<HttpResponse> sent;
+    {
+        diagnostics::UiScope scope("http.SendAsync(sync part)");
+        sent = _transport->Send(std::move(request), cancel);
+    }
+    // Reading the answer and reporting run on a pool thread, never on the caller's.
+    return sent.then(QtFuture::Launch::Async, [shared = _shared, method, path, timing, cancel, upload](HttpResponse answer) {
+        Outcome out;
+        int status = 0;
+        switch (answer.Result) {
+        case HttpResponse::Outcome::Answered:
+            status = answer.Status;
+            out.Result = ReadResult(answer);
+            break;
+        case HttpResponse::Outcome::Cancelled:
+        case HttpResponse::Outcome::TimedOut:
+            if (upload || (answer.Result == HttpResponse::Outcome::Cancelled && cancel.stop_requested())) {
+                out.Cancelled = true;
+            } else {
+                out.Result = ApiResult<JsonElement>::Fail(QStringLiteral("request timed out"), 0, QString());
+            }
+            break;
+        case HttpResponse::Outcome::Failed:
+            out.Result = ApiResult<JsonElement>::Fail(NetworkError(answer), 0, QString());
+            break;
+        }
+        if (timing)
+            timing->Finish(status);
+        if (!out.Cancelled && !out.Result.Ok()) {
+            std::lock_guard lock(shared->gate);
+            if (shared->owner)
+                shared->owner->Report(method, path, out.Result);
+        }
+        return out;
+    });
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::GetJsonAsync(QString path, std::stop_token cancel) {
+    HttpRequest request = MakeRequest("GET", path);
+    request.Timing = diagnostics::ApiTiming::Begin(QStringLiteral("GET"), path);
+    const Outcome out = co_await Start(QStringLiteral("GET"), path, std::move(request), cancel, false);
+    if (out.Cancelled)
+        throw RequestCancelled();
+    co_return out.Result;
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::GetRawAsync(QString path, std::stop_token cancel) {
+    co_return co_await GetJsonAsync(std::move(path), cancel);
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::SendJsonAsync(QString method, QString path,
+                                                             std::optional<JsonBody::Value> body, std::stop_token cancel) {
+    if (_options.UpdateGate) {
+        if (const auto refusal = _options.UpdateGate(method, path))
+            co_return ApiResult<JsonElement>::Fail(refusal->Error, refusal->Status, refusal->ErrorBody);
+    }
+    QByteArray content;
+    if (body) {
+        const std::optional<QString> text = JsonBody::Serialize(*body);
+        if (!text) {
+            // A number that is not finite would be sent as garbage: refuse before sending.
+            co_return Report(method, path, ApiResult<JsonElement>::Fail(QStringLiteral("network error: invalid request body"), 0, QString()));
+        }
+        content = text->toUtf8();
+    }
+    HttpRequest request = MakeRequest(method.toUpper().toLatin1(), path);
+    request.Headers.append({QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")});
+    request.Body = content;
+    request.Timing = diagnostics::ApiTiming::Begin(method, path);
+    const Outcome out = co_await Start(method, path, std::move(request), cancel, false);
+    if (out.Cancelled)
+        throw RequestCancelled();
+    co_return out.Result;
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::PostJsonAsync(QString path, std::optional<JsonBody::Value> body,
+                                                             std::stop_token cancel) {
+    co_return co_await SendJsonAsync(QStringLiteral("POST"), std::move(path), std::move(body), cancel);
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::PostMultipartAsync(QString path, QList<QPair<QString, QString>> fields,
+                                                                  QList<FilePart> files, std::stop_token cancel) {
+    HttpRequest request = MakeRequest("POST", path);
+    for (const auto& [name, text] : fields)
+        request.Multipart.append(HttpRequest::Part{name.toUtf8(), QByteArray(), text.toUtf8(), "text/plain; charset=utf-8"});
+    for (const FilePart& f : files)
+        request.Multipart.append(HttpRequest::Part{f.Field.toUtf8(), f.FileName.toUtf8(), f.Bytes, QByteArray()});
+    if (request.Multipart.isEmpty())
+        request.Body = QByteArray();
+    const Outcome out = co_await Start(QStringLiteral("POST"), path, std::move(request), cancel, true);
+    if (out.Cancelled)
+        throw RequestCancelled();
+    co_return out.Result;
+}
+
+ApiResult<JsonElement> ApiClient::ReadResult(const HttpResponse& answer) {
+    const int status = answer.Status;
+    std::optional<JsonElement> parsed;
+    if (!answer.Body.isEmpty()) {
+        const io::JsonDocument doc = io::JsonDocument::Parse(answer.Body);
+        if (doc.IsValid())
+            parsed = doc.Root();
+    }
+    QStringList timing;
+    for (const auto& [name, value] : answer.Headers)
+        if (name.compare("server-timing", Qt::CaseInsensitive) == 0)
+            timing << QString::fromUtf8(value);
+    const std::optional<double> serverMs = timing.isEmpty() ? std::nullopt : ServerAppMs(timing.join(u','));
+    ApiResult<JsonElement> result =
+        status >= 200 && status <= 299
+            ? ApiResult<JsonElement>::Success(parsed.value_or(JsonElement()), status)
+            : ApiResult<JsonElement>::Fail(ErrorFromBody(parsed, status), status,
+                                           parsed ? QString::fromUtf8(parsed->ToJson()) : QString::fromUtf8(answer.Body));
+    return result.WithServerMs(serverMs).WithHeaders(XHeaders(answer.Headers));
+}
+
+ApiResult<JsonElement>::Headers_t ApiClient::XHeaders(const HeaderList& headers) {
+    ApiHeaders map;
+    QByteArray lastName;
+    for (const auto& [name, value] : headers) {
+        if (name.size() < 2 || (name[0] != 'x' && name[0] != 'X') || name[1] != '-')
+            continue;
+        const QString key = QString::fromLatin1(name).toLower();
+        // Repeats of one name join their values; a name that only lower-cases alike replaces.
+        auto it = map.find(key);
+        bool sameName = false;
+        for (const auto& [seen, unused] : headers) {
+            if (&seen == &name)
+                break;
+            sameName = sameName || seen == name;
+        }
+        if (it != map.end() && sameName)
+            *it += u',' + QString::fromLatin1(value);
+        else
+            map.insert(key, QString::fromLatin1(value));
+    }
+    if (map.isEmpty())
+        return ApiResult<JsonElement>::EmptyHeaders();
+    return std::make_shared<const ApiHeaders>(std::move(map));
+}
+
+QString ApiClient::ErrorFromBody(const std::optional<JsonElement>& body, int status) {
+    if (body && body->IsObject() && body->Has(u"error")) {
+        const JsonElement error = body->Get(u"error");
+        const QString text = error.IsString() ? error.String() : QString();
+        if (text == u"MARKET_CLOSED") {
+            const JsonElement next = body->Get(u"nextOpenAt");
+            if (next.IsString()) {
+                QDateTime at = QDateTime::fromString(next.String().trimmed(), Qt::ISODateWithMs);
+                if (!at.isValid())
+                    at = QDateTime::fromString(next.String().trimmed(), Qt::ISODate);
+                if (at.isValid()) {
+                    if (at.timeSpec() == Qt::LocalTime)
+                        at.setTimeSpec(Qt::UTC);
+                    at = at.toUTC();
+                    return QStringLiteral("Market closed, opens ") + QLocale::c().dayName(at.date().dayOfWeek()) + u' ' +
+                           at.toString(QStringLiteral("HH:mm")) + QStringLiteral(" UTC");
+                }
+            }
+        }
+        return text;
+    }
+    return QStringLiteral("request failed (%1)").arg(status);
+}
+
+QString ApiClient::NetworkError(const HttpResponse& failure) {
+    switch (failure.Result) {
+    case HttpResponse::Outcome::Cancelled:
+    case HttpResponse::Outcome::TimedOut:
+        return QStringLiteral("request timed out");
+    default:
+        return QStringLiteral("network error: ") + (failure.Error.isEmpty() ? QStringLiteral("transport failure") : failure.Error);
+    }
+}
+
+std::optional<double> ApiClient::ServerAppMs(const QString& serverTiming) {
+    if (serverTiming.trimmed().isEmpty())
+        return std::nullopt;
+    for (const QString& entry : serverTiming.split(u',')) {
+        const QStringList parts = entry.split(u';');
+        if (parts.first().trimmed().compare(QStringLiteral("app"), Qt::CaseInsensitive) != 0)
+            continue;
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            const qsizetype eq = parts[i].indexOf(u'=');
+            if (eq < 0 || parts[i].left(eq).trimmed().compare(QStringLiteral("dur"), Qt::CaseInsensitive) != 0)
+                continue;
+            QString value = parts[i].mid(eq + 1).trimmed();
+            if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+                value = value.mid(1, value.size() - 2);
+            const std::optional<double> ms = io::ParseInvariantDouble(value.trimmed());
+            if (ms && *ms >= 0)
+                return ms;
+        }
+    }
+    return std::nullopt;
+}
+
+ApiResult<JsonElement> ApiClient::Report(const QString& method, const QString& path, const ApiResult<JsonElement>& result) {
+    if (!result.Ok() && isSignalConnected(QMetaMethod::fromSignal(&ApiClient::RequestFailed))) {
+        try {
+            emit RequestFailed(ApiFailure{method, path, result.Status(), result.Error(), result.ErrorBody()});
+        } catch (...) {
+        }
+    }
+    return result;
+}
+
+namespace {
+
+bool Given(const QString& text) { return !text.isEmpty(); }
+
+}  // namespace
+
+JsonBody::Object ApiClient::MarketOrderBody(const QString& symbol, const QString& side, const QString& volume,
+                                            const QString& price, const QString& slPrice, const QString& tpPrice,
+                                            const QString& idempotencyKey, const QString& source,
+                                            const QString& slAmount, const QString& tpAmount) {
+    JsonBody::Object body = {{"symbol", symbol}, {"side", side},   {"type", "MARKET"},
+                             {"volume", volume}, {"price", price}, {"idempotencyKey", idempotencyKey}};
+    for (const auto& [key, text] : {std::pair{"slPrice", slPrice}, {"tpPrice", tpPrice}, {"slAmount", slAmount},
+                                    {"tpAmount", tpAmount}, {"source", source}})
+        if (Given(text))
+            body.emplace_back(QString::fromLatin1(key), text);
+    return body;
+}
+
+JsonBody::Object ApiClient::CloseBody(const QString& closePrice, const std::optional<QString>& volume,
+                                      const std::optional<QString>& source) {
+    JsonBody::Object body = {{"closePrice", closePrice},
+                             {"source", source && Given(*source) ? *source : QStringLiteral("DESKTOP_NATIVE")}};
+    if (volume)
+        body.emplace_back(QStringLiteral("volume"), *volume);
+    return body;
+}
+
+JsonBody::Object ApiClient::CloseBulkBody(const QString& scope, const std::optional<QString>& symbol,
+                                          const std::optional<QString>& source, const std::optional<QStringList>& positionIds) {
+    JsonBody::Object body = {{"scope", scope}};
+    if (symbol && Given(*symbol))
+        body.emplace_back(QStringLiteral("symbol"), *symbol);
+    if (source && Given(*source))
+        body.emplace_back(QStringLiteral("source"), *source);
+    if (positionIds && !positionIds->isEmpty())
+        body.emplace_back(QStringLiteral("positionIds"), JsonBody::Value(*positionIds));
+    return body;
+}
+
+}  // namespace ondel::api

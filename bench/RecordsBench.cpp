@@ -1,0 +1,98 @@
+// Reading whole server answers into records: a 1,000-row positions answer and a 10,000-row history answer.
+#include "shared/api/HistoryRow.h"
+#include "shared/api/PositionInfo.h"
+#include "shared/io/Json.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+
+using namespace ondel;
+
+namespace {
+
+QByteArray PositionsAnswer(int rows) {
+    QByteArray out = R"({"positions":[)";
+    for (int i = 0; i < rows; ++i) {
+        if (i)
+            out += ',';
+        out += QStringLiteral(
+                   R"({"id":"pos-%1","ticket":%2,"side":"%3","volume":"%4","openPrice":1.0%5,"slPrice":1.0%6,)"
+                   R"("tpPrice":null,"symbol":{"name":"EURUSD","digits":5,"contractSize":100000},"swap":-0.%7,)"
+                   R"("commission":"-3.50","openedAt":"2024-03-01T10:00:%8Z","originOrder":{"source":"DESKTOP_NATIVE"},)"
+                   R"("slAmount":12.50,"closePendingOrder":null})")
+                   .arg(i).arg(100000 + i).arg(i % 2 ? "BUY" : "SELL").arg(0.01 * (i % 100 + 1), 0, 'f', 2)
+                   .arg(8500 + i % 400).arg(8000 + i % 300).arg(i % 97).arg(i % 60, 2, 10, QLatin1Char('0'))
+                   .toUtf8();
+    }
+    return out + "]}";
+}
+
+QByteArray HistoryAnswer(int rows) {
+    QByteArray out = R"({"rows":[)";
+    for (int i = 0; i < rows; ++i) {
+        if (i)
+            out += ',';
+        out += QStringLiteral(
+                   R"({"id":"h-%1","ticket":%2,"symbol":{"name":"GBPUSD","digits":5},"side":"BUY","volume":1,)"
+                   R"("openPrice":1.25,"closePrice":"1.26","swap":-0.5,"commission":-2,"realizedPnl":%3.5,)"
+                   R"("closedAt":"2024-03-02T10:00:00Z","createdAt":"2024-03-01T10:00:00Z","status":"closed",)"
+                   R"("closes":[{"at":"2024-03-02T09:00:00Z","volume":0.4,"price":"1.2601","pnl":40,"final":false},)"
+                   R"({"at":"2024-03-02T10:00:00Z","volume":0.6,"price":1.26,"pnl":60,"final":true}],)"
+                   R"("closeExecution":{"venue":"LP1","slippage":0.10},"lastCloseAt":"2024-03-02T10:00:00Z"})")
+                   .arg(i).arg(200000 + i).arg(i % 500)
+                   .toUtf8();
+    }
+    return out + "]}";
+}
+
+void BM_PositionsAnswer1000(benchmark::State& state) {
+    const QByteArray answer = PositionsAnswer(1000);
+    for (auto _ : state) {
+        const io::JsonElement root = io::ParseJson(answer);
+        QList<api::PositionInfo> positions;
+        positions.reserve(1000);
+        for (const io::JsonElement& row : root[u"positions"].Items())
+            positions.append(api::PositionInfo::FromJson(row));
+        benchmark::DoNotOptimize(positions);
+    }
+    state.SetBytesProcessed(state.iterations() * answer.size());
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+
+void BM_HistoryAnswer10000(benchmark::State& state) {
+    const QByteArray answer = HistoryAnswer(10000);
+    for (auto _ : state) {
+        const io::JsonElement root = io::ParseJson(answer);
+        QList<api::HistoryRow> rows;
+        rows.reserve(10000);
+        for (const io::JsonElement& row : root[u"rows"].Items())
+            if (api::HistoryRow::IsPositionRow(row))
+                rows.append(api::HistoryRow::FromJson(row));
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(state.iterations() * answer.size());
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+// The reading alone, over an answer parsed once.
+void BM_HistoryRecordsOnly10000(benchmark::State& state) {
+    const io::JsonElement root = io::ParseJson(HistoryAnswer(10000));
+    for (auto _ : state) {
+        QList<api::HistoryRow> rows;
+        rows.reserve(10000);
+        for (const io::JsonElement& row : root[u"rows"].Items())
+            if (api::HistoryRow::IsPositionRow(row))
+                rows.append(api::HistoryRow::FromJson(row));
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PositionsAnswer1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryAnswer10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryRecordsOnly10000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -88,6 +88,20 @@ TEST(PositionInfo, EachMemberOfTheWrongKindFallsBackAlone) {
     });
 }
 
+TEST(PositionInfo, HostileAnswersReadAsDefaultsWithoutFailing) {
+    // Nesting past the reader's depth limit makes the whole answer unreadable: every member takes its default.
+    const QByteArray deep = R"({"id":"p","symbol":)" + QByteArray(100, '[') + QByteArray(100, ']') + "}";
+    EXPECT_EQ(PositionInfo::FromJson(ondel::io::ParseJson(deep)), PositionInfo{});
+    const auto p = PositionInfo::FromJson(Json(R"({"id":"p","volume":1e999,"openPrice":"NaN","swap":"-Infinity",)"
+                                               R"("symbol":"{\"digits\":2}","ticket":1e999})"));
+    EXPECT_EQ(p.Id, "p");
+    EXPECT_EQ(p.Volume, 0);
+    EXPECT_EQ(p.OpenPrice, 0);
+    EXPECT_EQ(p.Swap, 0);
+    EXPECT_EQ(p.Digits, 5);
+    EXPECT_EQ(p.Ticket, 0);
+}
+
 struct NumberCase { const char* row; double volume; int digits; };
 
 TEST(PositionInfo, VolumesKeepFineLotStepsAndDigitsRoundHalfToEven) {

@@ -4,8 +4,18 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace ondel::io {
+class JsonElement;
+class JsonWriter;
+}  // namespace ondel::io
 
 namespace ondel::client {
+
+class ICredentialBackend;
 
 // The per-brand data folder: which folder it is, its ".brand" stamp, and start-up notes.
 class BrandStore {
@@ -57,6 +67,42 @@ public:
 
     // For tests: forget the sink and pending notes.
     static void ResetNotesForTest();
+
+    // The one-time migration of a legacy folder (BrandStoreMigration.cpp).
+    struct MigrationCounts {
+        int Files = 0;
+        int DroppedFiles = 0;
+        int DroppedEntries = 0;
+        bool operator==(const MigrationCounts&) const = default;
+    };
+    static QStringList LegacyFoldersFor(const QString& roaming, const QString& slug);
+    static std::optional<QString> LegacySource(const QString& roaming, const QString& slug);
+    static bool SkipForApp(const QString& fileName, const QString& app);
+    static QStringList HostsIn(const QString& text);
+    static bool NamesForeignHost(const QString& text, const QStringList& ownHosts);
+    // The filtered text, or none when the whole file is to be dropped.
+    static std::optional<QString> FilterJson(const QString& text, const QStringList& ownHosts, int& dropped);
+    static void Clean(const io::JsonElement& node, const QStringList& ownHosts, int& dropped, io::JsonWriter& out);
+    static void CopyBrandData(const QString& source, const QString& target, const QString& app,
+                              const QStringList& ownHosts, MigrationCounts& counts);
+    static void MergeInto(const QString& source, const QString& target);
+    static void WriteMigrated(const QString& folder, const QString& source);
+    static void Migrate(const QString& roaming, const QString& dataDir, const StoreIdentity& identity,
+                        const QString& app);
+
+    // Uninstall and clean-up of this brand's data (BrandStoreUninstall.cpp).
+    static inline const QString UpdaterFile = QStringLiteral("Update.exe");
+    static QString InstallDirFor(const QString& local, const QString& key, const QString& app);
+    static QString KeepDataPath(const QString& local, const QString& key, const QString& app);
+    static QString UninstallLogPath(const QString& slug, const QString& app);
+    // The unbranded product's legacy folder holds the data of every brand: it is never removed whole.
+    static bool IsSharedLegacyFolder(const QString& path);
+    static std::pair<bool, QString> StartUninstall(bool deleteData);
+    static QString CleanUpThisBuild(std::shared_ptr<ICredentialBackend> credentials = nullptr);
+    static QString CleanUp(const QString& local, const QString& roaming, const QString& key, const QString& slug,
+                           const QString& app, const QStringList& ownHosts, const QString& name,
+                           ICredentialBackend& credentials, const QString& logPath);
+    static QString Write(const QString& path, const QString& text);
 };
 
 // The data folder as the rest of the system sees it.

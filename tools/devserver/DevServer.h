@@ -33,3 +33,4 @@ private:
 
 // Each group of routes registers itself on the server; main calls them all.
 void RegisterHealthRoutes(DevServer& server);
+void RegisterTestRoutes(DevServer& server);

@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
 
     DevServer server;
     RegisterHealthRoutes(server);
+    RegisterTestRoutes(server);
 
     QString error;
     if (!server.Start({quint16(port), parser.value(certOption), parser.value(keyOption)}, error)) {

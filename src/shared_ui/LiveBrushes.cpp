@@ -29,6 +29,7 @@ void LiveBrushes::Hook() {
         return;
     hooked = true;
     QObject::connect(&ThemeTokens::Instance(), &ThemeTokens::VariantChanged, [] { Sync(); });
+    QObject::connect(&ThemeTokens::Instance(), &ThemeTokens::BrushRecoloured, [] { Sync(); });
 }
 
 QObject* LiveBrushes::Get(const QString& key, QObject* fallback) {

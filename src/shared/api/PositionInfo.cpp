@@ -14,9 +14,12 @@ std::atomic<PositionInfo::AmountRowSink> g_amountRowSink{nullptr};
 QString PositionInfo::TicketLabel() const { return Tickets::Label(Ticket); }
 
 QString PositionInfo::Describe(const QString& priceText) const {
+    // Two decimals at least, more when the lot step is finer, so 0.125 lots never reads as 0.13.
+    QString volume = QString::number(fields::Lots(Volume), 'f', 8);
+    while (volume.endsWith(u'0') && volume.indexOf(u'.') < volume.size() - 3)
+        volume.chop(1);
     return QStringLiteral("%1 %2 %3 @ %4")
-        .arg(IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL"),
-             QString::number(JsonExt::RoundHalfAway(Volume, 2), 'f', 2), Symbol, priceText);
+        .arg(IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL"), volume, Symbol, priceText);
 }
 
 PositionInfo PositionInfo::FromJson(const io::JsonElement& row) {

@@ -35,7 +35,7 @@ struct PositionInfo {
     QString TicketLabel() const;
     QString SourceText() const { return DescribeSource(Source); }
     bool ClosePending() const { return !ClosePendingOrderId.isEmpty(); }
-    // "BUY 0.50 EURUSD @ " and the caller's price text.
+    // "BUY 0.50 EURUSD @ " and the caller's price text (volume with two decimals, more for finer lots).
     QString Describe(const QString& priceText) const;
 
     bool operator==(const PositionInfo&) const = default;

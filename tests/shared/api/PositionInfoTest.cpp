@@ -119,6 +119,21 @@ TEST(PositionInfo, VolumesKeepFineLotStepsAndDigitsRoundHalfToEven) {
     }
 }
 
+TEST(PositionInfo, DescribeShowsTheWholeVolume) {
+    const std::tuple<double, bool, QString> cases[] = {
+        {0.5, true, "BUY 0.50 EURUSD @ 1.1"}, {2, false, "SELL 2.00 EURUSD @ 1.1"},
+        {0.125, true, "BUY 0.125 EURUSD @ 1.1"}, {0.001, false, "SELL 0.001 EURUSD @ 1.1"},
+        {1234.5, true, "BUY 1234.50 EURUSD @ 1.1"},
+    };
+    for (const auto& [volume, isBuy, text] : cases) {
+        PositionInfo p;
+        p.Symbol = "EURUSD";
+        p.Volume = volume;
+        p.IsBuy = isBuy;
+        EXPECT_EQ(p.Describe("1.1"), text);
+    }
+}
+
 TEST(PositionInfo, ClosePendingWithANullRequoteHasNoRequote) {
     const auto p = PositionInfo::FromJson(Json(R"({"closePendingOrder":{"id":"o-1","requotedPrice":null}})"));
     EXPECT_TRUE(p.ClosePending());

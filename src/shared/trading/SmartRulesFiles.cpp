@@ -4,6 +4,7 @@
 #include "shared/io/JsonWriter.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace ondel::trading {
 
@@ -100,6 +101,13 @@ io::SafeJsonFile::LoadResult<SmartRulesFiles::StateMap> SmartRulesFiles::Load(co
     if (!result.Value && result.Problem.isEmpty())
         result.Value = StateMap{};
     return result;
+}
+
+std::optional<SmartRulesFiles::StateMap> SmartRulesFiles::LoadLegacy(const QString& dataFolder) {
+    QFile file(QDir(dataFolder).filePath(LegacyFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return Parse(file.readAll());
 }
 
 io::SafeJsonFile::SaveResult SmartRulesFiles::Save(const QString& path, const StateMap& states) {

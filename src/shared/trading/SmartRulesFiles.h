@@ -30,6 +30,8 @@ public:
     // is put back in place, so a later save never rotates the damaged text over it). A missing file
     // gives an empty map; Problem names what went wrong when a file was there but unusable.
     static io::SafeJsonFile::LoadResult<StateMap> Load(const QString& path);
+    // The older single file of all accounts, read as a starting point only: never restored or written.
+    static std::optional<StateMap> LoadLegacy(const QString& dataFolder);
     // Atomic save of the whole state, keeping the previous file as the backup.
     static io::SafeJsonFile::SaveResult Save(const QString& path, const StateMap& states);
 };

@@ -109,3 +109,14 @@ TEST(SmartRulesFiles, LoadTellsMissingFromUnreadable) {
     EXPECT_FALSE(damaged.Value.has_value());
     EXPECT_FALSE(damaged.Problem.isEmpty());
 }
+
+TEST(SmartRulesFiles, ReadsTheLegacyFileWithoutTouchingIt) {
+    QTemporaryDir dir;
+    const QString legacy = dir.filePath(SmartRulesFiles::LegacyFileName);
+    EXPECT_FALSE(SmartRulesFiles::LoadLegacy(dir.path()).has_value());
+    Write(legacy, SmartRulesFiles::ToJson(OnePartialDone()));
+    EXPECT_EQ(SmartRulesFiles::LoadLegacy(dir.path()), OnePartialDone());
+    Write(legacy, "{broken");
+    EXPECT_FALSE(SmartRulesFiles::LoadLegacy(dir.path()).has_value());
+    EXPECT_EQ(Read(legacy), "{broken");
+}

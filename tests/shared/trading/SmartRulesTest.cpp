@@ -197,6 +197,13 @@ TEST(SmartRules, PlansPercentClosesPerSymbolOldestFirst) {
     ASSERT_EQ(skipPlans.size(), 1);
     EXPECT_TRUE(skipPlans[0].Skipped());
 
+    // A lot step finer than 4 decimals keeps its own precision.
+    const auto [fineLegs, finePlans] = SmartRules::PlanPartialClose(
+        {{"1", "BTCUSD", 0.00005, "1"}, {"2", "BTCUSD", 0.00004, "2"}}, 50,
+        [](const QString&) { return std::pair<double, double>{0.00001, 0.00001}; });
+    EXPECT_EQ(fineLegs, (QList<Leg>{{"1", "BTCUSD", 0.00005, true}}));
+    EXPECT_EQ(finePlans, (QList<Plan>{{"BTCUSD", 0.00009, 0.00005, 0.00005, 1, 0}}));
+
     for (const double pct : {0.0, 101.0, -5.0}) {
         const auto [l, p] = SmartRules::PlanPartialClose(eurusd, pct, cents);
         EXPECT_TRUE(l.isEmpty());

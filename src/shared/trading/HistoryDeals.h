@@ -1,0 +1,43 @@
+#pragma once
+
+#include "shared/api/HistoryRow.h"
+#include "shared/trading/HistoryTotals.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace ondel::trading {
+
+// History rows as deals (one per close), and their selection by time range.
+class HistoryDeals {
+public:
+    // The open bounds of a range.
+    static const QDateTime& Lowest();
+    static const QDateTime& Highest();
+
+    static std::optional<QDateTime> At(const QString& timeText);
+    static QList<api::HistoryRow> Of(const api::HistoryRow& row);
+    // From inclusive, to exclusive.
+    static bool InRange(const QString& timeText, const QDateTime& from, const QDateTime& to);
+    static bool PositionInRange(const api::HistoryRow& row, const QDateTime& from, const QDateTime& to);
+    static QList<api::HistoryRow> InRange(const QList<api::HistoryRow>& rows, const QDateTime& from, const QDateTime& to);
+    static QList<api::HistoryRow> SingleView(const QList<api::HistoryRow>& rows, const QDateTime& from, const QDateTime& to);
+    static HistoryTotals::Deal Totals(const api::HistoryRow& row);
+};
+
+// Merging of fetched history pages into the held list.
+class HistoryMerge {
+public:
+    static constexpr int ServerDefaultLimit = 1000;
+
+    static QList<api::HistoryRow> Merge(const QList<api::HistoryRow>& held, const QList<api::HistoryRow>& incoming);
+    static QString Newest(const QList<api::HistoryRow>& rows);
+    static QDateTime CoveredFrom(const QList<api::HistoryRow>& page, int limit, const QDateTime& requestedStart);
+    static std::optional<std::pair<QDateTime, QDateTime>> OlderWindow(const QDateTime& requestedStart,
+                                                                      const QDateTime& coveredStart);
+};
+
+}  // namespace ondel::trading

@@ -1,0 +1,285 @@
+#include "shared/trading/HistoryDeals.h"
+#include "shared/trading/HistoryGroups.h"
+#include "shared/trading/HistoryReasons.h"
+#include "shared/trading/HistorySort.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace ondel::trading;
+using ondel::api::HistoryClose;
+using ondel::api::HistoryRow;
+
+namespace {
+
+HistoryRow Closed(const QString& id, const QString& closedAt, double pnl = 0) {
+    HistoryRow r;
+    r.Id = id;
+    r.Symbol = "EURUSD";
+    r.Volume = 1;
+    r.Status = "CLOSED";
+    r.ClosedAt = closedAt;
+    r.OpenedAt = "2026-01-01T00:00:00Z";
+    r.RealizedPnl = pnl;
+    return r;
+}
+
+HistoryClose Close(const QString& at, double volume, std::optional<double> price, double pnl, qint64 by = 0, bool final = false) {
+    return {at, volume, price, pnl, by, final};
+}
+
+QStringList Ids(const QList<HistoryRow>& rows) {
+    QStringList ids;
+    for (const auto& r : rows)
+        ids.append(r.Id);
+    return ids;
+}
+
+QDateTime Utc(int day, int hour = 0) {
+    return QDateTime(QDate(2026, 1, day), QTime(hour, 0), QTimeZone::utc());
+}
+
+}  // namespace
+
+TEST(HistoryMerge, MergesPagesByIdNewestFirstKeepingTheEventReason) {
+    HistoryRow heldSl = Closed("a", "2026-01-02T10:00:00Z");
+    heldSl.EventReason = "stop_loss";
+    HistoryRow pageA = Closed("a", "2026-01-02T10:00:00Z", 5);
+    HistoryRow pageB = Closed("b", "2026-01-03T10:00:00Z");
+    HistoryRow pageBLater = Closed("b", "2026-01-01T10:00:00Z");
+
+    const auto fromEmpty = HistoryMerge::Merge({}, {pageB, pageA, pageBLater});
+    EXPECT_EQ(Ids(fromEmpty), QStringList({"a", "b"})) << "last duplicate wins, then newest first";
+    EXPECT_EQ(fromEmpty[1].ClosedAt, "2026-01-01T10:00:00Z");
+
+    const auto merged = HistoryMerge::Merge({heldSl}, {pageA});
+    ASSERT_EQ(merged.size(), 1);
+    EXPECT_EQ(merged[0].EventReason, "stop_loss");
+    EXPECT_EQ(merged[0].RealizedPnl, 5);
+    HistoryRow pageTp = pageA;
+    pageTp.EventReason = "take_profit";
+    EXPECT_EQ(HistoryMerge::Merge({heldSl}, {pageTp})[0].EventReason, "take_profit");
+    EXPECT_EQ(HistoryMerge::Newest(fromEmpty), "2026-01-02T10:00:00Z");
+    EXPECT_EQ(HistoryMerge::Newest({}), "");
+}
+
+TEST(HistoryMerge, TellsWhichSpanAPageCovers) {
+    QList<HistoryRow> page;
+    for (int i = 0; i < 999; ++i)
+        page.append(Closed(QString::number(i), "2026-01-10T00:00:00Z"));
+    EXPECT_EQ(HistoryMerge::CoveredFrom(page, 1000, Utc(1)), Utc(1));
+    page.append(Closed("x", "2026-01-05T12:00:00+02:00"));
+    EXPECT_EQ(HistoryMerge::CoveredFrom(page, 1000, Utc(1)), Utc(5, 10));
+    for (auto& r : page)
+        r.ClosedAt = "garbage";
+    EXPECT_EQ(HistoryMerge::CoveredFrom(page, 1000, Utc(1)), Utc(1));
+    EXPECT_EQ(HistoryMerge::OlderWindow(Utc(1), Utc(5)), std::make_pair(Utc(1), Utc(5)));
+    EXPECT_FALSE(HistoryMerge::OlderWindow(Utc(5), Utc(5)).has_value());
+}
+
+TEST(HistoryDeals, SelectsByHalfOpenRange) {
+    EXPECT_TRUE(HistoryDeals::InRange("garbage", HistoryDeals::Lowest(), HistoryDeals::Highest()));
+    EXPECT_TRUE(HistoryDeals::InRange("2026-01-01T00:00:00Z", Utc(1), Utc(2)));
+    EXPECT_FALSE(HistoryDeals::InRange("2026-01-02T00:00:00Z", Utc(1), Utc(2)));
+    EXPECT_TRUE(HistoryDeals::InRange("2026-01-01 23:59:59", Utc(1), Utc(2))) << "no zone reads as UTC";
+    EXPECT_FALSE(HistoryDeals::InRange("", Utc(1), Utc(2)));
+}
+
+TEST(HistoryDeals, CountsCostsAndTheReasonOnceOnTheFinalOrLastClose) {
+    HistoryRow open = Closed("o", "");
+    open.Status = "open";
+    open.Commission = 3;
+    open.Swap = -1;
+    EXPECT_TRUE(HistoryDeals::Of(open).isEmpty());
+    open.Closes = {Close("2026-01-02T00:00:00Z", 0.3, 1.1, 10), Close("2026-01-03T00:00:00Z", 0.2, 1.2, 20)};
+    for (const auto& d : HistoryDeals::Of(open)) {
+        EXPECT_EQ(d.Commission, 0);
+        EXPECT_EQ(d.Swap, 0);
+        EXPECT_EQ(d.EventReason, "");
+        EXPECT_EQ(d.Status, "CLOSED");
+    }
+
+    HistoryRow closed = Closed("c", "2026-01-05T00:00:00Z");
+    closed.Commission = 3;
+    closed.Swap = -1;
+    closed.EventReason = "stop_loss";
+    closed.ClosedVolume = 1.5;
+    closed.Closes = {Close("d1", 0.5, 1.1, 1), Close("d2", 0.5, std::nullopt, 2), Close("d3", 0.5, 1.3, 3)};
+    const auto deals = HistoryDeals::Of(closed);
+    ASSERT_EQ(deals.size(), 3);
+    EXPECT_EQ(deals[0].Commission, 0);
+    EXPECT_EQ(deals[2].Commission, 3);
+    EXPECT_EQ(deals[2].Swap, -1);
+    EXPECT_EQ(deals[2].EventReason, "stop_loss");
+    EXPECT_EQ(deals[1].ClosePrice, std::nullopt);
+    EXPECT_EQ(deals[1].ClosedAt, "d2");
+    EXPECT_EQ(deals[1].RealizedPnl, 2);
+    EXPECT_FALSE(deals[1].ClosedVolume.has_value());
+    EXPECT_EQ(HistoryDeals::Of(deals[1]), QList<HistoryRow>({deals[1]})) << "a deal is its own deal";
+
+    HistoryRow plain = Closed("p", "2026-01-04T00:00:00Z", 7);
+    plain.ClosePrice = 1.5;
+    const auto single = HistoryDeals::Of(plain);
+    ASSERT_EQ(single.size(), 1);
+    EXPECT_EQ(single[0].Deal, Close("2026-01-04T00:00:00Z", 1, 1.5, 7, 0, true));
+}
+
+TEST(HistoryDeals, ListsTheHistoryTabWithOpenRowsAsTheirPartialCloses) {
+    HistoryRow open = Closed("o", "");
+    open.Status = "OPEN";
+    open.Closes = {Close("2026-01-02T00:00:00Z", 0.3, 1.1, 10), Close("2026-01-09T00:00:00Z", 0.2, 1.2, 20)};
+    const QList<HistoryRow> rows = {open, Closed("c1", "2026-01-03T00:00:00Z"), Closed("c2", "2026-01-20T00:00:00Z")};
+    const auto view = HistoryDeals::SingleView(rows, Utc(1), Utc(10));
+    ASSERT_EQ(view.size(), 3);
+    EXPECT_EQ(view[0].ClosedAt, "2026-01-09T00:00:00Z");
+    EXPECT_EQ(view[1].Id, "c1");
+    EXPECT_EQ(view[2].ClosedAt, "2026-01-02T00:00:00Z");
+    EXPECT_EQ(HistoryDeals::InRange(rows, Utc(1), Utc(10)).size(), 3);
+    EXPECT_TRUE(HistoryDeals::PositionInRange(open, Utc(9), Utc(10)));
+    EXPECT_FALSE(HistoryDeals::PositionInRange(open, Utc(10), Utc(11)));
+}
+
+TEST(HistoryReasons, ClassifiesAndWordsCloseReasons) {
+    EXPECT_EQ(HistoryReasons::FromEvent("STOP_OUT"), HistoryReasonKind::StopOut);
+    EXPECT_EQ(HistoryReasons::FromEvent("admin"), HistoryReasonKind::Dealer);
+    EXPECT_EQ(HistoryReasons::FromEvent(""), HistoryReasonKind::Manual);
+    EXPECT_EQ(HistoryReasons::Text(HistoryReasonKind::CloseBy, 0), "Close by");
+    EXPECT_EQ(HistoryReasons::Text(HistoryReasonKind::CloseBy, 12345), "Close by #12345");
+    EXPECT_EQ(HistoryReasons::Text(static_cast<HistoryReasonKind>(42), 0), "Manual");
+
+    HistoryRow row = Closed("r", "2026-01-05T00:00:00Z");
+    row.IsBuy = true;
+    row.ClosePrice = 1.1;
+    row.TpPrice = 1.1;
+    EXPECT_EQ(HistoryReasons::Final(row), HistoryReasonKind::TakeProfit) << "mapped by name, not number";
+    row.ClosedByAdmin = true;
+    EXPECT_EQ(HistoryReasons::Final(row), HistoryReasonKind::Dealer);
+    row.EventReason = "stop_loss";
+    EXPECT_EQ(HistoryReasons::Final(row), HistoryReasonKind::StopLoss);
+
+    row.Closes = {Close("a", 0.5, 1, 0), Close("b", 0.5, 1, 0, 777)};
+    EXPECT_EQ(HistoryReasons::Of(row, &row.Closes[0]), HistoryReasonKind::Partial);
+    EXPECT_EQ(HistoryReasons::Text(row, &row.Closes[1]), "Close by #777");
+    EXPECT_EQ(HistoryReasons::Text(row, nullptr), "Close by") << "no ticket without a close";
+    row.Closes[1].ClosedByTicket = 0;
+    EXPECT_EQ(HistoryReasons::Of(row, &row.Closes[1]), HistoryReasonKind::StopLoss) << "the last close is final";
+    row.Status = "open";
+    row.Closes[0].ClosedByTicket = 9;
+    EXPECT_EQ(HistoryReasons::Of(row, &row.Closes[0]), HistoryReasonKind::CloseBy);
+    EXPECT_EQ(HistoryReasons::Of(row, &row.Closes[1]), HistoryReasonKind::Partial);
+}
+
+TEST(HistoryGroups, DecidesGroupsAndTheirOpeningVolume) {
+    HistoryRow one = Closed("r", "t");
+    one.Closes = {Close("a", 1, 1.1, 0)};
+    EXPECT_FALSE(HistoryGroups::IsGroup(one));
+    one.Closes[0].ClosedByTicket = 5;
+    EXPECT_TRUE(HistoryGroups::IsGroup(one));
+
+    HistoryRow open = Closed("o", "");
+    open.Status = "open";
+    open.Volume = 0.7;
+    open.Closes = {Close("a", 0.3, 1.1, 0)};
+    EXPECT_TRUE(HistoryGroups::IsGroup(open));
+    EXPECT_EQ(HistoryGroups::OriginalVolume(open), 1.0);
+    open.RemainingVolume = 0.7;
+    open.Volume = 5;
+    EXPECT_EQ(HistoryGroups::OriginalVolume(open), 1.0);
+
+    HistoryRow three = Closed("t", "t");
+    three.Closes = {Close("a", 0.1, 1, 0), Close("b", 0.2, 1, 0), Close("c", 0.004, 1, 0)};
+    EXPECT_EQ(HistoryGroups::OriginalVolume(three), 0.3);
+    HistoryRow deal = three;
+    deal.Deal = three.Closes[0];
+    EXPECT_FALSE(HistoryGroups::IsGroup(deal));
+}
+
+TEST(HistoryGroups, AveragesTheClosePriceByVolume) {
+    HistoryRow row = Closed("r", "t");
+    row.Closes = {Close("a", 1, 1.1, 0), Close("b", 3, 1.2, 0)};
+    row.Digits = 5;
+    EXPECT_EQ(HistoryGroups::AverageClosePrice(row), 1.175);
+    row.Digits = 2;
+    EXPECT_EQ(HistoryGroups::AverageClosePrice(row), 1.18) << "halves away from zero at the row's digits";
+    row.Digits = 0;
+    EXPECT_EQ(HistoryGroups::AverageClosePrice(row), 1);
+    row.Closes[1].Price.reset();
+    row.ClosePrice = 1.15;
+    EXPECT_EQ(HistoryGroups::AverageClosePrice(row), 1.15);
+    row.ClosePrice.reset();
+    row.AvgClosePrice = 1.16;
+    EXPECT_EQ(HistoryGroups::AverageClosePrice(row), 1.16);
+    row.Closes = {Close("a", 0, 1.3, 0)};
+    EXPECT_EQ(HistoryGroups::AverageClosePrice(row), 1.16) << "a close of volume 0 falls back";
+}
+
+TEST(HistoryGroups, BuildsChildRowsAndTexts) {
+    HistoryRow row = Closed("r", "t");
+    row.Digits = 3;
+    row.Closes = {Close("a", 0.5, std::nullopt, -2.5), Close("b", 1.5, 151.0049, 4, 0, true)};
+    row.ClosedVolume = 2;
+    EXPECT_EQ(HistoryGroups::NetPnl(row), 1.5);
+    const auto time = [](const QString& t) { return "at " + t; };
+    const auto money = [](double v) { return QString::number(v); };
+    EXPECT_EQ(HistoryGroups::ChildOf(row, row.Closes[0], time, money),
+              (HistoryGroups::ChildCells{u"↳"_qs, "Partial", "0.50 of 2.00", "", "at a", "-2.5"}));
+    EXPECT_EQ(HistoryGroups::ChildOf(row, row.Closes[1], time, money).Close, "151.005");
+    EXPECT_EQ(HistoryGroups::ClosesText(1), "1 close");
+    EXPECT_EQ(HistoryGroups::ClosesText(0), "0 closes");
+    EXPECT_EQ(HistoryGroups::ClosedByText(0), "");
+    EXPECT_EQ(HistoryGroups::Build({row}, false)[0].Children.size(), 2);
+    EXPECT_FALSE(HistoryGroups::Build({row}, true)[0].IsGroup());
+}
+
+TEST(HistorySort, ParsesCyclesAndMarksSortKeys) {
+    for (const char* bad : {"lots:ASC", ":asc", "lots", "lots:asc:x", "volume:asc", "  "}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(HistorySort::Parse(bad).has_value());
+    }
+    EXPECT_EQ(HistorySort::Parse("pl:desc"), std::make_pair(QString("pl"), true));
+    EXPECT_EQ(HistorySort::Next("", "pl"), "pl:asc");
+    EXPECT_EQ(HistorySort::Next("pl:asc", "pl"), "pl:desc");
+    EXPECT_EQ(HistorySort::Next("pl:desc", "pl"), "");
+    EXPECT_EQ(HistorySort::Next("pl:desc", "lots"), "lots:asc");
+    EXPECT_EQ(HistorySort::Next("pl:desc", "volume"), "pl:desc");
+    EXPECT_EQ(HistorySort::Mark("sl:asc", "sl"), u"▲"_qs);
+    EXPECT_EQ(HistorySort::Mark("sl:desc", "sl"), u"▼"_qs);
+    EXPECT_EQ(HistorySort::Mark("sl:asc", "tp"), "");
+}
+
+TEST(HistorySort, PutsRowsWithoutAValueLastAndKeepsTiesInInputOrder) {
+    HistoryRow a = Closed("a", "2026-01-02T00:00:00Z"), b = Closed("b", "x"), c = Closed("c", "2026-01-03T00:00:00Z"),
+               d = Closed("d", "2026-01-02T12:00:00Z");
+    a.SlPrice = 1.1;
+    c.SlPrice = 1.3;
+    a.Symbol = "eurusd";
+    d.Symbol = "EURUSD";
+    b.Symbol = "AUDUSD";
+    c.Symbol = "GBPUSD";
+    const QList<HistoryRow> rows = {a, b, c, d};
+    struct Case { QString key; QStringList expected; };
+    const Case cases[] = {
+        {"sl:desc", {"c", "a", "b", "d"}},
+        {"sl:asc", {"a", "c", "b", "d"}},
+        {"duration:asc", {"a", "d", "c", "b"}},
+        {"duration:desc", {"c", "d", "a", "b"}},
+        {"symbol:asc", {"b", "a", "d", "c"}},
+        {"closed:desc", {"c", "d", "a", "b"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        EXPECT_EQ(Ids(HistorySort::Apply(rows, c.key)), c.expected);
+    }
+    const auto same = HistorySort::Apply(rows, "bogus");
+    EXPECT_TRUE(same.isSharedWith(rows)) << "an unparsable key gives the very list back";
+}
+
+TEST(HistorySort, SortsTheReasonColumnByTheReasonItShows) {
+    HistoryRow sl = Closed("sl", "t"), tp = Closed("tp", "t"), voided = Closed("v", "t"), manual = Closed("m", "t");
+    sl.EventReason = "stop_loss";
+    tp.EventReason = "take_profit";
+    voided.Status = "VOIDED";
+    // All share the status CLOSED but the column shows SL, TP, VOIDED and Manual.
+    EXPECT_EQ(Ids(HistorySort::Apply({voided, tp, sl, manual}, "reason:asc")), QStringList({"m", "sl", "tp", "v"}));
+}

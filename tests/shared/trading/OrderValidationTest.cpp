@@ -103,6 +103,8 @@ TEST(RiskSizing, RoundsDownToTheGridAndWarnsWhenTheMinimumOverRisks) {
          {0.005, ""}},
         {1, 10000, 1.5, 1000, 0.1, 0.001, 100,
          {0.1, "Even the minimum lot (0.1) risks 1.50% with this stop loss, more than the 1% chosen"}},
+        {0.1, 1000, 1, 100000, 0.001, 0.001, 100,
+         {0.001, "Even the minimum lot (0.001) risks 10.00% with this stop loss, more than the 0.1% chosen"}},
         {1, 100000, 0.0001, 100000, 0.01, 0.01, 50, {50, ""}},
         {1, 100000, 0.0001, 100000, 0.05, 0.1, 50.02, {49.95, ""}},
         {0, 10000, 0.005, 100000, 0.01, 0.01, 100, {0, ""}},

@@ -36,6 +36,14 @@ struct BrandTheme {
 
     // The theme of a parsed brand document, or none.
     static std::optional<BrandTheme> Parse(const io::JsonElement& root);
+
+    // Colour-set operations (BrandAssets.cpp).
+    std::optional<ThemeColors> Pick(bool dark) const { return dark ? Dark : Light; }
+    static double Luminance(quint32 rgb);
+    // The contrast ratio of two "#rrggbb" texts; 1 when either does not parse.
+    static double Contrast(const QString& a, const QString& b);
+    // The theme of a brand JSON text; none without one. Text that is not JSON also sets the error.
+    static std::optional<BrandTheme> FromJson(const QString& text, QString* error = nullptr);
 };
 
 // The brand of this build, read once from "brand.json" beside the executable.

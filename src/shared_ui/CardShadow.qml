@@ -9,16 +9,16 @@ Item {
     width: parent ? parent.width : 0
     height: parent ? parent.height : 0
     Repeater {
-        model: 6
+        model: 12
         Rectangle {
             required property int index
-            readonly property real spread: (index + 1) * 8
+            readonly property real spread: (index + 1) * 4
             x: -spread / 2
             y: -spread / 2
             width: shadow.width + spread
             height: shadow.height + spread
             radius: spread / 2
-            color: Qt.rgba(0, 0, 0, 0.4 / 6)
+            color: Qt.rgba(0, 0, 0, 0.025)
         }
     }
 }

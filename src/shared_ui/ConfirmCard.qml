@@ -68,7 +68,22 @@ Rectangle {
                 checked: false
                 font.pixelSize: 12
                 font.family: Theme.FontUi
-                palette.windowText: Theme.BrushMut
+                indicator: Rectangle {
+                    x: parent.leftPadding
+                    anchors.verticalCenter: parent.verticalCenter
+                    implicitWidth: 14
+                    implicitHeight: 14
+                    color: parent.checked ? Theme.BrushAccentFill : Theme.BrushP1
+                    border.width: 1
+                    border.color: parent.checked ? Theme.BrushAccentFill : Theme.BrushMut
+                    Text {
+                        anchors.centerIn: parent
+                        visible: parent.parent.checked
+                        text: "✓"
+                        font.pixelSize: 11
+                        color: DialogChrome.onAccent(Theme.BrushAccentFill)
+                    }
+                }
                 contentItem: Text {
                     leftPadding: parent.indicator.width + parent.spacing
                     text: parent.text

@@ -113,6 +113,15 @@ Column {
             rightPadding: Math.max(root.styleRightPadding, 38)
             font.family: Theme.FontUi
             color: Theme.BrushTxt
+            placeholderTextColor: Theme.BrushDim
+            selectionColor: Theme.TextControlSelectionHighlightColor
+            selectedTextColor: Theme.BrushTxt
+            background: Rectangle {
+                implicitHeight: 30
+                color: Theme.BrushP1
+                border.width: 1
+                border.color: field.activeFocus ? Theme.BrushAccentFill : Theme.BrushLine
+            }
             onTextChanged: root._onFieldText(text)
             onActiveFocusChanged: {
                 if (activeFocus) {

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "shared/api/PriceTickEvent.h"
+#include "shared/api/StreamState.h"
+#include "shared/api/StreamSupport.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace ondel::api {
+
+struct PriceStreamTimings {
+    int PingIntervalMs = 10000;
+    int WatchdogMs = 30000;
+    int VisibleOutageMs = 5000;
+    int WatchdogCheckMs = 1000;
+
+    bool operator==(const PriceStreamTimings&) const = default;
+};
+
+class PriceStreamRun;
+
+// Keeps the price stream open while signed in: a fresh ticket per attempt, ping and watchdog, reconnect
+// with jittered back-off, and a visible state that hides short outages. Signals come from the stream's
+// own thread; TickReceived once per tick message, in arrival order.
+class PriceStreamClient : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int BackoffInitialMs = 1000;
+    static constexpr int BackoffMaxMs = 30000;
+    static constexpr int HealthyAfterMs = 5000;
+    static constexpr int MaxTickClockSkewMs = 500;
+
+    explicit PriceStreamClient(StreamTicketSource* api, PriceStreamTimings timings = {},
+                               StreamClock clock = StreamClock::System(), QObject* parent = nullptr);
+    ~PriceStreamClient() override;
+
+    static QString GatewayWsUrl(const QString& host);
+
+    void Start(const QString& host);
+    bool StartOnce(const QString& host);
+    void Stop();
+    // Stops and completes once the old run has wound down.
+    QCoro::Task<> StopAsync();
+    void Dispose() { Stop(); }
+    bool Nudge(int answerMs);
+
+    bool IsRunning() const;
+    QString RunningHost() const;
+    StreamState State() const { return StreamState(_state.load()); }
+    StreamState VisibleState() const;
+    qint64 LastRxAgeMs() const;
+    bool IsFlowing(int maxAgeMs) const { return State() == StreamState::Connected && LastRxAgeMs() <= maxAgeMs; }
+    int LastPingMs() const { return _lastPingMs.load(); }
+    qint64 ConnectedAtMs() const { return _connectedAtMs.load(); }
+    int ReconnectAttempt() const { return _reconnectAttempt.load(); }
+    int NudgeDrops() const { return _nudgeDrops.load(); }
+    std::optional<QString> LastError() const;
+    int StartCount() const { return _startCount.load(); }
+    int StopCount() const { return _stopCount.load(); }
+    const PriceStreamTimings& Timings() const { return _timings; }
+
+    // Optional settings, read at Start: a complete address used as is, or a cookie instead of a ticket.
+    void SetEndpointOverride(const std::optional<QUrl>& url) { _endpointOverride = url; }
+    void SetSessionCookie(const std::optional<StreamCookie>& cookie) { _sessionCookie = cookie; }
+
+signals:
+    void TickReceived(const ondel::api::PriceTickEvent& tick);
+    void ReconnectScheduled(int attempt, int delayMs, const QString& reason, qint64 lifetimeMs);
+    void StateChanged(ondel::api::StreamState state);
+    void VisibleStateChanged(ondel::api::StreamState state);
+    void Dropped(const QString& reason);
+    void Restored(qint64 outageMs, bool shown);
+    void Live();
+    void Established();
+
+private:
+    friend class PriceStreamRun;
+    struct LastReal {
+        qint64 TickMs = 0;
+        double Bid = 0;
+        double Ask = 0;
+    };
+
+    void ClearOutageLocked();
+    void SetVisible(StreamState state);
+    bool SetState(StreamState state, const std::stop_token& run);
+    void ReportDrop(const QString& reason, const std::stop_token& run);
+    void ReportEstablished(const std::stop_token& run);
+    void HandleMessage(const QString& text);
+    void SetLastError(const std::optional<QString>& error);
+
+    StreamTicketSource* _api;
+    PriceStreamTimings _timings;
+    StreamClock _clock;
+    QThread _thread;
+    QObject* _anchor;                      // lives on the stream thread for the client's whole life
+
+    mutable std::mutex _runLock;           // _stop, _run, _host, _finished and the raw state change
+    std::optional<std::stop_source> _stop;
+    PriceStreamRun* _run = nullptr;
+    QString _host;
+    QFuture<void> _finished;
+
+    std::atomic<int> _state{int(StreamState::Stopped)};
+    std::atomic<qint64> _lastPingSentMs{0};
+    std::atomic<qint64> _lastRxTick{0};
+    std::atomic<qint64> _nudgeTick{0};
+    std::atomic<bool> _pingNowPending{false};
+    QHash<QString, LastReal> _lastReal;    // receive handler only
+
+    mutable std::mutex _gate;
+    StreamState _visible = StreamState::Stopped;
+    qint64 _outageStartTick = 0;
+    bool _outageVisible = false;
+    std::optional<QString> _lastDropReason;
+    quint64 _outageGeneration = 0;
+    bool _everLive = false;
+
+    std::atomic<int> _lastPingMs{-1};
+    std::atomic<qint64> _connectedAtMs{0};
+    std::atomic<int> _reconnectAttempt{0};
+    std::atomic<int> _nudgeDrops{0};
+    mutable std::mutex _errorLock;
+    std::optional<QString> _lastError;
+    std::atomic<int> _startCount{0};
+    std::atomic<int> _stopCount{0};
+    std::optional<QUrl> _endpointOverride;
+    std::optional<StreamCookie> _sessionCookie;
+};
+
+}  // namespace ondel::api

@@ -152,7 +152,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == _window && event->type() == QEvent::Close) {
             try {
-                OnClosing(event->spontaneous());
+                OnClosing();
             } catch (...) {
             }
         }
@@ -160,15 +160,20 @@ public:
     }
 
 private:
-    void OnClosing(bool fromOutside) {
+    void OnClosing() {
         QString requester;
         {
             std::lock_guard guard(S().closeLock);
             requester.swap(S().closeRequester);
         }
-        QString reason = fromOutside ? QStringLiteral("WindowClosing") : QStringLiteral("Undefined");
-        if (requester.isEmpty())
-            requester = fromOutside ? CrashGuard::OutsideClose : CrashGuard::CallerOfClose();
+        // Qt delivers a close by code and one by the window manager alike; only the call stack tells them apart.
+        bool fromOutside = false;
+        if (requester.isEmpty()) {
+            const QString caller = CrashGuard::CallerOfClose();
+            fromOutside = caller.startsWith(QLatin1String("OS"));
+            requester = fromOutside ? CrashGuard::OutsideClose : caller;
+        }
+        QString reason = fromOutside ? QStringLiteral("WindowClosing") : QStringLiteral("Programmatic");
         bool user = RunMarker::IsUserClose(requester);
         if (qGuiApp && qGuiApp->isSavingSession()) {
             user = true;
@@ -334,8 +339,10 @@ QString CrashGuard::CallerOfClose() {
             const qsizetype paren = name.indexOf(QLatin1Char('('));
             if (paren > 0)
                 name.truncate(paren);
-            if (!name.startsWith(QLatin1String("ondel::")) || name.startsWith(QLatin1String("ondel::client::CrashGuard")) ||
-                name.contains(QLatin1String("CloseWatcher")))
+            // The guard itself and the event plumbing (an application's notify, event filters) name no caller.
+            if (!name.startsWith(QLatin1String("ondel::")) || name.contains(QLatin1String("CrashGuard")) ||
+                name.contains(QLatin1String("CloseWatcher")) || name.endsWith(QLatin1String("::notify")) ||
+                name.endsWith(QLatin1String("::event")) || name.endsWith(QLatin1String("::eventFilter")))
                 continue;
             name.replace(QLatin1String("::"), QLatin1String("."));
             if (names.isEmpty() || names.last() != name)

@@ -4,12 +4,18 @@
 #include "shared/io/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <mutex>
 
 namespace ondel::client {
@@ -19,7 +25,7 @@ namespace {
 struct State {
     std::mutex lock;
     QLockFile* held = nullptr;        // never released: the lock lives as long as the process
-    QLocalServer* server = nullptr;   // the activation "event": connections queue until the listener takes them
+    int activation = -1;   // the activation "event": a listening socket whose connections queue until the listener takes them
     QThread* listener = nullptr;
 };
 
@@ -33,6 +39,26 @@ QString RuntimeFolder() {
     if (dir.isEmpty())
         dir = QDir::tempPath();
     return dir;
+}
+
+// Listens before any event loop exists (the lock is taken before the application object is made), so that a
+// second copy started early still finds someone to signal.
+int ListenAt(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.size() >= qsizetype(sizeof(address.sun_path)))
+        return -1;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    ::unlink(name.constData());   // left by a copy that ended without cleaning up; we hold the lock now
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void Signal(const QString& socketPath) {
@@ -94,14 +120,7 @@ bool SingleInstance::TryAcquire(const QString& appId) {
             return false;
         }
         S().held = lock;
-        const QString socketPath = SocketPath(key);
-        QLocalServer::removeServer(socketPath);   // left by a copy that ended without cleaning up
-        auto* server = new QLocalServer;
-        server->setSocketOptions(QLocalServer::UserAccessOption);
-        if (server->listen(socketPath))
-            S().server = server;
-        else
-            delete server;
+        S().activation = ListenAt(SocketPath(key));
         return true;
     } catch (...) {
         return true;
@@ -110,11 +129,14 @@ bool SingleInstance::TryAcquire(const QString& appId) {
 
 void SingleInstance::StartListener(std::function<void()> onActivate) {
     std::lock_guard guard(S().lock);
-    if (!S().held || !S().server || S().listener)
+    if (!S().held || S().activation < 0 || S().listener)
         return;
-    QLocalServer* server = S().server;
-    QThread* thread = QThread::create([server, onActivate = std::move(onActivate)] {
+    const int fd = S().activation;
+    QThread* thread = QThread::create([fd, onActivate = std::move(onActivate)] {
         try {
+            auto* server = new QLocalServer;   // lives on this thread for as long as the process
+            if (!server->listen(qintptr(fd)))
+                return;
             for (;;) {
                 if (!server->hasPendingConnections() && !server->waitForNewConnection(-1))
                     return;
@@ -130,7 +152,6 @@ void SingleInstance::StartListener(std::function<void()> onActivate) {
         }
     });
     thread->setObjectName(QStringLiteral("ondel-single-instance"));
-    server->moveToThread(thread);
     S().listener = thread;
     thread->start();
 }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ struct ChildRun {
     QString dir;
 };
 
-ChildRun RunChild(const QString& mode, QTemporaryDir& dir) {
+ChildRun RunChild(const QString& mode, QTemporaryDir& dir, bool restarts = true) {
     ChildRun run;
     run.dir = dir.path();
     QProcess child;
@@ -64,12 +65,24 @@ ChildRun RunChild(const QString& mode, QTemporaryDir& dir) {
     EXPECT_TRUE(child.waitForFinished(30000));
     run.exitCode = child.exitCode();
     // The restarted copy leaves its note once the failed process is gone.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("restarted")); }, 20000));
+    if (restarts) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("restarted")); }, 20000));
+    }
     run.reports = QDir(dir.path()).entryList({"terminal-crash-*.log"}, QDir::Files, QDir::Name);
     return run;
 }
 
 }  // namespace
+
+namespace ondel::testsupport {
+
+// Stands for the program's own code closing a window.
+[[gnu::noinline]] void CloseFromCode(QWindow* window) {
+    window->close();
+    CrashGuard::Note("closed from code");
+}
+
+}  // namespace ondel::testsupport
 
 // Runs only as the child of the crash tests.
 TEST(CrashGuardChild, Crash) {
@@ -84,6 +97,21 @@ TEST(CrashGuardChild, Crash) {
             CrashGuard::GuardedNotify([i]() -> bool { throw std::runtime_error(QStringLiteral("bad click %1").arg(i).toStdString()); });
     } else if (mode == "worker") {
         std::thread([] { throw std::runtime_error("worker failed"); }).join();
+    } else if (mode.startsWith("close")) {
+        QWindow main, chart;
+        CrashGuard::WatchWindow(&main, "main");
+        CrashGuard::WatchWindow(&chart, "chart");
+        CrashGuard::SetPrimaryWindow(&main);
+        main.show();
+        chart.show();
+        ondel::testsupport::CloseFromCode(&chart);
+        if (mode == "close-by-user")
+            CrashGuard::RequestClose(&main, "caption x");
+        else
+            ondel::testsupport::CloseFromCode(&main);
+        CrashGuard::EndRun();
+        CrashGuard::NoteProcessExit(0);
+        std::exit(0);
     }
     Append(dir + "/survived", "yes");
 }
@@ -145,4 +173,42 @@ TEST(CrashGuard, AnExceptionThatEndsAWorkerThreadLeavesAReportAndBreadcrumbsForT
     const QString unexpected = ReadAll(*next.ReportPath());
     EXPECT_TRUE(unexpected.contains("last screen: chart\r\n"));
     EXPECT_TRUE(unexpected.contains("clicked buy EURUSD"));
+}
+
+TEST(CrashGuard, OnlyAUserCloseOfThePrimaryWindowEndsTheRunWithoutAMarker) {
+    struct Case {
+        const char* mode;
+        const char* mainRequester;
+        bool user;
+    };
+    const Case cases[] = {
+        {"close-by-user", "caption x", true},
+        {"close-by-code", "code ondel.testsupport.CloseFromCode", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        QTemporaryDir dir;
+        const ChildRun run = RunChild(c.mode, dir, false);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.reports.isEmpty());
+        const QString log = ReadAll(dir.filePath("errors.log"));
+        EXPECT_TRUE(log.contains("window closing: chart reason=Programmatic asked by=code ondel.testsupport.CloseFromCode\n"))
+            << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("window closing: main reason=Programmatic asked by=%1\n").arg(c.mainRequester)))
+            << log.toStdString();
+        const QString user = c.user ? "True" : "False";
+        EXPECT_TRUE(log.endsWith("process exit (user close: " + user + ", exit code 0)\n")) << log.toStdString();
+        const QStringList crumbs = RunMarker::Breadcrumbs::Read(RunMarker::CrumbsPath(dir.path(), "terminal"));
+        ASSERT_GE(crumbs.size(), 2);
+        EXPECT_TRUE(crumbs[crumbs.size() - 2].endsWith("app exit (user close: " + user + ")"));
+        EXPECT_TRUE(crumbs.last().endsWith("process exit (user close: " + user + ", asked by: nobody, exit code 0)"));
+        EXPECT_EQ(RunMarker::Exists(dir.path(), "terminal"), !c.user);
+
+        // A run closed by the program with exit code 0 is no unexpected end either.
+        QStringList next;
+        RunTracker tracker(dir.path(), "terminal", "1", "b", {}, [&next](const QString& line) { next.append(line); });
+        tracker.Start();
+        EXPECT_FALSE(tracker.ReportPath().has_value());
+        EXPECT_EQ(next, c.user ? QStringList() : QStringList{"the last run closed normally (exit code 0); no report"});
+    }
 }

@@ -16,15 +16,23 @@ struct Book {
     double Pct = 0;
 };
 
+struct Slot {
+    quint64 Run = 0;
+    int Index = 0;
+};
+
+// Kept per thread between calls: entries of earlier calls are told apart by their run number instead
+// of clearing the map, so a warm call allocates nothing.
 struct Scratch {
     std::vector<Book> Books;  // in first-seen order
-    QHash<QString, int> ByExactName;
+    QHash<QString, Slot> ByExactName;
+    quint64 Run = 0;
 };
 
 int FindBook(Scratch& s, const HedgedMargin::Leg& leg) {
-    const auto exact = s.ByExactName.constFind(leg.Symbol);
-    if (exact != s.ByExactName.constEnd())
-        return *exact;
+    Slot& slot = s.ByExactName[leg.Symbol];
+    if (slot.Run == s.Run)
+        return slot.Index;
     int index = -1;
     for (int i = 0; i < static_cast<int>(s.Books.size()); ++i) {
         if (s.Books[i].Symbol.compare(leg.Symbol, Qt::CaseInsensitive) == 0) {
@@ -36,7 +44,7 @@ int FindBook(Scratch& s, const HedgedMargin::Leg& leg) {
         index = static_cast<int>(s.Books.size());
         s.Books.push_back({leg.Symbol, 0, 0, 0, 0, leg.HedgedMarginPct});
     }
-    s.ByExactName.insert(leg.Symbol, index);
+    slot = {s.Run, index};
     return index;
 }
 
@@ -45,7 +53,9 @@ int FindBook(Scratch& s, const HedgedMargin::Leg& leg) {
 double HedgedMargin::UsedMargin(const QList<Leg>& legs) {
     thread_local Scratch scratch;
     scratch.Books.clear();
-    scratch.ByExactName.clear();
+    ++scratch.Run;
+    if (scratch.ByExactName.size() > 4096)
+        scratch.ByExactName.clear();
     for (const Leg& leg : legs) {
         Book& book = scratch.Books[FindBook(scratch, leg)];
         if (leg.IsBuy) {

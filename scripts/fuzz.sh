@@ -8,11 +8,11 @@ fuzz_dir=${ONDEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
 total_seconds=${ONDEL_FUZZ_SECONDS:-60}
 targets=(ondel_fuzz_records)
 
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize=fuzzer-no-link"
+# The fuzz targets set their own sanitizer and coverage flags on the sources they compile.
 cmake -S "$root" -B "$fuzz_dir" -G Ninja \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  "-DCMAKE_CXX_FLAGS=$sanitize" \
+  -DCMAKE_CXX_FLAGS= \
   -DONDEL_FUZZ=ON -DONDEL_BUILD_TESTS=OFF -DONDEL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$fuzz_dir" --target "${targets[@]}"
 

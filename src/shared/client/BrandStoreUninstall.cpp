@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -41,8 +42,12 @@ QString BrandStore::KeepDataPath(const QString& local, const QString& key, const
 }
 
 QString BrandStore::UninstallLogPath(const QString& slug, const QString& app) {
-    return io::JoinPath(QDir::tempPath(), QStringLiteral("ondel-uninstall-") + slug + QLatin1Char('-') + app +
-                                              QStringLiteral(".log"));
+    // The user's own cache folder, not the shared /tmp, where anyone could plant a link under this fixed name.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (folder.isEmpty())
+        folder = io::JoinPath(QDir::homePath(), QStringLiteral(".cache"));
+    return io::JoinPath(folder, QStringLiteral("ondel-uninstall-") + slug + QLatin1Char('-') + app +
+                                    QStringLiteral(".log"));
 }
 
 bool BrandStore::IsSharedLegacyFolder(const QString& path) {
@@ -52,6 +57,7 @@ bool BrandStore::IsSharedLegacyFolder(const QString& path) {
 QString BrandStore::Write(const QString& path, const QString& text) {
     if (path.isEmpty())
         return text;
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Append))
         f.write((QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +

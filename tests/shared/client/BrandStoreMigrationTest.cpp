@@ -248,6 +248,11 @@ TEST(BrandStoreUninstall, ADevBuildAndAKeptChoiceRemoveNothing) {
               "dev build: nothing removed");
     EXPECT_EQ(BrandStore::StartUninstall(true), (std::pair<bool, QString>{false, "This copy is not installed."}));
 
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    const QString log = BrandStore::UninstallLogPath("dev", "terminal");
+    EXPECT_EQ(log, cache.filePath("ondel-uninstall-dev-terminal.log"));
+
     const QString marker = BrandStore::KeepDataPath(BrandStore::LocalAppData(), "OndelVurize", "terminal");
     Write(marker, "keep");
     auto shared = std::make_shared<MemoryCredentialBackend>();
@@ -255,4 +260,6 @@ TEST(BrandStoreUninstall, ADevBuildAndAKeptChoiceRemoveNothing) {
     EXPECT_EQ(BrandStore::CleanUpThisBuild(shared), "dev/terminal: user data kept (box unticked)");
     EXPECT_FALSE(QFileInfo::exists(marker));
     EXPECT_EQ(shared->List("").size(), 1);
+    EXPECT_TRUE(ReadAll(log).endsWith(" UTC  dev/terminal: user data kept (box unticked)\r\n"));
+    qunsetenv("XDG_CACHE_HOME");
 }

@@ -88,6 +88,27 @@ TEST(MarketSchedule, DefaultWeekClosesAndReopensAtFivePmNewYorkAcrossBothDayligh
     }
 }
 
+TEST(MarketSchedule, EveryDefaultWeekCategoryClosesAtTheSameWeekendEdgesOfTheYear) {
+    // (instant, closed) at each weekend edge around both daylight changes of 2025, and crypto open throughout.
+    const std::pair<QDateTime, bool> edges[] = {
+        {Utc(2025, 3, 7, 21, 59), false}, {Utc(2025, 3, 7, 22), true},    // Friday before spring: winter close
+        {Utc(2025, 3, 9, 6, 59), true},   {Utc(2025, 3, 9, 7), true},     // the change itself, mid-weekend
+        {Utc(2025, 3, 9, 20, 59), true},  {Utc(2025, 3, 9, 21), false},   // Sunday of the change: summer reopen
+        {Utc(2025, 3, 14, 20, 59), false}, {Utc(2025, 3, 14, 21), true},  // next Friday: summer close
+        {Utc(2025, 10, 31, 20, 59), false}, {Utc(2025, 10, 31, 21), true},
+        {Utc(2025, 11, 2, 5, 59), true},  {Utc(2025, 11, 2, 6), true},
+        {Utc(2025, 11, 2, 21, 59), true}, {Utc(2025, 11, 2, 22), false},  // Sunday of the change: winter reopen
+        {Utc(2025, 11, 7, 21, 59), false}, {Utc(2025, 11, 7, 22), true},
+    };
+    for (const QString category : {"forex", "metals", "indices", "energies"}) {
+        for (const auto& [at, closed] : edges) {
+            SCOPED_TRACE((category + " " + at.toString(Qt::ISODate)).toStdString());
+            EXPECT_EQ(MarketSchedule::IsClosed(NoList, category, at), closed);
+            EXPECT_FALSE(MarketSchedule::IsClosed(NoList, "crypto", at));
+        }
+    }
+}
+
 TEST(MarketSchedule, OwnWindowsDecideAndAWindowNeverRunsPastMidnight) {
     const TradingWindows monday = QList<TradingWindow>{{1, "08:00", "17:00"}};
     const TradingWindows wrapping = QList<TradingWindow>{{1, "22:00", "02:00"}};

@@ -181,6 +181,21 @@ TEST(CalendarLoader, KeepsTheLastGoodListWhenALaterLoadFails) {
     EXPECT_TRUE(line.endsWith(" ([request failed (503)])")) << line.toStdString();
 }
 
+TEST(CalendarLoader, WaitsForAFetchThatAnswersWithinTheTimeout) {
+    const Events events{Ev(At(10), "US", "CPI", "high")};
+    CalendarLoader loader(
+        [events](std::stop_token) -> QCoro::Task<ApiResult<Events>> {
+            QTimer t;
+            t.start(10ms);
+            co_await t;
+            co_return ApiResult<Events>::Success(events, 200);
+        },
+        5s);
+    EXPECT_EQ(QCoro::waitFor(loader.LoadAsync({})), CalendarLoadState::Loaded);
+    EXPECT_EQ(loader.EventList(), events);
+    EXPECT_TRUE(loader.OkAt().has_value());
+}
+
 TEST(CalendarLoader, AbandonsAFetchThatOutlastsTheTimeout) {
     bool cancelled = false;
     CalendarLoader loader(Hang(&cancelled), 30ms);

@@ -1,0 +1,168 @@
+#include "shared/api/StreamLogFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace ondel::api {
+
+struct StreamLogFile::State {
+    QString Path;
+    qint64 MaxBytes = 0;
+    bool Background = false;
+    mutable std::mutex RecentLock;     // also serialises writes to the file
+    QStringList Recent;
+    std::mutex QueueLock;
+    std::condition_variable Wake;
+    std::deque<QString> Queue;
+    bool WriterRunning = false;
+    std::atomic<qint64> Written{0};
+
+    // Under RecentLock. File trouble loses the text for the file; it stays in Recent.
+    void WriteLocked(const QString& text) {
+        QDir().mkpath(QFileInfo(Path).absolutePath());
+        QFile file(Path);
+        if (file.exists() && file.size() > MaxBytes) {
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return;
+            QByteArray all;
+            for (const QString& line : Recent)
+                all += line.toUtf8() + "\r\n";
+            file.write(all);
+            return;
+        }
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        file.write(text.toUtf8() + "\r\n");
+    }
+
+    static void WriterLoop(std::shared_ptr<State> self) {
+        for (;;) {
+            std::deque<QString> batch;
+            {
+                std::unique_lock lock(self->QueueLock);
+                self->Wake.wait(lock, [&] { return !self->Queue.empty(); });
+            }
+            // A short pause lets a burst of lines go out in one append.
+            QThread::msleep(20);
+            {
+                std::lock_guard lock(self->QueueLock);
+                batch.swap(self->Queue);
+            }
+            if (batch.empty())
+                continue;
+            QStringList lines;
+            for (QString& line : batch)
+                lines.append(std::move(line));
+            {
+                std::lock_guard lock(self->RecentLock);
+                self->WriteLocked(lines.join(QStringLiteral("\r\n")));
+            }
+            self->Written += lines.size();
+        }
+    }
+};
+
+StreamLogFile::StreamLogFile(QString path, qint64 maxBytes, bool background) : _state(std::make_shared<State>()) {
+    _state->Path = std::move(path);
+    _state->MaxBytes = maxBytes;
+    _state->Background = background;
+}
+
+// The writer thread keeps the state alive for the rest of the process, as a background thread does.
+StreamLogFile::~StreamLogFile() = default;
+
+QString StreamLogFile::Path() const { return _state->Path; }
+
+QStringList StreamLogFile::Recent() const {
+    std::lock_guard lock(_state->RecentLock);
+    return _state->Recent;
+}
+
+qint64 StreamLogFile::Written() const { return _state->Written.load(); }
+
+void StreamLogFile::Append(const QString& text, std::optional<QDateTime> at) {
+    const QDateTime when = (at ? *at : QDateTime::currentDateTimeUtc()).toUTC();
+    const QString line = when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" UTC  ") + text;
+    State& s = *_state;
+    {
+        std::lock_guard lock(s.RecentLock);
+        s.Recent.append(line);
+        while (s.Recent.size() > KeepLines)
+            s.Recent.removeFirst();
+        if (!s.Background) {
+            s.WriteLocked(line);
+            return;
+        }
+    }
+    bool startWriter = false;
+    {
+        std::lock_guard lock(s.QueueLock);
+        s.Queue.push_back(line);
+        startWriter = !std::exchange(s.WriterRunning, true);
+    }
+    s.Wake.notify_one();
+    if (startWriter) {
+        QThread* writer = QThread::create(&State::WriterLoop, _state);
+        writer->setObjectName(QStringLiteral("stream-log-writer"));
+        writer->start(QThread::LowPriority);
+    }
+}
+
+bool StreamLogFile::Flush(std::chrono::milliseconds timeout) {
+    if (!_state->Background)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto empty = [this] {
+        std::lock_guard lock(_state->QueueLock);
+        return _state->Queue.empty();
+    };
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (empty()) {
+            QThread::msleep(60);
+            if (empty())
+                return true;
+        } else {
+            QThread::msleep(10);
+        }
+    }
+    return false;
+}
+
+std::optional<QString> StreamJournalPolicy::OnVisibleState(StreamState state, const QDateTime& now) {
+    if (state == StreamState::Reconnecting && !_outageShown) {
+        _outageShown = true;
+        return Interrupted(now);
+    }
+    if (state == StreamState::Connected)
+        _outageShown = false;
+    return std::nullopt;
+}
+
+std::optional<QString> StreamJournalPolicy::OnRestored(qint64 outageMs, bool wasVisible) {
+    if (!wasVisible)
+        return std::nullopt;
+    return Back(outageMs);
+}
+
+QString StreamJournalPolicy::Interrupted(const QDateTime& at) const {
+    const QString time = _timeText ? _timeText(at) : at.toUTC().toString(QStringLiteral("HH:mm"));
+    return QStringLiteral("Live prices interrupted at ") + time;
+}
+
+QString StreamJournalPolicy::Back(qint64 outageMs) {
+    const auto roundAway = [](double v) { return qint64(std::round(v)); };   // std::round: halves away from zero
+    qint64 s = std::max<qint64>(1, roundAway(double(outageMs) / 1000.0));
+    if (s <= 120)
+        return QStringLiteral("Live prices back after %1 s").arg(s);
+    const qint64 m = std::max<qint64>(1, roundAway(double(s) / 60.0));
+    return QStringLiteral("Live prices back after %1 min").arg(m);
+}
+
+}  // namespace ondel::api

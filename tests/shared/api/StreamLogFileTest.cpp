@@ -1,0 +1,111 @@
+#include "shared/api/StreamLogFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace ondel::api;
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList FileLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+}  // namespace
+
+TEST(StreamLogFile, StampsLinesInUtcAndKeepsTheLastTwoHundred) {
+    QTemporaryDir dir;
+    StreamLogFile log(dir.filePath("sub/terminal-errors.log"), 524288, false);
+    log.Append("given", QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC));
+    EXPECT_EQ(log.Recent().first(), "2026-03-04 05:06:07 UTC  given");
+    const QString before = QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm");
+    log.Append("now");
+    EXPECT_TRUE(log.Recent().last().startsWith(before)) << log.Recent().last().toStdString();
+    EXPECT_TRUE(log.Recent().last().endsWith(" UTC  now"));
+
+    for (int i = 0; i < 250; ++i)
+        log.Append(QString::number(i));
+    EXPECT_EQ(log.Recent().size(), 200);
+    EXPECT_TRUE(log.Recent().first().endsWith("  50"));
+    // Written at once, into a folder made on the first write.
+    EXPECT_EQ(FileLines(log.Path()).size(), 252);
+}
+
+TEST(StreamLogFile, CutsAnOversizedFileBackToTheKeptLines) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("terminal-stream.log");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2000, 'x') + "\r\n");
+    }
+    StreamLogFile log(path, 1000, false);
+    log.Append("first");
+    log.Append("second");
+    const QStringList lines = FileLines(path);
+    ASSERT_EQ(lines.size(), 2);   // the cut rewrote the kept line, then the next one was appended
+    EXPECT_TRUE(lines[0].endsWith("first"));
+    EXPECT_TRUE(lines[1].endsWith("second"));
+}
+
+TEST(StreamLogFile, AWriteThatCannotBeOpenedIsSwallowedAndKeptInMemory) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    StreamLogFile log(dir.filePath("file/inside.log"), 1000, false);
+    log.Append("kept");
+    EXPECT_EQ(log.Recent().size(), 1);
+    EXPECT_TRUE(log.Flush(0ms));
+}
+
+TEST(StreamLogFile, ABackgroundLogWritesABurstInOneGoAndFlushes) {
+    QTemporaryDir dir;
+    StreamLogFile log(dir.filePath("terminal-stream.log"), 524288, true);
+    for (int i = 0; i < 10; ++i)
+        log.Append(QStringLiteral("line %1").arg(i));
+    ASSERT_TRUE(log.Flush(2000ms));
+    // Flushed means taken by the writer; the append itself follows at once.
+    for (int i = 0; i < 100 && log.Written() < 10; ++i)
+        QThread::msleep(10);
+    EXPECT_EQ(log.Written(), 10);
+    const QStringList lines = FileLines(log.Path());
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_TRUE(lines.last().endsWith("line 9"));
+}
+
+TEST(StreamJournalPolicy, JournalsAVisibleOutageOnceAndItsEnd) {
+    StreamJournalPolicy policy([](const QDateTime& at) { return at.toUTC().toString("HH:mm") + "*"; });
+    const QDateTime at(QDate(2026, 1, 2), QTime(9, 41), Qt::UTC);
+    EXPECT_EQ(policy.OnVisibleState(StreamState::Reconnecting, at), "Live prices interrupted at 09:41*");
+    EXPECT_EQ(policy.OnVisibleState(StreamState::Reconnecting, at), std::nullopt);
+    EXPECT_EQ(policy.OnVisibleState(StreamState::Connecting, at), std::nullopt);
+    EXPECT_EQ(policy.OnVisibleState(StreamState::Stopped, at), std::nullopt);
+    EXPECT_EQ(policy.OnVisibleState(StreamState::Reconnecting, at), std::nullopt);
+    EXPECT_EQ(policy.OnVisibleState(StreamState::Connected, at), std::nullopt);
+    EXPECT_TRUE(policy.OnVisibleState(StreamState::Reconnecting, at).has_value());
+    EXPECT_EQ(StreamJournalPolicy::OnRestored(3000, false), std::nullopt);
+    EXPECT_EQ(StreamJournalPolicy::OnRestored(3000, true), "Live prices back after 3 s");
+}
+
+TEST(StreamJournalPolicy, WordsTheLengthOfAnOutage) {
+    const struct { qint64 ms; const char* text; } cases[] = {
+        {400, "Live prices back after 1 s"},     {1500, "Live prices back after 2 s"},
+        {120400, "Live prices back after 120 s"}, {121000, "Live prices back after 2 min"},
+        {150000, "Live prices back after 3 min"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ms);
+        EXPECT_EQ(StreamJournalPolicy::Back(c.ms), c.text);
+    }
+}

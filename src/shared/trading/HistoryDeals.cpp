@@ -6,14 +6,23 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <vector>
 
 namespace ondel::trading {
 
 namespace {
 
+// Rows are large: sort their positions and move each row once.
 void SortByLastAtDescending(QList<api::HistoryRow>& rows) {
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const api::HistoryRow& a, const api::HistoryRow& b) { return a.LastAt() > b.LastAt(); });
+    std::vector<qsizetype> order(static_cast<size_t>(rows.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<qsizetype>(i);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return rows[a].LastAt() > rows[b].LastAt(); });
+    QList<api::HistoryRow> sorted;
+    sorted.reserve(rows.size());
+    for (qsizetype i : order)
+        sorted.append(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 }  // namespace
@@ -119,33 +128,49 @@ HistoryTotals::Deal HistoryDeals::Totals(const api::HistoryRow& row) {
 }
 
 QList<api::HistoryRow> HistoryMerge::Merge(const QList<api::HistoryRow>& held, const QList<api::HistoryRow>& incoming) {
-    QStringList order;
-    QHash<QString, api::HistoryRow> table;
-    table.reserve(held.size() + incoming.size());
+    // The chosen row per id, in first-seen order, and the reason word it inherits; rows are copied once.
+    struct Slot {
+        const api::HistoryRow* Row;
+        const QString* Reason;
+    };
+    QHash<QString, qsizetype> index;
+    index.reserve(held.size() + incoming.size());
+    std::vector<Slot> chosen;
+    chosen.reserve(static_cast<size_t>(held.size() + incoming.size()));
     for (const api::HistoryRow& row : held) {
-        if (!table.contains(row.Id))
-            order.append(row.Id);
-        table.insert(row.Id, row);
-    }
-    for (const api::HistoryRow& row : incoming) {
-        auto it = table.find(row.Id);
-        if (it == table.end()) {
-            order.append(row.Id);
-            table.insert(row.Id, row);
-        } else if (row.EventReason.isEmpty() && !it->EventReason.isEmpty()) {
-            // The closing event's reason word survives a later server page that lacks it.
-            api::HistoryRow merged = row;
-            merged.EventReason = it->EventReason;
-            *it = std::move(merged);
+        const auto it = index.constFind(row.Id);
+        if (it == index.constEnd()) {
+            index.insert(row.Id, static_cast<qsizetype>(chosen.size()));
+            chosen.push_back({&row, nullptr});
         } else {
-            *it = row;
+            chosen[static_cast<size_t>(*it)] = {&row, nullptr};
         }
     }
+    for (const api::HistoryRow& row : incoming) {
+        const auto it = index.constFind(row.Id);
+        if (it == index.constEnd()) {
+            index.insert(row.Id, static_cast<qsizetype>(chosen.size()));
+            chosen.push_back({&row, nullptr});
+            continue;
+        }
+        Slot& slot = chosen[static_cast<size_t>(*it)];
+        // The closing event's reason word survives a later server page that lacks it.
+        const QString& heldReason = slot.Reason ? *slot.Reason : slot.Row->EventReason;
+        const bool keepReason = row.EventReason.isEmpty() && !heldReason.isEmpty();
+        slot = {&row, keepReason ? &heldReason : nullptr};
+    }
+    std::vector<size_t> order(chosen.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return chosen[a].Row->LastAt() > chosen[b].Row->LastAt(); });
     QList<api::HistoryRow> out;
-    out.reserve(order.size());
-    for (const QString& id : order)
-        out.append(table.value(id));
-    SortByLastAtDescending(out);
+    out.reserve(static_cast<qsizetype>(chosen.size()));
+    for (size_t i : order) {
+        out.append(*chosen[i].Row);
+        if (chosen[i].Reason)
+            out.back().EventReason = *chosen[i].Reason;
+    }
     return out;
 }
 

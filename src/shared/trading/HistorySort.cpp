@@ -1,6 +1,6 @@
 #include "shared/trading/HistorySort.h"
 
-#include "shared/trading/HistoryDeals.h"
+#include "shared/trading/TimeText.h"
 #include "shared/trading/HistoryReasons.h"
 
 #include <algorithm>
@@ -10,9 +10,7 @@ namespace ondel::trading {
 namespace {
 
 std::optional<qint64> InstantMs(const QString& text) {
-    if (const auto t = HistoryDeals::At(text))
-        return t->toMSecsSinceEpoch();
-    return std::nullopt;
+    return TimeText::ParseUtcMs(text);
 }
 
 int Compare(const HistorySort::SortValue& a, const HistorySort::SortValue& b) {

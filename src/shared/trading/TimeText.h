@@ -12,6 +12,8 @@ class TimeText {
 public:
     // The instant in UTC, or none when the text is not a date and time.
     static std::optional<QDateTime> ParseUtc(const QString& text);
+    // The same instant as UTC milliseconds since 1970.
+    static std::optional<qint64> ParseUtcMs(const QString& text);
 };
 
 }  // namespace ondel::trading

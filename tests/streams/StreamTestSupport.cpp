@@ -72,6 +72,21 @@ HttpAnswer TraderSession::Send(const QString& method, const QString& path, const
 HttpAnswer TraderSession::Post(const QString& path, const QByteArray& body) { return Send("POST", path, body); }
 HttpAnswer TraderSession::Get(const QString& path) { return Send("GET", path, {}); }
 
+QString TraderSession::Cookie(const QString& name) {
+    std::lock_guard lock(_lock);
+    curl_slist* cookies = nullptr;
+    curl_easy_getinfo(static_cast<CURL*>(_curl), CURLINFO_COOKIELIST, &cookies);
+    QString value;
+    for (curl_slist* c = cookies; c; c = c->next) {
+        // Netscape format: domain, flag, path, secure, expiry, name, value.
+        const QStringList fields = QString::fromUtf8(c->data).split(QLatin1Char('\t'));
+        if (fields.size() >= 7 && fields[5] == name)
+            value = fields[6];
+    }
+    curl_slist_free_all(cookies);
+    return value;
+}
+
 bool TraderSession::SignIn() {
     const QByteArray body = QStringLiteral(R"({"accountNumber":"%1","password":"%2","remember":false})")
                                 .arg(_account, _password)

@@ -31,6 +31,7 @@ public:
     HttpAnswer Get(const QString& path);
     QCoro::Task<api::ApiResult<QString>> FetchWsTicketAsync(std::stop_token cancel) override;
     int TicketsAsked() const { return _ticketsAsked; }
+    QString Cookie(const QString& name);
 
 private:
     HttpAnswer Send(const QString& method, const QString& path, const QByteArray& body);

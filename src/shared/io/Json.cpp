@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <locale.h>
 
 namespace ondel::io {
@@ -211,6 +213,23 @@ private:
         }
     }
 
+    // Member names repeat from row to row: a plain name is read once and shared afterwards.
+    bool ParseName(QString& out) {
+        const char* start = _p + 1;
+        const char* q = start;
+        while (q != _end && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20)
+            ++q;
+        if (q == _end || *q != '"' || q - start > 64)
+            return ParseString(out);
+        const std::string_view key(start, size_t(q - start));
+        auto it = _names.find(key);
+        if (it == _names.end())
+            it = _names.emplace(key, QString::fromUtf8(start, q - start)).first;
+        out = it->second;
+        _p = q + 1;
+        return true;
+    }
+
     bool ParseObject(JsonNode& out, int depth) {
         if (depth > _options.MaxDepth)
             return Fail("nesting too deep");
@@ -226,7 +245,7 @@ private:
             if (_p == _end || *_p != '"')
                 return Fail("a member name was expected");
             QString name;
-            if (!ParseString(name) || !SkipBlank())
+            if (!ParseName(name) || !SkipBlank())
                 return false;
             if (_p == _end || *_p != ':')
                 return Fail("':' was expected");
@@ -293,6 +312,7 @@ private:
     const char* _end;
     const JsonParseOptions& _options;
     QString _error;
+    std::unordered_map<std::string_view, QString> _names;
 };
 
 bool NodesEqual(const JsonNode& a, const JsonNode& b) {
@@ -314,6 +334,18 @@ JsonElement JsonElement::Get(QStringView name) const {
     for (size_t i = _node->names.size(); i-- > 0;)
         if (_node->names[i] == name)
             return JsonElement(_doc, &_node->items[i]);
+    return {};
+}
+
+JsonElement JsonElement::Get(QLatin1StringView name) const {
+    if (!_node || _node->kind != JsonKind::Object)
+        return {};
+    const qsizetype size = name.size();
+    for (size_t i = _node->names.size(); i-- > 0;) {
+        const QString& candidate = _node->names[i];
+        if (candidate.size() == size && candidate == name)
+            return JsonElement(_doc, &_node->items[i]);
+    }
     return {};
 }
 

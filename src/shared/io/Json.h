@@ -33,8 +33,9 @@ public:
 
     // Object members. A repeated name: the last one wins.
     JsonElement Get(QStringView name) const;
+    JsonElement Get(QLatin1StringView name) const;
     JsonElement operator[](QStringView name) const { return Get(name); }
-    JsonElement operator[](const char* name) const { return Get(QString::fromLatin1(name)); }
+    JsonElement operator[](const char* name) const { return Get(QLatin1StringView(name)); }
     bool Has(QStringView name) const { return !Get(name).IsUndefined(); }
     // Members in document order, repeats included.
     QList<std::pair<QString, JsonElement>> Members() const;

@@ -1,4 +1,5 @@
 #include "shared/client/BrandStore.h"
+#include "shared/client/ClientServices.h"
 #include "shared/client/ClientIdentity.h"
 #include "shared/io/BackgroundFileWriter.h"
 
@@ -28,6 +29,9 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
+
+    // Before anything resolves the data folder: the first start migrates and carries sign-ins over.
+    ondel::client::ClientServices::Install();
 
     if (args.isEmpty()) {
         ondel::client::BrandStore::Startup(WriteErrorLog);

@@ -7,7 +7,17 @@ namespace ondel::ui {
 
 SignalRelay* SignalRelay::Connect(QObject* sender, const char* signature, QObject* owner,
                                   std::function<void()> action) {
-    const int index = sender ? sender->metaObject()->indexOfSignal(signature) : -1;
+    if (!sender)
+        return nullptr;
+    const QMetaObject* mo = sender->metaObject();
+    int index = mo->indexOfSignal(signature);
+    if (index < 0) {
+        // Known by name only: take the signal of that name whatever its arguments.
+        const QByteArray name = QByteArray(signature).left(QByteArray(signature).indexOf('('));
+        for (int i = mo->methodCount() - 1; i >= 0 && index < 0; --i)
+            if (mo->method(i).methodType() == QMetaMethod::Signal && mo->method(i).name() == name)
+                index = i;
+    }
     if (index < 0)
         return nullptr;
     auto* relay = new SignalRelay(owner);

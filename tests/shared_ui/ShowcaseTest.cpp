@@ -67,14 +67,33 @@ Rectangle {
             spacing: 8
             TextBtn { id: menuAnchor; text: "Position ▾" }
             CaptionButtons { height: 28 }
+            Text { text: "1.08425"; font.family: Theme.FontNum; color: Theme.BrushTxt; PriceFlash.enabled: true
+                   TipArea { tip: "Last price" } }
+        }
+        SplitLine { width: parent.width }
+        Column {
+            width: 260
+            KeyRow { width: parent.width; key: "Balance"; value: "10,250.00"; hint: "USD" }
+            KeyRow { width: parent.width; key: "Free margin"; value: "9,871.40"; valueColor: Theme.BrushOk; compact: true }
+        }
+        RuledRow {
+            width: 300; height: 22; ruleColor: Theme.BrushColLine
+            Row {
+                Repeater {
+                    model: ["EURUSD", "BUY", "1.00", "1.08425"]
+                    Text { required property string modelData; width: 70; text: modelData; color: Theme.BrushTableTxt
+                           font.family: Theme.FontNum; font.pixelSize: 11; leftPadding: 6 }
+                }
+            }
         }
     }
-    Menu {
+    ThemedMenu {
         id: menu
-        MenuItem { text: "Close position" }
-        MenuItem { text: "Modify…" }
-        MenuSeparator {}
-        MenuItem { text: "Break-even" }
+        ThemedMenuItem { text: "Close position" }
+        ThemedMenuItem { text: "Modify…" }
+        ThemedMenuItem { text: "Grouped"; checkable: true; checked: true }
+        ThemedMenuItem { text: "Swap −1.20"; enabled: false; kind: "info" }
+        ThemedMenuItem { text: "Break-even"; enabled: false; kind: "off" }
     }
 }
 )";
@@ -86,18 +105,24 @@ TEST(Showcase, EveryControlBuildsInBothVariants) {
     for (const char* variant : {"dark", "light"}) {
         SCOPED_TRACE(variant);
         ThemeService::Apply(variant, false, nullptr);
-        QuickScene scene(kShowcase, {900, 520});
+        QuickScene scene(kShowcase, {900, 640});
         ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
         ConfirmOverlay confirm("PLACE ORDER", "Buy 1.00 lot EURUSD at market?", "Stop-loss 1.08000 (adjusted to tick size)",
                                "PLACE ORDER", true, {}, {}, false);
         ASSERT_TRUE(confirm.Show(&scene.Window()));
+        auto* menuAnchor = scene.Root()->property("menuAnchor").value<QQuickItem*>();
+        QObject* menu = scene.Root()->property("menu").value<QObject*>();
+        menu->setProperty("parent", QVariant::fromValue(menuAnchor));
+        menu->setProperty("y", menuAnchor->height());
+        QMetaObject::invokeMethod(menu, "open");
         QTest::qWait(100);
         const QImage image = scene.Window().grabWindow();
-        EXPECT_EQ(image.size(), QSize(900, 520) * scene.Window().devicePixelRatio());
+        EXPECT_EQ(image.size(), QSize(900, 640) * scene.Window().devicePixelRatio());
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
             EXPECT_TRUE(image.save(QDir(dir).filePath(QStringLiteral("controls-%1.png").arg(variant))));
         }
+        QMetaObject::invokeMethod(menu, "close");
         confirm.closeQuietly();
     }
     ThemeService::Apply("dark", false, nullptr);

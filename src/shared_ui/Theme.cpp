@@ -48,6 +48,8 @@ void UiFonts::Register() {
     const QDir dir(QStringLiteral(":/qt/qml/Ondel/Ui/fonts"));
     for (const auto& file : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files))
         QFontDatabase::addApplicationFont(dir.filePath(file));
+    // Code-built dialog parts name a Windows family; here it is the UI sans.
+    QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("IBM Plex Sans"));
     // The files name their medium and semi-bold faces "Medium" and "SemiBold".
     QFont::insertSubstitution(QStringLiteral("IBM Plex Sans Medm"), QStringLiteral("IBM Plex Sans Medium"));
     QFont::insertSubstitution(QStringLiteral("IBM Plex Sans SmBld"), QStringLiteral("IBM Plex Sans SemiBold"));

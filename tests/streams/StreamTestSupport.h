@@ -29,12 +29,12 @@ public:
     bool SignIn();
     HttpAnswer Post(const QString& path, const QByteArray& body);
     HttpAnswer Get(const QString& path);
+    HttpAnswer Send(const QString& method, const QString& path, const QByteArray& body);
     QCoro::Task<api::ApiResult<QString>> FetchWsTicketAsync(std::stop_token cancel) override;
     int TicketsAsked() const { return _ticketsAsked; }
     QString Cookie(const QString& name);
 
 private:
-    HttpAnswer Send(const QString& method, const QString& path, const QByteArray& body);
     QString _baseUrl, _account, _password;
     void* _curl = nullptr;
     std::mutex _lock;

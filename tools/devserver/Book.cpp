@@ -378,15 +378,17 @@ Reply TradingBook::Open(const QString& account, const JsonElement& body, const Q
     _orders.append(o);
     Position& p = Fill(_orders.last(), fill, origin, true);
     const Order& filled = _orders.last();
+    // A re-send by the REST route gets the REST answer, whichever route filled the order.
+    QByteArray answer = "{\"order\":" + OrderJson(filled) + ",\"position\":" + PositionJson(p) +
+                        ",\"balance\":" + QByteArray::number(a->Balance, 'f', 2) + "}";
+    remember(Reply::Json(answer));
     if (gateway) {
         JsonWriter w;
         w.BeginObject().Key("status").String("FILLED").Key("order_id").String(filled.Id);
         w.Key("position_id").String(p.Id).Key("fill_price").Double(fill).EndObject();
-        return remember(Reply::Json(w.Take()));
+        return Reply::Json(w.Take());
     }
-    QByteArray answer = "{\"order\":" + OrderJson(filled) + ",\"position\":" + PositionJson(p) +
-                        ",\"balance\":" + QByteArray::number(a->Balance, 'f', 2) + "}";
-    return remember(Reply::Json(answer));
+    return Reply::Json(answer);
 }
 
 Position& TradingBook::Fill(Order& order, double price, const QString& origin, bool raiseEvent) {

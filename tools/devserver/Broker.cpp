@@ -2,12 +2,14 @@
 
 #include "DevServer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
 
+#include <atomic>
 #include <cstdio>
 
 void Broker::AddOptions(QCommandLineParser& parser) {
@@ -40,8 +42,8 @@ bool Broker::Start(DevServer& server, const QCommandLineParser& parser, QString&
     RegisterControlRoutes(http, *this);
     Streams->Attach(http);
 
-    // The gateway has its own port with the same certificate.
-    RegisterGatewayRoutes(Gateway, *this);
+    // The gateway has its own port, with the same certificate, on a thread of its own so that a
+    // delayed gateway answer holds up nothing else.
     QFile cert(parser.value("cert")), key(parser.value("key"));
     if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("cannot read the certificate or key for the gateway");
@@ -52,13 +54,24 @@ bool Broker::Start(DevServer& server, const QCommandLineParser& parser, QString&
     config.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa, QSsl::Pem));
     config.setPeerVerifyMode(QSslSocket::VerifyNone);
     config.setProtocol(QSsl::TlsV1_2OrLater);
-    Gateway.sslSetup(config);
-    GatewayPort = Gateway.listen(QHostAddress::LocalHost, quint16(parser.value("gateway-port").toUInt()));
+    const auto wantedPort = quint16(parser.value("gateway-port").toUInt());
+    _gatewayThread.setObjectName(QStringLiteral("gateway"));
+    _gatewayThread.start();
+    auto* anchor = new QObject;
+    anchor->moveToThread(&_gatewayThread);
+    QMetaObject::invokeMethod(anchor, [this, config, wantedPort, anchor] {
+        Gateway = std::make_unique<QHttpServer>();
+        RegisterGatewayRoutes(*Gateway, *this);
+        Gateway->sslSetup(config);
+        GatewayPort = Gateway->listen(QHostAddress::LocalHost, wantedPort);
+        if (GatewayPort != 0)
+            Gateway->listen(QHostAddress::LocalHostIPv6, GatewayPort);
+        delete anchor;
+    }, Qt::BlockingQueuedConnection);
     if (GatewayPort == 0) {
         error = QStringLiteral("cannot listen for the gateway");
         return false;
     }
-    Gateway.listen(QHostAddress::LocalHostIPv6, GatewayPort);
     std::fprintf(stderr, "devserver: gateway on port %u, %d accounts\n", unsigned(GatewayPort),
                  int(Accounts.All().size()));
 
@@ -84,4 +97,22 @@ QString Broker::BearerAccount(const Call& call) const {
     if (!auth.startsWith("Bearer "))
         return {};
     return Accounts.SessionAccount(QString::fromLatin1(auth.mid(7).trimmed()));
+}
+
+Broker::~Broker() {
+    if (!_gatewayThread.isRunning())
+        return;
+    // The gateway thread may be waiting on this thread for an answer, so keep serving while it stops.
+    std::atomic<bool> done = false;
+    auto* anchor = new QObject;
+    anchor->moveToThread(&_gatewayThread);
+    QMetaObject::invokeMethod(anchor, [this, anchor, &done] {
+        Gateway.reset();
+        delete anchor;
+        done = true;
+    }, Qt::QueuedConnection);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    _gatewayThread.quit();
+    _gatewayThread.wait();
 }

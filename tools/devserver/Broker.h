@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QHttpServer>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -32,8 +33,9 @@ public:
     std::unique_ptr<Market> Prices;
     std::unique_ptr<TradingBook> Book;
     std::unique_ptr<StreamHub> Streams;
-    QHttpServer Gateway;
+    std::unique_ptr<QHttpServer> Gateway;    // lives on _gatewayThread
     quint16 GatewayPort = 0;
+    ~Broker() override;
 
     static constexpr const char* SessionCookie = "ondel_trade_session";
     static constexpr const char* StaffCookie = "ondel_admin_session";
@@ -41,6 +43,7 @@ public:
 private:
     void OnTick();
     QTimer _ticker;
+    QThread _gatewayThread;
 };
 
 void RegisterAccountRoutes(QHttpServer& http, Broker& broker);

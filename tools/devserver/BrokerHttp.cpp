@@ -6,11 +6,12 @@
 #include "shared/io/JsonWriter.h"
 
 #include <QDateTime>
-#include <QHttpServerResponder>
+#include <QHttpServerResponse>
+#include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
-#include <memory>
 
 Reply Reply::Json(QByteArray body, int status) {
     Reply r;
@@ -73,13 +74,11 @@ const char* MethodName(QHttpServerRequest::Method method) {
 
 namespace {
 
-void Write(QHttpServerResponder& responder, const Reply& reply) {
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.Status));
-    responder.writeHeader("Content-Type", "application/json");
-    responder.writeHeader("Content-Length", QByteArray::number(reply.Body.size()));
+QHttpServerResponse ToResponse(const Reply& reply) {
+    QHttpServerResponse response("application/json", reply.Body, QHttpServerResponse::StatusCode(reply.Status));
     for (const auto& [name, value] : reply.Headers)
-        responder.writeHeader(name, value);
-    responder.writeBody(reply.Body);
+        response.addHeader(name, value);
+    return response;
 }
 
 void Log(const QHttpServerRequest& request, int status) {
@@ -113,27 +112,37 @@ Reply Run(Broker& broker, const Handler& handler, const QHttpServerRequest& requ
 
 }  // namespace
 
-void AddRoute(QHttpServer& http, Broker& broker, const QString& path, QHttpServerRequest::Method method, Handler handler) {
-    auto respond = [&broker](const Handler& h, const QHttpServerRequest& request, const QString& arg,
-                             QHttpServerResponder&& responder) {
+void AddRoute(QHttpServer& http, Broker& broker, const QString& path, QHttpServerRequest::Method method, Handler handler,
+              bool ownThread) {
+    auto respond = [&broker, ownThread](const Handler& h, const QHttpServerRequest& request, const QString& arg) {
         int delayMs = 0;
-        const Reply reply = Run(broker, h, request, arg, delayMs);
-        Log(request, reply.Status);
-        if (delayMs <= 0) {
-            Write(responder, reply);
-            return;
+        Reply reply;
+        if (ownThread) {
+            // The book lives on the main thread; this server's thread waits for its answer.
+            QMetaObject::invokeMethod(&broker, [&] { reply = Run(broker, h, request, arg, delayMs); },
+                                      Qt::BlockingQueuedConnection);
+            Log(request, reply.Status);
+            if (delayMs > 0)
+                QThread::msleep(ulong(delayMs));   // only this server's thread waits
+        } else {
+            reply = Run(broker, h, request, arg, delayMs);
+            if (delayMs > 0) {
+                // Timers (the market clock) run on; sockets wait, so the request's own socket cannot
+                // go away underneath this handler.
+                QEventLoop wait;
+                QTimer::singleShot(delayMs, &wait, &QEventLoop::quit);
+                wait.exec(QEventLoop::ExcludeSocketNotifiers);
+            }
         }
-        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
-        QTimer::singleShot(delayMs, &broker, [held, reply] { Write(*held, reply); });
+        return ToResponse(reply);
     };
     if (path.contains(QLatin1String("<arg>"))) {
-        http.route(path, method,
-                   [respond, handler](const QString& arg, const QHttpServerRequest& request, QHttpServerResponder&& r) {
-                       respond(handler, request, arg, std::move(r));
-                   });
+        http.route(path, method, [respond, handler](const QString& arg, const QHttpServerRequest& request) {
+            return respond(handler, request, arg);
+        });
     } else {
-        http.route(path, method, [respond, handler](const QHttpServerRequest& request, QHttpServerResponder&& r) {
-            respond(handler, request, QString(), std::move(r));
+        http.route(path, method, [respond, handler](const QHttpServerRequest& request) {
+            return respond(handler, request, QString());
         });
     }
 }

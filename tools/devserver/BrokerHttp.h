@@ -40,9 +40,10 @@ struct Call {
 
 using Handler = std::function<Reply(const Call&)>;
 
-// Routes through one glue so every answer passes the fault controls and the access log.
+// Routes through one glue so every answer passes the fault controls. ownThread: the server runs on a
+// thread of its own (the gateway), so handlers run on the broker's thread and the glue logs the request.
 void AddRoute(QHttpServer& http, Broker& broker, const QString& path, QHttpServerRequest::Method method,
-              Handler handler);
+              Handler handler, bool ownThread = false);
 
 const char* MethodName(QHttpServerRequest::Method method);
 QByteArray CookieValue(const QByteArray& cookieHeader, const QByteArray& name);

@@ -78,11 +78,11 @@ void RegisterGatewayRoutes(QHttpServer& http, Broker& broker) {
     TradingBook& book = *broker.Book;
     AddRoute(http, broker, "/v1/orders/market", Method::Post, Bearer(broker, [&book](const QString& a, const Call& c) {
                  return book.GatewayOpen(a, c.Body, Origin(c));
-             }));
+             }), true);
     AddRoute(http, broker, "/v1/positions/close-bulk", Method::Post, Bearer(broker, [&book](const QString& a, const Call& c) {
                  return book.CloseBulk(a, c.Body, Origin(c), true);
-             }));
+             }), true);
     AddRoute(http, broker, "/v1/positions/<arg>/close", Method::Post, Bearer(broker, [&book](const QString& a, const Call& c) {
                  return book.ClosePosition(a, c.Arg, c.Body, Origin(c), true);
-             }));
+             }), true);
 }

@@ -21,6 +21,11 @@ ConfirmOverlay::ConfirmOverlay(QString title, QString message, QString detail, Q
       _cancel(std::move(cancel)) {}
 
 ConfirmOverlay::~ConfirmOverlay() {
+    if (IsOpen()) {
+        _done = true;
+        disconnect(_handle, nullptr, this, nullptr);
+        _handle->Close();
+    }
     if (_card)
         delete _card.data();
 }

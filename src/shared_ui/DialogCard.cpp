@@ -31,6 +31,9 @@ DialogCard::DialogCard(QQuickItem* parent) : QQuickItem(parent) {
 }
 
 DialogCard::~DialogCard() {
+    // A card that goes away while shown must not leave its scrim over the window.
+    if (IsOpen())
+        _handle->Close();
     if (_hostWindow)
         _hostWindow->removeEventFilter(this);
     if (_frame)

@@ -204,6 +204,8 @@ OverlayHandle* OverlayHost::Show(QQuickItem* content, const OverlayOptions& opti
         connect(root, signal, handle, [this, handle] { Layout(handle); });
     for (auto signal : {&QQuickItem::implicitWidthChanged, &QQuickItem::implicitHeightChanged})
         connect(content, signal, handle, [this, handle] { Layout(handle); });
+    // Content deleted while shown closes its overlay, so no scrim is left behind.
+    connect(content, &QObject::destroyed, handle, [this, handle] { Close(handle); });
 
     // The catcher only takes presses of a modal overlay; it closes the overlay when asked to.
     if (options.DismissOnScrim) {

@@ -203,3 +203,17 @@ TEST(OverlayHost, ShowingBeforeTheWindowIsShownFails) {
     EXPECT_EQ(host->LastError(), "the window is not shown yet: an overlay needs its overlay layer");
     EXPECT_EQ(host->Count(), 0);
 }
+
+TEST_F(OverlayFixture, ContentDeletedWhileShownTakesItsScrimAlong) {
+    auto* content = new QQuickItem();
+    content->setSize({50, 50});
+    OverlayHandle* handle = host->Show(content);
+    ASSERT_TRUE(handle);
+    QSignalSpy closed(handle, &OverlayHandle::Closed);
+    delete content;
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_EQ(host->Count(), 0);
+    scene.Find("Behind")->forceActiveFocus();
+    scene.Type("z");
+    EXPECT_EQ(BehindText(), "z");
+}

@@ -32,6 +32,14 @@ void ThemeService::Apply(const QString& name, bool save, ThemeSettings* settings
 
 void ThemeService::Toggle(ThemeSettings& settings) { Apply(IsDark() ? "light" : "dark", true, &settings); }
 
+QString ThemeService::StartName(const QString& environmentValue, const QString& saved) {
+    return environmentValue.isEmpty() ? saved : environmentValue;
+}
+
+void ThemeService::ApplyAtStart(const QString& saved) {
+    Apply(StartName(qEnvironmentVariable("ONDEL_THEME"), saved), false, nullptr);
+}
+
 void ThemeService::ResetForTests() { Instance()._current = QStringLiteral("light"); }
 
 }  // namespace ondel::ui

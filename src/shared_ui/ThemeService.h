@@ -25,6 +25,9 @@ public:
     // "dark" in any letter case gives dark, every other value light.
     static void Apply(const QString& name, bool save, ThemeSettings* settings);
     static void Toggle(ThemeSettings& settings);
+    // The variant at start: ONDEL_THEME when set and not empty, else the saved one.
+    static QString StartName(const QString& environmentValue, const QString& saved);
+    static void ApplyAtStart(const QString& saved);
 
     // Back to "light" before any Apply (tests).
     static void ResetForTests();

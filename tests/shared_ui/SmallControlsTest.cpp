@@ -99,3 +99,21 @@ TEST(TooltipRules, EmptyOrBlankTipsAreNotShown) {
     EXPECT_FALSE(TooltipRules::IsEmptyTip(QString("Pick a day")));
     EXPECT_FALSE(TooltipRules::IsEmptyTip(QVariant(3)));
 }
+
+TEST(TooltipRules, TextTipsShowWithTheThemeLookAndEmptyOnesNotAtAll) {
+    QuickScene scene(R"(
+import QtQuick
+import Ondel.Ui
+Item {
+    Rectangle { objectName: "Full"; width: 100; height: 40; TipArea { objectName: "FullTip"; tip: "Pick a day" } }
+    Rectangle { objectName: "Blank"; y: 100; width: 100; height: 40; TipArea { objectName: "BlankTip"; tip: "  "; delay: 0 } }
+}
+)");
+    ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+    EXPECT_EQ(scene.Find("FullTip")->property("delay").toInt(), 400);
+    QTest::mouseMove(&scene.Window(), QPoint(50, 20));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.Find("FullTip")->property("showing").toBool(); }, 2000));
+    QTest::mouseMove(&scene.Window(), QPoint(50, 120));
+    QTest::qWait(50);
+    EXPECT_FALSE(scene.Find("BlankTip")->property("showing").toBool());
+}

@@ -263,3 +263,9 @@ TEST(BrandAccent, BadOrMissingBrandColoursKeepTheTokenColours) {
     EXPECT_EQ(tokens.Brush("BrushBrand", ThemeVariant::Light)->Color(), Argb(0xFF7A5CFA));
     EXPECT_EQ(tokens.Brush("BrushLogoIcon", ThemeVariant::Light)->EndColor(), Argb(0xFF7A5CFA));
 }
+
+TEST(ThemeService, TheEnvironmentChoosesTheStartVariantWhenSet) {
+    EXPECT_EQ(ThemeService::StartName("", "light"), "light");
+    EXPECT_EQ(ThemeService::StartName("DARK", "light"), "DARK");
+    EXPECT_EQ(ThemeService::StartName("sepia", "dark"), "sepia");
+}

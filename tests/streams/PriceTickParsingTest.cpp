@@ -129,9 +129,10 @@ TEST_F(PriceTickParsing, HandlesBinaryFramesAndMessagesSplitOverFrames) {
 
 TEST_F(PriceTickParsing, StartingARunningClientStopsTheOldRunFirst) {
     QStringList log;
-    QObject::connect(client.get(), &PriceStreamClient::StateChanged, &ctx,
+    QObject local;   // goes before log does
+    QObject::connect(client.get(), &PriceStreamClient::StateChanged, &local,
                      [&](StreamState s) { log.append("raw " + StreamStateName(s)); });
-    QObject::connect(client.get(), &PriceStreamClient::VisibleStateChanged, &ctx,
+    QObject::connect(client.get(), &PriceStreamClient::VisibleStateChanged, &local,
                      [&](StreamState s) { log.append("visible " + StreamStateName(s)); });
     client->Start("other.example");
     ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains("raw Connected"); }, 5000));

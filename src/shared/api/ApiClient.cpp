@@ -34,6 +34,7 @@ ApiClient::ApiClient(Options options, QObject* parent)
     transport.PooledIdleS = 120;
     transport.Cookies = _cookies.get();
     transport.Proxy = proxy;
+    transport.Lookup = _options.Lookup;
     _transport = std::make_unique<HttpTransport>(transport);
     _shared->owner = this;
 }

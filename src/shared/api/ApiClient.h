@@ -52,6 +52,7 @@ public:
         std::function<std::optional<GateRefusal>(const QString& method, const QString& path)> UpdateGate;
         int TimeoutMs = 20000;
         ProxyDecision* Proxy = nullptr;              // the process-wide decision when none
+        std::function<int(const char* host, addrinfo** out)> Lookup;   // getaddrinfo when unset
     };
 
     struct FilePart {

@@ -69,14 +69,16 @@ ResolveCache& Cache() {
 }
 
 // Name resolution off the I/O thread; an error text when the name does not resolve.
-std::variant<Resolved, QString> Resolve(const QString& host, int port) {
+std::variant<Resolved, QString> Resolve(const QString& host, int port,
+                                        const std::function<int(const char*, addrinfo**)>& lookup) {
     QElapsedTimer timer;
     timer.start();
     addrinfo hints = {};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* list = nullptr;
-    const int rc = ::getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &list);
+    const QByteArray name = host.toUtf8();
+    const int rc = lookup ? lookup(name.constData(), &list) : ::getaddrinfo(name.constData(), nullptr, &hints, &list);
     if (rc != 0 || !list)
         return QString::fromUtf8(gai_strerror(rc)) + QStringLiteral(" (%1:%2)").arg(host).arg(port);
     QList<QByteArray> v4, v6;
@@ -405,7 +407,7 @@ bool HttpTransport::Prepare(Transfer& t, Impl* impl, bool mayWait) {
     }
     if (!mayWait)
         return false;
-    auto resolved = Resolve(host, t.Request.Url.port(443));
+    auto resolved = Resolve(host, t.Request.Url.port(443), impl->options.Lookup);
     if (auto* r = std::get_if<Resolved>(&resolved)) {
         Cache().Store(host, *r);
         t.Addresses = *r;

@@ -9,8 +9,11 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <stop_token>
+
+struct addrinfo;
 
 namespace ondel::api {
 
@@ -58,6 +61,8 @@ public:
         long PooledIdleS = 120;
         CookieJar* Cookies = nullptr;
         ProxyDecision* Proxy = nullptr;
+        // Name look-up with the contract of getaddrinfo (hints: any family, stream sockets); getaddrinfo when unset.
+        std::function<int(const char* host, addrinfo** out)> Lookup;
     };
 
     explicit HttpTransport(Options options);

@@ -1,0 +1,386 @@
+#include "shared/api/ApiClient.h"
+#include "shared/api/ClientInstance.h"
+#include "shared/api/UserActivity.h"
+#include "shared/diagnostics/PerfLog.h"
+#include "support/DevServerProcess.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <netdb.h>
+
+using namespace ondel::api;
+using ondel::io::JsonElement;
+using ondel::test::DevServerProcess;
+
+namespace {
+
+// Names under ".invalid" never resolve, without asking a name server; every other name resolves as usual.
+int LoopbackOnlyLookup(const char* host, addrinfo** out) {
+    if (QByteArray(host).endsWith(".invalid"))
+        return EAI_NONAME;
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    return ::getaddrinfo(host, nullptr, &hints, out);
+}
+
+// Runs a call to its end and tells whether it was passed on as a cancellation.
+QCoro::Task<bool> EndsCancelled(QCoro::Task<ApiResult<JsonElement>> call) {
+    try {
+        co_await std::move(call);
+    } catch (const RequestCancelled&) {
+        co_return true;
+    }
+    co_return false;
+}
+
+class ApiClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (qEnvironmentVariableIsEmpty("SSL_CERT_FILE"))
+            qputenv("SSL_CERT_FILE", ondel::test::DevCaFile().toUtf8());
+        server = new DevServerProcess();
+        QString error;
+        ASSERT_TRUE(server->Start(&error)) << error.toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void TearDown() override { UserActivity::SetClock(nullptr); }
+
+    static QString Host() { return QStringLiteral("trade.ondel.localhost:%1").arg(server->Port()); }
+
+    static std::unique_ptr<ApiClient> Client(ApiClient::Options options = MakeOptions()) {
+        auto client = std::make_unique<ApiClient>(std::move(options));
+        client->SetHost(Host());
+        return client;
+    }
+    static ApiClient::Options MakeOptions() {
+        ApiClient::Options o;
+        o.BuildId = QStringLiteral("b-123");
+        o.Lookup = &LoopbackOnlyLookup;
+        return o;
+    }
+    static ApiResult<JsonElement> Get(ApiClient& client, const QString& path, std::stop_token cancel = {}) {
+        return QCoro::waitFor(client.GetJsonAsync(path, cancel));
+    }
+
+    static DevServerProcess* server;
+};
+
+DevServerProcess* ApiClientTest::server = nullptr;
+
+}  // namespace
+
+TEST_F(ApiClientTest, SendsTheClientHeadersOnEveryRequestAndTheIdleMarkerOnlyWhenIdle) {
+    auto client = Client();
+    UserActivity::Touch();
+    const auto get = Get(*client, "/dev/echo");
+    ASSERT_TRUE(get.Ok()) << get.Error().toStdString();
+    const JsonElement h = get.Value()["headers"];
+    EXPECT_EQ(h["x-client-platform"].String(), "DESKTOP_NATIVE");
+    EXPECT_EQ(h["x-client-build"].String(), "b-123");
+    EXPECT_EQ(h["x-client-instance"].String(), ClientInstance::Id());
+    EXPECT_EQ(h["accept"].String(), "application/json");
+    EXPECT_FALSE(h.Has(u"accept-encoding"));     // answers are never compressed
+    EXPECT_FALSE(h.Has(u"x-ondel-background"));
+
+    const auto post = QCoro::waitFor(client->PostJsonAsync("/dev/echo", JsonBody::Value(JsonBody::Object{{"a", 1}})));
+    ASSERT_TRUE(post.Ok());
+    EXPECT_EQ(post.Value()["method"].String(), "POST");
+    EXPECT_EQ(post.Value()["headers"]["content-type"].String(), "application/json; charset=utf-8");
+    EXPECT_EQ(post.Value()["body"].String(), R"({"a":1})");
+    EXPECT_EQ(post.Value()["headers"]["x-client-platform"].String(), "DESKTOP_NATIVE");
+
+    // A send without a body still carries an empty JSON-typed content.
+    const auto empty = QCoro::waitFor(client->SendJsonAsync("DELETE", "/dev/echo", std::nullopt));
+    EXPECT_EQ(empty.Value()["method"].String(), "DELETE");
+    EXPECT_EQ(empty.Value()["headers"]["content-type"].String(), "application/json; charset=utf-8");
+    EXPECT_EQ(empty.Value()["body"].String(), "");
+
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (const auto& [afterMs, marked] : {std::pair{30000, false}, {30001, true}}) {
+        SCOPED_TRACE(afterMs);
+        UserActivity::SetClock([now] { return now; });
+        UserActivity::Touch();
+        UserActivity::SetClock([now, afterMs = afterMs] { return now + afterMs; });
+        const auto idle = Get(*client, "/dev/echo");
+        EXPECT_EQ(idle.Value()["headers"]["x-ondel-background"].String(), marked ? "1" : "");
+    }
+
+    // Every client of the process sends the same instance id.
+    auto other = Client();
+    EXPECT_EQ(Get(*other, "/dev/echo").Value()["headers"]["x-client-instance"].String(), ClientInstance::Id());
+}
+
+TEST_F(ApiClientTest, KeepsTheSessionCookieAndExportsImportsAndExpiresIt) {
+    const QString name = ApiClient::TradeSessionCookie;
+    auto client = Client();
+    ApiClient hostless;
+    EXPECT_FALSE(hostless.ExportCookie(name).has_value());
+
+    ASSERT_TRUE(Get(*client, "/dev/cookie/set?name=ondel_trade_session&value=s1").Ok());
+    EXPECT_EQ(client->ExportCookie(name), "s1");
+    EXPECT_EQ(client->ExportCookie("ONDEL_TRADE_SESSION"), "s1");    // export ignores letter case
+    EXPECT_TRUE(Get(*client, "/dev/cookie/check?name=ondel_trade_session&value=s1").Ok());
+
+    client->ExpireCookies("ONDEL_TRADE_SESSION");                     // expiry does not
+    EXPECT_EQ(client->ExportCookie(name), "s1");
+    client->ExpireCookies(name);
+    EXPECT_FALSE(client->ExportCookie(name).has_value());
+    const auto refused = Get(*client, "/dev/cookie/check?name=ondel_trade_session&value=s1");
+    EXPECT_EQ(refused.Status(), 401);
+    EXPECT_EQ(refused.Error(), "NOT_AUTHENTICATED");
+
+    // A remembered session moves into a fresh client, with blanks around the host removed.
+    ApiClient fresh(MakeOptions());
+    fresh.ImportCookie("  " + Host() + " ", name, "s2");
+    EXPECT_EQ(fresh.BaseUrl(), "https://" + Host());
+    EXPECT_EQ(fresh.ExportCookie(name), "s2");
+    EXPECT_TRUE(Get(fresh, "/dev/cookie/check?name=ondel_trade_session&value=s2").Ok());
+
+    // Cookies stay with the host they were set for.
+    fresh.SetHost(QStringLiteral("feed.ondel.localhost:%1").arg(server->Port()));
+    EXPECT_FALSE(fresh.ExportCookie(name).has_value());
+    EXPECT_EQ(Get(fresh, "/dev/cookie/check?name=ondel_trade_session&value=s2").Status(), 401);
+    fresh.SetHost(Host());
+    EXPECT_EQ(fresh.ExportCookie(name), "s2");
+}
+
+TEST_F(ApiClientTest, ReadsAnswersIntoResultsAndReportsEveryFailureOnce) {
+    auto client = Client();
+    QList<ApiFailure> failures;
+    std::mutex gate;
+    QObject::connect(client.get(), &ApiClient::RequestFailed, client.get(), [&](const ApiFailure& f) {
+        std::lock_guard lock(gate);
+        failures << f;
+    }, Qt::DirectConnection);
+
+    struct Case {
+        QString path;
+        bool ok;
+        int status;
+        QString error;
+        QString errorBody;
+    };
+    const Case cases[] = {
+        {"/dev/answer?status=400&body=%7B%22error%22%3A%22INVALID_SLTP%22%7D", false, 400, "INVALID_SLTP", R"({"error":"INVALID_SLTP"})"},
+        {"/dev/answer?status=400&body=%7B%22error%22%3A5%7D", false, 400, "", R"({"error":5})"},
+        {"/dev/answer?status=422&body=%7B%22error%22%3A%22MARKET_CLOSED%22%2C%22nextOpenAt%22%3A%222024-06-03T21%3A05%3A00Z%22%7D",
+         false, 422, "Market closed, opens Monday 21:05 UTC", R"({"error":"MARKET_CLOSED","nextOpenAt":"2024-06-03T21:05:00Z"})"},
+        {"/dev/answer?status=404", false, 404, "request failed (404)", ""},
+        {"/dev/answer?status=500&type=text/plain&body=boom", false, 500, "request failed (500)", "boom"},
+        {"/dev/answer?status=204", true, 204, "", ""},
+        {"/dev/answer?status=200&type=text/plain&body=not%20json", true, 200, "", ""},
+    };
+    int expectedFailures = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const auto r = Get(*client, c.path);
+        EXPECT_EQ(r.Ok(), c.ok);
+        EXPECT_EQ(r.Status(), c.status);
+        EXPECT_EQ(r.Error(), c.error);
+        EXPECT_EQ(r.ErrorBody(), c.errorBody);
+        if (c.ok) {
+            EXPECT_TRUE(r.Value().IsUndefined());
+        } else {
+            ++expectedFailures;
+            ASSERT_EQ(failures.size(), expectedFailures);
+            EXPECT_EQ(failures.last(), (ApiFailure{"GET", c.path, c.status, c.error, c.errorBody}));
+        }
+    }
+    EXPECT_EQ(failures.size(), expectedFailures);
+}
+
+TEST_F(ApiClientTest, ReadsServerTimeAndXHeadersOfTheAnswer) {
+    auto client = Client();
+    const auto r = Get(*client, "/dev/answer?body=%7B%7D&header=X-Total-Count:42&header=x-row-limit:10"
+                                "&header=Server-Timing:db;dur=3,%20app;dur=12.5");
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(r.ServerMs(), 12.5);
+    EXPECT_EQ(r.Headers().keys(), (QList<QString>{"x-row-limit", "x-total-count"}));
+    EXPECT_EQ(r.TotalCount(), 42);
+    EXPECT_EQ(r.RowLimit(), 10);
+}
+
+TEST_F(ApiClientTest, WordsTransportFailuresAndReportsThemWithStatusZero) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = closed.serverPort();
+    closed.close();
+
+    struct Case {
+        QString host;
+        QString path;
+        QString errorStart;
+        bool systemCa = false;
+    };
+    const Case cases[] = {
+        {QStringLiteral("127.0.0.1:%1").arg(closedPort), "/api/trade/me", "network error: could not connect to 127.0.0.1"},
+        {"nowhere.invalid", "/api/trade/me", "network error: Name or service not known (nowhere.invalid:443)"},
+        {Host(), "/dev/drop", "network error: "},
+        {"", "/api/trade/me", "network error: "},
+        // A server whose certificate is not trusted is never talked to.
+        {Host(), "/dev/answer", "network error: SSL certificate problem", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host.toStdString() + c.path.toStdString());
+        const QByteArray savedCa = qgetenv("SSL_CERT_FILE");
+        if (c.systemCa)
+            qputenv("SSL_CERT_FILE", "/etc/ssl/certs/ca-certificates.crt");
+        ApiClient client(MakeOptions());
+        qputenv("SSL_CERT_FILE", savedCa);
+        client.SetHost(c.host);
+        QList<ApiFailure> failures;
+        QObject::connect(&client, &ApiClient::RequestFailed, &client, [&](const ApiFailure& f) { failures << f; },
+                         Qt::DirectConnection);
+        const auto r = Get(client, c.path);
+        EXPECT_FALSE(r.Ok());
+        EXPECT_EQ(r.Status(), 0);
+        EXPECT_TRUE(r.Error().startsWith(c.errorStart)) << r.Error().toStdString();
+        EXPECT_GT(r.Error().size(), QStringLiteral("network error: ").size());
+        EXPECT_EQ(r.ErrorBody(), "");
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_EQ(failures[0], (ApiFailure{"GET", c.path, 0, r.Error(), ""}));
+    }
+}
+
+TEST_F(ApiClientTest, PassesOnTheCallersCancellationButReportsItsOwnTimeOut) {
+    ApiClient::Options options = MakeOptions();
+    options.TimeoutMs = 400;
+    auto client = Client(options);
+    int reported = 0;
+    QObject::connect(client.get(), &ApiClient::RequestFailed, client.get(), [&](const ApiFailure&) { ++reported; },
+                     Qt::DirectConnection);
+
+    // The client's own time-out is a failed result.
+    const auto timedOut = Get(*client, "/dev/answer?delayMs=3000&body=%7B%7D");
+    EXPECT_FALSE(timedOut.Ok());
+    EXPECT_EQ(timedOut.Error(), "request timed out");
+    EXPECT_EQ(timedOut.Status(), 0);
+    EXPECT_EQ(reported, 1);
+
+    // The caller's cancellation comes back as a cancellation, unreported, long before any time-out.
+    std::stop_source cancel;
+    QTimer::singleShot(50, [&] { cancel.request_stop(); });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(QCoro::waitFor(EndsCancelled(client->GetJsonAsync("/dev/answer?delayMs=3000&body=%7B%7D", cancel.get_token()))));
+    EXPECT_LT(clock.elapsed(), 350);
+    EXPECT_TRUE(QCoro::waitFor(EndsCancelled(client->PostJsonAsync("/dev/echo", std::nullopt, cancel.get_token()))));
+    EXPECT_EQ(reported, 1);
+
+    // An upload that times out is passed on as a cancellation too.
+    EXPECT_TRUE(QCoro::waitFor(EndsCancelled(
+        client->PostMultipartAsync("/dev/answer?delayMs=3000", {{"note", "x"}}, {{"file", "a.pdf", "%PDF"}}))));
+    EXPECT_EQ(reported, 1);
+}
+
+TEST_F(ApiClientTest, UploadsAMultipartForm) {
+    auto client = Client();
+    const auto r = QCoro::waitFor(client->PostMultipartAsync("/dev/echo", {{"kind", "ID"}, {"note", "front"}},
+                                                             {{"document", "id.png", QByteArray("\x89PNG\r\n", 6)}}));
+    ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+    EXPECT_TRUE(r.Value()["headers"]["content-type"].String().startsWith("multipart/form-data; boundary="));
+    const QString body = r.Value()["body"].String();
+    const qsizetype kind = body.indexOf("name=\"kind\""), note = body.indexOf("name=\"note\""),
+                    doc = body.indexOf("name=\"document\"; filename=\"id.png\"");
+    EXPECT_TRUE(kind > 0 && note > kind && doc > note) << body.toStdString();
+}
+
+TEST_F(ApiClientTest, RefusesSendsLocallyWhileTheUpdateGateIsOn) {
+    ApiClient::Options options = MakeOptions();
+    QStringList asked;
+    options.UpdateGate = [&](const QString& method, const QString& path) -> std::optional<GateRefusal> {
+        asked << method + ' ' + path;
+        return GateRefusal{"UPDATE_REQUIRED", R"({"error":"UPDATE_REQUIRED","minVersion":"2.0.0","latestVersion":"2.1.0"})", 426};
+    };
+    auto client = Client(options);
+    int reported = 0;
+    QObject::connect(client.get(), &ApiClient::RequestFailed, client.get(), [&](const ApiFailure&) { ++reported; },
+                     Qt::DirectConnection);
+    const auto post = QCoro::waitFor(client->PostJsonAsync("/api/trade/orders", std::nullopt));
+    EXPECT_FALSE(post.Ok());
+    EXPECT_EQ(post.Status(), 426);
+    EXPECT_EQ(post.Error(), "UPDATE_REQUIRED");
+    EXPECT_TRUE(post.ErrorBody().contains("minVersion"));
+    EXPECT_EQ(reported, 0);
+    EXPECT_TRUE(Get(*client, "/api/health").Ok());     // GET never asks the gate
+    EXPECT_EQ(asked, QStringList{"POST /api/trade/orders"});
+}
+
+TEST_F(ApiClientTest, IgnoresASubscriberThatThrows) {
+    auto client = Client();
+    QObject::connect(client.get(), &ApiClient::RequestFailed, client.get(),
+                     [](const ApiFailure&) { throw std::runtime_error("subscriber failed"); }, Qt::DirectConnection);
+    const auto r = Get(*client, "/dev/answer?status=503");
+    EXPECT_EQ(r.Status(), 503);
+    EXPECT_EQ(r.Error(), "request failed (503)");
+}
+
+TEST_F(ApiClientTest, NeverBlocksTheUiThreadWhileARequestRuns) {
+    auto client = Client();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longestGap = 0;
+    int ticks = 0;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+        ++ticks;
+    });
+    timer.start();
+    const auto r = Get(*client, "/dev/answer?delayMs=800&body=%7B%7D");
+    timer.stop();
+    ASSERT_TRUE(r.Ok());
+    EXPECT_GE(clock.elapsed(), 800);
+    EXPECT_GT(ticks, 40);
+    EXPECT_LT(longestGap, 150);
+}
+
+TEST_F(ApiClientTest, TimesCallsIntoThePerformanceLogWithoutQueryOrSecrets) {
+    using ondel::diagnostics::PerfLog;
+    QTemporaryDir dir;
+    ASSERT_TRUE(PerfLog::Start(dir.path()));
+    auto client = Client();
+    ASSERT_TRUE(Get(*client, "/dev/answer?body=%7B%7D&header=Set-Cookie:ondel_trade_session%3Dtopsecret%3B%20Path%3D%2F").Ok());
+    EXPECT_EQ(client->ExportCookie(ApiClient::TradeSessionCookie), "topsecret");
+    ASSERT_TRUE(Get(*client, "/dev/answer?status=200&body=%7B%7D").Ok());
+    PerfLog::Reset();
+
+    const QStringList files = QDir(dir.path()).entryList({"perf-*.jsonl"});
+    ASSERT_EQ(files.size(), 1);
+    QFile f(dir.filePath(files[0]));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    for (const QByteArray& line : lines) {
+        EXPECT_TRUE(PerfLog::Violations(QString::fromUtf8(line)).isEmpty()) << line.toStdString();
+        EXPECT_FALSE(line.contains("topsecret"));
+    }
+    const JsonElement first = ondel::io::ParseJson(lines[0]), second = ondel::io::ParseJson(lines[1]);
+    EXPECT_EQ(first["kind"].String(), "api");
+    EXPECT_EQ(first["method"].String(), "GET");
+    EXPECT_EQ(first["route"].String(), "/dev/answer");
+    EXPECT_EQ(first["status"].Int64(), 200);
+    // Only the call that opened the connection carries its phases.
+    EXPECT_TRUE(first.Has(u"connectMs") && first.Has(u"tlsMs") && first.Has(u"dnsMs")) << lines[0].toStdString();
+    EXPECT_FALSE(second.Has(u"connectMs") || second.Has(u"tlsMs") || second.Has(u"dnsMs")) << lines[1].toStdString();
+    EXPECT_GE(*first["totalMs"].Double(), *first["ttfbMs"].Double());
+}

@@ -1,5 +1,10 @@
 #include "shared_ui/DialogChrome.h"
 
+#include "shared_ui/ThemeTokens.h"
+
+#include <QPointer>
+#include <QQuickWindow>
+
 namespace ondel::ui {
 
 QColor DialogChrome::OnAccent(const std::optional<QColor>& accentFill) {
@@ -10,6 +15,24 @@ QColor DialogChrome::OnAccent(const std::optional<QColor>& accentFill) {
             return QColor::fromRgba(0xFF141414);
     }
     return QColor::fromRgba(0xFFFFFFFF);
+}
+
+void DialogChrome::Setup(QQuickWindow* window, const QString& title, int width) {
+    if (!window)
+        return;
+    window->setTitle(title);
+    window->setWidth(width);
+    window->setMinimumWidth(width);
+    window->setMaximumWidth(width);
+    auto& tokens = ThemeTokens::Instance();
+    QPointer<QQuickWindow> guard(window);
+    auto paint = [guard, &tokens] {
+        if (guard)
+            guard->setColor(tokens.Brush(QStringLiteral("BrushBg"), tokens.Variant())->Color());
+    };
+    paint();
+    QObject::connect(&tokens, &ThemeTokens::VariantChanged, window, paint);
+    QObject::connect(&tokens, &ThemeTokens::BrushRecoloured, window, paint);
 }
 
 }  // namespace ondel::ui

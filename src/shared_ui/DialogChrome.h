@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QQuickWindow;
+
 namespace ondel::ui {
 
 // Parts of dialogs built in code (ChromeText, ChromeButton) share these rules.
@@ -21,6 +23,8 @@ public:
     // Text on the accent fill: near-black on a light fill, white otherwise (also without a fill).
     static QColor OnAccent(const std::optional<QColor>& accentFill);
     Q_INVOKABLE QColor onAccent(const QColor& accentFill) const { return OnAccent(accentFill); }
+    // A code-built dialog window: title, fixed width, and the page colour following theme switches.
+    static void Setup(QQuickWindow* window, const QString& title, int width);
 };
 
 }  // namespace ondel::ui

@@ -3,6 +3,7 @@
 #include "shared/client/ClientIdentity.h"
 #include "shared/theme/Palette.h"
 #include "shared_ui/BrandAccent.h"
+#include "shared_ui/DialogChrome.h"
 #include "shared_ui/LiveBrushes.h"
 #include "shared_ui/Theme.h"
 #include "shared_ui/ThemeRefresh.h"
@@ -268,4 +269,15 @@ TEST(ThemeService, TheEnvironmentChoosesTheStartVariantWhenSet) {
     EXPECT_EQ(ThemeService::StartName("", "light"), "light");
     EXPECT_EQ(ThemeService::StartName("DARK", "light"), "DARK");
     EXPECT_EQ(ThemeService::StartName("sepia", "dark"), "sepia");
+}
+
+TEST_F(ThemeReset, ACodeBuiltDialogWindowFollowsTheThemeSwitch) {
+    ThemeService::Apply("dark", false, nullptr);
+    QQuickWindow window;
+    DialogChrome::Setup(&window, "Chart settings", 520);
+    EXPECT_EQ(window.title(), "Chart settings");
+    EXPECT_EQ(window.width(), 520);
+    EXPECT_EQ(window.color(), Argb(0xFF0A0C10));
+    ThemeService::Apply("light", false, nullptr);
+    EXPECT_EQ(window.color(), Argb(0xFFF7F9FC));
 }

@@ -2,10 +2,12 @@
 
 #include <QCoroFuture>
 #include <QPromise>
+#include <QThread>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 
 using namespace ondel::trading;
@@ -185,4 +187,28 @@ TEST(OrderLookup, AReaderThatThrowsResolvesTheBatchWithNothingAndTheLookupRunsOn
     EXPECT_TRUE(QTest::qWaitFor([&] { return a2->Done; }, 2000));
     ASSERT_TRUE(a2->Order.has_value());
     EXPECT_EQ(a2->Order->Id, "o2");
+}
+
+TEST(OrderLookup, AnswersARequestMadeOnAnotherThread) {
+    Harness h;
+    QThread worker;
+    worker.start();
+    QObject context;
+    context.moveToThread(&worker);
+    std::atomic<bool> done = false;
+    std::atomic<bool> found = false;
+    QMetaObject::invokeMethod(&context, [&] {
+        [](OrderLookup* lookup, std::atomic<bool>* done, std::atomic<bool>* found) -> QCoro::Task<> {
+            const auto order = co_await lookup->FindAsync("k1");
+            *found = order && order->Id == "o1";
+            *done = true;
+        }(&h.Lookup, &done, &found);
+    });
+    h.Fire();  // the loop runs on the lookup's own thread
+    h.WaitForRead();
+    h.Reply(QList<OrderInfo>{Order("o1", "k1")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 2000));
+    EXPECT_TRUE(found.load());
+    worker.quit();
+    worker.wait();
 }

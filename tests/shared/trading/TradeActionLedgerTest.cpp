@@ -130,3 +130,66 @@ TEST(TradeActionLedger, DropTellsWhetherTheActionWasStillOpen) {
     EXPECT_FALSE(ledger.Drop(fill));
     EXPECT_EQ(ledger.MatchFill("EURUSD", true, 0.1, 1), nullptr);
 }
+
+// The trading service's close flow: the answer records the event's key, so whichever copy comes
+// second changes nothing, and a close made elsewhere applies once however often its event repeats.
+TEST(TradeActionLedger, AppliesEachCloseOnceWhicheverCopyComesFirst) {
+    const QString eventKey = "closeev:p1:0.5:-12.3";
+    int applied = 0;
+    auto onEvent = [&](TradeActionLedger& ledger, qint64 now) {
+        if (auto own = ledger.MatchClose("p1", 0.5, now)) {
+            ledger.Remember(now, {eventKey});
+            applied += ledger.EventArrived(own, now) ? 1 : 0;
+        } else if (ledger.MarkFirst(now, {eventKey})) {
+            ++applied;
+        }
+    };
+    auto onAnswer = [&](TradeActionLedger& ledger, const OwnTradeActionPtr& action, qint64 now) {
+        const bool first = ledger.ResponseArrived(action, now);
+        ledger.Remember(now, {"close:p1:0.5", eventKey});
+        applied += first ? 1 : 0;
+    };
+
+    {
+        SCOPED_TRACE("answer, then event");
+        TradeActionLedger ledger;
+        applied = 0;
+        auto close = ledger.BeginClose("p1", 0.5, 0);
+        onAnswer(ledger, close, 100);
+        onEvent(ledger, 150);
+        onEvent(ledger, 160);
+        EXPECT_EQ(applied, 1);
+        EXPECT_EQ(ledger.OpenActions(), 0);
+    }
+    {
+        SCOPED_TRACE("event, then answer");
+        TradeActionLedger ledger;
+        applied = 0;
+        auto close = ledger.BeginClose("p1", 0.5, 0);
+        onEvent(ledger, 80);
+        onAnswer(ledger, close, 100);
+        onEvent(ledger, 120);
+        EXPECT_EQ(applied, 1);
+        EXPECT_EQ(close->DoneInMs(), 80);
+    }
+    {
+        SCOPED_TRACE("event, answer never");
+        TradeActionLedger ledger;
+        applied = 0;
+        auto close = ledger.BeginClose("p1", 0.5, 0);
+        onEvent(ledger, 80);
+        onEvent(ledger, 90);
+        EXPECT_EQ(applied, 1);
+        EXPECT_EQ(ledger.OpenActions(), 1) << "waits for its answer";
+        EXPECT_EQ(ledger.MatchClose("p1", 0.5, 120001), nullptr);
+        EXPECT_EQ(ledger.OpenActions(), 0) << "forgotten two minutes after the click";
+    }
+    {
+        SCOPED_TRACE("closed on another device, event twice");
+        TradeActionLedger ledger;
+        applied = 0;
+        onEvent(ledger, 10);
+        onEvent(ledger, 20);
+        EXPECT_EQ(applied, 1);
+    }
+}

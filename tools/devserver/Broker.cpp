@@ -75,13 +75,13 @@ bool Broker::Start(DevServer& server, const QCommandLineParser& parser, QString&
     std::fprintf(stderr, "devserver: gateway on port %u, %d accounts\n", unsigned(GatewayPort),
                  int(Accounts.All().size()));
 
-    connect(&_ticker, &QTimer::timeout, this, &Broker::OnTick);
+    connect(&_ticker, &QTimer::timeout, this, &Broker::Step);
     if (const int ms = parser.value("tick-ms").toInt(); ms > 0)
         _ticker.start(ms);
     return true;
 }
 
-void Broker::OnTick() {
+void Broker::Step() {
     const QStringList moved = Prices->Step(TradingBook::NowMs());
     for (const QString& symbol : moved)
         Streams->PublishTick(symbol);

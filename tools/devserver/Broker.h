@@ -26,6 +26,8 @@ public:
 
     // The account of the trade session cookie, or of the gateway's bearer credential.
     QString SessionAccount(const Call& call) const;
+    // One market step: prices move, ticks go out, orders and levels are checked.
+    void Step();
     QString BearerAccount(const Call& call) const;
 
     AccountBook Accounts;
@@ -41,7 +43,6 @@ public:
     static constexpr const char* StaffCookie = "ondel_admin_session";
 
 private:
-    void OnTick();
     QTimer _ticker;
     QThread _gatewayThread;
 };

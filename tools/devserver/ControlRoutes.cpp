@@ -2,6 +2,8 @@
 
 #include "shared/io/JsonWriter.h"
 
+#include <algorithm>
+
 using ondel::io::JsonWriter;
 using Method = QHttpServerRequest::Method;
 
@@ -69,6 +71,13 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
             broker.Streams->PublishTick(s->Name);
             broker.Book->OnPrices({s->Name});
         }
+        return Reply::Json("{\"ok\":true}");
+    });
+    AddRoute(http, broker, "/dev/market/steps", Method::Post, [&broker](const Call& call) {
+        // Moves the market right now, as many steps as asked, for load tests without the clock.
+        const qint64 steps = std::clamp<qint64>(call.Body["steps"].Int64().value_or(1), 1, 100000);
+        for (qint64 i = 0; i < steps; ++i)
+            broker.Step();
         return Reply::Json("{\"ok\":true}");
     });
     AddRoute(http, broker, "/dev/balance", Method::Post, [&broker](const Call& call) {

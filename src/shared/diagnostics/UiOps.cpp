@@ -118,7 +118,15 @@ void WatchdogLoop() {
 
 }  // namespace
 
+namespace {
+std::atomic<std::int64_t (*)()> clockOverride{nullptr};
+}
+
+void UiOps::SetClock(std::int64_t (*now)()) { clockOverride.store(now); }
+
 std::int64_t UiOps::Now() {
+    if (auto now = clockOverride.load())
+        return now();
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::steady_clock::now().time_since_epoch()).count();
     return ns == 0 ? 1 : std::int64_t(ns);

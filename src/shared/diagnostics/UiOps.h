@@ -38,6 +38,8 @@ public:
 
     // High-resolution timestamps in nanoseconds; 0 is never returned.
     static std::int64_t Now();
+    // Replaces the clock (nanoseconds); the steady clock again with nullptr.
+    static void SetClock(std::int64_t (*now)());
     static double Ms(std::int64_t ticks) { return double(ticks) / 1e6; }
 };
 

@@ -82,8 +82,8 @@ QList<api::HistoryRow> HistoryDeals::Of(const api::HistoryRow& row) {
 bool HistoryDeals::InRange(const QString& timeText, const QDateTime& from, const QDateTime& to) {
     if (from == Lowest() && to == Highest())
         return true;
-    const auto t = At(timeText);
-    return t && from <= *t && *t < to;
+    const auto t = TimeText::ParseUtcMs(timeText);
+    return t && from.toMSecsSinceEpoch() <= *t && *t < to.toMSecsSinceEpoch();
 }
 
 bool HistoryDeals::PositionInRange(const api::HistoryRow& row, const QDateTime& from, const QDateTime& to) {

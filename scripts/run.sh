@@ -6,8 +6,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
 "$here/build.sh"
 
+# The dev broker's accounts come from a seed file: ONDEL_DEV_SEED, or one made here once with a
+# random password, readable only by you (the password is never printed).
+seed=${ONDEL_DEV_SEED:-$build_dir/dev-seed.json}
+if [ ! -f "$seed" ]; then
+  (umask 077; password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
+   printf '{"accounts":[{"accountNumber":"1001","password":"%s","accountMode":"DEMO","fullName":"Dev Trader"}]}\n' \
+     "$password" > "$seed")
+fi
+echo "dev accounts: $seed"
+
 port_file=$(mktemp)
-"$build_dir/tools/devserver/ondel-devserver" --port "${ONDEL_DEV_PORT:-0}" --port-file "$port_file" &
+"$build_dir/tools/devserver/ondel-devserver" --port "${ONDEL_DEV_PORT:-0}" --port-file "$port_file" --seed "$seed" &
 server=$!
 trap 'kill -TERM $server 2>/dev/null; wait $server 2>/dev/null; rm -f "$port_file"' EXIT
 for _ in $(seq 1 100); do [ -s "$port_file" ] && break; sleep 0.1; done

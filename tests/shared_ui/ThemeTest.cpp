@@ -281,3 +281,31 @@ TEST_F(ThemeReset, ACodeBuiltDialogWindowFollowsTheThemeSwitch) {
     ThemeService::Apply("light", false, nullptr);
     EXPECT_EQ(window.color(), Argb(0xFFF7F9FC));
 }
+
+namespace {
+
+// Stands for the chart control: it rebuilds its cached frame instead of a plain repaint.
+class FakeChart : public QQuickItem {
+    Q_OBJECT
+public:
+    int dirty = 0;
+    Q_INVOKABLE void MarkDirty() { ++dirty; }
+};
+
+}  // namespace
+
+TEST(ThemeRefresh, APassTouchesEveryItemAndTellsChartsToRebuild) {
+    EXPECT_EQ(ThemeRefresh::Pass(), 0) << "no windows";
+    test::QuickScene scene(R"(
+import QtQuick
+Item { Rectangle { width: 10; height: 10 } }
+)");
+    ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+    FakeChart chart;
+    chart.setParentItem(scene.Root());
+    EXPECT_EQ(ThemeRefresh::Pass(), 4);
+    EXPECT_EQ(chart.dirty, 1);
+    chart.setParentItem(nullptr);
+}
+
+#include "ThemeTest.moc"

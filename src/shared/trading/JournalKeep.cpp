@@ -9,7 +9,7 @@ namespace ondel::trading {
 QString JournalKeep::FileName(const QString& accountKey) {
     QString key = accountKey;
     for (QChar& c : key) {
-        if (!c.isLetterOrNumber() && c != u'-' && c != u'.' && c != u'_')
+        if (!c.isLetter() && !c.isDigit() && c != u'-' && c != u'.' && c != u'_')
             c = u'_';
     }
     return QStringLiteral("journal-") + key + QStringLiteral(".json");

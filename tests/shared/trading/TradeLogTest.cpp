@@ -149,6 +149,7 @@ TEST(JournalKeep, KeepsTheNewestDistinctLinesOfTheLastThirtyDays) {
 TEST(JournalKeep, NamesTheFileWithoutPathCharacters) {
     EXPECT_EQ(JournalKeep::FileName(u"srv:1/2 a..b_Ä"_qs), u"journal-srv_1_2_a..b_Ä.json"_qs);
     EXPECT_EQ(JournalKeep::FileName("../x"), "journal-.._x.json");
+    EXPECT_EQ(JournalKeep::FileName(u"a²Ⅻ\\b"_qs), "journal-a___b.json") << "only letters and decimal digits stay";
 }
 
 TEST(TradeNotePrune, ForgetsNotesOfPositionsGoneMoreThanTheKeepDays) {

@@ -21,6 +21,8 @@ Item {
     property int escapes: 0
     property alias menuA: menuA
     property alias menuB: menuB
+    property alias flyout: flyout
+    Popup { id: flyout; width: 120; height: 80 }
     TextField { objectName: "Field"; x: 10; y: 300; width: 150; text: "1.2345"; Keys.onEscapePressed: escapes++ }
     TextArea { objectName: "Notes"; x: 200; y: 300; width: 150; height: 60; text: "line" }
     Button { id: a; objectName: "AnchorA"; x: 10; y: 10; text: "A"; onClicked: MenuHost.show(menuA, a) }
@@ -151,4 +153,28 @@ TEST_F(MenuFixture, SingleLineBoxesSelectOnFocusAndLoseTheCaretOnAPressElsewhere
 
     QTest::mouseClick(&scene.Window(), Qt::LeftButton, {}, QPoint(600, 450));
     EXPECT_FALSE(notes->hasActiveFocus());
+}
+
+TEST_F(MenuFixture, FlyoutsToggleCloseContextMenusAndHaveTheSameGuard) {
+    QObject* flyout = scene.Root()->property("flyout").value<QObject*>();
+    QQuickItem* anchor = scene.Find("AnchorB");
+    MenuHost::Instance().show(menuA, scene.Find("AnchorA"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Open(menuA); }, 1000));
+
+    MenuHost::Instance().toggleFlyout(anchor, flyout);
+    EXPECT_TRUE(Closes(menuA));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Open(flyout); }, 1000));
+    MenuHost::Instance().show(menuA, scene.Find("AnchorA"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Open(menuA); }, 1000));
+    EXPECT_TRUE(Open(flyout)) << "a context menu leaves an open flyout alone";
+
+    MenuHost::Instance().toggleFlyout(anchor, flyout);
+    EXPECT_TRUE(Closes(flyout));
+    now += 100;
+    MenuHost::Instance().toggleFlyout(anchor, flyout);
+    EXPECT_FALSE(Open(flyout)) << "the press that closed it does not reopen it";
+    now += 400;
+    MenuHost::Instance().toggleFlyout(anchor, flyout);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Open(flyout); }, 1000));
+    QMetaObject::invokeMethod(flyout, "close");
 }

@@ -72,6 +72,9 @@ QString NumberFormat::Compose(const QString& prefix, double value, const QString
 }
 
 QString NumberFormat::Unsigned(double value, int digits, bool grouping) {
+    // Within the tables one decimal rounding does it all: half away from zero, sign first, zero unsigned.
+    if (digits >= 0 && digits < TableSize && std::isfinite(value))
+        return Decimal::Format(value, grouping ? T().Sep[digits] : T().Plain[digits], Decimal::Minus::True);
     const double v = Shown(value, digits);
     if (v == 0)
         return Zero(digits);
@@ -120,12 +123,8 @@ std::pair<int, bool> NumberFormat::ParsePattern(const QString& pattern) {
 }
 
 QString NumberFormat::Pattern(double value, const QString& pattern) {
-    if (pattern == QLatin1String("0.00") || pattern == MoneyPattern) {
-        const double v = Shown(value, 2);
-        if (v == 0)
-            return T().Zeros[2];
-        return Compose(v < 0 ? MinusText : QString(), std::abs(v), pattern == MoneyPattern ? T().Sep[2] : T().Plain[2]);
-    }
+    if (pattern == QLatin1String("0.00") || pattern == MoneyPattern)
+        return Unsigned(value, 2, pattern == MoneyPattern);
     const QString first = pattern.section(u';', 0, 0);
     const auto [digits, grouping] = ParsePattern(first);
     const bool optionalDecimals = first.contains(QLatin1String(".#"));

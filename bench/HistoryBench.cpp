@@ -1,6 +1,7 @@
 // Merging, grouping and re-sorting the history tab of a busy account: 10,000 rows, a third of them
 // closed in several steps.
 #include "shared/trading/HistoryDeals.h"
+#include "shared/trading/HistoryMerge.h"
 #include "shared/trading/HistoryGroups.h"
 #include "shared/trading/HistorySort.h"
 

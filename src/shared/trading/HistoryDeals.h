@@ -28,16 +28,4 @@ public:
     static HistoryTotals::Deal Totals(const api::HistoryRow& row);
 };
 
-// Merging of fetched history pages into the held list.
-class HistoryMerge {
-public:
-    static constexpr int ServerDefaultLimit = 1000;
-
-    static QList<api::HistoryRow> Merge(const QList<api::HistoryRow>& held, const QList<api::HistoryRow>& incoming);
-    static QString Newest(const QList<api::HistoryRow>& rows);
-    static QDateTime CoveredFrom(const QList<api::HistoryRow>& page, int limit, const QDateTime& requestedStart);
-    static std::optional<std::pair<QDateTime, QDateTime>> OlderWindow(const QDateTime& requestedStart,
-                                                                      const QDateTime& coveredStart);
-};
-
 }  // namespace ondel::trading

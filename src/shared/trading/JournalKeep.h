@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 namespace ondel::trading {
@@ -23,15 +21,6 @@ public:
     static QString FileName(const QString& accountKey);
     // Newest first: recent, distinct, at most 500.
     static QList<Line> Trim(const QList<Line>& lines, const QDateTime& now);
-};
-
-// Forgets the notes kept per position some days after the position is gone.
-class TradeNotePrune {
-public:
-    static qint64 DayOf(const QDateTime& instant);
-    // Changes the maps in place; true when anything was removed or set.
-    static bool Apply(QHash<QString, QString>& notesA, QHash<QString, QString>& notesB, QHash<QString, qint64>& lastSeen,
-                      const QSet<QString>& openIds, qint64 today, int keepDays);
 };
 
 }  // namespace ondel::trading

@@ -51,22 +51,4 @@ public:
                                                             std::optional<qint64> windowMs = std::nullopt);
 };
 
-// The source column of a journal line.
-class LogSource {
-public:
-    static inline const QString Network = QStringLiteral("Network");
-    static inline const QString Trade = QStringLiteral("Trade");
-    static inline const QString Terminal = QStringLiteral("Terminal");
-
-    static QString Label(const QString& source, const QString& message);
-};
-
-// The timing part (" · 12 ms") of a journal line, shown in its own column.
-class LogText {
-public:
-    static const QRegularExpression& Timing();
-    static QString WithoutTiming(const QString& text);
-    static QString TimingOf(const QString& text);
-};
-
 }  // namespace ondel::trading

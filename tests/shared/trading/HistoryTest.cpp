@@ -1,4 +1,5 @@
 #include "shared/trading/HistoryDeals.h"
+#include "shared/trading/HistoryMerge.h"
 #include "shared/trading/HistoryGroups.h"
 #include "shared/trading/HistoryReasons.h"
 #include "shared/trading/HistorySort.h"

@@ -1,5 +1,8 @@
 #include "shared/trading/JournalKeep.h"
+#include "shared/trading/LogSource.h"
+#include "shared/trading/LogText.h"
 #include "shared/trading/TradeLog.h"
+#include "shared/trading/TradeNotePrune.h"
 
 #include <QTimeZone>
 

@@ -34,17 +34,16 @@ void ProxyDecision::StartCore() {
         return;
     QThreadPool::globalInstance()->start([this] {
         bool direct = false;
-        Config config;
+        std::optional<Config> read;
         try {
-            const std::optional<Config> read = _reader ? _reader() : std::nullopt;
-            // Direct only when nothing is configured; an unreadable configuration means the user's proxy.
-            if (read) {
-                config = *read;
-                direct = read->Proxy.isEmpty();
-            }
+            read = _reader ? _reader() : std::nullopt;
         } catch (...) {
-            direct = false;
+            read.reset();
         }
+        // Direct only when nothing is configured; an unreadable configuration means the user's proxy.
+        if (read)
+            direct = read->Proxy.isEmpty();
+        const Config config = read ? *read : ReadEnvironment().value_or(Config{});
         {
             std::lock_guard lock(_gate);
             _config = config;

@@ -331,3 +331,55 @@ TEST_F(DevBroker, FaultControlsAnswerAsAskedAndThenStepAside) {
     EXPECT_EQ(trader->Post("/api/trade/orders", Order("BTCUSD", "BUY", "0.10", "f-3")).Status, 200);
     EXPECT_EQ(broker.Control("/dev/fault", R"({"path":"no-slash"})"), 400);
 }
+
+TEST_F(DevBroker, KeepsAlertsChartSettingsAndDrawingsPerAccount) {
+    broker.Control("/dev/market", R"({"symbol":"EURUSD","bid":1.10000,"ask":1.10010})");
+    const auto created = trader->Post("/api/trade/alerts", R"({"symbol":"EURUSD","condition":"ABOVE","price":"1.10100"})");
+    ASSERT_EQ(created.Status, 200) << created.Body.toStdString();
+    EXPECT_EQ(trader->Post("/api/trade/alerts", R"({"symbol":"EURUSD","condition":"NEAR","price":"1.1"})").Status, 400);
+    EXPECT_EQ(Json(trader->Get("/api/trade/alerts"))["alerts"].Size(), 1);
+    broker.Control("/dev/market", R"({"symbol":"EURUSD","bid":1.10150,"ask":1.10160})");
+    EXPECT_EQ(Json(trader->Get("/api/trade/alerts"))["alerts"].Size(), 0);
+    const auto all = Json(trader->Get("/api/trade/alerts?status=all"))["alerts"];
+    ASSERT_EQ(all.Size(), 1);
+    EXPECT_EQ(all.At(0)["status"].String(), "TRIGGERED");
+    EXPECT_DOUBLE_EQ(all.At(0)["triggeredPrice"].Double().value(), 1.1015);
+    EXPECT_EQ(trader->Send("DELETE", "/api/trade/alerts/" + all.At(0)["id"].String(), {}).Status, 200);
+    EXPECT_EQ(trader->Send("DELETE", "/api/trade/alerts/none", {}).Status, 404);
+
+    EXPECT_EQ(trader->Send("PUT", "/api/trade/chart-settings", R"({"settings":{"grid":true,"unknownKey":[1]}})").Status, 200);
+    EXPECT_EQ(Json(trader->Get("/api/trade/chart-settings"))["settings"].ToJson(), R"({"grid":true,"unknownKey":[1]})");
+
+    const auto put = Json(trader->Send("PUT", "/api/trade/drawings", R"({"symbol":"EURUSD","updatedAt":0,"drawings":[{"id":"d1"}]})"));
+    const qint64 stamp = put["updatedAt"].Int64().value_or(0);
+    EXPECT_GT(stamp, 0);
+    const auto stale = trader->Send("PUT", "/api/trade/drawings", R"({"symbol":"EURUSD","updatedAt":1,"drawings":[]})");
+    EXPECT_EQ(stale.Status, 409);   // the server's copy comes back to merge
+    EXPECT_EQ(Json(stale)["drawings"].At(0)["id"].String(), "d1");
+    EXPECT_EQ(Json(trader->Get("/api/trade/drawings?symbol=eurusd"))["updatedAt"].Int64(), stamp);
+}
+
+TEST_F(DevBroker, ChangesLevelsInBulkAndSumsUpPeriods) {
+    broker.Control("/dev/market", R"({"symbol":"EURUSD","bid":1.10000,"ask":1.10010})");
+    const QString id = Json(trader->Post("/api/trade/orders", Order("EURUSD", "BUY", "0.10", "b-1")))["position"]["id"].String();
+    const auto bulk = Json(trader->Post("/api/trade/positions/modify-bulk",
+        QStringLiteral(R"({"positionIds":["%1","missing"],"sl":{"points":"200"},"tp":{"price":"1.12000"}})").arg(id).toUtf8()));
+    EXPECT_EQ(bulk["requested"].Int64(), 2);
+    EXPECT_EQ(bulk["failed"].Int64(), 1);
+    EXPECT_TRUE(bulk["results"].At(0)["ok"].Bool().value());
+    EXPECT_EQ(bulk["results"].At(0)["slPrice"].String(), "1.0981");
+    EXPECT_EQ(bulk["results"].At(1)["error"].String(), "POSITION_NOT_FOUND");
+
+    trader->Post("/api/trade/positions/" + id + "/close", R"({"closePrice":"1.1","source":"DESKTOP_NATIVE"})");
+    const auto periods = Json(trader->Get("/api/trade/summary/periods"));
+    EXPECT_NEAR(periods["dayRealizedPnl"].Double().value(), -1.0, 0.001);   // the spread of 0.1 lot
+    const QString from = QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODateWithMs);
+    const QString to = QDateTime::currentDateTimeUtc().addSecs(60).toString(Qt::ISODateWithMs);
+    const auto summary = Json(trader->Get("/api/trade/summary?from=" + QUrl::toPercentEncoding(from) + "&to=" + QUrl::toPercentEncoding(to)));
+    EXPECT_EQ(summary["openingBalance"].String(), "0.00");   // the opening deposit falls inside the period
+    EXPECT_EQ(summary["funds"]["deposits"].String(), "10000.00");
+    EXPECT_EQ(summary["trades"]["count"].Int64(), 1);
+    EXPECT_EQ(summary["closingBalance"].String(), "9999.00");
+    EXPECT_EQ(trader->Get("/api/trade/summary?from=x&to=y").Status, 400);
+    EXPECT_GE(Json(trader->Get("/api/trade/audit"))["entries"].Size(), 2);
+}

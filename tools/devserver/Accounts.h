@@ -38,6 +38,7 @@ public:
     bool AddFromOption(const QString& spec, QString& error);
 
     Account* Find(const QString& number);
+    const Account* Find(const QString& number) const { return const_cast<AccountBook*>(this)->Find(number); }
     QList<Account*> LinkedTo(const Account& account);
     const QList<Account>& All() const { return _accounts; }
 

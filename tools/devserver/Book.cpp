@@ -52,6 +52,14 @@ QString TradingBook::IsoTime(qint64 ms) {
 }
 
 void TradingBook::Emit(const QString& account, const QByteArray& json) {
+    const auto root = ondel::io::ParseJson(json);
+    QString message = root["type"].String();
+    for (const char* key : {"symbol", "reason"})
+        if (!root[key].String().isEmpty())
+            message += QStringLiteral(" ") + root[key].String();
+    _audit.append({account, NowMs(), message});
+    if (_audit.size() > 5000)
+        _audit.removeFirst();
     if (OnEvent)
         OnEvent(account, json);
 }
@@ -837,4 +845,167 @@ void TradingBook::CheckMargin(const QString& account) {
     ev.BeginObject().Key("type").String("MarginCall").Key("state").String(state);
     ev.Key("level").Double(std::round(sum.MarginLevel * 100) / 100).Key("origin_client_id").String("").EndObject();
     Emit(account, ev.Take());
+}
+
+Reply TradingBook::ModifyBulk(const QString& account, const JsonElement& body, const QString& origin) {
+    if (!body["positionIds"].IsArray())
+        return Reply::Error(400, "INVALID_REQUEST", "positionIds is a list");
+    int failed = 0;
+    JsonWriter rows;
+    rows.BeginArray();
+    const auto ids = body["positionIds"].Items();
+    for (const JsonElement& idElement : ids) {
+        const QString id = idElement.String();
+        Position* p = FindPosition(account, id);
+        const SymbolSpec* s = p ? _market.Find(p->Symbol) : nullptr;
+        // Each level in its wire form becomes the change of one leg.
+        JsonWriter change;
+        change.BeginObject();
+        QString error;
+        for (const bool stopLoss : {true, false}) {
+            const JsonElement level = body[stopLoss ? "sl" : "tp"];
+            if (!level.IsObject() || !p)
+                continue;
+            const char* priceKey = stopLoss ? "slPrice" : "tpPrice";
+            if (level.Has(u"price")) {
+                change.Key(priceKey).String(level["price"].String());
+            } else if (level.Has(u"points")) {
+                const auto points = DecimalOf(level["points"]);
+                if (!points) {
+                    error = QStringLiteral("INVALID_SLTP");
+                    continue;
+                }
+                const bool below = p->IsBuy == stopLoss;
+                const double price = p->OpenPrice + (below ? -1 : 1) * *points * s->Point();
+                change.Key(priceKey).Double(Market::RoundTo(price, s->Digits));
+            } else if (level.Has(u"amount")) {
+                change.Key(stopLoss ? "slAmount" : "tpAmount").String(level["amount"].String());
+            } else if (level.Has(u"breakEven")) {
+                change.Key(priceKey).Double(p->OpenPrice);
+            } else {
+                change.Key(priceKey).Null();
+            }
+        }
+        change.EndObject();
+        Reply r = p ? (error.isEmpty() ? ModifyPosition(account, id, ondel::io::ParseJson(change.Take()), origin)
+                                       : Reply::Error(400, error))
+                    : Reply::Error(404, "POSITION_NOT_FOUND");
+        const auto answer = ondel::io::ParseJson(r.Body);
+        rows.BeginObject().Key("positionId").String(id).Key("ok").Bool(r.Status == 200);
+        if (r.Status != 200) {
+            ++failed;
+            rows.Key("error").String(answer["error"].String());
+        } else {
+            const auto pos = answer["position"];
+            for (const char* key : {"slPrice", "tpPrice"})
+                if (pos[key].IsNumber())
+                    rows.Key(key).String(pos[key].RawNumber());
+            for (const char* key : {"slAmount", "tpAmount"})
+                if (pos[key].IsString())
+                    rows.Key(key).String(pos[key].String());
+        }
+        rows.EndObject();
+    }
+    rows.EndArray();
+    JsonWriter w;
+    w.BeginObject().Key("requested").Int(ids.size()).Key("failed").Int(failed);
+    w.Key("results").Element(ondel::io::ParseJson(rows.Take())).EndObject();
+    return Reply::Json(w.Take());
+}
+
+Reply TradingBook::Periods(const QString& account) const {
+    const qint64 now = NowMs();
+    const qint64 day = Market::BucketStart(now, QStringLiteral("D1")), week = Market::BucketStart(now, QStringLiteral("W1"));
+    double dayPnl = 0, weekPnl = 0;
+    for (const Position& p : _positions) {
+        if (p.Account != account)
+            continue;
+        for (const CloseRecord& c : p.Closes) {
+            if (c.AtMs >= day)
+                dayPnl += c.Pnl;
+            if (c.AtMs >= week)
+                weekPnl += c.Pnl;
+        }
+    }
+    JsonWriter w;
+    w.BeginObject().Key("asOf").String(IsoTime(now)).Key("dayStart").String(IsoTime(day));
+    w.Key("weekStart").String(IsoTime(week)).Key("dayRealizedPnl").Double(std::round(dayPnl * 100) / 100);
+    w.Key("weekRealizedPnl").Double(std::round(weekPnl * 100) / 100).EndObject();
+    return Reply::Json(w.Take());
+}
+
+Reply TradingBook::PeriodSummaryOf(const QString& account, const Call& call) const {
+    const QDateTime fromTime = QDateTime::fromString(call.Query("from"), Qt::ISODateWithMs);
+    const QDateTime toTime = QDateTime::fromString(call.Query("to"), Qt::ISODateWithMs);
+    if (!fromTime.isValid() || !toTime.isValid() || toTime < fromTime)
+        return Reply::Error(400, "INVALID_RANGE", "from and to are UTC instants, from first");
+    const Account* a = _accounts.Find(account);
+    if (!a)
+        return Reply::Error(401, "UNAUTHORIZED");
+    const qint64 from = fromTime.toMSecsSinceEpoch(), to = toTime.toMSecsSinceEpoch();
+    double after = 0, gross = 0, volume = 0, deposits = 0, withdrawals = 0, adjustments = 0;
+    int count = 0, wins = 0, losses = 0;
+    for (const Position& p : _positions) {
+        if (p.Account != account)
+            continue;
+        for (const CloseRecord& c : p.Closes) {
+            if (c.AtMs >= from)
+                after += c.Pnl;
+            if (c.AtMs < from || c.AtMs > to)
+                continue;
+            ++count;
+            (c.Pnl >= 0 ? wins : losses) += 1;
+            gross += c.Pnl;
+            volume += c.Volume;
+        }
+    }
+    for (const Transaction& t : _transactions) {
+        if (t.Account != account)
+            continue;
+        if (t.CreatedMs >= from)
+            after += t.Amount;
+        if (t.CreatedMs < from || t.CreatedMs > to)
+            continue;
+        if (t.Type == QLatin1String("DEPOSIT"))
+            deposits += t.Amount;
+        else if (t.Type == QLatin1String("WITHDRAWAL"))
+            withdrawals += t.Amount;
+        else
+            adjustments += t.Amount;
+    }
+    // The balance at the start of the period is today's, less everything booked since.
+    const double opening = a->Balance - after;
+    const double funds = deposits + withdrawals + adjustments;
+    const double closing = opening + gross + funds;
+    auto money = [](double v) { return QString::number(std::round(v * 100) / 100, 'f', 2); };
+    JsonWriter w;
+    w.BeginObject().Key("accountNumber").String(a->Number).Key("currency").String(a->Currency);
+    w.Key("from").String(IsoTime(from)).Key("to").String(IsoTime(to));
+    w.Key("openingBalance").String(money(opening)).Key("closingBalance").String(money(closing));
+    w.Key("trades").BeginObject().Key("count").Int(count).Key("wins").Int(wins).Key("losses").Int(losses);
+    w.Key("winRate").String(money(count ? 100.0 * wins / count : 0)).Key("volumeLots").String(money(volume));
+    w.Key("grossPnl").String(money(gross)).Key("commission").String("0.00").Key("swap").String("0.00");
+    w.Key("netPnl").String(money(gross)).EndObject();
+    w.Key("voided").BeginObject().Key("count").Int(0).EndObject();
+    w.Key("funds").BeginObject().Key("deposits").String(money(deposits)).Key("withdrawals").String(money(withdrawals));
+    w.Key("adjustments").String(money(adjustments)).EndObject();
+    w.Key("net").String(money(gross + funds));
+    w.Key("reconciliation").BeginObject().Key("computedClosing").String(money(closing)).Key("difference").String("0.00");
+    w.Key("ok").Bool(true).EndObject().EndObject();
+    return Reply::Json(w.Take());
+}
+
+Reply TradingBook::Audit(const QString& account) const {
+    JsonWriter w;
+    w.BeginObject().Key("entries").BeginArray();
+    int n = 0;
+    for (auto it = _audit.crbegin(); it != _audit.crend() && n < 500; ++it) {
+        if (it->Account != account)
+            continue;
+        ++n;
+        w.BeginObject().Key("id").String(QStringLiteral("audit-%1").arg(it->AtMs)).Key("time").String(IsoTime(it->AtMs));
+        w.Key("message").String(it->Message).Key("at").String(IsoTime(it->AtMs)).EndObject();
+    }
+    w.EndArray().EndObject();
+    return Reply::Json(w.Take());
 }

@@ -94,6 +94,10 @@ public:
     Reply CloseBulk(const QString& account, const ondel::io::JsonElement& body, const QString& origin, bool gateway);
     Reply History(const QString& account, const Call& call) const;
     Reply Transactions(const QString& account) const;
+    Reply ModifyBulk(const QString& account, const ondel::io::JsonElement& body, const QString& origin);
+    Reply Periods(const QString& account) const;
+    Reply PeriodSummaryOf(const QString& account, const Call& call) const;
+    Reply Audit(const QString& account) const;
 
     // Balance operations of the desk: a deposit, withdrawal or adjustment.
     void AddTransaction(const QString& account, const QString& type, double amount, const QString& note);
@@ -141,6 +145,12 @@ private:
     QList<Transaction> _transactions;
     QHash<QString, Stored> _done;     // "account|key" -> the first answer
     QHash<QString, QString> _marginState;
+    struct AuditEntry {
+        QString Account;
+        qint64 AtMs = 0;
+        QString Message;
+    };
+    QList<AuditEntry> _audit;
     qint64 _nextTicket = 100001;
     qint64 _nextId = 1;
 };

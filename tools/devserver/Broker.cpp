@@ -34,6 +34,8 @@ bool Broker::Start(DevServer& server, const QCommandLineParser& parser, QString&
     Book = std::make_unique<TradingBook>(*Prices, Accounts, Faults);
     Streams = std::make_unique<StreamHub>(*this, parser.value("keepalive-ms").toInt());
     Book->OnEvent = [this](const QString& account, const QByteArray& json) { Streams->PublishTrading(account, json); };
+    Docs = std::make_unique<Documents>(*Prices);
+    Docs->OnEvent = Book->OnEvent;
 
     QHttpServer& http = server.Http();
     RegisterAccountRoutes(http, *this);
@@ -86,6 +88,7 @@ void Broker::Step() {
     for (const QString& symbol : moved)
         Streams->PublishTick(symbol);
     Book->OnPrices(moved);
+    Docs->OnPrices(moved, TradingBook::NowMs());
 }
 
 QString Broker::SessionAccount(const Call& call) const {

@@ -3,6 +3,7 @@
 #include "Accounts.h"
 #include "Book.h"
 #include "Controls.h"
+#include "Documents.h"
 #include "Market.h"
 #include "Streams.h"
 
@@ -34,6 +35,7 @@ public:
     Controls Faults;
     std::unique_ptr<Market> Prices;
     std::unique_ptr<TradingBook> Book;
+    std::unique_ptr<Documents> Docs;
     std::unique_ptr<StreamHub> Streams;
     std::unique_ptr<QHttpServer> Gateway;    // lives on _gatewayThread
     quint16 GatewayPort = 0;

@@ -70,6 +70,7 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
             broker.Prices->SetQuote(s->Name, *bid, *ask, TradingBook::NowMs());
             broker.Streams->PublishTick(s->Name);
             broker.Book->OnPrices({s->Name});
+            broker.Docs->OnPrices({s->Name}, TradingBook::NowMs());
         }
         return Reply::Json("{\"ok\":true}");
     });

@@ -60,6 +60,47 @@ void RegisterTradeRoutes(QHttpServer& http, Broker& broker) {
     AddRoute(http, broker, "/api/trade/positions/close-bulk", Method::Post, Signed(broker, [&book](const QString& a, const Call& c) {
                  return book.CloseBulk(a, c.Body, Origin(c), false);
              }));
+    AddRoute(http, broker, "/api/trade/positions/modify-bulk", Method::Post, Signed(broker, [&book](const QString& a, const Call& c) {
+                 return book.ModifyBulk(a, c.Body, Origin(c));
+             }));
+    AddRoute(http, broker, "/api/trade/summary/periods", Method::Get, Signed(broker, [&book](const QString& a, const Call&) {
+                 return book.Periods(a);
+             }));
+    AddRoute(http, broker, "/api/trade/summary", Method::Get, Signed(broker, [&book](const QString& a, const Call& c) {
+                 return book.PeriodSummaryOf(a, c);
+             }));
+    AddRoute(http, broker, "/api/trade/audit", Method::Get, Signed(broker, [&book](const QString& a, const Call&) {
+                 return book.Audit(a);
+             }));
+    Documents& docs = *broker.Docs;
+    AddRoute(http, broker, "/api/trade/alerts", Method::Get, Signed(broker, [&docs](const QString& a, const Call& c) {
+                 return docs.ListAlerts(a, c.Query("status") == QLatin1String("all"));
+             }));
+    AddRoute(http, broker, "/api/trade/alerts", Method::Post, Signed(broker, [&docs](const QString& a, const Call& c) {
+                 return docs.CreateAlert(a, c.Body);
+             }));
+    AddRoute(http, broker, "/api/trade/alerts/<arg>", Method::Delete, Signed(broker, [&docs](const QString& a, const Call& c) {
+                 return docs.DeleteAlert(a, c.Arg);
+             }));
+    AddRoute(http, broker, "/api/trade/chart-settings", Method::Get, Signed(broker, [&docs](const QString& a, const Call&) {
+                 return docs.ChartSettings(a);
+             }));
+    AddRoute(http, broker, "/api/trade/chart-settings", Method::Put, Signed(broker, [&docs](const QString& a, const Call& c) {
+                 return docs.PutChartSettings(a, c.Body);
+             }));
+    AddRoute(http, broker, "/api/trade/drawings", Method::Get, Signed(broker, [&docs](const QString& a, const Call& c) {
+                 return docs.Drawings(a, c.Query("symbol"));
+             }));
+    AddRoute(http, broker, "/api/trade/drawings", Method::Put, Signed(broker, [&docs](const QString& a, const Call& c) {
+                 return docs.PutDrawings(a, c.Body, TradingBook::NowMs());
+             }));
+    AddRoute(http, broker, "/api/trade/avatar", Method::Get, Signed(broker, [](const QString&, const Call&) {
+                 return Reply::Json("{\"avatarUrl\":null}");
+             }));
+    AddRoute(http, broker, "/api/trade/referral", Method::Get, Signed(broker, [](const QString& a, const Call&) {
+                 const QByteArray code = "DEV" + a.toLatin1();
+                 return Reply::Json("{\"code\":\"" + code + "\",\"link\":\"https://ondel.localhost/r/" + code + "\",\"qr\":\"\"}");
+             }));
     AddRoute(http, broker, "/api/trade/positions/<arg>", Method::Patch, Signed(broker, [&book](const QString& a, const Call& c) {
                  return book.ModifyPosition(a, c.Arg, c.Body, Origin(c));
              }));

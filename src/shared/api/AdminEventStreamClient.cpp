@@ -184,15 +184,19 @@ private:
 };
 
 AdminEventStreamClient::AdminEventStreamClient(AdminStreamTimings timings, StreamClock clock, QObject* parent)
-    : QObject(parent), _timings(timings), _clock(std::move(clock)) {
+    : QObject(parent), _timings(timings), _clock(std::move(clock)), _anchor(new QObject) {
     qRegisterMetaType<AdminEvent>();
     qRegisterMetaType<StreamState>();
     _thread.setObjectName(QStringLiteral("admin-stream"));
+    _anchor->moveToThread(&_thread);
+    connect(&_thread, &QThread::finished, _anchor, &QObject::deleteLater);
     _thread.start();
 }
 
 AdminEventStreamClient::~AdminEventStreamClient() {
     Stop();
+    // Events run in order: once this returns, the stopped run has been taken down.
+    QMetaObject::invokeMethod(_anchor, [] {}, Qt::BlockingQueuedConnection);
     _thread.quit();
     _thread.wait();
 }

@@ -71,6 +71,7 @@ private:
     AdminStreamTimings _timings;
     StreamClock _clock;
     QThread _thread;
+    QObject* _anchor;                      // lives on the stream thread for the client's whole life
     mutable std::mutex _runLock;
     std::optional<std::stop_source> _stop;
     AdminStreamRun* _run = nullptr;

@@ -278,6 +278,8 @@ PriceStreamClient::PriceStreamClient(StreamTicketSource* api, PriceStreamTimings
 
 PriceStreamClient::~PriceStreamClient() {
     Stop();
+    // Events run in order: once this returns, the stopped run has been taken down.
+    QMetaObject::invokeMethod(_anchor, [] {}, Qt::BlockingQueuedConnection);
     _thread.quit();
     _thread.wait();
 }

@@ -147,6 +147,8 @@ TradingEventStreamClient::TradingEventStreamClient(StreamTicketSource* api, Stre
 
 TradingEventStreamClient::~TradingEventStreamClient() {
     Stop();
+    // Events run in order: once this returns, the stopped run has been taken down.
+    QMetaObject::invokeMethod(_anchor, [] {}, Qt::BlockingQueuedConnection);
     _thread.quit();
     _thread.wait();
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 #include <locale.h>
@@ -93,8 +94,8 @@ private:
         if (_p == _end)
             return Fail("unexpected end of text");
         switch (*_p) {
-        case '{': return ParseObject(out, depth + 1);
-        case '[': return ParseArray(out, depth + 1);
+        case '{': return ParseContainer(out, depth + 1, true);
+        case '[': return ParseContainer(out, depth + 1, false);
         case '"':
             out.kind = JsonKind::String;
             return ParseString(out.text);
@@ -222,89 +223,73 @@ private:
         if (q == _end || *q != '"' || q - start > 64)
             return ParseString(out);
         const std::string_view key(start, size_t(q - start));
-        auto it = _names.find(key);
-        if (it == _names.end())
-            it = _names.emplace(key, QString::fromUtf8(start, q - start)).first;
+        auto it = _knownNames.find(key);
+        if (it == _knownNames.end())
+            it = _knownNames.emplace(key, QString::fromUtf8(start, q - start)).first;
         out = it->second;
         _p = q + 1;
         return true;
     }
 
-    bool ParseObject(JsonNode& out, int depth) {
+    // Objects and arrays alike. Children gather on scratch stacks shared by the whole parse and move
+    // into an exactly sized list when the container closes, so no list grows by reallocating.
+    bool ParseContainer(JsonNode& out, int depth, bool isObject) {
         if (depth > _options.MaxDepth)
             return Fail("nesting too deep");
-        out.kind = JsonKind::Object;
+        out.kind = isObject ? JsonKind::Object : JsonKind::Array;
+        const char close = isObject ? '}' : ']';
+        const size_t itemBase = _items.size();
+        const size_t nameBase = _names.size();
         ++_p;
         if (!SkipBlank())
             return false;
-        if (_p != _end && *_p == '}') {
+        bool closed = _p != _end && *_p == close;
+        if (closed)
             ++_p;
-            return true;
-        }
-        while (true) {
-            if (_p == _end || *_p != '"')
-                return Fail("a member name was expected");
-            QString name;
-            if (!ParseName(name) || !SkipBlank())
+        while (!closed) {
+            if (isObject) {
+                if (_p == _end || *_p != '"')
+                    return Fail("a member name was expected");
+                QString name;
+                if (!ParseName(name) || !SkipBlank())
+                    return false;
+                if (_p == _end || *_p != ':')
+                    return Fail("':' was expected");
+                ++_p;
+                if (!SkipBlank())
+                    return false;
+                _names.push_back(std::move(name));
+            }
+            JsonNode child;
+            if (!ParseValue(child, depth) || !SkipBlank())
                 return false;
-            if (_p == _end || *_p != ':')
-                return Fail("':' was expected");
-            ++_p;
-            if (!SkipBlank())
-                return false;
-            out.names.push_back(std::move(name));
-            out.items.emplace_back();
-            if (!ParseValue(out.items.back(), depth) || !SkipBlank())
-                return false;
+            _items.push_back(std::move(child));
             if (_p != _end && *_p == ',') {
                 ++_p;
                 if (!SkipBlank())
                     return false;
-                if (_options.AllowTrailingCommas && _p != _end && *_p == '}') {
+                if (_options.AllowTrailingCommas && _p != _end && *_p == close) {
                     ++_p;
-                    return true;
+                    closed = true;
                 }
                 continue;
             }
-            if (_p != _end && *_p == '}') {
+            if (_p != _end && *_p == close) {
                 ++_p;
-                return true;
-            }
-            return Fail("',' or '}' was expected");
-        }
-    }
-
-    bool ParseArray(JsonNode& out, int depth) {
-        if (depth > _options.MaxDepth)
-            return Fail("nesting too deep");
-        out.kind = JsonKind::Array;
-        ++_p;
-        if (!SkipBlank())
-            return false;
-        if (_p != _end && *_p == ']') {
-            ++_p;
-            return true;
-        }
-        while (true) {
-            out.items.emplace_back();
-            if (!ParseValue(out.items.back(), depth) || !SkipBlank())
-                return false;
-            if (_p != _end && *_p == ',') {
-                ++_p;
-                if (!SkipBlank())
-                    return false;
-                if (_options.AllowTrailingCommas && _p != _end && *_p == ']') {
-                    ++_p;
-                    return true;
-                }
+                closed = true;
                 continue;
             }
-            if (_p != _end && *_p == ']') {
-                ++_p;
-                return true;
-            }
-            return Fail("',' or ']' was expected");
+            return Fail(isObject ? "',' or '}' was expected" : "',' or ']' was expected");
         }
+        out.items.reserve(_items.size() - itemBase);
+        std::move(_items.begin() + std::ptrdiff_t(itemBase), _items.end(), std::back_inserter(out.items));
+        _items.resize(itemBase);
+        if (isObject) {
+            out.names.reserve(_names.size() - nameBase);
+            std::move(_names.begin() + std::ptrdiff_t(nameBase), _names.end(), std::back_inserter(out.names));
+            _names.resize(nameBase);
+        }
+        return true;
     }
 
     const char* _begin;
@@ -312,7 +297,9 @@ private:
     const char* _end;
     const JsonParseOptions& _options;
     QString _error;
-    std::unordered_map<std::string_view, QString> _names;
+    std::unordered_map<std::string_view, QString> _knownNames;
+    std::vector<JsonNode> _items;
+    std::vector<QString> _names;
 };
 
 bool NodesEqual(const JsonNode& a, const JsonNode& b) {

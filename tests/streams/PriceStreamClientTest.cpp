@@ -2,6 +2,7 @@
 
 #include "shared/api/PriceStreamClient.h"
 
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -210,4 +211,48 @@ TEST_F(PriceStreamAgainstDevServer, ANudgeThatGetsNoAnswerCutsTheConnection) {
     EXPECT_TRUE(client.Nudge(2000));
     QTest::qWait(100);
     EXPECT_EQ(client.NudgeDrops(), 1);
+}
+
+namespace {
+
+// Answers every ticket request with the same result.
+struct FixedTickets : StreamTicketSource {
+    ApiResult<QString> Answer;
+    explicit FixedTickets(ApiResult<QString> answer) : Answer(std::move(answer)) {}
+    QCoro::Task<ApiResult<QString>> FetchWsTicketAsync(std::stop_token) override { co_return Answer; }
+};
+
+}  // namespace
+
+TEST(PriceStreamClient, WordsTicketFailuresWithTheirStatusOrNoAnswer) {
+    const struct { ApiResult<QString> answer; const char* reason; } cases[] = {
+        {ApiResult<QString>::Success("", 200), "could not get a stream ticket (HTTP 200)"},
+        {ApiResult<QString>::Fail("UNAUTHORIZED", 401, ""), "could not get a stream ticket (HTTP 401: UNAUTHORIZED)"},
+        {ApiResult<QString>::Fail("request timed out", 0, ""), "could not get a stream ticket (no answer: request timed out)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        FixedTickets tickets(c.answer);
+        PriceStreamClient client(&tickets, {}, FastClock(0.01));
+        QStringList drops;
+        QObject ctx;
+        QObject::connect(&client, &PriceStreamClient::Dropped, &ctx, [&](const QString& r) { drops.append(r); });
+        client.Start("trade.ondel.localhost:1");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !drops.isEmpty(); }, 5000));
+        EXPECT_EQ(drops.first(), c.reason);
+        EXPECT_EQ(client.State(), StreamState::Reconnecting);
+    }
+}
+
+TEST(PriceStreamClient, GivesUpOnAConnectThatNeverFinishes) {
+    QTcpServer silent;   // accepts the connection and never answers the handshake
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    PriceStreamClient client(nullptr, {}, FastClock(0.02));
+    client.SetEndpointOverride(QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/prices/stream").arg(silent.serverPort())));
+    QStringList drops;
+    QObject ctx;
+    QObject::connect(&client, &PriceStreamClient::Dropped, &ctx, [&](const QString& r) { drops.append(r); });
+    client.Start("unused");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drops.isEmpty(); }, 5000));
+    EXPECT_EQ(drops.first(), "network error: connect timed out after 10 s");
 }

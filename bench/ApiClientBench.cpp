@@ -1,0 +1,140 @@
+#include "shared/api/ApiClient.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QProcess>
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <csignal>
+#include <memory>
+
+using namespace ondel::api;
+
+namespace {
+
+// The dev server on a free loopback port, started once for the whole run.
+struct Server {
+    QString certDir;
+    quint16 port = 0;
+    std::unique_ptr<QProcess> process;
+
+    Server() {
+        static int argc = 1;
+        static char name[] = "ondel_bench_ApiClientBench";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+        const QString exeDir = QCoreApplication::applicationDirPath();
+        certDir = qEnvironmentVariable("ONDEL_DEV_CERT_DIR", QDir(exeDir).absoluteFilePath("../../.devcerts"));
+        qputenv("SSL_CERT_FILE", (certDir + "/ca.crt").toUtf8());
+        process = std::make_unique<QProcess>();
+        process->start(QDir(exeDir).absoluteFilePath("../tools/devserver/ondel-devserver"),
+                       {"--port", "0", "--cert", certDir + "/server.crt", "--key", certDir + "/server.key"});
+        QByteArray out;
+        for (int i = 0; i < 100 && !out.contains('\n'); ++i) {
+            process->waitForReadyRead(100);
+            out += process->readAllStandardOutput();
+        }
+        port = quint16(out.mid(out.indexOf("port ") + 5).trimmed().toUInt());
+    }
+    ~Server() {
+        if (process) {
+            ::kill(pid_t(process->processId()), SIGTERM);
+            process->waitForFinished(3000);
+        }
+    }
+    QString Host() const { return QStringLiteral("trade.ondel.localhost:%1").arg(port); }
+};
+
+Server& TheServer() {
+    static Server server;
+    return server;
+}
+
+QString Path(int bytes) { return QStringLiteral("/dev/answer?size=%1").arg(bytes); }
+
+// Request built, sent, answer read and parsed into an ApiResult, over a pooled TLS connection.
+void BM_ApiClientGet(benchmark::State& state) {
+    Server& server = TheServer();
+    if (server.port == 0) {
+        state.SkipWithError("the dev server did not start");
+        return;
+    }
+    ApiClient client;
+    client.SetHost(server.Host());
+    const QString path = Path(int(state.range(0)));
+    for (auto _ : state) {
+        const auto result = QCoro::waitFor(client.GetJsonAsync(path));
+        if (!result.Ok()) {
+            state.SkipWithError(result.Error().toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(result.Value());
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// The transport alone, waited for without an event loop: how much of the overhead is the I/O thread.
+void BM_TransportGet(benchmark::State& state) {
+    Server& server = TheServer();
+    if (server.port == 0) {
+        state.SkipWithError("the dev server did not start");
+        return;
+    }
+    CookieJar jar;
+    HttpTransport transport({20000, 5000, 300, 120, &jar, nullptr, {}});
+    HttpRequest request;
+    request.Url = QUrl("https://" + server.Host() + Path(int(state.range(0))));
+    for (auto _ : state) {
+        auto future = transport.Send(request, {});
+        future.waitForFinished();
+        if (future.result().Result != HttpResponse::Outcome::Answered) {
+            state.SkipWithError(future.result().Error.toStdString().c_str());
+            return;
+        }
+    }
+}
+
+size_t Collect(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+// The same request with a bare, reused libcurl handle: the floor the client's overhead is measured against.
+void BM_BareCurlGet(benchmark::State& state) {
+    Server& server = TheServer();
+    if (server.port == 0) {
+        state.SkipWithError("the dev server did not start");
+        return;
+    }
+    const QByteArray url = ("https://" + server.Host() + Path(int(state.range(0)))).toUtf8();
+    const QByteArray ca = (server.certDir + "/ca.crt").toUtf8();
+    CURL* curl = curl_easy_init();
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    for (auto _ : state) {
+        body.clear();
+        const CURLcode code = curl_easy_perform(curl);
+        if (code != CURLE_OK) {
+            state.SkipWithError(curl_easy_strerror(code));
+            break;
+        }
+        benchmark::DoNotOptimize(body.data());
+    }
+    curl_easy_cleanup(curl);
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_ApiClientGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TransportGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_BareCurlGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -117,7 +117,7 @@ bool BrokerFixture::Start(QString* error) {
                 .arg(Trader, TraderPassword, StaffEmail, StaffPassword)
                 .toUtf8());
     f.close();
-    _server = std::make_unique<DevServerProcess>(QStringList{"--seed", seed} + _extraArgs);
+    _server = std::make_unique<DevServerProcess>(QStringList{"--seed", seed, "--always-open"} + _extraArgs);
     return _server->Start(error);
 }
 

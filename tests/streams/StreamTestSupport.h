@@ -41,7 +41,8 @@ private:
     std::atomic<int> _ticketsAsked{0};
 };
 
-// The dev server with two traders (the second with a second factor) and one staff user from a seed file.
+// The dev server with two traders (the second with a second factor) and one staff user from a seed file;
+// its markets never close, so the tests run on any day.
 class BrokerFixture {
 public:
     explicit BrokerFixture(QStringList extraArgs = {});

@@ -308,7 +308,7 @@ Reply TradingBook::Open(const QString& account, const JsonElement& body, const Q
 
     const qint64 now = NowMs();
     const bool isBuy = side == QLatin1String("BUY");
-    if (_controls.ClosedSymbols.contains(s->Name) || !_market.InSession(*s, now)) {
+    if (!_controls.IsOpen(s->Name, _market.InSession(*s, now))) {
         const qint64 next = _market.NextOpenMs(*s, now);
         Reply r = Reply::Error(400, "MARKET_CLOSED", "The market is closed");
         if (next > 0 && !_controls.ClosedSymbols.contains(s->Name)) {
@@ -619,7 +619,7 @@ Reply TradingBook::ClosePosition(const QString& account, const QString& id, cons
             return Reply::Error(400, "INVALID_VOLUME", "The close volume is not valid for this position");
         volume = *v;
     }
-    if (_controls.ClosedSymbols.contains(s->Name) || !_market.InSession(*s, NowMs()))
+    if (!_controls.IsOpen(s->Name, _market.InSession(*s, NowMs())))
         return Reply::Error(400, "MARKET_CLOSED", "The market is closed");
     Reply r = Reply::Json(DoClose(*p, volume, ClosePriceOf(*p), QStringLiteral("CLIENT"), origin, 0, true));
     if (!key.isEmpty())
@@ -685,7 +685,7 @@ Reply TradingBook::CloseBulk(const QString& account, const JsonElement& body, co
         Position* p = FindPosition(account, id);
         const SymbolSpec* s = _market.Find(p->Symbol);
         results.BeginObject().Key("positionId").String(id);
-        if (_controls.ClosedSymbols.contains(s->Name) || !_market.InSession(*s, NowMs())) {
+        if (!_controls.IsOpen(s->Name, _market.InSession(*s, NowMs()))) {
             ++failed;
             results.Key("closed").Bool(false).Key("queued").Bool(false).Key("error").String("MARKET_CLOSED");
         } else {

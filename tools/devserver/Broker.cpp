@@ -20,6 +20,7 @@ void Broker::AddOptions(QCommandLineParser& parser) {
         {"tick-ms", "Milliseconds between market steps; 0 stops the clock.", "ms", "250"},
         {"gateway-port", "Port of the execution gateway; 0 picks a free one.", "port", "0"},
         {"keepalive-ms", "Keepalive period of the staff event stream.", "ms", "15000"},
+        {"always-open", "Markets never close, whatever their sessions say."},
     });
 }
 
@@ -30,6 +31,7 @@ bool Broker::Start(DevServer& server, const QCommandLineParser& parser, QString&
         if (!Accounts.AddFromOption(spec, error))
             return false;
 
+    Faults.AlwaysOpen = parser.isSet("always-open");
     Prices = std::make_unique<Market>(parser.value("market-seed").toULongLong(), TradingBook::NowMs());
     Book = std::make_unique<TradingBook>(*Prices, Accounts, Faults);
     Streams = std::make_unique<StreamHub>(*this, parser.value("keepalive-ms").toInt());

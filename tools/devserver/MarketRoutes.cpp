@@ -57,7 +57,7 @@ void RegisterMarketRoutes(QHttpServer& http, Broker& broker) {
         w.BeginObject().Key("prices").BeginArray();
         for (const SymbolSpec& s : broker.Prices->Symbols()) {
             const Quote q = broker.Prices->QuoteOf(s.Name);
-            const bool open = !broker.Faults.ClosedSymbols.contains(s.Name) && broker.Prices->InSession(s, now);
+            const bool open = broker.Faults.IsOpen(s.Name, broker.Prices->InSession(s, now));
             w.BeginObject().Key("symbol").String(s.Name).Key("bid").Double(q.Bid).Key("ask").Double(q.Ask);
             w.Key("digits").Int(s.Digits).Key("askMarkup").Double(0).Key("bidMarkup").Double(0);
             w.Key("tickAt").Int(q.TickMs).Key("marketOpen").Bool(open).EndObject();

@@ -45,6 +45,24 @@ QCoro::Task<bool> EndsCancelled(QCoro::Task<ApiResult<JsonElement>> call) {
     co_return false;
 }
 
+// "both.localhost" resolves to ::1 first and 127.0.0.1 second, as a name server may order them.
+int SixFirstLookup(const char* host, addrinfo** out) {
+    if (QByteArray(host) != "both.localhost")
+        return LoopbackOnlyLookup(host, out);
+    addrinfo hints = {};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo *six = nullptr, *four = nullptr;
+    if (::getaddrinfo("::1", nullptr, &hints, &six) != 0 || ::getaddrinfo("127.0.0.1", nullptr, &hints, &four) != 0)
+        return EAI_FAIL;
+    addrinfo* last = six;
+    while (last->ai_next)
+        last = last->ai_next;
+    last->ai_next = four;
+    *out = six;
+    return 0;
+}
+
 class ApiClientTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -383,4 +401,20 @@ TEST_F(ApiClientTest, TimesCallsIntoThePerformanceLogWithoutQueryOrSecrets) {
     EXPECT_TRUE(first.Has(u"connectMs") && first.Has(u"tlsMs") && first.Has(u"dnsMs")) << lines[0].toStdString();
     EXPECT_FALSE(second.Has(u"connectMs") || second.Has(u"tlsMs") || second.Has(u"dnsMs")) << lines[1].toStdString();
     EXPECT_GE(*first["totalMs"].Double(), *first["ttfbMs"].Double());
+}
+
+TEST_F(ApiClientTest, TriesIPv4AddressesBeforeIPv6) {
+    QTcpServer four, six;
+    ASSERT_TRUE(four.listen(QHostAddress::LocalHost));
+    if (!six.listen(QHostAddress::LocalHostIPv6, four.serverPort()))
+        GTEST_SKIP() << "no IPv6 loopback";
+    ApiClient::Options options = MakeOptions();
+    options.Lookup = &SixFirstLookup;
+    options.TimeoutMs = 300;
+    ApiClient client(options);
+    client.SetHost(QStringLiteral("both.localhost:%1").arg(four.serverPort()));
+    const auto r = Get(client, "/api/health");     // nobody answers: only where it connected matters
+    EXPECT_FALSE(r.Ok());
+    EXPECT_TRUE(four.hasPendingConnections() || four.waitForNewConnection(100));
+    EXPECT_FALSE(six.hasPendingConnections());
 }

@@ -383,3 +383,21 @@ TEST_F(DevBroker, ChangesLevelsInBulkAndSumsUpPeriods) {
     EXPECT_EQ(trader->Get("/api/trade/summary?from=x&to=y").Status, 400);
     EXPECT_GE(Json(trader->Get("/api/trade/audit"))["entries"].Size(), 2);
 }
+
+TEST_F(DevBroker, CallsForMarginAndStopsOutWhenEquityFalls) {
+    broker.Control("/dev/market", R"({"symbol":"XAUUSD","bid":2350.00,"ask":2350.30})");
+    ASSERT_EQ(trader->Post("/api/trade/orders", Order("XAUUSD", "BUY", "4", "m-1")).Status, 200);
+    const auto me = Json(trader->Get("/api/trade/me"))["account"];
+    EXPECT_NEAR(me["margin"].Double().value(), 9401.2, 0.01);
+    EXPECT_NEAR(me["equity"].Double().value(), 9880, 0.01);
+
+    broker.Control("/dev/market", R"({"symbol":"XAUUSD","bid":2348.00,"ask":2348.30})");
+    EXPECT_EQ(OpenPositions(), 1);
+    broker.Control("/dev/market", R"({"symbol":"XAUUSD","bid":2335.00,"ask":2335.30})");
+    EXPECT_EQ(OpenPositions(), 0);
+    QStringList messages;
+    for (const auto& e : Json(trader->Get("/api/trade/audit"))["entries"].Items())
+        messages.prepend(e["message"].String());
+    EXPECT_EQ(messages, (QStringList{"OrderFilled XAUUSD", "MarginCall", "PositionClosed XAUUSD STOP_OUT", "MarginCall"}));
+    EXPECT_NEAR(Json(trader->Get("/api/trade/me"))["account"]["balance"].Double().value(), 10000 - 15.3 * 400, 0.01);
+}

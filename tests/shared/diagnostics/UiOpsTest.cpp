@@ -2,6 +2,7 @@
 #include "shared/diagnostics/UiQueue.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMutex>
 #include <QRegularExpression>
@@ -144,17 +145,35 @@ protected:
 }  // namespace
 
 TEST_F(UiWatchdog, ReportsNothingWhileTheUiThreadIsHealthy) {
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        const ondel::diagnostics::UiScope scope("TickClock");
-        QThread::msleep(2);
-        ++ticks;
-    });
-    timer.start(10);
-    QTest::qWait(400);
-    EXPECT_GT(ticks, 10);
-    EXPECT_EQ(TakeLines(), QStringList());
+    // A loaded machine may itself hold the thread back for 50 ms; judge only a window in which our own
+    // 10 ms timer never ran late.
+    bool judged = false;
+    for (int attempt = 0; attempt < 5 && !judged; ++attempt) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, longestGap = 0;
+        int ticks = 0;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const ondel::diagnostics::UiScope scope("TickClock");
+            QThread::msleep(2);
+            longestGap = std::max(longestGap, clock.elapsed() - last);
+            last = clock.elapsed();
+            ++ticks;
+        });
+        TakeLines();
+        timer.start(10);
+        QTest::qWait(400);
+        timer.stop();
+        const QStringList found = TakeLines();
+        if (longestGap >= 40)
+            continue;
+        judged = true;
+        EXPECT_GT(ticks, 10);
+        EXPECT_EQ(found, QStringList());
+    }
+    EXPECT_TRUE(judged) << "the machine never gave the UI thread a quiet window";
 }
 
 TEST_F(UiWatchdog, ReportsADeliberateStallWithTheNamesOfTheRunningScopes) {

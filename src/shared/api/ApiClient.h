@@ -24,6 +24,8 @@ namespace ondel::api {
 class ProxyDecision;
 
 // Raised out of a call whose caller cancelled its own token (and out of an upload that timed out).
+// QCoro 0.8's waitFor never returns when the awaited task throws: await a cancellable call inside a
+// coroutine that catches this.
 class RequestCancelled : public std::exception {
 public:
     const char* what() const noexcept override { return "request cancelled"; }

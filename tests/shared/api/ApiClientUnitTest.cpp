@@ -83,6 +83,8 @@ TEST(CookieJarMatching, SendsCookiesOnlyToTheirHostPathAndSchemeUntilTheyExpire)
     jar.SetFromHeader(QUrl("https://trade.ondel.localhost/"), "foreign=4; Domain=other.localhost", now);
     jar.SetFromHeader(QUrl("https://trade.ondel.localhost/"), "gone=5; Max-Age=0", now);
     jar.SetFromHeader(QUrl("https://trade.ondel.localhost/"), "brief=6; Path=/; Max-Age=60", now);
+    jar.SetFromHeader(QUrl("https://trade.ondel.localhost/"), "old=7; Path=/; Expires=Wed, 21 Oct 2015 07:28:00 GMT", now);
+    jar.SetFromHeader(QUrl("https://trade.ondel.localhost/"), "=nameless; Path=/", now);
     const std::pair<QString, QByteArray> cases[] = {
         {"https://trade.ondel.localhost/api/trade/me", "scoped=2; s=1; wide=3; brief=6"},
         {"https://trade.ondel.localhost/apix", "s=1; wide=3; brief=6"},

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -417,4 +418,51 @@ TEST_F(ApiClientTest, TriesIPv4AddressesBeforeIPv6) {
     EXPECT_FALSE(r.Ok());
     EXPECT_TRUE(four.hasPendingConnections() || four.waitForNewConnection(100));
     EXPECT_FALSE(six.hasPendingConnections());
+}
+
+namespace {
+
+QCoro::Task<QList<ApiResult<JsonElement>>> AwaitAll(std::vector<QCoro::Task<ApiResult<JsonElement>>> calls) {
+    QList<ApiResult<JsonElement>> results;
+    for (auto& call : calls)
+        results << co_await std::move(call);
+    co_return results;
+}
+
+}  // namespace
+
+TEST_F(ApiClientTest, ServesManyConcurrentCallsAndEndsPendingOnesWhenClosed) {
+    auto client = Client();
+    ASSERT_TRUE(Get(*client, "/dev/cookie/set?name=ondel_trade_session&value=many").Ok());
+    std::vector<QCoro::Task<ApiResult<JsonElement>>> calls;
+    for (int i = 0; i < 40; ++i)
+        calls.push_back(i % 2 ? client->GetJsonAsync(QStringLiteral("/dev/answer?delayMs=%1&body=%7B%22n%22%3A%2%7D").arg(i % 7 * 10).arg(i))
+                              : client->GetJsonAsync("/dev/cookie/check?name=ondel_trade_session&value=many"));
+    const auto results = QCoro::waitFor(AwaitAll(std::move(calls)));
+    ASSERT_EQ(results.size(), 40);
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(results[i].Ok()) << results[i].Error().toStdString();
+        if (i % 2) {
+            EXPECT_EQ(results[i].Value()["n"].Int64(), i);
+        }
+    }
+
+    // Closing the client ends what is still under way; nothing is reported by a client that is gone.
+    int reported = 0;
+    QObject::connect(client.get(), &ApiClient::RequestFailed, [&](const ApiFailure&) { ++reported; });
+    std::vector<QCoro::Task<ApiResult<JsonElement>>> pending;
+    for (int i = 0; i < 5; ++i)
+        pending.push_back(client->GetJsonAsync("/dev/answer?delayMs=5000"));
+    QTest::qWait(50);
+    QElapsedTimer clock;
+    clock.start();
+    client.reset();
+    const auto ended = QCoro::waitFor(AwaitAll(std::move(pending)));
+    EXPECT_LT(clock.elapsed(), 2000);
+    for (const auto& r : ended) {
+        EXPECT_FALSE(r.Ok());
+        EXPECT_EQ(r.Status(), 0);
+    }
+    EXPECT_EQ(reported, 0);
 }

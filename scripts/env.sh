@@ -7,5 +7,6 @@ export ONDEL_DEV_CERT_DIR=$cert_dir
 export CCACHE_BASEDIR=$(dirname "$root")
 export CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
-# The client trusts the local dev CA through the standard variable; checks stay on.
+# The client trusts the local dev CA through the standard variable (handed to libcurl and added to
+# Qt's TLS defaults by the program); checks stay on.
 export SSL_CERT_FILE=$cert_dir/ca.crt

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace ondel::io {
+
+// Extra certificate authorities named by the standard SSL_CERT_FILE variable. libcurl is handed the
+// file directly; Qt's own TLS ignores the variable, so its default configuration gets them added.
+class TlsTrust {
+public:
+    static QString CaFile();
+    // Adds the certificates of CaFile() to Qt's default TLS configuration, keeping the system ones.
+    // Gives how many were added; 0 when the variable is unset or the file holds none.
+    static int ApplyToQtDefaults();
+};
+
+}  // namespace ondel::io

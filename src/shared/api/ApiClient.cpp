@@ -230,23 +230,17 @@ ApiResult<JsonElement> ApiClient::ReadResult(const HttpResponse& answer) {
 
 ApiResult<JsonElement>::Headers_t ApiClient::XHeaders(const HeaderList& headers) {
     ApiHeaders map;
-    QByteArray lastName;
+    QHash<QString, QByteArray> sentAs;    // the exact name behind each lower-cased key
     for (const auto& [name, value] : headers) {
         if (name.size() < 2 || (name[0] != 'x' && name[0] != 'X') || name[1] != '-')
             continue;
         const QString key = QString::fromLatin1(name).toLower();
-        // Repeats of one name join their values; a name that only lower-cases alike replaces.
-        auto it = map.find(key);
-        bool sameName = false;
-        for (const auto& [seen, unused] : headers) {
-            if (&seen == &name)
-                break;
-            sameName = sameName || seen == name;
-        }
-        if (it != map.end() && sameName)
-            *it += u',' + QString::fromLatin1(value);
+        // Repeats of one name join their values; another name that only lower-cases alike replaces them.
+        if (map.contains(key) && sentAs.value(key) == name)
+            map[key] += u',' + QString::fromLatin1(value);
         else
             map.insert(key, QString::fromLatin1(value));
+        sentAs.insert(key, name);
     }
     if (map.isEmpty())
         return ApiResult<JsonElement>::EmptyHeaders();

@@ -101,6 +101,7 @@ std::variant<Resolved, QString> Resolve(const QString& host, int port,
 }  // namespace
 
 struct Transfer {
+    HttpTransport::Impl* Owner = nullptr;
     HttpRequest Request;
     QPromise<HttpResponse> Promise;
     std::atomic<bool> CancelRequested{false};
@@ -185,8 +186,8 @@ struct HttpTransport::Impl {
     }
 
     static size_t HeaderThunk(char* data, size_t size, size_t count, void* user) {
-        auto* pair = static_cast<std::pair<Impl*, Transfer*>*>(user);
-        return pair->first->OnHeader(*pair->second, data, size * count);
+        auto* t = static_cast<Transfer*>(user);
+        return t->Owner->OnHeader(*t, data, size * count);
     }
 
     // Runs on the I/O thread.
@@ -211,10 +212,9 @@ struct HttpTransport::Impl {
             curl_easy_setopt(e, CURLOPT_CAINFO, caFile.constData());
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        auto* pair = new std::pair<Impl*, Transfer*>(this, &t);
-        headerContexts.push_back(std::unique_ptr<std::pair<Impl*, Transfer*>>(pair));
+        t.Owner = this;
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::HeaderThunk);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, pair);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
         // Our proxy decision replaces libcurl's own reading of the environment.
         curl_easy_setopt(e, CURLOPT_PROXY, t.Proxy.constData());
         if (t.Addresses && !t.Addresses->Addresses.isEmpty()) {
@@ -274,7 +274,6 @@ struct HttpTransport::Impl {
         curl_slist_free_all(t.HeaderList);
         curl_slist_free_all(t.ResolveList);
         t.HeaderList = t.ResolveList = nullptr;
-        std::erase_if(headerContexts, [&](const auto& p) { return p->second == &t; });
     }
 
     void Done(Transfer& t, CURLcode code) {
@@ -364,8 +363,6 @@ struct HttpTransport::Impl {
             curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
     }
-
-    std::vector<std::unique_ptr<std::pair<Impl*, Transfer*>>> headerContexts;
 };
 
 HttpTransport::HttpTransport(Options options) : _impl(std::make_unique<Impl>()) {

@@ -74,8 +74,9 @@ public:
     // Never blocks: the request is handed to the I/O thread. The answer is read whole into memory.
     QFuture<HttpResponse> Send(HttpRequest request, std::stop_token cancel);
 
-private:
     struct Impl;
+
+private:
     static bool Prepare(Transfer& t, Impl* impl, bool mayWait);
     std::unique_ptr<Impl> _impl;
 };

@@ -2,7 +2,6 @@
 #include "shared/client/ClientServices.h"
 #include "shared/client/ClientIdentity.h"
 #include "shared/io/BackgroundFileWriter.h"
-#include "shared/io/TlsTrust.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -30,9 +29,6 @@ int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
-
-    // The local dev CA (or a broker's private one) is trusted through the standard variable.
-    ondel::io::TlsTrust::ApplyToQtDefaults();
 
     // Before anything resolves the data folder: the first start migrates and carries sign-ins over.
     ondel::client::ClientServices::Install();

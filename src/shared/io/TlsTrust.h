@@ -10,7 +10,8 @@ class TlsTrust {
 public:
     static QString CaFile();
     // Adds the certificates of CaFile() to Qt's default TLS configuration, keeping the system ones.
-    // Gives how many were added; 0 when the variable is unset or the file holds none.
+    // Gives how many were added; 0 when the variable is unset or the file holds none. Call it once the
+    // application object exists: Qt's TLS back end hooks itself to it.
     static int ApplyToQtDefaults();
 };
 

@@ -1,17 +1,34 @@
 #pragma once
 
 #include "shared/api/ApiFailure.h"
+#include "shared/api/AccountInfo.h"
+#include "shared/api/AlertInfo.h"
 #include "shared/api/ApiResult.h"
+#include "shared/api/AuditRow.h"
+#include "shared/api/BulkLevel.h"
+#include "shared/api/CalendarEvent.h"
+#include "shared/api/CandleRow.h"
 #include "shared/api/CookieJar.h"
+#include "shared/api/GatewayExec.h"
+#include "shared/api/HistoryRow.h"
+#include "shared/api/OrderInfo.h"
+#include "shared/api/PeriodSummary.h"
+#include "shared/api/PositionInfo.h"
+#include "shared/api/SlTpChange.h"
+#include "shared/api/StreamSupport.h"
+#include "shared/api/SymbolInfo.h"
+#include "shared/api/TransactionRow.h"
 #include "shared/api/HttpTransport.h"
 #include "shared/api/JsonBody.h"
 #include "shared/io/Json.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -41,7 +58,7 @@ struct GateRefusal {
 // The REST client of the broker's trading server: default headers, the client's own cookie session, GET,
 // JSON sends and multipart uploads, each answer read into an ApiResult. Server and transport failures
 // come back as results (and through RequestFailed), never as exceptions.
-class ApiClient : public QObject {
+class ApiClient : public QObject, public StreamTicketSource {
     Q_OBJECT
 public:
     static constexpr int ConnectTimeoutMs = 5000;
@@ -104,6 +121,130 @@ public:
     static JsonBody::Object CloseBulkBody(const QString& scope, const std::optional<QString>& symbol,
                                           const std::optional<QString>& source, const std::optional<QStringList>& positionIds);
 
+
+    // ---- Trader endpoints and execution-gateway routing (ApiClientTrade.cpp, ApiClientHistory.cpp,
+    // ApiClientGateway.cpp) ----
+    struct CandlesAnswer {
+        int RequestId = 0;
+        ApiResult<QList<CandleRow>> Result;
+    };
+
+    QCoro::Task<ApiResult<LoginOutcome>> LoginAsync(QString accountNumber, QString password, bool remember,
+                                                    std::stop_token cancel = {},
+                                                    std::optional<QString> accountMode = std::nullopt);
+    QCoro::Task<ApiResult<LoginOutcome>> VerifyTwoFactorAsync(QString pendingToken, QString code, bool remember,
+                                                              std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> ForgotPasswordAsync(QString accountNumber, QString note, std::stop_token cancel = {});
+    QCoro::Task<void> LogoutAsync(std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> FetchAccountInfoAsync(std::stop_token cancel = {});
+    QCoro::Task<ApiResult<AccountInfo>> FetchAccountAsync(std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> FetchAllSymbolsRawAsync(std::stop_token cancel = {});
+    QCoro::Task<ApiResult<QList<SymbolInfo>>> FetchAllSymbolsAsync(std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> FetchWatchlistAsync(std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> AddToWatchlistAsync(QString symbolId, std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> RemoveFromWatchlistAsync(QString symbolId, std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> SaveWatchlistCollapsedAsync(QStringList categories, std::stop_token cancel = {});
+    QCoro::Task<ApiResult<QList<CalendarEvent>>> FetchCalendarAsync(std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> FetchBrokerBrandingAsync(std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> FetchPricesAsync(std::stop_token cancel = {});
+    QCoro::Task<CandlesAnswer> FetchCandlesAsync(QString symbol, QString timeframe, int limit, std::optional<qint64> beforeMs,
+                                                 std::stop_token cancel = {});
+    QCoro::Task<CandlesAnswer> FetchCandlesAsync(QString symbol, QString timeframe, int limit, std::stop_token cancel = {});
+    QCoro::Task<CandlesAnswer> FetchCandlesAsync(QString symbol, QString timeframe, std::stop_token cancel = {});
+    QCoro::Task<ApiResult<QString>> FetchWsTicketAsync(std::stop_token cancel) override;
+    QCoro::Task<ApiResult<QList<LinkedAccount>>> FetchLinkedAccountsAsync(std::stop_token cancel = {});
+
+    static QList<SymbolInfo> ParseSymbols(const io::JsonElement& element);
+    static QString LimitQuery(int limit);
+    // A path part or query value percent-encoded as a URI data string (only unreserved characters kept).
+    static QString Escape(const QString& text);
+
+    QCoro::Task<ApiResult<io::JsonElement>> PlaceMarketOrderAsync(QString symbol, QString side, QString volume, QString price,
+                                                                  QString slPrice, QString tpPrice, QString idempotencyKey,
+                                                                  QString source, std::stop_token cancel,
+                                                                  QString slAmount, QString tpAmount);
+    QCoro::Task<ApiResult<io::JsonElement>> PlaceMarketOrderAsync(QString symbol, QString side, QString volume, QString price,
+                                                                  QString slPrice, QString tpPrice, QString idempotencyKey,
+                                                                  std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> PlacePendingOrderAsync(QString symbol, QString side, QString type, QString volume,
+                                                                   QString price, QString slPrice, QString tpPrice,
+                                                                   QString idempotencyKey, std::stop_token cancel = {},
+                                                                   QString slAmount = {}, QString tpAmount = {});
+    QCoro::Task<ApiResult<io::JsonElement>> ModifyPositionAsync(QString positionId, std::optional<QString> currentPrice,
+                                                                SlTpChange sl, SlTpChange tp, int digits,
+                                                                std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> ModifyPendingOrderAsync(QString orderId, std::optional<QString> requestedPrice,
+                                                                    std::optional<QString> currentPrice, SlTpChange sl,
+                                                                    SlTpChange tp, int digits, std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> ClosePositionAsync(QString positionId, QString closePrice,
+                                                               std::optional<QString> volume, std::optional<QString> source,
+                                                               std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> CloseByAsync(QString positionId, QString oppositePositionId,
+                                                         std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> CloseBulkAsync(QString scope, std::optional<QString> symbol,
+                                                           std::stop_token cancel = {}, std::optional<QString> source = std::nullopt,
+                                                           std::optional<QStringList> positionIds = std::nullopt);
+    QCoro::Task<ApiResult<io::JsonElement>> ModifyBulkAsync(QStringList positionIds, std::optional<BulkLevel> sl,
+                                                            std::optional<BulkLevel> tp, std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> CancelOrderAsync(QString orderId, std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> FillTriggeredOrderAsync(QString orderId, QString price, std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> RequoteResponseAsync(QString orderId, bool accept, std::stop_token cancel = {});
+    QCoro::Task<ApiResult<QList<PositionInfo>>> FetchPositionsAsync(std::stop_token cancel = {});
+    QCoro::Task<ApiResult<QList<OrderInfo>>> FetchOrdersAsync(bool all, std::stop_token cancel = {});
+
+    static JsonBody::Object ModifyPositionBody(const std::optional<QString>& currentPrice, const SlTpChange& sl,
+                                               const SlTpChange& tp, int digits);
+    static JsonBody::Object ModifyPendingBody(const std::optional<QString>& requestedPrice,
+                                              const std::optional<QString>& currentPrice, const SlTpChange& sl,
+                                              const SlTpChange& tp, int digits);
+
+    QCoro::Task<ApiResult<QList<HistoryRow>>> FetchHistoryAsync(std::optional<QString> from, std::optional<QString> to,
+                                                                std::optional<int> limit, std::stop_token cancel = {});
+    QCoro::Task<ApiResult<QList<TransactionRow>>> FetchTransactionsAsync(std::stop_token cancel = {});
+    QCoro::Task<ApiResult<QList<AuditRow>>> FetchAuditAsync(std::stop_token cancel = {});
+    QCoro::Task<ApiResult<TradePeriods>> FetchTradePeriodsAsync(std::stop_token cancel = {});
+    QCoro::Task<ApiResult<PeriodSummary>> FetchTradeSummaryAsync(QDateTime from, QDateTime to, std::stop_token cancel = {});
+    QCoro::Task<ApiResult<QList<AlertInfo>>> FetchAlertsAsync(bool all, std::stop_token cancel = {});
+    QCoro::Task<ApiResult<QList<AlertInfo>>> FetchAlertsAsync(std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> CreateAlertAsync(QString symbol, QString condition, QString price,
+                                                             std::optional<QDateTime> expiry, std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> CreateAlertAsync(QString symbol, QString condition, QString price,
+                                                             std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> DeleteAlertAsync(QString alertId, std::stop_token cancel = {});
+
+    static QString HistoryPathFor(const std::optional<QString>& from, const std::optional<QString>& to,
+                                  std::optional<int> limit);
+    // An invalid from stands for the smallest instant, an invalid to for the largest.
+    static QString TradeSummaryPath(const QDateTime& from, const QDateTime& to, const QDateTime& now);
+
+    // The account the gateway routing resolves; none: no account in scope.
+    std::optional<QString> ExecAccountNumber() const;
+    void SetExecAccountNumber(std::optional<QString> accountNumber);
+    std::optional<GatewayExec::Outcome> LastExec() const;
+    void SetLastExec(std::optional<GatewayExec::Outcome> outcome);
+    void LastExecReset() { SetLastExec(std::nullopt); }
+    static void LogExec(const QString& line);
+    std::optional<GatewayExec::Target> ExecTarget(const QString& operation, bool plain) const;
+    // The request, or the reply that stands in for the gateway's answer when none may be sent.
+    std::pair<std::optional<HttpRequest>, std::optional<GatewayExec::Reply>> BuildGatewayRequest(
+        const GatewayExec::Target& target, const QString& path, const QString& json) const;
+    QCoro::Task<GatewayExec::Reply> GatewaySendAsync(GatewayExec::Target target, QString path, JsonBody::Object body,
+                                                     std::stop_token cancel);
+    QCoro::Task<ApiResult<io::JsonElement>> PlaceMarketOrderViaGatewayAsync(
+        GatewayExec::Target target, QString symbol, QString side, QString volume, QString price, QString slPrice,
+        QString tpPrice, QString idempotencyKey, QString source, QString slAmount, QString tpAmount,
+        std::stop_token cancel, std::optional<QString> maxSlippagePoints = std::nullopt);
+    QCoro::Task<ApiResult<io::JsonElement>> ClosePositionViaGatewayAsync(GatewayExec::Target target, QString positionId,
+                                                                         QString closePrice, std::stop_token cancel,
+                                                                         std::optional<QString> maxSlippagePoints = std::nullopt);
+    QCoro::Task<ApiResult<io::JsonElement>> CloseBulkViaGatewayAsync(GatewayExec::Target target, QString scope,
+                                                                     std::optional<QString> symbol,
+                                                                     std::optional<QStringList> positionIds,
+                                                                     std::stop_token cancel);
+    // Replaces the pause after a gateway 429 (tests); none: a timer wait.
+    void SetGatewayDelay(GatewayExec::Delay delay);
+    // ---- end of trader endpoints ----
+
 signals:
     // Raised on the thread that completes the call (a pool thread); subscribers post where they need to.
     void RequestFailed(const ondel::api::ApiFailure& failure);
@@ -124,7 +265,14 @@ private:
     std::shared_ptr<Shared> _shared;
     mutable std::mutex _hostGate;
     QString _host;
-    qint64 _nextCandleRequestId = 1;
+    std::atomic<qint32> _nextCandleRequestId{1};
+    mutable std::mutex _execGate;
+    std::optional<QString> _execAccount;
+    std::optional<GatewayExec::Outcome> _lastExec;
+    GatewayExec::Delay _gatewayDelay;
+    QCoro::Task<ApiResult<io::JsonElement>> RouteGatewayAsync(QString restPath, GatewayExec::GatewayCall gateway,
+                                                             GatewayExec::RestCall rest, bool open, QString kind,
+                                                             GatewayExec::Ms budget, std::stop_token cancel);
 };
 
 }  // namespace ondel::api

@@ -1,0 +1,141 @@
+// History, transactions, audit, period figures, statement summaries and price alerts.
+#include "shared/api/ApiClient.h"
+#include "shared/diagnostics/UiOps.h"
+
+#include <QTimeZone>
+
+namespace ondel::api {
+
+using io::JsonElement;
+
+namespace {
+
+template <typename T>
+ApiResult<T> FailedAs(const ApiResult<JsonElement>& r) {
+    return ApiResult<T>::Fail(r.Error(), r.Status(), QString());
+}
+
+// The first of the names that the object holds, whatever its value.
+JsonElement FirstPresent(const JsonElement& answer, std::initializer_list<const char16_t*> names) {
+    if (!answer.IsObject())
+        return {};
+    for (const char16_t* name : names)
+        if (answer.Has(QStringView(name)))
+            return answer.Get(QStringView(name));
+    return {};
+}
+
+template <typename T>
+QList<T> ReadRows(const JsonElement& rows) {
+    QList<T> out;
+    if (rows.IsArray())
+        for (const JsonElement& row : rows.Items())
+            out.append(T::FromJson(row));
+    return out;
+}
+
+QString UtcText(const QDateTime& at) {
+    return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+}
+
+}  // namespace
+
+QString ApiClient::HistoryPathFor(const std::optional<QString>& from, const std::optional<QString>& to,
+                                  std::optional<int> limit) {
+    QStringList parts{QStringLiteral("closes=1")};
+    if (from && !from->isEmpty())
+        parts << QStringLiteral("from=") + Escape(*from);
+    if (to && !to->isEmpty())
+        parts << QStringLiteral("to=") + Escape(*to);
+    if (limit)
+        parts << QStringLiteral("limit=") + QString::number(*limit);
+    return QStringLiteral("/api/trade/history?") + parts.join(u'&');
+}
+
+QCoro::Task<ApiResult<QList<HistoryRow>>> ApiClient::FetchHistoryAsync(std::optional<QString> from, std::optional<QString> to,
+                                                                       std::optional<int> limit, std::stop_token cancel) {
+    const auto r = co_await GetJsonAsync(HistoryPathFor(from, to, limit), cancel);
+    if (!r.Ok())
+        co_return FailedAs<QList<HistoryRow>>(r);
+    diagnostics::UiScope scope("parse:history");
+    const JsonElement rows = r.Value().IsArray() ? r.Value() : FirstPresent(r.Value(), {u"history", u"positions"});
+    QList<HistoryRow> out;
+    if (rows.IsArray())
+        for (const JsonElement& row : rows.Items())
+            if (HistoryRow::IsPositionRow(row))
+                out.append(HistoryRow::FromJson(row));
+    co_return ApiResult<QList<HistoryRow>>::Success(out, r.Status());
+}
+
+QCoro::Task<ApiResult<QList<TransactionRow>>> ApiClient::FetchTransactionsAsync(std::stop_token cancel) {
+    const auto r = co_await GetJsonAsync(QStringLiteral("/api/trade/transactions"), cancel);
+    if (!r.Ok())
+        co_return FailedAs<QList<TransactionRow>>(r);
+    diagnostics::UiScope scope("parse:transactions");
+    co_return ApiResult<QList<TransactionRow>>::Success(ReadRows<TransactionRow>(r.Value()), r.Status());
+}
+
+QCoro::Task<ApiResult<QList<AuditRow>>> ApiClient::FetchAuditAsync(std::stop_token cancel) {
+    const auto r = co_await GetJsonAsync(QStringLiteral("/api/trade/audit"), cancel);
+    if (!r.Ok())
+        co_return FailedAs<QList<AuditRow>>(r);
+    diagnostics::UiScope scope("parse:audit");
+    const JsonElement rows = r.Value().IsArray() ? r.Value() : FirstPresent(r.Value(), {u"logs", u"entries", u"audit"});
+    co_return ApiResult<QList<AuditRow>>::Success(ReadRows<AuditRow>(rows), r.Status());
+}
+
+QCoro::Task<ApiResult<TradePeriods>> ApiClient::FetchTradePeriodsAsync(std::stop_token cancel) {
+    const auto r = co_await GetJsonAsync(QStringLiteral("/api/trade/summary/periods"), cancel);
+    if (!r.Ok())
+        co_return FailedAs<TradePeriods>(r);
+    const auto periods = TradePeriods::Parse(r.Value());
+    if (!periods)
+        co_return ApiResult<TradePeriods>::Fail(QStringLiteral("unreadable periods answer"), r.Status(), QString());
+    co_return ApiResult<TradePeriods>::Success(*periods, r.Status());
+}
+
+QString ApiClient::TradeSummaryPath(const QDateTime& from, const QDateTime& to, const QDateTime& now) {
+    const QDateTime start = from.isValid() ? from : QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime end = !to.isValid() || to.toMSecsSinceEpoch() > now.toMSecsSinceEpoch() ? now : to.addMSecs(-1);
+    return QStringLiteral("/api/trade/summary?from=") + Escape(UtcText(start)) + QStringLiteral("&to=") + Escape(UtcText(end));
+}
+
+QCoro::Task<ApiResult<PeriodSummary>> ApiClient::FetchTradeSummaryAsync(QDateTime from, QDateTime to, std::stop_token cancel) {
+    const auto r = co_await GetJsonAsync(TradeSummaryPath(from, to, QDateTime::currentDateTimeUtc()), cancel);
+    if (!r.Ok())
+        co_return FailedAs<PeriodSummary>(r);
+    co_return ApiResult<PeriodSummary>::Success(PeriodSummary::FromJson(r.Value()), r.Status());
+}
+
+QCoro::Task<ApiResult<QList<AlertInfo>>> ApiClient::FetchAlertsAsync(bool all, std::stop_token cancel) {
+    const auto r = co_await GetJsonAsync(all ? QStringLiteral("/api/trade/alerts?status=all") : QStringLiteral("/api/trade/alerts"),
+                                         cancel);
+    if (!r.Ok())
+        co_return FailedAs<QList<AlertInfo>>(r);
+    const JsonElement rows = r.Value().IsArray() ? r.Value() : FirstPresent(r.Value(), {u"alerts"});
+    co_return ApiResult<QList<AlertInfo>>::Success(ReadRows<AlertInfo>(rows), r.Status());
+}
+
+QCoro::Task<ApiResult<QList<AlertInfo>>> ApiClient::FetchAlertsAsync(std::stop_token cancel) {
+    co_return co_await FetchAlertsAsync(false, cancel);
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::CreateAlertAsync(QString symbol, QString condition, QString price,
+                                                                std::optional<QDateTime> expiry, std::stop_token cancel) {
+    JsonBody::Object body = {{"symbol", symbol}, {"condition", condition}, {"price", price}};
+    if (expiry)
+        body.emplace_back(QStringLiteral("expiresAt"), UtcText(*expiry));
+    co_return co_await PostJsonAsync(QStringLiteral("/api/trade/alerts"), JsonBody::Value(std::move(body)), cancel);
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::CreateAlertAsync(QString symbol, QString condition, QString price,
+                                                                std::stop_token cancel) {
+    co_return co_await CreateAlertAsync(std::move(symbol), std::move(condition), std::move(price), std::nullopt, cancel);
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::DeleteAlertAsync(QString alertId, std::stop_token cancel) {
+    co_return co_await SendJsonAsync(QStringLiteral("DELETE"), QStringLiteral("/api/trade/alerts/") + Escape(alertId),
+                                     std::nullopt, cancel);
+}
+
+}  // namespace ondel::api

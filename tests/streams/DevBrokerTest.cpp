@@ -154,14 +154,14 @@ TEST_F(DevBroker, ServesSymbolsWithSessionsPricesAndReproducibleCandles) {
         EXPECT_GE(bar["high"].Double().value(), std::max(bar["open"].Double().value(), bar["close"].Double().value()));
     }
     // Days start at midnight UTC and weeks on Monday.
-    const auto day = QDateTime::fromMSecsSinceEpoch(Json(trader->Get("/api/trade/candles?symbol=EURUSD&tf=D1&limit=2")).At(0)["bucketStart"].Int64().value(), Qt::UTC);
+    const auto day = QDateTime::fromMSecsSinceEpoch(QDateTime::fromString(Json(trader->Get("/api/trade/candles?symbol=EURUSD&tf=D1&limit=2")).At(0)["bucketStart"].String(), Qt::ISODateWithMs).toMSecsSinceEpoch(), Qt::UTC);
     EXPECT_EQ(day.time(), QTime(0, 0));
-    const auto week = QDateTime::fromMSecsSinceEpoch(Json(trader->Get("/api/trade/candles?symbol=EURUSD&tf=W1&limit=2")).At(0)["bucketStart"].Int64().value(), Qt::UTC);
+    const auto week = QDateTime::fromMSecsSinceEpoch(QDateTime::fromString(Json(trader->Get("/api/trade/candles?symbol=EURUSD&tf=W1&limit=2")).At(0)["bucketStart"].String(), Qt::ISODateWithMs).toMSecsSinceEpoch(), Qt::UTC);
     EXPECT_EQ(week.date().dayOfWeek(), 1);
-    const qint64 first = Json(trader->Get("/api/trade/candles?symbol=EURUSD&tf=H1&limit=5")).At(0)["bucketStart"].Int64().value();
+    const qint64 first = QDateTime::fromString(Json(trader->Get("/api/trade/candles?symbol=EURUSD&tf=H1&limit=5")).At(0)["bucketStart"].String(), Qt::ISODateWithMs).toMSecsSinceEpoch();
     const auto older = Json(trader->Get(QStringLiteral("/api/trade/candles?symbol=EURUSD&tf=H1&limit=3&before=%1").arg(first)));
     ASSERT_EQ(older.Size(), 3);
-    EXPECT_EQ(older.At(2)["bucketStart"].Int64().value(), first - 3600000);
+    EXPECT_EQ(QDateTime::fromString(older.At(2)["bucketStart"].String(), Qt::ISODateWithMs).toMSecsSinceEpoch(), first - 3600000);
     EXPECT_EQ(trader->Get("/api/trade/candles?symbol=EURUSD&tf=M2").Status, 400);
 }
 

@@ -91,8 +91,10 @@ void RegisterMarketRoutes(QHttpServer& http, Broker& broker) {
         JsonWriter w;
         w.BeginArray();
         for (const Bar& b : bars) {
-            w.BeginObject().Key("bucketStart").Int(b.StartMs).Key("open").Double(b.Open).Key("high").Double(b.High);
-            w.Key("low").Double(b.Low).Key("close").Double(b.Close).Key("updatedAt").Int(b.UpdatedMs);
+            // Candle times travel as UTC date-time texts; a client refuses a row without one.
+            w.BeginObject().Key("bucketStart").String(TradingBook::IsoTime(b.StartMs)).Key("open").Double(b.Open);
+            w.Key("high").Double(b.High).Key("low").Double(b.Low).Key("close").Double(b.Close);
+            w.Key("updatedAt").String(TradingBook::IsoTime(b.UpdatedMs));
             w.Key("tickVolume").Int(b.Ticks).EndObject();
         }
         w.EndArray();

@@ -180,10 +180,17 @@ QCoro::Task<ApiClient::CandlesAnswer> ApiClient::FetchCandlesAsync(QString symbo
         co_return out;
     }
     QList<CandleRow> rows;
-    if (r.Value().IsArray())
-        for (const JsonElement& row : r.Value().Items())
-            if (auto candle = CandleRow::FromJson(row))
-                rows.append(*candle);
+    if (r.Value().IsArray()) {
+        for (const JsonElement& row : r.Value().Items()) {
+            const auto candle = CandleRow::FromJson(row);
+            if (!candle) {
+                // A row without its bucket makes the whole answer unusable.
+                rows.clear();
+                break;
+            }
+            rows.append(*candle);
+        }
+    }
     out.Result = ApiResult<QList<CandleRow>>::Success(rows, r.Status()).WithHeaders(r.HeadersPtr());
     co_return out;
 }

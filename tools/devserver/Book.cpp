@@ -288,7 +288,8 @@ Reply TradingBook::Open(const QString& account, const JsonElement& body, const Q
     if (key.isEmpty())
         return Reply::Error(400, gateway ? "invalid request body" : "INVALID_REQUEST", "idempotencyKey is required");
 
-    const QString type = body["type"].String().toUpper();
+    // The gateway's order route takes market orders only and its body names no type.
+    const QString type = gateway ? QStringLiteral("MARKET") : body["type"].String().toUpper();
     const QString side = body["side"].String();
     const SymbolSpec* s = _market.Find(body["symbol"].String());
     const auto volume = DecimalOf(body["volume"]);
@@ -296,8 +297,6 @@ Reply TradingBook::Open(const QString& account, const JsonElement& body, const Q
         return refuse(400, "INVALID_SYMBOL", "Unknown symbol");
     if (side != QLatin1String("BUY") && side != QLatin1String("SELL"))
         return refuse(400, "INVALID_SIDE", "side is BUY or SELL");
-    if (gateway && type != QLatin1String("MARKET"))
-        return Reply::Error(400, "invalid request body", "The gateway takes market orders only");
     if (type != QLatin1String("MARKET") && type != QLatin1String("LIMIT") && type != QLatin1String("STOP"))
         return refuse(400, "INVALID_ORDER_TYPE", "type is MARKET, LIMIT or STOP");
     if (!volume || *volume < s->MinLot - 1e-9 || *volume > s->MaxLot + 1e-9 || !OnStep(*volume, s->LotStep))
@@ -323,9 +322,9 @@ Reply TradingBook::Open(const QString& account, const JsonElement& body, const Q
     const double fill = isBuy ? q.Ask : q.Bid;
     const auto price = DecimalOf(body["price"]);
     std::optional<double> sl, tp;
-    if (const auto v = DecimalOf(body["slPrice"]))
+    if (const auto v = DecimalOf(body[gateway ? "sl_price" : "slPrice"]))
         sl = *v;
-    if (const auto v = DecimalOf(body["tpPrice"]))
+    if (const auto v = DecimalOf(body[gateway ? "tp_price" : "tpPrice"]))
         tp = *v;
 
     Order o;

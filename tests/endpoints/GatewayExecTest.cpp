@@ -1,0 +1,428 @@
+#include "EndpointSupport.h"
+
+#include "shared/api/GatewayExec.h"
+#include "shared/api/PlainError.h"
+
+#include <QHash>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace ondel::api;
+using ondel::io::JsonElement;
+using ondel::test::Await;
+using ondel::test::EndpointBroker;
+using Ms = GatewayExec::Ms;
+
+namespace {
+
+// The environment as the routing reads it, replaced for one test.
+class ScopedEnv {
+public:
+    explicit ScopedEnv(QHash<QString, QString> values) {
+        GatewayExec::SetEnv([values](const QString& name) -> std::optional<QString> {
+            if (!values.contains(name))
+                return std::nullopt;
+            return values.value(name);
+        });
+    }
+    ~ScopedEnv() { GatewayExec::SetEnv({}); }
+};
+
+// Collects the raw-error log lines.
+class LogLines {
+public:
+    LogLines() {
+        PlainError::SetRawLog([this](const QString& line) {
+            std::lock_guard lock(_gate);
+            _lines << line;
+        });
+    }
+    ~LogLines() { PlainError::SetRawLog({}); }
+    QStringList Lines() {
+        std::lock_guard lock(_gate);
+        return _lines;
+    }
+
+private:
+    std::mutex _gate;
+    QStringList _lines;
+};
+
+GatewayExec::Reply Answer(int status, const char* json, std::optional<Ms> retryAfter = std::nullopt) {
+    GatewayExec::Reply r;
+    r.Status = status;
+    r.Raw = QString::fromUtf8(json);
+    if (*json)
+        r.Body = ondel::io::ParseJson(QByteArray(json));
+    r.RetryAfter = retryAfter;
+    return r;
+}
+
+TEST(GatewayScope, FlagScopeAndHostAreReadFromTheEnvironment) {
+    GatewayExec::SetSettings({QStringLiteral("gateway.ondel.localhost"), QStringLiteral("ondelbroker")});
+    struct Case {
+        const char* name;
+        QHash<QString, QString> env;
+        const char* account;
+        const char* host;      // the resolved host, or null
+        const char* reason;
+    };
+    const QString accounts = QStringLiteral(" 1001;1002,  1003 ");
+    const Case cases[] = {
+        {"flag 0 is off", {{"ONDEL_GATEWAY_EXEC", "0"}, {"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}}, "1001", nullptr, "flag-off"},
+        {"flag 00 is on", {{"ONDEL_GATEWAY_EXEC", "00"}, {"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}}, "1001", "gateway.ondel.localhost", ""},
+        {"empty flag is on", {{"ONDEL_GATEWAY_EXEC", ""}, {"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}}, "1003", "gateway.ondel.localhost", ""},
+        {"no scope", {}, "1001", nullptr, "not-scoped"},
+        {"leading zero is another account", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}}, "01001", nullptr, "not-scoped"},
+        {"no account", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}}, "", nullptr, "not-scoped"},
+        {"https prefix, case and port",
+         {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}, {"ONDEL_GATEWAY_EXEC_HOST", " HTTPS://Exec.Ondel.Localhost:8443// "}},
+         "1002", "exec.ondel.localhost:8443", ""},
+        {"http is refused", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}, {"ONDEL_GATEWAY_EXEC_HOST", "http://exec.ondel.localhost"}},
+         "1002", nullptr, "bad-dev-host"},
+        {"port 0", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}, {"ONDEL_GATEWAY_EXEC_HOST", "exec.localhost:0"}}, "1002", nullptr, "bad-dev-host"},
+        {"port 70000", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}, {"ONDEL_GATEWAY_EXEC_HOST", "exec.localhost:70000"}}, "1002", nullptr, "bad-dev-host"},
+        {"leading dot", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}, {"ONDEL_GATEWAY_EXEC_HOST", ".exec.localhost"}}, "1002", nullptr, "bad-dev-host"},
+        {"leading dash", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}, {"ONDEL_GATEWAY_EXEC_HOST", "-exec.localhost"}}, "1002", nullptr, "bad-dev-host"},
+        {"trailing dot", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}, {"ONDEL_GATEWAY_EXEC_HOST", "exec.localhost."}}, "1002", nullptr, "bad-dev-host"},
+        {"a path is no host", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}, {"ONDEL_GATEWAY_EXEC_HOST", "exec.localhost/x"}}, "1002", nullptr, "bad-dev-host"},
+        {"blanks and slashes take the default", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}, {"ONDEL_GATEWAY_EXEC_HOST", "  // "}},
+         "1002", "gateway.ondel.localhost", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv env(c.env);
+        const auto [target, reason] = GatewayExec::Resolve(QString::fromUtf8(c.account));
+        EXPECT_EQ(reason, QString::fromUtf8(c.reason));
+        ASSERT_EQ(target.has_value(), c.host != nullptr);
+        if (target) {
+            EXPECT_EQ(target->Host, QString::fromUtf8(c.host));
+            EXPECT_EQ(target->BrokerId, QStringLiteral("ondelbroker"));
+        }
+    }
+    ScopedEnv env({{"ONDEL_GATEWAY_EXEC_ACCOUNTS", accounts}});
+    EXPECT_EQ(GatewayExec::ScopedAccounts(), (QStringList{"1001", "1002", "1003"}));
+    GatewayExec::SetSettings({});
+}
+
+TEST(GatewayScope, TheCredentialGoesOnlyToTheServersOwnDomain) {
+    struct Case {
+        const char* gateway;
+        const char* api;
+        bool same;
+    };
+    const Case cases[] = {
+        {"gateway.ondel.localhost:9443", "trade.ondel.localhost:8443", true},
+        {"ondel.localhost", "trade.ondel.localhost", true},
+        {"a.b.ondel.localhost", "trade.ondel.localhost", true},
+        {"gateway.evil.localhost", "trade.ondel.localhost", false},
+        {"evilondel.localhost", "trade.ondel.localhost", false},
+        {"exec.ondel.com", "ondel.com", true},
+        {"ondel.com.evil.net", "trade.ondel.com", false},
+        {"127.0.0.1:9000", "127.0.0.1:8443", true},
+        {"127.0.0.2", "127.0.0.1", false},
+        {"gateway.ondel.localhost", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.gateway) + " from " + c.api);
+        EXPECT_EQ(GatewayExec::SameDomain(QString::fromUtf8(c.gateway), QString::fromUtf8(c.api)), c.same);
+    }
+}
+
+// Runs the routing over scripted gateway replies and a REST call that only counts.
+struct Routed {
+    GatewayExec::Outcome Outcome;
+    ApiResult<JsonElement> Result;
+    int GatewayCalls = 0;
+    int RestCalls = 0;
+    QList<Ms> Pauses;
+};
+
+Routed Route(QList<GatewayExec::Reply> replies, const QString& kind) {
+    Routed out;
+    auto gateway = [&out, replies](std::stop_token) -> QCoro::Task<GatewayExec::Reply> {
+        const int i = out.GatewayCalls++;
+        co_return replies.value(std::min<qsizetype>(i, replies.size() - 1));
+    };
+    auto rest = [&out](std::stop_token) -> QCoro::Task<ApiResult<JsonElement>> {
+        ++out.RestCalls;
+        co_return ApiResult<JsonElement>::Success(ondel::io::ParseJson(R"({"rest":true})"), 200);
+    };
+    auto delay = [&out](Ms span, std::stop_token) -> QCoro::Task<void> {
+        out.Pauses << span;
+        co_return;
+    };
+    auto [outcome, result] = Await(GatewayExec::RouteAsync(kind == u"open", gateway, rest, {}, {}, delay, kind));
+    out.Outcome = outcome;
+    out.Result = result;
+    return out;
+}
+
+TEST(GatewayRouting, EachReplyIsFinalOrFallsBackToTheRestRoute) {
+    struct Case {
+        const char* kind;
+        GatewayExec::Reply reply;
+        const char* route;
+        const char* reason;
+        const char* error;     // of a gateway refusal
+    };
+    const Case cases[] = {
+        {"open", GatewayExec::Reply::Timeout(), "vercel", "timeout", ""},
+        {"open", GatewayExec::Reply::Network("reset"), "vercel", "network", ""},
+        {"open", Answer(503, R"({"error":"EXECUTION_UNAVAILABLE"})"), "vercel", "EXECUTION_UNAVAILABLE", ""},
+        {"close", Answer(500, ""), "vercel", "5xx", ""},
+        {"open", Answer(403, "{}"), "vercel", "403-scope", ""},
+        {"open", Answer(401, ""), "vercel", "401", ""},
+        {"close-bulk", Answer(404, ""), "vercel", "404", ""},
+        {"open", Answer(409, R"({"error":"DUPLICATE_REQUEST"})"), "gateway", "409-replay", "DUPLICATE_REQUEST"},
+        {"open", Answer(400, R"({"error":"SLIPPAGE_EXCEEDED","requoteRequired":true})"), "vercel", "requote", ""},
+        {"close", Answer(400, R"({"error":"SLIPPAGE_EXCEEDED","requoteRequired":true})"), "gateway", "slippage-reject",
+         "SLIPPAGE_EXCEEDED"},
+        {"open", Answer(400, R"({"error":"invalid request body"})"), "vercel", "400-validation", ""},
+        {"open", Answer(400, ""), "gateway", "400-refused", "request failed (400)"},
+        {"open", Answer(400, R"({"error":"NOT_ENOUGH_MARGIN"})"), "gateway", "400-NOT_ENOUGH_MARGIN", "NOT_ENOUGH_MARGIN"},
+        {"close", Answer(200, R"({"closed":1})"), "gateway", "closed", ""},
+        {"open", Answer(200, R"({"status":"FILLED","order_id":"o1","position_id":"p1","fill_price":1.50})"), "gateway", "filled", ""},
+        {"open", Answer(200, R"({"status":"REJECTED","order_id":"o1","reason":"MARKET_CLOSED"})"), "gateway",
+         "rejected-MARKET_CLOSED", ""},
+        {"open", Answer(200, R"({"status":"filled"})"), "vercel", "unexpected-answer", ""},
+        {"open", Answer(302, ""), "gateway", "status-302", "request failed (302)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.reason);
+        const Routed r = Route({c.reply}, QString::fromUtf8(c.kind));
+        EXPECT_EQ(r.Outcome.Route, QString::fromUtf8(c.route));
+        EXPECT_EQ(r.Outcome.Reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(r.Outcome.GatewayStatus, c.reply.Status);
+        EXPECT_EQ(r.Outcome.Kind, QString::fromUtf8(c.kind));
+        EXPECT_EQ(r.RestCalls, r.Outcome.Route == u"vercel" ? 1 : 0);
+        EXPECT_EQ(r.GatewayCalls, 1);
+        if (*c.error) {
+            EXPECT_FALSE(r.Result.Ok());
+            EXPECT_EQ(r.Result.Error(), QString::fromUtf8(c.error));
+            EXPECT_EQ(r.Result.Status(), c.reply.Status);
+            EXPECT_EQ(r.Result.ErrorBody(), c.reply.Raw);
+        }
+    }
+}
+
+TEST(GatewayRouting, AFillIsReadIntoAnOrderAnswer) {
+    struct Case {
+        const char* answer;
+        const char* json;
+    };
+    const Case cases[] = {
+        {R"({"status":"FILLED","order_id":"o1","position_id":"p1","fill_price":1.50})",
+         R"({"order":{"id":"o1","status":"FILLED","filledPrice":"1.50"},"position":{"id":"p1","openPrice":"1.50"},"executedBy":"engine"})"},
+        {R"({"status":"FILLED","order_id":"o1","position_id":"p1","fill_price":"1.5000"})",
+         R"({"order":{"id":"o1","status":"FILLED","filledPrice":"1.5000"},"position":{"id":"p1","openPrice":"1.5000"},"executedBy":"engine"})"},
+        {R"({"status":"FILLED"})",
+         R"({"order":{"id":"","status":"FILLED","filledPrice":null},"position":{"id":"","openPrice":null},"executedBy":"engine"})"},
+        {R"({"status":"REJECTED","order_id":"o2","reason":"NO_LIQUIDITY"})",
+         R"({"order":{"id":"o2","status":"REJECTED","rejectionReason":"NO_LIQUIDITY"}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const Routed r = Route({Answer(200, c.answer)}, QStringLiteral("open"));
+        ASSERT_TRUE(r.Result.Ok());
+        EXPECT_EQ(r.Result.Status(), 200);
+        EXPECT_EQ(QString::fromUtf8(r.Result.Value().ToJson()), QString::fromUtf8(c.json));
+    }
+}
+
+TEST(GatewayRouting, A429PausesOnceThenTriesOnceMore) {
+    struct Case {
+        std::optional<Ms> retryAfter;
+        Ms pause;
+    };
+    for (const Case& c : {Case{Ms(5000), Ms(1000)}, Case{std::nullopt, Ms(300)}, Case{Ms(-2000), Ms(300)}, Case{Ms(200), Ms(200)}}) {
+        SCOPED_TRACE(c.pause.count());
+        const Routed twice = Route({Answer(429, "", c.retryAfter)}, QStringLiteral("open"));
+        EXPECT_EQ(twice.GatewayCalls, 2);
+        EXPECT_EQ(twice.Pauses, QList<Ms>{c.pause});
+        EXPECT_EQ(twice.Outcome.Route, QStringLiteral("gateway"));
+        EXPECT_EQ(twice.Outcome.Reason, QStringLiteral("429"));
+        EXPECT_EQ(twice.RestCalls, 0);
+    }
+    const Routed then = Route({Answer(429, ""), Answer(503, "")}, QStringLiteral("close"));
+    EXPECT_EQ(then.Outcome.Reason, QStringLiteral("5xx"));
+    EXPECT_EQ(then.RestCalls, 1);
+}
+
+// Orders of the plain trader against the dev server's gateway port.
+class GatewayAgainstBroker : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        broker = new EndpointBroker();
+        QString error;
+        ASSERT_TRUE(broker->Start(&error)) << error.toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete broker;
+        broker = nullptr;
+    }
+    void SetUp() override {
+        broker->Control(QStringLiteral("/dev/reset"), QStringLiteral("{}"));
+        GatewayExec::SetSettings({QString(), QStringLiteral("ondeldevbroker")});
+        UseGatewayHost(QStringLiteral("gateway.ondel.localhost:%1").arg(broker->GatewayPort()));
+        trader = broker->SignedIn();
+        ASSERT_TRUE(trader);
+        trader->SetExecAccountNumber(QString::fromLatin1(EndpointBroker::Trader));
+    }
+    void TearDown() override {
+        env.reset();
+        GatewayExec::SetSettings({});
+        GatewayExec::SetGatewayBudget(Ms(4000));
+    }
+    void UseGatewayHost(const QString& host) {
+        env.reset();
+        env = std::make_unique<ScopedEnv>(QHash<QString, QString>{{"ONDEL_GATEWAY_EXEC_ACCOUNTS", EndpointBroker::Trader},
+                                                                  {"ONDEL_GATEWAY_EXEC_HOST", host}});
+    }
+    int Fault(const QString& path, int status, const QString& error, int delayMs = 0) {
+        return broker->Control(QStringLiteral("/dev/fault"),
+                               QStringLiteral(R"({"path":"%1","status":%2,"error":"%3","delayMs":%4})").arg(path).arg(status).arg(error).arg(delayMs));
+    }
+    QCoro::Task<ApiResult<JsonElement>> Buy(const QString& key, const QString& source = {}, std::stop_token cancel = {}) {
+        return trader->PlaceMarketOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("BUY"), QStringLiteral("0.10"),
+                                             QStringLiteral("0"), QString(), QString(), key, source, cancel, QString(), QString());
+    }
+    QStringList PositionIds() {
+        const auto r = Await(trader->FetchPositionsAsync());
+        QStringList ids;
+        for (const PositionInfo& p : r.Value())
+            ids << p.Id;
+        return ids;
+    }
+
+    static inline EndpointBroker* broker = nullptr;
+    std::unique_ptr<ScopedEnv> env;
+    std::unique_ptr<ApiClient> trader;
+};
+
+TEST_F(GatewayAgainstBroker, APlainOrderFillsOnTheGatewayAndAReplayIsFinal) {
+    LogLines log;
+    const auto filled = Await(Buy(QStringLiteral("gw-1")));
+    ASSERT_TRUE(filled.Ok()) << filled.Error().toStdString();
+    EXPECT_EQ(filled.Value()["executedBy"].String(), QStringLiteral("engine"));
+    const QString position = filled.Value()["position"]["id"].String();
+    EXPECT_TRUE(PositionIds().contains(position));
+    ASSERT_TRUE(trader->LastExec());
+    EXPECT_EQ(trader->LastExec()->Route, QStringLiteral("gateway"));
+    EXPECT_EQ(trader->LastExec()->Reason, QStringLiteral("filled"));
+    EXPECT_EQ(trader->LastExec()->GatewayStatus, 200);
+    ASSERT_EQ(log.Lines().size(), 1);
+    EXPECT_TRUE(log.Lines()[0].startsWith(QStringLiteral("exec open route=gateway reason=filled gateway-status=200 gateway-ms=")));
+    EXPECT_FALSE(log.Lines()[0].contains(trader->ExportCookie(ApiClient::TradeSessionCookie).value_or("?")));
+
+    const int count = PositionIds().size();
+    const auto replay = Await(Buy(QStringLiteral("gw-1")));
+    EXPECT_FALSE(replay.Ok());
+    EXPECT_EQ(replay.Status(), 409);
+    EXPECT_EQ(trader->LastExec()->Reason, QStringLiteral("409-replay"));
+    EXPECT_EQ(PositionIds().size(), count);
+
+    trader->LastExecReset();
+    EXPECT_FALSE(trader->LastExec());
+}
+
+TEST_F(GatewayAgainstBroker, AnOrderThatIsNotPlainGoesToTheRestRoute) {
+    LogLines log;
+    const auto r = Await(Buy(QStringLiteral("gw-src"), QStringLiteral("CHART")));
+    ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+    EXPECT_FALSE(r.Value().Has(u"executedBy"));
+    EXPECT_FALSE(trader->LastExec());
+    EXPECT_EQ(log.Lines(), QStringList{QStringLiteral("exec open route=vercel reason=not-eligible account=5001")});
+}
+
+TEST_F(GatewayAgainstBroker, AGatewayTimeoutFallsBackWithTheSameKeyAndFillsOnce) {
+    GatewayExec::SetGatewayBudget(Ms(300));
+    // The gateway fills at once and answers late: only the REST route's answer with the same key arrives.
+    Fault(QStringLiteral("/v1/orders/market"), 0, QString(), 1200);
+    const QStringList before = PositionIds();
+    const auto r = Await(Buy(QStringLiteral("gw-timeout")));
+    ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+    ASSERT_TRUE(trader->LastExec());
+    EXPECT_EQ(trader->LastExec()->Route, QStringLiteral("vercel"));
+    EXPECT_EQ(trader->LastExec()->Reason, QStringLiteral("timeout"));
+    EXPECT_EQ(trader->LastExec()->GatewayStatus, 0);
+    const QStringList after = PositionIds();
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_TRUE(after.contains(r.Value()["position"]["id"].String()));
+}
+
+TEST_F(GatewayAgainstBroker, AnUnavailableGatewayFallsBackAndAReSendDoesNotFillAgain) {
+    Fault(QStringLiteral("/v1/orders/market"), 503, QStringLiteral("EXECUTION_UNAVAILABLE"));
+    const int before = PositionIds().size();
+    const auto r = Await(Buy(QStringLiteral("gw-503")));
+    ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+    EXPECT_EQ(trader->LastExec()->Reason, QStringLiteral("EXECUTION_UNAVAILABLE"));
+    EXPECT_EQ(PositionIds().size(), before + 1);
+    // The same key again, now through the gateway: refused as a replay.
+    EXPECT_EQ(Await(Buy(QStringLiteral("gw-503"))).Status(), 409);
+    EXPECT_EQ(PositionIds().size(), before + 1);
+}
+
+TEST_F(GatewayAgainstBroker, ClosesAndBulkClosesRunOnTheGateway) {
+    const QString a = Await(Buy(QStringLiteral("gw-c1"))).Value()["position"]["id"].String();
+    const QString b = Await(Buy(QStringLiteral("gw-c2"))).Value()["position"]["id"].String();
+    const QString c = Await(Buy(QStringLiteral("gw-c3"))).Value()["position"]["id"].String();
+    const auto closed = Await(trader->ClosePositionAsync(a, QStringLiteral("0"), std::nullopt, std::nullopt));
+    ASSERT_TRUE(closed.Ok()) << closed.Error().toStdString();
+    EXPECT_EQ(trader->LastExec()->Kind, QStringLiteral("close"));
+    EXPECT_EQ(trader->LastExec()->Reason, QStringLiteral("closed"));
+    EXPECT_FALSE(PositionIds().contains(a));
+
+    const auto bulk = Await(trader->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt, {}, std::nullopt, QStringList{b}));
+    ASSERT_TRUE(bulk.Ok()) << bulk.Error().toStdString();
+    EXPECT_EQ(trader->LastExec()->Kind, QStringLiteral("close-bulk"));
+    EXPECT_EQ(trader->LastExec()->Route, QStringLiteral("gateway"));
+    EXPECT_FALSE(PositionIds().contains(b));
+    EXPECT_TRUE(PositionIds().contains(c));
+
+    // A partial close is never plain.
+    trader->LastExecReset();
+    ASSERT_TRUE(Await(trader->ClosePositionAsync(c, QStringLiteral("0"), QStringLiteral("0.05"), std::nullopt)).Ok());
+    EXPECT_FALSE(trader->LastExec());
+}
+
+TEST_F(GatewayAgainstBroker, TheCredentialNeverLeavesTheServersDomainNorCarriesALineBreak) {
+    LogLines log;
+    UseGatewayHost(QStringLiteral("gateway.elsewhere.localhost:%1").arg(broker->GatewayPort()));
+    ASSERT_TRUE(Await(Buy(QStringLiteral("gw-foreign"))).Ok());
+    EXPECT_FALSE(trader->LastExec());
+    EXPECT_EQ(log.Lines(), QStringList{QStringLiteral("exec open route=vercel reason=foreign-host account=5001")});
+
+    UseGatewayHost(QStringLiteral("gateway.ondel.localhost:%1").arg(broker->GatewayPort()));
+    GatewayExec::SetSettings({QString(), QStringLiteral("broker\r\nX-Injected: 1")});
+    const int before = PositionIds().size();
+    ASSERT_TRUE(Await(Buy(QStringLiteral("gw-crlf"))).Ok());
+    EXPECT_EQ(trader->LastExec()->Route, QStringLiteral("vercel"));
+    EXPECT_EQ(trader->LastExec()->Reason, QStringLiteral("network"));
+    EXPECT_EQ(PositionIds().size(), before + 1);
+}
+
+TEST_F(GatewayAgainstBroker, WithoutASessionTheRestRouteAnswers) {
+    auto stranger = broker->NewClient();
+    stranger->SetExecAccountNumber(QString::fromLatin1(EndpointBroker::Trader));
+    const auto r = Await(stranger->PlaceMarketOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("BUY"), QStringLiteral("0.10"),
+                                                         QStringLiteral("0"), QString(), QString(), QStringLiteral("gw-none")));
+    EXPECT_FALSE(r.Ok());
+    EXPECT_EQ(r.Status(), 401);
+    ASSERT_TRUE(stranger->LastExec());
+    EXPECT_EQ(stranger->LastExec()->Reason, QStringLiteral("401"));
+    EXPECT_EQ(stranger->LastExec()->Route, QStringLiteral("vercel"));
+}
+
+TEST_F(GatewayAgainstBroker, CancellingDuringTheGatewayAttemptSendsNothingToTheRestRoute) {
+    Fault(QStringLiteral("/v1/orders/market"), 503, QStringLiteral("EXECUTION_UNAVAILABLE"), 600);
+    const int before = PositionIds().size();
+    std::stop_source cancel;
+    QTimer::singleShot(100, [&cancel] { cancel.request_stop(); });
+    EXPECT_TRUE(Await(ondel::test::EndsCancelled(Buy(QStringLiteral("gw-cancel"), QString(), cancel.get_token()))));
+    EXPECT_FALSE(trader->LastExec());
+    EXPECT_EQ(PositionIds().size(), before);
+}
+
+}  // namespace

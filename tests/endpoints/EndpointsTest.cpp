@@ -313,6 +313,52 @@ TEST_F(Endpoints, AlertsAreCreatedListedAndDeleted) {
     EXPECT_EQ(unknown.Status(), 400);
 }
 
+TEST_F(Endpoints, ChartSettingsAndDrawingsKeepTheServerCopy) {
+    ASSERT_TRUE(Await(trader->PutChartSettingsAsync(ondel::io::ParseJson(R"({"grid":false,"candleUp":"#00ff00"})"))).Ok());
+    const auto settings = Await(trader->FetchChartSettingsAsync());
+    ASSERT_TRUE(settings.Ok());
+    EXPECT_EQ(settings.Value().Get(u"candleUp").String(), QStringLiteral("#00ff00"));
+
+    auto remote = trader->DrawingsRemote();
+    const QList<JsonElement> lines = {ondel::io::ParseJson(R"({"type":"hline","price":1.1})")};
+    const RemoteDrawings put = Await(remote->PutAsync(QStringLiteral("EURUSD"), 1000, lines, {}));
+    EXPECT_EQ(put.Status, 200);
+    EXPECT_GE(put.UpdatedAt, 1000);
+    const RemoteDrawings got = Await(trader->DrawingsRemote()->GetAsync(QStringLiteral("EURUSD"), {}));
+    EXPECT_EQ(got.Status, 200);
+    EXPECT_EQ(got.UpdatedAt, put.UpdatedAt);
+    ASSERT_TRUE(got.Drawings);
+    ASSERT_EQ(got.Drawings->size(), 1);
+    EXPECT_EQ(got.Drawings->at(0).Get(u"type").String(), QStringLiteral("hline"));
+
+    // An older copy is refused with the server's own, for the chart to merge.
+    const RemoteDrawings stale = Await(remote->PutAsync(QStringLiteral("EURUSD"), 1, {}, {}));
+    EXPECT_EQ(stale.Status, 409);
+    EXPECT_EQ(stale.UpdatedAt, put.UpdatedAt);
+    ASSERT_TRUE(stale.Drawings);
+    EXPECT_EQ(stale.Drawings->size(), 1);
+
+    auto stranger = broker->NewClient();
+    const RemoteDrawings refused = Await(stranger->DrawingsRemote()->GetAsync(QStringLiteral("EURUSD"), {}));
+    EXPECT_EQ(refused, (RemoteDrawings{401, 0, std::nullopt}));
+}
+
+TEST(EndpointDrawings, StampsAndDocumentsFollowTheirRules) {
+    struct Case {
+        const char* json;
+        qint64 ms;
+    };
+    for (const Case& c : {Case{"1709251200000", 1709251200000}, Case{"1.5", 0}, Case{R"("2024-03-01T00:00:00")", 1709251200000},
+                          Case{R"("2024-03-01T02:00:00+02:00")", 1709251200000}, Case{R"("soon")", 0}, Case{"true", 0}}) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(ApiClient::ParseStamp(ondel::io::ParseJson(QByteArray(c.json))), c.ms);
+    }
+    EXPECT_EQ(ApiClient::DrawingsBody(QStringLiteral("eurusd"), 42, {}), QStringLiteral(R"({"symbol":"eurusd","updatedAt":42,"drawings":[]})"));
+    JsonElement body;
+    EXPECT_FALSE(ApiClient::DrawingsRemoteAdapter::TryParseBody(QStringLiteral("not json"), body));
+    EXPECT_EQ(ApiClient::DrawingsRemoteAdapter::Parse(409, body), (RemoteDrawings{409, 0, QList<JsonElement>()}));
+}
+
 TEST(EndpointPaths, RangePathsFollowTheirRules) {
     EXPECT_EQ(ApiClient::HistoryPathFor(std::nullopt, std::nullopt, std::nullopt), QStringLiteral("/api/trade/history?closes=1"));
     EXPECT_EQ(ApiClient::HistoryPathFor(QString(), QStringLiteral("2024-03-01T00:00:00.000Z"), 0),

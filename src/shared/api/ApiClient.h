@@ -14,6 +14,7 @@
 #include "shared/api/OrderInfo.h"
 #include "shared/api/PeriodSummary.h"
 #include "shared/api/PositionInfo.h"
+#include "shared/api/RemoteDrawings.h"
 #include "shared/api/SlTpChange.h"
 #include "shared/api/StreamSupport.h"
 #include "shared/api/SymbolInfo.h"
@@ -211,6 +212,27 @@ public:
     QCoro::Task<ApiResult<io::JsonElement>> CreateAlertAsync(QString symbol, QString condition, QString price,
                                                              std::stop_token cancel = {});
     QCoro::Task<ApiResult<io::JsonElement>> DeleteAlertAsync(QString alertId, std::stop_token cancel = {});
+    // The chart-settings document: the answer's "settings" value when it has one, else the whole answer.
+    QCoro::Task<ApiResult<io::JsonElement>> FetchChartSettingsAsync(std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> PutChartSettingsAsync(io::JsonElement document, std::stop_token cancel = {});
+    QCoro::Task<ApiResult<io::JsonElement>> SaveChartSettingsAsync(io::JsonElement document, std::stop_token cancel = {});
+
+    // The client's drawings remote; a new adapter on every read.
+    class DrawingsRemoteAdapter : public IDrawingsRemote {
+    public:
+        explicit DrawingsRemoteAdapter(ApiClient* api) : _api(api) {}
+        QCoro::Task<RemoteDrawings> GetAsync(QString symbol, std::stop_token cancel) override;
+        QCoro::Task<RemoteDrawings> PutAsync(QString symbol, qint64 updatedAt, QList<io::JsonElement> drawings,
+                                             std::stop_token cancel) override;
+        static bool TryParseBody(const QString& text, io::JsonElement& element);
+        static RemoteDrawings Parse(int status, const io::JsonElement& element);
+
+    private:
+        ApiClient* _api;
+    };
+    std::unique_ptr<DrawingsRemoteAdapter> DrawingsRemote() { return std::make_unique<DrawingsRemoteAdapter>(this); }
+    static QString DrawingsBody(const QString& symbol, qint64 updatedAt, const QList<io::JsonElement>& drawings);
+    static qint64 ParseStamp(const io::JsonElement& element);
 
     static QString HistoryPathFor(const std::optional<QString>& from, const std::optional<QString>& to,
                                   std::optional<int> limit);

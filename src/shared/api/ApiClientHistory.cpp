@@ -139,3 +139,93 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::DeleteAlertAsync(QString alertId,
 }
 
 }  // namespace ondel::api
+
+// ---- chart settings and drawings ----
+
+namespace ondel::api {
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::FetchChartSettingsAsync(std::stop_token cancel) {
+    const auto r = co_await GetJsonAsync(QStringLiteral("/api/trade/chart-settings"), cancel);
+    if (!r.Ok())
+        co_return FailedAs<JsonElement>(r);
+    const JsonElement& a = r.Value();
+    co_return ApiResult<JsonElement>::Success(a.IsObject() && a.Has(u"settings") ? a.Get(u"settings") : a, r.Status());
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::PutChartSettingsAsync(JsonElement document, std::stop_token cancel) {
+    co_return co_await SendJsonAsync(QStringLiteral("PUT"), QStringLiteral("/api/trade/chart-settings"), JsonBody::Value(document),
+                                     cancel);
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::SaveChartSettingsAsync(JsonElement document, std::stop_token cancel) {
+    co_return co_await PutChartSettingsAsync(std::move(document), cancel);
+}
+
+qint64 ApiClient::ParseStamp(const JsonElement& element) {
+    if (element.IsNumber())
+        return element.Int64().value_or(0);
+    if (!element.IsString())
+        return 0;
+    const QString text = element.String().trimmed();
+    QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid())
+        at = QDateTime::fromString(text, Qt::ISODate);
+    if (!at.isValid())
+        return 0;
+    if (at.timeSpec() == Qt::LocalTime)
+        at.setTimeSpec(Qt::UTC);
+    return at.toMSecsSinceEpoch();
+}
+
+QString ApiClient::DrawingsBody(const QString& symbol, qint64 updatedAt, const QList<JsonElement>& drawings) {
+    QByteArray array = "[";
+    for (qsizetype i = 0; i < drawings.size(); ++i)
+        array += (i ? "," : "") + drawings[i].ToJson();
+    array += "]";
+    return QStringLiteral("{\"symbol\":") + JsonBody::Serialize(JsonBody::Value(symbol)).value_or(QStringLiteral("\"\"")) +
+           QStringLiteral(",\"updatedAt\":") + QString::number(updatedAt) + QStringLiteral(",\"drawings\":") +
+           QString::fromUtf8(array) + u'}';
+}
+
+bool ApiClient::DrawingsRemoteAdapter::TryParseBody(const QString& text, JsonElement& element) {
+    const io::JsonDocument doc = io::JsonDocument::Parse(text);
+    element = doc.IsValid() ? doc.Root() : JsonElement();
+    return doc.IsValid();
+}
+
+RemoteDrawings ApiClient::DrawingsRemoteAdapter::Parse(int status, const JsonElement& element) {
+    RemoteDrawings out{status, 0, QList<JsonElement>()};
+    if (!element.IsObject())
+        return out;
+    out.UpdatedAt = element.Has(u"updatedAt") ? ParseStamp(element.Get(u"updatedAt")) : 0;
+    const JsonElement rows = element.Get(u"drawings");
+    if (rows.IsArray())
+        for (const JsonElement& row : rows.Items())
+            if (row.IsObject())
+                out.Drawings->append(row);
+    return out;
+}
+
+QCoro::Task<RemoteDrawings> ApiClient::DrawingsRemoteAdapter::GetAsync(QString symbol, std::stop_token cancel) {
+    const auto r = co_await _api->GetJsonAsync(QStringLiteral("/api/trade/drawings?symbol=") + Escape(symbol), cancel);
+    if (!r.Ok())
+        co_return RemoteDrawings{r.Status(), 0, std::nullopt};
+    co_return Parse(200, r.Value());
+}
+
+QCoro::Task<RemoteDrawings> ApiClient::DrawingsRemoteAdapter::PutAsync(QString symbol, qint64 updatedAt,
+                                                                       QList<JsonElement> drawings, std::stop_token cancel) {
+    const JsonElement document = io::ParseJson(DrawingsBody(symbol, updatedAt, drawings).toUtf8());
+    const auto r = co_await _api->SendJsonAsync(QStringLiteral("PUT"), QStringLiteral("/api/trade/drawings"),
+                                                JsonBody::Value(document), cancel);
+    if (r.Ok()) {
+        const bool stamped = r.Value().IsObject() && r.Value().Has(u"updatedAt");
+        co_return RemoteDrawings{200, stamped ? ParseStamp(r.Value().Get(u"updatedAt")) : updatedAt, std::nullopt};
+    }
+    JsonElement body;
+    if (r.Status() == 409 && TryParseBody(r.ErrorBody(), body))
+        co_return Parse(409, body);
+    co_return RemoteDrawings{r.Status(), 0, std::nullopt};
+}
+
+}  // namespace ondel::api

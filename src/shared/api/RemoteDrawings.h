@@ -1,0 +1,33 @@
+#pragma once
+
+#include "shared/io/Json.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <stop_token>
+
+namespace ondel::api {
+
+// The outcome of one call on the server copy of a symbol's drawings. Drawings travel as their JSON
+// objects; the chart reads them into its own drawing records.
+struct RemoteDrawings {
+    int Status = 0;                                   // 200 on success, else the call's status (0: no answer)
+    qint64 UpdatedAt = 0;                             // Unix ms of the server's copy, 0 when unknown
+    std::optional<QList<io::JsonElement>> Drawings;
+
+    bool operator==(const RemoteDrawings&) const = default;
+};
+
+// The chart's access to the server copy of drawings.
+class IDrawingsRemote {
+public:
+    virtual ~IDrawingsRemote() = default;
+    virtual QCoro::Task<RemoteDrawings> GetAsync(QString symbol, std::stop_token cancel) = 0;
+    virtual QCoro::Task<RemoteDrawings> PutAsync(QString symbol, qint64 updatedAt, QList<io::JsonElement> drawings,
+                                                 std::stop_token cancel) = 0;
+};
+
+}  // namespace ondel::api

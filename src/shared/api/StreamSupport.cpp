@@ -1,5 +1,6 @@
 #include "shared/api/StreamSupport.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QNetworkRequest>
@@ -66,6 +67,13 @@ QString StreamText::SocketStateName(QAbstractSocket::SocketState state) {
 int StreamText::Jittered(int backoffMs, double u) {
     const double value = backoffMs * (1 + (2 * u - 1) * 0.2);
     return int(std::nearbyint(value));   // the default rounding mode rounds halves to even
+}
+
+QString StreamText::DropText(const QString& reason, bool opened, qint64 lifetimeMs, int healthyAfterMs) {
+    QString text = reason.trimmed().isEmpty() ? QStringLiteral("connection ended (no reason reported)") : reason;
+    if (opened && lifetimeMs < healthyAfterMs)
+        text = QStringLiteral("connection dropped after %1 ms: ").arg(lifetimeMs) + text;
+    return text;
 }
 
 StreamSocket::StreamSocket(QObject* parent) : QObject(parent) {
@@ -157,5 +165,266 @@ void StreamSocket::Finish() {
     end.CloseReason = _ws.closeReason();
     emit Ended(end);
 }
+
+StreamRunner::StreamRunner(const QString& threadName, const StreamClock& clock,
+                           std::function<void(StreamState)> stateChanged)
+    : _clock(clock), _stateChanged(std::move(stateChanged)), _anchor(new QObject) {
+    _thread.setObjectName(threadName);
+    _anchor->moveToThread(&_thread);
+    QObject::connect(&_thread, &QThread::finished, _anchor, &QObject::deleteLater);
+    _thread.start();
+}
+
+StreamRunner::~StreamRunner() { Join(); }
+
+void StreamRunner::Join() {
+    if (std::exchange(_joined, true))
+        return;
+    // Events run in order: once this returns, the stopped run has been taken down.
+    QMetaObject::invokeMethod(_anchor, [] {}, Qt::BlockingQueuedConnection);
+    _thread.quit();
+    _thread.wait();
+}
+
+bool StreamRunner::SetState(StreamState state, const std::stop_token& run) {
+    {
+        std::lock_guard lock(_runLock);
+        if (run.stop_requested() || State() == state)
+            return false;
+        _state = int(state);
+    }
+    _stateChanged(state);
+    return true;
+}
+
+void StreamRunner::Install(StreamRun* run, const QString& host) {
+    std::lock_guard lock(_runLock);
+    _host = host;
+    _stop.emplace();
+    run->_stop = _stop->get_token();   // taken now, not when the run begins
+    _run = run;
+    _finished = run->Finished();
+}
+
+void StreamRunner::Launch(StreamRun* run) {
+    run->moveToThread(&_thread);
+    QMetaObject::invokeMethod(run, [run] { run->Begin(); }, Qt::QueuedConnection);
+}
+
+std::optional<bool> StreamRunner::Stop(const std::function<void()>& whileLocked) {
+    StreamRun* run = nullptr;
+    bool announce = false;
+    {
+        std::lock_guard lock(_runLock);
+        if (!_stop)
+            return std::nullopt;
+        if (whileLocked)
+            whileLocked();
+        _stop->request_stop();
+        _stop.reset();
+        run = std::exchange(_run, nullptr);
+        // Under the same lock as the run's state changes, so a stopped run cannot write after this.
+        announce = State() != StreamState::Stopped;
+        _state = int(StreamState::Stopped);
+    }
+    if (run)
+        QMetaObject::invokeMethod(run, [run] {
+            run->Shutdown();
+            delete run;
+        }, Qt::QueuedConnection);
+    return announce;
+}
+
+QCoro::Task<> StreamRunner::StopAsync(std::function<void()> stop) {
+    QFuture<void> finished;
+    {
+        std::lock_guard lock(_runLock);
+        finished = _finished;
+    }
+    stop();
+    if (finished.isValid() && !finished.isFinished())
+        co_await finished;
+}
+
+bool StreamRunner::IsRunning() const {
+    std::lock_guard lock(_runLock);
+    return _stop.has_value();
+}
+
+bool StreamRunner::IsRunningFor(const QString& host) const {
+    std::lock_guard lock(_runLock);
+    return _stop && _host.compare(host, Qt::CaseInsensitive) == 0;
+}
+
+QString StreamRunner::RunningHost() const {
+    std::lock_guard lock(_runLock);
+    return _stop ? _host : QString();
+}
+
+StreamRun* StreamRunner::Current() const {
+    std::lock_guard lock(_runLock);
+    return _run;
+}
+
+// A run's attempt is addressed through this token, so a late ticket answer finds a run that is gone.
+struct StreamRunHandle {
+    StreamRun* Run = nullptr;
+};
+
+StreamRun::StreamRun(StreamRunner& runner, int backoffInitialMs)
+    : _runner(runner), _backoffInitialMs(backoffInitialMs), _backoff(backoffInitialMs),
+      _handle(std::make_shared<StreamRunHandle>(StreamRunHandle{this})) {
+    // Children, so they move to the stream thread with the run.
+    for (QTimer* t : {&_ping, &_watchdog, &_retry}) {
+        t->setParent(this);
+        t->setTimerType(Qt::PreciseTimer);
+    }
+    _retry.setSingleShot(true);
+    connect(&_ping, &QTimer::timeout, this, [this] { SendPing(); });
+    connect(&_watchdog, &QTimer::timeout, this, [this] { WatchdogLook(); });
+    connect(&_retry, &QTimer::timeout, this, [this] { Attempt(); });
+    _finished.start();
+}
+
+StreamRun::~StreamRun() {
+    _handle->Run = nullptr;
+    delete _socket;
+    _finished.finish();
+}
+
+void StreamRun::Begin() {
+    _backoff = _backoffInitialMs;
+    _first = true;
+    Attempt();
+}
+
+void StreamRun::Shutdown() {
+    _ping.stop();
+    _watchdog.stop();
+    _retry.stop();
+    if (_socket) {
+        _socket->disconnect(this);
+        _socket->Abort();
+    }
+}
+
+bool StreamRun::BeginAttempt() {
+    if (Cancelled())
+        return false;
+    SetState(_first ? StreamState::Connecting : StreamState::Reconnecting);
+    _first = false;
+    _opened = false;
+    _dropReason.reset();
+    ++_attemptId;
+    return true;
+}
+
+void StreamRun::FetchTicket(StreamTicketSource* api) {
+    FetchTicketAsync(api, _stop, _handle, _attemptId, _runner.Anchor());
+}
+
+QCoro::Task<> StreamRun::FetchTicketAsync(StreamTicketSource* api, std::stop_token stop,
+                                          std::weak_ptr<StreamRunHandle> handle, quint64 attemptId, QObject* anchor) {
+    ApiResult<QString> result = ApiResult<QString>::Fail(QStringLiteral("no ticket source"), 0, QString());
+    if (api) {
+        try {
+            result = co_await api->FetchWsTicketAsync(stop);
+        } catch (const std::exception& e) {
+            result = ApiResult<QString>::Fail(QString::fromUtf8(e.what()), 0, QString());
+        }
+    }
+    QMetaObject::invokeMethod(
+        anchor,
+        [handle, attemptId, result] {
+            if (const auto h = handle.lock(); h && h->Run)
+                h->Run->TicketArrived(attemptId, result);
+        },
+        Qt::QueuedConnection);
+}
+
+void StreamRun::TicketArrived(quint64 attemptId, const ApiResult<QString>& ticket) {
+    if (attemptId != _attemptId || Cancelled())
+        return;
+    OnTicket(ticket);
+}
+
+void StreamRun::OnTicket(const ApiResult<QString>&) {}
+
+void StreamRun::OpenSocket(const QUrl& url, const std::optional<StreamCookie>& cookie, int keepAliveMs) {
+    delete _socket;
+    _socket = new StreamSocket(this);
+    connect(_socket, &StreamSocket::Opened, this, [this] {
+        if (!Cancelled())
+            OnOpened();
+    });
+    connect(_socket, &StreamSocket::FrameReceived, this, [this] { OnFrame(); });
+    connect(_socket, &StreamSocket::MessageReceived, this, [this](const QString& text) {
+        if (!Cancelled())
+            OnMessage(text);
+    });
+    connect(_socket, &StreamSocket::Ended, this, [this](const StreamSocket::End& end) {
+        _ping.stop();
+        _watchdog.stop();
+        OnEnded(end);
+    });
+    _socket->Open(url, cookie, Clock().Scaled(10000), keepAliveMs);
+}
+
+void StreamRun::ReleaseSocket() {
+    if (_socket) {
+        _socket->deleteLater();
+        _socket = nullptr;
+    }
+}
+
+bool StreamRun::SendPingAt(qint64 now) {
+    QString error;
+    if (!_socket->SendText(QStringLiteral("{\"type\":\"ping\",\"t\":%1}").arg(now), error)) {
+        Drop(QStringLiteral("network error: ping failed: ") + error);
+        return false;
+    }
+    return true;
+}
+
+void StreamRun::RecordDrop(const QString& reason) {
+    if (!_dropReason)
+        _dropReason = reason;
+}
+
+void StreamRun::Drop(const QString& reason) {
+    RecordDrop(reason);
+    if (_socket)
+        _socket->Abort();
+}
+
+QString StreamRun::EndReason(const StreamSocket::End& end, const QString& closedText, const QString& socketText) const {
+    if (_dropReason)
+        return *_dropReason;
+    if (!end.Error.isEmpty())
+        return QStringLiteral("network error: ") + end.Error;
+    return end.CloseFrame ? closedText : socketText;
+}
+
+void StreamRun::BeginReconnect() {
+    ++_runner.ReconnectAttempt;
+    SetState(StreamState::Reconnecting);
+}
+
+qint64 StreamRun::SettleLifetime(int healthyAfterMs) {
+    const qint64 lifetime = _opened ? Clock().NowMs() - _runner.ConnectedAtMs.load() : 0;
+    if (_opened && lifetime >= healthyAfterMs) {
+        _backoff = _backoffInitialMs;
+        _runner.ReconnectAttempt = 0;
+    }
+    return lifetime;
+}
+
+int StreamRun::NextJitteredDelay(int backoffMaxMs) {
+    const int delay = StreamText::Jittered(_backoff, Clock().Uniform());
+    _backoff = std::min(2 * _backoff, backoffMaxMs);
+    return delay;
+}
+
+void StreamRun::Retry(int delayMs) { _retry.start(Clock().Scaled(delayMs)); }
 
 }  // namespace ondel::api

@@ -5,14 +5,9 @@
 #include "shared/api/TradingEvent.h"
 
 #include <QCoroTask>
-#include <QFuture>
 #include <QObject>
-#include <QThread>
 
 #include <atomic>
-#include <mutex>
-#include <optional>
-#include <stop_token>
 
 namespace ondel::api {
 
@@ -42,10 +37,10 @@ public:
     QCoro::Task<> StopAsync();
     void Dispose() { Stop(); }
 
-    StreamState State() const { return StreamState(_state.load()); }
-    bool IsRunning() const;
-    qint64 ConnectedAtMs() const { return _connectedAtMs.load(); }
-    int ReconnectAttempt() const { return _reconnectAttempt.load(); }
+    StreamState State() const { return _runner.State(); }
+    bool IsRunning() const { return _runner.IsRunning(); }
+    qint64 ConnectedAtMs() const { return _runner.ConnectedAtMs.load(); }
+    int ReconnectAttempt() const { return _runner.ReconnectAttempt.load(); }
     int EventsReceived() const { return _eventsReceived.load(); }
     int StartCount() const { return _startCount.load(); }
 
@@ -55,21 +50,11 @@ signals:
 
 private:
     friend class TradingStreamRun;
-    bool SetState(StreamState state, const std::stop_token& run);
     void HandleMessage(const QString& text);
 
     StreamTicketSource* _api;
     StreamClock _clock;
-    QThread _thread;
-    QObject* _anchor;
-    mutable std::mutex _runLock;
-    std::optional<std::stop_source> _stop;
-    TradingStreamRun* _run = nullptr;
-    QString _host;
-    QFuture<void> _finished;
-    std::atomic<int> _state{int(StreamState::Stopped)};
-    std::atomic<qint64> _connectedAtMs{0};
-    std::atomic<int> _reconnectAttempt{0};
+    StreamRunner _runner;
     std::atomic<int> _eventsReceived{0};
     std::atomic<int> _startCount{0};
 };

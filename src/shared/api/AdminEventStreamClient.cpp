@@ -2,95 +2,42 @@
 
 #include "shared/io/Json.h"
 
-#include <QCoroFuture>
-#include <QPromise>
 #include <QRegularExpression>
-#include <QTimer>
 
 namespace ondel::api {
 
-class AdminStreamRun : public QObject {
+class AdminStreamRun : public StreamRun {
 public:
-    AdminStreamRun(AdminEventStreamClient& c, std::optional<QUrl> url, std::optional<StreamCookie> cookie)
-        : _c(c), _url(std::move(url)), _cookie(std::move(cookie)) {
-        for (QTimer* t : {&_ping, &_watchdog, &_retry}) {
-            t->setParent(this);
-            t->setTimerType(Qt::PreciseTimer);
-        }
-        _retry.setSingleShot(true);
-        connect(&_retry, &QTimer::timeout, this, &AdminStreamRun::Attempt);
-        connect(&_ping, &QTimer::timeout, this, &AdminStreamRun::SendPing);
-        connect(&_watchdog, &QTimer::timeout, this, &AdminStreamRun::WatchdogLook);
-        _finished.start();
-    }
-    ~AdminStreamRun() override {
-        delete _socket;
-        _finished.finish();
-    }
-
-    std::stop_token _stop;
-    QString _host;
-    QFuture<void> Finished() { return _finished.future(); }
-    bool Cancelled() const { return _stop.stop_requested(); }
-
-    void Begin() {
-        _backoff = AdminEventStreamClient::BackoffInitialMs;
-        _first = true;
-        Attempt();
-    }
-
-    void Shutdown() {
-        _ping.stop();
-        _watchdog.stop();
-        _retry.stop();
-        if (_socket) {
-            _socket->disconnect(this);
-            _socket->Abort();
-        }
-    }
+    AdminStreamRun(AdminEventStreamClient& c, QString host, std::optional<QUrl> url, std::optional<StreamCookie> cookie)
+        : StreamRun(c._runner, AdminEventStreamClient::BackoffInitialMs), _c(c), _host(std::move(host)),
+          _url(std::move(url)), _cookie(std::move(cookie)) {}
 
 private:
-    void Attempt() {
-        if (Cancelled())
+    void Attempt() override {
+        if (!BeginAttempt())
             return;
-        _c.SetState(_first ? StreamState::Connecting : StreamState::Reconnecting, _stop);
-        _first = false;
-        _opened = false;
-        _dropReason.reset();
-        delete _socket;
-        _socket = new StreamSocket(this);
-        connect(_socket, &StreamSocket::Opened, this, &AdminStreamRun::OnOpened);
-        connect(_socket, &StreamSocket::FrameReceived, this, [this] { _c._lastRxTick = _c._clock.MonotonicMs(); });
-        connect(_socket, &StreamSocket::MessageReceived, this, [this](const QString& text) {
-            if (!Cancelled())
-                _c.HandleMessage(text);
-        });
-        connect(_socket, &StreamSocket::Ended, this, &AdminStreamRun::OnEnded);
-        const QUrl url = _url ? *_url : QUrl(AdminEventStreamClient::GatewayWsUrl(_host));
-        _socket->Open(url, _cookie, _c._clock.Scaled(10000), _c._timings.KeepAliveMs);
+        OpenSocket(_url ? *_url : QUrl(AdminEventStreamClient::GatewayWsUrl(_host)), _cookie, _c._timings.KeepAliveMs);
     }
 
-    void OnOpened() {
-        if (Cancelled())
-            return;
+    void OnOpened() override {
         _opened = true;
         {
             std::lock_guard lock(_c._errorLock);
             _c._lastError.clear();
         }
-        _c._connectedAtMs = _c._clock.NowMs();
+        _runner.ConnectedAtMs = Clock().NowMs();
         _c._keepalive = 0;
-        _c._lastRxTick = _c._clock.MonotonicMs();
+        _c._lastRxTick = Clock().MonotonicMs();
         std::optional<qint64> outage;
         {
             std::lock_guard lock(_c._gate);
             if (_c._outageStartTick != 0) {
-                outage = _c._clock.MonotonicMs() - _c._outageStartTick;
+                outage = Clock().MonotonicMs() - _c._outageStartTick;
                 _c._outageStartTick = 0;
                 _c._lastDropReason.reset();
             }
         }
-        _c.SetState(StreamState::Connected, _stop);
+        SetState(StreamState::Connected);
         if (outage && !Cancelled())
             emit _c.Reconnected(*outage);
         // The first ping goes out one keep-alive period after the connect.
@@ -98,60 +45,37 @@ private:
         _watchdog.start(_c._timings.WatchdogCheckMs);
     }
 
-    void SendPing() {
-        if (!_socket || !_socket->IsOpen())
-            return;
-        QString error;
-        if (!_socket->SendText(QStringLiteral("{\"type\":\"ping\",\"t\":%1}").arg(_c._clock.NowMs()), error)) {
-            if (!_dropReason)
-                _dropReason = QStringLiteral("network error: ping failed: ") + error;
-            _socket->Abort();
-            return;
-        }
-        ++_c._pingsSent;
+    void OnFrame() override { _c._lastRxTick = Clock().MonotonicMs(); }
+
+    void OnMessage(const QString& text) override { _c.HandleMessage(text); }
+
+    void SendPing() override {
+        if (_socket && _socket->IsOpen() && SendPingAt(Clock().NowMs()))
+            ++_c._pingsSent;
     }
 
-    void WatchdogLook() {
+    void WatchdogLook() override {
         if (Cancelled() || !_socket || _c._keepalive.load() != 1)
             return;
-        if (_c._clock.MonotonicMs() - _c._lastRxTick.load() > _c._timings.WatchdogMs) {
-            if (!_dropReason)
-                _dropReason = QStringLiteral("no data or keepalive for ") +
-                              QString::number(_c._timings.WatchdogMs / 1000.0, 'f', 1).remove(QRegularExpression("\\.0$")) +
-                              QStringLiteral(" s (watchdog)");
-            _socket->Abort();
-        }
+        if (Clock().MonotonicMs() - _c._lastRxTick.load() > _c._timings.WatchdogMs)
+            Drop(QStringLiteral("no data or keepalive for ") +
+                 QString::number(_c._timings.WatchdogMs / 1000.0, 'f', 1).remove(QRegularExpression("\\.0$")) +
+                 QStringLiteral(" s (watchdog)"));
     }
 
-    void OnEnded(const StreamSocket::End& end) {
-        _ping.stop();
-        _watchdog.stop();
+    void OnEnded(const StreamSocket::End& end) override {
         if (Cancelled())
             return;
-        QString reason;
-        if (_dropReason)
-            reason = *_dropReason;
-        else if (!end.Error.isEmpty())
-            reason = QStringLiteral("network error: ") + end.Error;
-        else if (end.CloseFrame)
-            reason = QStringLiteral("server closed the connection (") + StreamText::CloseCodeText(end.CloseCode) +
-                     (end.CloseReason.isEmpty() ? QString() : QStringLiteral(": ") + end.CloseReason) + QLatin1Char(')');
-        else
-            reason = QStringLiteral("socket ") + end.SocketState;
-        _socket->deleteLater();
-        _socket = nullptr;
+        QString reason = EndReason(end,
+                                   QStringLiteral("server closed the connection (") + StreamText::CloseCodeText(end.CloseCode) +
+                                       (end.CloseReason.isEmpty() ? QString() : QStringLiteral(": ") + end.CloseReason) +
+                                       QLatin1Char(')'),
+                                   QStringLiteral("socket ") + end.SocketState);
+        ReleaseSocket();
 
-        ++_c._reconnectAttempt;
-        _c.SetState(StreamState::Reconnecting, _stop);
-        const qint64 lifetime = _opened ? _c._clock.NowMs() - _c._connectedAtMs.load() : 0;
-        if (_opened && lifetime >= AdminEventStreamClient::HealthyAfterMs) {
-            _backoff = AdminEventStreamClient::BackoffInitialMs;
-            _c._reconnectAttempt = 0;
-        }
-        if (reason.trimmed().isEmpty())
-            reason = QStringLiteral("connection ended (no reason reported)");
-        if (_opened && lifetime < AdminEventStreamClient::HealthyAfterMs)
-            reason = QStringLiteral("connection dropped after %1 ms: ").arg(lifetime) + reason;
+        BeginReconnect();
+        const qint64 lifetime = SettleLifetime(AdminEventStreamClient::HealthyAfterMs);
+        reason = StreamText::DropText(reason, _opened, lifetime, AdminEventStreamClient::HealthyAfterMs);
         {
             std::lock_guard lock(_c._errorLock);
             _c._lastError = reason;
@@ -160,45 +84,31 @@ private:
         {
             std::lock_guard lock(_c._gate);
             if (_c._outageStartTick == 0)
-                _c._outageStartTick = _c._clock.MonotonicMs();
+                _c._outageStartTick = Clock().MonotonicMs();
             changed = _c._lastDropReason != reason;
             _c._lastDropReason = reason;
         }
         if (changed)
             emit _c.Dropped(reason);
-        const int delay = StreamText::Jittered(_backoff, _c._clock.Uniform());
-        _backoff = std::min(2 * _backoff, AdminEventStreamClient::BackoffMaxMs);
-        _retry.start(_c._clock.Scaled(delay));
+        Retry(NextJitteredDelay(AdminEventStreamClient::BackoffMaxMs));
     }
 
     AdminEventStreamClient& _c;
+    QString _host;
     std::optional<QUrl> _url;
     std::optional<StreamCookie> _cookie;
-    QPromise<void> _finished;
-    StreamSocket* _socket = nullptr;
-    QTimer _ping, _watchdog, _retry;
-    int _backoff = AdminEventStreamClient::BackoffInitialMs;
-    bool _first = true;
-    bool _opened = false;
-    std::optional<QString> _dropReason;
 };
 
 AdminEventStreamClient::AdminEventStreamClient(AdminStreamTimings timings, StreamClock clock, QObject* parent)
-    : QObject(parent), _timings(timings), _clock(std::move(clock)), _anchor(new QObject) {
+    : QObject(parent), _timings(timings), _clock(std::move(clock)),
+      _runner(QStringLiteral("admin-stream"), _clock, [this](StreamState state) { emit StateChanged(state); }) {
     qRegisterMetaType<AdminEvent>();
     qRegisterMetaType<StreamState>();
-    _thread.setObjectName(QStringLiteral("admin-stream"));
-    _anchor->moveToThread(&_thread);
-    connect(&_thread, &QThread::finished, _anchor, &QObject::deleteLater);
-    _thread.start();
 }
 
 AdminEventStreamClient::~AdminEventStreamClient() {
     Stop();
-    // Events run in order: once this returns, the stopped run has been taken down.
-    QMetaObject::invokeMethod(_anchor, [] {}, Qt::BlockingQueuedConnection);
-    _thread.quit();
-    _thread.wait();
+    _runner.Join();
 }
 
 QString AdminEventStreamClient::GatewayWsUrl(const QString& host) {
@@ -207,72 +117,29 @@ QString AdminEventStreamClient::GatewayWsUrl(const QString& host) {
 
 void AdminEventStreamClient::Start(const QString& host, const std::optional<StreamCookie>& cookie) {
     Stop();
-    auto* run = new AdminStreamRun(*this, _endpointOverride, cookie);
-    run->_host = host;
-    {
-        std::lock_guard lock(_runLock);
-        _stop.emplace();
-        run->_stop = _stop->get_token();
-        _run = run;
-        _finished = run->Finished();
-    }
-    _reconnectAttempt = 0;
+    auto* run = new AdminStreamRun(*this, host, _endpointOverride, cookie);
+    _runner.Install(run, host);
+    _runner.ReconnectAttempt = 0;
     {
         std::lock_guard lock(_gate);
         _outageStartTick = 0;
         _lastDropReason.reset();
     }
-    run->moveToThread(&_thread);
-    QMetaObject::invokeMethod(run, [run] { run->Begin(); }, Qt::QueuedConnection);
+    _runner.Launch(run);
 }
 
 void AdminEventStreamClient::Stop() {
-    AdminStreamRun* run = nullptr;
-    bool announce = false;
-    {
-        std::lock_guard lock(_runLock);
-        if (!_stop)
-            return;
-        _stop->request_stop();
-        _stop.reset();
-        run = std::exchange(_run, nullptr);
-        announce = State() != StreamState::Stopped;
-        _state = int(StreamState::Stopped);
-    }
-    if (run)
-        QMetaObject::invokeMethod(run, [run] {
-            run->Shutdown();
-            delete run;
-        }, Qt::QueuedConnection);
-    if (announce)
+    if (_runner.Stop().value_or(false))
         emit StateChanged(StreamState::Stopped);
 }
 
 QCoro::Task<> AdminEventStreamClient::StopAsync() {
-    QFuture<void> finished;
-    {
-        std::lock_guard lock(_runLock);
-        finished = _finished;
-    }
-    Stop();
-    if (finished.isValid() && !finished.isFinished())
-        co_await finished;
+    return _runner.StopAsync([this] { Stop(); });
 }
 
 QString AdminEventStreamClient::LastError() const {
     std::lock_guard lock(_errorLock);
     return _lastError;
-}
-
-bool AdminEventStreamClient::SetState(StreamState state, const std::stop_token& run) {
-    {
-        std::lock_guard lock(_runLock);
-        if (run.stop_requested() || State() == state)
-            return false;
-        _state = int(state);
-    }
-    emit StateChanged(state);
-    return true;
 }
 
 void AdminEventStreamClient::HandleMessage(const QString& text) {

@@ -5,15 +5,12 @@
 #include "shared/api/TradingEvent.h"
 
 #include <QCoroTask>
-#include <QFuture>
 #include <QObject>
-#include <QThread>
 #include <QUrl>
 
 #include <atomic>
 #include <mutex>
 #include <optional>
-#include <stop_token>
 
 namespace ondel::api {
 
@@ -47,10 +44,10 @@ public:
     QCoro::Task<> StopAsync();
     void Dispose() { Stop(); }
 
-    StreamState State() const { return StreamState(_state.load()); }
+    StreamState State() const { return _runner.State(); }
     bool KeepaliveSeen() const { return _keepalive.load() == 1; }
-    qint64 ConnectedAtMs() const { return _connectedAtMs.load(); }
-    int ReconnectAttempt() const { return _reconnectAttempt.load(); }
+    qint64 ConnectedAtMs() const { return _runner.ConnectedAtMs.load(); }
+    int ReconnectAttempt() const { return _runner.ReconnectAttempt.load(); }
     int EventsReceived() const { return _eventsReceived.load(); }
     int PingsSent() const { return _pingsSent.load(); }
     QString LastError() const;
@@ -65,25 +62,16 @@ signals:
 
 private:
     friend class AdminStreamRun;
-    bool SetState(StreamState state, const std::stop_token& run);
     void HandleMessage(const QString& text);
 
     AdminStreamTimings _timings;
     StreamClock _clock;
-    QThread _thread;
-    QObject* _anchor;                      // lives on the stream thread for the client's whole life
-    mutable std::mutex _runLock;
-    std::optional<std::stop_source> _stop;
-    AdminStreamRun* _run = nullptr;
-    QFuture<void> _finished;
-    std::atomic<int> _state{int(StreamState::Stopped)};
+    StreamRunner _runner;
     std::atomic<int> _keepalive{0};
     std::atomic<qint64> _lastRxTick{0};
     std::mutex _gate;
     qint64 _outageStartTick = 0;
     std::optional<QString> _lastDropReason;
-    std::atomic<qint64> _connectedAtMs{0};
-    std::atomic<int> _reconnectAttempt{0};
     std::atomic<int> _eventsReceived{0};
     std::atomic<int> _pingsSent{0};
     mutable std::mutex _errorLock;

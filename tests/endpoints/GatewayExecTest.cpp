@@ -130,6 +130,42 @@ TEST(GatewayScope, TheCredentialGoesOnlyToTheServersOwnDomain) {
     }
 }
 
+TEST(GatewayScope, TheTargetIsGivenOnlyForPlainRequestsAndEverySkipIsLoggedOnce) {
+    GatewayExec::SetSettings({QStringLiteral("gateway.ondel.localhost"), QStringLiteral("ondelbroker")});
+    ApiClient client;
+    client.SetHost(QStringLiteral("trade.ondel.localhost:8443"));
+    struct Case {
+        const char* name;
+        QHash<QString, QString> env;
+        const char* account;       // null: none set
+        bool plain;
+        bool target;
+        const char* line;          // the logged line, or empty for none
+    };
+    const Case cases[] = {
+        {"plain and scoped", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", "7"}}, "7", true, true, ""},
+        {"not plain", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", "7"}}, "7", false, false, "exec open route=vercel reason=not-eligible account=7"},
+        {"scope unset", {}, "7", true, false, "exec open route=vercel reason=not-scoped account=7"},
+        {"no account", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", "7"}}, nullptr, true, false, "exec open route=vercel reason=not-scoped account="},
+        {"flag off, scoped", {{"ONDEL_GATEWAY_EXEC", "0"}, {"ONDEL_GATEWAY_EXEC_ACCOUNTS", "7"}}, "7", true, false,
+         "exec open route=vercel reason=flag-off account=7"},
+        {"flag off, not scoped: silent", {{"ONDEL_GATEWAY_EXEC", "0"}}, "7", true, false, ""},
+        {"bad host", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", "7"}, {"ONDEL_GATEWAY_EXEC_HOST", "http://x.ondel.localhost"}}, "7", true, false,
+         "exec open route=vercel reason=bad-dev-host account=7"},
+        {"host of another domain", {{"ONDEL_GATEWAY_EXEC_ACCOUNTS", "7"}, {"ONDEL_GATEWAY_EXEC_HOST", "gateway.example.localhost"}}, "7",
+         true, false, "exec open route=vercel reason=foreign-host account=7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv env(c.env);
+        LogLines log;
+        client.SetExecAccountNumber(c.account ? std::optional<QString>(QString::fromUtf8(c.account)) : std::nullopt);
+        EXPECT_EQ(client.ExecTarget(QStringLiteral("open"), c.plain).has_value(), c.target);
+        EXPECT_EQ(log.Lines(), *c.line ? QStringList{QString::fromUtf8(c.line)} : QStringList());
+    }
+    GatewayExec::SetSettings({});
+}
+
 // Runs the routing over scripted gateway replies and a REST call that only counts.
 struct Routed {
     GatewayExec::Outcome Outcome;
@@ -381,10 +417,18 @@ TEST_F(GatewayAgainstBroker, ClosesAndBulkClosesRunOnTheGateway) {
     EXPECT_FALSE(PositionIds().contains(b));
     EXPECT_TRUE(PositionIds().contains(c));
 
-    // A partial close is never plain.
+    // A partial close is never plain, nor is a bulk close of more than 500 ids.
     trader->LastExecReset();
     ASSERT_TRUE(Await(trader->ClosePositionAsync(c, QStringLiteral("0"), QStringLiteral("0.05"), std::nullopt)).Ok());
     EXPECT_FALSE(trader->LastExec());
+    QStringList many(GatewayExec::BulkMaxIds, QStringLiteral("none"));
+    many << c;
+    LogLines log;
+    // The REST route takes at most 500 too.
+    EXPECT_EQ(Await(trader->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt, {}, std::nullopt, many)).Error(),
+              QStringLiteral("TOO_MANY_POSITIONS"));
+    EXPECT_FALSE(trader->LastExec());
+    EXPECT_EQ(log.Lines(), QStringList{QStringLiteral("exec close-bulk route=vercel reason=not-eligible account=5001")});
 }
 
 TEST_F(GatewayAgainstBroker, TheCredentialNeverLeavesTheServersDomainNorCarriesALineBreak) {

@@ -307,9 +307,16 @@ protected:
         trader->SetExecAccountNumber(QString::fromLatin1(EndpointBroker::Trader));
     }
     void TearDown() override {
+        DrainGateway();
         env.reset();
         GatewayExec::SetSettings({});
         GatewayExec::SetGatewayBudget(Ms(4000));
+    }
+    // Returns once the gateway has sent every delayed answer (it answers one request at a time).
+    void DrainGateway() {
+        ApiClient probe;
+        probe.SetHost(QStringLiteral("gateway.ondel.localhost:%1").arg(broker->GatewayPort()));
+        Await(probe.GetJsonAsync(QStringLiteral("/v1/drain")));
     }
     void UseGatewayHost(const QString& host) {
         env.reset();
@@ -385,7 +392,17 @@ TEST_F(GatewayAgainstBroker, AGatewayTimeoutFallsBackWithTheSameKeyAndFillsOnce)
     EXPECT_EQ(trader->LastExec()->GatewayStatus, 0);
     const QStringList after = PositionIds();
     EXPECT_EQ(after.size(), before.size() + 1);
-    EXPECT_TRUE(after.contains(r.Value()["position"]["id"].String()));
+    const QString position = r.Value()["position"]["id"].String();
+    EXPECT_TRUE(after.contains(position));
+
+    // A close answered late: the gateway closed it, and the REST re-send with the same key gets that close
+    // back instead of "not found".
+    DrainGateway();
+    Fault(QStringLiteral("/v1/positions/"), 0, QString(), 1200);
+    const auto closed = Await(trader->ClosePositionAsync(position, QStringLiteral("0"), std::nullopt, std::nullopt));
+    ASSERT_TRUE(closed.Ok()) << closed.Error().toStdString();
+    EXPECT_EQ(trader->LastExec()->Reason, QStringLiteral("timeout"));
+    EXPECT_FALSE(PositionIds().contains(position));
 }
 
 TEST_F(GatewayAgainstBroker, AnUnavailableGatewayFallsBackAndAReSendDoesNotFillAgain) {

@@ -263,8 +263,6 @@ public:
                                                                      std::optional<QString> symbol,
                                                                      std::optional<QStringList> positionIds,
                                                                      std::stop_token cancel);
-    // Replaces the pause after a gateway 429 (tests); none: a timer wait.
-    void SetGatewayDelay(GatewayExec::Delay delay);
     // ---- end of trader endpoints ----
 
 signals:
@@ -291,7 +289,6 @@ private:
     mutable std::mutex _execGate;
     std::optional<QString> _execAccount;
     std::optional<GatewayExec::Outcome> _lastExec;
-    GatewayExec::Delay _gatewayDelay;
     QCoro::Task<ApiResult<io::JsonElement>> RouteGatewayAsync(QString restPath, GatewayExec::GatewayCall gateway,
                                                              GatewayExec::RestCall rest, bool open, QString kind,
                                                              GatewayExec::Ms budget, std::stop_token cancel);

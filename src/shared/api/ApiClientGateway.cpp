@@ -57,11 +57,6 @@ void ApiClient::SetLastExec(std::optional<GatewayExec::Outcome> outcome) {
     _lastExec = std::move(outcome);
 }
 
-void ApiClient::SetGatewayDelay(GatewayExec::Delay delay) {
-    std::lock_guard lock(_execGate);
-    _gatewayDelay = std::move(delay);
-}
-
 void ApiClient::LogExec(const QString& line) {
     if (const PlainError::Sink sink = PlainError::RawLog()) {
         try {
@@ -152,13 +147,8 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::RouteGatewayAsync(QString restPat
         if (const auto refusal = _options.UpdateGate(QStringLiteral("POST"), restPath))
             co_return ApiResult<JsonElement>::Fail(refusal->Error, refusal->Status, refusal->ErrorBody);
     }
-    GatewayExec::Delay delay;
-    {
-        std::lock_guard lock(_execGate);
-        delay = _gatewayDelay;
-    }
     auto [outcome, result] = co_await GatewayExec::RouteAsync(open, std::move(gateway), std::move(rest), &ApiClient::LogExec,
-                                                              cancel, delay, kind, budget);
+                                                              cancel, {}, kind, budget);
     SetLastExec(outcome);
     if (outcome.Route == u"gateway" && !result.Ok())
         Report(QStringLiteral("POST"), restPath, result);

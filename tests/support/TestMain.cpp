@@ -1,3 +1,6 @@
+#include "support/DevServerProcess.h"
+
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtGlobal>
@@ -14,6 +17,9 @@ int main(int argc, char** argv) {
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     }
+    // Tests talk only to the local dev server: trust its CA whatever the shell had set.
+    if (QFileInfo::exists(ondel::test::DevCaFile()))
+        qputenv("SSL_CERT_FILE", ondel::test::DevCaFile().toUtf8());
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

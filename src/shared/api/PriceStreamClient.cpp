@@ -3,68 +3,21 @@
 #include "shared/api/JsonExt.h"
 #include "shared/io/Json.h"
 
-#include <QCoroFuture>
 #include <QMetaMethod>
-#include <QPromise>
 
 #include <cmath>
 #include <limits>
 
 namespace ondel::api {
 
-namespace {
-
-// A run's attempt is addressed through this token, so a late ticket answer finds a run that is gone.
-struct RunHandle {
-    PriceStreamRun* Run = nullptr;
-};
-
-}  // namespace
-
-// One start's run on the stream thread: attempts, the connection's ping and watchdog, and the back-off.
-class PriceStreamRun : public QObject {
+// The price stream's run: a ticket, a cookie or a fixed address per attempt, a ping right on connect, and
+// every drop reported with its reason.
+class PriceStreamRun : public StreamRun {
 public:
-    PriceStreamRun(PriceStreamClient& client, std::stop_token stop, QString host, std::optional<QUrl> endpoint,
+    PriceStreamRun(PriceStreamClient& client, QString host, std::optional<QUrl> endpoint,
                    std::optional<StreamCookie> cookie)
-        : _c(client), _stop(std::move(stop)), _host(std::move(host)), _endpoint(std::move(endpoint)),
-          _cookie(std::move(cookie)), _handle(std::make_shared<RunHandle>(RunHandle{this})) {
-        // Children, so they move to the stream thread with the run.
-        for (QTimer* t : {&_ping, &_watchdog, &_retry})
-            t->setParent(this);
-        _ping.setTimerType(Qt::PreciseTimer);
-        _watchdog.setTimerType(Qt::PreciseTimer);
-        _retry.setSingleShot(true);
-        _retry.setTimerType(Qt::PreciseTimer);
-        connect(&_ping, &QTimer::timeout, this, &PriceStreamRun::SendPing);
-        connect(&_watchdog, &QTimer::timeout, this, &PriceStreamRun::WatchdogLook);
-        connect(&_retry, &QTimer::timeout, this, &PriceStreamRun::Attempt);
-        _finished.start();
-    }
-
-    ~PriceStreamRun() override {
-        _handle->Run = nullptr;
-        delete _socket;
-        _finished.finish();
-    }
-
-    QFuture<void> Finished() { return _finished.future(); }
-    bool Cancelled() const { return _stop.stop_requested(); }
-
-    void Begin() {
-        _backoff = PriceStreamClient::BackoffInitialMs;
-        _first = true;
-        Attempt();
-    }
-
-    void Shutdown() {
-        _ping.stop();
-        _watchdog.stop();
-        _retry.stop();
-        if (_socket) {
-            _socket->disconnect(this);
-            _socket->Abort();
-        }
-    }
+        : StreamRun(client._runner, PriceStreamClient::BackoffInitialMs), _c(client), _host(std::move(host)),
+          _endpoint(std::move(endpoint)), _cookie(std::move(cookie)) {}
 
     void PingNow() {
         _c._pingNowPending = false;
@@ -86,48 +39,18 @@ public:
     }
 
 private:
-    void Attempt() {
-        if (Cancelled())
+    void Attempt() override {
+        if (!BeginAttempt())
             return;
-        _c.SetState(_first ? StreamState::Connecting : StreamState::Reconnecting, _stop);
-        _first = false;
-        _opened = false;
-        _dropReason.reset();
-        ++_attemptId;
-        if (_endpoint) {
-            Connect(*_endpoint, std::nullopt);
-            return;
-        }
-        if (_cookie) {
-            Connect(QUrl(PriceStreamClient::GatewayWsUrl(_host)), _cookie);
-            return;
-        }
-        FetchTicket(_c._api, _stop, _handle, _attemptId, _c._anchor);
+        if (_endpoint)
+            OpenSocket(*_endpoint, std::nullopt, 0);
+        else if (_cookie)
+            OpenSocket(QUrl(PriceStreamClient::GatewayWsUrl(_host)), _cookie, 0);
+        else
+            FetchTicket(_c._api);
     }
 
-    // The ticket answer may complete on any thread; it comes back to the stream thread by the anchor.
-    static QCoro::Task<> FetchTicket(StreamTicketSource* api, std::stop_token stop, std::weak_ptr<RunHandle> handle,
-                                     quint64 attemptId, QObject* anchor) {
-        ApiResult<QString> result = ApiResult<QString>::Fail(QStringLiteral("no ticket source"), 0, QString());
-        if (api) {
-            try {
-                result = co_await api->FetchWsTicketAsync(stop);
-            } catch (const std::exception& e) {
-                result = ApiResult<QString>::Fail(QString::fromUtf8(e.what()), 0, QString());
-            }
-        }
-        QMetaObject::invokeMethod(
-            anchor,
-            [handle, attemptId, result] {
-                if (const auto h = handle.lock(); h && h->Run)
-                    h->Run->OnTicket(attemptId, result);
-            },
-            Qt::QueuedConnection);
-    }
-
-    void OnTicket(quint64 attemptId, const ApiResult<QString>& ticket) {
-        if (attemptId != _attemptId || Cancelled())
-            return;
+    void OnTicket(const ApiResult<QString>& ticket) override {
         if (!ticket.Ok() || ticket.Value().isEmpty()) {
             QString why = ticket.Status() > 0 ? QStringLiteral("HTTP ") + QString::number(ticket.Status())
                                               : QStringLiteral("no answer");
@@ -139,37 +62,22 @@ private:
         QUrl url(PriceStreamClient::GatewayWsUrl(_host));
         url.setQuery(QStringLiteral("ticket=") + QString::fromLatin1(QUrl::toPercentEncoding(ticket.Value())),
                      QUrl::StrictMode);
-        Connect(url, std::nullopt);
+        OpenSocket(url, std::nullopt, 0);
     }
 
-    void Connect(const QUrl& url, const std::optional<StreamCookie>& cookie) {
-        delete _socket;
-        _socket = new StreamSocket(this);
-        connect(_socket, &StreamSocket::Opened, this, &PriceStreamRun::OnOpened);
-        connect(_socket, &StreamSocket::FrameReceived, this, &PriceStreamRun::OnFrame);
-        connect(_socket, &StreamSocket::MessageReceived, this, [this](const QString& text) {
-            if (!Cancelled())
-                _c.HandleMessage(text);
-        });
-        connect(_socket, &StreamSocket::Ended, this, &PriceStreamRun::OnEnded);
-        _socket->Open(url, cookie, _c._clock.Scaled(10000), 0);
-    }
-
-    void OnOpened() {
-        if (Cancelled())
-            return;
+    void OnOpened() override {
         _opened = true;
-        _c._connectedAtMs = _c._clock.NowMs();
+        _runner.ConnectedAtMs = Clock().NowMs();
         _established = false;
-        _c.SetState(StreamState::Connected, _stop);
-        _c._lastRxTick = _c._clock.MonotonicMs();
+        SetState(StreamState::Connected);
+        _c._lastRxTick = Clock().MonotonicMs();
         SendPing();
         _ping.start(_c._timings.PingIntervalMs);
         _watchdog.start(_c._timings.WatchdogCheckMs);
     }
 
-    void OnFrame() {
-        _c._lastRxTick = _c._clock.MonotonicMs();
+    void OnFrame() override {
+        _c._lastRxTick = Clock().MonotonicMs();
         if (!_established && !Cancelled()) {
             _established = true;
             _c.SetLastError(std::nullopt);
@@ -177,111 +85,66 @@ private:
         }
     }
 
-    void SendPing() {
+    void OnMessage(const QString& text) override { _c.HandleMessage(text); }
+
+    void SendPing() override {
         if (!_socket || !_socket->IsOpen())
             return;
-        const qint64 now = _c._clock.NowMs();
+        const qint64 now = Clock().NowMs();
         _c._lastPingSentMs = now;
-        QString error;
-        if (!_socket->SendText(QStringLiteral("{\"type\":\"ping\",\"t\":%1}").arg(now), error)) {
-            RecordDrop(QStringLiteral("network error: ping failed: ") + error);
-            _socket->Abort();
-        }
+        SendPingAt(now);
     }
 
-    void WatchdogLook() {
+    void WatchdogLook() override {
         if (Cancelled() || !_socket)
             return;
-        if (_c._clock.MonotonicMs() - _c._lastRxTick.load() > _c._timings.WatchdogMs) {
-            RecordDrop(QStringLiteral("no data for %1 s (watchdog)").arg(_c._timings.WatchdogMs / 1000));
-            _socket->Abort();
-        }
+        if (Clock().MonotonicMs() - _c._lastRxTick.load() > _c._timings.WatchdogMs)
+            Drop(QStringLiteral("no data for %1 s (watchdog)").arg(_c._timings.WatchdogMs / 1000));
     }
 
-    void RecordDrop(const QString& reason) {
-        if (!_dropReason)
-            _dropReason = reason;
-    }
-
-    void OnEnded(const StreamSocket::End& end) {
-        _ping.stop();
-        _watchdog.stop();
+    void OnEnded(const StreamSocket::End& end) override {
         if (Cancelled())
             return;
-        QString reason;
-        if (_dropReason)
-            reason = *_dropReason;
-        else if (!end.Error.isEmpty())
-            reason = QStringLiteral("network error: ") + end.Error;
-        else if (end.CloseFrame)
-            reason = QStringLiteral("server closed the stream (") + StreamText::CloseCodeText(end.CloseCode) +
-                     QStringLiteral(": ") +
-                     (end.CloseReason.isEmpty() ? QStringLiteral("no description") : end.CloseReason) + QLatin1Char(')');
-        else
-            reason = QStringLiteral("connection closed (") + end.SocketState + QLatin1Char(')');
-        _socket->deleteLater();
-        _socket = nullptr;
+        const QString reason = EndReason(
+            end,
+            QStringLiteral("server closed the stream (") + StreamText::CloseCodeText(end.CloseCode) + QStringLiteral(": ") +
+                (end.CloseReason.isEmpty() ? QStringLiteral("no description") : end.CloseReason) + QLatin1Char(')'),
+            QStringLiteral("connection closed (") + end.SocketState + QLatin1Char(')'));
+        ReleaseSocket();
         EndAttempt(reason);
     }
 
-    void EndAttempt(QString reason) {
+    void EndAttempt(const QString& dropReason) {
         if (Cancelled())
             return;
         _c._lastPingMs = -1;
-        ++_c._reconnectAttempt;
-        _c.SetState(StreamState::Reconnecting, _stop);
-        const qint64 lifetime = _opened ? _c._clock.NowMs() - _c._connectedAtMs.load() : 0;
-        if (_opened && lifetime >= PriceStreamClient::HealthyAfterMs) {
-            _backoff = PriceStreamClient::BackoffInitialMs;
-            _c._reconnectAttempt = 0;
-        }
-        if (reason.trimmed().isEmpty())
-            reason = QStringLiteral("connection ended (no reason reported)");
-        if (_opened && lifetime < PriceStreamClient::HealthyAfterMs)
-            reason = QStringLiteral("connection dropped after %1 ms: ").arg(lifetime) + reason;
+        BeginReconnect();
+        const qint64 lifetime = SettleLifetime(PriceStreamClient::HealthyAfterMs);
+        const QString reason = StreamText::DropText(dropReason, _opened, lifetime, PriceStreamClient::HealthyAfterMs);
         _c.SetLastError(reason);
         _c.ReportDrop(reason, _stop);
-        const int delay = StreamText::Jittered(_backoff, _c._clock.Uniform());
-        _backoff = std::min(2 * _backoff, PriceStreamClient::BackoffMaxMs);
-        emit _c.ReconnectScheduled(_c._reconnectAttempt.load(), delay, reason, lifetime);
-        _retry.start(_c._clock.Scaled(delay));
+        const int delay = NextJitteredDelay(PriceStreamClient::BackoffMaxMs);
+        emit _c.ReconnectScheduled(_runner.ReconnectAttempt.load(), delay, reason, lifetime);
+        Retry(delay);
     }
 
     PriceStreamClient& _c;
-    std::stop_token _stop;
     QString _host;
     std::optional<QUrl> _endpoint;
     std::optional<StreamCookie> _cookie;
-    std::shared_ptr<RunHandle> _handle;
-    QPromise<void> _finished;
-    StreamSocket* _socket = nullptr;
-    QTimer _ping, _watchdog, _retry;
-    int _backoff = PriceStreamClient::BackoffInitialMs;
-    bool _first = true;
-    bool _opened = false;
     bool _established = false;
-    std::optional<QString> _dropReason;
-    quint64 _attemptId = 0;
-
-    friend class PriceStreamClient;
 };
 
 PriceStreamClient::PriceStreamClient(StreamTicketSource* api, PriceStreamTimings timings, StreamClock clock, QObject* parent)
-    : QObject(parent), _api(api), _timings(timings), _clock(std::move(clock)), _anchor(new QObject) {
+    : QObject(parent), _api(api), _timings(timings), _clock(std::move(clock)),
+      _runner(QStringLiteral("price-stream"), _clock, [this](StreamState state) { emit StateChanged(state); }) {
     qRegisterMetaType<PriceTickEvent>();
     qRegisterMetaType<StreamState>();
-    _thread.setObjectName(QStringLiteral("price-stream"));
-    _anchor->moveToThread(&_thread);
-    connect(&_thread, &QThread::finished, _anchor, &QObject::deleteLater);
-    _thread.start();
 }
 
 PriceStreamClient::~PriceStreamClient() {
     Stop();
-    // Events run in order: once this returns, the stopped run has been taken down.
-    QMetaObject::invokeMethod(_anchor, [] {}, Qt::BlockingQueuedConnection);
-    _thread.quit();
-    _thread.wait();
+    _runner.Join();
 }
 
 QString PriceStreamClient::GatewayWsUrl(const QString& host) {
@@ -291,84 +154,40 @@ QString PriceStreamClient::GatewayWsUrl(const QString& host) {
 void PriceStreamClient::Start(const QString& host) {
     Stop();
     ++_startCount;
-    auto* run = new PriceStreamRun(*this, {}, host, _endpointOverride, _sessionCookie);
-    {
-        std::lock_guard lock(_runLock);
-        _host = host;
-        _stop.emplace();
-        run->_stop = _stop->get_token();   // taken now, not when the run begins
-        _run = run;
-        _finished = run->Finished();
-    }
-    _reconnectAttempt = 0;
+    auto* run = new PriceStreamRun(*this, host, _endpointOverride, _sessionCookie);
+    _runner.Install(run, host);
+    _runner.ReconnectAttempt = 0;
     {
         std::lock_guard lock(_gate);
         _everLive = false;
         ClearOutageLocked();
     }
     SetVisible(StreamState::Connecting);
-    run->moveToThread(&_thread);
-    QMetaObject::invokeMethod(run, [run] { run->Begin(); }, Qt::QueuedConnection);
+    _runner.Launch(run);
 }
 
 bool PriceStreamClient::StartOnce(const QString& host) {
-    {
-        std::lock_guard lock(_runLock);
-        if (_stop && _host.compare(host, Qt::CaseInsensitive) == 0)
-            return false;
-    }
+    if (_runner.IsRunningFor(host))
+        return false;
     Start(host);
     return true;
 }
 
 void PriceStreamClient::Stop() {
-    PriceStreamRun* run = nullptr;
-    bool announce = false;
-    {
-        std::lock_guard lock(_runLock);
-        if (!_stop)
-            return;
-        ++_stopCount;
-        _stop->request_stop();
-        _stop.reset();
-        run = std::exchange(_run, nullptr);
-        // Under the same lock as the run's state changes, so a stopped run cannot write after this.
-        announce = State() != StreamState::Stopped;
-        _state = int(StreamState::Stopped);
-    }
-    if (run)
-        QMetaObject::invokeMethod(run, [run] {
-            run->Shutdown();
-            delete run;
-        }, Qt::QueuedConnection);
+    const std::optional<bool> announce = _runner.Stop([this] { ++_stopCount; });
+    if (!announce)
+        return;
     {
         std::lock_guard lock(_gate);
         ClearOutageLocked();
     }
-    if (announce)
+    if (*announce)
         emit StateChanged(StreamState::Stopped);
     SetVisible(StreamState::Stopped);
 }
 
 QCoro::Task<> PriceStreamClient::StopAsync() {
-    QFuture<void> finished;
-    {
-        std::lock_guard lock(_runLock);
-        finished = _finished;
-    }
-    Stop();
-    if (finished.isValid() && !finished.isFinished())
-        co_await finished;
-}
-
-bool PriceStreamClient::IsRunning() const {
-    std::lock_guard lock(_runLock);
-    return _stop.has_value();
-}
-
-QString PriceStreamClient::RunningHost() const {
-    std::lock_guard lock(_runLock);
-    return _stop ? _host : QString();
+    return _runner.StopAsync([this] { Stop(); });
 }
 
 StreamState PriceStreamClient::VisibleState() const {
@@ -398,21 +217,12 @@ bool PriceStreamClient::Nudge(int answerMs) {
         return false;
     const qint64 mark = _clock.MonotonicMs();
     _nudgeTick = mark;
-    PriceStreamRun* run;
-    {
-        std::lock_guard lock(_runLock);
-        run = _run;
-    }
-    if (!run)
+    if (!_runner.Current())
         return false;
     // The anchor outlives every run; the run is looked up again on the stream thread.
     const bool wake = !_pingNowPending.exchange(true);
-    QMetaObject::invokeMethod(_anchor, [this, wake, mark, answerMs] {
-        PriceStreamRun* current;
-        {
-            std::lock_guard lock(_runLock);
-            current = _run;
-        }
+    QMetaObject::invokeMethod(_runner.Anchor(), [this, wake, mark, answerMs] {
+        auto* current = static_cast<PriceStreamRun*>(_runner.Current());
         if (!current)
             return;
         if (wake)
@@ -439,17 +249,6 @@ void PriceStreamClient::SetVisible(StreamState state) {
     emit VisibleStateChanged(state);
 }
 
-bool PriceStreamClient::SetState(StreamState state, const std::stop_token& run) {
-    {
-        std::lock_guard lock(_runLock);
-        if (run.stop_requested() || State() == state)
-            return false;
-        _state = int(state);
-    }
-    emit StateChanged(state);
-    return true;
-}
-
 void PriceStreamClient::ReportDrop(const QString& reason, const std::stop_token& run) {
     if (run.stop_requested())
         return;
@@ -460,7 +259,7 @@ void PriceStreamClient::ReportDrop(const QString& reason, const std::stop_token&
             _outageStartTick = _clock.MonotonicMs();
             _outageVisible = false;
             const quint64 generation = ++_outageGeneration;
-            QTimer::singleShot(_timings.VisibleOutageMs, Qt::PreciseTimer, _anchor, [this, generation, run] {
+            QTimer::singleShot(_timings.VisibleOutageMs, Qt::PreciseTimer, _runner.Anchor(), [this, generation, run] {
                 if (run.stop_requested())
                     return;
                 {

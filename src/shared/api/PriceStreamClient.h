@@ -5,15 +5,12 @@
 #include "shared/api/StreamSupport.h"
 
 #include <QCoroTask>
-#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QThread>
 #include <QUrl>
 
 #include <atomic>
-#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -55,15 +52,15 @@ public:
     void Dispose() { Stop(); }
     bool Nudge(int answerMs);
 
-    bool IsRunning() const;
-    QString RunningHost() const;
-    StreamState State() const { return StreamState(_state.load()); }
+    bool IsRunning() const { return _runner.IsRunning(); }
+    QString RunningHost() const { return _runner.RunningHost(); }
+    StreamState State() const { return _runner.State(); }
     StreamState VisibleState() const;
     qint64 LastRxAgeMs() const;
     bool IsFlowing(int maxAgeMs) const { return State() == StreamState::Connected && LastRxAgeMs() <= maxAgeMs; }
     int LastPingMs() const { return _lastPingMs.load(); }
-    qint64 ConnectedAtMs() const { return _connectedAtMs.load(); }
-    int ReconnectAttempt() const { return _reconnectAttempt.load(); }
+    qint64 ConnectedAtMs() const { return _runner.ConnectedAtMs.load(); }
+    int ReconnectAttempt() const { return _runner.ReconnectAttempt.load(); }
     int NudgeDrops() const { return _nudgeDrops.load(); }
     std::optional<QString> LastError() const;
     int StartCount() const { return _startCount.load(); }
@@ -94,7 +91,6 @@ private:
 
     void ClearOutageLocked();
     void SetVisible(StreamState state);
-    bool SetState(StreamState state, const std::stop_token& run);
     void ReportDrop(const QString& reason, const std::stop_token& run);
     void ReportEstablished(const std::stop_token& run);
     void HandleMessage(const QString& text);
@@ -103,16 +99,8 @@ private:
     StreamTicketSource* _api;
     PriceStreamTimings _timings;
     StreamClock _clock;
-    QThread _thread;
-    QObject* _anchor;                      // lives on the stream thread for the client's whole life
+    StreamRunner _runner;
 
-    mutable std::mutex _runLock;           // _stop, _run, _host, _finished and the raw state change
-    std::optional<std::stop_source> _stop;
-    PriceStreamRun* _run = nullptr;
-    QString _host;
-    QFuture<void> _finished;
-
-    std::atomic<int> _state{int(StreamState::Stopped)};
     std::atomic<qint64> _lastPingSentMs{0};
     std::atomic<qint64> _lastRxTick{0};
     std::atomic<qint64> _nudgeTick{0};
@@ -128,8 +116,6 @@ private:
     bool _everLive = false;
 
     std::atomic<int> _lastPingMs{-1};
-    std::atomic<qint64> _connectedAtMs{0};
-    std::atomic<int> _reconnectAttempt{0};
     std::atomic<int> _nudgeDrops{0};
     mutable std::mutex _errorLock;
     std::optional<QString> _lastError;

@@ -73,6 +73,25 @@ TEST(PriceStreamClient, JittersTheBackOffByTwentyPercentRoundingHalvesToEven) {
     }
 }
 
+TEST(PriceStreamClient, ReportsABlankDropWithAStandInAndAShortLivedOneWithItsLifetime) {
+    const struct { const char* reason; bool opened; qint64 lifetime; const char* text; } cases[] = {
+        {"socket Closed", false, 0, "socket Closed"},
+        {"  ", false, 0, "connection ended (no reason reported)"},
+        {"network error: reset", true, 1200, "connection dropped after 1200 ms: network error: reset"},
+        {"", true, 4999, "connection dropped after 4999 ms: connection ended (no reason reported)"},
+        {"network error: reset", true, 5000, "network error: reset"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(StreamText::DropText(c.reason, c.opened, c.lifetime, PriceStreamClient::HealthyAfterMs), c.text);
+    }
+}
+
+TEST(PriceStreamClient, PutsTheTicketPercentEncodedIntoTheQuery) {
+    EXPECT_EQ(StreamText::TicketUrl("wss://feed.ondel.localhost:8443/v1/prices/stream", "a+b/c=d e").toString(QUrl::FullyEncoded),
+              "wss://feed.ondel.localhost:8443/v1/prices/stream?ticket=a%2Bb%2Fc%3Dd%20e");
+}
+
 TEST(PriceStreamClient, StopOnAStoppedClientChangesNothing) {
     PriceStreamClient client(nullptr);
     Recorder r(client);

@@ -119,7 +119,6 @@ void AdminEventStreamClient::Start(const QString& host, const std::optional<Stre
     Stop();
     auto* run = new AdminStreamRun(*this, host, _endpointOverride, cookie);
     _runner.Install(run, host);
-    _runner.ReconnectAttempt = 0;
     {
         std::lock_guard lock(_gate);
         _outageStartTick = 0;

@@ -59,9 +59,7 @@ private:
             EndAttempt(QStringLiteral("could not get a stream ticket (") + why + QLatin1Char(')'));
             return;
         }
-        QUrl url(PriceStreamClient::GatewayWsUrl(_host));
-        url.setQuery(QStringLiteral("ticket=") + QString::fromLatin1(QUrl::toPercentEncoding(ticket.Value())),
-                     QUrl::StrictMode);
+        const QUrl url = StreamText::TicketUrl(PriceStreamClient::GatewayWsUrl(_host), ticket.Value());
         OpenSocket(url, std::nullopt, 0);
     }
 
@@ -156,7 +154,6 @@ void PriceStreamClient::Start(const QString& host) {
     ++_startCount;
     auto* run = new PriceStreamRun(*this, host, _endpointOverride, _sessionCookie);
     _runner.Install(run, host);
-    _runner.ReconnectAttempt = 0;
     {
         std::lock_guard lock(_gate);
         _everLive = false;

@@ -34,6 +34,12 @@ QString StreamText::GatewayWsUrl(const QString& host, const QString& path) {
     return QStringLiteral("wss://feed.") + feedHost + path;
 }
 
+QUrl StreamText::TicketUrl(const QString& wsUrl, const QString& ticket) {
+    QUrl url(wsUrl);
+    url.setQuery(QStringLiteral("ticket=") + QString::fromLatin1(QUrl::toPercentEncoding(ticket)), QUrl::StrictMode);
+    return url;
+}
+
 QString StreamText::CloseCodeText(int code) {
     const char* name = "Unknown";
     switch (code) {
@@ -198,12 +204,15 @@ bool StreamRunner::SetState(StreamState state, const std::stop_token& run) {
 }
 
 void StreamRunner::Install(StreamRun* run, const QString& host) {
-    std::lock_guard lock(_runLock);
-    _host = host;
-    _stop.emplace();
-    run->_stop = _stop->get_token();   // taken now, not when the run begins
-    _run = run;
-    _finished = run->Finished();
+    {
+        std::lock_guard lock(_runLock);
+        _host = host;
+        _stop.emplace();
+        run->_stop = _stop->get_token();   // taken now, not when the run begins
+        _run = run;
+        _finished = run->Finished();
+    }
+    ReconnectAttempt = 0;
 }
 
 void StreamRunner::Launch(StreamRun* run) {

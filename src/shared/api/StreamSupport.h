@@ -51,6 +51,8 @@ class StreamText {
 public:
     // "wss://feed." + the host less its first label when it has three or more labels + path.
     static QString GatewayWsUrl(const QString& host, const QString& path);
+    // The stream address with the one-time ticket as its query.
+    static QUrl TicketUrl(const QString& wsUrl, const QString& ticket);
     // The close status as its number, a blank and its name.
     static QString CloseCodeText(int code);
     static QString SocketStateName(QAbstractSocket::SocketState state);
@@ -121,7 +123,7 @@ public:
     // False, and nothing announced, when the run was stopped or the state is unchanged.
     bool SetState(StreamState state, const std::stop_token& run);
 
-    // Makes the run current under a fresh stop source, then hands it to the stream thread.
+    // Makes the run current under a fresh stop source with no attempts counted, then hands it to the stream thread.
     void Install(StreamRun* run, const QString& host);
     void Launch(StreamRun* run);
     // Stops the current run; std::nullopt when none was running, else whether a state is to be announced.

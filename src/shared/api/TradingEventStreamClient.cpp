@@ -22,9 +22,7 @@ private:
             EndAttempt();
             return;
         }
-        QUrl url(TradingEventStreamClient::GatewayWsUrl(_host));
-        url.setQuery(QStringLiteral("ticket=") + QString::fromLatin1(QUrl::toPercentEncoding(ticket.Value())),
-                     QUrl::StrictMode);
+        const QUrl url = StreamText::TicketUrl(TradingEventStreamClient::GatewayWsUrl(_host), ticket.Value());
         OpenSocket(url, std::nullopt, TradingEventStreamClient::KeepAliveMs);
     }
 
@@ -81,7 +79,6 @@ void TradingEventStreamClient::Start(const QString& host) {
     ++_startCount;
     auto* run = new TradingStreamRun(*this, host);
     _runner.Install(run, host);
-    _runner.ReconnectAttempt = 0;
     _runner.Launch(run);
 }
 

@@ -1,16 +1,11 @@
 #include "shared/trading/SideRestriction.h"
 
+#include "shared/api/RecordFields.h"
+
 namespace ondel::trading {
 
-SideMode SideRestriction::Parse(const QString& text) {
-    QString key = text.trimmed().toUpper();
-    key.replace(u'-', u'_').replace(u' ', u'_');
-    if (key == u"BUY_ONLY" || key == u"BUYONLY")
-        return SideMode::BuyOnly;
-    if (key == u"SELL_ONLY" || key == u"SELLONLY")
-        return SideMode::SellOnly;
-    return SideMode::Both;
-}
+// The records read the same words; one rule serves both.
+SideMode SideRestriction::Parse(const QString& text) { return api::fields::ParseSideMode(text); }
 
 bool SideRestriction::Allows(SideMode mode, bool isBuy) {
     switch (mode) {

@@ -1,15 +1,11 @@
 #include "shared/trading/TradingStates.h"
 
+#include "shared/api/RecordFields.h"
+
 namespace ondel::trading {
 
-TradingState TradingStates::Parse(const QString& text) {
-    const QString key = text.trimmed().toLower().replace(u'-', u'_');
-    if (key == u"halted")
-        return TradingState::Halted;
-    if (key == u"close_only" || key == u"closeonly")
-        return TradingState::CloseOnly;
-    return TradingState::Open;
-}
+// The records read the same words (with no rights text); one rule serves both.
+TradingState TradingStates::Parse(const QString& text) { return api::fields::ParseTradingState(text, QString()); }
 
 TradingState TradingStates::WithRights(TradingState state, const QString& rights) {
     const QString key = rights.toUpper();

@@ -4,6 +4,7 @@
 #include "support/DevServerProcess.h"
 
 #include <QCoroTask>
+#include <gtest/gtest.h>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -34,6 +35,23 @@ private:
     QTemporaryDir _dir;
     std::unique_ptr<DevServerProcess> _server;
     quint16 _gatewayPort = 0;
+};
+
+// A suite with one dev broker for all its tests, reset before each test.
+class BrokerSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        broker = new EndpointBroker();
+        QString error;
+        ASSERT_TRUE(broker->Start(&error)) << error.toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete broker;
+        broker = nullptr;
+    }
+    void SetUp() override { broker->Control(QStringLiteral("/dev/reset"), QStringLiteral("{}")); }
+
+    static inline EndpointBroker* broker = nullptr;
 };
 
 // Drives a task to its end from the test's thread.

@@ -11,19 +11,10 @@ using ondel::test::Await;
 
 namespace {
 
-class Endpoints : public ::testing::Test {
+class Endpoints : public ondel::test::BrokerSuite {
 protected:
-    static void SetUpTestSuite() {
-        broker = new EndpointBroker();
-        QString error;
-        ASSERT_TRUE(broker->Start(&error)) << error.toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete broker;
-        broker = nullptr;
-    }
     void SetUp() override {
-        broker->Control(QStringLiteral("/dev/reset"), QStringLiteral("{}"));
+        BrokerSuite::SetUp();
         trader = broker->SignedIn();
         ASSERT_TRUE(trader);
     }
@@ -38,7 +29,6 @@ protected:
         return r.Value();
     }
 
-    static inline EndpointBroker* broker = nullptr;
     std::unique_ptr<ApiClient> trader;
 };
 

@@ -287,19 +287,10 @@ TEST(GatewayRouting, A429PausesOnceThenTriesOnceMore) {
 }
 
 // Orders of the plain trader against the dev server's gateway port.
-class GatewayAgainstBroker : public ::testing::Test {
+class GatewayAgainstBroker : public ondel::test::BrokerSuite {
 protected:
-    static void SetUpTestSuite() {
-        broker = new EndpointBroker();
-        QString error;
-        ASSERT_TRUE(broker->Start(&error)) << error.toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete broker;
-        broker = nullptr;
-    }
     void SetUp() override {
-        broker->Control(QStringLiteral("/dev/reset"), QStringLiteral("{}"));
+        BrokerSuite::SetUp();
         GatewayExec::SetSettings({QString(), QStringLiteral("ondeldevbroker")});
         UseGatewayHost(QStringLiteral("gateway.ondel.localhost:%1").arg(broker->GatewayPort()));
         trader = broker->SignedIn();
@@ -339,7 +330,6 @@ protected:
         return ids;
     }
 
-    static inline EndpointBroker* broker = nullptr;
     std::unique_ptr<ScopedEnv> env;
     std::unique_ptr<ApiClient> trader;
 };

@@ -24,10 +24,19 @@ for target in "${targets[@]}"; do
   artifacts="$fuzz_dir/artifacts/$name/"
   mkdir -p "$artifacts"
   echo "fuzzing $name for ${per_target}s"
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ASAN_OPTIONS=detect_leaks=1 \
-    "$fuzz_dir/fuzz/$target" -max_total_time="$per_target" -rss_limit_mb=2048 -timeout=10 -max_len=65536 \
-      -print_final_stats=1 -dict="$root/fuzz/$name.dict" -artifact_prefix="$artifacts" "$work" "$root/fuzz/corpus/$name"
+  # The fuzzer's progress lines go to a log; on failure its end is shown, on success the final stats.
+  log="$fuzz_dir/fuzz-$name.log"
+  if ! UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+       ASAN_OPTIONS=detect_leaks=1 \
+       "$fuzz_dir/fuzz/$target" -max_total_time="$per_target" -rss_limit_mb=2048 -timeout=10 -max_len=65536 \
+         -print_final_stats=1 -dict="$root/fuzz/$name.dict" -artifact_prefix="$artifacts" "$work" \
+         "$root/fuzz/corpus/$name" >"$log" 2>&1; then
+    tail -n 80 "$log"
+    rm -rf "$work"
+    echo "fuzzing $name failed; inputs are in $artifacts" >&2
+    exit 1
+  fi
+  grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
   rm -rf "$work"
 done
 echo "fuzzing found no crash, hang or leak"

@@ -4,6 +4,7 @@
 #include "shared/trading/PriceRounding.h"
 #include "shared/trading/SlTpValidation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ondel::trading {
@@ -46,7 +47,9 @@ std::optional<QString> OrderValidation::ValidatePendingPrice(bool isBuy, const Q
         return head + QStringLiteral(" price must be above ") + PriceRounding::Format(reference, digits);
     if (stopLevel && *stopLevel > 0) {
         const double minimum = PriceRounding::TickSize(digits) * *stopLevel;
-        if (minimum - 1e-12 > std::fabs(price - reference))
+        // The tolerance grows with the prices, whose difference carries the noise of their magnitude.
+        const double tolerance = std::max(1e-12, std::max(std::fabs(price), std::fabs(reference)) * 1e-14);
+        if (minimum - tolerance > std::fabs(price - reference))
             return QStringLiteral("Price must be at least ") + PriceRounding::Format(minimum, digits) + QStringLiteral(" away from the current price");
     }
     return std::nullopt;

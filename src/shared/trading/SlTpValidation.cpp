@@ -5,12 +5,17 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ondel::trading {
 namespace {
 
-constexpr double Tolerance = 1e-12;
+// The difference of two prices carries the noise of their magnitude (at 60,000 a tick comes out
+// 1.5e-12 short), so the tolerance grows with the prices once that noise passes 1e-12.
+double Tolerance(double reference, double level) {
+    return std::max(1e-12, std::max(std::fabs(reference), std::fabs(level)) * 1e-14);
+}
 
 QString ReferenceText(bool isBuy, double reference, int digits, const std::optional<QString>& name) {
     return (name ? *name : SlTpValidation::CloseSideName(isBuy)) + u' ' + PriceRounding::Format(reference, digits);
@@ -25,7 +30,7 @@ std::optional<QString> SlTpValidation::Validate(bool isBuy, double reference, st
     const QString side = isBuy ? QStringLiteral("BUY") : QStringLiteral("SELL");
     const QString ref = ReferenceText(isBuy, reference, digits, referenceName);
     const auto tooClose = [&](double level, const char* leg) -> std::optional<QString> {
-        if (minimum && *minimum - Tolerance > std::fabs(reference - level))
+        if (minimum && *minimum - Tolerance(reference, level) > std::fabs(reference - level))
             return side + u' ' + QLatin1String(leg) + QStringLiteral(" must be at least ") + PriceRounding::Format(*minimum, digits)
                 + QStringLiteral(" away from ") + ref;
         return std::nullopt;

@@ -51,6 +51,11 @@ TEST(OrderValidation, ChecksPendingPricesAgainstTheMarket) {
     EXPECT_EQ(OrderValidation::ValidatePendingPrice(true, "limit", 150.000 - 0.014, 149.99, 150.000, 3, 15),
               "Price must be at least 0.015 away from the current price");
     EXPECT_EQ(OrderValidation::ValidatePendingPrice(true, "limit", 150.000 - 0.015, 149.99, 150.000, 3, 15), std::nullopt);
+    // One tick away on a symbol priced at 60,000 is one tick, though the doubles differ by a little less.
+    EXPECT_EQ(OrderValidation::ValidatePendingPrice(true, "limit", 59999.9, 59999.5, 60000.0, 1, 1), std::nullopt);
+    EXPECT_EQ(OrderValidation::ValidatePendingPrice(false, "limit", 43210.5, 43210.4, 43210.6, 1, 1), std::nullopt);
+    EXPECT_EQ(OrderValidation::ValidatePendingPrice(true, "limit", 59999.95, 59999.5, 60000.0, 1, 1),
+              "Price must be at least 0.1 away from the current price");
     EXPECT_EQ(OrderValidation::ValidatePendingPrice(true, "limit", 1.1, 0, 1.1002, 4, {}), "No live price for this symbol yet");
     EXPECT_EQ(OrderValidation::RiskRewardText(50, 125), "1:2.5");
     EXPECT_EQ(OrderValidation::RiskRewardText(0, 125), "");

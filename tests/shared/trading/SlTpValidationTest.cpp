@@ -30,6 +30,22 @@ TEST(SlTpValidation, RefusesLevelsOnTheWrongSideOrTooClose) {
     }
 }
 
+TEST(SlTpValidation, MeasuresTheMinimumDistanceInTicksOnHighPricedSymbols) {
+    // At 60,000 the difference of two prices one tick apart comes out a little under the tick.
+    const struct { bool buy; double reference, sl, tp; std::optional<QString> problem; } cases[] = {
+        {true, 60000.0, 59999.9, 0, std::nullopt},
+        {true, 43210.5, 43210.4, 0, std::nullopt},
+        {false, 99999.9, 0, 99999.8, std::nullopt},
+        {true, 60000.0, 59999.95, 0, "BUY SL must be at least 0.1 away from Bid 60000.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.reference);
+        const auto sl = c.sl > 0 ? std::optional<double>(c.sl) : std::nullopt;
+        const auto tp = c.tp > 0 ? std::optional<double>(c.tp) : std::nullopt;
+        EXPECT_EQ(SlTpValidation::Validate(c.buy, c.reference, sl, tp, 1, 1), c.problem);
+    }
+}
+
 TEST(SlTpValidation, RewordsTheServersRefusals) {
     EXPECT_EQ(SlTpValidation::MapServerError(" sl must be below the reference price for a buy ", false, 1.1, 5),
               "BUY SL must be below Ask 1.10000");

@@ -14,7 +14,7 @@ QString OrderValidation::LotLimitText(double lots) {
 }
 
 std::optional<QString> OrderValidation::ValidateVolume(double volume, double minLot, double maxLot, double lotStep) {
-    if (std::isnan(volume) || volume <= 0)
+    if (!std::isfinite(volume) || volume <= 0)
         return QStringLiteral("Enter a valid lot size");
     if (minLot > 0 && volume < minLot - 1e-9)
         return QStringLiteral("Minimum lot is ") + LotLimitText(minLot);

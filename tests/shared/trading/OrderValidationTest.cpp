@@ -19,6 +19,8 @@ TEST(OrderValidation, ChecksVolumeAgainstTheLotLimitsAndGrid) {
         {0.25, 0.05, 100, 0.1, std::nullopt},
         {0, 0.01, 100, 0.01, "Enter a valid lot size"},
         {NAN, 0.01, 100, 0.01, "Enter a valid lot size"},
+        // Without a maximum an infinite volume would slip through the grid test.
+        {INFINITY, 0.01, 0, 0.01, "Enter a valid lot size"},
         {0.001, 0.01, 100, 0.01, "Minimum lot is 0.01"},
         {101, 0.01, 100, 0.01, "Maximum lot is 100"},
         // A step of 0.001 is named with its own decimals, never as 0.

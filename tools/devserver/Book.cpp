@@ -745,7 +745,7 @@ Reply TradingBook::History(const QString& account, const Call& call) const {
     Reply r = Reply::Json(out + "]}");
     r.With("x-total-count", QByteArray::number(total)).With("x-row-limit", QByteArray::number(limit));
     if (total > limit)
-        r.With("x-truncated", "1");
+        r.With("x-truncated", "true");
     return r;
 }
 

@@ -4,9 +4,9 @@
 #include <QCoroTimer>
 #include <QPromise>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
-#include <chrono>
 #include <limits>
 #include <mutex>
 
@@ -38,8 +38,13 @@ OrderLookup::OrderLookup(ReadFn read, std::function<int()> gapMs, std::function<
     _state->Now = std::move(now);
     _state->LastReadMs = std::move(lastReadMs);
     _state->MarkRead = std::move(markRead);
+    // A coarse timer may end up to 5 % early, and a read sooner than the gap is what the gap prevents.
     _state->Delay = delay ? std::move(delay) : DelayFn([](int ms) -> QCoro::Task<> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        timer.start(ms);
+        co_await timer;
     });
 }
 

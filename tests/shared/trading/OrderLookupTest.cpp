@@ -1,6 +1,7 @@
 #include "shared/trading/OrderLookup.h"
 
 #include <QCoroFuture>
+#include <QElapsedTimer>
 #include <QPromise>
 #include <QThread>
 #include <QTest>
@@ -211,4 +212,28 @@ TEST(OrderLookup, AnswersARequestMadeOnAnotherThread) {
     EXPECT_TRUE(found.load());
     worker.quit();
     worker.wait();
+}
+
+// The ordinary timer delay must never end a wait early: a read sooner than the owner's gap is exactly
+// what the gap is there to prevent. Real time, because the default delay is what is under test.
+TEST(OrderLookup, TheDefaultDelayNeverReadsSoonerThanTheGap) {
+    constexpr int Gap = 170;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastRead = clock.elapsed();
+    QList<qint64> sinceLastRead;
+    OrderLookup lookup(
+        []() -> QCoro::Task<OrderLookup::Orders> { co_return QList<OrderInfo>{Order("o1", "k1")}; }, [] { return Gap; },
+        [&] { return clock.elapsed(); }, [&] { return lastRead; },
+        [&](qint64 t) {
+            sinceLastRead.append(t - lastRead);
+            lastRead = t;
+        });
+    for (int i = 0; i < 6; ++i) {
+        const auto order = QCoro::waitFor(lookup.FindAsync("k1"));
+        ASSERT_TRUE(order.has_value());
+    }
+    ASSERT_EQ(sinceLastRead.size(), 6);
+    for (qint64 ms : sinceLastRead)
+        EXPECT_GE(ms, Gap);
 }

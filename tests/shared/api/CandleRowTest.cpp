@@ -66,6 +66,8 @@ TEST(JournalTime, GivesOneUtcStampFromAStampOrATimeOfDay) {
     const JournalCase cases[] = {
         {"offset stamp", "2024-03-01T12:00:00+02:00", std::nullopt, earlyMorning, "2024-03-01T10:00:00.0000000+00:00"},
         {"stamp without offset", "2024-03-01T12:00:00.25", "09:00:00", earlyMorning, "2024-03-01T12:00:00.2500000+00:00"},
+        {"stamp with ticks", "2024-03-01T12:00:00.1234567+01:00", std::nullopt, earlyMorning, "2024-03-01T11:00:00.1234567+00:00"},
+        {"stamp with microseconds", "2024-03-01T12:00:00.000045Z", std::nullopt, earlyMorning, "2024-03-01T12:00:00.0000450+00:00"},
         {"time from yesterday", "", "23:59:30", earlyMorning, "2024-03-01T23:59:30.0000000+00:00"},
         {"time within a minute of now", "", "23:59:30", lateEvening, "2024-03-02T23:59:30.0000000+00:00"},
         {"unusable stamp falls to the time", "garbage", "00:00:05", earlyMorning, "2024-03-02T00:00:05.0000000+00:00"},

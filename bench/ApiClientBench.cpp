@@ -8,7 +8,12 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 using namespace ondel::api;
@@ -131,10 +136,56 @@ void BM_BareCurlGet(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// Prints each benchmark's real time beside the bare libcurl call of the same size, so one run shows the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            // One plain run, or the median and the fastest of repetitions (the fastest is the one a busy
+            // machine disturbed least).
+            const std::string name = run.run_name.function_name + '/' + run.run_name.args;
+            if (run.run_type == Run::RT_Iteration && run.repetitions <= 1)
+                _times[{"", name}] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Aggregate && (run.aggregate_name == "median" || run.aggregate_name == "min"))
+                _times[{run.aggregate_name, name}] = run.GetAdjustedRealTime();
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\nRatio to a bare libcurl call on a reused handle (goal: at most 1.30):\n");
+        for (const auto& [key, time] : _times) {
+            const auto& [statistic, name] = key;
+            if (name.rfind("BM_BareCurlGet/", 0) == 0)
+                continue;
+            const std::string size = name.substr(name.find('/') + 1);
+            const auto bare = _times.find({statistic, "BM_BareCurlGet/" + size});
+            if (bare != _times.end() && bare->second > 0)
+                std::printf("  %-24s %-7s %9.1f us  bare %9.1f us  ratio %.2f\n", name.c_str(), statistic.c_str(), time,
+                            bare->second, time / bare->second);
+        }
+    }
+
+private:
+    std::map<std::pair<std::string, std::string>, double> _times;    // (statistic, benchmark) -> real time
+};
+
+double Fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 }  // namespace
 
-BENCHMARK(BM_ApiClientGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_TransportGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_BareCurlGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ApiClientGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_TransportGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_BareCurlGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,9 +1,16 @@
 // Merging, grouping and re-sorting the history tab of a busy account: 10,000 rows, a third of them
-// closed in several steps.
-#include "shared/trading/HistoryDeals.h"
-#include "shared/trading/HistoryMerge.h"
-#include "shared/trading/HistoryGroups.h"
-#include "shared/trading/HistorySort.h"
+// closed in several steps. The baseline is one plain copy of the held rows into a sized list: the
+// least a view that owns its rows can cost.
+// A pass makes about 20 MB of fresh rows. Where the C library hands freed memory back to the system
+// between passes, first-touch page faults can outweigh the work itself (on a loaded virtual machine
+// by far); run with GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=33554432
+// to see the work on a warm heap.
+#include "BaselineRatio.h"
+
+#include "shared/trading/history/HistoryDeals.h"
+#include "shared/trading/history/HistoryMerge.h"
+#include "shared/trading/history/HistoryGroups.h"
+#include "shared/trading/history/HistorySort.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -80,6 +87,20 @@ const QList<HistoryRow>& Page() {
     return rows;
 }
 
+void CopyRowsOnce() {
+    QList<HistoryRow> copy;
+    copy.reserve(Held().size());
+    for (const HistoryRow& r : Held())
+        copy.append(r);
+    benchmark::DoNotOptimize(copy);
+}
+
+void MergeAndGroup() {
+    const auto merged = HistoryMerge::Merge(Held(), Page());
+    const auto view = HistoryDeals::SingleView(merged, HistoryDeals::Lowest(), HistoryDeals::Highest());
+    benchmark::DoNotOptimize(HistoryGroups::Build(view, false));
+}
+
 void BM_MergePageIntoHistory(benchmark::State& state) {
     Held();
     Page();
@@ -89,17 +110,40 @@ void BM_MergePageIntoHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_MergePageIntoHistory)->Unit(benchmark::kMillisecond);
 
+// Every step copies: the held list and the page stay with the caller, the view is kept apart.
 void BM_MergeAndGroupHistory(benchmark::State& state) {
     Held();
     Page();
-    for (auto _ : state) {
-        const auto merged = HistoryMerge::Merge(Held(), Page());
-        const auto view = HistoryDeals::SingleView(merged, HistoryDeals::Lowest(), HistoryDeals::Highest());
-        benchmark::DoNotOptimize(HistoryGroups::Build(view, false));
-    }
+    for (auto _ : state)
+        MergeAndGroup();
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 BENCHMARK(BM_MergeAndGroupHistory)->Unit(benchmark::kMillisecond);
+
+void BM_MergeAndGroupBesideOneCopy(benchmark::State& state) {
+    Held();
+    Page();
+    ondel::bench::BesideBaseline(state, MergeAndGroup, CopyRowsOnce);
+}
+BENCHMARK(BM_MergeAndGroupBesideOneCopy)->Unit(benchmark::kMillisecond);
+
+// As the history tab does it: the held list and the fresh page are given up to the merge, the merged
+// list is kept, and the view is handed on to the groups.
+void BM_MergeAndGroupHistoryHandedOn(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<HistoryRow> held = Held();
+        QList<HistoryRow> page = Page();
+        held.detach();
+        page.detach();
+        state.ResumeTiming();
+        const auto merged = HistoryMerge::Merge(std::move(held), std::move(page));
+        auto view = HistoryDeals::SingleView(merged, HistoryDeals::Lowest(), HistoryDeals::Highest());
+        benchmark::DoNotOptimize(HistoryGroups::Build(std::move(view), false));
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+}
+BENCHMARK(BM_MergeAndGroupHistoryHandedOn)->Unit(benchmark::kMillisecond);
 
 void BM_SingleViewOfHistory(benchmark::State& state) {
     Held();

@@ -1,8 +1,18 @@
-#include "shared/trading/AccountMath.h"
-#include "shared/trading/ClientQuote.h"
-#include "shared/trading/PreTradeGate.h"
+// Re-valuing an account after one tick: 1,000 open positions over 50 symbols. The baseline is the same
+// arithmetic written by hand over flat arrays indexed by symbol, with the rates and percentages at hand.
+#include "BaselineRatio.h"
+
+#include "shared/trading/account/AccountMath.h"
+#include "shared/trading/account/AccountValuation.h"
+#include "shared/trading/quotes/ClientQuote.h"
+#include "shared/trading/ticket/PreTradeGate.h"
+
+#include "shared/trading/account/HedgedMargin.h"
 
 #include <benchmark/benchmark.h>
+
+#include <array>
+#include <vector>
 
 using namespace ondel::trading;
 
@@ -52,6 +62,86 @@ void BM_AccountSummaryAfterOneTick(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AccountSummaryAfterOneTick)->Unit(benchmark::kMicrosecond);
+
+// The hand-written baseline: positions as flat records with their symbol's index, ticks, rates and
+// percentages in arrays by that index, books by symbol (no two symbols differ only in case here).
+struct FlatAccount {
+    struct Position {
+        int Symbol;
+        bool IsBuy;
+        double Volume;
+        double OpenPrice;
+        double ContractSize;
+    };
+    std::vector<Position> Positions;
+    std::vector<double> CloseBid, CloseAsk, Rate, Pct;
+
+    explicit FlatAccount(const Account& a) {
+        for (const OpenPosition& p : a.Positions)
+            Positions.push_back({static_cast<int>(a.Symbols.indexOf(p.Symbol)), p.IsBuy, p.Volume, p.OpenPrice, p.ContractSize});
+        for (const QString& s : a.Symbols) {
+            CloseBid.push_back(a.Ticks[s].CloseBid());
+            CloseAsk.push_back(a.Ticks[s].CloseAsk());
+            Rate.push_back(a.Rates.value(s));
+            Pct.push_back(a.Pcts.value(s, 200));
+        }
+    }
+
+    AccountSummary Summary(double balance, int leverage) const {
+        struct Book {
+            double BuyVolume = 0, BuyMargin = 0, SellVolume = 0, SellMargin = 0;
+        };
+        std::array<Book, 64> books{};
+        double equity = balance;
+        double floating = 0;
+        for (const Position& p : Positions) {
+            const double bid = CloseBid[p.Symbol];
+            const double ask = CloseAsk[p.Symbol];
+            const double rate = Rate[p.Symbol];
+            const double pnl = rate * (((p.IsBuy ? bid - p.OpenPrice : p.OpenPrice - ask) * p.ContractSize) * p.Volume);
+            equity += pnl;
+            floating += pnl;
+            const double margin = rate * (((p.IsBuy ? bid : ask) * (p.Volume * p.ContractSize)) / leverage);
+            Book& b = books[static_cast<size_t>(p.Symbol)];
+            (p.IsBuy ? b.BuyVolume : b.SellVolume) += p.Volume;
+            (p.IsBuy ? b.BuyMargin : b.SellMargin) += margin;
+        }
+        double used = 0;
+        for (size_t i = 0; i < Pct.size(); ++i) {
+            const Book& b = books[i];
+            used += HedgedMargin::BookMargin(b.BuyVolume, b.BuyMargin, b.SellVolume, b.SellMargin, Pct[i]);
+        }
+        return {balance, equity, used, equity - used, used > 0 ? equity / used * 100 : 0, used > 0, floating, 0};
+    }
+};
+
+void BM_AccountValuationAfterOneTick(benchmark::State& state) {
+    const Account& a = TheAccount();
+    const auto rateFor = [&a](const QString& s) -> std::optional<double> { return a.Rates.value(s); };
+    const auto pctFor = [&a](const QString& s) { return a.Pcts.value(s, 200); };
+    AccountValuation valuation(a.Positions);
+    for (const QString& s : a.Symbols)
+        valuation.SetTick(s, a.Ticks[s]);
+    FlatAccount flat(a);
+    int n = 0;
+    ondel::bench::BesideBaseline(
+        state,
+        [&] {
+            const QString& symbol = a.Symbols[n++ % 50];
+            const double bid = 1.0 + (n % 100) * 0.0001;
+            valuation.SetTick(symbol, ClientQuote::TickFor(bid, bid + 0.0002, SpreadRule::Markup(0.00003), false, n));
+            benchmark::DoNotOptimize(valuation.Summary(10'000'000, 100, 0, pctFor, rateFor));
+        },
+        [&] {
+            const int symbol = n % 50;
+            const double bid = 1.0 + (n % 100) * 0.0001;
+            const PriceTick tick = ClientQuote::TickFor(bid, bid + 0.0002, SpreadRule::Markup(0.00003), false, n);
+            flat.CloseBid[static_cast<size_t>(symbol)] = tick.CloseBid();
+            flat.CloseAsk[static_cast<size_t>(symbol)] = tick.CloseAsk();
+            benchmark::DoNotOptimize(flat.Summary(10'000'000, 100));
+        });
+}
+BENCHMARK(BM_AccountValuationAfterOneTick)->Unit(benchmark::kMicrosecond);
 
 void BM_PreTradeGateOneOrder(benchmark::State& state) {
     const Account& a = TheAccount();

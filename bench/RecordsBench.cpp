@@ -1,6 +1,7 @@
 // Reading whole server answers into records: a 1,000-row positions answer and a 10,000-row history answer.
-#include "shared/api/HistoryRow.h"
-#include "shared/api/PositionInfo.h"
+#include "HistoryAnswer.h"
+#include "shared/api/records/HistoryRow.h"
+#include "shared/api/records/PositionInfo.h"
 #include "shared/io/Json.h"
 
 #include <benchmark/benchmark.h>
@@ -23,24 +24,6 @@ QByteArray PositionsAnswer(int rows) {
                    R"("slAmount":12.50,"closePendingOrder":null})")
                    .arg(i).arg(100000 + i).arg(i % 2 ? "BUY" : "SELL").arg(0.01 * (i % 100 + 1), 0, 'f', 2)
                    .arg(8500 + i % 400).arg(8000 + i % 300).arg(i % 97).arg(i % 60, 2, 10, QLatin1Char('0'))
-                   .toUtf8();
-    }
-    return out + "]}";
-}
-
-QByteArray HistoryAnswer(int rows) {
-    QByteArray out = R"({"rows":[)";
-    for (int i = 0; i < rows; ++i) {
-        if (i)
-            out += ',';
-        out += QStringLiteral(
-                   R"({"id":"h-%1","ticket":%2,"symbol":{"name":"GBPUSD","digits":5},"side":"BUY","volume":1,)"
-                   R"("openPrice":1.25,"closePrice":"1.26","swap":-0.5,"commission":-2,"realizedPnl":%3.5,)"
-                   R"("closedAt":"2024-03-02T10:00:00Z","createdAt":"2024-03-01T10:00:00Z","status":"closed",)"
-                   R"("closes":[{"at":"2024-03-02T09:00:00Z","volume":0.4,"price":"1.2601","pnl":40,"final":false},)"
-                   R"({"at":"2024-03-02T10:00:00Z","volume":0.6,"price":1.26,"pnl":60,"final":true}],)"
-                   R"("closeExecution":{"venue":"LP1","slippage":0.10},"lastCloseAt":"2024-03-02T10:00:00Z"})")
-                   .arg(i).arg(200000 + i).arg(i % 500)
                    .toUtf8();
     }
     return out + "]}";

@@ -1,5 +1,5 @@
-#include "shared/trading/SmartRuleBackoff.h"
-#include "shared/trading/SmartRules.h"
+#include "shared/trading/smartrules/SmartRuleBackoff.h"
+#include "shared/trading/smartrules/SmartRules.h"
 
 #include <QDateTime>
 #include <QList>

@@ -6,6 +6,8 @@ export ONDEL_DEV_CERT_DIR=$cert_dir
 # ccache hits across fresh clones only with these two.
 export CCACHE_BASEDIR=$(dirname "$root")
 export CCACHE_NOHASHDIR=1
+# Precompiled headers are cached only with these.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 # The client trusts the local dev CA through the standard variable (handed to libcurl and added to
 # Qt's TLS defaults by the program); checks stay on.

@@ -2,11 +2,19 @@
 # Builds the libFuzzer targets with clang and runs each one for a bounded time over its seed corpus.
 # Fails on any crash, hang, leak or sanitizer report.
 set -euo pipefail
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+  cat <<'USAGE'
+usage: scripts/fuzz.sh
+  Builds the fuzz targets with clang into $ONDEL_FUZZ_BUILD_DIR (default build-fuzz/) and runs them
+  for $ONDEL_FUZZ_SECONDS in all (default 60).
+USAGE
+  exit 0
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
 fuzz_dir=${ONDEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
 total_seconds=${ONDEL_FUZZ_SECONDS:-60}
-targets=(ondel_fuzz_records)
+targets=(ondel_fuzz_records ondel_fuzz_streams)
 
 # The fuzz targets set their own sanitizer and coverage flags on the sources they compile.
 cmake -S "$root" -B "$fuzz_dir" -G Ninja \

@@ -2,6 +2,13 @@
 # Makes a local CA and a server certificate for the dev server's loopback names.
 # Keys stay on this machine (the folder is ignored by git); an existing set is kept while valid.
 set -euo pipefail
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+  cat <<'USAGE'
+usage: scripts/make-dev-certs.sh
+  Makes the dev server's local CA and certificate in $ONDEL_DEV_CERT_DIR (default .devcerts/); keeps a valid set.
+USAGE
+  exit 0
+fi
 source "$(dirname "$0")/env.sh"
 mkdir -p "$cert_dir"
 chmod 700 "$cert_dir"

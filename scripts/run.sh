@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the local dev server and runs the terminal against it.
 set -euo pipefail
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+  cat <<'USAGE'
+usage: scripts/run.sh
+  Installs what is missing (sudo), builds, starts the dev server and runs the terminal against it.
+  ONDEL_DEV_SEED: the accounts seed file; ONDEL_DEV_PORT: the server's port (default: any free one).
+USAGE
+  exit 0
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/setup.sh"
 source "$here/env.sh"
@@ -25,3 +33,9 @@ port=$(cat "$port_file")
 echo "dev server: https://trade.ondel.localhost:$port"
 curl -sS --cacert "$SSL_CERT_FILE" "https://trade.ondel.localhost:$port/api/health"; echo
 "$build_dir/src/app/ondel-terminal" --identity
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "no display: the terminal's window needs one (run this in a desktop session, or under xvfb-run)"
+  exit 0
+fi
+# The terminal runs until its window is closed; the dev server stops with it.
+"$build_dir/src/app/ondel-terminal"

@@ -1,57 +1,124 @@
+#include "app/app/App.h"
+#include "app/app/PerfMonitor.h"
+#include "app/app/ProcessSlots.h"
+#include "app/app/StartOptions.h"
 #include "shared/client/BrandStore.h"
-#include "shared/client/ClientServices.h"
 #include "shared/client/ClientIdentity.h"
+#include "shared/client/ClientServices.h"
+#include "shared/client/CrashGuard.h"
+#include "shared/client/SingleInstance.h"
 #include "shared/io/BackgroundFileWriter.h"
 
-#include <QDateTime>
-#include <QFile>
+#include <QElapsedTimer>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QQuickWindow>
 #include <QStringList>
 
 #include <chrono>
 #include <cstdio>
 
+Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Ondel_AppPlugin)
+
 namespace {
 
-// Appends one line to the error log in the data folder; when that can't be written the line goes to
-// standard error instead, so a broken data folder is never silent.
-void WriteErrorLog(const QString& line) {
-    const QByteArray text =
-        (QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + line + QLatin1Char('\n'))
-            .toUtf8();
-    QFile log(ondel::client::AppDataFolder::FilePath(QStringLiteral("terminal-errors.log")));
-    if (!log.open(QIODevice::Append | QIODevice::Text) || log.write(text) != text.size())
-        std::fprintf(stderr, "%s", text.constData());
+using ondel::app::App;
+using ondel::app::StartOptions;
+using namespace ondel::client;
+
+bool HasDisplay() {
+    return !qEnvironmentVariable("QT_QPA_PLATFORM").isEmpty() || !qEnvironmentVariable("DISPLAY").isEmpty() ||
+           !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
+}
+
+// With ONDEL_EXIT_AFTER_START=1 the program leaves once its first window has drawn a frame, and says how long
+// that took and which process-wide hooks were left unset (a check of the start-up, used by the tests).
+void ExitAfterFirstFrame(App& app, const QElapsedTimer& started) {
+    auto* window = qobject_cast<QQuickWindow*>(app.MainWindow());
+    auto finish = [&app, &started] {
+        const QStringList unset = ondel::app::ProcessSlots::Unset();
+        std::printf("first frame after %lld ms\n", static_cast<long long>(started.elapsed()));
+        std::printf("unset slots: %s\n", unset.isEmpty() ? "none" : qPrintable(unset.join(QLatin1Char(' '))));
+        std::fflush(stdout);
+        app.exit(unset.isEmpty() ? 0 : 3);
+    };
+    if (!window) {
+        QMetaObject::invokeMethod(&app, finish, Qt::QueuedConnection);
+        return;
+    }
+    QObject::connect(window, &QQuickWindow::frameSwapped, &app, finish, Qt::SingleShotConnection);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    QElapsedTimer started;
+    started.start();
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
+    const StartOptions options = StartOptions::Parse(args);
 
+    if (options.What == StartOptions::Action::Help) {
+        std::printf("%s", qPrintable(StartOptions::Usage()));
+        return 0;
+    }
+    if (options.What == StartOptions::Action::Error) {
+        std::fprintf(stderr, "ondel-terminal: %s\n%s", qPrintable(options.Problem), qPrintable(StartOptions::Usage()));
+        return 2;
+    }
+
+    ondel::app::PerfMonitor::LaunchArgs = args;
     // Before anything resolves the data folder: the first start migrates and carries sign-ins over.
-    ondel::client::ClientServices::Install();
-
-    if (args.isEmpty()) {
-        ondel::client::BrandStore::Startup(WriteErrorLog);
+    ClientServices::Install();
+    if (options.FullStartUp) {
+        CrashGuard::Install(QStringLiteral("terminal"), App::ErrorLog, App::ErrorLogTail);
+        ondel::app::ProcessSlots::Fill(QStringLiteral("crash-guard"));
+        ondel::app::ProcessSlots::Fill(QStringLiteral("run-tracking"));
+        BrandStore::Startup(App::ErrorLog);
         // The build still runs unbranded; the log says why.
-        if (const QString problem = ondel::client::ClientIdentity::Problem(); !problem.isEmpty())
-            WriteErrorLog(problem);
+        if (const QString problem = ClientIdentity::Problem(); !problem.isEmpty())
+            App::ErrorLog(problem);
     }
 
     if (qEnvironmentVariable("ONDEL_NO_UI") == QLatin1String("1") && args.isEmpty())
         return 0;
 
-    if (!args.isEmpty() && args.first() == QLatin1String("--identity")) {
-        std::printf("%s\n", qPrintable(ondel::client::ClientIdentity::Describe()));
+    if (options.What == StartOptions::Action::Identity) {
+        std::printf("%s\n", qPrintable(ClientIdentity::Describe()));
+        return 0;
+    }
+    if (options.What == StartOptions::Action::UpdatePolicyProbe) {
+        std::fprintf(stderr, "ondel-terminal: the update policy probe is not part of this build\n");
+        return 2;
+    }
+
+    if (!HasDisplay()) {
+        std::fprintf(stderr,
+                     "ondel-terminal: no display (DISPLAY and WAYLAND_DISPLAY are not set). Start it in a desktop "
+                     "session, under Xvfb (xvfb-run ondel-terminal), or with QT_QPA_PLATFORM=offscreen.\n");
+        return 2;
+    }
+
+    if (!options.FixtureWindow &&
+        !SingleInstance::TryAcquire(SingleInstance::AppIdFor(QStringLiteral("OndelVurize"), ClientIdentity::Slug()))) {
+        std::printf("Another copy is running; it was asked to come to the front.\n");
         return 0;
     }
 
-    std::printf("%s\n", qPrintable(ondel::client::ClientIdentity::Describe()));
-    std::printf("data folder: %s\n", qPrintable(ondel::client::AppDataFolder::Dir()));
-    std::printf("The trading window is not part of this build yet.\n");
+    if (ondel::app::PerfMonitor::SoftwareRenderingRequested())
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    int exitCode = 0;
+    {
+        App app(argc, argv);
+        app.Initialize();
+        app.OnFrameworkInitializationCompleted();
+        if (qEnvironmentVariable("ONDEL_EXIT_AFTER_START") == u"1")
+            ExitAfterFirstFrame(app, started);
+        exitCode = app.exec();
+    }
 
     ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3));
-    return 0;
+    CrashGuard::NoteProcessExit(exitCode);
+    return exitCode;
 }

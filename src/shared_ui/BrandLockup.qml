@@ -6,7 +6,8 @@ import Ondel.Ui
 Image {
     id: lockup
     property real logicalHeight: 32
-    readonly property string currentFile: source.toString() === "" ? "" : source.toString().split("/").pop()
+    readonly property string sourceText: String(source)
+    readonly property string currentFile: sourceText === "" ? "" : sourceText.split("/").pop()
     readonly property real scaling: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
     height: logicalHeight
     fillMode: Image.PreserveAspectFit

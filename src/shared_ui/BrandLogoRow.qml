@@ -35,6 +35,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         Text {
             objectName: "First"
+            textFormat: Text.PlainText
             text: row.runs.first
             color: row.firstColor
             font.family: DialogChrome.fontName
@@ -44,6 +45,7 @@ Row {
         }
         Text {
             objectName: "Second"
+            textFormat: Text.PlainText
             text: row.runs.second
             color: row.secondColor
             font.family: DialogChrome.fontName

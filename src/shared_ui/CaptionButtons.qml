@@ -20,10 +20,11 @@ Row {
         readonly property bool hovered: area.containsMouse
         signal pressedOn(var mouse)
         signal releasedOn(var mouse)
+        readonly property color hoverFill: Theme.dark ? "#17FFFFFF" : "#FFE5E5E5"
         width: 46
-        height: root.height
+        height: parent ? parent.height : 0
         color: isClose && area.pressed ? "#E6C42B1C" : isClose && hovered ? "#FFC42B1C"
-               : hovered ? root.hoverColor : "transparent"
+               : hovered ? hoverFill : "transparent"
         Canvas {
             id: glyphCanvas
             anchors.centerIn: parent

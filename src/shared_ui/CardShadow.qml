@@ -15,8 +15,8 @@ Item {
             readonly property real spread: (index + 1) * 4
             x: -spread / 2
             y: -spread / 2
-            width: shadow.width + spread
-            height: shadow.height + spread
+            width: parent.width + spread
+            height: parent.height + spread
             radius: spread / 2
             color: Qt.rgba(0, 0, 0, 0.025)
         }

@@ -15,6 +15,7 @@ Button {
     font.pixelSize: 13
     font.weight: primary ? 600 : 400
     contentItem: Text {
+        textFormat: Text.PlainText
         text: control.text
         font: control.font
         horizontalAlignment: Text.AlignHCenter

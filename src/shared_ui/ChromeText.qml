@@ -19,6 +19,7 @@ Item {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         x: root.leftMargin
         y: root.topMargin
         width: Math.max(0, root.width - root.leftMargin - root.rightMargin)

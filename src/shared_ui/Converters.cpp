@@ -1,7 +1,7 @@
 #include "shared_ui/Converters.h"
 
-#include "shared/trading/CalendarView.h"
-#include "shared/trading/PreTradeGate.h"
+#include "shared/trading/market/CalendarView.h"
+#include "shared/trading/ticket/PreTradeGate.h"
 #include "shared_ui/LiveBrushes.h"
 
 #include <QLocale>
@@ -10,9 +10,11 @@
 namespace ondel::ui {
 namespace {
 
-QObject* Brush(const char* key, QObject* fallback = nullptr) {
-    return LiveBrushes::Get(QString::fromLatin1(key), fallback);
+LiveBrush* Brush(const QString& key, LiveBrush* fallback = nullptr) {
+    auto* live = qobject_cast<LiveBrush*>(LiveBrushes::Get(key, fallback));
+    return live ? live : LiveBrushes::Grey();
 }
+LiveBrush* Brush(const char* key, LiveBrush* fallback = nullptr) { return Brush(QString::fromLatin1(key), fallback); }
 
 bool IsBool(const QVariant& v) { return v.typeId() == QMetaType::Bool; }
 bool IsTrue(const QVariant& v) { return IsBool(v) && v.toBool(); }
@@ -30,13 +32,13 @@ std::optional<double> Number(const QString& text) {
 
 }  // namespace
 
-QObject* Converters::boolToUpDownBrush(const QVariant& value) const {
+LiveBrush* Converters::boolToUpDownBrush(const QVariant& value) const {
     if (!IsBool(value))
         return Brush("BrushTxt");
     return Brush(value.toBool() ? "BrushUp" : "BrushDown");
 }
 
-QObject* Converters::colorKeyToBrush(const QVariant& value) const {
+LiveBrush* Converters::colorKeyToBrush(const QVariant& value) const {
     static const QHash<QString, const char*> keys = {
         {"ok", "BrushOk"},       {"up", "BrushUp"},         {"buy", "BrushBuy"},       {"dim", "BrushDim"},
         {"mut", "BrushMut"},     {"pup", "BrushPriceUp"},   {"down", "BrushDown"},     {"sell", "BrushSell"},
@@ -56,7 +58,7 @@ QObject* Converters::boolToResource(const QVariant& value, const QString& parame
     return LiveBrushes::Get(key);
 }
 
-QObject* Converters::impactToBrush(const QVariant& value) const {
+LiveBrush* Converters::impactToBrush(const QVariant& value) const {
     const QString text = IsText(value) ? value.toString() : QString();
     if (text == QLatin1String("HIGH"))
         return Brush("BrushDown");
@@ -65,38 +67,38 @@ QObject* Converters::impactToBrush(const QVariant& value) const {
     return Brush("BrushMut");
 }
 
-QObject* Converters::impactToBadgeBrush(const QVariant& value) const {
-    return LiveBrushes::Get(trading::CalendarView::BadgeToken(IsText(value) ? value.toString() : QString()));
+LiveBrush* Converters::impactToBadgeBrush(const QVariant& value) const {
+    return Brush(trading::CalendarView::BadgeToken(IsText(value) ? value.toString() : QString()));
 }
 
-QObject* Converters::buySellBrush(const QVariant& value) const { return Brush(IsTrue(value) ? "BrushBuy" : "BrushSell"); }
+LiveBrush* Converters::buySellBrush(const QVariant& value) const { return Brush(IsTrue(value) ? "BrushBuy" : "BrushSell"); }
 
 QString Converters::buySellText(const QVariant& value) const {
     return IsTrue(value) ? QStringLiteral("BUY") : QStringLiteral("SELL");
 }
 
-QObject* Converters::boolToUpAmberBrush(const QVariant& value) const {
+LiveBrush* Converters::boolToUpAmberBrush(const QVariant& value) const {
     return Brush(IsTrue(value) ? "BrushOk" : "BrushAmber");
 }
 
-QObject* Converters::tfActiveBg(const QVariant& value, const QVariant& parameter) const {
+LiveBrush* Converters::tfActiveBg(const QVariant& value, const QVariant& parameter) const {
     return NamesMatch(value, parameter) ? Brush("BrushP2", LiveBrushes::Transparent()) : LiveBrushes::Transparent();
 }
 
-QObject* Converters::timeframeChipBg(const QVariant& value, const QVariant& parameter) const {
+LiveBrush* Converters::timeframeChipBg(const QVariant& value, const QVariant& parameter) const {
     return NamesMatch(value, parameter) ? Brush("BrushAccentFill", LiveBrushes::Transparent())
                                         : LiveBrushes::Transparent();
 }
 
-QObject* Converters::timeframeChipFg(const QVariant& value, const QVariant& parameter) const {
+LiveBrush* Converters::timeframeChipFg(const QVariant& value, const QVariant& parameter) const {
     return Brush(NamesMatch(value, parameter) ? "BrushOnAccent" : "BrushMut");
 }
 
-QObject* Converters::tfActiveFg(const QVariant& value, const QVariant& parameter) const {
+LiveBrush* Converters::tfActiveFg(const QVariant& value, const QVariant& parameter) const {
     return Brush(NamesMatch(value, parameter) ? "BrushAmber" : "BrushMut");
 }
 
-QObject* Converters::tabActiveFg(const QVariant& value, const QVariant& parameter) const {
+LiveBrush* Converters::tabActiveFg(const QVariant& value, const QVariant& parameter) const {
     return Brush(NamesMatch(value, parameter) ? "BrushTabActive" : "BrushMut");
 }
 
@@ -132,7 +134,7 @@ bool Converters::marginBlock(const QVariant& value) const {
     return IsText(value) && trading::PreTradeGate::IsMarginRefusal(value.toString());
 }
 
-QObject* Converters::stringEqualsBrush(const QVariant& value, const QVariant& parameter) const {
+LiveBrush* Converters::stringEqualsBrush(const QVariant& value, const QVariant& parameter) const {
     const auto text = [](const QVariant& v) { return v.isValid() && !v.isNull() ? std::optional(v.toString()) : std::nullopt; };
     return Brush(text(value) == text(parameter) ? "BrushAmber" : "BrushMut");
 }

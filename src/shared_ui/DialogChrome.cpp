@@ -1,5 +1,7 @@
 #include "shared_ui/DialogChrome.h"
 
+#include "shared_ui/DialogHost.h"
+
 #include "shared_ui/ThemeTokens.h"
 
 #include <QPointer>
@@ -34,5 +36,7 @@ void DialogChrome::Setup(QQuickWindow* window, const QString& title, int width) 
     QObject::connect(&tokens, &ThemeTokens::VariantChanged, window, paint);
     QObject::connect(&tokens, &ThemeTokens::BrushRecoloured, window, paint);
 }
+
+void DialogChrome::done(QWindow* dialog, bool accepted) const { DialogHost::Done(dialog, accepted); }
 
 }  // namespace ondel::ui

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -25,6 +26,8 @@ public:
     Q_INVOKABLE QColor onAccent(const QColor& accentFill) const { return OnAccent(accentFill); }
     // A code-built dialog window: title, fixed width, and the page colour following theme switches.
     static void Setup(QQuickWindow* window, const QString& title, int width);
+    // Closes a dialog window with its result (DialogHost::ShowDialogCentred hands it to the caller).
+    Q_INVOKABLE void done(QWindow* dialog, bool accepted) const;
 };
 
 }  // namespace ondel::ui

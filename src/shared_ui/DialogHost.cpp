@@ -1,9 +1,11 @@
 #include "shared_ui/DialogHost.h"
 
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QCoroSignal>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +13,32 @@
 
 namespace ondel::ui {
 namespace {
+
+constexpr const char* kResult = "ondelDialogResult";
+
+// Tells once when a dialog window is hidden or destroyed.
+class DialogWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit DialogWatch(QWindow* dialog) {
+        connect(dialog, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible)
+                Finish();
+        });
+        connect(dialog, &QObject::destroyed, this, &DialogWatch::Finish);
+    }
+signals:
+    void Finished();
+
+private:
+    void Finish() {
+        if (_done)
+            return;
+        _done = true;
+        emit Finished();
+    }
+    bool _done = false;
+};
 
 int HalfEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
@@ -98,12 +126,52 @@ void DialogHost::Hook(QWindow* dialog, QWindow* owner) {
     QObject::connect(dialog, &QWindow::heightChanged, dialog, place);
 }
 
-void DialogHost::ShowDialogCentred(QWindow* dialog, QWindow* owner) {
+QCoro::Task<DialogResult> DialogHost::ShowDialogCentred(QWindow* dialog, QWindow* owner) {
     if (!dialog || !owner)
-        return;
+        co_return DialogResult::Cancelled;
+    QPointer<QWindow> guard(dialog);
+    dialog->setProperty(kResult, QVariant());
     Hook(dialog, owner);
     dialog->setModality(Qt::WindowModal);
+    DialogWatch watch(dialog);
     dialog->show();
+    if (dialog->isVisible())
+        co_await qCoro(&watch, &DialogWatch::Finished);
+    const bool accepted = guard && guard->property(kResult).toBool();
+    co_return accepted ? DialogResult::Accepted : DialogResult::Cancelled;
+}
+
+void DialogHost::Done(QWindow* dialog, bool accepted) {
+    if (!dialog)
+        return;
+    dialog->setProperty(kResult, accepted);
+    dialog->close();
+}
+
+void DialogFit::SizeToContent(QWindow* window, QQuickItem* content) {
+    if (!window || !content)
+        return;
+    QPointer<QWindow> w(window);
+    QPointer<QQuickItem> c(content);
+    auto fit = [w, c] {
+        if (!w || !c)
+            return;
+        QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+        const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+        const double height = std::ceil(c->implicitHeight());
+        const double cap = MaxHeight(work.height(), 1).value_or(work.height());
+        const int width = static_cast<int>(std::min<double>(std::ceil(c->implicitWidth()), work.width()));
+        if (width > 0)
+            w->setWidth(width);
+        if (height > 0)
+            w->setHeight(static_cast<int>(std::min(height, cap)));
+        w->setMinimumWidth(static_cast<int>(MinWidth(w->width(), 0)));
+    };
+    fit();
+    QObject::connect(content, &QQuickItem::implicitWidthChanged, window, fit);
+    QObject::connect(content, &QQuickItem::implicitHeightChanged, window, fit);
 }
 
 }  // namespace ondel::ui
+
+#include "DialogHost.moc"

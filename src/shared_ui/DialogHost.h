@@ -3,7 +3,11 @@
 #include <QPoint>
 #include <QWindow>
 
+#include <QCoroTask>
+
 #include <optional>
+
+class QQuickItem;
 
 namespace ondel::ui {
 
@@ -26,13 +30,21 @@ public:
     static double MinWidth(double width, double currentMinWidth);
     // The maximum height for a work area of so many pixels at a scaling; none when not capped.
     static std::optional<double> MaxHeight(double workHeightPx, double scaling);
+    // Sizes the window to its content's implicit size, capped to the screen's work area, and keeps
+    // following the content while it grows or shrinks.
+    static void SizeToContent(QWindow* window, QQuickItem* content);
 };
+
+enum class DialogResult { Accepted, Cancelled };
 
 class DialogHost {
 public:
     static void Hook(QWindow* dialog, QWindow* owner);
     static void Place(QWindow* dialog, QWindow* owner);
-    static void ShowDialogCentred(QWindow* dialog, QWindow* owner);
+    // Shows the dialog modal to its owner, centred over it, and completes when it closes: Accepted
+    // only when it was closed by Done(dialog, true); a caption close, Escape or Done(false) cancel.
+    static QCoro::Task<DialogResult> ShowDialogCentred(QWindow* dialog, QWindow* owner);
+    static void Done(QWindow* dialog, bool accepted);
 };
 
 }  // namespace ondel::ui

@@ -16,6 +16,7 @@ Item {
     implicitWidth: keyText.implicitWidth + valueText.implicitWidth + 24
     Text {
         id: keyText
+        textFormat: Text.PlainText
         x: 8
         anchors.verticalCenter: parent.verticalCenter
         text: row.key
@@ -25,6 +26,7 @@ Item {
     }
     Text {
         objectName: "Hint"
+        textFormat: Text.PlainText
         anchors.left: keyText.right
         anchors.leftMargin: 6
         anchors.verticalCenter: parent.verticalCenter
@@ -36,6 +38,7 @@ Item {
     }
     Text {
         id: valueText
+        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter

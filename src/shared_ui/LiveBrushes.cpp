@@ -1,8 +1,10 @@
 #include "shared_ui/LiveBrushes.h"
 
 #include <QHash>
+#include <QList>
 
 #include <mutex>
+#include <utility>
 
 namespace ondel::ui {
 namespace {
@@ -41,7 +43,8 @@ QObject* LiveBrushes::Get(const QString& key, QObject* fallback) {
         std::lock_guard lock(Lock());
         if (auto* cached = Live().value(key, nullptr))
             return cached;
-        auto* live = new LiveBrush(brush->Color());
+        // Parented, so QML never takes one as its own and deletes it with an engine.
+        auto* live = new LiveBrush(brush->Color(), &ThemeTokens::Instance());
         Live().insert(key, live);
         return live;
     }
@@ -49,19 +52,26 @@ QObject* LiveBrushes::Get(const QString& key, QObject* fallback) {
 }
 
 void LiveBrushes::Sync() {
-    std::lock_guard lock(Lock());
-    for (auto it = Live().begin(); it != Live().end(); ++it)
-        if (auto* brush = Resolve(it.key()).value<ThemeBrush*>(); brush && !brush->IsGradient())
-            it.value()->SetColor(brush->Color());
+    // Recolouring runs bindings that come back here through Get: the lock only guards the copy.
+    QList<std::pair<QString, LiveBrush*>> live;
+    {
+        std::lock_guard lock(Lock());
+        live.reserve(Live().size());
+        for (auto it = Live().cbegin(); it != Live().cend(); ++it)
+            live.append({it.key(), it.value()});
+    }
+    for (const auto& [key, brush] : live)
+        if (auto* token = Resolve(key).value<ThemeBrush*>(); token && !token->IsGradient())
+            brush->SetColor(token->Color());
 }
 
 LiveBrush* LiveBrushes::Transparent() {
-    static auto* transparent = new LiveBrush(QColor(Qt::transparent));
+    static auto* transparent = new LiveBrush(QColor(Qt::transparent), &ThemeTokens::Instance());
     return transparent;
 }
 
 LiveBrush* LiveBrushes::Grey() {
-    static auto* grey = new LiveBrush(QColor::fromRgba(0xFF808080));
+    static auto* grey = new LiveBrush(QColor::fromRgba(0xFF808080), &ThemeTokens::Instance());
     return grey;
 }
 

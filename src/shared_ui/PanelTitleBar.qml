@@ -26,6 +26,7 @@ Rectangle {
         spacing: 6
         Text {
             objectName: "PART_Number"
+            textFormat: Text.PlainText
             text: root.number
             font.family: Theme.FontUi
             font.pointSize: 11.5 * 72 / 96
@@ -35,6 +36,7 @@ Rectangle {
         }
         Text {
             objectName: "PART_Code"
+            textFormat: Text.PlainText
             text: root.code
             font.family: Theme.FontUi
             font.pixelSize: 10
@@ -43,6 +45,7 @@ Rectangle {
         }
         Text {
             objectName: "PART_Sub"
+            textFormat: Text.PlainText
             text: root.sub
             font.family: Theme.FontUi
             font.pointSize: 11.5 * 72 / 96

@@ -1,6 +1,6 @@
 #include "shared_ui/PriceFlash.h"
 
-#include "shared/trading/PriceDirection.h"
+#include "shared/trading/quotes/PriceDirection.h"
 #include "shared_ui/DropdownDismiss.h"
 
 #include <QLocale>

@@ -16,9 +16,9 @@ Item {
     readonly property bool ghost: !enabled && !marginBlock
     signal clicked()
 
-    readonly property var face: ghost ? null
-                                : Theme[(buy ? "BrushBuyGrad" : "BrushSellGrad")
-                                        + (pressed ? "Pressed" : hovered ? "Hover" : "")]
+    readonly property ThemeBrush face: ghost ? null
+                                      : buy ? (pressed ? Theme.BrushBuyGradPressed : hovered ? Theme.BrushBuyGradHover : Theme.BrushBuyGrad)
+                                      : (pressed ? Theme.BrushSellGradPressed : hovered ? Theme.BrushSellGradHover : Theme.BrushSellGrad)
     readonly property color edge: ghost ? (buy ? Theme.BrushBuyTint : Theme.BrushSell)
                                  : oneClick ? (buy ? Theme.BrushOcBuyEdge : Theme.BrushOcSellEdge)
                                  : (buy ? Theme.BrushBuyEdge : Theme.BrushSellEdge)
@@ -35,7 +35,7 @@ Item {
         y: root.verticalMargin
         width: root.width
         height: root.height - 2 * root.verticalMargin
-        property var brush: root.face
+        property ThemeBrush brush: root.face
         property color ghostFill: root.buy ? Theme.BrushBuyGhost : Theme.BrushSellGhost
         property color edge: root.edge
         property real edgeWidth: root.edgeWidth
@@ -90,6 +90,7 @@ Item {
     }
     Text {
         id: label
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         font.family: Theme.FontUiSemi
         font.pixelSize: 13

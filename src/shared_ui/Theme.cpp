@@ -3,48 +3,46 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 
 namespace ondel::ui {
 
-Theme::Theme(ThemeTokens& tokens, QObject* parent) : QQmlPropertyMap(this, parent), _tokens(tokens) {
+Theme::Theme(ThemeTokens& tokens, QObject* parent) : QObject(parent), _tokens(tokens) {
     UiFonts::Register();
-    PublishAll();
-    connect(&_tokens, &ThemeTokens::VariantChanged, this, &Theme::PublishAll);
-    connect(&_tokens, &ThemeTokens::BrushRecoloured, this, [this](const QString& key, ThemeVariant variant) {
+    connect(&_tokens, &ThemeTokens::VariantChanged, this, &Theme::Changed);
+    connect(&_tokens, &ThemeTokens::BrushRecoloured, this, [this](const QString&, ThemeVariant variant) {
         if (variant == _tokens.Variant())
-            insert(key, Published(key));
+            emit Changed();
     });
 }
 
 Theme* Theme::create(QQmlEngine*, QJSEngine*) { return new Theme(ThemeTokens::Instance()); }
 
-QVariant Theme::updateValue(const QString& key, const QVariant&) {
-    // Tokens are read-only from QML.
-    return value(key);
-}
-
-QVariant Theme::Published(const QString& key) const {
+QColor Theme::SolidColour(const QString& key) const {
     const ThemeVariant v = _tokens.Variant();
     if (auto* brush = _tokens.Brush(key, v))
-        return brush->IsGradient() ? QVariant::fromValue(brush) : QVariant(brush->Color());
-    return _tokens.Lookup(key, v);
+        return brush->Color();
+    return _tokens.Colour(key, v).value_or(QColor());
 }
 
-void Theme::PublishAll() {
-    for (const auto& key : ThemeTokens::VariantKeys())
-        insert(key, Published(key));
-    for (const auto& key : ThemeTokens::FontKeys())
-        insert(key, *ThemeTokens::FontFamily(key));
-    for (const auto& key : ThemeTokens::SizeKeys())
-        insert(key, *ThemeTokens::Size(key));
-    insert(QStringLiteral("dark"), _tokens.Variant() == ThemeVariant::Dark);
-}
+ThemeBrush* Theme::GradientBrush(const QString& key) const { return _tokens.Brush(key, _tokens.Variant()); }
 
 void UiFonts::Register() {
     static bool done = false;
     if (done)
         return;
     done = true;
+    // Greyscale anti-aliasing: coloured fringes of subpixel text show on the dark faces and in
+    // screenshots, and the layout does not know the screen's subpixel order anyway.
+    // Qt Quick's distance-field text (the default) picks subpixel on desktop OpenGL; the scene
+    // graph reads this once, when its first window is initialised.
+    if (!qEnvironmentVariableIsSet("QSG_DISTANCEFIELD_ANTIALIASING"))
+        qputenv("QSG_DISTANCEFIELD_ANTIALIASING", "gray");
+    if (qGuiApp) {
+        QFont font = QGuiApplication::font();
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoSubpixelAntialias));
+        QGuiApplication::setFont(font);
+    }
     const QDir dir(QStringLiteral(":/qt/qml/Ondel/Ui/fonts"));
     for (const auto& file : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files))
         QFontDatabase::addApplicationFont(dir.filePath(file));

@@ -3,12 +3,13 @@ import QtQuick.Controls.Basic
 import Ondel.Ui
 
 // A menu item in the theme. Disabled items keep full opacity: kind "info" shows normal text,
-// "off" dimmed text, other disabled items the theme's disabled colour. A checkable item always
-// keeps the room of its check mark.
+// "off" dimmed text, other disabled items the theme's disabled colour. Every item keeps the check
+// column, so the labels of a menu line up whether or not an item can be checked.
 MenuItem {
     id: item
     property string kind: ""
-    leftPadding: 12
+    readonly property real checkColumn: 18
+    leftPadding: 8
     rightPadding: 12
     topPadding: 4
     bottomPadding: 4
@@ -20,20 +21,23 @@ MenuItem {
                                       : down ? Theme.MenuFlyoutItemForegroundPressed
                                       : highlighted ? Theme.MenuFlyoutItemForegroundPointerOver
                                       : Theme.MenuFlyoutItemForeground
-    indicator: Text {
+    indicator: SvgIcon {
+        objectName: "CheckMark"
         x: item.leftPadding
-        anchors.verticalCenter: parent.verticalCenter
-        visible: item.checkable
-        opacity: item.checked ? 1 : 0
-        text: "✓"
+        y: Math.round((item.height - height) / 2)
+        width: 12
+        height: 12
+        name: "check"
         color: item.textColor
-        font: item.font
+        visible: item.checkable && item.checked
     }
     contentItem: Text {
-        leftPadding: item.checkable ? 16 : 0
+        leftPadding: item.checkColumn
         text: item.text
+        textFormat: Text.PlainText
         font: item.font
         color: item.textColor
+        elide: Text.ElideRight
         verticalAlignment: Text.AlignVCenter
     }
     background: Rectangle {

@@ -18,6 +18,7 @@ ToolTip {
     exit: null
     width: Math.min(implicitWidth, 380)
     contentItem: Text {
+        textFormat: Text.PlainText
         text: tip.text
         font: tip.font
         color: tip.themed && Theme[TooltipRules.foregroundKey] !== undefined ? Theme[TooltipRules.foregroundKey] : "white"

@@ -8,17 +8,25 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <netdb.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 using namespace ondel::api;
 using ondel::io::JsonElement;
@@ -465,4 +473,192 @@ TEST_F(ApiClientTest, ServesManyConcurrentCallsAndEndsPendingOnesWhenClosed) {
         EXPECT_EQ(r.Status(), 0);
     }
     EXPECT_EQ(reported, 0);
+}
+
+namespace {
+
+// Names under "slow." hang in the look-up until released (at most 10 s), as behind a name server that does not
+// answer; names under "down." fail while the resolver is marked down; every look-up is counted per name.
+struct ResolverStub {
+    std::mutex gate;
+    std::condition_variable released;
+    bool release = false;
+    bool down = false;
+    QHash<QByteArray, int> asked;
+
+    static ResolverStub& Get() {
+        static ResolverStub* stub = new ResolverStub;     // helper threads may outlive the test
+        return *stub;
+    }
+    static int Lookup(const char* host, addrinfo** out) {
+        ResolverStub& s = Get();
+        const QByteArray name(host);
+        {
+            std::unique_lock lock(s.gate);
+            ++s.asked[name];
+            if (name.startsWith("slow.")) {
+                s.released.wait_for(lock, std::chrono::seconds(10), [&] { return s.release; });
+                return EAI_NONAME;
+            }
+            if (s.down)
+                return EAI_AGAIN;
+        }
+        return LoopbackOnlyLookup(host, out);
+    }
+    int Asked(const QByteArray& name) {
+        std::lock_guard lock(gate);
+        return asked.value(name);
+    }
+    void SetDown(bool value) {
+        std::lock_guard lock(gate);
+        down = value;
+    }
+    void Release() {
+        {
+            std::lock_guard lock(gate);
+            release = true;
+        }
+        released.notify_all();
+    }
+};
+
+// Lets every hanging look-up go when the test ends, passed or not.
+struct ReleaseHangingLookups {
+    ~ReleaseHangingLookups() { ResolverStub::Get().Release(); }
+};
+
+}  // namespace
+
+TEST_F(ApiClientTest, EveryLimitCoversTheNameLookUp) {
+    ReleaseHangingLookups releaseAtEnd;
+    ApiClient::Options options = MakeOptions();
+    options.Lookup = &ResolverStub::Lookup;
+    const QString slowHost = QStringLiteral("slow.ondel.localhost:%1").arg(server->Port());
+
+    // The caller's cancel, 100 ms in.
+    {
+        ApiClient client(options);
+        client.SetHost(slowHost);
+        std::stop_source cancel;
+        QTimer::singleShot(100, [&] { cancel.request_stop(); });
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(QCoro::waitFor(EndsCancelled(client.GetJsonAsync("/api/health", cancel.get_token()))));
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+    // The request's own limit.
+    {
+        ApiClient::Options limited = options;
+        limited.TimeoutMs = 300;
+        ApiClient client(limited);
+        client.SetHost(slowHost);
+        QElapsedTimer clock;
+        clock.start();
+        const auto r = Get(client, "/api/health");
+        EXPECT_EQ(r.Error().toStdString(), "request timed out");
+        EXPECT_LT(clock.elapsed(), 1500);
+    }
+    // The gateway's budget: the attempt ends with it, whatever the route then does.
+    {
+        ApiClient client(options);
+        client.ImportCookie(Host(), ApiClient::TradeSessionCookie, "s1");
+        const GatewayExec::Target target{slowHost, "b1"};
+        auto gateway = [&](std::stop_token t) {
+            return client.GatewaySendAsync(target, "/v1/orders/market", JsonBody::Object{{"symbol", "EURUSD"}}, t);
+        };
+        auto rest = [](std::stop_token) -> QCoro::Task<ApiResult<JsonElement>> {
+            co_return ApiResult<JsonElement>::Success(JsonElement(), 200);
+        };
+        QElapsedTimer clock;
+        clock.start();
+        QCoro::waitFor(GatewayExec::RouteAsync(true, gateway, rest, [](const QString&) {}, {}, {}, "open",
+                                               std::chrono::milliseconds(300)));
+        EXPECT_LT(clock.elapsed(), 1500);
+    }
+    // Closing the client ends a call whose look-up still hangs.
+    {
+        auto client = std::make_unique<ApiClient>(options);
+        client->SetHost(slowHost);
+        auto call = client->GetJsonAsync("/api/health");
+        QTest::qWait(20);
+        QElapsedTimer clock;
+        clock.start();
+        client.reset();
+        EXPECT_FALSE(QCoro::waitFor(std::move(call)).Ok());
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+    EXPECT_GE(ResolverStub::Get().Asked("slow.ondel.localhost"), 4);
+}
+
+TEST_F(ApiClientTest, LooksANameUpWhenAConnectionIsOpenedAndNotWhileOneLives) {
+    ResolverStub& resolver = ResolverStub::Get();
+    ApiClient::Options options = MakeOptions();
+    options.Lookup = &ResolverStub::Lookup;
+    ApiClient client(options);
+    const QByteArray name = "down.ondel.localhost";
+    client.SetHost(QStringLiteral("down.ondel.localhost:%1").arg(server->Port()));
+    const int before = resolver.Asked(name);
+
+    ASSERT_TRUE(Get(client, "/dev/echo").Ok());
+    EXPECT_EQ(resolver.Asked(name), before + 1);
+
+    // With the resolver down, the live connection keeps serving.
+    resolver.SetDown(true);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Get(client, "/dev/echo").Ok());
+    EXPECT_EQ(resolver.Asked(name), before + 1);
+
+    // Once the server has closed it, a new connection needs the resolver.
+    EXPECT_FALSE(Get(client, "/dev/drop").Ok());
+    const auto refused = Get(client, "/dev/echo");
+    EXPECT_EQ(refused.Error().toStdString(),
+              QStringLiteral("network error: Temporary failure in name resolution (down.ondel.localhost:%1)").arg(server->Port()).toStdString());
+    EXPECT_EQ(resolver.Asked(name), before + 2);
+
+    resolver.SetDown(false);
+    EXPECT_TRUE(Get(client, "/dev/echo").Ok());
+    EXPECT_EQ(resolver.Asked(name), before + 3);
+}
+
+namespace {
+
+QByteArray ThreadName() {
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
+// Awaits one call and notes the thread it continued on.
+QCoro::Task<> GetAndNoteThread(ApiClient* client, QString path, std::atomic<QThread*>* resumedOn) {
+    co_await client->GetJsonAsync(path);
+    *resumedOn = QThread::currentThread();
+}
+
+}  // namespace
+
+TEST_F(ApiClientTest, ReadsTheAnswerOnTheIoThreadAndResumesTheCallerOnItsOwn) {
+    auto client = Client();
+    QByteArray reportedOn;
+    QObject::connect(client.get(), &ApiClient::RequestFailed, client.get(),
+                     [&](const ApiFailure&) { reportedOn = ThreadName(); }, Qt::DirectConnection);
+    for (const char* path : {"/dev/answer?status=404", "/dev/answer?status=404"}) {    // a new connection, then a pooled one
+        EXPECT_EQ(Get(*client, path).Status(), 404);
+        EXPECT_EQ(reportedOn, "http-io");
+    }
+
+    // A caller on a thread of its own with an event loop continues there, whether it sends itself or not.
+    QThread worker;
+    worker.start();
+    for (int i = 0; i < 2; ++i) {
+        std::atomic<QThread*> resumedOn{nullptr};
+        std::optional<QCoro::Task<>> call;
+        QObject context;
+        context.moveToThread(&worker);
+        QMetaObject::invokeMethod(&context, [&] { call.emplace(GetAndNoteThread(client.get(), "/dev/echo", &resumedOn)); },
+                                  Qt::BlockingQueuedConnection);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return resumedOn.load() != nullptr; }, 5000));
+        EXPECT_EQ(resumedOn.load(), &worker);
+    }
+    worker.quit();
+    worker.wait();
 }

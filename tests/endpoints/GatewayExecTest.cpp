@@ -123,6 +123,15 @@ TEST(GatewayScope, TheCredentialGoesOnlyToTheServersOwnDomain) {
         {"127.0.0.1:9000", "127.0.0.1:8443", true},
         {"127.0.0.2", "127.0.0.1", false},
         {"gateway.ondel.localhost", "", false},
+        // A public suffix of more than one label is never taken for the broker's domain.
+        {"evil.co.uk", "broker.co.uk", false},
+        {"exec.broker.co.uk", "broker.co.uk", true},
+        {"exec.broker.co.uk", "trade.broker.co.uk", true},
+        {"evil.co.uk", "trade.broker.co.uk", false},
+        {"co.uk", "broker.co.uk", false},
+        {"evil.github.io", "broker.github.io", false},
+        {"exec.broker.com.au", "trade.broker.com.au", true},
+        {"other.com.au", "trade.broker.com.au", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.gateway) + " from " + c.api);
@@ -175,15 +184,16 @@ struct Routed {
     QList<Ms> Pauses;
 };
 
-Routed Route(QList<GatewayExec::Reply> replies, const QString& kind) {
+Routed Route(QList<GatewayExec::Reply> replies, const QString& kind,
+             ApiResult<JsonElement> restResult = ApiResult<JsonElement>::Success(ondel::io::ParseJson(R"({"rest":true})"), 200)) {
     Routed out;
     auto gateway = [&out, replies](std::stop_token) -> QCoro::Task<GatewayExec::Reply> {
         const int i = out.GatewayCalls++;
         co_return replies.value(std::min<qsizetype>(i, replies.size() - 1));
     };
-    auto rest = [&out](std::stop_token) -> QCoro::Task<ApiResult<JsonElement>> {
+    auto rest = [&out, restResult](std::stop_token) -> QCoro::Task<ApiResult<JsonElement>> {
         ++out.RestCalls;
-        co_return ApiResult<JsonElement>::Success(ondel::io::ParseJson(R"({"rest":true})"), 200);
+        co_return restResult;
     };
     auto delay = [&out](Ms span, std::stop_token) -> QCoro::Task<void> {
         out.Pauses << span;
@@ -211,7 +221,6 @@ TEST(GatewayRouting, EachReplyIsFinalOrFallsBackToTheRestRoute) {
         {"open", Answer(403, "{}"), "vercel", "403-scope", ""},
         {"open", Answer(401, ""), "vercel", "401", ""},
         {"close-bulk", Answer(404, ""), "vercel", "404", ""},
-        {"open", Answer(409, R"({"error":"DUPLICATE_REQUEST"})"), "gateway", "409-replay", "DUPLICATE_REQUEST"},
         {"open", Answer(400, R"({"error":"SLIPPAGE_EXCEEDED","requoteRequired":true})"), "vercel", "requote", ""},
         {"close", Answer(400, R"({"error":"SLIPPAGE_EXCEEDED","requoteRequired":true})"), "gateway", "slippage-reject",
          "SLIPPAGE_EXCEEDED"},
@@ -241,6 +250,46 @@ TEST(GatewayRouting, EachReplyIsFinalOrFallsBackToTheRestRoute) {
             EXPECT_EQ(r.Result.ErrorBody(), c.reply.Raw);
         }
     }
+}
+
+TEST(GatewayRouting, AnOrderThatMayHaveActedIsNeverARefusal) {
+    using Result = ApiResult<JsonElement>;
+    const Result notSent = Result::Fail(QStringLiteral("network error: could not connect to x"), 0, QString())
+                               .WithDelivery(Delivery::NotSent);
+    const Result restUnknown = Result::Unknown();
+    struct Case {
+        const char* name;
+        GatewayExec::Reply reply;
+        Result rest;
+        Delivery delivery;
+        int restCalls;
+    };
+    const Case cases[] = {
+        // A repeated key: an earlier send reached the gateway, whose answer was lost.
+        {"409 for a repeated key", Answer(409, R"({"error":"DUPLICATE_REQUEST"})"), notSent, Delivery::OutcomeUnknown, 0},
+        {"409 of a close", Answer(409, ""), notSent, Delivery::OutcomeUnknown, 0},
+        // The gateway may have acted and the REST route could not be asked.
+        {"time-out, REST unreachable", GatewayExec::Reply::Timeout(), notSent, Delivery::OutcomeUnknown, 1},
+        {"dropped after sending, REST unreachable", GatewayExec::Reply::Network("reset", true), notSent,
+         Delivery::OutcomeUnknown, 1},
+        {"bare 502, REST unreachable", Answer(502, ""), notSent, Delivery::OutcomeUnknown, 1},
+        {"REST sent without an answer", GatewayExec::Reply::Network("refused", false), restUnknown, Delivery::OutcomeUnknown, 1},
+        // Neither route acted.
+        {"never sent anywhere", GatewayExec::Reply::Network("refused", false), notSent, Delivery::NotSent, 1},
+        {"unavailable, REST unreachable", Answer(503, R"({"error":"EXECUTION_UNAVAILABLE"})"), notSent, Delivery::NotSent, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Routed r = Route({c.reply}, QStringLiteral("open"), c.rest);
+        EXPECT_FALSE(r.Result.Ok());
+        EXPECT_EQ(r.Result.DeliveryState(), c.delivery);
+        EXPECT_EQ(r.RestCalls, c.restCalls);
+        if (c.delivery == Delivery::OutcomeUnknown) {
+            EXPECT_EQ(r.Result.Status(), 0);
+            EXPECT_EQ(r.Result.Error(), Result::OutcomeUnknownText());
+        }
+    }
+    EXPECT_EQ(Route({Answer(409, "")}, QStringLiteral("close")).Outcome.Reason, QStringLiteral("409-unknown"));
 }
 
 TEST(GatewayRouting, AFillIsReadIntoAnOrderAnswer) {
@@ -349,11 +398,12 @@ TEST_F(GatewayAgainstBroker, APlainOrderFillsOnTheGatewayAndAReplayIsFinal) {
     EXPECT_TRUE(log.Lines()[0].startsWith(QStringLiteral("exec open route=gateway reason=filled gateway-status=200 gateway-ms=")));
     EXPECT_FALSE(log.Lines()[0].contains(trader->ExportCookie(ApiClient::TradeSessionCookie).value_or("?")));
 
+    // A re-send of the same key gets the first answer back and fills nothing more.
     const int count = PositionIds().size();
     const auto replay = Await(Buy(QStringLiteral("gw-1")));
-    EXPECT_FALSE(replay.Ok());
-    EXPECT_EQ(replay.Status(), 409);
-    EXPECT_EQ(trader->LastExec()->Reason, QStringLiteral("409-replay"));
+    ASSERT_TRUE(replay.Ok()) << replay.Error().toStdString();
+    EXPECT_EQ(replay.Value()["position"]["id"].String(), position);
+    EXPECT_EQ(trader->LastExec()->Reason, QStringLiteral("filled"));
     EXPECT_EQ(PositionIds().size(), count);
 
     trader->LastExecReset();
@@ -402,8 +452,9 @@ TEST_F(GatewayAgainstBroker, AnUnavailableGatewayFallsBackAndAReSendDoesNotFillA
     ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
     EXPECT_EQ(trader->LastExec()->Reason, QStringLiteral("EXECUTION_UNAVAILABLE"));
     EXPECT_EQ(PositionIds().size(), before + 1);
-    // The same key again, now through the gateway: refused as a replay.
-    EXPECT_EQ(Await(Buy(QStringLiteral("gw-503"))).Status(), 409);
+    // The same key again, now through the gateway: the REST route's fill comes back, nothing fills again.
+    const auto again = Await(Buy(QStringLiteral("gw-503")));
+    EXPECT_TRUE(again.Ok()) << again.Error().toStdString();
     EXPECT_EQ(PositionIds().size(), before + 1);
 }
 

@@ -1,5 +1,8 @@
+#include "QuickScene.h"
+
 #include "shared_ui/Converters.h"
 #include "shared_ui/LiveBrushes.h"
+#include "shared_ui/ThemeService.h"
 #include "shared_ui/ThemeTokens.h"
 
 #include <gtest/gtest.h>
@@ -70,4 +73,50 @@ TEST(Converters, TextsNumbersAndNotices) {
     EXPECT_TRUE(c.stripNoticeShown("Market closed"));
     EXPECT_EQ(c.stripNotice(42), "");
     EXPECT_FALSE(c.marginBlock(42));
+}
+
+namespace {
+
+// One binding through each converter that hands out a brush; the theme switch re-runs them while the
+// live brushes are being recoloured.
+const QByteArray kBindings = R"(
+import QtQuick
+import Ondel.Ui
+Item {
+    readonly property list<color> colours: [
+        Converters.boolToUpDownBrush(true).color,
+        Converters.colorKeyToBrush("ok").color,
+        Converters.boolToResource(true, "BrushP2,Transparent").color,
+        Converters.impactToBrush("HIGH").color,
+        Converters.impactToBadgeBrush("HIGH").color,
+        Converters.buySellBrush(true).color,
+        Converters.boolToUpAmberBrush(true).color,
+        Converters.tfActiveBg("H1", "H1").color,
+        Converters.timeframeChipBg("H1", "H1").color,
+        Converters.timeframeChipFg("H1", "M5").color,
+        Converters.tfActiveFg("H1", "H1").color,
+        Converters.tabActiveFg("A", "B").color,
+        Converters.stringEqualsBrush("a", "b").color
+    ]
+}
+)";
+
+}  // namespace
+
+TEST(Converters, BindingsThroughEachConverterFollowAThemeSwitch) {
+    ThemeService::Apply("dark", false, nullptr);
+    test::QuickScene scene(kBindings, {40, 40});
+    ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+    const auto colours = [&] { return scene.Root()->property("colours").value<QList<QColor>>(); };
+    const QList<QColor> dark = colours();
+    ASSERT_EQ(dark.size(), 13);
+    EXPECT_EQ(dark[5], QColor::fromRgba(0xFF4A7DD6));
+    for (const char* variant : {"light", "dark", "light"})
+        ThemeService::Apply(variant, false, nullptr);
+    const QList<QColor> light = colours();
+    EXPECT_EQ(light[0], QColor::fromRgba(0xFF2F6BD8)) << "BrushUp of the light theme";
+    EXPECT_EQ(light[5], QColor::fromRgba(0xFF2F6BD8)) << "BrushBuy of the light theme";
+    EXPECT_EQ(light[11], *ThemeTokens::Instance().Colour("ColMut", ThemeVariant::Light));
+    ThemeService::Apply("dark", false, nullptr);
+    EXPECT_EQ(colours(), dark);
 }

@@ -1,7 +1,7 @@
 #include "QuickScene.h"
 
-#include "shared_ui/ConfirmOverlay.h"
-#include "shared_ui/DialogCard.h"
+#include "shared_ui/overlays/ConfirmOverlay.h"
+#include "shared_ui/overlays/DialogCard.h"
 #include "shared_ui/ThemeTokens.h"
 
 #include <QTest>
@@ -17,6 +17,7 @@ const QByteArray kScene = R"(
 import QtQuick
 import QtQuick.Controls.Basic
 import Ondel.Ui
+import Ondel.Ui.Overlays
 Item {
     property DialogCard card: DialogCard {
         implicitWidth: 320; implicitHeight: 160; title: "New order"

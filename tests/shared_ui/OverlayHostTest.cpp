@@ -1,6 +1,6 @@
 #include "QuickScene.h"
 
-#include "shared_ui/OverlayHost.h"
+#include "shared_ui/overlays/OverlayHost.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -216,4 +216,75 @@ TEST_F(OverlayFixture, ContentDeletedWhileShownTakesItsScrimAlong) {
     scene.Find("Behind")->forceActiveFocus();
     scene.Type("z");
     EXPECT_EQ(BehindText(), "z");
+}
+
+namespace {
+
+const QByteArray kPopupScene = R"(
+import QtQuick
+import QtQuick.Controls.Basic
+Item {
+    property alias menu: menu
+    property Item card: Rectangle {
+        objectName: "Card"; implicitWidth: 300; implicitHeight: 160
+        ComboBox { objectName: "Combo"; model: ["M1", "M5", "H1"]; width: 120 }
+        Button {
+            objectName: "MenuButton"; x: 140; text: "More"
+            Menu { id: menu; MenuItem { text: "Close" } MenuItem { text: "Modify" } MenuItem { text: "Reverse" } }
+        }
+    }
+}
+)";
+
+// Closes what a test left open before its scene goes.
+struct CloseAtEnd {
+    OverlayHost* host;
+    ~CloseAtEnd() { host->CloseAll(); }
+};
+
+}  // namespace
+
+TEST(OverlayPopups, AComboInsideAModalCardGetsItsKeysAndEscapeClosesOnlyItsList) {
+    QuickScene scene(kPopupScene);
+    ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+    OverlayHost* host = OverlayHost::For(&scene.Window());
+    CloseAtEnd cleanup{host};
+    OverlayHandle* card = host->Show(scene.Root()->property("card").value<QQuickItem*>());
+    ASSERT_TRUE(card);
+    QCoreApplication::processEvents();  // the card's first focus
+    QQuickItem* combo = scene.Find("Combo");
+    combo->forceActiveFocus();
+    QTest::keyClick(&scene.Window(), Qt::Key_Space);
+    QObject* popup = combo->property("popup").value<QObject*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 1000));
+    QTest::keyClick(&scene.Window(), Qt::Key_Down);
+    EXPECT_EQ(combo->property("highlightedIndex").toInt(), 1);
+
+    QTest::keyClick(&scene.Window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 1000));
+    EXPECT_TRUE(card->IsOpen()) << "Escape closed the list, not the card";
+    QTest::keyClick(&scene.Window(), Qt::Key_Escape);
+    EXPECT_FALSE(card->IsOpen());
+}
+
+TEST(OverlayPopups, AMenuOpenedFromAModalCardCountsAsInsideIt) {
+    QuickScene scene(kPopupScene);
+    ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+    OverlayHost* host = OverlayHost::For(&scene.Window());
+    CloseAtEnd cleanup{host};
+    OverlayHandle* card = host->Show(scene.Root()->property("card").value<QQuickItem*>());
+    ASSERT_TRUE(card);
+    QCoreApplication::processEvents();
+    QObject* menu = scene.Root()->property("menu").value<QObject*>();
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 1000));
+    auto* focused = scene.Window().activeFocusItem();
+    EXPECT_TRUE(host->IsInsideOverlay(focused));
+    QTest::keyClick(&scene.Window(), Qt::Key_Down);
+    QTest::keyClick(&scene.Window(), Qt::Key_Down);
+    EXPECT_EQ(menu->property("currentIndex").toInt(), 1) << "arrow keys move the current item";
+
+    QTest::keyClick(&scene.Window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 1000));
+    EXPECT_TRUE(card->IsOpen());
 }

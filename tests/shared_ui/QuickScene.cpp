@@ -1,13 +1,24 @@
 #include "QuickScene.h"
 
+#include "shared_ui/Theme.h"
+
 #include <QQmlComponent>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <gtest/gtest.h>
+
 Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Ondel_Ui_OverlaysPlugin)
 
 namespace ondel::ui::test {
 namespace {
+
+// As the application does at start, before its first window: the fonts and how text is drawn.
+struct UiStart : ::testing::Environment {
+    void SetUp() override { UiFonts::Register(); }
+};
+const auto* const kUiStart = ::testing::AddGlobalTestEnvironment(new UiStart);
 
 QQuickItem* FindIn(QQuickItem* item, const QString& name) {
     if (!item)

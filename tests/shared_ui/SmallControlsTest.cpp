@@ -3,6 +3,7 @@
 #include "shared_ui/LiveBrushes.h"
 #include "shared_ui/PriceFlash.h"
 #include "shared_ui/RuledRow.h"
+#include "shared_ui/SvgIcon.h"
 #include "shared_ui/ThemeService.h"
 #include "shared_ui/TooltipRules.h"
 
@@ -116,4 +117,42 @@ Item {
     QTest::mouseMove(&scene.Window(), QPoint(50, 120));
     QTest::qWait(50);
     EXPECT_FALSE(scene.Find("BlankTip")->property("showing").toBool());
+}
+
+TEST(ThemedMenu, EveryItemKeepsTheCheckColumnSoLabelsLineUp) {
+    QuickScene scene(R"(
+import QtQuick
+import Ondel.Ui
+Item {
+    property alias menu: menu
+    ThemedMenu {
+        id: menu
+        ThemedMenuItem { objectName: "Plain"; text: "Close position" }
+        ThemedMenuItem { objectName: "Checkable"; text: "Grouped"; checkable: true; checked: true }
+        ThemedMenuItem { objectName: "Info"; text: "Swap"; enabled: false; kind: "info" }
+    }
+}
+)");
+    ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+    QObject* menu = scene.Root()->property("menu").value<QObject*>();
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 1000));
+    auto labelX = [&](const char* name) {
+        auto* label = scene.Find(name)->property("contentItem").value<QQuickItem*>();
+        return label->mapToScene({label->property("leftPadding").toDouble(), 0}).x();
+    };
+    EXPECT_EQ(labelX("Plain"), labelX("Checkable"));
+    EXPECT_EQ(labelX("Info"), labelX("Checkable"));
+    QMetaObject::invokeMethod(menu, "close");
+}
+
+TEST(SvgIcon, IconsPaintInTheAskedColourAndOnlyByPlainName) {
+    const QByteArray check = SvgIcon::Source("check", QColor::fromRgba(0xFF4A7DD6));
+    EXPECT_TRUE(check.contains("stroke=\"#4a7dd6\""));
+    EXPECT_FALSE(check.contains("currentColor"));
+    for (const char* name : {"gear", "more", "chevron-down", "calendar"})
+        EXPECT_FALSE(SvgIcon::Source(name, Qt::white).isEmpty()) << name;
+    EXPECT_TRUE(SvgIcon::Source("../fonts/x", Qt::white).isEmpty());
+    EXPECT_TRUE(SvgIcon::Source("nope", Qt::white).isEmpty());
+    EXPECT_TRUE(SvgIcon::Source("", Qt::white).isEmpty());
 }

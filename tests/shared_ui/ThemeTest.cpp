@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace ondel::ui;
@@ -306,6 +309,95 @@ Item { Rectangle { width: 10; height: 10 } }
     EXPECT_EQ(ThemeRefresh::Pass(), 4);
     EXPECT_EQ(chart.dirty, 1);
     chart.setParentItem(nullptr);
+}
+
+TEST(Theme, EveryTokenIsATypedPropertyOfTheSingleton) {
+    ThemeTokens tokens;
+    Theme theme(tokens);
+    const QMetaObject* mo = theme.metaObject();
+    auto type = [&](const QString& key) {
+        const int index = mo->indexOfProperty(key.toLatin1().constData());
+        return index < 0 ? QMetaType() : mo->property(index).metaType();
+    };
+    for (const auto& key : ThemeTokens::VariantKeys()) {
+        SCOPED_TRACE(key.toStdString());
+        ThemeBrush* brush = tokens.Brush(key, ThemeVariant::Dark);
+        const QMetaType expected = brush && brush->IsGradient() ? QMetaType::fromType<ThemeBrush*>()
+                                                                : QMetaType::fromType<QColor>();
+        EXPECT_EQ(type(key), expected);
+        const QVariant value = theme.property(key.toLatin1().constData());
+        if (expected == QMetaType::fromType<QColor>())
+            EXPECT_EQ(value.value<QColor>(), brush ? brush->Color() : *tokens.Colour(key, ThemeVariant::Dark));
+        else
+            EXPECT_EQ(value.value<ThemeBrush*>(), brush);
+    }
+    for (const auto& key : ThemeTokens::FontKeys())
+        EXPECT_EQ(theme.property(key.toLatin1().constData()), QVariant(*ThemeTokens::FontFamily(key)));
+    for (const auto& key : ThemeTokens::SizeKeys())
+        EXPECT_EQ(theme.property(key.toLatin1().constData()), QVariant(*ThemeTokens::Size(key)));
+    const int own = mo->propertyCount() - mo->propertyOffset();
+    EXPECT_EQ(own, ThemeTokens::VariantKeys().size() + ThemeTokens::FontKeys().size() + ThemeTokens::SizeKeys().size() + 1)
+        << "no property without a token, besides dark";
+
+    QSignalSpy changed(&theme, &Theme::Changed);
+    tokens.SetVariant(ThemeVariant::Light);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(theme.property("dark").toBool());
+    EXPECT_EQ(theme.property("BrushTxt").value<QColor>(), Argb(0xFF1B2230));
+    tokens.Brush("BrushAccent", ThemeVariant::Dark)->SetColor(Qt::red);
+    EXPECT_EQ(changed.count(), 1) << "a recolour of the other variant changes nothing shown";
+    tokens.Brush("BrushAccent", ThemeVariant::Light)->SetColor(Qt::red);
+    EXPECT_EQ(changed.count(), 2);
+}
+
+namespace {
+
+double Luminance(const QColor& c) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+TEST(ThemeTokens, TextColoursReadAtLeastFourAndAHalfToOneOnThePanelFaces) {
+    ThemeTokens tokens;
+    // Captions and hints (Mut, Dim), status texts (Ok) and plain text on the page and panel faces.
+    const char* texts[] = {"BrushTxt", "BrushMut", "BrushDim", "BrushOk", "BrushBadgeLiveFg", "MenuFlyoutItemForeground"};
+    const char* faces[] = {"BrushBg", "BrushP0", "BrushP1", "MenuFlyoutPresenterBackground"};
+    for (auto variant : {ThemeVariant::Dark, ThemeVariant::Light})
+        for (const char* text : texts)
+            for (const char* face : faces) {
+                SCOPED_TRACE(std::string(variant == ThemeVariant::Dark ? "dark " : "light ") + text + " on " + face);
+                EXPECT_GE(Contrast(tokens.Brush(text, variant)->Color(), tokens.Brush(face, variant)->Color()), 4.5);
+            }
+}
+
+TEST(UiFonts, TextIsAntialiasedInGreyscale) {
+    UiFonts::Register();
+    test::QuickScene scene(R"(
+import QtQuick
+Rectangle {
+    color: "white"
+    Text { x: 4; y: 4; text: "Wq/8,.%"; color: "black"; font.family: "IBM Plex Sans"; font.pixelSize: 13 }
+}
+)",
+                           {120, 30});
+    ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+    const QImage image = scene.Window().grabWindow();
+    int grey = 0, coloured = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int spread = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+            (spread > 8 ? coloured : grey) += c != Qt::white ? 1 : 0;
+        }
+    EXPECT_GT(grey, 20) << "the text was drawn";
+    EXPECT_EQ(coloured, 0) << "no coloured fringes";
 }
 
 #include "ThemeTest.moc"

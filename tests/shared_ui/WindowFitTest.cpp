@@ -5,7 +5,11 @@
 #include "shared_ui/WindowChrome.h"
 #include "shared_ui/WindowFit.h"
 
+#include <QCoroTask>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -128,4 +132,50 @@ TEST(DialogChrome, TextOnTheAccentFillIsDarkOnlyOnLightFills) {
     EXPECT_EQ(DialogChrome::OnAccent(QColor::fromRgba(0xFFE0E0E0)), QColor::fromRgba(0xFF141414));
     EXPECT_EQ(DialogChrome::OnAccent(QColor::fromRgba(0xFF2060C0)), QColor::fromRgba(0xFFFFFFFF));
     EXPECT_EQ(DialogChrome::OnAccent(std::nullopt), QColor::fromRgba(0xFFFFFFFF));
+}
+
+TEST(DialogHost, ShowDialogCentredHandsBackHowTheDialogClosed) {
+    QQuickWindow owner;
+    owner.resize(800, 600);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    struct Case {
+        const char* name;
+        std::function<void(QQuickWindow&)> close;
+        DialogResult expected;
+    };
+    const Case cases[] = {
+        {"accepted", [](QQuickWindow& d) { DialogHost::Done(&d, true); }, DialogResult::Accepted},
+        {"declined", [](QQuickWindow& d) { DialogHost::Done(&d, false); }, DialogResult::Cancelled},
+        {"closed by the caption", [](QQuickWindow& d) { d.close(); }, DialogResult::Cancelled},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QQuickWindow dialog;
+        dialog.resize(300, 200);
+        auto task = DialogHost::ShowDialogCentred(&dialog, &owner);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.modality(), Qt::WindowModal);
+        QTimer::singleShot(0, &dialog, [&] { c.close(dialog); });
+        EXPECT_EQ(QCoro::waitFor(std::move(task)), c.expected);
+    }
+    auto* dialog = new QQuickWindow;
+    auto task = DialogHost::ShowDialogCentred(dialog, &owner);
+    QTimer::singleShot(0, [dialog] { delete dialog; });
+    EXPECT_EQ(QCoro::waitFor(std::move(task)), DialogResult::Cancelled) << "a destroyed dialog completes too";
+}
+
+TEST(DialogFit, SizeToContentFollowsTheContentAndStaysOnTheScreen) {
+    QQuickWindow dialog;
+    QQuickItem content(dialog.contentItem());
+    content.setImplicitWidth(420);
+    content.setImplicitHeight(300);
+    DialogFit::SizeToContent(&dialog, &content);
+    EXPECT_EQ(dialog.size(), QSize(420, 300));
+    content.setImplicitHeight(360.4);
+    EXPECT_EQ(dialog.height(), 361);
+    const int work = QGuiApplication::primaryScreen()->availableGeometry().height();
+    content.setImplicitHeight(work + 500);
+    EXPECT_EQ(dialog.height(), work - 24) << "capped to the work area";
+    EXPECT_EQ(dialog.minimumWidth(), 336);
 }

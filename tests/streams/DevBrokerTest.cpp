@@ -195,8 +195,11 @@ TEST_F(DevBroker, AGatewayOrderWhoseAnswerWasLostIsNotFilledAgainByTheRestFallBa
     const auto positions = Json(trader->Get("/api/trade/positions"))["positions"];
     ASSERT_EQ(positions.Size(), 1);
     EXPECT_EQ(Json(fallBack)["position"]["id"].String(), positions.At(0)["id"].String());
+    // The same key on the gateway again gets the first answer back, as the gateway words a fill.
     const auto replay = BearerPost(gateway + "/v1/orders/market", bearer, Order("BTCUSD", "BUY", "0.10", "g-1"), 2000);
-    EXPECT_EQ(replay.Status, 409);
+    EXPECT_EQ(replay.Status, 200);
+    EXPECT_EQ(Json(replay)["status"].String(), "FILLED");
+    EXPECT_EQ(Json(replay)["position_id"].String(), positions.At(0)["id"].String());
     EXPECT_EQ(OpenPositions(), 1);
 
     const auto filled = Json(BearerPost(gateway + "/v1/orders/market", bearer, Order("BTCUSD", "SELL", "0.10", "g-2"), 2000));

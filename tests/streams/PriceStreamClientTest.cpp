@@ -2,10 +2,15 @@
 
 #include "shared/api/PriceStreamClient.h"
 
+#include <QCryptographicHash>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
 
 using namespace ondel::api;
 using namespace ondel::test;
@@ -137,6 +142,24 @@ TEST_F(PriceStreamAgainstDevServer, ConnectsWithAFreshTicketAndDeliversTicksAndP
     EXPECT_EQ(client.StopCount(), 1);
     // Stream tickets never reach the server's log.
     EXPECT_FALSE(broker.Log().contains("ticket="));
+}
+
+TEST_F(PriceStreamAgainstDevServer, ASubscriberThatThrowsEndsThatConnectionOnlyAndTheStreamComesBack) {
+    PriceStreamClient client(trader.get());
+    Recorder r(client);
+    std::atomic<int> seen{0};
+    // Runs on the stream's own thread, inside the tick's delivery.
+    QObject::connect(&client, &PriceStreamClient::TickReceived, &client, [&](const PriceTickEvent&) {
+        if (seen.fetch_add(1) == 3)
+            throw std::runtime_error("subscriber broke");
+    }, Qt::DirectConnection);
+    client.Start(broker.Host());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.Establishments >= 2 && seen.load() > 10; }, 15000))
+        << broker.Log().toStdString();
+    ASSERT_FALSE(r.Drops.isEmpty());
+    EXPECT_TRUE(r.Drops.first().contains("a subscriber failed: subscriber broke")) << r.Drops.first().toStdString();
+    EXPECT_EQ(client.State(), StreamState::Connected);
+    QCoro::waitFor(client.StopAsync());
 }
 
 TEST_F(PriceStreamAgainstDevServer, WatchdogCutsASilentConnectionAndTheStreamComesBack) {
@@ -274,4 +297,38 @@ TEST(PriceStreamClient, GivesUpOnAConnectThatNeverFinishes) {
     client.Start("unused");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !drops.isEmpty(); }, 5000));
     EXPECT_EQ(drops.first(), "network error: connect timed out after 10 s");
+}
+
+TEST(PriceStreamClient, AStreamTheSocketClosesOnBadTextIsNotWordedAsTheServersClose) {
+    // A hand-made server: it completes the handshake, then sends a text frame that is not UTF-8.
+    QTcpServer raw;
+    ASSERT_TRUE(raw.listen(QHostAddress::LocalHost, 0));
+    QByteArray request;
+    QObject::connect(&raw, &QTcpServer::newConnection, [&] {
+        QTcpSocket* s = raw.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [&request, s] {
+            if (request.contains("\r\n\r\n"))
+                return;
+            request += s->readAll();
+            if (!request.contains("\r\n\r\n"))
+                return;
+            const int at = request.indexOf("Sec-WebSocket-Key:");
+            const QByteArray key = request.mid(at + 18, request.indexOf("\r\n", at) - at - 18).trimmed();
+            const QByteArray accept =
+                QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+            s->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
+                     accept + "\r\n\r\n");
+            s->write(QByteArray("\x81\x02\xC3\x28", 4));
+        });
+    });
+    PriceStreamClient client(nullptr, {}, FastClock(0.02));
+    client.SetEndpointOverride(QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/prices/stream").arg(raw.serverPort())));
+    QStringList drops;
+    QObject ctx;
+    QObject::connect(&client, &PriceStreamClient::Dropped, &ctx, [&](const QString& r) { drops.append(r); });
+    client.Start("unused");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drops.isEmpty(); }, 5000));
+    EXPECT_TRUE(drops.first().contains("the client closed the stream on data it could not read (1007 InvalidPayloadData: "))
+        << drops.first().toStdString();
+    EXPECT_FALSE(drops.first().contains("server"));
 }

@@ -1,7 +1,9 @@
 #include "StreamTestSupport.h"
 
 #include "shared/api/PriceStreamClient.h"
+#include "shared/io/Json.h"
 
+#include <QSemaphore>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@ protected:
         client->SetEndpointOverride(server.Url());
         QObject::connect(client.get(), &PriceStreamClient::TickReceived, &ctx,
                          [this](const PriceTickEvent& t) { ticks.append(t); });
+        QObject::connect(client.get(), &PriceStreamClient::Dropped, &ctx, [this](const QString& r) { drops.append(r); });
         client->Start("unused.example");
         ASSERT_TRUE(QTest::qWaitFor([&] { return server.Last() && !server.Received().isEmpty(); }, 5000));
     }
@@ -43,6 +46,7 @@ protected:
     QObject ctx;
     std::unique_ptr<PriceStreamClient> client;
     QList<PriceTickEvent> ticks;
+    QStringList drops;
 };
 
 }  // namespace
@@ -140,4 +144,107 @@ TEST_F(PriceTickParsing, StartingARunningClientStopsTheOldRunFirst) {
     EXPECT_EQ(client->StartCount(), 2);
     EXPECT_EQ(client->StopCount(), 1);
     EXPECT_EQ(server.Connections(), 2);
+}
+
+TEST_F(PriceTickParsing, DecodesABinaryMessageWholeSoACharacterSplitBetweenFramesArrivesIntact) {
+    ticks.clear();
+    server.Last()->setOutgoingFrameSize(12);   // the euro sign's three bytes straddle the first two frames
+    server.Last()->sendBinaryMessage(QStringLiteral(u"{\"symbol\":\"\u20acUR\",\"bid\":1.5,\"ask\":1.6}").toUtf8());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ticks.isEmpty(); }, 5000));
+    EXPECT_EQ(ticks.first().Symbol, QStringView(u"\u20acUR").toString());
+}
+
+TEST_F(PriceTickParsing, ABinaryMessageThatIsNotUtf8IsClosedByTheClientAndSaidSo) {
+    server.Last()->sendBinaryMessage(QByteArray("{\"symbol\":\"\xC3\x28\",\"bid\":1,\"ask\":2}"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drops.isEmpty(); }, 5000));
+    EXPECT_TRUE(drops.first().contains("the client closed the stream on data it could not read (1007 InvalidPayloadData: "
+                                       "a binary message is not UTF-8)"))
+        << drops.first().toStdString();
+    EXPECT_FALSE(drops.first().contains("server"));
+}
+
+TEST_F(PriceTickParsing, ANudgeRacingAStopLeavesLaterNudgesTheirImmediatePing) {
+    // The stream thread is held in a tick handler while a nudge is queued behind it and the run stops.
+    QSemaphore entered, release;
+    const auto hold = QObject::connect(client.get(), &PriceStreamClient::TickReceived, client.get(), [&](const PriceTickEvent& t) {
+        if (t.Symbol == "HOLD") {
+            entered.release();
+            release.acquire();
+        }
+    }, Qt::DirectConnection);
+    server.Last()->sendTextMessage(R"({"symbol":"HOLD","bid":1,"ask":2})");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entered.tryAcquire(); }, 5000));
+    EXPECT_TRUE(client->Nudge(60000));
+    client->Stop();
+    release.release();
+    QObject::disconnect(hold);
+
+    client->Start("unused.example");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Connections() == 2 && server.Received().size() == 2; }, 5000));
+    EXPECT_TRUE(client->Nudge(60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.Received().size() == 3; }, 3000)) << "the nudge sent no ping";
+}
+
+// The direct reading against the document reading, message by message: both must say the same.
+TEST(PriceMessageReader, ReadsEveryMessageExactlyAsTheDocumentReaderDoes) {
+    const QByteArray deepOk = R"({"symbol":"D","bid":1,"ask":2,"x":)" + QByteArray(63, '[') + QByteArray(63, ']') + "}";
+    const QByteArray deepBad = R"({"symbol":"D","bid":1,"ask":2,"x":)" + QByteArray(64, '[') + QByteArray(64, ']') + "}";
+    const QByteArray cases[] = {
+        R"({"symbol":"EURUSD","bid":1.1,"ask":1.2,"tick_ms":1700000000000,"bars":[{"tf":"M1","t":60000,"o":1.1,"h":1.2,"l":1.0,"v":7}]})",
+        R"( { "symbol" : "A" , "bid" : 1 , "ask" : 2 , "extra" : { "k" : [ true , false , null , "s" , -0.5e-3 ] } } )",
+        R"({"type":"pong","t":1700000000000})", R"({"type":"pong","t":"12"})", R"({"type":"pong"})",
+        R"({"type":"p\u006fng","t":5})", R"({"type":"ping","symbol":"A","bid":1,"ask":2})", R"({"type":5,"symbol":"A","bid":1,"ask":2})",
+        R"({"symbol":"EUR\/USD","bid":1,"ask":2})", "{\"symbol\":\"\xE2\x82\xAC""UR\",\"bid\":1,\"ask\":2}",
+        R"({"symbol":"\ud800","bid":1,"ask":2})", R"({"s\u0079mbol":"N","bid":1,"ask":2})", R"({"symbol":5,"bid":1,"ask":2})",
+        R"({"symbol":"","bid":1,"ask":2})", R"({"symbol":"A","symbol":"B","bid":1,"ask":2})",
+        R"({"symbol":"A","bid":" 1.5 ","ask":"+2"})", R"({"symbol":"A","bid":"1,5","ask":2})", R"({"symbol":"A","bid":"NaN","ask":2})",
+        R"({"symbol":"A","bid":0,"ask":2})", R"({"symbol":"A","bid":-1,"ask":2})", R"({"symbol":"A","bid":1e400,"ask":2})",
+        R"({"symbol":"A","bid":true,"ask":2})", R"({"symbol":"A","bid":"1\u002e5","ask":2})",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":" 123 "})", R"({"symbol":"A","bid":1,"ask":2,"tick_ms":"soon"})",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":1.7e12})", R"({"symbol":"A","bid":1,"ask":2,"tick_ms":1e30})",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":12.9})", R"({"symbol":"A","bid":1,"ask":2,"tick_ms":-5})",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":99999999999999999999})", R"({"symbol":"A","bid":1,"ask":2,"tick_ms":null})",
+        R"({"symbol":"A","bid":1,"ask":2,"bars":[5,"x",{"t":1,"o":1},{"tf":"","t":1},{"tf":"H1","t":0},{"tf":"H1","t":1e300},
+            {"tf":"H1","t":2.9,"o":"1","h":1e400,"l":-1,"v":-4},{"tf":"M\u0031","t":3},{"tf":"D1","t":4,"v":1e300,"x":{"y":[]}}]})",
+        R"({"symbol":"A","bid":1,"ask":2,"bars":[{"tf":"M1","t":1}],"bars":{}})", R"({"symbol":"A","bid":1,"ask":2,"bars":{},"bars":[{"tf":"M1","t":1}]})",
+        R"({"symbol":"A","bid":1,"ask":2,"bars":[]})", R"({"symbol":"A","bid":1,"ask":2,"bars":[{"tf":"M1","t":1,"tf":"M5"}]})",
+        deepOk, deepBad, "\xEF\xBB\xBF{\"symbol\":\"A\",\"bid\":1,\"ask\":2}",
+        R"({"symbol":"A","bid":1,"ask":2,})", R"({"symbol":"A","bid":1,"ask":2} {})", R"({"symbol":"A","bid":NaN,"ask":2})",
+        R"({"symbol":"A","bid":1,"ask":2)", R"({"symbol":"A","bid":01,"ask":2})", R"({"symbol":"A","bid":1.,"ask":2})",
+        R"({"symbol":"A\x","bid":1,"ask":2})", "{\"symbol\":\"A\tB\",\"bid\":1,\"ask\":2}", R"(/*c*/{"symbol":"A","bid":1,"ask":2})",
+        R"([{"symbol":"A","bid":1,"ask":2}])", "null", "", "   ", R"({})", R"({"bars":[)", R"({"symbol":"A","bid":1,"ask":2,"x":tru})",
+        "{\"symbol\":\"\xC3\x28\",\"bid\":1,\"ask\":2}", QByteArray(R"({"symbol":"A","bid":1,"ask":2})") + QByteArray(1, '\0'),
+        "{\"symbol\":\"A\",\"bid\":1,\"ask\":2,\"x\":\"\xF0\x9F\x98\x80\"}",
+    };
+    PriceMessageReader reader;
+    for (const QByteArray& c : cases) {
+        SCOPED_TRACE(c.toStdString());
+        const PriceMessage expected = PriceMessageReader::FromDocument(ondel::io::ParseJson(c));
+        EXPECT_EQ(reader.Read(QByteArrayView(c)), expected);
+        if (QByteArrayView(c).isValidUtf8()) {
+            const QString text = QString::fromUtf8(c);
+            EXPECT_EQ(reader.Read(QStringView(text)), PriceMessageReader::FromDocument(ondel::io::ParseJson(text.toUtf8())));
+        }
+    }
+}
+
+TEST(PriceMessageReader, ReadsTicksPongsAndBarsAndSharesEachSymbolText) {
+    PriceMessageReader reader;
+    const PriceMessage tick = reader.Read(QByteArrayView(
+        R"({"symbol":"EURUSD","bid":"1.1","ask":1.2,"tick_ms":"77","bars":[{"tf":"M1","t":60000.9,"o":1,"h":2,"l":0.5,"v":-3},{"tf":"H1","t":0}]})"));
+    EXPECT_EQ(tick.Type, PriceMessage::Kind::Tick);
+    EXPECT_EQ(tick.Symbol, "EURUSD");
+    EXPECT_DOUBLE_EQ(tick.Bid, 1.1);
+    EXPECT_EQ(tick.TickMs, 77);
+    ASSERT_TRUE(tick.Bars.has_value());
+    EXPECT_EQ(*tick.Bars, (QList<BrokerBar>{{"M1", 60000, 1, 2, 0.5, 0}}));
+
+    const PriceMessage pong = reader.Read(QByteArrayView(R"({"type":"pong","t":42.5,"symbol":"X","bid":1,"ask":2})"));
+    EXPECT_EQ(pong.Type, PriceMessage::Kind::Pong);
+    EXPECT_EQ(pong.PongT, 42.5);
+
+    const QString text = QStringLiteral(R"({"symbol":"EURUSD","bid":1,"ask":2})");
+    const PriceMessage again = reader.Read(QStringView(text));
+    EXPECT_EQ(again.Symbol.constData(), tick.Symbol.constData());   // one text, shared
+    EXPECT_EQ(reader.InternedCount(), 2);                            // EURUSD and M1
 }

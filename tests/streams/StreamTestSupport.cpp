@@ -5,7 +5,7 @@
 #include <QCoroFuture>
 #include <QFile>
 #include <QSslConfiguration>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <curl/curl.h>
 

@@ -3,7 +3,10 @@
 #include "shared/io/Json.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
+
+#include <cmath>
 
 using ondel::io::JsonElement;
 
@@ -34,6 +37,34 @@ bool AccountBook::AddAccount(const Account& account, QString& error) {
     return true;
 }
 
+namespace {
+
+// Each member of a seed row must have its documented type; a row of the wrong shape is refused whole.
+bool RowShape(const JsonElement& row, const QHash<QString, char>& members, const QString& where, QString& error) {
+    if (!row.IsObject()) {
+        error = where + QStringLiteral(" is not an object");
+        return false;
+    }
+    for (const QString& name : row.Names()) {
+        const char kind = members.value(name, 0);
+        const JsonElement v = row[name];
+        const bool ok = kind == 's'   ? v.IsString()
+                        : kind == 'n' ? v.IsNumber() && v.Double() && std::isfinite(*v.Double())
+                        : kind == 'i' ? v.Int64().has_value()
+                                      : false;
+        if (!ok) {
+            error = kind == 0 ? QStringLiteral("%1 has an unknown member \"%2\"").arg(where, name)
+                              : QStringLiteral("%1: \"%2\" is not a %3").arg(where, name,
+                                    kind == 's' ? QStringLiteral("string") : kind == 'i' ? QStringLiteral("whole number")
+                                                                                       : QStringLiteral("finite number"));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool AccountBook::LoadSeed(const QString& path, QString& error) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -42,10 +73,29 @@ bool AccountBook::LoadSeed(const QString& path, QString& error) {
     }
     const auto doc = ondel::io::JsonDocument::Parse(f.readAll());
     if (!doc.IsValid() || !doc.Root().IsObject()) {
-        error = QStringLiteral("the seed file %1 is not a JSON object").arg(path);
+        error = QStringLiteral("the seed file %1 is not a JSON object (is it complete?)").arg(path);
         return false;
     }
-    for (const JsonElement& row : doc.Root()["accounts"].Items()) {
+    const JsonElement root = doc.Root();
+    for (const QString& name : root.Names()) {
+        if (name != QLatin1String("accounts") && name != QLatin1String("staff")) {
+            error = QStringLiteral("the seed file %1 has an unknown member \"%2\" (expected \"accounts\" and \"staff\")").arg(path, name);
+            return false;
+        }
+        if (!root[name].IsArray()) {
+            error = QStringLiteral("the seed file %1: \"%2\" is not an array").arg(path, name);
+            return false;
+        }
+    }
+    static const QHash<QString, char> accountMembers = {
+        {"accountNumber", 's'}, {"password", 's'}, {"accountMode", 's'}, {"currency", 's'}, {"fullName", 's'},
+        {"owner", 's'}, {"twoFactorCode", 's'}, {"leverage", 'i'}, {"balance", 'n'}, {"credit", 'n'},
+        {"tradingState", 's'}};
+    int index = 0;
+    for (const JsonElement& row : root["accounts"].Items()) {
+        const QString where = QStringLiteral("the seed file %1: account %2").arg(path).arg(++index);
+        if (!RowShape(row, accountMembers, where, error))
+            return false;
         Account a;
         a.Number = row["accountNumber"].String();
         a.Password = row["password"].String();
@@ -61,13 +111,27 @@ bool AccountBook::LoadSeed(const QString& path, QString& error) {
         a.Credit = row["credit"].Double().value_or(0);
         if (row["tradingState"].IsString())
             a.TradingState = row["tradingState"].String();
-        if (!AddAccount(a, error))
+        if (a.Mode != QLatin1String("DEMO") && a.Mode != QLatin1String("LIVE")) {
+            error = where + QStringLiteral(": accountMode is DEMO or LIVE");
             return false;
+        }
+        if (a.Leverage <= 0) {
+            error = where + QStringLiteral(": leverage is a whole number above 0");
+            return false;
+        }
+        if (!AddAccount(a, error)) {
+            error = where + QStringLiteral(": ") + error;
+            return false;
+        }
     }
-    for (const JsonElement& row : doc.Root()["staff"].Items()) {
+    index = 0;
+    for (const JsonElement& row : root["staff"].Items()) {
+        const QString where = QStringLiteral("the seed file %1: staff user %2").arg(path).arg(++index);
+        if (!RowShape(row, {{"email", 's'}, {"password", 's'}}, where, error))
+            return false;
         const StaffUser s{row["email"].String(), row["password"].String()};
         if (s.Email.isEmpty() || s.Password.isEmpty()) {
-            error = QStringLiteral("a staff user needs an e-mail and a password");
+            error = where + QStringLiteral(" needs an e-mail and a password");
             return false;
         }
         _staff.append(s);
@@ -75,10 +139,10 @@ bool AccountBook::LoadSeed(const QString& path, QString& error) {
     return true;
 }
 
-bool AccountBook::AddFromOption(const QString& spec, QString& error) {
-    const QStringList parts = spec.split(QLatin1Char(':'));
+bool AccountBook::AddFromLine(const QString& line, QString& error) {
+    const QStringList parts = line.split(QLatin1Char(':'));
     if (parts.size() < 2 || parts.size() > 4) {
-        error = QStringLiteral("--account takes NUMBER:PASSWORD[:DEMO|LIVE[:2FA-CODE]]");
+        error = QStringLiteral("an account line is NUMBER:PASSWORD[:DEMO|LIVE[:2FA-CODE]]");
         return false;
     }
     Account a;

@@ -32,10 +32,11 @@ struct StaffUser {
 // Accounts, sign-in sessions, pending second-factor steps and one-time stream tickets.
 class AccountBook {
 public:
-    // Reads {"accounts": [...], "staff": [...]}; false with a reason for an unreadable file.
+    // Reads {"accounts": [...], "staff": [...]}; false with a reason for an unreadable file or any
+    // member of the wrong shape.
     bool LoadSeed(const QString& path, QString& error);
-    // "NUMBER:PASSWORD[:DEMO|LIVE[:2FA-CODE]]".
-    bool AddFromOption(const QString& spec, QString& error);
+    // One line of standard input: "NUMBER:PASSWORD[:DEMO|LIVE[:2FA-CODE]]".
+    bool AddFromLine(const QString& line, QString& error);
 
     Account* Find(const QString& number);
     const Account* Find(const QString& number) const { return const_cast<AccountBook*>(this)->Find(number); }

@@ -37,6 +37,25 @@ std::optional<double> DecimalOf(const JsonElement& value) {
     return std::nullopt;
 }
 
+namespace {
+
+// An optional price member: absent, null or "" is none; anything else must read as a finite number above
+// zero (or be zero, where zero means none). False when the member is there and cannot be used.
+bool PriceMember(const JsonElement& body, const char* name, bool zeroIsNone, std::optional<double>& out) {
+    out.reset();
+    const JsonElement v = body[name];
+    if (v.IsUndefined() || v.IsNull() || (v.IsString() && v.String().trimmed().isEmpty()))
+        return true;
+    const auto value = DecimalOf(v);
+    if (!value || !std::isfinite(*value) || *value < 0 || (*value == 0 && !zeroIsNone))
+        return false;
+    if (*value > 0)
+        out = value;
+    return true;
+}
+
+}  // namespace
+
 TradingBook::TradingBook(Market& market, AccountBook& accounts, Controls& controls)
     : _market(market), _accounts(accounts), _controls(controls) {
     const qint64 now = NowMs();
@@ -271,10 +290,10 @@ Reply TradingBook::Open(const QString& account, const JsonElement& body, const Q
     const QString key = body["idempotencyKey"].String();
     const QString doneKey = account + QLatin1Char('|') + key;
     if (!key.isEmpty() && _done.contains(doneKey)) {
-        // A re-sent order is answered with its first answer and never filled twice.
-        if (gateway)
-            return Reply::Error(409, "DUPLICATE_REQUEST", "This idempotency key was already used");
+        // A re-sent order is answered with its first answer, on either route, and never filled twice.
         const Stored& s = _done[doneKey];
+        if (gateway && !s.GatewayBody.isEmpty())
+            return Reply::Json(s.GatewayBody, s.Status);
         return Reply::Json(s.Body, s.Status);
     }
     auto remember = [&](Reply reply) {
@@ -320,12 +339,15 @@ Reply TradingBook::Open(const QString& account, const JsonElement& body, const Q
     }
     const Quote q = _market.QuoteOf(s->Name);
     const double fill = isBuy ? q.Ask : q.Bid;
-    const auto price = DecimalOf(body["price"]);
-    std::optional<double> sl, tp;
-    if (const auto v = DecimalOf(body[gateway ? "sl_price" : "slPrice"]))
-        sl = *v;
-    if (const auto v = DecimalOf(body[gateway ? "tp_price" : "tpPrice"]))
-        tp = *v;
+    std::optional<double> price, sl, tp;
+    if (!PriceMember(body, "price", true, price))
+        return refuse(400, "INVALID_PRICE", QStringLiteral("price is not a price above zero"));
+    const char* slName = gateway ? "sl_price" : "slPrice";
+    const char* tpName = gateway ? "tp_price" : "tpPrice";
+    if (!PriceMember(body, slName, false, sl))
+        return refuse(400, "INVALID_SLTP", QStringLiteral("%1 is not a price above zero").arg(QLatin1String(slName)));
+    if (!PriceMember(body, tpName, false, tp))
+        return refuse(400, "INVALID_SLTP", QStringLiteral("%1 is not a price above zero").arg(QLatin1String(tpName)));
 
     Order o;
     o.Id = QStringLiteral("ord-%1").arg(_nextId++);
@@ -388,14 +410,13 @@ Reply TradingBook::Open(const QString& account, const JsonElement& body, const Q
     // A re-send by the REST route gets the REST answer, whichever route filled the order.
     QByteArray answer = "{\"order\":" + OrderJson(filled) + ",\"position\":" + PositionJson(p) +
                         ",\"balance\":" + QByteArray::number(a->Balance, 'f', 2) + "}";
+    JsonWriter w;
+    w.BeginObject().Key("status").String("FILLED").Key("order_id").String(filled.Id);
+    w.Key("position_id").String(p.Id).Key("fill_price").Double(fill).EndObject();
+    const QByteArray gatewayAnswer = w.Take();
     remember(Reply::Json(answer));
-    if (gateway) {
-        JsonWriter w;
-        w.BeginObject().Key("status").String("FILLED").Key("order_id").String(filled.Id);
-        w.Key("position_id").String(p.Id).Key("fill_price").Double(fill).EndObject();
-        return Reply::Json(w.Take());
-    }
-    return Reply::Json(answer);
+    _done[doneKey].GatewayBody = gatewayAnswer;
+    return Reply::Json(gateway ? gatewayAnswer : answer);
 }
 
 Position& TradingBook::Fill(Order& order, double price, const QString& origin, bool raiseEvent) {
@@ -599,14 +620,11 @@ QByteArray TradingBook::DoClose(Position& p, double volume, double price, const 
 }
 
 Reply TradingBook::ClosePosition(const QString& account, const QString& id, const JsonElement& body, const QString& origin,
-                                 bool gateway) {
+                                 bool /*gateway: both routes answer alike*/) {
     const QString key = body["idempotencyKey"].String();
     const QString doneKey = account + QStringLiteral("|close|") + key;
-    if (!key.isEmpty() && _done.contains(doneKey)) {
-        if (gateway)
-            return Reply::Error(409, "DUPLICATE_REQUEST");
-        return Reply::Json(_done[doneKey].Body, _done[doneKey].Status);
-    }
+    if (!key.isEmpty() && _done.contains(doneKey))
+        return Reply::Json(_done[doneKey].Body, _done[doneKey].Status);   // the first answer, on either route
     Position* p = FindPosition(account, id);
     if (!p || !p->Open)
         return Reply::Error(404, "POSITION_NOT_FOUND", "The position is not open");
@@ -648,11 +666,8 @@ Reply TradingBook::CloseBy(const QString& account, const JsonElement& body, cons
 Reply TradingBook::CloseBulk(const QString& account, const JsonElement& body, const QString& origin, bool gateway) {
     const QString key = body["idempotencyKey"].String();
     const QString doneKey = account + QStringLiteral("|bulk|") + key;
-    if (!key.isEmpty() && _done.contains(doneKey)) {
-        if (gateway)
-            return Reply::Error(409, "DUPLICATE_REQUEST");
-        return Reply::Json(_done[doneKey].Body, _done[doneKey].Status);
-    }
+    if (!key.isEmpty() && _done.contains(doneKey))
+        return Reply::Json(_done[doneKey].Body, _done[doneKey].Status);   // the first answer, on either route
     const QString scope = body["scope"].String().toUpper();
     if (!QStringList{"ALL", "SYMBOL", "PROFIT", "LOSS"}.contains(scope))
         return Reply::Error(400, gateway ? "invalid request body" : "INVALID_SCOPE", "scope is ALL, SYMBOL, PROFIT or LOSS");

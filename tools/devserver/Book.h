@@ -119,6 +119,7 @@ private:
     struct Stored {
         int Status = 200;
         QByteArray Body;
+        QByteArray GatewayBody;   // a fill as the gateway words it; empty: the same as Body
     };
     Reply Open(const QString& account, const ondel::io::JsonElement& body, const QString& origin, bool gateway);
     std::optional<Reply> CheckLevels(const SymbolSpec& s, bool isBuy, double refPrice, std::optional<double> sl,

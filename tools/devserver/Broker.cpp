@@ -3,38 +3,69 @@
 #include "DevServer.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHostAddress>
-#include <QSslCertificate>
-#include <QSslConfiguration>
-#include <QSslKey>
+
+#include <QTextStream>
 
 #include <atomic>
 #include <cstdio>
+#include <limits>
 
 void Broker::AddOptions(QCommandLineParser& parser) {
     parser.addOptions({
         {"seed", "Accounts and staff users (JSON).", "file"},
-        {"account", "An account NUMBER:PASSWORD[:DEMO|LIVE[:2FA-CODE]]; repeatable.", "spec"},
+        {"accounts-stdin", "Read accounts from standard input until its end, one NUMBER:PASSWORD[:DEMO|LIVE[:2FA-CODE]] a line."},
         {"market-seed", "Seed of the simulated market.", "number", "1"},
-        {"tick-ms", "Milliseconds between market steps; 0 stops the clock.", "ms", "250"},
-        {"gateway-port", "Port of the execution gateway; 0 picks a free one.", "port", "0"},
-        {"keepalive-ms", "Keepalive period of the staff event stream.", "ms", "15000"},
+        {"tick-ms", "Milliseconds between market steps (0 to 3600000); 0 stops the clock.", "ms", "250"},
+        {"gateway-port", "Port of the execution gateway (0 to 65535); 0 picks a free one.", "port", "0"},
+        {"keepalive-ms", "Keepalive period of the staff event stream (100 to 3600000).", "ms", "15000"},
         {"always-open", "Markets never close, whatever their sessions say."},
     });
 }
 
+bool WholeOption(const QCommandLineParser& parser, const QString& name, quint64 min, quint64 max, quint64& out,
+                 QString& error) {
+    const QString text = parser.value(name).trimmed();
+    bool ok = false;
+    const quint64 value = text.toULongLong(&ok, 10);
+    if (!ok || text.startsWith(QLatin1Char('+')) || value < min || value > max) {
+        error = QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"").arg(name).arg(min).arg(max).arg(parser.value(name));
+        return false;
+    }
+    out = value;
+    return true;
+}
+
 bool Broker::Start(DevServer& server, const QCommandLineParser& parser, QString& error) {
+    quint64 marketSeed = 0, tickMs = 0, gatewayPort = 0, keepaliveMs = 0;
+    if (!WholeOption(parser, "market-seed", 0, std::numeric_limits<quint64>::max(), marketSeed, error)
+        || !WholeOption(parser, "tick-ms", 0, 3600000, tickMs, error)
+        || !WholeOption(parser, "gateway-port", 0, 65535, gatewayPort, error)
+        || !WholeOption(parser, "keepalive-ms", 100, 3600000, keepaliveMs, error))
+        return false;
     if (parser.isSet("seed") && !Accounts.LoadSeed(parser.value("seed"), error))
         return false;
-    for (const QString& spec : parser.values("account"))
-        if (!Accounts.AddFromOption(spec, error))
-            return false;
+    if (parser.isSet("accounts-stdin")) {
+        // Passwords never go on the command line, where every local user can read them.
+        QTextStream in(stdin);
+        int number = 0;
+        for (QString line = in.readLine(); !line.isNull(); line = in.readLine()) {
+            ++number;
+            if (line.trimmed().isEmpty())
+                continue;
+            if (!Accounts.AddFromLine(line.trimmed(), error)) {
+                error = QStringLiteral("standard input, line %1: %2").arg(number).arg(error);
+                return false;
+            }
+        }
+    }
+    if (Accounts.All().isEmpty())
+        std::fprintf(stderr, "devserver: warning: no accounts, so nobody can sign in (give --seed FILE or --accounts-stdin)\n");
 
     Faults.AlwaysOpen = parser.isSet("always-open");
-    Prices = std::make_unique<Market>(parser.value("market-seed").toULongLong(), TradingBook::NowMs());
+    Prices = std::make_unique<Market>(marketSeed, TradingBook::NowMs());
     Book = std::make_unique<TradingBook>(*Prices, Accounts, Faults);
-    Streams = std::make_unique<StreamHub>(*this, parser.value("keepalive-ms").toInt());
+    Streams = std::make_unique<StreamHub>(*this, int(keepaliveMs));
     Book->OnEvent = [this](const QString& account, const QByteArray& json) { Streams->PublishTrading(account, json); };
     Docs = std::make_unique<Documents>(*Prices);
     Docs->OnEvent = Book->OnEvent;
@@ -48,28 +79,17 @@ bool Broker::Start(DevServer& server, const QCommandLineParser& parser, QString&
 
     // The gateway has its own port, with the same certificate, on a thread of its own so that a
     // delayed gateway answer holds up nothing else.
-    QFile cert(parser.value("cert")), key(parser.value("key"));
-    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read the certificate or key for the gateway");
-        return false;
-    }
-    auto config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificateChain(QSslCertificate::fromData(cert.readAll(), QSsl::Pem));
-    config.setPrivateKey(QSslKey(key.readAll(), QSsl::Rsa, QSsl::Pem));
-    config.setPeerVerifyMode(QSslSocket::VerifyNone);
-    config.setProtocol(QSsl::TlsV1_2OrLater);
-    const auto wantedPort = quint16(parser.value("gateway-port").toUInt());
+    const QSslConfiguration config = server.Tls();
+    const ConnectionLimits limits = server.Limits();
     _gatewayThread.setObjectName(QStringLiteral("gateway"));
     _gatewayThread.start();
     auto* anchor = new QObject;
     anchor->moveToThread(&_gatewayThread);
-    QMetaObject::invokeMethod(anchor, [this, config, wantedPort, anchor] {
+    const auto wantedPort = quint16(gatewayPort);
+    QMetaObject::invokeMethod(anchor, [this, config, limits, wantedPort, anchor] {
         Gateway = std::make_unique<QHttpServer>();
         RegisterGatewayRoutes(*Gateway, *this);
-        Gateway->sslSetup(config);
-        GatewayPort = Gateway->listen(QHostAddress::LocalHost, wantedPort);
-        if (GatewayPort != 0)
-            Gateway->listen(QHostAddress::LocalHostIPv6, GatewayPort);
+        GatewayPort = DevServer::Listen(*Gateway, config, wantedPort, limits);
         delete anchor;
     }, Qt::BlockingQueuedConnection);
     if (GatewayPort == 0) {
@@ -80,8 +100,8 @@ bool Broker::Start(DevServer& server, const QCommandLineParser& parser, QString&
                  int(Accounts.All().size()));
 
     connect(&_ticker, &QTimer::timeout, this, &Broker::Step);
-    if (const int ms = parser.value("tick-ms").toInt(); ms > 0)
-        _ticker.start(ms);
+    if (tickMs > 0)
+        _ticker.start(int(tickMs));
     return true;
 }
 

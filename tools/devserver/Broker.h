@@ -49,6 +49,10 @@ private:
     QThread _gatewayThread;
 };
 
+// An option's whole number within [min, max]; false with a reason naming the option.
+bool WholeOption(const QCommandLineParser& parser, const QString& name, quint64 min, quint64 max, quint64& out,
+                 QString& error);
+
 void RegisterAccountRoutes(QHttpServer& http, Broker& broker);
 void RegisterMarketRoutes(QHttpServer& http, Broker& broker);
 void RegisterTradeRoutes(QHttpServer& http, Broker& broker);

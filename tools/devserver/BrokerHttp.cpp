@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QHttpServerResponse>
 #include <QEventLoop>
+#include <QHttpServerResponder>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
@@ -86,7 +88,14 @@ void Log(const QHttpServerRequest& request, int status) {
                  MethodName(request.method()), qPrintable(DevServer::LoggablePath(request.url().path())), status);
 }
 
-Reply Run(Broker& broker, const Handler& handler, const QHttpServerRequest& request, const QString& arg, int& delayMs) {
+// What the glue does with one request: the reply, a delay before it, or a connection closed unanswered.
+struct Outcome {
+    Reply Answer;
+    int DelayMs = 0;
+    bool Drop = false;
+};
+
+Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& request, const QString& arg) {
     const QString path = request.url().path();
     ondel::io::JsonElement body;
     if (!request.body().trimmed().isEmpty())
@@ -95,54 +104,61 @@ Reply Run(Broker& broker, const Handler& handler, const QHttpServerRequest& requ
     if (path.startsWith(QLatin1String("/dev/"))) {
         // Fault controls answer on loopback only and are never faulted themselves.
         if (!call.FromLoopback())
-            return Reply::Error(403, "FORBIDDEN");
-        return handler(call);
+            return {Reply::Error(403, "FORBIDDEN")};
+        return {handler(call)};
     }
     const auto fault = broker.Faults.Take(QString::fromLatin1(MethodName(request.method())), path);
-    delayMs = fault ? fault->DelayMs : 0;
+    if (fault && fault->Drop == QLatin1String("before"))
+        return {Reply::Error(499, "DROPPED"), 0, true};
+    const int delayMs = fault ? fault->DelayMs : 0;
     if (fault && fault->Status > 0) {
         Reply r = fault->Error.isEmpty() ? Reply::Json("{}", fault->Status) : Reply::Error(fault->Status, fault->Error);
         if (!fault->RetryAfter.isEmpty())
             r.With("Retry-After", fault->RetryAfter);
-        return r;
+        return {r, delayMs};
     }
-    // A delayed answer is handled at once: the order fills, only the answer is late.
-    return handler(call);
+    // A delayed answer is handled at once: the order fills, only the answer is late (or lost).
+    return {handler(call), delayMs, fault && fault->Drop == QLatin1String("after")};
 }
 
 }  // namespace
 
 void AddRoute(QHttpServer& http, Broker& broker, const QString& path, QHttpServerRequest::Method method, Handler handler,
               bool ownThread) {
-    auto respond = [&broker, ownThread](const Handler& h, const QHttpServerRequest& request, const QString& arg) {
-        int delayMs = 0;
-        Reply reply;
+    auto respond = [&broker, ownThread](const Handler& h, const QHttpServerRequest& request, const QString& arg,
+                                        QHttpServerResponder& responder) {
+        Outcome out;
         if (ownThread) {
             // The book lives on the main thread; this server's thread waits for its answer.
-            QMetaObject::invokeMethod(&broker, [&] { reply = Run(broker, h, request, arg, delayMs); },
-                                      Qt::BlockingQueuedConnection);
-            Log(request, reply.Status);
-            if (delayMs > 0)
-                QThread::msleep(ulong(delayMs));   // only this server's thread waits
+            QMetaObject::invokeMethod(&broker, [&] { out = Run(broker, h, request, arg); }, Qt::BlockingQueuedConnection);
+            if (out.DelayMs > 0)
+                QThread::msleep(ulong(out.DelayMs));   // only this server's thread waits
         } else {
-            reply = Run(broker, h, request, arg, delayMs);
-            if (delayMs > 0) {
+            out = Run(broker, h, request, arg);
+            if (out.DelayMs > 0) {
                 // Timers (the market clock) run on; sockets wait, so the request's own socket cannot
                 // go away underneath this handler.
                 QEventLoop wait;
-                QTimer::singleShot(delayMs, &wait, &QEventLoop::quit);
+                QTimer::singleShot(out.DelayMs, &wait, &QEventLoop::quit);
                 wait.exec(QEventLoop::ExcludeSocketNotifiers);
             }
         }
-        return ToResponse(reply);
+        Log(request, out.Drop ? 0 : out.Answer.Status);
+        if (out.Drop) {
+            if (QTcpSocket* socket = responder.socket())
+                socket->abort();
+            return;
+        }
+        ToResponse(out.Answer).write(std::move(responder));
     };
     if (path.contains(QLatin1String("<arg>"))) {
-        http.route(path, method, [respond, handler](const QString& arg, const QHttpServerRequest& request) {
-            return respond(handler, request, arg);
+        http.route(path, method, [respond, handler](const QString& arg, const QHttpServerRequest& request,
+                                                    QHttpServerResponder&& responder) {
+            respond(handler, request, arg, responder);
         });
     } else {
-        http.route(path, method, [respond, handler](const QHttpServerRequest& request) {
-            return respond(handler, request, QString());
+        http.route(path, method, [respond, handler](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            respond(handler, request, QString(), responder);
         });
     }
 }

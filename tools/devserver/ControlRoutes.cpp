@@ -3,6 +3,7 @@
 #include "shared/io/JsonWriter.h"
 
 #include <algorithm>
+#include <cmath>
 
 using ondel::io::JsonWriter;
 using Method = QHttpServerRequest::Method;
@@ -20,6 +21,9 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         rule.DelayMs = int(call.Body["delayMs"].Int64().value_or(0));
         rule.Remaining = int(call.Body["count"].Int64().value_or(1));
         rule.RetryAfter = call.Body["retryAfter"].String().toLatin1();
+        rule.Drop = call.Body["drop"].String();
+        if (!rule.Drop.isEmpty() && rule.Drop != QLatin1String("before") && rule.Drop != QLatin1String("after"))
+            return Reply::Error(400, "INVALID_REQUEST", "drop is \"before\" or \"after\"");
         broker.Faults.Add(rule);
         return Reply::Json("{\"ok\":true}");
     });
@@ -84,8 +88,12 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
     AddRoute(http, broker, "/dev/balance", Method::Post, [&broker](const Call& call) {
         const QString account = call.Body["account"].String();
         const auto amount = DecimalOf(call.Body["amount"]);
-        if (!broker.Accounts.Find(account) || !amount)
+        const Account* a = broker.Accounts.Find(account);
+        if (!a || !amount)
             return Reply::Error(400, "INVALID_REQUEST", "account and amount are required");
+        // A balance that is not a finite number would be written as null to every reader.
+        if (!std::isfinite(*amount) || !std::isfinite((a->Balance + *amount) * 100))
+            return Reply::Error(400, "INVALID_AMOUNT", "amount must keep the balance a finite number");
         const QString type = call.Body["type"].String().isEmpty() ? QStringLiteral("DEPOSIT") : call.Body["type"].String();
         broker.Book->AddTransaction(account, type, *amount, call.Body["note"].String());
         return Reply::Json("{\"ok\":true}");

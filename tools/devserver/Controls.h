@@ -16,6 +16,8 @@ struct FaultRule {
     int DelayMs = 0;
     int Remaining = 1;         // answers it still affects; negative: until reset
     QByteArray RetryAfter;     // Retry-After header, when set
+    QString Drop;              // "before": the connection closes unanswered and nothing is done;
+                               // "after": the request is carried out, then the connection closes unanswered
 };
 
 class Controls {

@@ -6,9 +6,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QSslKey>
-#include <QTextStream>
 
 #include <cstdio>
 
@@ -29,39 +27,78 @@ DevServer::DevServer(QObject* parent) : QObject(parent) {
 
 QString DevServer::LoggablePath(const QString& path) {
     const qsizetype q = path.indexOf(QLatin1Char('?'));
-    return q < 0 ? path : path.left(q);
+    return Escaped(q < 0 ? path : path.left(q));
+}
+
+QString DevServer::Escaped(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029 || u == u'\\')
+            out += u == u'\\' ? QStringLiteral("\\\\") : QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool DevServer::LoadTls(const QString& certFile, const QString& keyFile, QSslConfiguration& config, QString& error) {
+    QFile cert(certFile), key(keyFile);
+    if (!cert.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read the certificate %1: %2 (give --cert and --key, or set ONDEL_DEV_CERT_DIR "
+                               "to the folder with server.crt and server.key)")
+                    .arg(certFile, cert.errorString());
+        return false;
+    }
+    if (!key.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read the key %1: %2 (give --key, or set ONDEL_DEV_CERT_DIR)").arg(keyFile, key.errorString());
+        return false;
+    }
+    const auto chain = QSslCertificate::fromData(cert.readAll(), QSsl::Pem);
+    const QSslKey privateKey(key.readAll(), QSsl::Rsa, QSsl::Pem);
+    if (chain.isEmpty() || privateKey.isNull()) {
+        error = QStringLiteral("the certificate %1 or key %2 is not valid PEM").arg(certFile, keyFile);
+        return false;
+    }
+    config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificateChain(chain);
+    config.setPrivateKey(privateKey);
+    config.setPeerVerifyMode(QSslSocket::VerifyNone);   // clients are not asked for certificates
+    config.setProtocol(QSsl::TlsV1_2OrLater);
+    return true;
+}
+
+quint16 DevServer::Listen(QHttpServer& http, const QSslConfiguration& config, quint16 port, const ConnectionLimits& limits) {
+    auto* v4 = new SecureListener(config, limits);
+    // A burst of connections waits in the kernel's queue rather than being dropped there.
+    v4->setListenBacklogSize(1024);
+    if (!v4->listen(QHostAddress::LocalHost, port)) {
+        delete v4;
+        return 0;
+    }
+    const quint16 bound = v4->serverPort();
+    http.bind(v4);
+    // The .localhost names resolve to ::1 as well; a machine without IPv6 loopback keeps IPv4 alone.
+    auto* v6 = new SecureListener(config, limits);
+    v6->setListenBacklogSize(1024);
+    if (v6->listen(QHostAddress::LocalHostIPv6, bound)) {
+        http.bind(v6);
+    } else {
+        delete v6;
+        std::fprintf(stderr, "devserver: no IPv6 loopback on port %u, serving IPv4 only\n", unsigned(bound));
+    }
+    return bound;
 }
 
 bool DevServer::Start(const Options& options, QString& error) {
-    QFile certFile(options.CertFile), keyFile(options.KeyFile);
-    if (!certFile.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read the certificate %1: %2").arg(options.CertFile, certFile.errorString());
+    if (!LoadTls(options.CertFile, options.KeyFile, _tls, error))
         return false;
-    }
-    if (!keyFile.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read the key %1: %2").arg(options.KeyFile, keyFile.errorString());
-        return false;
-    }
-    const auto chain = QSslCertificate::fromData(certFile.readAll(), QSsl::Pem);
-    const QSslKey key(keyFile.readAll(), QSsl::Rsa, QSsl::Pem);
-    if (chain.isEmpty() || key.isNull()) {
-        error = QStringLiteral("the certificate or key is not valid PEM");
-        return false;
-    }
-    auto config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificateChain(chain);
-    config.setPrivateKey(key);
-    config.setPeerVerifyMode(QSslSocket::VerifyNone);   // clients are not asked for certificates
-    config.setProtocol(QSsl::TlsV1_2OrLater);
-    _http.sslSetup(config);
-
-    _port = _http.listen(QHostAddress::LocalHost, options.Port);
+    _limits = options.Limits;
+    _port = Listen(_http, _tls, options.Port, _limits);
     if (_port == 0) {
         error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(options.Port);
         return false;
     }
-    // The .localhost names resolve to ::1 as well; a machine without IPv6 loopback keeps IPv4 alone.
-    if (_http.listen(QHostAddress::LocalHostIPv6, _port) == 0)
-        std::fprintf(stderr, "devserver: no IPv6 loopback on port %u, serving IPv4 only\n", unsigned(_port));
     return true;
 }

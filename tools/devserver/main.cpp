@@ -47,24 +47,48 @@ int main(int argc, char** argv) {
 
     const QString certDir = qEnvironmentVariable("ONDEL_DEV_CERT_DIR");
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Local stand-in for the broker's trading server."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Local stand-in for the broker's trading server.\nWithout --cert and --key the certificate and key are "
+        "server.crt and server.key in the folder ONDEL_DEV_CERT_DIR names (scripts/env.sh sets it)."));
     parser.addHelpOption();
-    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to bind; 0 picks a free one."),
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to bind (0 to 65535); 0 picks a free one."),
                                   QStringLiteral("port"), QStringLiteral("0"));
     QCommandLineOption portFileOption(QStringLiteral("port-file"), QStringLiteral("Write the bound port here."),
                                       QStringLiteral("file"));
-    QCommandLineOption certOption(QStringLiteral("cert"), QStringLiteral("Server certificate (PEM)."),
-                                  QStringLiteral("file"), certDir + QStringLiteral("/server.crt"));
-    QCommandLineOption keyOption(QStringLiteral("key"), QStringLiteral("Server private key (PEM)."),
-                                 QStringLiteral("file"), certDir + QStringLiteral("/server.key"));
-    parser.addOptions({portOption, portFileOption, certOption, keyOption});
+    QCommandLineOption certOption(QStringLiteral("cert"), QStringLiteral("Server certificate (PEM)."), QStringLiteral("file"));
+    QCommandLineOption keyOption(QStringLiteral("key"), QStringLiteral("Server private key (PEM)."), QStringLiteral("file"));
+    QCommandLineOption handshakeOption(QStringLiteral("handshake-ms"),
+                                       QStringLiteral("Time a connection has for its TLS handshake (50 to 600000)."),
+                                       QStringLiteral("ms"), QStringLiteral("5000"));
+    QCommandLineOption requestOption(QStringLiteral("request-ms"),
+                                     QStringLiteral("Time a request has for its head and body (50 to 600000)."),
+                                     QStringLiteral("ms"), QStringLiteral("10000"));
+    parser.addOptions({portOption, portFileOption, certOption, keyOption, handshakeOption, requestOption});
     Broker::AddOptions(parser);
     parser.process(app);
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "devserver: unexpected argument \"%s\" (see --help)\n",
+                     qPrintable(parser.positionalArguments().first()));
+        return 2;
+    }
 
-    bool portOk = false;
-    const uint port = parser.value(portOption).toUInt(&portOk);
-    if (!portOk || port > 65535) {
-        std::fprintf(stderr, "devserver: --port takes a number from 0 to 65535\n");
+    quint64 port = 0, handshakeMs = 0, requestMs = 0;
+    QString error;
+    if (!WholeOption(parser, QStringLiteral("port"), 0, 65535, port, error)
+        || !WholeOption(parser, QStringLiteral("handshake-ms"), 50, 600000, handshakeMs, error)
+        || !WholeOption(parser, QStringLiteral("request-ms"), 50, 600000, requestMs, error)) {
+        std::fprintf(stderr, "devserver: %s\n", qPrintable(error));
+        return 2;
+    }
+    auto fileOption = [&](const QCommandLineOption& option, const char* name) -> QString {
+        if (parser.isSet(option))
+            return parser.value(option);
+        return certDir.isEmpty() ? QString() : certDir + QLatin1Char('/') + QLatin1String(name);
+    };
+    const QString certFile = fileOption(certOption, "server.crt"), keyFile = fileOption(keyOption, "server.key");
+    if (certFile.isEmpty() || keyFile.isEmpty()) {
+        std::fprintf(stderr, "devserver: no certificate: give --cert and --key, or set ONDEL_DEV_CERT_DIR to the folder "
+                             "with server.crt and server.key (source scripts/env.sh)\n");
         return 2;
     }
 
@@ -72,25 +96,28 @@ int main(int argc, char** argv) {
     RegisterHealthRoutes(server);
     RegisterTestRoutes(server);
 
-    QString error;
-    if (!server.Start({quint16(port), parser.value(certOption), parser.value(keyOption)}, error)) {
+    ConnectionLimits limits;
+    limits.HandshakeMs = int(handshakeMs);
+    limits.RequestMs = int(requestMs);
+    if (!server.Start({quint16(port), certFile, keyFile, limits}, error)) {
         std::fprintf(stderr, "devserver: %s\n", qPrintable(error));
         return 1;
     }
     Broker broker;
     if (!broker.Start(server, parser, error)) {
         std::fprintf(stderr, "devserver: %s\n", qPrintable(error));
-        return 1;
+        return error.startsWith(QLatin1String("--")) ? 2 : 1;
+    }
+    if (parser.isSet(portFileOption)) {
+        QSaveFile f(parser.value(portFileOption));
+        if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray::number(server.Port())) < 0 || !f.commit()) {
+            std::fprintf(stderr, "devserver: cannot write the port file %s: %s\n", qPrintable(parser.value(portFileOption)),
+                         qPrintable(f.errorString()));
+            return 1;
+        }
     }
     std::printf("listening on port %u\n", unsigned(server.Port()));
     std::fflush(stdout);
-    if (parser.isSet(portFileOption)) {
-        QSaveFile f(parser.value(portFileOption));
-        if (f.open(QIODevice::WriteOnly)) {
-            f.write(QByteArray::number(server.Port()));
-            f.commit();
-        }
-    }
     QuitOnSignals(app);
     const int code = app.exec();
     std::fprintf(stderr, "devserver: stopped\n");

@@ -6,10 +6,15 @@
 #include "shared/diagnostics/ApiTiming.h"
 #include "shared/diagnostics/UiOps.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QLocale>
-#include <QtConcurrent>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QThread>
+
+#include <coroutine>
 
 namespace ondel::api {
 
@@ -109,17 +114,51 @@ HttpRequest ApiClient::MakeRequest(const QByteArray& method, const QString& path
     return r;
 }
 
-QFuture<ApiClient::Outcome> ApiClient::Start(const QString& method, const QString& path, HttpRequest request,
-                                             std::stop_token cancel, bool upload) {
-    const auto timing = request.Timing;
-    QFuture<HttpResponse> sent;
-    {
-        diagnostics::UiScope scope("http.SendAsync(sync part)");
-        sent = _transport->Send(std::move(request), cancel);
-    }
-    // Reading the answer and reporting run on a pool thread, never on the caller's.
-    return sent.then(QtFuture::Launch::Async, [shared = _shared, method, path, timing, cancel, upload](HttpResponse answer) {
+// The awaited end of one call. The transport's I/O thread fills it and posts the resumption to the awaiting
+// thread's event loop: one hand-over, no thread in between.
+class ApiClient::Pending {
+public:
+    struct Slot {
+        enum State { Running, Awaited, Ready };
+        std::atomic<int> state{Running};
         Outcome out;
+        std::coroutine_handle<> caller;
+        QPointer<QObject> loop;     // the awaiting thread's event dispatcher
+
+        void Finish() {
+            if (state.exchange(Ready, std::memory_order_acq_rel) != Awaited)
+                return;
+            if (loop) {
+                QMetaObject::invokeMethod(loop.data(), [h = caller] { h.resume(); }, Qt::QueuedConnection);
+            } else {
+                caller.resume();    // the caller has no event loop to return to
+            }
+        }
+    };
+
+    explicit Pending(std::shared_ptr<Slot> slot) : _slot(std::move(slot)) {}
+
+    bool await_ready() const noexcept { return _slot->state.load(std::memory_order_acquire) == Slot::Ready; }
+    bool await_suspend(std::coroutine_handle<> caller) {
+        _slot->caller = caller;
+        _slot->loop = QAbstractEventDispatcher::instance(QThread::currentThread());
+        int expected = Slot::Running;
+        return _slot->state.compare_exchange_strong(expected, Slot::Awaited, std::memory_order_acq_rel);
+    }
+    Outcome await_resume() { return std::move(_slot->out); }
+
+private:
+    std::shared_ptr<Slot> _slot;
+};
+
+ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, HttpRequest request,
+                                    std::stop_token cancel, bool upload) {
+    auto slot = std::make_shared<Pending::Slot>();
+    const auto timing = request.Timing;
+    diagnostics::UiScope scope("http.SendAsync(sync part)");
+    _transport->Begin(std::move(request), cancel,
+                      [slot, shared = _shared, method, path, timing, cancel, upload](HttpResponse answer) {
+        Outcome& out = slot->out;
         int status = 0;
         switch (answer.Result) {
         case HttpResponse::Outcome::Answered:
@@ -138,6 +177,8 @@ QFuture<ApiClient::Outcome> ApiClient::Start(const QString& method, const QStrin
             out.Result = ApiResult<JsonElement>::Fail(NetworkError(answer), 0, QString());
             break;
         }
+        if (!out.Cancelled)
+            out.Result = Classify(method, answer, out.Result);
         if (timing)
             timing->Finish(status);
         if (!out.Cancelled && !out.Result.Ok()) {
@@ -145,8 +186,9 @@ QFuture<ApiClient::Outcome> ApiClient::Start(const QString& method, const QStrin
             if (shared->owner)
                 shared->owner->Report(method, path, out.Result);
         }
-        return out;
+        slot->Finish();
     });
+    return Pending(std::move(slot));
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::GetJsonAsync(QString path, std::stop_token cancel) {
@@ -303,10 +345,32 @@ std::optional<double> ApiClient::ServerAppMs(const QString& serverTiming) {
     return std::nullopt;
 }
 
+ApiResult<JsonElement> ApiClient::Classify(const QString& method, const HttpResponse& answer,
+                                          const ApiResult<JsonElement>& result) {
+    if (result.Ok())
+        return result;
+    if (answer.Result == HttpResponse::Outcome::Answered) {
+        // A repeated key means an earlier send of this very request reached the server: its outcome is
+        // the first answer's, which only a look-up can tell. It is never a refusal.
+        const io::JsonDocument doc = io::JsonDocument::Parse(answer.Body);
+        const JsonElement root = doc.IsValid() ? doc.Root() : JsonElement();
+        const bool repeated = root.IsObject() && (root.Get(u"error").String() == u"DUPLICATE_REQUEST"
+                                                  || root.Get(u"code").String() == u"DUPLICATE_REQUEST");
+        return answer.Status == 409 && repeated ? ApiResult<JsonElement>::Unknown(result.ErrorBody()) : result;
+    }
+    if (!answer.RequestSent)
+        return result.WithDelivery(Delivery::NotSent);
+    // A read may simply be asked again; a change that went out may already have happened.
+    const bool read = method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0
+        || method.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0;
+    return read ? result : ApiResult<JsonElement>::Unknown();
+}
+
 ApiResult<JsonElement> ApiClient::Report(const QString& method, const QString& path, const ApiResult<JsonElement>& result) {
     if (!result.Ok() && isSignalConnected(QMetaMethod::fromSignal(&ApiClient::RequestFailed))) {
         try {
-            emit RequestFailed(ApiFailure{method, path, result.Status(), result.Error(), result.ErrorBody()});
+            emit RequestFailed(ApiFailure{method, path, result.Status(), result.Error(), result.ErrorBody(),
+                                          result.OutcomeUnknown()});
         } catch (...) {
         }
     }

@@ -1,26 +1,26 @@
 #pragma once
 
 #include "shared/api/ApiFailure.h"
-#include "shared/api/AccountInfo.h"
-#include "shared/api/AlertInfo.h"
+#include "shared/api/records/AccountInfo.h"
+#include "shared/api/records/AlertInfo.h"
 #include "shared/api/ApiResult.h"
-#include "shared/api/AuditRow.h"
-#include "shared/api/BulkLevel.h"
-#include "shared/api/CalendarEvent.h"
-#include "shared/api/CandleRow.h"
+#include "shared/api/records/AuditRow.h"
+#include "shared/api/records/BulkLevel.h"
+#include "shared/api/records/CalendarEvent.h"
+#include "shared/api/records/CandleRow.h"
 #include "shared/api/CookieJar.h"
 #include "shared/api/GatewayExec.h"
-#include "shared/api/HistoryRow.h"
-#include "shared/api/OrderInfo.h"
-#include "shared/api/PeriodSummary.h"
-#include "shared/api/PositionInfo.h"
+#include "shared/api/records/HistoryRow.h"
+#include "shared/api/records/OrderInfo.h"
+#include "shared/api/records/PeriodSummary.h"
+#include "shared/api/records/PositionInfo.h"
 #include "shared/api/RemoteDrawings.h"
-#include "shared/api/SlTpChange.h"
+#include "shared/api/records/SlTpChange.h"
 #include "shared/api/StreamSupport.h"
-#include "shared/api/SymbolInfo.h"
-#include "shared/api/TransactionRow.h"
+#include "shared/api/records/SymbolInfo.h"
+#include "shared/api/records/TransactionRow.h"
 #include "shared/api/HttpTransport.h"
-#include "shared/api/JsonBody.h"
+#include "shared/api/records/JsonBody.h"
 #include "shared/io/Json.h"
 
 #include <QCoroTask>
@@ -105,6 +105,9 @@ public:
                                                                QList<FilePart> files, std::stop_token cancel = {});
 
     static ApiResult<io::JsonElement> ReadResult(const HttpResponse& answer);
+    // Marks a failure as never sent or as of unknown outcome (a change sent without a usable answer).
+    static ApiResult<io::JsonElement> Classify(const QString& method, const HttpResponse& answer,
+                                               const ApiResult<io::JsonElement>& result);
     static ApiResult<io::JsonElement>::Headers_t XHeaders(const HeaderList& headers);
     static QString ErrorFromBody(const std::optional<io::JsonElement>& body, int status);
     static QString NetworkError(const HttpResponse& failure);
@@ -266,7 +269,7 @@ public:
     // ---- end of trader endpoints ----
 
 signals:
-    // Raised on the thread that completes the call (a pool thread); subscribers post where they need to.
+    // Raised on the thread that completes the call (the transport's I/O thread); subscribers post where they need to.
     void RequestFailed(const ondel::api::ApiFailure& failure);
 
 private:
@@ -275,8 +278,9 @@ private:
         ApiResult<io::JsonElement> Result;
         bool Cancelled = false;
     };
-    QFuture<Outcome> Start(const QString& method, const QString& path, HttpRequest request, std::stop_token cancel,
-                           bool upload);
+    class Pending;
+    // The request handed to the transport; the answer is read on its I/O thread and the caller resumed from there.
+    Pending Start(const QString& method, const QString& path, HttpRequest request, std::stop_token cancel, bool upload);
     HttpRequest MakeRequest(const QByteArray& method, const QString& path) const;
 
     Options _options;

@@ -91,7 +91,7 @@ std::pair<std::optional<HttpRequest>, std::optional<GatewayExec::Reply>> ApiClie
     const GatewayExec::Target& target, const QString& path, const QString& json) const {
     const QUrl url(QStringLiteral("https://") + target.Host + path, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative() || url.scheme() != u"https" || !GatewayExec::SameDomain(target.Host, Host()))
-        return {std::nullopt, GatewayExec::Reply::Network(QStringLiteral("bad-url"))};
+        return {std::nullopt, GatewayExec::Reply::Network(QStringLiteral("bad-url"), false)};
     const std::optional<QString> credential = ExportCookie(TradeSessionCookie);
     if (!credential || credential->isEmpty() || !SafeHeaderValue(*credential)) {
         GatewayExec::Reply unauthorized;
@@ -99,7 +99,7 @@ std::pair<std::optional<HttpRequest>, std::optional<GatewayExec::Reply>> ApiClie
         return {std::nullopt, unauthorized};
     }
     if (!SafeHeaderValue(target.BrokerId))
-        return {std::nullopt, GatewayExec::Reply::Network(QStringLiteral("bad-header"))};
+        return {std::nullopt, GatewayExec::Reply::Network(QStringLiteral("bad-header"), false)};
     HttpRequest request = MakeRequest("POST", QString());
     request.Url = url;
     request.Headers.append({QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")});
@@ -113,7 +113,7 @@ QCoro::Task<GatewayExec::Reply> ApiClient::GatewaySendAsync(GatewayExec::Target 
                                                             std::stop_token cancel) {
     const std::optional<QString> json = JsonBody::Serialize(JsonBody::Value(std::move(body)));
     if (!json)
-        co_return GatewayExec::Reply::Network(QStringLiteral("invalid request body"));
+        co_return GatewayExec::Reply::Network(QStringLiteral("invalid request body"), false);
     auto [request, refusal] = BuildGatewayRequest(target, path, *json);
     if (!request)
         co_return *refusal;
@@ -124,7 +124,8 @@ QCoro::Task<GatewayExec::Reply> ApiClient::GatewaySendAsync(GatewayExec::Target 
     case HttpResponse::Outcome::TimedOut:
         co_return GatewayExec::Reply::Timeout();
     case HttpResponse::Outcome::Failed:
-        co_return GatewayExec::Reply::Network(answer.Error.isEmpty() ? QStringLiteral("transport") : answer.Error);
+        co_return GatewayExec::Reply::Network(answer.Error.isEmpty() ? QStringLiteral("transport") : answer.Error,
+                                              answer.RequestSent);
     case HttpResponse::Outcome::Answered:
         break;
     }

@@ -12,7 +12,7 @@ namespace {
 
 template <typename T>
 ApiResult<T> FailedAs(const ApiResult<JsonElement>& r) {
-    return ApiResult<T>::Fail(r.Error(), r.Status(), QString());
+    return ApiResult<T>::Fail(r.Error(), r.Status(), QString()).WithDelivery(r.DeliveryState());
 }
 
 // The first of the names that the object holds, whatever its value.

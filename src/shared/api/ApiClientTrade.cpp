@@ -1,6 +1,6 @@
 // Sign-in, account, market data, orders, positions and closes.
 #include "shared/api/ApiClient.h"
-#include "shared/api/JsonExt.h"
+#include "shared/api/records/JsonExt.h"
 #include "shared/diagnostics/UiOps.h"
 
 #include <QUrl>
@@ -13,7 +13,7 @@ namespace {
 
 template <typename T>
 ApiResult<T> FailedAs(const ApiResult<JsonElement>& r) {
-    return ApiResult<T>::Fail(r.Error(), r.Status(), QString());
+    return ApiResult<T>::Fail(r.Error(), r.Status(), QString()).WithDelivery(r.DeliveryState());
 }
 
 bool Given(const QString& text) { return !text.isEmpty(); }

@@ -4,6 +4,13 @@
 
 namespace ondel::api {
 
+// What a failed call did on the server. Known: the server's answer (or a refusal before sending) says
+// so. NotSent: the request never left this machine (no connection, no name, never written), so nothing
+// happened. OutcomeUnknown: the request went out and no usable answer came back (time-out or dropped
+// connection after sending, empty reply, a repeated key answered as a duplicate): only a look-up of the
+// key can tell, and sending it again under a new key could act twice.
+enum class Delivery { Known, NotSent, OutcomeUnknown };
+
 // A failed server call as the client reports it through its RequestFailed event.
 struct ApiFailure {
     QString Method;
@@ -11,6 +18,7 @@ struct ApiFailure {
     int Status = 0;
     QString Error;
     QString Body;
+    bool OutcomeUnknown = false;   // a change that may have happened: never word it as one to retry
 
     bool operator==(const ApiFailure&) const = default;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/api/ApiFailure.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -34,6 +36,14 @@ public:
     static ApiResult Fail(const QString& error, int status, const QString& body) {
         return ApiResult(false, T{}, error, status, body);
     }
+    // A change that went out and got no usable answer: status 0, the wording below, the raw answer if any.
+    static ApiResult Unknown(const QString& body = QString()) {
+        return Fail(OutcomeUnknownText(), 0, body).WithDelivery(Delivery::OutcomeUnknown);
+    }
+    // Tells that the outcome is being checked; never an invitation to send again.
+    static QString OutcomeUnknownText() {
+        return QStringLiteral("Sent, but the answer was lost. Checking whether it went through.");
+    }
 
     bool Ok() const { return _ok; }
     const T& Value() const { return _value; }
@@ -41,6 +51,10 @@ public:
     int Status() const { return _status; }
     const QString& ErrorBody() const { return _errorBody; }
     std::optional<double> ServerMs() const { return _serverMs; }
+    // Known for successes and for every answered failure.
+    Delivery DeliveryState() const { return _delivery; }
+    bool OutcomeUnknown() const { return !_ok && _delivery == Delivery::OutcomeUnknown; }
+    bool NotSent() const { return !_ok && _delivery == Delivery::NotSent; }
     // The answer's "x-" headers, names lower-cased; results without any share one empty map.
     const ApiHeaders& Headers() const { return *HeadersPtr(); }
     const Headers_t& HeadersPtr() const { return _headers ? _headers : EmptyHeaders(); }
@@ -56,6 +70,11 @@ public:
     ApiResult WithServerMs(std::optional<double> serverMs) const {
         ApiResult copy = *this;
         copy._serverMs = serverMs;
+        return copy;
+    }
+    ApiResult WithDelivery(Delivery delivery) const {
+        ApiResult copy = *this;
+        copy._delivery = delivery;
         return copy;
     }
     ApiResult WithHeaders(Headers_t headers) const {
@@ -74,7 +93,7 @@ public:
         const bool sameMs = _serverMs.has_value() == other._serverMs.has_value()
             && (!_serverMs || *_serverMs == *other._serverMs || (std::isnan(*_serverMs) && std::isnan(*other._serverMs)));
         return _ok == other._ok && _value == other._value && _error == other._error && _status == other._status
-            && _errorBody == other._errorBody && sameMs && HeadersPtr() == other.HeadersPtr();
+            && _errorBody == other._errorBody && _delivery == other._delivery && sameMs && HeadersPtr() == other.HeadersPtr();
     }
 
 private:
@@ -85,6 +104,7 @@ private:
     QString _errorBody;
     std::optional<double> _serverMs;
     Headers_t _headers;
+    Delivery _delivery = Delivery::Known;
 };
 
 }  // namespace ondel::api

@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <libpsl.h>
+
 #include <mutex>
 
 namespace ondel::api {
@@ -76,15 +78,17 @@ QString GatewayExec::Reply::StringField(QStringView name) const {
     return v.IsString() ? v.String() : QString();
 }
 
-GatewayExec::Reply GatewayExec::Reply::Network(const QString& detail) {
+GatewayExec::Reply GatewayExec::Reply::Network(const QString& detail, bool sent) {
     Reply r;
     r.Transport = QStringLiteral("network:") + detail;
+    r.MaybeSent = sent;
     return r;
 }
 
 GatewayExec::Reply GatewayExec::Reply::Timeout() {
     Reply r;
     r.Transport = QStringLiteral("timeout");
+    r.MaybeSent = true;
     return r;
 }
 
@@ -182,8 +186,17 @@ bool GatewayExec::SameDomain(const QString& gatewayHost, const QString& apiHost)
         return false;
     if (QHostAddress address; address.setAddress(api))
         return gateway == api;
-    const QStringList labels = api.split(u'.');
-    const QString domain = labels.size() >= 3 ? labels.mid(1).join(u'.') : api;
+    // The registrable domain comes from the public suffix list, so "co.uk"-style suffixes are never
+    // taken for a broker's domain. A host that is itself a public suffix stands only for itself.
+    static const psl_ctx_t* const list = [] {
+        const psl_ctx_t* latest = psl_latest(nullptr);
+        return latest ? latest : psl_builtin();
+    }();
+    const QByteArray apiName = api.toUtf8();
+    const char* registrable = list ? psl_registrable_domain(list, apiName.constData()) : nullptr;
+    if (!registrable)
+        return gateway == api;
+    const QString domain = QString::fromUtf8(registrable);
     return gateway == domain || gateway.endsWith(u'.' + domain);
 }
 
@@ -294,8 +307,10 @@ QCoro::Task<std::pair<GatewayExec::Outcome, ApiResult<JsonElement>>> GatewayExec
         reason = QStringLiteral("429");
         result = Business(reply);
     } else if (status == 409) {
-        reason = QStringLiteral("409-replay");
-        result = Business(reply);
+        // The key was seen before: an earlier send of this order (a transport's re-send on a fresh
+        // connection) reached the gateway, so the order may well be filled. Never a refusal.
+        reason = QStringLiteral("409-unknown");
+        result = ApiResult<JsonElement>::Unknown(reply.Raw);
     } else if (status == 400 && error == u"SLIPPAGE_EXCEEDED") {
         if (kind == u"open" && reply.Body.IsObject() && reply.Body.Get(u"requoteRequired").Bool() == std::optional<bool>(true)) {
             fallBack = QStringLiteral("requote");
@@ -333,6 +348,11 @@ QCoro::Task<std::pair<GatewayExec::Outcome, ApiResult<JsonElement>>> GatewayExec
         route = QStringLiteral("vercel");
         reason = *fallBack;
         result = co_await rest(cancel);
+        // The REST route shares the key; when it could not be reached, the gateway may still have acted.
+        const bool gatewayMayHaveActed =
+            reply.Failed() ? reply.MaybeSent : status >= 500 && error != u"EXECUTION_UNAVAILABLE";
+        if (gatewayMayHaveActed && result.NotSent())
+            result = ApiResult<JsonElement>::Unknown(result.ErrorBody());
     }
     Outcome outcome{kind, route, reason, gatewayMs, total.elapsed(), reply.Status};
     if (log)

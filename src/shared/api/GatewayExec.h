@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shared/api/ApiResult.h"
-#include "shared/api/JsonBody.h"
+#include "shared/api/records/JsonBody.h"
 #include "shared/io/Json.h"
 
 #include <QCoroTask>
@@ -34,10 +34,12 @@ public:
         QString Raw;
         QString Transport;               // empty when an answer came
         std::optional<Ms> RetryAfter;
+        bool MaybeSent = false;          // a failure after the request may have reached the gateway
 
         bool Failed() const { return !Transport.isEmpty(); }
         QString StringField(QStringView name) const;
-        static Reply Network(const QString& detail);
+        // sent: whether the request may have gone out before the failure.
+        static Reply Network(const QString& detail, bool sent = true);
         static Reply Timeout();
 
         bool operator==(const Reply&) const = default;
@@ -76,8 +78,8 @@ public:
     static QStringList ScopedAccounts();
     static std::pair<std::optional<Target>, QString> Resolve(const std::optional<QString>& accountNumber);
     static bool ValidHost(const QString& text, bool portAllowed);
-    // Whether a gateway host lies in the API host's own domain (the API host less its first label when it
-    // has three or more labels), so that the session credential never leaves the broker's domain.
+    // Whether a gateway host lies in the API host's registrable domain (by the public suffix list), so
+    // that the session credential never leaves the broker's domain.
     static bool SameDomain(const QString& gatewayHost, const QString& apiHost);
 
     static JsonBody::Object OpenBody(const QString& symbol, const QString& side, const QString& volume, const QString& price,

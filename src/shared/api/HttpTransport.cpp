@@ -8,10 +8,10 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QPromise>
-#include <QThreadPool>
 
 #include <curl/curl.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,11 +19,16 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include <netdb.h>
 #include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace ondel::api {
 
@@ -34,41 +39,16 @@ void GlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// Addresses of a host, IPv4 before IPv6, cached as long as libcurl caches its own look-ups.
+using Clock = std::chrono::steady_clock;
+
+// Addresses of a host, IPv4 before IPv6.
 struct Resolved {
     QList<QByteArray> Addresses;
     bool BothFamilies = false;
     double LookupMs = 0;
 };
 
-class ResolveCache {
-public:
-    std::optional<Resolved> Find(const QString& host) {
-        std::lock_guard lock(_gate);
-        const auto it = _entries.constFind(host);
-        if (it == _entries.cend() || it->second.hasExpired())
-            return std::nullopt;
-        Resolved cached = it->first;
-        cached.LookupMs = 0;
-        return cached;
-    }
-    void Store(const QString& host, const Resolved& resolved) {
-        std::lock_guard lock(_gate);
-        QDeadlineTimer expiry(60000);
-        _entries.insert(host, {resolved, expiry});
-    }
-
-private:
-    std::mutex _gate;
-    QHash<QString, std::pair<Resolved, QDeadlineTimer>> _entries;
-};
-
-ResolveCache& Cache() {
-    static ResolveCache* cache = new ResolveCache;
-    return *cache;
-}
-
-// Name resolution off the I/O thread; an error text when the name does not resolve.
+// Name resolution on a helper thread; an error text when the name does not resolve.
 std::variant<Resolved, QString> Resolve(const QString& host, int port,
                                         const std::function<int(const char*, addrinfo**)>& lookup) {
     QElapsedTimer timer;
@@ -98,20 +78,50 @@ std::variant<Resolved, QString> Resolve(const QString& host, int port,
     return r;
 }
 
+// One host and port: its last addresses, kept for as long as libcurl holds a connection to it.
+struct HostEntry {
+    std::optional<Resolved> Addresses;
+    bool Resolving = false;
+    int LiveSockets = 0;
+    int Busy = 0;                   // transfers in the multi handle
+    std::unordered_map<curl_socket_t, uint32_t>* Registered = nullptr;     // the transport's epoll registrations
+    std::vector<std::shared_ptr<Transfer>> Waiting;
+};
+
+curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+    const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (s != CURL_SOCKET_BAD && user)
+        ++static_cast<HostEntry*>(user)->LiveSockets;
+    return s;
+}
+
+int CloseSocket(void* user, curl_socket_t s) {
+    if (auto* entry = static_cast<HostEntry*>(user)) {
+        --entry->LiveSockets;
+        entry->Registered->erase(s);    // closing ends the registration; the number may come back for another socket
+    }
+    return ::close(s);
+}
+
 }  // namespace
 
 struct Transfer {
+    enum class Stage { Queued, Waiting, Active };
     HttpTransport::Impl* Owner = nullptr;
     HttpRequest Request;
-    QPromise<HttpResponse> Promise;
+    HttpTransport::Completion OnDone;
     std::atomic<bool> CancelRequested{false};
     std::optional<std::stop_callback<std::function<void()>>> OnCancel;
+    Clock::time_point Deadline;
+    long TimeoutMs = 0;             // what was left of the limit when the transfer was started
+    Stage At = Stage::Queued;
     CURL* Easy = nullptr;
     curl_slist* HeaderList = nullptr;
     curl_slist* ResolveList = nullptr;
     curl_mime* Mime = nullptr;
     HttpResponse Response;
     std::optional<Resolved> Addresses;
+    HostEntry* Host = nullptr;
     QByteArray UrlText;
     QByteArray CookieHeader;
     QByteArray Proxy;
@@ -119,37 +129,60 @@ struct Transfer {
     bool Finished = false;
 };
 
-struct HttpTransport::Impl {
+struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     Options options;
     QByteArray caFile;
     CURLM* multi = nullptr;
     std::thread io;
+    int poller = -1;                // epoll: libcurl's sockets and the wake-up
+    int wakeFd = -1;
+
+    // Shared with callers, helper threads and cancel callbacks.
     std::mutex gate;
     std::deque<std::shared_ptr<Transfer>> incoming;
-    std::vector<std::shared_ptr<Transfer>> active;
-    bool stopping = false;
-    std::atomic<int> resolving{0};
-    std::condition_variable resolvingDone;
+    std::deque<std::pair<std::shared_ptr<Transfer>, QByteArray>> proxied;
+    std::deque<std::pair<QString, std::variant<Resolved, QString>>> looked;
+    std::atomic<bool> stopping{false};
+    bool closed = false;            // the wake-up is gone: helpers drop their answers
+    int proxyHelpers = 0;
+    std::condition_variable proxyHelpersDone;
 
+    // Everything below is used under curlGate: by the I/O thread, and by a caller that sends its own request
+    // when the gate is free (the request then leaves at once, without waking the I/O thread).
+    std::mutex curlGate;
+    std::vector<std::shared_ptr<Transfer>> waiting;     // for the proxy decision or a name look-up
+    std::vector<std::shared_ptr<Transfer>> active;
+    std::vector<std::shared_ptr<Transfer>> ended;       // completed, their callbacks not yet run
+    std::vector<std::pair<CURL*, CURLcode>> doneByCaller;
+    std::unordered_map<QString, std::unique_ptr<HostEntry>> hosts;
+    std::vector<CURL*> spare;       // finished handles, reset, kept for the next requests
+    std::optional<Clock::time_point> curlTimer;
+    Clock::time_point ioWakesAt;
+    std::thread::id ioThread;
+    bool callerSending = false;
+    std::unordered_map<curl_socket_t, uint32_t> watched;       // what libcurl wants of each socket
+    std::unordered_map<curl_socket_t, uint32_t> registered;    // what epoll has of each socket
+
+    void WakeLocked() {
+        if (!closed) {
+            const quint64 one = 1;
+            [[maybe_unused]] const auto n = ::write(wakeFd, &one, sizeof one);
+        }
+    }
     void Wake() {
         std::lock_guard lock(gate);
-        if (multi)
-            curl_multi_wakeup(multi);
+        WakeLocked();
     }
 
-    void Enqueue(const std::shared_ptr<Transfer>& t) {
-        std::lock_guard lock(gate);
-        if (stopping) {
-            Complete(*t, HttpResponse::Outcome::Cancelled, QStringLiteral("the client was closed"));
-            return;
-        }
-        incoming.push_back(t);
-        curl_multi_wakeup(multi);
+    // Marks the transfer ended; its callback runs once curlGate is left (Deliver).
+    void Complete(const std::shared_ptr<Transfer>& t, HttpResponse::Outcome outcome, const QString& error = {}) {
+        if (Finish(*t, outcome, error))
+            ended.push_back(t);
     }
 
-    static void Complete(Transfer& t, HttpResponse::Outcome outcome, const QString& error = {}) {
+    static bool Finish(Transfer& t, HttpResponse::Outcome outcome, const QString& error) {
         if (t.Finished)
-            return;
+            return false;
         t.Finished = true;
         t.Response.Result = outcome;
         if (outcome != HttpResponse::Outcome::Answered) {
@@ -157,8 +190,32 @@ struct HttpTransport::Impl {
             t.Response.Body.clear();
             t.Response.Error = error;
         }
-        t.Promise.addResult(std::move(t.Response));
-        t.Promise.finish();
+        return true;
+    }
+
+    static void Run(Transfer& t) {
+        HttpTransport::Completion done = std::move(t.OnDone);
+        t.OnDone = nullptr;
+        if (done) {
+            try {
+                done(std::move(t.Response));
+            } catch (...) {
+            }
+        }
+        t.OnCancel.reset();
+    }
+
+    // Outside curlGate: the callbacks of what ended.
+    static void Deliver(std::vector<std::shared_ptr<Transfer>>& list) {
+        for (auto& t : list)
+            Run(*t);
+        list.clear();
+    }
+
+    // Ends a transfer that never reached the I/O thread.
+    static void CompleteNow(Transfer& t, HttpResponse::Outcome outcome, const QString& error) {
+        if (Finish(t, outcome, error))
+            Run(t);
     }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
@@ -180,6 +237,11 @@ struct HttpTransport::Impl {
         if (t.Request.Timing)
             t.Request.Timing->MarkHeaders();
         t.Response.Headers.append({name, value});
+        if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
+            const qsizetype size = value.toLongLong();
+            if (size > 0 && size <= 64 * 1024 * 1024)
+                t.Response.Body.reserve(size);
+        }
         if (options.Cookies && name.compare("set-cookie", Qt::CaseInsensitive) == 0)
             options.Cookies->SetFromHeader(t.Request.Url, value, QDateTime::currentDateTimeUtc());
         return length;
@@ -190,9 +252,14 @@ struct HttpTransport::Impl {
         return t->Owner->OnHeader(*t, data, size * count);
     }
 
-    // Runs on the I/O thread.
     bool Setup(Transfer& t) {
-        CURL* e = curl_easy_init();
+        CURL* e = nullptr;
+        if (!spare.empty()) {
+            e = spare.back();
+            spare.pop_back();
+        } else {
+            e = curl_easy_init();
+        }
         if (!e)
             return false;
         t.Easy = e;
@@ -201,7 +268,7 @@ struct HttpTransport::Impl {
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.ErrorBuffer);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(options.TimeoutMs));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.TimeoutMs);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(options.ConnectTimeoutMs));
         curl_easy_setopt(e, CURLOPT_MAXLIFETIME_CONN, options.PooledLifetimeS);
         curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, options.PooledIdleS);
@@ -215,6 +282,11 @@ struct HttpTransport::Impl {
         t.Owner = this;
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::HeaderThunk);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        // Sockets are counted per host so that its addresses are kept while a connection lives.
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
+        curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, t.Host);
+        curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
+        curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, t.Host);
         // Our proxy decision replaces libcurl's own reading of the environment.
         curl_easy_setopt(e, CURLOPT_PROXY, t.Proxy.constData());
         if (t.Addresses && !t.Addresses->Addresses.isEmpty()) {
@@ -264,8 +336,15 @@ struct HttpTransport::Impl {
 
     void Release(Transfer& t) {
         if (t.Easy) {
+            if (t.Host)
+                --t.Host->Busy;
             curl_multi_remove_handle(multi, t.Easy);
-            curl_easy_cleanup(t.Easy);
+            if (spare.size() < 8) {
+                curl_easy_reset(t.Easy);
+                spare.push_back(t.Easy);
+            } else {
+                curl_easy_cleanup(t.Easy);
+            }
             t.Easy = nullptr;
         }
         if (t.Mime)
@@ -276,7 +355,8 @@ struct HttpTransport::Impl {
         t.HeaderList = t.ResolveList = nullptr;
     }
 
-    void Done(Transfer& t, CURLcode code) {
+    void Done(const std::shared_ptr<Transfer>& done, CURLcode code) {
+        Transfer& t = *done;
         CURL* e = t.Easy;
         curl_off_t namelookup = 0, connect = 0, appconnect = 0, total = 0;
         long connects = 0, status = 0;
@@ -286,6 +366,10 @@ struct HttpTransport::Impl {
         curl_easy_getinfo(e, CURLINFO_TOTAL_TIME_T, &total);
         curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &connects);
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+        // Counts every request written for this transfer, a lost one on a reused connection too.
+        long requestBytes = 0;
+        curl_easy_getinfo(e, CURLINFO_REQUEST_SIZE, &requestBytes);
+        t.Response.RequestSent = code == CURLE_OK || requestBytes > 0;
         if (t.Request.Timing && connects > 0 && connect > 0) {
             const double lookupMs = (t.Addresses ? t.Addresses->LookupMs : 0) + double(namelookup) / 1000;
             t.Request.Timing->MarkPhases(lookupMs, double(connect - namelookup) / 1000,
@@ -296,163 +380,475 @@ struct HttpTransport::Impl {
         Release(t);
         if (code == CURLE_OK) {
             t.Response.Status = int(status);
-            Complete(t, HttpResponse::Outcome::Answered);
-        } else if (code == CURLE_COULDNT_CONNECT || (code == CURLE_OPERATION_TIMEDOUT && connect == 0 && total < curl_off_t(options.TimeoutMs) * 1000 - 50000)) {
-            Complete(t, HttpResponse::Outcome::Failed, QStringLiteral("could not connect to ") + host);
+            Complete(done, HttpResponse::Outcome::Answered);
+        } else if (code == CURLE_COULDNT_CONNECT || (code == CURLE_OPERATION_TIMEDOUT && connect == 0 && total < curl_off_t(t.TimeoutMs) * 1000 - 50000)) {
+            Complete(done, HttpResponse::Outcome::Failed, QStringLiteral("could not connect to ") + host);
         } else if (code == CURLE_OPERATION_TIMEDOUT) {
-            Complete(t, HttpResponse::Outcome::TimedOut, message);
+            Complete(done, HttpResponse::Outcome::TimedOut, message);
         } else {
-            Complete(t, HttpResponse::Outcome::Failed, message);
+            Complete(done, HttpResponse::Outcome::Failed, message);
         }
     }
 
-    void Loop() {
-        for (;;) {
-            std::vector<std::shared_ptr<Transfer>> added;
-            bool stop;
+    HostEntry& Host(const QString& key) {
+        std::unique_ptr<HostEntry>& entry = hosts[key];
+        if (!entry) {
+            entry = std::make_unique<HostEntry>();
+            entry->Registered = &registered;
+        }
+        return *entry;
+    }
+
+    // Into the multi handle with what is left of the request's limit.
+    void Start(const std::shared_ptr<Transfer>& t) {
+        t->At = Transfer::Stage::Active;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t->Deadline - Clock::now()).count();
+        if (left <= 0) {
+            Complete(t, HttpResponse::Outcome::TimedOut, QStringLiteral("timed out before the request was sent"));
+            return;
+        }
+        t->TimeoutMs = long(left);
+        if (!Setup(*t)) {
+            Release(*t);
+            Complete(t, HttpResponse::Outcome::Failed, QStringLiteral("could not prepare the request"));
+            return;
+        }
+        curl_multi_add_handle(multi, t->Easy);
+        if (t->Host)
+            ++t->Host->Busy;
+        active.push_back(t);
+    }
+
+    void Wait(const std::shared_ptr<Transfer>& t) {
+        if (t->At != Transfer::Stage::Waiting) {
+            t->At = Transfer::Stage::Waiting;
+            waiting.push_back(t);
+        }
+    }
+
+    // A host's name is looked up only when libcurl has no live connection to it, i.e. when one is opened.
+    void Route(const std::shared_ptr<Transfer>& t) {
+        const QString host = t->Request.Url.host();
+        if (!t->Proxy.isEmpty()) {
+            t->Host = &Host(QStringLiteral("proxy ") + QString::fromUtf8(t->Proxy));
+            Start(t);
+            return;
+        }
+        const int port = t->Request.Url.port(443);
+        const QString key = host + u':' + QString::number(port);
+        HostEntry& entry = Host(key);
+        t->Host = &entry;
+        if (!QHostAddress(host).isNull()) {
+            Start(t);
+            return;
+        }
+        if (entry.Addresses && entry.LiveSockets > 0) {
+            t->Addresses = entry.Addresses;
+            t->Addresses->LookupMs = 0;
+            Start(t);
+            return;
+        }
+        Wait(t);
+        entry.Waiting.push_back(t);
+        if (entry.Resolving)
+            return;
+        entry.Resolving = true;
+        std::weak_ptr<Impl> self = weak_from_this();
+        auto lookup = options.Lookup;
+        RunHelper("http-lookup", [self, key, host, port, lookup] {
+            auto result = Resolve(host, port, lookup);
+            if (auto impl = self.lock()) {
+                std::lock_guard lock(impl->gate);
+                if (impl->closed)
+                    return;
+                impl->looked.emplace_back(key, std::move(result));
+                impl->WakeLocked();
+            }
+        });
+    }
+
+    void OnLookup(const QString& key, const std::variant<Resolved, QString>& result) {
+        HostEntry& entry = Host(key);
+        entry.Resolving = false;
+        const auto waiters = std::move(entry.Waiting);
+        entry.Waiting.clear();
+        const auto* resolved = std::get_if<Resolved>(&result);
+        if (resolved)
+            entry.Addresses = *resolved;
+        for (const auto& t : waiters) {
+            if (t->Finished)
+                continue;
+            if (resolved) {
+                t->Addresses = *resolved;
+                Start(t);
+            } else {
+                Complete(t, HttpResponse::Outcome::Failed, std::get<QString>(result));
+            }
+        }
+    }
+
+    // The proxy decision may take a while; it is waited for on a helper thread.
+    void Admit(const std::shared_ptr<Transfer>& t) {
+        if (t->CancelRequested) {
+            Complete(t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
+            return;
+        }
+        ProxyDecision* proxy = options.Proxy;
+        if (proxy && !proxy->Decided()) {
+            Wait(t);
             {
                 std::lock_guard lock(gate);
-                stop = stopping;
-                while (!incoming.empty()) {
-                    added.push_back(std::move(incoming.front()));
-                    incoming.pop_front();
-                }
+                ++proxyHelpers;
             }
-            for (auto& t : added) {
-                if (stop || t->CancelRequested) {
-                    Complete(*t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
-                    continue;
+            std::shared_ptr<Impl> self = shared_from_this();
+            RunHelper("http-proxy", [self, t, proxy] {
+                const std::optional<QString> chosen = proxy->GetProxy(t->Request.Url.host());
+                std::lock_guard lock(self->gate);
+                if (!self->closed) {
+                    self->proxied.emplace_back(t, chosen ? chosen->toUtf8() : QByteArray(""));
+                    self->WakeLocked();
                 }
-                if (!Setup(*t)) {
-                    Release(*t);
-                    Complete(*t, HttpResponse::Outcome::Failed, QStringLiteral("could not prepare the request"));
-                    continue;
-                }
-                curl_multi_add_handle(multi, t->Easy);
-                active.push_back(t);
+                --self->proxyHelpers;
+                self->proxyHelpersDone.notify_all();
+            });
+            return;
+        }
+        const std::optional<QString> chosen = proxy ? proxy->GetProxy(t->Request.Url.host()) : std::nullopt;
+        t->Proxy = chosen ? chosen->toUtf8() : QByteArray("");
+        Route(t);
+    }
+
+    static void RunHelper(const char* name, std::function<void()> work) {
+        try {
+            std::thread helper([name, work = std::move(work)] {
+                pthread_setname_np(pthread_self(), name);
+                work();
+            });
+            helper.detach();
+        } catch (...) {
+            work();     // no thread to be had: do it here rather than never
+        }
+    }
+
+    void EndAll(std::deque<std::shared_ptr<Transfer>>& added) {
+        for (auto& t : added)
+            Complete(t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
+        for (auto& t : waiting)
+            Complete(t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
+        for (auto& t : active) {
+            Release(*t);
+            Complete(t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
+        }
+        waiting.clear();
+        active.clear();
+    }
+
+    std::chrono::milliseconds Sweep() {
+        const Clock::time_point now = Clock::now();
+        Clock::time_point next = now + std::chrono::milliseconds(1000);
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            const std::shared_ptr<Transfer>& t = *it;
+            if (!t->Finished && t->At == Transfer::Stage::Waiting) {
+                if (t->CancelRequested)
+                    Complete(t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
+                else if (t->Deadline <= now)
+                    Complete(t, HttpResponse::Outcome::TimedOut, QStringLiteral("name look-up timed out"));
+                else
+                    next = std::min(next, t->Deadline);
             }
-            for (auto it = active.begin(); it != active.end();) {
-                if (stop || (*it)->CancelRequested) {
-                    Release(**it);
-                    Complete(**it, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
-                    (*it)->OnCancel.reset();
-                    it = active.erase(it);
-                } else {
-                    ++it;
-                }
+            if (t->Finished || t->At != Transfer::Stage::Waiting)
+                it = waiting.erase(it);
+            else
+                ++it;
+        }
+        for (auto it = active.begin(); it != active.end();) {
+            if ((*it)->CancelRequested) {
+                Release(**it);
+                Complete(*it, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
+                it = active.erase(it);
+            } else {
+                ++it;
             }
-            if (stop)
-                return;
-            int running = 0;
-            curl_multi_perform(multi, &running);
+        }
+        if (curlTimer)
+            next = std::min(next, *curlTimer);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(next - now) + std::chrono::milliseconds(1);
+    }
+
+    // ---- libcurl's socket and timer hooks ----
+    // A socket libcurl stops watching stays registered until it next reports (then it is dropped) or libcurl
+    // watches it again: a pooled connection is not unregistered and registered anew around every request.
+    static int OnSocket(CURL*, curl_socket_t s, int what, void* user, void*) {
+        auto* impl = static_cast<Impl*>(user);
+        if (what == CURL_POLL_REMOVE) {
+            impl->watched.erase(s);
+            return 0;
+        }
+        const uint32_t events = (what & CURL_POLL_IN ? EPOLLIN : 0u) | (what & CURL_POLL_OUT ? EPOLLOUT : 0u);
+        const auto [it, added] = impl->watched.try_emplace(s, events);
+        auto registered = impl->registered.find(s);
+        if (!added)
+            it->second = events;
+        if (registered != impl->registered.end() && registered->second == events)
+            return 0;
+        epoll_event ev = {};
+        ev.events = events;
+        ev.data.fd = s;
+        if (::epoll_ctl(impl->poller, EPOLL_CTL_MOD, s, &ev) != 0)
+            ::epoll_ctl(impl->poller, EPOLL_CTL_ADD, s, &ev);
+        impl->registered[s] = events;
+        return 0;
+    }
+
+    // An event on a socket libcurl no longer watches: unregister it now.
+    bool Watched(curl_socket_t s) {
+        if (watched.count(s))
+            return true;
+        ::epoll_ctl(poller, EPOLL_CTL_DEL, s, nullptr);
+        registered.erase(s);
+        return false;
+    }
+
+    static int OnTimer(CURLM*, long timeoutMs, void* user) {
+        auto* impl = static_cast<Impl*>(user);
+        if (timeoutMs < 0) {
+            impl->curlTimer.reset();
+            return 0;
+        }
+        impl->curlTimer = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        // Outside the I/O thread, a timer sooner than the I/O thread's own wake-up needs it woken; SendNow
+        // decides that once it has run libcurl, by when the last timer stands.
+        if (!impl->callerSending && std::this_thread::get_id() != impl->ioThread && *impl->curlTimer < impl->ioWakesAt)
+            impl->Wake();
+        return 0;
+    }
+
+    void Act(curl_socket_t s, int flags) {
+        int running = 0;
+        curl_multi_socket_action(multi, s, flags, &running);
+    }
+
+    // Under curlGate, on the I/O thread: the transfers libcurl has finished.
+    void Collect() {
+        std::vector<std::pair<CURL*, CURLcode>> finished = std::move(doneByCaller);
+        doneByCaller.clear();
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+            if (msg->msg == CURLMSG_DONE)
+                finished.emplace_back(msg->easy_handle, msg->data.result);
+        for (const auto& [easy, code] : finished) {
+            Transfer* raw = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+            auto it = std::find_if(active.begin(), active.end(), [&](const auto& p) { return p.get() == raw; });
+            if (it == active.end())
+                continue;
+            std::shared_ptr<Transfer> t = std::move(*it);
+            active.erase(it);
+            Done(t, code);
+        }
+    }
+
+    // Under curlGate, on a caller's thread: the request goes out now on an idle pooled connection; anything
+    // more (a proxy, a look-up, a new connection and its TLS set-up) is the I/O thread's. False: not sent.
+    bool SendNow(const std::shared_ptr<Transfer>& t) {
+        ProxyDecision* proxy = options.Proxy;
+        if (proxy && !proxy->Decided())
+            return false;
+        const QString host = t->Request.Url.host();
+        if (proxy && proxy->GetProxy(host))
+            return false;
+        const auto known = hosts.find(host + u':' + QString::number(t->Request.Url.port(443)));
+        if (known == hosts.end() || known->second->LiveSockets <= known->second->Busy)
+            return false;
+        callerSending = true;
+        Admit(t);
+        bool wake = t->At == Transfer::Stage::Waiting && t->Deadline < ioWakesAt;    // its limit is the I/O thread's
+        if (t->At == Transfer::Stage::Active && !t->Finished) {
+            Act(CURL_SOCKET_TIMEOUT, 0);
+            // What libcurl finished here is read by the I/O thread.
             int left = 0;
             while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-                if (msg->msg != CURLMSG_DONE)
-                    continue;
-                Transfer* raw = nullptr;
-                curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
-                const CURLcode code = msg->data.result;
-                auto it = std::find_if(active.begin(), active.end(), [&](const auto& p) { return p.get() == raw; });
-                if (it == active.end())
-                    continue;
-                std::shared_ptr<Transfer> t = *it;
-                active.erase(it);
-                Done(*t, code);
-                t->OnCancel.reset();
+                if (msg->msg == CURLMSG_DONE) {
+                    doneByCaller.emplace_back(msg->easy_handle, msg->data.result);
+                    wake = true;
+                }
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+        callerSending = false;
+        if (wake || (curlTimer && *curlTimer < ioWakesAt))
+            Wake();
+        return true;
+    }
+
+    void Loop() {
+        std::array<epoll_event, 32> events;
+        std::chrono::milliseconds wait(0);
+        for (;;) {
+            const int n = ::epoll_wait(poller, events.data(), int(events.size()), int(std::clamp<qint64>(wait.count(), 0, 1000)));
+            std::deque<std::shared_ptr<Transfer>> added;
+            std::deque<std::pair<std::shared_ptr<Transfer>, QByteArray>> proxiedNow;
+            std::deque<std::pair<QString, std::variant<Resolved, QString>>> lookedNow;
+            {
+                std::lock_guard lock(gate);
+                added.swap(incoming);
+                proxiedNow.swap(proxied);
+                lookedNow.swap(looked);
+            }
+            std::vector<std::shared_ptr<Transfer>> toDeliver;
+            bool stop = false;
+            {
+                std::lock_guard lock(curlGate);
+                if (stopping) {
+                    EndAll(added);
+                    stop = true;
+                } else {
+                    for (int i = 0; i < n; ++i) {
+                        if (events[size_t(i)].data.fd == wakeFd) {
+                            quint64 count = 0;
+                            [[maybe_unused]] const auto r = ::read(wakeFd, &count, sizeof count);
+                            continue;
+                        }
+                        if (!Watched(events[size_t(i)].data.fd))
+                            continue;
+                        const uint32_t e = events[size_t(i)].events;
+                        Act(events[size_t(i)].data.fd, (e & (EPOLLIN | EPOLLHUP | EPOLLERR) ? CURL_CSELECT_IN : 0) |
+                                                           (e & EPOLLOUT ? CURL_CSELECT_OUT : 0) |
+                                                           (e & EPOLLERR ? CURL_CSELECT_ERR : 0));
+                    }
+                    for (auto& t : added)
+                        Admit(t);
+                    for (auto& [t, proxy] : proxiedNow) {
+                        if (t->Finished)
+                            continue;
+                        t->Proxy = proxy;
+                        Route(t);
+                    }
+                    for (const auto& [key, result] : lookedNow)
+                        OnLookup(key, result);
+                    Sweep();
+                    if (curlTimer && *curlTimer <= Clock::now())
+                        Act(CURL_SOCKET_TIMEOUT, 0);
+                    Collect();
+                    wait = Sweep();
+                    ioWakesAt = Clock::now() + wait;
+                }
+                toDeliver.swap(ended);
+            }
+            Deliver(toDeliver);
+            if (stop)
+                return;
         }
     }
 };
 
-HttpTransport::HttpTransport(Options options) : _impl(std::make_unique<Impl>()) {
+HttpTransport::HttpTransport(Options options) : _impl(std::make_shared<Impl>()) {
     GlobalInit();
-    _impl->options = options;
-    _impl->caFile = qgetenv("SSL_CERT_FILE");
-    _impl->multi = curl_multi_init();
-    _impl->io = std::thread([impl = _impl.get()] { impl->Loop(); });
-    pthread_setname_np(_impl->io.native_handle(), "http-io");
+    Impl& impl = *_impl;
+    impl.options = std::move(options);
+    impl.caFile = qgetenv("SSL_CERT_FILE");
+    impl.multi = curl_multi_init();
+    impl.poller = ::epoll_create1(EPOLL_CLOEXEC);
+    impl.wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event ev = {};
+    ev.events = EPOLLIN;
+    ev.data.fd = impl.wakeFd;
+    ::epoll_ctl(impl.poller, EPOLL_CTL_ADD, impl.wakeFd, &ev);
+    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETFUNCTION, &Impl::OnSocket);
+    curl_multi_setopt(impl.multi, CURLMOPT_SOCKETDATA, &impl);
+    curl_multi_setopt(impl.multi, CURLMOPT_TIMERFUNCTION, &Impl::OnTimer);
+    curl_multi_setopt(impl.multi, CURLMOPT_TIMERDATA, &impl);
+    std::lock_guard lock(impl.curlGate);
+    impl.io = std::thread([self = &impl] { self->Loop(); });
+    impl.ioThread = impl.io.get_id();
+    pthread_setname_np(impl.io.native_handle(), "http-io");
 }
 
 HttpTransport::~HttpTransport() {
+    Impl& impl = *_impl;
     {
-        std::unique_lock lock(_impl->gate);
-        _impl->stopping = true;
-        curl_multi_wakeup(_impl->multi);
-        // Look-ups still running hand their requests over before the thread goes.
-        _impl->resolvingDone.wait(lock, [&] { return _impl->resolving.load() == 0; });
+        std::unique_lock lock(impl.gate);
+        impl.stopping = true;
+        impl.WakeLocked();
+        // A proxy decision ends within its own bound; name look-ups are never waited for.
+        impl.proxyHelpersDone.wait(lock, [&] { return impl.proxyHelpers == 0; });
     }
-    _impl->io.join();
-    for (auto& t : _impl->incoming)
-        Impl::Complete(*t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
-    curl_multi_cleanup(_impl->multi);
+    impl.io.join();
+    std::deque<std::shared_ptr<Transfer>> late;
+    {
+        std::lock_guard lock(impl.gate);
+        impl.closed = true;
+        late.swap(impl.incoming);
+        impl.proxied.clear();
+        impl.looked.clear();
+    }
+    for (auto& t : late)
+        Impl::CompleteNow(*t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
+    std::lock_guard lock(impl.curlGate);
+    for (CURL* e : impl.spare)
+        curl_easy_cleanup(e);
+    impl.spare.clear();
+    curl_multi_cleanup(impl.multi);
+    impl.multi = nullptr;
+    impl.hosts.clear();
+    ::close(impl.poller);
+    ::close(impl.wakeFd);
 }
 
-// The proxy and the ordered addresses of the request's host; false when that needs a wait and mayWait is
-// false, or when the look-up failed (the transfer is then completed).
-bool HttpTransport::Prepare(Transfer& t, Impl* impl, bool mayWait) {
-    const QString host = t.Request.Url.host();
-    std::optional<QString> proxy;
-    if (impl->options.Proxy)
-        proxy = impl->options.Proxy->GetProxy(host);
-    t.Proxy = proxy ? proxy->toUtf8() : QByteArray("");
-    if (proxy || !QHostAddress(host).isNull())
-        return true;
-    if (auto cached = Cache().Find(host)) {
-        t.Addresses = cached;
-        return true;
+void HttpTransport::Begin(HttpRequest request, std::stop_token cancel, Completion done) {
+    auto t = std::make_shared<Transfer>();
+    t->Request = std::move(request);
+    t->OnDone = std::move(done);
+    t->Deadline = Clock::now() + std::chrono::milliseconds(_impl->options.TimeoutMs);
+    const QUrl& url = t->Request.Url;
+    if (!url.isValid() || url.host().isEmpty() || url.scheme().isEmpty()) {
+        Impl::CompleteNow(*t, HttpResponse::Outcome::Failed, QStringLiteral("invalid request address"));
+        return;
     }
-    if (!mayWait)
-        return false;
-    auto resolved = Resolve(host, t.Request.Url.port(443), impl->options.Lookup);
-    if (auto* r = std::get_if<Resolved>(&resolved)) {
-        Cache().Store(host, *r);
-        t.Addresses = *r;
-        return true;
+    if (cancel.stop_requested()) {
+        Impl::CompleteNow(*t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
+        return;
     }
-    Impl::Complete(t, HttpResponse::Outcome::Failed, std::get<QString>(resolved));
-    return false;
+    Impl& impl = *_impl;
+    if (cancel.stop_possible()) {
+        std::weak_ptr<Transfer> weak = t;
+        std::weak_ptr<Impl> owner = _impl;
+        t->OnCancel.emplace(cancel, std::function<void()>([weak, owner] {
+            auto live = weak.lock();
+            auto transport = owner.lock();
+            if (live && transport) {
+                live->CancelRequested = true;
+                transport->Wake();
+            }
+        }));
+    }
+    // The caller sends its own request when the I/O thread is not busy; otherwise the I/O thread does.
+    if (impl.curlGate.try_lock()) {
+        std::vector<std::shared_ptr<Transfer>> toDeliver;
+        const bool sent = !impl.stopping && impl.SendNow(t);
+        toDeliver.swap(impl.ended);
+        impl.curlGate.unlock();
+        Impl::Deliver(toDeliver);
+        if (sent)
+            return;
+    }
+    {
+        std::lock_guard lock(impl.gate);
+        if (!impl.stopping) {
+            impl.incoming.push_back(t);
+            impl.WakeLocked();
+            return;
+        }
+    }
+    Impl::CompleteNow(*t, HttpResponse::Outcome::Cancelled, QStringLiteral("the client was closed"));
 }
 
 QFuture<HttpResponse> HttpTransport::Send(HttpRequest request, std::stop_token cancel) {
-    auto t = std::make_shared<Transfer>();
-    t->Request = std::move(request);
-    t->Promise.start();
-    QFuture<HttpResponse> future = t->Promise.future();
-    const QUrl& url = t->Request.Url;
-    if (!url.isValid() || url.host().isEmpty() || url.scheme().isEmpty()) {
-        Impl::Complete(*t, HttpResponse::Outcome::Failed, QStringLiteral("invalid request address"));
-        return future;
-    }
-    if (cancel.stop_requested()) {
-        Impl::Complete(*t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
-        return future;
-    }
-    std::weak_ptr<Transfer> weak = t;
-    Impl* impl = _impl.get();
-    t->OnCancel.emplace(cancel, std::function<void()>([weak, impl] {
-        if (auto live = weak.lock()) {
-            live->CancelRequested = true;
-            impl->Wake();
-        }
-    }));
-
-    // Proxy and address look-ups may wait; they run here only when their answers are at hand.
-    const bool decided = !_impl->options.Proxy || _impl->options.Proxy->Decided();
-    if (decided && Prepare(*t, impl, false)) {
-        _impl->Enqueue(t);
-        return future;
-    }
-    {
-        std::lock_guard lock(_impl->gate);
-        _impl->resolving.fetch_add(1);
-    }
-    QThreadPool::globalInstance()->start([t, impl] {
-        if (Prepare(*t, impl, true))
-            impl->Enqueue(t);
-        std::lock_guard lock(impl->gate);
-        impl->resolving.fetch_sub(1);
-        impl->resolvingDone.notify_all();
+    auto promise = std::make_shared<QPromise<HttpResponse>>();
+    promise->start();
+    QFuture<HttpResponse> future = promise->future();
+    Begin(std::move(request), std::move(cancel), [promise](HttpResponse answer) {
+        promise->addResult(std::move(answer));
+        promise->finish();
     });
     return future;
 }

@@ -46,12 +46,15 @@ struct HttpResponse {
     HeaderList Headers;     // in arrival order, names as sent
     QByteArray Body;
     QString Error;          // the failure's message when no answer came
+    bool RequestSent = false;   // the request (or part of it) was written: the server may have acted
 };
 
-// The REST transport: libcurl's multi interface on one I/O thread of its own, with a connection pool
+// The REST transport: libcurl's multi interface driven by one I/O thread of its own, with a connection pool
 // (5 minutes' lifetime, 2 minutes' idle limit), the client's own cookie store, IPv4 addresses tried first,
-// an overall time-out per request and cancellation by the caller's token. Certificate and host checks are
-// always on; the CA bundle comes from SSL_CERT_FILE when set.
+// an overall time-out per request and cancellation by the caller's token. The host's name is looked up when
+// a connection to it is opened, on a helper thread, inside the request's time-out and cancellation; a live
+// pooled connection needs no look-up. Certificate and host checks are always on; the CA bundle comes from
+// SSL_CERT_FILE when set.
 class HttpTransport {
 public:
     struct Options {
@@ -62,23 +65,28 @@ public:
         CookieJar* Cookies = nullptr;
         ProxyDecision* Proxy = nullptr;
         // Name look-up with the contract of getaddrinfo (hints: any family, stream sockets); getaddrinfo when unset.
+        // A look-up that hangs holds only its own helper thread.
         std::function<int(const char* host, addrinfo** out)> Lookup;
     };
 
+    // Runs once per request: on the I/O thread, or inside Begin when the request ends before it is sent.
+    using Completion = std::function<void(HttpResponse answer)>;
+
     explicit HttpTransport(Options options);
-    // Cancels every pending request.
+    // Cancels every pending request; never waits for a name look-up.
     ~HttpTransport();
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
 
-    // Never blocks: the request is handed to the I/O thread. The answer is read whole into memory.
+    // Never blocks. On an idle pooled connection the caller writes its request itself; anything else is handed to
+    // the I/O thread. The answer is read whole into memory on the I/O thread.
+    void Begin(HttpRequest request, std::stop_token cancel, Completion done);
     QFuture<HttpResponse> Send(HttpRequest request, std::stop_token cancel);
 
     struct Impl;
 
 private:
-    static bool Prepare(Transfer& t, Impl* impl, bool mayWait);
-    std::unique_ptr<Impl> _impl;
+    std::shared_ptr<Impl> _impl;
 };
 
 }  // namespace ondel::api

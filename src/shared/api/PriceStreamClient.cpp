@@ -1,8 +1,5 @@
 #include "shared/api/PriceStreamClient.h"
 
-#include "shared/api/JsonExt.h"
-#include "shared/io/Json.h"
-
 #include <QMetaMethod>
 
 #include <cmath>
@@ -20,7 +17,6 @@ public:
           _endpoint(std::move(endpoint)), _cookie(std::move(cookie)) {}
 
     void PingNow() {
-        _c._pingNowPending = false;
         if (_socket && _socket->IsOpen() && !Cancelled()) {
             SendPing();
             _ping.start(_c._timings.PingIntervalMs);
@@ -83,7 +79,8 @@ private:
         }
     }
 
-    void OnMessage(const QString& text) override { _c.HandleMessage(text); }
+    void OnMessage(const QString& text) override { _c.HandleMessage(_c._reader.Read(QStringView(text))); }
+    void OnBytes(const QByteArray& utf8) override { _c.HandleMessage(_c._reader.Read(QByteArrayView(utf8))); }
 
     void SendPing() override {
         if (!_socket || !_socket->IsOpen())
@@ -103,11 +100,13 @@ private:
     void OnEnded(const StreamSocket::End& end) override {
         if (Cancelled())
             return;
-        const QString reason = EndReason(
-            end,
-            QStringLiteral("server closed the stream (") + StreamText::CloseCodeText(end.CloseCode) + QStringLiteral(": ") +
-                (end.CloseReason.isEmpty() ? QStringLiteral("no description") : end.CloseReason) + QLatin1Char(')'),
-            QStringLiteral("connection closed (") + end.SocketState + QLatin1Char(')'));
+        const QString code = StreamText::CloseCodeText(end.CloseCode) + QStringLiteral(": ") +
+                             (end.CloseReason.isEmpty() ? QStringLiteral("no description") : end.CloseReason) + QLatin1Char(')');
+        const QString reason =
+            end.ClosedHere && !_dropReason
+                ? QStringLiteral("the client closed the stream on data it could not read (") + code
+                : EndReason(end, QStringLiteral("server closed the stream (") + code,
+                            QStringLiteral("connection closed (") + end.SocketState + QLatin1Char(')'));
         ReleaseSocket();
         EndAttempt(reason);
     }
@@ -220,6 +219,9 @@ bool PriceStreamClient::Nudge(int answerMs) {
     const bool wake = !_pingNowPending.exchange(true);
     QMetaObject::invokeMethod(_runner.Anchor(), [this, wake, mark, answerMs] {
         auto* current = static_cast<PriceStreamRun*>(_runner.Current());
+        // The run may have stopped since: the flag is cleared all the same, or no later nudge would wake one.
+        if (wake)
+            _pingNowPending = false;
         if (!current)
             return;
         if (wake)
@@ -300,72 +302,36 @@ void PriceStreamClient::ReportEstablished(const std::stop_token& run) {
         emit Live();
 }
 
-void PriceStreamClient::HandleMessage(const QString& text) {
-    const io::JsonElement root = io::ParseJson(text.toUtf8());
-    if (!root.IsObject())
-        return;
+void PriceStreamClient::HandleMessage(PriceMessage message) {
     const qint64 now = _clock.NowMs();
-    const QString type = root["type"].String();
-    if (type == QLatin1String("pong")) {
-        if (_lastPingSentMs.load() > 0) {
-            const double t = root["t"].Double().value_or(0);
-            _lastPingMs = int(now - qint64(std::trunc(t)));
-        }
+    if (message.Type == PriceMessage::Kind::Pong) {
+        // Wraps rather than overflows on a wild echo.
+        if (_lastPingSentMs.load() > 0)
+            _lastPingMs = int(qint64(quint64(now) - quint64(TruncToInt64(message.PongT))));
         return;
     }
-    const QString symbol = JsonExt::GetStringOr(root, u"symbol", QString());
-    if (symbol.isEmpty())
+    if (message.Type != PriceMessage::Kind::Tick)
         return;
-    const double bid = JsonExt::GetDoubleOr(root, u"bid", 0), ask = JsonExt::GetDoubleOr(root, u"ask", 0);
-    if (!(bid > 0) || !(ask > 0))
-        return;
-    qint64 tickMs = 0;
-    const io::JsonElement tickEl = root["tick_ms"];
-    if (tickEl.IsString()) {
-        bool ok = false;
-        tickMs = tickEl.String().trimmed().toLongLong(&ok);
-        if (!ok)
-            tickMs = 0;
-    } else if (tickEl.IsNumber()) {
-        if (const auto whole = tickEl.Int64())
-            tickMs = *whole;
-        else if (const auto d = tickEl.Double(); d && std::abs(*d) < 9.2e18)
-            tickMs = qint64(std::trunc(*d));
-    }
+    qint64 tickMs = message.TickMs;
     if (tickMs < 0 || tickMs > now + MaxTickClockSkewMs)
         tickMs = 0;   // a source clock far ahead of ours is not trusted
 
     bool heartbeat = false;
-    const auto it = _lastReal.constFind(symbol);
-    if (it != _lastReal.cend()) {
+    const auto it = _lastReal.find(message.Symbol);
+    if (it != _lastReal.end()) {
         if (tickMs > 0 && it->TickMs > 0)
             heartbeat = it->TickMs >= tickMs;
         else
-            heartbeat = it->Bid == bid && it->Ask == ask;
+            heartbeat = it->Bid == message.Bid && it->Ask == message.Ask;
+        if (!heartbeat)
+            *it = {tickMs, message.Bid, message.Ask};
+    } else {
+        _lastReal.insert(message.Symbol, {tickMs, message.Bid, message.Ask});
     }
-    if (!heartbeat)
-        _lastReal.insert(symbol, {tickMs, bid, ask});
 
     if (!isSignalConnected(QMetaMethod::fromSignal(&PriceStreamClient::TickReceived)))
         return;
-    PriceTickEvent tick{symbol, bid, ask, now, tickMs, std::nullopt, heartbeat};
-    const io::JsonElement bars = root["bars"];
-    if (bars.IsArray()) {
-        QList<BrokerBar> list;
-        for (const io::JsonElement& b : bars.Items()) {
-            if (!b.IsObject())
-                continue;
-            const QString tf = b["tf"].String();
-            const qint64 start = qint64(std::trunc(b["t"].Double().value_or(0)));
-            if (tf.isEmpty() || start <= 0)
-                continue;
-            const qint64 v = qint64(std::trunc(b["v"].Double().value_or(0)));
-            list.append({tf, start, b["o"].Double().value_or(0), b["h"].Double().value_or(0), b["l"].Double().value_or(0),
-                         std::max<qint64>(0, v)});
-        }
-        if (!list.isEmpty())
-            tick.Bars = std::move(list);
-    }
+    const PriceTickEvent tick{std::move(message.Symbol), message.Bid, message.Ask, now, tickMs, std::move(message.Bars), heartbeat};
     emit TickReceived(tick);
 }
 

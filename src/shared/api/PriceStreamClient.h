@@ -93,7 +93,7 @@ private:
     void SetVisible(StreamState state);
     void ReportDrop(const QString& reason, const std::stop_token& run);
     void ReportEstablished(const std::stop_token& run);
-    void HandleMessage(const QString& text);
+    void HandleMessage(PriceMessage message);
     void SetLastError(const std::optional<QString>& error);
 
     StreamTicketSource* _api;
@@ -106,6 +106,7 @@ private:
     std::atomic<qint64> _nudgeTick{0};
     std::atomic<bool> _pingNowPending{false};
     QHash<QString, LastReal> _lastReal;    // receive handler only
+    PriceMessageReader _reader;            // receive handler only
 
     mutable std::mutex _gate;
     StreamState _visible = StreamState::Stopped;

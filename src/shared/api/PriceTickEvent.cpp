@@ -1,6 +1,15 @@
 #include "shared/api/PriceTickEvent.h"
 
 #include "shared/api/StreamState.h"
+#include "shared/api/records/JsonExt.h"
+#include "shared/io/Json.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+#include <vector>
 
 namespace ondel::api {
 
@@ -35,6 +44,524 @@ QString PriceTickEvent::ToString() const {
         .arg(IsHeartbeat ? QStringLiteral("True") : QStringLiteral("False"))
         .arg(CandleTimeMs())
         .arg(TimeMs());
+}
+
+
+qint64 TruncToInt64(double value) {
+    if (value >= -9223372036854775808.0 && value < 9223372036854775808.0)
+        return qint64(std::trunc(value));
+    return std::numeric_limits<qint64>::min();
+}
+
+namespace {
+
+qint64 TickMsFromNumber(std::optional<qint64> whole, std::optional<double> d) {
+    if (whole)
+        return *whole;
+    if (d && std::abs(*d) < 9.2e18)
+        return qint64(std::trunc(*d));
+    return 0;
+}
+
+qint64 TickMsFromText(const QString& text) {
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+}  // namespace
+
+PriceMessage PriceMessageReader::FromDocument(const io::JsonElement& root) {
+    PriceMessage m;
+    if (!root.IsObject())
+        return m;
+    if (root["type"].String() == QLatin1String("pong")) {
+        m.Type = PriceMessage::Kind::Pong;
+        m.PongT = root["t"].Double().value_or(0);
+        return m;
+    }
+    const QString symbol = JsonExt::GetStringOr(root, u"symbol", QString());
+    if (symbol.isEmpty())
+        return m;
+    const double bid = JsonExt::GetDoubleOr(root, u"bid", 0), ask = JsonExt::GetDoubleOr(root, u"ask", 0);
+    if (!(bid > 0) || !(ask > 0))
+        return m;
+    m.Type = PriceMessage::Kind::Tick;
+    m.Symbol = symbol;
+    m.Bid = bid;
+    m.Ask = ask;
+    const io::JsonElement tickEl = root["tick_ms"];
+    if (tickEl.IsString())
+        m.TickMs = TickMsFromText(tickEl.String());
+    else if (tickEl.IsNumber())
+        m.TickMs = TickMsFromNumber(tickEl.Int64(), tickEl.Double());
+    const io::JsonElement bars = root["bars"];
+    if (bars.IsArray()) {
+        QList<BrokerBar> list;
+        for (const io::JsonElement& b : bars.Items()) {
+            if (!b.IsObject())
+                continue;
+            const QString tf = b["tf"].String();
+            const qint64 start = TruncToInt64(b["t"].Double().value_or(0));
+            if (tf.isEmpty() || start <= 0)
+                continue;
+            const qint64 v = TruncToInt64(b["v"].Double().value_or(0));
+            list.append({tf, start, b["o"].Double().value_or(0), b["h"].Double().value_or(0), b["l"].Double().value_or(0),
+                         std::max<qint64>(0, v)});
+        }
+        if (!list.isEmpty())
+            m.Bars = std::move(list);
+    }
+    return m;
+}
+
+QString PriceMessageReader::Intern(std::string_view utf8) {
+    if (const auto it = _interned.find(utf8); it != _interned.end())
+        return it->second;
+    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    if (_interned.size() < size_t(MaxInterned))
+        _interned.emplace(std::string(utf8), text);
+    return text;
+}
+
+QString PriceMessageReader::Intern(QStringView text) {
+    char ascii[64];
+    if (text.size() <= qsizetype(sizeof ascii)) {
+        bool plain = true;
+        for (qsizetype i = 0; i < text.size() && plain; ++i) {
+            const char16_t c = text[i].unicode();
+            plain = c < 0x80;
+            ascii[i] = char(c);
+        }
+        if (plain)
+            return Intern(std::string_view(ascii, size_t(text.size())));
+    }
+    const QByteArray utf8 = text.toUtf8();
+    return Intern(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+// One pass over a message's text, checking it as strictly as the document reader does and keeping only
+// the members a price message has. Ch is char for UTF-8 text and char16_t for UTF-16 text.
+template <typename Ch>
+class PriceMessageScanner {
+public:
+    enum class Outcome { Read, Invalid, UseDocument };
+
+    PriceMessageScanner(PriceMessageReader& reader, const Ch* begin, const Ch* end) : _reader(reader), _p(begin), _end(end) {}
+
+    Outcome Run(PriceMessage& out) {
+        const Outcome o = Root();
+        if (o != Outcome::Read)
+            return o;
+        return Build(out);
+    }
+
+    bool SawNonAscii() const { return _sawNonAscii; }
+
+private:
+    struct Value {
+        io::JsonKind kind = io::JsonKind::Undefined;
+        const Ch* begin = nullptr;
+        const Ch* end = nullptr;
+        bool escaped = false;
+        bool surrogate = false;   // UTF-16 text only
+    };
+    struct Bar {
+        Value tf, t, o, h, l, v;
+    };
+
+    static constexpr int MaxDepth = 64;
+    static unsigned U(Ch c) { return static_cast<std::make_unsigned_t<Ch>>(c); }
+
+    bool Blank() {
+        while (_p != _end && (*_p == ' ' || *_p == '\t' || *_p == '\n' || *_p == '\r'))
+            ++_p;
+        return _p != _end;
+    }
+
+    bool String(Value& v) {
+        ++_p;
+        v.kind = io::JsonKind::String;
+        v.begin = _p;
+        while (_p != _end) {
+            const unsigned c = U(*_p);
+            if (c == '"') {
+                v.end = _p++;
+                return true;
+            }
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                v.escaped = true;
+                if (++_p == _end)
+                    return false;
+                switch (U(*_p++)) {
+                case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': break;
+                case 'u':
+                    for (int i = 0; i < 4; ++i, ++_p)
+                        if (_p == _end || !std::isxdigit(int(U(*_p) < 0x80 ? U(*_p) : 0)))
+                            return false;
+                    break;
+                default: return false;
+                }
+                continue;
+            }
+            if (c >= 0x80) {
+                _sawNonAscii = true;
+                if (c >= 0xD800 && c <= 0xDFFF)
+                    v.surrogate = true;
+            }
+            ++_p;
+        }
+        return false;
+    }
+
+    static bool Digit(unsigned c) { return c >= '0' && c <= '9'; }
+
+    bool Number(Value& v) {
+        v.kind = io::JsonKind::Number;
+        v.begin = _p;
+        if (_p != _end && *_p == '-')
+            ++_p;
+        if (_p == _end || !Digit(U(*_p)))
+            return false;
+        if (*_p == '0')
+            ++_p;
+        else
+            while (_p != _end && Digit(U(*_p)))
+                ++_p;
+        if (_p != _end && *_p == '.') {
+            ++_p;
+            if (_p == _end || !Digit(U(*_p)))
+                return false;
+            while (_p != _end && Digit(U(*_p)))
+                ++_p;
+        }
+        if (_p != _end && (*_p == 'e' || *_p == 'E')) {
+            ++_p;
+            if (_p != _end && (*_p == '+' || *_p == '-'))
+                ++_p;
+            if (_p == _end || !Digit(U(*_p)))
+                return false;
+            while (_p != _end && Digit(U(*_p)))
+                ++_p;
+        }
+        v.end = _p;
+        return true;
+    }
+
+    bool Literal(const char* word, io::JsonKind kind, Value& v) {
+        for (const char* w = word; *w; ++w, ++_p)
+            if (_p == _end || U(*_p) != unsigned(static_cast<unsigned char>(*w)))
+                return false;
+        v.kind = kind;
+        return true;
+    }
+
+    // Any value, kept only as far as a member of a price message needs it. depth: its container's.
+    bool Any(Value& v, int depth) {
+        if (_p == _end)
+            return false;
+        switch (U(*_p)) {
+        case '{':
+        case '[':
+            v.kind = *_p == '{' ? io::JsonKind::Object : io::JsonKind::Array;
+            return Container(depth + 1);
+        case '"': return String(v);
+        case 't': return Literal("true", io::JsonKind::True, v);
+        case 'f': return Literal("false", io::JsonKind::False, v);
+        case 'n': return Literal("null", io::JsonKind::Null, v);
+        default: return Number(v);
+        }
+    }
+
+    bool Container(int depth) {
+        if (depth > MaxDepth)
+            return false;
+        const bool object = *_p == '{';
+        const unsigned close = object ? '}' : ']';
+        ++_p;
+        if (!Blank())
+            return false;
+        if (U(*_p) == close) {
+            ++_p;
+            return true;
+        }
+        while (true) {
+            if (object) {
+                Value name;
+                if (*_p != '"' || !String(name) || !Blank() || *_p != ':')
+                    return false;
+                ++_p;
+                if (!Blank())
+                    return false;
+            }
+            Value skipped;
+            if (!Any(skipped, depth) || !Blank())
+                return false;
+            if (*_p == ',') {
+                ++_p;
+                if (!Blank())
+                    return false;
+                continue;
+            }
+            if (U(*_p) != close)
+                return false;
+            ++_p;
+            return true;
+        }
+    }
+
+    static bool Is(const Value& name, const char* key) {
+        const Ch* p = name.begin;
+        for (; *key; ++key, ++p)
+            if (p == name.end || U(*p) != unsigned(static_cast<unsigned char>(*key)))
+                return false;
+        return p == name.end;
+    }
+
+    // The members of an object, each handed to take(name, depth) at its value; false on malformed text.
+    template <typename Take>
+    bool Members(Take take) {
+        ++_p;
+        if (!Blank())
+            return false;
+        if (*_p == '}') {
+            ++_p;
+            return true;
+        }
+        while (true) {
+            Value name;
+            if (*_p != '"' || !String(name) || !Blank() || *_p != ':')
+                return false;
+            if (name.escaped)
+                _useDocument = true;
+            ++_p;
+            if (!Blank() || !take(name) || !Blank())
+                return false;
+            if (*_p == ',') {
+                ++_p;
+                if (!Blank())
+                    return false;
+                continue;
+            }
+            if (*_p != '}')
+                return false;
+            ++_p;
+            return true;
+        }
+    }
+
+    bool Bars(int depth) {
+        _bars.clear();
+        _bars.reserve(4);
+        _barsIsArray = true;
+        ++_p;
+        if (!Blank())
+            return false;
+        if (*_p == ']') {
+            ++_p;
+            return true;
+        }
+        while (true) {
+            if (*_p == '{') {
+                if (depth + 1 > MaxDepth)
+                    return false;
+                Bar bar;
+                const bool ok = Members([&](const Value& name) {
+                    Value* slot = Is(name, "tf") ? &bar.tf : Is(name, "t") ? &bar.t : Is(name, "o") ? &bar.o
+                                : Is(name, "h") ? &bar.h : Is(name, "l") ? &bar.l : Is(name, "v") ? &bar.v : nullptr;
+                    Value v;
+                    if (!Any(v, depth + 1))
+                        return false;
+                    if (slot)
+                        *slot = v;
+                    return true;
+                });
+                if (!ok)
+                    return false;
+                _bars.push_back(bar);
+            } else {
+                Value skipped;
+                if (!Any(skipped, depth))
+                    return false;
+            }
+            if (!Blank())
+                return false;
+            if (*_p == ',') {
+                ++_p;
+                if (!Blank())
+                    return false;
+                continue;
+            }
+            if (*_p != ']')
+                return false;
+            ++_p;
+            return true;
+        }
+    }
+
+    Outcome Root() {
+        if constexpr (sizeof(Ch) == 1) {
+            if (_end - _p >= 3 && U(_p[0]) == 0xEF && U(_p[1]) == 0xBB && U(_p[2]) == 0xBF)
+                _p += 3;
+        } else {
+            if (_p != _end && U(*_p) == 0xFEFF)
+                ++_p;
+        }
+        if (!Blank() || *_p != '{')
+            return Outcome::Invalid;   // malformed, or valid but not an object: nothing either way
+        const bool ok = Members([&](const Value& name) {
+            if (Is(name, "bars") && *_p == '[')
+                return Bars(2);
+            Value* slot = Is(name, "type") ? &_type : Is(name, "t") ? &_t : Is(name, "symbol") ? &_symbol
+                        : Is(name, "bid") ? &_bid : Is(name, "ask") ? &_ask : Is(name, "tick_ms") ? &_tickMs : nullptr;
+            Value v;
+            if (!Any(v, 1))
+                return false;
+            if (slot)
+                *slot = v;
+            else if (Is(name, "bars"))
+                _barsIsArray = false;
+            return true;
+        });
+        if (!ok)
+            return Outcome::Invalid;
+        Blank();
+        if (_p != _end)
+            return Outcome::Invalid;
+        return _useDocument ? Outcome::UseDocument : Outcome::Read;
+    }
+
+    static bool Plain(const Value& v) { return !v.escaped && !v.surrogate; }
+
+    QString Text(const Value& v) const {
+        if constexpr (sizeof(Ch) == 1)
+            return QString::fromUtf8(v.begin, v.end - v.begin);
+        else
+            return QStringView(v.begin, v.end - v.begin).toString();
+    }
+
+    QString Interned(const Value& v) const {
+        if constexpr (sizeof(Ch) == 1)
+            return _reader.Intern(std::string_view(v.begin, size_t(v.end - v.begin)));
+        else
+            return _reader.Intern(QStringView(v.begin, v.end - v.begin));
+    }
+
+    template <typename Read>
+    static auto WithBytes(const Value& v, Read read) {
+        if constexpr (sizeof(Ch) == 1) {
+            return read(std::string_view(v.begin, size_t(v.end - v.begin)));
+        } else {
+            // Number texts are ASCII; a very long one goes to the heap.
+            char small[64];
+            std::string large;
+            const size_t size = size_t(v.end - v.begin);
+            char* bytes = small;
+            if (size > sizeof small) {
+                large.resize(size);
+                bytes = large.data();
+            }
+            for (size_t i = 0; i < size; ++i)
+                bytes[i] = char(v.begin[i]);
+            return read(std::string_view(bytes, size));
+        }
+    }
+
+    static std::optional<double> Double(const Value& v) {
+        if (v.kind != io::JsonKind::Number)
+            return std::nullopt;
+        return WithBytes(v, [](std::string_view s) { return io::ReadJsonDouble(s); });
+    }
+
+    // A number, or text holding one; anything else is 0.
+    double Price(const Value& v) const {
+        if (v.kind == io::JsonKind::String)
+            return io::ParseInvariantDouble(Text(v)).value_or(0);
+        return Double(v).value_or(0);
+    }
+
+    Outcome Build(PriceMessage& m) {
+        // Texts the message reads must be plain; the document reader decodes the others.
+        for (const Value* v : {&_type, &_symbol, &_bid, &_ask, &_tickMs})
+            if (v->kind == io::JsonKind::String && !Plain(*v))
+                return Outcome::UseDocument;
+        if (_type.kind == io::JsonKind::String && Is(_type, "pong")) {
+            m.Type = PriceMessage::Kind::Pong;
+            m.PongT = Double(_t).value_or(0);
+            return Outcome::Read;
+        }
+        if (_symbol.kind != io::JsonKind::String || _symbol.begin == _symbol.end)
+            return Outcome::Read;
+        const double bid = Price(_bid), ask = Price(_ask);
+        if (!(bid > 0) || !(ask > 0))
+            return Outcome::Read;
+        if (_barsIsArray)
+            for (const Bar& b : _bars)
+                if (b.tf.kind == io::JsonKind::String && !Plain(b.tf))
+                    return Outcome::UseDocument;
+        m.Type = PriceMessage::Kind::Tick;
+        m.Symbol = Interned(_symbol);
+        m.Bid = bid;
+        m.Ask = ask;
+        if (_tickMs.kind == io::JsonKind::String)
+            m.TickMs = TickMsFromText(Text(_tickMs));
+        else if (_tickMs.kind == io::JsonKind::Number)
+            m.TickMs = TickMsFromNumber(WithBytes(_tickMs, [](std::string_view s) { return io::ReadJsonInt64(s); }),
+                                        Double(_tickMs));
+        if (_barsIsArray) {
+            QList<BrokerBar> list;
+            for (const Bar& b : _bars) {
+                if (b.tf.kind != io::JsonKind::String || b.tf.begin == b.tf.end)
+                    continue;
+                const qint64 start = TruncToInt64(Double(b.t).value_or(0));
+                if (start <= 0)
+                    continue;
+                const qint64 v = TruncToInt64(Double(b.v).value_or(0));
+                list.append({Interned(b.tf), start, Double(b.o).value_or(0), Double(b.h).value_or(0),
+                             Double(b.l).value_or(0), std::max<qint64>(0, v)});
+            }
+            if (!list.isEmpty())
+                m.Bars = std::move(list);
+        }
+        return Outcome::Read;
+    }
+
+    PriceMessageReader& _reader;
+    const Ch* _p;
+    const Ch* _end;
+    bool _sawNonAscii = false;
+    bool _useDocument = false;
+    Value _type, _t, _symbol, _bid, _ask, _tickMs;
+    bool _barsIsArray = false;
+    std::vector<Bar> _bars;
+};
+
+PriceMessage PriceMessageReader::Read(QByteArrayView utf8) {
+    PriceMessageScanner<char> scanner(*this, utf8.data(), utf8.data() + utf8.size());
+    PriceMessage m;
+    const auto outcome = scanner.Run(m);
+    // Bytes above ASCII sit only in strings of a well-formed text; they must be UTF-8 throughout.
+    if (outcome != decltype(outcome)::Invalid && scanner.SawNonAscii() && !utf8.isValidUtf8())
+        return {};
+    if (outcome == decltype(outcome)::UseDocument)
+        return FromDocument(io::ParseJson(utf8));
+    if (outcome == decltype(outcome)::Invalid)
+        return {};
+    return m;
+}
+
+PriceMessage PriceMessageReader::Read(QStringView text) {
+    const auto* begin = reinterpret_cast<const char16_t*>(text.utf16());
+    PriceMessageScanner<char16_t> scanner(*this, begin, begin + text.size());
+    PriceMessage m;
+    const auto outcome = scanner.Run(m);
+    if (outcome == decltype(outcome)::UseDocument)
+        return FromDocument(io::ParseJson(text.toUtf8()));
+    if (outcome == decltype(outcome)::Invalid)
+        return {};
+    return m;
 }
 
 }  // namespace ondel::api

@@ -1,10 +1,22 @@
 #pragma once
 
+#include "shared/io/Json.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QString>
 
+#include <QByteArrayView>
+#include <QStringView>
+
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace ondel::io {
+class JsonElement;
+}
 
 namespace ondel::api {
 
@@ -38,6 +50,51 @@ struct PriceTickEvent {
 
     bool operator==(const PriceTickEvent&) const = default;
 };
+
+// What one price-stream message says: a pong with its echoed time, a tick, or nothing the stream uses.
+struct PriceMessage {
+    enum class Kind { Other, Pong, Tick };
+    Kind Type = Kind::Other;
+    double PongT = 0;                            // 0 when the pong carries no time
+    QString Symbol;
+    double Bid = 0;
+    double Ask = 0;
+    qint64 TickMs = 0;                           // as the source wrote it; 0 when missing or unreadable
+    std::optional<QList<BrokerBar>> Bars;        // none, never an empty list
+
+    bool operator==(const PriceMessage&) const = default;
+};
+
+// Reads price-stream messages straight from their text, without building a document. Symbol and time
+// frame texts are made once and shared by every later message that names them. A message with escapes
+// in the texts it reads goes through the document reader, which gives the same answer for everything.
+// One reader per stream: it is not shared between threads.
+class PriceMessageReader {
+public:
+    PriceMessage Read(QByteArrayView utf8);
+    PriceMessage Read(QStringView text);
+    // The message read from a parsed document: the reference the direct reading is held to.
+    static PriceMessage FromDocument(const io::JsonElement& root);
+    int InternedCount() const { return int(_interned.size()); }
+
+    // Interned texts beyond this many are made afresh each time: a feed of ever new names cannot grow the table.
+    static constexpr int MaxInterned = 4096;
+
+private:
+    template <typename Ch>
+    friend class PriceMessageScanner;
+    QString Intern(std::string_view utf8);
+    QString Intern(QStringView text);
+
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> _interned;
+};
+
+// A double cut to a whole number the way the processor does it, with anything out of range as the lowest value.
+qint64 TruncToInt64(double value);
 
 }  // namespace ondel::api
 

@@ -1,5 +1,7 @@
 #include "shared/api/StreamLogFile.h"
 
+#include "shared/io/Paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,10 +28,10 @@ struct StreamLogFile::State {
 
     // Under RecentLock. File trouble loses the text for the file; it stays in Recent.
     void WriteLocked(const QString& text) {
-        QDir().mkpath(QFileInfo(Path).absolutePath());
+        io::MakePrivateFolder(QFileInfo(Path).absolutePath());
         QFile file(Path);
         if (file.exists() && file.size() > MaxBytes) {
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            if (!io::OpenPrivate(file, QIODevice::WriteOnly | QIODevice::Truncate))
                 return;
             QByteArray all;
             for (const QString& line : Recent)
@@ -37,7 +39,7 @@ struct StreamLogFile::State {
             file.write(all);
             return;
         }
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        if (!io::OpenPrivate(file, QIODevice::WriteOnly | QIODevice::Append))
             return;
         file.write(text.toUtf8() + "\r\n");
     }

@@ -1,5 +1,6 @@
 #include "shared/api/StreamSupport.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -106,19 +107,52 @@ StreamSocket::StreamSocket(QObject* parent) : QObject(parent) {
             _error = errors.first().errorString();
     });
     connect(&_ws, &QWebSocket::disconnected, this, &StreamSocket::Finish);
-    // A message may span frames; every data frame, text or binary, is UTF-8.
-    auto onFrame = [this](const QString& text, bool final) {
+    // A message may span frames; every data frame, text or binary, is UTF-8. The socket checks and decodes
+    // text itself across frames; binary frames gather until the message is whole and are checked then, so a
+    // character split between frames arrives intact.
+    connect(&_ws, &QWebSocket::textFrameReceived, this, [this](const QString& text, bool final) {
         emit FrameReceived();
         _partial += text;
         if (final) {
             const QString message = std::exchange(_partial, QString());
             emit MessageReceived(message);
         }
-    };
-    connect(&_ws, &QWebSocket::textFrameReceived, this, onFrame);
-    connect(&_ws, &QWebSocket::binaryFrameReceived, this,
-            [onFrame](const QByteArray& data, bool final) { onFrame(QString::fromUtf8(data), final); });
+    });
+    connect(&_ws, &QWebSocket::binaryFrameReceived, this, [this](const QByteArray& data, bool final) {
+        emit FrameReceived();
+        if (_closedHere)
+            return;
+        _partialBytes += data;
+        if (!final)
+            return;
+        const QByteArray message = std::exchange(_partialBytes, QByteArray());
+        if (!QByteArrayView(message).isValidUtf8()) {
+            // As the socket does for a text message that is not UTF-8.
+            _closedHere = true;
+            _ws.close(QWebSocketProtocol::CloseCodeWrongDatatype, QStringLiteral("a binary message is not UTF-8"));
+            return;
+        }
+        emit BytesReceived(message);
+    });
 }
+
+namespace {
+
+// The socket closes by itself on data it cannot take; these are its words for it.
+bool SocketClosedItself(const QString& reason) {
+    static const char* const texts[] = {
+        "Invalid UTF-8 code encountered.",
+        "Received message is too big.",
+        "Received Continuation frame, while there is nothing to continue.",
+        "All data frames after the initial data frame must have opcode 0 (continuation).",
+    };
+    for (const char* text : texts)
+        if (reason == QCoreApplication::translate("QWebSocketDataProcessor", text))
+            return true;
+    return false;
+}
+
+}  // namespace
 
 StreamSocket::~StreamSocket() {
     _ended = true;
@@ -166,9 +200,11 @@ void StreamSocket::Finish() {
     end.Opened = _opened;
     end.Error = _error;
     end.SocketState = StreamText::SocketStateName(_ws.state());
-    end.CloseFrame = _opened && !_aborted && _error.isEmpty();
     end.CloseCode = int(_ws.closeCode());
     end.CloseReason = _ws.closeReason();
+    const bool closed = _opened && !_aborted && _error.isEmpty();
+    end.ClosedHere = closed && (_closedHere || SocketClosedItself(end.CloseReason));
+    end.CloseFrame = closed && !end.ClosedHere;
     emit Ended(end);
 }
 
@@ -367,9 +403,14 @@ void StreamRun::OpenSocket(const QUrl& url, const std::optional<StreamCookie>& c
             OnOpened();
     });
     connect(_socket, &StreamSocket::FrameReceived, this, [this] { OnFrame(); });
+    // A subscriber that throws ends this connection, which then reconnects; it never ends the process.
     connect(_socket, &StreamSocket::MessageReceived, this, [this](const QString& text) {
         if (!Cancelled())
-            OnMessage(text);
+            Guarded([&] { OnMessage(text); });
+    });
+    connect(_socket, &StreamSocket::BytesReceived, this, [this](const QByteArray& utf8) {
+        if (!Cancelled())
+            Guarded([&] { OnBytes(utf8); });
     });
     connect(_socket, &StreamSocket::Ended, this, [this](const StreamSocket::End& end) {
         _ping.stop();
@@ -398,6 +439,16 @@ bool StreamRun::SendPingAt(qint64 now) {
 void StreamRun::RecordDrop(const QString& reason) {
     if (!_dropReason)
         _dropReason = reason;
+}
+
+void StreamRun::Guarded(const std::function<void()>& handle) {
+    try {
+        handle();
+    } catch (const std::exception& e) {
+        Drop(QStringLiteral("a subscriber failed: ") + QString::fromUtf8(e.what()));
+    } catch (...) {
+        Drop(QStringLiteral("a subscriber failed"));
+    }
 }
 
 void StreamRun::Drop(const QString& reason) {

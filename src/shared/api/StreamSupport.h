@@ -70,6 +70,7 @@ public:
     struct End {
         bool Opened = false;
         bool CloseFrame = false;      // the server closed with a close frame
+        bool ClosedHere = false;      // this side closed, on data it could not take (CloseCode and CloseReason are ours)
         int CloseCode = 0;
         QString CloseReason;
         QString Error;                // a connect, send or receive failure; "" when none
@@ -88,6 +89,8 @@ signals:
     void Opened();
     void FrameReceived();
     void MessageReceived(const QString& text);
+    // A message sent as binary frames, whole and checked to be UTF-8.
+    void BytesReceived(const QByteArray& utf8);
     void Ended(const ondel::api::StreamSocket::End& end);
 
 private:
@@ -101,6 +104,8 @@ private:
     bool _aborted = false;
     QString _error;
     QString _partial;
+    QByteArray _partialBytes;
+    bool _closedHere = false;
 };
 
 class StreamRun;
@@ -172,6 +177,8 @@ protected:
     virtual void OnOpened() = 0;
     virtual void OnFrame() {}
     virtual void OnMessage(const QString& text) = 0;
+    // A binary message; read as text unless a run reads the bytes itself.
+    virtual void OnBytes(const QByteArray& utf8) { OnMessage(QString::fromUtf8(utf8)); }
     virtual void OnEnded(const StreamSocket::End& end) = 0;
     virtual void SendPing() {}
     virtual void WatchdogLook() {}
@@ -188,6 +195,7 @@ protected:
     // The first reason of an attempt is the one reported.
     void RecordDrop(const QString& reason);
     void Drop(const QString& reason);
+    void Guarded(const std::function<void()>& handle);
     QString EndReason(const StreamSocket::End& end, const QString& closedText, const QString& socketText) const;
     void BeginReconnect();
     // The connection's lifetime; a healthy one resets the back-off and the attempt count.

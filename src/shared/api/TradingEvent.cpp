@@ -1,6 +1,6 @@
 #include "shared/api/TradingEvent.h"
 
-#include "shared/api/JsonExt.h"
+#include "shared/api/records/JsonExt.h"
 
 namespace ondel::api {
 
@@ -10,6 +10,16 @@ QString TradingEvent::ToString() const {
     return QStringLiteral("TradingEvent { Type = %1, Payload = %2, ReceivedAtMs = %3 }")
         .arg(Type, QString::fromUtf8(Payload.ToJson()))
         .arg(ReceivedAtMs);
+}
+
+std::optional<TradingEvent> TradingEvent::Read(QByteArrayView text, qint64 receivedAtMs) {
+    const io::JsonElement root = io::ParseJson(text);
+    if (!root.IsObject())
+        return std::nullopt;
+    const QString type = root["type"].String();
+    if (type.isEmpty())
+        return std::nullopt;
+    return TradingEvent{type, root, receivedAtMs};
 }
 
 QString AdminEvent::Text(QStringView key) const { return JsonExt::GetStringOr(Payload, key, QString()); }

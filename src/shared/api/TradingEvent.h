@@ -5,6 +5,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <optional>
+
 namespace ondel::api {
 
 // One trading-stream message: its type, the whole message (type included) and when it was parsed.
@@ -17,6 +19,9 @@ struct TradingEvent {
     QString Text(QStringView key) const;
     QString ToString() const;
     bool operator==(const TradingEvent&) const = default;
+
+    // Reads one trading-stream message: an object with a non-empty "type", or none.
+    static std::optional<TradingEvent> Read(QByteArrayView text, qint64 receivedAtMs);
 };
 
 // One staff-stream message; Type may be empty.

@@ -99,14 +99,11 @@ QCoro::Task<> TradingEventStreamClient::StopAsync() {
 }
 
 void TradingEventStreamClient::HandleMessage(const QString& text) {
-    const io::JsonElement root = io::ParseJson(text.toUtf8());
-    if (!root.IsObject())
-        return;
-    const QString type = root["type"].String();
-    if (type.isEmpty())
+    std::optional<TradingEvent> event = TradingEvent::Read(text.toUtf8(), _clock.NowMs());
+    if (!event)
         return;
     ++_eventsReceived;
-    emit EventReceived(TradingEvent{type, root, _clock.NowMs()});
+    emit EventReceived(*event);
 }
 
 }  // namespace ondel::api

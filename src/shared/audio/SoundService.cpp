@@ -1,6 +1,23 @@
 #include "shared/audio/SoundService.h"
 
+#include "shared/audio/SoundAssets.h"
+#include "shared/audio/SoundSet.h"
+#include "shared/audio/WavVolume.h"
+
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMediaDevices>
+#include <QMetaObject>
+#include <QThread>
+#include <QTimer>
 #include <QtEndian>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +93,401 @@ QByteArray SoundService::BuildWav(const QList<Tone>& tones) {
     for (qsizetype i = 0; i < samples.size(); ++i)
         qToLittleEndian<qint16>(samples[i], p + 44 + 2 * i);
     return wav;
+}
+
+
+namespace {
+
+// Plays WAV bytes through Qt Multimedia on the player thread. A QAudioSink needs an event loop, so the sink
+// lives on a thread of its own with one; the player thread only hands clips over.
+class QtSoundDevice : public SoundDevice {
+public:
+    QtSoundDevice() {
+        _thread.setObjectName(QStringLiteral("sound-device"));
+        _context.moveToThread(&_thread);
+        _thread.start();
+    }
+    ~QtSoundDevice() override {
+        QMetaObject::invokeMethod(&_context, [this] { _sink.reset(); _buffer.reset(); }, Qt::BlockingQueuedConnection);
+        _thread.quit();
+        _thread.wait();
+    }
+    int OutputCount() override { return int(QMediaDevices::audioOutputs().size()); }
+    void Play(const QByteArray& wav) override {
+        QMetaObject::invokeMethod(&_context, [this, wav] { Start(wav); }, Qt::QueuedConnection);
+    }
+    void Stop() override {
+        QMetaObject::invokeMethod(&_context, [this] {
+            if (_sink)
+                _sink->stop();
+        }, Qt::QueuedConnection);
+    }
+
+private:
+    void Start(const QByteArray& wav) {
+        QAudioFormat format;
+        qsizetype data = 0, size = 0;
+        if (!ReadHeader(wav, format, data, size))
+            return;
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull())
+            return;
+        if (_sink)
+            _sink->stop();
+        _sink = std::make_unique<QAudioSink>(device, format);
+        _buffer = std::make_unique<QBuffer>();
+        _buffer->setData(wav.mid(data, size));
+        _buffer->open(QIODevice::ReadOnly);
+        _sink->start(_buffer.get());
+    }
+    static bool ReadHeader(const QByteArray& wav, QAudioFormat& format, qsizetype& data, qsizetype& size) {
+        if (wav.size() < 44 || !wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE")
+            return false;
+        qsizetype at = 12;
+        int channels = 0, rate = 0, bits = 0;
+        while (at + 8 <= wav.size()) {
+            const QByteArray id = wav.mid(at, 4);
+            const auto len = qsizetype(qFromLittleEndian<quint32>(wav.constData() + at + 4));
+            if (id == "fmt " && at + 8 + 16 <= wav.size()) {
+                channels = qFromLittleEndian<quint16>(wav.constData() + at + 10);
+                rate = int(qFromLittleEndian<quint32>(wav.constData() + at + 12));
+                bits = qFromLittleEndian<quint16>(wav.constData() + at + 22);
+            } else if (id == "data") {
+                data = at + 8;
+                size = std::min(len, wav.size() - data);
+                break;
+            }
+            at += 8 + len + (len & 1);
+        }
+        if (data == 0 || channels <= 0 || rate <= 0 || (bits != 8 && bits != 16))
+            return false;
+        format.setSampleRate(rate);
+        format.setChannelCount(channels);
+        format.setSampleFormat(bits == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+        return true;
+    }
+
+    QThread _thread;
+    QObject _context;
+    std::unique_ptr<QAudioSink> _sink;
+    std::unique_ptr<QBuffer> _buffer;
+};
+
+}  // namespace
+
+QString SoundService::Name(Sound sound) {
+    static const char* const names[] = {"Notification", "RequoteSent", "OrderAccepted", "OrderRejected", "PendingAlert", "TradeOpened", "TradeClosed", "MarginReject", "InvalidVolume", "Connected", "SlHit", "TpHit", "StopOut", "MarginCall", "AlertTriggered", "OrderCancelled", "RequoteReceived", "PendingTriggered", "DealerQueue", "QueueReminder", "RequoteAccepted", "RequoteRejected", "CoverageStopOut", "Disconnected", "PartialFill", "PendingPlaced", "Modified", "Error", "Reminder", "HedgeEscalation", "FeedStale"};
+    const int i = int(sound);
+    return i >= 0 && i < int(std::size(names)) ? QString::fromLatin1(names[i]) : QString::number(i);
+}
+
+SoundService& SoundService::Instance() {
+    static SoundService* service = new SoundService;  // lives until the process ends
+    return *service;
+}
+
+SoundService::SoundService() = default;
+
+SoundService::~SoundService() {
+    {
+        std::lock_guard lock(_queueLock);
+        _quit = true;
+    }
+    _wake.notify_all();
+    if (_player.joinable())
+        _player.join();
+}
+
+QString SoundService::Source(const std::source_location& from) {
+    return QFileInfo(QString::fromUtf8(from.file_name())).completeBaseName() + QLatin1Char('.') +
+           QString::fromUtf8(from.function_name()).section(QLatin1Char('('), 0, 0).section(QLatin1String("::"), -1) +
+           QLatin1Char(':') + QString::number(from.line());
+}
+
+void SoundService::SetGate(Gate gate) {
+    std::lock_guard lock(_lock);
+    _gate = std::move(gate);
+}
+
+void SoundService::SetLog(LogSink log) {
+    std::lock_guard lock(_lock);
+    _log = std::move(log);
+}
+
+void SoundService::Log(const QString& line) {
+    LogSink sink;
+    {
+        std::lock_guard lock(_lock);
+        sink = _log;
+    }
+    if (!sink)
+        return;
+    try {
+        sink(line);
+    } catch (...) {
+    }
+}
+
+bool SoundService::GateAllows(Sound sound) {
+    Gate gate;
+    {
+        std::lock_guard lock(_lock);
+        gate = _gate;
+    }
+    try {
+        return !gate || gate(sound);
+    } catch (...) {
+        return true;
+    }
+}
+
+void SoundService::Play(Sound sound, std::source_location from) {
+    const bool allowed = GateAllows(sound);
+    Log(QStringLiteral("sound %1 from %2%3")
+            .arg(Name(sound))
+            .arg(Source(from), !Enabled ? QStringLiteral(" (muted)") : !allowed ? QStringLiteral(" (switched off)")
+                                                                                : QString()));
+    if (!Enabled)
+        return;
+    if ((RequireSession && !SessionActive) || !GateAllows(sound)) {
+        ++Gated;
+        return;
+    }
+    ++Played;
+    {
+        std::lock_guard lock(_lock);
+        _lastPlayed = sound;
+    }
+    if (!Silent)
+        Post({false, sound});
+}
+
+void SoundService::Preview(Sound sound) {
+    if (Silent) {
+        std::lock_guard lock(_lock);
+        _lastPlayed = sound;
+        return;
+    }
+    Post({false, sound});
+}
+
+void SoundService::StartRepeat(Sound sound, int intervalMs) {
+    if (!Enabled || (RequireSession && !SessionActive))
+        return;
+    if (!GateAllows(sound)) {
+        ++Gated;
+        return;
+    }
+    {
+        std::lock_guard lock(_lock);
+        if (_repeating == sound && _repeatAlive && *_repeatAlive)
+            return;
+        if (_repeatAlive)
+            *_repeatAlive = false;
+        _repeating = sound;
+        _repeatAlive = std::make_shared<std::atomic<bool>>(true);
+        auto alive = _repeatAlive;
+        const int period = std::max(500, intervalMs);
+        // The repeat ticks on the application's thread; it ends when its flag is cleared.
+        if (auto* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(app, [this, alive, sound, period] {
+                auto* timer = new QTimer(QCoreApplication::instance());
+                timer->setInterval(period);
+                QObject::connect(timer, &QTimer::timeout, timer, [this, alive, sound, timer] {
+                    if (!*alive) {
+                        timer->deleteLater();
+                        return;
+                    }
+                    Play(sound);
+                });
+                timer->start();
+            }, Qt::QueuedConnection);
+        }
+    }
+    Play(sound);
+}
+
+void SoundService::StopRepeat() {
+    {
+        std::lock_guard lock(_lock);
+        if (_repeatAlive)
+            *_repeatAlive = false;
+        _repeatAlive.reset();
+        _repeating.reset();
+    }
+    if (!Silent && _started.load())
+        Post({true, Sound::Notification});
+}
+
+void SoundService::PlayAsset(const QString& name, double gain, std::source_location from) {
+    Log(QStringLiteral("sound %1 vol %2 from %3%4")
+            .arg(name)
+            .arg(qRound(gain * 100))
+            .arg(Source(from), Enabled ? QString() : QStringLiteral(" (muted)")));
+    if (!Enabled)
+        return;
+    ++Played;
+    {
+        std::lock_guard lock(_lock);
+        _assetRequests.append(name);
+        while (_assetRequests.size() > AssetRequestsCap)
+            _assetRequests.removeFirst();
+    }
+    if (Silent)
+        return;
+    const QByteArray clip = AssetClip(name, gain);
+    std::shared_ptr<SoundDevice> device;
+    {
+        std::lock_guard lock(_lock);
+        device = _device;
+    }
+    if (!clip.isEmpty() && device && device->OutputCount() > 0)
+        device->Play(clip);
+}
+
+int SoundService::OutputDeviceCount() {
+    std::shared_ptr<SoundDevice> device;
+    {
+        std::lock_guard lock(_lock);
+        if (!_device)
+            _device = std::make_shared<QtSoundDevice>();
+        device = _device;
+    }
+    try {
+        return device->OutputCount();
+    } catch (...) {
+        return 0;
+    }
+}
+
+void SoundService::Dispose() {
+    StopRepeat();
+    std::lock_guard lock(_lock);
+    _prepared.clear();
+    _retired.clear();
+    _assets.clear();
+}
+
+int SoundService::VolumePercent() const {
+    std::lock_guard lock(_lock);
+    return _volume;
+}
+
+void SoundService::SetVolumePercent(int percent) {
+    percent = std::clamp(percent, 0, 100);
+    std::lock_guard lock(_lock);
+    if (percent == _volume)
+        return;
+    _volume = percent;
+    for (const QByteArray& clip : std::as_const(_prepared))
+        _retired.append(clip);
+    _prepared.clear();
+}
+
+std::optional<Sound> SoundService::LastPlayed() const {
+    std::lock_guard lock(_lock);
+    return _lastPlayed;
+}
+
+QStringList SoundService::AssetRequests() const {
+    std::lock_guard lock(_lock);
+    return _assetRequests;
+}
+
+void SoundService::SetDevice(std::shared_ptr<SoundDevice> device) {
+    std::lock_guard lock(_lock);
+    _device = std::move(device);
+}
+
+int SoundService::PreparedCount() const {
+    std::lock_guard lock(_lock);
+    return int(_prepared.size());
+}
+
+QByteArray SoundService::PreparedClip(Sound sound) { return Clip(sound); }
+
+QByteArray SoundService::Clip(Sound sound) {
+    std::lock_guard lock(_lock);
+    if (const auto it = _prepared.constFind(int(sound)); it != _prepared.constEnd())
+        return *it;
+    QByteArray clip;
+    if (const auto loaded = SoundSet::Load(SoundSet::File(sound)))
+        clip = WavVolume::Scale(*loaded, WavVolume::Gain(_volume));
+    else
+        clip = BuildWav(Spec(sound));
+    _prepared.insert(int(sound), clip);
+    return clip;
+}
+
+QByteArray SoundService::AssetClip(const QString& name, double gain) {
+    const double g = std::clamp(gain, 0.0, 1.0);
+    const QString key = name + QLatin1Char('@') + QString::number(qRound(g * 100));
+    std::lock_guard lock(_lock);
+    if (const auto it = _assets.constFind(key); it != _assets.constEnd())
+        return *it;
+    QByteArray clip;
+    if (const auto loaded = SoundAssets::Load(name))
+        clip = SoundAssets::Scale(*loaded, g);
+    _assets.insert(key, clip);
+    return clip;
+}
+
+void SoundService::Post(Request request) {
+    {
+        std::lock_guard lock(_queueLock);
+        _queue.push_back(request);
+    }
+    _wake.notify_one();
+    int expected = 0;
+    if (_started.compare_exchange_strong(expected, 1))
+        _player = std::thread([this] { PlayerLoop(); });
+}
+
+void SoundService::PlayerLoop() {
+    pthread_setname_np(pthread_self(), "sound-player");
+    bool toldNoDevice = false;
+    for (;;) {
+        Request request;
+        {
+            std::unique_lock lock(_queueLock);
+            _wake.wait(lock, [this] { return _quit || !_queue.empty(); });
+            if (_quit)
+                return;
+            request = _queue.front();
+            _queue.pop_front();
+            // Of a run of queued sounds only the newest plays; a stop is never skipped and ends the run.
+            while (!request.Stop && !_queue.empty() && !_queue.front().Stop) {
+                request = _queue.front();
+                _queue.pop_front();
+            }
+        }
+        std::shared_ptr<SoundDevice> device;
+        {
+            std::lock_guard lock(_lock);
+            if (!_device)
+                _device = std::make_shared<QtSoundDevice>();
+            device = _device;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            if (device->OutputCount() <= 0) {
+                if (!std::exchange(toldNoDevice, true))
+                    Log(QStringLiteral("sound: no audio output device; sounds are not played"));
+            } else if (request.Stop) {
+                device->Stop();
+            } else {
+                device->Play(Clip(request.Event));
+            }
+        } catch (...) {
+        }
+        ++NativeCalls;
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        double seen = NativeMaxMs.load();
+        while (ms > seen && !NativeMaxMs.compare_exchange_weak(seen, ms)) {
+        }
+        LastNativeThreadId = qint64(syscall(SYS_gettid));
+    }
 }
 
 }  // namespace ondel::audio

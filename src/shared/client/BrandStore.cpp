@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <mutex>
 
@@ -158,26 +157,25 @@ QStringList BrandStore::PendingLines() {
 }
 
 void BrandStore::Startup(LogSink log) {
-    QStringList lines;
-    {
-        std::lock_guard guard(TheNotes().lock);
-        lines = TheNotes().pending;
-    }
-    for (const QString& line : lines) {
-        try {
-            if (log)
-                log(line);
-        } catch (...) {
+    // The sink is called outside the lock, as it may note again; notes that arrive while a batch is
+    // handed over wait for the next round, so every line goes out once and in order.
+    for (;;) {
+        QStringList lines;
+        {
+            std::lock_guard guard(TheNotes().lock);
+            if (TheNotes().pending.isEmpty()) {
+                TheNotes().sink = log;
+                break;
+            }
+            lines.swap(TheNotes().pending);
         }
-    }
-    {
-        std::lock_guard guard(TheNotes().lock);
-        // Notes that arrived while the old ones were handed over go out too, in order.
-        for (qsizetype i = lines.size(); i < TheNotes().pending.size(); ++i)
-            if (log)
-                log(TheNotes().pending[i]);
-        TheNotes().pending.clear();
-        TheNotes().sink = std::move(log);
+        for (const QString& line : lines) {
+            try {
+                if (log)
+                    log(line);
+            } catch (...) {
+            }
+        }
     }
 
     AppDataFolder::Dir();
@@ -246,17 +244,16 @@ QString BrandStore::RootFor(const QString& local, const QString& key, const QStr
             }
         }
     }
-    if (!QDir().mkpath(root)) {
+    if (!io::MakePrivateFolder(root)) {
         failure = QStringLiteral("IOException (cannot create the folder)");
         return fail();
     }
+    // Earlier versions made the folder readable by everyone; it holds journals, sessions and logs.
+    QFile::setPermissions(root, io::PrivateFolderMode);
     const QString ownStamp = io::JoinPath(root, MarkerFile);
-    if (!QFileInfo::exists(ownStamp)) {
-        QSaveFile f(ownStamp);
-        if (!f.open(QIODevice::WriteOnly) || f.write(slug.toUtf8()) < 0 || !f.commit()) {
-            failure = QStringLiteral("IOException (%1)").arg(f.errorString());
-            return fail();
-        }
+    if (!QFileInfo::exists(ownStamp) && !io::WriteWholeFile(ownStamp, slug.toUtf8())) {
+        failure = QStringLiteral("IOException (cannot write the stamp)");
+        return fail();
     }
     return root;
 }
@@ -266,8 +263,9 @@ QString BrandStore::Resolve(const QString& local, const QString& roaming, const 
     const QString root = RootFor(local, identity.Key, identity.Slug);
     const QString dataDir = io::JoinPath(root, app);
     if (!migrate || identity.Slug == DevSlug) {
-        if (!QDir().mkpath(dataDir))
+        if (!io::MakePrivateFolder(dataDir))
             Note(QStringLiteral("brand store %1: the data folder cannot be created").arg(dataDir));
+        QFile::setPermissions(dataDir, io::PrivateFolderMode);
         return dataDir;
     }
     if (!QFileInfo::exists(io::JoinPath(dataDir, MigratedFile))) {
@@ -278,10 +276,12 @@ QString BrandStore::Resolve(const QString& local, const QString& roaming, const 
         }
         if (step) {
             step(local, roaming, dataDir, identity, app);
-        } else if (!QDir().mkpath(dataDir)) {
+        } else if (!io::MakePrivateFolder(dataDir)) {
             Note(QStringLiteral("brand store %1: the data folder cannot be created").arg(dataDir));
         }
     }
+    if (QFileInfo(dataDir).isDir())
+        QFile::setPermissions(dataDir, io::PrivateFolderMode);
     return dataDir;
 }
 

@@ -80,6 +80,11 @@ public:
     static bool SkipForApp(const QString& fileName, const QString& app);
     static QStringList HostsIn(const QString& text);
     static bool NamesForeignHost(const QString& text, const QStringList& ownHosts);
+    // A file or folder name that names one of the own hosts on its own ("journal-trade.x.net-7.json",
+    // "trade.x.net"), not as part of a longer host.
+    static bool NameHasOwnHost(const QString& name, const QStringList& ownHosts);
+    // Removes the files and folders named by an own host from a folder every brand shares; gives how many.
+    static int RemoveOwnEntries(const QString& folder, const QStringList& ownHosts);
     // The filtered text, or none when the whole file is to be dropped.
     static std::optional<QString> FilterJson(const QString& text, const QStringList& ownHosts, int& dropped);
     static void Clean(const io::JsonElement& node, const QStringList& ownHosts, int& dropped, io::JsonWriter& out);

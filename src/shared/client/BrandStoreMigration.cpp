@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <stdexcept>
@@ -43,8 +42,7 @@ QStringList OwnDomains(const QStringList& ownHosts) {
 }
 
 void WriteText(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!io::WriteWholeFile(path, bytes))
         throw IOException("cannot write " + path.toStdString());
 }
 
@@ -52,7 +50,7 @@ void Failed(const QString& where, const QString& type, const QString& staging, c
     BrandStore::Note(where + QStringLiteral("migration failed (") + type + QStringLiteral("); starting empty"));
     if (QFileInfo::exists(staging))
         QDir(staging).removeRecursively();
-    QDir().mkpath(dataDir);
+    io::MakePrivateFolder(dataDir);
 }
 
 }  // namespace
@@ -125,6 +123,26 @@ bool BrandStore::NamesForeignHost(const QString& text, const QStringList& ownHos
                 if (!PlatformLabels.contains(label))
                     return true;
             }
+        }
+    }
+    return false;
+}
+
+bool BrandStore::NameHasOwnHost(const QString& name, const QStringList& ownHosts) {
+    static const QRegularExpression extension(QStringLiteral("^\\.(json|bak|log|txt|png|marker|tmp|csv|wav)(\\.|$)"));
+    const QString n = name.toLower();
+    auto hostChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('-'); };
+    for (const QString& host : ownHosts) {
+        if (host.isEmpty())
+            continue;
+        for (qsizetype at = n.indexOf(host); at >= 0; at = n.indexOf(host, at + 1)) {
+            const qsizetype end = at + host.size();
+            // A dash may join a prefix ("feed-"), a dot may not: "go.trade.x.net" is another host.
+            const bool startOk = at == 0 || !(n[at - 1].isLetterOrNumber() || n[at - 1] == QLatin1Char('.'));
+            const bool endOk = end == n.size() || (n[end] != QLatin1Char('.') && !hostChar(n[end])) ||
+                               n[end] == QLatin1Char('-') || extension.match(n.mid(end)).hasMatch();
+            if (startOk && endOk)
+                return true;
         }
     }
     return false;
@@ -204,7 +222,7 @@ std::optional<QString> BrandStore::FilterJson(const QString& text, const QString
 
 void BrandStore::CopyBrandData(const QString& source, const QString& target, const QString& app,
                                const QStringList& ownHosts, MigrationCounts& counts) {
-    if (!QDir().mkpath(target))
+    if (!io::MakePrivateFolder(target))
         throw IOException("cannot create " + target.toStdString());
     const QDir from(source);
     for (const QFileInfo& file : from.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
@@ -250,7 +268,7 @@ void BrandStore::CopyBrandData(const QString& source, const QString& target, con
 }
 
 void BrandStore::MergeInto(const QString& source, const QString& target) {
-    if (!QDir().mkpath(target))
+    if (!io::MakePrivateFolder(target))
         throw IOException("cannot create " + target.toStdString());
     const QDir from(source);
     for (const QFileInfo& file : from.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
@@ -278,7 +296,7 @@ void BrandStore::Migrate(const QString& roaming, const QString& dataDir, const S
     try {
         const auto source = LegacySource(roaming, identity.Slug);
         if (!source) {
-            QDir().mkpath(dataDir);
+            io::MakePrivateFolder(dataDir);
             WriteMigrated(dataDir, QStringLiteral("none"));
             return;
         }

@@ -57,9 +57,9 @@ bool BrandStore::IsSharedLegacyFolder(const QString& path) {
 QString BrandStore::Write(const QString& path, const QString& text) {
     if (path.isEmpty())
         return text;
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    io::MakePrivateFolder(QFileInfo(path).absolutePath());
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (io::OpenPrivate(f, QIODevice::WriteOnly | QIODevice::Append))
         f.write((QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                  QStringLiteral(" UTC  ") + text + QStringLiteral("\r\n"))
                     .toUtf8());
@@ -80,9 +80,9 @@ std::pair<bool, QString> BrandStore::StartUninstall(bool deleteData) {
                 throw IOException("the keep-data marker cannot be removed");
             CleanUpThisBuild();
         } else {
-            QDir().mkpath(QFileInfo(marker).absolutePath());
+            io::MakePrivateFolder(QFileInfo(marker).absolutePath());
             QFile f(marker);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write("keep") != 4)
+            if (!io::OpenPrivate(f, QIODevice::WriteOnly | QIODevice::Truncate) || f.write("keep") != 4)
                 throw IOException("the keep-data marker cannot be written");
         }
         // Started directly with its argument, never through a shell.
@@ -108,6 +108,24 @@ QString BrandStore::CleanUpThisBuild(std::shared_ptr<ICredentialBackend> credent
         credentials = BrandCredentials::Backend();
     return CleanUp(local, RoamingAppData(), identity.Key, identity.Slug, app, identity.OwnHosts, identity.Name,
                    *credentials, logPath);
+}
+
+int BrandStore::RemoveOwnEntries(const QString& folder, const QStringList& ownHosts) {
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (NameHasOwnHost(entry.fileName(), ownHosts)) {
+            const bool ok = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
+                                                                : QFile::remove(entry.filePath());
+            if (!ok)
+                throw IOException("cannot remove " + entry.filePath().toStdString());
+            ++removed;
+        } else if (entry.isDir() && !entry.isSymLink()) {
+            removed += RemoveOwnEntries(entry.filePath(), ownHosts);
+        }
+    }
+    return removed;
 }
 
 QString BrandStore::CleanUp(const QString& local, const QString& roaming, const QString& key, const QString& slug,
@@ -140,8 +158,13 @@ QString BrandStore::CleanUp(const QString& local, const QString& roaming, const 
                 folders = folders == 1 ? 2 : 1;
             }
             for (const QString& legacy : LegacyFoldersFor(roaming, slug)) {
-                if (!QFileInfo(legacy).isDir() || IsSharedLegacyFolder(legacy))
+                if (!QFileInfo(legacy).isDir())
                     continue;
+                // Every brand's data lives in the shared folder: only what names this brand's hosts goes.
+                if (IsSharedLegacyFolder(legacy)) {
+                    RemoveOwnEntries(legacy, ownHosts);
+                    continue;
+                }
                 RemoveFolder(legacy);
                 ++folders;
             }

@@ -96,6 +96,8 @@ ClientIdentity::Brand ClientIdentity::FromDocument(const io::JsonElement& root) 
     b.Accent = Text(root, "accent");
     b.Accent2 = Text(root, "accent2");
     b.TerminalName = Text(root, "terminalName");
+    b.GatewayHost = Text(root, "gatewayHost");
+    b.BrokerId = Text(root, "brokerId");
     b.BackofficeName = Text(root, "backofficeName");
     b.Theme = BrandTheme::Parse(root);
     b.WordmarkName = Text(root, "wordmarkName");

@@ -74,6 +74,8 @@ public:
         QString WordmarkName;
         QString WordmarkAccent;
         std::optional<WordmarkParts> Wordmark;
+        QString GatewayHost;   // the execution gateway's host for this broker; empty: none
+        QString BrokerId;      // the broker's identifier at the gateway
 
         bool operator==(const Brand&) const = default;
         QString ToString() const;

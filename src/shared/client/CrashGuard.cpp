@@ -15,8 +15,14 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
 
 #include <atomic>
 #include <cstdio>
@@ -77,6 +83,129 @@ void Log(const QString& line) {
             log(line);
     } catch (...) {
     }
+}
+
+// Fatal signals. Everything the handler touches is set up in advance: the report file is open, the
+// text around it is ready, and it calls only functions that are safe inside a signal handler.
+constexpr int FatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+std::atomic<int> signalFd{-1};
+std::atomic<bool> signalTaken{false};
+char signalAbout[256];
+std::atomic<size_t> signalAboutSize{0};
+alignas(16) char signalStack[64 * 1024];
+
+void Put(int fd, const char* text, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, text, size);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            return;
+        }
+        text += n;
+        size -= size_t(n);
+    }
+}
+
+void Put(int fd, const char* text) { Put(fd, text, std::strlen(text)); }
+
+void PutNumber(int fd, unsigned long long value, unsigned base) {
+    char digits[32];
+    int at = int(sizeof digits);
+    do {
+        digits[--at] = "0123456789abcdef"[value % base];
+        value /= base;
+    } while (value > 0 && at > 0);
+    if (base == 16)
+        Put(fd, "0x");
+    Put(fd, digits + at, sizeof digits - size_t(at));
+}
+
+const char* SignalName(int sig) {
+    switch (sig) {
+    case SIGSEGV: return "SIGSEGV (invalid memory access)";
+    case SIGBUS: return "SIGBUS (bus error)";
+    case SIGFPE: return "SIGFPE (arithmetic error)";
+    case SIGILL: return "SIGILL (illegal instruction)";
+    case SIGABRT: return "SIGABRT (aborted, as by a failed assert)";
+    default: return "unknown signal";
+    }
+}
+
+void OnFatalSignal(int sig, siginfo_t* info, void*) {
+    const int savedErrno = errno;
+    if (signalTaken.exchange(true)) {
+        // Another thread is writing its report and ends the process when done.
+        for (;;)
+            pause();
+    }
+    const int fd = signalFd.load();
+    if (fd >= 0) {
+        Put(fd, "signal: ");
+        Put(fd, SignalName(sig));
+        Put(fd, "\n");
+        if (info && sig != SIGABRT) {
+            Put(fd, "address: ");
+            PutNumber(fd, reinterpret_cast<uintptr_t>(info->si_addr), 16);
+            Put(fd, "\n");
+        }
+        Put(fd, "thread: ");
+        PutNumber(fd, static_cast<unsigned long long>(gettid()), 10);
+        const int comm = ::open("/proc/thread-self/comm", O_RDONLY | O_CLOEXEC);
+        if (comm >= 0) {
+            char name[64];
+            const ssize_t n = ::read(comm, name, sizeof name);
+            ::close(comm);
+            if (n > 0) {
+                Put(fd, " ");
+                Put(fd, name, size_t(name[n - 1] == '\n' ? n - 1 : n));
+            }
+        }
+        Put(fd, "\n");
+        Put(fd, signalAbout, signalAboutSize.load());
+        Put(fd, "backtrace:\n");
+        void* frames[64];
+        const int count = backtrace(frames, 64);
+        backtrace_symbols_fd(frames, count, fd);
+        ::fsync(fd);
+    }
+    errno = savedErrno;
+    // The default action ends the process as the signal would have without us.
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// Opens this run's signal report (empty until a crash) and installs the handler.
+void InstallSignalHandler(const QString& folder, const QString& app, const QString& version, const QString& buildId) {
+    const QByteArray path = QFile::encodeName(RunMarker::SignalPath(folder, app));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const QByteArray about = QStringLiteral("process: %1 pid %2, version %3, build %4\n")
+                                 .arg(app)
+                                 .arg(getpid())
+                                 .arg(version, buildId)
+                                 .toUtf8()
+                                 .left(int(sizeof signalAbout));
+    std::memcpy(signalAbout, about.constData(), size_t(about.size()));
+    signalAboutSize = size_t(about.size());
+    // The first backtrace loads the unwinder; in the handler it must not allocate.
+    void* warmUp[4];
+    backtrace(warmUp, 4);
+    if (const int old = signalFd.exchange(fd); old >= 0)
+        ::close(old);
+
+    // A stack overflow on this (the UI) thread still leaves room to write the report.
+    stack_t stack{};
+    stack.ss_sp = signalStack;
+    stack.ss_size = sizeof signalStack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction action {};
+    action.sa_sigaction = OnFatalSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : FatalSignals)
+        sigaction(sig, &action, nullptr);
 }
 
 [[noreturn]] void WaitForTheEnd() {
@@ -232,6 +361,8 @@ void CrashGuard::Install(const QString& app, LineWriter log, LogTail logTail) {
         auto* run = new RunTracker(ReportFolder(), app, version, buildId, tail, [](const QString& line) { Log(line); });
         run->Start();
         s.run = run;
+        // After the start has read the last run's signal report: this opens the file afresh.
+        InstallSignalHandler(ReportFolder(), app, version, buildId);
         if (run->ReportPath()) {
             std::lock_guard guard(s.lock);
             s.lastReport = *run->ReportPath();

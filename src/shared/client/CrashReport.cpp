@@ -77,7 +77,7 @@ QString CrashReport::FileName(const QString& app, const QDateTime& utc) {
 
 QString CrashReport::CreateFree(const QString& folder, const QString& app, const QDateTime& utc,
                                 const QByteArray& content) {
-    if (!QDir().mkpath(folder))
+    if (!io::MakePrivateFolder(folder))
         return QString();
     const QString base = FileName(app, utc);
     const QString stem = base.left(base.size() - 4);
@@ -86,7 +86,7 @@ QString CrashReport::CreateFree(const QString& folder, const QString& app, const
         const QString path = io::JoinPath(folder, name);
         QFile f(path);
         // NewOnly: two reports in the same millisecond, even from two threads, never share a file.
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, io::PrivateFileMode)) {
             if (f.exists())
                 continue;
             return QString();

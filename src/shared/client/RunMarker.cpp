@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace ondel::client {
 
@@ -31,16 +30,7 @@ QStringList LastOf(const QStringList& lines, int count) {
     return lines.size() <= count ? lines : lines.mid(lines.size() - count);
 }
 
-bool WriteWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
+bool WriteWhole(const QString& path, const QByteArray& bytes) { return io::WriteWholeFile(path, bytes); }
 
 }  // namespace
 
@@ -52,9 +42,13 @@ QString RunMarker::CrumbsPath(const QString& folder, const QString& app) {
     return io::JoinPath(folder, app + QStringLiteral("-breadcrumbs.log"));
 }
 
+QString RunMarker::SignalPath(const QString& folder, const QString& app) {
+    return io::JoinPath(folder, app + QStringLiteral("-signal.log"));
+}
+
 std::optional<QString> RunMarker::Begin(const QString& folder, const QString& app, const QString& version,
                                         const QString& buildId, const QDateTime& startUtc, qint64 pid) {
-    QDir().mkpath(folder);
+    io::MakePrivateFolder(folder);
     const QString path = MarkerPath(folder, app);
     std::optional<QString> previous;
     QFile old(path);
@@ -80,18 +74,34 @@ bool RunMarker::Exists(const QString& folder, const QString& app) {
 QString RunMarker::FormatUnexpected(const QString& app, const QString& version, const QString& buildId,
                                     const QDateTime& nowUtc, const QString& previousMarker,
                                     std::optional<int> exitCode, const QString& lastScreen,
-                                    const QStringList& logLines, const QStringList& crumbs) {
+                                    const QStringList& logLines, const QStringList& crumbs,
+                                    const QString& signalReport) {
     const QString marker = TrimEnd(previousMarker);
+    QStringList signalLines = TrimEnd(signalReport).split(QLatin1Char('\n'));
+    for (QString& line : signalLines)
+        line = TrimEnd(line);
+    const bool bySignal = !TrimEnd(signalReport).isEmpty();
+    const QString signal = bySignal ? signalLines.first().section(QStringLiteral("signal: "), 1) : QString();
     QStringList lines{
         QStringLiteral("app: ") + app,
         QStringLiteral("version: ") + version,
         QStringLiteral("buildId: ") + buildId,
         QStringLiteral("time (UTC): ") + nowUtc.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
-        QStringLiteral("kind: the last run ended unexpectedly (its run marker was still there)"),
+        bySignal ? QStringLiteral("kind: the last run crashed (") + signal + QLatin1Char(')')
+                 : QStringLiteral("kind: the last run ended unexpectedly (its run marker was still there)"),
         QStringLiteral("exit code: ") + (exitCode ? QString::number(*exitCode) : QStringLiteral("unknown")),
         QStringLiteral("last screen: ") + (lastScreen.isEmpty() ? QStringLiteral("unknown") : lastScreen),
-        QStringLiteral("diagnosis: ") + Diagnose(crumbs),
+        QStringLiteral("diagnosis: ") +
+            (bySignal ? QStringLiteral("a fatal signal inside the app (") + signal + QLatin1Char(')') : Diagnose(crumbs)),
         QString(),
+    };
+    if (bySignal) {
+        lines.append(QStringLiteral("the crash as it happened:"));
+        for (const QString& line : signalLines)
+            lines.append(QStringLiteral("  ") + line);
+        lines.append(QString());
+    }
+    lines << QStringList{
         QStringLiteral("the last run's marker:"),
         marker.trimmed().isEmpty() ? QStringLiteral("(empty)") : marker,
         QString(),
@@ -207,9 +217,21 @@ void RunTracker::Start() {
     _userClosed = false;
     _notice.clear();
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const auto previous = RunMarker::Begin(_dir, _app, _version, _buildId, now, QCoreApplication::applicationPid());
+    // A fatal signal's report is read once: a later unexpected end never carries it again.
+    QString signalReport;
+    {
+        const QString signalPath = RunMarker::SignalPath(_dir, _app);
+        QFile f(signalPath);
+        if (f.open(QIODevice::ReadOnly))
+            signalReport = QString::fromUtf8(f.read(256 * 1024));
+        QFile::remove(signalPath);
+    }
+    const bool bySignal = !signalReport.trimmed().isEmpty();
+    auto previous = RunMarker::Begin(_dir, _app, _version, _buildId, now, QCoreApplication::applicationPid());
+    if (bySignal && !previous)
+        previous = QString();   // crashed after its marker was removed: still reported
     if (previous) {
-        if (RunMarker::EndedCleanly(lastCrumbs)) {
+        if (!bySignal && RunMarker::EndedCleanly(lastCrumbs)) {
             WriteLog(QStringLiteral("the last run closed normally (exit code 0); no report"));
         } else {
             try {
@@ -218,7 +240,7 @@ void RunTracker::Start() {
                     logLines = _logTail();
                 const QString text =
                     RunMarker::FormatUnexpected(_app, _version, _buildId, now, *previous, std::nullopt,
-                                                RunMarker::LastScreen(lastCrumbs), logLines, lastCrumbs);
+                                                RunMarker::LastScreen(lastCrumbs), logLines, lastCrumbs, signalReport);
                 const QString path = CrashReport::CreateFree(_dir, _app, now, text.toUtf8());
                 if (!path.isEmpty()) {
                     _reportPath = path;

@@ -22,6 +22,8 @@ public:
 
     static QString MarkerPath(const QString& folder, const QString& app);
     static QString CrumbsPath(const QString& folder, const QString& app);
+    // The short report a fatal signal leaves (written by the crash guard's signal handler); empty while the run lives.
+    static QString SignalPath(const QString& folder, const QString& app);
 
     // Writes this run's marker; gives the last run's marker text when one was left behind.
     static std::optional<QString> Begin(const QString& folder, const QString& app, const QString& version,
@@ -32,7 +34,8 @@ public:
     static QString FormatUnexpected(const QString& app, const QString& version, const QString& buildId,
                                     const QDateTime& nowUtc, const QString& previousMarker,
                                     std::optional<int> exitCode, const QString& lastScreen,
-                                    const QStringList& logLines, const QStringList& crumbs);
+                                    const QStringList& logLines, const QStringList& crumbs,
+                                    const QString& signalReport = QString());
     static QString Diagnose(const QStringList& crumbs);
     static QString LastScreen(const QStringList& crumbs);
     static bool IsUserClose(const QString& requester);

@@ -45,6 +45,15 @@ void Free(GError* error) {
         g_error_free(error);
 }
 
+template <class T>
+struct Object {
+    explicit Object(T* object) : Ptr(object) {}
+    ~Object() { g_object_unref(Ptr); }
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    T* Ptr;
+};
+
 struct Found {
     GList* items = nullptr;
     ~Found() { g_list_free_full(items, g_object_unref); }
@@ -64,19 +73,55 @@ QString Attribute(SecretRetrievable* item, const char* name) {
 
 bool SecretServiceCredentialBackend::Write(const QString& target, const QString& user, const QString& secret,
                                            const QString& comment) {
-    Delete(target);   // one entry per target, whatever user it held before
+    // Stored first: when the store fails (a locked keyring, a cancelled prompt) the old entry stays.
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    Free(error);
+    if (!service)
+        return false;
+    Object<SecretService> serviceRef(service);
+    const QByteArray where = _collection.isEmpty() ? QByteArray(SECRET_COLLECTION_DEFAULT) : _collection.toUtf8();
+    error = nullptr;
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, where.constData(), SECRET_COLLECTION_NONE, nullptr, &error);
+    Free(error);
+    if (!collection)
+        return false;
+    Object<SecretCollection> collectionRef(collection);
+
     QList<QByteArray> keep;
     keep.reserve(3);
     Table attributes = Attributes({{"target", target.toLower().toUtf8()}, {"name", target.toUtf8()}, {"user", user.toUtf8()}}, keep);
     const QByteArray label = comment.toUtf8();
     const QByteArray bytes = secret.toUtf8();
-    GError* error = nullptr;
     SecretValue* value = secret_value_new(bytes.constData(), bytes.size(), "text/plain");
-    const gboolean ok = secret_password_storev_binary_sync(Schema(), attributes.get(), SECRET_COLLECTION_DEFAULT,
-                                                           label.constData(), value, nullptr, &error);
+    error = nullptr;
+    SecretItem* item = secret_item_create_sync(collection, Schema(), attributes.get(), label.constData(), value,
+                                               SECRET_ITEM_CREATE_REPLACE, nullptr, &error);
     secret_value_unref(value);
     Free(error);
-    return ok;
+    if (!item)
+        return false;
+    Object<SecretItem> itemRef(item);
+
+    // One entry per target, whatever user or spelling it held before: the others go now.
+    const QByteArray stored = g_dbus_proxy_get_object_path(G_DBUS_PROXY(item));
+    QList<QByteArray> keepTarget;
+    keepTarget.reserve(1);
+    Table byTarget = Attributes({{"target", target.toLower().toUtf8()}}, keepTarget);
+    error = nullptr;
+    Found found;
+    found.items = secret_service_search_sync(service, Schema(), byTarget.get(), SECRET_SEARCH_ALL, nullptr, &error);
+    Free(error);
+    for (GList* l = found.items; l; l = l->next) {
+        auto* other = static_cast<SecretItem*>(l->data);
+        if (stored == g_dbus_proxy_get_object_path(G_DBUS_PROXY(other)))
+            continue;
+        GError* deleteError = nullptr;
+        secret_item_delete_sync(other, nullptr, &deleteError);
+        Free(deleteError);
+    }
+    return true;
 }
 
 CredentialRead SecretServiceCredentialBackend::Read(const QString& target) {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -27,8 +28,11 @@ namespace {
 constexpr qsizetype MaxPending = 20000;
 constexpr int BatchLines = 2000;
 
+// Record calls take only the short locks (the clock's and the queue's), never the writer's file lock, so a
+// slow disk never holds up the thread that records.
 struct State {
-    std::mutex gate;                 // the switch, the folder and the file choice
+    std::mutex gate;                 // the folder and the file choice; held by the writer during disk work
+    std::mutex clockGate;            // the clock and the auto-off handler
     std::mutex queueGate;
     std::condition_variable wake;
     bool wakeSet = false;
@@ -36,7 +40,7 @@ struct State {
     bool writerStarted = false;
     std::atomic<bool> on{false};
     std::atomic<qint64> expiresAtMs{0};
-    PerfLog::Clock clock;
+    std::shared_ptr<const PerfLog::Clock> clock;
     QString dir;
     QString file;
     qint64 fileBytes = 0;
@@ -52,9 +56,14 @@ State& S() {
     return *state;
 }
 
+// The clock runs outside every lock.
 QDateTime NowUtc() {
-    std::lock_guard lock(S().gate);
-    return S().clock ? S().clock().toUTC() : QDateTime::currentDateTimeUtc();
+    std::shared_ptr<const PerfLog::Clock> clock;
+    {
+        std::lock_guard lock(S().clockGate);
+        clock = S().clock;
+    }
+    return clock && *clock ? (*clock)().toUTC() : QDateTime::currentDateTimeUtc();
 }
 
 void Prune(const QString& dir, const QString& keep) {
@@ -152,11 +161,11 @@ void Wake() {
 
 void TurnOffAfterExpiry() {
     State& s = S();
+    if (!s.on.exchange(false))
+        return;
     std::function<void()> handler;
     {
-        std::lock_guard lock(s.gate);
-        if (!s.on.exchange(false))
-            return;
+        std::lock_guard lock(s.clockGate);
         handler = s.autoOff;
     }
     if (handler) {
@@ -231,10 +240,12 @@ bool PerfLog::RequestedByLaunch(const QStringList& args) {
 
 bool PerfLog::Start(const QString& directory, std::optional<QDateTime> startedAt, Clock clock) {
     State& s = S();
+    if (clock) {
+        std::lock_guard lock(s.clockGate);
+        s.clock = std::make_shared<const Clock>(std::move(clock));
+    }
+    const QDateTime now = NowUtc();
     std::lock_guard lock(s.gate);
-    if (clock)
-        s.clock = std::move(clock);
-    const QDateTime now = s.clock ? s.clock().toUTC() : QDateTime::currentDateTimeUtc();
     const QDateTime started = startedAt ? startedAt->toUTC() : now;
     if (started.msecsTo(now) >= AutoOffMs) {
         s.on = false;
@@ -267,8 +278,11 @@ void PerfLog::Stop() {
 void PerfLog::Reset() {
     Stop();
     State& s = S();
+    {
+        std::lock_guard lock(s.clockGate);
+        s.clock.reset();
+    }
     std::lock_guard lock(s.gate);
-    s.clock = nullptr;
     s.file.clear();
     s.fileBytes = 0;
 }
@@ -299,7 +313,7 @@ QString PerfLog::Directory() {
 QDateTime PerfLog::ExpiresAt() { return QDateTime::fromMSecsSinceEpoch(S().expiresAtMs.load(), Qt::UTC); }
 
 void PerfLog::SetAutoOffHandler(std::function<void()> handler) {
-    std::lock_guard lock(S().gate);
+    std::lock_guard lock(S().clockGate);
     S().autoOff = std::move(handler);
 }
 

@@ -11,7 +11,7 @@
 namespace ondel::diagnostics {
 
 // Opt-in log of how fast the terminal is for its user, as JSON lines in daily "perf-yyyyMMdd.jsonl" files.
-// Records are built on the caller's thread and written by the "perflog-writer" thread. Only listed
+// Records are built on the caller's thread and only queued there; the "perflog-writer" thread does all disk work. Only listed
 // member names, kinds and actions appear; paths lose their query and ids.
 class PerfLog {
 public:

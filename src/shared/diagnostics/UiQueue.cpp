@@ -4,12 +4,29 @@
 #include <QEvent>
 
 #include <atomic>
+#include <mutex>
 
 namespace ondel::diagnostics {
 
 namespace {
 
 std::atomic<int> depth{0};
+std::mutex sinkLock;
+std::function<void(std::exception_ptr)> errorSink;
+
+void ReportError(std::exception_ptr error) {
+    std::function<void(std::exception_ptr)> sink;
+    {
+        std::lock_guard lock(sinkLock);
+        sink = errorSink;
+    }
+    if (sink) {
+        try {
+            sink(error);
+        } catch (...) {
+        }
+    }
+}
 
 class ActionEvent : public QEvent {
 public:
@@ -28,7 +45,11 @@ public:
         if (e->type() != ActionEvent::Type())
             return QObject::event(e);
         depth.fetch_sub(1);
-        static_cast<ActionEvent*>(e)->_action();
+        try {
+            static_cast<ActionEvent*>(e)->_action();
+        } catch (...) {
+            ReportError(std::current_exception());
+        }
         return true;
     }
 };
@@ -51,5 +72,10 @@ void UiQueue::Post(std::function<void()> action, int priority) {
 }
 
 int UiQueue::Depth() { return depth.load(); }
+
+void UiQueue::SetErrorSink(std::function<void(std::exception_ptr)> sink) {
+    std::lock_guard lock(sinkLock);
+    errorSink = std::move(sink);
+}
 
 }  // namespace ondel::diagnostics

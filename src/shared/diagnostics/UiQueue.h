@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 
 namespace ondel::diagnostics {
@@ -10,6 +11,8 @@ public:
     // priority: a Qt event priority (Qt::NormalEventPriority by default).
     static void Post(std::function<void()> action, int priority = 0);
     static int Depth();
+    // Where an action that throws is reported (the crash guard's non-fatal path); it never ends the process.
+    static void SetErrorSink(std::function<void(std::exception_ptr)> sink);
 };
 
 }  // namespace ondel::diagnostics

@@ -2,36 +2,111 @@
 
 #include "shared/io/JsonWriter.h"
 
+#include <QAnyStringView>
 
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
-#include <string_view>
-#include <unordered_map>
+#include <limits>
+#include <string>
 #include <locale.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ondel::io {
 
+// One value in 16 bytes. Texts are not copied: plain strings, names and numbers are spans of the
+// document's own UTF-8 text; only a string with escapes is decoded, once, into the document's UTF-16 pool.
 struct JsonNode {
-    JsonKind kind = JsonKind::Null;
-    QString text;                  // string value, or a number's text
-    std::vector<JsonNode> items;   // array items, or member values
-    std::vector<QString> names;    // member names, parallel to items
+    static constexpr uint32_t LengthMask = (1u << 28) - 1;
+    static constexpr uint32_t WideBit = 1u << 31;
+
+    uint32_t nameOffset = 0;   // member name, for the members of an object
+    uint32_t nameInfo = 0;     // name length, and WideBit when it is in the pool
+    uint32_t first = 0;        // text offset, or the index of the first child in JsonTree::nodes
+    uint32_t info = 0;         // text length or number of children, the kind above it, and WideBit
+
+    JsonKind kind() const { return JsonKind((info >> 28) & 7u); }
+    uint32_t count() const { return info & LengthMask; }
+    bool textWide() const { return info & WideBit; }
+    uint32_t nameLength() const { return nameInfo & LengthMask; }
+    bool nameWide() const { return nameInfo & WideBit; }
+    void set(JsonKind kind, uint32_t count, bool wide = false) {
+        info = (count & LengthMask) | (uint32_t(kind) << 28) | (wide ? WideBit : 0u);
+    }
+};
+static_assert(sizeof(JsonNode) == 16);
+
+// A parsed document: its text, the decoded strings, and every container's children side by side.
+struct JsonTree {
+    QByteArray source;
+    std::u16string wide;
+    std::vector<JsonNode> nodes;
+    JsonNode root;
+
+    const JsonNode* Children(const JsonNode& n) const { return nodes.data() + n.first; }
+    QString Text(const JsonNode& n) const {
+        return n.textWide() ? QString(reinterpret_cast<const QChar*>(wide.data() + n.first), qsizetype(n.count()))
+                            : QString::fromUtf8(source.constData() + n.first, qsizetype(n.count()));
+    }
+    QString Name(const JsonNode& n) const {
+        return n.nameWide() ? QString(reinterpret_cast<const QChar*>(wide.data() + n.nameOffset), qsizetype(n.nameLength()))
+                            : QString::fromUtf8(source.constData() + n.nameOffset, qsizetype(n.nameLength()));
+    }
+    std::string_view Bytes(const JsonNode& n) const { return {source.constData() + n.first, n.count()}; }
+
+    bool NameIs(const JsonNode& n, QStringView want) const {
+        const uint32_t length = n.nameLength();
+        if (n.nameWide())
+            return QStringView(wide.data() + n.nameOffset, qsizetype(length)) == want;
+        // UTF-8 never takes fewer bytes than UTF-16 takes units, and ASCII takes as many.
+        const qsizetype size = want.size();
+        if (qsizetype(length) < size)
+            return false;
+        const auto* s = reinterpret_cast<const unsigned char*>(source.constData() + n.nameOffset);
+        for (uint32_t i = 0; i < length; ++i) {
+            if (s[i] >= 0x80)
+                return QAnyStringView::equal(want, QUtf8StringView(s, qsizetype(length)));
+            if (qsizetype(i) >= size || char16_t(s[i]) != want[i].unicode())
+                return false;
+        }
+        return qsizetype(length) == size;
+    }
+    bool NameIs(const JsonNode& n, QLatin1StringView want) const {
+        const uint32_t length = n.nameLength();
+        if (n.nameWide())
+            return QStringView(wide.data() + n.nameOffset, qsizetype(length)) == want;
+        if (qsizetype(length) < want.size())
+            return false;
+        const auto* s = reinterpret_cast<const unsigned char*>(source.constData() + n.nameOffset);
+        const auto* w = reinterpret_cast<const unsigned char*>(want.data());
+        for (uint32_t i = 0; i < length; ++i) {
+            if (s[i] >= 0x80 || (qsizetype(i) < want.size() && w[i] >= 0x80))
+                return QAnyStringView::equal(want, QUtf8StringView(s, qsizetype(length)));
+            if (qsizetype(i) >= want.size() || s[i] != w[i])
+                return false;
+        }
+        return qsizetype(length) == want.size();
+    }
 };
 
 namespace {
 
 const QString kEmpty;
 
-// A strict recursive-descent reader. Numbers keep their text whatever their size, so a member
-// too large for a double still parses and reads as its default later.
+// A strict recursive-descent reader over text already checked to be UTF-8 without NUL bytes. Numbers
+// keep their text whatever their size, so a member too large for a double still parses and reads as
+// its default later.
 class Parser {
 public:
-    Parser(const char* begin, const char* end, const JsonParseOptions& options)
-        : _begin(begin), _p(begin), _end(end), _options(options) {}
+    Parser(JsonTree& tree, qsizetype start, const JsonParseOptions& options)
+        : _tree(tree), _base(tree.source.constData()), _begin(_base + start), _p(_begin),
+          _end(_base + tree.source.size()), _options(options) {}
 
     bool ParseDocument(JsonNode& root) {
         if (!SkipBlank())
@@ -56,10 +131,14 @@ private:
         return false;
     }
 
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
     bool SkipBlank() {
+        if (_p != _end && !IsBlank(*_p) && *_p != '/')
+            return true;
         while (_p != _end) {
             const char c = *_p;
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (IsBlank(c)) {
                 ++_p;
             } else if (c == '/' && _options.AllowComments && _end - _p >= 2 && _p[1] == '/') {
                 while (_p != _end && *_p != '\n')
@@ -81,12 +160,11 @@ private:
         return true;
     }
 
-    bool Literal(const char* word, JsonKind kind, JsonNode& out) {
-        const size_t n = std::strlen(word);
+    bool Literal(const char* word, size_t n, JsonKind kind, JsonNode& out) {
         if (size_t(_end - _p) < n || std::memcmp(_p, word, n) != 0)
             return Fail("invalid value");
         _p += n;
-        out.kind = kind;
+        out.set(kind, 0);
         return true;
     }
 
@@ -96,21 +174,24 @@ private:
         switch (*_p) {
         case '{': return ParseContainer(out, depth + 1, true);
         case '[': return ParseContainer(out, depth + 1, false);
-        case '"':
-            out.kind = JsonKind::String;
-            return ParseString(out.text);
-        case 't': return Literal("true", JsonKind::True, out);
-        case 'f': return Literal("false", JsonKind::False, out);
-        case 'n': return Literal("null", JsonKind::Null, out);
-        default:
-            out.kind = JsonKind::Number;
-            return ParseNumber(out.text);
+        case '"': {
+            uint32_t length = 0;
+            bool wide = false;
+            if (!ParseString(out.first, length, wide))
+                return false;
+            out.set(JsonKind::String, length, wide);
+            return true;
+        }
+        case 't': return Literal("true", 4, JsonKind::True, out);
+        case 'f': return Literal("false", 5, JsonKind::False, out);
+        case 'n': return Literal("null", 4, JsonKind::Null, out);
+        default: return ParseNumber(out);
         }
     }
 
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-    bool ParseNumber(QString& out) {
+    bool ParseNumber(JsonNode& out) {
         const char* start = _p;
         if (_p != _end && *_p == '-')
             ++_p;
@@ -137,8 +218,37 @@ private:
             while (_p != _end && IsDigit(*_p))
                 ++_p;
         }
-        out = QString::fromLatin1(start, _p - start);
+        if (uint32_t(_p - start) > JsonNode::LengthMask)
+            return Fail("a number too long to keep");
+        out.first = uint32_t(start - _base);
+        out.set(JsonKind::Number, uint32_t(_p - start));
         return true;
+    }
+
+    // Moves to the first quote, backslash or control character of a string.
+    void ScanPlain() {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i slash = _mm_set1_epi8('\\');
+        const __m128i flip = _mm_set1_epi8(char(0x80));
+        const __m128i control = _mm_set1_epi8(char(0xA0));   // below 0x20, once the top bit is flipped
+        while (_end - _p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(_p));
+            const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)),
+                                             _mm_cmplt_epi8(_mm_xor_si128(v, flip), control));
+            if (const int mask = _mm_movemask_epi8(hit)) {
+                _p += __builtin_ctz(unsigned(mask));
+                return;
+            }
+            _p += 16;
+        }
+#endif
+        while (_p != _end) {
+            const auto c = static_cast<unsigned char>(*_p);
+            if (c == '"' || c == '\\' || c < 0x20)
+                return;
+            ++_p;
+        }
     }
 
     static int HexValue(char c) {
@@ -163,49 +273,69 @@ private:
         return true;
     }
 
-    bool ParseString(QString& out) {
+    // A string without escapes stays a span of the text; one with escapes is decoded into the pool.
+    bool ParseString(uint32_t& offset, uint32_t& length, bool& wide) {
         ++_p;  // opening quote
-        const char* runStart = _p;
-        QString text;
+        const char* start = _p;
+        ScanPlain();
+        if (_p == _end)
+            return Fail("unterminated string");
+        if (*_p == '"') {
+            if (uint32_t(_p - start) > JsonNode::LengthMask)
+                return Fail("a string too long to keep");
+            offset = uint32_t(start - _base);
+            length = uint32_t(_p - start);
+            wide = false;
+            ++_p;
+            return true;
+        }
+        if (static_cast<unsigned char>(*_p) < 0x20)
+            return Fail("control character in string");
+        std::u16string& pool = _tree.wide;
+        const size_t poolStart = pool.size();
+        const char* runStart = start;
         auto flushRun = [&] {
-            if (_p > runStart)
-                text.append(QString::fromUtf8(runStart, _p - runStart));
+            if (_p > runStart) {
+                const QString run = QString::fromUtf8(runStart, _p - runStart);
+                pool.append(reinterpret_cast<const char16_t*>(run.utf16()), size_t(run.size()));
+            }
         };
         while (true) {
+            ScanPlain();
             if (_p == _end)
                 return Fail("unterminated string");
             const auto c = static_cast<unsigned char>(*_p);
             if (c == '"') {
                 flushRun();
                 ++_p;
-                out = std::move(text);
+                if (pool.size() > std::numeric_limits<uint32_t>::max() || pool.size() - poolStart > JsonNode::LengthMask)
+                    return Fail("a string too long to keep");
+                offset = uint32_t(poolStart);
+                length = uint32_t(pool.size() - poolStart);
+                wide = true;
                 return true;
             }
             if (c < 0x20)
                 return Fail("control character in string");
-            if (c != '\\') {
-                ++_p;
-                continue;
-            }
             flushRun();
             ++_p;
             if (_p == _end)
                 return Fail("unterminated string");
             const char e = *_p++;
             switch (e) {
-            case '"': text.append(u'"'); break;
-            case '\\': text.append(u'\\'); break;
-            case '/': text.append(u'/'); break;
-            case 'b': text.append(u'\b'); break;
-            case 'f': text.append(u'\f'); break;
-            case 'n': text.append(u'\n'); break;
-            case 'r': text.append(u'\r'); break;
-            case 't': text.append(u'\t'); break;
+            case '"': pool.push_back(u'"'); break;
+            case '\\': pool.push_back(u'\\'); break;
+            case '/': pool.push_back(u'/'); break;
+            case 'b': pool.push_back(u'\b'); break;
+            case 'f': pool.push_back(u'\f'); break;
+            case 'n': pool.push_back(u'\n'); break;
+            case 'r': pool.push_back(u'\r'); break;
+            case 't': pool.push_back(u'\t'); break;
             case 'u': {
                 char16_t unit = 0;
                 if (!ParseHex4(unit))
                     return false;
-                text.append(QChar(unit));
+                pool.push_back(unit);
                 break;
             }
             default: return Fail("invalid escape in string");
@@ -214,32 +344,13 @@ private:
         }
     }
 
-    // Member names repeat from row to row: a plain name is read once and shared afterwards.
-    bool ParseName(QString& out) {
-        const char* start = _p + 1;
-        const char* q = start;
-        while (q != _end && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20)
-            ++q;
-        if (q == _end || *q != '"' || q - start > 64)
-            return ParseString(out);
-        const std::string_view key(start, size_t(q - start));
-        auto it = _knownNames.find(key);
-        if (it == _knownNames.end())
-            it = _knownNames.emplace(key, QString::fromUtf8(start, q - start)).first;
-        out = it->second;
-        _p = q + 1;
-        return true;
-    }
-
-    // Objects and arrays alike. Children gather on scratch stacks shared by the whole parse and move
-    // into an exactly sized list when the container closes, so no list grows by reallocating.
+    // Objects and arrays alike. Children gather on a scratch stack shared by the whole parse and move,
+    // side by side, into the document's node list when the container closes.
     bool ParseContainer(JsonNode& out, int depth, bool isObject) {
         if (depth > _options.MaxDepth)
             return Fail("nesting too deep");
-        out.kind = isObject ? JsonKind::Object : JsonKind::Array;
         const char close = isObject ? '}' : ']';
-        const size_t itemBase = _items.size();
-        const size_t nameBase = _names.size();
+        const size_t base = _stack.size();
         ++_p;
         if (!SkipBlank())
             return false;
@@ -247,23 +358,24 @@ private:
         if (closed)
             ++_p;
         while (!closed) {
+            JsonNode child;
             if (isObject) {
                 if (_p == _end || *_p != '"')
                     return Fail("a member name was expected");
-                QString name;
-                if (!ParseName(name) || !SkipBlank())
+                uint32_t length = 0;
+                bool wide = false;
+                if (!ParseString(child.nameOffset, length, wide) || !SkipBlank())
                     return false;
+                child.nameInfo = length | (wide ? JsonNode::WideBit : 0u);
                 if (_p == _end || *_p != ':')
                     return Fail("':' was expected");
                 ++_p;
                 if (!SkipBlank())
                     return false;
-                _names.push_back(std::move(name));
             }
-            JsonNode child;
             if (!ParseValue(child, depth) || !SkipBlank())
                 return false;
-            _items.push_back(std::move(child));
+            _stack.push_back(child);
             if (_p != _end && *_p == ',') {
                 ++_p;
                 if (!SkipBlank())
@@ -281,190 +393,65 @@ private:
             }
             return Fail(isObject ? "',' or '}' was expected" : "',' or ']' was expected");
         }
-        out.items.reserve(_items.size() - itemBase);
-        std::move(_items.begin() + std::ptrdiff_t(itemBase), _items.end(), std::back_inserter(out.items));
-        _items.resize(itemBase);
-        if (isObject) {
-            out.names.reserve(_names.size() - nameBase);
-            std::move(_names.begin() + std::ptrdiff_t(nameBase), _names.end(), std::back_inserter(out.names));
-            _names.resize(nameBase);
-        }
+        std::vector<JsonNode>& nodes = _tree.nodes;
+        if (_stack.size() - base > JsonNode::LengthMask || nodes.size() > std::numeric_limits<uint32_t>::max() / 2)
+            return Fail("too many values to keep");
+        out.first = uint32_t(nodes.size());
+        out.set(isObject ? JsonKind::Object : JsonKind::Array, uint32_t(_stack.size() - base));
+        nodes.insert(nodes.end(), _stack.begin() + std::ptrdiff_t(base), _stack.end());
+        _stack.resize(base);
         return true;
     }
 
+    JsonTree& _tree;
+    const char* _base;
     const char* _begin;
     const char* _p;
     const char* _end;
     const JsonParseOptions& _options;
     QString _error;
-    std::unordered_map<std::string_view, QString> _knownNames;
-    std::vector<JsonNode> _items;
-    std::vector<QString> _names;
+    std::vector<JsonNode> _stack;
 };
 
-bool NodesEqual(const JsonNode& a, const JsonNode& b) {
-    if (a.kind != b.kind || a.text != b.text || a.names != b.names || a.items.size() != b.items.size())
+bool TextsEqual(const JsonTree& ta, const JsonNode& a, const JsonTree& tb, const JsonNode& b) {
+    if (!a.textWide() && !b.textWide())
+        return ta.Bytes(a) == tb.Bytes(b);
+    return ta.Text(a) == tb.Text(b);
+}
+
+bool NamesEqual(const JsonTree& ta, const JsonNode& a, const JsonTree& tb, const JsonNode& b) {
+    if (!a.nameWide() && !b.nameWide())
+        return std::string_view(ta.source.constData() + a.nameOffset, a.nameLength()) ==
+               std::string_view(tb.source.constData() + b.nameOffset, b.nameLength());
+    return ta.Name(a) == tb.Name(b);
+}
+
+bool NodesEqual(const JsonTree& ta, const JsonNode& a, const JsonTree& tb, const JsonNode& b) {
+    if (a.kind() != b.kind())
         return false;
-    for (size_t i = 0; i < a.items.size(); ++i)
-        if (!NodesEqual(a.items[i], b.items[i]))
+    switch (a.kind()) {
+    case JsonKind::Number:
+    case JsonKind::String: return TextsEqual(ta, a, tb, b);
+    case JsonKind::Array:
+    case JsonKind::Object: {
+        if (a.count() != b.count())
             return false;
-    return true;
-}
-
-}  // namespace
-
-JsonKind JsonElement::Kind() const { return _node ? _node->kind : JsonKind::Undefined; }
-
-JsonElement JsonElement::Get(QStringView name) const {
-    if (!_node || _node->kind != JsonKind::Object)
-        return {};
-    for (size_t i = _node->names.size(); i-- > 0;)
-        if (_node->names[i] == name)
-            return JsonElement(_doc, &_node->items[i]);
-    return {};
-}
-
-JsonElement JsonElement::Get(QLatin1StringView name) const {
-    if (!_node || _node->kind != JsonKind::Object)
-        return {};
-    const qsizetype size = name.size();
-    for (size_t i = _node->names.size(); i-- > 0;) {
-        const QString& candidate = _node->names[i];
-        if (candidate.size() == size && candidate == name)
-            return JsonElement(_doc, &_node->items[i]);
-    }
-    return {};
-}
-
-QList<std::pair<QString, JsonElement>> JsonElement::Members() const {
-    QList<std::pair<QString, JsonElement>> out;
-    if (!_node || _node->kind != JsonKind::Object)
-        return out;
-    out.reserve(qsizetype(_node->items.size()));
-    for (size_t i = 0; i < _node->items.size(); ++i)
-        out.append({_node->names[i], JsonElement(_doc, &_node->items[i])});
-    return out;
-}
-
-QStringList JsonElement::Names() const {
-    QStringList out;
-    if (_node && _node->kind == JsonKind::Object)
-        for (const auto& n : _node->names)
-            out.append(n);
-    return out;
-}
-
-int JsonElement::Size() const {
-    if (!_node || (_node->kind != JsonKind::Array && _node->kind != JsonKind::Object))
-        return 0;
-    return int(_node->items.size());
-}
-
-JsonElement JsonElement::At(int index) const {
-    if (!_node || _node->kind != JsonKind::Array || index < 0 || size_t(index) >= _node->items.size())
-        return {};
-    return JsonElement(_doc, &_node->items[size_t(index)]);
-}
-
-QList<JsonElement> JsonElement::Items() const {
-    QList<JsonElement> out;
-    if (!_node || _node->kind != JsonKind::Array)
-        return out;
-    out.reserve(qsizetype(_node->items.size()));
-    for (const auto& item : _node->items)
-        out.append(JsonElement(_doc, &item));
-    return out;
-}
-
-QString JsonElement::String() const { return IsString() ? _node->text : kEmpty; }
-
-QString JsonElement::RawNumber() const { return IsNumber() ? _node->text : kEmpty; }
-
-std::optional<double> JsonElement::Double() const {
-    if (!IsNumber())
-        return std::nullopt;
-    return ParseInvariantDouble(_node->text);
-}
-
-std::optional<qint64> JsonElement::Int64() const {
-    if (!IsNumber())
-        return std::nullopt;
-    const QByteArray text = _node->text.toLatin1();
-    qint64 value = 0;
-    const char* end = text.constData() + text.size();
-    auto [ptr, ec] = std::from_chars(text.constData(), end, value);
-    if (ec != std::errc() || ptr != end)
-        return std::nullopt;
-    return value;
-}
-
-std::optional<bool> JsonElement::Bool() const {
-    if (Kind() == JsonKind::True)
+        const JsonNode* ca = ta.Children(a);
+        const JsonNode* cb = tb.Children(b);
+        for (uint32_t i = 0; i < a.count(); ++i) {
+            if (a.kind() == JsonKind::Object && !NamesEqual(ta, ca[i], tb, cb[i]))
+                return false;
+            if (!NodesEqual(ta, ca[i], tb, cb[i]))
+                return false;
+        }
         return true;
-    if (Kind() == JsonKind::False)
-        return false;
-    return std::nullopt;
-}
-
-QByteArray JsonElement::ToJson() const {
-    JsonWriter w;
-    w.Element(*this);
-    return w.Take();
-}
-
-bool JsonElement::operator==(const JsonElement& other) const {
-    if (_node == other._node)
-        return true;
-    if (!_node || !other._node)
-        return false;
-    return NodesEqual(*_node, *other._node);
-}
-
-JsonDocument JsonDocument::Parse(QByteArrayView text, const JsonParseOptions& options) {
-    JsonDocument doc;
-    if (options.MaxBytes > 0 && text.size() > options.MaxBytes) {
-        doc._error = QStringLiteral("text of %1 bytes is over the limit of %2").arg(text.size()).arg(options.MaxBytes);
-        return doc;
     }
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text = text.sliced(3);
-    if (const auto nul = text.indexOf('\0'); nul >= 0) {
-        doc._error = QStringLiteral("unexpected NUL byte at offset %1").arg(nul);
-        return doc;
+    default: return true;
     }
-    if (!text.isValidUtf8()) {
-        doc._error = QStringLiteral("the text is not valid UTF-8");
-        return doc;
-    }
-    JsonNode root;
-    Parser parser(text.data(), text.data() + text.size(), options);
-    if (!parser.ParseDocument(root)) {
-        doc._error = parser.Error();
-        return doc;
-    }
-    doc._root = std::make_shared<const JsonNode>(std::move(root));
-    return doc;
 }
 
-JsonDocument JsonDocument::Parse(const QString& text, const JsonParseOptions& options) {
-    const QByteArray utf8 = text.toUtf8();
-    return Parse(QByteArrayView(utf8), options);
-}
-
-JsonElement JsonDocument::Root() const {
-    if (!_root)
-        return {};
-    return JsonElement(_root, _root.get());
-}
-
-JsonElement ParseJson(QByteArrayView text, const JsonParseOptions& options) {
-    return JsonDocument::Parse(text, options).Root();
-}
-
-std::optional<double> ParseInvariantDouble(QStringView text) {
-    const QByteArray bytes = text.trimmed().toLatin1();
-    const char* begin = bytes.constData();
-    const char* end = begin + bytes.size();
+// Digits, one point and an exponent, with at most one sign in front: the caller has trimmed the text.
+std::optional<double> ReadDouble(const char* begin, const char* end) {
     if (begin == end)
         return std::nullopt;
     const bool negative = *begin == '-';
@@ -495,6 +482,217 @@ std::optional<double> ParseInvariantDouble(QStringView text) {
     if (!std::isfinite(value))
         return std::nullopt;
     return negative ? -value : value;
+}
+
+}  // namespace
+
+JsonKind JsonElement::Kind() const { return _node ? _node->kind() : JsonKind::Undefined; }
+
+JsonElement JsonElement::Get(QStringView name) const {
+    if (!_node || _node->kind() != JsonKind::Object)
+        return {};
+    const JsonNode* children = _doc->Children(*_node);
+    for (uint32_t i = _node->count(); i-- > 0;)
+        if (_doc->NameIs(children[i], name))
+            return JsonElement(_doc, &children[i]);
+    return {};
+}
+
+JsonElement JsonElement::Get(QLatin1StringView name) const {
+    if (!_node || _node->kind() != JsonKind::Object)
+        return {};
+    const JsonNode* children = _doc->Children(*_node);
+    for (uint32_t i = _node->count(); i-- > 0;)
+        if (_doc->NameIs(children[i], name))
+            return JsonElement(_doc, &children[i]);
+    return {};
+}
+
+QList<std::pair<QString, JsonElement>> JsonElement::Members() const {
+    QList<std::pair<QString, JsonElement>> out;
+    if (!_node || _node->kind() != JsonKind::Object)
+        return out;
+    out.reserve(qsizetype(_node->count()));
+    const JsonNode* children = _doc->Children(*_node);
+    for (uint32_t i = 0; i < _node->count(); ++i)
+        out.append({_doc->Name(children[i]), JsonElement(_doc, &children[i])});
+    return out;
+}
+
+QStringList JsonElement::Names() const {
+    QStringList out;
+    if (!_node || _node->kind() != JsonKind::Object)
+        return out;
+    out.reserve(qsizetype(_node->count()));
+    const JsonNode* children = _doc->Children(*_node);
+    for (uint32_t i = 0; i < _node->count(); ++i)
+        out.append(_doc->Name(children[i]));
+    return out;
+}
+
+int JsonElement::Size() const {
+    if (!_node || (_node->kind() != JsonKind::Array && _node->kind() != JsonKind::Object))
+        return 0;
+    return int(_node->count());
+}
+
+JsonElement JsonElement::At(int index) const {
+    if (!_node || _node->kind() != JsonKind::Array || index < 0 || uint32_t(index) >= _node->count())
+        return {};
+    return JsonElement(_doc, _doc->Children(*_node) + index);
+}
+
+QList<JsonElement> JsonElement::Items() const {
+    QList<JsonElement> out;
+    if (!_node || _node->kind() != JsonKind::Array)
+        return out;
+    out.reserve(qsizetype(_node->count()));
+    const JsonNode* children = _doc->Children(*_node);
+    for (uint32_t i = 0; i < _node->count(); ++i)
+        out.append(JsonElement(_doc, &children[i]));
+    return out;
+}
+
+QString JsonElement::String() const { return IsString() ? _doc->Text(*_node) : kEmpty; }
+
+QString JsonElement::RawNumber() const { return IsNumber() ? _doc->Text(*_node) : kEmpty; }
+
+std::optional<double> JsonElement::Double() const {
+    if (!IsNumber())
+        return std::nullopt;
+    return ReadJsonDouble(_doc->Bytes(*_node));
+}
+
+std::optional<qint64> JsonElement::Int64() const {
+    if (!IsNumber())
+        return std::nullopt;
+    return ReadJsonInt64(_doc->Bytes(*_node));
+}
+
+std::optional<bool> JsonElement::Bool() const {
+    if (Kind() == JsonKind::True)
+        return true;
+    if (Kind() == JsonKind::False)
+        return false;
+    return std::nullopt;
+}
+
+QByteArray JsonElement::ToJson() const {
+    JsonWriter w;
+    w.Element(*this);
+    return w.Take();
+}
+
+bool JsonElement::operator==(const JsonElement& other) const {
+    if (_node == other._node)
+        return true;
+    if (!_node || !other._node)
+        return false;
+    return NodesEqual(*_doc, *_node, *other._doc, *other._node);
+}
+
+namespace {
+
+void ParseOwned(QByteArray source, const JsonParseOptions& options, QString& error, std::shared_ptr<const JsonTree>& out) {
+    const QByteArrayView text(source);
+    if (options.MaxBytes > 0 && text.size() > options.MaxBytes) {
+        error = QStringLiteral("text of %1 bytes is over the limit of %2").arg(text.size()).arg(options.MaxBytes);
+        return;
+    }
+    // Offsets are 32-bit.
+    if (text.size() >= qsizetype(std::numeric_limits<int32_t>::max())) {
+        error = QStringLiteral("text of %1 bytes is too large to read").arg(text.size());
+        return;
+    }
+    const qsizetype start = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const QByteArrayView body = text.sliced(start);
+    if (const auto nul = body.indexOf('\0'); nul >= 0) {
+        error = QStringLiteral("unexpected NUL byte at offset %1").arg(nul);
+        return;
+    }
+    if (!body.isValidUtf8()) {
+        error = QStringLiteral("the text is not valid UTF-8");
+        return;
+    }
+    auto tree = std::make_shared<JsonTree>();
+    tree->source = std::move(source);
+    // Every value takes two bytes of text at least; most take far more. A reservation left unused in a
+    // large document is never touched, and a growing list would copy every node it holds.
+    tree->nodes.reserve(size_t(body.size() / 4) + 4);
+    Parser parser(*tree, start, options);
+    JsonNode root;
+    if (!parser.ParseDocument(root)) {
+        error = parser.Error();
+        return;
+    }
+    tree->root = root;
+    if (tree->nodes.size() < 4096)
+        tree->nodes.shrink_to_fit();
+    out = std::move(tree);
+    return;
+}
+
+}  // namespace
+
+JsonDocument JsonDocument::Parse(QByteArrayView text, const JsonParseOptions& options) {
+    if (options.MaxBytes > 0 && text.size() > options.MaxBytes) {
+        JsonDocument doc;
+        doc._error = QStringLiteral("text of %1 bytes is over the limit of %2").arg(text.size()).arg(options.MaxBytes);
+        return doc;
+    }
+    return Parse(text.toByteArray(), options);
+}
+
+JsonDocument JsonDocument::Parse(const QByteArray& text, const JsonParseOptions& options) {
+    JsonDocument doc;
+    // A text that owns its bytes is shared, not copied; one that borrows them is copied, as the
+    // document outlives the call.
+    QByteArray source = const_cast<QByteArray&>(text).data_ptr().isMutable() ? text : QByteArray(text.constData(), text.size());
+    ParseOwned(std::move(source), options, doc._error, doc._root);
+    return doc;
+}
+
+JsonDocument JsonDocument::Parse(const QString& text, const JsonParseOptions& options) {
+    return Parse(text.toUtf8(), options);
+}
+
+JsonElement JsonDocument::Root() const {
+    if (!_root)
+        return {};
+    return JsonElement(_root, &_root->root);
+}
+
+JsonElement ParseJson(QByteArrayView text, const JsonParseOptions& options) {
+    return JsonDocument::Parse(text, options).Root();
+}
+
+std::optional<double> ParseInvariantDouble(QStringView text) {
+    const QByteArray bytes = text.trimmed().toLatin1();
+    return ReadDouble(bytes.constData(), bytes.constData() + bytes.size());
+}
+
+std::optional<double> ReadJsonDouble(std::string_view text) {
+    // JSON's number grammar is a subset of what from_chars takes, sign included: no checks of our own.
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin == end || *begin == '+')
+        return ReadDouble(begin, end);
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (ptr != end || ec != std::errc())
+        return ReadDouble(begin, end);
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> ReadJsonInt64(std::string_view text) {
+    qint64 value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end)
+        return std::nullopt;
+    return value;
 }
 
 }  // namespace ondel::io

@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringView>
 
+#include <concepts>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace ondel::io {
 enum class JsonKind { Undefined, Null, False, True, Number, String, Array, Object };
 
 struct JsonNode;
+struct JsonTree;
 
 // A read-only view of one value of a parsed document. Keeps the document alive.
 // A missing member or index gives an Undefined element, so lookups chain without checks.
@@ -60,8 +63,8 @@ public:
 
 private:
     friend class JsonDocument;
-    JsonElement(std::shared_ptr<const JsonNode> doc, const JsonNode* node) : _doc(std::move(doc)), _node(node) {}
-    std::shared_ptr<const JsonNode> _doc;
+    JsonElement(std::shared_ptr<const JsonTree> doc, const JsonNode* node) : _doc(std::move(doc)), _node(node) {}
+    std::shared_ptr<const JsonTree> _doc;
     const JsonNode* _node = nullptr;
 };
 
@@ -78,7 +81,8 @@ public:
     JsonDocument() = default;
 
     static JsonDocument Parse(QByteArrayView text, const JsonParseOptions& options = {});
-    static JsonDocument Parse(const QByteArray& text, const JsonParseOptions& options = {}) { return Parse(QByteArrayView(text), options); }
+    // Shares the bytes of a text that owns them instead of copying them.
+    static JsonDocument Parse(const QByteArray& text, const JsonParseOptions& options = {});
     static JsonDocument Parse(const QString& text, const JsonParseOptions& options = {});
 
     bool IsValid() const { return _root != nullptr; }
@@ -86,14 +90,24 @@ public:
     JsonElement Root() const;
 
 private:
-    std::shared_ptr<const JsonNode> _root;
+    std::shared_ptr<const JsonTree> _root;
     QString _error;
 };
 
 // Parses text and gives the root, or an Undefined element for malformed text.
 JsonElement ParseJson(QByteArrayView text, const JsonParseOptions& options = {});
+// The same for a byte array, whose bytes the document shares instead of copying them.
+template <typename T>
+    requires std::same_as<T, QByteArray>
+JsonElement ParseJson(const T& text, const JsonParseOptions& options = {}) {
+    return JsonDocument::Parse(text, options).Root();
+}
 
 // Parses a JSON number text in the invariant culture; out of range, NaN or garbage gives nothing.
 std::optional<double> ParseInvariantDouble(QStringView text);
+
+// A number's text as the reader keeps it (UTF-8 bytes), read the way Double() and Int64() read it.
+std::optional<double> ReadJsonDouble(std::string_view text);
+std::optional<qint64> ReadJsonInt64(std::string_view text);
 
 }  // namespace ondel::io

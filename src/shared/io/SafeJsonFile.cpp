@@ -1,5 +1,7 @@
 #include "shared/io/SafeJsonFile.h"
 
+#include "shared/io/Paths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <cxxabi.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
 #include <typeinfo>
 #include <unistd.h>
@@ -21,12 +24,18 @@ QString Errno(const char* what, const QString& path) {
     return QStringLiteral("%1 '%2': %3").arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-// Writes all bytes and flushes them to the disk before the file is closed.
-bool WriteDurably(const QString& path, const QByteArray& bytes, QString& error) {
+// Writes all bytes with the given mode and flushes them to the disk before the file is closed.
+bool WriteDurably(const QString& path, const QByteArray& bytes, mode_t mode, QString& error) {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) {
         error = Errno("cannot create", path);
+        return false;
+    }
+    // A leftover temporary file keeps its old mode through O_CREAT; the mode is set either way.
+    if (::fchmod(fd, mode) != 0) {
+        error = Errno("cannot set the mode of", path);
+        ::close(fd);
         return false;
     }
     qsizetype done = 0;
@@ -110,7 +119,7 @@ SafeJsonFile::SaveResult SafeJsonFile::Save(const QString& path, const QString& 
     };
 
     const QString folder = QFileInfo(path).path();
-    if (!folder.isEmpty() && !QDir().mkpath(folder)) {
+    if (!folder.isEmpty() && !MakePrivateFolder(folder)) {
         error = QStringLiteral("cannot create the folder '%1'").arg(folder);
         return SaveResult{false, error};
     }
@@ -126,7 +135,12 @@ SafeJsonFile::SaveResult SafeJsonFile::Save(const QString& path, const QString& 
         error = QStringLiteral("'%1' is read-only").arg(path);
         return SaveResult{false, error};
     }
-    if (!WriteDurably(temp, content.toUtf8(), error))
+    // A new file is its owner's only; a save keeps the mode the file already has.
+    mode_t mode = 0600;
+    struct stat st {};
+    if (exists && ::stat(QFile::encodeName(path).constData(), &st) == 0)
+        mode = st.st_mode & 07777;
+    if (!WriteDurably(temp, content.toUtf8(), mode, error))
         return fail();
 
     if (!exists) {
@@ -186,7 +200,8 @@ void SafeJsonFile::RestoreFromBackup(const QString& path) {
     const QString temp = path + QStringLiteral(".tmp");
     QFile::remove(temp);
     if (QFile::copy(backup, temp)) {
-        QFile(temp).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        // The backup's own mode: a private file never comes back readable by others.
+        QFile(temp).setPermissions(QFileInfo(backup).permissions() | QFile::WriteOwner);
         QString ignored;
         if (!RenameOver(temp, path, ignored))
             QFile::remove(temp);

@@ -109,7 +109,7 @@ inline constexpr double CommandBarHeight = 30, FKeyBarHeight = 22, NavWidth = 17
 // The dark token values repeated for code.
 namespace Tokens {
 inline constexpr quint32 Bg = 0xFF0A0C10, P0 = 0xFF0D1015, P1 = 0xFF12151B, P2 = 0xFF171B22, Line = 0xFF1E232C,
-                         Line2 = 0xFF171B22, Txt = 0xFFD7DCE3, Mut = 0xFF7C8593, Dim = 0xFF525B68,
+                         Line2 = 0xFF171B22, Txt = 0xFFD7DCE3, Mut = 0xFF7C8593, Dim = 0xFF737F92,
                          Accent = 0xFFF26A1B, Accent2 = 0xFFFF9A4D, Amber = 0xFFF5A623, Up = 0xFF4A7DD6,
                          Down = 0xFFC84A4A, Ok = 0xFF3DCC7E, CandleUp = 0xFF3DCC7E, Hdr = 0xFFE8863A,
                          Grid = 0xFF141922, Blue = 0xFF5B9CFF, Pdh = 0xFF16C784, Pdl = 0xFFEA3943;

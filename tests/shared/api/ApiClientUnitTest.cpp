@@ -4,7 +4,7 @@
 #include "shared/api/ProxyDecision.h"
 
 #include <QRegularExpression>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -151,4 +151,44 @@ TEST(ProxyDecisionRule, StartsOnceAndLetsARequestWaitAtMostTheLimit) {
     release = true;
     EXPECT_TRUE(slow.Wait());
     EXPECT_EQ(runs, 1);
+}
+
+TEST(ApiClientReading, TellsARequestNeverSentFromOneOfUnknownOutcome) {
+    using Outcome = HttpResponse::Outcome;
+    struct Case {
+        const char* name;
+        const char* method;
+        Outcome result;
+        int status;
+        const char* body;
+        bool sent;
+        Delivery delivery;
+        bool reworded;      // the unknown-outcome wording replaces the error
+    };
+    const Case cases[] = {
+        {"repeated key", "POST", Outcome::Answered, 409, R"({"error":"DUPLICATE_REQUEST"})", true, Delivery::OutcomeUnknown, true},
+        {"repeated key as code", "PATCH", Outcome::Answered, 409, R"({"code":"DUPLICATE_REQUEST"})", true, Delivery::OutcomeUnknown, true},
+        {"other conflict", "POST", Outcome::Answered, 409, R"({"error":"CLOSE_PENDING"})", true, Delivery::Known, false},
+        {"refusal", "POST", Outcome::Answered, 400, R"({"error":"NOT_ENOUGH_MARGIN"})", true, Delivery::Known, false},
+        {"connection refused", "POST", Outcome::Failed, 0, "", false, Delivery::NotSent, false},
+        {"dropped after sending", "POST", Outcome::Failed, 0, "", true, Delivery::OutcomeUnknown, true},
+        {"time-out after sending", "DELETE", Outcome::TimedOut, 0, "", true, Delivery::OutcomeUnknown, true},
+        {"time-out before sending", "POST", Outcome::TimedOut, 0, "", false, Delivery::NotSent, false},
+        // A read is simply asked again: its wording stays.
+        {"read timed out", "GET", Outcome::TimedOut, 0, "", true, Delivery::Known, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpResponse answer;
+        answer.Result = c.result;
+        answer.Status = c.status;
+        answer.Body = c.body;
+        answer.RequestSent = c.sent;
+        const auto read = c.result == Outcome::Answered ? ApiClient::ReadResult(answer)
+                                                        : ApiResult<ondel::io::JsonElement>::Fail("request timed out", 0, "");
+        const auto r = ApiClient::Classify(QString::fromLatin1(c.method), answer, read);
+        EXPECT_FALSE(r.Ok());
+        EXPECT_EQ(r.DeliveryState(), c.delivery);
+        EXPECT_EQ(r.Error(), c.reworded ? ApiResult<ondel::io::JsonElement>::OutcomeUnknownText() : read.Error());
+    }
 }

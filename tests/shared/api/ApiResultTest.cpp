@@ -1,5 +1,6 @@
 #include "shared/api/ApiFailure.h"
 #include "shared/api/ApiResult.h"
+#include "shared/api/PlainError.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +78,23 @@ TEST(ApiFailure, ComparesAllFiveMembers) {
     const ApiFailure a{"POST", "/api/trade/orders?x=1", 426, "UPDATE_REQUIRED", "{}"};
     EXPECT_EQ(a, (ApiFailure{"POST", "/api/trade/orders?x=1", 426, "UPDATE_REQUIRED", "{}"}));
     EXPECT_FALSE(a == (ApiFailure{"post", "/api/trade/orders?x=1", 426, "UPDATE_REQUIRED", "{}"}));
+}
+
+TEST(ApiResult, AnUnknownOutcomeIsToldApartAndNeverInvitesASecondSend) {
+    const auto unknown = ApiResult<QString>::Unknown("{\"error\":\"DUPLICATE_REQUEST\"}");
+    EXPECT_FALSE(unknown.Ok());
+    EXPECT_TRUE(unknown.OutcomeUnknown());
+    EXPECT_FALSE(unknown.NotSent());
+    EXPECT_EQ(unknown.Status(), 0);
+    EXPECT_EQ(unknown.ErrorBody(), "{\"error\":\"DUPLICATE_REQUEST\"}");
+    // The wording reaches the trader as it is, and does not ask for a retry.
+    EXPECT_EQ(PlainError::Map(unknown.Error(), true), unknown.Error());
+    EXPECT_FALSE(unknown.Error().contains("again", Qt::CaseInsensitive));
+
+    const auto notSent = ApiResult<QString>::Fail("network error: could not connect", 0, "").WithDelivery(Delivery::NotSent);
+    EXPECT_TRUE(notSent.NotSent());
+    EXPECT_FALSE(notSent.OutcomeUnknown());
+    EXPECT_FALSE(notSent == ApiResult<QString>::Fail("network error: could not connect", 0, ""));
+    // A success is never "unknown", whatever it is marked.
+    EXPECT_FALSE(ApiResult<QString>::Success("x", 200).WithDelivery(Delivery::OutcomeUnknown).OutcomeUnknown());
 }

@@ -241,6 +241,24 @@ TEST(BrandStoreUninstall, RemovesOnlyThisBrandsDataAndNeverASharedLegacyFolder) 
     }
 }
 
+TEST(BrandStoreUninstall, RemovesThisBrandsOwnFilesFromTheSharedLegacyFolder) {
+    QTemporaryDir tmp;
+    const QString l = tmp.filePath("L"), r = tmp.filePath("R");
+    Write(l + "/Brand/.brand", "kelmoraglobal");
+    const QStringList own{"R/OndelVurize/journal-trade.example.net-7.json", "R/OndelVurize/feed-trade.example.net.log",
+                          "R/OndelVurize/trade.example.net/chart.png", "R/OndelVurize/sub/TRADE.example.net.json.bak"};
+    const QStringList others{"R/OndelVurize/journal-other.example.net-7.json", "R/OndelVurize/settings.json",
+                             "R/OndelVurize/sub/x.txt", "R/OndelVurize/xtrade.example.net.json",
+                             "R/OndelVurize/trade.example.net.other.org.json", "R/OndelVurize/go.trade.example.net.log"};
+    for (const QString& f : own + others)
+        Write(tmp.filePath(f), "x");
+    MemoryCredentialBackend credentials;
+    BrandStore::CleanUp(l, r, "Brand", "kelmoraglobal", "terminal", Own, "Brand", credentials, QString());
+    QStringList expected = others;
+    expected.sort();
+    EXPECT_EQ(Tree(tmp.path()), expected);
+}
+
 TEST(BrandStoreUninstall, ADevBuildAndAKeptChoiceRemoveNothing) {
     MemoryCredentialBackend credentials;
     credentials.Write("ondel:dev:terminal:x", "1", "s", "");

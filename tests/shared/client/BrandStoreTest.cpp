@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
 using namespace ondel::client;
 
 namespace {
@@ -20,6 +28,11 @@ void Write(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
     f.write(bytes);
+}
+
+int ModeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 class BrandStoreTest : public ::testing::Test {
@@ -120,4 +133,42 @@ TEST_F(BrandStoreTest, NotesWaitForTheLogAndThenGoStraightToIt) {
     BrandStore::Note("three");
     EXPECT_EQ(seen, (QStringList{"one", "three"}));
     EXPECT_TRUE(BrandStore::PendingLines().isEmpty());
+}
+
+TEST_F(BrandStoreTest, TheDataFolderAndItsStampAreTheOwnersOnly) {
+    const auto acme = BrandStore::IdentityFor(true, "Acme", "acme", "");
+    const QString dir = BrandStore::Resolve(local.path(), roaming.path(), acme, "terminal", false);
+    EXPECT_EQ(ModeOf(local.path() + "/Acme"), 0700);
+    EXPECT_EQ(ModeOf(dir), 0700);
+    EXPECT_EQ(ModeOf(local.path() + "/Acme/.brand"), 0600);
+
+    // A folder an earlier version left readable by everyone is closed at the next start.
+    ASSERT_TRUE(QDir().mkpath(local.path() + "/Open/terminal"));
+    ::chmod(QFile::encodeName(local.path() + "/Open").constData(), 0755);
+    ::chmod(QFile::encodeName(local.path() + "/Open/terminal").constData(), 0755);
+    BrandStore::Resolve(local.path(), roaming.path(), BrandStore::IdentityFor(true, "Open", "open", ""), "terminal", false);
+    EXPECT_EQ(ModeOf(local.path() + "/Open"), 0700);
+    EXPECT_EQ(ModeOf(local.path() + "/Open/terminal"), 0700);
+}
+
+TEST_F(BrandStoreTest, StartupCallsTheLogSinkWithoutHoldingTheNotesLock) {
+    BrandStore::Note("one");
+    auto seen = std::make_shared<QStringList>();
+    std::promise<void> done;
+    std::thread startup([&done, seen] {
+        BrandStore::Startup([seen](const QString& line) {
+            // A sink may note again and read the notes: both take the notes lock.
+            BrandStore::PendingLines();
+            if (line == "one")
+                BrandStore::Note("two");
+            seen->append(line);
+        });
+        done.set_value();
+    });
+    if (done.get_future().wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        std::fprintf(stderr, "BrandStore::Startup deadlocked on its notes lock\n");
+        std::abort();
+    }
+    startup.join();
+    EXPECT_EQ(seen->mid(0, 2), (QStringList{"one", "two"}));
 }

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -45,6 +49,7 @@ QString InstallForChild() {
 
 struct ChildRun {
     int exitCode = -1;
+    bool crashed = false;
     QStringList reports;
     QString dir;
 };
@@ -64,6 +69,7 @@ ChildRun RunChild(const QString& mode, QTemporaryDir& dir, bool restarts = true)
     EXPECT_TRUE(child.waitForStarted());
     EXPECT_TRUE(child.waitForFinished(30000));
     run.exitCode = child.exitCode();
+    run.crashed = child.exitStatus() == QProcess::CrashExit;
     // The restarted copy leaves its note once the failed process is gone.
     if (restarts) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("restarted")); }, 20000));
@@ -97,6 +103,24 @@ TEST(CrashGuardChild, Crash) {
             CrashGuard::GuardedNotify([i]() -> bool { throw std::runtime_error(QStringLiteral("bad click %1").arg(i).toStdString()); });
     } else if (mode == "worker") {
         std::thread([] { throw std::runtime_error("worker failed"); }).join();
+    } else if (mode.startsWith("signal-")) {
+        // No core file from the test's own crashes.
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        std::thread([mode] {
+            if (mode == "signal-segv") {
+                volatile int* nowhere = nullptr;
+                *nowhere = 1;
+            } else if (mode == "signal-fpe") {
+                volatile int zero = 0;
+                volatile int one = 1;
+                Append(qEnvironmentVariable(DirVariable) + "/never", QString::number(one / zero));
+            } else if (mode == "signal-abort") {
+                std::abort();   // what a failed assert does
+            } else {
+                std::raise(mode == "signal-bus" ? SIGBUS : SIGILL);
+            }
+        }).join();
     } else if (mode.startsWith("close")) {
         QWindow main, chart;
         CrashGuard::WatchWindow(&main, "main");
@@ -173,6 +197,36 @@ TEST(CrashGuard, AnExceptionThatEndsAWorkerThreadLeavesAReportAndBreadcrumbsForT
     const QString unexpected = ReadAll(*next.ReportPath());
     EXPECT_TRUE(unexpected.contains("last screen: chart\r\n"));
     EXPECT_TRUE(unexpected.contains("clicked buy EURUSD"));
+}
+
+TEST(CrashGuard, ACrashBySignalLeavesAShortReportThatTheNextStartReports) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"signal-segv", "SIGSEGV"}, {"signal-abort", "SIGABRT"}, {"signal-fpe", "SIGFPE"},
+        {"signal-bus", "SIGBUS"},   {"signal-ill", "SIGILL"},
+    };
+    for (const auto& [mode, name] : cases) {
+        SCOPED_TRACE(mode);
+        QTemporaryDir dir;
+        const ChildRun run = RunChild(mode, dir, false);
+        EXPECT_TRUE(run.crashed) << "the process still ends by its signal";
+        EXPECT_FALSE(QFile::exists(dir.filePath("survived")));
+        const QString short_ = ReadAll(RunMarker::SignalPath(dir.path(), "terminal"));
+        EXPECT_TRUE(short_.startsWith(QString("signal: ") + name + " (")) << short_.toStdString();
+        EXPECT_TRUE(short_.contains("\nthread: ")) << short_.toStdString();
+        EXPECT_TRUE(short_.contains("\nbacktrace:\n")) << short_.toStdString();
+        EXPECT_TRUE(RunMarker::Exists(dir.path(), "terminal"));
+
+        RunTracker next(dir.path(), "terminal", "1", "b", {}, {});
+        next.Start();
+        EXPECT_EQ(next.TakeNotice(), RunMarker::UnexpectedText);
+        ASSERT_TRUE(next.ReportPath().has_value());
+        const QString report = ReadAll(*next.ReportPath());
+        EXPECT_TRUE(report.contains(QString("kind: the last run crashed (") + name + " (")) << report.toStdString();
+        EXPECT_TRUE(report.contains("\r\nthe crash as it happened:\r\n  signal: ")) << report.toStdString();
+        EXPECT_TRUE(report.contains("clicked buy EURUSD"));
+        // Reported once: the next start after that finds nothing of it.
+        EXPECT_FALSE(QFile::exists(RunMarker::SignalPath(dir.path(), "terminal")));
+    }
 }
 
 TEST(CrashGuard, OnlyAUserCloseOfThePrimaryWindowEndsTheRunWithoutAMarker) {

@@ -44,6 +44,15 @@ TEST_F(SecretStore, EntriesRoundTripAndAreListedReplacedAndDeleted) {
     backend.Delete("ondel-other:session:trade.x");
 }
 
+TEST_F(SecretStore, AFailedStoreKeepsTheEntryItWouldHaveReplaced) {
+    ASSERT_TRUE(backend.Write("ondel-test:session:trade.x|Ab1", "Ab1", "sid=old", "test sign-in"));
+    // A collection the store cannot write to stands for a locked keyring or a cancelled prompt.
+    SecretServiceCredentialBackend failing("ondel_test_none");
+    EXPECT_FALSE(failing.Write("ondel-test:session:trade.x|Ab1", "Ab1", "sid=new", "test sign-in"));
+    EXPECT_EQ(backend.Read("ondel-test:session:trade.x|Ab1"), (CredentialRead{true, "Ab1", "sid=old"}));
+    EXPECT_EQ(backend.List("ondel-test:"), QStringList{"ondel-test:session:trade.x|Ab1"});
+}
+
 TEST_F(SecretStore, SavedSessionsOfThisBrandGoThroughTheSecretStore) {
     BrandCredentials::SetBackend(std::make_shared<SecretServiceCredentialBackend>());
     const QString key = CredentialStore::SessionKey(" Trade.Example.NET ", " AB12 ");

@@ -8,6 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using ondel::diagnostics::PerfLog;
 
 namespace {
@@ -24,6 +33,22 @@ QList<QByteArray> Lines(const QString& dir) {
                     out << line;
     }
     return out;
+}
+
+// Whether the writer thread sits in an open() that does not return, waiting at most 5 s for it to get there.
+bool WriterStuckInOpen() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        for (const QString& tid : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm("/proc/self/task/" + tid + "/comm"), call("/proc/self/task/" + tid + "/syscall");
+            if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "perflog-writer")
+                continue;
+            if (call.open(QIODevice::ReadOnly) && call.readAll().split(' ').value(0) == QByteArray::number(SYS_openat))
+                return true;
+        }
+        std::this_thread::yield();
+    }
+    return false;
 }
 
 class PerfLogFiles : public ::testing::Test {
@@ -160,4 +185,30 @@ TEST_F(PerfLogFiles, ContinuesAFullFileInTheNextNumberedFileAndKeepsTheThreeNewe
     }
     EXPECT_EQ(QDir(dir.path()).entryList({"perf-*.jsonl"}, QDir::Files, QDir::Name),
               (QStringList{"perf-20240501.1.jsonl", "perf-20240502.jsonl", "perf-20240503.jsonl"}));
+}
+
+TEST_F(PerfLogFiles, ARecordCallOnlyQueuesWhileTheWriterWaitsForTheDisk) {
+    // Today's file is a pipe nobody reads yet: the writer's open waits as on a disk that does not answer.
+    const QByteArray pipe = QFile::encodeName(dir.filePath("perf-20240501.jsonl"));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    ASSERT_TRUE(Start());
+    PerfLog::Stall(1);
+    ASSERT_TRUE(WriterStuckInOpen());
+
+    auto record = std::async(std::launch::async, [] {
+        PerfLog::Ticks(10, 9, 2);
+        PerfLog::Action("order", 1, 2, true);
+    });
+    const bool returned = record.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+
+    // Reading the pipe lets the writer go; every record arrives.
+    const int reader = ::open(pipe.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    record.wait();
+    PerfLog::Flush();
+    QByteArray text(4096, '\0');
+    const ssize_t n = ::read(reader, text.data(), size_t(text.size()));
+    ::close(reader);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(QByteArray(text.constData(), qsizetype(std::max<ssize_t>(n, 0))).count('\n'), 3);
 }

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace ondel::io;
 
 TEST(Json, KeepsMemberOrderNumberTextAndLastRepeatedNameWins) {
@@ -28,6 +30,43 @@ TEST(Json, ScalarAccessorsAnswerOnlyForTheirOwnKind) {
     EXPECT_EQ(root["t"].Bool(), true);
     EXPECT_FALSE(root["z"].Bool().has_value());
     EXPECT_TRUE(root["z"].IsNull());
+}
+
+TEST(Json, EscapedAndNonAsciiTextReadsAndMatchesLikePlainText) {
+    const QByteArray text = "{\"s\\u0079mbol\":\"EUR\\/USD\",\"caf\xC3\xA9\":\"cr\xC3\xA8me\",\"pair\":\"\\ud83d\\ude00\","
+                            "\"lone\":\"a\\ud800b\",\"tab\":\"a\\tb\",\"\xE2\x82\xAC\":1}";
+    const auto root = ParseJson(text);
+    ASSERT_TRUE(root.IsObject());
+    EXPECT_EQ(root["symbol"].String(), "EUR/USD");
+    EXPECT_EQ(root.Get(QStringView(u"symbol")).String(), "EUR/USD");
+    EXPECT_EQ(root.Get(QLatin1StringView("caf\xE9")).String(), QString::fromUtf8("cr\xC3\xA8me"));
+    EXPECT_EQ(root.Get(QStringView(u"caf\u00e9")).String(), QString::fromUtf8("cr\xC3\xA8me"));
+    EXPECT_TRUE(root.Get(QStringView(u"cafe")).IsUndefined());
+    EXPECT_TRUE(root.Get(QLatin1StringView("caf")).IsUndefined());
+    EXPECT_EQ(root.Get(QStringView(u"\u20ac")).RawNumber(), "1");
+    EXPECT_EQ(root["pair"].String(), QString::fromUtf8("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(root["lone"].String(), QStringLiteral("a") + QChar(char16_t(0xD800)) + QStringLiteral("b"));
+    EXPECT_EQ(root["tab"].String(), "a\tb");
+    EXPECT_EQ(root.Names(), (QStringList{"symbol", QString::fromUtf8("caf\xC3\xA9"), "pair", "lone", "tab", QStringView(u"\u20ac").toString()}));
+    // The same values written plainly are equal to the escaped ones.
+    EXPECT_EQ(root["symbol"], ParseJson(R"("EUR/USD")"));
+    EXPECT_EQ(ParseJson(R"({"symbol":"EUR/USD"})"), ParseJson(R"({"s\u0079mbol":"EUR\/USD"})"));
+    EXPECT_FALSE(ParseJson(R"({"a":1})") == ParseJson(R"({"b":1})"));
+    EXPECT_FALSE(ParseJson(R"([1.0])") == ParseJson(R"([1])"));
+}
+
+TEST(Json, ElementsOutliveTheirDocumentAndItsText) {
+    JsonElement kept;
+    {
+        QByteArray text = R"({"rows":[{"id":"a"},{"id":"b"}]})";
+        kept = JsonDocument::Parse(text).Root()["rows"].At(1);
+        text.fill('x');
+    }
+    EXPECT_EQ(kept["id"].String(), "b");
+    char buffer[] = R"(["borrowed"])";
+    const JsonElement borrowed = JsonDocument::Parse(QByteArray::fromRawData(buffer, sizeof buffer - 1)).Root();
+    std::memset(buffer, ' ', sizeof buffer - 1);
+    EXPECT_EQ(borrowed.At(0).String(), "borrowed");
 }
 
 struct BadCase { const char* name; QByteArray text; JsonParseOptions options; };

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -16,6 +17,8 @@
 #include <semaphore>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 using namespace ondel::io;
 using Source = SafeJsonFile::Source;
 
@@ -26,6 +29,11 @@ QString ReadAll(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         return QStringLiteral("<missing>");
     return QString::fromUtf8(f.readAll());
+}
+
+int ModeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 void WriteRaw(const QString& path, const QByteArray& bytes) {
@@ -60,6 +68,26 @@ TEST(SafeJsonFile, SavesCreateFoldersAndKeepThePreviousCopyOnlyWhenAsked) {
     EXPECT_EQ(ReadAll(path + ".bak"), "{\"n\":1}");
     EXPECT_EQ(ReadAll(path), "{\"n\":3}");
     EXPECT_FALSE(QFile::exists(path + ".tmp"));
+}
+
+TEST(SafeJsonFile, NewFilesAndFoldersAreTheOwnersOnlyAndASaveKeepsTheMode) {
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("data/journal.json");
+    ASSERT_TRUE(SafeJsonFile::Save(path, R"({"n":1})", true).Ok);
+    EXPECT_EQ(ModeOf(tmp.filePath("data")), 0700);
+    EXPECT_EQ(ModeOf(path), 0600);
+
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_TRUE(SafeJsonFile::Save(path, R"({"n":2})", true).Ok);
+    EXPECT_EQ(ModeOf(path), 0640);
+    EXPECT_EQ(ModeOf(path + ".bak"), 0640);
+
+    // A file restored from its backup gets the backup's mode, not a readable default.
+    ASSERT_TRUE(QFile::setPermissions(path + ".bak", QFile::ReadOwner | QFile::WriteOwner));
+    WriteRaw(path, "{broken");
+    const auto loaded = Load(path);
+    ASSERT_EQ(loaded.From, Source::Backup);
+    EXPECT_EQ(ModeOf(path), 0600);
 }
 
 TEST(SafeJsonFile, AFailedSaveLeavesNoTempFileAndTheTargetUnchanged) {
@@ -157,7 +185,10 @@ TEST(SafeJsonFileCrash, AKilledWriterAlwaysLeavesAWholeFileOrBackup) {
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SafeJsonFileCrash.WriterChild"});
         ASSERT_TRUE(child.waitForStarted());
-        // Let it get well into its saves, then kill it at an arbitrary point.
+        // A loaded machine may start the child late: wait for its first save, then let it get well
+        // into its saves and kill it at an arbitrary point.
+        for (int waited = 0; !QFileInfo::exists(path) && waited < 5000; waited += 5)
+            QThread::msleep(5);
         QThread::msleep(40 + QRandomGenerator::global()->bounded(60));
         child.kill();
         child.waitForFinished();

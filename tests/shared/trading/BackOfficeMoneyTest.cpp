@@ -1,6 +1,6 @@
-#include "shared/trading/CurrencyTotals.h"
-#include "shared/trading/GroupRouting.h"
-#include "shared/trading/ManageFx.h"
+#include "shared/trading/numbers/CurrencyTotals.h"
+#include "shared/trading/backoffice/GroupRouting.h"
+#include "shared/trading/backoffice/ManageFx.h"
 
 #include <gtest/gtest.h>
 

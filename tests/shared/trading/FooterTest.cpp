@@ -1,8 +1,8 @@
-#include "shared/trading/FooterText.h"
-#include "shared/trading/FooterValueRuns.h"
-#include "shared/trading/HistoryFooterCells.h"
-#include "shared/trading/HistoryTotals.h"
-#include "shared/trading/PositionsFooter.h"
+#include "shared/trading/positions/FooterText.h"
+#include "shared/trading/positions/FooterValueRuns.h"
+#include "shared/trading/history/HistoryFooterCells.h"
+#include "shared/trading/history/HistoryTotals.h"
+#include "shared/trading/positions/PositionsFooter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "shared/trading/HistoryDeals.h"
-#include "shared/trading/HistoryMerge.h"
-#include "shared/trading/HistoryGroups.h"
-#include "shared/trading/HistoryReasons.h"
-#include "shared/trading/HistorySort.h"
+#include "shared/trading/history/HistoryDeals.h"
+#include "shared/trading/history/HistoryMerge.h"
+#include "shared/trading/history/HistoryGroups.h"
+#include "shared/trading/history/HistoryReasons.h"
+#include "shared/trading/history/HistorySort.h"
 
 #include <QTimeZone>
 

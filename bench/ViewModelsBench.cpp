@@ -1,0 +1,160 @@
+// The positions dock under live prices: 1,000 open positions on 50 symbols, each symbol ticking 20 times a
+// second. Every 16 ms the tick flush hands the symbols that ticked to their rows inside one group batch; this
+// measures the UI-thread time of that flush and counts what the list models announce (nothing: rows publish
+// their own figures, so a price never resets a list or refreshes a whole row).
+#include "app/viewmodels/DockViewModel.h"
+#include "app/viewmodels/PositionGroupViewModel.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+using namespace ondel::app;
+
+namespace {
+
+constexpr int Symbols = 50;
+constexpr int RowsPerSymbol = 20;
+constexpr double TicksPerSecond = 20;
+constexpr double FlushMs = 16;
+
+struct Counts {
+    qint64 dataChanged = 0;
+    qint64 resets = 0;
+    qint64 layoutChanges = 0;
+    qint64 rowMoves = 0;  // inserts, removals and moves
+    qint64 rowSignals = 0;
+    qint64 groupSignals = 0;
+};
+
+struct Desk {
+    DockViewModel dock;
+    QList<QList<PositionRowViewModel*>> bySymbol;
+    QList<double> mid;
+    Counts counts;
+    std::mt19937 rng{7};
+
+    Desk() {
+        bySymbol.resize(Symbols);
+        for (int s = 0; s < Symbols; ++s) {
+            mid.append(1.0 + s * 0.01);
+            for (int r = 0; r < RowsPerSymbol; ++r) {
+                ondel::api::PositionInfo p;
+                p.Id = QStringLiteral("p%1-%2").arg(s).arg(r);
+                p.Ticket = 100000 + s * RowsPerSymbol + r;
+                p.Symbol = QStringLiteral("SYM%1").arg(s, 2, 10, QLatin1Char('0'));
+                p.IsBuy = r % 3 != 0;
+                p.Volume = 0.1 * (1 + r % 5);
+                p.OpenPrice = mid.last() + (r - 10) * 0.0003;
+                p.ContractSize = 100000;
+                p.Digits = 5;
+                p.OpenedAt = QStringLiteral("2026-03-05T10:00:00Z");
+                auto row = std::make_shared<PositionRowViewModel>(p);
+                row->SetLayout(dock.PositionsLayout());
+                dock.Positions().Append(row);
+                bySymbol[s].append(row.get());
+            }
+        }
+        dock.SyncGroups();
+        Watch();
+    }
+
+    void Watch() {
+        for (ObjectListModel* m : {static_cast<ObjectListModel*>(&dock.Positions()), static_cast<ObjectListModel*>(&dock.Groups())}) {
+            QObject::connect(m, &QAbstractItemModel::dataChanged, [this] { ++counts.dataChanged; });
+            QObject::connect(m, &QAbstractItemModel::modelReset, [this] { ++counts.resets; });
+            QObject::connect(m, &QAbstractItemModel::layoutChanged, [this] { ++counts.layoutChanges; });
+            QObject::connect(m, &QAbstractItemModel::rowsInserted, [this] { ++counts.rowMoves; });
+            QObject::connect(m, &QAbstractItemModel::rowsRemoved, [this] { ++counts.rowMoves; });
+            QObject::connect(m, &QAbstractItemModel::rowsMoved, [this] { ++counts.rowMoves; });
+        }
+        for (int i = 0; i < dock.Positions().Count(); ++i) {
+            PositionRowViewModel* r = dock.Positions().Raw(i);
+            for (auto sig : {&PositionRowViewModel::CurrentChanged, &PositionRowViewModel::PlUsdChanged, &PositionRowViewModel::PlUpChanged})
+                QObject::connect(r, sig, [this] { ++counts.rowSignals; });
+        }
+        for (int i = 0; i < dock.Groups().Count(); ++i) {
+            PositionGroupViewModel* g = dock.Groups().Raw(i);
+            for (auto sig : {&PositionGroupViewModel::CurrentChanged, &PositionGroupViewModel::PlUsdChanged})
+                QObject::connect(g, sig, [this] { ++counts.groupSignals; });
+        }
+    }
+
+    // One 16 ms flush: the symbols that ticked since the last one, their newest quote each.
+    void Flush(const QList<int>& ticked) {
+        auto batch = PositionGroupViewModel::Batch();
+        for (int s : ticked) {
+            const double bid = mid[s];
+            for (PositionRowViewModel* r : bySymbol[s])
+                r->Tick(bid, bid + 0.00012, 1.0);
+        }
+    }
+
+    QList<int> NextTicked(double chance) {
+        std::uniform_real_distribution<double> u(0, 1);
+        std::normal_distribution<double> step(0, 0.00004);
+        QList<int> out;
+        for (int s = 0; s < Symbols; ++s) {
+            if (u(rng) < chance) {
+                mid[s] += step(rng);
+                out.append(s);
+            }
+        }
+        return out;
+    }
+};
+
+void Report(benchmark::State& state, Desk& desk, qint64 flushes) {
+    const double n = static_cast<double>(std::max<qint64>(1, flushes));
+    state.counters["rows"] = desk.dock.Positions().Count();
+    state.counters["groups"] = desk.dock.Groups().Count();
+    state.counters["list_dataChanged"] = static_cast<double>(desk.counts.dataChanged);
+    state.counters["list_resets"] = static_cast<double>(desk.counts.resets);
+    state.counters["list_layoutChanged"] = static_cast<double>(desk.counts.layoutChanges);
+    state.counters["list_rowInsertRemoveMove"] = static_cast<double>(desk.counts.rowMoves);
+    state.counters["row_notifications_per_flush"] = static_cast<double>(desk.counts.rowSignals) / n;
+    state.counters["group_notifications_per_flush"] = static_cast<double>(desk.counts.groupSignals) / n;
+}
+
+// 20 ticks/s per symbol: each symbol ticks in a 16 ms window with probability 0.32 (16 of 50 on average).
+void BM_PositionsFlush20TicksPerSecond(benchmark::State& state) {
+    Desk desk;
+    const double chance = TicksPerSecond * FlushMs / 1000;
+    qint64 flushes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QList<int> ticked = desk.NextTicked(chance);
+        state.ResumeTiming();
+        desk.Flush(ticked);
+        ++flushes;
+    }
+    Report(state, desk, flushes);
+}
+BENCHMARK(BM_PositionsFlush20TicksPerSecond)->Unit(benchmark::kMicrosecond);
+
+// The worst flush: every symbol ticked, all 1,000 rows move.
+void BM_PositionsFlushAllSymbols(benchmark::State& state) {
+    Desk desk;
+    qint64 flushes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QList<int> ticked = desk.NextTicked(1.0);
+        state.ResumeTiming();
+        desk.Flush(ticked);
+        ++flushes;
+    }
+    Report(state, desk, flushes);
+}
+BENCHMARK(BM_PositionsFlushAllSymbols)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,185 @@
+#include "app/app/App.h"
+
+#include "app/app/Brand.h"
+#include "app/app/PerfMonitor.h"
+#include "app/app/ShutdownGuard.h"
+#include "app/app/ProcessSlots.h"
+#include "shared/audio/SoundService.h"
+#include "shared/api/GatewayExec.h"
+#include "shared/api/PlainError.h"
+#include "shared/api/StreamLogFile.h"
+#include "shared/api/TickPump.h"
+#include "shared/api/records/PositionInfo.h"
+#include "shared/charting/ChartAccountScope.h"
+#include "shared/client/BrandAssets.h"
+#include "shared/client/BrandStore.h"
+#include "shared/client/ClientIdentity.h"
+#include "shared/client/CrashGuard.h"
+#include "shared/client/SingleInstance.h"
+#include "shared/diagnostics/UiOps.h"
+#include "shared/diagnostics/UiQueue.h"
+#include "shared/io/TlsTrust.h"
+#include "shared/settings/TerminalSettings.h"
+#include "shared/trading/ticket/AmountSupport.h"
+#include "shared/trading/ticket/TradeError.h"
+#include "shared_ui/BrandAccent.h"
+#include "shared_ui/Theme.h"
+#include "shared_ui/ThemeService.h"
+#include "shared_ui/TooltipRules.h"
+
+#include <QFileInfo>
+#include <QQuickWindow>
+
+#include <cstdio>
+#include <QWindow>
+
+namespace ondel::app {
+
+namespace {
+
+constexpr qint64 ErrorLogCap = 512 * 1024;
+
+api::StreamLogFile& ErrorLogFile() {
+    static api::StreamLogFile file(client::AppDataFolder::FilePath(QStringLiteral("terminal-errors.log")), ErrorLogCap,
+                                   false);
+    return file;
+}
+
+api::StreamLogFile& StreamLog() {
+    static api::StreamLogFile file(client::AppDataFolder::FilePath(QStringLiteral("terminal-stream.log")),
+                                   4 * 1024 * 1024, true);
+    return file;
+}
+
+bool SettingsDirSet() { return !qEnvironmentVariable("ONDEL_SETTINGS_DIR").isEmpty(); }
+
+}  // namespace
+
+App::App(int& argc, char** argv) : QGuiApplication(argc, argv) {
+    setApplicationName(client::ClientIdentity::DisplayName());
+    connect(this, &QCoreApplication::aboutToQuit, this, &App::OnExit);
+}
+
+App::~App() { OnExit(); }
+
+void App::ReportNonFatal(std::exception_ptr error) { client::CrashGuard::OnUiThreadException(error); }
+
+void App::ErrorLog(const QString& line) {
+    ErrorLogFile().Append(line);
+    // A data folder that cannot be written never makes an error silent.
+    static const bool writable =
+        QFileInfo(QFileInfo(ErrorLogFile().Path()).absolutePath()).isWritable();
+    if (!writable)
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+}
+
+QStringList App::ErrorLogTail() { return ErrorLogFile().Recent(); }
+
+bool App::notify(QObject* receiver, QEvent* event) {
+    return client::CrashGuard::GuardedNotify([&] { return QGuiApplication::notify(receiver, event); });
+}
+
+void App::Initialize() {
+    ProcessSlots::Fill(QStringLiteral("guarded-notify"));
+    // Qt's own TLS ignores SSL_CERT_FILE; the trading server's CA must reach its defaults before any socket.
+    io::TlsTrust::ApplyToQtDefaults();
+    ProcessSlots::Fill(QStringLiteral("tls-trust"));
+
+    ui::UiFonts::Register();
+    ProcessSlots::Fill(QStringLiteral("fonts"));
+    client::BrandAssets::SetMarkMode(true);
+    ui::BrandAccent::Apply(true);
+    ProcessSlots::Fill(QStringLiteral("brand-accent"));
+    ui::TooltipRules::Install();
+    ProcessSlots::Fill(QStringLiteral("tooltip-rules"));
+    client::CrashGuard::HookUiThread();
+    ProcessSlots::Fill(QStringLiteral("crash-guard-ui-thread"));
+
+    // Work posted to the UI thread and tick consumers never end the process: they reach the crash guard.
+    diagnostics::UiQueue::SetErrorSink(App::ReportNonFatal);
+    ProcessSlots::Fill(QStringLiteral("ui-queue-errors"));
+    api::TickPump::SetErrorSink(App::ReportNonFatal);
+    ProcessSlots::Fill(QStringLiteral("tick-pump-errors"));
+
+    if (!SettingsDirSet()) {
+        api::PlainError::SetRawLog([](const QString& line) { ErrorLog(line); });
+        trading::TradeError::SetRawLog([](const QString& line) { ErrorLog(line); });
+    }
+    ProcessSlots::Fill(QStringLiteral("plain-error-raw-log"));
+    ProcessSlots::Fill(QStringLiteral("trade-error-raw-log"));
+
+    const auto& brand = client::ClientIdentity::Current();
+    api::GatewayExec::SetSettings({brand ? brand->GatewayHost : QString(), brand ? brand->BrokerId : QString()});
+    ProcessSlots::Fill(QStringLiteral("gateway-settings"));
+    api::PositionInfo::SetAmountRowSink([](const io::JsonElement& row) { trading::AmountSupport::Shared().NoteRow(row); });
+    ProcessSlots::Fill(QStringLiteral("amount-row-sink"));
+    charting::ChartAccountScope::SetDefaultDirectory(client::BrandStore::AppDir());
+    ProcessSlots::Fill(QStringLiteral("chart-account-scope"));
+}
+
+void App::OnFrameworkInitializationCompleted() {
+    PerfMonitor::LogRenderer();
+    if (!SettingsDirSet()) {
+        diagnostics::UiOps::Init();
+        diagnostics::UiOps::SetStallLog([](const QString& line) { StreamLog().Append(line); });
+        diagnostics::UiOps::StartWatchdog([](std::function<void()> action) {
+            diagnostics::UiQueue::Post(std::move(action));
+        });
+    }
+    ProcessSlots::Fill(QStringLiteral("ui-watchdog"));
+
+    audio::SoundService::Instance().SetRequireSession(true);
+    ProcessSlots::Fill(QStringLiteral("sound-session"));
+
+    const settings::TerminalSettings saved = settings::TerminalSettings::Load();
+    ui::ThemeService::ApplyAtStart(saved.Theme);
+    ProcessSlots::Fill(QStringLiteral("theme"));
+
+    client::SingleInstance::StartListener([this] {
+        diagnostics::UiQueue::Post([this] { ActivateMainWindow(); });
+    });
+    ProcessSlots::Fill(QStringLiteral("single-instance"));
+    ProcessSlots::Fill(QStringLiteral("exit-work"));
+
+    _engine = std::make_unique<QQmlApplicationEngine>();
+    _engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    _engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Ondel/App/StartWindow.qml")));
+    if (!_engine->rootObjects().isEmpty())
+        _main = qobject_cast<QWindow*>(_engine->rootObjects().first());
+    if (auto* quick = qobject_cast<QQuickWindow*>(_main.data())) {
+        connect(quick, &QQuickWindow::sceneGraphInitialized, this, [quick] {
+            PerfMonitor::ReportRenderProbe(quick->rendererInterface()->graphicsApi() != QSGRendererInterface::Software);
+        }, Qt::DirectConnection);
+    }
+    if (_main) {
+        _main->setIcon(Brand::WindowIcon());
+        client::CrashGuard::SetPrimaryWindow(_main);
+        client::CrashGuard::WatchWindow(_main, QStringLiteral("main"));
+        ShutdownGuard::Attach(_main);
+        _main->show();
+    } else {
+        ErrorLog(QStringLiteral("startup: the first window could not be made"));
+    }
+}
+
+QWindow* App::MainWindow() const { return _main; }
+
+void App::ActivateMainWindow() {
+    if (!_main)
+        return;
+    if (_main->windowState() & Qt::WindowMinimized)
+        _main->setWindowState(Qt::WindowNoState);
+    _main->show();
+    _main->requestActivate();
+    _main->raise();
+}
+
+void App::OnExit() {
+    if (std::exchange(_exitDone, true))
+        return;
+    client::CrashGuard::EndRun();
+    audio::SoundService::Instance().Dispose();
+    ErrorLogFile().Flush(std::chrono::seconds(1));
+}
+
+}  // namespace ondel::app

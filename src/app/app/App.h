@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+
+#include <exception>
+#include <memory>
+
+class QWindow;
+
+namespace ondel::app {
+
+// The terminal's application object and the one composition root: it makes the process-wide services,
+// fills every process-wide hook (ProcessSlots lists them), opens the first window and runs the exit work.
+class App : public QGuiApplication {
+    Q_OBJECT
+public:
+    App(int& argc, char** argv);
+    ~App() override;
+
+    // Loads the markup and installs the hooks; then opens the first window.
+    void Initialize();
+    void OnFrameworkInitializationCompleted();
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // One line appended to "terminal-errors.log" (512 KiB cap); from any thread.
+    static void ErrorLog(const QString& line);
+    static QStringList ErrorLogTail();
+    // Where a posted action or a tick consumer that throws goes: the crash guard's non-fatal path.
+    static void ReportNonFatal(std::exception_ptr error);
+
+    QWindow* MainWindow() const;
+
+private:
+    void ActivateMainWindow();
+    void OnExit();
+
+    std::unique_ptr<QQmlApplicationEngine> _engine;
+    QPointer<QWindow> _main;
+    bool _exitDone = false;
+};
+
+}  // namespace ondel::app

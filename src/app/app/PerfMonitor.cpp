@@ -1,0 +1,243 @@
+#include "app/app/PerfMonitor.h"
+
+#include "app/app/App.h"
+#include "shared/client/BrandStore.h"
+#include "shared/client/ClientIdentity.h"
+#include "shared/diagnostics/PerfLog.h"
+#include "shared/diagnostics/UiQueue.h"
+#include "shared/settings/TerminalSettings.h"
+
+#include <QCoreApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QPointer>
+#include <QSysInfo>
+#include <QThread>
+
+#include <cstdio>
+
+#include <atomic>
+#include <optional>
+
+#include <unistd.h>
+
+namespace ondel::app {
+
+QStringList PerfMonitor::LaunchArgs;
+QString PerfMonitor::LastRenderer;
+
+namespace {
+
+// Written by the render thread, read on the UI thread: 0 not reported, 1 GPU, 2 software.
+std::atomic<int> renderProbe{0};
+std::atomic<bool> rendererPending{false};
+settings::TerminalSettings* lastSettings = nullptr;
+QPointer<PerfProbes> probes;
+
+qint64 AvailableRamMb() {
+    const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? qint64(pages) * size / 1048576 : 0;
+}
+
+void SwitchOff(settings::TerminalSettings& s) {
+    s.Diagnostics = false;
+    s.DiagnosticsSince.clear();
+    s.Save();
+}
+
+}  // namespace
+
+QString PerfMonitor::PerfFolder() { return client::AppDataFolder::FilePath(QStringLiteral("perf")); }
+
+bool PerfMonitor::SoftwareRenderingRequested() {
+    if (qEnvironmentVariable("ONDEL_SOFTWARE_RENDERING") == u"1" ||
+        qEnvironmentVariable("ONDEL_RENDER").compare(u"software", Qt::CaseInsensitive) == 0)
+        return true;
+    try {
+        return settings::TerminalSettings::Load().SoftwareRendering;
+    } catch (...) {
+        return false;
+    }
+}
+
+QString PerfMonitor::DescribeRenderer() {
+    if (SoftwareRenderingRequested())
+        return QStringLiteral("Software (CPU)");
+    if (renderProbe == 0)
+        return QStringLiteral("pending");
+    return renderProbe == 1 ? QStringLiteral("GPU (ANGLE/Direct3D or OpenGL)")
+                        : QStringLiteral("Software (CPU, GPU not available)");
+}
+
+QString PerfMonitor::GpuName() {
+    // The adapter's name as OpenGL reports it; empty where no context can be made.
+    static const QString name = [] {
+        if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+            return QString();
+        QOpenGLContext context;
+        if (!context.create())
+            return QString();
+        QOffscreenSurface surface;
+        surface.setFormat(context.format());
+        surface.create();
+        if (!surface.isValid() || !context.makeCurrent(&surface))
+            return QString();
+        const auto* text = context.functions()->glGetString(GL_RENDERER);
+        const QString renderer = text ? QString::fromLatin1(reinterpret_cast<const char*>(text)) : QString();
+        context.doneCurrent();
+        return renderer;
+    }();
+    return name;
+}
+
+void PerfMonitor::ReportRenderProbe(bool gpu) {
+    renderProbe = gpu ? 1 : 2;
+    if (rendererPending.exchange(false))
+        diagnostics::UiQueue::Post([] { LogRendererNow(); });
+}
+
+void PerfMonitor::LogRenderer() {
+    if (renderProbe != 0 || SoftwareRenderingRequested())
+        LogRendererNow();
+    else
+        rendererPending = true;
+}
+
+void PerfMonitor::LogRendererNow() {
+    LastRenderer = DescribeRenderer();
+    const bool software = SoftwareRenderingRequested();
+    const QString chosen = software ? QStringLiteral(" (software rendering chosen)") : QString();
+    if (qEnvironmentVariable("ONDEL_SETTINGS_DIR").isEmpty()) {
+        try {
+            App::ErrorLog(QStringLiteral("startup: renderer ") + LastRenderer + chosen + QStringLiteral(", gpu ") +
+                          GpuName());
+        } catch (...) {
+        }
+    }
+    std::fprintf(stderr, "renderer: %s%s\n", qPrintable(LastRenderer), qPrintable(chosen));
+    WriteStartupRecord();
+}
+
+void PerfMonitor::WriteStartupRecord() {
+    if (!diagnostics::PerfLog::Enabled())
+        return;
+    diagnostics::PerfLog::Startup(LastRenderer.isEmpty() ? DescribeRenderer() : LastRenderer, GpuName(),
+                                  QThread::idealThreadCount(), AvailableRamMb(), QSysInfo::prettyProductName(),
+                                  client::ClientIdentity::BuildId());
+}
+
+void PerfMonitor::Configure(settings::TerminalSettings& s) {
+    lastSettings = &s;
+    diagnostics::PerfLog::SetAutoOffHandler([] {
+        diagnostics::UiQueue::Post([] {
+            if (!lastSettings)
+                return;
+            SwitchOff(*lastSettings);
+            if (probes)
+                probes->Sync();
+        });
+    });
+    if (diagnostics::PerfLog::RequestedByLaunch(LaunchArgs)) {
+        diagnostics::PerfLog::Start(PerfFolder());
+        return;
+    }
+    if (!s.Diagnostics)
+        return;
+    QDateTime since = QDateTime::fromString(s.DiagnosticsSince, Qt::ISODateWithMs);
+    if (since.isValid() && since.timeSpec() == Qt::LocalTime && !s.DiagnosticsSince.contains(u'+') &&
+        !s.DiagnosticsSince.endsWith(u'Z'))
+        since.setTimeSpec(Qt::UTC);
+    if (since.isValid() && diagnostics::PerfLog::Start(PerfFolder(), since.toUTC()))
+        return;
+    SwitchOff(s);
+}
+
+void PerfMonitor::SetDiagnostics(settings::TerminalSettings& s, bool on) {
+    lastSettings = &s;
+    if (on == s.Diagnostics && on == diagnostics::PerfLog::Enabled())
+        return;
+    s.Diagnostics = on;
+    s.DiagnosticsSince = on ? QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz0000+00:00"))
+                            : QString();
+    if (on) {
+        diagnostics::PerfLog::Start(PerfFolder());
+        WriteStartupRecord();
+    } else {
+        diagnostics::PerfLog::Stop();
+    }
+    if (probes)
+        probes->Sync();
+}
+
+void PerfMonitor::Attach(const PerfSource& source) {
+    Detach();
+    probes = new PerfProbes(source, QCoreApplication::instance());
+    probes->Sync();
+}
+
+void PerfMonitor::Detach() {
+    if (probes)
+        delete probes.data();
+}
+
+PerfProbes* PerfMonitor::Probes() { return probes.data(); }
+
+PerfProbes::PerfProbes(const PerfSource& source, QObject* parent) : QObject(parent), _source(source) {
+    _clock.start();
+    _stall.setInterval(50);
+    _stall.setTimerType(Qt::PreciseTimer);
+    _second.setInterval(1000);
+    connect(&_stall, &QTimer::timeout, this, &PerfProbes::OnStall);
+    connect(&_second, &QTimer::timeout, this, &PerfProbes::OnSecond);
+}
+
+void PerfProbes::Sync() {
+    if (!diagnostics::PerfLog::Enabled()) {
+        _stall.stop();
+        _second.stop();
+        return;
+    }
+    if (!_stall.isActive()) {
+        _expected = _clock.elapsed() + 50;
+        _stall.start();
+    }
+    if (!_second.isActive()) {
+        _lastTicks = _source.TickCounters();
+        _lastPanels = _source.PanelRecomputes();
+        _lastRepaints = _source.TickRepaints();
+        _second.start();
+    }
+}
+
+void PerfProbes::OnStall() {
+    const qint64 now = _clock.elapsed();
+    const double lateMs = double(now - _expected);
+    _expected = now + 50;
+    if (IsStall(lateMs))
+        diagnostics::PerfLog::Stall(lateMs);
+}
+
+void PerfProbes::OnSecond() {
+    if (!diagnostics::PerfLog::Enabled()) {
+        Sync();
+        return;
+    }
+    const auto ticks = _source.TickCounters();
+    const qint64 panels = _source.PanelRecomputes();
+    const qint64 repaints = _source.TickRepaints();
+    diagnostics::PerfLog::Ticks(ticks.first - _lastTicks.first, ticks.second - _lastTicks.second, panels - _lastPanels,
+                                repaints - _lastRepaints);
+    _lastTicks = ticks;
+    _lastPanels = panels;
+    _lastRepaints = repaints;
+    const int depth = diagnostics::UiQueue::Depth();
+    const qint64 posted = _clock.elapsed();
+    QPointer<PerfProbes> self(this);
+    diagnostics::UiQueue::Post([self, depth, posted] {
+        if (self)
+            diagnostics::PerfLog::Queue(depth, double(self->_clock.elapsed() - posted), self->_source.PendingTickCount());
+    }, Qt::HighEventPriority);
+}
+
+}  // namespace ondel::app

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
+
+namespace ondel::settings {
+class TerminalSettings;
+}
+
+namespace ondel::app {
+
+// What the performance probes read of a terminal service once a second.
+class PerfSource {
+public:
+    virtual ~PerfSource() = default;
+    virtual std::pair<qint64, qint64> TickCounters() const = 0;  // received, applied
+    virtual qint64 PanelRecomputes() const = 0;
+    virtual int PendingTickCount() const = 0;
+    virtual qint64 TickRepaints() const = 0;
+};
+
+// The UI-thread probes of one terminal service: a 50 ms lateness timer ("stall" records) and a 1 s counter
+// of ticks, panel recomputes and repaints with a posted-job wait probe ("ticks" and "queue" records).
+class PerfProbes : public QObject {
+    Q_OBJECT
+public:
+    explicit PerfProbes(const PerfSource& source, QObject* parent = nullptr);
+    void Sync();
+    void OnStall();
+    void OnSecond();
+    bool Running() const { return _stall.isActive(); }
+
+    // Lateness of a 50 ms tick that gives a record: over 100 ms and under 60 s.
+    static bool IsStall(double lateMs) { return lateMs > 100 && lateMs < 60000; }
+
+private:
+    const PerfSource& _source;
+    QTimer _stall;
+    QTimer _second;
+    QElapsedTimer _clock;
+    qint64 _expected = 0;
+    std::pair<qint64, qint64> _lastTicks{0, 0};
+    qint64 _lastPanels = 0;
+    qint64 _lastRepaints = 0;
+};
+
+// The terminal's side of diagnostics: software rendering, the renderer line, and the performance log's
+// switch (launch argument, or the settings' switch that stays on for 48 hours across restarts).
+class PerfMonitor {
+public:
+    static QStringList LaunchArgs;
+    static QString LastRenderer;
+
+    static bool SoftwareRenderingRequested();
+    static QString DescribeRenderer();
+    static QString GpuName();
+    // The render probe's verdict once the first frame was drawn.
+    static void ReportRenderProbe(bool gpu);
+    static void LogRenderer();
+    static void LogRendererNow();
+    static void WriteStartupRecord();
+    static void Configure(settings::TerminalSettings& settings);
+    static void SetDiagnostics(settings::TerminalSettings& settings, bool on);
+    static void Attach(const PerfSource& source);
+    static void Detach();
+    static PerfProbes* Probes();
+    static QString PerfFolder();
+};
+
+}  // namespace ondel::app

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+namespace ondel::app {
+
+// One function-key item of the status bar.
+struct FKeyItem {
+    Q_GADGET
+    Q_PROPERTY(QString key MEMBER Key FINAL)
+    Q_PROPERTY(QString label MEMBER Label FINAL)
+public:
+    QString Key;
+    QString Label;
+
+    bool operator==(const FKeyItem&) const = default;
+};
+
+}  // namespace ondel::app
+
+Q_DECLARE_METATYPE(ondel::app::FKeyItem)

@@ -1,0 +1,109 @@
+#include "shared/api/records/RecordFields.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace ondel::api::fields {
+
+std::optional<double> OptionalNumber(const io::JsonElement& row, QStringView key) {
+    const io::JsonElement value = row.Get(key);
+    if (value.IsUndefined() || value.IsNull())
+        return std::nullopt;
+    return Number(row, key, 0);
+}
+
+std::optional<double> NumberFromTextOnly(const io::JsonElement& row, QStringView key) {
+    const io::JsonElement value = row.Get(key);
+    if (!value.IsString())
+        return std::nullopt;
+    return io::ParseInvariantDouble(value.String());
+}
+
+qint64 WholeJsonNumber(const io::JsonElement& row, QStringView key) {
+    return row.Get(key).Int64().value_or(0);
+}
+
+qint64 TruncateToInt64(double value) {
+    const double cut = std::trunc(value);
+    // 2^63 is exact as a double; anything at or beyond it does not fit.
+    if (!std::isfinite(cut) || cut >= 9223372036854775808.0 || cut < -9223372036854775808.0)
+        return 0;
+    return qint64(cut);
+}
+
+QString AnyText(const io::JsonElement& row, QStringView key) {
+    const io::JsonElement value = row.Get(key);
+    switch (value.Kind()) {
+    case io::JsonKind::Undefined:
+    case io::JsonKind::Null: return QString();
+    case io::JsonKind::String: return value.String();
+    case io::JsonKind::Number: return value.RawNumber();
+    case io::JsonKind::True: return QStringLiteral("True");
+    case io::JsonKind::False: return QStringLiteral("False");
+    default: return QString::fromUtf8(value.ToJson());
+    }
+}
+
+std::optional<QDateTime> ParseUtc(const QString& text) {
+    static const QRegularExpression shape(QStringLiteral(
+        R"(^\s*(\d{4}-\d{2}-\d{2})(?:[Tt ](\d{2}:\d{2}(?::\d{2})?)(?:\.(\d{1,9}))?\s*(Z|z|[+-]\d{2}:?\d{2})?)?\s*$)"));
+    const auto m = shape.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date = QDate::fromString(m.captured(1), Qt::ISODate);
+    QTime time(0, 0);
+    if (m.hasCaptured(2)) {
+        const QString clock = m.captured(2);
+        time = QTime::fromString(clock, clock.size() == 5 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+        if (m.hasCaptured(3) && time.isValid()) {
+            // Fractions beyond milliseconds are dropped; the terminal keeps milliseconds.
+            const QString frac = (m.captured(3) + QStringLiteral("00")).left(3);
+            time = time.addMSecs(frac.toInt());
+        }
+    }
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    int offsetSeconds = 0;
+    if (m.hasCaptured(4) && m.captured(4).compare(QStringLiteral("Z"), Qt::CaseInsensitive) != 0) {
+        QString offset = m.captured(4);
+        offset.remove(u':');
+        const int sign = offset.startsWith(u'-') ? -1 : 1;
+        const int hours = offset.mid(1, 2).toInt();
+        const int minutes = offset.mid(3, 2).toInt();
+        if (hours > 23 || minutes > 59)
+            return std::nullopt;
+        offsetSeconds = sign * (hours * 3600 + minutes * 60);
+    }
+    QDateTime utc(date, time, Qt::UTC);
+    return utc.addSecs(-offsetSeconds);
+}
+
+}  // namespace ondel::api::fields
+
+namespace ondel::api::fields {
+
+SideMode ParseSideMode(const QString& text) {
+    QString key = text.trimmed().toUpper();
+    key.replace(u'-', u'_').replace(u' ', u'_');
+    if (key == u"BUY_ONLY" || key == u"BUYONLY")
+        return SideMode::BuyOnly;
+    if (key == u"SELL_ONLY" || key == u"SELLONLY")
+        return SideMode::SellOnly;
+    return SideMode::Both;
+}
+
+TradingState ParseTradingState(const QString& state, const QString& rights) {
+    const QString r = rights.toUpper();
+    if (r == u"READ_ONLY")
+        return TradingState::ReadOnly;
+    QString s = state.trimmed().toLower();
+    s.replace(u'-', u'_');
+    if (s == u"halted")
+        return TradingState::Halted;
+    if (s == u"close_only" || s == u"closeonly" || r == u"CLOSE_ONLY")
+        return TradingState::CloseOnly;
+    return TradingState::Open;
+}
+
+}  // namespace ondel::api::fields

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "shared/api/records/JsonExt.h"
+#include "shared/io/Json.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The reading rules that the server records share, so each record states only which rule a member follows.
+namespace ondel::api::fields {
+
+// A JSON string, else empty.
+inline QString Text(const io::JsonElement& row, QStringView key) { return JsonExt::GetStringOr(row, key, QString()); }
+
+// A JSON number or numeric text, else the fallback.
+inline double Number(const io::JsonElement& row, QStringView key, double fallback = 0) {
+    return JsonExt::GetDoubleOr(row, key, fallback);
+}
+
+// None when the key is missing or null; any other value reads as a number with fallback 0.
+std::optional<double> OptionalNumber(const io::JsonElement& row, QStringView key);
+
+// A number or numeric text rounded to a whole number, halves to even.
+inline int Whole(const io::JsonElement& row, QStringView key, int fallback) { return JsonExt::GetIntOr(row, key, fallback); }
+
+inline double Lots(double value) { return JsonExt::Lots(value); }
+
+// The member when it is an object, else the empty element (whose reads all give defaults).
+inline io::JsonElement Obj(const io::JsonElement& row, QStringView key) {
+    const io::JsonElement value = row.Get(key);
+    return value.IsObject() ? value : io::JsonElement();
+}
+
+// A JSON string parsed as an invariant floating-point number; nothing for any other kind.
+std::optional<double> NumberFromTextOnly(const io::JsonElement& row, QStringView key);
+
+// A JSON number written as a whole number within 64 bits, else 0 (text, fractions and exponents read as 0).
+qint64 WholeJsonNumber(const io::JsonElement& row, QStringView key);
+
+// A number cut toward zero to 64 bits; 0 when it does not fit.
+qint64 TruncateToInt64(double value);
+
+// The member's text whatever its kind: a string's value, a number as written, "True"/"False", other JSON as text;
+// empty for a missing member or null.
+QString AnyText(const io::JsonElement& row, QStringView key);
+
+// A date and time text; one without an offset is UTC. The result is in UTC.
+std::optional<QDateTime> ParseUtc(const QString& text);
+
+}  // namespace ondel::api::fields
+
+#include "shared/api/records/TradingState.h"
+
+namespace ondel::api::fields {
+
+// "buy-only", "SELL ONLY", "sellonly" …: trimmed, upper-cased, "-" and blanks read as "_".
+SideMode ParseSideMode(const QString& text);
+
+// The state word ("halted", "close-only") refined by the rights word ("READ_ONLY", "CLOSE_ONLY").
+TradingState ParseTradingState(const QString& state, const QString& rights);
+
+}  // namespace ondel::api::fields

@@ -1,0 +1,47 @@
+#include "shared/charting/HoverBar.h"
+
+#include "shared/core/DisplayTime.h"
+#include "shared/core/PriceRounding.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+
+namespace ondel::charting {
+
+int HoverBar::IndexAt(double x, double leftGlobal, double pitch, int candleCount, int bucketCount) {
+    if (!(pitch > 0))
+        return -1;
+    const double i = std::floor(leftGlobal) + std::nearbyint((x - 4) / pitch);
+    if (!(i >= 0) || i >= candleCount || i >= bucketCount)
+        return -1;
+    return int(i);
+}
+
+std::pair<QString, bool> HoverBar::ChangeText(double close, double basis, int digits) {
+    if (!(basis > 0))
+        return {QString(), true};
+    const double diff = close - basis;
+    const double pct = diff / basis * 100;
+    const QString sign = diff < 0 ? QStringLiteral("\u2212") : QString();
+    const QLocale inv = QLocale::c();
+    const QString text = sign + inv.toString(std::abs(diff), 'f', std::max(digits, 0)) + QStringLiteral(" (") + sign
+        + inv.toString(std::abs(pct), 'f', 2) + QStringLiteral("%)");
+    return {text, diff >= 0};
+}
+
+HoverBar HoverBar::From(const Candle& k, int digits, qint64 bucketStartMs, std::optional<double> prevClose) {
+    const double basis = prevClose && *prevClose > 0 ? *prevClose : k.O;
+    HoverBar h;
+    std::tie(h.Change, h.Up) = ChangeText(k.C, basis, digits);
+    const QDateTime t = core::DisplayTime::Of(QDateTime::fromMSecsSinceEpoch(bucketStartMs, Qt::UTC));
+    h.Time = QLocale::c().toString(t, QStringLiteral("dd MMM HH:mm")).toUpper();
+    h.Open = core::PriceRounding::Format(k.O, digits);
+    h.High = core::PriceRounding::Format(k.H, digits);
+    h.Low = core::PriceRounding::Format(k.L, digits);
+    h.Close = core::PriceRounding::Format(k.C, digits);
+    return h;
+}
+
+}  // namespace ondel::charting

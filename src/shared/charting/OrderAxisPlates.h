@@ -1,0 +1,36 @@
+#pragma once
+
+#include "shared/charting/PositionOverlay.h"
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+namespace ondel::charting {
+
+// The chart control's current drag handle.
+enum class DragHandle { None = 0, StopLoss = 1, TakeProfit = 2, Entry = 3, PendingEntry = 4, PendingSl = 5, PendingTp = 6 };
+
+// The plates of entry, stop-loss and take-profit levels on the price axis.
+class OrderAxisPlates {
+public:
+    enum class Kind { BuyEntry = 0, SellEntry = 1, Sl = 2, Tp = 3 };
+    struct Plate {
+        double Price = 0;
+        OrderAxisPlates::Kind Kind = Kind::BuyEntry;
+        bool operator==(const Plate&) const = default;
+    };
+
+    static QList<Plate> Build(const QList<PositionOverlay>& positions, const QList<PendingOverlay>& pendings,
+                              const QString& mode, DragHandle dragging, const QString& draggedId, double draggedPrice);
+};
+
+// Moves plates vertically so they neither overlap nor cover the plates the renderer keeps for itself.
+class AxisPlateLayout {
+public:
+    // The placed centre y of each plate, in input order.
+    static QList<float> Place(const QList<float>& wanted, const QList<std::pair<float, float>>& bands, float height);
+};
+
+}  // namespace ondel::charting

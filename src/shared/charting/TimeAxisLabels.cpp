@@ -1,0 +1,79 @@
+#include "shared/charting/TimeAxisLabels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ondel::charting {
+
+QString TimeAxisLabels::Text(const QDateTime& t, Rank rank, bool monthly, bool daily, bool firstInView) {
+    Q_UNUSED(daily);
+    QString format;
+    if (monthly)
+        format = (rank == Rank::Year || firstInView) ? QStringLiteral("MMM yyyy") : QStringLiteral("MMM");
+    else if (rank == Rank::Time)
+        return Inv().toString(t, QStringLiteral("HH:mm"));
+    else
+        format = rank == Rank::Year ? QStringLiteral("dd MMM yyyy") : QStringLiteral("dd MMM");
+    return Inv().toString(t, format).toUpper();
+}
+
+QList<TimeAxisLabels::Label> TimeAxisLabels::Build(const std::function<QDateTime(int)>& times,
+                                                   const std::function<double(int)>& x, int first, int last,
+                                                   const QString& tf, double minGap) {
+    if (last < first)
+        return {};
+    const bool monthly = tf == u"MN1" || tf == u"MN";
+    const bool daily = tf == u"D1" || tf == u"W1";
+    // Texts are made only for the accepted labels: formatting every bar of a frame costs more than the rest.
+    struct Candidate {
+        int Index;
+        Rank R;
+        QDateTime T;
+    };
+    QList<Candidate> candidates;
+    candidates.reserve(last - first + 1);
+    QDateTime prev;
+    for (int i = first; i <= last; ++i) {
+        const QDateTime t = times(i);
+        Rank rank;
+        if (i == first) {
+            rank = monthly ? Rank::Month : Rank::Day;
+        } else {
+            const QDate d = t.date(), p = prev.date();
+            if (d.year() != p.year())
+                rank = Rank::Year;
+            else if (d.month() != p.month())
+                rank = Rank::Month;
+            else if (d.day() != p.day() || daily)
+                rank = Rank::Day;
+            else
+                rank = Rank::Time;
+        }
+        prev = t;
+        if (monthly && (rank == Rank::Day || rank == Rank::Time))
+            continue;
+        candidates.append({i, rank, t});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.R != b.R ? a.R > b.R : a.Index < b.Index;
+    });
+    QList<Label> accepted;
+    QList<double> xs;
+    for (const Candidate& c : std::as_const(candidates)) {
+        const double cx = x(c.Index);
+        bool clear = true;
+        for (double ax : std::as_const(xs))
+            if (std::abs(cx - ax) < minGap) {
+                clear = false;
+                break;
+            }
+        if (clear) {
+            accepted.append({c.Index, Text(c.T, c.R, monthly, daily, c.Index == first), c.R});
+            xs.append(cx);
+        }
+    }
+    std::sort(accepted.begin(), accepted.end(), [](const Label& a, const Label& b) { return a.Index < b.Index; });
+    return accepted;
+}
+
+}  // namespace ondel::charting

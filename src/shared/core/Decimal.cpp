@@ -1,0 +1,376 @@
+#include "shared/core/Decimal.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace ondel::core {
+namespace {
+
+// A finite decimal: Digits × 10^Exp, Digits without leading or trailing zeros (Count 0 is zero).
+struct Dec {
+    bool Negative = false;
+    int Count = 0;
+    int Exp = 0;
+    char Digits[48];  // only the first Count are set
+};
+
+void StripTrailingZeros(Dec& d) {
+    while (d.Count > 0 && d.Digits[d.Count - 1] == '0') {
+        --d.Count;
+        ++d.Exp;
+    }
+    if (d.Count == 0)
+        d.Exp = 0;
+}
+
+// Keeps the first `keep` digits (≥ 0), rounding by mode; the dropped digits may reach past the last one.
+inline void RoundAt(Dec& d, int drop, Decimal::Rounding mode) {
+    if (drop <= 0 || d.Count == 0)
+        return;
+    const int keep = d.Count - drop;
+    const int first = keep >= 0 ? d.Digits[keep] - '0' : 0;
+    // Digits are stripped of trailing zeros, so any digit after the first dropped one is non-zero.
+    const bool restNonZero = keep >= 0 ? drop > 1 : true;
+    const bool anyDropped = first != 0 || restNonZero;
+    const bool lastKeptOdd = keep > 0 && ((d.Digits[keep - 1] - '0') & 1);
+    bool up = false;
+    switch (mode) {
+    case Decimal::Rounding::HalfAwayFromZero: up = first >= 5; break;
+    case Decimal::Rounding::HalfEven: up = first > 5 || (first == 5 && (restNonZero || lastKeptOdd)); break;
+    case Decimal::Rounding::Floor: up = d.Negative && anyDropped; break;
+    case Decimal::Rounding::Ceiling: up = !d.Negative && anyDropped; break;
+    }
+    const int newExp = d.Exp + drop;
+    int count = keep > 0 ? keep : 0;
+    if (up) {
+        int i = count - 1;
+        while (i >= 0 && d.Digits[i] == '9') {
+            d.Digits[i] = '0';
+            --i;
+        }
+        if (i >= 0) {
+            ++d.Digits[i];
+        } else {
+            std::memmove(d.Digits + 1, d.Digits, static_cast<size_t>(count));
+            d.Digits[0] = '1';
+            ++count;
+        }
+    }
+    d.Count = count;
+    d.Exp = newExp;
+    StripTrailingZeros(d);
+}
+
+// The decimal of a finite double: its shortest round-trip digits, cut to 15 significant digits.
+inline Dec ToDec(double value) {
+    Dec d;
+    if (value == 0)
+        return d;
+    // to_chars writes "-d.ddde-xx": the digits around the point, then the exponent.
+    char buf[40];
+    const char* const end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr;
+    const char* p = buf;
+    if (*p == '-') {
+        d.Negative = true;
+        ++p;
+    }
+    d.Digits[d.Count++] = *p++;
+    if (*p == '.')
+        ++p;
+    while (*p != 'e')
+        d.Digits[d.Count++] = *p++;
+    ++p;
+    const bool negativeExp = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    int exp10 = 0;
+    for (; p < end; ++p)
+        exp10 = exp10 * 10 + (*p - '0');
+    if (negativeExp)
+        exp10 = -exp10;
+    d.Exp = exp10 - (d.Count - 1);
+    StripTrailingZeros(d);
+    if (d.Count > Decimal::Significant)
+        RoundAt(d, d.Count - Decimal::Significant, Decimal::Rounding::HalfAwayFromZero);
+    return d;
+}
+
+double ToDouble(const Dec& d) {
+    if (d.Count == 0)
+        return 0.0;
+    char buf[48];
+    char* p = buf;
+    if (d.Negative)
+        *p++ = '-';
+    std::memcpy(p, d.Digits, static_cast<size_t>(d.Count));
+    p += d.Count;
+    *p++ = 'e';
+    p = std::to_chars(p, buf + sizeof buf, d.Exp).ptr;
+    double out = 0;
+    std::from_chars(buf, p, out);
+    return out;
+}
+
+qint64 ToInt(const Dec& d) {
+    qint64 v = 0;
+    for (int i = 0; i < d.Count; ++i)
+        v = v * 10 + (d.Digits[i] - '0');
+    return v;
+}
+
+Dec FromInt(__int128 v, int exp, bool negative) {
+    Dec d;
+    char tmp[48];
+    int n = 0;
+    while (v > 0) {
+        tmp[n++] = static_cast<char>('0' + static_cast<int>(v % 10));
+        v /= 10;
+    }
+    for (int i = 0; i < n; ++i)
+        d.Digits[i] = tmp[n - 1 - i];
+    d.Count = n;
+    d.Exp = exp;
+    d.Negative = negative;
+    StripTrailingZeros(d);
+    if (d.Count > Decimal::Significant)
+        RoundAt(d, d.Count - Decimal::Significant, Decimal::Rounding::HalfAwayFromZero);
+    return d;
+}
+
+constexpr __int128 Pow10(int n) {
+    __int128 p = 1;
+    for (int i = 0; i < n; ++i)
+        p *= 10;
+    return p;
+}
+
+// value / step as whole steps rounded by mode, when both align on one exponent within 128 bits.
+std::optional<__int128> StepQuotient(const Dec& v, const Dec& s, Decimal::Rounding mode) {
+    if (v.Count == 0)
+        return __int128(0);
+    const int e = std::min(v.Exp, s.Exp);
+    const int shiftV = v.Exp - e;
+    const int shiftS = s.Exp - e;
+    // 15 digits shifted by at most 22 places stay below 10^37.
+    if (shiftV > 22 || shiftS > 22)
+        return std::nullopt;
+    const __int128 vm = __int128(ToInt(v)) * Pow10(shiftV);
+    const __int128 sm = __int128(ToInt(s)) * Pow10(shiftS);
+    __int128 q = vm / sm;
+    const __int128 r = vm % sm;
+    bool up = false;
+    switch (mode) {
+    case Decimal::Rounding::HalfAwayFromZero: up = 2 * r >= sm; break;
+    case Decimal::Rounding::HalfEven: up = 2 * r > sm || (2 * r == sm && (q & 1)); break;
+    case Decimal::Rounding::Floor: up = v.Negative && r != 0; break;
+    case Decimal::Rounding::Ceiling: up = !v.Negative && r != 0; break;
+    }
+    if (up)
+        ++q;
+    return q;
+}
+
+QString SpecialText(double value) {
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+}
+
+using Shape = Decimal::Shape;
+
+Shape ParseShape(QStringView pattern) {
+    Shape s;
+    const qsizetype cut = pattern.indexOf(u';');
+    if (cut >= 0)
+        pattern = pattern.left(cut);
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'0' || pattern[i] == u'#') {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0) {
+        s.HasDigits = false;
+        s.Prefix = pattern.toString();
+        return s;
+    }
+    // A point right after the last digit ("#,##0.") belongs to the number, not to the suffix.
+    qsizetype end = last + 1;
+    if (end < pattern.size() && pattern[end] == u'.' && !pattern.mid(first, end - first).contains(u'.'))
+        ++end;
+    s.Prefix = pattern.left(first).toString();
+    s.Suffix = pattern.mid(end).toString();
+    const QStringView body = pattern.mid(first, end - first);
+    const qsizetype point = body.indexOf(u'.');
+    const QStringView intPart = point >= 0 ? body.left(point) : body;
+    const QStringView decPart = point >= 0 ? body.mid(point + 1) : QStringView();
+    int minInt = 0;
+    bool seenZero = false;
+    bool seenDigit = false;
+    for (const QChar c : intPart) {
+        if (c == u'0')
+            seenZero = true;
+        if (c == u'0' || c == u'#') {
+            seenDigit = true;
+            if (seenZero)
+                ++minInt;
+        } else if (c == u',' && seenDigit) {
+            s.Grouping = true;
+        }
+    }
+    // A trailing "," groups nothing.
+    if (s.Grouping && !intPart.isEmpty() && intPart.back() == u',') {
+        s.Grouping = intPart.chopped(1).contains(u',');
+    }
+    s.MinInt = minInt;
+    int pos = 0;
+    for (const QChar c : decPart) {
+        if (c == u'0' || c == u'#') {
+            ++pos;
+            if (c == u'0')
+                s.MinDec = pos;
+        }
+    }
+    s.MaxDec = std::min(pos, Decimal::MaxDigits);
+    s.MinDec = std::min(s.MinDec, Decimal::MaxDigits);
+    return s;
+}
+
+// The text sized exactly before it is written, so that it is allocated once and filled in place.
+QString Render(double value, const Shape& shape, Decimal::Minus minus) {
+    if (!std::isfinite(value)) {
+        QString special = SpecialText(value);
+        if (minus == Decimal::Minus::True && special.startsWith(u'-'))
+            special[0] = QChar(Decimal::TrueMinus);
+        return special;
+    }
+    Dec d = ToDec(value);
+    RoundAt(d, -shape.MaxDec - d.Exp, Decimal::Rounding::HalfAwayFromZero);
+    if (d.Count == 0 && !shape.ZeroText.isNull())
+        return shape.ZeroText;
+
+    const bool sign = d.Count > 0 && d.Negative;
+    // Integer digits: those of the decimal at places ≥ 0, at least MinInt of them; decimals down to
+    // the last non-zero one, at least MinDec of them.
+    const int intDigits = d.Count == 0 ? 0 : std::max(0, d.Count + d.Exp);
+    const int shownInt = shape.HasDigits ? std::max(intDigits, shape.MinInt) : 0;
+    const int groups = shape.Grouping && shownInt > 0 ? (shownInt - 1) / 3 : 0;
+    const int lastPlace = d.Count == 0 ? 0 : std::max(0, -d.Exp);
+    const int shownDec = shape.HasDigits ? std::max(std::min(lastPlace, shape.MaxDec), shape.MinDec) : 0;
+    const qsizetype size = qsizetype(sign) + shape.Prefix.size() + shownInt + groups + (shownDec > 0 ? 1 + shownDec : 0) + shape.Suffix.size();
+
+    QString out(size, Qt::Uninitialized);
+    char16_t* w = reinterpret_cast<char16_t*>(out.data());
+    if (sign)
+        *w++ = minus == Decimal::Minus::True ? Decimal::TrueMinus : u'-';
+    if (!shape.Prefix.isEmpty()) {
+        std::memcpy(w, shape.Prefix.constData(), sizeof(char16_t) * static_cast<size_t>(shape.Prefix.size()));
+        w += shape.Prefix.size();
+    }
+    // The digit at place 10^k is Digits[top - k]; a zero outside the digits.
+    const int top = d.Count - 1 + d.Exp;
+    for (int k = shownInt - 1; k >= 0; --k) {
+        const int idx = top - k;
+        *w++ = static_cast<char16_t>(idx >= 0 && idx < d.Count ? d.Digits[idx] : '0');
+        if (shape.Grouping && k > 0 && k % 3 == 0)
+            *w++ = u',';
+    }
+    if (shownDec > 0) {
+        *w++ = u'.';
+        for (int j = 1; j <= shownDec; ++j) {
+            const int idx = top + j;
+            *w++ = static_cast<char16_t>(idx >= 0 && idx < d.Count ? d.Digits[idx] : '0');
+        }
+    }
+    if (!shape.Suffix.isEmpty())
+        std::memcpy(w, shape.Suffix.constData(), sizeof(char16_t) * static_cast<size_t>(shape.Suffix.size()));
+    return out;
+}
+
+}  // namespace
+
+QString Decimal::ToText(double value) {
+    if (!std::isfinite(value))
+        return SpecialText(value);
+    Shape shape;
+    shape.MaxDec = MaxDigits;
+    return Render(value, shape, Minus::Hyphen);
+}
+
+int Decimal::DecimalsOf(double value) {
+    if (!std::isfinite(value))
+        return 0;
+    const Dec d = ToDec(value);
+    return d.Count == 0 ? 0 : std::max(0, -d.Exp);
+}
+
+double Decimal::Round(double value, int digits, Rounding mode) {
+    if (!std::isfinite(value))
+        return value;
+    Dec d = ToDec(value);
+    RoundAt(d, -std::clamp(digits, 0, MaxDigits) - d.Exp, mode);
+    return ToDouble(d);
+}
+
+std::optional<qint64> Decimal::Steps(double value, double step, Rounding mode) {
+    if (!std::isfinite(value) || !std::isfinite(step) || step <= 0)
+        return std::nullopt;
+    const Dec v = ToDec(value);
+    const Dec s = ToDec(step);
+    const auto q = StepQuotient(v, s, mode);
+    if (!q) {
+        // Too far apart to align: fall back to the quotient of the doubles.
+        const double ratio = value / step;
+        double r = 0;
+        switch (mode) {
+        case Rounding::HalfAwayFromZero: r = std::round(ratio); break;
+        case Rounding::HalfEven: r = std::nearbyint(ratio); break;
+        case Rounding::Floor: r = std::floor(ratio); break;
+        case Rounding::Ceiling: r = std::ceil(ratio); break;
+        }
+        if (std::fabs(r) > 9007199254740992.0)
+            return std::nullopt;
+        return static_cast<qint64>(r);
+    }
+    if (*q > (__int128(1) << 53))
+        return std::nullopt;
+    return static_cast<qint64>(v.Negative ? -*q : *q);
+}
+
+double Decimal::RoundToStep(double value, double step, Rounding mode) {
+    if (!std::isfinite(value) || !std::isfinite(step) || step <= 0)
+        return value;
+    const Dec v = ToDec(value);
+    const Dec s = ToDec(step);
+    const auto q = StepQuotient(v, s, mode);
+    if (!q || *q > (__int128(1) << 63)) {
+        const auto n = Steps(value, step, mode);
+        return n ? static_cast<double>(*n) * step : value;
+    }
+    return ToDouble(FromInt(*q * ToInt(s), s.Exp, v.Negative));
+}
+
+QString Decimal::Format(double value, int digits, Minus minus) {
+    Shape shape;
+    shape.MinDec = shape.MaxDec = std::clamp(digits, 0, MaxDigits);
+    return Render(value, shape, minus);
+}
+
+QString Decimal::Format(double value, QStringView pattern, Minus minus) {
+    return Render(value, ParseShape(pattern), minus);
+}
+
+Decimal::Shape Decimal::ShapeOf(QStringView pattern) {
+    return ParseShape(pattern);
+}
+
+QString Decimal::Format(double value, const Shape& shape, Minus minus) {
+    return Render(value, shape, minus);
+}
+
+}  // namespace ondel::core

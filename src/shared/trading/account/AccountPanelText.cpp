@@ -1,0 +1,51 @@
+#include "shared/trading/account/AccountPanelText.h"
+
+#include "shared/core/Decimal.h"
+#include "shared/trading/numbers/MoneyText.h"
+#include "shared/core/NumberFormat.h"
+
+namespace ondel::trading {
+
+AccountPanelText::AccountDisplay AccountPanelText::AccountDisplay::Of(double value, const QString& currency) {
+    return {Money(value), AccountPanelText::EquityLabel(currency), MoneyText::Unit(currency)};
+}
+
+QString AccountPanelText::Money(double value) {
+    return NumberFormat::Unsigned(value, 2, true);
+}
+
+QString AccountPanelText::EquityLabel(const QString& currency) {
+    return QStringLiteral("EQUITY ") + MoneyText::Unit(currency);
+}
+
+QString AccountPanelText::RowUnit(int row, const QString& currency) {
+    return row >= 0 && row <= 7 ? MoneyText::Unit(currency) : QString();
+}
+
+QString AccountPanelText::RowColorKey(int row, double value) {
+    if (row == 2 || row == 5 || row == 6)
+        return value >= 0 ? QStringLiteral("up") : QStringLiteral("down");
+    return QStringLiteral("default");
+}
+
+QString AccountPanelText::FooterPnlKey(bool stale, std::optional<bool> up) {
+    if (stale)
+        return QStringLiteral("stale");
+    return up && !*up ? QStringLiteral("down") : QStringLiteral("up");
+}
+
+QString AccountPanelText::CreditNote(double credit) {
+    return credit != 0 ? QStringLiteral("  (") + Money(credit) + QStringLiteral(" credit)") : QString();
+}
+
+std::pair<QString, QString> AccountPanelText::Gauge(double, bool hasLevel, double level, std::optional<double> marginCallLevel) {
+    QString right = hasLevel ? QStringLiteral("LEVEL ") + Decimal::Format(level, u"#,##0") + u'%' : QString();
+    if (marginCallLevel && *marginCallLevel > 0) {
+        if (!right.isEmpty())
+            right += QStringLiteral(" \u00B7 ");
+        right += QStringLiteral("CALL ") + Decimal::Format(*marginCallLevel, u"0") + u'%';
+    }
+    return {QString(), right};
+}
+
+}  // namespace ondel::trading

@@ -1,0 +1,82 @@
+#include "shared/trading/quotes/ClientQuote.h"
+
+#include "shared/trading/account/AccountMath.h"
+#include "shared/core/Decimal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ondel::trading {
+
+double PriceTick::CloseAsk() const {
+    return Ask > 0 && std::isfinite(AskMarkup) ? Ask + AskMarkup : Ask;
+}
+
+double PriceTick::CloseBid() const {
+    return ClientQuote::MarkedBid(Bid, BidMarkup);
+}
+
+ClientQuote::Split ClientQuote::Parts(double bid, double ask, const SpreadRule& rule) {
+    if (rule.Kind == SpreadRuleKind::Target && std::isfinite(rule.TargetSpread) && rule.TargetSpread >= 0 && bid > 0
+        && ask > 0 && std::isfinite(ask)) {
+        const double missing = std::max(rule.TargetSpread - (ask - bid), 0.0);
+        if (rule.Digits < 0)
+            return {missing, 0};
+        const double tick = std::pow(10.0, -rule.Digits);
+        const double n = std::ceil(Decimal::RoundHalfEven(missing / tick, 6));
+        const double askTicks = std::ceil(n * 0.5);
+        return {askTicks * tick, tick * (n - askTicks)};
+    }
+    return {std::isfinite(rule.AskMarkup) && rule.AskMarkup > 0 ? rule.AskMarkup : 0,
+            std::isfinite(rule.BidMarkup) && rule.BidMarkup > 0 ? rule.BidMarkup : 0};
+}
+
+double ClientQuote::MarkedBid(double bid, double bidMarkup) {
+    if (bid > 0 && std::isfinite(bid) && bidMarkup > 0 && std::isfinite(bidMarkup) && bid - bidMarkup > 0)
+        return bid - bidMarkup;
+    return bid;
+}
+
+double ClientQuote::BuyPrice(double bid, double ask, const SpreadRule& rule) {
+    if (!(ask > 0) || !std::isfinite(ask))
+        return ask;
+    return ask + Parts(bid, ask, rule).Ask;
+}
+
+double ClientQuote::SellPrice(double bid, double ask, const SpreadRule& rule) {
+    return MarkedBid(bid, Parts(bid, ask, rule).Bid);
+}
+
+double ClientQuote::ClosePrice(bool isBuy, double bid, double ask, const SpreadRule& rule) {
+    return isBuy ? SellPrice(bid, ask, rule) : BuyPrice(bid, ask, rule);
+}
+
+PriceTick ClientQuote::TickFor(double bid, double ask, const SpreadRule& rule, bool marketClosed, qint64 tickAtMs) {
+    Split parts;
+    if (ask > 0 && std::isfinite(ask))
+        parts = Parts(bid, ask, rule);
+    return {bid, ask, marketClosed, parts.Ask, tickAtMs, parts.Bid};
+}
+
+ClientQuote::Prices ClientQuote::Traded(double bid, double ask, double askMarkup, double bidMarkup) {
+    return {MarkedBid(bid, bidMarkup), ask > 0 ? ask + (std::isfinite(askMarkup) ? askMarkup : 0) : ask};
+}
+
+double ClientQuote::EffectiveAskMarkup(double bid, double ask, const SpreadRule& rule) {
+    return ask > 0 && std::isfinite(ask) ? BuyPrice(bid, ask, rule) - ask : 0;
+}
+
+double ClientQuote::EffectiveBidMarkup(double bid, double ask, const SpreadRule& rule) {
+    return bid > 0 && std::isfinite(bid) ? bid - SellPrice(bid, ask, rule) : 0;
+}
+
+QString ClientQuote::SpreadPointsText(double bid, double ask, int digits, const SpreadRule& rule) {
+    return AccountMath::SpreadPointsText(BuyPrice(bid, ask, rule), SellPrice(bid, ask, rule), digits);
+}
+
+QString ClientQuote::SpreadPointsText(double bid, double ask, int digits, double askMarkup, double bidMarkup) {
+    const Prices traded = Traded(bid, ask, askMarkup, bidMarkup);
+    return AccountMath::SpreadPointsText(traded.Ask, traded.Bid, digits);
+}
+
+}  // namespace ondel::trading

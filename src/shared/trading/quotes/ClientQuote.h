@@ -1,0 +1,37 @@
+#pragma once
+#include "shared/trading/quotes/PriceTick.h"
+#include "shared/trading/quotes/SpreadRule.h"
+
+#include <QString>
+
+namespace ondel::trading {
+
+// Client prices from raw bid and ask under the symbol's spread rule. Bid and ask are always raw.
+class ClientQuote {
+public:
+    struct Split {
+        double Ask = 0;  // added to the ask
+        double Bid = 0;  // taken from the bid
+        bool operator==(const Split&) const = default;
+    };
+    struct Prices {
+        double Bid = 0;
+        double Ask = 0;
+        bool operator==(const Prices&) const = default;
+    };
+
+    static Split Parts(double bid, double ask, const SpreadRule& rule);
+    // The bid less its markup, unless that would take it to zero or below.
+    static double MarkedBid(double bid, double bidMarkup);
+    static double BuyPrice(double bid, double ask, const SpreadRule& rule);
+    static double SellPrice(double bid, double ask, const SpreadRule& rule);
+    static double ClosePrice(bool isBuy, double bid, double ask, const SpreadRule& rule);
+    static PriceTick TickFor(double bid, double ask, const SpreadRule& rule, bool marketClosed, qint64 tickAtMs);
+    static Prices Traded(double bid, double ask, double askMarkup, double bidMarkup);
+    static double EffectiveAskMarkup(double bid, double ask, const SpreadRule& rule);
+    static double EffectiveBidMarkup(double bid, double ask, const SpreadRule& rule);
+    static QString SpreadPointsText(double bid, double ask, int digits, const SpreadRule& rule);
+    static QString SpreadPointsText(double bid, double ask, int digits, double askMarkup, double bidMarkup);
+};
+
+}  // namespace ondel::trading

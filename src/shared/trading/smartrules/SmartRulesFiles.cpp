@@ -1,0 +1,117 @@
+#include "shared/trading/smartrules/SmartRulesFiles.h"
+
+#include "shared/io/Json.h"
+#include "shared/io/JsonWriter.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace ondel::trading {
+
+using io::JsonElement;
+using io::JsonWriter;
+
+namespace {
+
+bool KeptInFileName(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Number_DecimalDigit:
+        return true;
+    default:
+        return c == U'-' || c == U'.' || c == U'_';
+    }
+}
+
+}  // namespace
+
+QString SmartRulesFiles::Safe(const QString& text) {
+    const QString lowered = text.trimmed().toLower();
+    QString out;
+    out.reserve(lowered.size());
+    for (const char32_t c : lowered.toUcs4()) {
+        if (KeptInFileName(c))
+            out += QString::fromUcs4(&c, 1);
+        else
+            out += u'_';
+    }
+    qsizetype start = 0;
+    qsizetype end = out.size();
+    while (start < end && out[start] == u'.')
+        ++start;
+    while (end > start && out[end - 1] == u'.')
+        --end;
+    out = out.mid(start, end - start);
+    return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+QString SmartRulesFiles::PathFor(const QString& dataFolder, const QString& server, const QString& account) {
+    const QString path = dataFolder + u'/' + FolderName + u'/' + Safe(server) + u'/' + Safe(account) + ".json";
+    return QDir::toNativeSeparators(path);
+}
+
+bool SmartRulesFiles::ShouldMigrate(bool newFileExists, bool legacyFileExists) {
+    return !newFileExists && legacyFileExists;
+}
+
+QByteArray SmartRulesFiles::ToJson(const StateMap& states) {
+    JsonWriter w(JsonWriter::Layout::Indented);
+    w.BeginObject();
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        const SmartRules::State& st = it.value();
+        w.Key(it.key()).BeginObject();
+        w.Key("BreakEvenDone").Bool(st.BreakEvenDone);
+        w.Key("PartialDone").Bool(st.PartialDone);
+        w.Key("ArmedVolume").Double(st.ArmedVolume);
+        w.Key("LastRequestedSl");
+        if (st.LastRequestedSl)
+            w.Double(*st.LastRequestedSl);
+        else
+            w.Null();
+        w.EndObject();
+    }
+    w.EndObject();
+    return w.Take();
+}
+
+std::optional<SmartRulesFiles::StateMap> SmartRulesFiles::Parse(QByteArrayView text) {
+    const JsonElement root = io::ParseJson(text);
+    if (!root.IsObject())
+        return std::nullopt;
+    StateMap states;
+    for (const auto& [id, value] : root.Members()) {
+        if (!value.IsObject())
+            return std::nullopt;
+        SmartRules::State st;
+        st.BreakEvenDone = value["BreakEvenDone"].Bool().value_or(false);
+        st.PartialDone = value["PartialDone"].Bool().value_or(false);
+        st.ArmedVolume = value["ArmedVolume"].Double().value_or(0);
+        st.LastRequestedSl = value["LastRequestedSl"].Double();
+        states.insert(id, st);
+    }
+    return states;
+}
+
+io::SafeJsonFile::LoadResult<SmartRulesFiles::StateMap> SmartRulesFiles::Load(const QString& path) {
+    auto result = io::SafeJsonFile::Load<StateMap>(path, [](const QString& text) { return Parse(text.toUtf8()); });
+    if (!result.Value && result.Problem.isEmpty())
+        result.Value = StateMap{};
+    return result;
+}
+
+std::optional<SmartRulesFiles::StateMap> SmartRulesFiles::LoadLegacy(const QString& dataFolder) {
+    QFile file(QDir(dataFolder).filePath(LegacyFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return Parse(file.readAll());
+}
+
+io::SafeJsonFile::SaveResult SmartRulesFiles::Save(const QString& path, const StateMap& states) {
+    return io::SafeJsonFile::Save(path, QString::fromUtf8(ToJson(states)), true);
+}
+
+}  // namespace ondel::trading

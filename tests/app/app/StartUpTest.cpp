@@ -1,0 +1,161 @@
+#include "app/app/App.h"
+#include "app/app/CaptionPress.h"
+#include "app/app/DialogPlacement.h"
+#include "app/app/ShutdownGuard.h"
+#include "app/app/StartOptions.h"
+#include "shared/client/CrashGuard.h"
+#include "shared/diagnostics/UiQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+using namespace ondel::app;
+
+namespace {
+
+// The terminal in a child process with data and runtime folders of its own.
+struct Terminal {
+    QTemporaryDir Home;
+    QProcess Process;
+
+    QProcessEnvironment Env(bool display = true) const {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", Home.filePath("data"));
+        env.insert("XDG_RUNTIME_DIR", Home.filePath("run"));
+        env.insert("HOME", Home.path());
+        env.remove("ONDEL_NO_UI");
+        if (display) {
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+        } else {
+            env.remove("QT_QPA_PLATFORM");
+            env.remove("DISPLAY");
+            env.remove("WAYLAND_DISPLAY");
+        }
+        return env;
+    }
+    Terminal() {
+        QDir(Home.path()).mkpath("run");
+        QFile::setPermissions(Home.filePath("run"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // Runs to the end; gives exit code and standard output.
+    std::pair<int, QString> Run(const QStringList& args, QProcessEnvironment env) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(ONDEL_TERMINAL_PATH, args);
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            return {-1, {}};
+        }
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+    }
+};
+
+}  // namespace
+
+TEST(StartUp, TheApplicationObjectFillsEveryProcessWideSlotAndDrawsItsFirstWindow) {
+    Terminal t;
+    auto env = t.Env();
+    env.insert("ONDEL_EXIT_AFTER_START", "1");
+    const auto [code, out] = t.Run({}, env);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("unset slots: none")) << out.toStdString();
+    EXPECT_TRUE(out.contains("first frame after ")) << out.toStdString();
+}
+
+TEST(StartUp, ASecondStartSignalsTheFirstAndLeaves) {
+    Terminal t;
+    QProcess first;
+    first.setProcessEnvironment(t.Env());
+    first.start(ONDEL_TERMINAL_PATH, {});
+    ASSERT_TRUE(first.waitForStarted());
+    // The first copy holds the lock once its window is up; wait for the renderer line it prints then.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.readAllStandardError().contains("renderer:") || first.state() != QProcess::Running; }, 30000));
+    ASSERT_EQ(first.state(), QProcess::Running);
+    const auto [code, out] = t.Run({}, t.Env());
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(out.contains("Another copy is running")) << out.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    first.waitForFinished(5000);
+}
+
+TEST(StartUp, CommandLineAndMissingDisplayAreToldPlainly) {
+    Terminal t;
+    struct Case { QStringList args; bool display; int code; const char* says; };
+    const Case cases[] = {
+        {{"--help"}, true, 0, "Usage: ondel-terminal"},
+        {{"--bogus"}, true, 2, "unknown option: --bogus"},
+        {{"--dev-fixture-window", "--identity"}, true, 2, "unknown option: --identity"},
+        {{"--identity"}, false, 0, "identity: "},
+        {{}, false, 2, "no display"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const auto [code, out] = t.Run(c.args, t.Env(c.display));
+        EXPECT_EQ(code, c.code) << out.toStdString();
+        EXPECT_TRUE(out.contains(c.says)) << out.toStdString();
+    }
+}
+
+TEST(StartUp, APostedActionThatThrowsIsRecordedByTheCrashGuardAndTheProcessGoesOn) {
+    QTemporaryDir reports;
+    ondel::client::CrashGuard::SetDirectory(reports.path());
+    ondel::diagnostics::UiQueue::SetErrorSink(App::ReportNonFatal);
+    bool after = false;
+    ondel::diagnostics::UiQueue::Post([] { throw std::runtime_error("a posted action failed"); });
+    ondel::diagnostics::UiQueue::Post([&] { after = true; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return after; }, 3000));
+    const QString report = ondel::client::CrashGuard::LastReportPath();
+    ASSERT_FALSE(report.isEmpty());
+    QFile f(report);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("a posted action failed"));
+    ondel::diagnostics::UiQueue::SetErrorSink({});
+}
+
+TEST(StartOptions, OnlyTheFirstArgumentChoosesAnActionAndFixtureWindowCountsAnywhere) {
+    EXPECT_TRUE(StartOptions::Parse({}).FullStartUp);
+    const auto fixture = StartOptions::Parse({"--perflog", "--dev-fixture-window"});
+    EXPECT_EQ(fixture.What, StartOptions::Action::Ui);
+    EXPECT_TRUE(fixture.FixtureWindow);
+    EXPECT_TRUE(fixture.PerfLog);
+    EXPECT_FALSE(fixture.FullStartUp);
+    EXPECT_EQ(StartOptions::Parse({"--identity"}).What, StartOptions::Action::Identity);
+    EXPECT_EQ(StartOptions::Parse({"--PERFLOG"}).What, StartOptions::Action::Ui);
+}
+
+TEST(DialogPlacement, CentresOverTheOwnerInsideTheWorkArea) {
+    struct Case { double ownerX, ownerW, areaX, areaW, width; bool onArea; int x; };
+    const Case cases[] = {
+        {100, 800, 0, 1920, 460, false, 270},
+        {1800, 800, 0, 1920, 460, false, 1460},
+        {100, 800, 0, 1920, 2000, false, 0},
+        {100, 801, 0, 1920, 460, false, 270},   // 270.5 rounds to even
+        {100, 803, 0, 1920, 460, false, 272},   // 271.5 rounds to even
+        {5000, 800, 0, 1920, 460, true, 730},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(DialogPlacement::Centre(c.ownerX, 0, c.ownerW, 600, c.areaX, 0, c.areaW, 1080, c.width, 300, c.onArea).x(), c.x);
+    }
+    EXPECT_EQ(DialogPlacement::Width(DialogPlacement::Size::Medium), 460);
+}
+
+TEST(CaptionPress, ClosesOnlyOnAPressAndReleaseOnTheButton) {
+    CaptionPress p;
+    EXPECT_FALSE(p.Release(true));
+    p.Press();
+    EXPECT_FALSE(p.Release(false));
+    p.Press();
+    EXPECT_TRUE(p.Release(true));
+    EXPECT_FALSE(p.Release(true));
+    EXPECT_TRUE(ShutdownGuard::ShouldExit({}));
+    EXPECT_FALSE(ShutdownGuard::ShouldExit({false, true}));
+}

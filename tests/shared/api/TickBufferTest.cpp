@@ -1,0 +1,134 @@
+#include "shared/api/TickBuffer.h"
+#include "shared/api/TickPump.h"
+#include "shared/diagnostics/UiQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <stdexcept>
+#include <thread>
+
+using namespace ondel::api;
+
+namespace {
+
+PriceTickEvent Tick(const QString& symbol, double bid, bool heartbeat = false) {
+    PriceTickEvent t;
+    t.Symbol = symbol;
+    t.Bid = bid;
+    t.Ask = bid + 0.0002;
+    t.IsHeartbeat = heartbeat;
+    return t;
+}
+
+std::vector<PriceTickEvent> Pending(TickBuffer& b) {
+    std::vector<PriceTickEvent> out;
+    b.TakePending(out);
+    std::sort(out.begin(), out.end(), [](const auto& x, const auto& y) { return x.Symbol < y.Symbol; });
+    return out;
+}
+
+}  // namespace
+
+TEST(TickBuffer, KeepsTheNewestTickPerSymbolAndTheNewest256ForCandles) {
+    TickBuffer b;
+    for (int i = 1; i <= 300; ++i)
+        b.Enqueue(Tick("EURUSD", 1.0 + i * 0.0001));
+    const auto pending = Pending(b);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_DOUBLE_EQ(pending[0].Bid, 1.0300);
+    const auto candles = b.TakeCandleTicks("EURUSD");
+    ASSERT_EQ(candles.size(), 256u);
+    EXPECT_DOUBLE_EQ(candles.front().Bid, 1.0045);  // the 44 oldest never reach the candles
+    EXPECT_DOUBLE_EQ(candles.back().Bid, 1.0300);
+    EXPECT_TRUE(b.TakeCandleTicks("EURUSD").empty());
+    EXPECT_EQ(b.TicksIn(), 300);
+    EXPECT_EQ(b.TicksTaken(), 1);
+}
+
+TEST(TickBuffer, AHeartbeatNeverDisplacesAPendingRealTickNorFeedsCandles) {
+    TickBuffer b;
+    b.Enqueue(Tick("EURUSD", 1.1));
+    b.Enqueue(Tick("eurusd", 1.2, true));
+    b.Enqueue(Tick("GBPUSD", 1.3, true));
+    b.Enqueue(Tick("GBPUSD", 1.31, true));
+    const auto pending = Pending(b);
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_DOUBLE_EQ(pending[0].Bid, 1.1);   // symbols compare without regard to case
+    EXPECT_DOUBLE_EQ(pending[1].Bid, 1.31);  // a heartbeat replaces a heartbeat
+    EXPECT_EQ(b.TakeCandleTicks("EURUSD").size(), 1u);
+    EXPECT_TRUE(b.TakeCandleTicks("GBPUSD").empty());
+}
+
+TEST(TickBuffer, NoSymbolsLatestTickIsLostWhileAnotherThreadWrites) {
+    TickBuffer b;
+    constexpr int symbols = 50, rounds = 400;
+    std::thread writer([&] {
+        for (int r = 1; r <= rounds; ++r)
+            for (int s = 0; s < symbols; ++s)
+                b.Enqueue(Tick(QStringLiteral("S%1").arg(s), r));
+    });
+    QHash<QString, double> latest;
+    auto drain = [&] {
+        std::vector<PriceTickEvent> out;
+        b.TakePending(out);
+        for (const auto& t : out) {
+            EXPECT_GE(t.Bid, latest.value(t.Symbol, 0));  // never older than what was applied before
+            latest[t.Symbol] = t.Bid;
+        }
+    };
+    while (b.TicksIn() < symbols * rounds)
+        drain();
+    writer.join();
+    drain();
+    ASSERT_EQ(latest.size(), symbols);
+    for (auto it = latest.begin(); it != latest.end(); ++it)
+        EXPECT_EQ(it.value(), rounds) << it.key().toStdString();
+}
+
+TEST(TickPump, AConsumerThatThrowsEndsTheFlushAndTheRestWaitForTheNext) {
+    TickBuffer b;
+    for (const char* s : {"A", "B", "C", "D"})
+        b.Enqueue(Tick(s, 1));
+    std::vector<std::exception_ptr> reported;
+    TickPump::SetErrorSink([&](std::exception_ptr e) { reported.push_back(e); });
+    QStringList seen;
+    bool throwOnce = true;
+    TickPump pump(b, [&](const PriceTickEvent& t) {
+        seen << t.Symbol;
+        if (throwOnce) {
+            throwOnce = false;
+            throw std::runtime_error("consumer failed");
+        }
+    });
+    pump.Flush();
+    EXPECT_EQ(seen.size(), 1);
+    EXPECT_EQ(reported.size(), 1u);
+    EXPECT_FALSE(pump.InFlush());
+    EXPECT_EQ(b.PendingCount(), 3);
+    pump.Flush();
+    EXPECT_EQ(seen.size(), 4);
+    seen.sort();
+    EXPECT_EQ(seen, QStringList({"A", "B", "C", "D"}));
+    TickPump::SetErrorSink({});
+}
+
+TEST(UiQueue, APostedActionThatThrowsIsReportedAndTheQueueGoesOn) {
+    std::vector<std::exception_ptr> reported;
+    ondel::diagnostics::UiQueue::SetErrorSink([&](std::exception_ptr e) { reported.push_back(e); });
+    bool after = false;
+    std::thread other([&] {
+        ondel::diagnostics::UiQueue::Post([] { throw std::logic_error("posted action failed"); });
+        ondel::diagnostics::UiQueue::Post([&] { after = true; });
+    });
+    other.join();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return after; }, 2000));
+    ASSERT_EQ(reported.size(), 1u);
+    try {
+        std::rethrow_exception(reported[0]);
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "posted action failed");
+    }
+    ondel::diagnostics::UiQueue::SetErrorSink({});
+}

@@ -1,0 +1,125 @@
+#include "ChartTestSupport.h"
+#include "shared/charting/ChartTicks.h"
+#include "shared/charting/CrispStroke.h"
+#include "shared/charting/HoverBar.h"
+#include "shared/charting/PriceGrid.h"
+#include "shared/charting/TimeAxisLabels.h"
+
+#include <gtest/gtest.h>
+
+using namespace ondel::charting;
+using namespace ondel::charting::test;
+
+TEST(PriceGrid, NiceSteps) {
+    struct Case { double lo, hi, pane; int digits; double px; double first, step; };
+    const Case cases[] = {
+        {1.0830, 1.0900, 400, 5, 50, 1.083, 0.001},
+        {1.0, 1.00001, 400, 2, 50, 1.0, 0.01},        // never finer than one price unit
+        {2301.3, 2355.9, 300, 2, 60, 2320, 20},       // raw 10.92: 1.092 × 10 rounds up to 2 × 10
+        {100, 100, 400, 2, 50, 0, 0},
+        {100, 200, 0, 2, 50, 0, 0},
+        {0.5, 0.74, 480, 4, 40, 0.5, 0.02},
+    };
+    for (const auto& c : cases) {
+        const auto [first, step] = PriceGrid::Nice(c.lo, c.hi, c.pane, c.digits, c.px);
+        EXPECT_NEAR(first, c.first, 1e-9) << c.lo;
+        EXPECT_NEAR(step, c.step, 1e-12) << c.lo;
+    }
+}
+
+namespace {
+QList<TimeAxisLabels::Label> Labels(QDateTime start, qint64 stepSecs, int count, const QString& tf, double gap,
+                                    double pitch = 10) {
+    return TimeAxisLabels::Build([=](int i) { return start.addSecs(stepSecs * i); }, [=](int i) { return i * pitch; }, 0,
+                                 count - 1, tf, gap);
+}
+}  // namespace
+
+TEST(TimeAxisLabels, HigherRanksWinAndLabelsNeverCrowd) {
+    using R = TimeAxisLabels::Rank;
+    const auto m5 = Labels(QDateTime(QDate(2024, 3, 4), QTime(23, 40), Qt::UTC), 300, 9, "M5", 25);
+    EXPECT_EQ(m5, (QList<TimeAxisLabels::Label>{{0, "04 MAR", R::Day}, {4, "05 MAR", R::Day}, {7, "00:15", R::Time}}));
+
+    const auto year = Labels(QDateTime(QDate(2024, 12, 31), QTime(23, 55), Qt::UTC), 300, 2, "M5", 5);
+    EXPECT_EQ(year.last(), (TimeAxisLabels::Label{1, "01 JAN 2025", R::Year}));
+
+    for (const auto& l : Labels(QDateTime(QDate(2024, 3, 4), QTime(0, 0), Qt::UTC), 86400, 40, "D1", 1))
+        EXPECT_NE(l.Rank, R::Time);
+
+    const auto monthly = Labels(QDateTime(QDate(2024, 11, 1), QTime(0, 0), Qt::UTC), 86400 * 31, 3, "MN1", 1);
+    ASSERT_EQ(monthly.size(), 3);
+    EXPECT_EQ(monthly[0].Text, "NOV 2024");
+    EXPECT_EQ(monthly[1].Text, "DEC");
+    EXPECT_EQ(monthly[2].Text, "JAN 2025");
+    EXPECT_TRUE(TimeAxisLabels::Build({}, {}, 5, 4, "M1", 10).isEmpty());
+}
+
+TEST(ChartTicks, CalendarAndDealTicks) {
+    const auto utc = [](int y, int mo, int d, int h = 0, int mi = 0) { return double(Utc(y, mo, d, h, mi) / 1000); };
+    EXPECT_EQ(ChartTicks::MaxCount(400), 5);
+    EXPECT_EQ(ChartTicks::MaxCount(100), 2);
+    EXPECT_EQ(ChartTicks::MaxCount(2000), 8);
+
+    const auto hours = ChartTicks::Date(utc(2024, 3, 4, 10, 10), utc(2024, 3, 4, 13, 10), 400);
+    EXPECT_EQ(hours, (QList<ChartTicks::Tick>{{"11:00", utc(2024, 3, 4, 11)}, {"12:00", utc(2024, 3, 4, 12)},
+                                               {"13:00", utc(2024, 3, 4, 13)}}));
+    const auto days = ChartTicks::Date(utc(2024, 3, 4, 6), utc(2024, 3, 8, 6), 400);
+    ASSERT_EQ(days.size(), 4);
+    EXPECT_EQ(days.first(), (ChartTicks::Tick{"05 Mar", utc(2024, 3, 5)}));
+    const auto midnight = ChartTicks::Date(utc(2024, 3, 4, 22), utc(2024, 3, 5, 1), 400);
+    EXPECT_EQ(midnight.first().first, "04 Mar 22:00");   // the ticks cross a day
+    EXPECT_EQ(ChartTicks::Date(utc(2024, 3, 4, 9, 30), utc(2024, 3, 4, 9, 30), 400),
+              (QList<ChartTicks::Tick>{{"09:30", utc(2024, 3, 4, 9, 30)}}));
+
+    EXPECT_EQ(ChartTicks::Boundaries(utc(2024, 2, 15), utc(2024, 12, 31), -3),
+              (QList<double>{utc(2024, 4, 1), utc(2024, 7, 1), utc(2024, 10, 1)}));
+    EXPECT_EQ(ChartTicks::Boundaries(utc(2024, 3, 1), utc(2024, 3, 20), 604800),
+              (QList<double>{utc(2024, 3, 4), utc(2024, 3, 11), utc(2024, 3, 18)}));   // Mondays
+    EXPECT_EQ(ChartTicks::Label(utc(2024, 4, 1), false, -1), "Apr 24");
+
+    EXPECT_EQ(ChartTicks::Deals(1, 37, 6), (QList<ChartTicks::Tick>{{"#10", 10}, {"#20", 20}, {"#30", 30}}));
+    EXPECT_EQ(ChartTicks::Deals(5, 5, 8), (QList<ChartTicks::Tick>{{"#5", 5}}));
+    EXPECT_EQ(ChartTicks::Deals(1, 4, 8).size(), 4);
+    EXPECT_EQ(ChartTicks::Unique({{"a", 1}, {"b", 2}, {"a", 3}}), (QList<ChartTicks::Tick>{{"a", 1}, {"b", 2}}));
+}
+
+TEST(HoverBar, ReadoutAndChangeTexts) {
+    struct Case { double close, basis; int digits; QString text; bool up; };
+    const Case cases[] = {
+        {1.09877, 1.10000, 5, u"\u22120.00123 (\u22120.11%)"_qs, false},
+        {1.10000, 1.10000, 5, "0.00000 (0.00%)", true},
+        {1.10100, 1.10000, 5, "0.00100 (0.09%)", true},
+        {2350, 2300, 0, "50 (2.17%)", true},
+        {1.2, 0, 5, "", true},
+    };
+    for (const auto& c : cases) {
+        const auto [text, up] = HoverBar::ChangeText(c.close, c.basis, c.digits);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(up, c.up);
+    }
+    EXPECT_EQ(HoverBar::IndexAt(4 + 7 * 3.4, 10.7, 7, 100, 100), 13);
+    EXPECT_EQ(HoverBar::IndexAt(4 + 7 * 3.5, 10.7, 7, 100, 100), 14);   // ties to even
+    EXPECT_EQ(HoverBar::IndexAt(10, 10, 0, 100, 100), -1);
+    EXPECT_EQ(HoverBar::IndexAt(4 + 7 * 5, 98, 7, 100, 100), -1);
+    EXPECT_EQ(HoverBar::IndexAt(4, 50, 7, 100, 50), -1);
+
+    const HoverBar h = HoverBar::From(Candle(1.1, 1.12, 1.09, 1.11, 5), 5, Utc(2024, 3, 5, 14), 1.105);
+    EXPECT_EQ(h.Time, "05 MAR 14:00");
+    EXPECT_EQ(h.Open, "1.10000");
+    EXPECT_EQ(h.Close, "1.11000");
+    EXPECT_EQ(h.Change, "0.00500 (0.45%)");
+    EXPECT_EQ(HoverBar::From(Candle(1.1, 1.12, 1.09, 1.11, 5), 5, 0, std::nullopt).Change, "0.01000 (0.91%)");
+}
+
+TEST(CrispStroke, SnapsToDevicePixels) {
+    EXPECT_EQ(CrispStroke::Snap(10.3f, 1, 1), 10.5f);
+    EXPECT_EQ(CrispStroke::Snap(10.3f, 2, 1), 10.0f);
+    EXPECT_EQ(CrispStroke::Snap(10.3f, 1, 2), 10.5f);
+    EXPECT_EQ(CrispStroke::Snap(10.3f, 1, 0), 10.5f);
+    EXPECT_EQ(CrispStroke::Width(0.2f, 1), 1.0f);
+    EXPECT_EQ(CrispStroke::Width(1.5f, 2), 1.5f);
+    EXPECT_EQ(CrispStroke::Line(0, 10.3f, 50, 10.305f, 1, 1), (std::array<float, 4>{0, 10.5f, 50, 10.5f}));
+    EXPECT_EQ(CrispStroke::Line(7.2f, 0, 7.2f, 40, 2, 1), (std::array<float, 4>{7, 0, 7, 40}));
+    EXPECT_EQ(CrispStroke::Line(1, 2, 3, 4, 1, 1), (std::array<float, 4>{1, 2, 3, 4}));
+    EXPECT_EQ(CrispStroke::Box(1.2f, 2.7f, 9.9f, 20.1f, 1, 1), (std::array<float, 4>{1.5f, 2.5f, 9.5f, 20.5f}));
+}

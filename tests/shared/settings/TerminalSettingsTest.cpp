@@ -1,0 +1,237 @@
+#include "shared/io/BackgroundFileWriter.h"
+#include "shared/settings/PanelLayout.h"
+#include "shared/settings/TerminalSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+
+using namespace ondel::settings;
+using Source = ondel::io::SafeJsonFile::Source;
+
+namespace {
+
+void Write(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Flush() { ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)); }
+
+}  // namespace
+
+TEST(TerminalSettingsJson, DefaultsAreWrittenInDeclarationOrderIndentedWithoutTheLegacyKey) {
+    const QString text = QString::fromUtf8(TerminalSettings().ToJson());
+    EXPECT_TRUE(text.startsWith("{\n  \"ConfirmSlTpDrag\": true,\n  \"ConfirmChartOrders\": true,")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"WindowX\": null")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\"SubpaneHeight\": 96,"));
+    EXPECT_TRUE(text.contains("\"GridSymbols\": [\n    null,"));
+    EXPECT_FALSE(text.contains("PositionLabels"));
+    EXPECT_FALSE(text.contains("ActiveAccountKey"));
+    EXPECT_TRUE(text.endsWith("\"Theme\": \"light\",\n  \"Accounts\": {}\n}")) << text.toStdString();
+    // Key order: the file follows the declaration order throughout.
+    EXPECT_LT(text.indexOf("\"Canvas\""), text.indexOf("\"TimeZone\""));
+    EXPECT_LT(text.indexOf("\"TradeNotesSeen\""), text.indexOf("\"LayoutLeftBottomHeight\""));
+}
+
+TEST(TerminalSettingsJson, AnAccountSectionWithNothingSetWritesAllTwentyKeys) {
+    TerminalSettings s;
+    AccountTradingPrefs p;
+    p.BuyHotkey.reset();
+    s.Accounts.insert("h|1", p);
+    const auto root = ondel::io::ParseJson(s.ToJson())["Accounts"]["h|1"];
+    EXPECT_EQ(root.Names().size(), 20);
+    EXPECT_TRUE(root["BuyHotkey"].IsNull());
+    EXPECT_TRUE(root["LayoutVersion"].IsNull());
+}
+
+TEST(TerminalSettingsJson, RoundTripsEveryKindOfValue) {
+    TerminalSettings s;
+    s.GridSymbols[1] = "EURUSD";
+    s.RecentHosts = {"a.example", "b.example"};
+    s.AccountServers.insert("h|1", "Live-2");
+    s.WindowX = -12.5;
+    s.SoundVolume = 40;
+    s.TableColumns["positions"].insert("symbol", "80");
+    s.TradeNotesSeen.insert("p1", 20000);
+    s.Canvas = ondel::io::ParseJson(QByteArray(R"({"bg":"#AA112233","grid":true})"));
+    AccountTradingPrefs p;
+    p.ShowEma = true;
+    p.LayoutLeftWidth = 320;
+    p.SoundVolume = 55;
+    s.Accounts.insert("h|1", p);
+    const auto back = TerminalSettings::FromJson(QString::fromUtf8(s.ToJson()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->ToJson(), s.ToJson());
+    EXPECT_EQ(back->Accounts.value("h|1"), p);
+    EXPECT_EQ(back->Canvas["bg"].String(), "#AA112233");
+}
+
+TEST(TerminalSettingsJson, ReadsStrictlyAndLetterCaseMatters) {
+    struct Case { const char* text; bool damaged; };
+    const Case cases[] = {
+        {R"({"SoundVolume": "50"})", true},            // a number given as text
+        {R"({"RememberMe": 1})", true},               // a number for a switch
+        {R"({"SoundVolume": 50.5})", true},           // not a whole number
+        {R"({"Theme": "dark", })", true},             // trailing comma
+        {R"({"theme": "dark", "Unknown": 1})", false},  // wrong case and unknown keys are skipped
+        {R"({"LastHost": null, "RecentHosts": null})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        bool threw = false;
+        std::optional<TerminalSettings> s;
+        try {
+            s = TerminalSettings::FromJson(QString::fromUtf8(c.text));
+        } catch (const std::exception&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.damaged);
+        if (!c.damaged) {
+            ASSERT_TRUE(s);
+            EXPECT_EQ(s->Theme, "light");
+        }
+    }
+    EXPECT_FALSE(TerminalSettings::FromJson("null"));
+}
+
+TEST(TerminalSettingsFile, LoadTellsWhereTheValuesCameFrom) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    auto none = TerminalSettings::LoadFrom(path);
+    EXPECT_EQ(none.LoadedFrom, Source::None);
+    EXPECT_EQ(none.LoadProblem, "");
+
+    Write(path, "null");
+    Write(path + ".bak", R"({"Theme": "dark"})");
+    auto fromBackup = TerminalSettings::LoadFrom(path);
+    EXPECT_EQ(fromBackup.LoadedFrom, Source::Backup);
+    EXPECT_EQ(fromBackup.LoadProblem, "settings file is empty or not valid");
+    EXPECT_EQ(fromBackup.Theme, "dark");
+    EXPECT_TRUE(QFile::exists(path + ".corrupt"));
+
+    Write(path, R"({"SoundVolume": "50"})");
+    QFile::remove(path + ".bak");
+    auto damaged = TerminalSettings::LoadFrom(path);
+    EXPECT_EQ(damaged.LoadedFrom, Source::None);
+    EXPECT_TRUE(damaged.LoadProblem.startsWith("settings file is damaged (")) << damaged.LoadProblem.toStdString();
+    EXPECT_EQ(damaged.SoundVolume, 100);
+}
+
+TEST(TerminalSettingsFile, LoadMigratesOldLayoutsAndPositionLabels) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    Write(path, R"({"LayoutVersion": 1, "LayoutBottomHeight": 232.4, "LayoutLeftBottomHeight": 240,
+                    "PositionLabels": "OFF", "PositionLines": "Grouped",
+                    "Accounts": {"h|1": {"LayoutBottomHeight": 232, "LayoutRightBottomHeight": null}}})");
+    auto s = TerminalSettings::LoadFrom(path);
+    EXPECT_EQ(s.LayoutBottomHeight, 0);
+    EXPECT_EQ(s.LayoutLeftBottomHeight, 240);
+    EXPECT_EQ(s.LayoutVersion, 2);
+    EXPECT_EQ(s.PositionLines, "Off");
+    EXPECT_FALSE(s.LegacyPositionLabels);
+    const auto section = s.Accounts.value("h|1");
+    EXPECT_EQ(section.LayoutBottomHeight, 0.0);
+    EXPECT_FALSE(section.LayoutRightBottomHeight);
+    EXPECT_EQ(section.LayoutVersion, 2);
+
+    const std::pair<const char*, const char*> lines[] = {{"grouped", "Grouped"}, {"All", "Each"}, {"bars", "Each"}};
+    for (const auto& [given, expected] : lines) {
+        TerminalSettings t;
+        t.PositionLines = given;
+        t.MigratePositionLines();
+        EXPECT_EQ(t.PositionLines, expected);
+    }
+}
+
+TEST(TerminalSettingsAccounts, EachAccountKeepsItsOwnSectionAcrossSwitches) {
+    QTemporaryDir dir;
+    TerminalSettings s;
+    s.SavePath = dir.filePath("settings.json");
+    int applied = 0;
+    s.AccountApplied = [&] { ++applied; };
+
+    s.UseAccount(" Trade.Example ", "1001");
+    s.ConfirmTicketOrders = false;
+    s.BuyHotkey = "F9";
+    s.HistorySort = "symbol:asc";
+    s.LayoutLeftWidth = 333;
+    s.UseAccount("trade.example", "2002");
+    EXPECT_FALSE(s.ConfirmTicketOrders);  // a first-time account starts from the current values
+    s.ConfirmTicketOrders = true;
+    s.BuyHotkey = "";
+    s.UseAccount("TRADE.example", " 1001 ");
+    EXPECT_FALSE(s.ConfirmTicketOrders);
+    EXPECT_EQ(s.BuyHotkey, "F9");
+    EXPECT_EQ(s.HistorySort, "symbol:asc");
+    EXPECT_EQ(s.LayoutLeftWidth, 333);
+    EXPECT_EQ(applied, 3);
+    s.UseAccount("trade.example", "1001");  // the same account again: nothing happens
+    EXPECT_EQ(applied, 3);
+    EXPECT_TRUE(s.Accounts.value("trade.example|2002").ConfirmTicketOrders);
+    Flush();
+    const auto back = TerminalSettings::LoadFrom(s.SavePath);
+    EXPECT_EQ(back.Accounts.size(), 2);
+}
+
+TEST(TerminalSettingsFile, ARunOfFailedWritesIsReportedOnce) {
+    QTemporaryDir dir;
+    TerminalSettings s;
+    Write(dir.filePath("plain-file"), "x");
+    s.SavePath = dir.filePath("plain-file/settings.json");  // a folder that cannot exist
+    QSignalSpy failed(&SettingsEvents::Instance(), &SettingsEvents::SaveFailed);
+    s.Save();
+    Flush();
+    s.Save();
+    Flush();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return failed.count() >= 1; }, 2000));
+    QTest::qWait(50);
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_FALSE(s.LastSaveError().isEmpty());
+    s.SavePath = dir.filePath("settings.json");
+    s.Save();
+    Flush();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.LastSaveError().isEmpty(); }, 2000));
+    EXPECT_FALSE(Read(s.SavePath).isEmpty());
+}
+
+TEST(PanelLayout, CleansMigratesAndSplits) {
+    using S = PanelLayout::Sizes;
+    const S cleaned = PanelLayout::Clean(S{300, std::nan(""), 600, 119, 520, 900});
+    EXPECT_EQ(cleaned, (S{300, std::nullopt, 520, std::nullopt, 520, 700}));
+    EXPECT_FALSE(PanelLayout::Clean(S{299.9}).LeftWidth);
+    EXPECT_EQ(PanelLayout::Clean(S{600}).LeftWidth, 560);
+
+    const S old{330, std::nullopt, 232.4, 232.6, 231.6};
+    EXPECT_EQ(PanelLayout::Migrate(old, 1), (S{330, std::nullopt, std::nullopt, 232.6, std::nullopt}));
+    EXPECT_EQ(PanelLayout::Migrate(old, 2), old);
+
+    EXPECT_EQ(PanelLayout::LeftSplit(1001), std::make_pair(450.0, 550.0));
+    EXPECT_EQ(PanelLayout::LeftSplit(0), std::make_pair(0.0, 0.0));
+    EXPECT_EQ(PanelLayout::BottomDefault(100), 120);
+    EXPECT_EQ(PanelLayout::BottomDefault(3000), 520);
+    EXPECT_EQ(PanelLayout::AccountDefault(600, 100, 100, 100, 150.2), 288);
+    EXPECT_EQ(PanelLayout::AccountDefault(600, 100, 200, 200, 150.2), 151);
+}
+
+TEST(PanelLayout, TheAssistantToggleIsGuardedAgainstQuickAndDoublePresses) {
+    EXPECT_TRUE(PanelLayout::IgnoreAssistantToggle(10600, 10000, 1));
+    EXPECT_FALSE(PanelLayout::IgnoreAssistantToggle(10700, 10000, 1));
+    EXPECT_FALSE(PanelLayout::IgnoreAssistantToggle(10700, 0, 1));
+    EXPECT_TRUE(PanelLayout::IgnoreAssistantToggle(50000, 0, 2));
+    EXPECT_EQ(PanelLayout::Reset(PanelLayout::Sizes{1, 2, 3, 4, 5, 6}, PanelLayout::Splitter::Assistant).StmHeight,
+              std::nullopt);
+    EXPECT_EQ(SettingsTabs::KeysOf(SettingsTabs::Notifications), QStringList({"SoundsEnabled", "SoundVolume"}));
+}

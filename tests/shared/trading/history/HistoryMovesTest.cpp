@@ -1,0 +1,91 @@
+#include "shared/trading/history/HistoryDeals.h"
+#include "shared/trading/history/HistoryGroups.h"
+#include "shared/trading/history/HistoryMerge.h"
+#include "shared/trading/history/TextOrderKey.h"
+
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+using namespace ondel::trading;
+using ondel::api::HistoryClose;
+using ondel::api::HistoryRow;
+
+namespace {
+
+HistoryRow Row(const QString& id, const QString& closedAt, const QString& status = "CLOSED", const QString& reason = {}) {
+    HistoryRow r;
+    r.Id = id;
+    r.Symbol = "EURUSD";
+    r.Volume = 1;
+    r.Status = status;
+    r.ClosedAt = closedAt;
+    r.EventReason = reason;
+    return r;
+}
+
+// Held rows with a reason word, a page that repeats some without it, an open row with partial closes.
+struct Lists {
+    QList<HistoryRow> Held;
+    QList<HistoryRow> Page;
+    Lists() {
+        HistoryRow open = Row("o", "", "open");
+        open.Closes = {{"2026-01-04T00:00:00Z", 0.3, 1.1, 10, 0, false}, {"2026-01-06T00:00:00Z", 0.2, 1.2, 20, 7, false}};
+        Held = {Row("a", "2026-01-02T00:00:00Z", "CLOSED", "stop_loss"), Row("b", "2026-01-03T00:00:00Z"), open};
+        Page = {Row("a", "2026-01-02T00:00:00Z"), Row("c", "2026-01-05T00:00:00Z"), Row("c", "2026-01-01T00:00:00Z")};
+    }
+};
+
+TEST(HistoryMoves, ListsGivenUpGiveTheSameRowsAsCopiedOnes) {
+    const Lists copied;
+    const auto merged = HistoryMerge::Merge(copied.Held, copied.Page);
+    const auto view = HistoryDeals::SingleView(merged, HistoryDeals::Lowest(), HistoryDeals::Highest());
+    const auto groups = HistoryGroups::Build(merged, false);
+
+    Lists moved;
+    auto mergedByMove = HistoryMerge::Merge(std::move(moved.Held), std::move(moved.Page));
+    EXPECT_EQ(mergedByMove, merged);
+    ASSERT_EQ(mergedByMove[1].Id, "a");
+    EXPECT_EQ(mergedByMove[1].EventReason, "stop_loss") << "the held reason survives the move";
+    EXPECT_EQ(HistoryGroups::Build(QList<HistoryRow>(mergedByMove), false), groups);
+    EXPECT_EQ(HistoryDeals::SingleView(std::move(mergedByMove), HistoryDeals::Lowest(), HistoryDeals::Highest()), view);
+
+    // A list still shared with another owner is copied from, and that owner keeps its rows.
+    const Lists shared;
+    QList<HistoryRow> held = shared.Held;
+    EXPECT_EQ(HistoryMerge::Merge(std::move(held), QList<HistoryRow>(shared.Page)), merged);
+    EXPECT_EQ(shared.Held, Lists().Held);
+    QList<HistoryRow> rows = merged;
+    EXPECT_EQ(HistoryGroups::Build(std::move(rows), false), groups);
+    EXPECT_EQ(merged, HistoryMerge::Merge(Lists().Held, Lists().Page));
+}
+
+TEST(HistoryMoves, SharesAListThatAlreadyIsTheView) {
+    const QList<HistoryRow> newestFirst = {Row("b", "2026-01-03T00:00:00Z"), Row("a", "2026-01-02T00:00:00Z"),
+                                           Row("z", "2026-01-02T00:00:00Z")};
+    const auto view = HistoryDeals::SingleView(newestFirst, HistoryDeals::Lowest(), HistoryDeals::Highest());
+    EXPECT_EQ(view.constData(), newestFirst.constData());
+
+    const QList<HistoryRow> oldestFirst = {newestFirst[1], newestFirst[0]};
+    const auto sorted = HistoryDeals::SingleView(oldestFirst, HistoryDeals::Lowest(), HistoryDeals::Highest());
+    EXPECT_NE(sorted.constData(), oldestFirst.constData());
+    EXPECT_EQ(sorted, QList<HistoryRow>({newestFirst[0], newestFirst[1]}));
+
+    const QDateTime from(QDate(2026, 1, 3), QTime(0, 0), QTimeZone::utc());
+    const auto ranged = HistoryDeals::SingleView(newestFirst, from, HistoryDeals::Highest());
+    EXPECT_EQ(ranged, QList<HistoryRow>({newestFirst[0]}));
+}
+
+TEST(TextOrderKey, OrdersAsTheTextsCompare) {
+    const QString texts[] = {"", "2026-01-02T00:00:00Z", "2026-01-02T00:00:00", "2026-01-02T00:00:00.5Z",
+                             "2026-01-02T00:00:00Z and a tail past the packed units", "2026-01-02T00:00:00Z and a tail past the packed unitz",
+                             QString::fromUtf8("a\0b", 3), "a", QString::fromUtf8("a\0", 2), u"é"_qs, u"\u4e2d"_qs, u"2026-\u4e2d"_qs, "2026-", QString(QChar(0xFF))};
+    for (const QString& a : texts) {
+        for (const QString& b : texts) {
+            SCOPED_TRACE(a.toStdString() + " | " + b.toStdString());
+            EXPECT_EQ(TextOrderKey(a) > TextOrderKey(b), a > b);
+        }
+    }
+}
+
+}  // namespace

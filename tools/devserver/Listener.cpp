@@ -1,0 +1,247 @@
+#include "Listener.h"
+
+#include <QDateTime>
+#include <QSocketNotifier>
+#include <QSslSocket>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+SecureListener::SecureListener(QSslConfiguration config, ConnectionLimits limits, QObject* parent)
+    : QTcpServer(parent), _config(std::move(config)), _limits(limits) {}
+
+void SecureListener::incomingConnection(qintptr handle) {
+    // TLS starts only once the client has sent something: a connection that stays silent costs a
+    // notifier and a timer, not a TLS session, so a burst of them holds up nobody.
+    auto* waiting = new QSocketNotifier(handle, QSocketNotifier::Read, this);
+    QDeadlineTimer deadline(_limits.HandshakeMs);
+    auto* timer = new QTimer(waiting);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, waiting, [waiting, handle] {
+        waiting->setEnabled(false);
+        ::close(int(handle));
+        waiting->deleteLater();
+    });
+    connect(waiting, &QSocketNotifier::activated, this, [this, waiting, timer, handle, deadline] {
+        timer->stop();
+        waiting->setEnabled(false);
+        waiting->deleteLater();
+        Secure(handle, deadline);
+    });
+    timer->start(_limits.HandshakeMs);
+}
+
+void SecureListener::Secure(qintptr handle, QDeadlineTimer deadline) {
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(handle)) {
+        ::close(int(handle));
+        delete socket;
+        return;
+    }
+    socket->setSslConfiguration(_config);
+    // Until it is handed over, a connection that fails or does not finish its handshake is dropped here.
+    QTimer::singleShot(std::max<qint64>(deadline.remainingTime(), 0), socket, [socket] {
+        if (!socket->isEncrypted()) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
+    connect(socket, &QAbstractSocket::errorOccurred, this, [socket](QAbstractSocket::SocketError) {
+        socket->abort();
+        socket->deleteLater();
+    });
+    connect(socket, &QSslSocket::encrypted, this, [this, socket] { Ready(socket); });
+    socket->startServerEncryption();
+}
+
+void SecureListener::Ready(QSslSocket* socket) {
+    socket->disconnect(this);
+    auto* guard = new ConnectionGuard(socket, _limits);
+    addPendingConnection(socket);
+    emit newConnection();
+    guard->FollowServer();
+    // Data that came with the handshake's end is announced again now that the server listens.
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(socket, [socket] {
+            if (socket->bytesAvailable() > 0)
+                emit socket->readyRead();
+        }, Qt::QueuedConnection);
+}
+
+ConnectionGuard::ConnectionGuard(QSslSocket* socket, const ConnectionLimits& limits)
+    : QObject(socket), _socket(socket), _limits(limits) {
+    _clock.setSingleShot(true);
+    connect(&_clock, &QTimer::timeout, this, [this] {
+        if (_state == State::Head && _head.isEmpty() && _bodyLeft == 0 && _clock.interval() == _limits.IdleMs) {
+            _socket->disconnectFromHost();
+            return;
+        }
+        if (_head.isEmpty() && _state == State::Head) {
+            _socket->abort();    // nothing was ever asked
+            return;
+        }
+        Refuse(408, "Request Timeout", "REQUEST_TIMEOUT");
+    });
+    connect(_socket, &QIODevice::readyRead, this, &ConnectionGuard::Before);
+    StartRequestClock();
+}
+
+void ConnectionGuard::FollowServer() {
+    connect(_socket, &QIODevice::readyRead, this, &ConnectionGuard::After);
+    connect(_socket, &QIODevice::bytesWritten, this, [this] {
+        if (_closeWhenWritten && _socket->bytesToWrite() == 0)
+            _socket->disconnectFromHost();
+    });
+}
+
+void ConnectionGuard::StartRequestClock() { _clock.start(_limits.RequestMs); }
+
+void ConnectionGuard::StartIdleClock() { _clock.start(_limits.IdleMs); }
+
+void ConnectionGuard::Drain() {
+    _socket->skip(_socket->bytesAvailable());
+    // A read the server began is ended, so that dropped data is not kept.
+    if (_socket->isTransactionStarted())
+        _socket->commitTransaction();
+}
+
+void ConnectionGuard::Before() {
+    if (_state != State::Head && _state != State::Body)
+        return;
+    const qint64 available = _socket->bytesAvailable();
+    if (available > 0)
+        Take(_socket->peek(available));
+}
+
+void ConnectionGuard::After() {
+    // The server has answered synchronously by now; an answer that comes later is waited for.
+    if (!_closeAfter || _state != State::Head || !_head.isEmpty())
+        return;
+    _closeAfter = false;
+    if (_socket->bytesToWrite() > 0)
+        _socket->disconnectFromHost();
+    else
+        _closeWhenWritten = true;
+}
+
+void ConnectionGuard::Take(QByteArray fresh) {
+    while (!fresh.isEmpty() && (_state == State::Head || _state == State::Body)) {
+        if (_state == State::Body) {
+            const qint64 used = std::min<qint64>(_bodyLeft, fresh.size());
+            _bodyLeft -= used;
+            fresh.remove(0, used);
+            if (_bodyLeft == 0) {
+                _state = State::Head;
+                StartIdleClock();
+            }
+            continue;
+        }
+        if (_head.isEmpty()) {
+            // Blank lines between requests are allowed and skipped.
+            qsizetype blank = 0;
+            while (blank < fresh.size() && (fresh[blank] == '\r' || fresh[blank] == '\n'))
+                ++blank;
+            fresh.remove(0, blank);
+            if (fresh.isEmpty())
+                return;
+            StartRequestClock();
+        }
+        const qsizetype before = _head.size();
+        const qsizetype room = _limits.MaxHead + 4 - before;
+        _head += fresh.left(std::max<qsizetype>(room, 0));
+        const qsizetype end = _head.indexOf("\r\n\r\n", std::max<qsizetype>(before - 3, 0));
+        if (end < 0) {
+            const qsizetype lineEnd = _head.indexOf("\r\n");
+            if ((lineEnd < 0 ? _head.size() : lineEnd) > _limits.MaxRequestLine)
+                return Refuse(414, "URI Too Long", "URI_TOO_LONG");
+            if (_head.size() > _limits.MaxHead)
+                return Refuse(431, "Request Header Fields Too Large", "HEADERS_TOO_LARGE");
+            return;
+        }
+        const qsizetype used = end + 4 - before;
+        fresh.remove(0, used);
+        _head.truncate(end + 4);
+        if (!HeadDone(end))
+            return;
+    }
+}
+
+bool ConnectionGuard::HeadDone(qsizetype end) {
+    const QList<QByteArray> lines = _head.left(end).split('\n');
+    _head.clear();
+    if (lines.first().size() > _limits.MaxRequestLine) {
+        Refuse(414, "URI Too Long", "URI_TOO_LONG");
+        return false;
+    }
+    if (lines.size() - 1 > _limits.MaxHeaders) {
+        Refuse(431, "Request Header Fields Too Large", "HEADERS_TOO_LARGE");
+        return false;
+    }
+    qint64 length = 0;
+    bool upgrade = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        const qsizetype colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-length") {
+            bool ok = false;
+            length = value.toLongLong(&ok);
+            if (!ok || length < 0) {
+                Refuse(400, "Bad Request", "INVALID_CONTENT_LENGTH");
+                return false;
+            }
+        } else if (name == "transfer-encoding") {
+            // Every client of this server sends a length; a body of unknown size is not taken.
+            Refuse(411, "Length Required", "LENGTH_REQUIRED");
+            return false;
+        } else if (name == "connection") {
+            for (const QByteArray& token : value.split(','))
+                if (token.trimmed().compare("close", Qt::CaseInsensitive) == 0)
+                    _closeAfter = true;
+        } else if (name == "upgrade") {
+            upgrade = true;
+        }
+    }
+    if (length > _limits.MaxBody) {
+        Refuse(413, "Content Too Large", "BODY_TOO_LARGE");
+        return false;
+    }
+    if (upgrade) {
+        // A stream takes the connection over; its own pings watch it from here.
+        _state = State::Passthrough;
+        _clock.stop();
+        return false;
+    }
+    _bodyLeft = length;
+    if (length > 0) {
+        _state = State::Body;
+    } else {
+        _state = State::Head;
+        StartIdleClock();
+    }
+    return true;
+}
+
+void ConnectionGuard::Refuse(int status, const char* reason, const char* code) {
+    _state = State::Refused;
+    _clock.stop();
+    std::fprintf(stderr, "%s refused %d %s\n", qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)), status,
+                 reason);
+    _head.clear();
+    const QByteArray body = QByteArray("{\"error\":\"") + code + "\"}";
+    _socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason +
+                   "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                   "\r\nConnection: close\r\n\r\n" + body);
+    // The HTTP server hears no more of this connection; what the client still sends is read and
+    // dropped for a moment, so that closing does not reset the connection before the client has read
+    // the refusal.
+    QObject::disconnect(_socket, &QIODevice::readyRead, nullptr, nullptr);
+    connect(_socket, &QIODevice::readyRead, this, &ConnectionGuard::Drain);
+    Drain();
+    QTimer::singleShot(1000, _socket, [socket = _socket] { socket->disconnectFromHost(); });
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QTimer>
+
+class QSslSocket;
+
+// What one connection may send, and how long it may take.
+struct ConnectionLimits {
+    int HandshakeMs = 5000;          // TLS handshake, from accept
+    int RequestMs = 10000;           // one request's head and body, from its first byte
+    int IdleMs = 300000;             // a kept-alive connection between requests
+    qsizetype MaxRequestLine = 8192;     // 414 above
+    qsizetype MaxHead = 64 * 1024;       // 431 above
+    int MaxHeaders = 100;                // 431 above
+    qint64 MaxBody = 8 * 1024 * 1024;    // 413 above
+};
+
+// Accepts TLS connections for QHttpServer. A connection joins the server's queue only once its handshake
+// is done, and every handshake has a time-out, so connections that never start TLS cannot stop the
+// accepting (the queue that pauses accepting counts finished handshakes only).
+class SecureListener : public QTcpServer {
+    Q_OBJECT
+public:
+    SecureListener(QSslConfiguration config, ConnectionLimits limits, QObject* parent = nullptr);
+
+protected:
+    void incomingConnection(qintptr handle) override;
+
+private:
+    void Secure(qintptr handle, QDeadlineTimer deadline);
+    void Ready(QSslSocket* socket);
+
+    QSslConfiguration _config;
+    ConnectionLimits _limits;
+};
+
+// Watches one connection's requests before the HTTP server reads them: sizes, time-outs and
+// "Connection: close". It reads nothing itself until it refuses a request, then answers and closes.
+class ConnectionGuard : public QObject {
+    Q_OBJECT
+public:
+    ConnectionGuard(QSslSocket* socket, const ConnectionLimits& limits);
+
+    // Called once the HTTP server has connected its own handlers, so that this one runs after them.
+    void FollowServer();
+
+private:
+    enum class State { Head, Body, Passthrough, Refused };
+
+    void Before();
+    void After();
+    void Drain();
+    void Take(QByteArray fresh);
+    bool HeadDone(qsizetype end);
+    void Refuse(int status, const char* reason, const char* code);
+    void StartRequestClock();
+    void StartIdleClock();
+
+    QSslSocket* _socket;
+    ConnectionLimits _limits;
+    State _state = State::Head;
+    QByteArray _head;
+    qint64 _bodyLeft = 0;
+    bool _closeAfter = false;       // the request being served asked for "Connection: close"
+    bool _closeWhenWritten = false;
+    QTimer _clock;
+};

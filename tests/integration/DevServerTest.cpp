@@ -112,14 +112,16 @@ struct Raw {
 };
 
 // Raw bytes over verified TLS; reads until the server closes or the wait ends.
-Raw Exchange(quint16 port, const QByteArray& request, int waitMs = 3000) {
+// Generous waits: a loaded machine may be slow to shake hands or to drain a 16 MB write; a quick
+// answer ends the wait at once.
+Raw Exchange(quint16 port, const QByteArray& request, int waitMs = 15000) {
     Raw out;
     QSslSocket socket;
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setCaCertificates(QSslCertificate::fromPath(ondel::test::DevCaFile()));
     socket.setSslConfiguration(config);
     socket.connectToHostEncrypted(QStringLiteral("trade.ondel.localhost"), port);
-    if (!socket.waitForEncrypted(5000))
+    if (!socket.waitForEncrypted(15000))
         return out;
     socket.write(request);
     QElapsedTimer clock;

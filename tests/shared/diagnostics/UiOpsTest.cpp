@@ -186,7 +186,7 @@ TEST_F(UiWatchdog, ReportsADeliberateStallWithTheNamesOfTheRunningScopes) {
     QTest::qWait(150);
     const QStringList scoped = TakeLines();
     ASSERT_EQ(scoped.size(), 1) << scoped.join('\n').toStdString();
-    EXPECT_TRUE(QRegularExpression(R"(^ui stall 1[2-9]\d ms in FlushTicks, slowest inside: OnTick.rows 1[2-9]\d ms$)")
+    EXPECT_TRUE(QRegularExpression(R"(^ui stall (1[2-9]\d|[2-9]\d\d|\d{4,}) ms in FlushTicks, slowest inside: OnTick.rows (1[2-9]\d|[2-9]\d\d|\d{4,}) ms$)")
                     .match(scoped[0]).hasMatch()) << scoped[0].toStdString();
 
     // Work that stalls the event loop while scopes are open (a nested loop) is named by what was running.

@@ -1,5 +1,7 @@
 #include "app/viewmodels/ObjectListModel.h"
 
+#include <utility>
+
 namespace ondel::app {
 
 int ObjectListModel::rowCount(const QModelIndex& parent) const {
@@ -43,6 +45,15 @@ void ObjectListModel::RemoveAt(int index) {
     beginRemoveRows({}, index, index);
     // The row may still be read by a delegate while it goes; release it after the notification.
     std::shared_ptr<QObject> gone = _items.takeAt(index);
+    endRemoveRows();
+    emit CountChanged();
+}
+
+void ObjectListModel::Clear() {
+    if (_items.isEmpty())
+        return;
+    beginRemoveRows({}, 0, Count() - 1);
+    QList<std::shared_ptr<QObject>> gone = std::exchange(_items, {});
     endRemoveRows();
     emit CountChanged();
 }

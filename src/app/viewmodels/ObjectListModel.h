@@ -29,6 +29,8 @@ public:
 
     void InsertObject(int index, std::shared_ptr<QObject> item);
     void RemoveAt(int index);
+    // Empties the list with one removal notification (never a reset).
+    void Clear();
     // Moves one item so that it ends at the index `to`.
     void Move(int from, int to);
 

@@ -25,6 +25,7 @@ public:
     // One flush now (the timer calls it; tests and benchmarks may too).
     void Flush();
     bool InFlush() const { return _inFlush; }
+    bool IsRunning() const { return _timer.isActive(); }
 
     static void SetErrorSink(std::function<void(std::exception_ptr)> sink);
 

@@ -1,0 +1,170 @@
+#include "app/services/MarketDataService.h"
+
+#include "app/services/Books.h"
+#include "app/services/ChartFeed.h"
+#include "app/services/FeedState.h"
+#include "app/services/MarketSide.h"
+#include "app/services/OrderChanges.h"
+#include "app/services/OrderSend.h"
+#include "app/services/PollsAndConfig.h"
+#include "app/services/PositionCloses.h"
+#include "app/services/ServiceState.h"
+#include "app/services/SessionFlow.h"
+#include "app/services/SmartRulesEngine.h"
+#include "app/services/TickPipeline.h"
+#include "app/services/TradingEvents.h"
+#include "app/services/TradingJournal.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "shared/audio/SoundService.h"
+
+#include <atomic>
+#include <chrono>
+
+namespace ondel::app {
+
+namespace {
+
+// The service that owns the sound session, if any: one per process, so that a window being replaced
+// cannot switch off the sounds of its successor. UI thread only.
+MarketDataService* soundOwner = nullptr;
+
+qint64 SteadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject* parent)
+    : QObject(parent), _state(std::make_unique<ServiceState>()) {
+    ServiceState& s = *_state;
+    s.Vm = &vm;
+    s.Ui = options.Ui ? options.Ui : &async::QtDispatcher::Instance();
+    s.HiResNowNs = SteadyNowNs;
+    s.Api = std::make_unique<api::ApiClient>(std::move(options.Api));
+    s.Polls = std::make_unique<api::PollScheduler>();
+    s.Settings = options.Settings ? std::move(*options.Settings) : settings::TerminalSettings::Load();
+
+    _session = std::make_unique<SessionFlow>(s, *this);
+    _ticks = std::make_unique<TickPipeline>(s, *this);
+    _feed = std::make_unique<FeedState>(s, *this);
+    _config = std::make_unique<PollsAndConfig>(s, *this);
+    _journal = std::make_unique<TradingJournal>(s, *this);
+    _send = std::make_unique<OrderSend>(s, *this);
+    _closes = std::make_unique<PositionCloses>(s, *this);
+    _changes = std::make_unique<OrderChanges>(s, *this);
+    _tradeEvents = std::make_unique<TradingEvents>(s, *this);
+    _books = std::make_unique<Books>(s, *this);
+    _rules = std::make_unique<SmartRulesEngine>(s, *this);
+    _charts = std::make_unique<ChartFeed>(s, *this);
+    _market = std::make_unique<MarketSide>(s, *this);
+
+    s.Stream = std::make_unique<api::PriceStreamClient>(s.Api.get());
+
+    _clockTimer.setInterval(1000);
+    connect(&_clockTimer, &QTimer::timeout, this, [this] { _config->TickClock(); });
+    _clockTimer.start();
+
+    // The tick intake is built for the stream's own thread.
+    connect(s.Stream.get(), &api::PriceStreamClient::TickReceived, s.Stream.get(),
+            [this](const api::PriceTickEvent& t) { _ticks->EnqueueTick(t); }, Qt::DirectConnection);
+
+    _ticks->StartFlush();
+
+    s.Events = std::make_unique<api::TradingEventStreamClient>(s.Api.get());
+}
+
+MarketDataService::~MarketDataService() {
+    Dispose();
+    // The concerns go before the state they refer to; the streams before the client they use.
+    _market.reset();
+    _charts.reset();
+    _rules.reset();
+    _books.reset();
+    _tradeEvents.reset();
+    _changes.reset();
+    _closes.reset();
+    _send.reset();
+    _journal.reset();
+    _config.reset();
+    _feed.reset();
+    _ticks.reset();
+    _session.reset();
+    _state->Events.reset();
+    _state->Stream.reset();
+    _state->SwitchProbe.reset();
+    _state->Api.reset();
+}
+
+MainViewModel& MarketDataService::Vm() { return *_state->Vm; }
+
+bool MarketDataService::IsLive() const { return _state->IsLive.load(); }
+
+void MarketDataService::Dispose() {
+    if (_disposed)
+        return;
+    _disposed = true;
+    _clockTimer.stop();
+    _ticks->StopFlush();
+    _state->Polls->Clear();
+    _state->Events->Stop();
+    _state->Stream->Stop();
+    if (soundOwner == this)
+        SoundSessionOff();
+}
+
+void MarketDataService::ResetLocal(bool releaseChartScope) {
+    // Each concern's step goes in at its place in this order; the order matters.
+    Q_UNUSED(releaseChartScope);  // the chart scope is released by the chart feed's step at the end
+    ServiceState& s = *_state;
+    ++s.GoLiveGen;
+    s.SignInStartedTs = 0;
+    // -- stream log line "stream stopped (sign-out)" --
+    SoundSessionOff();
+    s.Stream->Stop();
+    s.Events->Stop();
+    // -- configuration re-read debounce and queued scopes --
+    s.Polls->Clear();  // -- and the poll heartbeat --
+    // -- chart settings not loaded; chart slots' pending reconciles cancelled --
+    s.IsLive = false;  // -- and the view model's live flag --
+    ClearAccountCollections();
+    // -- neutral trading state; live rates of the FX book dropped --
+    s.Vm->SetConnectionState(QStringLiteral("SIGNED OUT"));
+    s.Vm->SetIsStreamConnected(false);
+    // -- when releaseChartScope: no chart account --
+}
+
+void MarketDataService::ClearAccountCollections() {
+    ServiceState& s = *_state;
+    s.Ticks.ClearPending();
+    s.Staleness.Reset();
+    DockViewModel& dock = *s.Vm->Dock();
+    for (ObjectListModel* list : {dock.PositionsModel(), dock.GroupsModel(), dock.PendingModel(),
+                                  dock.AllOrdersModel(), dock.HistoryModel(), dock.HistoryLinesModel(),
+                                  dock.BalanceModel()})
+        list->Clear();
+}
+
+void MarketDataService::SoundSessionOn() {
+    soundOwner = this;
+    _state->ConnectionSound.Reset();
+    audio::SoundService::Instance().SessionActive = true;
+}
+
+void MarketDataService::SoundSessionOff() {
+    if (soundOwner != this)
+        return;
+    soundOwner = nullptr;
+    audio::SoundService::Instance().SessionActive = false;
+}
+
+bool MarketDataService::OwnsSoundSession() const { return soundOwner == this; }
+
+double MarketDataService::SinceSignIn() const {
+    const qint64 started = _state->SignInStartedTs;
+    if (started == 0)
+        return -1;
+    return double(_state->HiResNowNs() - started) / 1e6;
+}
+
+}  // namespace ondel::app

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "shared/async/Clock.h"
+#include "shared/api/ApiClient.h"
+#include "shared/settings/TerminalSettings.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace ondel::app {
+
+class MainViewModel;
+struct ServiceState;
+class SessionFlow;
+class TickPipeline;
+class FeedState;
+class PollsAndConfig;
+class TradingJournal;
+class OrderSend;
+class PositionCloses;
+class OrderChanges;
+class TradingEvents;
+class Books;
+class SmartRulesEngine;
+class ChartFeed;
+class MarketSide;
+
+enum class SignInKind {
+    Success = 0,
+    TwoFactorRequired = 1,
+    WrongCredentials = 2,
+    Unreachable = 3,
+    Failed = 4,
+    ChallengeExpired = 5,
+    WrongServer = 6,
+    AccountInactive = 7,
+};
+
+struct SignInResult {
+    SignInKind Kind = SignInKind::Failed;
+    QString Message;       // for the user; on success e.g. "signed in as 1001"
+    QString PendingToken;  // the two-factor challenge token when Kind is TwoFactorRequired
+    QString ActualKind;    // "LIVE" or "DEMO" when Kind is WrongServer
+
+    bool operator==(const SignInResult&) const = default;
+};
+
+// What a window or a test may choose; everything unset takes the production default.
+struct MarketDataServiceOptions {
+    async::Dispatcher* Ui = nullptr;                        // the Qt event loop when none
+    std::optional<settings::TerminalSettings> Settings;     // TerminalSettings::Load() when none
+    api::ApiClient::Options Api;
+};
+
+// The terminal's per-window service: one per main window, created with its view model. A facade over one
+// object per concern; the concerns share the window's state (ServiceState) rather than each other.
+class MarketDataService : public QObject {
+    Q_OBJECT
+public:
+    using Options = MarketDataServiceOptions;
+
+    explicit MarketDataService(MainViewModel& vm, Options options = {}, QObject* parent = nullptr);
+    ~MarketDataService() override;
+
+    ServiceState& State() { return *_state; }
+    const ServiceState& State() const { return *_state; }
+    MainViewModel& Vm();
+
+    SessionFlow& Session() { return *_session; }
+    TickPipeline& Ticks() { return *_ticks; }
+    FeedState& Feed() { return *_feed; }
+    PollsAndConfig& Config() { return *_config; }
+    TradingJournal& Journal() { return *_journal; }
+    OrderSend& Send() { return *_send; }
+    PositionCloses& Closes() { return *_closes; }
+    OrderChanges& Changes() { return *_changes; }
+    TradingEvents& TradeEvents() { return *_tradeEvents; }
+    Books& Book() { return *_books; }
+    SmartRulesEngine& Rules() { return *_rules; }
+    ChartFeed& Charts() { return *_charts; }
+    MarketSide& Market() { return *_market; }
+
+    bool IsLive() const;
+    // Stops timers, polls and both streams and cancels the server client's requests. Idempotent.
+    void Dispose();
+    // Back to the signed-out state without any server call.
+    void ResetLocal(bool releaseChartScope);
+    // Empties the account's lists and the dock's tables (not the log).
+    void ClearAccountCollections();
+    void SoundSessionOn();
+    // Only the owner of the sound session may switch it off.
+    void SoundSessionOff();
+    bool OwnsSoundSession() const;
+    // Milliseconds since the sign-in started; -1 when none did.
+    double SinceSignIn() const;
+    bool ClockRunning() const { return _clockTimer.isActive(); }
+
+signals:
+    void SessionLost(const QString& text);
+    void LoginAccepted();
+    void FreshSymbolsApplied();
+    void ChartAccountChanged();
+
+private:
+    std::unique_ptr<ServiceState> _state;
+    std::unique_ptr<SessionFlow> _session;
+    std::unique_ptr<TickPipeline> _ticks;
+    std::unique_ptr<FeedState> _feed;
+    std::unique_ptr<PollsAndConfig> _config;
+    std::unique_ptr<TradingJournal> _journal;
+    std::unique_ptr<OrderSend> _send;
+    std::unique_ptr<PositionCloses> _closes;
+    std::unique_ptr<OrderChanges> _changes;
+    std::unique_ptr<TradingEvents> _tradeEvents;
+    std::unique_ptr<Books> _books;
+    std::unique_ptr<SmartRulesEngine> _rules;
+    std::unique_ptr<ChartFeed> _charts;
+    std::unique_ptr<MarketSide> _market;
+    QTimer _clockTimer;
+    bool _disposed = false;
+};
+
+}  // namespace ondel::app

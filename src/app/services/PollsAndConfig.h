@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/services/ServiceConcern.h"
+
+namespace ondel::app {
+
+// The clock, time displays and command bar; the named polls, refetch scheduling and server configuration re-reads.
+class PollsAndConfig : public ServiceConcern {
+public:
+    using ServiceConcern::ServiceConcern;
+
+    // Once a second, signed in or not (the facade's clock timer).
+    void TickClock();
+};
+
+}  // namespace ondel::app

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace ondel::app {
+
+struct ServiceState;
+class MarketDataService;
+
+// Base of the service's concerns: the shared window state, and the facade for raising its signals
+// (`emit _service.SessionLost(text)`) or reaching a sibling concern (`_service.Ticks()`).
+class ServiceConcern {
+public:
+    ServiceConcern(ServiceState& state, MarketDataService& service) : _s(state), _service(service) {}
+    ServiceConcern(const ServiceConcern&) = delete;
+    ServiceConcern& operator=(const ServiceConcern&) = delete;
+    virtual ~ServiceConcern() = default;
+
+protected:
+    ServiceState& _s;
+    MarketDataService& _service;
+};
+
+}  // namespace ondel::app

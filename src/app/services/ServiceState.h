@@ -1,0 +1,118 @@
+#pragma once
+
+#include "shared/api/ApiClient.h"
+#include "shared/api/PollScheduler.h"
+#include "shared/api/PriceStreamClient.h"
+#include "shared/api/TickBuffer.h"
+#include "shared/api/TradingEventStreamClient.h"
+#include "shared/async/Clock.h"
+#include "shared/client/FeedStaleness.h"
+#include "shared/settings/TerminalSettings.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace ondel::app {
+
+class MainViewModel;
+
+// What one window's terminal service shares between its concerns. Each concern owns its own section: add
+// members only inside your section, so that work on different concerns merges cleanly. Everything here is
+// touched on the UI thread unless a member says otherwise.
+struct ServiceState {
+    // -- collaborators ------------------------------------------------------------------------------------
+    // Created by the facade in this order; the streams talk through Api.
+    MainViewModel* Vm = nullptr;
+    async::Dispatcher* Ui = nullptr;                 // posts to the UI thread; virtual in tests
+    std::unique_ptr<api::ApiClient> Api;
+    std::unique_ptr<api::PollScheduler> Polls;
+    bool PollingEnabled = true;
+    settings::TerminalSettings Settings;
+    std::unique_ptr<api::PriceStreamClient> Stream;
+    std::unique_ptr<api::TradingEventStreamClient> Events;
+    // Nanoseconds of a steady high-resolution clock; replaceable so that tests can drive it.
+    std::function<qint64()> HiResNowNs;
+
+    // -- end collaborators --
+
+    // -- session (SessionFlow) ----------------------------------------------------------------------------
+    std::atomic<bool> IsLive{false};                 // read by the tick intake on the stream thread
+    bool ShellActive = false;
+    QString LiveHost, LiveAccount;                   // kept after sign-out
+    bool SessionIsLost = false;
+    QString SessionLostText;
+    bool UpdateIsRequired = false;                   // never cleared
+    bool IsSwitching = false;
+    qint32 SwitchCount = 0;
+    QString ResumeRefusal, ResumeActualKind;
+    bool ResumeUnreachable = false;
+    std::unique_ptr<api::ApiClient> SwitchProbe;
+    QString SwitchHost, PendingSwitchAccount, PendingSwitchCookie;
+    qint32 GoLiveGen = 0;                            // background work of an older generation stops touching state
+    qint64 SignInStartedTs = 0;                      // HiResNowNs at sign-in start; 0 when none
+    double ChartReadyMs = -1;
+    double ListsReadyMs = -1;
+    bool FirstLoadFromCache = false;
+    bool DeferDayLevels = false;
+    qint64 LastConnectChimeMs = -30000;              // system tick count; the first chime may play at once
+
+    // -- end session --
+
+    // -- ticks (TickPipeline) -----------------------------------------------------------------------------
+    // Filled on the price stream's thread, drained on the UI thread.
+    api::TickBuffer Ticks;
+
+    // -- end ticks --
+
+    // -- feed (FeedState) ---------------------------------------------------------------------------------
+    client::FeedStaleness Staleness;
+    client::ConnectionSoundPolicy ConnectionSound;
+
+    // -- end feed --
+
+    // -- polls and configuration (PollsAndConfig) ---------------------------------------------------------
+
+    // -- end polls and configuration --
+
+    // -- journal (TradingJournal) -------------------------------------------------------------------------
+
+    // -- end journal --
+
+    // -- order send (OrderSend) ---------------------------------------------------------------------------
+
+    // -- end order send --
+
+    // -- position closes (PositionCloses) -----------------------------------------------------------------
+
+    // -- end position closes --
+
+    // -- order changes (OrderChanges) ---------------------------------------------------------------------
+
+    // -- end order changes --
+
+    // -- trading events (TradingEvents) -------------------------------------------------------------------
+    bool EventsEverConnected = false;                // kept by ResetLocal, cleared by ResetAccountScope
+
+    // -- end trading events --
+
+    // -- books (Books) ------------------------------------------------------------------------------------
+
+    // -- end books --
+
+    // -- smart rules (SmartRulesEngine) -------------------------------------------------------------------
+
+    // -- end smart rules --
+
+    // -- chart feed (ChartFeed) ---------------------------------------------------------------------------
+
+    // -- end chart feed --
+
+    // -- market side (MarketSide) -------------------------------------------------------------------------
+
+    // -- end market side --
+};
+
+}  // namespace ondel::app

@@ -1,0 +1,8 @@
+#include "app/services/SessionFlow.h"
+
+#include "app/services/MarketDataService.h"
+#include "app/services/ServiceState.h"
+
+namespace ondel::app {
+
+}  // namespace ondel::app

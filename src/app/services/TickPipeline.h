@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/services/ServiceConcern.h"
+
+#include "shared/api/PriceTickEvent.h"
+#include "shared/api/TickPump.h"
+
+#include <memory>
+
+namespace ondel::app {
+
+// Ticks from the price stream's thread to the UI: buffered per symbol, drained every 16 ms.
+class TickPipeline : public ServiceConcern {
+public:
+    TickPipeline(ServiceState& state, MarketDataService& service);
+
+    // Price stream thread: the handler of the stream's TickReceived.
+    void EnqueueTick(const api::PriceTickEvent& tick);
+    // UI thread: one flush now (the 16 ms timer calls it).
+    void FlushTicks();
+    // Applies one tick; called only by the flush.
+    void OnTick(const api::PriceTickEvent& tick);
+
+    void StartFlush();
+    void StopFlush();
+    bool FlushRunning() const;
+
+private:
+    // The step after the ticks of one flush were applied: repricing and panel refresh.
+    void AfterFlush();
+
+    std::unique_ptr<api::TickPump> _pump;
+};
+
+}  // namespace ondel::app

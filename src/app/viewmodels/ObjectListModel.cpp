@@ -1,5 +1,7 @@
 #include "app/viewmodels/ObjectListModel.h"
 
+#include <QJSEngine>
+
 namespace ondel::app {
 
 int ObjectListModel::rowCount(const QModelIndex& parent) const {
@@ -19,7 +21,11 @@ QHash<int, QByteArray> ObjectListModel::roleNames() const {
 }
 
 QObject* ObjectListModel::get(int index) const {
-    return index >= 0 && index < Count() ? _items.at(index).get() : nullptr;
+    QObject* item = index >= 0 && index < Count() ? _items.at(index).get() : nullptr;
+    // The list owns its items: a script that asks for one must not collect it.
+    if (item)
+        QJSEngine::setObjectOwnership(item, QJSEngine::CppOwnership);
+    return item;
 }
 
 int ObjectListModel::IndexOf(const QObject* item) const {

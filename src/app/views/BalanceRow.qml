@@ -24,7 +24,7 @@ Rectangle {
                 color: row.item ? Converters.boolToUpDownBrush(row.item.creditUp).color : Theme.BrushTxt
             }
             DockCell {
-                col: row.col("amount"); height: parent.height; right: true; text: row.item ? row.item.amountText : ""
+                col: row.col("amount"); height: parent.height; alignEnd: true; text: row.item ? row.item.amountText : ""
                 color: row.item ? Converters.boolToUpDownBrush(row.item.creditUp).color : Theme.BrushTxt
             }
             DockCell { col: row.col("reason"); height: parent.height; text: row.item ? row.item.reason : "" }

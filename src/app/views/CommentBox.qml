@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Ondel.Ui
+import Ondel.App
 
 // The position's comment, edited in place: Enter stores it, leaving the box stores a changed text.
 TextField {

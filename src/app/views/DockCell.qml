@@ -6,7 +6,7 @@ Text {
     id: cell
     property var col: null
     property bool tight: false
-    property bool right: false
+    property bool alignEnd: false
     property bool trim: true
     property bool stale: false
     width: col ? col.width : implicitWidth
@@ -19,7 +19,7 @@ Text {
     font.pixelSize: 12
     color: stale ? Theme.BrushStale : Theme.BrushTableTxt
     elide: trim ? Text.ElideRight : Text.ElideNone
-    horizontalAlignment: right ? Text.AlignRight : Text.AlignLeft
+    horizontalAlignment: alignEnd ? Text.AlignRight : Text.AlignLeft
     verticalAlignment: Text.AlignVCenter
     textFormat: Text.PlainText
     maximumLineCount: 1

@@ -1,5 +1,6 @@
 import QtQuick
 import Ondel.Ui
+import Ondel.App
 
 // A row action button: a small bordered chip with a text or an icon. It reports the pressing button;
 // the handler decides whether the press is taken (true) or goes on to the row behind it.
@@ -20,7 +21,7 @@ Rectangle {
     height: 20
     color: hover.hovered ? (closeKind ? Theme.BrushDown : Theme.BrushP2) : "transparent"
     border.width: 1
-    border.color: !enabled && closeKind ? Theme.BrushLine2 : hover.hovered ? Theme.BrushTxt : up ? Theme.BrushUp : Theme.BrushLineStrong
+    border.color: !enabled && closeKind ? Theme.BrushLine2 : hover.hovered ? Theme.BrushTxt : up ? Theme.BrushUp : Theme.BrushLine2
     opacity: enabled ? 1 : 0.4
     Text {
         anchors.centerIn: parent

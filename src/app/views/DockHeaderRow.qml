@@ -1,5 +1,6 @@
 import QtQuick
 import Ondel.Ui
+import Ondel.App
 
 // The header of one dock table: a cell per column with a resize grip at its right edge. A right press
 // opens the column picker; in the history table a click sorts and a drag moves the column.
@@ -53,6 +54,8 @@ Item {
             height: header.height
             Repeater {
                 model: header.layout ? header.layout.columns : null
+                // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                // qmllint disable unqualified
                 delegate: Item {
                     id: cell
                     required property var item
@@ -90,6 +93,7 @@ Item {
                         onReleased: header.panel.onGripReleased()
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Ondel.Ui
+import Ondel.App
 
 // A context menu of the dock built from the panel's menu model: items, headings, separators and
 // sub-menus. A chosen item runs the panel's action for its key.
@@ -25,7 +26,8 @@ ThemedMenu {
                     kind: e.kind ? e.kind : (e.danger ? "danger" : ""),
                     checkable: e.checkable === true,
                     checked: e.checked === true,
-                    key: e.key ? e.key : 0
+                    key: e.key ? e.key : 0,
+                    owner: menu.panel
                 })
                 menu.addItem(item)
             }
@@ -38,9 +40,10 @@ ThemedMenu {
         ThemedMenuItem {
             id: line
             property int key: 0
+            property PositionsPanelBase owner: null
             onTriggered: {
-                if (line.key > 0 && menu.panel)
-                    menu.panel.activateMenuItem(line.key)
+                if (line.key > 0 && line.owner)
+                    line.owner.activateMenuItem(line.key)
             }
         }
     }

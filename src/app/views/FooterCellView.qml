@@ -39,6 +39,8 @@ Row {
             visible: !cell.history
             Repeater {
                 model: cell.history ? [] : cell.modelData.segments
+                // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                // qmllint disable unqualified
                 delegate: Text {
                     required property var modelData
                     text: modelData.text
@@ -47,6 +49,7 @@ Row {
                     font.pixelSize: 12
                     color: Converters.colorKeyToBrush(modelData.colorKey).color
                 }
+                // qmllint enable unqualified
             }
         }
     }

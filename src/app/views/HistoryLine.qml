@@ -1,5 +1,6 @@
 import QtQuick
 import Ondel.Ui
+import Ondel.App
 
 // One line of the history table: a closed trade, a position with its closes (chevron), or one close of
 // an expanded group. Cells follow the history layout's order, widths and visibility.
@@ -68,15 +69,15 @@ Item {
                 text: line.item ? Converters.buySellText(line.item.isBuy) : ""; font.pixelSize: 11; font.weight: Font.Bold
                 color: line.item ? Converters.buySellBrush(line.item.isBuy).color : Theme.BrushTxt
             }
-            DockCell { ColumnRowPanel.col: "lots"; visible: line.shown("lots"); tight: line.tight; right: true; text: line.item ? line.item.lots : "" }
+            DockCell { ColumnRowPanel.col: "lots"; visible: line.shown("lots"); tight: line.tight; alignEnd: true; text: line.item ? line.item.lots : "" }
             DockCell { ColumnRowPanel.col: "opened"; visible: line.shown("opened"); tight: line.tight; text: line.item ? line.item.opened : "" }
-            DockCell { ColumnRowPanel.col: "open"; visible: line.shown("open"); tight: line.tight; right: true; text: line.item ? line.item.open : "" }
+            DockCell { ColumnRowPanel.col: "open"; visible: line.shown("open"); tight: line.tight; alignEnd: true; text: line.item ? line.item.open : "" }
             Rectangle {
                 ColumnRowPanel.col: "sl"
                 visible: line.shown("sl")
                 color: line.item && line.item.tintSl ? Theme.BrushDownTint : "transparent"
                 DockCell {
-                    anchors.fill: parent; tight: line.tight; right: true; text: line.item ? line.item.sl : ""
+                    anchors.fill: parent; tight: line.tight; alignEnd: true; text: line.item ? line.item.sl : ""
                     color: line.item && line.item.hitSl ? Theme.BrushDown : Theme.BrushTxt
                 }
             }
@@ -85,14 +86,14 @@ Item {
                 visible: line.shown("tp")
                 color: line.item && line.item.tintTp ? Theme.BrushUpTint : "transparent"
                 DockCell {
-                    anchors.fill: parent; tight: line.tight; right: true; text: line.item ? line.item.tp : ""
+                    anchors.fill: parent; tight: line.tight; alignEnd: true; text: line.item ? line.item.tp : ""
                     color: line.item && line.item.hitTp ? Theme.BrushUp : Theme.BrushTxt
                 }
             }
             DockCell { ColumnRowPanel.col: "closed"; visible: line.shown("closed"); tight: line.tight; text: line.item ? line.item.closed : "" }
-            DockCell { ColumnRowPanel.col: "close"; visible: line.shown("close"); tight: line.tight; right: true; text: line.item ? line.item.close : "" }
-            DockCell { ColumnRowPanel.col: "comm"; visible: line.shown("comm"); tight: line.tight; right: true; text: line.item ? line.item.commission : "" }
-            DockCell { ColumnRowPanel.col: "swap"; visible: line.shown("swap"); tight: line.tight; right: true; text: line.item ? line.item.swap : "" }
+            DockCell { ColumnRowPanel.col: "close"; visible: line.shown("close"); tight: line.tight; alignEnd: true; text: line.item ? line.item.close : "" }
+            DockCell { ColumnRowPanel.col: "comm"; visible: line.shown("comm"); tight: line.tight; alignEnd: true; text: line.item ? line.item.commission : "" }
+            DockCell { ColumnRowPanel.col: "swap"; visible: line.shown("swap"); tight: line.tight; alignEnd: true; text: line.item ? line.item.swap : "" }
             DockCell {
                 ColumnRowPanel.col: "reason"; visible: line.shown("reason"); tight: line.tight
                 text: line.item ? line.item.reason : ""; font.weight: Font.Bold
@@ -100,7 +101,7 @@ Item {
             }
             DockCell { ColumnRowPanel.col: "duration"; visible: line.shown("duration"); tight: line.tight; text: line.item ? line.item.duration : "" }
             DockCell {
-                ColumnRowPanel.col: "pl"; visible: line.shown("pl"); tight: line.tight; right: true
+                ColumnRowPanel.col: "pl"; visible: line.shown("pl"); tight: line.tight; alignEnd: true
                 text: line.item ? line.item.pnl : ""
                 color: line.item ? Converters.boolToUpDownBrush(line.item.pnlUp).color : Theme.BrushTxt
                 TipArea { tip: line.item ? line.item.pnlTip : "" }
@@ -124,20 +125,20 @@ Item {
                 text: line.item ? line.item.childLead : ""
                 TipArea { tip: line.item ? line.item.childBy : "" }
             }
-            DockCell { ColumnRowPanel.col: "lots"; visible: line.shown("lots"); tight: line.tight; right: true; text: line.item ? line.item.childLotsVolume : ""
+            DockCell { ColumnRowPanel.col: "lots"; visible: line.shown("lots"); tight: line.tight; alignEnd: true; text: line.item ? line.item.childLotsVolume : ""
                 TipArea { tip: line.item ? line.item.childLots : "" } }
             DockCell { ColumnRowPanel.col: "opened"; visible: line.shown("opened"); tight: line.tight; text: line.item ? line.item.childLotsOf : ""; color: Theme.BrushMut }
             DockCell { ColumnRowPanel.col: "open"; visible: line.shown("open") }
             DockCell { ColumnRowPanel.col: "sl"; visible: line.shown("sl") }
             DockCell { ColumnRowPanel.col: "tp"; visible: line.shown("tp") }
             DockCell { ColumnRowPanel.col: "closed"; visible: line.shown("closed"); tight: line.tight; text: line.item ? line.item.childClosed : "" }
-            DockCell { ColumnRowPanel.col: "close"; visible: line.shown("close"); tight: line.tight; right: true; text: line.item ? line.item.childClose : "" }
+            DockCell { ColumnRowPanel.col: "close"; visible: line.shown("close"); tight: line.tight; alignEnd: true; text: line.item ? line.item.childClose : "" }
             DockCell { ColumnRowPanel.col: "comm"; visible: line.shown("comm") }
             DockCell { ColumnRowPanel.col: "swap"; visible: line.shown("swap") }
             DockCell { ColumnRowPanel.col: "reason"; visible: line.shown("reason") }
             DockCell { ColumnRowPanel.col: "duration"; visible: line.shown("duration") }
             DockCell {
-                ColumnRowPanel.col: "pl"; visible: line.shown("pl"); tight: line.tight; right: true
+                ColumnRowPanel.col: "pl"; visible: line.shown("pl"); tight: line.tight; alignEnd: true
                 text: line.item ? line.item.childPnl : ""
                 color: line.item ? Converters.boolToUpDownBrush(line.item.childPnlUp).color : Theme.BrushTxt
             }

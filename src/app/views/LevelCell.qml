@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Ondel.Ui
+import Ondel.App
 
 // The stop-loss or take-profit cell of a position row or a group header: the level (or "SL"/"TP"), the
 // pencil and the in-place editor. A position edit is committed by Enter or by leaving the cell and goes
@@ -83,14 +84,14 @@ Item {
         anchors.fill: parent
         DockCell {
             anchors.fill: parent
-            right: true
+            alignEnd: true
             tight: cell.tight
             visible: cell.levelText !== ""
             text: cell.levelText
         }
         DockCell {
             anchors.fill: parent
-            right: true
+            alignEnd: true
             trim: false
             tight: cell.tight
             visible: cell.levelText === ""
@@ -199,6 +200,7 @@ Item {
     }
     Connections {
         target: cell.panel
+        ignoreUnknownSignals: true
         enabled: editor.visible && !cell.group
         function onUnitPicked() {
             editor.text = ""

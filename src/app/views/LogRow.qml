@@ -20,7 +20,7 @@ Rectangle {
             height: row.height
             DockCell { col: row.col("time"); height: parent.height; text: row.item ? row.item.timeText : "" }
             DockCell { col: row.col("src"); height: parent.height; text: row.item ? row.item.sourceText : "" }
-            DockCell { col: row.col("exec"); height: parent.height; right: true; text: row.item ? row.item.execText : "" }
+            DockCell { col: row.col("exec"); height: parent.height; alignEnd: true; text: row.item ? row.item.execText : "" }
             DockCell { col: row.col("message"); height: parent.height; text: row.item ? row.item.shown : "" }
         }
     }

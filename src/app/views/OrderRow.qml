@@ -1,5 +1,6 @@
 import QtQuick
 import Ondel.Ui
+import Ondel.App
 
 // One order of the all-orders table: eight cells, no actions.
 Rectangle {
@@ -29,14 +30,14 @@ Rectangle {
             DockCell { col: row.col("ticket"); height: parent.height; text: row.item ? row.item.shortId : ""; font.weight: Font.DemiBold }
             DockCell { col: row.col("created"); height: parent.height; text: row.item ? row.item.created : "" }
             DockCell { col: row.col("symbol"); height: parent.height; text: row.item ? row.item.symbol : ""; font.weight: Font.DemiBold }
-            DockCell { col: row.col("lots"); height: parent.height; right: true; text: row.item ? row.item.lots : "" }
+            DockCell { col: row.col("lots"); height: parent.height; alignEnd: true; text: row.item ? row.item.lots : "" }
             DockCell {
                 col: row.col("side"); height: parent.height; trim: false
                 text: row.item ? Converters.buySellText(row.item.isBuy) : ""; font.pixelSize: 11; font.weight: Font.Bold
                 color: row.item ? Converters.buySellBrush(row.item.isBuy).color : Theme.BrushTxt
             }
             DockCell { col: row.col("type"); height: parent.height; text: row.item ? row.item.type : "" }
-            DockCell { col: row.col("price"); height: parent.height; right: true; text: row.item ? row.item.price : "" }
+            DockCell { col: row.col("price"); height: parent.height; alignEnd: true; text: row.item ? row.item.price : "" }
             DockCell { col: row.col("status"); height: parent.height; text: row.item ? row.item.statusText : "" }
         }
     }

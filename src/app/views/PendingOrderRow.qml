@@ -1,5 +1,6 @@
 import QtQuick
 import Ondel.Ui
+import Ondel.App
 
 // A pending order (or a market order at the dealer): ten cells, then modify and cancel, or for a requote
 // accept and reject.
@@ -38,10 +39,10 @@ Rectangle {
                 text: row.item ? Converters.buySellText(row.item.isBuy) : ""; font.pixelSize: 11; font.weight: Font.Bold
                 color: row.item ? Converters.buySellBrush(row.item.isBuy).color : Theme.BrushTxt
             }
-            DockCell { col: row.col("lots"); tight: row.tight; height: parent.height; right: true; text: row.item ? row.item.lots : "" }
-            DockCell { col: row.col("price"); tight: row.tight; height: parent.height; right: true; text: row.item ? row.item.price : "" }
-            DockCell { col: row.col("sl"); tight: row.tight; height: parent.height; right: true; text: row.item ? row.item.slPlain : "" }
-            DockCell { col: row.col("tp"); tight: row.tight; height: parent.height; right: true; text: row.item ? row.item.tpPlain : "" }
+            DockCell { col: row.col("lots"); tight: row.tight; height: parent.height; alignEnd: true; text: row.item ? row.item.lots : "" }
+            DockCell { col: row.col("price"); tight: row.tight; height: parent.height; alignEnd: true; text: row.item ? row.item.price : "" }
+            DockCell { col: row.col("sl"); tight: row.tight; height: parent.height; alignEnd: true; text: row.item ? row.item.slPlain : "" }
+            DockCell { col: row.col("tp"); tight: row.tight; height: parent.height; alignEnd: true; text: row.item ? row.item.tpPlain : "" }
             DockCell { col: row.col("status"); tight: row.tight; height: parent.height; text: row.item ? row.item.statusText : "" }
             Item {
                 width: 176
@@ -54,7 +55,7 @@ Rectangle {
                     DockChip {
                         tag: "ACCEPT"; up: true; chipWidth: accept.implicitWidth + 12
                         tip: "Accept the dealer's offered price"
-                        action: (button, anchor) => row.panel.onAcceptRequote(row.item, button)
+                        action: ((button, anchor) => row.panel.onAcceptRequote(row.item, button))
                         Text {
                             id: accept
                             anchors.centerIn: parent
@@ -68,7 +69,7 @@ Rectangle {
                         tag: "REJECT"; closeKind: true; label: "✕ REJECT"; chipWidth: 64
                         textColor: Theme.BrushDown
                         tip: "Reject the requote (cancels the order)"
-                        action: (button, anchor) => row.panel.onRejectRequote(row.item, button)
+                        action: ((button, anchor) => row.panel.onRejectRequote(row.item, button))
                     }
                 }
                 Row {
@@ -80,13 +81,13 @@ Rectangle {
                         tag: "MOD"; label: "MOD"
                         visible: row.item ? row.item.canModify : false
                         tip: "Modify entry / SL / TP"
-                        action: (button, anchor) => row.panel.onModifyOrder(row.item, button)
+                        action: ((button, anchor) => row.panel.onModifyOrder(row.item, button))
                     }
                     DockChip {
                         tag: "CANCEL"; label: "✕"; closeKind: true
                         textColor: Theme.BrushDown
                         tip: "Cancel"
-                        action: (button, anchor) => row.panel.onCancelOrder(row.item, button)
+                        action: ((button, anchor) => row.panel.onCancelOrder(row.item, button))
                     }
                 }
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import Ondel.Ui
+import Ondel.App
 
 // The positions of one symbol: a header line with the net figures and group actions (for two or more
 // positions), the note of a group level edit, and the position rows while expanded.
@@ -60,13 +61,13 @@ Column {
                     color: group.item ? Converters.boolToUpDownBrush(group.item.netUp).color : Theme.BrushTxt
                 }
                 DockCell {
-                    col: group.col("lots"); tight: group.tight; height: parent.height; right: true
+                    col: group.col("lots"); tight: group.tight; height: parent.height; alignEnd: true
                     text: group.item ? group.item.netText : ""; font.weight: Font.DemiBold
                     color: group.item ? Converters.boolToUpDownBrush(group.item.netUp).color : Theme.BrushTxt
                 }
-                DockCell { col: group.col("open"); tight: group.tight; height: parent.height; right: true; text: group.item ? group.item.avgEntry : "" }
+                DockCell { col: group.col("open"); tight: group.tight; height: parent.height; alignEnd: true; text: group.item ? group.item.avgEntry : "" }
                 DockCell {
-                    col: group.col("current"); tight: group.tight; height: parent.height; right: true
+                    col: group.col("current"); tight: group.tight; height: parent.height; alignEnd: true
                     text: group.item ? group.item.current : ""; stale: group.item ? group.item.isStale : false
                 }
                 DockCell { col: group.col("duration"); tight: group.tight; height: parent.height; text: group.item ? group.item.duration : "" }
@@ -85,7 +86,7 @@ Column {
                 DockCell { col: group.col("swap"); tight: group.tight; height: parent.height }
                 DockCell { col: group.col("comm"); tight: group.tight; height: parent.height }
                 DockCell {
-                    col: group.col("pl"); tight: group.tight; height: parent.height; right: true
+                    col: group.col("pl"); tight: group.tight; height: parent.height; alignEnd: true
                     text: group.item ? group.item.plUsd : ""; font.weight: Font.DemiBold
                     color: group.item ? Converters.colorKeyToBrush(group.item.plColor).color : Theme.BrushTxt
                 }
@@ -108,12 +109,12 @@ Column {
                                 tag: "BE"; label: "BE"
                                 enabled: group.item ? group.item.canBreakEven : false
                                 tip: group.item ? group.item.breakEvenTip : ""
-                                action: (button, anchor) => group.panel.onGroupBreakEven(group.item, button)
+                                action: ((button, anchor) => group.panel.onGroupBreakEven(group.item, button))
                             }
                             DockChip {
                                 tag: "PARTIAL"; label: "PART"
                                 tip: "Close part: 25 / 50 / 75 % of every position in this symbol"
-                                action: (button, anchor) => group.panel.onGroupAction(group.item, "PARTIAL", button, anchor)
+                                action: ((button, anchor) => group.panel.onGroupAction(group.item, "PARTIAL", button, anchor))
                             }
                         }
                         DockChip {
@@ -121,24 +122,24 @@ Column {
                             iconPath: "M6,1 L6,8 M3,4 L6,1 L9,4 M2,6 L1,6 L1,11 L11,11 L11,6 L10,6"
                             enabled: group.item ? group.item.canShareNet : false
                             tip: group.item ? group.item.shareNetTip : ""
-                            action: (button, anchor) => group.panel.onGroupAction(group.item, "SHARE", button, anchor)
+                            action: ((button, anchor) => group.panel.onGroupAction(group.item, "SHARE", button, anchor))
                         }
                         DockChip {
                             tag: "REVERSE"; chipWidth: 24
                             iconPath: "M3,1 L3,10 M1,3 L3,1 L5,3 M9,11 L9,2 M7,9 L9,11 L11,9"
                             tip: "Reverse every position in this symbol (close and open the opposite side at the same volume)"
-                            action: (button, anchor) => group.panel.onGroupAction(group.item, "REVERSE", button, anchor)
+                            action: ((button, anchor) => group.panel.onGroupAction(group.item, "REVERSE", button, anchor))
                         }
                         DockChip {
                             tag: "MORE"; chipWidth: 24; dots: true
                             visible: group.panel ? group.panel.actionsCompact : true
                             tip: "More: modify all, break-even all, close part"
-                            action: (button, anchor) => group.panel.onGroupMore(group.item, button, anchor)
+                            action: ((button, anchor) => group.panel.onGroupMore(group.item, button, anchor))
                         }
                         DockChip {
                             tag: "CLOSE"; label: "✕"; closeKind: true
                             tip: "Close all: close every position in this symbol at market"
-                            action: (button, anchor) => group.panel.onGroupCloseAll(group.item, button)
+                            action: ((button, anchor) => group.panel.onGroupCloseAll(group.item, button))
                         }
                     }
                 }
@@ -166,8 +167,11 @@ Column {
     }
     Repeater {
         model: group.item && group.item.showRows ? group.item.shownRows : null
+        // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+        // qmllint disable unqualified
         delegate: PositionRow {
             panel: group.panel
         }
+        // qmllint enable unqualified
     }
 }

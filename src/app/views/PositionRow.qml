@@ -1,6 +1,6 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Ondel.Ui
+import Ondel.App
 
 // The row of one open position: fourteen cells sized by the positions layout, then the actions cell
 // (pinned to the view's right edge while the table is wider than the view).
@@ -49,12 +49,12 @@ Rectangle {
                 color: row.item ? Converters.buySellBrush(row.item.isBuy).color : Theme.BrushTxt
             }
             DockCell {
-                col: row.col("lots"); tight: row.tight; right: true; text: row.item ? row.item.lots : ""
+                col: row.col("lots"); tight: row.tight; alignEnd: true; text: row.item ? row.item.lots : ""
                 color: row.item ? Converters.buySellBrush(row.item.isBuy).color : Theme.BrushTxt
             }
-            DockCell { col: row.col("open"); tight: row.tight; right: true; text: row.item ? row.item.open : "" }
+            DockCell { col: row.col("open"); tight: row.tight; alignEnd: true; text: row.item ? row.item.open : "" }
             DockCell {
-                col: row.col("current"); tight: row.tight; right: true; text: row.item ? row.item.current : ""
+                col: row.col("current"); tight: row.tight; alignEnd: true; text: row.item ? row.item.current : ""
                 stale: row.item ? row.item.isStale : false
             }
             DockCell { col: row.col("duration"); tight: row.tight; text: row.item ? row.item.duration : "" }
@@ -70,10 +70,10 @@ Rectangle {
                 pencilShown: row.layout ? row.layout.pencilRoom : true; rowHovered: rowHover.hovered
                 tip: "Double-click to edit the take profit"; pencilTip: "Set take profit"
             }
-            DockCell { col: row.col("swap"); tight: row.tight; right: true; text: row.item ? row.item.swap : "" }
-            DockCell { col: row.col("comm"); tight: row.tight; right: true; text: row.item ? row.item.comm : "" }
+            DockCell { col: row.col("swap"); tight: row.tight; alignEnd: true; text: row.item ? row.item.swap : "" }
+            DockCell { col: row.col("comm"); tight: row.tight; alignEnd: true; text: row.item ? row.item.comm : "" }
             DockCell {
-                col: row.col("pl"); tight: row.tight; right: true; text: row.item ? row.item.plUsd : ""; font.weight: Font.DemiBold
+                col: row.col("pl"); tight: row.tight; alignEnd: true; text: row.item ? row.item.plUsd : ""; font.weight: Font.DemiBold
                 color: row.item ? Converters.colorKeyToBrush(row.item.plColor).color : Theme.BrushTxt
             }
             CommentBox {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
+import Ondel.App
 
 // The bottom dock: the tab bar over six tables (positions flat or by symbol, pending orders, all orders,
 // closed trades with the period bar, balance, journal) and the footer. Its `context` is the main view
@@ -46,6 +47,8 @@ PositionsPanelBase {
                     objectName: "TabsList"
                     Repeater {
                         model: root.vm ? root.vm.tabs : null
+                        // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                        // qmllint disable unqualified
                         delegate: Rectangle {
                             id: tab
                             required property var item
@@ -85,6 +88,7 @@ PositionsPanelBase {
                                 }
                             }
                         }
+                        // qmllint enable unqualified
                     }
                 }
                 Item {
@@ -139,6 +143,8 @@ PositionsPanelBase {
                         { text: "CLOSE LOSING", tag: "losing", up: false, tip: "Close every position in loss (right-click: Buy only, Sell only, this symbol)" },
                         { text: "CLOSE ALL", tag: "all", up: false, tip: "Close every open position (right-click: Buy only, Sell only, this symbol)" }
                     ]
+                    // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                    // qmllint disable unqualified
                     delegate: Rectangle {
                         id: closeButton
                         required property var modelData
@@ -166,6 +172,7 @@ PositionsPanelBase {
                         }
                         TipArea { tip: closeButton.modelData.tip }
                     }
+                    // qmllint enable unqualified
                 }
                 Rectangle {
                     id: closeMenuButton
@@ -248,10 +255,12 @@ PositionsPanelBase {
                                 visible: root.vm ? root.vm.showFlatPositions : false
                                 clip: true
                                 boundsBehavior: Flickable.StopAtBounds
-                                reuseItems: true
                                 model: root.vm && visible ? root.vm.positions : null
                                 ScrollBar.vertical: ThemedScrollBar {}
+                                // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                                // qmllint disable unqualified
                                 delegate: PositionRow { panel: root }
+                                // qmllint enable unqualified
                             }
                             ListView {
                                 id: groupList
@@ -263,7 +272,10 @@ PositionsPanelBase {
                                 cacheBuffer: 100000
                                 model: root.vm && visible ? root.vm.groups : null
                                 ScrollBar.vertical: ThemedScrollBar {}
+                                // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                                // qmllint disable unqualified
                                 delegate: PositionGroupRow { panel: root }
+                                // qmllint enable unqualified
                             }
                             EmptyText {
                                 visible: root.vm ? root.vm.positions.count === 0 : false
@@ -295,7 +307,10 @@ PositionsPanelBase {
                                 boundsBehavior: Flickable.StopAtBounds
                                 model: root.vm ? root.vm.pending : null
                                 ScrollBar.vertical: ThemedScrollBar {}
+                                // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                                // qmllint disable unqualified
                                 delegate: PendingOrderRow { panel: root }
+                                // qmllint enable unqualified
                             }
                             EmptyText { visible: root.vm ? root.vm.pending.count === 0 : false; text: "No pending orders" }
                         }
@@ -320,7 +335,10 @@ PositionsPanelBase {
                                 boundsBehavior: Flickable.StopAtBounds
                                 model: root.vm ? root.vm.allOrders : null
                                 ScrollBar.vertical: ThemedScrollBar {}
+                                // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                                // qmllint disable unqualified
                                 delegate: OrderRow { panel: root }
+                                // qmllint enable unqualified
                             }
                             EmptyText { visible: root.vm ? root.vm.allOrders.count === 0 : false; text: "No orders yet" }
                         }
@@ -358,6 +376,8 @@ PositionsPanelBase {
                                             { text: "ALL", code: "ALL", tip: "" },
                                             { text: "CUSTOM", code: "CUSTOM", tip: "" }
                                         ]
+                                        // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                                        // qmllint disable unqualified
                                         delegate: Rectangle {
                                             id: range
                                             required property var modelData
@@ -385,6 +405,7 @@ PositionsPanelBase {
                                             }
                                             TipArea { tip: range.modelData.tip }
                                         }
+                                        // qmllint enable unqualified
                                     }
                                     Row {
                                         objectName: "CustomRange"
@@ -469,7 +490,10 @@ PositionsPanelBase {
                                 boundsBehavior: Flickable.StopAtBounds
                                 model: root.vm ? root.vm.historyLines : null
                                 ScrollBar.vertical: ThemedScrollBar {}
+                                // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                                // qmllint disable unqualified
                                 delegate: HistoryLine { panel: root }
+                                // qmllint enable unqualified
                             }
                             EmptyText { visible: root.vm ? root.vm.history.count === 0 : false; text: "No closed trades in this range" }
                         }
@@ -494,7 +518,10 @@ PositionsPanelBase {
                                 boundsBehavior: Flickable.StopAtBounds
                                 model: root.vm ? root.vm.log : null
                                 ScrollBar.vertical: ThemedScrollBar {}
+                                // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                                // qmllint disable unqualified
                                 delegate: LogRow { layout: root.vm ? root.vm.logLayout : null }
+                                // qmllint enable unqualified
                             }
                             EmptyText { visible: root.vm ? root.vm.log.count === 0 : false; text: "Nothing logged yet" }
                         }
@@ -519,7 +546,10 @@ PositionsPanelBase {
                                 boundsBehavior: Flickable.StopAtBounds
                                 model: root.vm ? root.vm.balance : null
                                 ScrollBar.vertical: ThemedScrollBar {}
+                                // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                                // qmllint disable unqualified
                                 delegate: BalanceRow {}
+                                // qmllint enable unqualified
                             }
                             EmptyText { visible: root.vm ? root.vm.balance.count === 0 : false; text: "No deposits, withdrawals or adjustments yet" }
                         }
@@ -562,7 +592,10 @@ PositionsPanelBase {
                     Layout.fillWidth: true
                     Repeater {
                         model: root.vm ? root.vm.historyCells : []
+                        // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                        // qmllint disable unqualified
                         delegate: FooterCellView { history: true }
+                        // qmllint enable unqualified
                     }
                     Rectangle {
                         objectName: "FundsWarning"
@@ -604,7 +637,10 @@ PositionsPanelBase {
                     Repeater {
                         id: footerRepeater
                         model: root.vm ? root.vm.footerCells : []
+                        // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                        // qmllint disable unqualified
                         delegate: FooterCellView { width: footerRepeater.count > 0 ? footerCells.width / footerRepeater.count : 0 }
+                        // qmllint enable unqualified
                     }
                 }
                 Row {

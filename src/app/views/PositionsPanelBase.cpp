@@ -14,6 +14,7 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QJSEngine>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTimer>
@@ -210,13 +211,16 @@ bool PositionsPanelBase::WideActionsFit(double available, double content, bool c
 }
 
 void PositionsPanelBase::SetActions(double width, double pinX, bool pinned, bool compact) {
-    if (width == _actionsWidth && pinX == _actionsPinX && pinned == _actionsPinned && compact == _actionsCompact)
-        return;
+    const bool widthChanged = width != _actionsWidth || compact != _actionsCompact;
+    const bool pinChanged = pinX != _actionsPinX || pinned != _actionsPinned;
     _actionsWidth = width;
     _actionsPinX = pinX;
     _actionsPinned = pinned;
     _actionsCompact = compact;
-    emit ActionsChanged();
+    if (widthChanged)
+        emit ActionsWidthChanged();
+    if (pinChanged)
+        emit ActionsPinChanged();
 }
 
 double PositionsPanelBase::HW(const QString& text) const { return TextWidth(FontFamily("FontUi"), text, 10, 400); }
@@ -1233,6 +1237,7 @@ QObject* PositionsPanelBase::openUnitStrip() {
     if (!trading::AmountSupport::Shared().Proven())
         return nullptr;
     StripUnit() = std::make_unique<LegUnitState>(&trading::AmountSupport::Shared(), trading::AmountSupport::TerminalScope);
+    QJSEngine::setObjectOwnership(StripUnit().get(), QJSEngine::CppOwnership);
     connect(StripUnit().get(), &LegUnitState::UnitChangedByUser, this, &PositionsPanelBase::UnitPicked);
     emit EditUnitChanged();
     return StripUnit().get();

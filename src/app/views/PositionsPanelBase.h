@@ -27,10 +27,10 @@ class PositionsPanelBase : public QQuickItem {
     QML_ELEMENT
     Q_PROPERTY(QObject* context READ Context WRITE SetContext NOTIFY ContextChanged FINAL)
     Q_PROPERTY(QObject* dockItem READ DockObject NOTIFY ContextChanged FINAL)
-    Q_PROPERTY(double actionsWidth READ ActionsWidth NOTIFY ActionsChanged FINAL)
-    Q_PROPERTY(double actionsPinX READ ActionsPinX NOTIFY ActionsChanged FINAL)
-    Q_PROPERTY(bool actionsPinned READ ActionsPinned NOTIFY ActionsChanged FINAL)
-    Q_PROPERTY(bool actionsCompact READ ActionsCompact NOTIFY ActionsChanged FINAL)
+    Q_PROPERTY(double actionsWidth READ ActionsWidth NOTIFY ActionsWidthChanged FINAL)
+    Q_PROPERTY(double actionsPinX READ ActionsPinX NOTIFY ActionsPinChanged FINAL)
+    Q_PROPERTY(bool actionsPinned READ ActionsPinned NOTIFY ActionsPinChanged FINAL)
+    Q_PROPERTY(bool actionsCompact READ ActionsCompact NOTIFY ActionsWidthChanged FINAL)
     Q_PROPERTY(bool tradeShown READ TradeShown WRITE SetTradeShown NOTIFY TradeShownChanged FINAL)
     Q_PROPERTY(QString streamShown READ StreamShown NOTIFY StreamShownChanged FINAL)
     Q_PROPERTY(QObject* editUnit READ EditUnitObject NOTIFY EditUnitChanged FINAL)
@@ -150,7 +150,8 @@ private slots:
 
 signals:
     void ContextChanged();
-    void ActionsChanged();
+    void ActionsWidthChanged();
+    void ActionsPinChanged();
     void TradeShownChanged();
     void StreamShownChanged();
     void EditUnitChanged();

@@ -8,6 +8,8 @@ Row {
     spacing: 0
     Repeater {
         model: [{ label: "PRICE", unit: 1 }, { label: "PIPS", unit: 0 }, { label: "AMOUNT", unit: 2 }]
+        // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+        // qmllint disable unqualified
         delegate: Rectangle {
             id: segment
             required property var modelData
@@ -36,5 +38,6 @@ Row {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -47,10 +47,14 @@ DockScene::DockScene(QObject* context, QSize size) : _window(std::make_unique<QQ
         _panel->setSize(_window->contentItem()->size());
         QObject::connect(_window->contentItem(), &QQuickItem::widthChanged, _panel,
                          [this] { _panel->setWidth(_window->contentItem()->width()); });
+        QObject::connect(_window->contentItem(), &QQuickItem::heightChanged, _panel,
+                         [this] { _panel->setHeight(_window->contentItem()->height()); });
     }
     _window->show();
     _window->requestActivate();
     (void)QTest::qWaitForWindowExposed(_window.get());
+    if (_panel)
+        _panel->setSize(_window->contentItem()->size());
     Settle(50);
 }
 

@@ -6,6 +6,7 @@
 #include <QCoroSignal>
 #include <QObject>
 #include <QStringList>
+#include <QTest>
 
 #include <deque>
 #include <memory>
@@ -37,6 +38,7 @@ public:
         auto latch = _held.front();
         _held.pop_front();
         emit latch->Opened();
+        QTest::qWait(5);  // the waiting request goes on from the event loop
         return true;
     }
     int HeldCount() const { return static_cast<int>(_held.size()); }

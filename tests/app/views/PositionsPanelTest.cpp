@@ -321,8 +321,11 @@ TEST(PositionsPanel, HeadersSortMoveResizeAndTheLayoutSurvivesARestart) {
             widths << layout.Columns().Raw(i)->Width();
         }
         settings.Save();
+        ASSERT_TRUE(settings.LastSaveError().isEmpty()) << settings.LastSaveError().toStdString();
     }
     auto loaded = ondel::settings::TerminalSettings::LoadFrom(dir.filePath("settings.json"));
+    ASSERT_TRUE(loaded.TableColumns.contains("history")) << loaded.LoadProblem.toStdString();
+    EXPECT_EQ(loaded.TableColumns.value("history").value("*order"), order.join(','));
     Terminal again;
     DockLayouts::Restore(again.dock, loaded);
     again.dock.SetActiveTab("HISTORY");
@@ -447,11 +450,11 @@ TEST(PositionsPanel, ActionsColumnTurnsWideWithHysteresisAndPinsToTheViewport) {
                           Case{967, 800, false, false}})
         EXPECT_EQ(PositionsPanelBase::WideActionsFit(c.available, c.content, c.compact), c.wide) << c.available;
 
-    Terminal t({700, 320});
+    Terminal t({420, 320});
     t.dock.SetPositionsView("Flat");
     AddPosition(t.dock, "p1", 101, "EURUSD", true);
     t.scene->Settle(60);
-    // The columns never fall below their content, so at 700 px the actions column is pinned over them.
+    // The columns never fall below their content, so at 420 px the compact actions column is pinned over them.
     EXPECT_TRUE(t.Panel().ActionsCompact());
     const double total = t.dock.PositionsLayout()->TotalWidth() + t.Panel().ActionsWidth();
     if (total > t.Panel().DockViewportWidth() + 0.5) {

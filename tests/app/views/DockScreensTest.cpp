@@ -81,7 +81,9 @@ void Fill(MainViewModel& main) {
     trade("h3", 9903, true, 35.2, "", "voided", 1);
     dock.RebuildHistoryLines();
     dock.ToggleHistoryGroup(dock.HistoryLines().Raw(0));
-    dock.SetHistoryParts({{"NET PROFIT", "+164.80", "up", ""}, {"DEPOSITS", "1,000.00", "", ""}, {"BALANCE", "10,164.80", "", ""}});
+    dock.SetHistoryParts({{"", "3 TRADES", "", ""}});
+    dock.SetHistoryFundsParts({{"PROFIT", "+164.80", "up", ""}, {"DEPOSITS", "1,000.00", "", ""}, {"BALANCE", "10,164.80", "", ""}});
+    dock.SetHistoryFundsWarn("The balance moved by more than the trades explain");
     dock.SetHistoryPnlValue("+164.80");
     dock.SetHistoryPnlUp(true);
 

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Ondel.Ui
 
 // A menu item in the theme. Disabled items keep full opacity: kind "info" shows normal text,
-// "off" dimmed text, other disabled items the theme's disabled colour. Every item keeps the check
+// "off" dimmed text, other disabled items the theme's disabled colour; an enabled "danger" item reads
+// in the down colour. Every item keeps the check
 // column, so the labels of a menu line up whether or not an item can be checked.
 MenuItem {
     id: item
@@ -18,6 +19,7 @@ MenuItem {
     readonly property color textColor: !enabled ? (kind === "info" ? Theme.BrushTxt
                                                    : kind === "off" ? Theme.BrushDim
                                                    : Theme.MenuFlyoutItemForegroundDisabled)
+                                      : kind === "danger" ? Theme.BrushDown
                                       : down ? Theme.MenuFlyoutItemForegroundPressed
                                       : highlighted ? Theme.MenuFlyoutItemForegroundPointerOver
                                       : Theme.MenuFlyoutItemForeground

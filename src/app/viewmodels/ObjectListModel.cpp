@@ -1,5 +1,7 @@
 #include "app/viewmodels/ObjectListModel.h"
 
+#include <QJSEngine>
+
 #include <utility>
 
 namespace ondel::app {
@@ -21,7 +23,11 @@ QHash<int, QByteArray> ObjectListModel::roleNames() const {
 }
 
 QObject* ObjectListModel::get(int index) const {
-    return index >= 0 && index < Count() ? _items.at(index).get() : nullptr;
+    QObject* item = index >= 0 && index < Count() ? _items.at(index).get() : nullptr;
+    // The list owns its items: a script that asks for one must not collect it.
+    if (item)
+        QJSEngine::setObjectOwnership(item, QJSEngine::CppOwnership);
+    return item;
 }
 
 int ObjectListModel::IndexOf(const QObject* item) const {

@@ -1,5 +1,7 @@
 #include "app/viewmodels/TableLayout.h"
 
+#include <QJSEngine>
+
 #include <QSet>
 
 #include <algorithm>
@@ -150,6 +152,13 @@ std::shared_ptr<TableLayout> TableLayout::Balance() {
 ColumnDef* TableLayout::Placeholder() {
     static ColumnDef* const placeholder = new ColumnDef(QStringLiteral("?"), QStringLiteral("?"), 0, false, false);
     return placeholder;
+}
+
+ColumnDef* TableLayout::item(const QString& key) const {
+    // The layout owns its columns: a script that asks for one must not collect it.
+    ColumnDef* column = Item(key);
+    QJSEngine::setObjectOwnership(column, QJSEngine::CppOwnership);
+    return column;
 }
 
 ColumnDef* TableLayout::Item(const QString& key) const {

@@ -49,7 +49,7 @@ public:
     const ObjectList<ColumnDef>& Columns() const { return _columns; }
     ObjectListModel* ColumnsModel() { return &_columns; }
     // The column of the key, letter case ignored; one shared hidden placeholder "?" for an unknown key.
-    Q_INVOKABLE ondel::app::ColumnDef* item(const QString& key) const { return Item(key); }
+    Q_INVOKABLE ondel::app::ColumnDef* item(const QString& key) const;
     ColumnDef* Item(const QString& key) const;
     static ColumnDef* Placeholder();
 

@@ -1,0 +1,56 @@
+import QtQuick
+import Ondel.Ui
+
+// One footer figure: an optional divider, the caption and the value. The history footer shows the
+// value in its tone; the other footer colours the BUY and SELL pieces of the value.
+Row {
+    id: cell
+    required property var modelData
+    property bool history: false
+    objectName: "FooterCell_" + cell.modelData.label
+    Rectangle {
+        width: 1
+        height: 26
+        y: 3
+        color: Theme.BrushLine
+        visible: cell.modelData.divider
+    }
+    Column {
+        leftPadding: cell.history ? 10 : 12
+        rightPadding: cell.history ? 10 : 12
+        topPadding: 1
+        Text {
+            text: cell.modelData.label
+            textFormat: Text.PlainText
+            font.family: Theme.FontUi
+            font.pixelSize: 9
+            font.letterSpacing: 0.4
+            color: Theme.BrushDim
+        }
+        Text {
+            visible: cell.history
+            text: cell.modelData.value
+            textFormat: Text.PlainText
+            font.family: Theme.FontNum
+            font.pixelSize: 12
+            color: Converters.colorKeyToBrush(cell.modelData.tone).color
+        }
+        Row {
+            visible: !cell.history
+            Repeater {
+                model: cell.history ? [] : cell.modelData.segments
+                // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                // qmllint disable unqualified
+                delegate: Text {
+                    required property var modelData
+                    text: modelData.text
+                    textFormat: Text.PlainText
+                    font.family: Theme.FontNum
+                    font.pixelSize: 12
+                    color: Converters.colorKeyToBrush(modelData.colorKey).color
+                }
+                // qmllint enable unqualified
+            }
+        }
+    }
+}

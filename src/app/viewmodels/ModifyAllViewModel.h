@@ -88,6 +88,7 @@ public:
     QString Error() const { return _error; }
     bool Busy() const { return _busy; }
     void SetBusy(bool value);
+    void SetError(const QString& value);
     bool Applied() const { return _applied; }
     QString Summary() const { return _summary; }
     bool SummaryOk() const { return _summaryOk; }
@@ -115,7 +116,6 @@ private:
     static bool TextEnabled(const QString& mode) { return mode == PriceMode || mode == PipsMode || mode == AmountMode; }
     QString SummaryLine() const;
     std::optional<api::BulkLevel> LevelOf(const QString& name, bool isSl, const QString& mode, const QString& text);
-    void SetError(const QString& value);
     template <typename T>
     void Set(T& field, const T& value, void (ModifyAllViewModel::*own)()) {
         if (field == value)

@@ -1,0 +1,1 @@
+target_link_libraries(ondel_tests_app PRIVATE ondel_appplugin)

@@ -3,7 +3,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
 import Ondel.Ui.Overlays
-import Ondel.App
 
 // "Modify all · SYMBOL": one stop-loss and take-profit change for every open position of a symbol,
 // previewed per position, with one outcome line per position once applied.

@@ -3,7 +3,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
 import Ondel.Ui.Overlays
-import Ondel.App
 
 // "Modify order": the entry (limit and stop orders), stop-loss and take-profit of one pending order.
 DialogCard {

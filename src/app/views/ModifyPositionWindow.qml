@@ -3,7 +3,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
 import Ondel.Ui.Overlays
-import Ondel.App
 
 // "Modify / Close Position": the stop-loss and take-profit of one position, and a whole or partial close.
 DialogCard {

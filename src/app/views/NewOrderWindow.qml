@@ -3,7 +3,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
 import Ondel.Ui.Overlays
-import Ondel.App
 
 // The "New order" card: its own ticket form, a confirmation when the trader's setting asks for one,
 // and the outcome of the send in one line.

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
-import Ondel.App
 
 // The docked "ORDER TICKET" panel: the ticket form over the hotkey block and the trading sessions.
 // It keeps no state: the main view model and its ticket hold everything it shows or edits.
@@ -11,8 +10,6 @@ Rectangle {
     property MainViewModel main: null
     readonly property OrderTicketViewModel ticket: panel.main ? panel.main.ticket : null
     property list<string> symbols: []
-    property alias liveRows: liveRows
-    property alias form: form
 
     signal typeRequested(string type)
     signal symbolRequested(string symbol)
@@ -72,13 +69,13 @@ Rectangle {
     component Scope: Rectangle {
         id: scope
         property string label
-        property bool on
+        property bool lit
         property string tip
         signal pressed()
         implicitWidth: scopeText.implicitWidth + 18
         implicitHeight: scopeText.implicitHeight + 4
         radius: 2
-        color: on ? Theme.BrushAccentFill : Theme.BrushP2
+        color: lit ? Theme.BrushAccentFill : Theme.BrushP2
         Text {
             id: scopeText
             anchors.centerIn: parent
@@ -87,7 +84,7 @@ Rectangle {
             font.family: Theme.FontUi
             font.pixelSize: 9
             font.bold: true
-            color: scope.on ? Theme.BrushBg : Theme.BrushMut
+            color: scope.lit ? Theme.BrushBg : Theme.BrushMut
         }
         MouseArea { id: scopeMouse; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: scope.pressed() }
         ThemedToolTip { visible: scopeMouse.containsMouse; text: scope.tip }
@@ -190,16 +187,16 @@ Rectangle {
                             Rectangle {
                                 id: chip
                                 objectName: "StmChip"
-                                readonly property bool on: panel.main !== null && panel.main.stmEnabled
+                                readonly property bool lit: panel.main !== null && panel.main.stmEnabled
                                 implicitWidth: chipText.implicitWidth + 12
                                 implicitHeight: chipText.implicitHeight + 2
                                 radius: 2
-                                color: on ? Theme.BrushOk : Theme.BrushDim
+                                color: lit ? Theme.BrushOk : Theme.BrushDim
                                 Text {
                                     id: chipText
                                     objectName: "StmChipText"
                                     anchors.centerIn: parent
-                                    text: chip.on ? "ENABLED" : "ENABLE"
+                                    text: chip.lit ? "ENABLED" : "ENABLE"
                                     textFormat: Text.PlainText
                                     font.family: Theme.FontUi
                                     font.pixelSize: 9
@@ -272,7 +269,7 @@ Rectangle {
                                 objectName: "StmUnitPips"
                                 label: "PIPS"
                                 tip: "Type SL and TP as a distance in pips"
-                                on: panel.ticket !== null && panel.ticket.stmAllPips
+                                lit: panel.ticket !== null && panel.ticket.stmAllPips
                                 onPressed: if (panel.ticket) { panel.ticket.stmSlPips = true; panel.ticket.stmTpPips = true; }
                             }
                             Scope {
@@ -280,7 +277,7 @@ Rectangle {
                                 Layout.leftMargin: 2
                                 label: "PRICE"
                                 tip: "Type SL and TP as the symbol's absolute price"
-                                on: panel.ticket !== null && panel.ticket.stmAllPrice
+                                lit: panel.ticket !== null && panel.ticket.stmAllPrice
                                 onPressed: if (panel.ticket) { panel.ticket.stmSlPips = false; panel.ticket.stmTpPips = false; }
                             }
                         }

@@ -3,7 +3,6 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
 import Ondel.Ui.Overlays
-import Ondel.App
 
 // "Symbol details": the trading terms of one symbol as label and value rows.
 DialogCard {

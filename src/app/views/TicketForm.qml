@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
-import Ondel.App
 
 // The order ticket form: type tabs, symbol, price, volume stepper, stop-loss and take-profit in any
 // unit, risk, readouts and the two side faces. It holds no trading logic: presses become requests.
@@ -119,16 +118,16 @@ Item {
         id: seg
         property string tag
         property string label
-        property bool on: false
-        property bool off: false
+        property bool lit: false
+        property bool dimmed: false
         property string tip: ""
         signal pressed()
         implicitWidth: segText.implicitWidth + 16
         implicitHeight: segText.implicitHeight + 4
-        color: on ? Theme.BrushP2 : "transparent"
+        color: lit ? Theme.BrushP2 : "transparent"
         border.width: 1
-        border.color: on ? Theme.BrushAccentFill : Theme.BrushLine2
-        opacity: off ? 0.45 : 1
+        border.color: lit ? Theme.BrushAccentFill : Theme.BrushLine2
+        opacity: dimmed ? 0.45 : 1
         Text {
             id: segText
             anchors.centerIn: parent
@@ -137,13 +136,13 @@ Item {
             font.family: Theme.FontUi
             font.pixelSize: 9.5
             font.weight: Font.DemiBold
-            color: seg.on ? Theme.BrushTabActive : Theme.BrushMut
+            color: seg.lit ? Theme.BrushTabActive : Theme.BrushMut
         }
         MouseArea {
             id: segMouse
             anchors.fill: parent
             hoverEnabled: true
-            cursorShape: seg.off ? Qt.ArrowCursor : Qt.PointingHandCursor
+            cursorShape: seg.dimmed ? Qt.ArrowCursor : Qt.PointingHandCursor
             onClicked: seg.pressed()
         }
         ThemedToolTip { visible: seg.tip !== "" && segMouse.containsMouse; text: seg.tip }
@@ -392,12 +391,12 @@ Item {
             TkLabel { text: "SL UNIT" }
             Row {
                 spacing: 1
-                TkSeg { objectName: "SlPrice"; label: "PRICE"; on: form.vm !== null && form.vm.slIsPrice; onPressed: form.vm.setUnit("sl", 1) }
-                TkSeg { objectName: "SlPips"; label: "PIPS"; on: form.vm !== null && form.vm.slIsPips; onPressed: form.vm.setUnit("sl", 0) }
+                TkSeg { objectName: "SlPrice"; label: "PRICE"; lit: form.vm !== null && form.vm.slIsPrice; onPressed: form.vm.setUnit("sl", 1) }
+                TkSeg { objectName: "SlPips"; label: "PIPS"; lit: form.vm !== null && form.vm.slIsPips; onPressed: form.vm.setUnit("sl", 0) }
                 TkSeg {
                     objectName: "SlAmount"; label: "AMOUNT"
-                    on: form.vm !== null && form.vm.slIsAmount
-                    off: form.vm !== null && !form.vm.amountEnabled
+                    lit: form.vm !== null && form.vm.slIsAmount
+                    dimmed: form.vm !== null && !form.vm.amountEnabled
                     tip: form.vm ? form.vm.amountTip : ""
                     onPressed: form.vm.setUnit("sl", 2)
                 }
@@ -419,12 +418,12 @@ Item {
             TkLabel { text: "TP UNIT" }
             Row {
                 spacing: 1
-                TkSeg { objectName: "TpPrice"; label: "PRICE"; on: form.vm !== null && form.vm.tpIsPrice; onPressed: form.vm.setUnit("tp", 1) }
-                TkSeg { objectName: "TpPips"; label: "PIPS"; on: form.vm !== null && form.vm.tpIsPips; onPressed: form.vm.setUnit("tp", 0) }
+                TkSeg { objectName: "TpPrice"; label: "PRICE"; lit: form.vm !== null && form.vm.tpIsPrice; onPressed: form.vm.setUnit("tp", 1) }
+                TkSeg { objectName: "TpPips"; label: "PIPS"; lit: form.vm !== null && form.vm.tpIsPips; onPressed: form.vm.setUnit("tp", 0) }
                 TkSeg {
                     objectName: "TpAmount"; label: "AMOUNT"
-                    on: form.vm !== null && form.vm.tpIsAmount
-                    off: form.vm !== null && !form.vm.amountEnabled
+                    lit: form.vm !== null && form.vm.tpIsAmount
+                    dimmed: form.vm !== null && !form.vm.amountEnabled
                     tip: form.vm ? form.vm.amountTip : ""
                     onPressed: form.vm.setUnit("tp", 2)
                 }

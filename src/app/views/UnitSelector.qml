@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Ondel.Ui
-import Ondel.App
 
 // PRICE, PIPS and AMOUNT for one stop-loss or take-profit box of a card or an inline editor.
 Row {
@@ -16,14 +15,14 @@ Row {
             id: seg
             required property var modelData
             objectName: "Seg_" + modelData.tag
-            readonly property bool on: selector.leg !== null && selector.leg.unit === modelData.unit
-            readonly property bool off: modelData.unit === 2 && selector.leg !== null && !selector.leg.amountEnabled
+            readonly property bool lit: selector.leg !== null && selector.leg.unit === modelData.unit
+            readonly property bool dimmed: modelData.unit === 2 && selector.leg !== null && !selector.leg.amountEnabled
             implicitWidth: segText.implicitWidth + 16
             implicitHeight: segText.implicitHeight + 4
-            color: on ? Theme.BrushP2 : "transparent"
+            color: lit ? Theme.BrushP2 : "transparent"
             border.width: 1
-            border.color: on ? Theme.BrushAccentFill : Theme.BrushLine2
-            opacity: off ? 0.45 : 1
+            border.color: lit ? Theme.BrushAccentFill : Theme.BrushLine2
+            opacity: dimmed ? 0.45 : 1
             Text {
                 id: segText
                 anchors.centerIn: parent
@@ -32,13 +31,13 @@ Row {
                 font.family: Theme.FontUi
                 font.pixelSize: 9.5
                 font.weight: Font.DemiBold
-                color: seg.on ? Theme.BrushTabActive : Theme.BrushMut
+                color: seg.lit ? Theme.BrushTabActive : Theme.BrushMut
             }
             MouseArea {
                 id: segMouse
                 anchors.fill: parent
                 hoverEnabled: true
-                cursorShape: seg.off ? Qt.ArrowCursor : Qt.PointingHandCursor
+                cursorShape: seg.dimmed ? Qt.ArrowCursor : Qt.PointingHandCursor
                 onPressed: if (selector.leg) selector.leg.pick(seg.modelData.unit)
             }
             ThemedToolTip {

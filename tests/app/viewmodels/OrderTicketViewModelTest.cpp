@@ -133,11 +133,11 @@ TEST(OrderTicket, RiskPercentSizesTheVolumeAndVolumeRewritesTheRisk) {
     t.SetSlUnit(SlTpUnit::Pips);
     t.SetSl("50");
     t.SetRiskPct("1");
-    EXPECT_EQ(t.Volume(), "2.00");  // 10,000 × 1 % / (0.0005 × 100,000)
+    EXPECT_EQ(t.Volume(), "0.20");  // 10,000 × 1 % / (0.0050 × 100,000)
     EXPECT_EQ(t.RiskPct(), "1");    // the write back does not feed itself
     EXPECT_EQ(t.RiskText(), "");    // a pips stop gives no risk readout
     t.SetVolume("1");
-    EXPECT_EQ(t.RiskPct(), "0.50");
+    EXPECT_EQ(t.RiskPct(), "5.00");
     t.SetRiskPct("0.001");
     EXPECT_EQ(t.Volume(), "0.01");
     EXPECT_TRUE(t.RiskNote().startsWith("Even the minimum lot ("));
@@ -256,7 +256,7 @@ TEST(OrderTicket, WrongSideHintSpeaksOnlyWhenNoSideCanTakeTheLevels) {
     Eurusd(t, 1.0998, 1.1);
     t.SetSl("1.1001");  // wrong for a buy, fine for a sell
     EXPECT_EQ(t.LegHint(), "");
-    t.SetTp("1.0990");  // now both sides fail
+    t.SetTp("1.1005");  // above both references: now the sell fails too
     EXPECT_EQ(t.LegHint(), "SL/TP on the wrong side for BUY and SELL");
     EXPECT_TRUE(t.LegHintIsError());
 }
@@ -298,9 +298,9 @@ TEST(OrderTicketPrepare, ChecksInTheirOrderAndStopsAtTheFirstFailure) {
         {"no pending price", [](auto& t) { t.SetOrderType("LIMIT"); t.SetPrice(""); }, "BUY", "Enter a price"},
         {"sell limit below bid", [](auto& t) { t.SetOrderType("LIMIT"); t.SetPrice("1.09"); }, "SELL",
          "SELL LIMIT price must be above 1.10000"},
-        // Checked against the buy price with markup, as the face shows it.
-        {"buy limit inside markup", [](auto& t) { t.SetPrices(1.1, 1.1001, 0.0001, false, std::nullopt); t.SetOrderType("LIMIT"); t.SetPrice("1.10015"); },
-         "BUY", ""},
+        // Checked against the buy price with markup, as the face shows it, not against the raw ask.
+        {"buy stop inside markup", [](auto& t) { t.SetPrices(1.1, 1.1001, 0.0001, false, std::nullopt); t.SetOrderType("STOP"); t.SetPrice("1.10015"); },
+         "BUY", "BUY STOP price must be above 1.10020"},
         {"manual without staff", [](auto& t) { t.SetOrderType("MANUAL"); t.SetTradingState(TradingState::Halted); }, "BUY",
          "Only a broker admin can add a manual position"},
     };
@@ -310,10 +310,7 @@ TEST(OrderTicketPrepare, ChecksInTheirOrderAndStopsAtTheFirstFailure) {
         Eurusd(t);
         c.setup(t);
         EXPECT_EQ(t.PrepareOrder(c.side, false, false), std::nullopt);
-        if (!c.error.isEmpty())
-            EXPECT_EQ(t.Error(), c.error);
-        else
-            EXPECT_TRUE(t.Error().startsWith("BUY LIMIT price must be below 1.10020")) << t.Error().toStdString();
+        EXPECT_EQ(t.Error(), c.error);
     }
 }
 

@@ -4,9 +4,11 @@
 #include "app/viewmodels/OrderCards.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
 #include "app/viewmodels/SymbolSpecViewModel.h"
+#include "app/viewmodels/TicketFormSupport.h"
 #include "shared/trading/market/SymbolSpecRows.h"
 #include "shared/io/Json.h"
 #include "shared_ui/ThemeService.h"
+#include "shared_ui/overlays/ConfirmOverlay.h"
 #include "shared_ui/overlays/DialogCard.h"
 #include "shared_ui/overlays/OverlayHost.h"
 
@@ -569,7 +571,6 @@ TEST(TicketScreens, RenderInBothThemes) {
             ASSERT_TRUE(s.card);
             s.scene->Shoot("modify-all-" + v);
         }
-    }
         {
             ondel::trading::SymbolSpecRows::Inputs in;
             ondel::api::SymbolInfo info;

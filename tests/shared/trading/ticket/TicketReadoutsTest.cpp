@@ -18,8 +18,9 @@ TEST(TicketReadouts, ParsesTheTicketsNumbersInvariantly) {
 }
 
 TEST(TicketReadouts, StopDistanceForSizingDependsOnTheUnit) {
-    // 50 pips on 5 digits is 0.0005; a price leg is its distance to the reference; money never sizes.
-    EXPECT_DOUBLE_EQ(TicketReadouts::RiskSlDistance(SlTpUnit::Pips, 50, 1.1, 5), 0.0005);
+    // A pip is ten points where there are digits: 50 pips on 5 digits is 0.0050. A price leg is its
+    // distance to the reference; money never sizes.
+    EXPECT_DOUBLE_EQ(TicketReadouts::RiskSlDistance(SlTpUnit::Pips, 50, 1.1, 5), 0.005);
     EXPECT_DOUBLE_EQ(TicketReadouts::RiskSlDistance(SlTpUnit::Pips, 3, 2000, 0), 3.0);
     EXPECT_NEAR(TicketReadouts::RiskSlDistance(SlTpUnit::Price, 1.095, 1.1, 5), 0.005, 1e-12);
     EXPECT_EQ(TicketReadouts::RiskSlDistance(SlTpUnit::Price, 1.095, 0, 5), 0);

@@ -7,6 +7,7 @@
 #include "shared/api/records/PositionInfo.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QStringList>
 
 #include <optional>
@@ -17,6 +18,8 @@ namespace ondel::app {
 // preview per position, the validated bulk levels, and the per-position outcome.
 class ModifyAllViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by its card")
     Q_PROPERTY(QString symbol READ Symbol CONSTANT FINAL)
     Q_PROPERTY(QString title READ Title CONSTANT FINAL)
     Q_PROPERTY(QString countText READ CountText CONSTANT FINAL)

@@ -5,6 +5,7 @@
 #include "shared/trading/ticket/PreparedOrder.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -15,6 +16,8 @@ namespace ondel::app {
 // confirmation and result texts. The card places through the terminal service.
 class NewOrderViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by its card")
     Q_PROPERTY(ondel::app::OrderTicketViewModel* ticket READ Ticket CONSTANT FINAL)
     Q_PROPERTY(ondel::app::ValueListModel* symbols READ SymbolsModel CONSTANT FINAL)
     Q_PROPERTY(bool confirmVisible READ ConfirmVisible WRITE SetConfirmVisible NOTIFY ConfirmVisibleChanged FINAL)

@@ -200,7 +200,7 @@ QCoro::Task<> ModifyPositionCard::AcceptAsync() {
     _vm->SetResultOk(outcome.Ok);
     _vm->SetResult(Outcome(outcome));
     if (outcome.Ok)
-        emit Sent();
+        emit sent();
 }
 
 // Modify pending order.
@@ -242,7 +242,7 @@ QCoro::Task<> ModifyOrderCard::AcceptAsync() {
     _vm->SetResultOk(outcome.Ok);
     _vm->SetResult(Outcome(outcome));
     if (outcome.Ok)
-        emit Sent();
+        emit sent();
 }
 
 // Modify all positions of a symbol.
@@ -294,7 +294,7 @@ QCoro::Task<> ModifyAllCard::SendAsync(ModifyAllViewModel::Prepared plan) {
     if (outcome.Ok || !outcome.Rows.isEmpty()) {
         _vm->ShowResults(outcome.Ok, outcome.Text, outcome.Rows);
         _vm->SetBusy(false);
-        emit Applied();
+        emit applied();
         co_return;
     }
     // The request failed as a whole: the form keeps its values for another try.

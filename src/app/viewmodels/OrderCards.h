@@ -80,7 +80,7 @@ public:
 signals:
     void SendingChanged();
     // A send succeeded: the card no longer holds unsaved input.
-    void Sent();
+    void sent();
 
 private:
     void Queue(bool ask, const QString& title, const QString& detail, const QString& button, PendingSend action);
@@ -111,7 +111,7 @@ public:
 signals:
     void SendingChanged();
     // The change went through: the card closes without asking.
-    void Sent();
+    void sent();
 
 private:
     TicketActions& _actions;
@@ -142,7 +142,7 @@ public:
 signals:
     void RemoveQuestionChanged();
     // The answer came and the form gave way to the results: the card holds no unsaved input.
-    void Applied();
+    void applied();
 
 private:
     TicketActions& _actions;

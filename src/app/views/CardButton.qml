@@ -26,7 +26,7 @@ Rectangle {
         text: button.text
         textFormat: Text.PlainText
         font.family: Theme.FontMono
-        font.pixelSize: button.textSize
+        font.pixelSize: Math.round(button.textSize)
         font.bold: button.bold
         color: button.textColor
     }

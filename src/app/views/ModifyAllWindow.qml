@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
+import Ondel.App
 import Ondel.Ui.Overlays
 
 // "Modify all · SYMBOL": one stop-loss and take-profit change for every open position of a symbol,
@@ -22,7 +23,7 @@ DialogCard {
     component Lbl: Text {
         textFormat: Text.PlainText
         font.family: Theme.FontMono
-        font.pixelSize: 10.5
+        font.pixelSize: 11
         color: Theme.BrushMut
         Layout.alignment: Qt.AlignVCenter
     }
@@ -119,7 +120,7 @@ DialogCard {
                         text: item
                         textFormat: Text.PlainText
                         font.family: Theme.FontMono
-                        font.pixelSize: 11.5
+                        font.pixelSize: 12
                         color: Theme.BrushDim
                     }
                 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
+import Ondel.App
 import Ondel.Ui.Overlays
 
 // "Modify / Close Position": the stop-loss and take-profit of one position, and a whole or partial close.
@@ -22,7 +23,7 @@ DialogCard {
     component Lbl: Text {
         textFormat: Text.PlainText
         font.family: Theme.FontMono
-        font.pixelSize: 10.5
+        font.pixelSize: 11
         color: Theme.BrushMut
         Layout.alignment: Qt.AlignVCenter
     }
@@ -42,7 +43,7 @@ DialogCard {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         spacing: 2
-        Text { id: figLabel; textFormat: Text.PlainText; font.family: Theme.FontMono; font.pixelSize: 10.5; color: Theme.BrushMut }
+        Text { id: figLabel; textFormat: Text.PlainText; font.family: Theme.FontMono; font.pixelSize: 11; color: Theme.BrushMut }
         Text { id: figValue; textFormat: Text.PlainText; font.family: Theme.FontMono; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.BrushTxt }
     }
 
@@ -223,6 +224,7 @@ DialogCard {
                 Layout.fillWidth: true
                 text: card.vm ? card.vm.result : ""
                 ok: card.vm === null || card.vm.resultOk
+                onDismissed: if (card.vm) card.vm.result = ""
             }
             CardButton {
                 Layout.alignment: Qt.AlignRight

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
+import Ondel.App
 import Ondel.Ui.Overlays
 
 // The "New order" card: its own ticket form, a confirmation when the trader's setting asks for one,
@@ -68,6 +69,7 @@ DialogCard {
                     Layout.fillWidth: true
                     text: card.vm ? card.vm.result : ""
                     ok: card.vm === null || card.vm.resultOk
+                onDismissed: if (card.vm) card.vm.result = ""
                 }
                 CardButton {
                     objectName: "CloseButton"

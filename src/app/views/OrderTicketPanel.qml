@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
+import Ondel.App
 
 // The docked "ORDER TICKET" panel: the ticket form over the hotkey block and the trading sessions.
 // It keeps no state: the main view model and its ticket hold everything it shows or edits.
@@ -57,7 +58,7 @@ Rectangle {
         implicitWidth: 56
         Layout.fillWidth: true
         font.family: Theme.FontMono
-        font.pixelSize: 11.5
+        font.pixelSize: 12
         font.weight: Font.DemiBold
         color: Theme.BrushTxt
         placeholderTextColor: Theme.BrushMut
@@ -103,7 +104,7 @@ Rectangle {
                 text: panel.main ? panel.main.chartSymbol : ""
                 textFormat: Text.PlainText
                 font.family: Theme.FontUi
-                font.pixelSize: 11.5
+                font.pixelSize: 12
                 color: Theme.BrushMut
             }
         }

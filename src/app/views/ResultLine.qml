@@ -8,6 +8,8 @@ Rectangle {
     id: line
     property string text
     property bool ok: true
+    // The cross empties the text; the owner's strip timer follows the property.
+    signal dismissed()
     visible: text !== ""
     objectName: "ResultBox"
     implicitHeight: visible ? row.implicitHeight + 10 : 0
@@ -36,6 +38,7 @@ Rectangle {
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: Theme.BrushMut
+            MouseArea { anchors.fill: parent; anchors.margins: -4; cursorShape: Qt.PointingHandCursor; onClicked: line.dismissed() }
         }
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
+import Ondel.App
 import Ondel.Ui.Overlays
 
 // "Symbol details": the trading terms of one symbol as label and value rows.
@@ -62,7 +63,7 @@ DialogCard {
                             wrapMode: Text.Wrap
                             horizontalAlignment: Text.AlignRight
                             font.family: Theme.FontMono
-                            font.pixelSize: 11.5
+                            font.pixelSize: 12
                             font.weight: Font.DemiBold
                             color: Theme.BrushTxt
                         }

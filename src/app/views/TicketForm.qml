@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
+import Ondel.App
 
 // The order ticket form: type tabs, symbol, price, volume stepper, stop-loss and take-profit in any
 // unit, risk, readouts and the two side faces. It holds no trading logic: presses become requests.
@@ -75,7 +76,7 @@ Item {
     component TkLabel: Text {
         textFormat: Text.PlainText
         font.family: Theme.FontUi
-        font.pixelSize: 10.5
+        font.pixelSize: 11
         color: Theme.BrushMut
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignVCenter
@@ -83,7 +84,7 @@ Item {
     component TkValue: Text {
         textFormat: Text.PlainText
         font.family: Theme.FontNum
-        font.pixelSize: 11.5
+        font.pixelSize: 12
         font.weight: Font.DemiBold
         color: Theme.BrushTxt
         Layout.alignment: Qt.AlignVCenter
@@ -105,7 +106,7 @@ Item {
         implicitWidth: 90
         Layout.minimumWidth: 56
         font.family: Theme.FontMono
-        font.pixelSize: 11.5
+        font.pixelSize: 12
         font.weight: Font.DemiBold
         color: Theme.BrushTxt
         placeholderTextColor: Theme.BrushMut
@@ -134,7 +135,7 @@ Item {
             text: seg.label
             textFormat: Text.PlainText
             font.family: Theme.FontUi
-            font.pixelSize: 9.5
+            font.pixelSize: 10
             font.weight: Font.DemiBold
             color: seg.lit ? Theme.BrushTabActive : Theme.BrushMut
         }
@@ -168,7 +169,7 @@ Item {
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
                 font.family: Theme.FontUi
-                font.pixelSize: 10.5
+                font.pixelSize: 11
             }
         }
     }
@@ -196,7 +197,7 @@ Item {
                 text: face.caption
                 textFormat: Text.PlainText
                 font.family: Theme.FontUi
-                font.pixelSize: 9.5
+                font.pixelSize: 10
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.5
                 color: face.isBuy ? Theme.BrushOnBuy : Theme.BrushOnSell
@@ -450,7 +451,7 @@ Item {
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.FontUi
-                font.pixelSize: 10.5
+                font.pixelSize: 11
                 color: Theme.BrushAmber
             }
         }
@@ -559,7 +560,7 @@ Item {
                                 text: ["RISK", "REWARD", "R:R"][cell.index]
                                 textFormat: Text.PlainText
                                 font.family: Theme.FontUi
-                                font.pixelSize: 9.5
+                                font.pixelSize: 10
                                 color: Theme.BrushDim
                             }
                             Text {
@@ -611,7 +612,7 @@ Item {
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: Theme.FontUi
-                    font.pixelSize: 10.5
+                    font.pixelSize: 11
                     color: form.vm && !form.vm.statusOk ? Theme.BrushDown : Theme.BrushTxt
                 }
                 Text {
@@ -622,8 +623,9 @@ Item {
                     y: 3
                     text: "\u2715"
                     textFormat: Text.PlainText
-                    font.pixelSize: 10.5
+                    font.pixelSize: 11
                     color: Theme.BrushMut
+                    MouseArea { anchors.fill: parent; anchors.margins: -4; cursorShape: Qt.PointingHandCursor; onClicked: if (form.vm) form.vm.status = "" }
                 }
             }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Ondel.Ui
+import Ondel.App
 
 // PRICE, PIPS and AMOUNT for one stop-loss or take-profit box of a card or an inline editor.
 Row {
@@ -29,7 +30,7 @@ Row {
                 text: seg.modelData.label
                 textFormat: Text.PlainText
                 font.family: Theme.FontUi
-                font.pixelSize: 9.5
+                font.pixelSize: 10
                 font.weight: Font.DemiBold
                 color: seg.lit ? Theme.BrushTabActive : Theme.BrushMut
             }

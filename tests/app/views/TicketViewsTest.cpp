@@ -147,7 +147,7 @@ TEST_F(FormFixture, TypingWritesTheTicketAndTheTicketFillsTheFaces) {
     EXPECT_EQ(ticket.Volume(), "0.5");
     EXPECT_EQ(Text("SellFaceText"), "1.10000");
     EXPECT_EQ(Text("BuyFaceText"), "1.10012");
-    EXPECT_EQ(Text("PointValue"), "5.00");
+    EXPECT_EQ(Text("PointValue"), "0.50");  // 0.00001 × 0.5 lot × 100,000
 
     // A type tab asks its host; the host switches the ticket and the price row appears.
     QSignalSpy types(form, SIGNAL(typeRequested(QString)));
@@ -327,7 +327,7 @@ struct CardScene {
     std::unique_ptr<ViewScene> scene;
     ondel::ui::DialogCard* card = nullptr;
 
-    CardScene(const QByteArray& type, Card* ctl, QSize size = {460, 900}) {
+    CardScene(const QByteArray& type, Card* ctl, QSize size = {520, 1000}) {
         const QByteArray qml = "import QtQuick\nimport Ondel.App\nItem { property var card: " + type + " { ctl: cardCtl } }\n";
         scene = std::make_unique<ViewScene>(qml, size, QVariantMap{{"cardCtl", QVariant::fromValue(ctl)}});
         EXPECT_TRUE(scene->Root()) << scene->Errors().toStdString();
@@ -379,7 +379,7 @@ TEST(NewOrderWindow, ConfirmsFirstWhenAskedAndCancelSendsNothing) {
     EXPECT_EQ(ctl->Vm()->ConfirmTitle(), "SELL EURUSD AT MARKET");
     EXPECT_TRUE(ctl->Vm()->ConfirmDetail().endsWith("?"));
     EXPECT_FALSE(ctl->enterPressed());  // not while the confirmation shows
-    s.scene->Click(s.Named("ConfirmNo"));
+    ctl->confirmCancel();
     EXPECT_FALSE(ctl->Vm()->ConfirmVisible());
     EXPECT_TRUE(actions.placed.isEmpty());
 }

@@ -45,6 +45,9 @@ ViewScene::ViewScene(const QByteArray& qml, QSize size, const QVariantMap& conte
     if (_root) {
         _root->setParentItem(_window->contentItem());
         _root->setSize(_window->contentItem()->size());
+        QObject::connect(_window->contentItem(), &QQuickItem::widthChanged, _root, [this] { _root->setWidth(_window->contentItem()->width()); });
+        QObject::connect(_window->contentItem(), &QQuickItem::heightChanged, _root,
+                         [this] { _root->setHeight(_window->contentItem()->height()); });
     }
     _window->show();
     _window->requestActivate();

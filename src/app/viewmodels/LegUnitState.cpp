@@ -8,10 +8,12 @@ using trading::SlTpUnit;
 
 LegUnitState::LegUnitState(trading::AmountSupport* support, const QString& scope, QObject* parent)
     : QObject(parent), _support(support ? support : &trading::AmountSupport::Shared()), _scope(scope) {
-    connect(_support, &trading::AmountSupport::Changed, this, &LegUnitState::ReasonChanged);
+    // The table may change on any thread: with this as context the refresh is queued to ours and the
+    // connection dies with the state, so a closed dialog is never kept alive.
+    connect(_support, &trading::AmountSupport::Changed, this, &LegUnitState::Refresh);
 }
 
-void LegUnitState::SetUnit(SlTpUnit unit) {
+void LegUnitState::Follow(SlTpUnit unit) {
     if (_unit == unit)
         return;
     _unit = unit;
@@ -20,6 +22,11 @@ void LegUnitState::SetUnit(SlTpUnit unit) {
 
 QString LegUnitState::Reason() const {
     return _extraReason.isEmpty() ? _support->UnavailableReason(_scope) : _extraReason;
+}
+
+QString LegUnitState::AmountTip() const {
+    const QString reason = Reason();
+    return reason.isEmpty() ? MoneyTip : reason;
 }
 
 void LegUnitState::SetExtraReason(const QString& reason) {
@@ -32,7 +39,9 @@ void LegUnitState::SetExtraReason(const QString& reason) {
 bool LegUnitState::Pick(SlTpUnit unit) {
     if (unit == SlTpUnit::Amount && !Reason().isEmpty())
         return false;
-    SetUnit(unit);
+    if (unit == _unit)
+        return true;
+    Follow(unit);
     emit UnitChangedByUser();
     return true;
 }

@@ -7,12 +7,14 @@
 #include "app/viewmodels/FKeyItem.h"
 #include "app/viewmodels/KeyRow.h"
 #include "app/viewmodels/ObjectListModel.h"
+#include "app/viewmodels/OrderTicketViewModel.h"
 #include "app/viewmodels/TapeItemViewModel.h"
 #include "app/viewmodels/ValueListModel.h"
 
 #include <QDateTime>
 #include <QImage>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -23,6 +25,9 @@ namespace ondel::app {
 // the main window write its texts; it derives the badge, status-bar split, initials, hints and headers.
 class MainViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("one per main window")
+    Q_PROPERTY(ondel::app::OrderTicketViewModel* ticket READ Ticket CONSTANT FINAL)
     Q_PROPERTY(ondel::app::DockViewModel* dock READ Dock CONSTANT FINAL)
     Q_PROPERTY(ondel::app::AccountViewModel* accountPanel READ AccountPanel CONSTANT FINAL)
     Q_PROPERTY(ondel::app::ObjectListModel* liveEcoRows READ LiveEcoRowsModel CONSTANT FINAL)
@@ -217,6 +222,9 @@ public:
     QString UserInitials() const;
 
 
+    // The docked panel's ticket; the chart's one-click strip and the hotkeys work on it too.
+    OrderTicketViewModel* Ticket() { return &_ticket; }
+
 signals:
     void IsSigningInChanged();
     void TicketSellPriceChanged();
@@ -322,6 +330,7 @@ private:
     int _stmDirectionIndex = 0;
     QString _stmPartialPct = QStringLiteral("50");
     QString _stmPartialError;
+    OrderTicketViewModel _ticket;
 };
 
 }  // namespace ondel::app

@@ -7,6 +7,7 @@
 #include "shared/api/records/PositionInfo.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QStringList>
 
 #include <optional>
@@ -17,6 +18,8 @@ namespace ondel::app {
 // preview per position, the validated bulk levels, and the per-position outcome.
 class ModifyAllViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by its card")
     Q_PROPERTY(QString symbol READ Symbol CONSTANT FINAL)
     Q_PROPERTY(QString title READ Title CONSTANT FINAL)
     Q_PROPERTY(QString countText READ CountText CONSTANT FINAL)
@@ -88,6 +91,7 @@ public:
     QString Error() const { return _error; }
     bool Busy() const { return _busy; }
     void SetBusy(bool value);
+    void SetError(const QString& value);
     bool Applied() const { return _applied; }
     QString Summary() const { return _summary; }
     bool SummaryOk() const { return _summaryOk; }
@@ -115,7 +119,6 @@ private:
     static bool TextEnabled(const QString& mode) { return mode == PriceMode || mode == PipsMode || mode == AmountMode; }
     QString SummaryLine() const;
     std::optional<api::BulkLevel> LevelOf(const QString& name, bool isSl, const QString& mode, const QString& text);
-    void SetError(const QString& value);
     template <typename T>
     void Set(T& field, const T& value, void (ModifyAllViewModel::*own)()) {
         if (field == value)

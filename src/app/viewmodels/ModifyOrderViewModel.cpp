@@ -36,8 +36,8 @@ ModifyOrderViewModel::ModifyOrderViewModel(const api::OrderInfo& order, std::opt
         connect(&_slUnit, sig, this, &ModifyOrderViewModel::SlWatermarkChanged);
         connect(&_tpUnit, sig, this, &ModifyOrderViewModel::TpWatermarkChanged);
     }
-    _slUnit.SetUnit(HasAmount(order.SlAmount) ? SlTpUnit::Amount : SlTpUnit::Price);
-    _tpUnit.SetUnit(HasAmount(order.TpAmount) ? SlTpUnit::Amount : SlTpUnit::Price);
+    _slUnit.Follow(HasAmount(order.SlAmount) ? SlTpUnit::Amount : SlTpUnit::Price);
+    _tpUnit.Follow(HasAmount(order.TpAmount) ? SlTpUnit::Amount : SlTpUnit::Price);
     _sl = StartText(order.SlAmount, order.SlPrice, order.Digits);
     _tp = StartText(order.TpAmount, order.TpPrice, order.Digits);
 }

@@ -5,6 +5,7 @@
 #include "shared/api/records/SlTpChange.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -14,6 +15,8 @@ namespace ondel::app {
 // take profit as price, pips or money, validated into one edit that the card sends.
 class ModifyOrderViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by its card")
     Q_PROPERTY(QString header READ Header CONSTANT FINAL)
     Q_PROPERTY(QString stopLevelText READ StopLevelText CONSTANT FINAL)
     Q_PROPERTY(bool canMoveEntry READ CanMoveEntry CONSTANT FINAL)

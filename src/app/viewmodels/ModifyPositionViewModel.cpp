@@ -29,8 +29,8 @@ bool HasAmount(const std::optional<QString>& amount) { return amount && !amount-
 ModifyPositionViewModel::ModifyPositionViewModel(const api::PositionInfo& position, const std::optional<api::SymbolInfo>& symbol,
                                                  QObject* parent)
     : QObject(parent), _position(position), _symbol(symbol) {
-    _slUnit.SetUnit(HasAmount(position.SlAmount) ? SlTpUnit::Amount : SlTpUnit::Price);
-    _tpUnit.SetUnit(HasAmount(position.TpAmount) ? SlTpUnit::Amount : SlTpUnit::Price);
+    _slUnit.Follow(HasAmount(position.SlAmount) ? SlTpUnit::Amount : SlTpUnit::Price);
+    _tpUnit.Follow(HasAmount(position.TpAmount) ? SlTpUnit::Amount : SlTpUnit::Price);
     connect(&_slUnit, &LegUnitState::UnitChangedByUser, this, [this] { SetSl(QString()); });
     connect(&_tpUnit, &LegUnitState::UnitChangedByUser, this, [this] { SetTp(QString()); });
     for (auto sig : {&LegUnitState::UnitChanged, &LegUnitState::ReasonChanged}) {
@@ -121,7 +121,7 @@ void ModifyPositionViewModel::Refresh(const api::PositionInfo& position) {
     const auto follow = [&](LegUnitState& unit, QString field, QString& shown, const QString& fresh, bool hasAmount,
                             void (ModifyPositionViewModel::*setter)(const QString&)) {
         if (field == shown && !fresh.isEmpty())
-            unit.SetUnit(hasAmount ? SlTpUnit::Amount : SlTpUnit::Price);
+            unit.Follow(hasAmount ? SlTpUnit::Amount : SlTpUnit::Price);
         (this->*setter)(trading::EditableField::Sync(field, shown, fresh));
         shown = fresh;
     };

@@ -6,6 +6,7 @@
 #include "shared/api/records/SymbolInfo.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QVariant>
 
 #include <functional>
@@ -17,6 +18,8 @@ namespace ondel::app {
 // price, pips or money, and a whole or partial close. It validates; the card confirms and sends.
 class ModifyPositionViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by its card")
     Q_PROPERTY(QString header READ Header NOTIFY HeaderChanged FINAL)
     Q_PROPERTY(QString openText READ OpenText NOTIFY OpenTextChanged FINAL)
     Q_PROPERTY(QString currentText READ CurrentText NOTIFY CurrentTextChanged FINAL)

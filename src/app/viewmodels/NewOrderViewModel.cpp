@@ -2,7 +2,7 @@
 
 namespace ondel::app {
 
-NewOrderViewModel::NewOrderViewModel(std::unique_ptr<QObject> ticket, QObject* parent) : QObject(parent), _ticket(std::move(ticket)) {}
+NewOrderViewModel::NewOrderViewModel(std::unique_ptr<OrderTicketViewModel> ticket, QObject* parent) : QObject(parent), _ticket(std::move(ticket)) {}
 
 void NewOrderViewModel::SetPrefillSide(const QString& v) {
     if (_prefillSide == v)

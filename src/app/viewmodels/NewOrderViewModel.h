@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/viewmodels/OrderTicketViewModel.h"
 #include "app/viewmodels/ValueListModel.h"
+#include "shared/trading/ticket/PreparedOrder.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 namespace ondel::app {
 
@@ -12,7 +16,9 @@ namespace ondel::app {
 // confirmation and result texts. The card places through the terminal service.
 class NewOrderViewModel : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QObject* ticket READ Ticket CONSTANT FINAL)
+    QML_ELEMENT
+    QML_UNCREATABLE("made by its card")
+    Q_PROPERTY(ondel::app::OrderTicketViewModel* ticket READ Ticket CONSTANT FINAL)
     Q_PROPERTY(ondel::app::ValueListModel* symbols READ SymbolsModel CONSTANT FINAL)
     Q_PROPERTY(bool confirmVisible READ ConfirmVisible WRITE SetConfirmVisible NOTIFY ConfirmVisibleChanged FINAL)
     Q_PROPERTY(QString confirmTitle READ ConfirmTitle WRITE SetConfirmTitle NOTIFY ConfirmTitleChanged FINAL)
@@ -24,9 +30,12 @@ class NewOrderViewModel : public QObject {
     Q_PROPERTY(QString prefillText READ PrefillText NOTIFY PrefillTextChanged FINAL)
 public:
     // The card's own ticket, made by whoever opens the card; this model owns it.
-    explicit NewOrderViewModel(std::unique_ptr<QObject> ticket, QObject* parent = nullptr);
+    explicit NewOrderViewModel(std::unique_ptr<OrderTicketViewModel> ticket, QObject* parent = nullptr);
 
-    QObject* Ticket() const { return _ticket.get(); }
+    OrderTicketViewModel* Ticket() const { return _ticket.get(); }
+    // The prepared order waiting for confirmation.
+    const std::optional<trading::PreparedOrder>& Pending() const { return _pending; }
+    void SetPending(std::optional<trading::PreparedOrder> order) { _pending = std::move(order); }
     ValueList<QString>& Symbols() { return _symbols; }
     ValueListModel* SymbolsModel() { return &_symbols; }
     bool ConfirmVisible() const { return _confirmVisible; }
@@ -63,7 +72,8 @@ private:
         emit(this->*own)();
     }
 
-    std::unique_ptr<QObject> _ticket;
+    std::unique_ptr<OrderTicketViewModel> _ticket;
+    std::optional<trading::PreparedOrder> _pending;
     ValueList<QString> _symbols;
     bool _confirmVisible = false;
     QString _confirmTitle, _confirmDetail, _result;

@@ -224,7 +224,7 @@ Item {
             radius: 3
         }
         contentItem: UnitSelector {
-            unitState: strip.unitState
+            leg: strip.unitState
             HoverHandler { id: stripHover }
         }
     }

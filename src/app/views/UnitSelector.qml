@@ -1,43 +1,50 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Ondel.Ui
+import Ondel.App
 
-// The unit of a stop-loss or take-profit text: price, pips or a money amount, as three segments.
+// PRICE, PIPS and AMOUNT for one stop-loss or take-profit box of a card or an inline editor.
 Row {
     id: selector
-    property var unitState: null
-    spacing: 0
+    property LegUnitState leg: null
+    visible: selector.leg !== null && selector.leg.visible
+    spacing: 1
+
     Repeater {
-        model: [{ label: "PRICE", unit: 1 }, { label: "PIPS", unit: 0 }, { label: "AMOUNT", unit: 2 }]
-        // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
-        // qmllint disable unqualified
+        model: [{ tag: "price", label: "PRICE", unit: 1 }, { tag: "pips", label: "PIPS", unit: 0 }, { tag: "amount", label: "AMOUNT", unit: 2 }]
         delegate: Rectangle {
-            id: segment
+            id: seg
             required property var modelData
-            readonly property bool chosen: selector.unitState ? selector.unitState.unit === segment.modelData.unit : false
-            objectName: "Unit" + segment.modelData.label
-            width: label.implicitWidth + 12
-            height: 18
-            color: chosen ? Theme.BrushP2 : "transparent"
+            objectName: "Seg_" + modelData.tag
+            readonly property bool lit: selector.leg !== null && selector.leg.unit === modelData.unit
+            readonly property bool dimmed: modelData.unit === 2 && selector.leg !== null && !selector.leg.amountEnabled
+            implicitWidth: segText.implicitWidth + 16
+            implicitHeight: segText.implicitHeight + 4
+            color: lit ? Theme.BrushP2 : "transparent"
             border.width: 1
-            border.color: chosen ? Theme.BrushMut : Theme.BrushLine
+            border.color: lit ? Theme.BrushAccentFill : Theme.BrushLine2
+            opacity: dimmed ? 0.45 : 1
             Text {
-                id: label
+                id: segText
                 anchors.centerIn: parent
-                text: segment.modelData.label
+                text: seg.modelData.label
                 textFormat: Text.PlainText
-                font.family: Theme.FontMono
+                font.family: Theme.FontUi
                 font.pixelSize: 10
-                color: segment.chosen ? Theme.BrushAmber : Theme.BrushTxt
+                font.weight: Font.DemiBold
+                color: seg.lit ? Theme.BrushTabActive : Theme.BrushMut
             }
             MouseArea {
+                id: segMouse
                 anchors.fill: parent
-                onPressed: mouse => {
-                    mouse.accepted = true
-                    if (selector.unitState)
-                        selector.unitState.pick(segment.modelData.unit)
-                }
+                hoverEnabled: true
+                cursorShape: seg.dimmed ? Qt.ArrowCursor : Qt.PointingHandCursor
+                onPressed: if (selector.leg) selector.leg.pick(seg.modelData.unit)
+            }
+            ThemedToolTip {
+                visible: seg.modelData.unit === 2 && segMouse.containsMouse && selector.leg !== null
+                text: selector.leg ? selector.leg.amountTip : ""
             }
         }
-        // qmllint enable unqualified
     }
 }

@@ -85,8 +85,8 @@ TEST(ModifyOrder, AQueuedMarketOrderChangesOnlyItsLevelsWithoutAPrice) {
 }
 
 TEST(NewOrder, OwnsItsTicketAndWordsAPrefilledSide) {
-    auto ticket = std::make_unique<QObject>();
-    QObject* raw = ticket.get();
+    auto ticket = std::make_unique<OrderTicketViewModel>();
+    OrderTicketViewModel* raw = ticket.get();
     NewOrderViewModel m(std::move(ticket));
     EXPECT_EQ(m.Ticket(), raw);
     EXPECT_EQ(m.PrefillText(), "");

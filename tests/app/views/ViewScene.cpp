@@ -1,0 +1,86 @@
+#include "ViewScene.h"
+
+#include "shared_ui/Theme.h"
+
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Ondel_Ui_OverlaysPlugin)
+Q_IMPORT_QML_PLUGIN(Ondel_AppPlugin)
+
+namespace ondel::app::test {
+namespace {
+
+QQuickItem* FindIn(QQuickItem* item, const QString& name) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (auto* child : item->childItems())
+        if (auto* found = FindIn(child, name))
+            return found;
+    return nullptr;
+}
+
+}  // namespace
+
+ViewScene::ViewScene(const QByteArray& qml, QSize size, const QVariantMap& context) : _window(std::make_unique<QQuickWindow>()) {
+    // As the application does before its first window.
+    static const bool fonts = (ui::UiFonts::Register(), true);
+    (void)fonts;
+    _engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    for (auto it = context.begin(); it != context.end(); ++it)
+        _engine.rootContext()->setContextProperty(it.key(), it.value());
+    _window->resize(size);
+    _window->setColor(Qt::black);
+    QQmlComponent component(&_engine);
+    component.setData(qml, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
+    QObject* object = component.create();
+    _errors = component.errorString();
+    _root = qobject_cast<QQuickItem*>(object);
+    if (_root) {
+        _root->setParentItem(_window->contentItem());
+        _root->setSize(_window->contentItem()->size());
+        QObject::connect(_window->contentItem(), &QQuickItem::widthChanged, _root, [this] { _root->setWidth(_window->contentItem()->width()); });
+        QObject::connect(_window->contentItem(), &QQuickItem::heightChanged, _root,
+                         [this] { _root->setHeight(_window->contentItem()->height()); });
+    }
+    _window->show();
+    _window->requestActivate();
+    (void)QTest::qWaitForWindowExposed(_window.get());
+}
+
+ViewScene::~ViewScene() {
+    delete _root;
+}
+
+QQuickItem* ViewScene::Find(const QString& name) const { return FindIn(_window->contentItem(), name); }
+
+void ViewScene::Type(const QString& text) {
+    for (const QChar c : text)
+        QTest::keyClick(_window.get(), c.toLatin1());
+}
+
+namespace {
+QPoint Centre(QQuickItem* item) {
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+}  // namespace
+
+void ViewScene::Click(QQuickItem* item) { QTest::mouseClick(_window.get(), Qt::LeftButton, {}, Centre(item)); }
+void ViewScene::Press(QQuickItem* item) { QTest::mousePress(_window.get(), Qt::LeftButton, {}, Centre(item)); }
+void ViewScene::Release(QQuickItem* item) { QTest::mouseRelease(_window.get(), Qt::LeftButton, {}, Centre(item)); }
+
+void ViewScene::Shoot(const QString& name) {
+    const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(100);
+    _window->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+}  // namespace ondel::app::test

@@ -18,6 +18,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Ondel_Ui_OverlaysPlugin)
 Q_IMPORT_QML_PLUGIN(Ondel_AppPlugin)
 
 namespace {

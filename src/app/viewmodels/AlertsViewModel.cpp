@@ -89,7 +89,9 @@ void AlertsViewModel::Rebuild() {
     for (api::AlertInfo a : trading::AlertFilter::Apply(all, _filter)) {
         if (const auto digits = _service->DigitsOf(a.Symbol))
             a.Digits = *digits;
-        _rows.Append(std::make_shared<AlertRowViewModel>(a));
+        auto row = std::make_shared<AlertRowViewModel>(a);
+        connect(row.get(), &AlertRowViewModel::CancelRequested, this, [this, raw = row.get()] { cancelAlert(_rows.IndexOf(raw)); });
+        _rows.Append(row);
     }
     _counts = trading::AlertFilter::Counts(all);
     _empty = _rows.Count() > 0                            ? QString()

@@ -34,6 +34,11 @@ public:
     bool IsActive() const { return _info.IsActive(); }
     QString Created() const;
     QString When() const;
+    // The row's ✕ CANCEL: the card asks and sends.
+    Q_INVOKABLE void cancel() { emit CancelRequested(); }
+
+signals:
+    void CancelRequested();
 
 private:
     api::AlertInfo _info;
@@ -46,7 +51,8 @@ class AlertsViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("made by the window")
     Q_PROPERTY(QStringList symbols READ Symbols CONSTANT FINAL)
-    Q_PROPERTY(ondel::app::ObjectListModel* rows READ Rows CONSTANT FINAL)
+    Q_PROPERTY(QObject* rows READ RowModel CONSTANT FINAL)
+    Q_PROPERTY(int symbolIndex READ SymbolIndex NOTIFY FormChanged FINAL)
     Q_PROPERTY(QString symbol READ Symbol NOTIFY FormChanged FINAL)
     Q_PROPERTY(QString condition READ Condition NOTIFY FormChanged FINAL)
     Q_PROPERTY(QString price MEMBER _price NOTIFY FormChanged FINAL)
@@ -72,6 +78,8 @@ public:
 
     QStringList Symbols() const { return _symbols; }
     ObjectList<AlertRowViewModel>* Rows() { return &_rows; }
+    QObject* RowModel() { return &_rows; }
+    int SymbolIndex() const { return int(_symbols.indexOf(_symbol)); }
     QString Symbol() const { return _symbol; }
     QString Condition() const { return _condition; }
     QString Price() const { return _price; }

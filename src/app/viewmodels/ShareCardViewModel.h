@@ -18,7 +18,6 @@ class ShareCardViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the window")
-    Q_PROPERTY(QImage preview READ Preview NOTIFY PreviewChanged FINAL)
     Q_PROPERTY(bool showName READ ShowName WRITE SetShowName NOTIFY OptionsChanged FINAL)
     Q_PROPERTY(bool showAmount READ ShowAmount WRITE SetShowAmount NOTIFY OptionsChanged FINAL)
     Q_PROPERTY(QString toast READ Toast NOTIFY ToastChanged FINAL)

@@ -28,9 +28,11 @@ DialogCard {
         objectName: "Filter" + word
         color: Theme.BrushBg
         border.width: 1
-        border.color: card.vm.filter === word ? Theme.BrushAccentFill : Theme.BrushLine
+        property bool selected: false
+        signal picked()
+        border.color: selected ? Theme.BrushAccentFill : Theme.BrushLine
         Text { id: chipText; anchors.centerIn: parent; text: chip.word; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 11 }
-        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onPressed: card.vm.filter = chip.word }
+        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onPressed: chip.picked() }
     }
 
     Rectangle { anchors.fill: parent; color: Theme.BrushP0 }
@@ -45,40 +47,14 @@ DialogCard {
         RowLayout {
             spacing: 6
             Text { text: "SYMBOL"; color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11 }
-            Rectangle {
-                id: symbolButton
+            ThemedComboBox {
                 objectName: "SymbolButton"
-                Layout.fillWidth: true
-                implicitHeight: symbolText.implicitHeight + 10
-                color: Theme.BrushBg
-                border.width: 1
-                border.color: Theme.BrushLine
-                Text { id: symbolText; x: 8; anchors.verticalCenter: parent.verticalCenter; text: card.vm.symbol; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 12; font.weight: Font.DemiBold }
-                MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onPressed: picker.open() }
-                Popup {
-                    id: picker
-                    objectName: "SymbolPicker"
-                    y: symbolButton.height
-                    width: Math.max(140, symbolButton.width)
-                    height: Math.min(320, list.contentHeight + 2)
-                    padding: 1
-                    focus: false
-                    background: Rectangle { color: Theme.BrushP0; border.width: 1; border.color: Theme.BrushLine }
-                    ListView {
-                        id: list
-                        anchors.fill: parent
-                        clip: true
-                        model: card.vm.symbols
-                        delegate: Rectangle {
-                            required property string modelData
-                            width: ListView.view.width
-                            height: 22
-                            color: pick.containsMouse ? Theme.BrushP2 : "transparent"
-                            Text { x: 8; anchors.verticalCenter: parent.verticalCenter; text: parent.modelData; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 11 }
-                            MouseArea { id: pick; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onPressed: { picker.close(); card.vm.pickSymbol(parent.modelData) } }
-                        }
-                    }
-                }
+                Layout.preferredWidth: 130
+                model: card.vm.symbols
+                currentIndex: card.vm.symbolIndex
+                displayText: card.vm.symbol
+                font.family: Theme.FontMono
+                onActivated: (index) => card.vm.pickSymbol(card.vm.symbols[index])
             }
             TextBtn { objectName: "Condition"; text: card.vm.condition; tone: "amber"; font.family: Theme.FontMono; font.pixelSize: 11; onClicked: card.vm.toggleCondition() }
             Text { text: "PRICE"; color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11 }
@@ -95,9 +71,9 @@ DialogCard {
         Rectangle { Layout.fillWidth: true; height: 1; color: Theme.BrushLine }
         RowLayout {
             spacing: 6
-            Chip { word: "ACTIVE" }
-            Chip { word: "TRIGGERED" }
-            Chip { word: "ALL" }
+            Chip { word: "ACTIVE"; selected: card.vm.filter === word; onPicked: card.vm.filter = word }
+            Chip { word: "TRIGGERED"; selected: card.vm.filter === word; onPicked: card.vm.filter = word }
+            Chip { word: "ALL"; selected: card.vm.filter === word; onPicked: card.vm.filter = word }
             Text { objectName: "Counts"; Layout.leftMargin: 6; text: card.vm.counts; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 10 }
         }
         Text { objectName: "Error"; Layout.fillWidth: true; visible: text.length > 0; text: card.vm.error; color: Theme.BrushDown; font.family: Theme.FontMono; font.pixelSize: 11; wrapMode: Text.Wrap }
@@ -140,7 +116,7 @@ DialogCard {
                     text: "✕ CANCEL"
                     font.family: Theme.FontMono
                     font.pixelSize: 10
-                    onClicked: card.vm.cancelAlert(row.index)
+                    onClicked: row.item.cancel()
                 }
             }
         }

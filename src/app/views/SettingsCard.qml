@@ -39,9 +39,11 @@ DialogCard {
         property string tag
         property string caption
         property bool last: false
+        property bool selected: false
+        signal picked()
         Layout.fillWidth: true
         implicitHeight: tabText.implicitHeight + 10
-        color: card.vm.tab === tag ? Theme.BrushP2 : "transparent"
+        color: selected ? Theme.BrushP2 : "transparent"
         objectName: "Tab" + tag
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.BrushLine2 }
         Rectangle { anchors.right: parent.right; height: parent.height; width: 1; color: Theme.BrushLine2; visible: !tab.last }
@@ -49,12 +51,12 @@ DialogCard {
             id: tabText
             anchors.centerIn: parent
             text: tab.caption
-            color: card.vm.tab === tab.tag ? Theme.BrushTabActive : Theme.BrushMut
+            color: tab.selected ? Theme.BrushTabActive : Theme.BrushMut
             font.family: Theme.FontUi
             font.pixelSize: 11
             font.weight: Font.DemiBold
         }
-        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onPressed: card.vm.tab = tab.tag }
+        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onPressed: tab.picked() }
     }
     component Seg: Rectangle {
         id: seg
@@ -63,18 +65,20 @@ DialogCard {
         implicitWidth: segText.implicitWidth + 20
         implicitHeight: segText.implicitHeight + 6
         objectName: "Zone" + tag
-        color: card.vm.timeZone === tag ? Theme.BrushP2 : "transparent"
+        property bool selected: false
+        signal picked()
+        color: selected ? Theme.BrushP2 : "transparent"
         border.width: 1
         border.color: Theme.BrushLine
         Text {
             id: segText
             anchors.centerIn: parent
             text: seg.caption
-            color: card.vm.timeZone === seg.tag ? Theme.BrushTabActive : Theme.BrushMut
+            color: seg.selected ? Theme.BrushTabActive : Theme.BrushMut
             font.family: Theme.FontUi
             font.pixelSize: 11
         }
-        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onPressed: card.vm.timeZone = seg.tag }
+        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onPressed: seg.picked() }
     }
     component Btn: TextBtn {
         Layout.alignment: Qt.AlignLeft
@@ -92,10 +96,10 @@ DialogCard {
             objectName: "TabStrip"
             Layout.fillWidth: true
             spacing: 0
-            Tab { tag: "Trading"; caption: "TRADING" }
-            Tab { tag: "Chart"; caption: "CHART" }
-            Tab { tag: "Notifications"; caption: "NOTIFICATIONS" }
-            Tab { tag: "Workspace"; caption: "WORKSPACE"; last: true }
+            Tab { tag: "Trading"; caption: "TRADING"; selected: card.vm.tab === tag; onPicked: card.vm.tab = tag }
+            Tab { tag: "Chart"; caption: "CHART"; selected: card.vm.tab === tag; onPicked: card.vm.tab = tag }
+            Tab { tag: "Notifications"; caption: "NOTIFICATIONS"; selected: card.vm.tab === tag; onPicked: card.vm.tab = tag }
+            Tab { tag: "Workspace"; caption: "WORKSPACE"; selected: card.vm.tab === tag; onPicked: card.vm.tab = tag; last: true }
         }
 
         Item {
@@ -183,9 +187,9 @@ DialogCard {
                     Text { text: "Show times in"; color: Theme.BrushTxt; font.family: Theme.FontUi; font.pixelSize: 12 }
                     Row {
                         spacing: -1
-                        Seg { tag: "UTC"; caption: "UTC" }
-                        Seg { tag: "Local"; caption: "My computer" }
-                        Seg { tag: "Broker"; caption: "Broker (New York)" }
+                        Seg { tag: "UTC"; caption: "UTC"; selected: card.vm.timeZone === tag; onPicked: card.vm.timeZone = tag }
+                        Seg { tag: "Local"; caption: "My computer"; selected: card.vm.timeZone === tag; onPicked: card.vm.timeZone = tag }
+                        Seg { tag: "Broker"; caption: "Broker (New York)"; selected: card.vm.timeZone === tag; onPicked: card.vm.timeZone = tag }
                     }
                 }
                 Note { text: "Calendar, positions, history, log, alerts, the chart and the clocks. The zone is named beside the clock (UTC, PKT, EDT); point at it for the details." }

@@ -23,6 +23,7 @@ DialogCard {
         property string caption
         property string tip
         property string glyph
+        signal activated()
         Layout.fillWidth: true
         implicitHeight: 40 + 6 + 16
         objectName: "Act" + tag
@@ -54,7 +55,7 @@ DialogCard {
             anchors.fill: parent
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
-            onClicked: act.tag === "more" ? moreMenu.popup() : card.vm.action(act.tag)
+            onClicked: act.activated()
             TipArea { tip: act.tip }
         }
     }
@@ -74,7 +75,7 @@ DialogCard {
             SharePreview {
                 objectName: "Preview"
                 anchors.fill: parent
-                image: card.vm.preview
+                model: card.vm
             }
             Rectangle {
                 objectName: "IconClose"
@@ -122,11 +123,11 @@ DialogCard {
                     Layout.preferredWidth: 400
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 0
-                    Action { tag: "download"; caption: "Download"; tip: "Save the card as a PNG"; glyph: "⤓" }
-                    Action { tag: "copylink"; caption: "Copy link"; tip: "Copy your referral link"; glyph: "⧉" }
-                    Action { tag: "telegram"; caption: "Telegram"; tip: "Share to Telegram"; glyph: "➤" }
-                    Action { tag: "x"; caption: "X"; tip: "Share to X"; glyph: "𝕏" }
-                    Action { tag: "more"; caption: "More"; tip: "More"; glyph: "•••" }
+                    Action { onActivated: card.vm.action(tag); tag: "download"; caption: "Download"; tip: "Save the card as a PNG"; glyph: "⤓" }
+                    Action { onActivated: card.vm.action(tag); tag: "copylink"; caption: "Copy link"; tip: "Copy your referral link"; glyph: "∞" }
+                    Action { onActivated: card.vm.action(tag); tag: "telegram"; caption: "Telegram"; tip: "Share to Telegram"; glyph: "➤" }
+                    Action { onActivated: card.vm.action(tag); tag: "x"; caption: "X"; tip: "Share to X"; glyph: "𝕏" }
+                    Action { onActivated: moreMenu.popup(); tag: "more"; caption: "More"; tip: "More"; glyph: "•••" }
                 }
             }
             ThemedMenu {

@@ -4,10 +4,20 @@
 
 namespace ondel::app {
 
-void SharePreview::SetImage(const QImage& image) {
-    _image = image;
-    emit ImageChanged();
-    update();
+void SharePreview::SetModel(ShareCardViewModel* model) {
+    if (_model == model)
+        return;
+    if (_model)
+        disconnect(_model, nullptr, this, nullptr);
+    _model = model;
+    auto refresh = [this] {
+        _image = _model ? _model->Preview() : QImage();
+        update();
+    };
+    if (_model)
+        connect(_model, &ShareCardViewModel::PreviewChanged, this, refresh);
+    refresh();
+    emit ModelChanged();
 }
 
 void SharePreview::paint(QPainter* painter) {

@@ -63,7 +63,6 @@ DialogCard {
         small: true
         font.family: Theme.FontMono
         font.pixelSize: 11
-        onClicked: card.vm.chip(key)
     }
 
     Rectangle { anchors.fill: parent; color: Theme.BrushP0 }
@@ -138,11 +137,11 @@ DialogCard {
         Flow {
             Layout.fillWidth: true
             spacing: 6
-            Chip { objectName: "ChipBe"; key: "be"; text: "BREAK-EVEN NOW"; tone: "amber" }
-            Chip { objectName: "Chip25"; key: "25"; text: "CLOSE 25%" }
-            Chip { objectName: "Chip50"; key: "50"; text: "CLOSE 50%" }
-            Chip { objectName: "Chip75"; key: "75"; text: "CLOSE 75%" }
-            Chip { objectName: "ChipAll"; key: "all"; text: "CLOSE"; tone: "down" }
+            Chip { objectName: "ChipBe"; key: "be"; onClicked: card.vm.chip(key); text: "BREAK-EVEN NOW"; tone: "amber" }
+            Chip { objectName: "Chip25"; key: "25"; onClicked: card.vm.chip(key); text: "CLOSE 25%" }
+            Chip { objectName: "Chip50"; key: "50"; onClicked: card.vm.chip(key); text: "CLOSE 50%" }
+            Chip { objectName: "Chip75"; key: "75"; onClicked: card.vm.chip(key); text: "CLOSE 75%" }
+            Chip { objectName: "ChipAll"; key: "all"; onClicked: card.vm.chip(key); text: "CLOSE"; tone: "down" }
         }
         Text { objectName: "LastAction"; Layout.fillWidth: true; text: card.vm.lastAction; visible: text.length > 0; color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11; wrapMode: Text.Wrap }
 

@@ -432,6 +432,7 @@ TEST(AlertsCardInWindow, CreatedTriggeredByTheServerPriceAndDeleted) {
     scene.Click("Add");
     scene.Click("ConfirmOk");
     ASSERT_TRUE(QTest::qWaitFor([&] { return vm.Rows()->Count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scene.Named("CancelAlert0") && scene.Named("CancelAlert0")->isVisible(); }, 5000));
     scene.Click("CancelAlert0");
     EXPECT_EQ(vm.ConfirmDetail(), "Cancel the alert EURUSD ABOVE 2.50000.");
     scene.Click("ConfirmOk");

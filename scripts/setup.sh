@@ -21,6 +21,7 @@ packages=(
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript
   xvfb xauth gnome-keyring dbus libnss-myhostname openssl curl
+  libreoffice-calc-nogui
 )
 
 sudo_cmd=()

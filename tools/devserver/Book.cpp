@@ -171,7 +171,7 @@ QByteArray TradingBook::PositionJson(const Position& p) const {
     w.Key("swap").Double(p.Swap);
     w.Key("commission").Double(p.Commission);
     w.Key("openedAt").String(IsoTime(p.OpenedMs));
-    w.Key("status").String(p.Open ? "OPEN" : "CLOSED");
+    w.Key("status").String(p.Voided ? "VOIDED" : p.Open ? "OPEN" : "CLOSED");
     if (p.Open) {
         w.Key("currentPrice").Double(ClosePriceOf(p));
         w.Key("profit").Double(PnlOf(p, ClosePriceOf(p), p.Volume));
@@ -790,6 +790,19 @@ void TradingBook::AddTransaction(const QString& account, const QString& type, do
     Emit(account, ev.Take());
 }
 
+Reply TradingBook::Void(const QString& account, const QString& positionId) {
+    Position* p = FindPosition(account, positionId);
+    if (!p || p->Open || p->Voided)
+        return Reply::Error(400, "INVALID_POSITION", "only a closed trade can be voided");
+    p->Voided = true;
+    double pnl = 0;
+    for (const CloseRecord& c : p->Closes)
+        pnl += c.Pnl;
+    AddTransaction(account, QStringLiteral("ADJUSTMENT"), -std::round(pnl * 100) / 100,
+                   QStringLiteral("Voided trade #%1").arg(p->Ticket));
+    return Reply::Json("{\"ok\":true}");
+}
+
 void TradingBook::OnPrices(const QStringList& symbols) {
     QSet<QString> touched;
     for (Order& o : _orders) {
@@ -958,10 +971,12 @@ Reply TradingBook::PeriodSummaryOf(const QString& account, const Call& call) con
         return Reply::Error(401, "UNAUTHORIZED");
     const qint64 from = fromTime.toMSecsSinceEpoch(), to = toTime.toMSecsSinceEpoch();
     double after = 0, gross = 0, volume = 0, deposits = 0, withdrawals = 0, adjustments = 0;
-    int count = 0, wins = 0, losses = 0;
+    int count = 0, wins = 0, losses = 0, voided = 0;
     for (const Position& p : _positions) {
         if (p.Account != account)
             continue;
+        if (p.Voided && !p.Closes.isEmpty() && p.Closes.last().AtMs >= from && p.Closes.last().AtMs <= to)
+            ++voided;
         for (const CloseRecord& c : p.Closes) {
             if (c.AtMs >= from)
                 after += c.Pnl;
@@ -1000,7 +1015,7 @@ Reply TradingBook::PeriodSummaryOf(const QString& account, const Call& call) con
     w.Key("winRate").String(money(count ? 100.0 * wins / count : 0)).Key("volumeLots").String(money(volume));
     w.Key("grossPnl").String(money(gross)).Key("commission").String("0.00").Key("swap").String("0.00");
     w.Key("netPnl").String(money(gross)).EndObject();
-    w.Key("voided").BeginObject().Key("count").Int(0).EndObject();
+    w.Key("voided").BeginObject().Key("count").Int(voided).EndObject();
     w.Key("funds").BeginObject().Key("deposits").String(money(deposits)).Key("withdrawals").String(money(withdrawals));
     w.Key("adjustments").String(money(adjustments)).EndObject();
     w.Key("net").String(money(gross + funds));

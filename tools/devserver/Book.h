@@ -41,6 +41,7 @@ struct Position {
     QString Source;
     QList<CloseRecord> Closes;
     bool Open = true;
+    bool Voided = false;        // the desk reversed the result with an adjustment
 };
 
 struct Order {
@@ -101,6 +102,8 @@ public:
 
     // Balance operations of the desk: a deposit, withdrawal or adjustment.
     void AddTransaction(const QString& account, const QString& type, double amount, const QString& note);
+    // The desk voids a closed trade: its result is reversed by an adjustment.
+    Reply Void(const QString& account, const QString& positionId);
 
     // After the market moved: pending orders, stop-loss, take-profit and stop-out.
     void OnPrices(const QStringList& symbols);

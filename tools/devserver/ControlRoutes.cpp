@@ -98,6 +98,9 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         broker.Book->AddTransaction(account, type, *amount, call.Body["note"].String());
         return Reply::Json("{\"ok\":true}");
     });
+    AddRoute(http, broker, "/dev/void", Method::Post, [&broker](const Call& call) {
+        return broker.Book->Void(call.Body["account"].String(), call.Body["positionId"].String());
+    });
     AddRoute(http, broker, "/dev/trading-event", Method::Post, [&broker](const Call& call) {
         // Any event, as the desk would raise it, for the account's trading stream.
         const QString account = call.Body["account"].String();

@@ -1,0 +1,51 @@
+#include "shared/trading/statement/HistoryCsv.h"
+
+#include "shared/core/NumberFormat.h"
+#include "shared/core/PriceRounding.h"
+#include "shared/trading/history/HistoryGroups.h"
+#include "shared/trading/history/HistoryReasons.h"
+#include "shared/trading/history/HistoryTotals.h"
+
+namespace ondel::trading {
+
+QString HistoryCsv::Text(const QString& cell) {
+    QString v = cell;
+    if (!v.isEmpty()) {
+        const QChar c = v.front();
+        if (c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r')
+            v.prepend(QLatin1Char('\''));
+    }
+    v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + v + QLatin1Char('"');
+}
+
+QString HistoryCsv::Build(const Context& context, const QList<api::HistoryRow>& rows) {
+    using core::NumberFormat;
+    using core::PriceRounding;
+    static const QString Eol = QStringLiteral("\r\n");
+    QString out;
+    out.reserve(256 + int(rows.size()) * 120);
+    out += Text(QStringLiteral("# ") + context.Broker + QStringLiteral(" · account ") + context.Account +
+                QStringLiteral(" · range ") + context.Range + QStringLiteral(" · exported ") +
+                context.Now.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" UTC")) +
+           Eol;
+    out += QStringLiteral("ticket,symbol,side,lots,open,close,swap,commission,pnl,closed_utc,reason") + Eol;
+    for (const api::HistoryRow& row : rows) {
+        const auto close = HistoryGroups::AverageClosePrice(row);
+        out += (row.Ticket > 0 ? QString::number(row.Ticket) : QString()) + QLatin1Char(',');
+        out += Text(row.Symbol) + QLatin1Char(',');
+        out += Text(row.IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL")) + QLatin1Char(',');
+        out += NumberFormat::Csv(HistoryGroups::OriginalVolume(row), 2) + QLatin1Char(',');
+        out += PriceRounding::Format(row.OpenPrice, row.Digits) + QLatin1Char(',');
+        out += (close ? PriceRounding::Format(*close, row.Digits) : QString()) + QLatin1Char(',');
+        out += NumberFormat::Csv(row.Swap, 2) + QLatin1Char(',');
+        out += NumberFormat::Csv(HistoryTotals::ClientCommission(row.Commission), 2) + QLatin1Char(',');
+        out += NumberFormat::Csv(HistoryGroups::NetPnl(row), 2) + QLatin1Char(',');
+        out += Text(row.ClosedAt) + QLatin1Char(',');
+        out += Text(HistoryReasons::Text(row, nullptr)) + Eol;
+    }
+    out += Text(QStringLiteral("# ") + context.Summary) + Eol;
+    return out;
+}
+
+}  // namespace ondel::trading

@@ -1,0 +1,173 @@
+#include "shared/trading/statement/HistoryCsv.h"
+#include "shared/trading/statement/StatementExport.h"
+#include "shared/trading/statement/StatementFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace ondel;
+using trading::StatementExport;
+
+namespace {
+
+api::HistoryRow Row(QString id, qint64 ticket, QString symbol, int digits, double open, double close, double pnl,
+                    QString closedAt, QString status = QStringLiteral("closed")) {
+    api::HistoryRow r;
+    r.Id = id;
+    r.Ticket = ticket;
+    r.Symbol = symbol;
+    r.Digits = digits;
+    r.IsBuy = true;
+    r.Volume = 1;
+    r.OpenPrice = open;
+    r.ClosePrice = close;
+    r.RealizedPnl = pnl;
+    r.ClosedAt = closedAt;
+    r.Status = status;
+    return r;
+}
+
+StatementExport::Header Head() {
+    return {QStringLiteral("Broker"), QStringLiteral("5001"), QStringLiteral("Ann"), QStringLiteral("USD"), 100,
+            QStringLiteral("90D · all"), 1000, QStringLiteral("2026-12-17 03:00")};
+}
+
+QString SheetXml(const QByteArray& xlsx, const char* part) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_buffer_create(xlsx.constData(), zip_uint64_t(xlsx.size()), 0, &error);
+    zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &error);
+    if (!z)
+        return {};
+    QByteArray out;
+    if (zip_file_t* f = zip_fopen(z, part, 0)) {
+        char buf[8192];
+        zip_int64_t n;
+        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
+            out.append(buf, qsizetype(n));
+        zip_fclose(f);
+    }
+    zip_close(z);
+    return QString::fromUtf8(out);
+}
+
+TEST(StatementText, MoneyTimeAndEscapes) {
+    EXPECT_EQ(StatementExport::N(-1234.5), QStringLiteral("\u22121,234.50"));
+    EXPECT_EQ(StatementExport::N(-0.004), "0.00");
+    EXPECT_EQ(StatementExport::T("2024-03-01T10:00:00+02:00"), "2024.03.01 08:00:00");
+    EXPECT_EQ(StatementExport::T("2024-03-01T10:00:00"), "2024.03.01 10:00:00");
+    EXPECT_EQ(StatementExport::T("soon"), "soon");
+    EXPECT_EQ(StatementExport::Escape(QStringLiteral("a<b>&\"'· é 😀")), "a&lt;b&gt;&amp;&quot;&#39;&#183; &#233; &#128512;");
+}
+
+TEST(StatementModel, OrdersByTextTotalsAndVoids) {
+    const QList<api::HistoryRow> rows{
+        Row("c", 3, "EURUSD", 5, 1.1, 1.2, 0, "2024-03-01T10:00:00Z"),
+        Row("a", 1, "EURUSD", 5, 1.1, 1.2, 10, "2024-03-01T10:00:00.5Z"),
+        Row("v", 2, "EURUSD", 5, 1.1, 1.2, 99, "2024-01-01T00:00:00Z", "VOIDED"),
+    };
+    const StatementExport s(Head(), rows);
+    // Ordered by the characters: "...00.5Z" sorts before "...00Z".
+    EXPECT_EQ(s.Rows()[0].Id, "v");
+    EXPECT_EQ(s.Rows()[1].Id, "a");
+    EXPECT_EQ(s.TradeCount(), 2);
+    EXPECT_EQ(s.Wins(), 1);  // a P/L of 0 is no win
+    EXPECT_DOUBLE_EQ(s.Profit(), 10);
+    const QString html = s.ToHtml();
+    EXPECT_TRUE(html.contains("<h2>Closed trades · 90D &#183; all</h2>"));
+    EXPECT_TRUE(html.contains("<tr class=\"tot\"><td colspan=\"8\">Total · 2 trades · 1 profitable</td>"));
+    EXPECT_TRUE(html.contains("<h3>Voided</h3>"));
+    EXPECT_TRUE(html.contains("<td class=\"n\">99.00</td><td>Voided</td>"));
+
+    const StatementExport withDeals(Head(), rows, {{1, 5, -2, 3}, {1, 1, 0, -1}});
+    EXPECT_DOUBLE_EQ(withDeals.Profit(), 6);
+    EXPECT_DOUBLE_EQ(withDeals.Commission(), -4);
+    EXPECT_DOUBLE_EQ(withDeals.Swap(), -2);
+    EXPECT_EQ(withDeals.TradeCount(), 2);
+}
+
+TEST(StatementModel, PartialClosesBecomeParentAndChildRows) {
+    auto row = Row("g", 7, "XAUUSD", 2, 2000, 0, 0, "2024-03-01T10:00:00Z");
+    row.ClosePrice.reset();
+    row.RealizedPnl.reset();
+    row.Volume = 0.5;
+    for (int i = 0; i < 3; ++i)
+        row.Closes.append({QStringLiteral("2024-03-01T0%1:00:00Z").arg(i + 7), 0.5, 2001.0 + i, 5.0 * (i + 1), 0, i == 2});
+    const StatementExport s(Head(), {row});
+    const QString html = s.ToHtml();
+    EXPECT_TRUE(html.contains("<tr class=\"parent\">"));
+    EXPECT_TRUE(html.contains("<td>3 closes</td>"));
+    EXPECT_EQ(html.count("<tr class=\"child\">"), 3);
+    EXPECT_TRUE(html.contains("<td class=\"n\">0.50 of 1.50</td>"));
+    EXPECT_DOUBLE_EQ(s.Profit(), 30);
+}
+
+TEST(StatementSheet, PriceStylesTicketsAndRows) {
+    auto zeroTicket = Row("id-0", 0, "JPY225", 0, 38000, 38100, 1, "2024-03-03");
+    const QList<api::HistoryRow> rows{
+        Row("a", 123456, "EURUSD", 5, 1.234567, 1.2, 1, "2024-03-01"),
+        Row("b", 2, "USDJPY", 3, 150.1, 150.2, 1, "2024-03-02"),
+        zeroTicket,
+        Row("d", 4, "GBPUSD", 5, 1.3, 1.31, 1, "2024-03-04"),
+        Row("e", 5, "A&B<", 5, 1.3, 1.31, 1, "2024-03-05"),
+    };
+    const QByteArray xlsx = StatementExport(Head(), rows).ToXlsx();
+    const QString sheet = SheetXml(xlsx, "xl/worksheets/sheet1.xml");
+    const QString styles = SheetXml(xlsx, "xl/styles.xml");
+    ASSERT_FALSE(sheet.isEmpty());
+    EXPECT_TRUE(sheet.contains("<c r=\"A10\"><v>123456</v></c>"));
+    EXPECT_TRUE(sheet.contains("<c r=\"F10\" s=\"3\"><v>1.23457</v></c>"));
+    EXPECT_TRUE(sheet.contains("<c r=\"F11\" s=\"4\">"));
+    EXPECT_TRUE(sheet.contains("<c r=\"A12\" t=\"inlineStr\"><is><t xml:space=\"preserve\">id-0</t></is></c>"));
+    EXPECT_TRUE(sheet.contains("<c r=\"F13\" s=\"3\">"));
+    EXPECT_TRUE(sheet.contains("A&amp;B&lt;"));
+    // Total row, one empty row, then the footer without a summary.
+    EXPECT_TRUE(sheet.contains("<row r=\"16\"></row><row r=\"17\"><c r=\"A17\" t=\"inlineStr\"><is><t xml:space=\"preserve\">Closed P/L"));
+    EXPECT_TRUE(styles.contains("<numFmts count=\"5\">"));
+    EXPECT_TRUE(styles.contains("<numFmt numFmtId=\"166\" formatCode=\"0.00000\"/><numFmt numFmtId=\"167\" formatCode=\"0.000\"/>"
+                                "<numFmt numFmtId=\"168\" formatCode=\"0\"/>"));
+    EXPECT_TRUE(styles.contains("<cellXfs count=\"6\">"));
+}
+
+TEST(StatementFileWrite, ReplacesOnlyWhenWholeAndReportsFailure) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.html");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("previous");
+    old.close();
+    const auto ok = trading::StatementFile::Write(path, "new");
+    EXPECT_EQ(ok, (trading::StatementFile::Outcome{true, "statement saved · s.html"}));
+    // A folder that cannot be written: a failure line, and nothing left behind.
+    const QString locked = dir.filePath("locked");
+    QDir().mkdir(locked);
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    const auto failed = trading::StatementFile::Write(locked + "/s.html", "x");
+    if (!QFileInfo(locked).isWritable()) {
+        EXPECT_FALSE(failed.Ok);
+        EXPECT_TRUE(failed.Text.startsWith("FAILED · "));
+        EXPECT_TRUE(QDir(locked).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+    EXPECT_EQ(trading::StatementFile::KindOf("a.CSV"), trading::StatementFile::Kind::Csv);
+    EXPECT_EQ(trading::StatementFile::KindOf("a.Xlsx"), trading::StatementFile::Kind::Xlsx);
+    EXPECT_EQ(trading::StatementFile::KindOf("a.txt"), trading::StatementFile::Kind::Html);
+    EXPECT_EQ(trading::StatementFile::SuggestedName("5001", "90D", QDateTime(QDate(2026, 2, 3), QTime(1, 0), Qt::UTC)),
+              "statement-5001-90D-20260203.html");
+}
+
+TEST(HistoryCsvCells, QuotesTextAndDisarmsFormulaStarts) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"EURUSD", "\"EURUSD\""},   {"=1+1", "\"'=1+1\""},    {"+x", "\"'+x\""}, {"-x", "\"'-x\""},
+                 {"@x", "\"'@x\""},          {"\tx", "\"'\tx\""},       {"\rx", "\"'\rx\""}, {"a\"b,c", "\"a\"\"b,c\""},
+                 {"", "\"\""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(trading::HistoryCsv::Text(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include "shared/api/ApiClient.h"
+#include "shared/io/Json.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -109,7 +110,9 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
 }
 
 // The same request with a bare, reused libcurl handle: the floor the client's overhead is measured against.
-void BM_BareCurlGet(benchmark::State& state) {
+// With parse set, the body is also read with the client's JSON reader, as the client does: the fair floor
+// for a call that hands back a parsed answer.
+void BareCurlGet(benchmark::State& state, bool parse) {
     Server& server = TheServer();
     if (server.port == 0) {
         state.SkipWithError("the dev server did not start");
@@ -130,11 +133,22 @@ void BM_BareCurlGet(benchmark::State& state) {
             state.SkipWithError(curl_easy_strerror(code));
             break;
         }
+        if (parse) {
+            const auto doc = ondel::io::JsonDocument::Parse(QByteArray(body.data(), qsizetype(body.size())));
+            if (!doc.IsValid()) {
+                state.SkipWithError("the answer is not JSON");
+                break;
+            }
+            benchmark::DoNotOptimize(doc.Root());
+        }
         benchmark::DoNotOptimize(body.data());
     }
     curl_easy_cleanup(curl);
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
+
+void BM_BareCurlGet(benchmark::State& state) { BareCurlGet(state, false); }
+void BM_BareCurlGetParsed(benchmark::State& state) { BareCurlGet(state, true); }
 
 // Prints each benchmark's real time beside the bare libcurl call of the same size, so one run shows the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -155,20 +169,25 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\nRatio to a bare libcurl call on a reused handle (goal: at most 1.30):\n");
+        PrintRatios("BM_BareCurlGet", "Ratio to a bare libcurl call on a reused handle (goal: at most 1.30):");
+        PrintRatios("BM_BareCurlGetParsed", "Ratio to the same bare call that also reads the body with the client's JSON reader:");
+    }
+
+private:
+    void PrintRatios(const std::string& bareName, const char* title) const {
+        std::printf("\n%s\n", title);
         for (const auto& [key, time] : _times) {
             const auto& [statistic, name] = key;
-            if (name.rfind("BM_BareCurlGet/", 0) == 0)
+            if (name.rfind("BM_BareCurlGet", 0) == 0)
                 continue;
             const std::string size = name.substr(name.find('/') + 1);
-            const auto bare = _times.find({statistic, "BM_BareCurlGet/" + size});
+            const auto bare = _times.find({statistic, bareName + '/' + size});
             if (bare != _times.end() && bare->second > 0)
                 std::printf("  %-24s %-7s %9.1f us  bare %9.1f us  ratio %.2f\n", name.c_str(), statistic.c_str(), time,
                             bare->second, time / bare->second);
         }
     }
 
-private:
     std::map<std::pair<std::string, std::string>, double> _times;    // (statistic, benchmark) -> real time
 };
 
@@ -179,6 +198,7 @@ double Fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_
 BENCHMARK(BM_ApiClientGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_TransportGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_BareCurlGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_BareCurlGetParsed)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -1,10 +1,6 @@
 // Merging, grouping and re-sorting the history tab of a busy account: 10,000 rows, a third of them
 // closed in several steps. The baseline is one plain copy of the held rows into a sized list: the
-// least a view that owns its rows can cost.
-// A pass makes about 20 MB of fresh rows. Where the C library hands freed memory back to the system
-// between passes, first-touch page faults can outweigh the work itself (on a loaded virtual machine
-// by far); run with GLIBC_TUNABLES=glibc.malloc.trim_threshold=268435456:glibc.malloc.mmap_threshold=33554432
-// to see the work on a warm heap.
+// least a view that owns copies of its rows would cost (the lists share their rows instead).
 #include "BaselineRatio.h"
 
 #include "shared/trading/history/HistoryDeals.h"
@@ -65,7 +61,7 @@ HistoryRow MakeRow(int i) {
     return r;
 }
 
-const QList<HistoryRow>& Held() {
+const QList<HistoryRow>& HeldList() {
     static const QList<HistoryRow> rows = [] {
         QList<HistoryRow> list;
         list.reserve(Rows);
@@ -77,7 +73,7 @@ const QList<HistoryRow>& Held() {
 }
 
 // A refreshed page: the newest thousand rows again, plus a hundred new ones.
-const QList<HistoryRow>& Page() {
+const QList<HistoryRow>& PageList() {
     static const QList<HistoryRow> rows = [] {
         QList<HistoryRow> list;
         for (int i = Rows - 1000; i < Rows + 100; ++i)
@@ -87,10 +83,20 @@ const QList<HistoryRow>& Page() {
     return rows;
 }
 
+const HistoryRows& Held() {
+    static const HistoryRows rows(HeldList());
+    return rows;
+}
+
+const HistoryRows& Page() {
+    static const HistoryRows rows(PageList());
+    return rows;
+}
+
 void CopyRowsOnce() {
     QList<HistoryRow> copy;
-    copy.reserve(Held().size());
-    for (const HistoryRow& r : Held())
+    copy.reserve(HeldList().size());
+    for (const HistoryRow& r : HeldList())
         copy.append(r);
     benchmark::DoNotOptimize(copy);
 }
@@ -127,23 +133,22 @@ void BM_MergeAndGroupBesideOneCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeAndGroupBesideOneCopy)->Unit(benchmark::kMillisecond);
 
-// As the history tab does it: the held list and the fresh page are given up to the merge, the merged
-// list is kept, and the view is handed on to the groups.
-void BM_MergeAndGroupHistoryHandedOn(benchmark::State& state) {
+// As the history tab does it with a page just fetched: the page's rows are taken over (moved, held once),
+// merged into the held rows, and the view and its groups are built.
+void BM_MergeFetchedPageAndGroupHistory(benchmark::State& state) {
+    Held();
     for (auto _ : state) {
         state.PauseTiming();
-        QList<HistoryRow> held = Held();
-        QList<HistoryRow> page = Page();
-        held.detach();
-        page.detach();
+        QList<HistoryRow> fetched = PageList();
+        fetched.detach();
         state.ResumeTiming();
-        const auto merged = HistoryMerge::Merge(std::move(held), std::move(page));
-        auto view = HistoryDeals::SingleView(merged, HistoryDeals::Lowest(), HistoryDeals::Highest());
-        benchmark::DoNotOptimize(HistoryGroups::Build(std::move(view), false));
+        const auto merged = HistoryMerge::Merge(Held(), HistoryRows(std::move(fetched)));
+        const auto view = HistoryDeals::SingleView(merged, HistoryDeals::Lowest(), HistoryDeals::Highest());
+        benchmark::DoNotOptimize(HistoryGroups::Build(view, false));
     }
     state.SetItemsProcessed(state.iterations() * Rows);
 }
-BENCHMARK(BM_MergeAndGroupHistoryHandedOn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeFetchedPageAndGroupHistory)->Unit(benchmark::kMillisecond);
 
 void BM_SingleViewOfHistory(benchmark::State& state) {
     Held();

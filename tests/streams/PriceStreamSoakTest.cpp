@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <mutex>
 
 using namespace ondel::api;
@@ -21,6 +22,7 @@ namespace {
 
 struct ProcessFigures {
     qint64 RssKb = 0;
+    qint64 HeapKb = 0;   // bytes the C library has handed out and not had back
     int Threads = 0;
 };
 
@@ -35,13 +37,15 @@ ProcessFigures ReadFigures() {
         else if (line.startsWith("Threads:"))
             f.Threads = line.mid(8).trimmed().toInt();
     }
+    const struct mallinfo2 heap = mallinfo2();
+    f.HeapKb = qint64((heap.uordblks + heap.hblkhd) / 1024);
     return f;
 }
 
 }  // namespace
 
 // Minutes of ticks at a high rate with random drops. Runs only when ONDEL_SOAK=1 (ONDEL_SOAK_SECONDS
-// sets the length, 300 by default); prints its figures.
+// sets the length, 300 by default); prints its figures and the memory curve, a line a minute.
 TEST(PriceStreamSoak, KeepsTheLatestPricesRightThroughRandomDropsWithoutGrowing) {
     if (qEnvironmentVariable("ONDEL_SOAK") != QLatin1String("1"))
         GTEST_SKIP() << "set ONDEL_SOAK=1 to run the soak";
@@ -86,6 +90,8 @@ TEST(PriceStreamSoak, KeepsTheLatestPricesRightThroughRandomDropsWithoutGrowing)
     ProcessFigures warm{};
     int drops = 0, checks = 0, mismatches = 0;
     qint64 nextDropMs = 2000 + rng->bounded(8000);
+    qint64 nextReportMs = 10000;
+    constexpr qint64 WarmUpMs = 60000;
     while (clock.elapsed() < seconds * 1000LL) {
         broker.Control("/dev/market/steps", R"({"steps":500})");
         QTest::qWait(5);
@@ -103,22 +109,39 @@ TEST(PriceStreamSoak, KeepsTheLatestPricesRightThroughRandomDropsWithoutGrowing)
                 ++mismatches;
             nextDropMs = clock.elapsed() + 2000 + rng->bounded(8000);
         }
-        if (warm.Threads == 0 && clock.elapsed() > 10000)
+        // Caches and the heap fill during the first minute; growth is counted from there.
+        if (warm.Threads == 0 && clock.elapsed() > WarmUpMs)
             warm = ReadFigures();
+        // The memory curve, a line a minute.
+        if (clock.elapsed() >= nextReportMs) {
+            const ProcessFigures now = ReadFigures();
+            std::printf("soak: %4lld s  rss %lld kB  heap in use %lld kB  threads %d  ticks %lld  drops %d\n",
+                        clock.elapsed() / 1000, now.RssKb, now.HeapKb, now.Threads, ticks.load(), drops);
+            std::fflush(stdout);
+            nextReportMs += 60000;
+        }
     }
+    // The steady state is read before the last check: once the control calls stop, the client takes in the
+    // remaining ticks at full speed, and the C library may keep that burst's freed buffers (the heap in use
+    // falls back, the RSS need not).
+    const ProcessFigures end = ReadFigures();
+    const qint64 elapsedMs = clock.elapsed();
     ++checks;
     if (!QTest::qWaitFor(mapMatches, 5000))
         ++mismatches;
-    const ProcessFigures end = ReadFigures();
-    const double rate = double(ticks.load()) / (clock.elapsed() / 1000.0);
-    std::printf("soak: %d s, %lld ticks (%.0f/s), %d drops, %d checks, %d mismatches, "
-                "rss %lld -> %lld kB, threads %d -> %d\n",
-                seconds, ticks.load(), rate, drops, checks, mismatches, warm.RssKb, end.RssKb, warm.Threads, end.Threads);
+    const ProcessFigures settled = ReadFigures();
+    std::printf("soak: %d s, %lld ticks (%.0f/s), %d drops, %d checks, %d mismatches, rss %lld -> %lld kB "
+                "(%lld after the last check), heap in use %lld -> %lld kB (%lld), threads %d -> %d\n",
+                seconds, ticks.load(), double(ticks.load()) / (elapsedMs / 1000.0), drops, checks, mismatches, warm.RssKb,
+                end.RssKb, settled.RssKb, warm.HeapKb, end.HeapKb, settled.HeapKb, warm.Threads, end.Threads);
     EXPECT_EQ(mismatches, 0);
     EXPECT_GT(drops, 0);
     if (warm.Threads > 0) {
+        std::printf("soak: after warm-up rss %+.2f kB/s\n", double(end.RssKb - warm.RssKb) / ((elapsedMs - WarmUpMs) / 1000.0));
         EXPECT_LE(end.Threads, warm.Threads + 2);
-        EXPECT_LT(end.RssKb, warm.RssKb + 64 * 1024);
+        // A leak of a kilobyte a second shows within the hour.
+        EXPECT_LT(end.RssKb, warm.RssKb + 4 * 1024);
+        EXPECT_LT(settled.HeapKb, warm.HeapKb + 4 * 1024);
     }
     client.Stop();
 }

@@ -18,20 +18,16 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
-HttpAnswer PlainPost(const QString& url, const QByteArray& body) {
+HttpAnswer PlainPost(void* handle, const QString& url, const QByteArray& body) {
     HttpAnswer a;
-    CURL* curl = curl_easy_init();
-    const QByteArray u = url.toUtf8(), ca = DevCaFile().toUtf8();
+    CURL* curl = static_cast<CURL*>(handle);
+    const QByteArray u = url.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, u.constData());
-    curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(body.size()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 5000L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &a.Body);
     if (curl_easy_perform(curl) == CURLE_OK)
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &a.Status);
-    curl_easy_cleanup(curl);
     return a;
 }
 
@@ -104,7 +100,16 @@ QCoro::Task<api::ApiResult<QString>> TraderSession::FetchWsTicketAsync(std::stop
     co_return api::ApiResult<QString>::Fail(error, int(a.Status), QString::fromUtf8(a.Body));
 }
 
-BrokerFixture::BrokerFixture(QStringList extraArgs) : _extraArgs(std::move(extraArgs)) {}
+BrokerFixture::BrokerFixture(QStringList extraArgs) : _extraArgs(std::move(extraArgs)) {
+    _control = curl_easy_init();
+    CURL* curl = static_cast<CURL*>(_control);
+    static const QByteArray ca = DevCaFile().toUtf8();
+    curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 5000L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+}
+
+BrokerFixture::~BrokerFixture() { curl_easy_cleanup(static_cast<CURL*>(_control)); }
 
 bool BrokerFixture::Start(QString* error) {
     const QString seed = _dir.filePath("seed.json");
@@ -123,7 +128,10 @@ bool BrokerFixture::Start(QString* error) {
 
 QString BrokerFixture::Host() const { return QStringLiteral("trade.ondel.localhost:%1").arg(_server->Port()); }
 
-long BrokerFixture::Control(const QString& path, const QByteArray& body) { return PlainPost(BaseUrl() + path, body).Status; }
+long BrokerFixture::Control(const QString& path, const QByteArray& body) {
+    std::lock_guard lock(_controlLock);
+    return PlainPost(_control, BaseUrl() + path, body).Status;
+}
 
 ScriptedStreamServer::ScriptedStreamServer()
     : _server(QStringLiteral("scripted"), QWebSocketServer::NonSecureMode) {

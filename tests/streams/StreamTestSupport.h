@@ -46,6 +46,9 @@ private:
 class BrokerFixture {
 public:
     explicit BrokerFixture(QStringList extraArgs = {});
+    ~BrokerFixture();
+    BrokerFixture(const BrokerFixture&) = delete;
+    BrokerFixture& operator=(const BrokerFixture&) = delete;
     bool Start(QString* error);
     QString Host() const;           // trade.ondel.localhost:port
     QString BaseUrl() const { return _server->BaseUrl(); }
@@ -63,6 +66,10 @@ private:
     QTemporaryDir _dir;
     QStringList _extraArgs;
     std::unique_ptr<DevServerProcess> _server;
+    // Control calls share one kept-alive connection: a fresh TLS set-up per call costs the soak's process
+    // memory of its own and would hide what the client does.
+    void* _control = nullptr;
+    std::mutex _controlLock;
 };
 
 // A plain ws:// server on loopback that a test scripts message by message.

@@ -30,7 +30,7 @@ HistoryClose Close(const QString& at, double volume, std::optional<double> price
     return {at, volume, price, pnl, by, final};
 }
 
-QStringList Ids(const QList<HistoryRow>& rows) {
+QStringList Ids(const HistoryRows& rows) {
     QStringList ids;
     for (const auto& r : rows)
         ids.append(r.Id);
@@ -258,7 +258,7 @@ TEST(HistorySort, PutsRowsWithoutAValueLastAndKeepsTiesInInputOrder) {
     d.Symbol = "EURUSD";
     b.Symbol = "AUDUSD";
     c.Symbol = "GBPUSD";
-    const QList<HistoryRow> rows = {a, b, c, d};
+    const HistoryRows rows = {a, b, c, d};
     struct Case { QString key; QStringList expected; };
     const Case cases[] = {
         {"sl:desc", {"c", "a", "b", "d"}},

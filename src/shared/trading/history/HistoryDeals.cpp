@@ -6,7 +6,6 @@
 #include <QTimeZone>
 
 #include <algorithm>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -97,82 +96,59 @@ bool HistoryDeals::PositionInRange(const api::HistoryRow& row, const QDateTime& 
     return InRange(row.ClosedAt, from, to);
 }
 
-QList<api::HistoryRow> HistoryDeals::InRange(const QList<api::HistoryRow>& rows, const QDateTime& from, const QDateTime& to) {
-    QList<api::HistoryRow> out;
+HistoryRows HistoryDeals::InRange(const HistoryRows& rows, const QDateTime& from, const QDateTime& to) {
+    const Range range(from, to);
+    QList<HistoryRows::Shared> out;
     for (const api::HistoryRow& row : rows) {
         for (api::HistoryRow& deal : Of(row)) {
-            if (InRange(deal.ClosedAt, from, to))
-                out.append(std::move(deal));
+            if (range.Holds(deal.ClosedAt))
+                out.append(std::make_shared<const api::HistoryRow>(std::move(deal)));
         }
     }
     std::stable_sort(out.begin(), out.end(),
-                     [](const api::HistoryRow& a, const api::HistoryRow& b) { return a.ClosedAt > b.ClosedAt; });
-    return out;
+                     [](const HistoryRows::Shared& a, const HistoryRows::Shared& b) { return a->ClosedAt > b->ClosedAt; });
+    return HistoryRows(std::move(out));
 }
 
-template <typename Rows>
-QList<api::HistoryRow> HistoryDeals::SingleViewOf(Rows&& rows, const QDateTime& from, const QDateTime& to) {
-    // Rows are large: pick and order their positions first, then copy or move each row once into
-    // a list sized up front.
+HistoryRows HistoryDeals::SingleView(const HistoryRows& rows, const QDateTime& from, const QDateTime& to) {
+    // Pick and order the rows' positions first, then fill a list sized up front.
     const Range range(from, to);
-    // A picked row: one of rows (Index ≥ 0) or one of the deals cut from an open row.
+    // A picked row: one of rows (Index >= 0) or one of the deals cut from an open row.
     struct Pick {
         qsizetype Index;
         TextOrderKey Key;
     };
-    std::vector<api::HistoryRow> deals;
+    std::vector<HistoryRows::Shared> deals;
     std::vector<Pick> picks;
     picks.reserve(static_cast<size_t>(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const api::HistoryRow& row = std::as_const(rows)[i];
+        const api::HistoryRow& row = rows[i];
         if (row.IsOpen()) {
             for (api::HistoryRow& deal : Of(row)) {
                 if (range.Holds(deal.ClosedAt)) {
-                    picks.push_back({-1 - static_cast<qsizetype>(deals.size()), TextOrderKey(deal.LastAt())});
-                    deals.push_back(std::move(deal));
+                    deals.push_back(std::make_shared<const api::HistoryRow>(std::move(deal)));
+                    picks.push_back({-static_cast<qsizetype>(deals.size()), TextOrderKey(deals.back()->LastAt())});
                 }
             }
         } else if (range.Holds(row.ClosedAt)) {
             picks.push_back({i, TextOrderKey(row.LastAt())});
         }
     }
-    const auto rowOf = [&](const Pick& p) -> const api::HistoryRow& {
-        return p.Index >= 0 ? std::as_const(rows)[p.Index] : deals[static_cast<size_t>(-1 - p.Index)];
-    };
-    // A list that already is the view is handed back shared.
+    // A list that already is the view is handed back whole.
     if (deals.empty() && static_cast<qsizetype>(picks.size()) == rows.size()
-        && std::is_sorted(std::as_const(rows).begin(), std::as_const(rows).end(),
+        && std::is_sorted(rows.begin(), rows.end(),
                           [](const api::HistoryRow& a, const api::HistoryRow& b) { return a.LastAt() > b.LastAt(); }))
-        return std::forward<Rows>(rows);
-    for (Pick& p : picks)
-        p.Key.Text = &rowOf(p).LastAt();
+        return rows;
     std::stable_sort(picks.begin(), picks.end(), [](const Pick& a, const Pick& b) { return a.Key > b.Key; });
-
-    // Moving out of a list that others still share would copy it whole first.
-    api::HistoryRow* movable = nullptr;
-    if constexpr (!std::is_const_v<std::remove_reference_t<Rows>>) {
-        if (rows.isDetached())
-            movable = rows.data();
-    }
-    QList<api::HistoryRow> out;
+    QList<HistoryRows::Shared> out;
     out.reserve(static_cast<qsizetype>(picks.size()));
     for (const Pick& p : picks) {
-        if (p.Index < 0)
-            out.append(std::move(deals[static_cast<size_t>(-1 - p.Index)]));
-        else if (movable)
-            out.append(std::move(movable[p.Index]));
+        if (p.Index >= 0)
+            out.append(rows.SharedAt(p.Index));
         else
-            out.append(std::as_const(rows)[p.Index]);
+            out.append(std::move(deals[static_cast<size_t>(-1 - p.Index)]));
     }
-    return out;
-}
-
-QList<api::HistoryRow> HistoryDeals::SingleView(const QList<api::HistoryRow>& rows, const QDateTime& from, const QDateTime& to) {
-    return SingleViewOf(rows, from, to);
-}
-
-QList<api::HistoryRow> HistoryDeals::SingleView(QList<api::HistoryRow>&& rows, const QDateTime& from, const QDateTime& to) {
-    return SingleViewOf(std::move(rows), from, to);
+    return HistoryRows(std::move(out));
 }
 
 HistoryTotals::Deal HistoryDeals::Totals(const api::HistoryRow& row) {

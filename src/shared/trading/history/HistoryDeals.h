@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/api/records/HistoryRow.h"
+#include "shared/trading/history/HistoryRows.h"
 #include "shared/trading/history/HistoryTotals.h"
 
 #include <QDateTime>
@@ -23,16 +24,10 @@ public:
     // From inclusive, to exclusive.
     static bool InRange(const QString& timeText, const QDateTime& from, const QDateTime& to);
     static bool PositionInRange(const api::HistoryRow& row, const QDateTime& from, const QDateTime& to);
-    static QList<api::HistoryRow> InRange(const QList<api::HistoryRow>& rows, const QDateTime& from, const QDateTime& to);
-    // The history tab's rows, newest first; a list that is already that view is shared, not copied.
-    static QList<api::HistoryRow> SingleView(const QList<api::HistoryRow>& rows, const QDateTime& from, const QDateTime& to);
-    // The same, moving the rows out of a list the caller no longer needs.
-    static QList<api::HistoryRow> SingleView(QList<api::HistoryRow>&& rows, const QDateTime& from, const QDateTime& to);
+    static HistoryRows InRange(const HistoryRows& rows, const QDateTime& from, const QDateTime& to);
+    // The history tab's rows, newest first; a list that is already that view is shared whole.
+    static HistoryRows SingleView(const HistoryRows& rows, const QDateTime& from, const QDateTime& to);
     static HistoryTotals::Deal Totals(const api::HistoryRow& row);
-
-private:
-    template <typename Rows>
-    static QList<api::HistoryRow> SingleViewOf(Rows&& rows, const QDateTime& from, const QDateTime& to);
 };
 
 }  // namespace ondel::trading

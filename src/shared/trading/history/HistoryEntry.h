@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/api/records/HistoryRow.h"
+#include "shared/trading/history/HistoryRows.h"
 
 #include <QList>
 
@@ -8,11 +9,14 @@ namespace ondel::trading {
 
 // A history row with the closes shown under it in the grouped view.
 struct HistoryEntry {
-    api::HistoryRow Row;
+    HistoryRows::Shared Held;
     QList<api::HistoryClose> Children;
 
+    const api::HistoryRow& Row() const { return *Held; }
     bool IsGroup() const { return !Children.isEmpty(); }
-    bool operator==(const HistoryEntry&) const = default;
+    friend bool operator==(const HistoryEntry& a, const HistoryEntry& b) {
+        return (a.Held == b.Held || *a.Held == *b.Held) && a.Children == b.Children;
+    }
 };
 
 }  // namespace ondel::trading

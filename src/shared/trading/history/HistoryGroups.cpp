@@ -6,7 +6,6 @@
 #include "shared/core/PriceRounding.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace ondel::trading {
 
@@ -84,25 +83,11 @@ QString HistoryGroups::ClosedByText(qint64 ticket) {
     return ticket > 0 ? HistoryReasons::Text(HistoryReasonKind::CloseBy, ticket) : QString();
 }
 
-QList<HistoryEntry> HistoryGroups::Build(const QList<api::HistoryRow>& rows, bool flat) {
+QList<HistoryEntry> HistoryGroups::Build(const HistoryRows& rows, bool flat) {
     QList<HistoryEntry> entries;
     entries.reserve(rows.size());
-    for (const api::HistoryRow& row : rows)
-        entries.emplaceBack(row, !flat && IsGroup(row) ? row.Closes : QList<api::HistoryClose>());
-    return entries;
-}
-
-QList<HistoryEntry> HistoryGroups::Build(QList<api::HistoryRow>&& rows, bool flat) {
-    // Moving out of a list that others still share would copy it whole first.
-    if (!rows.isDetached())
-        return Build(std::as_const(rows), flat);
-    QList<HistoryEntry> entries;
-    entries.reserve(rows.size());
-    for (api::HistoryRow& row : rows) {
-        QList<api::HistoryClose> children = !flat && IsGroup(row) ? row.Closes : QList<api::HistoryClose>();
-        entries.emplaceBack(std::move(row), std::move(children));
-    }
-    rows.clear();
+    for (const HistoryRows::Shared& row : rows.Shares())
+        entries.append(HistoryEntry{row, !flat && IsGroup(*row) ? row->Closes : QList<api::HistoryClose>()});
     return entries;
 }
 

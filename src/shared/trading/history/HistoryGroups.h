@@ -2,6 +2,7 @@
 
 #include "shared/api/records/HistoryRow.h"
 #include "shared/trading/history/HistoryEntry.h"
+#include "shared/trading/history/HistoryRows.h"
 
 #include <QList>
 #include <QString>
@@ -35,9 +36,7 @@ public:
     static QString OfText(double part, double whole);
     static QString ClosesText(int count);
     static QString ClosedByText(qint64 ticket);
-    static QList<HistoryEntry> Build(const QList<api::HistoryRow>& rows, bool flat);
-    // The same, moving the rows out of a list the caller no longer needs.
-    static QList<HistoryEntry> Build(QList<api::HistoryRow>&& rows, bool flat);
+    static QList<HistoryEntry> Build(const HistoryRows& rows, bool flat);
     static QString ChildLabel(const api::HistoryRow& row, const api::HistoryClose& close);
     static ChildCells ChildOf(const api::HistoryRow& row, const api::HistoryClose& close,
                               const std::function<QString(const QString&)>& timeText,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/api/records/HistoryRow.h"
+#include "shared/trading/history/HistoryRows.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,11 +17,10 @@ class HistoryMerge {
 public:
     static constexpr int ServerDefaultLimit = 1000;
 
-    static QList<api::HistoryRow> Merge(const QList<api::HistoryRow>& held, const QList<api::HistoryRow>& incoming);
-    // The same, moving the rows out of lists the caller no longer needs.
-    static QList<api::HistoryRow> Merge(QList<api::HistoryRow>&& held, QList<api::HistoryRow>&& incoming);
-    static QString Newest(const QList<api::HistoryRow>& rows);
-    static QDateTime CoveredFrom(const QList<api::HistoryRow>& page, int limit, const QDateTime& requestedStart);
+    // The rows by id (a later row replaces an earlier one), newest first; the rows are shared, not copied.
+    static HistoryRows Merge(const HistoryRows& held, const HistoryRows& incoming);
+    static QString Newest(const HistoryRows& rows);
+    static QDateTime CoveredFrom(const HistoryRows& page, int limit, const QDateTime& requestedStart);
     static std::optional<std::pair<QDateTime, QDateTime>> OlderWindow(const QDateTime& requestedStart,
                                                                       const QDateTime& coveredStart);
 };

@@ -113,7 +113,7 @@ HistorySort::SortValue HistorySort::Value(const api::HistoryRow& row, const QStr
     return {};
 }
 
-QList<api::HistoryRow> HistorySort::Apply(const QList<api::HistoryRow>& rows, const QString& sortKey) {
+HistoryRows HistorySort::Apply(const HistoryRows& rows, const QString& sortKey) {
     const auto parsed = Parse(sortKey);
     if (!parsed)
         return rows;
@@ -137,12 +137,12 @@ QList<api::HistoryRow> HistorySort::Apply(const QList<api::HistoryRow>& rows, co
         const int c = Compare(a.Value, b.Value);
         return desc ? c > 0 : c < 0;
     });
-    QList<api::HistoryRow> out;
+    HistoryRows out;
     out.reserve(rows.size());
     for (const Item& item : present)
-        out.append(rows[item.Index]);
+        out.append(rows.SharedAt(item.Index));
     for (qsizetype i : absent)
-        out.append(rows[i]);
+        out.append(rows.SharedAt(i));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/api/records/HistoryRow.h"
+#include "shared/trading/history/HistoryRows.h"
 
 #include <QDateTime>
 #include <QList>
@@ -28,7 +29,7 @@ public:
     static QString Next(const QString& currentKey, const QString& column);
     static QString Mark(const QString& currentKey, const QString& column);
     static SortValue Value(const api::HistoryRow& row, const QString& column);
-    static QList<api::HistoryRow> Apply(const QList<api::HistoryRow>& rows, const QString& sortKey);
+    static HistoryRows Apply(const HistoryRows& rows, const QString& sortKey);
 };
 
 }  // namespace ondel::trading

@@ -1,6 +1,7 @@
 #include "shared/trading/history/HistoryDeals.h"
 #include "shared/trading/history/HistoryGroups.h"
 #include "shared/trading/history/HistoryMerge.h"
+#include "shared/trading/history/HistorySort.h"
 #include "shared/trading/history/TextOrderKey.h"
 
 #include <QTimeZone>
@@ -47,7 +48,7 @@ TEST(HistoryMoves, ListsGivenUpGiveTheSameRowsAsCopiedOnes) {
     EXPECT_EQ(mergedByMove, merged);
     ASSERT_EQ(mergedByMove[1].Id, "a");
     EXPECT_EQ(mergedByMove[1].EventReason, "stop_loss") << "the held reason survives the move";
-    EXPECT_EQ(HistoryGroups::Build(QList<HistoryRow>(mergedByMove), false), groups);
+    EXPECT_EQ(HistoryGroups::Build(mergedByMove.ToList(), false), groups);
     EXPECT_EQ(HistoryDeals::SingleView(std::move(mergedByMove), HistoryDeals::Lowest(), HistoryDeals::Highest()), view);
 
     // A list still shared with another owner is copied from, and that owner keeps its rows.
@@ -55,25 +56,45 @@ TEST(HistoryMoves, ListsGivenUpGiveTheSameRowsAsCopiedOnes) {
     QList<HistoryRow> held = shared.Held;
     EXPECT_EQ(HistoryMerge::Merge(std::move(held), QList<HistoryRow>(shared.Page)), merged);
     EXPECT_EQ(shared.Held, Lists().Held);
-    QList<HistoryRow> rows = merged;
+    QList<HistoryRow> rows = merged.ToList();
     EXPECT_EQ(HistoryGroups::Build(std::move(rows), false), groups);
     EXPECT_EQ(merged, HistoryMerge::Merge(Lists().Held, Lists().Page));
 }
 
 TEST(HistoryMoves, SharesAListThatAlreadyIsTheView) {
-    const QList<HistoryRow> newestFirst = {Row("b", "2026-01-03T00:00:00Z"), Row("a", "2026-01-02T00:00:00Z"),
-                                           Row("z", "2026-01-02T00:00:00Z")};
+    const HistoryRows newestFirst = {Row("b", "2026-01-03T00:00:00Z"), Row("a", "2026-01-02T00:00:00Z"),
+                                     Row("z", "2026-01-02T00:00:00Z")};
     const auto view = HistoryDeals::SingleView(newestFirst, HistoryDeals::Lowest(), HistoryDeals::Highest());
-    EXPECT_EQ(view.constData(), newestFirst.constData());
+    EXPECT_TRUE(view.isSharedWith(newestFirst));
 
-    const QList<HistoryRow> oldestFirst = {newestFirst[1], newestFirst[0]};
+    const HistoryRows oldestFirst = {newestFirst[1], newestFirst[0]};
     const auto sorted = HistoryDeals::SingleView(oldestFirst, HistoryDeals::Lowest(), HistoryDeals::Highest());
-    EXPECT_NE(sorted.constData(), oldestFirst.constData());
+    EXPECT_FALSE(sorted.isSharedWith(oldestFirst));
     EXPECT_EQ(sorted, QList<HistoryRow>({newestFirst[0], newestFirst[1]}));
 
     const QDateTime from(QDate(2026, 1, 3), QTime(0, 0), QTimeZone::utc());
     const auto ranged = HistoryDeals::SingleView(newestFirst, from, HistoryDeals::Highest());
     EXPECT_EQ(ranged, QList<HistoryRow>({newestFirst[0]}));
+}
+
+TEST(HistoryMoves, ListsShareTheirRowsAndNeverChangeAHeldOne) {
+    const HistoryRows held = {Row("a", "2026-01-02T00:00:00Z", "CLOSED", "stop_loss"), Row("b", "2026-01-03T00:00:00Z")};
+    const HistoryRows page = {Row("a", "2026-01-02T00:00:00Z"), Row("c", "2026-01-05T00:00:00Z")};
+    const auto merged = HistoryMerge::Merge(held, page);
+    ASSERT_EQ(merged.size(), 3);
+    EXPECT_EQ(&merged[0], &page[1]) << "c is the page's own row";
+    EXPECT_EQ(&merged[1], &held[1]) << "b is the held row";
+    EXPECT_EQ(merged[2].EventReason, "stop_loss");
+    EXPECT_EQ(page[0].EventReason, "") << "the page's row is not changed to carry the held reason";
+
+    const auto view = HistoryDeals::SingleView(merged, HistoryDeals::Lowest(), HistoryDeals::Highest());
+    const auto sorted = HistorySort::Apply(merged, "ticket:asc");
+    const auto groups = HistoryGroups::Build(merged, false);
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        EXPECT_EQ(&view[i], &merged[i]);
+        EXPECT_EQ(&sorted[i], &merged[i]);
+        EXPECT_EQ(&groups[i].Row(), &merged[i]);
+    }
 }
 
 TEST(TextOrderKey, OrdersAsTheTextsCompare) {

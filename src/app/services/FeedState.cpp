@@ -34,14 +34,17 @@ void FeedState::ApplyStreamFacts(StreamState visible, bool running, StreamState 
             audio::SoundService::Instance().Play(audio::Sound::Disconnected);
         }
     }
+    // The visible state already hides a short drop; a stream that says connected but stays silent is not live.
     StreamState state = visible;
     bool connected = visible == StreamState::Connected;
-    if (connected && !flowing) {
+    if (connected && lastRxAgeMs > SilentAfterMs) {
         state = StreamState::Reconnecting;
         connected = false;
     }
     MainViewModel& vm = *_s.Vm;
-    vm.SetConnectionState(DescribeState(state));
+    // A lost session or a required update keeps its own connection text.
+    if (!_s.SessionIsLost.load() && !_s.UpdateIsRequired.load())
+        vm.SetConnectionState(DescribeState(state));
     vm.SetIsStreamConnected(connected);
     switch (state) {
     case StreamState::Connecting: _s.FeedStateText = QStringLiteral("FEED CONNECTING"); break;

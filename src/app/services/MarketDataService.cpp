@@ -141,6 +141,10 @@ void MarketDataService::OnEventsState(api::StreamState state) {
 
 MarketDataService::~MarketDataService() {
     Dispose();
+    // Requests cancelled by the client's destruction must not reach concerns that are already gone.
+    disconnect(_state->Api.get(), nullptr, this, nullptr);
+    disconnect(_state->Stream.get(), nullptr, this, nullptr);
+    disconnect(_state->Events.get(), nullptr, this, nullptr);
     // The concerns go before the state they refer to; the streams before the client they use.
     _market.reset();
     _charts.reset();

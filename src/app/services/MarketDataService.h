@@ -63,6 +63,7 @@ class MarketDataService : public QObject {
     Q_OBJECT
 public:
     using Options = MarketDataServiceOptions;
+    static constexpr qint64 ConnectChimeMinGapMs = 30000;
 
     explicit MarketDataService(MainViewModel& vm, Options options = {}, QObject* parent = nullptr);
     ~MarketDataService() override;
@@ -106,8 +107,6 @@ signals:
     void LoginAccepted();
     void FreshSymbolsApplied();
     void ChartAccountChanged();
-
-    static constexpr qint64 ConnectChimeMinGapMs = 30000;
 
 private:
     void WireStreams();

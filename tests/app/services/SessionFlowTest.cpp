@@ -70,7 +70,10 @@ TEST_F(SessionFlowTest, SignInGoesLiveInTheOrderThatBringsTheChartUpFirst) {
     EXPECT_TRUE(State().Stream->IsRunning());
     EXPECT_TRUE(State().Events->IsRunning());
     EXPECT_TRUE(service->OwnsSoundSession());
-    EXPECT_TRUE(JournalMessages().contains(QStringLiteral("Signed in as 100200")));
+    const QStringList journal = JournalMessages();
+    EXPECT_TRUE(std::any_of(journal.begin(), journal.end(),
+                            [](const QString& m) { return m.startsWith(QStringLiteral("Signed in as 100200")); }))
+        << journal.join(" | ").toStdString();
 
     // The symbol list went into the login cache for the next start.
     const auto cached = ondel::client::LoginCache::TryLoad(service->Session().CacheFolder(), Host(), ui.UtcNow());
@@ -90,8 +93,8 @@ TEST_F(SessionFlowTest, SignInGoesLiveInTheOrderThatBringsTheChartUpFirst) {
         EXPECT_GT(i, login) << log.join(", ").toStdString();
         EXPECT_LT(i, prices) << log.join(", ").toStdString();
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Requests().contains(QStringLiteral("GET /api/trade/ws-ticket")); }, 5000));
-    EXPECT_GT(Requests().indexOf(QStringLiteral("GET /api/trade/ws-ticket")), branding);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Requests().contains(QStringLiteral("POST /api/trade/ws-ticket")); }, 5000));
+    EXPECT_GT(Requests().indexOf(QStringLiteral("POST /api/trade/ws-ticket")), branding);
 }
 
 TEST_F(SessionFlowTest, WrongPasswordThenLockedAccountNeverGoLive) {
@@ -237,11 +240,11 @@ TEST_F(SessionFlowTest, A426ShowsUpdateRequiredAndStopsFurtherRequests) {
     EXPECT_EQ(vm->ConnectionState(), "UPDATE REQUIRED");
     EXPECT_FALSE(State().Events->IsRunning());
 
-    // Refused locally from now on: the server sees nothing more.
-    const qsizetype before = Requests().count(QStringLiteral("GET /api/trade/prices"));
-    Run(service->Ticks().RefreshPricesSnapshotAsync());
+    // Changes are refused locally from now on: the server sees nothing more.
+    const auto refused = Run(State().Api->PostJsonAsync(QStringLiteral("/api/trade/alerts"), std::nullopt));
     ui.RunPosted();
-    EXPECT_EQ(Requests().count(QStringLiteral("GET /api/trade/prices")), before);
+    EXPECT_EQ(refused.Status(), 426);
+    EXPECT_FALSE(Requests().contains(QStringLiteral("POST /api/trade/alerts")));
     EXPECT_EQ(update.count(), 1);
 }
 

@@ -60,7 +60,7 @@ void RegisterAccountRoutes(QHttpServer& http, Broker& broker) {
         const auto outcome = broker.Accounts.VerifyCode(call.Body["pendingToken"].String(), call.Body["code"].String().trimmed(),
                                                         TradingBook::NowMs(), number);
         switch (outcome) {
-        case AccountBook::TwoFactor::UnknownToken: return Reply::Error(400, "INVALID_PENDING_TOKEN", "Sign in again");
+        case AccountBook::TwoFactor::UnknownToken: return Reply::Error(400, "PENDING_TOKEN_EXPIRED", "The challenge expired. Sign in again");
         case AccountBook::TwoFactor::WrongCode: return Reply::Error(401, "INVALID_CODE", "The code is not valid");
         case AccountBook::TwoFactor::Locked: return TooMany();
         case AccountBook::TwoFactor::Ok: break;

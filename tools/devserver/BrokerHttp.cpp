@@ -107,6 +107,7 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
             return {Reply::Error(403, "FORBIDDEN")};
         return {handler(call)};
     }
+    broker.Faults.LogRequest(QString::fromLatin1(MethodName(request.method())) + QLatin1Char(' ') + path);
     const auto fault = broker.Faults.Take(QString::fromLatin1(MethodName(request.method())), path);
     if (fault && fault->Drop == QLatin1String("before"))
         return {Reply::Error(499, "DROPPED"), 0, true};

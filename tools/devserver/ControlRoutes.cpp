@@ -27,6 +27,18 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         broker.Faults.Add(rule);
         return Reply::Json("{\"ok\":true}");
     });
+    AddRoute(http, broker, "/dev/requests", Method::Get, [&broker](const Call&) {
+        JsonWriter w;
+        w.BeginObject().Key("requests").BeginArray();
+        for (const QString& line : broker.Faults.Requests())
+            w.String(line);
+        w.EndArray().EndObject();
+        return Reply::Json(w.Take());
+    });
+    AddRoute(http, broker, "/dev/requests/clear", Method::Post, [&broker](const Call&) {
+        broker.Faults.ClearRequests();
+        return Reply::Json("{\"ok\":true}");
+    });
     AddRoute(http, broker, "/dev/reset", Method::Post, [&broker](const Call&) {
         broker.Faults.Reset();
         return Reply::Json("{\"ok\":true}");

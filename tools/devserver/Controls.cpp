@@ -22,3 +22,20 @@ void Controls::Reset() {
     StalledStreams.clear();
     ClosedSymbols.clear();
 }
+
+void Controls::LogRequest(const QString& line) {
+    std::lock_guard lock(_requestsLock);
+    if (_requests.size() >= 10000)   // a long soak must not grow without bound
+        _requests.removeFirst();
+    _requests.append(line);
+}
+
+QStringList Controls::Requests() const {
+    std::lock_guard lock(_requestsLock);
+    return _requests;
+}
+
+void Controls::ClearRequests() {
+    std::lock_guard lock(_requestsLock);
+    _requests.clear();
+}

@@ -5,6 +5,9 @@
 #include <QSet>
 #include <QString>
 
+#include <QStringList>
+
+#include <mutex>
 #include <optional>
 
 // Faults that tests switch on through the /dev/ routes.
@@ -40,6 +43,14 @@ public:
         return !ClosedSymbols.contains(symbol) && (AlwaysOpen || inSession);
     }
 
+    // Every trader request in arrival order as "METHOD /path" (controls not included), for tests that check
+    // the order in which a client calls.
+    void LogRequest(const QString& line);
+    QStringList Requests() const;
+    void ClearRequests();
+
 private:
     QList<FaultRule> _rules;
+    mutable std::mutex _requestsLock;
+    QStringList _requests;
 };

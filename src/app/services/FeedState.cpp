@@ -2,7 +2,106 @@
 
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "shared/audio/SoundService.h"
+
+#include <algorithm>
 
 namespace ondel::app {
+
+using api::StreamState;
+
+QString FeedState::DescribeState(StreamState state) const {
+    switch (state) {
+    case StreamState::Connecting: return QStringLiteral("CONNECTING…");
+    case StreamState::Connected:
+        return _s.BrokerDisplayName.isEmpty() ? QStringLiteral("CONNECTED") : _s.BrokerDisplayName.toUpper();
+    case StreamState::Reconnecting: return QStringLiteral("RECONNECTING…");
+    default: return QStringLiteral("OFFLINE");
+    }
+}
+
+void FeedState::ApplyStreamVisual(StreamState visible) {
+    ApplyStreamFacts(visible, _s.Stream->IsRunning(), _s.Stream->State(), _s.Stream->LastRxAgeMs());
+}
+
+void FeedState::ApplyStreamFacts(StreamState visible, bool running, StreamState actual, qint64 lastRxAgeMs) {
+    const QDateTime now = _s.Ui->Time().UtcNow();
+    const bool flowing = actual == StreamState::Connected && lastRxAgeMs <= SilentAfterMs;
+    if (running && _s.IsLive.load() && _s.ShellActive && !_s.SessionIsLost.load()) {
+        if (_s.ConnectionSound.Update(flowing, now)) {
+            ++_s.DisconnectSounds;
+            audio::SoundService::Instance().Play(audio::Sound::Disconnected);
+        }
+    }
+    // The visible state already hides a short drop; a stream that says connected but stays silent is not live.
+    StreamState state = visible;
+    bool connected = visible == StreamState::Connected;
+    if (connected && lastRxAgeMs > SilentAfterMs) {
+        state = StreamState::Reconnecting;
+        connected = false;
+    }
+    MainViewModel& vm = *_s.Vm;
+    // A lost session or a required update keeps its own connection text.
+    if (!_s.SessionIsLost.load() && !_s.UpdateIsRequired.load())
+        vm.SetConnectionState(DescribeState(state));
+    vm.SetIsStreamConnected(connected);
+    switch (state) {
+    case StreamState::Connecting: _s.FeedStateText = QStringLiteral("FEED CONNECTING"); break;
+    case StreamState::Connected: _s.FeedStateText = QStringLiteral("FEED LIVE"); break;
+    case StreamState::Reconnecting: _s.FeedStateText = QStringLiteral("FEED RECONNECTING"); break;
+    default: _s.FeedStateText = QStringLiteral("FEED OFFLINE"); break;
+    }
+    UpdateFeedStale(connected, running);
+}
+
+void FeedState::UpdateFeedStale(bool connected, bool running) {
+    if (running && _s.IsLive.load() && !_s.SessionIsLost.load()) {
+        const bool changed = _s.Staleness.Update(connected, _s.Ui->Time().UtcNow(), NewestDataAt());
+        if (!changed && !_s.Staleness.Stale)
+            return;
+        if (!changed && _s.StaleShown == _s.Staleness.SinceText())
+            return;
+        ApplyFeedStale();
+    } else if (_s.Staleness.Stale) {
+        ResetFeedStale();
+    }
+}
+
+void FeedState::ResetFeedStale() {
+    const bool was = _s.Staleness.Stale;
+    _s.Staleness.Reset();
+    if (was || !_s.StaleShown.isEmpty())
+        ApplyFeedStale();
+}
+
+void FeedState::TickArrived() {
+    if (_s.Staleness.Update(true, _s.Ui->Time().UtcNow()))
+        ApplyFeedStale();
+}
+
+void FeedState::ApplyFeedStale() {
+    const bool stale = _s.Staleness.Stale;
+    const QString label = _s.Staleness.SinceText();
+    _s.StaleShown = label;
+    MainViewModel& vm = *_s.Vm;
+    vm.SetFeedStale(stale);
+    vm.SetFeedStaleText(label);
+    const QString notice =
+        stale ? client::FeedStaleness::TradingPausedText(_s.Staleness.Since.value_or(_s.Ui->Time().UtcNow())) : QString();
+    vm.Dock()->SetPricesStaleText(stale ? QStringLiteral("  ·  ") + label : QString());
+    vm.Dock()->SetPricesStale(stale);
+    vm.AccountPanel()->SetStale(stale, label);
+    _s.StaleNotice = notice;
+}
+
+std::optional<QDateTime> FeedState::NewestDataAt() const {
+    qint64 newest = 0;
+    for (auto it = _s.TickAppliedAt.cbegin(); it != _s.TickAppliedAt.cend(); ++it)
+        newest = std::max(newest, it.value());
+    if (newest > 0)
+        return QDateTime::fromMSecsSinceEpoch(newest, Qt::UTC);
+    return _s.SeedDataAt;
+}
 
 }  // namespace ondel::app

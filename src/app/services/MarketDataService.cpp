@@ -17,6 +17,9 @@
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/audio/SoundService.h"
 
+#include <QPointer>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -41,6 +44,14 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     s.Vm = &vm;
     s.Ui = options.Ui ? options.Ui : &async::QtDispatcher::Instance();
     s.HiResNowNs = SteadyNowNs;
+    // Once the server asked for a newer version, the client refuses further requests locally.
+    if (!options.Api.UpdateGate) {
+        options.Api.UpdateGate = [state = _state.get()](const QString&, const QString&) -> std::optional<api::GateRefusal> {
+            if (!state->UpdateIsRequired.load())
+                return std::nullopt;
+            return api::GateRefusal{QStringLiteral("Update required"), QString(), 426};
+        };
+    }
     s.Api = std::make_unique<api::ApiClient>(std::move(options.Api));
     s.Polls = std::make_unique<api::PollScheduler>();
     s.Settings = options.Settings ? std::move(*options.Settings) : settings::TerminalSettings::Load();
@@ -72,10 +83,68 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     _ticks->StartFlush();
 
     s.Events = std::make_unique<api::TradingEventStreamClient>(s.Api.get());
+
+    // A 401 or 426 may come from any thread; the session decides there and posts the rest.
+    connect(s.Api.get(), &api::ApiClient::RequestFailed, this,
+            [this](const api::ApiFailure& failure) { _session->OnApiFailure(failure); }, Qt::DirectConnection);
+    WireStreams();
+}
+
+void MarketDataService::WireStreams() {
+    ServiceState& s = *_state;
+    QPointer<MarketDataService> self(this);
+    auto post = [self, ui = s.Ui](std::function<void(MarketDataService&)> action) {
+        ui->Post([self, action = std::move(action)] {
+            if (self && !self->_disposed)
+                action(*self);
+        });
+    };
+    connect(s.Stream.get(), &api::PriceStreamClient::VisibleStateChanged, this,
+            [post](api::StreamState state) { post([state](MarketDataService& m) { m.Feed().ApplyStreamVisual(state); }); },
+            Qt::DirectConnection);
+    connect(s.Stream.get(), &api::PriceStreamClient::Live, this,
+            [post] { post([](MarketDataService& m) { m.PlayConnectChime(); }); }, Qt::DirectConnection);
+    connect(s.Events.get(), &api::TradingEventStreamClient::StateChanged, this,
+            [post](api::StreamState state) { post([state](MarketDataService& m) { m.OnEventsState(state); }); },
+            Qt::DirectConnection);
+}
+
+void MarketDataService::PlayConnectChime() {
+    ServiceState& s = *_state;
+    const qint64 now = s.Ui->Time().MonotonicMs();
+    if (!s.ShellActive || now - s.LastConnectChimeMs < ConnectChimeMinGapMs)
+        return;
+    s.LastConnectChimeMs = now;
+    ++s.ConnectChimes;
+    audio::SoundService::Instance().Play(audio::Sound::Connected);
+}
+
+void MarketDataService::OnEventsState(api::StreamState state) {
+    ServiceState& s = *_state;
+    const bool connected = state == api::StreamState::Connected;
+    DockViewModel& dock = *s.Vm->Dock();
+    dock.SetEventsConnected(connected);
+    s.Polls->StreamConnected = connected;
+    switch (state) {
+    case api::StreamState::Connecting: dock.SetEventsState(QStringLiteral("STREAM CONNECTING")); break;
+    case api::StreamState::Connected: dock.SetEventsState(QString()); break;
+    case api::StreamState::Reconnecting: dock.SetEventsState(QStringLiteral("STREAM RECONNECTING")); break;
+    default: dock.SetEventsState(QStringLiteral("STREAM OFFLINE")); break;
+    }
+    static const char* names[] = {"stopped", "connecting", "connected", "reconnecting"};
+    _journal->Add(QStringLiteral("local"), connected ? QStringLiteral("Account updates connected")
+                                                     : QStringLiteral("Account updates ") +
+                                                           QString::fromLatin1(names[std::clamp(int(state), 0, 3)]));
+    if (connected)
+        s.EventsEverConnected = true;
 }
 
 MarketDataService::~MarketDataService() {
     Dispose();
+    // Requests cancelled by the client's destruction must not reach concerns that are already gone.
+    disconnect(_state->Api.get(), nullptr, this, nullptr);
+    disconnect(_state->Stream.get(), nullptr, this, nullptr);
+    disconnect(_state->Events.get(), nullptr, this, nullptr);
     // The concerns go before the state they refer to; the streams before the client they use.
     _market.reset();
     _charts.reset();
@@ -119,6 +188,7 @@ void MarketDataService::ResetLocal(bool releaseChartScope) {
     ServiceState& s = *_state;
     ++s.GoLiveGen;
     s.SignInStartedTs = 0;
+    s.SymbolsRetry.Cancel();
     // -- stream log line "stream stopped (sign-out)" --
     SoundSessionOff();
     s.Stream->Stop();
@@ -137,7 +207,7 @@ void MarketDataService::ResetLocal(bool releaseChartScope) {
 void MarketDataService::ClearAccountCollections() {
     ServiceState& s = *_state;
     s.Ticks.ClearPending();
-    s.Staleness.Reset();
+    _feed->ResetFeedStale();
     DockViewModel& dock = *s.Vm->Dock();
     for (ObjectListModel* list : {dock.PositionsModel(), dock.GroupsModel(), dock.PendingModel(),
                                   dock.AllOrdersModel(), dock.HistoryModel(), dock.HistoryLinesModel(),

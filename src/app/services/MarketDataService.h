@@ -2,6 +2,7 @@
 
 #include "shared/async/Clock.h"
 #include "shared/api/ApiClient.h"
+#include "shared/api/StreamState.h"
 #include "shared/settings/TerminalSettings.h"
 
 #include <QObject>
@@ -62,6 +63,7 @@ class MarketDataService : public QObject {
     Q_OBJECT
 public:
     using Options = MarketDataServiceOptions;
+    static constexpr qint64 ConnectChimeMinGapMs = 30000;
 
     explicit MarketDataService(MainViewModel& vm, Options options = {}, QObject* parent = nullptr);
     ~MarketDataService() override;
@@ -101,11 +103,16 @@ public:
 
 signals:
     void SessionLost(const QString& text);
+    void UpdateRequiredNeeded(const QString& details);
     void LoginAccepted();
     void FreshSymbolsApplied();
     void ChartAccountChanged();
 
 private:
+    void WireStreams();
+    void PlayConnectChime();
+    void OnEventsState(api::StreamState state);
+
     std::unique_ptr<ServiceState> _state;
     std::unique_ptr<SessionFlow> _session;
     std::unique_ptr<TickPipeline> _ticks;

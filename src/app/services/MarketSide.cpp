@@ -5,4 +5,5 @@
 
 namespace ondel::app {
 
+QCoro::Task<void> MarketSide::LoadWatchlistAsync(std::stop_token) { co_return; }
 }  // namespace ondel::app

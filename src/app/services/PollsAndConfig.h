@@ -11,6 +11,8 @@ public:
 
     // Once a second, signed in or not (the facade's clock timer).
     void TickClock();
+    // Starts the named polls of a live session.
+    void StartPolls();
 };
 
 }  // namespace ondel::app

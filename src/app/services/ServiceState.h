@@ -7,13 +7,21 @@
 #include "shared/api/TradingEventStreamClient.h"
 #include "shared/async/Clock.h"
 #include "shared/client/FeedStaleness.h"
+#include "shared/trading/quotes/SpreadRule.h"
 #include "shared/settings/TerminalSettings.h"
 
+#include "shared/api/records/SymbolInfo.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ondel::app {
 
@@ -42,9 +50,9 @@ struct ServiceState {
     std::atomic<bool> IsLive{false};                 // read by the tick intake on the stream thread
     bool ShellActive = false;
     QString LiveHost, LiveAccount;                   // kept after sign-out
-    bool SessionIsLost = false;
+    std::atomic<bool> SessionIsLost{false};          // tested and set in one step from any thread
     QString SessionLostText;
-    bool UpdateIsRequired = false;                   // never cleared
+    std::atomic<bool> UpdateIsRequired{false};       // never cleared
     bool IsSwitching = false;
     qint32 SwitchCount = 0;
     QString ResumeRefusal, ResumeActualKind;
@@ -58,18 +66,39 @@ struct ServiceState {
     bool FirstLoadFromCache = false;
     bool DeferDayLevels = false;
     qint64 LastConnectChimeMs = -30000;              // system tick count; the first chime may play at once
+    // The account's symbols by upper-cased name, and their order as the server listed them.
+    QHash<QString, api::SymbolInfo> Symbols;
+    QStringList SymbolOrder;
+    QString BrokerDisplayName;
+    api::ApiFailure UpdateFailure;                   // the refusal that asked for a newer version
+    async::TimerHandle SymbolsRetry;                 // the next try of a failed fresh symbol list
+    qint32 ConnectChimes = 0;                        // connected chimes played in this window
 
     // -- end session --
 
     // -- ticks (TickPipeline) -----------------------------------------------------------------------------
     // Filled on the price stream's thread, drained on the UI thread.
     api::TickBuffer Ticks;
+    struct Quote {
+        double Bid = 0;
+        double Ask = 0;
+    };
+    QHash<QString, Quote> Quotes;                    // latest raw quote by upper-cased symbol
+    QHash<QString, qint64> TickAppliedAt;            // UTC ms of the last applied tick by upper-cased symbol
+    QSet<QString> Seeded;                            // quotes that are last-known seeds, not live ticks
+    std::atomic<qint64> TicksIn{0}, TicksApplied{0};
+    QHash<QString, trading::SpreadRule> SpreadRules; // from the price snapshot, by upper-cased symbol
 
     // -- end ticks --
 
     // -- feed (FeedState) ---------------------------------------------------------------------------------
     client::FeedStaleness Staleness;
     client::ConnectionSoundPolicy ConnectionSound;
+    QString StaleShown;                              // the stale label last pushed to the views
+    std::optional<QDateTime> SeedDataAt;             // when the last-known prices shown before sign-in were saved
+    QString FeedStateText;                           // "FEED LIVE" and so on, for the market watch
+    QString StaleNotice;                             // the tickets' trading-paused notice; empty when fresh
+    qint32 DisconnectSounds = 0;                     // disconnect sounds played in this window
 
     // -- end feed --
 
@@ -78,6 +107,7 @@ struct ServiceState {
     // -- end polls and configuration --
 
     // -- journal (TradingJournal) -------------------------------------------------------------------------
+    QString JournalKey;                              // the account key whose journal is shown
 
     // -- end journal --
 

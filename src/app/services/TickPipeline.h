@@ -5,11 +5,16 @@
 #include "shared/api/PriceTickEvent.h"
 #include "shared/api/TickPump.h"
 
+#include <QCoroTask>
+#include <QString>
+
 #include <memory>
+#include <stop_token>
 
 namespace ondel::app {
 
-// Ticks from the price stream's thread to the UI: buffered per symbol, drained every 16 ms.
+// Ticks from the price stream's thread to the UI: buffered per symbol, drained every 16 ms and applied to the
+// quotes, the position rows and the ticket in a fixed order.
 class TickPipeline : public ServiceConcern {
 public:
     TickPipeline(ServiceState& state, MarketDataService& service);
@@ -25,8 +30,22 @@ public:
     void StopFlush();
     bool FlushRunning() const;
 
+    // The price snapshot of going live: seeds the quotes of symbols no tick has reached yet, and the spread rules.
+    QCoro::Task<void> RefreshPricesSnapshotAsync(std::stop_token ct = {});
+    // The ticket's sell and buy texts for the active chart symbol from its latest quote.
+    void RefreshTicket();
+
+    // The price with exactly `digits` decimals (none when digits <= 0).
+    static QString Fmt(double price, int digits);
+    // Sell (marked bid) and buy price of a raw quote under the symbol's spread rule.
+    struct Sides {
+        double Sell = 0;
+        double Buy = 0;
+    };
+    Sides SidesOf(const QString& symbol, double bid, double ask) const;
+    int DigitsOf(const QString& symbol) const;
+
 private:
-    // The step after the ticks of one flush were applied: repricing and panel refresh.
     void AfterFlush();
 
     std::unique_ptr<api::TickPump> _pump;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/viewmodels/ActionOutcome.h"
+
 #include "shared/api/records/AlertInfo.h"
 #include "shared/api/records/PositionInfo.h"
 #include "shared/api/records/SlTpChange.h"
@@ -18,13 +20,6 @@
 #include <utility>
 
 namespace ondel::app {
-
-// The one-line outcome of a service action: success and its text.
-struct ActionOutcome {
-    bool Ok = false;
-    QString Text;
-    bool operator==(const ActionOutcome&) const = default;
-};
 
 // What the settings card needs of the window's terminal service.
 class SettingsService {

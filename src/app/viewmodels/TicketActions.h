@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/viewmodels/ActionOutcome.h"
+
 #include "shared/api/records/BulkLevel.h"
 #include "shared/api/records/BulkModifyResult.h"
 #include "shared/api/records/SlTpChange.h"
@@ -13,13 +15,6 @@
 #include <optional>
 
 namespace ondel::app {
-
-// The outcome of one trade call, worded for a result line.
-struct ActionOutcome {
-    bool Ok = false;
-    QString Text;
-    bool operator==(const ActionOutcome&) const = default;
-};
 
 // The answer to a change of every position of a symbol: a summary and one row per answered position.
 struct BulkOutcome {

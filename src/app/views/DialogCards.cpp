@@ -1,5 +1,7 @@
 #include "app/views/DialogCards.h"
 
+#include <QPointer>
+
 #include "shared_ui/ToastTimer.h"
 
 #include <QQmlComponent>
@@ -27,7 +29,12 @@ ui::DialogCard* DialogCards::Create(QQmlEngine& engine, const QString& name, QOb
     if (vm->metaObject()->indexOfProperty("result") >= 0) {
         ui::ToastStrip::Wire(
             card, QStringLiteral("ResultBox"), vm, QStringLiteral("result"),
-            [vm] { return vm->property("result").toString(); }, [vm] { vm->setProperty("result", QString()); },
+            // The toast may outlive the view model (the card closed, the window went).
+            [live = QPointer<QObject>(vm)] { return live ? live->property("result").toString() : QString(); },
+            [live = QPointer<QObject>(vm)] {
+                if (live)
+                    live->setProperty("result", QString());
+            },
             QStringLiteral("ResultX"));
     }
     // A view model that finishes its card (a successful SAVE) closes it without the discard question.

@@ -378,6 +378,9 @@ QCoro::Task<> StreamRun::FetchTicketAsync(StreamTicketSource* api, std::stop_tok
             result = ApiResult<QString>::Fail(QString::fromUtf8(e.what()), 0, QString());
         }
     }
+    // A client taken down while its ticket was on the way has no run left, and its anchor may be gone too.
+    if (const auto h = handle.lock(); !h || !h->Run)
+        co_return;
     QMetaObject::invokeMethod(
         anchor,
         [handle, attemptId, result] {

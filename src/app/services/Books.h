@@ -1,6 +1,13 @@
 #pragma once
 
 #include "app/services/ServiceConcern.h"
+#include "shared/api/records/OrderInfo.h"
+#include "shared/api/records/PositionInfo.h"
+
+#include <QCoroTask>
+#include <QList>
+
+#include <stop_token>
 
 namespace ondel::app {
 
@@ -8,6 +15,16 @@ namespace ondel::app {
 class Books : public ServiceConcern {
 public:
     using ServiceConcern::ServiceConcern;
+    QCoro::Task<void> RefreshPositionsAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    QCoro::Task<void> RefreshOrdersAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    QCoro::Task<void> RefreshAccountAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    void ApplyAllOrders(const QList<api::OrderInfo>& all) { (void)all; }
+    // The open positions; event patches and own answers change it in place, then call PositionsApplied.
+    QList<api::PositionInfo>& Positions() { return _positions; }
+    void PositionsApplied() {}
+
+private:
+    QList<api::PositionInfo> _positions;
 };
 
 }  // namespace ondel::app

@@ -11,6 +11,8 @@ public:
 
     // Once a second, signed in or not (the facade's clock timer).
     void TickClock();
+    // Marks tabs (Refetch flags) for a refetch when next shown.
+    void MarkStale(int tabs) { (void)tabs; }
 };
 
 }  // namespace ondel::app

@@ -2,12 +2,16 @@
 
 #include "app/services/ServiceConcern.h"
 
+#include <QString>
+
 namespace ondel::app {
 
 // The trading journal: local and server lines shown in the dock's log.
 class TradingJournal : public ServiceConcern {
 public:
     using ServiceConcern::ServiceConcern;
+    // Records one line; source is "local", "order", "event", "rule" or "rule!".
+    void Journal(const QString& message, const QString& source) { (void)message; (void)source; }
 };
 
 }  // namespace ondel::app

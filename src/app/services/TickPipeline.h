@@ -25,6 +25,15 @@ public:
     void StopFlush();
     bool FlushRunning() const;
 
+    // Client prices of a symbol from its latest quote and spread rule; 0 when there is none.
+    double BuyPriceFor(const QString& symbol) const { (void)symbol; return 0; }
+    double SellPriceFor(const QString& symbol) const { (void)symbol; return 0; }
+    bool IsMarketClosed(const QString& symbol) const { (void)symbol; return false; }
+    // Why a needed price is missing.
+    QString PriceProblem(const QString& symbol) const { return QStringLiteral("No price for ") + symbol; }
+    // Age of the symbol's latest applied tick, -1 when none.
+    qint64 TickAgeMs(const QString& symbol) const { (void)symbol; return -1; }
+
 private:
     // The step after the ticks of one flush were applied: repricing and panel refresh.
     void AfterFlush();

@@ -22,6 +22,17 @@ public:
     // The open positions; event patches and own answers change it in place, then call PositionsApplied.
     QList<api::PositionInfo>& Positions() { return _positions; }
     void PositionsApplied() {}
+    // Removes a position an own close finished before the server's books say so.
+    void DropClosedLocally(const QString& positionId) {
+        for (qsizetype i = 0; i < _positions.size(); ++i)
+            if (_positions[i].Id == positionId) {
+                _positions.removeAt(i);
+                return;
+            }
+    }
+    QCoro::Task<void> RefreshHistoryAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    QCoro::Task<void> RefreshBalanceAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    QCoro::Task<void> RefreshHistoryThenBalanceAsync() { co_return; }
 
 private:
     QList<api::PositionInfo> _positions;

@@ -12,6 +12,8 @@ public:
     using ServiceConcern::ServiceConcern;
     // Records one line; source is "local", "order", "event", "rule" or "rule!".
     void Journal(const QString& message, const QString& source) { (void)message; (void)source; }
+    // The journal line of an own close, noted so that its trading event adds no second line.
+    void JournalOwnClose(const QString& positionId, const QString& text) { (void)positionId; (void)text; }
 };
 
 }  // namespace ondel::app

@@ -5,4 +5,10 @@
 
 namespace ondel::app {
 
+QCoro::Task<void> Books::RefreshPositionsAsync(std::stop_token ct) {
+    const auto r = co_await _s.Api->FetchPositionsAsync(ct);
+    if (r.Ok())
+        _positions = r.Value();
+}
+
 }  // namespace ondel::app

@@ -15,7 +15,7 @@ namespace ondel::app {
 class Books : public ServiceConcern {
 public:
     using ServiceConcern::ServiceConcern;
-    QCoro::Task<void> RefreshPositionsAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    QCoro::Task<void> RefreshPositionsAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshOrdersAsync(std::stop_token ct = {}) { (void)ct; co_return; }
     QCoro::Task<void> RefreshAccountAsync(std::stop_token ct = {}) { (void)ct; co_return; }
     void ApplyAllOrders(const QList<api::OrderInfo>& all) { (void)all; }

@@ -1,8 +1,209 @@
 #include "app/services/PositionCloses.h"
 
+#include "app/services/Books.h"
 #include "app/services/MarketDataService.h"
+#include "app/services/OrderChanges.h"
 #include "app/services/ServiceState.h"
+#include "app/services/TickPipeline.h"
+#include "app/services/TradingEvents.h"
+#include "app/services/TradingJournal.h"
+#include "shared/api/records/Tickets.h"
+#include "shared/audio/SoundService.h"
+#include "shared/core/PriceRounding.h"
+#include "shared/trading/journal/TradeLog.h"
+#include "shared/trading/positions/PositionPatch.h"
+#include "shared/trading/ticket/ClientRefusal.h"
 
 namespace ondel::app {
+
+using api::ApiResult;
+using io::JsonElement;
+using trading::OwnTradeActionPtr;
+
+namespace {
+
+// Refetch flags of the history and transactions tabs.
+constexpr int CloseTabs = 48;
+
+QString Lots(double v) { return QString::number(v, 'f', 2); }
+QString Side(const api::PositionInfo& p) { return p.IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL"); }
+QString What(const api::PositionInfo& p, const QString& volumeText) {
+    return volumeText.isEmpty() ? Lots(p.Volume) : volumeText + QStringLiteral(" of ") + Lots(p.Volume);
+}
+QString Queued(const QString& what, const api::PositionInfo& p) {
+    return QStringLiteral("close ") + what + u' ' + p.Symbol + QStringLiteral(" submitted, awaiting dealer review");
+}
+
+}  // namespace
+
+const api::PositionInfo* PositionCloses::Find(const QString& id) { return _service.Changes().FindPosition(id); }
+
+bool PositionCloses::IsQueued(const JsonElement& answer) {
+    return answer.IsObject() && answer.Get(u"queued").Kind() == io::JsonKind::True;
+}
+
+QString PositionCloses::ShortPosition(const api::PositionInfo& p) { return p.Symbol + u' ' + Lots(p.Volume); }
+
+QString PositionCloses::DescribeClose(const QString& id) {
+    const api::PositionInfo* p = Find(id);
+    return p ? QStringLiteral("Close ") + ShortPosition(*p) + u'?' : QStringLiteral("Close this position?");
+}
+
+QString PositionCloses::DescribePosition(const QString& id) {
+    const api::PositionInfo* p = Find(id);
+    if (!p)
+        return QStringLiteral("This position");
+    const QString label = api::Tickets::Label(p->Ticket);
+    return (label.isEmpty() ? QString() : label + u' ') + p->Describe(core::PriceRounding::Format(p->OpenPrice, p->Digits));
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdAsync(QString id, std::optional<double> volume, std::stop_token ct) {
+    co_return co_await ClosePositionByIdCoreAsync(std::move(id), volume, ct);
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id, std::optional<double> volume,
+                                                                     std::stop_token ct) {
+    const api::PositionInfo* held = Find(id);
+    if (!held)
+        co_return TradeOutcome{QStringLiteral("position no longer open"), false};
+    const api::PositionInfo p = *held;
+    // A buy closes at the sell price, a sell at the buy price.
+    const double live = _service.Send().SidePrice(p.Symbol, !p.IsBuy);
+    if (!(live > 0))
+        co_return TradeOutcome{_service.Ticks().PriceProblem(p.Symbol), false};
+    const double price = core::PriceRounding::RoundToTick(live, p.Digits);
+    const QString volumeText = volume && *volume < p.Volume - 1e-9 ? Lots(*volume) : QString();
+    if (p.ClosePending())
+        co_return TradeOutcome{trading::ClientRefusal::Messages().value(QStringLiteral("CLOSE_PENDING"),
+                                                                        QStringLiteral("Close already with the dealer")),
+                               false};
+    const double closeLots = volumeText.isEmpty() ? p.Volume : volumeText.toDouble();
+    OwnTradeActionPtr action = _s.Ledger.BeginClose(p.Id, closeLots, _service.Send().NowMs());
+
+    api::ApiClient* api = _s.Api.get();
+    const QString priceText = core::PriceRounding::Format(price, p.Digits);
+    const std::optional<QString> sentVolume = volumeText.isEmpty() ? std::nullopt : std::optional<QString>(volumeText);
+    ApiResult<JsonElement> result;
+    try {
+        result = co_await _service.Send().TradeCall<JsonElement>(
+            [=](std::stop_token t) { return api->ClosePositionAsync(p.Id, priceText, sentVolume, std::nullopt, t); }, ct);
+    } catch (...) {
+        _s.Ledger.End(action);
+        throw;
+    }
+    if (OrderSend::NoAnswer(result))
+        co_return co_await ResolveNoAnswerCloseAsync(action, p, volumeText, closeLots);
+    co_return co_await FinishCloseAsync(action, p, volumeText, price, result, ct);
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::FinishCloseAsync(OwnTradeActionPtr action, api::PositionInfo p, QString volumeText,
+                                                           double price, ApiResult<JsonElement> r, std::stop_token ct) {
+    const QString what = What(p, volumeText);
+    Books& books = _service.Book();
+    if (r.Ok() && IsQueued(r.Value())) {
+        _s.Ledger.End(action);
+        _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + Side(p) + u' ' + p.Symbol +
+                                       QStringLiteral(" submitted · awaiting dealer review"),
+                                   QStringLiteral("order"));
+        co_await books.RefreshPositionsAsync(ct);
+        co_await books.RefreshOrdersAsync(ct);
+        co_return TradeOutcome{Queued(what, p), true};
+    }
+    QString closePriceText;
+    if (r.Ok() && ApplyCloseResponse(action, p, volumeText, price, r, closePriceText)) {
+        _service.Journal().JournalOwnClose(
+            p.Id, trading::TradeLog::CloseLine(p.IsBuy, what, p.Symbol, closePriceText, p.Ticket, action->DoneInMs()));
+        co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol + QStringLiteral(" @ ") + closePriceText, true};
+    }
+    _s.Ledger.End(action);
+    const QString sentText = core::PriceRounding::Format(price, p.Digits);
+    if (r.Ok())
+        _service.Journal().JournalOwnClose(
+            p.Id, trading::TradeLog::CloseLine(p.IsBuy, what, p.Symbol, sentText, p.Ticket, std::nullopt));
+    else
+        _service.Journal().Journal(QStringLiteral("Close failed: ") + OrderSend::TradeFailForLog(r), QStringLiteral("local"));
+    if (r.Ok() && volumeText.isEmpty())
+        books.DropClosedLocally(p.Id);
+    co_await books.RefreshPositionsAsync(ct);
+    co_await books.RefreshHistoryAsync(ct);
+    co_await books.RefreshBalanceAsync(ct);
+    co_await books.RefreshAccountAsync(ct);
+    if (r.Ok())
+        co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol + QStringLiteral(" @ ") + sentText, true};
+    co_return TradeOutcome{OrderSend::TradeFail(r), false};
+}
+
+bool PositionCloses::ApplyCloseResponse(const OwnTradeActionPtr& action, const api::PositionInfo& p,
+                                        const QString& volumeText, double price, const ApiResult<JsonElement>& r,
+                                        QString& closePriceText) {
+    closePriceText.clear();
+    const auto position = trading::PositionPatch::TryGetPosition(r.Value());
+    if (!position)
+        return false;
+    const bool closed = trading::PositionPatch::IsClosed(*position);
+    if (!closed && !trading::PositionPatch::IsFullDto(*position) && !Find(p.Id))
+        return false;
+    const qint64 now = _service.Send().NowMs();
+    const JsonElement deal = r.Value().Get(u"transaction").IsObject() ? r.Value().Get(u"transaction") : JsonElement();
+    auto text = [](const JsonElement& e) { return e.IsString() ? e.String() : e.RawNumber(); };
+    const QString key = trading::PositionPatch::CloseEventKey(p.Id, volumeText.isEmpty() ? Lots(p.Volume) : volumeText,
+                                                              text(deal.Get(u"amount")));
+    _s.Ledger.Remember(now, {QStringLiteral("close:") + p.Id + u':' + text(deal.Get(u"id")), key});
+    const auto balance = trading::PositionPatch::ReadBalance(r.Value());
+    if (_s.Ledger.ResponseArrived(action, now)) {
+        _service.TradeEvents().ApplyArrival(*position, balance, CloseTabs);
+        _service.TradeEvents().PlayCloseSound(audio::Sound::TradeClosed, p.Id, key);
+    }
+    if (!balance)
+        [](Books* books) -> QCoro::Task<void> {
+            try {
+                co_await books->RefreshAccountAsync();
+            } catch (...) {
+            }
+        }(&_service.Book());
+    const auto closePrice = position->Get(u"closePrice").Double();
+    closePriceText = core::PriceRounding::Format(closed && closePrice && *closePrice > 0 ? *closePrice : price, p.Digits);
+    return true;
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActionPtr action, api::PositionInfo p,
+                                                                    QString volumeText, double closeLots) {
+    const QString what = What(p, volumeText);
+    const QString side = Side(p);
+    _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + side + u' ' + p.Symbol +
+                                   QStringLiteral(" · no response · checking the position"),
+                               QStringLiteral("order"));
+    // One fresh read of the books; the key is not what is looked for.
+    co_await _service.Send().FindOrderByKeyAsync(QString());
+    const api::PositionInfo* current = Find(p.Id);
+    if (current && current->ClosePending()) {
+        _s.Ledger.End(action);
+        _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + side + u' ' + p.Symbol +
+                                       QStringLiteral(" submitted · awaiting dealer review"),
+                                   QStringLiteral("order"));
+        co_return TradeOutcome{Queued(what, p), true};
+    }
+    if (!current || (!volumeText.isEmpty() && current->Volume <= p.Volume - closeLots + 1e-6)) {
+        const bool first = _s.Ledger.ResponseArrived(action, _service.Send().NowMs());
+        _s.Ledger.End(action);
+        if (first)
+            _service.TradeEvents().PlayCloseSound(audio::Sound::TradeClosed, p.Id, QString());
+        _service.Journal().Journal(QStringLiteral("Closed ") + what + u' ' + side + u' ' + p.Symbol +
+                                       QStringLiteral(" · confirmed after no response"),
+                                   QStringLiteral("order"));
+        [](Books* books) -> QCoro::Task<void> {
+            try {
+                co_await books->RefreshHistoryThenBalanceAsync();
+            } catch (...) {
+            }
+        }(&_service.Book());
+        co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol, true};
+    }
+    _s.Ledger.End(action);
+    _service.Journal().Journal(QStringLiteral("Close ") + p.Symbol +
+                                   QStringLiteral(" · no response · the position is unchanged, check Positions"),
+                               QStringLiteral("order"));
+    co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
+}
 
 }  // namespace ondel::app

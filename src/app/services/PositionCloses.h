@@ -1,13 +1,41 @@
 #pragma once
 
+#include "app/services/OrderSend.h"
 #include "app/services/ServiceConcern.h"
+#include "shared/api/ApiResult.h"
+#include "shared/api/records/PositionInfo.h"
+#include "shared/io/Json.h"
+#include "shared/trading/journal/TradeActionLedger.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+#include <stop_token>
 
 namespace ondel::app {
 
-// Closing positions: one, partial, in bulk, close-by and reverse, lists, and dealer-queue rejections.
+// Closing one position: the request bounded by the trade call, the answer applied once, and the look-up of
+// a close that got no answer.
 class PositionCloses : public ServiceConcern {
 public:
     using ServiceConcern::ServiceConcern;
+
+    QCoro::Task<TradeOutcome> ClosePositionByIdAsync(QString id, std::optional<double> volume, std::stop_token ct = {});
+    QCoro::Task<TradeOutcome> ClosePositionByIdCoreAsync(QString id, std::optional<double> volume, std::stop_token ct);
+    static bool IsQueued(const io::JsonElement& answer);
+    static QString ShortPosition(const api::PositionInfo& p);
+    QString DescribeClose(const QString& id);
+    QString DescribePosition(const QString& id);
+
+private:
+    QCoro::Task<TradeOutcome> FinishCloseAsync(trading::OwnTradeActionPtr action, api::PositionInfo p, QString volumeText,
+                                               double price, api::ApiResult<io::JsonElement> r, std::stop_token ct);
+    bool ApplyCloseResponse(const trading::OwnTradeActionPtr& action, const api::PositionInfo& p, const QString& volumeText,
+                            double price, const api::ApiResult<io::JsonElement>& r, QString& closePriceText);
+    QCoro::Task<TradeOutcome> ResolveNoAnswerCloseAsync(trading::OwnTradeActionPtr action, api::PositionInfo p,
+                                                        QString volumeText, double closeLots);
+    const api::PositionInfo* Find(const QString& id);
 };
 
 }  // namespace ondel::app

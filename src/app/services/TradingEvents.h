@@ -1,6 +1,14 @@
 #pragma once
 
 #include "app/services/ServiceConcern.h"
+#include "shared/api/records/PositionInfo.h"
+#include "shared/audio/Sound.h"
+#include "shared/io/Json.h"
+#include "shared/trading/positions/PositionPatch.h"
+
+#include <QString>
+
+#include <optional>
 
 namespace ondel::app {
 
@@ -8,6 +16,12 @@ namespace ondel::app {
 class TradingEvents : public ServiceConcern {
 public:
     using ServiceConcern::ServiceConcern;
+
+    // Applies a position JSON from an answer or an event to the positions book.
+    trading::PatchResult ApplyArrival(const io::JsonElement& position, std::optional<double> balance, int tabs);
+    void PlayTradeSound(audio::Sound sound);
+    // A close sound plays once per close key (answer and event of one close share it); an empty key always plays.
+    void PlayCloseSound(audio::Sound sound, const QString& positionId, const QString& key);
 };
 
 }  // namespace ondel::app

@@ -1,0 +1,77 @@
+// Closing one position against the dev server: whole and partial closes, local refusals, and closes whose
+// answer was lost (the book is read again, the close is never sent twice).
+#include "TradeFixture.h"
+
+#include "app/services/PositionCloses.h"
+
+using namespace ondel::test;
+
+namespace {
+
+class PositionClosesTest : public TradeFixture {
+protected:
+    ondel::app::PositionCloses& Closes() { return service->Closes(); }
+
+    // Opens a position through the service and gives its id.
+    QString Open(double lots) {
+        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), lots)));
+        EXPECT_TRUE(out.second) << out.first.toStdString();
+        return State().LastFilledPositionId;
+    }
+    const ondel::api::PositionInfo* Held(const QString& id) {
+        for (const auto& p : service->Book().Positions())
+            if (p.Id == id)
+                return &p;
+        return nullptr;
+    }
+};
+
+TEST_F(PositionClosesTest, WholeAndPartialClosesApplyTheAnswerToTheBook) {
+    const QString id = Open(0.30);
+    ASSERT_TRUE(Held(id));
+
+    const TradeOutcome part = Drive(Closes().ClosePositionByIdAsync(id, 0.10));
+    EXPECT_EQ(part, TradeOutcome("closed 0.10 of 0.30 EURUSD @ 1.08500", true));
+    ASSERT_TRUE(Held(id));
+    EXPECT_NEAR(Held(id)->Volume, 0.20, 1e-9);
+
+    // Lots at (or a hair under) the position's lots close it whole: no volume is sent.
+    const TradeOutcome whole = Drive(Closes().ClosePositionByIdAsync(id, 0.20 - 1e-10));
+    EXPECT_EQ(whole, TradeOutcome("closed 0.20 EURUSD @ 1.08500", true));
+    EXPECT_FALSE(Held(id));
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(id, std::nullopt)), TradeOutcome("position no longer open", false));
+    EXPECT_EQ(State().Ledger.OpenActions(), 1);   // the whole close waits for its trading event
+}
+
+TEST_F(PositionClosesTest, NoPriceRefusesLocally) {
+    const QString id = Open(0.10);
+    prices = {Ask, 0};
+    const TradeOutcome out = Drive(Closes().ClosePositionByIdAsync(id, std::nullopt));
+    EXPECT_FALSE(out.second);
+    EXPECT_TRUE(Held(id));
+    EXPECT_EQ(State().Ledger.OpenActions(), 0);
+}
+
+TEST_F(PositionClosesTest, ACloseWithoutAnswerIsDecidedFromTheServersBook) {
+    const QString kept = Open(0.10);
+    const QString gone = Open(0.10);
+
+    Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","drop":"after"})").arg(gone));
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(gone, std::nullopt)), TradeOutcome("closed 0.10 EURUSD", true));
+    EXPECT_FALSE(Held(gone));
+
+    Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","drop":"before"})").arg(kept));
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(kept, std::nullopt)),
+              TradeOutcome("No response - check your positions", false));
+    EXPECT_TRUE(Held(kept));
+    EXPECT_EQ(State().Ledger.OpenActions(), 0);
+}
+
+TEST(PositionCloseTexts, QueuedOnlyForTheJsonTrue) {
+    using ondel::app::PositionCloses;
+    EXPECT_TRUE(PositionCloses::IsQueued(ondel::io::ParseJson(R"({"queued":true})")));
+    EXPECT_FALSE(PositionCloses::IsQueued(ondel::io::ParseJson(R"({"queued":"true"})")));
+    EXPECT_FALSE(PositionCloses::IsQueued(ondel::io::ParseJson(R"([{"queued":true}])")));
+}
+
+}  // namespace

@@ -2,6 +2,10 @@
 // (looked up, never sent again) and the eight send slots. The service runs on virtual time; the server on real time.
 #include "TradeFixture.h"
 
+#include <QRandomGenerator>
+
+#include <cstdio>
+
 using namespace ondel::test;
 
 namespace {
@@ -196,6 +200,57 @@ TEST(OrderSendRules, FailureTextsAndKeys) {
         keys.insert(k);
     }
     EXPECT_EQ(keys.size(), 200);
+}
+
+}  // namespace
+
+namespace {
+
+// Not in CI: ONDEL_SOAK=1 (ONDEL_SOAK_ORDERS sets the count, 2000 by default).
+TEST_F(OrderSendTest, SoakOrdersWhileTheServerDropsDelaysAndRefuses) {
+    if (qEnvironmentVariableIsEmpty("ONDEL_SOAK"))
+        GTEST_SKIP() << "set ONDEL_SOAK=1";
+    const int count = qEnvironmentVariableIntValue("ONDEL_SOAK_ORDERS") > 0 ? qEnvironmentVariableIntValue("ONDEL_SOAK_ORDERS") : 2000;
+    Control("/dev/balance", QStringLiteral(R"({"account":"%1","amount":"100000000"})").arg(account.Number));
+    const qint64 savedTimeout = OrderSend::TradeCallTimeoutMs;
+    OrderSend::TradeCallTimeoutMs = 1000;   // virtual: a 500 ms real delay runs past it
+    QRandomGenerator random(20261217);
+    int filled = 0, refused = 0, unknown = 0, faults = 0;
+    QHash<QString, int> outcomes;
+    for (int i = 0; i < count; ++i) {
+        switch (random.bounded(10)) {
+        case 0: Fault(R"({"path":"/api/trade/orders","method":"POST","drop":"after"})"); ++faults; break;
+        case 1: Fault(R"({"path":"/api/trade/orders","method":"POST","drop":"before"})"); ++faults; break;
+        case 2: Fault(R"({"path":"/api/trade/orders","method":"POST","delayMs":500})"); ++faults; break;
+        case 3: Fault(R"({"path":"/api/trade/orders","method":"POST","status":429,"retryAfter":"0"})"); ++faults; break;
+        case 4: Fault(R"({"path":"/api/trade/orders","method":"POST","status":503})"); ++faults; break;
+        case 5: Fault(R"({"path":"/api/trade/orders","method":"POST","status":500})"); ++faults; break;
+        default: break;
+        }
+        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market(i % 2 ? QStringLiteral("SELL") : QStringLiteral("BUY"), 0.01)));
+        ++outcomes[out.first];
+        if (out.second)
+            ++filled;
+        else if (out.first == OrderSend::TradeTimeoutText)
+            ++unknown;
+        else
+            ++refused;
+        Control("/dev/reset", QStringLiteral("{}"));
+    }
+    OrderSend::TradeCallTimeoutMs = savedTimeout;
+
+    const auto fills = FilledByKey();
+    int duplicates = 0;
+    for (int n : fills)
+        duplicates += n > 1;
+    std::printf("soak: %d orders, %d with a fault; service: %d filled, %d refused, %d no response; server: %lld filled keys, %d duplicated\n",
+                count, faults, filled, refused, unknown, static_cast<long long>(fills.size()), duplicates);
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+        std::printf("  %5d  %s\n", it.value(), qPrintable(it.key()));
+    EXPECT_EQ(duplicates, 0);
+    // Every fill on the server ends filled in the service, and every order the service calls filled is there.
+    EXPECT_EQ(filled, fills.size());
+    EXPECT_EQ(State().Ledger.OpenActions(), 0);
 }
 
 }  // namespace

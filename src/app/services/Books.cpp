@@ -11,4 +11,10 @@ QCoro::Task<void> Books::RefreshPositionsAsync(std::stop_token ct) {
         _positions = r.Value();
 }
 
+QCoro::Task<void> Books::RefreshOrdersAsync(std::stop_token ct) {
+    const auto r = co_await _s.Api->FetchOrdersAsync(false, ct);
+    if (r.Ok())
+        _orders = r.Value();
+}
+
 }  // namespace ondel::app

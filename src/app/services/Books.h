@@ -16,7 +16,8 @@ class Books : public ServiceConcern {
 public:
     using ServiceConcern::ServiceConcern;
     QCoro::Task<void> RefreshPositionsAsync(std::stop_token ct = {});
-    QCoro::Task<void> RefreshOrdersAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    QCoro::Task<void> RefreshOrdersAsync(std::stop_token ct = {});
+    const QList<api::OrderInfo>& Orders() const { return _orders; }
     QCoro::Task<void> RefreshAccountAsync(std::stop_token ct = {}) { (void)ct; co_return; }
     void ApplyAllOrders(const QList<api::OrderInfo>& all) { (void)all; }
     // The open positions; event patches and own answers change it in place, then call PositionsApplied.
@@ -36,6 +37,7 @@ public:
 
 private:
     QList<api::PositionInfo> _positions;
+    QList<api::OrderInfo> _orders;
 };
 
 }  // namespace ondel::app

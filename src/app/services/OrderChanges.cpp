@@ -3,6 +3,7 @@
 #include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
+#include "app/services/PollsAndConfig.h"
 #include "app/services/PositionCloses.h"
 #include "app/services/ServiceState.h"
 #include "app/services/TickPipeline.h"
@@ -83,6 +84,8 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionAsync(QString id, SlTpChan
     if (!held)
         co_return TradeOutcome{QStringLiteral("position no longer open"), false};
     const api::PositionInfo p = *held;
+    if (!OrderSend::IsPathSafeId(p.Id))
+        co_return TradeOutcome{OrderSend::UnsafeIdText, false};
     const auto slPriced = trading::AmountSlTp::AsPrice(sl, p.Symbol, p.IsBuy, true, p.OpenPrice, p.Volume, p.Digits, p.ContractSize);
     if (slPriced.Error)
         co_return TradeOutcome{*slPriced.Error, false};
@@ -212,6 +215,8 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionLegAsync(QString id, bool 
     if (auto why = CheckLegChange(id, isSl, price))
         co_return TradeOutcome{*why, false};
     const api::PositionInfo p = *FindPosition(id);
+    if (!OrderSend::IsPathSafeId(p.Id))
+        co_return TradeOutcome{OrderSend::UnsafeIdText, false};
     const QString label = isSl ? QStringLiteral("SL") : QStringLiteral("TP");
     const double reference = ReferenceFor(p);
     const auto rounded = Rounded(price, p.Digits);
@@ -254,6 +259,146 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionLegAsync(QString id, bool 
                                    trading::PositionPatch::DoneIn(own->DoneInMs()),
                                QStringLiteral("local"));
     co_return TradeOutcome{label + QStringLiteral(" → ") + target, true};
+}
+
+// -- pending orders, queued closes, requotes --------------------------------------------------------------------
+
+namespace {
+// Refetch flags.
+constexpr int RefetchHistory = 8, RefetchAllOrders = 32, RefetchAudit = 64;
+}
+
+const api::OrderInfo* OrderChanges::FindOrder(const QString& id) {
+    for (const api::OrderInfo& o : _service.Book().Orders())
+        if (o.Id == id)
+            return &o;
+    return nullptr;
+}
+
+QString OrderChanges::OrderWhat(const api::OrderInfo& o) {
+    const QString ticket = o.Ticket > 0 ? api::Tickets::Label(o.Ticket) + u' ' : QString();
+    return ticket + (o.IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL")) + u' ' + o.Type + u' ' +
+           QString::number(o.Volume, 'f', 2) + u' ' + o.Symbol;
+}
+
+QString OrderChanges::DescribeCancel(const QString& id) {
+    const api::OrderInfo* o = FindOrder(id);
+    if (!o)
+        return QStringLiteral("Cancel this pending order?");
+    return QStringLiteral("Cancel ") + o->Symbol + u' ' + (o->IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL")) + u' ' +
+           o->Type + u' ' + QString::number(o->Volume, 'f', 2) + u'?';
+}
+
+QCoro::Task<TradeOutcome> OrderChanges::ModifyPendingOrderAsync(QString id, std::optional<double> newEntry, SlTpChange sl,
+                                                                SlTpChange tp, std::stop_token ct) {
+    const api::OrderInfo* held = FindOrder(id);
+    if (!held)
+        co_return TradeOutcome{QStringLiteral("order is no longer pending"), false};
+    const api::OrderInfo o = *held;
+    if (!OrderSend::IsPathSafeId(o.Id))
+        co_return TradeOutcome{OrderSend::UnsafeIdText, false};
+    const double entry = newEntry.value_or(o.Price);
+    const auto slPriced = trading::AmountSlTp::AsPrice(sl, o.Symbol, o.IsBuy, true, entry, o.Volume, o.Digits, 0);
+    if (slPriced.Error)
+        co_return TradeOutcome{*slPriced.Error, false};
+    const auto tpPriced = trading::AmountSlTp::AsPrice(tp, o.Symbol, o.IsBuy, false, entry, o.Volume, o.Digits, 0);
+    if (tpPriced.Error)
+        co_return TradeOutcome{*tpPriced.Error, false};
+    sl = slPriced.Change;
+    tp = tpPriced.Change;
+    std::optional<QString> entryText, currentText;
+    if (newEntry) {
+        // The raw side of the book the order would fill against.
+        const double current = _service.Send().SidePrice(o.Symbol, o.IsBuy);
+        if (!(current > 0))
+            co_return TradeOutcome{_service.Ticks().PriceProblem(o.Symbol), false};
+        entryText = core::PriceRounding::Format(*newEntry, o.Digits);
+        currentText = core::PriceRounding::Format(current, o.Digits);
+    }
+    const QString what = OrderWhat(o);
+    const auto r = co_await _s.Api->ModifyPendingOrderAsync(o.Id, entryText, currentText, sl, tp, o.Digits, ct);
+    QStringList parts;
+    if (entryText)
+        parts << QStringLiteral("entry ") + *entryText;
+    if (const QString legs = Legs(sl, tp, o.Digits); !legs.isEmpty())
+        parts << legs;
+    const QString change = parts.join(QStringLiteral(" · "));
+    if (!r.Ok())
+        trading::AmountSupport::Shared().NoteRefusal(trading::AmountSupport::TerminalScope, r.ErrorBody());
+    _service.Journal().Journal(r.Ok() ? QStringLiteral("Modified ") + what + QStringLiteral(": ") + change
+                                      : QStringLiteral("Modify failed · ") + what + QStringLiteral(": ") + OrderSend::TradeFail(r),
+                               QStringLiteral("order"));
+    co_await _service.Book().RefreshOrdersAsync(ct);
+    _service.Config().RequestRefetch(RefetchAllOrders | RefetchAudit);
+    if (r.Ok())
+        co_return TradeOutcome{QStringLiteral("order modified · ") + change, true};
+    co_return TradeOutcome{OrderSend::TradeFail(r), false};
+}
+
+QCoro::Task<TradeOutcome> OrderChanges::CancelOrderAsync(QString id, std::stop_token ct) {
+    if (!OrderSend::IsPathSafeId(id))
+        co_return TradeOutcome{OrderSend::UnsafeIdText, false};
+    const api::OrderInfo* o = FindOrder(id);
+    const QString what = o ? OrderWhat(*o) + QStringLiteral(" @ ") + core::PriceRounding::Format(o->Price, o->Digits)
+                           : QStringLiteral("order");
+    const auto r = co_await _s.Api->CancelOrderAsync(id, ct);
+    _service.Journal().Journal(r.Ok() ? QStringLiteral("Cancelled ") + what
+                                      : QStringLiteral("Cancel failed · ") + what + QStringLiteral(": ") + OrderSend::TradeFail(r),
+                               QStringLiteral("order"));
+    co_await _service.Book().RefreshOrdersAsync(ct);
+    _service.Config().RequestRefetch(RefetchAllOrders | RefetchAudit);
+    if (r.Ok())
+        co_return TradeOutcome{QStringLiteral("order cancelled"), true};
+    co_return TradeOutcome{OrderSend::TradeFail(r), false};
+}
+
+QCoro::Task<TradeOutcome> OrderChanges::CancelPendingCloseAsync(QString positionId, std::stop_token ct) {
+    const api::PositionInfo* held = FindPosition(positionId);
+    if (!held || held->ClosePendingOrderId.isEmpty())
+        co_return TradeOutcome{QStringLiteral("no close awaiting the dealer on this position"), false};
+    const api::PositionInfo p = *held;
+    if (!OrderSend::IsPathSafeId(p.ClosePendingOrderId))
+        co_return TradeOutcome{OrderSend::UnsafeIdText, false};
+    const auto r = co_await _s.Api->CancelOrderAsync(p.ClosePendingOrderId, ct);
+    const QString shortText = PositionCloses::ShortPosition(p);
+    _service.Journal().Journal(r.Ok() ? QStringLiteral("Close request withdrawn · ") + shortText
+                                      : QStringLiteral("Withdraw failed: ") + OrderSend::TradeFail(r),
+                               QStringLiteral("order"));
+    co_await _service.Book().RefreshPositionsAsync(ct);
+    co_await _service.Book().RefreshOrdersAsync(ct);
+    if (r.Ok())
+        co_return TradeOutcome{QStringLiteral("close request withdrawn · ") + shortText, true};
+    co_return TradeOutcome{OrderSend::TradeFail(r), false};
+}
+
+QCoro::Task<TradeOutcome> OrderChanges::AcceptRequoteAsync(QString id, std::stop_token ct) {
+    if (!OrderSend::IsPathSafeId(id))
+        co_return TradeOutcome{OrderSend::UnsafeIdText, false};
+    const auto r = co_await _s.Api->RequoteResponseAsync(id, true, ct);
+    _service.Journal().Journal(r.Ok() ? QStringLiteral("Requote accepted: filled at the dealer's price")
+                                      : QStringLiteral("Requote accept failed: ") + OrderSend::TradeFail(r),
+                               QStringLiteral("event"));
+    co_await _service.Book().RefreshOrdersAsync(ct);
+    co_await _service.Book().RefreshPositionsAsync(ct);
+    co_await _service.Book().RefreshAccountAsync(ct);
+    _service.Config().RequestRefetch(RefetchHistory | RefetchAllOrders | RefetchAudit);
+    if (r.Ok())
+        co_return TradeOutcome{QStringLiteral("requote accepted"), true};
+    co_return TradeOutcome{OrderSend::TradeFail(r), false};
+}
+
+QCoro::Task<TradeOutcome> OrderChanges::RejectRequoteAsync(QString id, std::stop_token ct) {
+    if (!OrderSend::IsPathSafeId(id))
+        co_return TradeOutcome{OrderSend::UnsafeIdText, false};
+    const auto r = co_await _s.Api->RequoteResponseAsync(id, false, ct);
+    _service.Journal().Journal(r.Ok() ? QStringLiteral("Requote rejected: order cancelled")
+                                      : QStringLiteral("Requote reject failed: ") + OrderSend::TradeFail(r),
+                               QStringLiteral("event"));
+    co_await _service.Book().RefreshOrdersAsync(ct);
+    _service.Config().RequestRefetch(RefetchAllOrders | RefetchAudit);
+    if (r.Ok())
+        co_return TradeOutcome{QStringLiteral("requote rejected"), true};
+    co_return TradeOutcome{OrderSend::TradeFail(r), false};
 }
 
 }  // namespace ondel::app

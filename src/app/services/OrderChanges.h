@@ -2,6 +2,7 @@
 
 #include "app/services/OrderSend.h"
 #include "app/services/ServiceConcern.h"
+#include "shared/api/records/OrderInfo.h"
 #include "shared/api/records/PositionInfo.h"
 #include "shared/api/records/SlTpChange.h"
 
@@ -34,6 +35,17 @@ public:
 
     static QString Legs(const api::SlTpChange& sl, const api::SlTpChange& tp, int digits);
 
+    // Pending orders, withdrawals of closes queued at the dealer, and requote answers: one request each,
+    // bounded by the client's own time-out, never looked up.
+    const api::OrderInfo* FindOrder(const QString& id);
+    QString DescribeCancel(const QString& id);
+    QCoro::Task<TradeOutcome> ModifyPendingOrderAsync(QString id, std::optional<double> newEntry, api::SlTpChange sl,
+                                                      api::SlTpChange tp, std::stop_token ct = {});
+    QCoro::Task<TradeOutcome> CancelOrderAsync(QString id, std::stop_token ct = {});
+    QCoro::Task<TradeOutcome> CancelPendingCloseAsync(QString positionId, std::stop_token ct = {});
+    QCoro::Task<TradeOutcome> AcceptRequoteAsync(QString id, std::stop_token ct = {});
+    QCoro::Task<TradeOutcome> RejectRequoteAsync(QString id, std::stop_token ct = {});
+
 private:
     bool ApplyModifyResponse(const trading::OwnTradeActionPtr& own, const QString& positionId,
                              const api::ApiResult<io::JsonElement>& r);
@@ -41,6 +53,7 @@ private:
                                                          std::optional<double> sl, bool touchTp, std::optional<double> tp,
                                                          QString okMessage);
     double ReferenceFor(const api::PositionInfo& p) const;
+    static QString OrderWhat(const api::OrderInfo& o);
 };
 
 }  // namespace ondel::app

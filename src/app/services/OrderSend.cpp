@@ -124,6 +124,10 @@ bool OrderSend::IsSlippageExceeded(const QString& text) {
     return upper.contains(u"SLIPPAGE_EXCEEDED");
 }
 
+bool OrderSend::IsPathSafeId(const QString& id) {
+    return !id.isEmpty() && id != u"." && id != u".." && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'));
+}
+
 QString OrderSend::NewIdempotencyKey() {
     quint64 words[2];
     QRandomGenerator::securelySeeded().fillRange(words, 2);

@@ -99,6 +99,10 @@ public:
     QCoro::Task<TradeOutcome> PlaceTicketOrderCoreAsync(PreparedOrder order, std::stop_token ct);
     static bool IsPriceStale(const QString& text);
     static bool IsSlippageExceeded(const QString& text);
+    // An id taken from a server answer goes into a request path only as one segment: never empty, ".", ".."
+    // or holding a "/" or "\\".
+    static bool IsPathSafeId(const QString& id);
+    static inline const QString UnsafeIdText = QStringLiteral("Refused: the id from the server is not valid");
     // 128 random bits as 32 lower-case hex digits.
     static QString NewIdempotencyKey();
 

@@ -67,6 +67,8 @@ QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id,
     if (!held)
         co_return TradeOutcome{QStringLiteral("position no longer open"), false};
     const api::PositionInfo p = *held;
+    if (!OrderSend::IsPathSafeId(p.Id))
+        co_return TradeOutcome{OrderSend::UnsafeIdText, false};
     // A buy closes at the sell price, a sell at the buy price.
     const double live = _service.Send().SidePrice(p.Symbol, !p.IsBuy);
     if (!(live > 0))

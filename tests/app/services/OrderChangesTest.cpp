@@ -64,3 +64,35 @@ TEST_F(OrderChangesTest, AChangeWithoutAnswerIsDecidedFromTheRereadPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OrderChangesTest, APendingOrderIsChangedThenCancelled) {
+    PreparedOrder limit = Market();
+    limit.Type = QStringLiteral("LIMIT");
+    limit.Price = 1.07000;
+    const TradeOutcome placed = Drive(Send().PlaceTicketOrderAsync(limit));
+    ASSERT_EQ(placed, TradeOutcome("BUY LIMIT 0.10 EURUSD @ 1.07000 placed", true));
+    const QString id = State().LastOrderId;
+    ASSERT_TRUE(Changes().FindOrder(id)) << "the follow-up reads the pending orders";
+    EXPECT_EQ(Changes().DescribeCancel(id), "Cancel EURUSD BUY LIMIT 0.10?");
+
+    EXPECT_EQ(Drive(Changes().ModifyPendingOrderAsync(id, 1.069, SlTpChange::Set(1.06), SlTpChange::Keep)),
+              TradeOutcome("order modified · entry 1.06900 · SL 1.06000", true));
+    ASSERT_TRUE(Changes().FindOrder(id));
+    EXPECT_NEAR(Changes().FindOrder(id)->Price, 1.069, 1e-9);
+
+    EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), TradeOutcome("order cancelled", true));
+    EXPECT_FALSE(Changes().FindOrder(id));
+    EXPECT_FALSE(Drive(Changes().CancelOrderAsync(id)).second);
+}
+
+TEST_F(OrderChangesTest, IdsThatWouldLeaveTheirPathSegmentAreRefused) {
+    for (const QString id : {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("a/b"), QStringLiteral("..\\x"), QString()}) {
+        EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), TradeOutcome(OrderSend::UnsafeIdText, false)) << id.toStdString();
+        EXPECT_EQ(Drive(Changes().RejectRequoteAsync(id)), TradeOutcome(OrderSend::UnsafeIdText, false));
+    }
+    EXPECT_TRUE(OrderSend::IsPathSafeId(QStringLiteral("ord-1.2")));
+}
+
+}  // namespace

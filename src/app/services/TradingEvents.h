@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/ServiceConcern.h"
+#include "shared/api/TradingEvent.h"
 #include "shared/api/records/PositionInfo.h"
 #include "shared/audio/Sound.h"
 #include "shared/io/Json.h"
@@ -17,6 +18,13 @@ class TradingEvents : public ServiceConcern {
 public:
     using ServiceConcern::ServiceConcern;
 
+    // The event's "origin_client_id" is this process's client id (mine), or another non-empty id (other).
+    static bool EventIsMine(const api::TradingEvent& e);
+    static bool EventIsOther(const api::TradingEvent& e);
+    // One event from the trading stream, on the UI thread in arrival order.
+    void HandleTradingEvent(const api::TradingEvent& e);
+    // Applies a fill, close or change that carries a usable position; false leaves the event to the caller.
+    bool TryApplyEventPosition(const api::TradingEvent& e);
     // Applies a position JSON from an answer or an event to the positions book.
     trading::PatchResult ApplyArrival(const io::JsonElement& position, std::optional<double> balance, int tabs);
     void PlayTradeSound(audio::Sound sound);

@@ -100,7 +100,8 @@ protected:
 
     // The server's orders of every status.
     QList<ondel::api::OrderInfo> ServerOrders() {
-        const auto r = Drive(control->FetchOrdersAsync(true));
+        const auto r = Drive(State().Api->FetchOrdersAsync(true));
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
         return r.Value();
     }
     QHash<QString, int> FilledByKey() {

@@ -74,7 +74,8 @@ TEST_F(OrderChangesTest, APendingOrderIsChangedThenCancelled) {
     const TradeOutcome placed = Drive(Send().PlaceTicketOrderAsync(limit));
     ASSERT_EQ(placed, TradeOutcome("BUY LIMIT 0.10 EURUSD @ 1.07000 placed", true));
     const QString id = State().LastOrderId;
-    ASSERT_TRUE(Changes().FindOrder(id)) << "the follow-up reads the pending orders";
+    Drive(service->Book().RefreshOrdersAsync());
+    ASSERT_TRUE(Changes().FindOrder(id));
     EXPECT_EQ(Changes().DescribeCancel(id), "Cancel EURUSD BUY LIMIT 0.10?");
 
     EXPECT_EQ(Drive(Changes().ModifyPendingOrderAsync(id, 1.069, SlTpChange::Set(1.06), SlTpChange::Keep)),

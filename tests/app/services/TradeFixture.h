@@ -79,6 +79,13 @@ protected:
         return std::move(*out);
     }
 
+    void Drive(QCoro::Task<void>&& task) {
+        Drive([](QCoro::Task<void> t) -> QCoro::Task<bool> {
+            co_await std::move(t);
+            co_return true;
+        }(std::move(task)));
+    }
+
     // Turns the Qt loop and the posted work until the condition holds, without moving virtual time.
     bool Until(const std::function<bool()>& done, int realMs = 5000) {
         return QTest::qWaitFor([&] {

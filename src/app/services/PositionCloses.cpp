@@ -13,6 +13,9 @@
 #include "shared/trading/journal/TradeLog.h"
 #include "shared/trading/positions/PositionPatch.h"
 #include "shared/trading/ticket/ClientRefusal.h"
+#include "shared/trading/positions/CloseBy.h"
+#include "shared/trading/positions/ResultLine.h"
+#include "shared/api/PlainError.h"
 
 namespace ondel::app {
 
@@ -206,6 +209,96 @@ QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActi
                                    QStringLiteral(" · no response · the position is unchanged, check Positions"),
                                QStringLiteral("order"));
     co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString againstId, std::stop_token ct) {
+    const api::PositionInfo* heldA = Find(id);
+    const api::PositionInfo* heldB = Find(againstId);
+    if (!heldA || !heldB)
+        co_return TradeOutcome{QStringLiteral("position no longer open"), false};
+    const api::PositionInfo a = *heldA, b = *heldB;
+    if (a.ClosePending() || b.ClosePending())
+        co_return TradeOutcome{QStringLiteral("close already awaiting the dealer"), false};
+    if (!OrderSend::IsPathSafeId(a.Id))
+        co_return TradeOutcome{OrderSend::UnsafeIdText, false};
+    const auto result = co_await _s.Api->CloseByAsync(a.Id, b.Id, ct);
+    const QString what = ShortPosition(a) + QStringLiteral(" by ") + ShortPosition(b);
+    Books& books = _service.Book();
+    if (result.Ok() && IsQueued(result.Value())) {
+        _service.Journal().Journal(QStringLiteral("Close by ") + what + QStringLiteral(" submitted · awaiting dealer review"),
+                                   QStringLiteral("order"));
+        co_await books.RefreshPositionsAsync(ct);
+        co_await books.RefreshOrdersAsync(ct);
+        co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 1, QStringLiteral("submitted"), 0,
+                                                           QStringLiteral("failed")) +
+                                   u'\n' + what + QStringLiteral(": awaiting dealer review"),
+                               true};
+    }
+    auto raw = [&](QStringView field) {
+        if (!result.Ok() || !result.Value().IsObject())
+            return QString();
+        const JsonElement e = result.Value().Get(field);
+        return e.IsString() ? e.String() : e.RawNumber();
+    };
+    const QString price = raw(u"closePrice"), lots = raw(u"closeVolume");
+    _service.Journal().Journal(result.Ok() ? QStringLiteral("Closed ") + lots + QStringLiteral(" lots ") + a.Symbol +
+                                                 QStringLiteral(": ") + what + QStringLiteral(" @ ") + price
+                                           : QStringLiteral("Close by failed: ") + OrderSend::TradeFailForLog(result),
+                               QStringLiteral("order"));
+    co_await books.RefreshPositionsAsync(ct);
+    co_await books.RefreshHistoryAsync(ct);
+    co_await books.RefreshBalanceAsync(ct);
+    co_await books.RefreshAccountAsync(ct);
+    if (result.Ok())
+        co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 1, QStringLiteral("done"), 0,
+                                                           QStringLiteral("failed")) +
+                                   QStringLiteral("\nclosed ") + lots + QStringLiteral(" lots ") + a.Symbol +
+                                   QStringLiteral(" by each other @ ") + price,
+                               true};
+    QString text = trading::ResultLine::Counts(QStringLiteral("Close by"), 0, QStringLiteral("done"), 1, QStringLiteral("failed"));
+    if (const QString fail = OrderSend::TradeFail(result); !fail.isEmpty())
+        text += u'\n' + fail;
+    co_return TradeOutcome{text, false};
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::ReversePositionAsync(QString id, std::stop_token ct) {
+    const api::PositionInfo* held = Find(id);
+    if (!held)
+        co_return TradeOutcome{QStringLiteral("position not found"), false};
+    const api::PositionInfo p = *held;
+    const QString side = p.IsBuy ? QStringLiteral("SELL") : QStringLiteral("BUY");
+    const auto terms = _service.Ticks().SymbolInfoFor(p.Symbol);
+    const auto plan = trading::ReverseVolume::For(p.Volume, terms ? terms->MinLot : 0, terms ? terms->MaxLot : 0,
+                                                  terms ? terms->LotStep : 0);
+    if (api::PlainError::RawLog())
+        api::PlainError::RawLog()(trading::ReverseVolume::RawLine(api::Tickets::Label(p.Ticket), p.Volume, side, plan.Wire,
+                                                                  terms ? terms->MinLot : 0, terms ? terms->LotStep : 0,
+                                                                  terms ? terms->MaxLot : 0));
+    if (plan.Refusal)
+        co_return TradeOutcome{trading::ReverseVolume::NotReversed(*plan.Refusal, side, plan.Wire), false};
+    const TradeOutcome closed = co_await ClosePositionByIdAsync(p.Id, std::nullopt, ct);
+    if (!closed.second)
+        co_return TradeOutcome{QStringLiteral("not reversed: close failed (") + closed.first + u')', false};
+    if (closed.first.contains(QLatin1String("awaiting dealer"), Qt::CaseInsensitive))
+        co_return TradeOutcome{QStringLiteral("reverse: ") + closed.first +
+                                   QStringLiteral(" · the opposite side is not opened until the dealer closes it"),
+                               true};
+    const double price = _service.Send().SidePrice(p.Symbol, !p.IsBuy);
+    if (!(price > 0))
+        co_return TradeOutcome{QStringLiteral("closed, but the opposite side could not open: ") +
+                                   _service.Ticks().PriceProblem(p.Symbol),
+                               false};
+    PreparedOrder order;
+    order.Symbol = p.Symbol;
+    order.Side = side;
+    order.Volume = plan.Volume;
+    order.Price = price;
+    order.Reference = price;
+    order.Digits = p.Digits;
+    const TradeOutcome placed = co_await _service.Send().PlaceTicketOrderAsync(order, ct);
+    if (placed.second)
+        co_return TradeOutcome{QStringLiteral("reversed: now ") + side + u' ' + plan.Wire + u' ' + p.Symbol, true};
+    co_return TradeOutcome{QStringLiteral("closed · opposite order failed: ") + placed.first, false};
 }
 
 }  // namespace ondel::app

@@ -24,6 +24,10 @@ public:
     QCoro::Task<TradeOutcome> ClosePositionByIdAsync(QString id, std::optional<double> volume, std::stop_token ct = {});
     QCoro::Task<TradeOutcome> ClosePositionByIdCoreAsync(QString id, std::optional<double> volume, std::stop_token ct);
     static bool IsQueued(const io::JsonElement& answer);
+    // Close-by goes straight to the server client, once; reverse closes through ClosePositionByIdAsync and
+    // opens the opposite side through the order placement.
+    QCoro::Task<TradeOutcome> CloseByAsync(QString id, QString againstId, std::stop_token ct = {});
+    QCoro::Task<TradeOutcome> ReversePositionAsync(QString id, std::stop_token ct = {});
     static QString ShortPosition(const api::PositionInfo& p);
     QString DescribeClose(const QString& id);
     QString DescribePosition(const QString& id);

@@ -75,3 +75,26 @@ TEST(PositionCloseTexts, QueuedOnlyForTheJsonTrue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PositionClosesTest, CloseByAndReverse) {
+    const QString buy = Open(0.20);
+    const TradeOutcome sold = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("SELL"), 0.10)));
+    ASSERT_TRUE(sold.second);
+    const QString sell = State().LastFilledPositionId;
+
+    const TradeOutcome by = Drive(Closes().CloseByAsync(buy, sell));
+    EXPECT_TRUE(by.second) << by.first.toStdString();
+    EXPECT_TRUE(by.first.startsWith("Close by: 1 done\nclosed ")) << by.first.toStdString();
+    EXPECT_FALSE(Held(sell));
+    ASSERT_TRUE(Held(buy));
+    EXPECT_NEAR(Held(buy)->Volume, 0.10, 1e-9);
+
+    EXPECT_EQ(Drive(Closes().ReversePositionAsync(buy)), TradeOutcome("reversed: now SELL 0.10 EURUSD", true));
+    ASSERT_EQ(service->Book().Positions().size(), 1);
+    EXPECT_FALSE(service->Book().Positions()[0].IsBuy);
+    EXPECT_EQ(Drive(Closes().ReversePositionAsync(buy)), TradeOutcome("position not found", false));
+}
+
+}  // namespace

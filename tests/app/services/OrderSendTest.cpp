@@ -127,11 +127,12 @@ TEST_F(OrderSendTest, EightSlotsHoldTheNinthInLineAndRefuseTheTenthAfterEightSec
     EXPECT_EQ(*out[9], TradeOutcome(OrderSend::NotSentText, false));
     EXPECT_FALSE(out[8].has_value());
 
-    // The rest end filled once the server has answered them all.
+    // The rest end filled once the server has answered them all (virtual time runs slower than real time
+    // here, so that the server gets to every held request before the 9 s bound).
     while (std::any_of(out.begin() + 1, out.begin() + 9, [](const auto& o) { return !o.has_value(); })) {
-        QTest::qWait(10);
+        QTest::qWait(20);
         ui.RunPosted();
-        ui.Advance(20);
+        ui.Advance(5);
     }
     for (int i = 1; i < 9; ++i)
         EXPECT_EQ(*out[i], TradeOutcome("BUY 0.10 EURUSD filled", true)) << i;

@@ -16,6 +16,11 @@
 #include "shared/trading/positions/CloseBy.h"
 #include "shared/trading/positions/ResultLine.h"
 #include "shared/api/PlainError.h"
+#include "shared/async/Await.h"
+
+#include <QSet>
+
+#include <limits>
 
 namespace ondel::app {
 
@@ -209,6 +214,122 @@ QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActi
                                    QStringLiteral(" · no response · the position is unchanged, check Positions"),
                                QStringLiteral("order"));
     co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
+}
+
+struct PositionCloses::ManyRun {
+    explicit ManyRun(async::Dispatcher& d) : Gate(d, CloseParallelism) {}
+    async::AsyncSemaphore Gate;
+    CloseCounts Counts;
+    bool NeedRefetch = false;
+    QStringList* Reasons = nullptr;
+    std::optional<QString> Source;
+    std::stop_token Cancel;
+};
+
+QCoro::Task<void> PositionCloses::CloseLegAsync(std::shared_ptr<ManyRun> run, api::PositionInfo p, QString priceText,
+                                                QString volumeText, double price, OwnTradeActionPtr action) {
+    if (co_await run->Gate.WaitAsync(86'400'000, run->Cancel) != async::Ending::Done) {
+        _s.Ledger.End(action);
+        co_return;
+    }
+    ApiResult<JsonElement> result;
+    try {
+        const std::optional<QString> volume = volumeText.isEmpty() ? std::nullopt : std::optional<QString>(volumeText);
+        result = co_await _s.Api->ClosePositionAsync(p.Id, priceText, volume, run->Source, run->Cancel);
+    } catch (...) {
+        run->Gate.Release();
+        _s.Ledger.End(action);
+        co_return;
+    }
+    run->Gate.Release();
+    const bool queued = result.Ok() && IsQueued(result.Value());
+    if (result.Ok())
+        ++run->Counts.Closed;
+    else {
+        ++run->Counts.Failed;
+        if (run->Reasons)
+            run->Reasons->append(OrderSend::TradeFail(result));
+    }
+    const QString amount = volumeText.isEmpty() ? Lots(p.Volume) : volumeText + QStringLiteral(" of ") + Lots(p.Volume);
+    QString closePriceText;
+    if (result.Ok() && !queued && ApplyCloseResponse(action, p, volumeText, price, result, closePriceText)) {
+        _service.Journal().JournalOwnClose(
+            p.Id, trading::TradeLog::CloseLine(p.IsBuy, amount, p.Symbol, closePriceText, p.Ticket, action->DoneInMs()));
+        co_return;
+    }
+    _s.Ledger.End(action);
+    run->NeedRefetch = true;
+    _service.Journal().Journal(
+        queued        ? QStringLiteral("Close ") + amount + u' ' + Side(p) + u' ' + p.Symbol +
+                            QStringLiteral(" submitted · awaiting dealer review")
+        : result.Ok() ? QStringLiteral("Closed ") + amount + u' ' + Side(p) + u' ' + p.Symbol + QStringLiteral(" @ ") + priceText
+                      : QStringLiteral("Close failed ") + p.Symbol + QStringLiteral(": ") + OrderSend::TradeFail(result),
+        QStringLiteral("local"));
+}
+
+QCoro::Task<PositionCloses::CloseCounts> PositionCloses::CloseManyAsync(QList<CloseLeg> legs, QString what, std::stop_token ct,
+                                                                        std::optional<QString> source, QStringList* reasons) {
+    auto run = std::make_shared<ManyRun>(*_s.Ui);
+    run->Reasons = reasons;
+    run->Source = source;
+    run->Cancel = ct;
+    std::vector<QCoro::Task<void>> tasks;
+    for (const CloseLeg& leg : legs) {
+        const api::PositionInfo* held = Find(leg.Id);
+        if (!held)
+            continue;
+        const api::PositionInfo p = *held;
+        const double live = _service.Send().SidePrice(p.Symbol, !p.IsBuy);
+        if (!(live > 0) || !OrderSend::IsPathSafeId(p.Id)) {
+            ++run->Counts.Skipped;
+            if (reasons)
+                reasons->append(live > 0 ? OrderSend::UnsafeIdText : QStringLiteral("no live price"));
+            continue;
+        }
+        const QString volumeText = leg.Lots && *leg.Lots < p.Volume - 1e-9 ? Lots(*leg.Lots) : QString();
+        const double price = core::PriceRounding::RoundToTick(live, p.Digits);
+        const QString priceText = core::PriceRounding::Format(price, p.Digits);
+        auto action = _s.Ledger.BeginClose(p.Id, volumeText.isEmpty() ? p.Volume : volumeText.toDouble(), _service.Send().NowMs());
+        tasks.push_back(CloseLegAsync(run, p, priceText, volumeText, price, action));
+    }
+    const int started = int(tasks.size());
+    co_await async::WhenAll(std::move(tasks));
+    const CloseCounts counts = run->Counts;
+    QString line = what + QStringLiteral(" · ") + QString::number(counts.Closed) + QStringLiteral(" closed");
+    if (counts.Failed > 0)
+        line += QStringLiteral(" · ") + QString::number(counts.Failed) + QStringLiteral(" failed");
+    if (counts.Skipped > 0)
+        line += QStringLiteral(" · ") + QString::number(counts.Skipped) + QStringLiteral(" no price");
+    _service.Journal().Journal(line, QStringLiteral("local"));
+    if (run->NeedRefetch || started > 1) {
+        Books& books = _service.Book();
+        co_await books.RefreshPositionsAsync(ct);
+        co_await books.RefreshHistoryAsync(ct);
+        co_await books.RefreshBalanceAsync(ct);
+        co_await books.RefreshAccountAsync(ct);
+    }
+    co_return counts;
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::CloseIdsAsync(QStringList ids, std::stop_token ct) {
+    QList<CloseLeg> legs;
+    QSet<QString> seen;
+    for (const QString& id : ids) {
+        if (seen.contains(id) || !Find(id))
+            continue;
+        seen.insert(id);
+        legs.append({id, std::nullopt});
+    }
+    if (legs.isEmpty())
+        co_return TradeOutcome{QStringLiteral("position no longer open"), false};
+    QStringList reasons;
+    const QString what = QStringLiteral("Close ") + QString::number(legs.size()) + QStringLiteral(" positions (chart)");
+    const CloseCounts counts = co_await CloseManyAsync(legs, what, ct, std::nullopt, &reasons);
+    QString line = trading::ResultLine::Counts(QStringLiteral("Close all"), counts.Closed, QStringLiteral("closed"),
+                                               counts.Failed + counts.Skipped, QStringLiteral("failed"));
+    if (const QString why = trading::ResultLine::Why(reasons); !why.isEmpty())
+        line += u'\n' + why;
+    co_return TradeOutcome{line, counts.Failed + counts.Skipped == 0};
 }
 
 QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString againstId, std::stop_token ct) {

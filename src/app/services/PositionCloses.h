@@ -10,6 +10,9 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <QStringList>
+
+#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -28,11 +31,27 @@ public:
     // opens the opposite side through the order placement.
     QCoro::Task<TradeOutcome> CloseByAsync(QString id, QString againstId, std::stop_token ct = {});
     QCoro::Task<TradeOutcome> ReversePositionAsync(QString id, std::stop_token ct = {});
+
+    // Closes a list of positions, at most CloseParallelism requests at once, each sent once.
+    static constexpr int CloseParallelism = 8;
+    struct CloseLeg {
+        QString Id;
+        std::optional<double> Lots;   // none: the whole position
+    };
+    struct CloseCounts {
+        int Closed = 0, Failed = 0, Skipped = 0;
+    };
+    QCoro::Task<CloseCounts> CloseManyAsync(QList<CloseLeg> legs, QString what, std::stop_token ct = {},
+                                            std::optional<QString> source = std::nullopt, QStringList* reasons = nullptr);
+    QCoro::Task<TradeOutcome> CloseIdsAsync(QStringList ids, std::stop_token ct = {});
     static QString ShortPosition(const api::PositionInfo& p);
     QString DescribeClose(const QString& id);
     QString DescribePosition(const QString& id);
 
 private:
+    struct ManyRun;
+    QCoro::Task<void> CloseLegAsync(std::shared_ptr<ManyRun> run, api::PositionInfo p, QString priceText, QString volumeText,
+                                    double price, trading::OwnTradeActionPtr action);
     QCoro::Task<TradeOutcome> FinishCloseAsync(trading::OwnTradeActionPtr action, api::PositionInfo p, QString volumeText,
                                                double price, api::ApiResult<io::JsonElement> r, std::stop_token ct);
     bool ApplyCloseResponse(const trading::OwnTradeActionPtr& action, const api::PositionInfo& p, const QString& volumeText,

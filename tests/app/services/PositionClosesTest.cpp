@@ -98,3 +98,18 @@ TEST_F(PositionClosesTest, CloseByAndReverse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PositionClosesTest, AListOfPositionsClosesOnceEach) {
+    QStringList ids;
+    for (int i = 0; i < 10; ++i)
+        ids << Open(0.01);
+    ids << ids.first() << QStringLiteral("not-held");
+    const TradeOutcome out = Drive(Closes().CloseIdsAsync(ids));
+    EXPECT_EQ(out, TradeOutcome("Close all: 10 closed", true));
+    EXPECT_TRUE(service->Book().Positions().isEmpty());
+    EXPECT_EQ(Drive(Closes().CloseIdsAsync({QStringLiteral("not-held")})), TradeOutcome("position no longer open", false));
+}
+
+}  // namespace

@@ -108,8 +108,9 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionAsync(QString id, SlTpChan
     const QString refText = core::PriceRounding::Format(reference, p.Digits);
     ApiResult<JsonElement> r;
     try {
-        r = co_await _service.Send().TradeCall<JsonElement>(
-            [=](std::stop_token t) { return api->ModifyPositionAsync(p.Id, refText, sl, tp, p.Digits, t); }, ct);
+        OrderSend::Call call = [=](std::stop_token t) { return api->ModifyPositionAsync(p.Id, refText, sl, tp, p.Digits, t); };
+        auto task = _service.Send().TradeCall<JsonElement>(std::move(call), ct);
+        r = co_await std::move(task);
     } catch (...) {
         _s.Ledger.End(own);
         throw;
@@ -228,8 +229,9 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionLegAsync(QString id, bool 
     const QString refText = core::PriceRounding::Format(reference, p.Digits);
     ApiResult<JsonElement> r;
     try {
-        r = co_await _service.Send().TradeCall<JsonElement>(
-            [=](std::stop_token t) { return api->ModifyPositionAsync(p.Id, refText, sl, tp, p.Digits, t); }, ct);
+        OrderSend::Call call = [=](std::stop_token t) { return api->ModifyPositionAsync(p.Id, refText, sl, tp, p.Digits, t); };
+        auto task = _service.Send().TradeCall<JsonElement>(std::move(call), ct);
+        r = co_await std::move(task);
     } catch (...) {
         _s.Ledger.End(own);
         throw;

@@ -151,20 +151,20 @@ QCoro::Task<ApiResult<JsonElement>> OrderSend::SendOnceAsync(const PreparedOrder
                                                              const QString& key, std::stop_token ct) {
     api::ApiClient* api = _s.Api.get();
     const QString priceText = core::PriceRounding::Format(price, order.Digits);
-    if (order.IsMarket()) {
-        co_return co_await TradeCall<JsonElement>(
-            [=](std::stop_token t) {
-                return api->PlaceMarketOrderAsync(order.Symbol, order.Side, volumeText, priceText, slText, tpText, key,
-                                                  order.Source, t, order.SlAmount, order.TpAmount);
-            },
-            ct);
-    }
-    co_return co_await TradeCall<JsonElement>(
-        [=](std::stop_token t) {
+    Call call;
+    if (order.IsMarket())
+        call = [=](std::stop_token t) {
+            return api->PlaceMarketOrderAsync(order.Symbol, order.Side, volumeText, priceText, slText, tpText, key,
+                                              order.Source, t, order.SlAmount, order.TpAmount);
+        };
+    else
+        call = [=](std::stop_token t) {
             return api->PlacePendingOrderAsync(order.Symbol, order.Side, order.Type, volumeText, priceText, slText, tpText,
                                                key, t, order.SlAmount, order.TpAmount);
-        },
-        ct);
+        };
+    auto task = TradeCall<JsonElement>(std::move(call), ct);
+    ApiResult<JsonElement> result = co_await std::move(task);
+    co_return result;
 }
 
 QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderAsync(PreparedOrder order, std::stop_token ct) {

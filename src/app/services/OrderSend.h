@@ -58,8 +58,12 @@ public:
                                              std::stop_token ct) {
         async::CancelScope scope(*_s.Ui, TradeCallTimeoutMs, ct);
         bool timedOut = false;
+        // Named, not temporaries of the await: this compiler destroys those twice.
+        const std::stop_token token = scope.Token();
         try {
-            co_return co_await call(scope.Token());
+            auto task = call(token);
+            api::ApiResult<T> result = co_await std::move(task);
+            co_return result;
         } catch (const api::RequestCancelled&) {
             if (ct.stop_requested() || scope.Ended() != async::Ending::TimedOut)
                 throw;
@@ -123,6 +127,7 @@ public:
     qint64 NowMs() const { return _s.Ui->Time().MonotonicMs(); }
 
     // Where the client prices of a symbol come from (buy, sell); the tick pipeline's unless replaced.
+    using Call = std::function<QCoro::Task<api::ApiResult<io::JsonElement>>(std::stop_token)>;
     using PriceSource = std::function<std::pair<double, double>(const QString& symbol)>;
     void SetPriceSource(PriceSource source) { _prices = std::move(source); }
 

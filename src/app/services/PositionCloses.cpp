@@ -95,8 +95,9 @@ QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id,
     const std::optional<QString> sentVolume = volumeText.isEmpty() ? std::nullopt : std::optional<QString>(volumeText);
     ApiResult<JsonElement> result;
     try {
-        result = co_await _service.Send().TradeCall<JsonElement>(
-            [=](std::stop_token t) { return api->ClosePositionAsync(p.Id, priceText, sentVolume, std::nullopt, t); }, ct);
+        OrderSend::Call call = [=](std::stop_token t) { return api->ClosePositionAsync(p.Id, priceText, sentVolume, std::nullopt, t); };
+        auto task = _service.Send().TradeCall<JsonElement>(std::move(call), ct);
+        result = co_await std::move(task);
     } catch (...) {
         _s.Ledger.End(action);
         throw;

@@ -5,12 +5,20 @@
 
 namespace ondel::app {
 
-QCoro::Task<void> Books::RefreshAccountAsync(std::stop_token) { co_return; }
-QCoro::Task<void> Books::RefreshPositionsAsync(std::stop_token) { co_return; }
-QCoro::Task<void> Books::RefreshOrdersAsync(std::stop_token) { co_return; }
 QCoro::Task<void> Books::RefreshAllOrdersAsync(std::stop_token) { co_return; }
 QCoro::Task<void> Books::RefreshHistoryVisibleFirstAsync(std::stop_token) { co_return; }
 QCoro::Task<void> Books::RefreshHistoryRestAsync(std::stop_token) { co_return; }
-QCoro::Task<void> Books::RefreshBalanceAsync(std::stop_token) { co_return; }
 QCoro::Task<void> Books::RefreshAuditAsync(std::stop_token) { co_return; }
+QCoro::Task<void> Books::RefreshPositionsAsync(std::stop_token ct) {
+    const auto r = co_await _s.Api->FetchPositionsAsync(ct);
+    if (r.Ok())
+        _positions = r.Value();
+}
+
+QCoro::Task<void> Books::RefreshOrdersAsync(std::stop_token ct) {
+    const auto r = co_await _s.Api->FetchOrdersAsync(false, ct);
+    if (r.Ok())
+        _orders = r.Value();
+}
+
 }  // namespace ondel::app

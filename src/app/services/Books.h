@@ -1,6 +1,13 @@
 #pragma once
 
 #include "app/services/ServiceConcern.h"
+#include "shared/api/records/OrderInfo.h"
+#include "shared/api/records/PositionInfo.h"
+
+#include <QCoroTask>
+#include <QList>
+
+#include <stop_token>
 
 #include <QCoroTask>
 
@@ -13,14 +20,33 @@ class Books : public ServiceConcern {
 public:
     using ServiceConcern::ServiceConcern;
 
-    QCoro::Task<void> RefreshAccountAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshPositionsAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshOrdersAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshAllOrdersAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshHistoryVisibleFirstAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshHistoryRestAsync(std::stop_token ct = {});
-    QCoro::Task<void> RefreshBalanceAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshAuditAsync(std::stop_token ct = {});
+    const QList<api::OrderInfo>& Orders() const { return _orders; }
+    QCoro::Task<void> RefreshAccountAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    void ApplyAllOrders(const QList<api::OrderInfo>& all) { (void)all; }
+    // The open positions; event patches and own answers change it in place, then call PositionsApplied.
+    QList<api::PositionInfo>& Positions() { return _positions; }
+    void PositionsApplied() {}
+    // Removes a position an own close finished before the server's books say so.
+    void DropClosedLocally(const QString& positionId) {
+        for (qsizetype i = 0; i < _positions.size(); ++i)
+            if (_positions[i].Id == positionId) {
+                _positions.removeAt(i);
+                return;
+            }
+    }
+    QCoro::Task<void> RefreshHistoryAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    QCoro::Task<void> RefreshBalanceAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    QCoro::Task<void> RefreshHistoryThenBalanceAsync() { co_return; }
+
+private:
+    QList<api::PositionInfo> _positions;
+    QList<api::OrderInfo> _orders;
 };
 
 }  // namespace ondel::app

@@ -1,8 +1,542 @@
 #include "app/services/OrderSend.h"
 
+#include "app/services/Books.h"
 #include "app/services/MarketDataService.h"
+#include "app/services/OrderChanges.h"
+#include "app/services/PollsAndConfig.h"
 #include "app/services/ServiceState.h"
+#include "app/services/TickPipeline.h"
+#include "app/services/TradingEvents.h"
+#include "app/services/TradingJournal.h"
+#include "shared/api/PlainError.h"
+#include "shared/audio/SoundService.h"
+#include "shared/core/PriceRounding.h"
+#include "shared/trading/journal/TradeLog.h"
+#include "shared/trading/positions/PositionPatch.h"
+#include "shared/trading/ticket/AmountSlTp.h"
+#include "shared/trading/ticket/AmountSupport.h"
+#include "shared/trading/ticket/ClientRefusal.h"
+#include "shared/trading/ticket/TradeError.h"
+
+#include <QRandomGenerator>
+
+#include <cmath>
 
 namespace ondel::app {
+
+using api::ApiResult;
+using io::JsonElement;
+using trading::OwnTradeActionPtr;
+
+namespace {
+
+// The tab flag of the all-orders book (the service's Refetch flags).
+constexpr int RefetchAllOrders = 32;
+
+QString Lots(double volume) { return QString::number(volume, 'f', 2); }
+
+bool NotPlaced(const QString& status) {
+    return status == u"REJECTED" || status == u"CANCELLED" || status == u"CANCELED" || status == u"EXPIRED";
+}
+
+QString TextOf(const JsonElement& e) { return e.IsString() ? e.String() : QString(); }
+
+std::optional<double> NumberOf(const JsonElement& e) {
+    if (e.IsNumber())
+        return e.Double();
+    if (e.IsString()) {
+        bool ok = false;
+        const double v = e.String().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(v))
+            return v;
+    }
+    return std::nullopt;
+}
+
+QString MovedPointsText(double points) {
+    QString t = QString::number(std::round(points * 10) / 10, 'f', 1);
+    if (t.endsWith(QLatin1String(".0")))
+        t.chop(2);
+    return t;
+}
+
+}  // namespace
+
+OrderSend::OrderSend(ServiceState& state, MarketDataService& service) : ServiceConcern(state, service) {
+    _s.SendGate = std::make_unique<async::AsyncSemaphore>(*_s.Ui, MaxOrdersInFlight);
+}
+
+// -- failure results ------------------------------------------------------------------------------------------
+
+bool OrderSend::NoAnswerOf(int status, const QString& error, const QString& body) {
+    return status <= 0 && trading::ClientRefusal::CodeOf(status, error, body) == trading::ClientRefusal::RejectedCode;
+}
+
+QString OrderSend::TradeFailOf(const QString& error, int status, const QString& body, const api::ApiHeaders& headers) {
+    if (error == TradeTimeoutCode)
+        return TradeTimeoutText;
+    QHash<QString, QString> h;
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        h.insert(it.key(), it.value());
+    return trading::TradeError::Decide(status, error, body, trading::TradeError::RequestIdOf(h));
+}
+
+QString OrderSend::TradeFailForLogOf(const QString& error, int status, const QString& body, const api::ApiHeaders& headers) {
+    const QString text = TradeFailOf(error, status, body, headers);
+    if (error == TradeTimeoutCode)
+        return text;
+    return text + trading::TradeLog::RefusalReason(status, error, body);
+}
+
+QString OrderSend::Friendly(const QString& error, const std::optional<QString>& body) {
+    const QString trimmed = error.trimmed();
+    if (trimmed.toUpper() == u"INSUFFICIENT_MARGIN")
+        return QStringLiteral("No margin");
+    return api::PlainError::Map(trimmed, true, body);
+}
+
+// -- send slots -----------------------------------------------------------------------------------------------
+
+QCoro::Task<OrderSend::Slot> OrderSend::TakeSendSlotAsync(std::stop_token ct) {
+    // A free slot is taken at once; otherwise the wait is first in, first out.
+    const bool free = _s.SendGate->Available() > 0 && _s.SendGate->Waiting() == 0;
+    const async::Ending ending = co_await _s.SendGate->WaitAsync(OrderQueueMaxWaitMs, ct);
+    if (ending == async::Ending::Cancelled)
+        throw api::RequestCancelled();
+    if (ending == async::Ending::TimedOut)
+        co_return Slot::NotTaken;
+    co_return free ? Slot::Now : Slot::AfterWait;
+}
+
+void OrderSend::ReleaseSendSlot() { _s.SendGate->Release(); }
+
+// -- placement ------------------------------------------------------------------------------------------------
+
+bool OrderSend::IsPriceStale(const QString& text) {
+    QString upper = text.toUpper();
+    upper.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return upper.contains(u"PRICE_STALE") || text.toLower().contains(u"stale");
+}
+
+bool OrderSend::IsSlippageExceeded(const QString& text) {
+    QString upper = text.toUpper();
+    upper.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return upper.contains(u"SLIPPAGE_EXCEEDED");
+}
+
+bool OrderSend::IsPathSafeId(const QString& id) {
+    return !id.isEmpty() && id != u"." && id != u".." && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'));
+}
+
+QString OrderSend::NewIdempotencyKey() {
+    quint64 words[2];
+    QRandomGenerator::securelySeeded().fillRange(words, 2);
+    return QStringLiteral("%1%2").arg(words[0], 16, 16, QLatin1Char('0')).arg(words[1], 16, 16, QLatin1Char('0'));
+}
+
+double OrderSend::SidePrice(const QString& symbol, bool isBuy) const {
+    if (_prices) {
+        const auto [buy, sell] = _prices(symbol);
+        return isBuy ? buy : sell;
+    }
+    return isBuy ? _service.Ticks().BuyPriceFor(symbol) : _service.Ticks().SellPriceFor(symbol);
+}
+
+void OrderSend::Journal(const QString& message, const QString& source) { _service.Journal().Journal(message, source); }
+
+TradeOutcome OrderSend::Refuse(const QString& text) { return {text, false}; }
+
+QCoro::Task<ApiResult<JsonElement>> OrderSend::SendOnceAsync(const PreparedOrder& order, const QString& volumeText,
+                                                             double price, const QString& slText, const QString& tpText,
+                                                             const QString& key, std::stop_token ct) {
+    api::ApiClient* api = _s.Api.get();
+    const QString priceText = core::PriceRounding::Format(price, order.Digits);
+    Call call;
+    if (order.IsMarket())
+        call = [=](std::stop_token t) {
+            return api->PlaceMarketOrderAsync(order.Symbol, order.Side, volumeText, priceText, slText, tpText, key,
+                                              order.Source, t, order.SlAmount, order.TpAmount);
+        };
+    else
+        call = [=](std::stop_token t) {
+            return api->PlacePendingOrderAsync(order.Symbol, order.Side, order.Type, volumeText, priceText, slText, tpText,
+                                               key, t, order.SlAmount, order.TpAmount);
+        };
+    auto task = TradeCall<JsonElement>(std::move(call), ct);
+    ApiResult<JsonElement> result = co_await std::move(task);
+    co_return result;
+}
+
+QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderAsync(PreparedOrder order, std::stop_token ct) {
+    co_return co_await PlaceTicketOrderCoreAsync(std::move(order), ct);
+}
+
+QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder order, std::stop_token ct) {
+    // Local gates: nothing is sent when one refuses.
+    if (_s.Staleness.Stale)
+        co_return TradeOutcome{client::FeedStaleness::TradingPausedText(_s.Staleness.Since.value_or(_s.Ui->Time().UtcNow())),
+                               false};
+    const int digits = order.Digits;
+    const bool isBuy = order.IsBuy();
+    const bool market = order.IsMarket();
+    double price = order.Price;
+    const qint64 clickMs = NowMs();
+    const qint64 clickAtUtc = _s.Ui->Time().UtcNow().toMSecsSinceEpoch();
+    const qint64 tickAge = _service.Ticks().TickAgeMs(order.Symbol);
+    double movedPoints = 0;
+    if (_service.Ticks().IsMarketClosed(order.Symbol))
+        co_return Refuse(trading::ClientRefusal::Messages().value(trading::ClientRefusal::MarketClosed,
+                                                                  QStringLiteral("Market closed")));
+    if (market) {
+        const double live = SidePrice(order.Symbol, isBuy);
+        if (!(live > 0))
+            co_return Refuse(_service.Ticks().PriceProblem(order.Symbol));
+        movedPoints = std::abs(live - order.Reference) / core::PriceRounding::TickSize(digits);
+        price = core::PriceRounding::RoundToTick(live, digits);
+    }
+
+    const QString volumeText = Lots(order.Volume);
+    QString slText = order.Sl ? core::PriceRounding::Format(*order.Sl, digits) : QString();
+    QString tpText = order.Tp ? core::PriceRounding::Format(*order.Tp, digits) : QString();
+    if (!order.SlAmount.isEmpty() || !order.TpAmount.isEmpty()) {
+        // The server gets levels, never amounts.
+        if (!order.SlAmount.isEmpty()) {
+            const auto level = trading::AmountSlTp::LevelOf(order.Symbol, isBuy, true, price, order.Volume, order.SlAmount, digits);
+            if (!level)
+                co_return Refuse(QStringLiteral("SL: the price for this amount is not known yet. Try again in a moment."));
+            slText = core::PriceRounding::Format(*level, digits);
+        }
+        if (!order.TpAmount.isEmpty()) {
+            const auto level = trading::AmountSlTp::LevelOf(order.Symbol, isBuy, false, price, order.Volume, order.TpAmount, digits);
+            if (!level)
+                co_return Refuse(QStringLiteral("TP: the price for this amount is not known yet. Try again in a moment."));
+            tpText = core::PriceRounding::Format(*level, digits);
+        }
+        order.SlAmount.clear();
+        order.TpAmount.clear();
+    }
+
+    const QString key = NewIdempotencyKey();
+    QString sentKey = key;
+    OwnTradeActionPtr own;
+    if (market) {
+        own = _s.Ledger.BeginFill(order.Symbol, isBuy, std::round(order.Volume * 100) / 100, clickMs);
+        own->ClientKey = key;
+    }
+
+    ApiResult<JsonElement> result;
+    try {
+        const Slot slot = co_await TakeSendSlotAsync(ct);
+        if (slot == Slot::NotTaken) {
+            if (own)
+                _s.Ledger.End(own);
+            Journal(order.Side + u' ' + volumeText + u' ' + order.Symbol +
+                        QStringLiteral(" · not sent, the server is still answering earlier orders"),
+                    QStringLiteral("order"));
+            co_return Refuse(NotSentText);
+        }
+        if (slot == Slot::AfterWait && market) {
+            const double live = SidePrice(order.Symbol, isBuy);
+            if (live > 0)
+                price = core::PriceRounding::RoundToTick(live, digits);
+        }
+        // The slot is held only while the first request runs.
+        try {
+            result = co_await SendOnceAsync(order, volumeText, price, slText, tpText, sentKey, ct);
+        } catch (...) {
+            ReleaseSendSlot();
+            throw;
+        }
+        ReleaseSendSlot();
+
+        if (market && !result.Ok() && !NoAnswer(result) && IsPriceStale(result.Error())) {
+            if (co_await async::DelayAsync(*_s.Ui, 800, ct) == async::Ending::Cancelled)
+                throw api::RequestCancelled();
+            const double live = SidePrice(order.Symbol, isBuy);
+            if (live > 0)
+                price = core::PriceRounding::RoundToTick(live, digits);
+            Journal(order.Symbol + QStringLiteral(" price stale · retried at ") + core::PriceRounding::Format(price, digits),
+                    QStringLiteral("local"));
+            sentKey = NewIdempotencyKey();
+            result = co_await SendOnceAsync(order, volumeText, price, slText, tpText, sentKey, ct);
+        }
+        if (market && !result.Ok() && !NoAnswer(result) && IsSlippageExceeded(result.Error())) {
+            if (co_await async::DelayAsync(*_s.Ui, 600, ct) == async::Ending::Cancelled)
+                throw api::RequestCancelled();
+            const double live = SidePrice(order.Symbol, isBuy);
+            if (!(live > 0)) {
+                Journal(order.Symbol + QStringLiteral(" slippage reject · no live price · requote"), QStringLiteral("local"));
+            } else {
+                price = core::PriceRounding::RoundToTick(live, digits);
+                const double moved = std::abs(live - order.Reference) / core::PriceRounding::TickSize(digits);
+                movedPoints = moved;
+                Journal(order.Symbol + QStringLiteral(" slippage reject · re-sent at ") +
+                            core::PriceRounding::Format(price, digits) + QStringLiteral(" (") + MovedPointsText(moved) +
+                            QStringLiteral(" pts from ") + core::PriceRounding::Format(order.Reference, digits) +
+                            QStringLiteral(")"),
+                        QStringLiteral("local"));
+                sentKey = NewIdempotencyKey();
+                result = co_await SendOnceAsync(order, volumeText, price, slText, tpText, sentKey, ct);
+            }
+        }
+    } catch (...) {
+        if (own)
+            _s.Ledger.End(own);
+        throw;
+    }
+
+    // No answer: look the order up by its key, never send it again.
+    if (NoAnswer(result))
+        co_return co_await ResolveNoAnswerOrderAsync(order, sentKey, volumeText, price, digits, own);
+
+    const qint64 answerMs = NowMs();
+    const QString priceText = core::PriceRounding::Format(price, digits);
+    QString rejectedReason, rejectedCode;
+    bool rejected = false;
+    const JsonElement value = result.Ok() ? result.Value() : JsonElement();
+    const bool object = result.Ok() && value.IsObject();
+    if (object) {
+        const JsonElement orderObj = value.Get(u"order").IsObject() ? value.Get(u"order") : value;
+        const JsonElement status = orderObj.Get(u"status");
+        if (status.IsString() && status.String().compare(u"rejected", Qt::CaseInsensitive) == 0) {
+            rejected = true;
+            const QString reason = TextOf(orderObj.Get(u"rejectionReason"));
+            const QString clientReason = TextOf(orderObj.Get(u"clientReason"));
+            rejectedCode = trading::ClientRefusal::CodeOf(200, reason, clientReason, reason, QString(), false);
+            rejectedReason = trading::ClientRefusal::Messages().value(rejectedCode, reason);
+        }
+    }
+
+    QString orderId;
+    double fillPrice = 0;
+    if (object) {
+        const JsonElement position = value.Get(u"position");
+        _s.LastFilledPositionId = position.IsObject() ? TextOf(position.Get(u"id")) : QString();
+        if (position.IsObject())
+            fillPrice = NumberOf(position.Get(u"openPrice")).value_or(0);
+        const JsonElement o = value.Get(u"order");
+        if (o.IsObject()) {
+            orderId = TextOf(o.Get(u"id"));
+            if (fillPrice == 0)
+                fillPrice = NumberOf(o.Get(u"filledPrice")).value_or(0);
+        } else {
+            orderId = TextOf(value.Get(u"id"));
+        }
+    }
+
+    const qint64 answerAtUtc = _s.Ui->Time().UtcNow().toMSecsSinceEpoch();
+    _s.LastSend = ServiceState::LastSendRecord{
+        order.Reference, price, movedPoints, tickAge, answerAtUtc, clickAtUtc,
+        !result.Ok() ? TradeFail(result) : rejected ? QStringLiteral("rejected: ") + rejectedReason : QStringLiteral("accepted")};
+    if (_s.SendLog.size() >= ServiceState::SendLogCap)
+        _s.SendLog.remove(0, _s.SendLog.size() - ServiceState::SendLogCap + 1);
+    _s.SendLog.append({++_s.SendSeq, clickAtUtc, order.Reference, price, movedPoints, tickAge, answerAtUtc - clickAtUtc,
+                       result.Status(), result.Ok() ? QStringLiteral("OK") : result.Error(), fillPrice,
+                       result.Ok() ? QString() : result.ErrorBody(), orderId});
+
+    co_await FinishFillAsync(own, orderId, result, !rejected, ct);
+
+    auto& sounds = audio::SoundService::Instance();
+    if (!result.Ok()) {
+        trading::AmountSupport::Shared().NoteRefusal(trading::AmountSupport::TerminalScope, result.ErrorBody());
+        const QString code = trading::ClientRefusal::CodeOf(result.Status(), result.Error(), result.ErrorBody());
+        sounds.Play(code == u"NOT_ENOUGH_MARGIN" ? audio::Sound::MarginReject
+                    : code == u"INVALID_VOLUME" ? audio::Sound::InvalidVolume
+                                                : audio::Sound::OrderRejected);
+        const QString text = TradeFail(result);
+        Journal(trading::ServerRefusalLine::Format(order.Side, order.Volume, order.Symbol, order.Type, priceText, code, text),
+                QStringLiteral("order"));
+        co_return Refuse(text);
+    }
+    if (rejected) {
+        sounds.Play(audio::Sound::OrderRejected);
+        Journal(trading::ServerRefusalLine::Format(order.Side, order.Volume, order.Symbol, order.Type, priceText,
+                                                    rejectedCode.isEmpty() ? QStringLiteral("REJECTED") : rejectedCode,
+                                                    rejectedReason),
+                QStringLiteral("order"));
+        co_return Refuse(rejectedReason);
+    }
+
+    const bool hasPosition = object && value.Get(u"position").IsObject();
+    const QString text = !market ? order.Side + u' ' + order.Type + u' ' + volumeText + u' ' + order.Symbol +
+                                       QStringLiteral(" @ ") + priceText + QStringLiteral(" placed")
+                         : !hasPosition ? order.Side + u' ' + volumeText + u' ' + order.Symbol +
+                                              QStringLiteral(" submitted, awaiting dealer review")
+                                        : order.Side + u' ' + volumeText + u' ' + order.Symbol + QStringLiteral(" filled");
+    _s.LastOrderId = orderId;
+    if (market && !hasPosition && !orderId.isEmpty()) {
+        _s.DealerQueued.insert(orderId, {order.Side, order.Volume, order.Symbol, priceText});
+        _s.KnownPendingIds.insert(orderId);
+    }
+    if (market && hasPosition) {
+        const JsonElement position = value.Get(u"position");
+        const qint64 ticket = NumberOf(position.Get(u"ticket")).value_or(0);
+        const qint64 done = FirstArrival(own, orderId, _s.LastFilledPositionId, answerMs) - clickMs;
+        Journal(trading::TradeLog::FillLine(isBuy, order.Volume, order.Symbol,
+                                            core::PriceRounding::Format(fillPrice > 0 ? fillPrice : price, digits), ticket,
+                                            done),
+                QStringLiteral("local"));
+    } else {
+        Journal(text, QStringLiteral("local"));
+    }
+    _service.Config().MarkStale(RefetchAllOrders);
+    co_return TradeOutcome{text, true};
+}
+
+// -- fill follow-up -------------------------------------------------------------------------------------------
+
+QCoro::Task<bool> OrderSend::FinishFillAsync(OwnTradeActionPtr own, QString orderId, ApiResult<JsonElement> result,
+                                             bool accepted, std::stop_token ct) {
+    bool applied = false;
+    if (own) {
+        if (accepted && result.Ok())
+            applied = ApplyFillResponse(own, orderId, result);
+        if (!applied)
+            _s.Ledger.End(own);
+    }
+    if (!applied) {
+        const qint64 now = NowMs();
+        if (!_s.FillRefreshArmed && now - _s.LastFillRefreshMs >= FillRefreshMinGapMs) {
+            _s.LastFillRefreshMs = now;
+            co_await _service.Book().RefreshPositionsAsync(ct);
+            co_await _service.Book().RefreshOrdersAsync(ct);
+        } else {
+            RequestFillRefresh();
+        }
+    }
+    co_return applied;
+}
+
+bool OrderSend::ApplyFillResponse(const OwnTradeActionPtr& own, const QString& orderId, const ApiResult<JsonElement>& result) {
+    const auto position = trading::PositionPatch::TryGetPosition(result.Value());
+    if (!position)
+        return false;
+    const QString positionId = TextOf(position->Get(u"id"));
+    if (!trading::PositionPatch::IsFullDto(*position) && !_service.Changes().FindPosition(positionId))
+        return false;
+    const qint64 now = NowMs();
+    const bool first = _s.Ledger.MarkFirst(now, trading::PositionPatch::FillKeys(orderId, positionId));
+    _s.Ledger.ResponseArrived(own, now);
+    const auto balance = trading::PositionPatch::ReadBalance(result.Value());
+    if (first) {
+        _service.TradeEvents().ApplyArrival(*position, balance, RefetchAllOrders);
+        _service.TradeEvents().PlayTradeSound(audio::Sound::TradeOpened);
+    }
+    return true;
+}
+
+qint64 OrderSend::FirstArrival(const OwnTradeActionPtr& own, const QString& orderId, const QString& positionId,
+                               qint64 fallbackMs) const {
+    qint64 d = own && own->FirstArrivalMs ? *own->FirstArrivalMs : fallbackMs;
+    for (const QString& key : trading::PositionPatch::FillKeys(orderId, positionId)) {
+        const auto seen = _s.Ledger.FirstSeenMs(key);
+        if (seen && *seen < d)
+            d = *seen;
+    }
+    return std::min(fallbackMs, d);
+}
+
+void OrderSend::RequestFillRefresh() {
+    if (_s.FillRefreshArmed)
+        return;
+    _s.FillRefreshArmed = true;
+    [](OrderSend* self) -> QCoro::Task<void> { co_await self->RunFillRefreshAsync(); }(this);
+}
+
+QCoro::Task<void> OrderSend::RunFillRefreshAsync() {
+    try {
+        const qint64 wait = std::max<qint64>(150, _s.LastFillRefreshMs + FillRefreshMinGapMs - NowMs());
+        co_await async::DelayAsync(*_s.Ui, wait);
+        _s.FillRefreshArmed = false;
+        _s.LastFillRefreshMs = NowMs();
+        if (_service.IsLive()) {
+            co_await _service.Book().RefreshPositionsAsync();
+            co_await _service.Book().RefreshOrdersAsync();
+        }
+    } catch (...) {
+        _s.FillRefreshArmed = false;
+    }
+}
+
+// -- no answer ------------------------------------------------------------------------------------------------
+
+QCoro::Task<TradeOutcome> OrderSend::ResolveNoAnswerOrderAsync(PreparedOrder order, QString key, QString volumeText,
+                                                               double price, int digits, OwnTradeActionPtr own) {
+    const QString head = order.Side + u' ' + Lots(order.Volume) + u' ' + order.Symbol;
+    Journal(head + QStringLiteral(" · no response · looking for the order on the server"), QStringLiteral("order"));
+    const std::optional<api::OrderInfo> found = co_await FindOrderByKeyAsync(key);
+    const QString priceText = core::PriceRounding::Format(price, digits);
+    if (!found || NotPlaced(found->Status)) {
+        if (own)
+            _s.Ledger.End(own);
+        if (!found) {
+            Journal(head + QStringLiteral(" · no response · order not found on the server, check Positions"),
+                    QStringLiteral("order"));
+            co_return TradeOutcome{TradeTimeoutText, false};
+        }
+        audio::SoundService::Instance().Play(audio::Sound::OrderRejected);
+        Journal(trading::ServerRefusalLine::Format(order.Side, order.Volume, order.Symbol, order.Type, priceText,
+                                                    QStringLiteral("REJECTED"), QStringLiteral("Order rejected")),
+                QStringLiteral("order"));
+        co_return TradeOutcome{QStringLiteral("Order rejected"), false};
+    }
+    const bool filled = found->Status == u"FILLED";
+    const bool market = order.IsMarket();
+    const QString text = !market ? order.Side + u' ' + order.Type + u' ' + volumeText + u' ' + order.Symbol +
+                                       QStringLiteral(" @ ") + priceText + QStringLiteral(" placed")
+                         : !filled ? order.Side + u' ' + volumeText + u' ' + order.Symbol +
+                                         QStringLiteral(" submitted, awaiting dealer review")
+                                   : order.Side + u' ' + volumeText + u' ' + order.Symbol + QStringLiteral(" filled");
+    bool first = true;
+    if (own) {
+        first = _s.Ledger.ResponseArrived(own, NowMs());
+        _s.Ledger.End(own);
+    }
+    if (filled && market && first)
+        _service.TradeEvents().PlayTradeSound(audio::Sound::TradeOpened);
+    _s.LastOrderId = found->Id;
+    const QString line = filled && market
+        ? trading::TradeLog::FillLine(order.IsBuy(), order.Volume, order.Symbol,
+                                      core::PriceRounding::Format(found->FilledPrice.value_or(price), digits), 0, std::nullopt)
+        : text;
+    Journal(line + QStringLiteral(" · confirmed after no response"), QStringLiteral("order"));
+    co_return TradeOutcome{text, true};
+}
+
+QCoro::Task<std::optional<api::OrderInfo>> OrderSend::FindOrderByKeyAsync(QString key) {
+    if (!_s.Lookup) {
+        _s.Lookup = std::make_unique<trading::OrderLookup>(
+            [this]() { return ReadBookForLookupAsync(); }, [] { return FillRefreshMinGapMs; }, [this] { return NowMs(); },
+            [this] { return _s.LastFillRefreshMs; }, [this](qint64 ms) { _s.LastFillRefreshMs = std::max(_s.LastFillRefreshMs, ms); },
+            [this](int ms) -> QCoro::Task<> { co_await async::DelayAsync(*_s.Ui, ms); });
+    }
+    co_return co_await _s.Lookup->FindAsync(key);
+}
+
+QCoro::Task<std::optional<QList<api::OrderInfo>>> OrderSend::ReadBookForLookupAsync() {
+    async::CancelScope scope(*_s.Ui, 8000);
+    std::optional<QList<api::OrderInfo>> list;
+    auto orders = _s.Api->FetchOrdersAsync(true, scope.Token());
+    auto positions = _service.Book().RefreshPositionsAsync(scope.Token());
+    try {
+        const auto r = co_await std::move(orders);
+        if (r.Ok()) {
+            list = r.Value();
+            _service.Book().ApplyAllOrders(*list);
+        }
+    } catch (...) {
+    }
+    try {
+        co_await std::move(positions);
+    } catch (...) {
+    }
+    [](Books* books) -> QCoro::Task<void> {
+        try {
+            co_await books->RefreshAccountAsync();
+        } catch (...) {
+        }
+    }(&_service.Book());
+    co_return list;
+}
 
 }  // namespace ondel::app

@@ -1,13 +1,147 @@
 #pragma once
 
 #include "app/services/ServiceConcern.h"
+#include "app/services/ServiceState.h"
+#include "shared/api/ApiClient.h"
+#include "shared/async/Cancel.h"
+#include "shared/io/Json.h"
+#include "shared/trading/journal/TradeActionLedger.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <utility>
 
 namespace ondel::app {
 
-// Trade calls and their send slots, order placement, fill follow-up, chart orders, the send profiler and log.
+// One order as the ticket, the one-click strip or a hotkey prepared it.
+struct PreparedOrder {
+    QString Symbol;
+    QString Side;                    // "BUY" or "SELL"
+    QString Type = QStringLiteral("MARKET");
+    double Volume = 0;               // lots
+    double Price = 0;                // limit or stop price of a pending order
+    double Reference = 0;            // the price the trader saw when deciding
+    int Digits = 5;
+    std::optional<double> Sl, Tp;
+    QString SlAmount, TpAmount;      // money amounts, converted to levels before sending
+    QString Source;
+
+    bool IsBuy() const { return Side == u"BUY"; }
+    bool IsMarket() const { return Type == u"MARKET"; }
+};
+
+// What a trade action tells the trader, and whether it went through.
+using TradeOutcome = std::pair<QString, bool>;
+
+// Trade calls and their send slots, order placement, fill follow-up and the no-answer look-up.
 class OrderSend : public ServiceConcern {
 public:
-    using ServiceConcern::ServiceConcern;
+    static inline qint64 TradeCallTimeoutMs = 9000;
+    static inline const QString TradeTimeoutCode = QStringLiteral("TRADE_TIMEOUT");
+    static inline const QString TradeTimeoutText = QStringLiteral("No response - check your positions");
+    static constexpr int MaxOrdersInFlight = 8;
+    static inline qint64 OrderQueueMaxWaitMs = 8000;
+    static inline int FillRefreshMinGapMs = 1000;
+    static inline const QString NotSentText =
+        QStringLiteral("Not sent: earlier orders are still waiting for the server. Try again.");
+
+    OrderSend(ServiceState& state, MarketDataService& service);
+
+    // Bounds one request to TradeCallTimeoutMs; running out of time becomes the failed result
+    // "TRADE_TIMEOUT" (status 0). The caller's own cancellation propagates unchanged.
+    template <typename T>
+    QCoro::Task<api::ApiResult<T>> TradeCall(std::function<QCoro::Task<api::ApiResult<T>>(std::stop_token)> call,
+                                             std::stop_token ct) {
+        async::CancelScope scope(*_s.Ui, TradeCallTimeoutMs, ct);
+        bool timedOut = false;
+        // Named, not temporaries of the await: this compiler destroys those twice.
+        const std::stop_token token = scope.Token();
+        try {
+            auto task = call(token);
+            api::ApiResult<T> result = co_await std::move(task);
+            co_return result;
+        } catch (const api::RequestCancelled&) {
+            if (ct.stop_requested() || scope.Ended() != async::Ending::TimedOut)
+                throw;
+            timedOut = true;
+        }
+        Q_ASSERT(timedOut);
+        co_return api::ApiResult<T>::Fail(TradeTimeoutCode, 0, QString());
+    }
+
+    // A failure without any answer from the server: it may still have been carried out, so it is looked up,
+    // never sent again.
+    template <typename T>
+    static bool NoAnswer(const api::ApiResult<T>& result) {
+        return !result.Ok() && (result.OutcomeUnknown() || NoAnswerOf(result.Status(), result.Error(), result.ErrorBody()));
+    }
+    template <typename T>
+    static QString TradeFail(const api::ApiResult<T>& result) {
+        return TradeFailOf(result.Error(), result.Status(), result.ErrorBody(), result.Headers());
+    }
+    template <typename T>
+    static QString TradeFailForLog(const api::ApiResult<T>& result) {
+        return TradeFailForLogOf(result.Error(), result.Status(), result.ErrorBody(), result.Headers());
+    }
+    static bool NoAnswerOf(int status, const QString& error, const QString& body);
+    static QString TradeFailOf(const QString& error, int status, const QString& body, const api::ApiHeaders& headers);
+    static QString TradeFailForLogOf(const QString& error, int status, const QString& body, const api::ApiHeaders& headers);
+    static QString Friendly(const QString& error, const std::optional<QString>& body = std::nullopt);
+
+    // Send slots: taken at once, after waiting, or not within OrderQueueMaxWaitMs.
+    enum class Slot { Now, AfterWait, NotTaken };
+    QCoro::Task<Slot> TakeSendSlotAsync(std::stop_token ct);
+    void ReleaseSendSlot();
+    int FreeSendSlots() const { return _s.SendGate->Available(); }
+
+    // Placement.
+    QCoro::Task<TradeOutcome> PlaceTicketOrderAsync(PreparedOrder order, std::stop_token ct = {});
+    QCoro::Task<TradeOutcome> PlaceTicketOrderCoreAsync(PreparedOrder order, std::stop_token ct);
+    static bool IsPriceStale(const QString& text);
+    static bool IsSlippageExceeded(const QString& text);
+    // An id taken from a server answer goes into a request path only as one segment: never empty, ".", ".."
+    // or holding a "/" or "\\".
+    static bool IsPathSafeId(const QString& id);
+    static inline const QString UnsafeIdText = QStringLiteral("Refused: the id from the server is not valid");
+    // 128 random bits as 32 lower-case hex digits.
+    static QString NewIdempotencyKey();
+
+    // Fill follow-up and the no-answer look-up.
+    QCoro::Task<bool> FinishFillAsync(trading::OwnTradeActionPtr own, QString orderId, api::ApiResult<io::JsonElement> result,
+                                      bool accepted, std::stop_token ct);
+    bool ApplyFillResponse(const trading::OwnTradeActionPtr& own, const QString& orderId,
+                           const api::ApiResult<io::JsonElement>& result);
+    qint64 FirstArrival(const trading::OwnTradeActionPtr& own, const QString& orderId, const QString& positionId,
+                        qint64 fallbackMs) const;
+    void RequestFillRefresh();
+    QCoro::Task<void> RunFillRefreshAsync();
+    QCoro::Task<TradeOutcome> ResolveNoAnswerOrderAsync(PreparedOrder order, QString key, QString volumeText, double price,
+                                                        int digits, trading::OwnTradeActionPtr own);
+    QCoro::Task<std::optional<api::OrderInfo>> FindOrderByKeyAsync(QString key);
+    QCoro::Task<std::optional<QList<api::OrderInfo>>> ReadBookForLookupAsync();
+
+    qint64 NowMs() const { return _s.Ui->Time().MonotonicMs(); }
+
+    // Where the client prices of a symbol come from (buy, sell); the tick pipeline's unless replaced.
+    using Call = std::function<QCoro::Task<api::ApiResult<io::JsonElement>>(std::stop_token)>;
+    using PriceSource = std::function<std::pair<double, double>(const QString& symbol)>;
+    void SetPriceSource(PriceSource source) { _prices = std::move(source); }
+
+    // The client price a buy (true) or a sell (false) would trade at now; 0 when there is none.
+    double SidePrice(const QString& symbol, bool isBuy) const;
+
+private:
+    QCoro::Task<api::ApiResult<io::JsonElement>> SendOnceAsync(const PreparedOrder& order, const QString& volumeText,
+                                                               double price, const QString& slText, const QString& tpText,
+                                                               const QString& key, std::stop_token ct);
+    TradeOutcome Refuse(const QString& text);
+    void Journal(const QString& message, const QString& source);
+
+    PriceSource _prices;
 };
 
 }  // namespace ondel::app

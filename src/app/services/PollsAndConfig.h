@@ -13,6 +13,10 @@ public:
     void TickClock();
     // Starts the named polls of a live session.
     void StartPolls();
+    // Marks tabs (Refetch flags) for a refetch when next shown.
+    void MarkStale(int tabs) { (void)tabs; }
+    // Asks for a refetch of the tabs; requests within 150 ms share one run.
+    void RequestRefetch(int tabs) { (void)tabs; }
 };
 
 }  // namespace ondel::app

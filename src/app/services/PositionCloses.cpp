@@ -1,8 +1,426 @@
 #include "app/services/PositionCloses.h"
 
+#include "app/services/Books.h"
 #include "app/services/MarketDataService.h"
+#include "app/services/OrderChanges.h"
 #include "app/services/ServiceState.h"
+#include "app/services/TickPipeline.h"
+#include "app/services/TradingEvents.h"
+#include "app/services/TradingJournal.h"
+#include "shared/api/records/Tickets.h"
+#include "shared/audio/SoundService.h"
+#include "shared/core/PriceRounding.h"
+#include "shared/trading/journal/TradeLog.h"
+#include "shared/trading/positions/PositionPatch.h"
+#include "shared/trading/ticket/ClientRefusal.h"
+#include "shared/trading/positions/CloseBy.h"
+#include "shared/trading/positions/ResultLine.h"
+#include "shared/api/PlainError.h"
+#include "shared/async/Await.h"
+
+#include <QSet>
+
+#include <limits>
 
 namespace ondel::app {
+
+using api::ApiResult;
+using io::JsonElement;
+using trading::OwnTradeActionPtr;
+
+namespace {
+
+// Refetch flags of the history and transactions tabs.
+constexpr int CloseTabs = 48;
+
+QString Lots(double v) { return QString::number(v, 'f', 2); }
+QString Side(const api::PositionInfo& p) { return p.IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL"); }
+QString What(const api::PositionInfo& p, const QString& volumeText) {
+    return volumeText.isEmpty() ? Lots(p.Volume) : volumeText + QStringLiteral(" of ") + Lots(p.Volume);
+}
+QString Queued(const QString& what, const api::PositionInfo& p) {
+    return QStringLiteral("close ") + what + u' ' + p.Symbol + QStringLiteral(" submitted, awaiting dealer review");
+}
+
+}  // namespace
+
+const api::PositionInfo* PositionCloses::Find(const QString& id) { return _service.Changes().FindPosition(id); }
+
+bool PositionCloses::IsQueued(const JsonElement& answer) {
+    return answer.IsObject() && answer.Get(u"queued").Kind() == io::JsonKind::True;
+}
+
+QString PositionCloses::ShortPosition(const api::PositionInfo& p) { return p.Symbol + u' ' + Lots(p.Volume); }
+
+QString PositionCloses::DescribeClose(const QString& id) {
+    const api::PositionInfo* p = Find(id);
+    return p ? QStringLiteral("Close ") + ShortPosition(*p) + u'?' : QStringLiteral("Close this position?");
+}
+
+QString PositionCloses::DescribePosition(const QString& id) {
+    const api::PositionInfo* p = Find(id);
+    if (!p)
+        return QStringLiteral("This position");
+    const QString label = api::Tickets::Label(p->Ticket);
+    return (label.isEmpty() ? QString() : label + u' ') + p->Describe(core::PriceRounding::Format(p->OpenPrice, p->Digits));
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdAsync(QString id, std::optional<double> volume, std::stop_token ct) {
+    co_return co_await ClosePositionByIdCoreAsync(std::move(id), volume, ct);
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id, std::optional<double> volume,
+                                                                     std::stop_token ct) {
+    const api::PositionInfo* held = Find(id);
+    if (!held)
+        co_return TradeOutcome{QStringLiteral("position no longer open"), false};
+    const api::PositionInfo p = *held;
+    if (!OrderSend::IsPathSafeId(p.Id))
+        co_return TradeOutcome{OrderSend::UnsafeIdText, false};
+    // A buy closes at the sell price, a sell at the buy price.
+    const double live = _service.Send().SidePrice(p.Symbol, !p.IsBuy);
+    if (!(live > 0))
+        co_return TradeOutcome{_service.Ticks().PriceProblem(p.Symbol), false};
+    const double price = core::PriceRounding::RoundToTick(live, p.Digits);
+    const QString volumeText = volume && *volume < p.Volume - 1e-9 ? Lots(*volume) : QString();
+    if (p.ClosePending())
+        co_return TradeOutcome{trading::ClientRefusal::Messages().value(QStringLiteral("CLOSE_PENDING"),
+                                                                        QStringLiteral("Close already with the dealer")),
+                               false};
+    const double closeLots = volumeText.isEmpty() ? p.Volume : volumeText.toDouble();
+    OwnTradeActionPtr action = _s.Ledger.BeginClose(p.Id, closeLots, _service.Send().NowMs());
+
+    api::ApiClient* api = _s.Api.get();
+    const QString priceText = core::PriceRounding::Format(price, p.Digits);
+    const std::optional<QString> sentVolume = volumeText.isEmpty() ? std::nullopt : std::optional<QString>(volumeText);
+    ApiResult<JsonElement> result;
+    try {
+        OrderSend::Call call = [=](std::stop_token t) { return api->ClosePositionAsync(p.Id, priceText, sentVolume, std::nullopt, t); };
+        auto task = _service.Send().TradeCall<JsonElement>(std::move(call), ct);
+        result = co_await std::move(task);
+    } catch (...) {
+        _s.Ledger.End(action);
+        throw;
+    }
+    if (OrderSend::NoAnswer(result))
+        co_return co_await ResolveNoAnswerCloseAsync(action, p, volumeText, closeLots);
+    co_return co_await FinishCloseAsync(action, p, volumeText, price, result, ct);
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::FinishCloseAsync(OwnTradeActionPtr action, api::PositionInfo p, QString volumeText,
+                                                           double price, ApiResult<JsonElement> r, std::stop_token ct) {
+    const QString what = What(p, volumeText);
+    Books& books = _service.Book();
+    if (r.Ok() && IsQueued(r.Value())) {
+        _s.Ledger.End(action);
+        _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + Side(p) + u' ' + p.Symbol +
+                                       QStringLiteral(" submitted · awaiting dealer review"),
+                                   QStringLiteral("order"));
+        co_await books.RefreshPositionsAsync(ct);
+        co_await books.RefreshOrdersAsync(ct);
+        co_return TradeOutcome{Queued(what, p), true};
+    }
+    QString closePriceText;
+    if (r.Ok() && ApplyCloseResponse(action, p, volumeText, price, r, closePriceText)) {
+        _service.Journal().JournalOwnClose(
+            p.Id, trading::TradeLog::CloseLine(p.IsBuy, what, p.Symbol, closePriceText, p.Ticket, action->DoneInMs()));
+        co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol + QStringLiteral(" @ ") + closePriceText, true};
+    }
+    _s.Ledger.End(action);
+    const QString sentText = core::PriceRounding::Format(price, p.Digits);
+    if (r.Ok())
+        _service.Journal().JournalOwnClose(
+            p.Id, trading::TradeLog::CloseLine(p.IsBuy, what, p.Symbol, sentText, p.Ticket, std::nullopt));
+    else
+        _service.Journal().Journal(QStringLiteral("Close failed: ") + OrderSend::TradeFailForLog(r), QStringLiteral("local"));
+    if (r.Ok() && volumeText.isEmpty())
+        books.DropClosedLocally(p.Id);
+    co_await books.RefreshPositionsAsync(ct);
+    co_await books.RefreshHistoryAsync(ct);
+    co_await books.RefreshBalanceAsync(ct);
+    co_await books.RefreshAccountAsync(ct);
+    if (r.Ok())
+        co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol + QStringLiteral(" @ ") + sentText, true};
+    co_return TradeOutcome{OrderSend::TradeFail(r), false};
+}
+
+bool PositionCloses::ApplyCloseResponse(const OwnTradeActionPtr& action, const api::PositionInfo& p,
+                                        const QString& volumeText, double price, const ApiResult<JsonElement>& r,
+                                        QString& closePriceText) {
+    closePriceText.clear();
+    const auto position = trading::PositionPatch::TryGetPosition(r.Value());
+    if (!position)
+        return false;
+    const bool closed = trading::PositionPatch::IsClosed(*position);
+    if (!closed && !trading::PositionPatch::IsFullDto(*position) && !Find(p.Id))
+        return false;
+    const qint64 now = _service.Send().NowMs();
+    const JsonElement deal = r.Value().Get(u"transaction").IsObject() ? r.Value().Get(u"transaction") : JsonElement();
+    auto text = [](const JsonElement& e) { return e.IsString() ? e.String() : e.RawNumber(); };
+    const QString key = trading::PositionPatch::CloseEventKey(p.Id, volumeText.isEmpty() ? Lots(p.Volume) : volumeText,
+                                                              text(deal.Get(u"amount")));
+    _s.Ledger.Remember(now, {QStringLiteral("close:") + p.Id + u':' + text(deal.Get(u"id")), key});
+    const auto balance = trading::PositionPatch::ReadBalance(r.Value());
+    if (_s.Ledger.ResponseArrived(action, now)) {
+        _service.TradeEvents().ApplyArrival(*position, balance, CloseTabs);
+        _service.TradeEvents().PlayCloseSound(audio::Sound::TradeClosed, p.Id, key);
+    }
+    if (!balance)
+        [](Books* books) -> QCoro::Task<void> {
+            try {
+                co_await books->RefreshAccountAsync();
+            } catch (...) {
+            }
+        }(&_service.Book());
+    const auto closePrice = position->Get(u"closePrice").Double();
+    closePriceText = core::PriceRounding::Format(closed && closePrice && *closePrice > 0 ? *closePrice : price, p.Digits);
+    return true;
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActionPtr action, api::PositionInfo p,
+                                                                    QString volumeText, double closeLots) {
+    const QString what = What(p, volumeText);
+    const QString side = Side(p);
+    _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + side + u' ' + p.Symbol +
+                                   QStringLiteral(" · no response · checking the position"),
+                               QStringLiteral("order"));
+    // One fresh read of the books; the key is not what is looked for.
+    co_await _service.Send().FindOrderByKeyAsync(QString());
+    const api::PositionInfo* current = Find(p.Id);
+    if (current && current->ClosePending()) {
+        _s.Ledger.End(action);
+        _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + side + u' ' + p.Symbol +
+                                       QStringLiteral(" submitted · awaiting dealer review"),
+                                   QStringLiteral("order"));
+        co_return TradeOutcome{Queued(what, p), true};
+    }
+    if (!current || (!volumeText.isEmpty() && current->Volume <= p.Volume - closeLots + 1e-6)) {
+        const bool first = _s.Ledger.ResponseArrived(action, _service.Send().NowMs());
+        _s.Ledger.End(action);
+        if (first)
+            _service.TradeEvents().PlayCloseSound(audio::Sound::TradeClosed, p.Id, QString());
+        _service.Journal().Journal(QStringLiteral("Closed ") + what + u' ' + side + u' ' + p.Symbol +
+                                       QStringLiteral(" · confirmed after no response"),
+                                   QStringLiteral("order"));
+        [](Books* books) -> QCoro::Task<void> {
+            try {
+                co_await books->RefreshHistoryThenBalanceAsync();
+            } catch (...) {
+            }
+        }(&_service.Book());
+        co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol, true};
+    }
+    _s.Ledger.End(action);
+    _service.Journal().Journal(QStringLiteral("Close ") + p.Symbol +
+                                   QStringLiteral(" · no response · the position is unchanged, check Positions"),
+                               QStringLiteral("order"));
+    co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
+}
+
+struct PositionCloses::ManyRun {
+    explicit ManyRun(async::Dispatcher& d) : Gate(d, CloseParallelism) {}
+    async::AsyncSemaphore Gate;
+    CloseCounts Counts;
+    bool NeedRefetch = false;
+    QStringList* Reasons = nullptr;
+    std::optional<QString> Source;
+    std::stop_token Cancel;
+};
+
+QCoro::Task<void> PositionCloses::CloseLegAsync(std::shared_ptr<ManyRun> run, api::PositionInfo p, QString priceText,
+                                                QString volumeText, double price, OwnTradeActionPtr action) {
+    if (co_await run->Gate.WaitAsync(86'400'000, run->Cancel) != async::Ending::Done) {
+        _s.Ledger.End(action);
+        co_return;
+    }
+    ApiResult<JsonElement> result;
+    try {
+        const std::optional<QString> volume = volumeText.isEmpty() ? std::nullopt : std::optional<QString>(volumeText);
+        result = co_await _s.Api->ClosePositionAsync(p.Id, priceText, volume, run->Source, run->Cancel);
+    } catch (...) {
+        run->Gate.Release();
+        _s.Ledger.End(action);
+        co_return;
+    }
+    run->Gate.Release();
+    const bool queued = result.Ok() && IsQueued(result.Value());
+    if (result.Ok())
+        ++run->Counts.Closed;
+    else {
+        ++run->Counts.Failed;
+        if (run->Reasons)
+            run->Reasons->append(OrderSend::TradeFail(result));
+    }
+    const QString amount = volumeText.isEmpty() ? Lots(p.Volume) : volumeText + QStringLiteral(" of ") + Lots(p.Volume);
+    QString closePriceText;
+    if (result.Ok() && !queued && ApplyCloseResponse(action, p, volumeText, price, result, closePriceText)) {
+        _service.Journal().JournalOwnClose(
+            p.Id, trading::TradeLog::CloseLine(p.IsBuy, amount, p.Symbol, closePriceText, p.Ticket, action->DoneInMs()));
+        co_return;
+    }
+    _s.Ledger.End(action);
+    run->NeedRefetch = true;
+    _service.Journal().Journal(
+        queued        ? QStringLiteral("Close ") + amount + u' ' + Side(p) + u' ' + p.Symbol +
+                            QStringLiteral(" submitted · awaiting dealer review")
+        : result.Ok() ? QStringLiteral("Closed ") + amount + u' ' + Side(p) + u' ' + p.Symbol + QStringLiteral(" @ ") + priceText
+                      : QStringLiteral("Close failed ") + p.Symbol + QStringLiteral(": ") + OrderSend::TradeFail(result),
+        QStringLiteral("local"));
+}
+
+QCoro::Task<PositionCloses::CloseCounts> PositionCloses::CloseManyAsync(QList<CloseLeg> legs, QString what, std::stop_token ct,
+                                                                        std::optional<QString> source, QStringList* reasons) {
+    auto run = std::make_shared<ManyRun>(*_s.Ui);
+    run->Reasons = reasons;
+    run->Source = source;
+    run->Cancel = ct;
+    std::vector<QCoro::Task<void>> tasks;
+    for (const CloseLeg& leg : legs) {
+        const api::PositionInfo* held = Find(leg.Id);
+        if (!held)
+            continue;
+        const api::PositionInfo p = *held;
+        const double live = _service.Send().SidePrice(p.Symbol, !p.IsBuy);
+        if (!(live > 0) || !OrderSend::IsPathSafeId(p.Id)) {
+            ++run->Counts.Skipped;
+            if (reasons)
+                reasons->append(live > 0 ? OrderSend::UnsafeIdText : QStringLiteral("no live price"));
+            continue;
+        }
+        const QString volumeText = leg.Lots && *leg.Lots < p.Volume - 1e-9 ? Lots(*leg.Lots) : QString();
+        const double price = core::PriceRounding::RoundToTick(live, p.Digits);
+        const QString priceText = core::PriceRounding::Format(price, p.Digits);
+        auto action = _s.Ledger.BeginClose(p.Id, volumeText.isEmpty() ? p.Volume : volumeText.toDouble(), _service.Send().NowMs());
+        tasks.push_back(CloseLegAsync(run, p, priceText, volumeText, price, action));
+    }
+    const int started = int(tasks.size());
+    co_await async::WhenAll(std::move(tasks));
+    const CloseCounts counts = run->Counts;
+    QString line = what + QStringLiteral(" · ") + QString::number(counts.Closed) + QStringLiteral(" closed");
+    if (counts.Failed > 0)
+        line += QStringLiteral(" · ") + QString::number(counts.Failed) + QStringLiteral(" failed");
+    if (counts.Skipped > 0)
+        line += QStringLiteral(" · ") + QString::number(counts.Skipped) + QStringLiteral(" no price");
+    _service.Journal().Journal(line, QStringLiteral("local"));
+    if (run->NeedRefetch || started > 1) {
+        Books& books = _service.Book();
+        co_await books.RefreshPositionsAsync(ct);
+        co_await books.RefreshHistoryAsync(ct);
+        co_await books.RefreshBalanceAsync(ct);
+        co_await books.RefreshAccountAsync(ct);
+    }
+    co_return counts;
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::CloseIdsAsync(QStringList ids, std::stop_token ct) {
+    QList<CloseLeg> legs;
+    QSet<QString> seen;
+    for (const QString& id : ids) {
+        if (seen.contains(id) || !Find(id))
+            continue;
+        seen.insert(id);
+        legs.append({id, std::nullopt});
+    }
+    if (legs.isEmpty())
+        co_return TradeOutcome{QStringLiteral("position no longer open"), false};
+    QStringList reasons;
+    const QString what = QStringLiteral("Close ") + QString::number(legs.size()) + QStringLiteral(" positions (chart)");
+    const CloseCounts counts = co_await CloseManyAsync(legs, what, ct, std::nullopt, &reasons);
+    QString line = trading::ResultLine::Counts(QStringLiteral("Close all"), counts.Closed, QStringLiteral("closed"),
+                                               counts.Failed + counts.Skipped, QStringLiteral("failed"));
+    if (const QString why = trading::ResultLine::Why(reasons); !why.isEmpty())
+        line += u'\n' + why;
+    co_return TradeOutcome{line, counts.Failed + counts.Skipped == 0};
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString againstId, std::stop_token ct) {
+    const api::PositionInfo* heldA = Find(id);
+    const api::PositionInfo* heldB = Find(againstId);
+    if (!heldA || !heldB)
+        co_return TradeOutcome{QStringLiteral("position no longer open"), false};
+    const api::PositionInfo a = *heldA, b = *heldB;
+    if (a.ClosePending() || b.ClosePending())
+        co_return TradeOutcome{QStringLiteral("close already awaiting the dealer"), false};
+    if (!OrderSend::IsPathSafeId(a.Id))
+        co_return TradeOutcome{OrderSend::UnsafeIdText, false};
+    const auto result = co_await _s.Api->CloseByAsync(a.Id, b.Id, ct);
+    const QString what = ShortPosition(a) + QStringLiteral(" by ") + ShortPosition(b);
+    Books& books = _service.Book();
+    if (result.Ok() && IsQueued(result.Value())) {
+        _service.Journal().Journal(QStringLiteral("Close by ") + what + QStringLiteral(" submitted · awaiting dealer review"),
+                                   QStringLiteral("order"));
+        co_await books.RefreshPositionsAsync(ct);
+        co_await books.RefreshOrdersAsync(ct);
+        co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 1, QStringLiteral("submitted"), 0,
+                                                           QStringLiteral("failed")) +
+                                   u'\n' + what + QStringLiteral(": awaiting dealer review"),
+                               true};
+    }
+    auto raw = [&](QStringView field) {
+        if (!result.Ok() || !result.Value().IsObject())
+            return QString();
+        const JsonElement e = result.Value().Get(field);
+        return e.IsString() ? e.String() : e.RawNumber();
+    };
+    const QString price = raw(u"closePrice"), lots = raw(u"closeVolume");
+    _service.Journal().Journal(result.Ok() ? QStringLiteral("Closed ") + lots + QStringLiteral(" lots ") + a.Symbol +
+                                                 QStringLiteral(": ") + what + QStringLiteral(" @ ") + price
+                                           : QStringLiteral("Close by failed: ") + OrderSend::TradeFailForLog(result),
+                               QStringLiteral("order"));
+    co_await books.RefreshPositionsAsync(ct);
+    co_await books.RefreshHistoryAsync(ct);
+    co_await books.RefreshBalanceAsync(ct);
+    co_await books.RefreshAccountAsync(ct);
+    if (result.Ok())
+        co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 1, QStringLiteral("done"), 0,
+                                                           QStringLiteral("failed")) +
+                                   QStringLiteral("\nclosed ") + lots + QStringLiteral(" lots ") + a.Symbol +
+                                   QStringLiteral(" by each other @ ") + price,
+                               true};
+    QString text = trading::ResultLine::Counts(QStringLiteral("Close by"), 0, QStringLiteral("done"), 1, QStringLiteral("failed"));
+    if (const QString fail = OrderSend::TradeFail(result); !fail.isEmpty())
+        text += u'\n' + fail;
+    co_return TradeOutcome{text, false};
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::ReversePositionAsync(QString id, std::stop_token ct) {
+    const api::PositionInfo* held = Find(id);
+    if (!held)
+        co_return TradeOutcome{QStringLiteral("position not found"), false};
+    const api::PositionInfo p = *held;
+    const QString side = p.IsBuy ? QStringLiteral("SELL") : QStringLiteral("BUY");
+    const auto terms = _service.Ticks().SymbolInfoFor(p.Symbol);
+    const auto plan = trading::ReverseVolume::For(p.Volume, terms ? terms->MinLot : 0, terms ? terms->MaxLot : 0,
+                                                  terms ? terms->LotStep : 0);
+    if (api::PlainError::RawLog())
+        api::PlainError::RawLog()(trading::ReverseVolume::RawLine(api::Tickets::Label(p.Ticket), p.Volume, side, plan.Wire,
+                                                                  terms ? terms->MinLot : 0, terms ? terms->LotStep : 0,
+                                                                  terms ? terms->MaxLot : 0));
+    if (plan.Refusal)
+        co_return TradeOutcome{trading::ReverseVolume::NotReversed(*plan.Refusal, side, plan.Wire), false};
+    const TradeOutcome closed = co_await ClosePositionByIdAsync(p.Id, std::nullopt, ct);
+    if (!closed.second)
+        co_return TradeOutcome{QStringLiteral("not reversed: close failed (") + closed.first + u')', false};
+    if (closed.first.contains(QLatin1String("awaiting dealer"), Qt::CaseInsensitive))
+        co_return TradeOutcome{QStringLiteral("reverse: ") + closed.first +
+                                   QStringLiteral(" · the opposite side is not opened until the dealer closes it"),
+                               true};
+    const double price = _service.Send().SidePrice(p.Symbol, !p.IsBuy);
+    if (!(price > 0))
+        co_return TradeOutcome{QStringLiteral("closed, but the opposite side could not open: ") +
+                                   _service.Ticks().PriceProblem(p.Symbol),
+                               false};
+    PreparedOrder order;
+    order.Symbol = p.Symbol;
+    order.Side = side;
+    order.Volume = plan.Volume;
+    order.Price = price;
+    order.Reference = price;
+    order.Digits = p.Digits;
+    const TradeOutcome placed = co_await _service.Send().PlaceTicketOrderAsync(order, ct);
+    if (placed.second)
+        co_return TradeOutcome{QStringLiteral("reversed: now ") + side + u' ' + plan.Wire + u' ' + p.Symbol, true};
+    co_return TradeOutcome{QStringLiteral("closed · opposite order failed: ") + placed.first, false};
+}
 
 }  // namespace ondel::app

@@ -1,13 +1,64 @@
 #pragma once
 
+#include "app/services/OrderSend.h"
 #include "app/services/ServiceConcern.h"
+#include "shared/api/ApiResult.h"
+#include "shared/api/records/PositionInfo.h"
+#include "shared/io/Json.h"
+#include "shared/trading/journal/TradeActionLedger.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
 
 namespace ondel::app {
 
-// Closing positions: one, partial, in bulk, close-by and reverse, lists, and dealer-queue rejections.
+// Closing one position: the request bounded by the trade call, the answer applied once, and the look-up of
+// a close that got no answer.
 class PositionCloses : public ServiceConcern {
 public:
     using ServiceConcern::ServiceConcern;
+
+    QCoro::Task<TradeOutcome> ClosePositionByIdAsync(QString id, std::optional<double> volume, std::stop_token ct = {});
+    QCoro::Task<TradeOutcome> ClosePositionByIdCoreAsync(QString id, std::optional<double> volume, std::stop_token ct);
+    static bool IsQueued(const io::JsonElement& answer);
+    // Close-by goes straight to the server client, once; reverse closes through ClosePositionByIdAsync and
+    // opens the opposite side through the order placement.
+    QCoro::Task<TradeOutcome> CloseByAsync(QString id, QString againstId, std::stop_token ct = {});
+    QCoro::Task<TradeOutcome> ReversePositionAsync(QString id, std::stop_token ct = {});
+
+    // Closes a list of positions, at most CloseParallelism requests at once, each sent once.
+    static constexpr int CloseParallelism = 8;
+    struct CloseLeg {
+        QString Id;
+        std::optional<double> Lots;   // none: the whole position
+    };
+    struct CloseCounts {
+        int Closed = 0, Failed = 0, Skipped = 0;
+    };
+    QCoro::Task<CloseCounts> CloseManyAsync(QList<CloseLeg> legs, QString what, std::stop_token ct = {},
+                                            std::optional<QString> source = std::nullopt, QStringList* reasons = nullptr);
+    QCoro::Task<TradeOutcome> CloseIdsAsync(QStringList ids, std::stop_token ct = {});
+    static QString ShortPosition(const api::PositionInfo& p);
+    QString DescribeClose(const QString& id);
+    QString DescribePosition(const QString& id);
+
+private:
+    struct ManyRun;
+    QCoro::Task<void> CloseLegAsync(std::shared_ptr<ManyRun> run, api::PositionInfo p, QString priceText, QString volumeText,
+                                    double price, trading::OwnTradeActionPtr action);
+    QCoro::Task<TradeOutcome> FinishCloseAsync(trading::OwnTradeActionPtr action, api::PositionInfo p, QString volumeText,
+                                               double price, api::ApiResult<io::JsonElement> r, std::stop_token ct);
+    bool ApplyCloseResponse(const trading::OwnTradeActionPtr& action, const api::PositionInfo& p, const QString& volumeText,
+                            double price, const api::ApiResult<io::JsonElement>& r, QString& closePriceText);
+    QCoro::Task<TradeOutcome> ResolveNoAnswerCloseAsync(trading::OwnTradeActionPtr action, api::PositionInfo p,
+                                                        QString volumeText, double closeLots);
+    const api::PositionInfo* Find(const QString& id);
 };
 
 }  // namespace ondel::app

@@ -5,10 +5,13 @@
 #include "shared/api/PriceStreamClient.h"
 #include "shared/api/TickBuffer.h"
 #include "shared/api/TradingEventStreamClient.h"
+#include "shared/async/Await.h"
 #include "shared/async/Clock.h"
 #include "shared/client/FeedStaleness.h"
 #include "shared/trading/quotes/SpreadRule.h"
 #include "shared/settings/TerminalSettings.h"
+#include "shared/trading/journal/TradeActionLedger.h"
+#include "shared/trading/ticket/OrderLookup.h"
 
 #include "shared/api/records/SymbolInfo.h"
 
@@ -112,6 +115,46 @@ struct ServiceState {
     // -- end journal --
 
     // -- order send (OrderSend) ---------------------------------------------------------------------------
+    std::unique_ptr<async::AsyncSemaphore> SendGate; // the 8 send slots; made by OrderSend, lives with the window
+    trading::TradeActionLedger Ledger;               // own trade actions and arrival keys (answers and events)
+    QString LastOrderId;                             // null until an order send succeeded
+    QString LastFilledPositionId;
+    struct DealerQueuedOrder {
+        QString Side;
+        double Lots = 0;
+        QString Symbol;
+        QString PriceText;
+    };
+    QHash<QString, DealerQueuedOrder> DealerQueued;  // market orders the dealer holds for review, by order id
+    QSet<QString> KnownPendingIds;                   // order ids known as pending; only grows
+    qint64 LastFillRefreshMs = 0;                    // monotonic; shared by fill refreshes and key look-ups
+    bool FillRefreshArmed = false;
+    std::unique_ptr<trading::OrderLookup> Lookup;    // made on first use
+    // One order send that came back with an answer, for diagnosing execution.
+    struct SendRecord {
+        int Seq = 0;
+        qint64 ClickAtMs = 0;                        // UTC
+        double Reference = 0;
+        double SentPrice = 0;
+        double MovedPts = 0;
+        qint64 TickAgeMs = -1;
+        qint64 RoundTripMs = 0;
+        int Status = 0;
+        QString Result;                              // "OK" or the answer's error
+        double FillPrice = 0;
+        QString ErrorBody;
+        QString OrderId;
+        bool operator==(const SendRecord&) const = default;
+    };
+    static constexpr int SendLogCap = 1000;          // the oldest records go first
+    QList<SendRecord> SendLog;
+    int SendSeq = 0;
+    struct LastSendRecord {
+        double Reference = 0, SentPrice = 0, MovedPts = 0;
+        qint64 TickAgeMs = -1, AnswerAtMs = 0, ClickAtMs = 0;
+        QString Result;                              // "accepted", "rejected: …" or the failure wording
+    };
+    std::optional<LastSendRecord> LastSend;
 
     // -- end order send --
 

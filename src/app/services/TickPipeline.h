@@ -4,6 +4,9 @@
 
 #include "shared/api/PriceTickEvent.h"
 #include "shared/api/TickPump.h"
+#include "shared/api/records/SymbolInfo.h"
+
+#include <optional>
 
 #include <QCoroTask>
 #include <QString>
@@ -44,6 +47,16 @@ public:
     };
     Sides SidesOf(const QString& symbol, double bid, double ask) const;
     int DigitsOf(const QString& symbol) const;
+    // Client prices of a symbol from its latest quote and spread rule; 0 when there is none.
+    double BuyPriceFor(const QString& symbol) const { (void)symbol; return 0; }
+    double SellPriceFor(const QString& symbol) const { (void)symbol; return 0; }
+    bool IsMarketClosed(const QString& symbol) const { (void)symbol; return false; }
+    // Why a needed price is missing.
+    QString PriceProblem(const QString& symbol) const { return QStringLiteral("No price for ") + symbol; }
+    // The symbol's terms from the symbol list; none when it is not listed.
+    std::optional<api::SymbolInfo> SymbolInfoFor(const QString& symbol) const { (void)symbol; return std::nullopt; }
+    // Age of the symbol's latest applied tick, -1 when none.
+    qint64 TickAgeMs(const QString& symbol) const { (void)symbol; return -1; }
 
 private:
     void AfterFlush();

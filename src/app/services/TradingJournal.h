@@ -15,6 +15,10 @@ public:
     void Add(const QString& source, const QString& message);
     // Switches to the journal of an account key (the dock's log starts empty for it).
     void LoadJournal(const QString& accountKey);
+    // Records one line; source is "local", "order", "event", "rule" or "rule!".
+    void Journal(const QString& message, const QString& source) { Add(source, message); }
+    // The journal line of an own close, noted so that its trading event adds no second line.
+    void JournalOwnClose(const QString& positionId, const QString& text) { (void)positionId; (void)text; }
 };
 
 }  // namespace ondel::app

@@ -1,0 +1,163 @@
+// Market orders through the terminal service against a loopback dev server: from "send" to the position row
+// in the book (median and 99th percentile), and the same order sent by the bare server client, so that the
+// difference is the service's own work per send.
+#include "app/services/Books.h"
+#include "app/services/MarketDataService.h"
+#include "app/services/OrderSend.h"
+#include "app/services/ServiceState.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "shared/io/Json.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <vector>
+
+using namespace ondel;
+
+namespace {
+
+struct Chart : app::ChartPanelSurface {
+    bool IsLive() const override { return true; }
+    void SetChartSub(const QString&) override {}
+    void SetMarginZone(int) override {}
+};
+
+// The dev server with one funded account and a still market, started once for the whole run.
+struct Server {
+    quint16 port = 0;
+    std::unique_ptr<QProcess> process;
+    QTemporaryDir dir;
+
+    Server() {
+        const QString exeDir = QCoreApplication::applicationDirPath();
+        const QString certDir = qEnvironmentVariable("ONDEL_DEV_CERT_DIR", QDir(exeDir).absoluteFilePath("../../.devcerts"));
+        qputenv("SSL_CERT_FILE", (certDir + "/ca.crt").toUtf8());
+        QFile seed(dir.filePath("seed.json"));
+        seed.open(QIODevice::WriteOnly);
+        seed.write(R"({"accounts":[{"accountNumber":"100200","password":"pass-100200","accountMode":"DEMO",)"
+                   R"("currency":"USD","fullName":"Bench","balance":100000000}]})");
+        seed.close();
+        process = std::make_unique<QProcess>();
+        process->start(QDir(exeDir).absoluteFilePath("../tools/devserver/ondel-devserver"),
+                       {"--port", "0", "--cert", certDir + "/server.crt", "--key", certDir + "/server.key", "--seed",
+                        seed.fileName(), "--tick-ms", "0", "--always-open"});
+        QByteArray out;
+        for (int i = 0; i < 100 && !out.contains('\n'); ++i) {
+            process->waitForReadyRead(100);
+            out += process->readAllStandardOutput();
+        }
+        port = quint16(out.mid(out.indexOf("port ") + 5).trimmed().toUInt());
+    }
+    ~Server() {
+        if (process) {
+            ::kill(pid_t(process->processId()), SIGTERM);
+            process->waitForFinished(3000);
+        }
+    }
+    QString Host() const { return QStringLiteral("trade.ondel.localhost:%1").arg(port); }
+};
+
+Server& TheServer() {
+    static Server server;
+    return server;
+}
+
+app::PreparedOrder Order() {
+    app::PreparedOrder o;
+    o.Symbol = QStringLiteral("EURUSD");
+    o.Side = QStringLiteral("BUY");
+    o.Volume = 0.01;
+    o.Digits = 5;
+    return o;
+}
+
+double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+void Report(benchmark::State& state, const std::vector<double>& ms) {
+    state.counters["median_ms"] = Percentile(ms, 0.5);
+    state.counters["p99_ms"] = Percentile(ms, 0.99);
+}
+
+void BM_SendToPositionRow(benchmark::State& state) {
+    Server& server = TheServer();
+    if (server.port == 0) {
+        state.SkipWithError("the dev server did not start");
+        return;
+    }
+    Chart chart;
+    app::MainViewModel vm(chart, app::MainViewModel::BrandFacts{"Ondel", "OND> ", "Ondel", false},
+                          QDateTime::currentDateTimeUtc());
+    app::MarketDataService service(vm, {.Settings = settings::TerminalSettings{}});
+    auto& s = service.State();
+    s.Api->SetHost(server.Host());
+    if (!QCoro::waitFor(s.Api->LoginAsync("100200", "pass-100200", false)).Ok()) {
+        state.SkipWithError("sign-in failed");
+        return;
+    }
+    s.IsLive = true;
+    service.Send().SetPriceSource([](const QString&) { return std::pair{1.08510, 1.08500}; });
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto rows = service.Book().Positions().size();
+        QElapsedTimer t;
+        t.start();
+        const auto out = QCoro::waitFor(service.Send().PlaceTicketOrderAsync(Order()));
+        const double elapsed = double(t.nsecsElapsed()) / 1e6;
+        if (!out.second || service.Book().Positions().size() != rows + 1) {
+            state.SkipWithError(out.first.toStdString().c_str());
+            return;
+        }
+        ms.push_back(elapsed);
+    }
+    Report(state, ms);
+}
+
+void BM_BareClientOrder(benchmark::State& state) {
+    Server& server = TheServer();
+    api::ApiClient client;
+    client.SetHost(server.Host());
+    if (!QCoro::waitFor(client.LoginAsync("100200", "pass-100200", false)).Ok()) {
+        state.SkipWithError("sign-in failed");
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        const auto r = QCoro::waitFor(client.PlaceMarketOrderAsync("EURUSD", "BUY", "0.01", "1.08510", {}, {},
+                                                                   app::OrderSend::NewIdempotencyKey()));
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (!r.Ok()) {
+            state.SkipWithError(r.Error().toStdString().c_str());
+            return;
+        }
+    }
+    Report(state, ms);
+}
+
+BENCHMARK(BM_SendToPositionRow)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareClientOrder)->Iterations(500)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

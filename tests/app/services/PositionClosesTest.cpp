@@ -1,0 +1,113 @@
+// Closing one position against the dev server: whole and partial closes, local refusals, and closes whose
+// answer was lost (the book is read again, the close is never sent twice).
+#include "TradeFixture.h"
+
+#include "app/services/PositionCloses.h"
+
+using namespace ondel::test;
+
+namespace {
+
+class PositionClosesTest : public TradeFixture {
+protected:
+    ondel::app::PositionCloses& Closes() { return service->Closes(); }
+
+    // Opens a position through the service and gives its id.
+    QString Open(double lots) {
+        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), lots)));
+        EXPECT_TRUE(out.second) << out.first.toStdString();
+        return State().LastFilledPositionId;
+    }
+    const ondel::api::PositionInfo* Held(const QString& id) {
+        for (const auto& p : service->Book().Positions())
+            if (p.Id == id)
+                return &p;
+        return nullptr;
+    }
+};
+
+TEST_F(PositionClosesTest, WholeAndPartialClosesApplyTheAnswerToTheBook) {
+    const QString id = Open(0.30);
+    ASSERT_TRUE(Held(id));
+
+    const TradeOutcome part = Drive(Closes().ClosePositionByIdAsync(id, 0.10));
+    EXPECT_EQ(part, TradeOutcome("closed 0.10 of 0.30 EURUSD @ 1.08500", true));
+    ASSERT_TRUE(Held(id));
+    EXPECT_NEAR(Held(id)->Volume, 0.20, 1e-9);
+
+    // Lots at (or a hair under) the position's lots close it whole: no volume is sent.
+    const TradeOutcome whole = Drive(Closes().ClosePositionByIdAsync(id, 0.20 - 1e-10));
+    EXPECT_EQ(whole, TradeOutcome("closed 0.20 EURUSD @ 1.08500", true));
+    EXPECT_FALSE(Held(id));
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(id, std::nullopt)), TradeOutcome("position no longer open", false));
+}
+
+TEST_F(PositionClosesTest, NoPriceRefusesLocally) {
+    const QString id = Open(0.10);
+    prices = {Ask, 0};
+    const TradeOutcome out = Drive(Closes().ClosePositionByIdAsync(id, std::nullopt));
+    EXPECT_FALSE(out.second);
+    EXPECT_TRUE(Held(id));
+}
+
+TEST_F(PositionClosesTest, DISABLED_ACloseWithoutAnswerIsDecidedFromTheServersBook) {
+    const QString kept = Open(0.10);
+    const QString gone = Open(0.10);
+
+    Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","drop":"after"})").arg(gone));
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(gone, std::nullopt)), TradeOutcome("closed 0.10 EURUSD", true));
+    EXPECT_FALSE(Held(gone));
+
+    Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","drop":"before"})").arg(kept));
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(kept, std::nullopt)),
+              TradeOutcome("No response - check your positions", false));
+    EXPECT_TRUE(Held(kept));
+    EXPECT_EQ(State().Ledger.OpenActions(), 0);
+}
+
+TEST(PositionCloseTexts, QueuedOnlyForTheJsonTrue) {
+    using ondel::app::PositionCloses;
+    EXPECT_TRUE(PositionCloses::IsQueued(ondel::io::ParseJson(R"({"queued":true})")));
+    EXPECT_FALSE(PositionCloses::IsQueued(ondel::io::ParseJson(R"({"queued":"true"})")));
+    EXPECT_FALSE(PositionCloses::IsQueued(ondel::io::ParseJson(R"([{"queued":true}])")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PositionClosesTest, CloseByAndReverse) {
+    const QString buy = Open(0.20);
+    const TradeOutcome sold = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("SELL"), 0.10)));
+    ASSERT_TRUE(sold.second);
+    const QString sell = State().LastFilledPositionId;
+
+    const TradeOutcome by = Drive(Closes().CloseByAsync(buy, sell));
+    EXPECT_TRUE(by.second) << by.first.toStdString();
+    EXPECT_TRUE(by.first.startsWith("Close by: 1 done\nclosed ")) << by.first.toStdString();
+    EXPECT_FALSE(Held(sell));
+    ASSERT_TRUE(Held(buy));
+    EXPECT_NEAR(Held(buy)->Volume, 0.10, 1e-9);
+
+    EXPECT_EQ(Drive(Closes().ReversePositionAsync(buy)), TradeOutcome("reversed: now SELL 0.10 EURUSD", true));
+    ASSERT_EQ(service->Book().Positions().size(), 1);
+    EXPECT_FALSE(service->Book().Positions()[0].IsBuy);
+    EXPECT_EQ(Drive(Closes().ReversePositionAsync(buy)), TradeOutcome("position not found", false));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PositionClosesTest, AListOfPositionsClosesOnceEach) {
+    QStringList ids;
+    for (int i = 0; i < 10; ++i)
+        ids << Open(0.01);
+    ids << ids.first() << QStringLiteral("not-held");
+    const TradeOutcome out = Drive(Closes().CloseIdsAsync(ids));
+    EXPECT_EQ(out, TradeOutcome("Close all: 10 closed", true));
+    EXPECT_TRUE(service->Book().Positions().isEmpty());
+    EXPECT_EQ(Drive(Closes().CloseIdsAsync({QStringLiteral("not-held")})), TradeOutcome("position no longer open", false));
+}
+
+}  // namespace

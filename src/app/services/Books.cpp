@@ -10,14 +10,16 @@ QCoro::Task<void> Books::RefreshHistoryVisibleFirstAsync(std::stop_token) { co_r
 QCoro::Task<void> Books::RefreshHistoryRestAsync(std::stop_token) { co_return; }
 QCoro::Task<void> Books::RefreshAuditAsync(std::stop_token) { co_return; }
 QCoro::Task<void> Books::RefreshPositionsAsync(std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     const auto r = co_await _s.Api->FetchPositionsAsync(ct);
-    if (r.Ok())
+    if (!life.expired() && r.Ok())
         _positions = r.Value();
 }
 
 QCoro::Task<void> Books::RefreshOrdersAsync(std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     const auto r = co_await _s.Api->FetchOrdersAsync(false, ct);
-    if (r.Ok())
+    if (!life.expired() && r.Ok())
         _orders = r.Value();
 }
 

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QList>
 
+#include <memory>
 #include <stop_token>
 
 #include <QCoroTask>
@@ -45,6 +46,8 @@ public:
     QCoro::Task<void> RefreshHistoryThenBalanceAsync() { co_return; }
 
 private:
+    // Gone with this object: an answer that lands after the window was taken down is dropped.
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
     QList<api::PositionInfo> _positions;
     QList<api::OrderInfo> _orders;
 };

@@ -444,9 +444,11 @@ QCoro::Task<std::optional<QString>> SessionFlow::ApplyFreshSymbolsAsync(
 }
 
 QCoro::Task<void> SessionFlow::GoLiveTailAsync(qint32 gen) {
+    const std::weak_ptr<int> life = _life;
+    const auto live = [&] { return !life.expired() && StillLive(gen); };
     try {
         Books& books = _service.Book();
-        if (StillLive(gen)) {
+        if (live()) {
             auto positions = books.RefreshPositionsAsync();
             auto orders = books.RefreshOrdersAsync();
             auto all = books.RefreshAllOrdersAsync();
@@ -454,21 +456,23 @@ QCoro::Task<void> SessionFlow::GoLiveTailAsync(qint32 gen) {
             co_await std::move(orders);
             co_await std::move(all);
         }
-        if (StillLive(gen))
+        if (live())
             co_await books.RefreshHistoryVisibleFirstAsync();
-        if (StillLive(gen)) {
+        if (live()) {
             auto balance = books.RefreshBalanceAsync();
             auto audit = books.RefreshAuditAsync();
             co_await std::move(balance);
             co_await std::move(audit);
         }
-        if (StillLive(gen)) {
+        if (live()) {
             _s.ListsReadyMs = _service.SinceSignIn();
             co_await books.RefreshHistoryRestAsync();
         }
     } catch (const std::exception& e) {
         RawLog(QStringLiteral("sign-in lists: ") + QString::fromUtf8(e.what()));
     }
+    if (life.expired())
+        co_return;
     if (gen == _s.GoLiveGen)
         _s.SignInStartedTs = 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceConcern.h"
 
@@ -63,6 +65,8 @@ private:
                                                            bool revoke);
     void SymbolsRefreshFailed(const QString& error, const QString& host, qint32 gen);
     void RetryFreshSymbols(QString host, qint32 gen);
+    // Gone with this object: background work of a window that was taken down stops at its next step.
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 
 }  // namespace ondel::app

@@ -118,4 +118,19 @@ void TickPipeline::StartFlush() { _pump->Start(); }
 void TickPipeline::StopFlush() { _pump->Stop(); }
 bool TickPipeline::FlushRunning() const { return _pump->IsRunning(); }
 
+// The order path prices from the same latest quote and spread rule the rows and the ticket show.
+double TickPipeline::BuyPriceFor(const QString& symbol) const {
+    const auto it = _s.Quotes.constFind(symbol.toUpper());
+    if (it == _s.Quotes.cend() || !(it->Bid > 0))
+        return 0;
+    return SidesOf(symbol, it->Bid, it->Ask).Buy;
+}
+
+double TickPipeline::SellPriceFor(const QString& symbol) const {
+    const auto it = _s.Quotes.constFind(symbol.toUpper());
+    if (it == _s.Quotes.cend() || !(it->Bid > 0))
+        return 0;
+    return SidesOf(symbol, it->Bid, it->Ask).Sell;
+}
+
 }  // namespace ondel::app

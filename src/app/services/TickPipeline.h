@@ -48,8 +48,8 @@ public:
     Sides SidesOf(const QString& symbol, double bid, double ask) const;
     int DigitsOf(const QString& symbol) const;
     // Client prices of a symbol from its latest quote and spread rule; 0 when there is none.
-    double BuyPriceFor(const QString& symbol) const { (void)symbol; return 0; }
-    double SellPriceFor(const QString& symbol) const { (void)symbol; return 0; }
+    double BuyPriceFor(const QString& symbol) const;
+    double SellPriceFor(const QString& symbol) const;
     bool IsMarketClosed(const QString& symbol) const { (void)symbol; return false; }
     // Why a needed price is missing.
     QString PriceProblem(const QString& symbol) const { return QStringLiteral("No price for ") + symbol; }

@@ -215,6 +215,9 @@ TEST(PriceMessageReader, ReadsEveryMessageExactlyAsTheDocumentReaderDoes) {
         R"([{"symbol":"A","bid":1,"ask":2}])", "null", "", "   ", R"({})", R"({"bars":[)", R"({"symbol":"A","bid":1,"ask":2,"x":tru})",
         "{\"symbol\":\"\xC3\x28\",\"bid\":1,\"ask\":2}", QByteArray(R"({"symbol":"A","bid":1,"ask":2})") + QByteArray(1, '\0'),
         "{\"symbol\":\"A\",\"bid\":1,\"ask\":2,\"x\":\"\xF0\x9F\x98\x80\"}",
+        // A byte-order mark inside a name or a text is a character, not something to skip.
+        "{\"symbol\":\"A\",\"bid\":1,\"ask\":2,\"bars\":[{\"tf\":\"M1\",\"t\":1,\"\xEF\xBB\xBFl\":1.07}]}",
+        "{\"\xEF\xBB\xBFsymbol\":\"A\",\"bid\":1,\"ask\":2}", "{\"symbol\":\"\xEF\xBB\xBF\xEF\xBB\xBF""A\",\"bid\":1,\"ask\":2}",
     };
     PriceMessageReader reader;
     for (const QByteArray& c : cases) {

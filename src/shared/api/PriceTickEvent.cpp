@@ -118,7 +118,7 @@ PriceMessage PriceMessageReader::FromDocument(const io::JsonElement& root) {
 QString PriceMessageReader::Intern(std::string_view utf8) {
     if (const auto it = _interned.find(utf8); it != _interned.end())
         return it->second;
-    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    QString text = io::Utf8Text(utf8.data(), qsizetype(utf8.size()));
     if (_interned.size() < size_t(MaxInterned))
         _interned.emplace(std::string(utf8), text);
     return text;
@@ -437,7 +437,7 @@ private:
 
     QString Text(const Value& v) const {
         if constexpr (sizeof(Ch) == 1)
-            return QString::fromUtf8(v.begin, v.end - v.begin);
+            return io::Utf8Text(v.begin, v.end - v.begin);
         else
             return QStringView(v.begin, v.end - v.begin).toString();
     }

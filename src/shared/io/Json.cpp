@@ -3,6 +3,7 @@
 #include "shared/io/JsonWriter.h"
 
 #include <QAnyStringView>
+#include <QStringDecoder>
 
 #include <charconv>
 #include <clocale>
@@ -52,11 +53,11 @@ struct JsonTree {
     const JsonNode* Children(const JsonNode& n) const { return nodes.data() + n.first; }
     QString Text(const JsonNode& n) const {
         return n.textWide() ? QString(reinterpret_cast<const QChar*>(wide.data() + n.first), qsizetype(n.count()))
-                            : QString::fromUtf8(source.constData() + n.first, qsizetype(n.count()));
+                            : Utf8Text(source.constData() + n.first, qsizetype(n.count()));
     }
     QString Name(const JsonNode& n) const {
         return n.nameWide() ? QString(reinterpret_cast<const QChar*>(wide.data() + n.nameOffset), qsizetype(n.nameLength()))
-                            : QString::fromUtf8(source.constData() + n.nameOffset, qsizetype(n.nameLength()));
+                            : Utf8Text(source.constData() + n.nameOffset, qsizetype(n.nameLength()));
     }
     std::string_view Bytes(const JsonNode& n) const { return {source.constData() + n.first, n.count()}; }
 
@@ -71,7 +72,7 @@ struct JsonTree {
         const auto* s = reinterpret_cast<const unsigned char*>(source.constData() + n.nameOffset);
         for (uint32_t i = 0; i < length; ++i) {
             if (s[i] >= 0x80)
-                return QAnyStringView::equal(want, QUtf8StringView(s, qsizetype(length)));
+                return Utf8Text(reinterpret_cast<const char*>(s), qsizetype(length)) == want;
             if (qsizetype(i) >= size || char16_t(s[i]) != want[i].unicode())
                 return false;
         }
@@ -87,7 +88,7 @@ struct JsonTree {
         const auto* w = reinterpret_cast<const unsigned char*>(want.data());
         for (uint32_t i = 0; i < length; ++i) {
             if (s[i] >= 0x80 || (qsizetype(i) < want.size() && w[i] >= 0x80))
-                return QAnyStringView::equal(want, QUtf8StringView(s, qsizetype(length)));
+                return Utf8Text(reinterpret_cast<const char*>(s), qsizetype(length)) == want;
             if (qsizetype(i) >= want.size() || s[i] != w[i])
                 return false;
         }
@@ -296,7 +297,7 @@ private:
         const char* runStart = start;
         auto flushRun = [&] {
             if (_p > runStart) {
-                const QString run = QString::fromUtf8(runStart, _p - runStart);
+                const QString run = Utf8Text(runStart, _p - runStart);
                 pool.append(reinterpret_cast<const char16_t*>(run.utf16()), size_t(run.size()));
             }
         };
@@ -664,6 +665,14 @@ JsonElement JsonDocument::Root() const {
 
 JsonElement ParseJson(QByteArrayView text, const JsonParseOptions& options) {
     return JsonDocument::Parse(text, options).Root();
+}
+
+QString Utf8Text(const char* data, qsizetype size) {
+    if (size < 3 || data[0] != '\xEF' || data[1] != '\xBB' || data[2] != '\xBF')
+        return QString::fromUtf8(data, size);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(data, size));
 }
 
 std::optional<double> ParseInvariantDouble(QStringView text) {

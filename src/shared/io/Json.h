@@ -106,6 +106,9 @@ JsonElement ParseJson(const T& text, const JsonParseOptions& options = {}) {
 // Parses a JSON number text in the invariant culture; out of range, NaN or garbage gives nothing.
 std::optional<double> ParseInvariantDouble(QStringView text);
 
+// UTF-8 bytes as text, a leading U+FEFF kept: QString::fromUtf8 drops it, but inside a JSON string it is content.
+QString Utf8Text(const char* data, qsizetype size);
+
 // A number's text as the reader keeps it (UTF-8 bytes), read the way Double() and Int64() read it.
 std::optional<double> ReadJsonDouble(std::string_view text);
 std::optional<qint64> ReadJsonInt64(std::string_view text);

@@ -55,6 +55,17 @@ TEST(Json, EscapedAndNonAsciiTextReadsAndMatchesLikePlainText) {
     EXPECT_FALSE(ParseJson(R"([1.0])") == ParseJson(R"([1])"));
 }
 
+TEST(Json, AByteOrderMarkInsideATextOrNameIsKept) {
+    const auto root = ParseJson("{\"\xEF\xBB\xBFl\":1,\"s\":\"\xEF\xBB\xBF\xEF\xBB\xBFx\",\"e\":\"\\n\xEF\xBB\xBFy\"}");
+    ASSERT_TRUE(root.IsObject());
+    EXPECT_TRUE(root["l"].IsUndefined());
+    EXPECT_TRUE(root.Get(QStringView(u"l")).IsUndefined());
+    EXPECT_EQ(root.Get(QStringView(u"\ufeffl")).RawNumber(), "1");
+    EXPECT_EQ(root["s"].String(), QStringView(u"\ufeff\ufeffx").toString());
+    EXPECT_EQ(root["e"].String(), QStringView(u"\n\ufeffy").toString());
+    EXPECT_EQ(root.Names().first(), QStringView(u"\ufeffl").toString());
+}
+
 TEST(Json, ElementsOutliveTheirDocumentAndItsText) {
     JsonElement kept;
     {

@@ -42,6 +42,7 @@ public:
             }
     }
     QCoro::Task<void> RefreshHistoryAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    QCoro::Task<void> RefreshHistoryClosesAsync(std::stop_token ct = {}) { (void)ct; co_return; }
     QCoro::Task<void> RefreshBalanceAsync(std::stop_token ct = {}) { (void)ct; co_return; }
     QCoro::Task<void> RefreshHistoryThenBalanceAsync() { co_return; }
 

@@ -135,8 +135,12 @@ void MarketDataService::OnEventsState(api::StreamState state) {
     _journal->Add(QStringLiteral("local"), connected ? QStringLiteral("Account updates connected")
                                                      : QStringLiteral("Account updates ") +
                                                            QString::fromLatin1(names[std::clamp(int(state), 0, 3)]));
-    if (connected)
+    if (connected) {
+        // Back after having been connected: what was missed meanwhile is fetched again.
+        if (s.EventsEverConnected && s.IsLive.load())
+            _config->OnEventsReconnected();
         s.EventsEverConnected = true;
+    }
 }
 
 MarketDataService::~MarketDataService() {
@@ -175,7 +179,8 @@ void MarketDataService::Dispose() {
     _disposed = true;
     _clockTimer.stop();
     _ticks->StopFlush();
-    _state->Polls->Clear();
+    _config->StopPolls();
+    _config->ClearConfigQueue();
     _state->Events->Stop();
     _state->Stream->Stop();
     if (soundOwner == this)
@@ -193,8 +198,8 @@ void MarketDataService::ResetLocal(bool releaseChartScope) {
     SoundSessionOff();
     s.Stream->Stop();
     s.Events->Stop();
-    // -- configuration re-read debounce and queued scopes --
-    s.Polls->Clear();  // -- and the poll heartbeat --
+    _config->ClearConfigQueue();
+    _config->StopPolls();
     // -- chart settings not loaded; chart slots' pending reconciles cancelled --
     s.IsLive = false;  // -- and the view model's live flag --
     ClearAccountCollections();

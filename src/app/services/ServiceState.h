@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -29,6 +30,7 @@
 namespace ondel::app {
 
 class MainViewModel;
+class OrderTicketViewModel;
 
 // What one window's terminal service shares between its concerns. Each concern owns its own section: add
 // members only inside your section, so that work on different concerns merges cleanly. Everything here is
@@ -106,6 +108,13 @@ struct ServiceState {
     // -- end feed --
 
     // -- polls and configuration (PollsAndConfig) ---------------------------------------------------------
+    async::TimerHandle PollHeartbeat;                // the 1 s heartbeat of the polls; empty while not live
+    async::TimerHandle ConfigDebounce;               // the 250 ms gathering of configuration re-reads
+    QStringList PendingConfigScopes;                 // as received; one per scope whatever its letter case
+    int PendingRefetch = 0;                          // Refetch flags asked for since the last run took them
+    bool RefetchArmed = false;                       // a run is scheduled and has not taken the flags yet
+    int StaleTabs = 0;                               // tab flags whose data changed while the tab was hidden
+    QList<QPointer<OrderTicketViewModel>> BoundTickets;  // further tickets that follow the service's terms
 
     // -- end polls and configuration --
 

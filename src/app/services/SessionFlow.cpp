@@ -507,7 +507,7 @@ void SessionFlow::OnApiFailure(const api::ApiFailure& failure) {
         service->SoundSessionOff();
         s.Stream->Stop();
         s.Events->Stop();
-        s.Polls->Clear();
+        service->Config().StopPolls();
         s.Vm->SetConnectionState(QStringLiteral("SESSION ENDED"));
         s.Vm->SetIsStreamConnected(false);
         service->Journal().Add(QStringLiteral("local"), text);
@@ -528,7 +528,7 @@ void SessionFlow::RequireUpdate(const api::ApiFailure& failure) {
         if (s.IsLive.load()) {
             service->SoundSessionOff();
             s.Events->Stop();   // the price stream keeps running
-            s.Polls->Clear();
+            service->Config().StopPolls();
         }
         s.Vm->SetConnectionState(QStringLiteral("UPDATE REQUIRED"));
         s.Vm->SetIsStreamConnected(false);

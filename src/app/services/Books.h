@@ -33,6 +33,8 @@ public:
     // The open positions; event patches and own answers change it in place, then call PositionsApplied.
     QList<api::PositionInfo>& Positions() { return _positions; }
     void PositionsApplied() {}
+    void RefreshDockFooter() {}
+    void RecomputeAccountPanel() {}
     // Removes a position an own close finished before the server's books say so.
     void DropClosedLocally(const QString& positionId) {
         for (qsizetype i = 0; i < _positions.size(); ++i)

@@ -22,6 +22,8 @@ public:
     // After the symbol terms were read again: slots whose symbol's digits changed reload, the rest get their
     // overlays pushed again, and the chart header is redrawn.
     void AfterTermsChange(const QList<SlotDigits>& before) { (void)before; }
+    // The position and pending-order overlays of every slot again, after repricing.
+    void PushAllOverlays() {}
 };
 
 }  // namespace ondel::app

@@ -107,6 +107,8 @@ signals:
     void LoginAccepted();
     void FreshSymbolsApplied();
     void ChartAccountChanged();
+    // Raised at the end of every repricing.
+    void RatesChanged();
 
 private:
     void WireStreams();

@@ -152,7 +152,7 @@ QCoro::Task<void> PollsAndConfig::ApplyConfigChangeAsync(std::stop_token ct) {
             if (ticket)
                 ApplySymbolTerms(*ticket, ticket->Symbol());
         _service.Charts().AfterTermsChange(before);
-        _service.Ticks().RefreshTicket();
+        _service.Ticks().ReapplyTicketPrices();
         _service.Journal().Add(QStringLiteral("event"),
                                list.isEmpty() ? QStringLiteral("Trading settings updated by the broker")
                                               : QStringLiteral("Trading settings updated by the broker (") + list +

@@ -8,11 +8,13 @@
 #include "shared/async/Await.h"
 #include "shared/async/Clock.h"
 #include "shared/client/FeedStaleness.h"
+#include "shared/trading/quotes/FxRateBook.h"
 #include "shared/trading/quotes/SpreadRule.h"
 #include "shared/settings/TerminalSettings.h"
 #include "shared/trading/journal/TradeActionLedger.h"
 #include "shared/trading/ticket/OrderLookup.h"
 
+#include "shared/api/records/AccountInfo.h"
 #include "shared/api/records/SymbolInfo.h"
 
 #include <QDateTime>
@@ -78,6 +80,7 @@ struct ServiceState {
     api::ApiFailure UpdateFailure;                   // the refusal that asked for a newer version
     async::TimerHandle SymbolsRetry;                 // the next try of a failed fresh symbol list
     qint32 ConnectChimes = 0;                        // connected chimes played in this window
+    std::optional<api::AccountInfo> Account;         // the signed-in account as last fetched
 
     // -- end session --
 
@@ -93,6 +96,8 @@ struct ServiceState {
     QSet<QString> Seeded;                            // quotes that are last-known seeds, not live ticks
     std::atomic<qint64> TicksIn{0}, TicksApplied{0};
     QHash<QString, trading::SpreadRule> SpreadRules; // from the price snapshot, by upper-cased symbol
+    QSet<QString> MarketClosed;                      // upper-cased symbols the last snapshot said are closed
+    trading::FxRateBook Fx;                          // server rates and live FX quotes
 
     // -- end ticks --
 

@@ -71,7 +71,7 @@ TEST_F(DevBroker, SignsInWithAPasswordAndASecondFactor) {
         {R"({"accountNumber":"5001"})", 400, "INVALID_REQUEST"},
         {R"({"accountNumber":"5001","password":"wrong"})", 401, "INVALID_CREDENTIALS"},
         {R"({"accountNumber":"9999","password":"trader-pass-1"})", 401, "INVALID_CREDENTIALS"},
-        {R"({"accountNumber":"5001","password":"trader-pass-1","accountMode":"LIVE"})", 403, "ACCOUNT_MODE_MISMATCH"},
+        {R"({"accountNumber":"5001","password":"trader-pass-1","accountMode":"LIVE"})", 400, "This is a DEMO account"},
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.body);

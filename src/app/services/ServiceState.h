@@ -43,6 +43,7 @@ struct ServiceState {
     MainViewModel* Vm = nullptr;
     async::Dispatcher* Ui = nullptr;                 // posts to the UI thread; virtual in tests
     std::unique_ptr<api::ApiClient> Api;
+    api::ApiClient::Options ApiOptions;             // the same for probe clients of an account switch
     std::unique_ptr<api::PollScheduler> Polls;
     bool PollingEnabled = true;
     settings::TerminalSettings Settings;

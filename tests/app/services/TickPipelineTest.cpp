@@ -71,13 +71,18 @@ TEST_F(TickPipelineTest, ABurstOfOneSymbolCostsOneApplyPerFlush) {
 
 using TickStreamTest = ondel::test::SessionFixture;
 
-// Off until it is seen to pass in a full build: in a hand-linked build the price stream stayed reconnecting.
-TEST_F(TickStreamTest, DISABLED_LiveTicksFromTheServerReachTheQuotesAndTheTicket) {
+TEST_F(TickStreamTest, LiveTicksFromTheServerReachTheQuotesAndTheTicket) {
     ASSERT_EQ(SignIn(account.Number, account.Password).Kind, ondel::app::SignInKind::Success);
     ASSERT_FALSE(State().SymbolOrder.isEmpty());
     vm->SetChartSymbol(State().SymbolOrder.first());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return State().TicksApplied.load() > 0 && !vm->TicketBuyPrice().isEmpty(); }, 10000))
-        << "stream state " << int(State().Stream->State()) << ", ticks in " << State().TicksIn.load() << ", applied "
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            ui.RunPosted();
+            ui.Advance(16);
+            return State().TicksApplied.load() > 0 && !vm->TicketBuyPrice().isEmpty();
+        },
+        10000))
+        << "stream state " << int(State().Stream->State()) << " (" << State().Stream->LastError().value_or("").toStdString() << "), ticks in " << State().TicksIn.load() << ", applied "
         << State().TicksApplied.load();
     EXPECT_FALSE(State().Quotes.isEmpty());
 }

@@ -114,8 +114,18 @@ void PollsAndConfig::OnConfigChanged(const api::TradingEvent& event) {
 void PollsAndConfig::QueueConfigReread(const QString& scope) {
     if (!_s.PendingConfigScopes.contains(scope, Qt::CaseInsensitive))
         _s.PendingConfigScopes.append(scope);
+    ArmConfigReread(ConfigDebounceMs);
+}
+
+void PollsAndConfig::RequeueScopes(const QStringList& scopes) {
+    for (const QString& scope : scopes)
+        if (!_s.PendingConfigScopes.contains(scope, Qt::CaseInsensitive))
+            _s.PendingConfigScopes.append(scope);
+}
+
+void PollsAndConfig::ArmConfigReread(qint64 delayMs) {
     const std::weak_ptr<int> life = _life;
-    _s.ConfigDebounce = _s.Ui->Schedule(ConfigDebounceMs, [this, life] {
+    _s.ConfigDebounce = _s.Ui->Schedule(delayMs, [this, life] {
         if (life.expired())
             return;
         _s.ConfigDebounce.Release();
@@ -139,11 +149,24 @@ QCoro::Task<void> PollsAndConfig::ApplyConfigChangeAsync(std::stop_token ct) {
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     const QString list = scopes.join(QStringLiteral(", "));
     const std::weak_ptr<int> life = _life;
+    const qint32 gen = _s.GoLiveGen;
+    // A re-read that could not read the terms is not reported as done: its scopes wait for the next try.
+    const auto failed = [&] {
+        if (life.expired() || gen != _s.GoLiveGen)
+            return;
+        RequeueScopes(scopes);
+        if (!_s.ConfigDebounce.Armed())
+            ArmConfigReread(ConfigRetryMs);
+    };
     try {
         const auto before = _service.Charts().LoadedSlotDigits();
-        co_await RefreshTermsAsync(ct);
+        const bool read = co_await RefreshTermsAsync(ct);
         if (life.expired())
             co_return;
+        if (!read) {
+            failed();
+            co_return;
+        }
         co_await _service.Book().RefreshAccountAsync(ct);
         if (life.expired())
             co_return;
@@ -158,7 +181,7 @@ QCoro::Task<void> PollsAndConfig::ApplyConfigChangeAsync(std::stop_token ct) {
                                               : QStringLiteral("Trading settings updated by the broker (") + list +
                                                     QStringLiteral(")"));
     } catch (const std::exception&) {
-        // The re-read ends at the failed step; the next change tries again.
+        failed();
     }
 }
 
@@ -173,13 +196,13 @@ void PollsAndConfig::ApplySymbolTerms(OrderTicketViewModel& ticket, const QStrin
     ticket.Recompute();
 }
 
-QCoro::Task<void> PollsAndConfig::RefreshTermsAsync(std::stop_token ct) {
+QCoro::Task<bool> PollsAndConfig::RefreshTermsAsync(std::stop_token ct) {
     if (!_s.IsLive.load())
-        co_return;
+        co_return false;
     const std::weak_ptr<int> life = _life;
     const auto answer = co_await _s.Api->FetchAllSymbolsAsync(ct);
     if (life.expired())
-        co_return;
+        co_return false;
     if (answer.Ok() && _s.IsLive.load()) {
         const QList<api::SymbolInfo>& symbols = answer.Value();
         bool changed = symbols.size() != _s.Symbols.size();
@@ -189,13 +212,14 @@ QCoro::Task<void> PollsAndConfig::RefreshTermsAsync(std::stop_token ct) {
         if (changed) {
             co_await _service.Market().LoadWatchlistAsync(ct);
             if (life.expired())
-                co_return;
+                co_return false;
         }
     }
     co_await _service.Ticks().RefreshPricesSnapshotAsync(ct);
     if (life.expired())
-        co_return;
+        co_return false;
     co_await _service.Book().RefreshPositionsAsync(ct);
+    co_return answer.Ok();
 }
 
 // -- refetch scheduling ---------------------------------------------------------------------------------

@@ -39,6 +39,7 @@ class PollsAndConfig : public ServiceConcern {
 public:
     static constexpr qint64 RefetchDebounceMs = 150;
     static constexpr qint64 ConfigDebounceMs = 250;
+    static constexpr qint64 ConfigRetryMs = 5000;   // after a re-read that could not read the terms
     static constexpr qint64 HeartbeatMs = 1000;
     static constexpr std::chrono::seconds PositionsPollStreaming{30};
     static constexpr std::chrono::seconds PositionsPollOffline{5};
@@ -71,8 +72,8 @@ public:
     QCoro::Task<void> ApplyConfigChangeAsync(std::stop_token ct = {});
     // Copies a listed symbol's terms into a ticket.
     void ApplySymbolTerms(OrderTicketViewModel& ticket, const QString& symbol);
-    // Reloads every symbol's terms, then prices and positions.
-    QCoro::Task<void> RefreshTermsAsync(std::stop_token ct = {});
+    // Reloads every symbol's terms, then prices and positions; false when the terms could not be read.
+    QCoro::Task<bool> RefreshTermsAsync(std::stop_token ct = {});
 
     // -- refetch scheduling (Refetch flags)
     // Requests within 150 ms share one run that starts each needed fetch once.
@@ -89,6 +90,9 @@ private:
     QCoro::Task<void> RunRefetchAsync();
     void StartRefetches(int flags);
     void Heartbeat();
+    void ArmConfigReread(qint64 delayMs);
+    // Puts the scopes of a failed re-read back, so that the next one lists them again.
+    void RequeueScopes(const QStringList& scopes);
 
     // Gone with this object: a run or re-read that wakes after the window was taken down stops.
     std::shared_ptr<int> _life = std::make_shared<int>(0);

@@ -1,8 +1,10 @@
 #include "SessionSupport.h"
 
 #include "app/services/AccountSwitch.h"
+#include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace ondel;
@@ -60,6 +62,26 @@ TEST_F(AccountSwitchTest, AStagedSwitchLeavesTheLiveSessionAloneUntilItIsCommitt
 
     // Nothing staged any more.
     EXPECT_EQ(Run(Switch().CommitSwitchAsync(true)), QStringLiteral("Nothing to switch to."));
+}
+
+TEST_F(AccountSwitchTest, AFailedCommitGoesBackToTheAccountThatWasLiveAndEndsTheNewSession) {
+    ASSERT_EQ(InPlace(LiveNumber, QStringLiteral("pass-") + LiveNumber).Kind, SignInKind::Success);
+    // No saved symbol list and none from the server: the new account cannot go live.
+    ASSERT_TRUE(QDir(service->Session().CacheFolder() + QStringLiteral("/login-cache")).removeRecursively());
+    Fault(QStringLiteral("/api/trade/symbols"), 503);
+
+    const auto error = Run(Switch().CommitSwitchAsync(false));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(State().SwitchCount, 0);
+    EXPECT_EQ(State().LiveAccount, "100200");
+    EXPECT_EQ(vm->AccountNumber(), "100200");
+    EXPECT_TRUE(service->IsLive());
+    EXPECT_FALSE(State().IsSwitching);
+    EXPECT_FALSE(vm->Dock()->Connecting());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Logouts() == 1; }, 5000));   // the new session, not the old one
+    const auto me = Run(State().Api->GetJsonAsync(QStringLiteral("/api/trade/me")));
+    ASSERT_TRUE(me.Ok());
+    EXPECT_TRUE(me.Value().ToJson().contains("\"100200\"")) << me.Value().ToJson().toStdString();
 }
 
 TEST_F(AccountSwitchTest, ARefusedProbeStagesNothingAndEndsItsOwnSession) {

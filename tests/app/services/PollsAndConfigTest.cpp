@@ -221,3 +221,25 @@ TEST_F(PollsAndConfigTest, AChangeWhileNotLiveWaitsForTheNextOneUnlessTheSession
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PollsAndConfigTest, AReReadThatCannotReadTheTermsIsNotReportedAndIsTriedAgain) {
+    Fault(QStringLiteral("/api/trade/symbols"), 503);
+    Config().OnConfigChanged(ConfigEvent(R"({"scope":"pricing"})"));
+    ui.Advance(250);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        ui.RunPosted();
+        return Count(QStringLiteral("GET /api/trade/symbols")) == 1 && Positions() == 1;
+    }, 5000));
+    Settle();
+    EXPECT_EQ(Config().PendingConfigScopes(), QStringList{"pricing"});
+    for (const QString& line : JournalMessages())
+        EXPECT_FALSE(line.startsWith(QStringLiteral("Trading settings updated"))) << line.toStdString();
+
+    ui.Advance(PollsAndConfig::ConfigRetryMs);
+    EXPECT_TRUE(WaitJournal(QStringLiteral("Trading settings updated by the broker (pricing)")));
+    EXPECT_TRUE(Config().PendingConfigScopes().isEmpty());
+}
+
+}  // namespace

@@ -235,6 +235,18 @@ TEST_F(DevBroker, RefusesOrdersWithTheCodeOfTheFault) {
     EXPECT_EQ(OpenPositions(), 0);
 }
 
+TEST_F(DevBroker, TheDeskCanRestrictAnAccountAndItsAnswersFollow) {
+    EXPECT_EQ(broker.Control("/dev/trading-state", R"({"account":"5001","tradingState":"frozen"})"), 400);
+    EXPECT_EQ(broker.Control("/dev/trading-state", R"({"account":"nobody","tradingState":"halted"})"), 400);
+    ASSERT_EQ(broker.Control("/dev/trading-state", R"({"account":"5001","tradingState":"close_only"})"), 200);
+    EXPECT_TRUE(trader->Get("/api/trade/me").Body.contains(R"("tradingState":"close_only")"));
+    const auto refused = trader->Post("/api/trade/orders", Order("EURUSD", "BUY", "0.10", "ts-1"));
+    EXPECT_EQ(refused.Status, 403);
+    EXPECT_EQ(Json(refused)["error"].String(), "CLOSE_ONLY");
+    ASSERT_EQ(broker.Control("/dev/trading-state", R"({"account":"5001","tradingState":"open"})"), 200);
+    EXPECT_EQ(trader->Post("/api/trade/orders", Order("EURUSD", "BUY", "0.10", "ts-2")).Status, 200);
+}
+
 TEST_F(DevBroker, PendingOrdersStopLossAndTakeProfitTriggerWhenThePriceGetsThere) {
     broker.Control("/dev/market", R"({"symbol":"EURUSD","bid":1.10000,"ask":1.10010})");
     const auto placed = trader->Post("/api/trade/orders",

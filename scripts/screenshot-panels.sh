@@ -14,5 +14,5 @@ cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j3 --target ondel_tests_app
 mkdir -p "$out"
 ONDEL_SCREENSHOT_DIR=$(cd "$out" && pwd) xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$build/tests/ondel_tests_app" --gtest_filter='PanelShots.*' --gtest_also_run_disabled_tests
+  "$build/tests/ondel_tests_app" --gtest_filter='PanelShots.*'
 ls -1 "$out"/panels-*.png "$out"/chrome-*.png

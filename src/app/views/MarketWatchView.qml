@@ -440,6 +440,8 @@ Item {
         id: addPopup
         objectName: "AddPopup"
         parent: addSymbolButton
+        // The list inside takes the popup's width, so the width is set here, not measured.
+        width: 260
         y: addSymbolButton.height + 2
         x: addSymbolButton.width - width
         padding: 0
@@ -457,7 +459,6 @@ Item {
             Qt.callLater(() => addSearch.forceActiveFocus())
         }
         contentItem: Column {
-            width: 260
             Keys.onEscapePressed: (event) => { event.accepted = true; addPopup.close() }
             Item {
                 width: parent.width

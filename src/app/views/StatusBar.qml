@@ -12,6 +12,7 @@ Rectangle {
     signal updatePressed()
     implicitHeight: 26
     color: Theme.BrushP0
+    clip: true
 
     component Cell: Item {
         default property alias content: inner.data
@@ -28,6 +29,7 @@ Rectangle {
     }
 
     Row {
+        id: cells
         height: parent.height
         Cell {
             Row {
@@ -35,6 +37,7 @@ Rectangle {
                 spacing: 6
                 BrandLogoRow {
                     objectName: "StatusBrandHost"
+                    textFallback: true
                     markSize: 14
                     textSize: 11
                     visible: root.vm ? root.vm.statusBrokerIsBrand : false
@@ -114,9 +117,11 @@ Rectangle {
             }
         }
     }
+    // The key bar keeps to the right while there is room; on a narrow window it starts after the cells and
+    // is cut at the right edge rather than drawn over them.
     ListView {
         objectName: "FKeys"
-        anchors.right: parent.right
+        x: Math.max(cells.width, parent.width - width)
         height: parent.height
         width: contentWidth
         orientation: ListView.Horizontal

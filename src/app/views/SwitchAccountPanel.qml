@@ -188,7 +188,7 @@ Rectangle {
                     }
                 }
                 Rectangle {
-                    Layout.alignment: Qt.AlignTop
+                    Layout.alignment: Qt.AlignTop | Qt.AlignRight
                     implicitWidth: currentTag.implicitWidth + 14
                     implicitHeight: currentTag.implicitHeight + 4
                     radius: 3

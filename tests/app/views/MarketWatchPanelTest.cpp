@@ -73,7 +73,7 @@ struct MarketWatchPanelFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(MarketWatchPanelFixture, DISABLED_TicksUpdateTheRowAndFlashTheMove) {
+TEST_F(MarketWatchPanelFixture, TicksUpdateTheRowAndFlashTheMove) {
     Build({{"FX", {"EURUSD", "GBPUSD"}}});
     auto* row = RowOf("EURUSD");
     ASSERT_TRUE(row);
@@ -91,7 +91,7 @@ TEST_F(MarketWatchPanelFixture, DISABLED_TicksUpdateTheRowAndFlashTheMove) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Part(row, "Flash")->opacity() == 0.0; }, 1000));
 }
 
-TEST_F(MarketWatchPanelFixture, DISABLED_AGroupHeaderPressCollapsesTheGroupAndAsksToSaveIt) {
+TEST_F(MarketWatchPanelFixture, AGroupHeaderPressCollapsesTheGroupAndAsksToSaveIt) {
     Build({{"FX", {"EURUSD", "GBPUSD"}}, {"METALS", {"XAUUSD"}}});
     QSignalSpy collapsed(vm.MarketWatch(), &MarketWatchViewModel::CollapsedChanged);
     EXPECT_EQ(VisibleRows(), 3);
@@ -114,7 +114,7 @@ TEST_F(MarketWatchPanelFixture, DISABLED_AGroupHeaderPressCollapsesTheGroupAndAs
     EXPECT_EQ(vm.MarketWatch()->CollapsedTitles(), QStringList{"FX"});
 }
 
-TEST_F(MarketWatchPanelFixture, DISABLED_RowPressesAndTheColumnsMenu) {
+TEST_F(MarketWatchPanelFixture, RowPressesAndTheColumnsMenu) {
     Build({{"FX", {"EURUSD"}}});
     auto* panel = scene->Root();
     QSignalSpy symbol(panel, SIGNAL(symbolRequested(QString)));
@@ -147,7 +147,7 @@ TEST_F(MarketWatchPanelFixture, DISABLED_RowPressesAndTheColumnsMenu) {
     EXPECT_FALSE(spreadItem->property("checked").toBool());
 }
 
-TEST_F(MarketWatchPanelFixture, DISABLED_TheAddPopupFiltersByDescriptionAndAsksToAdd) {
+TEST_F(MarketWatchPanelFixture, TheAddPopupFiltersByDescriptionAndAsksToAdd) {
     Build({{"FX", {"EURUSD"}}});
     auto* panel = scene->Root();
     QSignalSpy add(panel, SIGNAL(addRequested(QString)));
@@ -183,13 +183,14 @@ TEST_F(MarketWatchPanelFixture, DISABLED_TheAddPopupFiltersByDescriptionAndAsksT
                 first = child;
         return first != nullptr;
     }, 1000));
+    EXPECT_EQ(first->width(), 260);
     scene->Click(first);
     ASSERT_EQ(add.count(), 1);
     EXPECT_EQ(add.at(0).at(0).toString(), "USDJPY");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !popup->property("opened").toBool(); }, 1000));
 }
 
-TEST_F(MarketWatchPanelFixture, DISABLED_TheListEndsOnAWholeRowAndTitleMarksFollowTheFeed) {
+TEST_F(MarketWatchPanelFixture, TheListEndsOnAWholeRowAndTitleMarksFollowTheFeed) {
     QStringList many;
     for (int i = 0; i < 40; ++i)
         many << QStringLiteral("SYM%1").arg(i);

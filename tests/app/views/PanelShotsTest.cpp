@@ -43,7 +43,7 @@ Rectangle {
 }  // namespace
 
 // With ONDEL_SCREENSHOT_DIR set the panels are saved as panels-dark.png and panels-light.png.
-TEST(PanelShots, DISABLED_EveryPanelDrawsInBothThemes) {
+TEST(PanelShots, EveryPanelDrawsInBothThemes) {
     Chart chart;
     MainViewModel vm(chart, {"Acme", "ACM> ", "Acme Markets", false}, QDateTime::currentDateTimeUtc());
     auto& mw = *vm.MarketWatch();
@@ -149,7 +149,7 @@ QCoro::Task<ondel::api::ApiResult<QList<ondel::api::LinkedAccount>>> Linked() {
 }  // namespace
 
 // With ONDEL_SCREENSHOT_DIR set the chrome is saved as chrome-dark.png and chrome-light.png.
-TEST(PanelShots, DISABLED_ChromeDrawsInBothThemes) {
+TEST(PanelShots, ChromeDrawsInBothThemes) {
     Chart chart;
     MainViewModel vm(chart, {"Acme", "ACM> ", "Acme Markets", false}, QDateTime::currentDateTimeUtc());
     vm.SetChartSymbol("EURUSD");

@@ -36,6 +36,8 @@ Rectangle {
         }
         Repeater {
             model: root.account ? root.account.rows : null
+            // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+            // qmllint disable unqualified
             delegate: Item {
                 id: accRow
                 objectName: "AccRow"

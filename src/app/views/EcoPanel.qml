@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQml.Models
+import QtQml.Models
 import Ondel.Ui
 import Ondel.App
 
@@ -25,6 +26,9 @@ Rectangle {
     signal retryRequested()
     color: Theme.BrushBg
 
+    // The filter is read and written through callbacks the main window sets; Qt 6.4's qmllint cannot see
+    // that they are functions.
+    // qmllint disable
     function refreshChips() {
         if (!root.getFilter)
             return
@@ -63,6 +67,7 @@ Rectangle {
             root.setFilter(chosen, root.menuImpact)
         refreshChips()
     }
+    // qmllint enable
 
     component Chip: Rectangle {
         id: chip
@@ -162,6 +167,8 @@ Rectangle {
                 opacity: root.vm && root.vm.isLastKnown ? 0.6 : 1
                 Repeater {
                     model: root.vm ? root.vm.liveEcoRows : null
+                    // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                    // qmllint disable unqualified
                     delegate: Rectangle {
                         id: eco
                         objectName: "EcoRow"
@@ -309,6 +316,8 @@ Rectangle {
         MenuSeparator {}
         Repeater {
             model: ["HIGH", "MED", "LOW"]
+            // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+            // qmllint disable unqualified
             delegate: ThemedMenuItem {
                 id: levelItem
                 required property string modelData
@@ -336,6 +345,8 @@ Rectangle {
             onTriggered: root.applyCountries([])
         }
         MenuSeparator {}
+        // Qt 6.4's qmllint does not find Instantiator in its import.
+        // qmllint disable import type property signal
         Instantiator {
             model: root.countryChoices
             delegate: ThemedMenuItem {

@@ -1,17 +1,26 @@
 #include "app/views/ImageView.h"
 
+#include <QMetaProperty>
 #include <QPainter>
 
 namespace ondel::app {
 
 ImageView::ImageView(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-void ImageView::SetImage(const QImage& image) {
-    if (image == _image)
+void ImageView::SetOwner(QObject* owner) {
+    if (owner == _owner)
         return;
-    _image = image;
-    emit ImageChanged();
-    update();
+    _owner = owner;
+    emit OwnerChanged();
+    Watch();
+}
+
+void ImageView::SetKey(const QString& key) {
+    if (key == _key)
+        return;
+    _key = key;
+    emit KeyChanged();
+    Watch();
 }
 
 void ImageView::SetCrop(bool crop) {
@@ -19,6 +28,26 @@ void ImageView::SetCrop(bool crop) {
         return;
     _crop = crop;
     emit CropChanged();
+    update();
+}
+
+void ImageView::Watch() {
+    QObject::disconnect(_link);
+    if (_owner && !_key.isEmpty()) {
+        const auto* meta = _owner->metaObject();
+        const int index = meta->indexOfProperty(_key.toUtf8().constData());
+        if (index >= 0 && meta->property(index).hasNotifySignal())
+            _link = QObject::connect(_owner, meta->property(index).notifySignal(), this,
+                                     metaObject()->method(metaObject()->indexOfSlot("Reload()")));
+    }
+    Reload();
+}
+
+void ImageView::Reload() {
+    const QImage next = _owner && !_key.isEmpty() ? _owner->property(_key.toUtf8().constData()).value<QImage>() : QImage();
+    if (next == _image)
+        return;
+    _image = next;
     update();
 }
 

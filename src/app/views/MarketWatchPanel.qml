@@ -92,8 +92,9 @@ Rectangle {
     // Re-clip after every layout change of the list (rows added, filtered, collapsed, resized).
     Connections {
         target: live.list
-        function onContentHeightChanged() { Qt.callLater(root.clipToWholeRows) }
-        function onCountChanged() { Qt.callLater(root.clipToWholeRows) }
-        function onHeightChanged() { Qt.callLater(root.clipToWholeRows) }
+        function onContentHeightChanged() { reclip.restart() }
+        function onCountChanged() { reclip.restart() }
+        function onHeightChanged() { reclip.restart() }
     }
+    Timer { id: reclip; interval: 0; onTriggered: root.clipToWholeRows() }
 }

@@ -51,7 +51,7 @@ Item {
     component Cell: Text {
         textFormat: Text.PlainText
         font.family: Theme.FontMono
-        font.pointSize: root.fontSize * 0.75
+        font.pointSize: 11.5 * 0.75
         horizontalAlignment: Text.AlignRight
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         elide: Text.ElideNone
@@ -177,6 +177,9 @@ Item {
                 reuseItems: true
                 cacheBuffer: 0
                 boundsBehavior: Flickable.StopAtBounds
+                // Qt 6.4's qmllint cannot resolve a model type based on QAbstractItemModel, nor the delegate
+                // properties the loader hands on, and takes outer ids as unqualified in delegates.
+                // qmllint disable import type unqualified property
                 model: MwDisplayRows { source: root.vm }
                 delegate: Loader {
                     id: slot
@@ -206,6 +209,7 @@ Item {
         }
     }
 
+    // qmllint disable unqualified property
     Component {
         id: headerComponent
         Rectangle {
@@ -274,7 +278,7 @@ Item {
                 height: parent.height - 1
                 opacity: 0
                 color: rowItem.row && rowItem.row.bidDir < 0 ? Theme.BrushPriceDown : Theme.BrushPriceUp
-                NumberAnimation on opacity { id: flashFade; running: false; from: 0.28; to: 0; duration: 150 }
+                NumberAnimation { id: flashFade; target: flash; property: "opacity"; from: 0.28; to: 0; duration: 150 }
             }
             Connections {
                 target: rowItem.row
@@ -404,7 +408,7 @@ Item {
         ThemedMenuItem { text: "New order, " + rowMenu.symbol; onTriggered: root.newOrderRequested(rowMenu.symbol) }
         ThemedMenuItem { text: "Specification, " + rowMenu.symbol + "\u2026"; onTriggered: root.specRequested(rowMenu.symbol) }
         MenuSeparator {}
-        ThemedMenuItem { text: "Add symbol\u2026"; onTriggered: Qt.callLater(() => { if (!addPopup.opened) addPopup.open() }) }
+        ThemedMenuItem { text: "Add symbol\u2026"; onTriggered: openAdd.restart() }
         ThemedMenuItem { objectName: "Remove"; text: "Remove " + rowMenu.symbol + " from watchlist"; onTriggered: root.removeRequested(rowMenu.symbol) }
         MenuSeparator {}
         ThemedMenu {
@@ -435,6 +439,9 @@ Item {
     }
 
     MwAddCandidates { id: addList }
+    // Opening and focusing wait for the menu's own closing to finish.
+    Timer { id: openAdd; interval: 0; onTriggered: if (!addPopup.opened) addPopup.open() }
+    Timer { id: focusSearch; interval: 0; onTriggered: addSearch.forceActiveFocus() }
 
     Popup {
         id: addPopup
@@ -456,9 +463,10 @@ Item {
         onOpened: {
             addSearch.text = ""
             addList.filter("")
-            Qt.callLater(() => addSearch.forceActiveFocus())
+            focusSearch.restart()
         }
-        contentItem: Column {
+        Column {
+            width: addPopup.availableWidth
             Keys.onEscapePressed: (event) => { event.accepted = true; addPopup.close() }
             Item {
                 width: parent.width

@@ -127,6 +127,8 @@ Rectangle {
         orientation: ListView.Horizontal
         interactive: false
         model: root.vm ? root.vm.liveFKeys : null
+        // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+        // qmllint disable unqualified
         delegate: Rectangle {
             id: fkey
             objectName: "FKey"

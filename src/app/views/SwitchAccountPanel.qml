@@ -117,7 +117,8 @@ Rectangle {
                         objectName: "BrandImage"
                         anchors.fill: parent
                         anchors.margins: 3
-                        image: root.vm ? root.vm.brandMark : undefined
+                        owner: root.vm
+                        key: "brandMark"
                         visible: root.vm ? root.vm.hasBrandMark : false
                     }
                     CardText {
@@ -234,6 +235,8 @@ Rectangle {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: root.vm ? root.vm.accounts : null
+            // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+            // qmllint disable unqualified
             ScrollBar.vertical: ThemedScrollBar { policy: accountList.contentHeight > accountList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
             delegate: Rectangle {
                 id: accountRow

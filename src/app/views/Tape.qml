@@ -88,12 +88,14 @@ Rectangle {
             transform: Translate { x: scroll.shift }
             Repeater {
                 model: root.vm ? root.copies : 0
+                // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+                // qmllint disable unqualified
                 Row {
                     id: copy
                     objectName: "TapeCopy"
                     required property int index
-                    onWidthChanged: if (index === 0) { root.firstCopyWidth = width; scroll.copyWidth = width }
-                    Component.onCompleted: if (index === 0) { root.firstCopyWidth = width; scroll.copyWidth = width }
+                    onWidthChanged: if (copy.index === 0) { root.firstCopyWidth = width; scroll.copyWidth = width }
+                    Component.onCompleted: if (copy.index === 0) { root.firstCopyWidth = width; scroll.copyWidth = width }
                     Repeater {
                         model: root.vm ? root.vm.liveTape : null
                         Rectangle {

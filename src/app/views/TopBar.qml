@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Ondel.Ui
 import Ondel.App
 
@@ -22,7 +23,6 @@ Rectangle {
     readonly property string iconSwitch: "M4,8 L18,8 M14.5,4.5 L18,8 L14.5,11.5 M20,16 L6,16 M9.5,12.5 L6,16 L9.5,19.5"
     readonly property string iconGear: "M12,15 A3,3 0 1 0 12,9 A3,3 0 1 0 12,15 M12,2.8 L12,5.2 M12,18.8 L12,21.2 M2.8,12 L5.2,12 M18.8,12 L21.2,12 M5.5,5.5 L7.2,7.2 M16.8,16.8 L18.5,18.5 M5.5,18.5 L7.2,16.8 M16.8,7.2 L18.5,5.5 M12,7 A5,5 0 1 0 12,17 A5,5 0 1 0 12,7"
     readonly property string iconSignOut: "M10,4 L5,4 L5,20 L10,20 M15,8 L19,12 L15,16 M19,12 L9,12"
-    readonly property string iconExternal: "M14,4 L20,4 L20,10 M20,4 L11,13 M18,14 L18,20 L4,20 L4,6 L10,6"
 
     readonly property real rowHeight: vm ? vm.headerRowHeight : 28
     readonly property string themeGlyph: Theme.dark ? "\u263E DARK" : "\u2600 LIGHT"
@@ -52,7 +52,7 @@ Rectangle {
         property var tip
         signal pressedOn()
         width: (inner.children.length > 0 ? inner.children[0].width : 0) + 20
-        height: root.rowHeight
+        height: parent ? parent.height : 0
         Rectangle { width: 1; height: parent.height; color: Theme.BrushLine }
         Item { id: inner; x: 10; width: parent.width - 20; height: parent.height }
         MouseArea {
@@ -70,43 +70,39 @@ Rectangle {
         property color iconColor: Theme.BrushTxt
         property string hint
         property bool external: false
+        readonly property string externalGlyph: "M14,4 L20,4 L20,10 M20,4 L11,13 M18,14 L18,20 L4,20 L4,6 L10,6"
         topPadding: 6
         bottomPadding: 6
-        contentItem: Item {
-            implicitWidth: entryRow.implicitWidth + (entry.external || entry.hint !== "" ? 40 : 0)
-            implicitHeight: Math.max(entryRow.implicitHeight, 16)
-            Row {
-                id: entryRow
-                spacing: 10
-                anchors.verticalCenter: parent.verticalCenter
-                StrokeIcon {
-                    width: 15
-                    height: 15
-                    anchors.verticalCenter: parent.verticalCenter
-                    pathData: entry.glyph
-                    color: entry.iconColor
-                }
-                Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: entry.text
-                    textFormat: Text.PlainText
-                    font: entry.font
-                    color: entry.kind === "danger" ? Theme.BrushDown : entry.textColor
-                }
+        contentItem: RowLayout {
+            spacing: 10
+            StrokeIcon {
+                Layout.preferredWidth: 15
+                Layout.preferredHeight: 15
+                Layout.alignment: Qt.AlignVCenter
+                pathData: entry.glyph
+                color: entry.iconColor
+            }
+            Text {
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                text: entry.text
+                textFormat: Text.PlainText
+                font: entry.font
+                color: entry.kind === "danger" ? Theme.BrushDown : entry.textColor
             }
             StrokeIcon {
                 visible: entry.external
-                width: 11
-                height: 11
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                pathData: root.iconExternal
+                Layout.leftMargin: 16
+                Layout.preferredWidth: 11
+                Layout.preferredHeight: 11
+                Layout.alignment: Qt.AlignVCenter
+                pathData: entry.externalGlyph
                 color: Theme.BrushMut
             }
             Text {
                 visible: entry.hint !== ""
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
+                Layout.leftMargin: 16
+                Layout.alignment: Qt.AlignVCenter
                 text: entry.hint
                 textFormat: Text.PlainText
                 font.family: Theme.FontUi
@@ -115,7 +111,6 @@ Rectangle {
             }
         }
     }
-
     Item {
         anchors.fill: parent
         anchors.leftMargin: 8
@@ -287,7 +282,8 @@ Rectangle {
                             objectName: "UserAvatarImage"
                             anchors.fill: parent
                             crop: true
-                            image: root.vm ? root.vm.userAvatar : undefined
+                            owner: root.vm
+                            key: "userAvatar"
                             visible: root.vm ? root.vm.hasUserAvatar : false
                         }
                     }
@@ -352,7 +348,8 @@ Rectangle {
                         anchors.fill: parent
                         crop: true
                         visible: root.vm ? root.vm.hasUserAvatar : false
-                        image: root.vm ? root.vm.userAvatar : undefined
+                        owner: root.vm
+                        key: "userAvatar"
                     }
                 }
                 Column {

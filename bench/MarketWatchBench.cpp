@@ -111,7 +111,7 @@ void BM_MarketWatchFrame(benchmark::State& state) {
         clock.start();
         feed.Frame();
         window.update();
-        QTest::qWaitFor([&] { return swapped != 0; }, 1000);
+        (void)QTest::qWaitFor([&] { return swapped != 0; }, 1000);
         ui.append(synced / 1e6);
         frame.append(swapped / 1e6);
     }

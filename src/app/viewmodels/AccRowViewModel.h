@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 namespace ondel::app {
@@ -8,6 +9,8 @@ namespace ondel::app {
 // One labelled figure of the account panel, with its unit and colour key (overlaid "stale" while stale).
 class AccRowViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
     Q_PROPERTY(QString label READ Label CONSTANT FINAL)
     Q_PROPERTY(QString value READ Value WRITE SetValue NOTIFY ValueChanged FINAL)
     Q_PROPERTY(QString unit READ Unit WRITE SetUnit NOTIFY UnitChanged FINAL)

@@ -4,6 +4,7 @@
 #include "app/viewmodels/ObjectListModel.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -12,6 +13,8 @@ namespace ondel::app {
 // The account panel: eight figures, the margin gauge and level, and the margin-call and stop-out warnings.
 class AccountViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
     Q_PROPERTY(ondel::app::ObjectListModel* rows READ RowsModel CONSTANT FINAL)
     Q_PROPERTY(QString currency READ Currency NOTIFY CurrencyChanged FINAL)
     Q_PROPERTY(QString headerRight READ HeaderRight NOTIFY HeaderRightChanged FINAL)

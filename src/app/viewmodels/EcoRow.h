@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 namespace ondel::app {
@@ -11,6 +12,8 @@ namespace ondel::app {
 // One event of the economic-calendar panel; the user expands it to read its detail.
 class EcoRow : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
     Q_PROPERTY(QString time READ Time CONSTANT FINAL)
     Q_PROPERTY(QString ccy READ Ccy CONSTANT FINAL)
     Q_PROPERTY(QString values READ Values CONSTANT FINAL)

@@ -35,6 +35,7 @@ QList<KeyRow> MainViewModel::SessionRowsAt(const QDateTime& nowUtc) {
 }
 
 void MainViewModel::OnIsLiveChangedCore(bool isLive) {
+    emit IsLiveChanged();
     emit AccountBadgeChanged();
     emit AccountBadgeLiveChanged();
     emit AccountBadgeDemoChanged();

@@ -6,6 +6,7 @@
 #include "app/viewmodels/EcoRow.h"
 #include "app/viewmodels/FKeyItem.h"
 #include "app/viewmodels/KeyRow.h"
+#include "app/viewmodels/MarketWatchViewModel.h"
 #include "app/viewmodels/ObjectListModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
 #include "app/viewmodels/TapeItemViewModel.h"
@@ -30,6 +31,10 @@ class MainViewModel : public QObject {
     Q_PROPERTY(ondel::app::OrderTicketViewModel* ticket READ Ticket CONSTANT FINAL)
     Q_PROPERTY(ondel::app::DockViewModel* dock READ Dock CONSTANT FINAL)
     Q_PROPERTY(ondel::app::AccountViewModel* accountPanel READ AccountPanel CONSTANT FINAL)
+    Q_PROPERTY(ondel::app::MarketWatchViewModel* marketWatch READ MarketWatch CONSTANT FINAL)
+    Q_PROPERTY(bool isLive READ IsLive NOTIFY IsLiveChanged FINAL)
+    Q_PROPERTY(QString lastKnown READ LastKnown WRITE SetLastKnown NOTIFY LastKnownChanged FINAL)
+    Q_PROPERTY(bool isLastKnown READ IsLastKnown NOTIFY LastKnownChanged FINAL)
     Q_PROPERTY(ondel::app::ObjectListModel* liveEcoRows READ LiveEcoRowsModel CONSTANT FINAL)
     Q_PROPERTY(ondel::app::ObjectListModel* liveTape READ LiveTapeModel CONSTANT FINAL)
     Q_PROPERTY(ondel::app::ValueListModel* sessionRows READ SessionRowsModel CONSTANT FINAL)
@@ -106,6 +111,12 @@ public:
 
     DockViewModel* Dock() { return &_dock; }
     AccountViewModel* AccountPanel() { return &_account; }
+    MarketWatchViewModel* MarketWatch() { return &_marketWatch; }
+    bool IsLive() const { return _chart.IsLive(); }
+    // The note shown while prices saved from the last session stand in for live ones.
+    QString LastKnown() const { return _lastKnown; }
+    void SetLastKnown(const QString& v) { Set(_lastKnown, v, &MainViewModel::LastKnownChanged); }
+    bool IsLastKnown() const { return !_lastKnown.isEmpty(); }
     ObjectList<EcoRow>& LiveEcoRows() { return _ecoRows; }
     ObjectList<TapeItemViewModel>& LiveTape() { return _tape; }
     ValueList<KeyRow>& SessionRows() { return _sessionRows; }
@@ -226,6 +237,8 @@ public:
     OrderTicketViewModel* Ticket() { return &_ticket; }
 
 signals:
+    void IsLiveChanged();
+    void LastKnownChanged();
     void IsSigningInChanged();
     void TicketSellPriceChanged();
     void TicketBuyPriceChanged();
@@ -298,6 +311,8 @@ private:
     BrandFacts _brand;
     DockViewModel _dock;
     AccountViewModel _account;
+    MarketWatchViewModel _marketWatch;
+    QString _lastKnown;
     ObjectList<EcoRow> _ecoRows;
     ObjectList<TapeItemViewModel> _tape;
     ValueList<KeyRow> _sessionRows;

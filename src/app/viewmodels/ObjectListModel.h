@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <algorithm>
 #include <memory>
@@ -13,6 +14,8 @@ namespace ondel::app {
 // the list itself says nothing when a row's figures change.
 class ObjectListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
     Q_PROPERTY(int count READ Count NOTIFY CountChanged FINAL)
 public:
     enum Roles { ItemRole = Qt::UserRole + 1 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 
 namespace ondel::app {
@@ -8,6 +9,8 @@ namespace ondel::app {
 // One item of the ticker tape: symbol, price and change, coloured by direction, greyed while stale.
 class TapeItemViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
     Q_PROPERTY(QString symbol READ Symbol WRITE SetSymbol NOTIFY SymbolChanged FINAL)
     Q_PROPERTY(QString price READ Price WRITE SetPrice NOTIFY PriceChanged FINAL)
     Q_PROPERTY(QString change READ Change WRITE SetChange NOTIFY ChangeChanged FINAL)

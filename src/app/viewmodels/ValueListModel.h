@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QVariant>
@@ -12,6 +14,8 @@ namespace ondel::app {
 // inserts and removals, never reset.
 class ValueListModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
     Q_PROPERTY(int count READ Count NOTIFY CountChanged FINAL)
 public:
     enum Roles { ItemRole = Qt::UserRole + 1 };

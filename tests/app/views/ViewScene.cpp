@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -15,20 +16,29 @@ Q_IMPORT_QML_PLUGIN(Ondel_AppPlugin)
 namespace ondel::app::test {
 namespace {
 
-QQuickItem* FindIn(QQuickItem* item, const QString& name) {
+void Collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
     if (!item)
-        return nullptr;
+        return;
     if (item->objectName() == name)
-        return item;
+        out.append(item);
     for (auto* child : item->childItems())
-        if (auto* found = FindIn(child, name))
-            return found;
-    return nullptr;
+        Collect(child, name, out);
 }
+
+QPoint Centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
 
 }  // namespace
 
 ViewScene::ViewScene(const QByteArray& qml, QSize size, const QVariantMap& context) : _window(std::make_unique<QQuickWindow>()) {
+    Make(qml, size, context, {});
+}
+
+ViewScene::ViewScene(const QByteArray& qml, const QVariantMap& properties, QSize size)
+    : _window(std::make_unique<QQuickWindow>()) {
+    Make(qml, size, {}, properties);
+}
+
+void ViewScene::Make(const QByteArray& qml, QSize size, const QVariantMap& context, const QVariantMap& properties) {
     // As the application does before its first window.
     static const bool fonts = (ui::UiFonts::Register(), true);
     (void)fonts;
@@ -39,7 +49,8 @@ ViewScene::ViewScene(const QByteArray& qml, QSize size, const QVariantMap& conte
     _window->setColor(Qt::black);
     QQmlComponent component(&_engine);
     component.setData(qml, QUrl(QStringLiteral("qrc:/test/Scene.qml")));
-    QObject* object = component.create();
+    // Qt 6.4 crashes creating a component that failed to compile.
+    QObject* object = component.isReady() ? component.createWithInitialProperties(properties) : nullptr;
     _errors = component.errorString();
     _root = qobject_cast<QQuickItem*>(object);
     if (_root) {
@@ -54,26 +65,35 @@ ViewScene::ViewScene(const QByteArray& qml, QSize size, const QVariantMap& conte
     (void)QTest::qWaitForWindowExposed(_window.get());
 }
 
-ViewScene::~ViewScene() {
-    delete _root;
+ViewScene::~ViewScene() { delete _root; }
+
+QQuickItem* ViewScene::Find(const QString& name) const {
+    const auto all = FindAll(name);
+    return all.isEmpty() ? nullptr : all.first();
 }
 
-QQuickItem* ViewScene::Find(const QString& name) const { return FindIn(_window->contentItem(), name); }
+QList<QQuickItem*> ViewScene::FindAll(const QString& name) const {
+    QList<QQuickItem*> out;
+    // Popups live in the overlay, under the content item too.
+    Collect(_window->contentItem(), name, out);
+    return out;
+}
 
 void ViewScene::Type(const QString& text) {
     for (const QChar c : text)
         QTest::keyClick(_window.get(), c.toLatin1());
 }
 
-namespace {
-QPoint Centre(QQuickItem* item) {
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-}  // namespace
-
-void ViewScene::Click(QQuickItem* item) { QTest::mouseClick(_window.get(), Qt::LeftButton, {}, Centre(item)); }
+void ViewScene::Click(QQuickItem* item, Qt::MouseButton button) { QTest::mouseClick(_window.get(), button, {}, Centre(item)); }
+void ViewScene::DoubleClick(QQuickItem* item) { QTest::mouseDClick(_window.get(), Qt::LeftButton, {}, Centre(item)); }
 void ViewScene::Press(QQuickItem* item) { QTest::mousePress(_window.get(), Qt::LeftButton, {}, Centre(item)); }
 void ViewScene::Release(QQuickItem* item) { QTest::mouseRelease(_window.get(), Qt::LeftButton, {}, Centre(item)); }
+
+bool ViewScene::Frame() {
+    QSignalSpy swapped(_window.get(), &QQuickWindow::frameSwapped);
+    _window->update();
+    return swapped.wait(1000);
+}
 
 void ViewScene::Shoot(const QString& name) {
     const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Renders the side panels (market watch, account, calendar, status bar) and the chrome (top bar, tape, account
+# details and switcher cards) with a fixed desk in the dark and the light theme under Xvfb and writes
+# panels-{dark,light}.png and chrome-{dark,light}.png.
+set -euo pipefail
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+  echo "usage: scripts/screenshot-panels.sh [output folder]   (default: \$ONDEL_BUILD_DIR or build, /screenshots)"
+  exit 0
+fi
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+build=${ONDEL_BUILD_DIR:-$root/build}
+out=${1:-$build/screenshots}
+cmake -S "$root" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" -j3 --target ondel_tests_app
+mkdir -p "$out"
+ONDEL_SCREENSHOT_DIR=$(cd "$out" && pwd) xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$build/tests/ondel_tests_app" --gtest_filter='PanelShots.*'
+ls -1 "$out"/panels-*.png "$out"/chrome-*.png

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Ondel.Ui
+import Ondel.App
+
+// The docked account summary: one row per figure and the margin gauge.
+Rectangle {
+    id: root
+    property MainViewModel vm: null
+    readonly property AccountViewModel account: vm ? vm.accountPanel : null
+    // Star weights of the gauge fill and the rest; they change only with the fraction.
+    property var gaugeWeights: [0, 100]
+    color: Theme.BrushBg
+
+    function applyGauge(fraction: real) { root.gaugeWeights = PanelMath.gaugeWeights(fraction) }
+    Connections {
+        target: root.account
+        function onGaugeFractionChanged() { root.applyGauge(root.account.gaugeFraction) }
+    }
+
+    Column {
+        width: parent.width
+        PanelTitleBar {
+            width: parent.width
+            number: "6)"
+            code: "ACC"
+            sub: "ACCOUNT"
+            Text {
+                objectName: "HeaderRight"
+                textFormat: Text.PlainText
+                text: root.account ? root.account.headerRight : ""
+                font.family: Theme.FontUi
+                font.pointSize: 11.5 * 0.75
+                color: Theme.BrushMut
+            }
+        }
+        Repeater {
+            model: root.account ? root.account.rows : null
+            // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
+            // qmllint disable unqualified
+            delegate: Item {
+                id: accRow
+                objectName: "AccRow"
+                required property AccRowViewModel item
+                width: root.width
+                height: item.shown ? 24 : 0
+                visible: item.shown
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.BrushLine2 }
+                Text {
+                    x: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    textFormat: Text.PlainText
+                    text: accRow.item.label
+                    font.family: Theme.FontUi
+                    font.pointSize: 11.5 * 0.75
+                    color: Theme.BrushMut
+                }
+                Row {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        objectName: "Value"
+                        textFormat: Text.PlainText
+                        text: accRow.item.value
+                        font.family: Theme.FontNum
+                        font.pointSize: 11.5 * 0.75
+                        color: Converters.colorKeyToBrush(accRow.item.colorKey).color
+                    }
+                    Text {
+                        textFormat: Text.PlainText
+                        text: accRow.item.unitText
+                        font.family: Theme.FontNum
+                        font.pointSize: 11.5 * 0.75
+                        color: Theme.BrushDim
+                    }
+                    Text {
+                        textFormat: Text.PlainText
+                        text: accRow.item.note
+                        font.family: Theme.FontNum
+                        font.pointSize: 11.5 * 0.75
+                        color: Theme.BrushDim
+                    }
+                }
+            }
+        }
+        Item {
+            width: parent.width
+            height: gauge.height + 12
+            Column {
+                id: gauge
+                x: 8
+                y: 6
+                width: parent.width - 16
+                Item {
+                    width: parent.width
+                    height: gaugeRight.implicitHeight + 3
+                    Text {
+                        textFormat: Text.PlainText
+                        text: root.account ? root.account.gaugeLeft : ""
+                        font.family: Theme.FontUi
+                        font.pixelSize: 10
+                        color: Theme.BrushDim
+                    }
+                    Text {
+                        id: gaugeRight
+                        objectName: "GaugeRight"
+                        anchors.right: parent.right
+                        textFormat: Text.PlainText
+                        text: root.account ? root.account.gaugeRight : ""
+                        font.family: Theme.FontNum
+                        font.pixelSize: 10
+                        color: Converters.colorKeyToBrush(root.account ? root.account.levelTone : "").color
+                    }
+                }
+                Rectangle {
+                    objectName: "Track"
+                    width: parent.width
+                    height: 5
+                    color: Theme.BrushP1
+                    Rectangle {
+                        objectName: "LiveGauge"
+                        readonly property real total: root.gaugeWeights[0] + root.gaugeWeights[1]
+                        width: total > 0 ? parent.width * root.gaugeWeights[0] / total : 0
+                        height: parent.height
+                        color: root.account && root.account.gaugeWarn ? Theme.BrushDown : Theme.BrushAccentFill
+                    }
+                }
+            }
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include "app/services/ServiceState.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/async/Clock.h"
+#include "shared/io/TlsTrust.h"
 #include "shared/settings/TerminalSettings.h"
 
 #include <QFile>
@@ -40,6 +41,8 @@ struct SeedAccount {
 class ServiceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The streams' sockets trust the dev server's authority as the program does at start-up.
+        io::TlsTrust::ApplyToQtDefaults();
         ASSERT_TRUE(_dir.isValid());
         const QString seed = _dir.filePath("seed.json");
         QFile f(seed);

@@ -71,8 +71,7 @@ TEST_F(TickPipelineTest, ABurstOfOneSymbolCostsOneApplyPerFlush) {
 
 using TickStreamTest = ondel::test::SessionFixture;
 
-// Off until it is seen to pass in a full build: in a hand-linked build the price stream stayed reconnecting.
-TEST_F(TickStreamTest, DISABLED_LiveTicksFromTheServerReachTheQuotesAndTheTicket) {
+TEST_F(TickStreamTest, LiveTicksFromTheServerReachTheQuotesAndTheTicket) {
     ASSERT_EQ(SignIn(account.Number, account.Password).Kind, ondel::app::SignInKind::Success);
     ASSERT_FALSE(State().SymbolOrder.isEmpty());
     vm->SetChartSymbol(State().SymbolOrder.first());

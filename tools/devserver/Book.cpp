@@ -678,8 +678,10 @@ Reply TradingBook::CloseBulk(const QString& account, const JsonElement& body, co
     const bool listed = body["positionIds"].IsArray();
     for (const JsonElement& id : body["positionIds"].Items())
         ids.append(id.String());
-    if (listed && ids.size() > 500)
-        return Reply::Error(400, "TOO_MANY_POSITIONS", "At most 500 positions at once");
+    // The gateway takes at most 500 ids, the trade route 1000.
+    const int maxIds = gateway ? 500 : 1000;
+    if (listed && ids.size() > maxIds)
+        return Reply::Error(400, "TOO_MANY_POSITIONS", QStringLiteral("At most %1 positions at once").arg(maxIds));
 
     QList<QString> chosen;
     for (const Position& p : _positions) {
@@ -935,7 +937,7 @@ Reply TradingBook::ModifyBulk(const QString& account, const JsonElement& body, c
     }
     rows.EndArray();
     JsonWriter w;
-    w.BeginObject().Key("requested").Int(ids.size()).Key("failed").Int(failed);
+    w.BeginObject().Key("requested").Int(ids.size()).Key("modified").Int(ids.size() - failed).Key("failed").Int(failed);
     w.Key("results").Element(ondel::io::ParseJson(rows.Take())).EndObject();
     return Reply::Json(w.Take());
 }

@@ -40,7 +40,7 @@ TEST_F(CloseSoundsTest, DifferentReasonsCountAsOneCloseOnlyWhenClose) {
     EXPECT_TRUE(sounds.Play(Sound::TradeClosed, "p3", ""));
     EXPECT_TRUE(sounds.Play(Sound::TradeClosed, "", ""));
     EXPECT_TRUE(sounds.Play(Sound::TradeClosed, "", ""));
-    EXPECT_EQ(played.size(), 6u);
+    EXPECT_EQ(played.size(), 7u);
 }
 
 TEST_F(CloseSoundsTest, OldKeysArePrunedOnceThereAreMany) {

@@ -678,10 +678,8 @@ Reply TradingBook::CloseBulk(const QString& account, const JsonElement& body, co
     const bool listed = body["positionIds"].IsArray();
     for (const JsonElement& id : body["positionIds"].Items())
         ids.append(id.String());
-    // The gateway takes at most 500 ids, the trade route 1000.
-    const int maxIds = gateway ? 500 : 1000;
-    if (listed && ids.size() > maxIds)
-        return Reply::Error(400, "TOO_MANY_POSITIONS", QStringLiteral("At most %1 positions at once").arg(maxIds));
+    if (listed && ids.size() > 500)
+        return Reply::Error(400, "TOO_MANY_POSITIONS", "At most 500 positions at once");
 
     QList<QString> chosen;
     for (const Position& p : _positions) {

@@ -34,6 +34,8 @@ public:
     // The open positions; event patches and own answers change it in place, then call PositionsApplied.
     QList<api::PositionInfo>& Positions() { return _positions; }
     void PositionsApplied() {}
+    void RefreshDockFooter() {}
+    void RecomputeAccountPanel() {}
     // Removes a position an own close finished before the server's books say so.
     void DropClosedLocally(const QString& positionId) {
         for (qsizetype i = 0; i < _positions.size(); ++i)
@@ -43,6 +45,7 @@ public:
             }
     }
     QCoro::Task<void> RefreshHistoryAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    QCoro::Task<void> RefreshHistoryClosesAsync(std::stop_token ct = {}) { (void)ct; co_return; }
     QCoro::Task<void> RefreshBalanceAsync(std::stop_token ct = {}) { (void)ct; co_return; }
     QCoro::Task<void> RefreshHistoryThenBalanceAsync() { co_return; }
     // Reloads the whole history soon (several calls share one reload).

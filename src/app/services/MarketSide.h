@@ -14,6 +14,8 @@ public:
     using ServiceConcern::ServiceConcern;
 
     QCoro::Task<void> LoadWatchlistAsync(std::stop_token ct = {});
+    QCoro::Task<void> RefreshCalendarAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    QCoro::Task<void> RefreshDayLevelsAsync(std::stop_token ct = {}) { (void)ct; co_return; }
 };
 
 }  // namespace ondel::app

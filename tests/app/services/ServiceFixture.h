@@ -44,6 +44,10 @@ protected:
         // The streams' sockets trust the dev server's authority as the program does at start-up.
         io::TlsTrust::ApplyToQtDefaults();
         ASSERT_TRUE(_dir.isValid());
+        // The program trusts the dev server's CA for Qt's own sockets (the streams) at start; so does a window here.
+        if (qEnvironmentVariableIsEmpty("SSL_CERT_FILE"))
+            qputenv("SSL_CERT_FILE", DevCaFile().toUtf8());
+        io::TlsTrust::ApplyToQtDefaults();
         const QString seed = _dir.filePath("seed.json");
         QFile f(seed);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

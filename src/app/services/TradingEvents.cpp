@@ -34,7 +34,7 @@ using audio::Sound;
 using trading::ClientRefusal;
 
 namespace {
-constexpr int FillTabs = Refetch::AllOrders, CloseTabs = Refetch::History | Refetch::Transactions;
+constexpr int FillTabs = Refetch::FillTabs, CloseTabs = Refetch::CloseTabs;
 
 QString Lots(double volume) { return QString::number(volume, 'f', 2); }
 }  // namespace
@@ -77,8 +77,10 @@ void TradingEvents::OnTradingEvent(const TradingEvent& e) {
 
 void TradingEvents::OnTradingEventCore(const TradingEvent& e) {
     const QString type = e.Type;
-    if (type == u"ConfigChanged")
-        return;   // the configuration re-read belongs to the polls; nothing of the books changes
+    if (type == u"ConfigChanged") {
+        _service.Config().OnConfigChanged(e);
+        return;
+    }
     if (type == u"MarginCall") {
         OnMarginCall(e);
         return;
@@ -245,7 +247,13 @@ void TradingEvents::HandleGenerally(const TradingEvent& e) {
                 co_await books->RefreshBalanceAsync();
             } catch (...) {
             }
-        }(&_service.Book());
+        }(&_service.Book());    if (type == u"AccountUpdated")
+        [](PollsAndConfig* config) -> QCoro::Task<void> {
+            try {
+                co_await config->RefreshTermsAsync();
+            } catch (...) {
+            }
+        }(&_service.Config());
 }
 
 // -- patching positions ---------------------------------------------------------------------------------------

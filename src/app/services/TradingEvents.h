@@ -15,12 +15,6 @@
 
 namespace ondel::app {
 
-// The books a refetch asks for; requests are unions of these.
-namespace Refetch {
-inline constexpr int None = 0, Positions = 1, Orders = 2, Account = 4, History = 8, Transactions = 16, AllOrders = 32,
-                     Audit = 64, HistoryCloses = 128;
-}
-
 // Events of the trading stream: handling, patching positions, labels and sounds, margin call and trading state.
 class TradingEvents : public ServiceConcern {
 public:

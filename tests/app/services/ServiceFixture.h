@@ -41,8 +41,6 @@ struct SeedAccount {
 class ServiceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The streams' sockets trust the dev server's authority as the program does at start-up.
-        io::TlsTrust::ApplyToQtDefaults();
         ASSERT_TRUE(_dir.isValid());
         // The program trusts the dev server's CA for Qt's own sockets (the streams) at start; so does a window here.
         if (qEnvironmentVariableIsEmpty("SSL_CERT_FILE"))

@@ -72,12 +72,19 @@ Server& TheServer() {
     return server;
 }
 
+// The market stands still at the prices the orders are sent at.
+void HoldMarket(api::ApiClient& client) {
+    QCoro::waitFor(client.PostJsonAsync(QStringLiteral("/dev/market"),
+                                        io::ParseJson(QByteArray(R"({"symbol":"EURUSD","bid":1.08500,"ask":1.08510})"))));
+}
+
 app::PreparedOrder Order() {
     app::PreparedOrder o;
     o.Symbol = QStringLiteral("EURUSD");
     o.Side = QStringLiteral("BUY");
     o.Volume = 0.01;
     o.Digits = 5;
+    o.Reference = 1.08510;
     return o;
 }
 
@@ -107,6 +114,7 @@ void BM_SendToPositionRow(benchmark::State& state) {
         state.SkipWithError("sign-in failed");
         return;
     }
+    HoldMarket(*s.Api);
     s.IsLive = true;
     service.Send().SetPriceSource([](const QString&) { return std::pair{1.08510, 1.08500}; });
     std::vector<double> ms;
@@ -133,6 +141,7 @@ void BM_BareClientOrder(benchmark::State& state) {
         state.SkipWithError("sign-in failed");
         return;
     }
+    HoldMarket(client);
     std::vector<double> ms;
     for (auto _ : state) {
         QElapsedTimer t;

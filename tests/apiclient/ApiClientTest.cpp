@@ -662,3 +662,30 @@ TEST_F(ApiClientTest, ReadsTheAnswerOnTheIoThreadAndResumesTheCallerOnItsOwn) {
     worker.quit();
     worker.wait();
 }
+
+// libcurl sends a request again on a fresh connection when a reused one closes unanswered. A change goes to
+// the server once: a lost answer stays lost, for the caller to look up. A read may go again.
+TEST_F(ApiClientTest, AChangeWhoseAnswerIsLostIsNeverSentAgainButAReadIs) {
+    auto client = Client();
+    auto control = [&](const char* path, const QByteArray& json) {
+        const auto r = QCoro::waitFor(client->PostJsonAsync(QString::fromLatin1(path), ondel::io::ParseJson(json)));
+        ASSERT_EQ(r.Status(), 200) << path;
+    };
+    auto sent = [&](const QString& line) {
+        const auto r = Get(*client, QStringLiteral("/dev/requests"));
+        int n = 0;
+        for (const JsonElement& e : r.Value().Get(u"requests").Items())
+            n += e.String() == line;
+        return n;
+    };
+    control("/dev/requests/clear", "{}");
+    // The controls go over the same pooled connection, so each faulted request goes out on a reused one.
+    control("/dev/fault", R"({"path":"/api/trade/orders","method":"POST","drop":"before"})");
+    const auto post = QCoro::waitFor(client->PostJsonAsync("/api/trade/orders", JsonBody::Value(JsonBody::Object{{"a", 1}})));
+    EXPECT_TRUE(post.OutcomeUnknown()) << post.Error().toStdString();
+    EXPECT_EQ(sent("POST /api/trade/orders"), 1);
+
+    control("/dev/fault", R"({"path":"/api/trade/me","method":"GET","drop":"before"})");
+    Get(*client, QStringLiteral("/api/trade/me"));
+    EXPECT_EQ(sent("GET /api/trade/me"), 2);
+}

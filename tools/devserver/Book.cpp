@@ -935,7 +935,7 @@ Reply TradingBook::ModifyBulk(const QString& account, const JsonElement& body, c
     }
     rows.EndArray();
     JsonWriter w;
-    w.BeginObject().Key("requested").Int(ids.size()).Key("failed").Int(failed);
+    w.BeginObject().Key("requested").Int(ids.size()).Key("modified").Int(ids.size() - failed).Key("failed").Int(failed);
     w.Key("results").Element(ondel::io::ParseJson(rows.Take())).EndObject();
     return Reply::Json(w.Take());
 }

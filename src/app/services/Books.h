@@ -3,6 +3,7 @@
 #include "app/services/ServiceConcern.h"
 #include "shared/api/records/OrderInfo.h"
 #include "shared/api/records/PositionInfo.h"
+#include "shared/io/Json.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -47,6 +48,14 @@ public:
     QCoro::Task<void> RefreshHistoryClosesAsync(std::stop_token ct = {}) { (void)ct; co_return; }
     QCoro::Task<void> RefreshBalanceAsync(std::stop_token ct = {}) { (void)ct; co_return; }
     QCoro::Task<void> RefreshHistoryThenBalanceAsync() { co_return; }
+    // Reloads the whole history soon (several calls share one reload).
+    void ScheduleFullHistoryReload() {}
+    // Whether the history list holds a row of this position.
+    bool HistoryHolds(const QString& positionId) const { (void)positionId; return false; }
+    void AddClosedToHistory(const io::JsonElement& position) { (void)position; }
+    // Takes an order off the pending book at once (the next refresh confirms it) and rebinds the dock.
+    void RemoveOrder(const QString& orderId) { _orders.removeIf([&](const api::OrderInfo& o) { return o.Id == orderId; }); }
+    void SetBalance(double balance) { (void)balance; }
 
 private:
     // Gone with this object: an answer that lands after the window was taken down is dropped.

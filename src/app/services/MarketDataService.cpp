@@ -110,6 +110,10 @@ void MarketDataService::WireStreams() {
     connect(s.Events.get(), &api::TradingEventStreamClient::StateChanged, this,
             [post](api::StreamState state) { post([state](MarketDataService& m) { m.OnEventsState(state); }); },
             Qt::DirectConnection);
+    // Events are handled one at a time, in arrival order, on the UI thread.
+    connect(s.Events.get(), &api::TradingEventStreamClient::EventReceived, this,
+            [post](const api::TradingEvent& e) { post([e](MarketDataService& m) { m.TradeEvents().OnTradingEvent(e); }); },
+            Qt::DirectConnection);
 }
 
 void MarketDataService::PlayConnectChime() {

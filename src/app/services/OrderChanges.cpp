@@ -16,8 +16,15 @@
 #include "shared/trading/ticket/AmountSlTp.h"
 #include "shared/trading/ticket/AmountSupport.h"
 #include "shared/trading/ticket/SlTpValidation.h"
+#include "shared/trading/ticket/ClientRefusal.h"
+#include "shared/trading/positions/ResultLine.h"
+#include "shared/audio/SoundService.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/PositionRowViewModel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ondel::app {
 
@@ -401,6 +408,269 @@ QCoro::Task<TradeOutcome> OrderChanges::RejectRequoteAsync(QString id, std::stop
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("requote rejected"), true};
     co_return TradeOutcome{OrderSend::TradeFail(r), false};
+}
+
+}  // namespace ondel::app
+
+namespace ondel::app {
+
+namespace {
+QString RefusalText(const QString& code) {
+    const QString key = code.isEmpty() ? trading::ClientRefusal::RejectedCode : code;
+    return trading::ClientRefusal::Messages().value(key, trading::ClientRefusal::Rejected);
+}
+}  // namespace
+
+QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList ids, std::optional<api::BulkLevel> sl,
+                                                                     std::optional<api::BulkLevel> tp, std::stop_token ct) {
+    QString symbol;
+    if (!ids.isEmpty())
+        if (const api::PositionInfo* first = FindPosition(ids[0]))
+            symbol = first->Symbol;
+    const QString label = sl && tp ? QStringLiteral("Modify") : !tp ? QStringLiteral("Modify SL") : QStringLiteral("Modify TP");
+    Books& books = _service.Book();
+    const bool amountRoad = (sl && sl->Kind == u"amount") || (tp && tp->Kind == u"amount");
+    if (amountRoad) {
+        QList<api::BulkModifyRow> rows;
+        int ok = 0, bad = 0;
+        auto refuse = [&](const QString& id, const QString& error) {
+            api::BulkModifyRow row;
+            row.PositionId = id;
+            row.Error = error;
+            row.RefusalCode = trading::ClientRefusal::RejectedCode;
+            rows.append(row);
+            ++bad;
+        };
+        for (const QString& id : ids) {
+            const api::PositionInfo* held = FindPosition(id);
+            if (!held) {
+                refuse(id, QStringLiteral("position no longer open"));
+                continue;
+            }
+            const api::PositionInfo p = *held;
+            bool unknown = false;
+            auto convert = [&](const std::optional<api::BulkLevel>& level, bool isSl) -> std::optional<api::BulkLevel> {
+                if (!level || level->Kind != u"amount")
+                    return level;
+                const auto at = trading::AmountSlTp::LevelOf(p.Symbol, p.IsBuy, isSl, p.OpenPrice, p.Volume, level->Text,
+                                                             p.Digits, p.ContractSize);
+                if (!at) {
+                    unknown = true;
+                    return std::nullopt;
+                }
+                return api::BulkLevel::Price(core::PriceRounding::Format(*at, p.Digits));
+            };
+            const auto sentSl = convert(sl, true), sentTp = convert(tp, false);
+            if (unknown) {
+                refuse(id, QStringLiteral("the price for this amount is not known yet"));
+                continue;
+            }
+            auto call = _s.Api->ModifyBulkAsync(QStringList{id}, sentSl, sentTp, ct);
+            const auto r = co_await std::move(call);
+            if (!r.Ok()) {
+                refuse(id, OrderSend::TradeFail(r));
+                continue;
+            }
+            for (api::BulkModifyRow row : api::BulkModifyResult::FromJson(r.Value(), &trading::ClientRefusal::CodeOfRow).Rows) {
+                if (row.Ok) {
+                    ++ok;
+                } else {
+                    row.Error = RefusalText(row.RefusalCode);
+                    ++bad;
+                }
+                rows.append(row);
+            }
+        }
+        _service.Journal().Journal(QStringLiteral("Modify all ") + symbol + QStringLiteral(": ") + QString::number(ok)
+                                       + QStringLiteral(" of ") + QString::number(ids.size()) + QStringLiteral(" changed")
+                                       + (bad > 0 ? QStringLiteral(", ") + QString::number(bad) + QStringLiteral(" refused") : QString()),
+                                   QStringLiteral("local"));
+        co_await books.RefreshPositionsAsync(ct);
+        co_return BulkOutcome{trading::ResultLine::Counts(label, ok, QStringLiteral("set"), bad, QStringLiteral("skipped")), rows,
+                              bad == 0};
+    }
+
+    const qint64 started = _service.Send().NowMs();
+    const bool breakEven = sl && sl->Kind == u"breakEven";
+    QList<api::BulkModifyRow> closedRows;
+    QStringList sendIds = ids;
+    if (breakEven) {
+        for (const QString& id : ids) {
+            const api::PositionInfo* p = FindPosition(id);
+            if (p && _service.Ticks().IsMarketClosed(p->Symbol)) {
+                api::BulkModifyRow row;
+                row.PositionId = id;
+                row.Error = RefusalText(trading::ClientRefusal::MarketClosed);
+                row.RefusalCode = trading::ClientRefusal::MarketClosed;
+                closedRows.append(row);
+            }
+        }
+        if (!closedRows.isEmpty()) {
+            sendIds.removeIf([&](const QString& id) {
+                return std::any_of(closedRows.cbegin(), closedRows.cend(), [&](const auto& r) { return r.PositionId == id; });
+            });
+            if (sendIds.isEmpty()) {
+                const int closed = int(closedRows.size());
+                if (const auto line = trading::BreakEvenLog::Summary(0, 0, 0, 0, closed))
+                    _service.Journal().Journal(*line, QStringLiteral("local"));
+                co_return BulkOutcome{trading::BreakEvenLog::Result(0, closed, closed), closedRows, false};
+            }
+        }
+    }
+    auto call = _s.Api->ModifyBulkAsync(sendIds, sl, tp, ct);
+    const auto r = co_await std::move(call);
+    if (!r.Ok()) {
+        trading::AmountSupport::Shared().NoteRefusal(trading::AmountSupport::TerminalScope, r.ErrorBody());
+        const QString why = OrderSend::TradeFail(r);
+        _service.Journal().Journal(QStringLiteral("Modify all ") + symbol + QStringLiteral(" failed: ") + why, QStringLiteral("local"));
+        co_return BulkOutcome{why, {}, false};
+    }
+    const api::BulkModifyResult result = api::BulkModifyResult::FromJson(r.Value(), &trading::ClientRefusal::CodeOfRow);
+    QList<api::BulkModifyRow> all = closedRows;
+    for (api::BulkModifyRow row : result.Rows) {
+        if (!row.Ok)
+            row.Error = !row.AmountText.isEmpty() ? row.AmountText : RefusalText(row.RefusalCode);
+        all.append(row);
+    }
+    if (breakEven) {
+        int moved = 0, notInProfit = 0, failed = 0, closed = 0;
+        for (const auto& row : all) {
+            if (row.Ok) {
+                ++moved;
+                const api::PositionInfo* p = FindPosition(row.PositionId);
+                const QString price = row.SlPrice ? *row.SlPrice
+                                      : p         ? core::PriceRounding::Format(p->OpenPrice, p->Digits)
+                                                  : QString();
+                _service.Journal().Journal(trading::BreakEvenLog::Line(p ? api::Tickets::Label(p->Ticket) : QString(), price,
+                                                                       _service.Send().NowMs() - started),
+                                           QStringLiteral("order"));
+            } else if (row.RefusalCode == trading::ClientRefusal::MarketClosed || trading::BreakEvenLog::IsMarketClosed(row.Error)) {
+                ++closed;
+            } else if (row.Error.contains(u"profit", Qt::CaseInsensitive)) {
+                ++notInProfit;
+            } else {
+                ++failed;
+            }
+        }
+        const int count = int(all.size());
+        if (const auto line = trading::BreakEvenLog::Summary(count, moved, notInProfit, failed, closed))
+            _service.Journal().Journal(*line, QStringLiteral("local"));
+        co_await books.RefreshPositionsAsync(ct);
+        co_return BulkOutcome{trading::BreakEvenLog::Result(moved, count - moved, closed), all, moved == count};
+    }
+    _service.Journal().Journal(QStringLiteral("Modify all ") + symbol + QStringLiteral(": ") + QString::number(result.Modified)
+                                   + QStringLiteral(" of ") + QString::number(result.Requested) + QStringLiteral(" changed")
+                                   + (result.Failed > 0 ? QStringLiteral(", ") + QString::number(result.Failed) + QStringLiteral(" refused")
+                                                        : QString()),
+                               QStringLiteral("local"));
+    co_await books.RefreshPositionsAsync(ct);
+    co_return BulkOutcome{trading::ResultLine::Counts(label, result.Modified, QStringLiteral("set"), result.Failed,
+                                                      QStringLiteral("skipped")),
+                          all, result.Failed == 0};
+}
+
+QCoro::Task<TradeOutcome> OrderChanges::BreakEvenAsync(QStringList ids, std::stop_token ct) {
+    int done = 0, skipped = 0, failed = 0, closed = 0;
+    QStringList reasons;
+    std::vector<QCoro::Task<TradeOutcome>> changes;
+    for (const QString& id : ids) {
+        const api::PositionInfo* held = FindPosition(id);
+        if (!held)
+            continue;
+        const api::PositionInfo p = *held;
+        if (_service.Ticks().IsMarketClosed(p.Symbol)) {
+            ++skipped;
+            ++closed;
+            reasons.append(RefusalText(trading::ClientRefusal::MarketClosed));
+            continue;
+        }
+        const double price = ReferenceFor(p);
+        const bool inProfit = price > 0 && (p.IsBuy ? p.OpenPrice < price : price < p.OpenPrice);
+        if (!inProfit) {
+            ++skipped;
+            reasons.append(price > 0 ? QStringLiteral("not in profit") : QStringLiteral("no live price"));
+            continue;
+        }
+        changes.push_back(ModifyPositionAsync(p.Id, api::SlTpChange::Set(p.OpenPrice), api::SlTpChange::Keep, ct, false, true));
+    }
+    // Every change is already under way; their outcomes are taken in the order they were started.
+    for (auto& change : changes) {
+        const TradeOutcome out = co_await std::move(change);
+        if (out.second) {
+            ++done;
+        } else if (trading::BreakEvenLog::IsMarketClosed(out.first)) {
+            ++skipped;
+            ++closed;
+            reasons.append(out.first);
+        } else {
+            ++failed;
+            reasons.append(out.first);
+        }
+    }
+    if (!changes.empty())
+        co_await _service.Book().RefreshPositionsAsync(ct);
+    if (const auto line = trading::BreakEvenLog::Summary(int(ids.size()), done, skipped - closed, failed, closed))
+        _service.Journal().Journal(*line, QStringLiteral("local"));
+    QString text = trading::BreakEvenLog::Result(done, skipped + failed, closed);
+    if (const QString why = trading::ResultLine::Why(reasons); !why.isEmpty())
+        text += u'\n' + why;
+    co_return TradeOutcome{text, skipped + failed == 0};
+}
+
+ServiceState::DealerQueuedOrder OrderChanges::QueuedOf(const api::OrderInfo& o) {
+    return {o.IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL"), o.Volume, o.Symbol, core::PriceRounding::Format(o.Price, o.Digits)};
+}
+
+void OrderChanges::ReportQueuedRejects(const QList<api::OrderInfo>& orders) {
+    for (const api::OrderInfo& o : orders) {
+        if (o.Status != u"REJECTED" || o.Type != u"MARKET" || !o.ClosesPositionId.isEmpty())
+            continue;
+        if (!_s.DealerQueued.contains(o.Id) && !_s.KnownPendingIds.contains(o.Id))
+            continue;
+        if (_s.PendingRejectReported.contains(o.Id))
+            continue;
+        _s.PendingRejectReported.insert(o.Id);
+        const ServiceState::DealerQueuedOrder d = _s.DealerQueued.contains(o.Id) ? _s.DealerQueued.take(o.Id) : QueuedOf(o);
+        _service.Journal().Journal(trading::ServerRefusalLine::Format(d.Side, d.Lots, d.Symbol, QStringLiteral("MARKET"), d.PriceText,
+                                                                      trading::ClientRefusal::RejectedCode,
+                                                                      trading::ClientRefusal::Rejected),
+                                   QStringLiteral("order"));
+        audio::SoundService::Instance().Play(audio::Sound::OrderRejected);
+    }
+}
+
+}  // namespace ondel::app
+
+namespace ondel::app {
+
+void OrderChanges::SetComment(const QString& positionId, const QString& comment) {
+    const QString text = comment.trimmed();
+    if (!text.isEmpty())
+        _s.Settings.TradeComments.insert(positionId, text);
+    else
+        _s.Settings.TradeComments.remove(positionId);
+    _s.Settings.Save();
+    auto& rows = _s.Vm->Dock()->Positions();
+    for (int i = 0; i < rows.Count(); ++i)
+        if (rows.At(i)->Id() == positionId)
+            rows.At(i)->SetComment(text);
+}
+
+void OrderChanges::ApplyComments() {
+    auto& rows = _s.Vm->Dock()->Positions();
+    for (int i = 0; i < rows.Count(); ++i)
+        rows.At(i)->SetComment(_s.Settings.TradeComments.value(rows.At(i)->Id()));
+}
+
+void OrderChanges::SetOrigin(const QString& positionId, const QString& origin) {
+    if (positionId.isEmpty())
+        return;
+    _s.Settings.TradeOrigins.insert(positionId, origin);
+    _s.Settings.Save();
+    auto& rows = _s.Vm->Dock()->Positions();
+    for (int i = 0; i < rows.Count(); ++i)
+        if (rows.At(i)->Id() == positionId)
+            rows.At(i)->SetLocalOrigin(origin);
 }
 
 }  // namespace ondel::app

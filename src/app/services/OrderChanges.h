@@ -2,6 +2,9 @@
 
 #include "app/services/OrderSend.h"
 #include "app/services/ServiceConcern.h"
+#include "app/services/ServiceState.h"
+#include "shared/api/records/BulkLevel.h"
+#include "shared/api/records/BulkModifyResult.h"
 #include "shared/api/records/OrderInfo.h"
 #include "shared/api/records/PositionInfo.h"
 #include "shared/api/records/SlTpChange.h"
@@ -45,6 +48,27 @@ public:
     QCoro::Task<TradeOutcome> CancelPendingCloseAsync(QString positionId, std::stop_token ct = {});
     QCoro::Task<TradeOutcome> AcceptRequoteAsync(QString id, std::stop_token ct = {});
     QCoro::Task<TradeOutcome> RejectRequoteAsync(QString id, std::stop_token ct = {});
+
+    // Modify-all: one level change for many positions, in one request, or one per position when a level is a
+    // money amount (converted here per position).
+    struct BulkOutcome {
+        QString Text;
+        QList<api::BulkModifyRow> Rows;
+        bool Ok = false;
+    };
+    QCoro::Task<BulkOutcome> ModifyBulkAsync(QStringList ids, std::optional<api::BulkLevel> sl, std::optional<api::BulkLevel> tp,
+                                             std::stop_token ct = {});
+    // Moves each position's stop-loss to its open price, one change per position, after local checks.
+    QCoro::Task<TradeOutcome> BreakEvenAsync(QStringList ids, std::stop_token ct = {});
+
+    // Local notes of a position, kept in the settings and shown on its dock rows.
+    void SetComment(const QString& positionId, const QString& comment);
+    void ApplyComments();
+    void SetOrigin(const QString& positionId, const QString& origin);
+
+    // Rejections of dealer-queued market orders seen in an all-orders read: each reported once.
+    void ReportQueuedRejects(const QList<api::OrderInfo>& orders);
+    static ServiceState::DealerQueuedOrder QueuedOf(const api::OrderInfo& o);
 
 private:
     bool ApplyModifyResponse(const trading::OwnTradeActionPtr& own, const QString& positionId,

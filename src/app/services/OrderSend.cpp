@@ -523,6 +523,7 @@ QCoro::Task<std::optional<QList<api::OrderInfo>>> OrderSend::ReadBookForLookupAs
         if (r.Ok()) {
             list = r.Value();
             _service.Book().ApplyAllOrders(*list);
+            _service.Changes().ReportQueuedRejects(*list);
         }
     } catch (...) {
     }

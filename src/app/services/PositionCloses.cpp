@@ -3,6 +3,7 @@
 #include "app/services/Books.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/OrderChanges.h"
+#include "app/services/PollsAndConfig.h"
 #include "app/services/ServiceState.h"
 #include "app/services/TickPipeline.h"
 #include "app/services/TradingEvents.h"
@@ -14,6 +15,10 @@
 #include "shared/trading/positions/PositionPatch.h"
 #include "shared/trading/ticket/ClientRefusal.h"
 #include "shared/trading/positions/CloseBy.h"
+#include "shared/trading/positions/BulkCloseResult.h"
+#include "shared/trading/ticket/TradeError.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/PositionRowViewModel.h"
 #include "shared/trading/positions/ResultLine.h"
 #include "shared/api/PlainError.h"
 #include "shared/async/Await.h"
@@ -421,6 +426,192 @@ QCoro::Task<TradeOutcome> PositionCloses::ReversePositionAsync(QString id, std::
     if (placed.second)
         co_return TradeOutcome{QStringLiteral("reversed: now ") + side + u' ' + plan.Wire + u' ' + p.Symbol, true};
     co_return TradeOutcome{QStringLiteral("closed · opposite order failed: ") + placed.first, false};
+}
+
+}  // namespace ondel::app
+
+namespace ondel::app {
+
+void PositionCloses::NotePartialClose(const QString& at) {
+    const QString from = !at.isEmpty() ? at
+                                       : _s.Ui->Time().UtcNow().addSecs(-120).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+    if (_s.ClosesFrom.isEmpty() || from < _s.ClosesFrom)
+        _s.ClosesFrom = from;
+    _service.Config().RequestRefetch(Refetch::HistoryCloses);
+}
+
+}  // namespace ondel::app
+
+namespace ondel::app {
+
+std::optional<QString> PositionCloses::ServerBulkScope(const QString& filter, const QString& scope,
+                                                       const std::optional<QString>& symbol) {
+    if (scope != u"ALL")
+        return std::nullopt;
+    if (filter == u"all")
+        return symbol ? QStringLiteral("SYMBOL") : QStringLiteral("ALL");
+    if (symbol)
+        return std::nullopt;
+    if (filter == u"profitable")
+        return QStringLiteral("PROFIT");
+    if (filter == u"losing")
+        return QStringLiteral("LOSS");
+    return std::nullopt;
+}
+
+QString PositionCloses::CloseRef(const QString& positionId) const {
+    const api::PositionInfo* p = nullptr;
+    for (const auto& held : _service.Book().Positions())
+        if (held.Id == positionId) {
+            p = &held;
+            break;
+        }
+    if (!p)
+        return QStringLiteral("position");
+    const QString ticket = api::Tickets::Label(p->Ticket);
+    return (ticket.isEmpty() ? QString() : ticket + u' ') + QString::number(p->Volume, 'f', 2) + u' '
+           + (p->IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL")) + u' ' + p->Symbol;
+}
+
+void PositionCloses::NoteBulkClosed(const QSet<QString>& ids) {
+    const qint64 now = _service.Send().NowMs();
+    _s.BulkClosed.removeIf([now](const auto& it) { return now - it.value() > TradingEvents::BulkCloseMemoryMs; });
+    for (const QString& id : ids)
+        _s.BulkClosed.insert(id, now);
+}
+
+bool PositionCloses::TakeBulkClosed(const QString& id) {
+    const auto it = _s.BulkClosed.constFind(id);
+    if (it == _s.BulkClosed.constEnd())
+        return false;
+    const bool recent = _service.Send().NowMs() - it.value() <= TradingEvents::BulkCloseMemoryMs;
+    _s.BulkClosed.erase(it);
+    return recent;
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::CloseFilteredAsync(QString filter, std::stop_token ct, QString scope,
+                                                             std::optional<QString> symbol, std::optional<QString> source) {
+    QString what = QStringLiteral("Close ") + filter;
+    if (symbol)
+        what += QStringLiteral(" on ") + *symbol;
+    if (scope != u"ALL")
+        what += QStringLiteral(" (") + scope + u')';
+    const QString label = filter == u"profitable" ? QStringLiteral("Close profitable")
+                          : filter == u"losing"   ? QStringLiteral("Close losing")
+                                                  : QStringLiteral("Close all");
+    Books& books = _service.Book();
+    const std::optional<QString> bulkScope = ServerBulkScope(filter, scope, symbol);
+    if (!bulkScope) {
+        QList<CloseLeg> legs;
+        const auto& rows = _s.Vm->Dock()->Positions();
+        for (int i = 0; i < rows.Count(); ++i) {
+            const auto row = rows.At(i);
+            if (symbol && row->Symbol().compare(*symbol, Qt::CaseInsensitive) != 0)
+                continue;
+            if ((scope == u"BUY" && !row->IsBuy()) || (scope == u"SELL" && row->IsBuy()))
+                continue;
+            if ((filter == u"profitable" && !(row->QuotePnl() > 0)) || (filter == u"losing" && !(row->QuotePnl() < 0)))
+                continue;
+            legs.append({row->Id(), std::nullopt});
+        }
+        QStringList reasons;
+        const CloseCounts counts = co_await CloseManyAsync(legs, what, ct, source, &reasons);
+        co_return TradeOutcome{trading::ResultLine::Pack(trading::ResultLine::Closed(label, counts.Closed, counts.Failed + counts.Skipped),
+                                                         trading::ResultLine::Why(reasons)),
+                               counts.Failed + counts.Skipped == 0};
+    }
+
+    QStringList ids;
+    QSet<QString> seen;
+    for (const auto& p : books.Positions()) {
+        if (p.Id.isEmpty() || seen.contains(p.Id))
+            continue;
+        if (*bulkScope == u"SYMBOL" && p.Symbol.compare(*symbol, Qt::CaseInsensitive) != 0)
+            continue;
+        seen.insert(p.Id);
+        ids.append(p.Id);
+    }
+    const std::optional<QStringList> sentIds =
+        !ids.isEmpty() && ids.size() <= MaxBulkIds ? std::optional<QStringList>(ids) : std::nullopt;
+    // Sent once: a bulk close has no key to look up, so it is never repeated.
+    auto call = _s.Api->CloseBulkAsync(*bulkScope, *bulkScope == u"SYMBOL" ? symbol : std::nullopt, ct, source, sentIds);
+    const api::ApiResult<io::JsonElement> result = co_await std::move(call);
+    if (!result.Ok()) {
+        const QString why = OrderSend::TradeFail(result);
+        _service.Journal().Journal(what + QStringLiteral(" failed: ") + OrderSend::TradeFailForLog(result), QStringLiteral("local"));
+        co_await books.RefreshPositionsAsync(ct);
+        co_return TradeOutcome{why, false};
+    }
+
+    const io::JsonElement answer = result.Value().IsObject() ? result.Value() : io::JsonElement();
+    const QSet<QString> closedIds = trading::BulkCloseResult::ClosedIds(answer);
+    auto count = [&](QStringView name) { return answer.Get(name).IsNumber() ? int(answer.Get(name).Double().value_or(0)) : 0; };
+    const int requested = count(u"requested"), successful = count(u"successful"), failed = count(u"failed"),
+              queued = count(u"queued");
+    QStringList closeReasons;
+    const io::JsonElement results = answer.Get(u"results");
+    if (results.IsArray()) {
+        for (const io::JsonElement& row : results.Items()) {
+            const QString pid = TradingEvents::Field(row, u"positionId");
+            if (row.Get(u"closed").Bool().value_or(false)) {
+                const QString price = TradingEvents::Field(row, u"closePrice");
+                _service.Journal().JournalOwnClose(pid, QStringLiteral("Closed ") + CloseRef(pid) + QStringLiteral(" @ ")
+                                                            + (price.isEmpty() ? QStringLiteral("?") : price)
+                                                            + QStringLiteral(" (bulk)"));
+            } else if (row.Get(u"queued").Bool().value_or(false) && !row.Get(u"error").IsString()) {
+                _service.Journal().Journal(QStringLiteral("Close ") + CloseRef(pid)
+                                               + QStringLiteral(" submitted · awaiting dealer review (bulk)"),
+                                           QStringLiteral("order"));
+            } else {
+                closeReasons.append(trading::TradeError::DecideRow(row));
+            }
+        }
+    }
+    QString summary = queued > 0 ? what + QStringLiteral(" · ") + QString::number(queued) + QStringLiteral(" of ")
+                                       + QString::number(requested) + QStringLiteral(" submitted, awaiting dealer review")
+                                 : what + QStringLiteral(" · ") + QString::number(successful) + QStringLiteral(" of ")
+                                       + QString::number(requested) + QStringLiteral(" closed");
+    if (failed > 0)
+        summary += QStringLiteral(" · ") + QString::number(failed) + QStringLiteral(" failed");
+    QStringList distinct;
+    for (const QString& r : closeReasons)
+        if (!distinct.contains(r))
+            distinct.append(r);
+    if (!distinct.isEmpty())
+        summary += QStringLiteral(" · ") + distinct.join(QStringLiteral(", "));
+    _service.Journal().Journal(summary, QStringLiteral("local"));
+
+    if (!closedIds.isEmpty()) {
+        const qsizetype before = books.Positions().size();
+        books.Positions().removeIf([&](const api::PositionInfo& p) { return closedIds.contains(p.Id); });
+        if (books.Positions().size() != before)
+            books.PositionsApplied();
+        NoteBulkClosed(closedIds);
+        const QString key = QStringLiteral("bulk:") + OrderSend::NewIdempotencyKey();
+        _service.TradeEvents().PlayCloseSound(audio::Sound::TradeClosed, key, key);
+    }
+    // Named tasks: each awaited in turn, all already running.
+    auto positions = books.RefreshPositionsAsync(ct);
+    auto orders = books.RefreshOrdersAsync(ct);
+    auto history = books.RefreshHistoryAsync(ct);
+    auto balance = books.RefreshBalanceAsync(ct);
+    auto account = books.RefreshAccountAsync(ct);
+    co_await std::move(positions);
+    co_await std::move(orders);
+    co_await std::move(history);
+    co_await std::move(balance);
+    co_await std::move(account);
+
+    QString line;
+    QStringList reasons = closeReasons;
+    if (queued > 0) {
+        line = trading::ResultLine::Counts(label, queued, QStringLiteral("submitted"), failed, QStringLiteral("failed"));
+        if (reasons.isEmpty() && failed == 0)
+            reasons = {QStringLiteral("awaiting dealer review")};
+    } else {
+        line = trading::ResultLine::Closed(label, successful, failed);
+    }
+    co_return TradeOutcome{trading::ResultLine::Pack(line, trading::ResultLine::Why(reasons)), failed == 0};
 }
 
 }  // namespace ondel::app

@@ -48,6 +48,22 @@ public:
     QString DescribeClose(const QString& id);
     QString DescribePosition(const QString& id);
 
+    // Closes every position that passes the filter ("all", "profitable", "losing"), side scope ("ALL", "BUY",
+    // "SELL") and symbol: with one bulk request where the server can apply the filter, else one by one.
+    QCoro::Task<TradeOutcome> CloseFilteredAsync(QString filter, std::stop_token ct = {}, QString scope = QStringLiteral("ALL"),
+                                                 std::optional<QString> symbol = std::nullopt,
+                                                 std::optional<QString> source = std::nullopt);
+    static std::optional<QString> ServerBulkScope(const QString& filter, const QString& scope, const std::optional<QString>& symbol);
+    static constexpr int MaxBulkIds = 1000;
+    // Positions a bulk request closed, so that their close events are known as this terminal's own.
+    void NoteBulkClosed(const QSet<QString>& ids);
+    bool TakeBulkClosed(const QString& id);
+    QString CloseRef(const QString& positionId) const;
+
+    // A partial close the server's history does not show yet: the closes since `at` (two minutes ago when
+    // empty) are read again.
+    void NotePartialClose(const QString& at);
+
 private:
     struct ManyRun;
     QCoro::Task<void> CloseLegAsync(std::shared_ptr<ManyRun> run, api::PositionInfo p, QString priceText, QString volumeText,

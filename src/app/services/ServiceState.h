@@ -13,6 +13,8 @@
 #include "shared/settings/TerminalSettings.h"
 #include "shared/trading/journal/TradeActionLedger.h"
 #include "shared/trading/ticket/OrderLookup.h"
+#include "shared/trading/ticket/PreTradeGate.h"
+#include "shared/audio/CloseSounds.h"
 
 #include "shared/api/records/AccountInfo.h"
 #include "shared/api/records/SymbolInfo.h"
@@ -174,6 +176,8 @@ struct ServiceState {
     // -- end order send --
 
     // -- position closes (PositionCloses) -----------------------------------------------------------------
+    QHash<QString, qint64> BulkClosed;               // position ids an own bulk close closed, monotonic ms
+    QString ClosesFrom;                              // ISO UTC: the earliest local close the server must confirm
 
     // -- end position closes --
 
@@ -183,6 +187,18 @@ struct ServiceState {
 
     // -- trading events (TradingEvents) -------------------------------------------------------------------
     bool EventsEverConnected = false;                // kept by ResetLocal, cleared by ResetAccountScope
+    QSet<QString> PendingRejectReported;             // order ids whose rejection was journaled; only grows
+    QHash<QString, QString> CloseReasons;            // the reason a close event last gave, by position id
+    struct CloseRowNote {
+        QString Time, Message;                       // the journal row written for the close
+        bool Own = false;
+        QDateTime NotedAt;                           // UTC
+    };
+    QHash<QString, CloseRowNote> CloseRows;          // by position id; pruned past 500 notes
+    QString OrderLineFor;                            // the last refusal the service journaled itself
+    qint64 OrderLineAtMs = 0;                        // monotonic
+    trading::PreTradeGate::RefusalLog Refusals;      // one refusal line per 2 minutes
+    std::unique_ptr<audio::CloseSounds> CloseSounds; // made on first use
 
     // -- end trading events --
 

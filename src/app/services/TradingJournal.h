@@ -18,7 +18,7 @@ public:
     // Records one line; source is "local", "order", "event", "rule" or "rule!".
     void Journal(const QString& message, const QString& source) { Add(source, message); }
     // The journal line of an own close, noted so that its trading event adds no second line.
-    void JournalOwnClose(const QString& positionId, const QString& text) { (void)positionId; (void)text; }
+    void JournalOwnClose(const QString& positionId, const QString& text);
 };
 
 }  // namespace ondel::app

@@ -127,6 +127,7 @@ struct Transfer {
     QByteArray Proxy;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     bool Finished = false;
+    int Sends = 0;                  // how often libcurl was about to write the request
 };
 
 struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
@@ -247,6 +248,15 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         return length;
     }
 
+    // libcurl sends a request again on a fresh connection when a reused one closes without an answer. A
+    // read may go again; a change may already have been carried out, so it goes once and a lost answer
+    // stays lost (the caller looks it up).
+    static int BeforeSend(void* user, char*, char*, int, int) {
+        auto* t = static_cast<Transfer*>(user);
+        const bool read = t->Request.Method == "GET" || t->Request.Method == "HEAD";
+        return ++t->Sends > 1 && !read ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+    }
+
     static size_t HeaderThunk(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         return t->Owner->OnHeader(*t, data, size * count);
@@ -282,6 +292,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         t.Owner = this;
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::HeaderThunk);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Impl::BeforeSend);
+        curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
         // Sockets are counted per host so that its addresses are kept while a connection lives.
         curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
         curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, t.Host);

@@ -249,7 +249,8 @@ void SoundService::Play(Sound sound, std::source_location from) {
                                                                                 : QString()));
     if (!Enabled)
         return;
-    if ((RequireSession && !SessionActive) || !GateAllows(sound)) {
+    // The gate is asked once per sound: a gate may count what it is asked.
+    if ((RequireSession && !SessionActive) || !allowed) {
         ++Gated;
         return;
     }

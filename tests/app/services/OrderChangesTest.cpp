@@ -48,8 +48,9 @@ TEST_F(OrderChangesTest, RefusedBeforeSending) {
     EXPECT_FALSE(Changes().FindPosition(id)->SlPrice.has_value());
 }
 
-TEST_F(OrderChangesTest, DISABLED_AChangeWithoutAnswerIsDecidedFromTheRereadPosition) {
+TEST_F(OrderChangesTest, AChangeWithoutAnswerIsDecidedFromTheRereadPosition) {
     const QString id = Open();
+    const int open = State().Ledger.OpenActions();   // the fill waits for its trading event
     Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1","method":"PATCH","drop":"after"})").arg(id));
     EXPECT_EQ(Drive(Changes().ModifyPositionAsync(id, SlTpChange::Set(1.079), SlTpChange::Keep)),
               TradeOutcome("SL 1.07900", true));
@@ -58,7 +59,7 @@ TEST_F(OrderChangesTest, DISABLED_AChangeWithoutAnswerIsDecidedFromTheRereadPosi
     Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1","method":"PATCH","drop":"before"})").arg(id));
     EXPECT_EQ(Drive(Changes().ModifyPositionLegAsync(id, true, 1.078)), TradeOutcome("No response - check your positions", false));
     EXPECT_NEAR(Changes().FindPosition(id)->SlPrice.value_or(0), 1.079, 1e-9);
-    EXPECT_EQ(State().Ledger.OpenActions(), 0);
+    EXPECT_EQ(State().Ledger.OpenActions(), open);
 }
 
 }  // namespace
@@ -92,6 +93,77 @@ TEST_F(OrderChangesTest, IdsThatWouldLeaveTheirPathSegmentAreRefused) {
         EXPECT_EQ(Drive(Changes().RejectRequoteAsync(id)), TradeOutcome(OrderSend::UnsafeIdText, false));
     }
     EXPECT_TRUE(OrderSend::IsPathSafeId(QStringLiteral("ord-1.2")));
+}
+
+}  // namespace
+
+namespace {
+
+using ondel::api::BulkLevel;
+
+TEST_F(OrderChangesTest, ModifyAllOnBothRoads) {
+    const QString a = Open(), b = Open();
+    // One request for all ids; the server refuses the id it does not hold.
+    const auto direct = Drive(Changes().ModifyBulkAsync({a, b, QStringLiteral("gone")}, BulkLevel::Price(QStringLiteral("1.08")), std::nullopt));
+    EXPECT_EQ(direct.Text, "Modify SL: 2 set · 1 skipped");
+    EXPECT_FALSE(direct.Ok);
+    ASSERT_EQ(direct.Rows.size(), 3);
+    EXPECT_FALSE(direct.Rows[2].Ok);
+    EXPECT_FALSE(direct.Rows[2].Error.isEmpty());
+    EXPECT_EQ(State().Vm->Dock()->Log().Items().last().Message, "Modify all EURUSD: 2 of 3 changed, 1 refused");
+    EXPECT_NEAR(Changes().FindPosition(b)->SlPrice.value_or(0), 1.08, 1e-9);
+
+    // A money amount is converted per position; without a rate nothing can be converted and nothing is sent.
+    Control("/dev/requests/clear", QStringLiteral("{}"));
+    const auto amount = Drive(Changes().ModifyBulkAsync({a, b}, std::nullopt, BulkLevel::Amount(QStringLiteral("50"))));
+    EXPECT_EQ(amount.Text, "Modify TP: 0 set · 2 skipped");
+    ASSERT_EQ(amount.Rows.size(), 2);
+    EXPECT_EQ(amount.Rows[0].Error, "the price for this amount is not known yet");
+    const auto requests = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));
+    for (const auto& line : requests.Value().Get(u"requests").Items())
+        EXPECT_FALSE(line.String().contains(u"modify-bulk")) << line.String().toStdString();
+}
+
+TEST_F(OrderChangesTest, BreakEvenMovesOnlyPositionsInProfit) {
+    const QString buy = Open();
+    const TradeOutcome sold = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("SELL"))));
+    ASSERT_TRUE(sold.second);
+    const QString sell = State().LastFilledPositionId;
+    // The market rises: the buy is in profit, the sell is not.
+    Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","bid":1.08600,"ask":1.08610})"));
+    prices = {1.08610, 1.08600};
+
+    const TradeOutcome out = Drive(Changes().BreakEvenAsync({buy, sell, QStringLiteral("gone")}));
+
+    EXPECT_FALSE(out.second);
+    EXPECT_TRUE(out.first.startsWith("Break-even: 1 set · 1 skipped\n")) << out.first.toStdString();
+    EXPECT_TRUE(out.first.contains("not in profit")) << out.first.toStdString();
+    EXPECT_NEAR(Changes().FindPosition(buy)->SlPrice.value_or(0), Ask, 1e-9);
+    EXPECT_FALSE(Changes().FindPosition(sell)->SlPrice.has_value());
+
+    // On the server, for a whole group: the sell is refused there, the buy is already at break-even.
+    const auto group = Drive(Changes().ModifyBulkAsync({buy, sell}, BulkLevel::BreakEven, std::nullopt));
+    ASSERT_EQ(group.Rows.size(), 2);
+    EXPECT_FALSE(group.Ok);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OrderChangesTest, CommentsAndOriginsAreKeptInTheSettings) {
+    auto& s = State().Settings;
+    Changes().SetComment(QStringLiteral("p1"), QStringLiteral("  first "));
+    Changes().SetComment(QStringLiteral("p1"), QStringLiteral("second"));
+    EXPECT_EQ(s.TradeComments.value(QStringLiteral("p1")), "second");
+    Changes().SetComment(QStringLiteral("p1"), QStringLiteral("   "));
+    EXPECT_FALSE(s.TradeComments.contains(QStringLiteral("p1")));
+
+    Changes().SetOrigin({}, QStringLiteral("1-click"));
+    EXPECT_TRUE(s.TradeOrigins.isEmpty());
+    Changes().SetOrigin(QStringLiteral("p2"), QStringLiteral("Buy hotkey"));
+    EXPECT_EQ(s.TradeOrigins.value(QStringLiteral("p2")), "Buy hotkey");
+    EXPECT_TRUE(s.LastSaveError().isEmpty()) << s.LastSaveError().toStdString();
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(OrderSendTest, RefusalsThatAreNotSentAgain) {
     EXPECT_EQ(State().SendLog.size(), 4);
 }
 
-TEST_F(OrderSendTest, DISABLED_AnOrderWithoutAnswerIsLookedUpByItsKeyAndNeverSentAgain) {
+TEST_F(OrderSendTest, AnOrderWithoutAnswerIsLookedUpByItsKeyAndNeverSentAgain) {
     // Carried out, answer lost: found filled.
     Fault(R"({"path":"/api/trade/orders","method":"POST","drop":"after"})");
     const TradeOutcome lost = Drive(Send().PlaceTicketOrderAsync(Market()));

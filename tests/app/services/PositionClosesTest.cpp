@@ -50,9 +50,11 @@ TEST_F(PositionClosesTest, NoPriceRefusesLocally) {
     EXPECT_TRUE(Held(id));
 }
 
-TEST_F(PositionClosesTest, DISABLED_ACloseWithoutAnswerIsDecidedFromTheServersBook) {
+TEST_F(PositionClosesTest, ACloseWithoutAnswerIsDecidedFromTheServersBook) {
     const QString kept = Open(0.10);
     const QString gone = Open(0.10);
+    // The answered fills wait for their trading events; the closes below must leave nothing more behind.
+    const int open = State().Ledger.OpenActions();
 
     Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","drop":"after"})").arg(gone));
     EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(gone, std::nullopt)), TradeOutcome("closed 0.10 EURUSD", true));
@@ -62,7 +64,7 @@ TEST_F(PositionClosesTest, DISABLED_ACloseWithoutAnswerIsDecidedFromTheServersBo
     EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(kept, std::nullopt)),
               TradeOutcome("No response - check your positions", false));
     EXPECT_TRUE(Held(kept));
-    EXPECT_EQ(State().Ledger.OpenActions(), 0);
+    EXPECT_EQ(State().Ledger.OpenActions(), open);
 }
 
 TEST(PositionCloseTexts, QueuedOnlyForTheJsonTrue) {
@@ -108,6 +110,63 @@ TEST_F(PositionClosesTest, AListOfPositionsClosesOnceEach) {
     EXPECT_EQ(out, TradeOutcome("Close all: 10 closed", true));
     EXPECT_TRUE(service->Book().Positions().isEmpty());
     EXPECT_EQ(Drive(Closes().CloseIdsAsync({QStringLiteral("not-held")})), TradeOutcome("position no longer open", false));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PositionClosesTest, BulkCloseByScopeClosesWhatTheServerClosedAndKnowsItsEvents) {
+    Control("/dev/market", QStringLiteral(R"({"symbol":"GBPUSD","bid":1.26500,"ask":1.26510})"));
+    const QString a = Open(0.10), b = Open(0.20);
+    PreparedOrder gbp = Market();
+    gbp.Symbol = QStringLiteral("GBPUSD");
+    gbp.Reference = 1.26510;
+    prices = {1.26510, 1.26500};
+    ASSERT_TRUE(Drive(Send().PlaceTicketOrderAsync(gbp)).second);
+    const QString other = State().LastFilledPositionId;
+
+    const TradeOutcome out = Drive(Closes().CloseFilteredAsync(QStringLiteral("all"), {}, QStringLiteral("ALL"), QStringLiteral("EURUSD")));
+
+    EXPECT_EQ(out, TradeOutcome("Close all: 2 closed", true));
+    EXPECT_FALSE(Held(a));
+    EXPECT_FALSE(Held(b));
+    EXPECT_TRUE(Held(other));
+    const auto& log = State().Vm->Dock()->Log().Items();
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last().Message, "Close all on EURUSD · 2 of 2 closed");
+    // The close events that follow are this terminal's bulk close, once each.
+    EXPECT_TRUE(Closes().TakeBulkClosed(a));
+    EXPECT_FALSE(Closes().TakeBulkClosed(a));
+    EXPECT_FALSE(Closes().TakeBulkClosed(other));
+
+    using ondel::app::PositionCloses;
+    struct Case {
+        const char* filter;
+        const char* scope;
+        std::optional<QString> symbol;
+        std::optional<QString> server;
+    };
+    const Case cases[] = {
+        {"all", "ALL", std::nullopt, QStringLiteral("ALL")},
+        {"all", "ALL", QStringLiteral("EURUSD"), QStringLiteral("SYMBOL")},
+        {"profitable", "ALL", std::nullopt, QStringLiteral("PROFIT")},
+        {"losing", "ALL", std::nullopt, QStringLiteral("LOSS")},
+        {"profitable", "ALL", QStringLiteral("EURUSD"), std::nullopt},
+        {"all", "SELL", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PositionCloses::ServerBulkScope(QString::fromLatin1(c.filter), QString::fromLatin1(c.scope), c.symbol), c.server)
+            << c.filter << " " << c.scope;
+}
+
+TEST_F(PositionClosesTest, AFailedBulkCloseClosesNothingLocally) {
+    const QString a = Open(0.10);
+    Fault(R"({"path":"/api/trade/positions/close-bulk","method":"POST","status":503})");
+    const TradeOutcome out = Drive(Closes().CloseFilteredAsync(QStringLiteral("all")));
+    EXPECT_FALSE(out.second);
+    EXPECT_TRUE(Held(a));
+    EXPECT_TRUE(State().Vm->Dock()->Log().Items().last().Message.startsWith("Close all failed: "));
 }
 
 }  // namespace

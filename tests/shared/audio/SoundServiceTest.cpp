@@ -77,10 +77,15 @@ TEST(SoundService, SwitchesSessionAndGateDecideWhatIsPlayedAndLogged) {
     EXPECT_FALSE(f.Lines.last().endsWith(")"));
 
     f.Service.SessionActive = true;
-    f.Service.SetGate([](Sound s) { return s != Sound::MarginCall; });
+    int asked = 0;
+    f.Service.SetGate([&asked](Sound s) {
+        ++asked;
+        return s != Sound::MarginCall;
+    });
     f.Service.Play(Sound::MarginCall);
     EXPECT_TRUE(f.Lines.last().endsWith(" (switched off)"));
     EXPECT_EQ(f.Service.Gated, 2);
+    EXPECT_EQ(asked, 1);   // a gate that counts what it is asked counts each sound once
     f.Service.Play(Sound::TpHit);
     EXPECT_EQ(f.Service.Played, 1);
     EXPECT_EQ(f.Service.LastPlayed(), Sound::TpHit);

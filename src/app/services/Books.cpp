@@ -2,6 +2,7 @@
 
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
+#include "app/services/SmartRulesEngine.h"
 #include "app/viewmodels/CollectionPatch.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -128,6 +129,7 @@ void Books::PositionsToUi() {
             _s.TicketById.insert(p.Id, p.Ticket);
     BindDockPositions();
     RecomputeAccountPanel();
+    _service.Rules().OnPositionsRefreshed(_s.Positions);
     emit PositionsChanged();
 }
 
@@ -998,6 +1000,9 @@ QCoro::Task<void> Books::RefreshAccountAsync(std::stop_token ct) {
     auto answer = co_await _s.Api->FetchAccountAsync(ct);
     // An answer for another account never sets this one's figures.
     if (life.expired() || !answer.Ok() || ct.stop_requested() || _s.LiveAccount != account)
+        co_return;
+    const QString answered = answer.Value().AccountNumber;
+    if (!answered.isEmpty() && !_s.LiveAccount.isEmpty() && answered != _s.LiveAccount)
         co_return;
     const quint32 seq = ++_s.AccountSeq;
     _s.AccountApplied = seq;

@@ -1,5 +1,6 @@
 #include "app/services/TickPipeline.h"
 
+#include "app/services/MarketSide.h"
 #include "app/services/SmartRulesEngine.h"
 
 #include "app/services/FeedState.h"
@@ -113,6 +114,8 @@ QCoro::Task<void> TickPipeline::RefreshPricesSnapshotAsync(std::stop_token ct) {
         }
     }
     RefreshTicket();
+    // A watchlist that failed to load tries again with each prices refresh.
+    _service.Market().RetryFailedWatchlist();
 }
 
 void TickPipeline::AfterFlush() {}

@@ -56,8 +56,12 @@ QString LevelText(const std::optional<double>& level) {
 }
 
 void SortNewestFirst(QList<trading::HistoryRows::Shared>& rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const trading::HistoryRows::Shared& a,
-                                                  const trading::HistoryRows::Shared& b) { return a->LastAt() > b->LastAt(); });
+    const auto newer = [](const trading::HistoryRows::Shared& a, const trading::HistoryRows::Shared& b) {
+        return a->LastAt() > b->LastAt();
+    };
+    // Merged pages arrive in order already; checking is linear, sorting is not.
+    if (!std::is_sorted(rows.begin(), rows.end(), newer))
+        std::stable_sort(rows.begin(), rows.end(), newer);
 }
 
 QList<api::OrderInfo> NewestFirst(QList<api::OrderInfo> orders) {

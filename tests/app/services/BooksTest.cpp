@@ -131,6 +131,8 @@ TEST_F(BooksTest, OrdersBooksFollowCancelsAndNeverLandInAnotherAccount) {
     EXPECT_EQ(Dock().Pending().Count(), 0);
 
     PlaceLimit();
+    // The answer is held back, so that the switch surely comes first.
+    Control("/dev/fault", QStringLiteral(R"({"path":"/api/trade/orders","method":"GET","delayMs":300,"count":1})"));
     auto switched = Book().RefreshOrdersAsync();
     State().LiveAccount = QStringLiteral("999999");
     Await(std::move(switched));
@@ -411,6 +413,7 @@ TEST_F(BooksTest, AccountPanelFollowsTradesTicksAndBalanceEvents) {
 
     // An account answer that lands after a switch never sets the other account's figures.
     const double balance = State().Account->Balance;
+    Control("/dev/fault", QStringLiteral(R"({"path":"/api/trade/me","method":"GET","delayMs":300,"count":1})"));
     auto late = Book().RefreshAccountAsync();
     State().LiveAccount = QStringLiteral("999999");
     Await(std::move(late));

@@ -6,7 +6,8 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
   cat <<'USAGE'
 usage: scripts/fuzz.sh
   Builds the fuzz targets with clang into $ONDEL_FUZZ_BUILD_DIR (default build-fuzz/) and runs them
-  for $ONDEL_FUZZ_SECONDS in all (default 60).
+  for $ONDEL_FUZZ_SECONDS in all (default 60), from the seed $ONDEL_FUZZ_SEED (default 1) so that a run can be
+  repeated; pick another seed (or 0 for a random one) to explore further.
 USAGE
   exit 0
 fi
@@ -36,7 +37,7 @@ for target in "${targets[@]}"; do
   log="$fuzz_dir/fuzz-$name.log"
   if ! UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
        ASAN_OPTIONS=detect_leaks=1 \
-       "$fuzz_dir/fuzz/$target" -max_total_time="$per_target" -rss_limit_mb=2048 -timeout=10 -max_len=65536 \
+       "$fuzz_dir/fuzz/$target" -seed="${ONDEL_FUZZ_SEED:-1}" -max_total_time="$per_target" -rss_limit_mb=2048 -timeout=10 -max_len=65536 \
          -print_final_stats=1 -dict="$root/fuzz/$name.dict" -artifact_prefix="$artifacts" "$work" \
          "$root/fuzz/corpus/$name" >"$log" 2>&1; then
     tail -n 80 "$log"

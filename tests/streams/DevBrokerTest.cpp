@@ -71,7 +71,7 @@ TEST_F(DevBroker, SignsInWithAPasswordAndASecondFactor) {
         {R"({"accountNumber":"5001"})", 400, "INVALID_REQUEST"},
         {R"({"accountNumber":"5001","password":"wrong"})", 401, "INVALID_CREDENTIALS"},
         {R"({"accountNumber":"9999","password":"trader-pass-1"})", 401, "INVALID_CREDENTIALS"},
-        {R"({"accountNumber":"5001","password":"trader-pass-1","accountMode":"LIVE"})", 403, "ACCOUNT_MODE_MISMATCH"},
+        {R"({"accountNumber":"5001","password":"trader-pass-1","accountMode":"LIVE"})", 400, "This is a DEMO account"},
     };
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.body);
@@ -233,6 +233,18 @@ TEST_F(DevBroker, RefusesOrdersWithTheCodeOfTheFault) {
         EXPECT_EQ(Json(a)["error"].String(), c.error);
     }
     EXPECT_EQ(OpenPositions(), 0);
+}
+
+TEST_F(DevBroker, TheDeskCanRestrictAnAccountAndItsAnswersFollow) {
+    EXPECT_EQ(broker.Control("/dev/trading-state", R"({"account":"5001","tradingState":"frozen"})"), 400);
+    EXPECT_EQ(broker.Control("/dev/trading-state", R"({"account":"nobody","tradingState":"halted"})"), 400);
+    ASSERT_EQ(broker.Control("/dev/trading-state", R"({"account":"5001","tradingState":"close_only"})"), 200);
+    EXPECT_TRUE(trader->Get("/api/trade/me").Body.contains(R"("tradingState":"close_only")"));
+    const auto refused = trader->Post("/api/trade/orders", Order("EURUSD", "BUY", "0.10", "ts-1"));
+    EXPECT_EQ(refused.Status, 403);
+    EXPECT_EQ(Json(refused)["error"].String(), "CLOSE_ONLY");
+    ASSERT_EQ(broker.Control("/dev/trading-state", R"({"account":"5001","tradingState":"open"})"), 200);
+    EXPECT_EQ(trader->Post("/api/trade/orders", Order("EURUSD", "BUY", "0.10", "ts-2")).Status, 200);
 }
 
 TEST_F(DevBroker, PendingOrdersStopLossAndTakeProfitTriggerWhenThePriceGetsThere) {

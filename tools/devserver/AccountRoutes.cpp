@@ -44,7 +44,8 @@ void RegisterAccountRoutes(QHttpServer& http, Broker& broker) {
         const Account* a = broker.Accounts.Find(number);
         const QString mode = call.Body["accountMode"].String().toUpper();
         if (!mode.isEmpty() && mode != a->Mode)
-            return Reply::Error(403, "ACCOUNT_MODE_MISMATCH", QStringLiteral("This is a %1 account").arg(a->Mode));
+            // The refusal names the account's kind in its error text, as the sign-in reads it.
+            return Reply::Error(400, QStringLiteral("This is a %1 account").arg(a->Mode));
         const bool remember = call.Body["remember"].Bool().value_or(false);
         if (!a->TwoFactorCode.isEmpty()) {
             JsonWriter w;

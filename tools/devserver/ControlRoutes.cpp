@@ -121,6 +121,22 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         broker.Streams->PublishTrading(account, call.Body["event"].ToJson());
         return Reply::Json("{\"ok\":true}");
     });
+    AddRoute(http, broker, "/dev/trading-state", Method::Post, [&broker](const Call& call) {
+        // The desk restricts or reopens an account: its answers change and its stream hears "AccountUpdated".
+        Account* a = broker.Accounts.Find(call.Body["account"].String());
+        if (!a)
+            return Reply::Error(400, "INVALID_ACCOUNT");
+        const QString state = call.Body["tradingState"].String().trimmed().toLower();
+        static const QStringList known{"open", "close_only", "halted"};
+        if (!known.contains(state))
+            return Reply::Error(400, "INVALID_REQUEST", "tradingState is open, close_only or halted");
+        a->TradingState = state;
+        JsonWriter w;
+        w.BeginObject().Key("type").String("AccountUpdated").Key("account_number").String(a->Number);
+        w.Key("trading_state").String(state).EndObject();
+        broker.Streams->PublishTrading(a->Number, w.Take());
+        return Reply::Json("{\"ok\":true}");
+    });
     AddRoute(http, broker, "/dev/staff-session", Method::Post, [&broker](const Call& call) {
         const QString email = call.Body["email"].String();
         if (!broker.Accounts.CheckStaff(email, call.Body["password"].String()))

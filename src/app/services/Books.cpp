@@ -3,6 +3,7 @@
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
 #include "app/services/SmartRulesEngine.h"
+#include "app/services/TickPipeline.h"
 #include "app/viewmodels/CollectionPatch.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -1069,24 +1070,6 @@ QCoro::Task<void> Books::RefreshPeriodsAsync(bool force) {
     RecomputeAccountPanel();
 }
 
-std::optional<double> Books::RateToAccount(const QString& symbol) const {
-    if (!_s.Account)
-        return std::nullopt;
-    const auto info = _s.Symbols.constFind(symbol.toUpper());
-    if (info == _s.Symbols.constEnd() || info->QuoteCurrency.isEmpty())
-        return 1.0;
-    const QString quote = info->QuoteCurrency;
-    const QString acc = _s.Account->Currency.toUpper();
-    if (acc.isEmpty() || quote == acc)
-        return 1.0;
-    // A direct or inverse pair of the two currencies, at its mid price.
-    if (const auto q = _s.Quotes.constFind(quote + acc); q != _s.Quotes.constEnd() && q->Bid > 0)
-        return (q->Bid + q->Ask) / 2;
-    if (const auto q = _s.Quotes.constFind(acc + quote); q != _s.Quotes.constEnd() && q->Bid > 0)
-        return 2 / (q->Bid + q->Ask);
-    return std::nullopt;
-}
-
 void Books::RecomputeAccountPanel() {
     if (!_s.Account)
         return;
@@ -1110,7 +1093,7 @@ void Books::RecomputeAccountPanel() {
             const auto it = _s.Symbols.constFind(symbol.toUpper());
             return it == _s.Symbols.constEnd() ? 200.0 : it->HedgedMarginPct;
         };
-        _rateForFn = [this](const QString& symbol) { return RateToAccount(symbol); };
+        _rateForFn = [this](const QString& symbol) { return _service.Ticks().RateFor(symbol); };
     }
     const api::AccountInfo& account = *_s.Account;
     const auto summary = trading::AccountMath::ComputeAccountSummary(account.Balance, account.Leverage, _rcOpen, _rcMarket,

@@ -106,8 +106,6 @@ private:
     void OnHistoryChanged();
     bool StillFor(const QString& account) const;
 
-    std::optional<double> RateToAccount(const QString& symbol) const;
-
     async::TimerHandle _fullReloadTimer;
     // Reused by every panel recompute.
     QList<trading::OpenPosition> _rcOpen;

@@ -6,6 +6,7 @@
 #include "app/services/MarketSide.h"
 #include "app/services/OrderChanges.h"
 #include "app/services/OrderSend.h"
+#include "app/services/AccountSwitch.h"
 #include "app/services/PollsAndConfig.h"
 #include "app/services/PositionCloses.h"
 #include "app/services/ServiceState.h"
@@ -52,11 +53,13 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
             return api::GateRefusal{QStringLiteral("Update required"), QString(), 426};
         };
     }
+    s.ApiOptions = options.Api;
     s.Api = std::make_unique<api::ApiClient>(std::move(options.Api));
     s.Polls = std::make_unique<api::PollScheduler>();
     s.Settings = options.Settings ? std::move(*options.Settings) : settings::TerminalSettings::Load();
 
     _session = std::make_unique<SessionFlow>(s, *this);
+    _switch = std::make_unique<AccountSwitch>(s, *this);
     _ticks = std::make_unique<TickPipeline>(s, *this);
     _feed = std::make_unique<FeedState>(s, *this);
     _config = std::make_unique<PollsAndConfig>(s, *this);
@@ -135,8 +138,12 @@ void MarketDataService::OnEventsState(api::StreamState state) {
     _journal->Add(QStringLiteral("local"), connected ? QStringLiteral("Account updates connected")
                                                      : QStringLiteral("Account updates ") +
                                                            QString::fromLatin1(names[std::clamp(int(state), 0, 3)]));
-    if (connected)
+    if (connected) {
+        // Back after having been connected: what was missed meanwhile is fetched again.
+        if (s.EventsEverConnected && s.IsLive.load())
+            _config->OnEventsReconnected();
         s.EventsEverConnected = true;
+    }
 }
 
 MarketDataService::~MarketDataService() {
@@ -158,6 +165,7 @@ MarketDataService::~MarketDataService() {
     _config.reset();
     _feed.reset();
     _ticks.reset();
+    _switch.reset();
     _session.reset();
     _state->Events.reset();
     _state->Stream.reset();
@@ -175,7 +183,8 @@ void MarketDataService::Dispose() {
     _disposed = true;
     _clockTimer.stop();
     _ticks->StopFlush();
-    _state->Polls->Clear();
+    _config->StopPolls();
+    _config->ClearConfigQueue();
     _state->Events->Stop();
     _state->Stream->Stop();
     if (soundOwner == this)
@@ -193,8 +202,8 @@ void MarketDataService::ResetLocal(bool releaseChartScope) {
     SoundSessionOff();
     s.Stream->Stop();
     s.Events->Stop();
-    // -- configuration re-read debounce and queued scopes --
-    s.Polls->Clear();  // -- and the poll heartbeat --
+    _config->ClearConfigQueue();
+    _config->StopPolls();
     // -- chart settings not loaded; chart slots' pending reconciles cancelled --
     s.IsLive = false;  // -- and the view model's live flag --
     ClearAccountCollections();
@@ -202,6 +211,21 @@ void MarketDataService::ResetLocal(bool releaseChartScope) {
     s.Vm->SetConnectionState(QStringLiteral("SIGNED OUT"));
     s.Vm->SetIsStreamConnected(false);
     // -- when releaseChartScope: no chart account --
+}
+
+void MarketDataService::ResetAccountScope() {
+    // Each concern's step goes in at its place in this order; streams, polls, quotes, symbols and charts stay.
+    ServiceState& s = *_state;
+    _config->ClearConfigQueue();
+    // -- chart settings not loaded; chart slots' pending reconciles cancelled --
+    ClearAccountCollections();
+    s.KnownPendingIds.clear();
+    s.DealerQueued.clear();
+    // -- history rows emptied and not loaded; close reasons and opening times; alerts and their markers --
+    s.Vm->Dock()->Log().Clear();
+    s.EventsEverConnected = false;
+    s.Account.reset();
+    // -- last account summary; avatar; neutral trading state; positions rebound --
 }
 
 void MarketDataService::ClearAccountCollections() {

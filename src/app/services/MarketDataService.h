@@ -29,6 +29,7 @@ class Books;
 class SmartRulesEngine;
 class ChartFeed;
 class MarketSide;
+class AccountSwitch;
 
 enum class SignInKind {
     Success = 0,
@@ -73,6 +74,7 @@ public:
     MainViewModel& Vm();
 
     SessionFlow& Session() { return *_session; }
+    AccountSwitch& Switch() { return *_switch; }
     TickPipeline& Ticks() { return *_ticks; }
     FeedState& Feed() { return *_feed; }
     PollsAndConfig& Config() { return *_config; }
@@ -92,6 +94,8 @@ public:
     // Back to the signed-out state without any server call.
     void ResetLocal(bool releaseChartScope);
     // Empties the account's lists and the dock's tables (not the log).
+    // Drops what belongs to the signed-in account and keeps the market: before another account goes live here.
+    void ResetAccountScope();
     void ClearAccountCollections();
     void SoundSessionOn();
     // Only the owner of the sound session may switch it off.
@@ -107,6 +111,8 @@ signals:
     void LoginAccepted();
     void FreshSymbolsApplied();
     void ChartAccountChanged();
+    // Raised at the end of every repricing.
+    void RatesChanged();
 
 private:
     void WireStreams();
@@ -115,6 +121,7 @@ private:
 
     std::unique_ptr<ServiceState> _state;
     std::unique_ptr<SessionFlow> _session;
+    std::unique_ptr<AccountSwitch> _switch;
     std::unique_ptr<TickPipeline> _ticks;
     std::unique_ptr<FeedState> _feed;
     std::unique_ptr<PollsAndConfig> _config;

@@ -22,6 +22,8 @@ public:
 
     // -- watchlist --
     QCoro::Task<void> LoadWatchlistAsync(std::stop_token ct = {});
+    QCoro::Task<void> RefreshCalendarAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    QCoro::Task<void> RefreshDayLevelsAsync(std::stop_token ct = {}) { (void)ct; co_return; }
     QCoro::Task<std::pair<QString, bool>> AddToWatchlistAsync(QString name, std::stop_token ct = {});
     QCoro::Task<std::pair<QString, bool>> RemoveFromWatchlistAsync(QString name, std::stop_token ct = {});
     // Reloads a watchlist whose last load failed; the prices refresh calls it.

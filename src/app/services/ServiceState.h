@@ -8,6 +8,7 @@
 #include "shared/async/Await.h"
 #include "shared/async/Clock.h"
 #include "shared/client/FeedStaleness.h"
+#include "shared/trading/quotes/FxRateBook.h"
 #include "shared/trading/account/AccountMath.h"
 #include "shared/trading/history/HistoryRows.h"
 #include "shared/trading/history/HistoryTotals.h"
@@ -26,6 +27,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,7 @@
 namespace ondel::app {
 
 class MainViewModel;
+class OrderTicketViewModel;
 
 // What one window's terminal service shares between its concerns. Each concern owns its own section: add
 // members only inside your section, so that work on different concerns merges cleanly. Everything here is
@@ -49,6 +52,7 @@ struct ServiceState {
     MainViewModel* Vm = nullptr;
     async::Dispatcher* Ui = nullptr;                 // posts to the UI thread; virtual in tests
     std::unique_ptr<api::ApiClient> Api;
+    api::ApiClient::Options ApiOptions;             // the same for probe clients of an account switch
     std::unique_ptr<api::PollScheduler> Polls;
     bool PollingEnabled = true;
     settings::TerminalSettings Settings;
@@ -86,6 +90,7 @@ struct ServiceState {
     api::ApiFailure UpdateFailure;                   // the refusal that asked for a newer version
     async::TimerHandle SymbolsRetry;                 // the next try of a failed fresh symbol list
     qint32 ConnectChimes = 0;                        // connected chimes played in this window
+    std::optional<api::AccountInfo> Account;         // the signed-in account as last fetched
 
     // -- end session --
 
@@ -101,6 +106,8 @@ struct ServiceState {
     QSet<QString> Seeded;                            // quotes that are last-known seeds, not live ticks
     std::atomic<qint64> TicksIn{0}, TicksApplied{0};
     QHash<QString, trading::SpreadRule> SpreadRules; // from the price snapshot, by upper-cased symbol
+    QSet<QString> MarketClosed;                      // upper-cased symbols the last snapshot said are closed
+    trading::FxRateBook Fx;                          // server rates and live FX quotes
 
     // -- end ticks --
 
@@ -116,6 +123,13 @@ struct ServiceState {
     // -- end feed --
 
     // -- polls and configuration (PollsAndConfig) ---------------------------------------------------------
+    async::TimerHandle PollHeartbeat;                // the 1 s heartbeat of the polls; empty while not live
+    async::TimerHandle ConfigDebounce;               // the 250 ms gathering of configuration re-reads
+    QStringList PendingConfigScopes;                 // as received; one per scope whatever its letter case
+    int PendingRefetch = 0;                          // Refetch flags asked for since the last run took them
+    bool RefetchArmed = false;                       // a run is scheduled and has not taken the flags yet
+    int StaleTabs = 0;                               // tab flags whose data changed while the tab was hidden
+    QList<QPointer<OrderTicketViewModel>> BoundTickets;  // further tickets that follow the service's terms
 
     // -- end polls and configuration --
 
@@ -207,8 +221,6 @@ struct ServiceState {
     QList<api::TransactionRow> CashLedger;
     quint32 LedgerVersion = 0;
     quint32 BalanceSeq = 0, BalanceApplied = 0;
-    // The account snapshot; replaced whole, never edited in place.
-    std::optional<api::AccountInfo> Account;
     quint32 AccountSeq = 0, AccountApplied = 0;
     std::optional<api::TradePeriods> Periods;
     QDateTime PeriodsAt;

@@ -1,5 +1,6 @@
 #include "app/services/SessionFlow.h"
 
+#include "app/services/AccountSwitch.h"
 #include "app/services/Books.h"
 #include "app/services/FeedState.h"
 #include "app/services/MarketSide.h"
@@ -118,10 +119,12 @@ QCoro::Task<void> SessionFlow::LogoutBoundedAsync() {
 
 QCoro::Task<SignInResult> SessionFlow::SignInAsync(QString host, QString account, QString password, std::stop_token ct,
                                                    std::optional<QString> accountMode, bool remember, bool inPlace) {
-    Q_UNUSED(inPlace);  // switching in place is staged through probe clients (not built yet): sign in directly
     MainViewModel& vm = *_s.Vm;
     if (InsecureHost(host))
         co_return SignInResult{SignInKind::Failed, InsecureText, {}, {}};
+    // Another account while this one stays live: staged on a probe client, committed by the window.
+    if (inPlace)
+        co_return co_await _service.Switch().SwitchSignInAsync(host, account, password, ct, accountMode, remember);
     _s.Api->SetHost(host);
     vm.SetConnectionState(QStringLiteral("SIGNING IN…"));
     vm.SetIsStreamConnected(false);
@@ -176,7 +179,8 @@ QCoro::Task<bool> SessionFlow::RefuseIfWrongServerAsync(QString chosenKind) {
 QCoro::Task<SignInResult> SessionFlow::CompleteTwoFactorAsync(QString pendingToken, QString code, bool remember,
                                                               std::stop_token ct, bool inPlace,
                                                               std::optional<QString> chosenKind) {
-    Q_UNUSED(inPlace);
+    if (inPlace)
+        co_return co_await _service.Switch().SwitchTwoFactorAsync(pendingToken, code, remember, chosenKind, ct);
     Q_UNUSED(chosenKind);  // a two-factor sign-in of the window's own session is not checked against the kind
     const auto verify = co_await _s.Api->VerifyTwoFactorAsync(pendingToken, code, remember, ct);
     if (!verify.Ok()) {
@@ -507,7 +511,7 @@ void SessionFlow::OnApiFailure(const api::ApiFailure& failure) {
         service->SoundSessionOff();
         s.Stream->Stop();
         s.Events->Stop();
-        s.Polls->Clear();
+        service->Config().StopPolls();
         s.Vm->SetConnectionState(QStringLiteral("SESSION ENDED"));
         s.Vm->SetIsStreamConnected(false);
         service->Journal().Add(QStringLiteral("local"), text);
@@ -528,7 +532,7 @@ void SessionFlow::RequireUpdate(const api::ApiFailure& failure) {
         if (s.IsLive.load()) {
             service->SoundSessionOff();
             s.Events->Stop();   // the price stream keeps running
-            s.Polls->Clear();
+            service->Config().StopPolls();
         }
         s.Vm->SetConnectionState(QStringLiteral("UPDATE REQUIRED"));
         s.Vm->SetIsStreamConnected(false);

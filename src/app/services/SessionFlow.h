@@ -50,6 +50,8 @@ public:
     std::optional<QString> SessionCookie() const;
     // The folder of the settings file, where the login cache lives.
     QString CacheFolder() const;
+    // The account's symbols in the server's order; a repeated name replaces the earlier entry.
+    void RebuildSymbols(const QList<api::SymbolInfo>& symbols);
 
 private:
     QCoro::Task<std::optional<QString>> ApplyFreshSymbolsAsync(QCoro::Task<api::ApiResult<io::JsonElement>> fetch,
@@ -58,7 +60,6 @@ private:
     QCoro::Task<void> PricesThenWatchlistAsync(std::stop_token ct);
     // Ends a fresh server session: a logout bounded by 5 s whose failure is ignored.
     QCoro::Task<void> LogoutBoundedAsync();
-    void RebuildSymbols(const QList<api::SymbolInfo>& symbols);
     bool StillLive(qint32 gen) const;
     // GoLiveAsync that logs out (when asked) and resets on an error or a cancellation before answering.
     QCoro::Task<std::optional<QString>> GoLiveGuardedAsync(QString host, QString account, std::stop_token ct,

@@ -8,7 +8,17 @@
 #include "app/services/ServiceState.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/PositionRowViewModel.h"
+#include "app/services/Books.h"
+#include "app/services/ChartFeed.h"
+#include "app/viewmodels/DockViewModel.h"
+#include "app/viewmodels/OrderTicketViewModel.h"
+#include "app/viewmodels/PositionGroupViewModel.h"
+#include "shared/client/FeedStaleness.h"
+#include "shared/diagnostics/UiOps.h"
 #include "shared/trading/quotes/ClientQuote.h"
+#include "shared/trading/quotes/FxRates.h"
+#include "shared/trading/schedule/MarketSchedule.h"
+#include "shared/trading/ticket/ClientRefusal.h"
 
 #include <cmath>
 
@@ -33,10 +43,8 @@ QString TickPipeline::Fmt(double price, int digits) {
 }
 
 TickPipeline::Sides TickPipeline::SidesOf(const QString& symbol, double bid, double ask) const {
-    const trading::SpreadRule rule = _s.SpreadRules.value(symbol.toUpper());
-    const double buy = trading::ClientQuote::BuyPrice(bid, ask, rule);
-    return {trading::ClientQuote::MarkedBid(bid, trading::ClientQuote::EffectiveBidMarkup(bid, ask, rule)),
-            std::isfinite(buy) && buy > 0 ? buy : ask};
+    const trading::SpreadRule rule = SpreadRuleFor(symbol);
+    return {trading::ClientQuote::SellPrice(bid, ask, rule), trading::ClientQuote::BuyPrice(bid, ask, rule)};
 }
 
 int TickPipeline::DigitsOf(const QString& symbol) const {
@@ -82,38 +90,71 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
 
 void TickPipeline::RefreshTicket() {
     const QString symbol = _s.Vm->ChartSymbol();
-    const auto it = _s.Quotes.constFind(symbol.toUpper());
-    if (symbol.isEmpty() || it == _s.Quotes.cend() || !(it->Bid > 0))
+    if (!_s.IsLive.load() || symbol.isEmpty())
         return;
-    const Sides sides = SidesOf(symbol, it->Bid, it->Ask);
+    OrderTicketViewModel& ticket = *_s.Vm->Ticket();
+    const auto info = SymbolInfoFor(symbol);
     const int digits = DigitsOf(symbol);
-    _s.Vm->SetTicketSellPrice(Fmt(sides.Sell, digits));
-    _s.Vm->SetTicketBuyPrice(Fmt(sides.Buy, digits));
+    if (ticket.Symbol().compare(symbol, Qt::CaseInsensitive) != 0 || ticket.Digits() != digits) {
+        ticket.SetSymbol(symbol);
+        ticket.SetDigits(digits);
+        if (info) {
+            ticket.SetContractSize(info->ContractSize);
+            ticket.SetStopLevel(info->StopLevel);
+            ticket.SetLotTerms(info->MinLot, info->MaxLot, info->LotStep);
+        }
+    }
+    // Terms can change while the symbol stays.
+    if (info && (ticket.MinLot() != info->MinLot || ticket.MaxLot() != info->MaxLot || ticket.LotStep() != info->LotStep))
+        ticket.SetLotTerms(info->MinLot, info->MaxLot, info->LotStep);
+    const RawQuote q = TickFor(symbol);
+    ticket.SetPrices(SellPriceFor(symbol, q.Bid, q.Ask), q.Ask, AskMarkupFor(symbol, q.Bid, q.Ask), IsMarketClosed(symbol),
+                     MarketClosedText());
+    if (q.Bid > 0) {
+        _s.Vm->SetTicketSellPrice(ticket.SellText());
+        _s.Vm->SetTicketBuyPrice(ticket.BuyText());
+    }
 }
 
 QCoro::Task<void> TickPipeline::RefreshPricesSnapshotAsync(std::stop_token ct) {
-    const auto answer = co_await _s.Api->FetchPricesAsync(ct);
+    const auto answer = co_await _s.Api->GetJsonAsync(QStringLiteral("/api/trade/prices?fx=1"), ct);
     if (!answer.Ok() || !_s.IsLive.load())
         co_return;
-    const io::JsonElement list = answer.Value().Get(u"prices");
-    for (int i = 0, n = list.Size(); i < n; ++i) {
-        const io::JsonElement p = list.At(i);
-        const QString key = p.Get(u"symbol").String().toUpper();
-        if (key.isEmpty())
+    ApplyPricesSnapshot(answer.Value());
+}
+
+void TickPipeline::ApplyPricesSnapshot(const io::JsonElement& answer) {
+    io::JsonElement rows, fx;
+    if (!api::PricesResponse::TrySplit(answer, rows, fx))
+        return;
+    if (fx.IsObject())
+        _s.Fx.LoadServer(fx);
+    for (int i = 0, n = rows.Size(); i < n; ++i) {
+        const io::JsonElement row = rows.At(i);
+        const io::JsonElement name = row.Get(u"symbol");
+        if (!name.IsString() || name.String().isEmpty())
             continue;
-        trading::SpreadRule rule;
-        rule.AskMarkup = p.Get(u"askMarkup").Double().value_or(0);
-        rule.BidMarkup = p.Get(u"bidMarkup").Double().value_or(0);
-        rule.Digits = int(p.Get(u"digits").Int64().value_or(-1));
-        _s.SpreadRules.insert(key, rule);
-        // A live tick that came first is newer than the snapshot.
-        if (!_s.TickAppliedAt.contains(key)) {
-            const double bid = p.Get(u"bid").Double().value_or(0);
-            if (bid > 0)
-                _s.Quotes.insert(key, {bid, p.Get(u"ask").Double().value_or(0)});
+        const QString key = name.String().toUpper();
+        _s.SpreadRules.insert(key, trading::SpreadRule::FromPriceRow(row));
+        if (row.Get(u"marketClosed").Bool() == true)
+            _s.MarketClosed.insert(key);
+        else
+            _s.MarketClosed.remove(key);
+        // A live quote is never overwritten by a snapshot; a seeded one is.
+        if (_s.Quotes.contains(key) && !_s.Seeded.contains(key))
+            continue;
+        const auto number = [](const io::JsonElement& e) {
+            if (e.IsString())
+                return io::ParseInvariantDouble(e.String()).value_or(0);
+            return e.Double().value_or(0);
+        };
+        const double bid = number(row.Get(u"bid"));
+        if (bid > 0) {
+            _s.Quotes.insert(key, {bid, number(row.Get(u"ask"))});
+            _s.Seeded.remove(key);
         }
     }
-    RefreshTicket();
+    RepriceAll();
     // A watchlist that failed to load tries again with each prices refresh.
     _service.Market().RetryFailedWatchlist();
 }
@@ -124,19 +165,189 @@ void TickPipeline::StartFlush() { _pump->Start(); }
 void TickPipeline::StopFlush() { _pump->Stop(); }
 bool TickPipeline::FlushRunning() const { return _pump->IsRunning(); }
 
+trading::SpreadRule TickPipeline::SpreadRuleFor(const QString& symbol) const {
+    const QString key = symbol.toUpper();
+    trading::SpreadRule rule = _s.SpreadRules.value(key, trading::SpreadRule::Markup(0));
+    if (rule.Digits < 0) {
+        const auto it = _s.Symbols.constFind(key);
+        rule.Digits = it != _s.Symbols.cend() ? it->Digits : -1;
+    }
+    return rule;
+}
+
+TickPipeline::RawQuote TickPipeline::TickFor(const QString& symbol) const {
+    const auto it = _s.Quotes.constFind(symbol.toUpper());
+    return it == _s.Quotes.cend() ? RawQuote{} : RawQuote{it->Bid, it->Ask};
+}
+
+double TickPipeline::BuyPriceFor(const QString& symbol, double bid, double ask) const {
+    return trading::ClientQuote::BuyPrice(bid, ask, SpreadRuleFor(symbol));
+}
+
+double TickPipeline::SellPriceFor(const QString& symbol, double bid, double ask) const {
+    return trading::ClientQuote::SellPrice(bid, ask, SpreadRuleFor(symbol));
+}
+
+double TickPipeline::ClosePriceFor(const QString& symbol, bool isBuy, double bid, double ask) const {
+    return trading::ClientQuote::ClosePrice(isBuy, bid, ask, SpreadRuleFor(symbol));
+}
+
+TickPipeline::Sides TickPipeline::LatestCloseTick(const QString& symbol) const {
+    const RawQuote q = TickFor(symbol);
+    return SidesOf(symbol, q.Bid, q.Ask);
+}
+
+double TickPipeline::BuyReference(const QString& symbol) const { return LatestCloseTick(symbol).Buy; }
+
 // The order path prices from the same latest quote and spread rule the rows and the ticket show.
 double TickPipeline::BuyPriceFor(const QString& symbol) const {
-    const auto it = _s.Quotes.constFind(symbol.toUpper());
-    if (it == _s.Quotes.cend() || !(it->Bid > 0))
-        return 0;
-    return SidesOf(symbol, it->Bid, it->Ask).Buy;
+    const RawQuote q = TickFor(symbol);
+    return q.Bid > 0 ? SidesOf(symbol, q.Bid, q.Ask).Buy : 0;
 }
 
 double TickPipeline::SellPriceFor(const QString& symbol) const {
-    const auto it = _s.Quotes.constFind(symbol.toUpper());
-    if (it == _s.Quotes.cend() || !(it->Bid > 0))
-        return 0;
-    return SidesOf(symbol, it->Bid, it->Ask).Sell;
+    const RawQuote q = TickFor(symbol);
+    return q.Bid > 0 ? SidesOf(symbol, q.Bid, q.Ask).Sell : 0;
+}
+
+double TickPipeline::AskMarkupFor(const QString& symbol, double bid, double ask) const {
+    return trading::ClientQuote::EffectiveAskMarkup(bid, ask, SpreadRuleFor(symbol));
+}
+
+double TickPipeline::AskMarkupFor(const QString& symbol) const {
+    const RawQuote q = TickFor(symbol);
+    return AskMarkupFor(symbol, q.Bid, q.Ask);
+}
+
+double TickPipeline::BidMarkupFor(const QString& symbol, double bid, double ask) const {
+    return trading::ClientQuote::EffectiveBidMarkup(bid, ask, SpreadRuleFor(symbol));
+}
+
+trading::PriceTick TickPipeline::ValuationTick(const QString& symbol, double bid, double ask) const {
+    return trading::ClientQuote::TickFor(bid, ask, SpreadRuleFor(symbol), false, 0);
+}
+
+bool TickPipeline::IsMarketClosed(const QString& symbol) const {
+    const QString key = symbol.toUpper();
+    const auto it = _s.Symbols.constFind(key);
+    if (it != _s.Symbols.cend() && (it->Sessions || !it->Category.isEmpty()))
+        return trading::MarketSchedule::IsClosed(it->Sessions, it->Category, _s.Ui->Time().UtcNow());
+    return _s.MarketClosed.contains(key);
+}
+
+QString TickPipeline::MarketClosedText() {
+    return trading::ClientRefusal::TextOf(trading::ClientRefusal::MarketClosed).value_or(QStringLiteral("Market closed"));
+}
+
+QString TickPipeline::PriceProblem(const QString& symbol) const {
+    if (_s.Staleness.Stale)
+        return client::FeedStaleness::TradingPausedText(_s.Staleness.Since.value_or(_s.Ui->Time().UtcNow()));
+    if (IsMarketClosed(symbol))
+        return MarketClosedText();
+    return trading::ClientRefusal::TextOf(trading::ClientRefusal::OffQuotes).value_or(QStringLiteral("Off quotes - try again"));
+}
+
+QString TickPipeline::FriendlyFor(const QString& code, const QString& raw) const {
+    const QString text = trading::ClientRefusal::Message(400, code, raw);
+    if (_s.Staleness.Stale && text == trading::ClientRefusal::TextOf(trading::ClientRefusal::OffQuotes))
+        return client::FeedStaleness::TradingPausedText(_s.Staleness.Since.value_or(_s.Ui->Time().UtcNow()));
+    return text;
+}
+
+QString TickPipeline::AccountCurrency() const {
+    return _s.Account && !_s.Account->Currency.isEmpty() ? _s.Account->Currency : QStringLiteral("USD");
+}
+
+QString TickPipeline::QuoteCurrencyOf(const QString& symbol) const {
+    const auto it = _s.Symbols.constFind(symbol.toUpper());
+    if (it != _s.Symbols.cend() && !it->QuoteCurrency.isEmpty())
+        return it->QuoteCurrency;
+    return trading::FxRates::QuoteCurrencyFromName(symbol);
+}
+
+std::optional<double> TickPipeline::RateFor(const QString& symbol) const {
+    return _s.Fx.Rate(QuoteCurrencyOf(symbol), AccountCurrency(), _s.Ui->Time().UtcNow().toMSecsSinceEpoch());
+}
+
+std::pair<double, std::optional<double>> TickPipeline::AmountLookup(const QString& symbol) const {
+    const auto it = _s.Symbols.constFind(symbol.toUpper());
+    return {it != _s.Symbols.cend() ? it->ContractSize : 0, RateFor(symbol)};
+}
+
+std::optional<api::SymbolInfo> TickPipeline::SymbolInfoFor(const QString& symbol) const {
+    const auto it = _s.Symbols.constFind(symbol.toUpper());
+    if (it == _s.Symbols.cend())
+        return std::nullopt;
+    return *it;
+}
+
+qint64 TickPipeline::TickAgeMs(const QString& symbol) const {
+    const auto it = _s.TickAppliedAt.constFind(symbol.toUpper());
+    if (it == _s.TickAppliedAt.cend())
+        return -1;
+    return std::max<qint64>(0, _s.Ui->Time().UtcNow().toMSecsSinceEpoch() - *it);
+}
+
+void TickPipeline::RepriceAll() {
+    diagnostics::UiScope scope("RepriceAll");
+    {
+        diagnostics::UiScope rowsScope("RepriceAll.rows");
+        const auto batch = PositionGroupViewModel::Batch();
+        ObjectList<PositionRowViewModel>& rows = _s.Vm->Dock()->Positions();
+        QString previous;
+        Sides sides;
+        std::optional<double> rate;
+        for (int i = 0; i < rows.Count(); ++i) {
+            PositionRowViewModel* row = rows.Raw(i);
+            if (!row)
+                continue;
+            const QString symbol = row->Symbol();
+            if (i == 0 || symbol != previous) {
+                sides = LatestCloseTick(symbol);
+                rate = RateFor(symbol);
+                previous = symbol;
+            }
+            if (sides.Sell > 0)
+                row->Tick(sides.Sell, sides.Buy, rate);
+        }
+    }
+    _service.Book().RefreshDockFooter();
+    _service.Book().RecomputeAccountPanel();
+    _service.Charts().PushAllOverlays();
+    {
+        diagnostics::UiScope ticketsScope("RepriceAll.tickets");
+        ReapplyTicketPrices();
+        OrderTicketViewModel& main = *_s.Vm->Ticket();
+        main.SetRate(RateFor(main.Symbol()));
+        for (const QPointer<OrderTicketViewModel>& ticket : QList(_s.BoundTickets))
+            if (ticket)
+                ticket->SetRate(RateFor(ticket->Symbol()));
+    }
+    diagnostics::UiScope changedScope("RepriceAll.RatesChanged");
+    emit _service.RatesChanged();
+}
+
+void TickPipeline::ReapplyTicketPrices() {
+    if (!_s.IsLive.load())
+        return;
+    const auto apply = [this](OrderTicketViewModel& ticket) {
+        const QString symbol = ticket.Symbol();
+        const RawQuote q = TickFor(symbol);
+        if (!(q.Bid > 0))
+            return false;
+        ticket.SetPrices(SellPriceFor(symbol, q.Bid, q.Ask), q.Ask, AskMarkupFor(symbol, q.Bid, q.Ask),
+                         IsMarketClosed(symbol), MarketClosedText());
+        return true;
+    };
+    for (const QPointer<OrderTicketViewModel>& ticket : QList(_s.BoundTickets))
+        if (ticket)
+            apply(*ticket);
+    OrderTicketViewModel& main = *_s.Vm->Ticket();
+    const QString active = _s.Vm->ChartSymbol();
+    if (!active.isEmpty() && main.Symbol().compare(active, Qt::CaseInsensitive) == 0 && apply(main)) {
+        _s.Vm->SetTicketSellPrice(main.SellText());
+        _s.Vm->SetTicketBuyPrice(main.BuyText());
+    }
 }
 
 }  // namespace ondel::app

@@ -5,6 +5,9 @@
 #include "shared/api/PriceTickEvent.h"
 #include "shared/api/TickPump.h"
 #include "shared/api/records/SymbolInfo.h"
+#include "shared/io/Json.h"
+#include "shared/trading/quotes/PriceTick.h"
+#include "shared/trading/quotes/SpreadRule.h"
 
 #include <optional>
 
@@ -12,6 +15,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <stop_token>
 
 namespace ondel::app {
@@ -47,16 +51,52 @@ public:
     };
     Sides SidesOf(const QString& symbol, double bid, double ask) const;
     int DigitsOf(const QString& symbol) const;
-    // Client prices of a symbol from its latest quote and spread rule; 0 when there is none.
+    // -- the one place where client prices come from: the latest raw quote under the symbol's spread rule.
+    // The symbol's rule, or the neutral one; its digits are the symbol's when the rule has none.
+    trading::SpreadRule SpreadRuleFor(const QString& symbol) const;
+    // The latest raw quote; both sides 0 when none is known.
+    struct RawQuote {
+        double Bid = 0;
+        double Ask = 0;
+    };
+    RawQuote TickFor(const QString& symbol) const;
+    double BuyPriceFor(const QString& symbol, double bid, double ask) const;
+    double SellPriceFor(const QString& symbol, double bid, double ask) const;
+    // Where a position of that side closes: the marked bid for a buy, the buy price for a sell.
+    double ClosePriceFor(const QString& symbol, bool isBuy, double bid, double ask) const;
+    // Where a buy (Sell) and a sell (Buy) position close now.
+    Sides LatestCloseTick(const QString& symbol) const;
+    double BuyReference(const QString& symbol) const;
+    // The same two prices of the latest quote; 0 when there is none.
     double BuyPriceFor(const QString& symbol) const;
     double SellPriceFor(const QString& symbol) const;
-    bool IsMarketClosed(const QString& symbol) const { (void)symbol; return false; }
-    // Why a needed price is missing.
-    QString PriceProblem(const QString& symbol) const { return QStringLiteral("No price for ") + symbol; }
+    double AskMarkupFor(const QString& symbol, double bid, double ask) const;
+    double AskMarkupFor(const QString& symbol) const;
+    double BidMarkupFor(const QString& symbol, double bid, double ask) const;
+    trading::PriceTick ValuationTick(const QString& symbol, double bid, double ask) const;
+    bool IsMarketClosed(const QString& symbol) const;
+    // Why a needed price is missing; never empty.
+    QString PriceProblem(const QString& symbol) const;
+    static QString MarketClosedText();
+    // The user text of a trade refusal; a stale feed explains "off quotes" as paused trading.
+    QString FriendlyFor(const QString& code, const QString& raw = {}) const;
+    QString AccountCurrency() const;
+    QString QuoteCurrencyOf(const QString& symbol) const;
+    // From the symbol's quote currency to the account's; 1 for the same currency, none when unknown.
+    std::optional<double> RateFor(const QString& symbol) const;
+    // Contract size and rate, for stop-loss and take-profit amounts in money.
+    std::pair<double, std::optional<double>> AmountLookup(const QString& symbol) const;
     // The symbol's terms from the symbol list; none when it is not listed.
-    std::optional<api::SymbolInfo> SymbolInfoFor(const QString& symbol) const { (void)symbol; return std::nullopt; }
+    std::optional<api::SymbolInfo> SymbolInfoFor(const QString& symbol) const;
     // Age of the symbol's latest applied tick, -1 when none.
-    qint64 TickAgeMs(const QString& symbol) const { (void)symbol; return -1; }
+    qint64 TickAgeMs(const QString& symbol) const;
+
+    // Revalues the position rows, the footer and the tickets after rates or the account changed.
+    void RepriceAll();
+    // Spread rules, closed flags, quotes of symbols without a live tick and the FX book from a prices answer.
+    void ApplyPricesSnapshot(const io::JsonElement& answer);
+    // The latest client prices to every bound ticket and, when it shows the active symbol, the main ticket.
+    void ReapplyTicketPrices();
 
 private:
     void AfterFlush();

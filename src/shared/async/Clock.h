@@ -36,6 +36,7 @@ public:
         if (auto c = std::exchange(_cancel, {}))
             c();
     }
+    bool Armed() const { return bool(_cancel); }
     // Forget the handle without cancelling: the action still runs.
     void Release() { _cancel = {}; }
 

@@ -6,6 +6,7 @@
 #include "app/services/ServiceState.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/async/Clock.h"
+#include "shared/io/TlsTrust.h"
 #include "shared/settings/TerminalSettings.h"
 
 #include <QFile>
@@ -41,6 +42,10 @@ class ServiceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(_dir.isValid());
+        // The program trusts the dev server's CA for Qt's own sockets (the streams) at start; so does a window here.
+        if (qEnvironmentVariableIsEmpty("SSL_CERT_FILE"))
+            qputenv("SSL_CERT_FILE", DevCaFile().toUtf8());
+        io::TlsTrust::ApplyToQtDefaults();
         const QString seed = _dir.filePath("seed.json");
         QFile f(seed);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

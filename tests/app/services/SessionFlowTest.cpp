@@ -161,7 +161,8 @@ TEST_F(SessionFlowTest, ResumeGoesLiveFromARememberedCookieAndRefusesTheWrongKin
 
 TEST_F(SessionFlowTest, WrongServerKindIsRefusedBeforeAnythingLoads) {
     const SignInResult r = SignIn(LiveNumber, QStringLiteral("pass-") + LiveNumber, QStringLiteral("DEMO"));
-    EXPECT_NE(r.Kind, SignInKind::Success);
+    EXPECT_EQ(r.Kind, SignInKind::WrongServer);
+    EXPECT_EQ(r.ActualKind, "LIVE");
     EXPECT_FALSE(service->IsLive());
     EXPECT_FALSE(Requests().contains(QStringLiteral("GET /api/trade/symbols")));
 }

@@ -71,13 +71,68 @@ TEST_F(TickPipelineTest, ABurstOfOneSymbolCostsOneApplyPerFlush) {
 
 using TickStreamTest = ondel::test::SessionFixture;
 
-// Off until it is seen to pass in a full build: in a hand-linked build the price stream stayed reconnecting.
-TEST_F(TickStreamTest, DISABLED_LiveTicksFromTheServerReachTheQuotesAndTheTicket) {
+TEST_F(TickStreamTest, LiveTicksFromTheServerReachTheQuotesAndTheTicket) {
     ASSERT_EQ(SignIn(account.Number, account.Password).Kind, ondel::app::SignInKind::Success);
     ASSERT_FALSE(State().SymbolOrder.isEmpty());
     vm->SetChartSymbol(State().SymbolOrder.first());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return State().TicksApplied.load() > 0 && !vm->TicketBuyPrice().isEmpty(); }, 10000))
-        << "stream state " << int(State().Stream->State()) << ", ticks in " << State().TicksIn.load() << ", applied "
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            ui.RunPosted();
+            ui.Advance(16);
+            return State().TicksApplied.load() > 0 && !vm->TicketBuyPrice().isEmpty();
+        },
+        10000))
+        << "stream state " << int(State().Stream->State()) << " (" << State().Stream->LastError().value_or("").toStdString() << "), ticks in " << State().TicksIn.load() << ", applied "
         << State().TicksApplied.load();
     EXPECT_FALSE(State().Quotes.isEmpty());
+}
+
+TEST_F(TickPipelineTest, ASnapshotSetsRulesAndClosedFlagsButNeverOverwritesALiveQuote) {
+    using ondel::client::FeedStaleness;
+    auto& ticks = service->Ticks();
+    ticks.OnTick({.Symbol = QStringLiteral("EURUSD"), .Bid = 1.10000, .Ask = 1.10010});
+    State().Quotes.insert(QStringLiteral("GBPUSD"), {1.25, 1.2502});
+    State().Seeded.insert(QStringLiteral("GBPUSD"));
+    vm->Ticket()->SetSymbol(QStringLiteral("EURUSD"));
+    vm->Ticket()->SetDigits(5);
+
+    const qint64 now = ui.UtcNow().toMSecsSinceEpoch();
+    ticks.ApplyPricesSnapshot(ondel::io::ParseJson(QStringLiteral(R"({"prices":[
+        {"symbol":"EURUSD","bid":1.2,"ask":1.2001,"askMarkup":0.0001,"bidMarkup":0,"digits":5},
+        {"symbol":"GBPUSD","bid":"1.30000","ask":"1.30020","marketClosed":true},
+        {"symbol":"USDJPY","bid":150.0,"ask":150.02,"marketClosed":"yes"},
+        {"bid":1,"ask":2}, {"symbol":"","bid":1,"ask":2}],
+        "fx":{"accountCurrency":"USD","quotes":[{"symbol":"USDJPY","bid":150.0,"ask":150.02,"tickAt":%1}]}})")
+                                                         .arg(now)
+                                                         .toUtf8()));
+
+    // The live quote stays; the new rule applies to it.
+    EXPECT_EQ(ticks.TickFor(QStringLiteral("EURUSD")).Bid, 1.1);
+    EXPECT_NEAR(ticks.BuyPriceFor(QStringLiteral("EURUSD")), 1.1002, 1e-9);
+    EXPECT_NEAR(ticks.SellPriceFor(QStringLiteral("EURUSD")), 1.1, 1e-9);
+    EXPECT_EQ(vm->TicketBuyPrice(), "1.10020");
+    // A seeded quote gives way to the snapshot, a text number reads as a number.
+    EXPECT_EQ(ticks.TickFor(QStringLiteral("gbpusd")).Bid, 1.3);
+    EXPECT_FALSE(State().Seeded.contains(QStringLiteral("GBPUSD")));
+    EXPECT_EQ(ticks.TickFor(QStringLiteral("USDJPY")).Ask, 150.02);
+    EXPECT_EQ(ticks.TickFor(QStringLiteral("XAUUSD")).Bid, 0);
+
+    // Only JSON true closes a market; the reason for a missing price follows feed, market, then quotes.
+    EXPECT_TRUE(ticks.IsMarketClosed(QStringLiteral("GBPUSD")));
+    EXPECT_FALSE(ticks.IsMarketClosed(QStringLiteral("USDJPY")));
+    EXPECT_EQ(ticks.PriceProblem(QStringLiteral("GBPUSD")), "Market closed");
+    EXPECT_EQ(ticks.PriceProblem(QStringLiteral("EURUSD")), "Off quotes - try again");
+    const QDateTime since = ui.UtcNow().addSecs(-90);
+    State().Staleness.Stale = true;
+    State().Staleness.Since = since;
+    EXPECT_EQ(ticks.PriceProblem(QStringLiteral("GBPUSD")), FeedStaleness::TradingPausedText(since));
+    EXPECT_EQ(ticks.FriendlyFor(QStringLiteral("OFF_QUOTES")), FeedStaleness::TradingPausedText(since));
+
+    // Rates into the account currency: none needed, from the FX book, or unknown.
+    EXPECT_EQ(ticks.RateFor(QStringLiteral("EURUSD")), 1.0);
+    const auto jpy = ticks.RateFor(QStringLiteral("EURJPY"));
+    ASSERT_TRUE(jpy.has_value());
+    EXPECT_NEAR(*jpy, 1 / 150.0, 1e-4);
+    EXPECT_FALSE(ticks.RateFor(QStringLiteral("XAUCHF")).has_value());
+    EXPECT_EQ(ticks.AccountCurrency(), "USD");
 }

@@ -2,25 +2,1159 @@
 
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
+#include "app/services/SmartRulesEngine.h"
+#include "app/services/TickPipeline.h"
+#include "app/viewmodels/CollectionPatch.h"
+#include "app/viewmodels/DockViewModel.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/OrderRowViewModel.h"
+#include "app/viewmodels/PositionGroupViewModel.h"
+#include "app/viewmodels/PositionRowViewModel.h"
+#include "shared/api/PlainError.h"
+#include "shared/core/NumberFormat.h"
+#include "shared/core/DisplayTime.h"
+#include "shared/trading/account/AccountMath.h"
+#include "shared/trading/history/HistoryDeals.h"
+#include "shared/trading/history/HistoryMerge.h"
+#include "shared/trading/history/HistorySort.h"
+#include "shared/trading/history/HistorySummary.h"
+#include "shared/trading/history/HistoryTotals.h"
+#include "shared/trading/positions/FooterText.h"
+#include "shared/trading/schedule/PeriodPnl.h"
+#include "app/viewmodels/HistoryRowViewModel.h"
+#include "app/viewmodels/LogRowViewModel.h"
+#include "app/viewmodels/TransactionRowViewModel.h"
+#include "shared/api/records/AccountDetails.h"
+#include "shared/api/records/JournalTime.h"
+#include "shared/core/PriceRounding.h"
+#include "shared/trading/history/HistoryGroups.h"
+#include "shared/trading/history/HistoryReasons.h"
+#include "shared/trading/journal/LogSource.h"
+#include "shared/trading/journal/TradeLog.h"
+#include "shared/trading/quotes/ClientQuote.h"
+#include "shared/trading/positions/GroupedPositions.h"
+#include "shared/trading/positions/PositionsFooter.h"
+
+#include <QHash>
+#include <QLocale>
+
+#include <algorithm>
 
 namespace ondel::app {
 
-QCoro::Task<void> Books::RefreshAllOrdersAsync(std::stop_token) { co_return; }
-QCoro::Task<void> Books::RefreshHistoryVisibleFirstAsync(std::stop_token) { co_return; }
-QCoro::Task<void> Books::RefreshHistoryRestAsync(std::stop_token) { co_return; }
-QCoro::Task<void> Books::RefreshAuditAsync(std::stop_token) { co_return; }
+namespace {
+
+// The smallest moment the book works with: a range without a start.
+QDateTime MinMoment() { return QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC); }
+QDateTime EpochFloor() { return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); }
+
+constexpr int BoundedHistoryLimit = 5000;
+constexpr qint64 FullReloadDelayMs = 600;
+constexpr qint64 HistoryViewMaxAgeMs = 60'000;
+
+QString LevelText(const std::optional<double>& level) {
+    return level ? QString::number(*level, 'g', 15) : QString();
+}
+
+void SortNewestFirst(QList<trading::HistoryRows::Shared>& rows) {
+    const auto newer = [](const trading::HistoryRows::Shared& a, const trading::HistoryRows::Shared& b) {
+        return a->LastAt() > b->LastAt();
+    };
+    // Merged pages arrive in order already; checking is linear, sorting is not.
+    if (!std::is_sorted(rows.begin(), rows.end(), newer))
+        std::stable_sort(rows.begin(), rows.end(), newer);
+}
+
+QList<api::OrderInfo> NewestFirst(QList<api::OrderInfo> orders) {
+    std::stable_sort(orders.begin(), orders.end(),
+                     [](const api::OrderInfo& a, const api::OrderInfo& b) { return a.CreatedAt > b.CreatedAt; });
+    return orders;
+}
+
+}  // namespace
+
+Books::Books(ServiceState& state, MarketDataService& service) : QObject(nullptr), ServiceConcern(state, service) {}
+
+const QList<api::PositionInfo>& Books::Positions() const { return _s.Positions; }
+QList<api::PositionInfo>& Books::Positions() { return _s.Positions; }
+const QList<api::OrderInfo>& Books::Orders() const { return _s.Orders; }
+
+bool Books::StillFor(const QString& account) const { return _s.IsLive.load() && _s.LiveAccount == account; }
+
+// ---- positions ----------------------------------------------------------------------------------------------
+
 QCoro::Task<void> Books::RefreshPositionsAsync(std::stop_token ct) {
     const std::weak_ptr<int> life = _life;
-    const auto r = co_await _s.Api->FetchPositionsAsync(ct);
-    if (!life.expired() && r.Ok())
-        _positions = r.Value();
+    if (!_s.IsLive.load())
+        co_return;
+    const quint32 seq = ++_s.PositionsSeq;
+    const QString account = _s.LiveAccount;
+    auto answer = co_await _s.Api->FetchPositionsAsync(ct);
+    if (life.expired())
+        co_return;
+    if (!answer.Ok() || ct.stop_requested())
+        co_return;
+    // An answer for another account (switched meanwhile) never lands in this one's book.
+    if (seq < _s.PositionsApplied || !StillFor(account))
+        co_return;
+    _s.PositionsApplied = seq;
+    const QList<api::PositionInfo>& fresh = answer.Value();
+    if (auto log = api::PlainError::RawLog()) {
+        QHash<QString, const api::PositionInfo*> held;
+        for (const auto& p : _s.Positions)
+            held.insert(p.Id, &p);
+        for (const auto& p : fresh) {
+            const auto* old = held.value(p.Id);
+            if (!old)
+                continue;
+            if ((!old->SlPrice && p.SlPrice) || (!old->TpPrice && p.TpPrice))
+                log(QStringLiteral("position %1: level arrived on a refresh (SL %2->%3, TP %4->%5, opened %6)")
+                        .arg(p.Id, LevelText(old->SlPrice), LevelText(p.SlPrice), LevelText(old->TpPrice),
+                             LevelText(p.TpPrice), p.OpenedAt));
+        }
+    }
+    _s.Positions = fresh;
+    PositionsToUi();
 }
+
+void Books::PositionsApplied() {
+    _s.PositionsApplied = _s.PositionsSeq + 1;
+    PositionsToUi();
+}
+
+void Books::DropClosedLocally(const QString& positionId) {
+    const auto removed = _s.Positions.removeIf([&](const api::PositionInfo& p) { return p.Id == positionId; });
+    if (removed > 0)
+        PositionsApplied();
+}
+
+void Books::PositionsToUi() {
+    for (const auto& p : _s.Positions)
+        if (p.Ticket > 0 && !p.Id.isEmpty())
+            _s.TicketById.insert(p.Id, p.Ticket);
+    BindDockPositions();
+    RecomputeAccountPanel();
+    _service.Rules().OnPositionsRefreshed(_s.Positions);
+    emit PositionsChanged();
+}
+
+void Books::BindDockPositions() {
+    if (!_s.Vm)
+        return;
+    DockViewModel& dock = *_s.Vm->Dock();
+    auto& rows = dock.Positions();
+    QHash<QString, DockViewModel::PositionRow> byId;
+    for (int i = 0; i < rows.Count(); ++i)
+        byId.insert(rows.Raw(i)->Info().Id, rows.At(i));
+
+    QList<DockViewModel::PositionRow> wanted;
+    wanted.reserve(_s.Positions.size());
+    QList<PositionRowViewModel*> changed;
+    {
+        auto batch = PositionGroupViewModel::Batch();
+        for (const auto& p : _s.Positions) {
+            if (auto row = byId.value(p.Id)) {
+                if (!(row->Info() == p)) {
+                    row->Update(p);
+                    changed.append(row.get());
+                }
+                wanted.append(row);
+                continue;
+            }
+            auto row = std::make_shared<PositionRowViewModel>(p);
+            row->SetIsStale(dock.PricesStale());
+            const auto info = _s.Symbols.constFind(p.Symbol.toUpper());
+            row->SetMinLot(info != _s.Symbols.constEnd() ? info->SymbolMinLot() : 0.01);
+            row->SetLayout(dock.PositionsLayout());
+            row->SetLocalOrigin(_s.Settings.TradeOrigins.value(p.Id));
+            changed.append(row.get());
+            byId.insert(p.Id, row);
+            wanted.append(row);
+        }
+
+        bool same = wanted.size() == rows.Count();
+        for (int i = 0; same && i < wanted.size(); ++i)
+            same = rows.Raw(i) == wanted.at(i).get();
+        if (!same) {
+            QSet<PositionRowViewModel*> keep;
+            for (const auto& r : wanted)
+                keep.insert(r.get());
+            for (int i = rows.Count() - 1; i >= 0; --i)
+                if (!keep.contains(rows.Raw(i)))
+                    rows.RemoveAt(i);
+            for (int k = 0; k < wanted.size(); ++k) {
+                if (k < rows.Count() && rows.Raw(k) == wanted.at(k).get())
+                    continue;
+                int found = -1;
+                for (int j = k + 1; j < rows.Count(); ++j)
+                    if (rows.Raw(j) == wanted.at(k).get()) {
+                        found = j;
+                        break;
+                    }
+                if (found >= 0)
+                    rows.Move(found, k);
+                else
+                    rows.Insert(k, wanted.at(k));
+            }
+        }
+
+        auto inner = PositionGroupViewModel::Batch();
+        const QDateTime now = _s.Ui->Time().UtcNow();
+        for (auto* row : changed)
+            row->TickClock(now);
+    }
+    dock.SyncGroups();
+    dock.SetCount(QStringLiteral("POS"), rows.Count());
+    RefreshDockFooter();
+}
+
+void Books::RefreshDockFooter() {
+    if (!_s.Vm)
+        return;
+    DockViewModel& dock = *_s.Vm->Dock();
+    auto& rows = dock.Positions();
+    double buy = 0, sell = 0, swap = 0, commission = 0, pnl = 0;
+    for (int i = 0; i < rows.Count(); ++i) {
+        const auto* row = rows.Raw(i);
+        const auto& p = row->Info();
+        (p.IsBuy ? buy : sell) += p.Volume;
+        swap += p.Swap;
+        commission += p.Commission;
+        // A row counts only once priced; a row is priced only once its conversion rate is known.
+        if (row->Priced())
+            pnl += row->Pnl();
+    }
+    const auto cells = trading::PositionsFooter::Cells(rows.Count(), buy, sell, swap, commission);
+    if (cells != dock.FooterCells()) {
+        dock.SetFooterCells(cells);
+        dock.SetFooterLeft(rows.Count() > 0 ? trading::PositionsFooter::Text(cells) : QString());
+    }
+    dock.SetFooterSwap(core::NumberFormat::Unsigned(swap, 2, true));
+    dock.SetFooterPnl(core::NumberFormat::Unsigned(pnl, 2, true));
+    dock.SetFooterPnlUp(core::NumberFormat::Direction(pnl, 2));
+}
+
+void Books::TickDurations() {
+    if (!_s.Vm)
+        return;
+    auto& rows = _s.Vm->Dock()->Positions();
+    const QDateTime now = _s.Ui->Time().UtcNow();
+    auto batch = PositionGroupViewModel::Batch();
+    for (int i = 0; i < rows.Count(); ++i)
+        rows.Raw(i)->TickClock(now);
+}
+
+QString Books::CloseRef(const QString& positionId, const std::optional<api::PositionInfo>& position) const {
+    qint64 ticket = 0;
+    if (position && position->Ticket >= 1)
+        ticket = position->Ticket;
+    else
+        ticket = _s.TicketById.value(positionId, 0);
+    const QString ref = ticket > 0 ? QStringLiteral("#%1").arg(ticket) : QString();
+    if (!position)
+        return ref.isEmpty() ? QStringLiteral("position") : ref;
+    QString text = ref.isEmpty() ? QString() : ref + QLatin1Char(' ');
+    text += QLocale::c().toString(position->Volume, 'f', 2) + QLatin1Char(' ') +
+            (position->IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL")) + QLatin1Char(' ') + position->Symbol;
+    return text;
+}
+
+void Books::BindColumns() {
+    if (!_s.Vm)
+        return;
+    DockViewModel& dock = *_s.Vm->Dock();
+    // Saved layouts are restored; a layout fills missing or unreadable entries with its defaults.
+    for (const auto& layout : dock.Layouts()) {
+        const auto saved = _s.Settings.TableColumns.find(layout->Name());
+        if (saved != _s.Settings.TableColumns.end())
+            layout->Load(*saved);
+        else
+            layout->Load(std::nullopt);
+    }
+    dock.SetPositionsView(trading::GroupedPositions::Normalize(_s.Settings.PositionsView));
+    connect(&dock, &DockViewModel::PositionsViewChanged, this, [this, &dock] {
+        _s.Settings.PositionsView = dock.PositionsView();
+        _s.Settings.Save();
+    });
+}
+
+// ---- orders -------------------------------------------------------------------------------------------------
 
 QCoro::Task<void> Books::RefreshOrdersAsync(std::stop_token ct) {
     const std::weak_ptr<int> life = _life;
-    const auto r = co_await _s.Api->FetchOrdersAsync(false, ct);
-    if (!life.expired() && r.Ok())
-        _orders = r.Value();
+    if (!_s.IsLive.load())
+        co_return;
+    const quint32 seq = ++_s.OrdersSeq;
+    const QString account = _s.LiveAccount;
+    auto answer = co_await _s.Api->FetchOrdersAsync(false, ct);
+    if (life.expired())
+        co_return;
+    // The newest request wins, so an old answer never brings back a cancelled order.
+    if (!answer.Ok() || ct.stop_requested() || seq < _s.OrdersApplied || !StillFor(account))
+        co_return;
+    _s.OrdersApplied = seq;
+    _s.Orders = answer.Value();
+    for (const auto& o : _s.Orders)
+        _s.KnownPendingIds.insert(o.Id);
+    BindDockOrders();
+}
+
+void Books::RemoveOrder(const QString& orderId) {
+    if (_s.Orders.removeIf([&](const api::OrderInfo& o) { return o.Id == orderId; }) > 0)
+        BindDockOrders();
+}
+
+bool Books::HistoryHolds(const QString& positionId) const {
+    return std::any_of(_s.HistoryAll.begin(), _s.HistoryAll.end(),
+                       [&](const api::HistoryRow& row) { return row.Id == positionId; });
+}
+
+void Books::BindDockOrders() {
+    if (!_s.Vm)
+        return;
+    DockViewModel& dock = *_s.Vm->Dock();
+    auto& rows = dock.Pending();
+    rows.Clear();
+    for (const auto& o : _s.Orders)
+        rows.Append(std::make_shared<OrderRowViewModel>(o, dock.PendingLayout()));
+    dock.SetCount(QStringLiteral("PENDING"), rows.Count());
+}
+
+QCoro::Task<void> Books::RefreshAllOrdersAsync(std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    if (!_s.IsLive.load())
+        co_return;
+    const quint32 seq = ++_s.AllOrdersSeq;
+    const QString account = _s.LiveAccount;
+    auto answer = co_await _s.Api->FetchOrdersAsync(true, ct);
+    if (life.expired())
+        co_return;
+    if (!answer.Ok() || ct.stop_requested() || seq < _s.AllOrdersApplied || !StillFor(account) || !_s.Vm)
+        co_return;
+    _s.AllOrdersApplied = seq;
+    DockViewModel& dock = *_s.Vm->Dock();
+    auto& rows = dock.AllOrders();
+    QHash<QString, std::shared_ptr<OrderRowViewModel>> byId;
+    for (int i = 0; i < rows.Count(); ++i)
+        byId.insert(rows.Raw(i)->Info().Id, rows.At(i));
+    QList<std::shared_ptr<OrderRowViewModel>> wanted;
+    for (const auto& o : NewestFirst(answer.Value())) {
+        auto row = byId.value(o.Id);
+        wanted.append(row && row->Info() == o ? row : std::make_shared<OrderRowViewModel>(o, dock.OrdersLayout()));
+    }
+    CollectionPatch::Sync(rows, wanted, [](const auto& a, const auto& b) { return a.get() == b.get(); });
+    dock.SetCount(QStringLiteral("ORDERS"), rows.Count());
+}
+
+void Books::ApplyAllOrders(const QList<api::OrderInfo>& all) {
+    _s.Orders.clear();
+    for (const auto& o : all)
+        if (o.Status == u"PENDING" || o.Status == u"REQUOTED") {
+            _s.Orders.append(o);
+            _s.KnownPendingIds.insert(o.Id);
+        }
+    // Outdates pending-order answers still on their way.
+    _s.OrdersApplied = _s.OrdersSeq + 1;
+    _s.AllOrdersApplied = _s.AllOrdersSeq + 1;
+    BindDockOrders();
+    if (!_s.Vm)
+        return;
+    DockViewModel& dock = *_s.Vm->Dock();
+    auto& rows = dock.AllOrders();
+    rows.Clear();
+    for (const auto& o : NewestFirst(all))
+        rows.Append(std::make_shared<OrderRowViewModel>(o, dock.OrdersLayout()));
+    dock.SetCount(QStringLiteral("ORDERS"), rows.Count());
+}
+
+// ---- history ------------------------------------------------------------------------------------------------
+
+QString Books::UtcText(const QDateTime& t) {
+    return t.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+}
+
+QDateTime Books::HistoryRangeSince(const QString& range) const {
+    const QDateTime now = _s.Ui->Time().UtcNow().toUTC();
+    const QString zone = core::DisplayTime::Mode();
+    if (range == u"1D")
+        return core::DisplayTime::DayStart(core::DisplayTime::TradingDate(now, zone), zone).toUTC();
+    if (range == u"1W")
+        return now.addDays(-7);
+    if (range == u"1M")
+        return now.addMonths(-1);
+    if (range == u"3M")
+        return now.addMonths(-3);
+    if (range == u"6M")
+        return now.addMonths(-6);
+    if (range == u"WEEK")
+        return ThisWeekStart(range);
+    if (range == u"CUSTOM" && _s.Vm)
+        if (const auto day = HistoryDay(_s.Vm->Dock()->HistoryFrom()))
+            return core::DisplayTime::DayStart(*day, zone).toUTC();
+    return MinMoment();
+}
+
+std::optional<QDate> Books::HistoryDay(const QString& text) {
+    const QString t = text.trimmed();
+    for (const char* format : {"yyyy-MM-dd", "yyyy.MM.dd", "yyyy/MM/dd", "dd.MM.yyyy"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(format));
+        if (d.isValid())
+            return d;
+    }
+    return std::nullopt;
+}
+
+QDateTime Books::ThisWeekStart(const QString& range) const {
+    Q_UNUSED(range);
+    if (_s.Account)
+        if (const auto starts = trading::PeriodPnl::Starts(_s.Account->Raw))
+            return starts->second.toUTC();
+    return trading::AccountMath::PnlWindows(_s.Ui->Time().UtcNow().toUTC()).second;
+}
+
+QCoro::Task<void> Books::RefreshHistoryAsync(std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    if (!_s.IsLive.load())
+        co_return;
+    const QString newest = trading::HistoryMerge::Newest(_s.HistoryAll);
+    if (_s.HistoryLoaded && !newest.isEmpty()) {
+        const QString account = _s.LiveAccount;
+        auto answer = co_await _s.Api->FetchHistoryAsync(newest, std::nullopt, std::nullopt, ct);
+        if (life.expired())
+            co_return;
+        if (answer.Ok() && !ct.stop_requested() && StillFor(account))
+            SetHistory(trading::HistoryMerge::Merge(_s.HistoryAll, answer.Value()));
+        co_return;
+    }
+    co_await RefreshHistoryFullAsync(ct);
+}
+
+QCoro::Task<void> Books::RefreshHistoryFullAsync(std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    if (!_s.IsLive.load())
+        co_return;
+    const quint32 seq = ++_s.HistorySeq;
+    const QString account = _s.LiveAccount;
+    auto answer = co_await _s.Api->FetchHistoryAsync(std::nullopt, std::nullopt, std::nullopt, ct);
+    if (life.expired())
+        co_return;
+    if (!answer.Ok() || ct.stop_requested() || seq < _s.HistoryApplied || !StillFor(account))
+        co_return;
+    _s.HistoryApplied = seq;
+    _s.HistoryCoveredFrom =
+        trading::HistoryMerge::CoveredFrom(answer.Value(), trading::HistoryMerge::ServerDefaultLimit, MinMoment());
+    _s.HistoryLoaded = true;
+    SetHistory(answer.Value());
+}
+
+QCoro::Task<void> Books::RefreshHistoryVisibleFirstAsync(std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    const QDateTime since = HistoryRangeSince(_s.Vm ? _s.Vm->Dock()->HistoryRange() : QString());
+    if (since == MinMoment()) {
+        co_await RefreshHistoryFullAsync(ct);
+        co_return;
+    }
+    if (!_s.IsLive.load())
+        co_return;
+    const quint32 seq = ++_s.HistorySeq;
+    const QString account = _s.LiveAccount;
+    auto answer = co_await _s.Api->FetchHistoryAsync(UtcText(since), std::nullopt, std::nullopt, ct);
+    if (life.expired())
+        co_return;
+    if (!answer.Ok() || seq < _s.HistoryApplied || !StillFor(account))
+        co_return;
+    _s.HistoryApplied = seq;
+    _s.HistoryCoveredFrom = trading::HistoryMerge::CoveredFrom(answer.Value(), BoundedHistoryLimit, since);
+    _s.HistoryLoaded = true;
+    SetHistory(answer.Value());
+}
+
+QCoro::Task<void> Books::RefreshHistoryRestAsync(std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    if (!_s.IsLive.load() || (_s.Vm && _s.Vm->Dock()->HistoryRange() == u"ALL"))
+        co_return;
+    const QString account = _s.LiveAccount;
+    auto answer = co_await _s.Api->FetchHistoryAsync(std::nullopt, std::nullopt, std::nullopt, ct);
+    if (life.expired())
+        co_return;
+    if (!answer.Ok() || !StillFor(account))
+        co_return;
+    const QDateTime covered =
+        trading::HistoryMerge::CoveredFrom(answer.Value(), trading::HistoryMerge::ServerDefaultLimit, MinMoment());
+    if (covered < _s.HistoryCoveredFrom)
+        _s.HistoryCoveredFrom = covered;
+    SetHistory(trading::HistoryMerge::Merge(_s.HistoryAll, answer.Value()));
+}
+
+QCoro::Task<void> Books::RefreshHistoryClosesAsync(std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    if (!_s.IsLive.load())
+        co_return;
+    const QString from = std::exchange(_s.ClosesFrom, QString());
+    QDateTime at = from.isEmpty() ? QDateTime() : QDateTime::fromString(from, Qt::ISODateWithMs);
+    if (at.isValid() && at.timeSpec() == Qt::LocalTime)
+        at.setTimeSpec(Qt::UTC);
+    if (_s.HistoryLoaded && at.isValid()) {
+        const QString account = _s.LiveAccount;
+        auto answer = co_await _s.Api->FetchHistoryAsync(UtcText(at.addSecs(-1)), std::nullopt, std::nullopt, ct);
+        if (life.expired())
+            co_return;
+        if (answer.Ok() && !ct.stop_requested()) {
+            if (StillFor(account))
+                SetHistory(trading::HistoryMerge::Merge(_s.HistoryAll, answer.Value()));
+            co_return;
+        }
+        if (_s.ClosesFrom.isEmpty() || from < _s.ClosesFrom)
+            _s.ClosesFrom = from;
+        co_return;
+    }
+    co_await RefreshHistoryAsync(ct);
+}
+
+void Books::ScheduleFullHistoryReload() {
+    if (_s.FullHistoryQueued || !_s.IsLive.load())
+        return;
+    _s.FullHistoryQueued = true;
+    _fullReloadTimer = _s.Ui->Schedule(FullReloadDelayMs, [this] {
+        _s.FullHistoryQueued = false;
+        [](Books* self) -> QCoro::Task<void> { co_await self->RefreshHistoryFullAsync(); }(this);
+    });
+}
+
+QCoro::Task<void> Books::FetchOlderHistoryAsync(QDateTime since, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    if (!_s.IsLive.load() || _s.HistoryOlderInFlight)
+        co_return;
+    const auto window = trading::HistoryMerge::OlderWindow(since, _s.HistoryCoveredFrom);
+    if (!window)
+        co_return;
+    _s.HistoryOlderInFlight = true;
+    struct Clear {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{_s.HistoryOlderInFlight};
+    const QDateTime from = std::max(window->first, EpochFloor());
+    const QString account = _s.LiveAccount;
+    auto answer = co_await _s.Api->FetchHistoryAsync(UtcText(from), UtcText(window->second), std::nullopt, ct);
+    if (life.expired())
+        co_return;
+    if (!answer.Ok() || !StillFor(account))
+        co_return;
+    const QDateTime fallback = window->first > EpochFloor() ? window->first : MinMoment();
+    const QDateTime covered = trading::HistoryMerge::CoveredFrom(answer.Value(), BoundedHistoryLimit, fallback);
+    if (covered < _s.HistoryCoveredFrom)
+        _s.HistoryCoveredFrom = covered;
+    SetHistory(trading::HistoryMerge::Merge(_s.HistoryAll, answer.Value()));
+}
+
+void Books::AddClosedToHistory(const io::JsonElement& position) {
+    const auto symbol = position.Get(u"symbol");
+    const bool complete = !position.Get(u"closedAt").String().isEmpty() && symbol.IsObject() &&
+                          !symbol.Get(u"name").String().isEmpty();
+    if (!complete) {
+        // A close without a usable row: the next history refresh brings it.
+        ScheduleFullHistoryReload();
+        return;
+    }
+    if (!api::HistoryRow::IsPositionRow(position))
+        return;
+    api::HistoryRow row = api::HistoryRow::FromJson(position);
+    _s.HistoryApplied = _s.HistorySeq + 1;
+    if (const auto reason = _s.CloseReasons.constFind(row.Id); reason != _s.CloseReasons.constEnd())
+        row.EventReason = *reason;
+    for (const auto& held : _s.HistoryAll)
+        if (held.Id == row.Id && !held.Closes.isEmpty()) {
+            row.Closes = held.Closes;
+            row.ClosedVolume = held.ClosedVolume;
+            break;
+        }
+    const QString closed = row.ClosedAt;
+    QList<trading::HistoryRows::Shared> book;
+    book.reserve(_s.HistoryAll.size() + 1);
+    for (const auto& held : _s.HistoryAll.Shares())
+        if (held->Id != row.Id)
+            book.append(held);
+    book.append(std::make_shared<const api::HistoryRow>(std::move(row)));
+    SortNewestFirst(book);
+    _s.HistoryAll = trading::HistoryRows(std::move(book));
+    OnHistoryChanged();
+    ApplyHistoryRange(_s.Vm ? _s.Vm->Dock()->HistoryRange() : QString());
+    RecomputeAccountPanel();
+    if (_s.ClosesFrom.isEmpty() || closed < _s.ClosesFrom)
+        _s.ClosesFrom = closed;
+}
+
+void Books::SetHistory(trading::HistoryRows incoming) {
+    QList<trading::HistoryRows::Shared> rows = incoming.Shares();
+    if (!_s.CloseReasons.isEmpty())
+        for (auto& r : rows)
+            if (r->EventReason.isEmpty())
+                if (const auto reason = _s.CloseReasons.constFind(r->Id); reason != _s.CloseReasons.constEnd()) {
+                    auto copy = std::make_shared<api::HistoryRow>(*r);
+                    copy->EventReason = *reason;
+                    r = std::move(copy);
+                }
+    SortNewestFirst(rows);
+    const qint64 now = _s.Ui->Time().MonotonicMs();
+    const bool unchanged = rows.size() == _s.HistoryAll.size() && _s.Vm && _s.Vm->Dock()->History().Count() > 0 &&
+                           now - _s.HistoryAppliedAtMs < HistoryViewMaxAgeMs && HistoryUnchanged(_s.HistoryAll, trading::HistoryRows(rows));
+    _s.HistoryAll = trading::HistoryRows(std::move(rows));
+    if (!unchanged) {
+        OnHistoryChanged();
+        ApplyHistoryRange(_s.Vm ? _s.Vm->Dock()->HistoryRange() : QString());
+    }
+    RecomputeAccountPanel();
+    [](Books* self) -> QCoro::Task<void> { co_await self->RefreshPeriodsAsync(false); }(this);
+}
+
+void Books::ApplyHistoryRange(const QString& range) {
+    if (!_s.Vm) {
+        _s.HistoryAppliedAtMs = _s.Ui->Time().MonotonicMs();
+        return;
+    }
+    DockViewModel& dock = *_s.Vm->Dock();
+    dock.SetHistoryRange(range);
+    const QDateTime since = HistoryRangeSince(range);
+    QDateTime until = trading::HistoryDeals::Highest();
+    if (range == u"CUSTOM")
+        if (const auto day = HistoryDay(dock.HistoryTo()))
+            until = core::DisplayTime::DayStart(day->addDays(1), core::DisplayTime::Mode()).toUTC();
+    ApplyHistoryRangeRest(range, since, until);
+}
+
+void Books::ApplyHistoryRangeRest(const QString& range, const QDateTime& since, const QDateTime& until) {
+    Q_UNUSED(range);
+    DockViewModel& dock = *_s.Vm->Dock();
+    if (_s.HistoryLoaded) {
+        // Fetches only when the range reaches before what the book holds.
+        [](Books* self, QDateTime from) -> QCoro::Task<void> { co_await self->FetchOlderHistoryAsync(from); }(this, since);
+    }
+
+    // Symbol choices: "ALL" and the book's symbols, rebuilt only when they differ.
+    QStringList symbols;
+    {
+        QSet<QString> seen;
+        for (const auto& r : _s.HistoryAll)
+            if (!seen.contains(r.Symbol.toUpper())) {
+                seen.insert(r.Symbol.toUpper());
+                symbols.append(r.Symbol);
+            }
+        std::sort(symbols.begin(), symbols.end(),
+                  [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+    }
+    auto& choices = dock.HistorySymbols();
+    bool same = choices.Count() == symbols.size() + 1 && choices.Count() > 0 && choices.At(0) == u"ALL";
+    for (qsizetype i = 0; same && i < symbols.size(); ++i)
+        same = choices.At(int(i) + 1) == symbols.at(i);
+    if (!same) {
+        choices.Clear();
+        choices.Append(QStringLiteral("ALL"));
+        for (const auto& sym : symbols)
+            choices.Append(sym);
+        const QString chosen = dock.HistorySymbol();
+        const bool still = std::any_of(symbols.begin(), symbols.end(),
+                                       [&](const QString& x) { return x.compare(chosen, Qt::CaseInsensitive) == 0; });
+        if (!still)
+            dock.SetHistorySymbol(QStringLiteral("ALL"));
+    }
+
+    const QString filter = dock.HistorySymbol();
+    trading::HistoryRows filtered;
+    if (filter.isEmpty() || filter == u"ALL") {
+        filtered = _s.HistoryAll;
+    } else {
+        for (const auto& share : _s.HistoryAll.Shares())
+            if (share->Symbol.compare(filter, Qt::CaseInsensitive) == 0)
+                filtered.append(share);
+    }
+
+    const trading::HistoryRows deals = trading::HistoryDeals::InRange(filtered, since, until);
+    QList<trading::HistoryTotals::Deal> totalsInput;
+    totalsInput.reserve(deals.size());
+    for (const auto& d : deals)
+        if (!d.IsVoided())
+            totalsInput.append(trading::HistoryDeals::Totals(d));
+
+    const trading::HistoryRows view =
+        trading::HistorySort::Apply(trading::HistoryDeals::SingleView(filtered, since, until), dock.HistorySort());
+
+    auto& rows = dock.History();
+    QHash<QPair<QString, QString>, std::shared_ptr<HistoryRowViewModel>> byKey;
+    for (int i = 0; i < rows.Count(); ++i) {
+        const auto& info = rows.Raw(i)->Info();
+        byKey.insert({info.Id, info.LastAt()}, rows.At(i));
+    }
+    const auto layout = dock.HistoryLayout();
+    QList<std::shared_ptr<HistoryRowViewModel>> wanted;
+    wanted.reserve(view.size());
+    int n = 0, t = 0;
+    for (const auto& row : view) {
+        ++n;
+        if (!row.IsVoided())
+            ++t;
+        auto held = byKey.value({row.Id, row.LastAt()});
+        wanted.append(held && SameHistoryRow(held->Info(), row) ? held
+                                                                : std::make_shared<HistoryRowViewModel>(row, layout));
+    }
+    CollectionPatch::Sync(rows, wanted, [](const auto& a, const auto& b) { return a.get() == b.get(); });
+
+    _s.HistoryDealRows = deals;
+    _s.HistorySince = since;
+    _s.HistoryUntil = until;
+    dock.RebuildHistoryLines();
+
+    auto totals = trading::HistoryTotals::Sum(totalsInput);
+    totals.Trades = t;
+    _s.HistoryTotalsDeals = totalsInput;
+    const QString currency = _s.Account ? _s.Account->Currency : QString();
+    const auto parts = trading::HistoryTotals::Parts(totals);
+    const QString net = trading::HistoryTotals::NetValue(totals, currency);
+    dock.SetHistoryFooter(trading::FooterText::Compose(parts));
+    dock.SetHistoryNet(n > 0 ? QStringLiteral("NET ") + net : QString());
+    dock.SetHistoryParts(parts);
+    dock.SetHistoryNetValue(n > 0 ? net : QString());
+    dock.SetHistoryNetUp(totals.Net() >= 0);
+    dock.SetHistoryPnlValue(n > 0 ? trading::HistorySummary::MoneyValue(totals.Pnl, currency) : QString());
+    dock.SetHistoryPnlUp(totals.Pnl >= 0);
+    dock.SetCount(QStringLiteral("HISTORY"), n);
+    dock.SetHistorySummary(n > 0 ? trading::FooterText::Compose(parts) + QStringLiteral(" \u00B7 NET ") + net
+                                 : QStringLiteral("no closed trades in this range"));
+
+    ApplyHistorySummary();
+    _s.HistoryAppliedAtMs = _s.Ui->Time().MonotonicMs();
+}
+
+void Books::SetHistorySort(const QString& sort) {
+    if (!_s.Vm)
+        return;
+    _s.Vm->Dock()->SetHistorySort(sort);
+    _s.Settings.HistorySort = sort;
+    _s.Settings.Save();
+    ApplyHistoryRange(_s.Vm->Dock()->HistoryRange());
+}
+
+QString Books::HistorySummaryKey() const {
+    const auto* dock = _s.Vm ? _s.Vm->Dock() : nullptr;
+    const QString since = _s.HistorySince.isValid() && _s.HistorySince > trading::HistoryDeals::Lowest()
+                              ? _s.HistorySince.toUTC().toString(QStringLiteral("yyyyMMddHH"))
+                              : QString();
+    return QStringList{dock ? dock->HistoryRange() : QString(), dock ? dock->HistoryFrom() : QString(),
+                       dock ? dock->HistoryTo() : QString(), core::DisplayTime::Mode(), since,
+                       QString::number(_s.HistoryVersion), QString::number(_s.LedgerVersion)}
+        .join(QLatin1Char('|'));
+}
+
+void Books::ApplyHistorySummary() {
+    const QString key = HistorySummaryKey();
+    if (_s.HistorySummary && _s.HistorySummaryKey == key) {
+        RenderHistorySummary(*_s.HistorySummary);
+        return;
+    }
+    if (_s.Vm)
+        _s.Vm->Dock()->SetHistoryFundsParts({});
+    if (!_s.IsLive.load() || key == _s.HistorySummaryWanted)
+        return;
+    _s.HistorySummaryWanted = key;
+    const quint32 seq = ++_s.HistorySummarySeq;
+    [](Books* self, QString k, QDateTime since, QDateTime until, quint32 n) -> QCoro::Task<void> {
+        co_await self->FetchHistorySummaryAsync(k, since, until, n);
+    }(this, key, _s.HistorySince, _s.HistoryUntil, seq);
+}
+
+QCoro::Task<void> Books::FetchHistorySummaryAsync(QString key, QDateTime since, QDateTime until, quint32 seq) {
+    const std::weak_ptr<int> life = _life;
+    const QDateTime from = since > trading::HistoryDeals::Lowest() ? since : QDateTime();
+    const QDateTime to = until < trading::HistoryDeals::Highest() ? until : QDateTime();
+    auto answer = co_await _s.Api->FetchTradeSummaryAsync(from, to);
+    if (life.expired() || seq != _s.HistorySummarySeq)
+        co_return;
+    if (!answer.Ok()) {
+        _s.HistorySummaryWanted.clear();
+        co_return;
+    }
+    _s.HistorySummary = answer.Value();
+    _s.HistorySummaryKey = key;
+    if (key == HistorySummaryKey())
+        RenderHistorySummary(answer.Value());
+}
+
+void Books::RenderHistorySummary(const api::PeriodSummary& summary) {
+    if (!_s.Vm)
+        return;
+    DockViewModel& dock = *_s.Vm->Dock();
+    const auto figures = trading::HistorySummary::Of(
+        summary, trading::InitialFunding::In(_s.CashLedger, _s.HistorySince, _s.HistoryUntil));
+    const QString currency = _s.Account ? _s.Account->Currency : QString();
+    const QString filter = dock.HistorySymbol();
+    if (filter.isEmpty() || filter == u"ALL") {
+        const auto parts = trading::HistorySummary::TradeParts(figures);
+        dock.SetHistoryParts(parts);
+        dock.SetHistoryFooter(trading::FooterText::Compose(parts));
+        const QString net =
+            figures.Trades != 0 ? trading::HistorySummary::MoneyValue(figures.TradeNet, currency) : QString();
+        dock.SetHistoryNetValue(net);
+        dock.SetHistoryNet(net.isEmpty() ? QString() : QStringLiteral("NET ") + net);
+        dock.SetHistoryNetUp(figures.TradeNet >= 0);
+        dock.SetHistoryPnlValue(figures.Trades != 0 ? trading::HistorySummary::MoneyValue(figures.Gross, currency)
+                                                    : QString());
+        dock.SetHistoryPnlUp(figures.Gross >= 0);
+    }
+    dock.SetHistoryFundsParts(trading::HistorySummary::FundsParts(
+        figures, currency, trading::InitialFunding::OpenedLabel(_s.CashLedger, _s.HistorySince, _s.HistoryUntil)));
+    dock.SetHistoryFundsWarn(figures.Reconciled ? QString() : trading::HistorySummary::Reconciliation(figures, currency));
+}
+
+void Books::OnHistoryChanged() {
+    ++_s.HistoryVersion;
+    emit HistoryChanged();
+}
+
+bool Books::SameHistoryRow(const api::HistoryRow& a, const api::HistoryRow& b) {
+    return a.Id == b.Id && a.LastAt() == b.LastAt() && a.ClosedAt == b.ClosedAt && a.Status == b.Status &&
+           a.Volume == b.Volume && a.ClosedVolume == b.ClosedVolume && a.ClosePrice == b.ClosePrice &&
+           a.RealizedPnl == b.RealizedPnl && a.ClosedPnl == b.ClosedPnl && a.Swap == b.Swap &&
+           a.Commission == b.Commission && a.EventReason == b.EventReason && a.Closes.size() == b.Closes.size() &&
+           a.IsVoided() == b.IsVoided() && a.Symbol == b.Symbol;
+}
+
+bool Books::HistoryUnchanged(const trading::HistoryRows& a, const trading::HistoryRows& b) {
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!SameHistoryRow(a.at(i), b.at(i)))
+            return false;
+    return true;
+}
+
+// ---- balance, audit and account figures -------------------------------------------------------------------
+
+QCoro::Task<void> Books::RefreshBalanceAsync(std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    if (!_s.IsLive.load())
+        co_return;
+    const quint32 seq = ++_s.BalanceSeq;
+    auto answer = co_await _s.Api->FetchTransactionsAsync(ct);
+    if (life.expired() || !answer.Ok() || ct.stop_requested() || seq < _s.BalanceApplied)
+        co_return;
+    _s.BalanceApplied = seq;
+    const QList<api::TransactionRow>& fresh = answer.Value();
+    if (_s.Vm) {
+        DockViewModel& dock = *_s.Vm->Dock();
+        auto& rows = dock.Balance();
+        QHash<QString, std::shared_ptr<TransactionRowViewModel>> byId;
+        for (int i = 0; i < rows.Count(); ++i)
+            byId.insert(rows.Raw(i)->Info().Id, rows.At(i));
+        QList<std::shared_ptr<TransactionRowViewModel>> wanted;
+        wanted.reserve(fresh.size());
+        for (const auto& t : fresh) {
+            auto held = byId.value(t.Id);
+            wanted.append(held && held->Info() == t ? held
+                                                    : std::make_shared<TransactionRowViewModel>(t, dock.BalanceLayout()));
+        }
+        CollectionPatch::Sync(rows, wanted, [](const auto& x, const auto& y) { return x.get() == y.get(); });
+        dock.SetCount(QStringLiteral("BALANCE"), int(fresh.size()));
+    }
+    _s.CashLedger = fresh;
+    ++_s.LedgerVersion;
+    if (_s.HistoryLoaded)
+        ApplyHistorySummary();
+}
+
+QCoro::Task<void> Books::RefreshHistoryThenBalanceAsync() {
+    const std::weak_ptr<int> life = _life;
+    co_await RefreshHistoryAsync();
+    if (life.expired())
+        co_return;
+    co_await RefreshBalanceAsync();
+}
+
+namespace {
+
+// Text that Excel, LibreOffice and friends could run as a formula starts with one of these.
+bool LooksLikeFormula(const QString& cell) {
+    if (cell.isEmpty())
+        return false;
+    const QChar c = cell.at(0);
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
+// A text cell: quoted, quotes doubled, and a leading formula character neutralised.
+QString CsvText(const QString& cell) {
+    QString v = LooksLikeFormula(cell) ? QStringLiteral("'") + cell : cell;
+    v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + v + QLatin1Char('"');
+}
+
+}  // namespace
+
+namespace {
+
+// A member's value as text: a string's own text, a number as written, true or false; empty otherwise.
+QString JsonText(const io::JsonElement& e) {
+    if (e.IsString())
+        return e.String();
+    if (e.IsNumber())
+        return e.RawNumber();
+    if (e.IsBool())
+        return e.Bool().value_or(false) ? QStringLiteral("true") : QStringLiteral("false");
+    return QString();
+}
+
+std::optional<double> JsonNumber(const io::JsonElement& e) {
+    bool ok = false;
+    const double v = JsonText(e).toDouble(&ok);
+    return ok && !e.IsBool() ? std::optional<double>(v) : std::nullopt;
+}
+
+}  // namespace
+
+QString Books::BrokerLabel() const {
+    return _s.BrokerDisplayName.trimmed().isEmpty() ? BrandFallback(_s.LiveHost) : _s.BrokerDisplayName;
+}
+
+QString Books::HistoryCsv() const {
+    QString out;
+    const QString crlf = QStringLiteral("\r\n");
+    const QString range = _s.Vm ? _s.Vm->Dock()->HistoryRange() : QString();
+    const QString account = _s.Vm ? _s.Vm->AccountNumber() : _s.LiveAccount;
+    out += QStringLiteral("# ") + BrokerLabel() + QStringLiteral(" \u00B7 account ") + account +
+           QStringLiteral(" \u00B7 range ") + range + QStringLiteral(" \u00B7 exported ") +
+           _s.Ui->Time().UtcNow().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" UTC") + crlf;
+    out += QStringLiteral("ticket,symbol,side,lots,open,close,swap,commission,pnl,closed_utc,reason") + crlf;
+    if (_s.Vm) {
+        auto& rows = _s.Vm->Dock()->History();
+        for (int i = 0; i < rows.Count(); ++i) {
+            const api::HistoryRow& r = rows.Raw(i)->Info();
+            const auto close = trading::HistoryGroups::AverageClosePrice(r);
+            QStringList cells{
+                r.Ticket > 0 ? QString::number(r.Ticket) : QString(),
+                CsvText(r.Symbol),
+                r.IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL"),
+                core::NumberFormat::Csv(trading::HistoryGroups::OriginalVolume(r), 2),
+                core::PriceRounding::Format(r.OpenPrice, r.Digits),
+                close ? core::PriceRounding::Format(*close, r.Digits) : QString(),
+                core::NumberFormat::Csv(r.Swap, 2),
+                core::NumberFormat::Csv(trading::HistoryTotals::ClientCommission(r.Commission), 2),
+                core::NumberFormat::Csv(trading::HistoryGroups::NetPnl(r), 2),
+                CsvText(r.ClosedAt),
+                CsvText(trading::HistoryReasons::Text(r, nullptr)),
+            };
+            out += cells.join(QLatin1Char(',')) + crlf;
+        }
+    }
+    out += QStringLiteral("# ") + (_s.Vm ? _s.Vm->Dock()->HistorySummary() : QString()) + crlf;
+    return out;
+}
+
+// ---- audit --------------------------------------------------------------------------------------------------
+
+QCoro::Task<void> Books::RefreshAuditAsync(std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    if (!_s.IsLive.load())
+        co_return;
+    auto answer = co_await _s.Api->FetchAuditAsync(ct);
+    if (life.expired() || !answer.Ok() || ct.stop_requested())
+        co_return;
+    MergeAudit(answer.Value());
+}
+
+bool Books::InLog(const QString& source, const QString& message) {
+    return source != u"server" || trading::LogSource::Label(source, message) != trading::LogSource::Network;
+}
+
+void Books::MergeAudit(const QList<api::AuditRow>& rows) {
+    if (!_s.Vm)
+        return;
+    DockViewModel& dock = *_s.Vm->Dock();
+    auto& log = dock.Log();
+    QSet<QString> keys;
+    QList<LogRowViewModel> list;
+    list.reserve(log.Count() + rows.size());
+    for (int i = 0; i < log.Count(); ++i) {
+        keys.insert(log.At(i).Time + QLatin1Char('|') + log.At(i).Message);
+        list.append(log.At(i));
+    }
+    const QDateTime now = _s.Ui->Time().UtcNow().toUTC();
+    for (const auto& row : rows) {
+        const QString time = api::JournalTime::FromServer(row.At, row.Time, now).value_or(QString());
+        const QString key = time + QLatin1Char('|') + row.Message;
+        if (keys.contains(key))
+            continue;
+        keys.insert(key);
+        LogRowViewModel added(time, row.Message, QStringLiteral("server"));
+        added.Layout = dock.LogLayout();
+        list.append(added);
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const LogRowViewModel& a, const LogRowViewModel& b) { return a.Time > b.Time; });
+    QList<trading::TradeLog::Row> keepIn;
+    keepIn.reserve(list.size());
+    for (const auto& r : list) {
+        QDateTime at = QDateTime::fromString(r.Time, Qt::ISODateWithMs);
+        if (at.isValid() && at.timeSpec() == Qt::LocalTime)
+            at.setTimeSpec(Qt::UTC);
+        keepIn.append({at.isValid() ? at.toUTC() : MinMoment(), r.Message, r.Source});
+    }
+    QList<LogRowViewModel> shown;
+    for (const auto& [text, index] : trading::TradeLog::Keep(keepIn)) {
+        LogRowViewModel r = list.at(index);
+        r.Message = text;
+        if (!InLog(r.Source, r.Message))
+            continue;
+        shown.append(r);
+        if (shown.size() == 200)
+            break;
+    }
+    CollectionPatch::Sync(log, shown);
+    dock.SetCount(QStringLiteral("LOG"), log.Count());
+}
+
+// ---- account ------------------------------------------------------------------------------------------------
+
+QCoro::Task<void> Books::RefreshAccountAsync(std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    const QString account = _s.LiveAccount;
+    auto answer = co_await _s.Api->FetchAccountAsync(ct);
+    // An answer for another account never sets this one's figures.
+    if (life.expired() || !answer.Ok() || ct.stop_requested() || _s.LiveAccount != account)
+        co_return;
+    const QString answered = answer.Value().AccountNumber;
+    if (!answered.isEmpty() && !_s.LiveAccount.isEmpty() && answered != _s.LiveAccount)
+        co_return;
+    const quint32 seq = ++_s.AccountSeq;
+    _s.AccountApplied = seq;
+    SetAccount(answer.Value());
+}
+
+void Books::SetAccount(const api::AccountInfo& snapshot) {
+    _s.Account = snapshot;
+    RememberAccountHeader(snapshot.Raw);
+    RecomputeAccountPanel();
+}
+
+void Books::RememberAccountHeader(const io::JsonElement& raw) {
+    if (_s.LiveHost.isEmpty() || _s.LiveAccount.isEmpty() || !raw.IsObject())
+        return;
+    const QString key = _s.LiveHost.toLower() + QLatin1Char('|') + _s.LiveAccount;
+    const QString plan = api::AccountDetails::AccountPlan(raw);
+    const auto fullName = raw.Get(u"fullName");
+    const QString name = fullName.IsString() ? fullName.String().trimmed() : QString();
+    bool changed = false;
+    const auto put = [&](auto& map, const QString& value) {
+        if (!value.isEmpty()) {
+            if (map.value(key) != value) {
+                map.insert(key, value);
+                changed = true;
+            }
+        } else if (map.remove(key) > 0) {
+            changed = true;
+        }
+    };
+    put(_s.Settings.AccountPlans, plan);
+    put(_s.Settings.AccountNames, name);
+    if (changed)
+        _s.Settings.Save();
+}
+
+void Books::SetBalance(double balance) {
+    if (!_s.Account)
+        return;
+    api::AccountInfo copy = *_s.Account;
+    copy.Balance = balance;
+    _s.Account = copy;
+    RecomputeAccountPanel();
+}
+
+QCoro::Task<void> Books::RefreshPeriodsAsync(bool force) {
+    const std::weak_ptr<int> life = _life;
+    const QDateTime now = _s.Ui->Time().UtcNow();
+    if (_s.PeriodsBusy || (!force && _s.PeriodsAt.isValid() && _s.PeriodsAt.msecsTo(now) < 10'000))
+        co_return;
+    _s.PeriodsBusy = true;
+    _s.PeriodsAt = now;
+    auto answer = co_await _s.Api->FetchTradePeriodsAsync();
+    if (life.expired())
+        co_return;
+    _s.PeriodsBusy = false;
+    if (answer.Ok())
+        _s.Periods = answer.Value();
+    _s.PeriodsStale = !answer.Ok();
+    RecomputeAccountPanel();
+}
+
+void Books::RecomputeAccountPanel() {
+    if (!_s.Account)
+        return;
+    ++_s.PanelRecomputes;
+    _s.PanelDirty = false;
+    _s.LastPanelMs = _s.Ui->Time().MonotonicMs();
+    _rcOpen.clear();
+    _rcMarket.clear();
+    for (const auto& p : _s.Positions) {
+        _rcOpen.append({p.Symbol, p.IsBuy, p.Volume, p.OpenPrice, p.ContractSize});
+        const QString key = p.Symbol.toUpper();
+        if (_rcMarket.contains(p.Symbol))
+            continue;
+        const auto q = _s.Quotes.constFind(key);
+        if (q == _s.Quotes.constEnd() || q->Bid <= 0)
+            continue;
+        _rcMarket.insert(p.Symbol, trading::ClientQuote::TickFor(q->Bid, q->Ask, _s.SpreadRules.value(key), false, 0));
+    }
+    if (!_hedgedPctFn) {
+        _hedgedPctFn = [this](const QString& symbol) {
+            const auto it = _s.Symbols.constFind(symbol.toUpper());
+            return it == _s.Symbols.constEnd() ? 200.0 : it->HedgedMarginPct;
+        };
+        _rateForFn = [this](const QString& symbol) { return _service.Ticks().RateFor(symbol); };
+    }
+    const api::AccountInfo& account = *_s.Account;
+    const auto summary = trading::AccountMath::ComputeAccountSummary(account.Balance, account.Leverage, _rcOpen, _rcMarket,
+                                                                     account.Credit(), _hedgedPctFn, _rateForFn);
+    if (!_rawFor || !(*_rawFor == account)) {
+        _rawMarginCall.reset();
+        _rawMode.clear();
+        _rawGroup.clear();
+        _rawCredit = 0;
+        if (account.Raw.IsObject()) {
+            _rawMarginCall = JsonNumber(account.Raw.Get(u"marginCallLevel"));
+            _rawMode = JsonText(account.Raw.Get(u"accountMode"));
+            _rawGroup = JsonText(account.Raw.Get(u"groupName"));
+            _rawCredit = JsonNumber(account.Raw.Get(u"credit")).value_or(0);
+        }
+        _rawFor = account;
+    }
+    AccountViewModel::Figures f;
+    f.Balance = summary.Balance;
+    f.Credit = _rawCredit;
+    f.Equity = summary.Equity;
+    f.OpenPnl = summary.FloatingPnl;
+    f.MarginUsed = summary.UsedMargin;
+    f.FreeMargin = summary.FreeMargin;
+    f.HasMarginLevel = summary.HasMarginLevel;
+    f.MarginLevel = summary.MarginLevel;
+    if (_s.Periods) {
+        f.DayPnl = _s.Periods->DayRealizedPnl;
+        f.WeekPnl = _s.Periods->WeekRealizedPnl;
+    }
+    f.MarginCallLevel = _rawMarginCall;
+    f.Currency = account.Currency;
+    f.StopOutLevel = account.StopOutLevel();
+    f.PeriodsStale = _s.PeriodsStale;
+    if (_s.Vm)
+        _s.Vm->AccountPanel()->Set(f);
+    _s.LastSummary = summary;
+}
+
+QString Books::AccountModeFlag() const {
+    if (!_s.Account || !_s.Account->Raw.IsObject())
+        return QString();
+    return JsonText(_s.Account->Raw.Get(u"accountMode")).toUpper();
+}
+
+QString Books::BrandFallback(const QString& host) {
+    QString h = host.trimmed();
+    const qsizetype dot = h.indexOf(QLatin1Char('.'));
+    if (dot > 0)
+        h = h.left(dot);
+    return h.toUpper();
 }
 
 }  // namespace ondel::app

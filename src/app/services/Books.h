@@ -1,67 +1,127 @@
 #pragma once
 
 #include "app/services/ServiceConcern.h"
-#include "shared/api/records/OrderInfo.h"
-#include "shared/api/records/PositionInfo.h"
-#include "shared/io/Json.h"
 
-#include <QCoroTask>
+#include "shared/api/records/AccountInfo.h"
+#include "shared/api/records/AuditRow.h"
+#include "shared/api/records/HistoryRow.h"
+#include "shared/api/records/OrderInfo.h"
+#include "shared/api/records/PeriodSummary.h"
+#include "shared/api/records/PositionInfo.h"
+#include "shared/async/Clock.h"
+#include "shared/io/Json.h"
+#include "shared/trading/account/AccountMath.h"
+#include "shared/trading/history/HistoryRows.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QList>
+#include <QObject>
+#include <QString>
 
 #include <memory>
-#include <stop_token>
-
-#include <QCoroTask>
-
+#include <optional>
 #include <stop_token>
 
 namespace ondel::app {
 
 // The account's books: positions and orders, history and its range, balance transactions, audit and account figures.
-class Books : public ServiceConcern {
+class Books : public QObject, public ServiceConcern {
+    Q_OBJECT
 public:
-    using ServiceConcern::ServiceConcern;
+    Books(ServiceState& state, MarketDataService& service);
 
+    // -- positions and orders --
+    const QList<api::PositionInfo>& Positions() const;
+    // The open positions; event patches and own answers change it in place, then call PositionsApplied.
+    QList<api::PositionInfo>& Positions();
+    const QList<api::OrderInfo>& Orders() const;
+    // Takes an order off the pending book at once (the next refresh confirms it) and rebinds the dock.
+    void RemoveOrder(const QString& orderId);
+    // Whether the history book holds a row of this position.
+    bool HistoryHolds(const QString& positionId) const;
     QCoro::Task<void> RefreshPositionsAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshOrdersAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshAllOrdersAsync(std::stop_token ct = {});
+    void ApplyAllOrders(const QList<api::OrderInfo>& all);
+    // The positions book was changed here: publish it and outdate every positions answer still on its way.
+    void PositionsApplied();
+    void DropClosedLocally(const QString& positionId);
+    void PositionsToUi();
+    void BindDockPositions();
+    void BindDockOrders();
+    void RefreshDockFooter();
+    void TickDurations();
+    void BindColumns();
+    QString CloseRef(const QString& positionId, const std::optional<api::PositionInfo>& position) const;
+
+    // -- history --
+    QCoro::Task<void> RefreshHistoryAsync(std::stop_token ct = {});
+    QCoro::Task<void> RefreshHistoryFullAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshHistoryVisibleFirstAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshHistoryRestAsync(std::stop_token ct = {});
+    QCoro::Task<void> RefreshHistoryClosesAsync(std::stop_token ct = {});
+    void ScheduleFullHistoryReload();
+    QCoro::Task<void> FetchOlderHistoryAsync(QDateTime since, std::stop_token ct = {});
+    void AddClosedToHistory(const io::JsonElement& position);
+    void SetHistory(trading::HistoryRows rows);
+    // Re-applies the dock's history range; stamps when the dock's history view was last rebuilt.
+    void ApplyHistoryRange(const QString& range);
+    // The start of a dock history range; the smallest moment when the range has none.
+    QDateTime HistoryRangeSince(const QString& range) const;
+    void ApplyHistoryRangeRest(const QString& range, const QDateTime& since, const QDateTime& until);
+    static std::optional<QDate> HistoryDay(const QString& text);
+    QDateTime ThisWeekStart(const QString& range) const;
+    void SetHistorySort(const QString& sort);
+    QString HistorySummaryKey() const;
+    void ApplyHistorySummary();
+    QCoro::Task<void> FetchHistorySummaryAsync(QString key, QDateTime since, QDateTime until, quint32 seq);
+    void RenderHistorySummary(const api::PeriodSummary& summary);
+
+    static bool SameHistoryRow(const api::HistoryRow& a, const api::HistoryRow& b);
+    static bool HistoryUnchanged(const trading::HistoryRows& a, const trading::HistoryRows& b);
+    static QString UtcText(const QDateTime& t);
+
+    // -- balance, audit and account figures --
+    QCoro::Task<void> RefreshBalanceAsync(std::stop_token ct = {});
+    QCoro::Task<void> RefreshHistoryThenBalanceAsync();
     QCoro::Task<void> RefreshAuditAsync(std::stop_token ct = {});
-    const QList<api::OrderInfo>& Orders() const { return _orders; }
-    QCoro::Task<void> RefreshAccountAsync(std::stop_token ct = {}) { (void)ct; co_return; }
-    void ApplyAllOrders(const QList<api::OrderInfo>& all) { (void)all; }
-    // The open positions; event patches and own answers change it in place, then call PositionsApplied.
-    QList<api::PositionInfo>& Positions() { return _positions; }
-    void PositionsApplied() {}
-    void RefreshDockFooter() {}
-    void RecomputeAccountPanel() {}
-    // Removes a position an own close finished before the server's books say so.
-    void DropClosedLocally(const QString& positionId) {
-        for (qsizetype i = 0; i < _positions.size(); ++i)
-            if (_positions[i].Id == positionId) {
-                _positions.removeAt(i);
-                return;
-            }
-    }
-    QCoro::Task<void> RefreshHistoryAsync(std::stop_token ct = {}) { (void)ct; co_return; }
-    QCoro::Task<void> RefreshHistoryClosesAsync(std::stop_token ct = {}) { (void)ct; co_return; }
-    QCoro::Task<void> RefreshBalanceAsync(std::stop_token ct = {}) { (void)ct; co_return; }
-    QCoro::Task<void> RefreshHistoryThenBalanceAsync() { co_return; }
-    // Reloads the whole history soon (several calls share one reload).
-    void ScheduleFullHistoryReload() {}
-    // Whether the history list holds a row of this position.
-    bool HistoryHolds(const QString& positionId) const { (void)positionId; return false; }
-    void AddClosedToHistory(const io::JsonElement& position) { (void)position; }
-    // Takes an order off the pending book at once (the next refresh confirms it) and rebinds the dock.
-    void RemoveOrder(const QString& orderId) { _orders.removeIf([&](const api::OrderInfo& o) { return o.Id == orderId; }); }
-    void SetBalance(double balance) { (void)balance; }
+    QString HistoryCsv() const;
+    // The broker's display name, or the host's first label until it is known.
+    QString BrokerLabel() const;
+    // Server audit lines merged into the log tab beside the terminal's own.
+    void MergeAudit(const QList<api::AuditRow>& rows);
+    static bool InLog(const QString& source, const QString& message);
+
+    QCoro::Task<void> RefreshAccountAsync(std::stop_token ct = {});
+    void SetAccount(const api::AccountInfo& snapshot);
+    void RememberAccountHeader(const io::JsonElement& raw);
+    void SetBalance(double balance);
+    QCoro::Task<void> RefreshPeriodsAsync(bool force);
+    void RecomputeAccountPanel();
+    QString AccountModeFlag() const;
+    static QString BrandFallback(const QString& host);
+
+signals:
+    void PositionsChanged();
+    void HistoryChanged();
 
 private:
+    void OnHistoryChanged();
+    bool StillFor(const QString& account) const;
+
+    async::TimerHandle _fullReloadTimer;
+    // Reused by every panel recompute.
+    QList<trading::OpenPosition> _rcOpen;
+    trading::AccountMath::Quotes _rcMarket;
+    trading::AccountMath::PctFor _hedgedPctFn;
+    trading::AccountMath::RateFor _rateForFn;
+    std::optional<api::AccountInfo> _rawFor;
+    std::optional<double> _rawMarginCall;
+    QString _rawMode, _rawGroup;
+    double _rawCredit = 0;
     // Gone with this object: an answer that lands after the window was taken down is dropped.
     std::shared_ptr<int> _life = std::make_shared<int>(0);
-    QList<api::PositionInfo> _positions;
-    QList<api::OrderInfo> _orders;
 };
 
 }  // namespace ondel::app

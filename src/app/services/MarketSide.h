@@ -3,19 +3,52 @@
 #include "app/services/ServiceConcern.h"
 
 #include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
 
+#include <memory>
 #include <stop_token>
+#include <utility>
 
 namespace ondel::app {
 
 // Watchlist, ticker tape, economic calendar, ping, avatar and broker label, and price alerts.
-class MarketSide : public ServiceConcern {
+class MarketSide : public QObject, public ServiceConcern {
+    Q_OBJECT
 public:
-    using ServiceConcern::ServiceConcern;
+    MarketSide(ServiceState& state, MarketDataService& service);
 
+    // -- watchlist --
     QCoro::Task<void> LoadWatchlistAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshCalendarAsync(std::stop_token ct = {}) { (void)ct; co_return; }
     QCoro::Task<void> RefreshDayLevelsAsync(std::stop_token ct = {}) { (void)ct; co_return; }
+    QCoro::Task<std::pair<QString, bool>> AddToWatchlistAsync(QString name, std::stop_token ct = {});
+    QCoro::Task<std::pair<QString, bool>> RemoveFromWatchlistAsync(QString name, std::stop_token ct = {});
+    // Reloads a watchlist whose last load failed; the prices refresh calls it.
+    void RetryFailedWatchlist();
+    QCoro::Task<void> SaveCollapsedAsync(QStringList titles);
+    const QStringList& Watchlist() const { return _watchlist; }
+    const QStringList& GridCandidates() const { return _gridCandidates; }
+    const QSet<QString>& CollapsedCategories() const { return _collapsedCategories; }
+    QString WatchlistStatus() const { return _watchlistStatus; }
+    bool WatchlistFailed() const { return _watchlistFailed; }
+
+signals:
+    void WatchlistChanged();
+
+private:
+    QCoro::Task<std::pair<QString, bool>> ChangeWatchlistAsync(QString name, bool add, std::stop_token ct);
+    void RebuildGridCandidates();
+
+    QStringList _watchlist;
+    QStringList _gridCandidates;
+    QSet<QString> _collapsedCategories;  // upper-cased titles
+    QString _watchlistStatus;
+    bool _watchlistFailed = false;
+    bool _retryRunning = false;
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 
 }  // namespace ondel::app

@@ -9,6 +9,9 @@
 #include "shared/async/Clock.h"
 #include "shared/client/FeedStaleness.h"
 #include "shared/trading/quotes/FxRateBook.h"
+#include "shared/trading/account/AccountMath.h"
+#include "shared/trading/history/HistoryRows.h"
+#include "shared/trading/history/HistoryTotals.h"
 #include "shared/trading/quotes/SpreadRule.h"
 #include "shared/settings/TerminalSettings.h"
 #include "shared/trading/journal/TradeActionLedger.h"
@@ -17,6 +20,11 @@
 #include "shared/audio/CloseSounds.h"
 
 #include "shared/api/records/AccountInfo.h"
+#include "shared/api/records/HistoryRow.h"
+#include "shared/api/records/PeriodSummary.h"
+#include "shared/api/records/TransactionRow.h"
+#include "shared/api/records/OrderInfo.h"
+#include "shared/api/records/PositionInfo.h"
 #include "shared/api/records/SymbolInfo.h"
 
 #include <QDateTime>
@@ -28,6 +36,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -177,7 +186,6 @@ struct ServiceState {
 
     // -- position closes (PositionCloses) -----------------------------------------------------------------
     QHash<QString, qint64> BulkClosed;               // position ids an own bulk close closed, monotonic ms
-    QString ClosesFrom;                              // ISO UTC: the earliest local close the server must confirm
 
     // -- end position closes --
 
@@ -188,7 +196,6 @@ struct ServiceState {
     // -- trading events (TradingEvents) -------------------------------------------------------------------
     bool EventsEverConnected = false;                // kept by ResetLocal, cleared by ResetAccountScope
     QSet<QString> PendingRejectReported;             // order ids whose rejection was journaled; only grows
-    QHash<QString, QString> CloseReasons;            // the reason a close event last gave, by position id
     struct CloseRowNote {
         QString Time, Message;                       // the journal row written for the close
         bool Own = false;
@@ -203,6 +210,39 @@ struct ServiceState {
     // -- end trading events --
 
     // -- books (Books) ------------------------------------------------------------------------------------
+    QList<api::PositionInfo> Positions;
+    QList<api::OrderInfo> Orders;
+    QHash<QString, qint64> TicketById;               // kept after a position closes, for close texts
+    quint32 PositionsSeq = 0, PositionsApplied = 0;  // an answer below PositionsApplied is outdated
+    quint32 OrdersSeq = 0, OrdersApplied = 0;
+    quint32 AllOrdersSeq = 0, AllOrdersApplied = 0;
+    trading::HistoryRows HistoryAll;                 // one row per id, LastAt descending
+    bool HistoryLoaded = false;
+    quint32 HistorySeq = 0, HistoryApplied = 0;
+    QDateTime HistoryCoveredFrom = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);  // nothing known
+    bool HistoryOlderInFlight = false;
+    bool FullHistoryQueued = false;
+    QString ClosesFrom;                              // earliest close from events not yet confirmed by the server
+    quint32 HistoryVersion = 0;
+    QHash<QString, QString> CloseReasons;            // position id -> reason of its last close event
+    qint64 HistoryAppliedAtMs = std::numeric_limits<qint64>::min() / 2;
+    QDateTime HistorySince, HistoryUntil;            // the range applied last
+    trading::HistoryRows HistoryDealRows;            // deals in range after the symbol filter, voided ones included
+    QList<trading::HistoryTotals::Deal> HistoryTotalsDeals;
+    std::optional<api::PeriodSummary> HistorySummary;
+    QString HistorySummaryKey, HistorySummaryWanted;
+    quint32 HistorySummarySeq = 0;
+    QList<api::TransactionRow> CashLedger;
+    quint32 LedgerVersion = 0;
+    quint32 BalanceSeq = 0, BalanceApplied = 0;
+    quint32 AccountSeq = 0, AccountApplied = 0;
+    std::optional<api::TradePeriods> Periods;
+    QDateTime PeriodsAt;
+    bool PeriodsBusy = false, PeriodsStale = false;
+    bool PanelDirty = false;
+    qint64 LastPanelMs = 0;
+    std::optional<trading::AccountSummary> LastSummary;
+    qint64 PanelRecomputes = 0;
 
     // -- end books --
 

@@ -1,5 +1,8 @@
 #include "app/services/TickPipeline.h"
 
+#include "app/services/MarketSide.h"
+#include "app/services/SmartRulesEngine.h"
+
 #include "app/services/FeedState.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
@@ -76,6 +79,7 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
         if (row && row->Symbol().compare(t.Symbol, Qt::CaseInsensitive) == 0)
             row->Tick(sides.Sell, sides.Buy, std::nullopt);
     }
+    _service.Rules().OnTick(t.Symbol, t.Bid, sides.Buy);
 
     if (_s.Vm->ChartSymbol().compare(t.Symbol, Qt::CaseInsensitive) == 0) {
         const int digits = DigitsOf(t.Symbol);
@@ -151,6 +155,8 @@ void TickPipeline::ApplyPricesSnapshot(const io::JsonElement& answer) {
         }
     }
     RepriceAll();
+    // A watchlist that failed to load tries again with each prices refresh.
+    _service.Market().RetryFailedWatchlist();
 }
 
 void TickPipeline::AfterFlush() {}

@@ -1,0 +1,62 @@
+#include "TradeFixture.h"
+
+#include "app/services/MarketSide.h"
+#include "app/services/TickPipeline.h"
+#include "shared/api/records/SymbolInfo.h"
+
+namespace {
+
+class MarketSideTest : public ondel::test::TradeFixture {
+protected:
+    void SetUp() override {
+        TradeFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        State().LiveAccount = account.Number;
+        for (const char* name : {"EURUSD", "GBPUSD", "USDJPY", "XAUUSD", "AUDUSD"}) {
+            ondel::api::SymbolInfo info;
+            info.Name = QString::fromLatin1(name);
+            info.Id = info.Name;
+            State().Symbols.insert(info.Name, info);
+            State().SymbolOrder.append(info.Name);
+        }
+    }
+    ondel::app::MarketSide& Market() { return service->Market(); }
+};
+
+TEST_F(MarketSideTest, AddAndRemoveGoToTheServerAndTheListIsReadBack) {
+    Drive(Market().LoadWatchlistAsync());
+    ASSERT_FALSE(Market().Watchlist().isEmpty());
+    EXPECT_FALSE(Market().Watchlist().contains("AUDUSD"));
+    EXPECT_EQ(Market().GridCandidates().size(), 5);  // the watchlist first, then every other symbol
+    EXPECT_EQ(Market().GridCandidates().last(), "AUDUSD");
+
+    const auto added = Drive(Market().AddToWatchlistAsync(QStringLiteral("AUDUSD")));
+    EXPECT_TRUE(added.second) << added.first.toStdString();
+    EXPECT_TRUE(Market().Watchlist().contains("AUDUSD"));
+
+    const auto removed = Drive(Market().RemoveFromWatchlistAsync(QStringLiteral("AUDUSD")));
+    EXPECT_TRUE(removed.second) << removed.first.toStdString();
+    EXPECT_FALSE(Market().Watchlist().contains("AUDUSD"));
+
+    const auto refused = Drive(Market().AddToWatchlistAsync(QStringLiteral("NOPE")));
+    EXPECT_EQ(refused, std::make_pair(QStringLiteral("NOPE is not an enabled symbol"), false));
+}
+
+TEST_F(MarketSideTest, AFailedLoadKeepsTheListAndRetriesWithThePricesRefresh) {
+    Drive(Market().LoadWatchlistAsync());
+    const QStringList before = Market().Watchlist();
+    ASSERT_FALSE(before.isEmpty());
+
+    Fault(QStringLiteral(R"({"path":"/api/trade/watchlist","status":503,"count":1,"method":"GET"})"));
+    Drive(Market().LoadWatchlistAsync());
+    EXPECT_EQ(Market().Watchlist(), before);
+    EXPECT_TRUE(Market().WatchlistFailed());
+    EXPECT_TRUE(Market().WatchlistStatus().startsWith("Watchlist not loaded: ")) << Market().WatchlistStatus().toStdString();
+
+    Drive(service->Ticks().RefreshPricesSnapshotAsync());
+    EXPECT_TRUE(QTest::qWaitFor([&] { ui.RunPosted(); return !Market().WatchlistFailed(); }, 5000));
+    EXPECT_TRUE(Market().WatchlistStatus().isEmpty());
+}
+
+}  // namespace

@@ -42,7 +42,8 @@ TEST_F(Endpoints, SignInKeepsTheSentAccountNumberAndOpensTheSession) {
 
     const auto mismatch = Await(client->LoginAsync(EndpointBroker::Trader, EndpointBroker::TraderPassword, false, {},
                                                  QStringLiteral("LIVE")));
-    EXPECT_EQ(mismatch.Status(), 403);
+    EXPECT_EQ(mismatch.Status(), 400);
+    EXPECT_EQ(mismatch.Error(), QStringLiteral("This is a DEMO account"));
 
     const auto ok = Await(client->LoginAsync(EndpointBroker::Trader, EndpointBroker::TraderPassword, true));
     ASSERT_TRUE(ok.Ok()) << ok.Error().toStdString();

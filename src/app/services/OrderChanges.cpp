@@ -272,11 +272,6 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionLegAsync(QString id, bool 
 
 // -- pending orders, queued closes, requotes --------------------------------------------------------------------
 
-namespace {
-// Refetch flags.
-constexpr int RefetchHistory = 8, RefetchAllOrders = 32, RefetchAudit = 64;
-}
-
 const api::OrderInfo* OrderChanges::FindOrder(const QString& id) {
     for (const api::OrderInfo& o : _service.Book().Orders())
         if (o.Id == id)
@@ -338,7 +333,7 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPendingOrderAsync(QString id, std:
                                       : QStringLiteral("Modify failed · ") + what + QStringLiteral(": ") + OrderSend::TradeFail(r),
                                QStringLiteral("order"));
     co_await _service.Book().RefreshOrdersAsync(ct);
-    _service.Config().RequestRefetch(RefetchAllOrders | RefetchAudit);
+    _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("order modified · ") + change, true};
     co_return TradeOutcome{OrderSend::TradeFail(r), false};
@@ -355,7 +350,7 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelOrderAsync(QString id, std::stop_t
                                       : QStringLiteral("Cancel failed · ") + what + QStringLiteral(": ") + OrderSend::TradeFail(r),
                                QStringLiteral("order"));
     co_await _service.Book().RefreshOrdersAsync(ct);
-    _service.Config().RequestRefetch(RefetchAllOrders | RefetchAudit);
+    _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("order cancelled"), true};
     co_return TradeOutcome{OrderSend::TradeFail(r), false};
@@ -390,7 +385,7 @@ QCoro::Task<TradeOutcome> OrderChanges::AcceptRequoteAsync(QString id, std::stop
     co_await _service.Book().RefreshOrdersAsync(ct);
     co_await _service.Book().RefreshPositionsAsync(ct);
     co_await _service.Book().RefreshAccountAsync(ct);
-    _service.Config().RequestRefetch(RefetchHistory | RefetchAllOrders | RefetchAudit);
+    _service.Config().RequestRefetch(Refetch::History | Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("requote accepted"), true};
     co_return TradeOutcome{OrderSend::TradeFail(r), false};
@@ -404,7 +399,7 @@ QCoro::Task<TradeOutcome> OrderChanges::RejectRequoteAsync(QString id, std::stop
                                       : QStringLiteral("Requote reject failed: ") + OrderSend::TradeFail(r),
                                QStringLiteral("event"));
     co_await _service.Book().RefreshOrdersAsync(ct);
-    _service.Config().RequestRefetch(RefetchAllOrders | RefetchAudit);
+    _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("requote rejected"), true};
     co_return TradeOutcome{OrderSend::TradeFail(r), false};

@@ -5,6 +5,7 @@
 #include "app/services/OrderChanges.h"
 #include "app/services/PollsAndConfig.h"
 #include "app/services/ServiceState.h"
+#include "app/services/ServiceTexts.h"
 #include "app/services/TickPipeline.h"
 #include "app/services/TradingEvents.h"
 #include "app/services/TradingJournal.h"
@@ -30,10 +31,6 @@ using trading::OwnTradeActionPtr;
 
 namespace {
 
-// The tab flag of the all-orders book (the service's Refetch flags).
-constexpr int RefetchAllOrders = 32;
-
-QString Lots(double volume) { return QString::number(volume, 'f', 2); }
 
 bool NotPlaced(const QString& status) {
     return status == u"REJECTED" || status == u"CANCELLED" || status == u"CANCELED" || status == u"EXPIRED";
@@ -195,7 +192,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
         price = core::PriceRounding::RoundToTick(live, digits);
     }
 
-    const QString volumeText = Lots(order.Volume);
+    const QString volumeText = LotsText(order.Volume);
     QString slText = order.Sl ? core::PriceRounding::Format(*order.Sl, digits) : QString();
     QString tpText = order.Tp ? core::PriceRounding::Format(*order.Tp, digits) : QString();
     if (!order.SlAmount.isEmpty() || !order.TpAmount.isEmpty()) {
@@ -379,7 +376,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
     } else {
         Journal(text, QStringLiteral("local"));
     }
-    _service.Config().MarkStale(RefetchAllOrders);
+    _service.Config().MarkStale(Refetch::AllOrders);
     co_return TradeOutcome{text, true};
 }
 
@@ -419,7 +416,7 @@ bool OrderSend::ApplyFillResponse(const OwnTradeActionPtr& own, const QString& o
     _s.Ledger.ResponseArrived(own, now);
     const auto balance = trading::PositionPatch::ReadBalance(result.Value());
     if (first) {
-        _service.TradeEvents().ApplyArrival(*position, balance, RefetchAllOrders);
+        _service.TradeEvents().ApplyArrival(*position, balance, Refetch::AllOrders);
         _service.TradeEvents().PlayTradeSound(audio::Sound::TradeOpened);
     }
     return true;
@@ -462,7 +459,7 @@ QCoro::Task<void> OrderSend::RunFillRefreshAsync() {
 
 QCoro::Task<TradeOutcome> OrderSend::ResolveNoAnswerOrderAsync(PreparedOrder order, QString key, QString volumeText,
                                                                double price, int digits, OwnTradeActionPtr own) {
-    const QString head = order.Side + u' ' + Lots(order.Volume) + u' ' + order.Symbol;
+    const QString head = order.Side + u' ' + LotsText(order.Volume) + u' ' + order.Symbol;
     Journal(head + QStringLiteral(" · no response · looking for the order on the server"), QStringLiteral("order"));
     const std::optional<api::OrderInfo> found = co_await FindOrderByKeyAsync(key);
     const QString priceText = core::PriceRounding::Format(price, digits);

@@ -5,6 +5,7 @@
 #include "app/services/OrderChanges.h"
 #include "app/services/PollsAndConfig.h"
 #include "app/services/ServiceState.h"
+#include "app/services/ServiceTexts.h"
 #include "app/services/TickPipeline.h"
 #include "app/services/TradingEvents.h"
 #include "app/services/TradingJournal.h"
@@ -35,13 +36,9 @@ using trading::OwnTradeActionPtr;
 
 namespace {
 
-// Refetch flags of the history and transactions tabs.
-constexpr int CloseTabs = 48;
-
-QString Lots(double v) { return QString::number(v, 'f', 2); }
 QString Side(const api::PositionInfo& p) { return p.IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL"); }
 QString What(const api::PositionInfo& p, const QString& volumeText) {
-    return volumeText.isEmpty() ? Lots(p.Volume) : volumeText + QStringLiteral(" of ") + Lots(p.Volume);
+    return volumeText.isEmpty() ? LotsText(p.Volume) : volumeText + QStringLiteral(" of ") + LotsText(p.Volume);
 }
 QString Queued(const QString& what, const api::PositionInfo& p) {
     return QStringLiteral("close ") + what + u' ' + p.Symbol + QStringLiteral(" submitted, awaiting dealer review");
@@ -55,7 +52,7 @@ bool PositionCloses::IsQueued(const JsonElement& answer) {
     return answer.IsObject() && answer.Get(u"queued").Kind() == io::JsonKind::True;
 }
 
-QString PositionCloses::ShortPosition(const api::PositionInfo& p) { return p.Symbol + u' ' + Lots(p.Volume); }
+QString PositionCloses::ShortPosition(const api::PositionInfo& p) { return p.Symbol + u' ' + LotsText(p.Volume); }
 
 QString PositionCloses::DescribeClose(const QString& id) {
     const api::PositionInfo* p = Find(id);
@@ -87,7 +84,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id,
     if (!(live > 0))
         co_return TradeOutcome{_service.Ticks().PriceProblem(p.Symbol), false};
     const double price = core::PriceRounding::RoundToTick(live, p.Digits);
-    const QString volumeText = volume && *volume < p.Volume - 1e-9 ? Lots(*volume) : QString();
+    const QString volumeText = volume && *volume < p.Volume - 1e-9 ? LotsText(*volume) : QString();
     if (p.ClosePending())
         co_return TradeOutcome{trading::ClientRefusal::Messages().value(QStringLiteral("CLOSE_PENDING"),
                                                                         QStringLiteral("Close already with the dealer")),
@@ -162,12 +159,12 @@ bool PositionCloses::ApplyCloseResponse(const OwnTradeActionPtr& action, const a
     const qint64 now = _service.Send().NowMs();
     const JsonElement deal = r.Value().Get(u"transaction").IsObject() ? r.Value().Get(u"transaction") : JsonElement();
     auto text = [](const JsonElement& e) { return e.IsString() ? e.String() : e.RawNumber(); };
-    const QString key = trading::PositionPatch::CloseEventKey(p.Id, volumeText.isEmpty() ? Lots(p.Volume) : volumeText,
+    const QString key = trading::PositionPatch::CloseEventKey(p.Id, volumeText.isEmpty() ? LotsText(p.Volume) : volumeText,
                                                               text(deal.Get(u"amount")));
     _s.Ledger.Remember(now, {QStringLiteral("close:") + p.Id + u':' + text(deal.Get(u"id")), key});
     const auto balance = trading::PositionPatch::ReadBalance(r.Value());
     if (_s.Ledger.ResponseArrived(action, now)) {
-        _service.TradeEvents().ApplyArrival(*position, balance, CloseTabs);
+        _service.TradeEvents().ApplyArrival(*position, balance, Refetch::CloseTabs);
         _service.TradeEvents().PlayCloseSound(audio::Sound::TradeClosed, p.Id, key);
     }
     if (!balance)
@@ -256,7 +253,7 @@ QCoro::Task<void> PositionCloses::CloseLegAsync(std::shared_ptr<ManyRun> run, ap
         if (run->Reasons)
             run->Reasons->append(OrderSend::TradeFail(result));
     }
-    const QString amount = volumeText.isEmpty() ? Lots(p.Volume) : volumeText + QStringLiteral(" of ") + Lots(p.Volume);
+    const QString amount = volumeText.isEmpty() ? LotsText(p.Volume) : volumeText + QStringLiteral(" of ") + LotsText(p.Volume);
     QString closePriceText;
     if (result.Ok() && !queued && ApplyCloseResponse(action, p, volumeText, price, result, closePriceText)) {
         _service.Journal().JournalOwnClose(
@@ -292,7 +289,7 @@ QCoro::Task<PositionCloses::CloseCounts> PositionCloses::CloseManyAsync(QList<Cl
                 reasons->append(live > 0 ? OrderSend::UnsafeIdText : QStringLiteral("no live price"));
             continue;
         }
-        const QString volumeText = leg.Lots && *leg.Lots < p.Volume - 1e-9 ? Lots(*leg.Lots) : QString();
+        const QString volumeText = leg.Lots && *leg.Lots < p.Volume - 1e-9 ? LotsText(*leg.Lots) : QString();
         const double price = core::PriceRounding::RoundToTick(live, p.Digits);
         const QString priceText = core::PriceRounding::Format(price, p.Digits);
         auto action = _s.Ledger.BeginClose(p.Id, volumeText.isEmpty() ? p.Volume : volumeText.toDouble(), _service.Send().NowMs());

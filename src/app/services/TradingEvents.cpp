@@ -33,12 +33,6 @@ using api::TradingEvent;
 using audio::Sound;
 using trading::ClientRefusal;
 
-namespace {
-constexpr int FillTabs = Refetch::FillTabs, CloseTabs = Refetch::CloseTabs;
-
-QString Lots(double volume) { return QString::number(volume, 'f', 2); }
-}  // namespace
-
 // -- fields ---------------------------------------------------------------------------------------------------
 
 bool TradingEvents::EventIsMine(const TradingEvent& e) { return api::ClientInstance::IsMine(e.Text(u"origin_client_id")); }
@@ -285,7 +279,7 @@ bool TradingEvents::TryApplyEventPosition(const TradingEvent& e) {
             own.reset();
         if (own)
             ledger.EventArrived(own, now);
-        ApplyArrival(*position, balance, FillTabs);
+        ApplyArrival(*position, balance, Refetch::FillTabs);
         if (own || EventIsMine(e))
             PlayTradeSound(FillSound(orderId));
         if (!own)
@@ -300,7 +294,7 @@ bool TradingEvents::TryApplyEventPosition(const TradingEvent& e) {
         auto own = ledger.MatchClose(id, FieldNum(e.Payload, u"close_volume"), now);
         if (!own || EventIsOther(e)) {
             if (ledger.MarkFirst(now, {key})) {
-                ApplyArrival(*position, balance, CloseTabs);
+                ApplyArrival(*position, balance, Refetch::CloseTabs);
                 if (EventIsMine(e))
                     PlayCloseSound(charting::SoundRules::ForClose(e.Text(u"reason")), id, key);
                 Journal(label);
@@ -309,7 +303,7 @@ bool TradingEvents::TryApplyEventPosition(const TradingEvent& e) {
         }
         ledger.Remember(now, {key});
         if (ledger.EventArrived(own, now)) {
-            ApplyArrival(*position, balance, CloseTabs);
+            ApplyArrival(*position, balance, Refetch::CloseTabs);
             PlayCloseSound(Sound::TradeClosed, id, key);
         }
         return true;

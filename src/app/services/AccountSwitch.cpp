@@ -88,16 +88,7 @@ QCoro::Task<SignInResult> AccountSwitch::SwitchTwoFactorAsync(QString pendingTok
     const auto verify = co_await probe->VerifyTwoFactorAsync(pendingToken, code, remember, ct);
     if (!verify.Ok()) {
         // The probe stays, so another code can be tried.
-        switch (client::TwoFactorAnswer::Classify(verify.Status(), verify.Error())) {
-        case client::TwoFactorAnswer::Kind::Expired:
-            co_return SignInResult{SignInKind::ChallengeExpired, client::TwoFactorAnswer::ExpiredText, {}, {}};
-        case client::TwoFactorAnswer::Kind::WrongCode:
-            co_return SignInResult{SignInKind::WrongCredentials, client::TwoFactorAnswer::WrongCodeText, {}, {}};
-        case client::TwoFactorAnswer::Kind::TooManyAttempts:
-            co_return SignInResult{SignInKind::Failed, client::TwoFactorAnswer::TooManyText, {}, {}};
-        case client::TwoFactorAnswer::Kind::Other: break;
-        }
-        co_return SessionFlow::Classify(verify.Error(), verify.Status(), probe->Host());
+        co_return SessionFlow::ClassifyTwoFactor(verify.Error(), verify.Status(), probe->Host());
     }
     if (_s.SwitchProbe.get() != probe)   // dropped or replaced while the code was checked
         co_return SignInResult{SignInKind::ChallengeExpired, client::TwoFactorAnswer::ExpiredText, {}, {}};

@@ -101,6 +101,19 @@ SignInResult SessionFlow::Classify(const QString& error, int status, const QStri
             {}, {}};
 }
 
+SignInResult SessionFlow::ClassifyTwoFactor(const QString& error, int status, const QString& host) {
+    switch (client::TwoFactorAnswer::Classify(status, error)) {
+    case client::TwoFactorAnswer::Kind::Expired:
+        return {SignInKind::ChallengeExpired, client::TwoFactorAnswer::ExpiredText, {}, {}};
+    case client::TwoFactorAnswer::Kind::WrongCode:
+        return {SignInKind::WrongCredentials, client::TwoFactorAnswer::WrongCodeText, {}, {}};
+    case client::TwoFactorAnswer::Kind::TooManyAttempts:
+        return {SignInKind::Failed, client::TwoFactorAnswer::TooManyText, {}, {}};
+    case client::TwoFactorAnswer::Kind::Other: break;
+    }
+    return Classify(error, status, host);
+}
+
 std::optional<QString> SessionFlow::SessionCookie() const { return _s.Api->ExportCookie(api::ApiClient::TradeSessionCookie); }
 
 QString SessionFlow::CacheFolder() const {
@@ -184,16 +197,7 @@ QCoro::Task<SignInResult> SessionFlow::CompleteTwoFactorAsync(QString pendingTok
     Q_UNUSED(chosenKind);  // a two-factor sign-in of the window's own session is not checked against the kind
     const auto verify = co_await _s.Api->VerifyTwoFactorAsync(pendingToken, code, remember, ct);
     if (!verify.Ok()) {
-        switch (client::TwoFactorAnswer::Classify(verify.Status(), verify.Error())) {
-        case client::TwoFactorAnswer::Kind::Expired:
-            co_return SignInResult{SignInKind::ChallengeExpired, client::TwoFactorAnswer::ExpiredText, {}, {}};
-        case client::TwoFactorAnswer::Kind::WrongCode:
-            co_return SignInResult{SignInKind::WrongCredentials, client::TwoFactorAnswer::WrongCodeText, {}, {}};
-        case client::TwoFactorAnswer::Kind::TooManyAttempts:
-            co_return SignInResult{SignInKind::Failed, client::TwoFactorAnswer::TooManyText, {}, {}};
-        case client::TwoFactorAnswer::Kind::Other: break;
-        }
-        co_return Classify(verify.Error(), verify.Status(), _s.Api->Host());
+        co_return ClassifyTwoFactor(verify.Error(), verify.Status(), _s.Api->Host());
     }
     const QString account = verify.Value().AccountNumber;
     if (const auto error = co_await GoLiveGuardedAsync(_s.Api->Host(), account, ct, true))

@@ -36,6 +36,8 @@ public:
     QCoro::Task<std::optional<QString>> LoginAndGoLiveAsync(QString host, QString account, QString password,
                                                             std::stop_token ct = {});
     static SignInResult Classify(const QString& error, int status, const QString& host);
+    // A refused two-factor code: expired, wrong, too many tries, or as any other sign-in failure.
+    static SignInResult ClassifyTwoFactor(const QString& error, int status, const QString& host);
 
     // None on success, else the user text of the error that stopped it.
     QCoro::Task<std::optional<QString>> GoLiveAsync(QString host, QString account, std::stop_token ct = {});

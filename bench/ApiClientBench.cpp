@@ -1,7 +1,9 @@
+#include "BaselineRatio.h"
 #include "shared/api/ApiClient.h"
 #include "shared/io/Json.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroTask>
 #include <QDir>
 #include <QProcess>
@@ -150,6 +152,85 @@ void BareCurlGet(benchmark::State& state, bool parse) {
 void BM_BareCurlGet(benchmark::State& state) { BareCurlGet(state, false); }
 void BM_BareCurlGetParsed(benchmark::State& state) { BareCurlGet(state, true); }
 
+// What runs beside the bare call: the client's whole call, or the transport with one layer of the client
+// each, so that one run shows which layer the overhead sits in.
+enum class Layer {
+    Client,              // request built, sent, answer read into an ApiResult, caller resumed by its event loop
+    Transport,           // the transport alone, waited for without an event loop
+    TransportAwaited,    // the transport awaited by a coroutine: the hand-over to the caller's event loop
+    TransportRead,       // the transport alone, then the answer read into an ApiResult
+};
+
+// The call and the bare libcurl call of the same size, in turns in one loop: a load that comes and goes on
+// the machine falls on both alike, so the "ratio" counter holds up where separate runs drift.
+void BM_BesideBareCurl(benchmark::State& state) {
+    Server& server = TheServer();
+    if (server.port == 0) {
+        state.SkipWithError("the dev server did not start");
+        return;
+    }
+    const auto layer = Layer(state.range(1));
+    state.SetLabel(layer == Layer::Client             ? "client"
+                   : layer == Layer::Transport        ? "transport"
+                   : layer == Layer::TransportAwaited ? "transport awaited"
+                                                      : "transport + read");
+    ApiClient client;
+    client.SetHost(server.Host());
+    CookieJar jar;
+    HttpTransport transport({20000, 5000, 300, 120, &jar, nullptr, {}});
+    const QString path = Path(int(state.range(0)));
+    HttpRequest request;
+    request.Url = QUrl("https://" + server.Host() + path);
+    const QByteArray url = request.Url.toEncoded();
+    const QByteArray ca = (server.certDir + "/ca.crt").toUtf8();
+    CURL* curl = curl_easy_init();
+    std::string body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    bool failed = false;
+    auto call = [&] {
+        switch (layer) {
+        case Layer::Client: {
+            const auto result = QCoro::waitFor(client.GetJsonAsync(path));
+            failed = failed || !result.Ok();
+            benchmark::DoNotOptimize(result.Value());
+            break;
+        }
+        case Layer::Transport: {
+            auto future = transport.Send(request, {});
+            future.waitForFinished();
+            failed = failed || future.result().Result != HttpResponse::Outcome::Answered;
+            break;
+        }
+        case Layer::TransportAwaited: {
+            const HttpResponse answer = QCoro::waitFor([&]() -> QCoro::Task<HttpResponse> {
+                co_return co_await transport.Send(request, {});
+            }());
+            failed = failed || answer.Result != HttpResponse::Outcome::Answered;
+            break;
+        }
+        case Layer::TransportRead: {
+            auto future = transport.Send(request, {});
+            future.waitForFinished();
+            const auto result = ApiClient::ReadResult(future.result());
+            failed = failed || !result.Ok();
+            benchmark::DoNotOptimize(result.Value());
+            break;
+        }
+        }
+    };
+    ondel::bench::BesideBaseline(state, call, [&] {
+        body.clear();
+        failed = failed || curl_easy_perform(curl) != CURLE_OK;
+        benchmark::DoNotOptimize(body.data());
+    });
+    curl_easy_cleanup(curl);
+    if (failed)
+        state.SkipWithError("a request failed");
+}
+
 // Prints each benchmark's real time beside the bare libcurl call of the same size, so one run shows the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -178,7 +259,8 @@ private:
         std::printf("\n%s\n", title);
         for (const auto& [key, time] : _times) {
             const auto& [statistic, name] = key;
-            if (name.rfind("BM_BareCurlGet", 0) == 0)
+            // The side-by-side case prints its own ratio counter; its time is both calls together.
+            if (name.rfind("BM_BareCurlGet", 0) == 0 || name.rfind("BM_BesideBareCurl", 0) == 0)
                 continue;
             const std::string size = name.substr(name.find('/') + 1);
             const auto bare = _times.find({statistic, bareName + '/' + size});
@@ -199,6 +281,7 @@ BENCHMARK(BM_ApiClientGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)-
 BENCHMARK(BM_TransportGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_BareCurlGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_BareCurlGetParsed)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_BesideBareCurl)->ArgsProduct({{256, 16384}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -93,6 +93,9 @@ TEST(PriceStreamSoak, KeepsTheLatestPricesRightThroughRandomDropsWithoutGrowing)
     qint64 nextReportMs = 10000;
     constexpr qint64 WarmUpMs = 60000;
     while (clock.elapsed() < seconds * 1000LL) {
+        // The dev server writes a line per request to its standard error, which the fixture holds until it is
+        // read: read it away as the run goes, or that log, not the client, is what grows here.
+        broker.Log();
         broker.Control("/dev/market/steps", R"({"steps":500})");
         QTest::qWait(5);
         if (clock.elapsed() > nextDropMs) {

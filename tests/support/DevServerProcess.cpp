@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <utility>
 
 namespace ondel::test {
 
@@ -32,6 +33,7 @@ bool DevServerProcess::Start(QString* error) {
                      DevCertDir() + QStringLiteral("/server.key")};
     args += _extraArgs;
     _process->setArguments(args);
+    QObject::connect(_process.get(), &QProcess::readyReadStandardError, [this] { TakeLog(); });
     _process->start();
     if (!_process->waitForStarted(5000)) {
         if (error)
@@ -50,7 +52,7 @@ bool DevServerProcess::Start(QString* error) {
     if (at < 0) {
         if (error)
             *error = QStringLiteral("the dev server did not report a port: ") +
-                     QString::fromUtf8(out + _process->readAllStandardError());
+                     QString::fromUtf8(out) + Log();
         return false;
     }
     _port = quint16(out.mid(at + prefix.size()).trimmed().split('\n').first().toUInt());
@@ -73,8 +75,22 @@ QString DevServerProcess::BaseUrl(const QString& host) const {
     return QStringLiteral("https://%1:%2").arg(host).arg(_port);
 }
 
+void DevServerProcess::TakeLog() const {
+    if (!_process)
+        return;
+    _log += _process->readAllStandardError();
+    if (_log.size() > MaxLogBytes) {
+        // Whole lines only.
+        qsizetype cut = _log.size() - MaxLogBytes;
+        const qsizetype newline = _log.indexOf('\n', cut);
+        cut = newline < 0 ? _log.size() : newline + 1;
+        _log.remove(0, cut);
+    }
+}
+
 QString DevServerProcess::Log() const {
-    return _process ? QString::fromUtf8(_process->readAllStandardError()) : QString();
+    TakeLog();
+    return QString::fromUtf8(std::exchange(_log, QByteArray()));
 }
 
 }  // namespace ondel::test

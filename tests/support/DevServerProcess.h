@@ -24,12 +24,18 @@ public:
 
     quint16 Port() const { return _port; }
     QString BaseUrl(const QString& host = QStringLiteral("trade.ondel.localhost")) const;
+    // What the server logged since the last call; only the newest MaxLogBytes are kept meanwhile, so a long
+    // test that never asks does not grow.
     QString Log() const;
+    static constexpr qsizetype MaxLogBytes = 1 << 20;
 
 private:
     QStringList _extraArgs;
     std::unique_ptr<QProcess> _process;
     quint16 _port = 0;
+    mutable QByteArray _log;
+
+    void TakeLog() const;
 };
 
 }  // namespace ondel::test

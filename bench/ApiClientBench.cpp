@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QProcess>
 
+#include "BenchDevServer.h"
+
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -24,37 +26,16 @@ using namespace ondel::api;
 namespace {
 
 // The dev server on a free loopback port, started once for the whole run.
-struct Server {
-    QString certDir;
-    quint16 port = 0;
-    std::unique_ptr<QProcess> process;
-
-    Server() {
+struct Server : ondel::bench::DevServer {
+    Server() : DevServer(App()) {}
+    static QStringList App() {
         static int argc = 1;
         static char name[] = "ondel_bench_ApiClientBench";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
             new QCoreApplication(argc, argv);
-        const QString exeDir = QCoreApplication::applicationDirPath();
-        certDir = qEnvironmentVariable("ONDEL_DEV_CERT_DIR", QDir(exeDir).absoluteFilePath("../../.devcerts"));
-        qputenv("SSL_CERT_FILE", (certDir + "/ca.crt").toUtf8());
-        process = std::make_unique<QProcess>();
-        process->start(QDir(exeDir).absoluteFilePath("../tools/devserver/ondel-devserver"),
-                       {"--port", "0", "--cert", certDir + "/server.crt", "--key", certDir + "/server.key"});
-        QByteArray out;
-        for (int i = 0; i < 100 && !out.contains('\n'); ++i) {
-            process->waitForReadyRead(100);
-            out += process->readAllStandardOutput();
-        }
-        port = quint16(out.mid(out.indexOf("port ") + 5).trimmed().toUInt());
+        return {};
     }
-    ~Server() {
-        if (process) {
-            ::kill(pid_t(process->processId()), SIGTERM);
-            process->waitForFinished(3000);
-        }
-    }
-    QString Host() const { return QStringLiteral("trade.ondel.localhost:%1").arg(port); }
 };
 
 Server& TheServer() {

@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "BenchDevServer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,42 +35,21 @@ struct Chart : app::ChartPanelSurface {
 };
 
 // The dev server with one funded account and a still market, started once for the whole run.
-struct Server {
-    quint16 port = 0;
-    std::unique_ptr<QProcess> process;
-    QTemporaryDir dir;
+QString SeedFile(const QTemporaryDir& dir) {
+    QFile seed(dir.filePath("seed.json"));
+    seed.open(QIODevice::WriteOnly);
+    seed.write(R"({"accounts":[{"accountNumber":"100200","password":"pass-100200","accountMode":"DEMO",)"
+               R"("currency":"USD","fullName":"Bench","balance":100000000}]})");
+    return seed.fileName();
+}
 
-    Server() {
-        const QString exeDir = QCoreApplication::applicationDirPath();
-        const QString certDir = qEnvironmentVariable("ONDEL_DEV_CERT_DIR", QDir(exeDir).absoluteFilePath("../../.devcerts"));
-        qputenv("SSL_CERT_FILE", (certDir + "/ca.crt").toUtf8());
-        QFile seed(dir.filePath("seed.json"));
-        seed.open(QIODevice::WriteOnly);
-        seed.write(R"({"accounts":[{"accountNumber":"100200","password":"pass-100200","accountMode":"DEMO",)"
-                   R"("currency":"USD","fullName":"Bench","balance":100000000}]})");
-        seed.close();
-        process = std::make_unique<QProcess>();
-        process->start(QDir(exeDir).absoluteFilePath("../tools/devserver/ondel-devserver"),
-                       {"--port", "0", "--cert", certDir + "/server.crt", "--key", certDir + "/server.key", "--seed",
-                        seed.fileName(), "--tick-ms", "0", "--always-open"});
-        QByteArray out;
-        for (int i = 0; i < 100 && !out.contains('\n'); ++i) {
-            process->waitForReadyRead(100);
-            out += process->readAllStandardOutput();
-        }
-        port = quint16(out.mid(out.indexOf("port ") + 5).trimmed().toUInt());
-    }
-    ~Server() {
-        if (process) {
-            ::kill(pid_t(process->processId()), SIGTERM);
-            process->waitForFinished(3000);
-        }
-    }
-    QString Host() const { return QStringLiteral("trade.ondel.localhost:%1").arg(port); }
+struct Server : bench::DevServer {
+    explicit Server(const QString& seed) : DevServer({"--seed", seed, "--tick-ms", "0", "--always-open"}) {}
 };
 
 Server& TheServer() {
-    static Server server;
+    static QTemporaryDir dir;
+    static Server server(SeedFile(dir));
     return server;
 }
 

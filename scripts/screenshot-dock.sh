@@ -6,12 +6,7 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
   echo "usage: scripts/screenshot-dock.sh [output folder]   (default: \$ONDEL_BUILD_DIR or build, /screenshots)"
   exit 0
 fi
-source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
-build=${ONDEL_BUILD_DIR:-$root/build}
+source "$(dirname "${BASH_SOURCE[0]}")/app-shots.sh"
 out=${1:-$build/screenshots}
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target ondel_tests_app
-mkdir -p "$out"
-ONDEL_SCREENSHOT_DIR=$(cd "$out" && pwd) xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$build/tests/ondel_tests_app" --gtest_filter='DockScreens.*'
+run_app_shots 'DockScreens.*'
 ls -1 "$out"/dock-*.png

@@ -7,6 +7,7 @@
 // wall time of this thread.
 #include "app/viewmodels/MainViewModel.h"
 #include "app/views/PositionsPanelBase.h"
+#include "BenchDesk.h"
 #include "shared_ui/Theme.h"
 #include "shared_ui/ThemeService.h"
 
@@ -60,28 +61,9 @@ void Run(const QString& view, const QString& theme) {
     MainViewModel main(chart, {"Ondel", "OND> ", "Ondel Markets", false}, QDateTime::currentDateTimeUtc());
     DockViewModel& dock = *main.Dock();
     dock.SetPositionsView(view);
-    QList<QList<PositionRowViewModel*>> bySymbol(Symbols);
+    QList<QList<PositionRowViewModel*>> bySymbol;
     QList<double> mid;
-    for (int s = 0; s < Symbols; ++s) {
-        mid.append(1.0 + s * 0.01);
-        for (int r = 0; r < RowsPerSymbol; ++r) {
-            ondel::api::PositionInfo p;
-            p.Id = QStringLiteral("p%1-%2").arg(s).arg(r);
-            p.Ticket = 100000 + s * RowsPerSymbol + r;
-            p.Symbol = QStringLiteral("SYM%1").arg(s, 2, 10, QLatin1Char('0'));
-            p.IsBuy = r % 3 != 0;
-            p.Volume = 0.1 * (1 + r % 5);
-            p.OpenPrice = mid.last() + (r - 10) * 0.0003;
-            p.ContractSize = 100000;
-            p.Digits = 5;
-            p.OpenedAt = QStringLiteral("2026-03-05T10:00:00Z");
-            auto row = std::make_shared<PositionRowViewModel>(p);
-            row->SetLayout(dock.PositionsLayout());
-            dock.Positions().Append(row);
-            bySymbol[s].append(row.get());
-        }
-    }
-    dock.SyncGroups();
+    ondel::bench::FillDesk(dock, Symbols, RowsPerSymbol, mid, bySymbol);
     // Two groups open, as a trader watching a couple of symbols would have them.
     dock.Groups().Raw(0)->SetIsExpanded(true);
     dock.Groups().Raw(1)->SetIsExpanded(true);

@@ -4,6 +4,7 @@
 // their own figures, so a price never resets a list or refreshes a whole row).
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/PositionGroupViewModel.h"
+#include "BenchDesk.h"
 
 #include <QCoreApplication>
 
@@ -37,27 +38,7 @@ struct Desk {
     std::mt19937 rng{7};
 
     Desk() {
-        bySymbol.resize(Symbols);
-        for (int s = 0; s < Symbols; ++s) {
-            mid.append(1.0 + s * 0.01);
-            for (int r = 0; r < RowsPerSymbol; ++r) {
-                ondel::api::PositionInfo p;
-                p.Id = QStringLiteral("p%1-%2").arg(s).arg(r);
-                p.Ticket = 100000 + s * RowsPerSymbol + r;
-                p.Symbol = QStringLiteral("SYM%1").arg(s, 2, 10, QLatin1Char('0'));
-                p.IsBuy = r % 3 != 0;
-                p.Volume = 0.1 * (1 + r % 5);
-                p.OpenPrice = mid.last() + (r - 10) * 0.0003;
-                p.ContractSize = 100000;
-                p.Digits = 5;
-                p.OpenedAt = QStringLiteral("2026-03-05T10:00:00Z");
-                auto row = std::make_shared<PositionRowViewModel>(p);
-                row->SetLayout(dock.PositionsLayout());
-                dock.Positions().Append(row);
-                bySymbol[s].append(row.get());
-            }
-        }
-        dock.SyncGroups();
+        ondel::bench::FillDesk(dock, Symbols, RowsPerSymbol, mid, bySymbol);
         Watch();
     }
 

@@ -4,6 +4,8 @@
 #include "app/app/PerfMonitor.h"
 #include "app/app/ShutdownGuard.h"
 #include "app/app/ProcessSlots.h"
+#include "app/window/MainWindow.h"
+#include "app/window/SessionController.h"
 #include "shared/audio/SoundService.h"
 #include "shared/api/GatewayExec.h"
 #include "shared/api/PlainError.h"
@@ -143,9 +145,16 @@ void App::OnFrameworkInitializationCompleted() {
 
     _engine = std::make_unique<QQmlApplicationEngine>();
     _engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    _engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Ondel/App/StartWindow.qml")));
-    if (!_engine->rootObjects().isEmpty())
-        _main = qobject_cast<QWindow*>(_engine->rootObjects().first());
+    _session = std::make_unique<SessionController>(*_engine);
+    connect(_session.get(), &SessionController::WindowCreated, this, [this](::ondel::app::MainWindow* window) {
+        // The newest window is the program's main window (a sign-out replaces it).
+        _main = window->Window();
+    });
+    try {
+        _session->StartLaunch(LoginOptions{}, false, nullptr);
+    } catch (const std::exception& e) {
+        ErrorLog(QStringLiteral("startup: ") + QString::fromUtf8(e.what()));
+    }
     if (auto* quick = qobject_cast<QQuickWindow*>(_main.data())) {
         connect(quick, &QQuickWindow::sceneGraphInitialized, this, [quick] {
             PerfMonitor::ReportRenderProbe(quick->rendererInterface()->graphicsApi() != QSGRendererInterface::Software);
@@ -153,9 +162,6 @@ void App::OnFrameworkInitializationCompleted() {
     }
     if (_main) {
         _main->setIcon(Brand::WindowIcon());
-        client::CrashGuard::SetPrimaryWindow(_main);
-        client::CrashGuard::WatchWindow(_main, QStringLiteral("main"));
-        ShutdownGuard::Attach(_main);
         _main->show();
     } else {
         ErrorLog(QStringLiteral("startup: the first window could not be made"));

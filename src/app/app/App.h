@@ -11,6 +11,8 @@ class QWindow;
 
 namespace ondel::app {
 
+class SessionController;
+
 // The terminal's application object and the one composition root: it makes the process-wide services,
 // fills every process-wide hook (ProcessSlots lists them), opens the first window and runs the exit work.
 class App : public QGuiApplication {
@@ -38,6 +40,7 @@ private:
     void OnExit();
 
     std::unique_ptr<QQmlApplicationEngine> _engine;
+    std::unique_ptr<SessionController> _session;
     QPointer<QWindow> _main;
     bool _exitDone = false;
 };

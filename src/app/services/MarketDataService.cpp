@@ -179,6 +179,20 @@ MarketDataService::~MarketDataService() {
 
 MainViewModel& MarketDataService::Vm() { return *_state->Vm; }
 
+void MarketDataService::OnWindowBack() {
+    if (!IsLive())
+        return;
+    _ticks->FlushTicks();
+    _state->Stream->Nudge(1000);
+    _ticks->RefreshTicket();
+    _books->RecomputeAccountPanel();
+}
+
+void MarketDataService::SetLive(bool live) {
+    if (_state->IsLive.exchange(live) != live)
+        emit IsLiveChanged(live);
+}
+
 bool MarketDataService::IsLive() const { return _state->IsLive.load(); }
 
 void MarketDataService::Dispose() {
@@ -209,7 +223,7 @@ void MarketDataService::ResetLocal(bool releaseChartScope) {
     _config->ClearConfigQueue();
     _config->StopPolls();
     // -- chart settings not loaded; chart slots' pending reconciles cancelled --
-    s.IsLive = false;  // -- and the view model's live flag --
+    SetLive(false);
     ClearAccountCollections();
     // -- neutral trading state; live rates of the FX book dropped --
     s.Vm->SetConnectionState(QStringLiteral("SIGNED OUT"));

@@ -89,6 +89,10 @@ public:
     MarketSide& Market() { return *_market; }
 
     bool IsLive() const;
+    // The window came back from being minimised or away: pending ticks at once, the stream must show traffic.
+    void OnWindowBack();
+    // Sets the live flag and tells the window when it changed.
+    void SetLive(bool live);
     // Stops timers, polls and both streams and cancels the server client's requests. Idempotent.
     void Dispose();
     // Back to the signed-out state without any server call.
@@ -107,6 +111,7 @@ public:
 
 signals:
     void SessionLost(const QString& text);
+    void IsLiveChanged(bool live);
     void UpdateRequiredNeeded(const QString& details);
     void LoginAccepted();
     void FreshSymbolsApplied();

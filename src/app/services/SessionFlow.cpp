@@ -322,7 +322,7 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     RebuildSymbols(symbols);  // 9
 
     // 10
-    _s.IsLive = true;
+    _service.SetLive(true);
     vm.SetAccountNumber(account);
     vm.SetUserName(account);
     vm.SetAccountMode(QString());

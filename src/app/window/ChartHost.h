@@ -12,11 +12,9 @@
 #include <functional>
 #include <optional>
 
-class QQuickWindow;
+#include "shared_ui/overlays/ConfirmOverlay.h"
 
-namespace ondel::ui {
-class ConfirmOverlay;
-}
+#include <QQuickWindow>
 
 namespace ondel::app {
 

@@ -1,0 +1,612 @@
+#include "app/window/MainWindow.h"
+
+#include "app/app/Brand.h"
+#include "app/services/AccountSwitch.h"
+#include "app/services/Books.h"
+#include "app/services/MarketSide.h"
+#include "app/services/ServiceState.h"
+#include "app/services/SessionFlow.h"
+#include "app/services/SmartRulesEngine.h"
+#include "app/services/TradingJournal.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "app/window/ChartHost.h"
+#include "app/window/SessionController.h"
+#include "shared/api/ApiClient.h"
+#include "shared/client/BrandCredentials.h"
+#include "shared/client/ClientIdentity.h"
+#include "shared/client/CrashGuard.h"
+#include "shared/client/UserMenuText.h"
+#include "shared/settings/PanelLayout.h"
+#include "shared/trading/journal/BreakEvenLog.h"
+#include "shared_ui/TextBoxFocus.h"
+#include "shared_ui/ThemeService.h"
+#include "shared_ui/WindowFit.h"
+#include "shared_ui/overlays/OverlayHost.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <QCoro/QCoroTimer>
+
+#include <cmath>
+
+namespace ondel::app {
+
+namespace {
+
+QPointer<MainWindow> g_latest;
+
+qint64 TickMs() {
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed() + 1;
+}
+
+// The window's theme choice goes to its own settings.
+class WindowThemeSettings : public ui::ThemeSettings {
+public:
+    explicit WindowThemeSettings(settings::TerminalSettings& s) : _s(s) {}
+    void SetTheme(const QString& theme) override { _s.Theme = theme; }
+    void Save() override { _s.Save(); }
+
+private:
+    settings::TerminalSettings& _s;
+};
+
+double RoundEven(double v) { return std::nearbyint(v); }
+
+}  // namespace
+
+MainWindow* MainWindow::Latest() { return g_latest; }
+
+MainWindow::MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOptions, QObject* parent)
+    : QObject(parent), _engine(engine) {
+    const Brand& brand = Brand::Current();
+    _chartPanel = std::make_unique<ChartPanelViewModel>();
+    MainViewModel::BrandFacts facts{client::ClientIdentity::DisplayName(), brand.CommandPrefix(),
+                                    client::ClientIdentity::DisplayName(), false};
+    _vm = std::make_unique<MainViewModel>(*_chartPanel, facts, QDateTime::currentDateTimeUtc());
+    _market = std::make_unique<MarketDataService>(*_vm, std::move(serviceOptions));
+
+    QQmlComponent component(&_engine, QUrl(QStringLiteral("qrc:/qt/qml/Ondel/App/MainWindow.qml")));
+    QObject* root = component.createWithInitialProperties(
+        {{QStringLiteral("vm"), QVariant::fromValue(_vm.get())},
+         {QStringLiteral("chartPanel"), QVariant::fromValue(_chartPanel.get())}});
+    _loadErrors = component.errorString();
+    _window = qobject_cast<QQuickWindow*>(root);
+    if (!_window) {
+        delete root;
+        throw std::runtime_error("the main window could not be built: " + _loadErrors.toStdString());
+    }
+    _window->setTitle(brand.ProductTitle());
+    _host = std::make_unique<ChartHost>(*_chartPanel, _window);
+    g_latest = this;
+    ui::TextBoxFocus::Attach(_window);
+    client::CrashGuard::SetNotice([this](const QString& text) { Report(false, text); });
+    client::CrashGuard::SetPrimaryWindow(_window);
+    client::CrashGuard::WatchWindow(_window, QStringLiteral("terminal"));
+    Wire();
+}
+
+MainWindow::~MainWindow() {
+    Discard();
+    if (g_latest == this)
+        g_latest = nullptr;
+    if (_window)
+        delete _window.data();
+}
+
+QQuickItem* MainWindow::Find(const QString& name) const {
+    if (!_window)
+        return nullptr;
+    if (_window->objectName() == name)
+        return _window->contentItem();
+    // Items declared in the window's markup are children of the window object, not of its content item.
+    return _window->findChild<QQuickItem*>(name);
+}
+
+void MainWindow::Report(bool ok, const QString& text) { _host->Report(ok, text); }
+
+bool MainWindow::ModalOpen() const {
+    auto* overlays = ui::OverlayHost::For(_window);
+    return overlays && overlays->HasModal();
+}
+
+void MainWindow::Wire() {
+    QQuickWindow* w = _window;
+    // Live flag: the chart panel's model carries it; the main view model derives its own from there.
+    connect(_market.get(), &MarketDataService::IsLiveChanged, this, &MainWindow::OnLiveChanged);
+    connect(_host.get(), &ChartHost::BusyChanged, this, &MainWindow::SyncBusy);
+    connect(_host.get(), &ChartHost::ActionFailed, this, [this](const QString& text) {
+        _market->Journal().Add(QStringLiteral("order"), text);
+    });
+
+    ApplySavedLayout();
+    _chartPanel->SetOneClickPanelShown(_market->State().Settings.ShowOneClickPanel);
+
+    // Window state and activation: the service is told when the window comes back.
+    w->installEventFilter(this);
+    connect(w, &QWindow::windowStateChanged, this, [this](Qt::WindowState state) {
+        auto& polls = *_market->State().Polls;
+        const bool wasMinimized = polls.Minimized();
+        polls.SetMinimized(state == Qt::WindowMinimized);
+        if (wasMinimized && state != Qt::WindowMinimized)
+            _market->OnWindowBack();
+        ScheduleBoundsSave();
+    });
+    connect(w, &QWindow::activeChanged, this, [this] {
+        if (!_window->isActive()) {
+            _awayAtMs = TickMs();
+            return;
+        }
+        if (_awayAtMs != 0 && TickMs() - _awayAtMs > 3000)
+            _market->OnWindowBack();
+        _awayAtMs = 0;
+    });
+    connect(w, &QWindow::xChanged, this, &MainWindow::ScheduleBoundsSave);
+    connect(w, &QWindow::yChanged, this, &MainWindow::ScheduleBoundsSave);
+    connect(w, &QWindow::widthChanged, this, &MainWindow::ScheduleBoundsSave);
+    connect(w, &QWindow::heightChanged, this, &MainWindow::ScheduleBoundsSave);
+    connect(w, &QWindow::visibleChanged, this, [this] {
+        if (_window->isVisible() && !_opened)
+            OnOpened();
+    });
+
+    // Splitters.
+    connect(w, SIGNAL(splitterPressed(int)), this, SLOT(OnSplitterPressed(int)));
+    connect(w, SIGNAL(splitterDragEnded(int)), this, SLOT(OnSplitterDragEnded(int)));
+    connect(w, SIGNAL(splitterDoubleClicked(int)), this, SLOT(OnSplitterDoubleClicked(int)));
+    if (auto* left = Find(QStringLiteral("LeftCol")))
+        connect(left, &QQuickItem::heightChanged, this, &MainWindow::FitWatch);
+    if (auto* mid = Find(QStringLiteral("MidCol")))
+        connect(mid, &QQuickItem::heightChanged, this, &MainWindow::FitBottomDock);
+
+    // Top bar.
+    if (auto* bar = Find(QStringLiteral("CommandBar"))) {
+        connect(bar, SIGNAL(themeToggleRequested()), this, SLOT(OnThemeToggle()));
+        connect(bar, SIGNAL(signOutRequested(bool)), this, SLOT(OnSignOutRequested(bool)));
+        connect(bar, SIGNAL(switchAccountRequested()), this, SLOT(OnSwitchAccountRequested()));
+        connect(bar, SIGNAL(personalAreaRequested()), this, SLOT(OnPersonalAreaRequested()));
+    }
+
+    // Service events.
+    connect(_market.get(), &MarketDataService::SessionLost, this, &MainWindow::OnSessionLost);
+    connect(&_market->Market(), &MarketSide::WatchlistChanged, this, &MainWindow::RefreshAddCandidates);
+
+    _durationTimer.setInterval(1000);
+    connect(&_durationTimer, &QTimer::timeout, this, &MainWindow::OnDurationTick);
+    _durationTimer.start();
+
+    _boundsTimer.setSingleShot(true);
+    _boundsTimer.setInterval(700);
+    connect(&_boundsTimer, &QTimer::timeout, this, &MainWindow::SaveBoundsNow);
+
+    ApplyHeaderHeight();
+    if (_market->State().Settings.LoadedFrom == io::SafeJsonFile::Source::Backup)
+        _market->Journal().Add(QStringLiteral("local"), QStringLiteral("Preferences restored from the backup copy (") +
+                                                            _market->State().Settings.LoadProblem + QStringLiteral(")."));
+}
+
+// ---- layout ----
+
+void MainWindow::ApplySavedLayout() { ApplyLayoutSizes(); }
+
+void MainWindow::ApplyLayoutSizes() {
+    const settings::TerminalSettings& s = _market->State().Settings;
+    const bool defaults = qEnvironmentVariable("ONDEL_LAYOUT_DEFAULTS") == u"1";
+    settings::PanelLayout::Sizes sizes;
+    if (!defaults) {
+        sizes = settings::PanelLayout::Clean({s.LayoutLeftWidth, s.LayoutRightWidth, s.LayoutBottomHeight,
+                                              s.LayoutLeftBottomHeight, s.LayoutRightBottomHeight, std::nullopt});
+    }
+    _window->setProperty("leftWidth", sizes.LeftWidth.value_or(settings::PanelLayout::LeftDefault));
+    _window->setProperty("rightWidth", sizes.RightWidth.value_or(settings::PanelLayout::RightDefault));
+    _bottomFitted = !sizes.BottomHeight;
+    if (sizes.BottomHeight)
+        _window->setProperty("bottomHeight", *sizes.BottomHeight);
+    else
+        FitBottomDock();
+    _window->setProperty("rightBottomHeight", sizes.RightBottomHeight.value_or(settings::PanelLayout::DockDefault));
+    _watchFitted = !sizes.LeftBottomHeight;
+    if (sizes.LeftBottomHeight)
+        _window->setProperty("leftBottomHeight", *sizes.LeftBottomHeight);
+    else
+        FitWatch();
+}
+
+void MainWindow::FitWatch() {
+    auto* left = Find(QStringLiteral("LeftCol"));
+    if (!_watchFitted || !left || left->height() <= 0)
+        return;
+    const auto [upper, lower] = settings::PanelLayout::LeftSplit(left->height());
+    Q_UNUSED(upper);
+    if (std::abs(_window->property("leftBottomHeight").toDouble() - lower) > 0.5)
+        _window->setProperty("leftBottomHeight", lower);
+}
+
+void MainWindow::FitBottomDock() {
+    if (!_bottomFitted)
+        return;
+    auto* mid = Find(QStringLiteral("MidCol"));
+    const double h = mid ? mid->height() : 0;
+    const double target = h > 0 ? settings::PanelLayout::BottomDefault(h) : settings::PanelLayout::DockDefault;
+    if (std::abs(_window->property("bottomHeight").toDouble() - target) > 0.5)
+        _window->setProperty("bottomHeight", target);
+}
+
+void MainWindow::PersistSplit(int index) {
+    settings::TerminalSettings& s = _market->State().Settings;
+    switch (index) {
+    case 0: s.LayoutLeftWidth = _window->property("leftWidth").toDouble(); break;
+    case 1: s.LayoutRightWidth = _window->property("rightWidth").toDouble(); break;
+    case 2: s.LayoutBottomHeight = _window->property("bottomHeight").toDouble(); break;
+    case 3: s.LayoutLeftBottomHeight = _window->property("leftBottomHeight").toDouble(); break;
+    case 4: s.LayoutRightBottomHeight = _window->property("rightBottomHeight").toDouble(); break;
+    default: return;
+    }
+    s.Save();
+    ApplyLayoutSizes();
+}
+
+void MainWindow::ResetSplit(int index) {
+    _splitterGestureMs = TickMs();
+    settings::TerminalSettings& s = _market->State().Settings;
+    switch (index) {
+    case 0: s.LayoutLeftWidth = 0; break;
+    case 1: s.LayoutRightWidth = 0; break;
+    case 2: s.LayoutBottomHeight = 0; break;
+    case 3: s.LayoutLeftBottomHeight = 0; break;
+    case 4: s.LayoutRightBottomHeight = 0; break;
+    default: return;
+    }
+    s.Save();
+    ApplyLayoutSizes();
+    Report(true, QStringLiteral("panel size reset"));
+}
+
+void MainWindow::ResetPanelLayout() {
+    settings::TerminalSettings& s = _market->State().Settings;
+    s.LayoutLeftWidth = s.LayoutRightWidth = s.LayoutBottomHeight = s.LayoutLeftBottomHeight = 0;
+    s.LayoutStmHeight = s.LayoutRightBottomHeight = 0;
+    s.LayoutVersion = settings::PanelLayout::LayoutVersion;
+    s.Save();
+    ApplyLayoutSizes();
+}
+
+void MainWindow::ApplyHeaderHeight() {
+    const double h = _vm->HeaderRowHeight();
+    _window->setProperty("headerHeight", h > 0 ? h : 26.0);
+    if (auto* overlays = ui::OverlayHost::For(_window))
+        overlays->SetHeaderInset(h > 0 ? h : 26.0);
+}
+
+// ---- bounds ----
+
+void MainWindow::ScheduleBoundsSave() {
+    if (!_boundsHooked || !_window || !_window->isVisible())
+        return;
+    _boundsTimer.start();
+}
+
+void MainWindow::SaveBoundsNow() {
+    _boundsTimer.stop();
+    BoundsStore::Save(_window, _market->State().Settings);
+    _market->State().Settings.Save();
+}
+
+void MainWindow::OnOpened() {
+    _opened = true;
+    const QString notice = client::CrashGuard::TakeStartupNotice();
+    if (!notice.isEmpty())
+        _endNotice = notice;
+    if (!_endNotice.isEmpty())
+        _host->ReportWithFolder(_endNotice, client::CrashGuard::ReportFolder());
+    _market->State().ShellActive = true;
+    emit Opened();
+    if (_market->State().Settings.WindowWidth >= 700)
+        BoundsStore::ClampToScreens(_window);
+    else
+        ui::WindowFit::ApplyToWorkArea(_window, 1920, 1015);
+    _boundsHooked = true;
+    ApplyHeaderHeight();
+}
+
+void MainWindow::Show() {
+    if (!_window)
+        return;
+    _window->show();
+    _window->requestActivate();
+    _window->raise();
+}
+
+void MainWindow::Close() {
+    if (_window)
+        _window->close();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _window && event->type() == QEvent::Close) {
+        auto* close = static_cast<QCloseEvent*>(event);
+        close->accept();
+        OnClosing(close);
+        if (!close->isAccepted())
+            return true;
+        QMetaObject::invokeMethod(this, [this] { Discard(); }, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- live state, busy mirror, theme ----
+
+void MainWindow::OnLiveChanged(bool live) {
+    _chartPanel->SetIsLive(live);
+    _vm->OnIsLiveChangedCore(live);
+    ApplyHeaderHeight();
+    if (live) {
+        RefreshAddCandidates();
+        if (!_endNotice.isEmpty()) {
+            _host->ReportWithFolder(_endNotice, client::CrashGuard::ReportFolder());
+            _endNotice.clear();
+        }
+    }
+}
+
+void MainWindow::OnDurationTick() {
+    if (!_market->IsLive() || _vm->Dock()->Positions().Count() == 0)
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < _vm->Dock()->Positions().Count(); ++i)
+        _vm->Dock()->Positions().Raw(i)->TickClock(now);
+}
+
+void MainWindow::SyncBusy() {
+    const auto& keys = _host->BusyKeys();
+    _vm->Ticket()->SetSendingSell(keys.contains(QStringLiteral("ticket:SELL")));
+    _vm->Ticket()->SetSendingBuy(keys.contains(QStringLiteral("ticket:BUY")));
+    auto& rows = _vm->Dock()->Positions();
+    for (int i = 0; i < rows.Count(); ++i) {
+        auto* row = rows.Raw(i);
+        row->SetBusy(keys.contains(QStringLiteral("row:") + row->Info().Id));
+    }
+}
+
+void MainWindow::RefreshAddCandidates() {
+    // The market watch's add list reads the symbols it may add straight from the window's candidates.
+    if (auto* watch = Find(QStringLiteral("MarketWatchView")))
+        QMetaObject::invokeMethod(watch, "refreshAddCandidates");
+}
+
+void MainWindow::SwitchTheme(const QString& theme, bool save) {
+    WindowThemeSettings settings(_market->State().Settings);
+    ui::ThemeService::Apply(theme, save, &settings);
+}
+
+// ---- session flows ----
+
+void MainWindow::AttachSignIn(QObject* controller) {
+    _signIn = controller;
+    _vm->SetIsSigningIn(false);
+}
+
+void MainWindow::ShowSignedOutShell() {}
+
+void MainWindow::OnSignedInAgain() { Report(true, QStringLiteral("Signed in again")); }
+
+void MainWindow::RequestSignOut(bool forget) {
+    if (ModalOpen())
+        return;
+    const auto plan = client::SessionPolicy::For(forget ? client::SessionPolicy::Leave::SignOutAndForget
+                                                        : client::SessionPolicy::Leave::SignOut);
+    ChartHost::ConfirmRequest ask;
+    ask.Title = plan.ConfirmTitle;
+    ask.Detail = plan.ConfirmText;
+    ask.Button = plan.ConfirmButton;
+    QPointer<MainWindow> self(this);
+    ask.Run = [self, forget]() -> QCoro::Task<ActionOutcome> {
+        if (!self)
+            co_return ActionOutcome{false, QStringLiteral("window closed")};
+        co_await self->SignOutAsync(forget);
+        co_return ActionOutcome{true, QStringLiteral("signed out")};
+    };
+    _host->Confirm(std::move(ask));
+}
+
+QCoro::Task<void> MainWindow::SignOutAsync(bool forget) {
+    const auto kind = forget ? client::SessionPolicy::Leave::SignOutAndForget : client::SessionPolicy::Leave::SignOut;
+    if (_session) {
+        co_await _session->SignOutAsync(this, kind);
+        co_return;
+    }
+    co_await LeaveAccountAsync(client::SessionPolicy::For(kind));
+}
+
+QCoro::Task<bool> MainWindow::LeaveAccountAsync(client::SessionPolicy::Plan plan) {
+    QPointer<MainWindow> self(this);
+    ServiceState& s = _market->State();
+    const QString host = !s.LiveHost.isEmpty() ? s.LiveHost : s.Settings.LastHost;
+    const QString account = s.LiveAccount;
+    _sessionEnded = true;
+    co_await _market->Session().EndSessionAsync(plan.RevokeServerSession, plan.Kind != client::SessionPolicy::Leave::Switch);
+    if (!self)
+        co_return false;
+    if (!host.isEmpty()) {
+        const QString serverKey = QStringLiteral("session:") + host;
+        const auto saved = client::CredentialStore::Load(serverKey);
+        if (saved.Found &&
+            client::SessionPolicy::DeleteSavedSession(plan, std::optional<QString>(saved.User), account))
+            client::CredentialStore::Delete(serverKey);
+    }
+    if (plan.Kind == client::SessionPolicy::Leave::Switch)
+        co_return true;
+    if (!host.isEmpty()) {
+        if (!account.isEmpty())
+            client::CredentialStore::Delete(client::CredentialStore::SessionKey(host, account));
+        if (plan.Kind == client::SessionPolicy::Leave::SignOutAndForget) {
+            const QString prefix = host.toLower() + QLatin1Char('|');
+            for (auto it = s.Settings.AccountServers.cbegin(); it != s.Settings.AccountServers.cend(); ++it)
+                if (it.key().startsWith(prefix, Qt::CaseInsensitive))
+                    client::CredentialStore::Delete(client::CredentialStore::SessionKey(host, it.key().mid(prefix.size())));
+        }
+        client::CredentialStore::Delete(host);
+    }
+    const auto [last, remember] = client::SessionPolicy::AfterLeave(plan, s.Settings.LastAccount, s.Settings.RememberMe);
+    s.Settings.LastAccount = last;
+    s.Settings.RememberMe = remember;
+    s.Settings.Save();
+    co_return true;
+}
+
+void MainWindow::CloseAfterLeave() {
+    _sessionEnded = true;
+    Close();
+}
+
+QCoro::Task<void> MainWindow::SwitchInPlaceAsync() {
+    QPointer<MainWindow> self(this);
+    ServiceState& s = _market->State();
+    const auto saved = client::CredentialStore::Load(client::CredentialStore::SessionKey(s.LiveHost, s.LiveAccount));
+    const bool revoke = !(saved.Found && !saved.Secret.isEmpty());
+    std::stop_source cancel;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, [&cancel] { cancel.request_stop(); });
+    limit.start(60000);
+    const auto error = co_await _market->Switch().CommitSwitchAsync(revoke, cancel.get_token());
+    if (!self)
+        co_return;
+    if (error) {
+        QString text = *error;
+        while (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        Report(false, QStringLiteral("Could not switch: ") + text + QStringLiteral("."));
+    }
+}
+
+void MainWindow::OnSessionLost(const QString& reason) {
+    if (!_session) {
+        Report(false, reason);
+        return;
+    }
+    if (_switchHandle)
+        _switchHandle->Close();
+    _session->ShowExpired(this, reason);
+}
+
+QObject* MainWindow::OpenAccountDetails() { return nullptr; }
+
+QObject* MainWindow::OpenSwitchAccount() {
+    client::CrashGuard::Note(QStringLiteral("screen: switch account"));
+    if (!_session) {
+        Report(false, QStringLiteral("FAILED · switching needs the signed-in terminal"));
+        return nullptr;
+    }
+    return nullptr;
+}
+
+std::optional<QString> MainWindow::OpenPersonalArea() {
+    QString host = _market->State().Api ? _market->State().Api->Host() : QString();
+    if (host.trimmed().isEmpty())
+        host = _market->State().LiveHost;
+    if (host.trimmed().isEmpty())
+        host = client::ClientIdentity::DefaultHost();
+    const auto address = client::UserMenuText::PersonalAreaUrl(host);
+    if (!address) {
+        Report(false, QStringLiteral("FAILED · Personal area needs the signed-in terminal"));
+        return std::nullopt;
+    }
+    if (!QDesktopServices::openUrl(*address)) {
+        Report(false, QStringLiteral("FAILED · Could not open the browser"));
+        return std::nullopt;
+    }
+    Report(true, QStringLiteral("Personal area opened in your browser"));
+    return address->toString();
+}
+
+void MainWindow::OnSplitterPressed(int) { _splitterGestureMs = TickMs(); }
+void MainWindow::OnSplitterDragEnded(int index) { PersistSplit(index); }
+void MainWindow::OnSplitterDoubleClicked(int index) { ResetSplit(index); }
+void MainWindow::OnThemeToggle() {
+    SwitchTheme(ui::ThemeService::Current() == u"dark" ? QStringLiteral("light") : QStringLiteral("dark"), true);
+}
+void MainWindow::OnSignOutRequested(bool forget) { RequestSignOut(forget); }
+void MainWindow::OnSwitchAccountRequested() {
+    if (!ModalOpen())
+        OpenSwitchAccount();
+}
+void MainWindow::OnPersonalAreaRequested() {
+    if (!ModalOpen())
+        OpenPersonalArea();
+}
+
+// ---- closing ----
+
+void MainWindow::OnClosing(QCloseEvent* event) {
+    if (!_boundsTimer.isActive() || true) {
+        if (_boundsHooked)
+            SaveBoundsNow();
+    }
+    if (_closingAllowed)
+        return;
+    // Smart rules run only here: closing stops them, so ask first.
+    const int armed = _market->Rules().ArmedRules();
+    if (!_closeWithArmedRulesConfirmed && !_sessionEnded && _vm->StmEnabled() && armed > 0) {
+        event->setAccepted(false);
+        ChartHost::ConfirmRequest ask;
+        ask.Title = QStringLiteral("CLOSE THE TERMINAL?");
+        ask.Detail = trading::ArmedRulesClose::Text(armed);
+        ask.Button = QStringLiteral("CLOSE");
+        QPointer<MainWindow> self(this);
+        ask.Run = [self]() -> QCoro::Task<ActionOutcome> {
+            if (self) {
+                self->_closeWithArmedRulesConfirmed = true;
+                QMetaObject::invokeMethod(self, [self] { if (self) self->Close(); }, Qt::QueuedConnection);
+            }
+            co_return ActionOutcome{true, QStringLiteral("closing")};
+        };
+        _host->Confirm(std::move(ask));
+        return;
+    }
+    if (_sessionEnded || _logoutOnCloseDone || !_market->IsLive() || _market->State().Settings.RememberMe)
+        return;
+    _logoutOnCloseDone = true;
+    event->setAccepted(false);
+    QPointer<MainWindow> self(this);
+    auto logout = [](QPointer<MainWindow> self) -> QCoro::Task<void> {
+        std::stop_source cancel;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [&cancel] { cancel.request_stop(); });
+        limit.start(3000);
+        co_await self->_market->State().Api->LogoutAsync(cancel.get_token());
+        if (self) {
+            self->_closingAllowed = true;
+            self->Close();
+        }
+    };
+    QCoro::connect(logout(self), this, [] {});
+}
+
+void MainWindow::Discard() {
+    if (std::exchange(_discarded, true))
+        return;
+    _durationTimer.stop();
+    _boundsTimer.stop();
+    if (_market) {
+        _market->State().ShellActive = false;
+        _market->Dispose();
+    }
+    emit Closed();
+}
+
+}  // namespace ondel::app

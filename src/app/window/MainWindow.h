@@ -1,0 +1,145 @@
+#pragma once
+
+#include "app/services/MarketDataService.h"
+#include "shared/client/SessionPolicy.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+class QQmlEngine;
+class QQuickItem;
+#include <QQuickWindow>
+class QCloseEvent;
+
+namespace ondel::ui {
+class OverlayHandle;
+}
+
+namespace ondel::app {
+
+class ChartHost;
+class ChartPanelViewModel;
+class MainViewModel;
+class SessionController;
+class SignInController;
+
+// The terminal's one top-level window: it builds the panel grid, owns the window's view model and terminal
+// service, and routes every request of a panel to the service, a card or a confirmation. No panel talks to
+// the server itself.
+class MainWindow : public QObject {
+    Q_OBJECT
+public:
+    explicit MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOptions = {}, QObject* parent = nullptr);
+    ~MainWindow() override;
+
+    // The most recently built window.
+    static MainWindow* Latest();
+
+    QQuickWindow* Window() const { return _window; }
+    MainViewModel& Vm() { return *_vm; }
+    MarketDataService& Market() { return *_market; }
+    ChartHost& Host() { return *_host; }
+    ChartPanelViewModel& ChartPanel() { return *_chartPanel; }
+    QQuickItem* Find(const QString& name) const;
+    QString LoadErrors() const { return _loadErrors; }
+
+    SessionController* Session() const { return _session; }
+    void SetSession(SessionController* session) { _session = session; }
+    QObject* SignIn() const { return _signIn; }
+
+    // Shows the window (placing it first) or raises it.
+    void Show();
+    void Close();
+
+    // Layout (sizes saved per splitter; 0 means automatic).
+    void ApplyLayoutSizes();
+    void ResetPanelLayout();
+    void FitWatch();
+    void FitBottomDock();
+    void SaveBoundsNow();
+
+    void SwitchTheme(const QString& theme, bool save);
+    void SyncBusy();
+    void RefreshAddCandidates();
+
+    // Session flows.
+    void AttachSignIn(QObject* controller);
+    void ShowSignedOutShell();
+    void OnSignedInAgain();
+    QCoro::Task<void> SignOutAsync(bool forget);
+    // False when leaving failed; the window then stays as it was.
+    QCoro::Task<bool> LeaveAccountAsync(client::SessionPolicy::Plan plan);
+    void CloseAfterLeave();
+    QCoro::Task<void> SwitchInPlaceAsync();
+    void OnSessionLost(const QString& reason);
+    QObject* OpenAccountDetails();
+    QObject* OpenSwitchAccount();
+    std::optional<QString> OpenPersonalArea();
+    bool SessionEnded() const { return _sessionEnded; }
+    void MarkSessionEnded() { _sessionEnded = true; }
+
+signals:
+    void Opened();
+    void Closed();
+
+private slots:
+    void OnSplitterPressed(int index);
+    void OnSplitterDragEnded(int index);
+    void OnSplitterDoubleClicked(int index);
+    void OnThemeToggle();
+    void OnSignOutRequested(bool forget);
+    void OnSwitchAccountRequested();
+    void OnPersonalAreaRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Wire();
+    void ApplySavedLayout();
+    void PersistSplit(int index);
+    void ResetSplit(int index);
+    void ScheduleBoundsSave();
+    void OnOpened();
+    void OnClosing(QCloseEvent* event);
+    void Discard();
+    void OnLiveChanged(bool live);
+    void OnDurationTick();
+    void RequestSignOut(bool forget);
+    bool ModalOpen() const;
+    void Report(bool ok, const QString& text);
+    void ApplyHeaderHeight();
+
+    QQmlEngine& _engine;
+    std::unique_ptr<ChartPanelViewModel> _chartPanel;
+    std::unique_ptr<MainViewModel> _vm;
+    std::unique_ptr<MarketDataService> _market;
+    std::unique_ptr<ChartHost> _host;
+    QPointer<QQuickWindow> _window;
+    QString _loadErrors;
+    QPointer<SessionController> _session;
+    QPointer<QObject> _signIn;
+    QTimer _boundsTimer;
+    QTimer _durationTimer;
+    bool _boundsHooked = false;
+    bool _watchFitted = true;
+    bool _bottomFitted = true;
+    bool _opened = false;
+    bool _discarded = false;
+    bool _sessionEnded = false;
+    bool _logoutOnCloseDone = false;
+    bool _closeWithArmedRulesConfirmed = false;
+    bool _closingAllowed = false;
+    qint64 _awayAtMs = 0;
+    qint64 _splitterGestureMs = 0;
+    QString _endNotice;
+    QPointer<ui::OverlayHandle> _detailsHandle;
+    QPointer<ui::OverlayHandle> _switchHandle;
+};
+
+}  // namespace ondel::app

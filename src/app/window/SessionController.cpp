@@ -1,0 +1,176 @@
+#include "app/window/SessionController.h"
+
+#include "app/app/Brand.h"
+#include "app/app/ShutdownGuard.h"
+#include "app/services/ServiceState.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "app/window/MainWindow.h"
+#include "shared/api/records/AccountInfo.h"
+#include "shared/client/ClientIdentity.h"
+#include "shared_ui/WindowFit.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <cmath>
+
+namespace ondel::app {
+
+// ---- bounds ----
+
+void BoundsStore::Apply(QQuickWindow* window, const settings::TerminalSettings& s) {
+    if (!window)
+        return;
+    if (s.WindowWidth >= 700 && s.WindowHeight >= 400) {
+        window->resize(static_cast<int>(s.WindowWidth), static_cast<int>(s.WindowHeight));
+        if (s.WindowX && s.WindowY)
+            window->setPosition(static_cast<int>(std::nearbyint(*s.WindowX)), static_cast<int>(std::nearbyint(*s.WindowY)));
+    }
+    if (s.WindowMaximized)
+        window->setWindowState(Qt::WindowMaximized);
+}
+
+void BoundsStore::Save(QQuickWindow* window, settings::TerminalSettings& s) {
+    if (!window)
+        return;
+    const Qt::WindowStates state = window->windowStates();
+    s.WindowMaximized = state.testFlag(Qt::WindowMaximized);
+    if (state.testFlag(Qt::WindowMaximized) || state.testFlag(Qt::WindowMinimized) ||
+        state.testFlag(Qt::WindowFullScreen))
+        return;
+    if (window->width() >= 700 && window->height() >= 400) {
+        s.WindowWidth = window->width();
+        s.WindowHeight = window->height();
+        s.WindowX = window->x();
+        s.WindowY = window->y();
+    }
+}
+
+void BoundsStore::Copy(QQuickWindow* from, QQuickWindow* to) {
+    if (!from || !to)
+        return;
+    if (from->windowStates().testFlag(Qt::WindowMaximized)) {
+        to->resize(from->size());
+        to->setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    to->resize(from->width() > 0 ? from->width() : to->width(), from->height() > 0 ? from->height() : to->height());
+    to->setPosition(from->position());
+}
+
+void BoundsStore::ClampToScreens(QQuickWindow* window) {
+    if (!window)
+        return;
+    const auto screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return;
+    const double scaling = window->devicePixelRatio();
+    const QPoint centre(window->x() + static_cast<int>(window->width() * scaling * 0.5),
+                        window->y() + static_cast<int>(window->height() * scaling * 0.5));
+    for (const QScreen* screen : screens)
+        if (screen->availableGeometry().contains(centre))
+            return;
+    ui::WindowFit::ApplyToWorkArea(window, window->width(), window->height());
+}
+
+// ---- session controller ----
+
+SessionController::SessionController(QQmlEngine& engine, QObject* parent) : QObject(parent), _engine(engine) {}
+
+SessionController::~SessionController() = default;
+
+QString SessionController::LaunchHost(const settings::TerminalSettings& s) {
+    QString host = !s.LastHost.trimmed().isEmpty() ? s.LastHost : client::ClientIdentity::DefaultHost();
+    host = host.trimmed();
+    for (const QString& scheme : {QStringLiteral("https://"), QStringLiteral("http://")})
+        if (host.startsWith(scheme, Qt::CaseInsensitive))
+            host = host.mid(scheme.size());
+    while (host.endsWith(QLatin1Char('/')))
+        host.chop(1);
+    return host.toLower();
+}
+
+MainWindow* SessionController::NewTerminal() {
+    auto* window = new MainWindow(_engine, {}, this);
+    window->SetSession(this);
+    window->ShowSignedOutShell();
+    connect(window, &MainWindow::Opened, window, [window] {
+        if (window->Window())
+            window->Window()->setIcon(Brand::WindowIcon());
+    });
+    emit WindowCreated(window);
+    return window;
+}
+
+MainWindow* SessionController::StartLaunch(const LoginOptions& options, bool show, MainWindow* boundsFrom) {
+    MainWindow* w = NewTerminal();
+    if (boundsFrom)
+        BoundsStore::Copy(boundsFrom->Window(), w->Window());
+    else
+        BoundsStore::Apply(w->Window(), w->Market().State().Settings);
+    ShutdownGuard::Attach(w->Window());
+    QPointer<MainWindow> guard(w);
+    connect(w, &MainWindow::Opened, this, [this, guard, options] {
+        if (guard)
+            OpenSignIn(guard, options, Purpose::Launch);
+    }, Qt::SingleShotConnection);
+    // The window owns itself from here: it goes when it is closed.
+    connect(w, &MainWindow::Closed, w, &QObject::deleteLater);
+    if (show)
+        w->Show();
+    return w;
+}
+
+QCoro::Task<void> SessionController::SignOutAsync(MainWindow* from, client::SessionPolicy::Leave kind) {
+    QPointer<MainWindow> window(from);
+    QPointer<SessionController> self(this);
+    const bool left = co_await from->LeaveAccountAsync(client::SessionPolicy::For(kind));
+    if (!self || !window || !left)
+        co_return;
+    LoginOptions options;
+    options.NoResume = true;
+    options.Notice = kind == client::SessionPolicy::Leave::SignOutAndForget
+                         ? QStringLiteral("Signed out. This account was removed from this computer.")
+                         : QStringLiteral("Signed out.");
+    StartLaunch(options, true, window);
+    if (_current == window)
+        _current = nullptr;
+    window->CloseAfterLeave();
+}
+
+QObject* SessionController::ShowExpired(MainWindow* window, const QString& reason) {
+    const ServiceState& s = window->Market().State();
+    LoginOptions options;
+    options.Account = s.LiveAccount;
+    options.ServerKind = window->Vm().AccountMode() == u"DEMO" ? QStringLiteral("DEMO") : QStringLiteral("LIVE");
+    if (!s.LiveHost.isEmpty()) {
+        const auto it = s.Settings.AccountServers.find(s.LiveHost.toLower() + QLatin1Char('|') + s.LiveAccount);
+        if (it != s.Settings.AccountServers.end())
+            options.ServerName = it.value();
+    }
+    options.NoResume = true;
+    options.IsExpired = true;
+    options.Reason = reason;
+    return OpenSignIn(window, options, Purpose::Expired);
+}
+
+QObject* SessionController::SwitchTo(MainWindow* window, const std::optional<api::LinkedAccount>& account) {
+    LoginOptions options;
+    options.Account = account ? account->AccountNumber : QString();
+    if (account)
+        options.ServerKind = account->IsDemo() ? QStringLiteral("DEMO") : QStringLiteral("LIVE");
+    options.NoResume = true;
+    options.IsSwitch = true;
+    options.CurrentAccount = window->Market().State().LiveAccount;
+    return OpenSignIn(window, options, Purpose::Switch);
+}
+
+QObject* SessionController::OpenSignIn(MainWindow* window, const LoginOptions& options, Purpose purpose) {
+    Q_UNUSED(window);
+    Q_UNUSED(options);
+    Q_UNUSED(purpose);
+    return nullptr;
+}
+
+}  // namespace ondel::app

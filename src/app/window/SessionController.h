@@ -1,0 +1,83 @@
+#pragma once
+
+#include "shared/client/SessionPolicy.h"
+#include "shared/settings/TerminalSettings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class QQmlEngine;
+class QQuickWindow;
+
+namespace ondel::api {
+struct LinkedAccount;
+}
+
+namespace ondel::app {
+
+class MainWindow;
+
+// What a sign-in card starts with; the session controller fills it, the card's controller only reads it.
+struct LoginOptions {
+    std::optional<QString> Account;
+    std::optional<QString> ServerKind;  // "LIVE" or "DEMO"
+    std::optional<QString> ServerName;
+    bool NoResume = false;
+    bool IsSwitch = false;
+    bool IsExpired = false;
+    QString CurrentAccount;
+    QString Notice;
+    QString Reason;
+    bool operator==(const LoginOptions&) const = default;
+};
+
+// Carries a window's size, position and maximised state between the window and the settings.
+class BoundsStore {
+public:
+    static void Apply(QQuickWindow* window, const settings::TerminalSettings& settings);
+    static void Save(QQuickWindow* window, settings::TerminalSettings& settings);
+    static void Copy(QQuickWindow* from, QQuickWindow* to);
+    static void ClampToScreens(QQuickWindow* window);
+};
+
+// Decides which main window exists and which sign-in card is open over it. Signing out never reuses a window:
+// a fresh one takes the old one's bounds; a switch or a lost session keeps the window and opens a card over it.
+class SessionController : public QObject {
+    Q_OBJECT
+public:
+    explicit SessionController(QQmlEngine& engine, QObject* parent = nullptr);
+    ~SessionController() override;
+
+    MainWindow* Current() const { return _current; }
+    QObject* SignIn() const { return _signIn; }
+
+    // A new window in its signed-out shell, not shown.
+    MainWindow* NewTerminal();
+    // A new window with a sign-in card that starts when the window opens.
+    MainWindow* StartLaunch(const LoginOptions& options, bool show, MainWindow* boundsFrom);
+    QCoro::Task<void> SignOutAsync(MainWindow* from, client::SessionPolicy::Leave kind);
+    QObject* ShowExpired(MainWindow* window, const QString& reason);
+    QObject* SwitchTo(MainWindow* window, const std::optional<api::LinkedAccount>& account);
+
+    // The host a sign-in card starts with (the last host, else the configured default), normalised.
+    static QString LaunchHost(const settings::TerminalSettings& settings);
+
+signals:
+    void SignInOpened(QObject* controller);
+    void WindowCreated(ondel::app::MainWindow* window);
+
+private:
+    enum class Purpose { Launch, Expired, Switch };
+    QObject* OpenSignIn(MainWindow* window, const LoginOptions& options, Purpose purpose);
+
+    QQmlEngine& _engine;
+    QPointer<MainWindow> _current;
+    QPointer<QObject> _signIn;
+};
+
+}  // namespace ondel::app

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "support/DevServerProcess.h"
+
+#include "app/services/MarketDataService.h"
+#include "app/services/ServiceState.h"
+#include "app/services/SessionFlow.h"
+#include "app/window/MainWindow.h"
+#include "app/window/SessionController.h"
+#include "shared/io/TlsTrust.h"
+#include "shared/settings/TerminalSettings.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ondel::test {
+
+// The real main window in a real (offscreen or Xvfb) window over the real dev server, with its settings in a
+// folder of the test. The window runs on the Qt event loop, as in the program.
+class WindowFixture : public ::testing::Test {
+protected:
+    static inline const QString Number = QStringLiteral("100200");
+    static inline const QString Password = QStringLiteral("pass-100200");
+
+    void SetUp() override {
+        ASSERT_TRUE(_dir.isValid());
+        if (qEnvironmentVariableIsEmpty("SSL_CERT_FILE"))
+            qputenv("SSL_CERT_FILE", DevCaFile().toUtf8());
+        io::TlsTrust::ApplyToQtDefaults();
+        const QString seed = _dir.filePath("seed.json");
+        QFile f(seed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(R"({"accounts":[{"accountNumber":"%1","password":"%2","accountMode":"DEMO",)"
+                               R"("currency":"USD","fullName":"Test Trader","balance":10000}]})")
+                    .arg(Number, Password)
+                    .toUtf8());
+        f.close();
+        server = std::make_unique<DevServerProcess>(QStringList{QStringLiteral("--seed"), seed, QStringLiteral("--always-open")});
+        QString error;
+        ASSERT_TRUE(server->Start(&error)) << error.toStdString();
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+
+    void TearDown() override {
+        window.reset();
+        if (server)
+            server->Stop();
+    }
+
+    QString SettingsPath() const { return _dir.filePath("settings.json"); }
+    QString Host() const { return QStringLiteral("trade.ondel.localhost:%1").arg(server->Port()); }
+
+    settings::TerminalSettings Settings() const {
+        settings::TerminalSettings s = settings::TerminalSettings::LoadFrom(SettingsPath());
+        s.SavePath = SettingsPath();
+        return s;
+    }
+
+    // A new window over the saved settings, shown and exposed.
+    app::MainWindow& Open(QSize size = {1600, 900}) {
+        window.reset();
+        app::MarketDataService::Options options;
+        options.Settings = Settings();
+        window = std::make_unique<app::MainWindow>(engine, std::move(options));
+        window->Window()->resize(size);
+        window->Show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window->Window()));
+        Settle();
+        return *window;
+    }
+
+    bool SignIn() {
+        auto& market = window->Market();
+        const auto error = QCoro::waitFor(market.Session().LoginAndGoLiveAsync(Host(), Number, Password));
+        EXPECT_FALSE(error) << error.value_or(QString()).toStdString();
+        return QTest::qWaitFor([&] { return market.IsLive(); }, 10000);
+    }
+
+    void Settle(int ms = 50) {
+        QTest::qWait(ms);
+        if (window && window->Window())
+            window->Window()->contentItem()->polish();
+    }
+
+    void Shot(const QString& name) {
+        const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
+        if (dir.isEmpty() || !window)
+            return;
+        Settle(200);
+        window->Window()->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<DevServerProcess> server;
+    std::unique_ptr<app::MainWindow> window;
+
+private:
+    QTemporaryDir _dir;
+};
+
+}  // namespace ondel::test

@@ -1,38 +1,53 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, starts the local dev server and runs the terminal against it.
+# Installs what is missing, builds the terminal and the dev server, starts the server and opens the terminal on it.
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
   cat <<'USAGE'
 usage: scripts/run.sh
-  Installs what is missing (sudo), builds, starts the dev server and runs the terminal against it.
-  ONDEL_DEV_SEED: the accounts seed file; ONDEL_DEV_PORT: the server's port (default: any free one).
+  Installs what is missing (sudo), builds the terminal and the dev server, starts the dev server and opens the
+  terminal on its sign-in card with the dev server chosen.
+  ONDEL_DEV_SEED: the accounts seed file; ONDEL_DEV_PORT: the server's port (default 8443, the terminal's default).
 USAGE
   exit 0
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/setup.sh"
 source "$here/env.sh"
-"$here/build.sh"
+# Only what runs here is built.
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" --target ondel-terminal ondel-devserver
 
 # The dev broker's accounts come from a seed file: ONDEL_DEV_SEED, or one made here once with a
 # random password, readable only by you (the password is never printed).
 seed=${ONDEL_DEV_SEED:-$build_dir/dev-seed.json}
 if [ ! -f "$seed" ]; then
   (umask 077; password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
-   printf '{"accounts":[{"accountNumber":"1001","password":"%s","accountMode":"DEMO","fullName":"Dev Trader"}]}\n' \
+   printf '{"accounts":[{"accountNumber":"1001","password":"%s","accountMode":"DEMO","fullName":"Dev Trader","balance":10000}]}\n' \
      "$password" > "$seed")
 fi
-echo "dev accounts: $seed"
+account=$(sed -n 's/.*"accountNumber":"\([^"]*\)".*/\1/p' "$seed" | head -n 1)
+echo "dev account: ${account:-see the seed file} (its password is in $seed, readable only by you)"
 
+port=${ONDEL_DEV_PORT:-8443}
 port_file=$(mktemp)
-"$build_dir/tools/devserver/ondel-devserver" --port "${ONDEL_DEV_PORT:-0}" --port-file "$port_file" --seed "$seed" &
+"$build_dir/tools/devserver/ondel-devserver" --port "$port" --port-file "$port_file" --seed "$seed" &
 server=$!
 trap 'kill -TERM $server 2>/dev/null; wait $server 2>/dev/null; rm -f "$port_file"' EXIT
-for _ in $(seq 1 100); do [ -s "$port_file" ] && break; sleep 0.1; done
+for _ in $(seq 1 100); do
+  [ -s "$port_file" ] && break
+  if ! kill -0 "$server" 2>/dev/null; then
+    echo "the dev server did not start (is port $port in use? set ONDEL_DEV_PORT)" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if [ ! -s "$port_file" ]; then
+  echo "the dev server did not report its port within 10 s" >&2
+  exit 1
+fi
 port=$(cat "$port_file")
-echo "dev server: https://trade.ondel.localhost:$port"
-curl -sS --cacert "$SSL_CERT_FILE" "https://trade.ondel.localhost:$port/api/health"; echo
-"$build_dir/src/app/ondel-terminal" --identity
+host="trade.ondel.localhost:$port"
+echo "dev server: https://$host"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "no display: the terminal's window needs one (run this in a desktop session, or under xvfb-run)"
   exit 0

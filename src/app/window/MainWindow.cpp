@@ -8,7 +8,11 @@
 #include "app/services/SessionFlow.h"
 #include "app/services/SmartRulesEngine.h"
 #include "app/services/TradingJournal.h"
+#include "app/viewmodels/AccountDetailsViewModel.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
+#include "app/viewmodels/SwitchAccountViewModel.h"
+#include "shared/api/Friendly.h"
+#include "shared/api/records/AccountDetails.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/window/ChartHost.h"
 #include "app/window/SessionController.h"
@@ -503,7 +507,85 @@ void MainWindow::OnSessionLost(const QString& reason) {
     _session->ShowExpired(this, reason);
 }
 
-QObject* MainWindow::OpenAccountDetails() { return nullptr; }
+QQuickItem* MainWindow::MakeView(const QString& file, const QVariantMap& properties) {
+    QQmlComponent component(&_engine, QUrl(QStringLiteral("qrc:/qt/qml/Ondel/App/") + file));
+    QObject* object = component.createWithInitialProperties(properties);
+    auto* item = qobject_cast<QQuickItem*>(object);
+    if (!item) {
+        delete object;
+        Report(false, QStringLiteral("FAILED · ") + component.errorString().trimmed());
+        return nullptr;
+    }
+    return item;
+}
+
+QString MainWindow::ServerNameOfLiveAccount() const {
+    const ServiceState& s = _market->State();
+    const auto it = s.Settings.AccountServers.find(s.LiveHost.toLower() + QLatin1Char('|') + s.LiveAccount);
+    return it != s.Settings.AccountServers.end() ? it.value() : s.Settings.LastServerName;
+}
+
+QObject* MainWindow::OpenAccountDetails() {
+    client::CrashGuard::Note(QStringLiteral("screen: account details"));
+    if (_detailsHandle)
+        _detailsHandle->Close();
+    auto* model = new AccountDetailsViewModel();
+    auto fill = [this, model] {
+        const ServiceState& s = _market->State();
+        model->Set(s.Account ? s.Account->Raw : io::JsonElement(), s.LiveAccount, ServerNameOfLiveAccount());
+    };
+    fill();
+    QQuickItem* card = MakeView(QStringLiteral("AccountDetailsPanel.qml"), {{QStringLiteral("vm"), QVariant::fromValue(model)}});
+    if (!card) {
+        delete model;
+        return nullptr;
+    }
+    model->setParent(card);
+    ui::OverlayOptions options;
+    options.Key = QStringLiteral("account-details");
+    options.DismissOnEscape = true;
+    options.DismissOnScrim = true;
+    options.ScrimOpacity = 0.62;
+    _detailsHandle = ui::OverlayHost::For(_window)->Show(card, options);
+    QPointer<ui::OverlayHandle> handle = _detailsHandle;
+    connect(card, SIGNAL(closeRequested()), handle, SLOT(close()));
+    QPointer<MainWindow> self(this);
+    connect(card, SIGNAL(forgetRequested()), this, SLOT(OnDetailsForget()));
+    QPointer<QQuickItem> guard(card);
+    auto refresh = [](QPointer<MainWindow> self, QPointer<QQuickItem> guard, std::function<void()> fill) -> QCoro::Task<void> {
+        co_await self->_market->Book().RefreshAccountAsync();
+        if (self && guard)
+            fill();
+    };
+    QCoro::connect(refresh(self, guard, fill), this, [] {});
+    return card;
+}
+
+void MainWindow::OnDetailsForget() {
+    if (_detailsHandle)
+        _detailsHandle->Close();
+    QCoro::connect(SignOutAsync(true), this, [] {});
+}
+
+namespace {
+
+// The switcher's view of the window's service.
+class WindowSwitchService : public AccountSwitchService {
+public:
+    explicit WindowSwitchService(MarketDataService& market) : _market(market) {}
+    QCoro::Task<api::ApiResult<QList<api::LinkedAccount>>> FetchLinkedAccountsAsync() override {
+        return _market.State().Api->FetchLinkedAccountsAsync();
+    }
+    void PruneRememberedAccounts(const QStringList& keep) override { _market.Switch().PruneRememberedAccounts(keep); }
+    QString LiveAccount() const override { return _market.State().LiveAccount; }
+    quint64 SessionEpoch() const override { return static_cast<quint64>(_market.State().GoLiveGen); }
+    QString Friendly(const QString& error) const override { return api::Friendly(error); }
+
+private:
+    MarketDataService& _market;
+};
+
+}  // namespace
 
 QObject* MainWindow::OpenSwitchAccount() {
     client::CrashGuard::Note(QStringLiteral("screen: switch account"));
@@ -511,7 +593,43 @@ QObject* MainWindow::OpenSwitchAccount() {
         Report(false, QStringLiteral("FAILED · switching needs the signed-in terminal"));
         return nullptr;
     }
-    return nullptr;
+    const ServiceState& s = _market->State();
+    CurrentAccountCard current;
+    current.Number = s.LiveAccount;
+    if (s.Account) {
+        const auto name = s.Account->Raw["fullName"];
+        current.Name = name.IsString() ? name.String() : QString();
+        current.AccountPlan = api::AccountDetails::AccountPlan(s.Account->Raw);
+        current.Currency = s.Account->Currency;
+        current.Balance = s.Account->Balance;
+    }
+    current.IsDemo = _vm->AccountMode() == u"DEMO";
+    if (!_switchService)
+        _switchService = std::make_unique<WindowSwitchService>(*_market);
+    auto model = app::OpenSwitchAccount(*_switchService, current, client::ClientIdentity::DisplayName(), QImage());
+    QQuickItem* panel = MakeView(QStringLiteral("SwitchAccountPanel.qml"), {{QStringLiteral("vm"), QVariant::fromValue(model.get())}});
+    if (!panel)
+        return nullptr;
+    auto* vm = model.release();
+    vm->setParent(panel);
+    ui::OverlayOptions options;
+    options.Key = QStringLiteral("switch");
+    options.DismissOnEscape = true;
+    options.DismissOnScrim = true;
+    options.ScrimOpacity = 0.62;
+    _switchHandle = ui::OverlayHost::For(_window)->Show(panel, options);
+    QPointer<ui::OverlayHandle> handle = _switchHandle;
+    connect(vm, &SwitchAccountViewModel::CloseRequested, this, [handle] {
+        if (handle)
+            handle->Close();
+    });
+    connect(vm, &SwitchAccountViewModel::Chosen, this, [this, handle](const SwitchChoice& choice) {
+        if (handle)
+            handle->Close();
+        if (_session)
+            _session->SwitchTo(this, choice.Account);
+    });
+    return panel;
 }
 
 std::optional<QString> MainWindow::OpenPersonalArea() {

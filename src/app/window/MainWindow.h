@@ -22,6 +22,7 @@ class OverlayHandle;
 
 namespace ondel::app {
 
+class AccountSwitchService;
 class ChartHost;
 class ChartPanelViewModel;
 class MainViewModel;
@@ -95,6 +96,7 @@ private slots:
     void OnSignOutRequested(bool forget);
     void OnSwitchAccountRequested();
     void OnPersonalAreaRequested();
+    void OnDetailsForget();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,6 +114,8 @@ private:
     void OnDurationTick();
     void RequestSignOut(bool forget);
     bool ModalOpen() const;
+    QQuickItem* MakeView(const QString& file, const QVariantMap& properties);
+    QString ServerNameOfLiveAccount() const;
     void Report(bool ok, const QString& text);
     void ApplyHeaderHeight();
 
@@ -140,6 +144,7 @@ private:
     QString _endNotice;
     QPointer<ui::OverlayHandle> _detailsHandle;
     QPointer<ui::OverlayHandle> _switchHandle;
+    std::unique_ptr<AccountSwitchService> _switchService;
 };
 
 }  // namespace ondel::app

@@ -72,9 +72,10 @@ protected:
         app::MarketDataService::Options options;
         options.Settings = Settings();
         window = std::make_unique<app::MainWindow>(engine, std::move(options));
-        window->Window()->resize(size);
         window->Show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->Window()));
+        // Opening fits the window to the screen's work area; the test wants its own size.
+        window->Window()->resize(size);
         Settle();
         return *window;
     }

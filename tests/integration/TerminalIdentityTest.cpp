@@ -51,7 +51,7 @@ TEST(TerminalIdentity, TheShippedBrandFileIsReadAsIs) {
     p.start(ONDEL_TERMINAL_PATH, {"--identity"});
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
-              "identity: broker-build=False buildId=dev slug=dev host=trade.ondel.localhost problem=''");
+              "identity: broker-build=False buildId=dev slug=dev host=trade.ondel.localhost:8443 problem=''");
 }
 
 TEST(TerminalIdentity, AnUnwritableDataFolderIsLoggedAndTheProgramGoesOn) {

@@ -97,7 +97,11 @@ MainWindow::MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOpt
     _host = std::make_unique<ChartHost>(*_chartPanel, _window);
     g_latest = this;
     ui::TextBoxFocus::Attach(_window);
-    client::CrashGuard::SetNotice([this](const QString& text) { Report(false, text); });
+    QPointer<MainWindow> self(this);
+    client::CrashGuard::SetNotice([self](const QString& text) {
+        if (self)
+            self->Report(false, text);
+    });
     client::CrashGuard::SetPrimaryWindow(_window);
     client::CrashGuard::WatchWindow(_window, QStringLiteral("terminal"));
     Wire();

@@ -390,9 +390,13 @@ void MainWindow::SyncBusy() {
 }
 
 void MainWindow::RefreshAddCandidates() {
-    // The market watch's add list reads the symbols it may add straight from the window's candidates.
-    if (auto* watch = Find(QStringLiteral("MarketWatchView")))
-        QMetaObject::invokeMethod(watch, "refreshAddCandidates");
+    auto* watch = Find(QStringLiteral("MarketWatchView"));
+    if (!watch)
+        return;
+    QVariantList list;
+    for (const auto& [symbol, description] : _market->Market().AddCandidates())
+        list.append(QVariantMap{{QStringLiteral("symbol"), symbol}, {QStringLiteral("description"), description}});
+    QMetaObject::invokeMethod(watch, "setAddCandidates", Q_ARG(QVariant, QVariant(list)));
 }
 
 void MainWindow::SwitchTheme(const QString& theme, bool save) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/MarketDataService.h"
+#include "app/window/SessionController.h"
 #include "shared/client/SessionPolicy.h"
 
 #include <QObject>
@@ -26,7 +27,7 @@ class AccountSwitchService;
 class ChartHost;
 class ChartPanelViewModel;
 class MainViewModel;
-class SessionController;
+
 class SignInController;
 
 // The terminal's one top-level window: it builds the panel grid, owns the window's view model and terminal

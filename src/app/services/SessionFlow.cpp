@@ -6,6 +6,7 @@
 #include "app/services/MarketSide.h"
 #include "app/services/PollsAndConfig.h"
 #include "app/services/ServiceState.h"
+#include "app/services/ShellCapture.h"
 #include "app/services/TickPipeline.h"
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -286,6 +287,7 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     _s.SessionLostText.clear();
     _service.Feed().ResetFeedStale();
     _s.Seeded.clear();
+    _service.Shell().ClearLastKnown();
     emit _service.LoginAccepted();
     const qint32 gen = ++_s.GoLiveGen;
     if (_s.SignInStartedTs == 0)

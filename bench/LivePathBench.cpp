@@ -85,7 +85,7 @@ void BM_LivePath500x20(benchmark::State& state) {
     }
     service.Market().IndexWatchRows();
     std::vector<qint64> sentAt;
-    std::vector<double> flushUs, delayMs;
+    std::vector<double> flushUs, busyFlushUs, delayMs;
     std::vector<double> lastBid(Symbols, 0);
 
     for (auto _ : state) {
@@ -109,11 +109,16 @@ void BM_LivePath500x20(benchmark::State& state) {
             }
             if (t >= nextFlush) {
                 nextFlush += 16;
+                const qint64 appliedBefore = s.TicksApplied.load();
                 const auto a = std::chrono::steady_clock::now();
                 service.Ticks().FlushTicks();
                 const auto b = std::chrono::steady_clock::now();
+                const double us = std::chrono::duration<double, std::micro>(b - a).count();
                 if (s.TicksApplied.load() > 0)
-                    flushUs.push_back(std::chrono::duration<double, std::micro>(b - a).count());
+                    flushUs.push_back(us);
+                // Most flushes find nothing (the feed sends every 50 ms): the busy ones show the fan-out's cost.
+                if (s.TicksApplied.load() > appliedBefore)
+                    busyFlushUs.push_back(us);
                 const qint64 now = NowMs();
                 for (int i = 0; i < Symbols; ++i) {
                     const double bid = s.Quotes.value(names[i]).Bid;
@@ -130,6 +135,8 @@ void BM_LivePath500x20(benchmark::State& state) {
     }
     state.counters["flush_median_us"] = Percentile(flushUs, 0.5);
     state.counters["flush_p99_us"] = Percentile(flushUs, 0.99);
+    state.counters["busy_flush_median_us"] = Percentile(busyFlushUs, 0.5);
+    state.counters["busy_flush_p99_us"] = Percentile(busyFlushUs, 0.99);
     state.counters["delay_median_ms"] = Percentile(delayMs, 0.5);
     state.counters["delay_p99_ms"] = Percentile(delayMs, 0.99);
     state.counters["ticks_in"] = double(s.TicksIn.load());

@@ -19,6 +19,7 @@
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/audio/SoundService.h"
+#include "shared/core/DisplayTime.h"
 
 #include <QPointer>
 
@@ -78,6 +79,17 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     _shell = std::make_unique<ShellCapture>(s, *this);
 
     s.Stream = std::make_unique<api::PriceStreamClient>(s.Api.get());
+
+    // The display zone is the settings' one; a change of it redraws every time display at once.
+    core::DisplayTime::SetMode(s.Settings.TimeZone);
+    s.Vm->SetSessionsHeader(WindowClock::SessionsHeaderText(s.Ui->Time().UtcNow()));
+    connect(core::DisplayTime::Instance(), &core::DisplayTime::Changed, this, [this] {
+        QPointer<MarketDataService> self(this);
+        _state->Ui->Post([self] {
+            if (self && !self->_disposed)
+                self->Clock().RefreshTimeDisplays();
+        });
+    });
 
     _clockTimer.setInterval(1000);
     connect(&_clockTimer, &QTimer::timeout, this, [this] { _clock->TickClock(); });

@@ -9,6 +9,7 @@
 #include "app/services/ShellCapture.h"
 #include "app/services/TickPipeline.h"
 #include "app/services/TradingJournal.h"
+#include "app/services/WindowClock.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/api/Friendly.h"
 #include "shared/api/PlainError.h"
@@ -399,6 +400,7 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     _service.Journal().Add(QStringLiteral("local"), line);
 
     // 26-28
+    _service.Clock().ApplySoundVolume();
     _service.Config().StartPolls();
     _service.SoundSessionOn();
     co_return std::nullopt;

@@ -36,6 +36,20 @@ TEST_F(WindowClockTest, SignedOutTheClockRunsButTheTopBarShowsNoTime) {
     EXPECT_EQ(vm->TopDate(), "TUE 14 NOV");
 }
 
+TEST_F(WindowClockTest, AnotherDisplayZoneRedrawsTheTimesAtOnce) {
+    Clock().TickClock();
+    vm->Dock()->Log().Append(ondel::app::LogRowViewModel(QStringLiteral("2023-11-14T22:00:00.0000000+00:00"),
+                                                         QStringLiteral("Order filled"), QStringLiteral("order")));
+    int redrawn = 0;
+    QObject::connect(vm->Dock()->LogModel(), &QAbstractItemModel::rowsInserted, [&] { ++redrawn; });
+    DisplayTime::SetMode(DisplayTime::Broker);
+    ui.RunPosted();
+    DisplayTime::SetMode(DisplayTime::Utc);
+    EXPECT_EQ(vm->UtcClock().left(8), "17:13:20");  // New York, five hours behind in November
+    EXPECT_EQ(vm->SessionsHeader().left(17), "SESSIONS · 17:13 ");
+    EXPECT_EQ(redrawn, 1);
+}
+
 TEST_F(WindowClockTest, SessionRowsArePatchedNotRebuilt) {
     Clock().TickClock();
     ASSERT_EQ(vm->SessionRows().Count(), 4);

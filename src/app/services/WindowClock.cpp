@@ -7,6 +7,7 @@
 #include "app/services/ShellCapture.h"
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/PositionRowViewModel.h"
 #include "shared/audio/SoundService.h"
 #include "shared/core/DisplayTime.h"
 #include "shared/core/NumberFormat.h"
@@ -74,6 +75,13 @@ void WindowClock::PatchSessionRows(const QDateTime& nowUtc) {
 
 void WindowClock::RefreshTimeDisplays() {
     DockViewModel& dock = *_s.Vm->Dock();
+    // Day boundaries of the history range follow the zone; open times and order times are drawn again.
+    if (_s.HistoryLoaded)
+        _service.Book().ApplyHistoryRange(dock.HistoryRange());
+    ObjectList<PositionRowViewModel>& positions = dock.Positions();
+    for (int i = 0; i < positions.Count(); ++i)
+        positions.Raw(i)->NotifyTimes();
+    _service.Book().BindDockOrders();
     // Journal lines render their time in the display zone: re-adding them redraws it.
     ValueList<LogRowViewModel>& log = dock.Log();
     const QList<LogRowViewModel> lines = log.Items();

@@ -90,11 +90,19 @@ TEST_F(WatchGroupsTest, TicksReachTheirRowWithTheAccountsMarkupsAndABadBidChange
     MwLiveRowViewModel* eur = Watch().Find(QStringLiteral("EURUSD"));
     ASSERT_NE(eur, nullptr);
 
+    // A ticket opened beside the main one follows its symbol's ticks too.
+    ondel::app::OrderTicketViewModel bound;
+    bound.SetSymbol(QStringLiteral("EURUSD"));
+    bound.SetDigits(5);
+    State().BoundTickets.append(&bound);
+
     auto& ticks = service->Ticks();
     ticks.EnqueueTick({.Symbol = QStringLiteral("EURUSD"), .Bid = 1.10000, .Ask = 1.10010});
     ticks.FlushTicks();
     EXPECT_EQ(eur->Bid(), "1.09980");
     EXPECT_EQ(eur->Ask(), "1.10020");
+    EXPECT_EQ(bound.SellText(), "1.09980");
+    EXPECT_EQ(bound.BuyText(), "1.10020");
 
     for (double bid : {0.0, -1.0, std::nan("")}) {
         ticks.OnTick({.Symbol = QStringLiteral("EURUSD"), .Bid = bid, .Ask = 1.2});
@@ -106,6 +114,8 @@ TEST_F(WatchGroupsTest, TicksReachTheirRowWithTheAccountsMarkupsAndABadBidChange
     ticks.OnTick({.Symbol = QStringLiteral("AUDUSD"), .Bid = 0.66, .Ask = 0.6601});
     EXPECT_EQ(eur->Bid(), "1.09980");
     EXPECT_EQ(Watch().Find(QStringLiteral("GBPUSD"))->Bid(), "1.30000");
+    EXPECT_EQ(bound.SellText(), "1.09980");
+    State().BoundTickets.clear();
 }
 
 TEST_F(WatchGroupsTest, PickingASymbolSelectsItsRowAndTheTicketFollows) {

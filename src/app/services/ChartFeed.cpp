@@ -1,10 +1,10 @@
 #include "app/services/ChartFeed.h"
 
 #include "app/services/MarketDataService.h"
+#include "app/services/MarketSide.h"
 #include "app/services/ServiceState.h"
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/MainViewModel.h"
-#include "shared/trading/market/SymbolNames.h"
 
 namespace ondel::app {
 
@@ -33,9 +33,8 @@ void ChartFeed::OnActiveChanged() {
         for (int r = 0; r < rows.Count(); ++r)
             rows.Raw(r)->SetIsSelected(rows.Raw(r)->Symbol().compare(active.Symbol, Qt::CaseInsensitive) == 0);
     }
+    _s.Vm->SetChartSymbolDescription(_service.Market().DescribeSymbol(active.Symbol));
     const auto info = _s.Symbols.constFind(active.Symbol.toUpper());
-    _s.Vm->SetChartSymbolDescription(
-        trading::SymbolNames::Describe(active.Symbol, info != _s.Symbols.cend() ? info->Category : QString()));
     if (info != _s.Symbols.cend())
         _s.Vm->SetChartDigits(info->Digits);
     _service.Ticks().RefreshTicket();

@@ -6,6 +6,7 @@
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/api/Friendly.h"
+#include "shared/trading/market/SymbolNames.h"
 
 #include <cmath>
 
@@ -116,6 +117,22 @@ void MarketSide::IndexWatchRows() {
                 _rowsByKey.insert(key, rows.Raw(r));
         }
     }
+}
+
+QString MarketSide::DescribeSymbol(const QString& symbol) const {
+    const auto info = _s.Symbols.constFind(symbol.toUpper());
+    return trading::SymbolNames::Describe(symbol, info != _s.Symbols.cend() ? info->Category : QString());
+}
+
+QList<std::pair<QString, QString>> MarketSide::AddCandidates() const {
+    QSet<QString> listed;
+    for (const QString& name : _watchlist)
+        listed.insert(name.toUpper());
+    QList<std::pair<QString, QString>> out;
+    for (const QString& name : _s.SymbolOrder)
+        if (!listed.contains(name.toUpper()))
+            out.append({name, DescribeSymbol(name)});
+    return out;
 }
 
 MwLiveRowViewModel* MarketSide::WatchRow(const QString& key) const { return _rowsByKey.value(key).data(); }

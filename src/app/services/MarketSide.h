@@ -42,6 +42,10 @@ public:
     void BuildWatchGroups();
     // The market-watch row of an upper-cased symbol, or none.
     MwLiveRowViewModel* WatchRow(const QString& key) const;
+    // The description of a symbol ("Euro vs US Dollar", or the instrument's name).
+    QString DescribeSymbol(const QString& symbol) const;
+    // What the add-symbol popup offers: the listed symbols not in the watchlist, in server order, with descriptions.
+    QList<std::pair<QString, QString>> AddCandidates() const;
     // One tick into the symbol's market-watch row, with the account's markups.
     void WatchTick(MwLiveRowViewModel& row, const QString& symbol, double bid, double ask);
     // The rows the market watch shows now, indexed again (after its groups were replaced).

@@ -78,6 +78,12 @@ TEST_F(WatchGroupsTest, GroupsFollowTheWatchlistAndKeepTheirRowsAndCollapsedStat
     EXPECT_EQ(Layout(Watch()), "FOREX(collapsed): EURUSD | OTHER: USDJPY | METALS: XAUUSD");
     EXPECT_EQ(Watch().Find(QStringLiteral("EURUSD")), eur);
     EXPECT_EQ(Watch().Find(QStringLiteral("GBPUSD")), nullptr);
+    // The add popup offers what the watchlist lacks, in server order.
+    const auto candidates = Market().AddCandidates();
+    ASSERT_EQ(candidates.size(), 1);
+    EXPECT_EQ(candidates[0].first, "GBPUSD");
+    EXPECT_EQ(candidates[0].second, Market().DescribeSymbol(QStringLiteral("gbpusd")));
+    EXPECT_FALSE(candidates[0].second.isEmpty());
 }
 
 TEST_F(WatchGroupsTest, TicksReachTheirRowWithTheAccountsMarkupsAndABadBidChangesNothing) {

@@ -1,7 +1,8 @@
 // The terminal's live path: 500 symbols at 20 ticks a second each through the price-stream client, the tick
-// buffer, the 16 ms flush and the fan-out into quotes and the ticket. Reports the UI-thread time per flush and
+// buffer, the 16 ms flush and the fan-out into quotes, the market-watch rows and the ticket. Reports the UI-thread time per flush and
 // the delay from the feed's send to the view model (median and 99th percentile).
 #include "app/services/MarketDataService.h"
+#include "app/services/MarketSide.h"
 #include "app/services/ServiceState.h"
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -75,8 +76,16 @@ void BM_LivePath500x20(benchmark::State& state) {
     for (int i = 0; i < Symbols; ++i)
         names.append(QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')));
     // The bid carries the tick's sequence number, so the delay of each applied quote is known.
+    // Every symbol has a market-watch row, ten groups of fifty.
+    for (int g = 0; g < 10; ++g) {
+        auto group = std::make_shared<app::MwLiveGroupViewModel>(QStringLiteral("GROUP %1").arg(g));
+        for (int i = g * 50; i < (g + 1) * 50; ++i)
+            group->Rows().Append(std::make_shared<app::MwLiveRowViewModel>(names[i], names[i].toLower(), 5));
+        vm.MarketWatch()->Groups().Append(group);
+    }
+    service.Market().IndexWatchRows();
     std::vector<qint64> sentAt;
-    std::vector<double> flushUs, delayMs;
+    std::vector<double> flushUs, busyFlushUs, delayMs;
     std::vector<double> lastBid(Symbols, 0);
 
     for (auto _ : state) {
@@ -100,11 +109,16 @@ void BM_LivePath500x20(benchmark::State& state) {
             }
             if (t >= nextFlush) {
                 nextFlush += 16;
+                const qint64 appliedBefore = s.TicksApplied.load();
                 const auto a = std::chrono::steady_clock::now();
                 service.Ticks().FlushTicks();
                 const auto b = std::chrono::steady_clock::now();
+                const double us = std::chrono::duration<double, std::micro>(b - a).count();
                 if (s.TicksApplied.load() > 0)
-                    flushUs.push_back(std::chrono::duration<double, std::micro>(b - a).count());
+                    flushUs.push_back(us);
+                // Most flushes find nothing (the feed sends every 50 ms): the busy ones show the fan-out's cost.
+                if (s.TicksApplied.load() > appliedBefore)
+                    busyFlushUs.push_back(us);
                 const qint64 now = NowMs();
                 for (int i = 0; i < Symbols; ++i) {
                     const double bid = s.Quotes.value(names[i]).Bid;
@@ -121,10 +135,13 @@ void BM_LivePath500x20(benchmark::State& state) {
     }
     state.counters["flush_median_us"] = Percentile(flushUs, 0.5);
     state.counters["flush_p99_us"] = Percentile(flushUs, 0.99);
+    state.counters["busy_flush_median_us"] = Percentile(busyFlushUs, 0.5);
+    state.counters["busy_flush_p99_us"] = Percentile(busyFlushUs, 0.99);
     state.counters["delay_median_ms"] = Percentile(delayMs, 0.5);
     state.counters["delay_p99_ms"] = Percentile(delayMs, 0.99);
     state.counters["ticks_in"] = double(s.TicksIn.load());
     state.counters["ticks_applied"] = double(s.TicksApplied.load());
+    state.counters["watch_bid_last"] = vm.MarketWatch()->Find(names.last())->BidValue();
     s.Stream->Stop();
 }
 

@@ -1,9 +1,11 @@
 #include "app/services/Books.h"
 
+
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
 #include "app/services/SmartRulesEngine.h"
 #include "app/services/TickPipeline.h"
+#include "app/services/WindowClock.h"
 #include "app/viewmodels/CollectionPatch.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -1141,6 +1143,8 @@ void Books::RecomputeAccountPanel() {
     if (_s.Vm)
         _s.Vm->AccountPanel()->Set(f);
     _s.LastSummary = summary;
+    if (_s.Vm)
+        _service.Clock().RefreshCommandBar();
 }
 
 QString Books::AccountModeFlag() const {

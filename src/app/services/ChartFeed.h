@@ -24,6 +24,23 @@ public:
     void AfterTermsChange(const QList<SlotDigits>& before) { (void)before; }
     // The position and pending-order overlays of every slot again, after repricing.
     void PushAllOverlays() {}
+
+    // -- the active chart
+    // What a chart slot shows; the single chart's slot is the active one until the grid exists.
+    struct Slot {
+        QString Symbol;
+        QString Tf = QStringLiteral("H1");
+        int Digits = 5;
+    };
+    // The active chart's slot: its symbol follows the main view model's chart symbol.
+    Slot Active() const;
+    // The trader picked a symbol (market watch, ticket, command bar). False when the account does not list it.
+    bool SelectSymbol(const QString& symbol);
+    // The active chart changed: the selected market-watch row, the chart texts and the ticket follow it.
+    void OnActiveChanged();
+
+private:
+    QString _tf = QStringLiteral("H1");
 };
 
 }  // namespace ondel::app

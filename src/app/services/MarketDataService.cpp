@@ -10,6 +10,8 @@
 #include "app/services/PollsAndConfig.h"
 #include "app/services/PositionCloses.h"
 #include "app/services/ServiceState.h"
+#include "app/services/ShellCapture.h"
+#include "app/services/WindowClock.h"
 #include "app/services/SessionFlow.h"
 #include "app/services/SmartRulesEngine.h"
 #include "app/services/TickPipeline.h"
@@ -17,6 +19,7 @@
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/audio/SoundService.h"
+#include "shared/core/DisplayTime.h"
 
 #include <QPointer>
 
@@ -72,11 +75,24 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     _rules = std::make_unique<SmartRulesEngine>(s, *this);
     _charts = std::make_unique<ChartFeed>(s, *this);
     _market = std::make_unique<MarketSide>(s, *this);
+    _clock = std::make_unique<WindowClock>(s, *this);
+    _shell = std::make_unique<ShellCapture>(s, *this);
 
     s.Stream = std::make_unique<api::PriceStreamClient>(s.Api.get());
 
+    // The display zone is the settings' one; a change of it redraws every time display at once.
+    core::DisplayTime::SetMode(s.Settings.TimeZone);
+    s.Vm->SetSessionsHeader(WindowClock::SessionsHeaderText(s.Ui->Time().UtcNow()));
+    connect(core::DisplayTime::Instance(), &core::DisplayTime::Changed, this, [this] {
+        QPointer<MarketDataService> self(this);
+        _state->Ui->Post([self] {
+            if (self && !self->_disposed)
+                self->Clock().RefreshTimeDisplays();
+        });
+    });
+
     _clockTimer.setInterval(1000);
-    connect(&_clockTimer, &QTimer::timeout, this, [this] { _config->TickClock(); });
+    connect(&_clockTimer, &QTimer::timeout, this, [this] { _clock->TickClock(); });
     _clockTimer.start();
 
     // The tick intake is built for the stream's own thread.
@@ -157,6 +173,8 @@ MarketDataService::~MarketDataService() {
     disconnect(_state->Stream.get(), nullptr, this, nullptr);
     disconnect(_state->Events.get(), nullptr, this, nullptr);
     // The concerns go before the state they refer to; the streams before the client they use.
+    _shell.reset();
+    _clock.reset();
     _market.reset();
     _charts.reset();
     _rules.reset();
@@ -240,7 +258,7 @@ void MarketDataService::ResetAccountScope() {
     s.KnownPendingIds.clear();
     s.DealerQueued.clear();
     // -- history rows emptied and not loaded; close reasons and opening times; alerts and their markers --
-    s.Vm->Dock()->Log().Clear();
+    _journal->ResetAccount();
     s.EventsEverConnected = false;
     s.Account.reset();
     // -- last account summary; avatar; neutral trading state; positions rebound --

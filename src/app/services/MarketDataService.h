@@ -30,6 +30,8 @@ class SmartRulesEngine;
 class ChartFeed;
 class MarketSide;
 class AccountSwitch;
+class WindowClock;
+class ShellCapture;
 
 enum class SignInKind {
     Success = 0,
@@ -87,6 +89,8 @@ public:
     SmartRulesEngine& Rules() { return *_rules; }
     ChartFeed& Charts() { return *_charts; }
     MarketSide& Market() { return *_market; }
+    WindowClock& Clock() { return *_clock; }
+    ShellCapture& Shell() { return *_shell; }
 
     bool IsLive() const;
     // The window came back from being minimised or away: pending ticks at once, the stream must show traffic.
@@ -139,6 +143,8 @@ private:
     std::unique_ptr<SmartRulesEngine> _rules;
     std::unique_ptr<ChartFeed> _charts;
     std::unique_ptr<MarketSide> _market;
+    std::unique_ptr<WindowClock> _clock;
+    std::unique_ptr<ShellCapture> _shell;
     QTimer _clockTimer;
     bool _disposed = false;
 };

@@ -2,8 +2,13 @@
 
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
+#include "app/services/TickPipeline.h"
 #include "app/services/TradingJournal.h"
+#include "app/viewmodels/MainViewModel.h"
 #include "shared/api/Friendly.h"
+#include "shared/trading/market/SymbolNames.h"
+
+#include <cmath>
 
 namespace ondel::app {
 
@@ -38,8 +43,105 @@ QCoro::Task<void> MarketSide::LoadWatchlistAsync(std::stop_token ct) {
                            QStringLiteral(". Retrying with the next refresh.");
     }
     _watchlistFailed = !ok;
+    MarketWatchViewModel& watch = *_s.Vm->MarketWatch();
+    watch.SetStatus(_watchlistStatus);
+    if (!_collapseHooked) {
+        _collapseHooked = true;
+        QObject::connect(&watch, &MarketWatchViewModel::CollapsedChanged, this, [this] {
+            if (_s.IsLive.load())
+                SaveCollapsedAsync(_s.Vm->MarketWatch()->CollapsedTitles());
+        });
+    }
     RebuildGridCandidates();
     emit WatchlistChanged();
+    BuildWatchGroups();
+}
+
+void MarketSide::BuildWatchGroups() {
+    MarketWatchViewModel& watch = *_s.Vm->MarketWatch();
+    // Rows of symbols that stay keep their state (last prices, tick direction, selection).
+    QHash<QString, ObjectList<MwLiveRowViewModel>::Item> existing;
+    for (int g = 0; g < watch.Groups().Count(); ++g) {
+        const auto& rows = watch.Groups().Raw(g)->Rows();
+        for (int r = 0; r < rows.Count(); ++r)
+            existing.insert(rows.Raw(r)->Symbol().toUpper(), rows.At(r));
+    }
+    const QString chartSymbol = _s.Vm->ChartSymbol();
+    TickPipeline& ticks = _service.Ticks();
+    QList<std::shared_ptr<MwLiveGroupViewModel>> groups;
+    for (const QString& name : _watchlist) {
+        const QString key = name.toUpper();
+        const auto info = _s.Symbols.constFind(key);
+        if (info == _s.Symbols.cend())
+            continue;
+        const QString category = info->Category.trimmed();
+        const QString title = category.isEmpty() ? QStringLiteral("OTHER") : info->Category.toUpper();
+        std::shared_ptr<MwLiveGroupViewModel> group;
+        for (const auto& g : groups)
+            if (g->Title() == title)
+                group = g;
+        if (!group) {
+            group = std::make_shared<MwLiveGroupViewModel>(title);
+            groups.append(group);
+        }
+        auto row = existing.take(key);
+        if (!row) {
+            row = std::make_shared<MwLiveRowViewModel>(name, info->Id, info->Digits);
+            row->SetShowSpread(watch.ShowSpread());
+            row->SetShowHighLow(watch.ShowHighLow());
+            row->SetShowChange(watch.ShowChange());
+        }
+        const TickPipeline::RawQuote q = ticks.TickFor(name);
+        if (q.Bid > 0)
+            WatchTick(*row, name, q.Bid, q.Ask);
+        row->SetIsSelected(name.compare(chartSymbol, Qt::CaseInsensitive) == 0);
+        group->Rows().Append(row);
+    }
+    watch.Groups().Clear();
+    for (const auto& group : groups) {
+        group->SetIsCollapsed(_collapsedCategories.contains(group->Title().toUpper()));
+        group->ApplyFilter(watch.Filter());
+        watch.Groups().Append(group);
+    }
+    IndexWatchRows();
+}
+
+void MarketSide::IndexWatchRows() {
+    _rowsByKey.clear();
+    MarketWatchViewModel& watch = *_s.Vm->MarketWatch();
+    for (int g = 0; g < watch.Groups().Count(); ++g) {
+        const auto& rows = watch.Groups().Raw(g)->Rows();
+        for (int r = 0; r < rows.Count(); ++r) {
+            const QString key = rows.Raw(r)->Symbol().toUpper();
+            if (!_rowsByKey.contains(key))
+                _rowsByKey.insert(key, rows.Raw(r));
+        }
+    }
+}
+
+QString MarketSide::DescribeSymbol(const QString& symbol) const {
+    const auto info = _s.Symbols.constFind(symbol.toUpper());
+    return trading::SymbolNames::Describe(symbol, info != _s.Symbols.cend() ? info->Category : QString());
+}
+
+QList<std::pair<QString, QString>> MarketSide::AddCandidates() const {
+    QSet<QString> listed;
+    for (const QString& name : _watchlist)
+        listed.insert(name.toUpper());
+    QList<std::pair<QString, QString>> out;
+    for (const QString& name : _s.SymbolOrder)
+        if (!listed.contains(name.toUpper()))
+            out.append({name, DescribeSymbol(name)});
+    return out;
+}
+
+MwLiveRowViewModel* MarketSide::WatchRow(const QString& key) const { return _rowsByKey.value(key).data(); }
+
+void MarketSide::WatchTick(MwLiveRowViewModel& row, const QString& symbol, double bid, double ask) {
+    const TickPipeline& ticks = _service.Ticks();
+    const bool hasAsk = ask > 0 && std::isfinite(ask);
+    row.Tick(bid, ask, hasAsk ? ticks.AskMarkupFor(symbol, bid, ask) : 0,
+             std::isfinite(bid) ? ticks.BidMarkupFor(symbol, bid, ask) : 0);
 }
 
 void MarketSide::RebuildGridCandidates() {

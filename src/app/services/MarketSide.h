@@ -3,7 +3,9 @@
 #include "app/services/ServiceConcern.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -13,6 +15,8 @@
 #include <utility>
 
 namespace ondel::app {
+
+class MwLiveRowViewModel;
 
 // Watchlist, ticker tape, economic calendar, ping, avatar and broker label, and price alerts.
 class MarketSide : public QObject, public ServiceConcern {
@@ -34,6 +38,18 @@ public:
     const QSet<QString>& CollapsedCategories() const { return _collapsedCategories; }
     QString WatchlistStatus() const { return _watchlistStatus; }
     bool WatchlistFailed() const { return _watchlistFailed; }
+    // Rebuilds the market watch's groups from the watchlist; rows of symbols still listed are kept.
+    void BuildWatchGroups();
+    // The market-watch row of an upper-cased symbol, or none.
+    MwLiveRowViewModel* WatchRow(const QString& key) const;
+    // The description of a symbol ("Euro vs US Dollar", or the instrument's name).
+    QString DescribeSymbol(const QString& symbol) const;
+    // What the add-symbol popup offers: the listed symbols not in the watchlist, in server order, with descriptions.
+    QList<std::pair<QString, QString>> AddCandidates() const;
+    // One tick into the symbol's market-watch row, with the account's markups.
+    void WatchTick(MwLiveRowViewModel& row, const QString& symbol, double bid, double ask);
+    // The rows the market watch shows now, indexed again (after its groups were replaced).
+    void IndexWatchRows();
 
 signals:
     void WatchlistChanged();
@@ -48,6 +64,8 @@ private:
     QString _watchlistStatus;
     bool _watchlistFailed = false;
     bool _retryRunning = false;
+    bool _collapseHooked = false;
+    QHash<QString, QPointer<MwLiveRowViewModel>> _rowsByKey;  // by upper-cased symbol
     std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 

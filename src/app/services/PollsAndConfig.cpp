@@ -1,5 +1,6 @@
 #include "app/services/PollsAndConfig.h"
 
+
 #include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
 #include "app/services/FeedState.h"
@@ -8,6 +9,7 @@
 #include "app/services/ServiceState.h"
 #include "app/services/SessionFlow.h"
 #include "app/services/TickPipeline.h"
+#include "app/services/WindowClock.h"
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -31,13 +33,7 @@ PollsAndConfig::PollsAndConfig(ServiceState& state, MarketDataService& service) 
 
 PollsAndConfig::~PollsAndConfig() = default;
 
-void PollsAndConfig::TickClock() {
-    const QDateTime now = _s.Ui->Time().UtcNow();
-    _s.Vm->SetUtcClock(now.toString(QStringLiteral("HH:mm:ss")));
-    // The feed's age is judged once a second too: a silent stream raises no state change of its own.
-    if (_s.IsLive.load())
-        _service.Feed().ApplyStreamVisual(_s.Stream->VisibleState());
-}
+void PollsAndConfig::TickClock() { _service.Clock().TickClock(); }
 
 // -- polls ------------------------------------------------------------------------------------------------
 

@@ -6,8 +6,10 @@
 #include "app/services/MarketSide.h"
 #include "app/services/PollsAndConfig.h"
 #include "app/services/ServiceState.h"
+#include "app/services/ShellCapture.h"
 #include "app/services/TickPipeline.h"
 #include "app/services/TradingJournal.h"
+#include "app/services/WindowClock.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/api/Friendly.h"
 #include "shared/api/PlainError.h"
@@ -286,6 +288,7 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     _s.SessionLostText.clear();
     _service.Feed().ResetFeedStale();
     _s.Seeded.clear();
+    _service.Shell().ClearLastKnown();
     emit _service.LoginAccepted();
     const qint32 gen = ++_s.GoLiveGen;
     if (_s.SignInStartedTs == 0)
@@ -397,6 +400,7 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     _service.Journal().Add(QStringLiteral("local"), line);
 
     // 26-28
+    _service.Clock().ApplySoundVolume();
     _service.Config().StartPolls();
     _service.SoundSessionOn();
     co_return std::nullopt;

@@ -11,6 +11,7 @@
 #include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
 #include "app/viewmodels/DockViewModel.h"
+#include "app/viewmodels/MwLiveRowViewModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
 #include "app/viewmodels/PositionGroupViewModel.h"
 #include "shared/client/FeedStaleness.h"
@@ -70,6 +71,9 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
     if (!_s.Seeded.isEmpty())
         _s.Seeded.remove(key);
     _s.TickAppliedAt.insert(key, _s.Ui->Time().UtcNow().toMSecsSinceEpoch());
+    MarketSide& market = _service.Market();
+    if (MwLiveRowViewModel* row = market.WatchRow(key))
+        market.WatchTick(*row, t.Symbol, t.Bid, t.Ask);
 
     // Every position is valued at the price it would close at: the row picks the side.
     const Sides sides = SidesOf(t.Symbol, t.Bid, t.Ask);
@@ -81,10 +85,29 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
     }
     _service.Rules().OnTick(t.Symbol, t.Bid, sides.Buy);
 
-    if (_s.Vm->ChartSymbol().compare(t.Symbol, Qt::CaseInsensitive) == 0) {
-        const int digits = DigitsOf(t.Symbol);
-        _s.Vm->SetTicketSellPrice(Fmt(sides.Sell, digits));
-        _s.Vm->SetTicketBuyPrice(Fmt(sides.Buy, digits));
+    const auto sameSymbol = [&t](const QString& symbol) { return symbol.compare(t.Symbol, Qt::CaseInsensitive) == 0; };
+    if (!_s.BoundTickets.isEmpty()) {
+        const double markup = AskMarkupFor(t.Symbol, t.Bid, t.Ask);
+        const bool closed = IsMarketClosed(t.Symbol);
+        for (const QPointer<OrderTicketViewModel>& ticket : QList(_s.BoundTickets))
+            if (ticket && sameSymbol(ticket->Symbol()))
+                ticket->SetPrices(sides.Sell, t.Ask, markup, closed, MarketClosedText());
+    }
+
+    if (sameSymbol(_s.Vm->ChartSymbol())) {
+        if (!t.IsHeartbeat)
+            _s.MarketClosed.remove(key);
+        OrderTicketViewModel& ticket = *_s.Vm->Ticket();
+        if (sameSymbol(ticket.Symbol())) {
+            ticket.SetPrices(sides.Sell, t.Ask, AskMarkupFor(t.Symbol, t.Bid, t.Ask), IsMarketClosed(t.Symbol),
+                             MarketClosedText());
+            _s.Vm->SetTicketSellPrice(ticket.SellText());
+            _s.Vm->SetTicketBuyPrice(ticket.BuyText());
+        } else {
+            const int digits = DigitsOf(t.Symbol);
+            _s.Vm->SetTicketSellPrice(Fmt(sides.Sell, digits));
+            _s.Vm->SetTicketBuyPrice(Fmt(sides.Buy, digits));
+        }
     }
 }
 

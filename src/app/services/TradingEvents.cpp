@@ -376,7 +376,7 @@ void TradingEvents::NoteCloseRow(const QString& positionId, bool own) {
     if (rows.isEmpty())
         return;
     const QDateTime now = _s.Ui->Time().UtcNow();
-    _s.CloseRows.insert(positionId, {rows.last().Time, rows.last().Message, own, now});
+    _s.CloseRows.insert(positionId, {rows.first().Time, rows.first().Message, own, now});
     if (_s.CloseRows.size() > CloseRowPruneThreshold)
         _s.CloseRows.removeIf([&](const auto& it) { return it.value().NotedAt.secsTo(now) >= CloseRowMemorySecs; });
 }

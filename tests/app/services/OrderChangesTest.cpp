@@ -110,7 +110,7 @@ TEST_F(OrderChangesTest, ModifyAllOnBothRoads) {
     ASSERT_EQ(direct.Rows.size(), 3);
     EXPECT_FALSE(direct.Rows[2].Ok);
     EXPECT_FALSE(direct.Rows[2].Error.isEmpty());
-    EXPECT_EQ(State().Vm->Dock()->Log().Items().last().Message, "Modify all EURUSD: 2 of 3 changed, 1 refused");
+    EXPECT_EQ(State().Vm->Dock()->Log().Items().first().Message, "Modify all EURUSD: 2 of 3 changed, 1 refused");
     EXPECT_NEAR(Changes().FindPosition(b)->SlPrice.value_or(0), 1.08, 1e-9);
 
     // A money amount is converted per position; without a rate nothing can be converted and nothing is sent.

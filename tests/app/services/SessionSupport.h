@@ -69,11 +69,11 @@ protected:
             out.append(list.At(i).String());
         return out;
     }
+    // Every journal line, oldest first (the dock's log shows only the trade lines among them).
     QStringList JournalMessages() {
         QStringList out;
-        auto& log = vm->Dock()->Log();
-        for (int i = 0; i < log.Count(); ++i)
-            out.append(log.At(i).Message);
+        for (const auto& line : service->Journal().Lines())
+            out.prepend(line.Message);
         return out;
     }
     app::SignInResult SignIn(const QString& number, const QString& password,

@@ -52,11 +52,11 @@ protected:
         return e.value_or(ondel::api::TradingEvent{});
     }
     ondel::app::TradingEvents& Events() { return service->TradeEvents(); }
-    // The journal's lines from `from` on, as "source: message".
+    // The log's rows from the `from`th oldest on, oldest first, as "source: message" (the log is newest first).
     QStringList Lines(int from = 0) {
         QStringList out;
         const auto& rows = State().Vm->Dock()->Log().Items();
-        for (int i = from; i < rows.size(); ++i)
+        for (int i = int(rows.size()) - 1 - from; i >= 0; --i)
             out << rows[i].Source + QStringLiteral(": ") + rows[i].Message;
         return out;
     }

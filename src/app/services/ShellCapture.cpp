@@ -1,0 +1,187 @@
+#include "app/services/ShellCapture.h"
+
+#include "app/services/MarketDataService.h"
+#include "app/services/MarketSide.h"
+#include "app/services/ServiceState.h"
+#include "app/services/SessionFlow.h"
+#include "app/services/TickPipeline.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "shared/client/LastKnownText.h"
+
+#include <QHash>
+#include <QThreadPool>
+
+#include <mutex>
+
+namespace ondel::app {
+
+namespace {
+
+// Saves of one host's file, from any window and thread, one at a time and in capture order: a periodic
+// save that finishes after the closing save must not put its older picture back.
+struct SaveOrder {
+    std::mutex Lock;
+    quint64 LastCapture = 0;
+    QHash<QString, quint64> Written;  // normalised host -> newest capture written
+
+    bool SaveInOrder(const QString& folder, const client::ShellSnapshot& snapshot, quint64 capture) {
+        std::lock_guard guard(Lock);
+        const QString host = client::ShellCache::Safe(snapshot.Host);
+        if (Written.value(host) > capture)
+            return false;
+        const bool saved = client::ShellCache::Save(folder, snapshot, client::ShellCache::MaxBytes);
+        if (saved)
+            Written.insert(host, capture);
+        return saved;
+    }
+    quint64 NextCapture() {
+        std::lock_guard guard(Lock);
+        return ++LastCapture;
+    }
+};
+
+SaveOrder& Saves() {
+    static SaveOrder order;
+    return order;
+}
+
+}  // namespace
+
+ShellCapture::~ShellCapture() {
+    // A background save holds only its own copies; it may outlive the window.
+}
+
+QString ShellCapture::ShellCacheDir() const { return _service.Session().CacheFolder(); }
+
+std::optional<client::ShellSnapshot> ShellCapture::CaptureShell() const {
+    if (!_s.IsLive.load() || _s.LiveHost.isEmpty() || _lastKnown || _s.Staleness.Stale)
+        return std::nullopt;
+    client::ShellSnapshot snap;
+    snap.Host = _s.LiveHost;
+    snap.SavedAt = _s.Ui->Time().UtcNow();
+    const TickPipeline& ticks = _service.Ticks();
+    MarketWatchViewModel& watch = *_s.Vm->MarketWatch();
+    for (int g = 0; g < watch.Groups().Count(); ++g) {
+        const MwLiveGroupViewModel& group = *watch.Groups().Raw(g);
+        for (int r = 0; r < group.Rows().Count(); ++r) {
+            const MwLiveRowViewModel& row = *group.Rows().Raw(r);
+            client::CachedQuote q;
+            q.Symbol = row.Symbol();
+            q.SymbolId = row.SymbolId();
+            q.Category = group.Title();
+            q.Digits = row.Digits();
+            q.Bid = row.BidValue();
+            q.Ask = row.AskValue();
+            q.High = row.DayHigh();
+            q.Low = row.DayLow();
+            const TickPipeline::RawQuote raw = ticks.TickFor(row.Symbol());
+            q.RawBid = raw.Bid;
+            q.RawAsk = raw.Ask;
+            if (raw.Bid > 0 && row.DayOpen() > 0)
+                q.ChangePct = (raw.Bid - row.DayOpen()) / row.DayOpen() * 100;
+            snap.Watch.append(q);
+        }
+    }
+    snap.Collapsed = QStringList(_service.Market().CollapsedCategories().cbegin(),
+                                 _service.Market().CollapsedCategories().cend());
+    snap.Collapsed.sort();
+    snap.ChartSymbol = _s.Vm->ChartSymbol();
+    snap.ChartTf = QStringLiteral("H1");
+    return snap;
+}
+
+bool ShellCapture::SaveShellCache() {
+    const auto snap = CaptureShell();
+    if (!snap || snap->Watch.isEmpty())
+        return false;
+    _shellCacheAt = snap->SavedAt;
+    SaveOrder& saves = Saves();
+    return saves.SaveInOrder(ShellCacheDir(), *snap, saves.NextCapture());
+}
+
+void ShellCapture::MaybeSaveShellCache(const QDateTime& nowUtc) {
+    if (_shellCacheAt && _shellCacheAt->msecsTo(nowUtc) < ShellCacheEveryMs)
+        return;
+    _shellCacheAt = nowUtc;
+    const auto snap = CaptureShell();
+    if (!snap || snap->Watch.isEmpty())
+        return;
+    // The picture is taken here, on the UI thread; only the copy travels to the worker.
+    const quint64 capture = Saves().NextCapture();
+    ++*_running;
+    QThreadPool::globalInstance()->start([folder = ShellCacheDir(), snapshot = *snap, capture, running = _running] {
+        Saves().SaveInOrder(folder, snapshot, capture);
+        --*running;
+    });
+}
+
+bool ShellCapture::ShowLastKnown(const QString& host) {
+    if (_s.IsLive.load() || host.trimmed().isEmpty())
+        return false;
+    auto snap = client::ShellCache::TryLoad(ShellCacheDir(), host);
+    if (!snap)
+        return false;
+    _lastKnown = snap;
+    MainViewModel& vm = *_s.Vm;
+    vm.SetLastKnown(client::LastKnownText::For(snap->SavedAt, _s.Ui->Time().UtcNow()));
+
+    MarketWatchViewModel& watch = *vm.MarketWatch();
+    QSet<QString> collapsed;
+    for (const QString& title : snap->Collapsed)
+        collapsed.insert(title.toUpper());
+    QList<std::shared_ptr<MwLiveGroupViewModel>> groups;
+    for (const client::CachedQuote& q : snap->Watch) {
+        const QString title = q.Category.trimmed().isEmpty() ? QStringLiteral("OTHER") : q.Category.toUpper();
+        std::shared_ptr<MwLiveGroupViewModel> group;
+        for (const auto& g : groups)
+            if (g->Title() == title)
+                group = g;
+        if (!group) {
+            group = std::make_shared<MwLiveGroupViewModel>(title);
+            groups.append(group);
+        }
+        auto row = std::make_shared<MwLiveRowViewModel>(q.Symbol, q.SymbolId, q.Digits);
+        row->SetShowSpread(watch.ShowSpread());
+        row->SetShowHighLow(watch.ShowHighLow());
+        row->SetShowChange(watch.ShowChange());
+        row->ShowCached(q.Bid, q.Ask, q.ChangePct, q.High, q.Low);
+        row->SetIsSelected(!snap->ChartSymbol.isEmpty() && q.Symbol.compare(snap->ChartSymbol, Qt::CaseInsensitive) == 0);
+        group->Rows().Append(row);
+    }
+    watch.Groups().Clear();
+    for (const auto& group : groups) {
+        group->SetIsCollapsed(collapsed.contains(group->Title().toUpper()));
+        group->ApplyFilter(watch.Filter());
+        watch.Groups().Append(group);
+    }
+    watch.SetIsStale(!snap->Watch.isEmpty());
+    _service.Market().IndexWatchRows();
+    return true;
+}
+
+void ShellCapture::ClearLastKnown() {
+    if (!_lastKnown)
+        return;
+    const client::ShellSnapshot snap = std::move(*_lastKnown);
+    _lastKnown.reset();
+    for (const client::CachedQuote& q : snap.Watch) {
+        const QString key = q.Symbol.toUpper();
+        if (q.RawBid > 0 && q.RawAsk > 0 && !_s.Quotes.contains(key)) {
+            _s.Quotes.insert(key, {q.RawBid, q.RawAsk});
+            _s.Seeded.insert(key);
+        }
+    }
+    if (!snap.Watch.isEmpty())
+        _s.SeedDataAt = snap.SavedAt;
+    MainViewModel& vm = *_s.Vm;
+    vm.SetLastKnown(QString());
+    MarketWatchViewModel& watch = *vm.MarketWatch();
+    watch.Groups().Clear();
+    watch.SetIsStale(_s.Staleness.Stale);
+    _service.Market().IndexWatchRows();
+    vm.LiveEcoRows().Clear();
+    vm.SetEcoNext(QString());
+    vm.SetEcoHeaderRight(QString());
+}
+
+}  // namespace ondel::app

@@ -1,0 +1,123 @@
+#include "app/services/WindowClock.h"
+
+#include "app/services/Books.h"
+#include "app/services/FeedState.h"
+#include "app/services/MarketDataService.h"
+#include "app/services/ServiceState.h"
+#include "app/services/ShellCapture.h"
+#include "app/services/TickPipeline.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/PositionRowViewModel.h"
+#include "shared/audio/SoundService.h"
+#include "shared/core/DisplayTime.h"
+#include "shared/core/NumberFormat.h"
+#include "shared/diagnostics/UiOps.h"
+#include "shared/trading/account/AccountPanelText.h"
+#include "shared/trading/schedule/MarketSchedule.h"
+
+
+namespace ondel::app {
+
+using core::DisplayTime;
+
+QString WindowClock::SessionsHeaderText(const QDateTime& nowUtc) {
+    return QStringLiteral("SESSIONS \u00B7 ") + DisplayTime::Format(nowUtc, QStringLiteral("HH:mm")) + QLatin1Char(' ') +
+           DisplayTime::Abbrev(DisplayTime::Mode(), nowUtc);
+}
+
+void WindowClock::TickClock() {
+    diagnostics::UiScope scope("TickClock");
+    TickClockCore();
+}
+
+void WindowClock::TickClockCore() {
+    MainViewModel& vm = *_s.Vm;
+    const QDateTime now = _s.Ui->Time().UtcNow();
+    const QString mode = DisplayTime::Mode();
+    const bool live = _s.IsLive.load();
+    const QString clock = DisplayTime::Format(now, QStringLiteral("HH:mm:ss")) + QLatin1Char(' ') + DisplayTime::Abbrev(mode, now);
+    vm.MarketWatch()->SetClock(clock);
+    vm.SetUtcClock(clock);
+    vm.SetTopTime(live ? clock : QString());
+    vm.SetTopDate(live ? DisplayTime::Format(now, QStringLiteral("ddd dd MMM")).toUpper() : QString());
+    vm.SetClockTip(DisplayTime::Explain(mode, now));
+    vm.SetSessionsHeader(SessionsHeaderText(now));
+    const QStringList open = trading::SessionClock::OpenShortNames(now);
+    vm.SetSessionsText(open.isEmpty() ? QStringLiteral("NO SESSION") : open.join(QStringLiteral(" \u00B7 ")));
+    if (live) {
+        _service.Shell().MaybeSaveShellCache(now);
+        // The feed's age is judged once a second too: a silent stream raises no state change of its own.
+        _service.Feed().ApplyStreamVisual(_s.Stream->VisibleState());
+    } else if (!vm.PingText().isEmpty()) {
+        vm.SetPingText(QString());
+    }
+    PatchSessionRows(now);
+}
+
+// Rows are patched in place, so that an unchanged row causes no view update.
+void WindowClock::PatchSessionRows(const QDateTime& nowUtc) {
+    ValueList<KeyRow>& rows = _s.Vm->SessionRows();
+    const QList<KeyRow> fresh = MainViewModel::SessionRowsAt(nowUtc);
+    for (int i = 0; i < fresh.size(); ++i) {
+        if (i >= rows.Count()) {
+            rows.Append(fresh[i]);
+            continue;
+        }
+        const KeyRow& shown = rows.At(i);
+        if (shown.Label == fresh[i].Label && shown.Value == fresh[i].Value)
+            continue;
+        rows.RemoveAt(i);
+        rows.Insert(i, fresh[i]);
+    }
+    while (rows.Count() > fresh.size())
+        rows.RemoveAt(rows.Count() - 1);
+}
+
+void WindowClock::RefreshTimeDisplays() {
+    DockViewModel& dock = *_s.Vm->Dock();
+    // Day boundaries of the history range follow the zone; open times and order times are drawn again.
+    if (_s.HistoryLoaded)
+        _service.Book().ApplyHistoryRange(dock.HistoryRange());
+    ObjectList<PositionRowViewModel>& positions = dock.Positions();
+    for (int i = 0; i < positions.Count(); ++i)
+        positions.Raw(i)->NotifyTimes();
+    _service.Book().BindDockOrders();
+    // Journal lines render their time in the display zone: re-adding them redraws it.
+    ValueList<LogRowViewModel>& log = dock.Log();
+    const QList<LogRowViewModel> lines = log.Items();
+    log.Clear();
+    for (const LogRowViewModel& line : lines)
+        log.Append(line);
+    TickClock();
+    _s.Vm->SetSessionsHeader(SessionsHeaderText(_s.Ui->Time().UtcNow()));
+}
+
+void WindowClock::RefreshCommandBar() {
+    if (!_s.Account)
+        return;
+    MainViewModel& vm = *_s.Vm;
+    const api::AccountInfo& account = *_s.Account;
+    const io::JsonElement mode = account.Raw.IsObject() ? account.Raw.Get(u"accountMode") : io::JsonElement();
+    vm.SetAccountMode(mode.IsString() ? mode.String() : QString());
+    const auto text = [&account](const char16_t* key) {
+        const io::JsonElement e = account.Raw.IsObject() ? account.Raw.Get(key) : io::JsonElement();
+        return e.IsString() ? e.String() : QString();
+    };
+    const QString fallback = account.AccountNumber.isEmpty() ? _s.LiveAccount : account.AccountNumber;
+    vm.SetUserName(trading::AccountDisplayName::Of(text(u"nickname"), text(u"fullName"), fallback).toUpper());
+    if (!_s.LastSummary)
+        return;
+    const auto display = trading::AccountPanelText::AccountDisplay::Of(_s.LastSummary->Equity, _service.Ticks().AccountCurrency());
+    vm.SetEquityText(display.EquityText);
+    vm.SetEquityLabel(display.EquityLabel);
+    vm.SetMarginLevelText(_s.LastSummary->HasMarginLevel
+                              ? core::NumberFormat::Pattern(_s.LastSummary->MarginLevel, QStringLiteral("#,##0")) +
+                                    QLatin1Char('%')
+                              : QString());
+}
+
+void WindowClock::SaveSettings() { _s.Settings.Save(); }
+
+void WindowClock::ApplySoundVolume() { audio::SoundService::Instance().SetVolumePercent(_s.Settings.SoundVolume); }
+
+}  // namespace ondel::app

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/services/ServiceConcern.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace ondel::app {
+
+// The window's one clock: every time text once a second, the live chores that ride on it, the redraw
+// after a change of display zone, the command bar, and the settings that apply at once.
+class WindowClock : public ServiceConcern {
+public:
+    using ServiceConcern::ServiceConcern;
+
+    // Once a second (the facade's timer), signed in or not.
+    void TickClock();
+    // Every time display again, at once: after the display zone changed.
+    void RefreshTimeDisplays();
+    // The top bar's account mode, user, equity and margin level from the last account figures.
+    void RefreshCommandBar();
+    // "SESSIONS · 14:05 UTC" in the display zone.
+    static QString SessionsHeaderText(const QDateTime& nowUtc);
+    void SaveSettings();
+    void ApplySoundVolume();
+
+private:
+    void TickClockCore();
+    void PatchSessionRows(const QDateTime& nowUtc);
+};
+
+}  // namespace ondel::app

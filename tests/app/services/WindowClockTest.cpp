@@ -1,0 +1,93 @@
+#include "ServiceFixture.h"
+
+#include "app/services/WindowClock.h"
+#include "shared/core/DisplayTime.h"
+#include "shared/io/Json.h"
+
+using ondel::app::WindowClock;
+using ondel::core::DisplayTime;
+
+namespace {
+
+// The fixture's virtual clock starts on Tuesday 2023-11-14 at 22:13:20 UTC.
+class WindowClockTest : public ondel::test::ServiceFixture {
+protected:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        DisplayTime::SetMode(DisplayTime::Utc);
+    }
+    WindowClock& Clock() { return service->Clock(); }
+};
+
+TEST_F(WindowClockTest, SignedOutTheClockRunsButTheTopBarShowsNoTime) {
+    Clock().TickClock();
+    EXPECT_EQ(vm->UtcClock(), "22:13:20 UTC");
+    EXPECT_EQ(vm->MarketWatch()->Clock(), "22:13:20 UTC");
+    EXPECT_EQ(vm->TopTime(), "");
+    EXPECT_EQ(vm->TopDate(), "");
+    EXPECT_EQ(vm->SessionsHeader(), "SESSIONS \u00B7 22:13 UTC");
+    EXPECT_FALSE(vm->SessionsText().isEmpty());
+    EXPECT_EQ(vm->ClockTip(), DisplayTime::Explain(DisplayTime::Utc, ui.UtcNow()));
+
+    State().IsLive = true;
+    ui.Advance(1000);
+    Clock().TickClock();
+    EXPECT_EQ(vm->TopTime(), "22:13:21 UTC");
+    EXPECT_EQ(vm->TopDate(), "TUE 14 NOV");
+}
+
+TEST_F(WindowClockTest, AnotherDisplayZoneRedrawsTheTimesAtOnce) {
+    Clock().TickClock();
+    vm->Dock()->Log().Append(ondel::app::LogRowViewModel(QStringLiteral("2023-11-14T22:00:00.0000000+00:00"),
+                                                         QStringLiteral("Order filled"), QStringLiteral("order")));
+    int redrawn = 0;
+    QObject::connect(vm->Dock()->LogModel(), &QAbstractItemModel::rowsInserted, [&] { ++redrawn; });
+    DisplayTime::SetMode(DisplayTime::Broker);
+    ui.RunPosted();
+    DisplayTime::SetMode(DisplayTime::Utc);
+    EXPECT_EQ(vm->UtcClock().left(8), "17:13:20");  // New York, five hours behind in November
+    EXPECT_EQ(vm->SessionsHeader().left(17), "SESSIONS · 17:13 ");
+    EXPECT_EQ(redrawn, 1);
+}
+
+TEST_F(WindowClockTest, SessionRowsArePatchedNotRebuilt) {
+    Clock().TickClock();
+    ASSERT_EQ(vm->SessionRows().Count(), 4);
+    int inserted = 0;
+    QObject::connect(vm->SessionRowsModel(), &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    Clock().TickClock();
+    EXPECT_EQ(inserted, 0);
+    // Two hours later some sessions opened or closed: only those rows change.
+    ui.Advance(2 * 3600 * 1000);
+    Clock().TickClock();
+    EXPECT_GT(inserted, 0);
+    EXPECT_LT(inserted, 4);
+    EXPECT_EQ(vm->SessionRows().Items(), ondel::app::MainViewModel::SessionRowsAt(ui.UtcNow()));
+}
+
+TEST_F(WindowClockTest, TheCommandBarFollowsTheAccountFigures) {
+    Clock().RefreshCommandBar();  // no account: nothing changes
+    EXPECT_EQ(vm->MarginLevelText(), "");
+
+    State().Account = ondel::api::AccountInfo::FromJson(ondel::io::ParseJson(
+        QByteArrayLiteral(R"({"accountNumber":"100200","balance":10000,"currency":"USD","accountMode":"LIVE","fullName":"Test Trader"})")));
+    const struct {
+        bool hasLevel;
+        double level;
+        const char* text;
+    } cases[] = {{true, 1234.5, "1,235%"}, {true, 87.2, "87%"}, {false, 0, ""}};
+    for (const auto& c : cases) {
+        ondel::trading::AccountSummary summary;
+        summary.Equity = 10250.5;
+        summary.HasMarginLevel = c.hasLevel;
+        summary.MarginLevel = c.level;
+        State().LastSummary = summary;
+        Clock().RefreshCommandBar();
+        EXPECT_EQ(vm->MarginLevelText(), QString::fromUtf8(c.text)) << c.level;
+    }
+    EXPECT_EQ(vm->AccountMode(), "LIVE");
+    EXPECT_EQ(vm->UserName(), "TEST TRADER");
+    EXPECT_TRUE(vm->EquityText().contains("10,250.50")) << vm->EquityText().toStdString();
+}
+
+}  // namespace

@@ -6,6 +6,8 @@
 #include "app/services/MarketSide.h"
 #include "app/services/ServiceState.h"
 #include "app/services/SessionFlow.h"
+#include "app/services/ShellCapture.h"
+#include "app/services/ChartFeed.h"
 #include "app/services/SmartRulesEngine.h"
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/AccountDetailsViewModel.h"
@@ -186,6 +188,28 @@ void MainWindow::Wire() {
         connect(bar, SIGNAL(signOutRequested(bool)), this, SLOT(OnSignOutRequested(bool)));
         connect(bar, SIGNAL(switchAccountRequested()), this, SLOT(OnSwitchAccountRequested()));
         connect(bar, SIGNAL(personalAreaRequested()), this, SLOT(OnPersonalAreaRequested()));
+    }
+
+    // Symbols picked in the market watch, the tape or the ticket become the active symbol.
+    if (auto* watch = Find(QStringLiteral("MarketWatchView")))
+        connect(watch, SIGNAL(symbolRequested(QString)), this, SLOT(OnSymbolRequested(QString)));
+    if (auto* tape = Find(QStringLiteral("TapeView")))
+        connect(tape, SIGNAL(symbolRequested(QString)), this, SLOT(OnSymbolRequested(QString)));
+    if (auto* ticket = Find(QStringLiteral("TicketPanel")))
+        connect(ticket, SIGNAL(symbolRequested(QString)), this, SLOT(OnSymbolRequested(QString)));
+    if (auto* watch = Find(QStringLiteral("MarketWatchView")))
+        connect(watch, SIGNAL(columnsChanged()), this, SLOT(OnWatchColumnsChanged()));
+    auto fillTicketSymbols = [this] {
+        _window->setProperty("ticketSymbols", QVariant::fromValue(_market->Market().Watchlist()));
+    };
+    connect(&_market->Market(), &MarketSide::WatchlistChanged, this, fillTicketSymbols);
+    fillTicketSymbols();
+    {
+        auto* mw = _vm->MarketWatch();
+        const auto& st = _market->State().Settings;
+        mw->SetShowSpread(st.MwShowSpread);
+        mw->SetShowHighLow(st.MwShowHighLow);
+        mw->SetShowChange(st.MwShowChange);
     }
 
     // Service events.
@@ -394,7 +418,8 @@ void MainWindow::RefreshAddCandidates() {
     if (!watch)
         return;
     QVariantList list;
-    for (const auto& [symbol, description] : _market->Market().AddCandidates())
+    const auto candidates = _market->Market().AddCandidates();
+    for (const auto& [symbol, description] : candidates)
         list.append(QVariantMap{{QStringLiteral("symbol"), symbol}, {QStringLiteral("description"), description}});
     QMetaObject::invokeMethod(watch, "setAddCandidates", Q_ARG(QVariant, QVariant(list)));
 }
@@ -411,7 +436,9 @@ void MainWindow::AttachSignIn(QObject* controller) {
     _vm->SetIsSigningIn(false);
 }
 
-void MainWindow::ShowSignedOutShell() {}
+void MainWindow::ShowSignedOutShell() {
+    _market->Shell().ShowLastKnown(SessionController::LaunchHost(_market->State().Settings));
+}
 
 void MainWindow::OnSignedInAgain() { Report(true, QStringLiteral("Signed in again")); }
 
@@ -449,6 +476,7 @@ QCoro::Task<bool> MainWindow::LeaveAccountAsync(client::SessionPolicy::Plan plan
     const QString host = !s.LiveHost.isEmpty() ? s.LiveHost : s.Settings.LastHost;
     const QString account = s.LiveAccount;
     _sessionEnded = true;
+    _market->Shell().SaveShellCache();
     co_await _market->Session().EndSessionAsync(plan.RevokeServerSession, plan.Kind != client::SessionPolicy::Leave::Switch);
     if (!self)
         co_return false;
@@ -659,6 +687,19 @@ std::optional<QString> MainWindow::OpenPersonalArea() {
     return address->toString();
 }
 
+void MainWindow::OnSymbolRequested(const QString& symbol) { _market->Charts().SelectSymbol(symbol); }
+
+void MainWindow::OnWatchColumnsChanged() {
+    auto* mw = _vm->MarketWatch();
+    auto& st = _market->State().Settings;
+    st.MwShowSpread = mw->ShowSpread();
+    st.MwShowHighLow = mw->ShowHighLow();
+    st.MwShowChange = mw->ShowChange();
+    st.Save();
+    if (mw->ShowHighLow() && _window->property("leftWidth").toDouble() < 440)
+        _window->setProperty("leftWidth", 440.0);
+}
+
 void MainWindow::OnSplitterPressed(int) { _splitterGestureMs = TickMs(); }
 void MainWindow::OnSplitterDragEnded(int index) { PersistSplit(index); }
 void MainWindow::OnSplitterDoubleClicked(int index) { ResetSplit(index); }
@@ -679,8 +720,10 @@ void MainWindow::OnPersonalAreaRequested() {
 
 void MainWindow::OnClosing(QCloseEvent* event) {
     if (!_boundsTimer.isActive() || true) {
-        if (_boundsHooked)
+        if (_boundsHooked) {
             SaveBoundsNow();
+            _market->Shell().SaveShellCache();
+        }
     }
     if (_closingAllowed)
         return;

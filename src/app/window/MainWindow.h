@@ -98,6 +98,8 @@ private slots:
     void OnSwitchAccountRequested();
     void OnPersonalAreaRequested();
     void OnDetailsForget();
+    void OnSymbolRequested(const QString& symbol);
+    void OnWatchColumnsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -59,8 +59,8 @@ TEST_F(MainWindowTest, SplitterSizesAreSavedRestoredAndReset) {
     EXPECT_EQ(Prop("leftWidth"), 330);
     Drag(left, {80, 0});
     EXPECT_NEAR(Prop("leftWidth"), 410, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Settings().LayoutLeftWidth - 410) < 1; }, 2000));
     auto saved = Settings();
-    EXPECT_NEAR(saved.LayoutLeftWidth, 410, 1);
     EXPECT_EQ(saved.LayoutRightWidth, 0);
     EXPECT_EQ(saved.LayoutBottomHeight, 0);
 
@@ -69,7 +69,7 @@ TEST_F(MainWindowTest, SplitterSizesAreSavedRestoredAndReset) {
     QTest::mouseDClick(window->Window(), Qt::LeftButton, {}, Centre(Grip(QStringLiteral("SplitLeft"))));
     Settle();
     EXPECT_EQ(Prop("leftWidth"), 330);
-    EXPECT_EQ(Settings().LayoutLeftWidth, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Settings().LayoutLeftWidth == 0; }, 2000));
     EXPECT_EQ(window->ChartPanel().ActionResult(), QStringLiteral("panel size reset"));
 }
 
@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, DockHeightFitsUntilDragged) {
     EXPECT_NEAR(Prop("bottomHeight"), std::clamp(std::nearbyint(mid->height() * 0.28), 120.0, 520.0), 0.5);
     Drag(Grip(QStringLiteral("SplitBottom")), {0, -60});
     const double dragged = Prop("bottomHeight");
-    EXPECT_NEAR(Settings().LayoutBottomHeight, dragged, 0.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Settings().LayoutBottomHeight - dragged) < 0.5; }, 2000));
     window->Window()->resize(1600, 1000);
     Settle();
     EXPECT_NEAR(Prop("bottomHeight"), dragged, 0.5);

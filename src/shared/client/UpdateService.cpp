@@ -465,8 +465,12 @@ void UpdateService::ApplyAndRestart() {
     const QString executable =
         _driver->ProgramFolder() + u'/' + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const bool restarting = _options.Restart ? _options.Restart(executable) : RestartAfterExit(executable);
-    if (!restarting)
+    if (!restarting) {
+        // The new files are in place; this copy keeps running until the user ends it, so nothing is lost.
         SetStatus(QStringLiteral("Update v") + pending->Version + QStringLiteral(" installed: start the program again"));
+        Raise();
+        return;
+    }
     Raise();
     if (_options.Quit)
         _options.Quit();

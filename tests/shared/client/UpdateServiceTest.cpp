@@ -87,7 +87,7 @@ protected:
         o.ProgramFolder = Program();
         o.Restart = [this](const QString& executable) {
             restartedWith = executable;
-            return true;
+            return restartWorks;
         };
         o.Quit = [this] { ++quits; };
         return UpdateService::Create(o);
@@ -98,6 +98,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<DevServerProcess> server;
     QString restartedWith;
+    bool restartWorks = true;
     int quits = 0;
 };
 
@@ -182,6 +183,17 @@ TEST_F(UpdateFeed, ApplyAndRestartSwapsTheProgramFolderOnceAndRestartsIntoIt) {
     EXPECT_EQ(UpdateDriver::Create(Program(), Program(), nullptr)->InstalledVersion(), "1.1.0");
     EXPECT_EQ(restartedWith.section('/', -2), "app/" + QCoreApplication::applicationFilePath().section('/', -1));
     EXPECT_EQ(quits, 1);
+}
+
+TEST_F(UpdateFeed, ARestartThatCannotStartKeepsThisCopyRunning) {
+    Publish({{"1.1.0", kNewFiles}});
+    restartWorks = false;
+    auto s = Service(FeedUrl());
+    Check(*s);
+    s->ApplyAndRestart();
+    EXPECT_EQ(s->Status(), "Update v1.1.0 installed: start the program again");
+    EXPECT_EQ(ReadAll(Program() + "/ondel"), "new program 1.1.0");
+    EXPECT_EQ(quits, 0);
 }
 
 TEST_F(UpdateFeed, ApplyAtExitInstallsSilentlyAndOnlyOnce) {

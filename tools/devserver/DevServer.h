@@ -50,3 +50,5 @@ private:
 // Each group of routes registers itself on the server; main calls them all.
 void RegisterHealthRoutes(DevServer& server);
 void RegisterTestRoutes(DevServer& server);
+// The release feed for the terminal's updater, served from a folder (--release-folder).
+void RegisterReleaseRoutes(DevServer& server, const QString& folder);

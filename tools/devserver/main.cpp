@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSocketNotifier>
 
@@ -63,7 +64,10 @@ int main(int argc, char** argv) {
     QCommandLineOption requestOption(QStringLiteral("request-ms"),
                                      QStringLiteral("Time a request has for its head and body (50 to 600000)."),
                                      QStringLiteral("ms"), QStringLiteral("10000"));
-    parser.addOptions({portOption, portFileOption, certOption, keyOption, handshakeOption, requestOption});
+    QCommandLineOption releaseOption(QStringLiteral("release-folder"),
+                                     QStringLiteral("Serve the terminal's release feed under /releases/ from this folder."),
+                                     QStringLiteral("folder"));
+    parser.addOptions({portOption, portFileOption, certOption, keyOption, handshakeOption, requestOption, releaseOption});
     Broker::AddOptions(parser);
     parser.process(app);
     if (!parser.positionalArguments().isEmpty()) {
@@ -95,6 +99,13 @@ int main(int argc, char** argv) {
     DevServer server;
     RegisterHealthRoutes(server);
     RegisterTestRoutes(server);
+    if (parser.isSet(releaseOption)) {
+        if (!QFileInfo(parser.value(releaseOption)).isDir()) {
+            std::fprintf(stderr, "devserver: --release-folder: no folder \"%s\"\n", qPrintable(parser.value(releaseOption)));
+            return 2;
+        }
+        RegisterReleaseRoutes(server, parser.value(releaseOption));
+    }
 
     ConnectionLimits limits;
     limits.HandshakeMs = int(handshakeMs);

@@ -18,6 +18,7 @@
 #include "shared/client/ClientIdentity.h"
 #include "shared/client/CrashGuard.h"
 #include "shared/client/SingleInstance.h"
+#include "shared/client/UpdateService.h"
 #include "shared/diagnostics/UiOps.h"
 #include "shared/diagnostics/UiQueue.h"
 #include "shared/io/TlsTrust.h"
@@ -183,6 +184,8 @@ void App::ActivateMainWindow() {
 void App::OnExit() {
     if (std::exchange(_exitDone, true))
         return;
+    // A downloaded update the trader did not apply goes in as the program leaves.
+    client::UpdateService::ApplyAllAtExit();
     client::CrashGuard::EndRun();
     audio::SoundService::Instance().Dispose();
     ErrorLogFile().Flush(std::chrono::seconds(1));

@@ -22,7 +22,10 @@
 #include "shared/client/BrandCredentials.h"
 #include "shared/client/ClientIdentity.h"
 #include "shared/client/CrashGuard.h"
+#include "shared/client/UpdateRequired.h"
+#include "shared/client/UpdateService.h"
 #include "shared/client/UserMenuText.h"
+#include "app/views/UpdateRequiredCard.h"
 #include "shared/settings/PanelLayout.h"
 #include "shared/trading/journal/BreakEvenLog.h"
 #include "shared_ui/TextBoxFocus.h"
@@ -79,6 +82,10 @@ MainWindow* MainWindow::Latest() { return g_latest; }
 MainWindow::MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOptions, QObject* parent)
     : QObject(parent), _engine(engine) {
     const Brand& brand = Brand::Current();
+    auto updateOptions = client::UpdateService::BrandOptions();
+    updateOptions.FeedUrl = brand.UpdateUrl;
+    updateOptions.FallbackVersion = brand.Version;
+    _updater = client::UpdateService::Create(updateOptions);
     _chartPanel = std::make_unique<ChartPanelViewModel>();
     MainViewModel::BrandFacts facts{client::ClientIdentity::DisplayName(), brand.CommandPrefix(),
                                     client::ClientIdentity::DisplayName(), false};
@@ -211,6 +218,12 @@ void MainWindow::Wire() {
         mw->SetShowHighLow(st.MwShowHighLow);
         mw->SetShowChange(st.MwShowChange);
     }
+
+    // Updates: the driver may report from its own threads; the queued connection brings it here.
+    connect(_updater.get(), &client::IUpdateDriver::Changed, this, &MainWindow::OnUpdaterChanged, Qt::QueuedConnection);
+    if (auto* status = Find(QStringLiteral("StatusBarView")))
+        connect(status, SIGNAL(updatePressed()), this, SLOT(RequestUpdateInstall()));
+    connect(_market.get(), &MarketDataService::UpdateRequiredNeeded, this, &MainWindow::OnUpdateRequired);
 
     // Service events.
     connect(_market.get(), &MarketDataService::SessionLost, this, &MainWindow::OnSessionLost);
@@ -385,6 +398,21 @@ void MainWindow::OnLiveChanged(bool live) {
     _chartPanel->SetIsLive(live);
     _vm->OnIsLiveChangedCore(live);
     ApplyHeaderHeight();
+    if (_updater->SignedIn() != live) {
+        _updater->SetSignedIn(live);
+        _updater->Act();
+    }
+    if (live) {
+        QCoro::connect(_updater->CheckAndDownloadAsync(), this, [](const QString&) {});
+        if (!_updateTimer) {
+            _updateTimer = std::make_unique<QTimer>();
+            _updateTimer->setInterval(6 * 3600 * 1000);
+            connect(_updateTimer.get(), &QTimer::timeout, this, [this] {
+                QCoro::connect(_updater->CheckAndDownloadAsync(), this, [](const QString&) {});
+            });
+        }
+        _updateTimer->start();
+    }
     if (live) {
         RefreshAddCandidates();
         if (!_endNotice.isEmpty()) {
@@ -716,6 +744,52 @@ void MainWindow::OnPersonalAreaRequested() {
         OpenPersonalArea();
 }
 
+// ---- updates ----
+
+void MainWindow::OnUpdaterChanged() {
+    const QString status = _updater->Status();
+    const bool ready = _updater->ReadyToApply();
+    _vm->SetUpdateText(ready || status.startsWith(u"downloading") ? status : QString());
+    _vm->SetUpdateReady(ready);
+}
+
+void MainWindow::RequestUpdateInstall() {
+    if (!_updater->ReadyToApply())
+        return;
+    if (!_updater->SignedIn()) {
+        _updater->ApplyAndRestart();
+        return;
+    }
+    ChartHost::ConfirmRequest ask;
+    ask.Title = QStringLiteral("Restart to update");
+    ask.Detail = QStringLiteral("Restart now to update? Open positions stay on the server.");
+    ask.Button = QStringLiteral("Restart now");
+    std::weak_ptr<client::UpdateService> updater = _updater;
+    ask.Run = [updater]() -> QCoro::Task<ActionOutcome> {
+        if (auto u = updater.lock())
+            u->ApplyAndRestart();
+        co_return ActionOutcome{true, QStringLiteral("restarting")};
+    };
+    _host->Confirm(std::move(ask));
+}
+
+void MainWindow::OnUpdateRequired() {
+    if (_updateFlow)
+        return;
+    if (_switchHandle)
+        _switchHandle->Close();
+    const auto info = client::UpdateRequiredInfo::FromFailure(_market->State().UpdateFailure)
+                          .value_or(client::UpdateRequiredInfo{});
+    client::UpdateGate::Block(info);
+    auto* flow = new client::UpdateRequiredFlow(_updater.get(), info, true, this);
+    _updateFlow = flow;
+    const Brand& brand = Brand::Current();
+    const auto shown = UpdateRequiredCard::ShowOver(_engine, _window, flow,
+                                                    client::SystemDialogs::Footer(client::ClientIdentity::BuildId(), brand.Version));
+    Q_UNUSED(shown);
+    QCoro::connect(flow->StartAsync(), this, [] {});
+}
+
 // ---- closing ----
 
 void MainWindow::OnClosing(QCloseEvent* event) {
@@ -771,6 +845,8 @@ void MainWindow::Discard() {
         return;
     _durationTimer.stop();
     _boundsTimer.stop();
+    if (_updateTimer)
+        _updateTimer->stop();
     if (_market) {
         _market->State().ShellActive = false;
         _market->Dispose();

@@ -20,6 +20,10 @@ class QCloseEvent;
 namespace ondel::ui {
 class OverlayHandle;
 }
+namespace ondel::client {
+class UpdateService;
+class UpdateRequiredFlow;
+}
 
 namespace ondel::app {
 
@@ -47,6 +51,7 @@ public:
     MarketDataService& Market() { return *_market; }
     ChartHost& Host() { return *_host; }
     ChartPanelViewModel& ChartPanel() { return *_chartPanel; }
+    client::UpdateService& Updater() { return *_updater; }
     QQuickItem* Find(const QString& name) const;
     QString LoadErrors() const { return _loadErrors; }
 
@@ -98,6 +103,7 @@ private slots:
     void OnSwitchAccountRequested();
     void OnPersonalAreaRequested();
     void OnDetailsForget();
+    void RequestUpdateInstall();
     void OnSymbolRequested(const QString& symbol);
     void OnWatchColumnsChanged();
 
@@ -121,6 +127,8 @@ private:
     QString ServerNameOfLiveAccount() const;
     void Report(bool ok, const QString& text);
     void ApplyHeaderHeight();
+    void OnUpdaterChanged();
+    void OnUpdateRequired();
 
     QQmlEngine& _engine;
     std::unique_ptr<ChartPanelViewModel> _chartPanel;
@@ -148,6 +156,9 @@ private:
     QPointer<ui::OverlayHandle> _detailsHandle;
     QPointer<ui::OverlayHandle> _switchHandle;
     std::unique_ptr<AccountSwitchService> _switchService;
+    std::shared_ptr<client::UpdateService> _updater;
+    std::unique_ptr<QTimer> _updateTimer;
+    QPointer<client::UpdateRequiredFlow> _updateFlow;
 };
 
 }  // namespace ondel::app

@@ -68,7 +68,8 @@ ChartHost::Action WindowActions::Outcome(std::function<QCoro::Task<std::pair<QSt
     return [call = std::move(call)]() -> QCoro::Task<ActionOutcome> {
         // The call is copied into this frame: the host may drop its copy of the action while it runs.
         auto run = call;
-        co_return FromTrade(co_await run());
+        auto task = run();
+        co_return FromTrade(co_await std::move(task));
     };
 }
 
@@ -100,7 +101,8 @@ void WindowActions::RefusePreparation() {
 
 QCoro::Task<ActionOutcome> WindowActions::PlaceAsync(PreparedOrder order, QString originLabel) {
     QPointer<WindowActions> self(this);
-    const auto r = co_await _service.Send().PlaceTicketOrderAsync(order);
+    auto task = _service.Send().PlaceTicketOrderAsync(order);
+    const auto r = co_await std::move(task);
     if (self && r.second && !originLabel.isEmpty())
         _service.Changes().SetOrigin(_service.State().LastFilledPositionId, originLabel);
     co_return FromTrade(r);
@@ -283,7 +285,8 @@ void WindowActions::RowActionRequested(const QString& id, const QString& action,
 
 QCoro::Task<ActionOutcome> WindowActions::ReverseAsync(QString id, QString label) {
     QPointer<WindowActions> self(this);
-    const auto r = co_await _service.Closes().ReversePositionAsync(id);
+    auto task = _service.Closes().ReversePositionAsync(id);
+    const auto r = co_await std::move(task);
     if (self && r.second)
         _service.Changes().SetOrigin(_service.State().LastFilledPositionId, label);
     co_return FromTrade(r);
@@ -304,13 +307,17 @@ QCoro::Task<ActionOutcome> WindowActions::PartialCloseAsync(QStringList ids, dou
     if (legs.isEmpty())
         co_return ActionOutcome{false, QStringLiteral("below min lot · nothing closed")};
     if (legs.size() == 1)
-        co_return FromTrade(co_await _service.Closes().ClosePositionByIdAsync(legs[0].Id, legs[0].Full ? std::nullopt
-                                                                                                         : std::optional(legs[0].Lots)));
+    {
+        auto task = _service.Closes().ClosePositionByIdAsync(legs[0].Id, legs[0].Full ? std::nullopt : std::optional(legs[0].Lots));
+        co_return FromTrade(co_await std::move(task));
+    }
     QList<PositionCloses::CloseLeg> close;
     for (const auto& leg : legs)
         close.append({leg.Id, leg.Full ? std::nullopt : std::optional(leg.Lots)});
     QStringList reasons;
-    const auto counts = co_await _service.Closes().CloseManyAsync(close, QStringLiteral("Partial close"), {}, std::nullopt, &reasons);
+    const QString what = QStringLiteral("Partial close");
+    auto many = _service.Closes().CloseManyAsync(close, what, {}, std::nullopt, &reasons);
+    const auto counts = co_await std::move(many);
     const QString line = trading::ResultLine::Closed(QStringLiteral("Partial close"), counts.Closed, counts.Failed);
     const QString why = trading::ResultLine::Why(reasons);
     co_return ActionOutcome{counts.Failed == 0 && counts.Closed > 0, why.isEmpty() ? line : line + u'\n' + why};
@@ -413,7 +420,8 @@ QCoro::Task<ActionOutcome> WindowActions::ModifyPositionThenAsync(QString id, ap
                                                                   std::function<void()> finish) {
     std::pair<QString, bool> r;
     try {
-        r = co_await _service.Changes().ModifyPositionAsync(id, sl, tp);
+        auto task = _service.Changes().ModifyPositionAsync(id, sl, tp);
+        r = co_await std::move(task);
     } catch (...) {
         if (finish)
             finish();
@@ -428,7 +436,8 @@ QCoro::Task<ActionOutcome> WindowActions::ModifyLegAsync(QString id, bool isSl, 
                                                          std::function<void()> finish) {
     std::pair<QString, bool> r;
     try {
-        r = co_await _service.Changes().ModifyPositionLegAsync(id, isSl, price);
+        auto task = _service.Changes().ModifyPositionLegAsync(id, isSl, price);
+        r = co_await std::move(task);
     } catch (...) {
         if (finish)
             finish();
@@ -501,8 +510,8 @@ void WindowActions::LegRemoveRequested(const QString& id, bool isSl, bool pendin
 QCoro::Task<void> WindowActions::PreviewAsync(QString id, bool isSl, double price) {
     QPointer<WindowActions> self(this);
     const api::SlTpChange set = api::SlTpChange::Set(price);
-    const auto r = co_await _service.Changes().ModifyPositionAsync(id, isSl ? set : api::SlTpChange::Keep,
-                                                                  isSl ? api::SlTpChange::Keep : set);
+    auto task = _service.Changes().ModifyPositionAsync(id, isSl ? set : api::SlTpChange::Keep, isSl ? api::SlTpChange::Keep : set);
+    const auto r = co_await std::move(task);
     if (self && !r.second)
         Fail(r.first);
 }
@@ -606,7 +615,8 @@ void WindowActions::GroupBreakEvenAllRequested(const QString& symbol) {
                    QStringLiteral("BREAK-EVEN"),
                    [this, ids]() -> QCoro::Task<ActionOutcome> {
                        return [](WindowActions* self, QStringList ids) -> QCoro::Task<ActionOutcome> {
-                           const auto r = co_await self->_service.Changes().ModifyBulkAsync(ids, api::BulkLevel::BreakEven, std::nullopt);
+                           auto task = self->_service.Changes().ModifyBulkAsync(ids, api::BulkLevel::BreakEven, std::nullopt);
+                           const auto r = co_await std::move(task);
                            co_return ActionOutcome{r.Ok, BulkReply(r.Text, r.Rows)};
                        }(this, ids);
                    },
@@ -617,8 +627,9 @@ QCoro::Task<ActionOutcome> WindowActions::GroupLevelAsync(QStringList ids, bool 
                                                           std::function<void(bool, const QString&)> done) {
     OrderChanges::BulkOutcome r;
     try {
-        r = co_await _service.Changes().ModifyBulkAsync(ids, isSl ? std::optional(level) : std::nullopt,
-                                                        isSl ? std::nullopt : std::optional(level));
+        auto task = _service.Changes().ModifyBulkAsync(ids, isSl ? std::optional(level) : std::nullopt,
+                                                       isSl ? std::nullopt : std::optional(level));
+        r = co_await std::move(task);
     } catch (...) {
         if (done)
             done(false, QStringLiteral("No answer from the terminal service"));
@@ -669,7 +680,8 @@ QCoro::Task<ActionOutcome> WindowActions::ReverseManyAsync(QStringList ids) {
     QString firstFailure;
     QPointer<WindowActions> self(this);
     for (const QString& id : ids) {
-        const auto r = co_await _service.Closes().ReversePositionAsync(id);
+        auto task = _service.Closes().ReversePositionAsync(id);
+        const auto r = co_await std::move(task);
         if (!self)
             co_return ActionOutcome{false, QString()};
         if (r.second)
@@ -779,25 +791,30 @@ QString WindowActions::BulkReply(const QString& text, const QList<api::BulkModif
 bool WindowActions::ConfirmTicketOrders() const { return _service.State().Settings.ConfirmTicketOrders; }
 
 QCoro::Task<ActionOutcome> WindowActions::PlaceTicketOrderAsync(trading::PreparedOrder order) {
-    co_return FromTrade(co_await _service.Send().PlaceTicketOrderAsync(ToServiceOrder(order)));
+    auto task = _service.Send().PlaceTicketOrderAsync(ToServiceOrder(order));
+    co_return FromTrade(co_await std::move(task));
 }
 
 QCoro::Task<ActionOutcome> WindowActions::ModifyPositionAsync(QString positionId, api::SlTpChange sl, api::SlTpChange tp) {
-    co_return FromTrade(co_await _service.Changes().ModifyPositionAsync(positionId, sl, tp));
+    auto task = _service.Changes().ModifyPositionAsync(positionId, sl, tp);
+    co_return FromTrade(co_await std::move(task));
 }
 
 QCoro::Task<ActionOutcome> WindowActions::ClosePositionAsync(QString positionId, std::optional<double> lots) {
-    co_return FromTrade(co_await _service.Closes().ClosePositionByIdAsync(positionId, lots));
+    auto task = _service.Closes().ClosePositionByIdAsync(positionId, lots);
+    co_return FromTrade(co_await std::move(task));
 }
 
 QCoro::Task<ActionOutcome> WindowActions::ModifyPendingOrderAsync(QString orderId, std::optional<double> price, api::SlTpChange sl,
                                                                   api::SlTpChange tp) {
-    co_return FromTrade(co_await _service.Changes().ModifyPendingOrderAsync(orderId, price, sl, tp));
+    auto task = _service.Changes().ModifyPendingOrderAsync(orderId, price, sl, tp);
+    co_return FromTrade(co_await std::move(task));
 }
 
 QCoro::Task<BulkOutcome> WindowActions::ModifyBulkAsync(QStringList positionIds, std::optional<api::BulkLevel> sl,
                                                         std::optional<api::BulkLevel> tp) {
-    const auto r = co_await _service.Changes().ModifyBulkAsync(positionIds, sl, tp);
+    auto task = _service.Changes().ModifyBulkAsync(positionIds, sl, tp);
+    const auto r = co_await std::move(task);
     co_return BulkOutcome{r.Ok, r.Text, r.Rows};
 }
 
@@ -852,7 +869,8 @@ QCoro::Task<DockActionResult> WindowActions::SetLeg(QString positionId, bool isS
     });
     if (*ended)
         co_return **ended;
-    co_return co_await AwaitEdit(ticket);
+    auto wait = AwaitEdit(ticket);
+    co_return co_await std::move(wait);
 }
 
 QCoro::Task<DockActionResult> WindowActions::SetGroupLeg(QString symbol, bool isSl, QString text) {
@@ -866,7 +884,8 @@ QCoro::Task<DockActionResult> WindowActions::SetGroupLeg(QString symbol, bool is
     });
     if (*ended)
         co_return **ended;
-    co_return co_await AwaitEdit(ticket);
+    auto wait = AwaitEdit(ticket);
+    co_return co_await std::move(wait);
 }
 
 QCoro::Task<DockActionResult> WindowActions::SetComment(QString positionId, QString comment) {
@@ -892,8 +911,10 @@ QCoro::Task<DockActionResult> WindowActions::LoadHistory(QString range, QString 
 }
 
 QCoro::Task<DockActionResult> WindowActions::ExportStatement() {
-    if (_export)
-        co_return co_await _export();
+    if (_export) {
+        auto task = _export();
+        co_return co_await std::move(task);
+    }
     co_return DockActionResult{false, QStringLiteral("Statement export is not available here")};
 }
 

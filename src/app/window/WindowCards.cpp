@@ -61,9 +61,15 @@ WindowCards::WindowCards(MarketDataService& service, MainViewModel& vm, ChartHos
 }
 
 WindowCards::~WindowCards() {
-    for (const auto& card : std::as_const(_cards))
-        if (card)
-            card->deleteLater();
+    // A card left open watches the window's keys: close it before the window can go.
+    const auto open = _cards.values();
+    for (const auto& card : open) {
+        if (!card)
+            continue;
+        disconnect(card, nullptr, this, nullptr);
+        card->Close();
+        delete card.data();
+    }
 }
 
 ui::DialogCard* WindowCards::Create(const QString& qml, const char* property, QObject* model) {
@@ -114,7 +120,8 @@ QCoro::Task<> WindowCards::ShowCardAsync(QString key, Make make) {
             old->RequestClose();
             QPointer<ui::ConfirmOverlay> question = old->DiscardQuestion();
             if (question && question->IsOpen()) {
-                auto latch = std::make_unique<Latch>();
+                // The answer resumes this inside the latch's own signal: it must not be deleted there.
+                std::unique_ptr<Latch, void (*)(Latch*)> latch(new Latch, [](Latch* l) { l->deleteLater(); });
                 Latch* l = latch.get();
                 connect(question, &ui::ConfirmOverlay::Accepted, l, &Latch::Open);
                 connect(question, &ui::ConfirmOverlay::Cancelled, l, &Latch::Open);
@@ -142,13 +149,14 @@ QCoro::Task<> WindowCards::ShowCardAsync(QString key, Make make) {
         if (_cards.value(key) == card)
             _cards.remove(key);
     });
-    co_await card->ShowAsync(_window, key);
+    auto shown = card->ShowAsync(_window, key);
+    co_await std::move(shown);
 }
 
 QCoro::Task<> WindowCards::OpenNewOrderAsync(QString symbol, QString side, QString type, std::optional<double> price) {
     if (Refuse(!_host.Panel().IsLive(), SignInFirst))
         co_return;
-    co_await ShowCardAsync(QStringLiteral("order"), [this, symbol, side, type, price]() -> ui::DialogCard* {
+    auto task = ShowCardAsync(QStringLiteral("order"), [this, symbol, side, type, price]() -> ui::DialogCard* {
         auto ticket = std::make_unique<OrderTicketViewModel>();
         OrderTicketViewModel& main = *_vm.Ticket();
         ticket->SetBalance(main.Balance());
@@ -173,6 +181,7 @@ QCoro::Task<> WindowCards::OpenNewOrderAsync(QString symbol, QString side, QStri
         }
         return card;
     });
+    co_await std::move(task);
 }
 
 QCoro::Task<> WindowCards::OpenModifyPositionAsync(QString positionId) {
@@ -180,7 +189,7 @@ QCoro::Task<> WindowCards::OpenModifyPositionAsync(QString positionId) {
     if (Refuse(!p, QStringLiteral("FAILED · position no longer open")))
         co_return;
     const api::PositionInfo position = *p;
-    co_await ShowCardAsync(QStringLiteral("order"), [this, position]() -> ui::DialogCard* {
+    auto task = ShowCardAsync(QStringLiteral("order"), [this, position]() -> ui::DialogCard* {
         auto vm = std::make_unique<ModifyPositionViewModel>(position, _service.Ticks().SymbolInfoFor(position.Symbol));
         const QString symbol = position.Symbol;
         vm->SetRateFor([this, symbol] { return _service.Ticks().RateFor(symbol); });
@@ -196,6 +205,7 @@ QCoro::Task<> WindowCards::OpenModifyPositionAsync(QString positionId) {
         }
         return card;
     });
+    co_await std::move(task);
 }
 
 QCoro::Task<> WindowCards::OpenModifyOrderAsync(QString orderId) {
@@ -203,7 +213,7 @@ QCoro::Task<> WindowCards::OpenModifyOrderAsync(QString orderId) {
     if (Refuse(!o || o->Status != u"PENDING", QStringLiteral("FAILED · order is no longer pending")))
         co_return;
     const api::OrderInfo order = *o;
-    co_await ShowCardAsync(QStringLiteral("order"), [this, order]() -> ui::DialogCard* {
+    auto task = ShowCardAsync(QStringLiteral("order"), [this, order]() -> ui::DialogCard* {
         const auto info = _service.Ticks().SymbolInfoFor(order.Symbol);
         auto* ctl = new ModifyOrderCard(_actions, std::make_unique<ModifyOrderViewModel>(order, info ? info->StopLevel : std::nullopt));
         ui::DialogCard* card = Create(QStringLiteral("ModifyOrderWindow"), "ctl", ctl);
@@ -213,13 +223,14 @@ QCoro::Task<> WindowCards::OpenModifyOrderAsync(QString orderId) {
         }
         return card;
     });
+    co_await std::move(task);
 }
 
 QCoro::Task<> WindowCards::OpenModifyAllAsync(QString symbol) {
     const auto positions = _service.Changes().PositionsOfSymbol(symbol);
     if (Refuse(positions.isEmpty(), QStringLiteral("FAILED · no open positions")))
         co_return;
-    co_await ShowCardAsync(QStringLiteral("order"), [this, symbol, positions]() -> ui::DialogCard* {
+    auto task = ShowCardAsync(QStringLiteral("order"), [this, symbol, positions]() -> ui::DialogCard* {
         auto* ctl = new ModifyAllCard(_actions, std::make_unique<ModifyAllViewModel>(symbol, positions));
         ui::DialogCard* card = Create(QStringLiteral("ModifyAllWindow"), "ctl", ctl);
         if (card) {
@@ -228,6 +239,7 @@ QCoro::Task<> WindowCards::OpenModifyAllAsync(QString symbol) {
         }
         return card;
     });
+    co_await std::move(task);
 }
 
 QCoro::Task<> WindowCards::OpenSmartRulesAsync(QString positionId) {
@@ -235,16 +247,17 @@ QCoro::Task<> WindowCards::OpenSmartRulesAsync(QString positionId) {
     if (Refuse(!p, QStringLiteral("FAILED · position no longer open")) || !_rules)
         co_return;
     const api::PositionInfo position = *p;
-    co_await ShowCardAsync(QStringLiteral("order"), [this, position]() -> ui::DialogCard* {
+    auto task = ShowCardAsync(QStringLiteral("order"), [this, position]() -> ui::DialogCard* {
         ui::DialogCard* card = Create(QStringLiteral("SmartRulesCard"), "vm", new SmartRulesViewModel(_rules, position));
         if (card)
             Hold(_rulesDialog, card);
         return card;
     });
+    co_await std::move(task);
 }
 
 QCoro::Task<> WindowCards::OpenSymbolSpecAsync(QString symbol) {
-    co_await ShowCardAsync(QStringLiteral("symbol-spec"), [this, symbol]() -> ui::DialogCard* {
+    auto task = ShowCardAsync(QStringLiteral("symbol-spec"), [this, symbol]() -> ui::DialogCard* {
         TickPipeline& ticks = _service.Ticks();
         trading::SymbolSpecRows::Inputs in;
         in.Symbol = symbol;
@@ -266,12 +279,13 @@ QCoro::Task<> WindowCards::OpenSymbolSpecAsync(QString symbol) {
             Hold(_spec, card);
         return card;
     });
+    co_await std::move(task);
 }
 
 QCoro::Task<> WindowCards::OpenSettingsAsync(QString tab) {
     if (!_settings)
         co_return;
-    co_await ShowCardAsync(QStringLiteral("settings"), [this, tab]() -> ui::DialogCard* {
+    auto task = ShowCardAsync(QStringLiteral("settings"), [this, tab]() -> ui::DialogCard* {
         auto* vm = new SettingsViewModel(_settings);
         if (!tab.isEmpty())
             vm->SetTab(tab);
@@ -280,17 +294,19 @@ QCoro::Task<> WindowCards::OpenSettingsAsync(QString tab) {
             Hold(_prefs, card);
         return card;
     });
+    co_await std::move(task);
 }
 
 QCoro::Task<> WindowCards::OpenAlertsAsync(QString symbol, std::optional<double> price) {
     if (Refuse(!_host.Panel().IsLive(), SignInFirst) || !_alerts)
         co_return;
-    co_await ShowCardAsync(QStringLiteral("alerts"), [this, symbol, price]() -> ui::DialogCard* {
+    auto task = ShowCardAsync(QStringLiteral("alerts"), [this, symbol, price]() -> ui::DialogCard* {
         ui::DialogCard* card = Create(QStringLiteral("AlertsCard"), "vm", new AlertsViewModel(_alerts, symbol, price));
         if (card)
             Hold(_alertsDialog, card);
         return card;
     });
+    co_await std::move(task);
 }
 
 void WindowCards::OpenShareRequested(const QString& positionId) {
@@ -309,7 +325,8 @@ void WindowCards::RemoveFromWatchlistRequested(const QString& symbol) {
                    QStringLiteral("REMOVE"),
                    [this, symbol]() -> QCoro::Task<ActionOutcome> {
                        return [](MarketSide* market, QString symbol) -> QCoro::Task<ActionOutcome> {
-                           const auto r = co_await market->RemoveFromWatchlistAsync(symbol);
+                           auto task = market->RemoveFromWatchlistAsync(symbol);
+                           const auto r = co_await std::move(task);
                            co_return ActionOutcome{r.second, r.first};
                        }(&_service.Market(), symbol);
                    },
@@ -319,7 +336,8 @@ void WindowCards::RemoveFromWatchlistRequested(const QString& symbol) {
 void WindowCards::AddToWatchlistRequested(const QString& symbol) {
     auto task = _host.RunAction([this, symbol]() -> QCoro::Task<ActionOutcome> {
         return [](MarketSide* market, QString symbol) -> QCoro::Task<ActionOutcome> {
-            const auto r = co_await market->AddToWatchlistAsync(symbol);
+            auto task = market->AddToWatchlistAsync(symbol);
+            const auto r = co_await std::move(task);
             co_return ActionOutcome{r.second, r.first};
         }(&_service.Market(), symbol);
     });

@@ -313,7 +313,8 @@ bool WindowKeys::SubmitHotkey(const QString& side) {
     MarketDataService* service = &_service;
     auto task = _host.RunAction([service, order, label]() -> QCoro::Task<ActionOutcome> {
         return [](MarketDataService* service, PreparedOrder order, QString label) -> QCoro::Task<ActionOutcome> {
-            const auto r = co_await service->Send().PlaceTicketOrderAsync(order);
+            auto task = service->Send().PlaceTicketOrderAsync(order);
+            const auto r = co_await std::move(task);
             if (r.second)
                 service->Changes().SetOrigin(service->State().LastFilledPositionId, label + QStringLiteral(" hotkey"));
             co_return ActionOutcome{r.second, r.first};

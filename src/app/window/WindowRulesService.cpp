@@ -68,12 +68,14 @@ void WindowRulesService::Arm(const api::PositionInfo& position, const trading::S
 void WindowRulesService::Disarm(const QString& id) { _service.Rules().Disarm(id); }
 
 QCoro::Task<ActionOutcome> WindowRulesService::ClosePositionAsync(QString id, std::optional<double> lots) {
-    const auto r = co_await _service.Closes().ClosePositionByIdAsync(id, lots);
+    auto task = _service.Closes().ClosePositionByIdAsync(id, lots);
+    const auto r = co_await std::move(task);
     co_return ActionOutcome{r.second, r.first};
 }
 
 QCoro::Task<ActionOutcome> WindowRulesService::ModifyPositionAsync(QString id, api::SlTpChange sl, api::SlTpChange tp) {
-    const auto r = co_await _service.Changes().ModifyPositionAsync(id, sl, tp);
+    auto task = _service.Changes().ModifyPositionAsync(id, sl, tp);
+    const auto r = co_await std::move(task);
     co_return ActionOutcome{r.second, r.first};
 }
 

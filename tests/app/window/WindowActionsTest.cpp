@@ -147,8 +147,8 @@ TEST_F(WindowFixture, ATicketBuyReachesTheDockOnceEvenWithADoublePress) {
 TEST_F(WindowFixture, ATicketOrderWithConfirmationSendsOnlyWhenAccepted) {
     State().Settings.ConfirmTicketOrders = true;
     vm->Ticket()->SetOrderType("LIMIT");
-    vm->Ticket()->SetPrice("1.08000");
-    ASSERT_TRUE(actions->SubmitTicket("SELL"));
+    vm->Ticket()->SetPrice("1.09000");
+    ASSERT_TRUE(actions->SubmitTicket("SELL")) << vm->Ticket()->Error().toStdString();
     ASSERT_TRUE(host->ConfirmOpen());
     EXPECT_EQ(host->PendingConfirm()->property("title").toString(), "SELL LIMIT EURUSD");
     host->PendingConfirm()->dismiss();

@@ -216,6 +216,46 @@ TEST_F(WindowFixture, TheStopLossIsSetFromTheDockAndABadTextFreesTheLeg) {
     EXPECT_EQ(done, QStringList({id + ":sl", id + ":sl"}));
 }
 
+TEST_F(WindowFixture, APendingOrdersLegMustLieOnItsSideOfTheEntry) {
+    auto limit = Market();
+    limit.Type = QStringLiteral("LIMIT");
+    limit.Price = 1.07000;
+    ASSERT_TRUE(Drive(Send().PlaceTicketOrderAsync(limit)).second);
+    const QString id = State().LastOrderId;
+    Drive(service->Book().RefreshOrdersAsync());
+    ASSERT_TRUE(service->Changes().FindOrder(id));
+    State().Settings.ConfirmSlTpDrag = true;
+
+    const struct {
+        bool isSl;
+        double price;
+        const char* refusal;  // "" when the card asks
+    } cases[] = {
+        {true, 1.07500, "FAILED · BUY LIMIT SL must be below the entry 1.07000"},
+        {true, 1.07000, "FAILED · BUY LIMIT SL must be below the entry 1.07000"},
+        {false, 1.06500, "FAILED · BUY LIMIT TP must be above the entry 1.07000"},
+        {true, 1.06500, ""},
+        {false, 1.08000, ""},
+    };
+    for (const auto& c : cases) {
+        panel.SetActionResult({}, true);
+        actions->PendingLegDragCommitted(id, c.isSl, c.price, true);
+        EXPECT_EQ(host->ConfirmOpen(), *c.refusal == 0) << c.price;
+        if (*c.refusal)
+            EXPECT_EQ(Line(), c.refusal);
+        else
+            EXPECT_TRUE(host->PendingConfirm()->property("title").toString().startsWith("SET "));
+    }
+    // The last card asked to set the TP: accepting sends it.
+    ASSERT_TRUE(host->AcceptPendingConfirm());
+    EXPECT_TRUE(Pump([&] {
+        const auto* o = service->Changes().FindOrder(id);
+        return o && o->TpPrice && !host->IsBusy("row:" + id);
+    }));
+    EXPECT_NEAR(*service->Changes().FindOrder(id)->TpPrice, 1.08, 1e-9);
+    EXPECT_FALSE(service->Changes().FindOrder(id)->SlPrice.has_value());  // the replaced card sent nothing
+}
+
 // -- groups and bulk --
 
 TEST_F(WindowFixture, ABulkCloseAlwaysAsksAndClosesEveryPosition) {

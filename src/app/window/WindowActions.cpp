@@ -46,6 +46,13 @@ std::optional<double> ReadNumber(const QString& text) {
 
 QString Lots2(double v) { return QString::number(v, 'f', 2); }
 
+QStringList IdsOf(const QList<api::PositionInfo>& positions) {
+    QStringList ids;
+    for (const auto& p : positions)
+        ids.append(p.Id);
+    return ids;
+}
+
 const QString NoPositions = QStringLiteral("FAILED · no open positions");
 const QString NoLongerOpen = QStringLiteral("FAILED · position no longer open");
 
@@ -292,6 +299,13 @@ QCoro::Task<ActionOutcome> WindowActions::ReverseAsync(QString id, QString label
     co_return FromTrade(r);
 }
 
+trading::SmartRules::LotTerms WindowActions::LotTermsFn() {
+    return [this](const QString& symbol) {
+        const auto info = _service.Ticks().SymbolInfoFor(symbol);
+        return info ? std::pair{info->MinLot, info->LotStep} : std::pair{0.01, 0.01};
+    };
+}
+
 QCoro::Task<ActionOutcome> WindowActions::PartialCloseAsync(QStringList ids, double percent) {
     QList<trading::SmartRules::PartialCandidate> candidates;
     for (const QString& id : ids)
@@ -299,15 +313,15 @@ QCoro::Task<ActionOutcome> WindowActions::PartialCloseAsync(QStringList ids, dou
             candidates.append({p->Id, p->Symbol, p->Volume, p->OpenedAt});
     if (candidates.isEmpty())
         co_return ActionOutcome{false, QStringLiteral("position no longer open")};
-    const auto terms = [this](const QString& symbol) {
-        const auto info = _service.Ticks().SymbolInfoFor(symbol);
-        return info ? std::pair{info->MinLot, info->LotStep} : std::pair{0.01, 0.01};
-    };
-    const auto [legs, plans] = trading::SmartRules::PlanPartialClose(candidates, percent, terms);
-    if (legs.isEmpty())
+    const auto plan = trading::SmartRules::PlanPartialClose(candidates, percent, LotTermsFn());
+    if (plan.first.isEmpty())
         co_return ActionOutcome{false, QStringLiteral("below min lot · nothing closed")};
-    if (legs.size() == 1)
-    {
+    auto task = CloseLegsAsync(plan.first);
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<ActionOutcome> WindowActions::CloseLegsAsync(QList<trading::SmartRules::PartialLeg> legs) {
+    if (legs.size() == 1) {
         auto task = _service.Closes().ClosePositionByIdAsync(legs[0].Id, legs[0].Full ? std::nullopt : std::optional(legs[0].Lots));
         co_return FromTrade(co_await std::move(task));
     }
@@ -318,7 +332,7 @@ QCoro::Task<ActionOutcome> WindowActions::PartialCloseAsync(QStringList ids, dou
     const QString what = QStringLiteral("Partial close");
     auto many = _service.Closes().CloseManyAsync(close, what, {}, std::nullopt, &reasons);
     const auto counts = co_await std::move(many);
-    const QString line = trading::ResultLine::Closed(QStringLiteral("Partial close"), counts.Closed, counts.Failed);
+    const QString line = trading::ResultLine::Closed(what, counts.Closed, counts.Failed);
     const QString why = trading::ResultLine::Why(reasons);
     co_return ActionOutcome{counts.Failed == 0 && counts.Closed > 0, why.isEmpty() ? line : line + u'\n' + why};
 }
@@ -585,12 +599,6 @@ void WindowActions::SelectPositionRow(const QString& id) {
 
 QList<api::PositionInfo> WindowActions::OfSymbol(const QString& symbol) { return _service.Changes().PositionsOfSymbol(symbol); }
 
-static QStringList IdsOf(const QList<api::PositionInfo>& positions) {
-    QStringList ids;
-    for (const auto& p : positions)
-        ids.append(p.Id);
-    return ids;
-}
 
 void WindowActions::GroupCloseAllRequested(const QString& symbol) {
     const auto positions = OfSymbol(symbol);
@@ -775,6 +783,90 @@ void WindowActions::CloseScopedRequested(const QString& filter, const QString& s
                    QStringLiteral("CLOSE"),
                    Outcome([this, filter, side, scoped] { return _service.Closes().CloseFilteredAsync(filter, {}, side, scoped); }),
                    {}, {}, QStringLiteral("bulk:") + filter + u':' + side + u':' + symbol, false});
+}
+
+void WindowActions::SmartTradeAction(const QString& action, const QString& side) {
+    if (!_vm.StmEnabled())
+        return Fail(QStringLiteral("Hotkeys are off"));
+    const bool thisSymbol = _vm.StmScopeIndex() == 1;
+    const QString chartSymbol = _vm.ChartSymbol();
+    QList<api::PositionInfo> matching;
+    for (const api::PositionInfo& p : _service.Book().Positions()) {
+        if (side == u"BUY" ? !p.IsBuy : (side != u"ALL" && p.IsBuy))
+            continue;
+        if (thisSymbol && p.Symbol.compare(chartSymbol, Qt::CaseInsensitive) != 0)
+            continue;
+        matching.append(p);
+    }
+    QString target = side == u"ALL" ? QStringLiteral("every open position") : QStringLiteral("every ") + side + QStringLiteral(" position");
+    if (thisSymbol)
+        target += QStringLiteral(" on ") + chartSymbol;
+    if (matching.isEmpty())
+        return Fail(QStringLiteral("no open ") + (side == u"ALL" ? QString() : side + u' ') + QStringLiteral("positions"));
+    const QString n = QString::number(matching.size());
+    if (action == u"BE") {
+        const QStringList ids = IdsOf(matching);
+        _host.Confirm({Settings().ConfirmSlTpDrag, QStringLiteral("BREAK-EVEN"),
+                       QStringLiteral("SL → open on ") + target + QStringLiteral(" in profit (") + n + QStringLiteral(")?"),
+                       QStringLiteral("BREAK-EVEN"), Outcome([this, ids] { return _service.Changes().BreakEvenAsync(ids); }), {}, {},
+                       QStringLiteral("assistant:BE:") + side, false});
+    } else if (action == u"25" || action == u"50" || action == u"75") {
+        StmPartialTotal(matching, action.toInt(), target);
+    } else if (action == u"PARTIAL") {
+        _vm.SetStmPartialError(QString());
+        const auto pct = ReadNumber(_vm.StmPartialPct());
+        if (pct && *pct > 0 && *pct < 100)
+            StmPartialTotal(matching, *pct, target);
+        else
+            _vm.SetStmPartialError(QStringLiteral("enter a percentage from 1 to 99"));
+    } else if (action == u"PROFIT" || action == u"LOSS" || action == u"ALL") {
+        const QString filter = action == u"PROFIT" ? QStringLiteral("profitable") : action == u"LOSS" ? QStringLiteral("losing") : QStringLiteral("all");
+        const QString title = action == u"PROFIT" ? QStringLiteral("CLOSE PROFITABLE") : action == u"LOSS" ? QStringLiteral("CLOSE LOSING") : QStringLiteral("CLOSE ALL");
+        const QString detail = action == u"PROFIT" ? QStringLiteral("Close ") + target + QStringLiteral(" in profit?")
+                             : action == u"LOSS"   ? QStringLiteral("Close ") + target + QStringLiteral(" in loss?")
+                                                   : QStringLiteral("Close ") + target + QStringLiteral(" (") + n + QStringLiteral(")?");
+        _host.Confirm({Settings().ConfirmTicketOrders, title, detail, action == u"ALL" ? QStringLiteral("CLOSE ALL") : QStringLiteral("CLOSE"),
+                       Outcome([this, filter, side] {
+                           // The scope is read when the close runs, after the card.
+                           const std::optional<QString> symbol = _vm.StmScopeIndex() == 1 ? std::optional(_vm.ChartSymbol()) : std::nullopt;
+                           return _service.Closes().CloseFilteredAsync(filter, {}, side, symbol, QStringLiteral("stm_bulk"));
+                       }),
+                       {}, {}, QStringLiteral("assistant:") + action + u':' + side, false});
+    }
+}
+
+void WindowActions::StmPartialTotal(const QList<api::PositionInfo>& positions, double percent, const QString& target) {
+    QList<trading::SmartRules::PartialCandidate> candidates;
+    for (const auto& p : positions)
+        candidates.append({p.Id, p.Symbol, p.Volume, p.OpenedAt});
+    const double pct = ExecutedPercent(percent);
+    const QString pctText = PercentText(pct);
+    const auto [legs, plans] = trading::SmartRules::PlanPartialClose(candidates, pct, LotTermsFn());
+    if (legs.isEmpty()) {
+        _vm.SetStmPartialError(QStringLiteral("below min lot"));
+        QStringList symbols;
+        for (const auto& plan : plans)
+            symbols << plan.Symbol + u' ' + Lots2(plan.Total) + QStringLiteral(" lots: below min lot");
+        return Fail(QStringLiteral("partial ") + pctText + QStringLiteral("% · ") + symbols.join(QStringLiteral(", ")) +
+                    QStringLiteral(" · nothing closed"));
+    }
+    QStringList lines;
+    for (const auto& plan : plans) {
+        if (plan.Skipped()) {
+            lines << plan.Symbol + QStringLiteral(" · skipped (below min lot)");
+            continue;
+        }
+        QString line = plan.Symbol + QStringLiteral(" · ") + Lots2(plan.Closing) + QStringLiteral(" of ") + Lots2(plan.Total) +
+                       QStringLiteral(" lots · ") + QString::number(plan.FullCloses) + QStringLiteral(" full");
+        if (plan.PartialCloses > 0)
+            line += QStringLiteral(" + ") + QString::number(plan.PartialCloses) + QStringLiteral(" partial");
+        lines << line;
+    }
+    const QList<trading::SmartRules::PartialLeg> planned = legs;
+    _host.Confirm({Settings().ConfirmTicketOrders, QStringLiteral("PARTIAL CLOSE ") + pctText + u'%',
+                   QStringLiteral("Close ") + pctText + QStringLiteral("% of ") + target + QStringLiteral("?\n") + lines.join(u'\n'),
+                   QStringLiteral("CLOSE PART"), [this, planned] { return CloseLegsAsync(planned); }, {},
+                   QStringLiteral("partial-close"), QStringLiteral("assistant:PARTIAL"), false});
 }
 
 QString WindowActions::BulkReply(const QString& text, const QList<api::BulkModifyRow>& rows) {

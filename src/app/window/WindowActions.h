@@ -8,6 +8,7 @@
 #include "shared/api/records/BulkModifyResult.h"
 #include "shared/api/records/PositionInfo.h"
 #include "shared/api/records/SlTpChange.h"
+#include "shared/trading/smartrules/SmartRules.h"
 #include "shared/trading/ticket/PreparedOrder.h"
 
 #include <QObject>
@@ -101,6 +102,11 @@ public:
     void GroupActionRequested(const QString& symbol, const QString& action, const QString& argument);
     void CloseFilterRequested(const QString& filter);
     void CloseScopedRequested(const QString& filter, const QString& side, const QString& symbol);
+    // The smart-trade manager's actions ("BE", "25", "50", "75", "PARTIAL", "PROFIT", "LOSS", "ALL") on the
+    // positions of a side ("ALL", "BUY", "SELL"), only while hotkey trading is on.
+    void SmartTradeAction(const QString& action, const QString& side);
+    // A partial close of the positions by a percentage, planned per symbol on its lot grid.
+    void StmPartialTotal(const QList<api::PositionInfo>& positions, double percent, const QString& target);
     // The result text followed by the grouped failure reasons of the rows, one per line.
     static QString BulkReply(const QString& text, const QList<api::BulkModifyRow>& rows);
     // The percentage as the cards show it and the service executes it: at most two decimals.
@@ -150,6 +156,8 @@ private:
 
     QCoro::Task<ActionOutcome> PlaceAsync(PreparedOrder order, QString originLabel);
     QCoro::Task<ActionOutcome> PartialCloseAsync(QStringList ids, double percent);
+    QCoro::Task<ActionOutcome> CloseLegsAsync(QList<trading::SmartRules::PartialLeg> legs);
+    trading::SmartRules::LotTerms LotTermsFn();
     QCoro::Task<ActionOutcome> ReverseAsync(QString id, QString label);
     QCoro::Task<ActionOutcome> ReverseManyAsync(QStringList ids);
     QCoro::Task<ActionOutcome> ModifyLegAsync(QString id, bool isSl, std::optional<double> price, std::function<void()> finish);

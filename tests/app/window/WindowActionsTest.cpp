@@ -312,6 +312,31 @@ TEST_F(WindowFixture, AGroupLevelThatIsNotAPriceNotesTheGroupAndSendsNothing) {
     EXPECT_TRUE(Held(id));
 }
 
+TEST_F(WindowFixture, TheTradeManagerRefusesOrPlansItsPartialCloses) {
+    Open();
+    actions->SmartTradeAction("50", "ALL");
+    EXPECT_EQ(Line(), "Hotkeys are off");
+    vm->SetStmEnabled(true);
+    actions->SmartTradeAction("BE", "SELL");
+    EXPECT_EQ(Line(), "no open SELL positions");
+
+    vm->SetStmPartialPct("100");
+    actions->SmartTradeAction("PARTIAL", "ALL");
+    EXPECT_EQ(vm->StmPartialError(), "enter a percentage from 1 to 99");
+    vm->SetStmPartialPct(" 0.5 ");
+    actions->SmartTradeAction("PARTIAL", "ALL");
+    EXPECT_EQ(vm->StmPartialError(), "below min lot");
+    EXPECT_EQ(Line(), "partial 0.5% · EURUSD 0.10 lots: below min lot · nothing closed");
+    EXPECT_FALSE(host->ConfirmOpen());
+
+    State().Settings.ConfirmTicketOrders = true;
+    actions->SmartTradeAction("50", "BUY");
+    ASSERT_TRUE(host->ConfirmOpen());
+    EXPECT_EQ(host->PendingConfirm()->property("title").toString(), "PARTIAL CLOSE 50%");
+    EXPECT_EQ(host->PendingConfirm()->property("message").toString(),
+              "Close 50% of every BUY position?\nEURUSD · 0.05 of 0.10 lots · 0 full + 1 partial");
+}
+
 // -- cards --
 
 TEST_F(WindowFixture, ACardOpenedTwiceIsOneCard) {

@@ -135,7 +135,7 @@ private:
 TEST_F(WindowFixture, ATicketBuyReachesTheDockOnceEvenWithADoublePress) {
     State().Settings.ConfirmTicketOrders = false;
     ASSERT_TRUE(actions->SubmitTicket("BUY"));
-    EXPECT_TRUE(vm->Ticket()->SendingBuy());  // the ticket's BUY shows busy while it is sent
+    EXPECT_TRUE(vm->Ticket()->SendingBuy()) << Line().toStdString();  // the ticket's BUY shows busy while it is sent
     EXPECT_FALSE(actions->SubmitTicket("BUY"));
     EXPECT_TRUE(Pump([&] { return !host->IsBusy("ticket:BUY"); }));
     EXPECT_FALSE(vm->Ticket()->SendingBuy());
@@ -175,8 +175,11 @@ TEST_F(WindowFixture, AConfirmedCloseRunsOnlyWhenAccepted) {
     Pump([] { return false; }, 200);
     EXPECT_TRUE(Held(id));
 
+    ASSERT_TRUE(Pump([&] { return DockRows() == 1; }));
+    QPointer<ondel::app::PositionRowViewModel> row = vm->Dock()->Positions().Raw(0);
     actions->ClosePositionRequested(id);
     ASSERT_TRUE(host->AcceptPendingConfirm());
+    EXPECT_TRUE(row->Busy());  // the dock row shows its close in flight
     EXPECT_TRUE(Pump([&] { return !Held(id) && !host->IsBusy("row:" + id); }));
     EXPECT_EQ(Line(), "OK · closed 0.10 EURUSD @ 1.08500");
 

@@ -461,14 +461,34 @@ TEST_F(HotkeyFixture, OnePressSendsOneOrderAndAHeldKeyDoesNotRepeat) {
     EXPECT_TRUE(Pump([&] { return Filled() == 2; }));
 }
 
-TEST_F(HotkeyFixture, FunctionKeysRouteAlsoFromATextBoxAndF10DoesNothing) {
+TEST_F(HotkeyFixture, FunctionKeysAndTheHotkeySwitch) {
     EXPECT_TRUE(keys->KeyPressed(Qt::Key_F5, Qt::ControlModifier, false, true));
     EXPECT_EQ(vm->Dock()->ActiveTab(), "POS");
     EXPECT_EQ(Line(), "F5 · positions");
     EXPECT_EQ(keys->RouteFKey("F10"), "");
     EXPECT_EQ(keys->RouteFKey("f5"), "");
-    // A hotkey typed into a text box is left to the box.
+    // F9 takes the ticket's pending type and price when the ticket is on the chart's symbol.
+    QString opened;
+    WindowKeys::Routes routes;
+    routes.OpenNewOrder = [&](const QString& symbol, const QString& type, std::optional<double> price) {
+        opened = symbol + ' ' + type + ' ' + (price ? QString::number(*price) : QString("none"));
+    };
+    keys->SetRoutes(routes);
+    vm->SetChartSymbol("EURUSD");
+    vm->Ticket()->SetOrderType("STOP");
+    vm->Ticket()->SetPrice("1.09000");
+    EXPECT_EQ(keys->RouteFKey("F9"), "F9 · new order");
+    EXPECT_EQ(opened, "EURUSD STOP 1.09");
+
+    // The switch right after a splitter press is ignored; 700 ms later it flips.
+    keys->NoteSplitterGesture();
     keys->StmToggleRequested();
+    EXPECT_FALSE(vm->StmEnabled());
+    ui.Advance(700);
+    keys->StmToggleRequested();
+    EXPECT_TRUE(vm->StmEnabled());
+    EXPECT_EQ(Line(), "Hotkeys ON · they send the SL / TP shown · smart rules active");
+    // A hotkey typed into a text box is left to the box.
     EXPECT_FALSE(keys->KeyPressed(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier, false, true));
 }
 

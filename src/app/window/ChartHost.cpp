@@ -70,6 +70,8 @@ QCoro::Task<std::optional<ActionOutcome>> ChartHost::RunAction(Action action, QS
     co_return outcome;
 }
 
+ui::ConfirmOverlay* ChartHost::PendingConfirm() const { return _confirm; }
+
 bool ChartHost::ConfirmOpen() const { return _confirm && _confirm->IsOpen(); }
 
 bool ChartHost::AcceptPendingConfirm() {

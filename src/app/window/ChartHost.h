@@ -33,6 +33,8 @@ public:
     ChartHost(ChartPanelViewModel& panel, QQuickWindow* window, QObject* parent = nullptr);
     ~ChartHost() override;
 
+    ChartPanelViewModel& Panel() const { return _panel; }
+
     // Sets the action line's text unchanged.
     void Report(bool ok, const QString& text);
     // A failed line with a link that opens the folder.
@@ -60,7 +62,7 @@ public:
     bool ConfirmOpen() const;
     // Accepts the card that is showing; false when none is.
     bool AcceptPendingConfirm();
-    ui::ConfirmOverlay* PendingConfirm() const { return _confirm; }
+    ui::ConfirmOverlay* PendingConfirm() const;
 
     // The action line's wording of an outcome: "OK · ", "CHECK · ", "FAILED · " or nothing for a margin refusal.
     static std::optional<QString> ResultLine(const ActionOutcome& outcome);

@@ -16,7 +16,14 @@
 #include "shared/api/Friendly.h"
 #include "shared/api/records/AccountDetails.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/DockActionRouter.h"
+#include "app/viewmodels/DockLayouts.h"
+#include "app/views/PositionsPanelBase.h"
 #include "app/window/ChartHost.h"
+#include "app/window/WindowActions.h"
+#include "app/window/WindowCards.h"
+#include "app/window/WindowKeys.h"
+#include "app/window/WindowRulesService.h"
 #include "app/window/SessionController.h"
 #include "shared/api/ApiClient.h"
 #include "shared/client/BrandCredentials.h"
@@ -34,6 +41,7 @@
 #include "shared_ui/overlays/OverlayHost.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -118,6 +126,8 @@ MainWindow::MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOpt
 
 MainWindow::~MainWindow() {
     Discard();
+    // Open cards watch the window's keys: they go before the window does.
+    _cards.reset();
     if (g_latest == this)
         g_latest = nullptr;
     if (_window)
@@ -144,7 +154,6 @@ void MainWindow::Wire() {
     QQuickWindow* w = _window;
     // Live flag: the chart panel's model carries it; the main view model derives its own from there.
     connect(_market.get(), &MarketDataService::IsLiveChanged, this, &MainWindow::OnLiveChanged);
-    connect(_host.get(), &ChartHost::BusyChanged, this, &MainWindow::SyncBusy);
     connect(_host.get(), &ChartHost::ActionFailed, this, [this](const QString& text) {
         _market->Journal().Add(QStringLiteral("order"), text);
     });
@@ -237,11 +246,146 @@ void MainWindow::Wire() {
     _boundsTimer.setInterval(700);
     connect(&_boundsTimer, &QTimer::timeout, this, &MainWindow::SaveBoundsNow);
 
+    WireTrading();
     ApplyHeaderHeight();
     if (_market->State().Settings.LoadedFrom == io::SafeJsonFile::Source::Backup)
         _market->Journal().Add(QStringLiteral("local"), QStringLiteral("Preferences restored from the backup copy (") +
                                                             _market->State().Settings.LoadProblem + QStringLiteral(")."));
 }
+
+// Every route of a trade, a card or a key: panels raise, the window's actions act.
+void MainWindow::WireTrading() {
+    _actions = std::make_unique<WindowActions>(*_market, *_vm, *_host);
+    _cards = std::make_unique<WindowCards>(*_market, *_vm, *_host, *_actions, _window.data(), _engine);
+    _actions->SetCards(_cards.get());
+    _rules = std::make_unique<WindowRulesService>(*_market);
+    _cards->SetSmartRulesService(_rules.get());
+    _keys = std::make_unique<WindowKeys>(*_market, *_vm, *_host);
+    QPointer<MainWindow> self(this);
+    auto focus = [self](const char* name) {
+        return [self, name] {
+            if (!self)
+                return;
+            if (auto* item = self->Find(QString::fromLatin1(name)))
+                item->forceActiveFocus();
+        };
+    };
+    WindowKeys::Routes routes;
+    routes.FocusWatchSearch = focus("MarketWatchView");
+    routes.FocusChart = focus("ChartPanelView");
+    routes.FocusTicketVolume = focus("TicketPanel");
+    routes.OpenAccountDetails = [self] {
+        if (self)
+            self->OpenAccountDetails();
+    };
+    routes.OpenAlerts = [self] {
+        if (self)
+            QCoro::connect(self->_cards->OpenAlertsAsync({}, std::nullopt), self.data(), [] {});
+    };
+    routes.OpenNewOrder = [self](const QString& symbol, const QString& type, std::optional<double> price) {
+        if (self)
+            QCoro::connect(self->_cards->OpenNewOrderAsync(symbol, {}, type, price), self.data(), [] {});
+    };
+    routes.ResetLayout = [self] {
+        if (self)
+            self->ResetPanelLayout();
+    };
+    routes.SetGridMode = [](bool) {};
+    routes.OpenSettings = [self] {
+        if (self)
+            QCoro::connect(self->_cards->OpenSettingsAsync(), self.data(), [] {});
+    };
+    routes.ChartKey = [](int, Qt::KeyboardModifiers) { return false; };
+    _keys->SetRoutes(std::move(routes));
+    _vm->SetStmEnabled(false);
+    _keys->LoadHotkeys();
+
+    // Ticket panel.
+    if (auto* ticket = Find(QStringLiteral("TicketPanel"))) {
+        connect(ticket, SIGNAL(orderRequested(QString)), this, SLOT(OnTicketOrder(QString)));
+        connect(ticket, SIGNAL(typeRequested(QString)), this, SLOT(OnTicketType(QString)));
+        connect(ticket, SIGNAL(stmToggleRequested()), this, SLOT(OnStmToggle()));
+        connect(ticket, SIGNAL(hotkeysChanged()), this, SLOT(OnHotkeysChanged()));
+    }
+    if (auto* status = Find(QStringLiteral("StatusBarView")))
+        connect(status, SIGNAL(fKeyRequested(QString)), this, SLOT(OnFKey(QString)));
+    if (auto* bar = Find(QStringLiteral("CommandBar"))) {
+        connect(bar, SIGNAL(commandLineRequested()), this, SLOT(OnCommandLine()));
+        connect(bar, SIGNAL(settingsRequested()), this, SLOT(OnSettingsRequested()));
+    }
+    // Market watch.
+    if (auto* watch = Find(QStringLiteral("MarketWatchView"))) {
+        connect(watch, SIGNAL(newOrderRequested(QString)), this, SLOT(OnWatchNewOrder(QString)));
+        connect(watch, SIGNAL(specRequested(QString)), this, SLOT(OnWatchSpec(QString)));
+        connect(watch, SIGNAL(removeRequested(QString)), this, SLOT(OnWatchRemove(QString)));
+        connect(watch, SIGNAL(addRequested(QString)), this, SLOT(OnWatchAdd(QString)));
+    }
+
+    // Dock: every request goes through the router to the window's actions.
+    _router = std::make_unique<DockActionRouter>(*_vm->Dock(), *_actions);
+    _router->SetColumnsResized([self] {
+        if (!self)
+            return;
+        DockLayouts::Save(*self->_vm->Dock(), self->_market->State().Settings);
+        self->_market->State().Settings.Save();
+    });
+    DockLayouts::Restore(*_vm->Dock(), _market->State().Settings);
+    connect(_router.get(), &DockActionRouter::Reported, this, [this](const QString& line, bool ok) {
+        if (!line.isEmpty())
+            Report(ok, line);
+    });
+    auto* dock = qobject_cast<PositionsPanelBase*>(Find(QStringLiteral("PosPanel")));
+    if (!dock)
+        return;
+    DockActionRouter* r = _router.get();
+    WindowActions* a = _actions.get();
+    connect(dock, &PositionsPanelBase::TabRequested, r, &DockActionRouter::Tab);
+    connect(dock, &PositionsPanelBase::HistoryRangeRequested, r, &DockActionRouter::HistoryRange);
+    connect(dock, &PositionsPanelBase::HistorySortRequested, r, &DockActionRouter::HistorySort);
+    connect(dock, &PositionsPanelBase::ExportStatementRequested, r, &DockActionRouter::ExportStatement);
+    connect(dock, &PositionsPanelBase::ClosePositionRequested, r, &DockActionRouter::ClosePosition);
+    connect(dock, &PositionsPanelBase::CloseByRequested, r, &DockActionRouter::CloseBy);
+    connect(dock, &PositionsPanelBase::CloseFilterRequested, r, &DockActionRouter::CloseFilter);
+    connect(dock, &PositionsPanelBase::CloseScopedRequested, r, &DockActionRouter::CloseScoped);
+    connect(dock, &PositionsPanelBase::RowActionRequested, r, &DockActionRouter::RowAction);
+    connect(dock, &PositionsPanelBase::GroupActionRequested, r, &DockActionRouter::GroupAction);
+    connect(dock, &PositionsPanelBase::GroupCloseAllRequested, r, &DockActionRouter::GroupCloseAll);
+    connect(dock, &PositionsPanelBase::GroupBreakEvenAllRequested, r, &DockActionRouter::GroupBreakEvenAll);
+    connect(dock, &PositionsPanelBase::LegEditRequested, r, &DockActionRouter::LegEdit);
+    connect(dock, &PositionsPanelBase::LegUnitEditRequested, r, [r](const QString& id, bool isSl, int unit, const QString& text) {
+        r->LegUnitEdit(id, isSl, static_cast<trading::SlTpUnit>(unit), text);
+    });
+    connect(dock, &PositionsPanelBase::GroupLegEditRequested, r, &DockActionRouter::GroupLegEdit);
+    connect(dock, &PositionsPanelBase::CommentChanged, r, &DockActionRouter::Comment);
+    connect(dock, &PositionsPanelBase::CancelOrderRequested, r, &DockActionRouter::CancelOrder);
+    connect(dock, &PositionsPanelBase::RequoteAcceptRequested, r, [r](const QString& id) { r->Requote(id, true); });
+    connect(dock, &PositionsPanelBase::RequoteRejectRequested, r, [r](const QString& id) { r->Requote(id, false); });
+    connect(dock, &PositionsPanelBase::RowRefused, r, &DockActionRouter::Refused);
+    connect(dock, &PositionsPanelBase::ColumnsResized, r, &DockActionRouter::ColumnsResized);
+    connect(dock, &PositionsPanelBase::ModifyRequested, a, &WindowActions::ModifyRequested);
+    connect(dock, &PositionsPanelBase::ModifyOrderRequested, a, &WindowActions::ModifyOrderRequested);
+    connect(dock, &PositionsPanelBase::GroupModifyAllRequested, this, [this](const QString& symbol) {
+        QCoro::connect(_cards->OpenModifyAllAsync(symbol), this, [] {});
+    });
+    connect(dock, &PositionsPanelBase::SmartRulesRequested, this, [this](const QString& id) {
+        QCoro::connect(_cards->OpenSmartRulesAsync(id), this, [] {});
+    });
+}
+
+void MainWindow::OnTicketOrder(const QString& side) { _actions->SubmitTicket(side); }
+void MainWindow::OnTicketType(const QString& type) { _actions->TypeRequested(type); }
+void MainWindow::OnFKey(const QString& key) { _keys->RouteFKey(key); }
+void MainWindow::OnStmToggle() { _keys->StmToggleRequested(); }
+void MainWindow::OnHotkeysChanged() { _keys->HotkeysChanged(); }
+void MainWindow::OnCommandLine() { _keys->RouteFKey(QStringLiteral("F2")); }
+void MainWindow::OnSettingsRequested() {
+    if (!ModalOpen())
+        QCoro::connect(_cards->OpenSettingsAsync(), this, [] {});
+}
+void MainWindow::OnWatchNewOrder(const QString& symbol) { _actions->NewOrderRequested(symbol); }
+void MainWindow::OnWatchSpec(const QString& symbol) { QCoro::connect(_cards->OpenSymbolSpecAsync(symbol), this, [] {}); }
+void MainWindow::OnWatchRemove(const QString& symbol) { _cards->RemoveFromWatchlistRequested(symbol); }
+void MainWindow::OnWatchAdd(const QString& symbol) { _cards->AddToWatchlistRequested(symbol); }
 
 // ---- layout ----
 
@@ -381,6 +525,20 @@ void MainWindow::Close() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _window && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyRelease) {
+            _keys->KeyReleased(*key);
+            return false;
+        }
+        QQuickItem* focus = _window->activeFocusItem();
+        const bool fromTextBox = focus && (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"));
+        if (_keys->KeyPressed(*key, fromTextBox)) {
+            key->accept();
+            return true;
+        }
+        return false;
+    }
     if (watched == _window && event->type() == QEvent::Close) {
         auto* close = static_cast<QCloseEvent*>(event);
         close->accept();
@@ -430,16 +588,7 @@ void MainWindow::OnDurationTick() {
         _vm->Dock()->Positions().Raw(i)->TickClock(now);
 }
 
-void MainWindow::SyncBusy() {
-    const auto& keys = _host->BusyKeys();
-    _vm->Ticket()->SetSendingSell(keys.contains(QStringLiteral("ticket:SELL")));
-    _vm->Ticket()->SetSendingBuy(keys.contains(QStringLiteral("ticket:BUY")));
-    auto& rows = _vm->Dock()->Positions();
-    for (int i = 0; i < rows.Count(); ++i) {
-        auto* row = rows.Raw(i);
-        row->SetBusy(keys.contains(QStringLiteral("row:") + row->Info().Id));
-    }
-}
+void MainWindow::SyncBusy() { _actions->SyncBusy(); }
 
 void MainWindow::RefreshAddCandidates() {
     auto* watch = Find(QStringLiteral("MarketWatchView"));
@@ -728,7 +877,10 @@ void MainWindow::OnWatchColumnsChanged() {
         _window->setProperty("leftWidth", 440.0);
 }
 
-void MainWindow::OnSplitterPressed(int) { _splitterGestureMs = TickMs(); }
+void MainWindow::OnSplitterPressed(int) {
+    _splitterGestureMs = TickMs();
+    _keys->NoteSplitterGesture();
+}
 void MainWindow::OnSplitterDragEnded(int index) { PersistSplit(index); }
 void MainWindow::OnSplitterDoubleClicked(int index) { ResetSplit(index); }
 void MainWindow::OnThemeToggle() {

@@ -29,6 +29,11 @@ namespace ondel::app {
 
 class AccountSwitchService;
 class ChartHost;
+class DockActionRouter;
+class WindowActions;
+class WindowCards;
+class WindowKeys;
+class WindowRulesService;
 class ChartPanelViewModel;
 class MainViewModel;
 
@@ -52,6 +57,9 @@ public:
     ChartHost& Host() { return *_host; }
     ChartPanelViewModel& ChartPanel() { return *_chartPanel; }
     client::UpdateService& Updater() { return *_updater; }
+    WindowActions& Actions() { return *_actions; }
+    WindowCards& Cards() { return *_cards; }
+    WindowKeys& Keys() { return *_keys; }
     QQuickItem* Find(const QString& name) const;
     QString LoadErrors() const { return _loadErrors; }
 
@@ -106,12 +114,24 @@ private slots:
     void RequestUpdateInstall();
     void OnSymbolRequested(const QString& symbol);
     void OnWatchColumnsChanged();
+    void OnTicketOrder(const QString& side);
+    void OnTicketType(const QString& type);
+    void OnFKey(const QString& key);
+    void OnStmToggle();
+    void OnHotkeysChanged();
+    void OnCommandLine();
+    void OnSettingsRequested();
+    void OnWatchNewOrder(const QString& symbol);
+    void OnWatchSpec(const QString& symbol);
+    void OnWatchRemove(const QString& symbol);
+    void OnWatchAdd(const QString& symbol);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Wire();
+    void WireTrading();
     void ApplySavedLayout();
     void PersistSplit(int index);
     void ResetSplit(int index);
@@ -157,6 +177,11 @@ private:
     QPointer<ui::OverlayHandle> _switchHandle;
     std::unique_ptr<AccountSwitchService> _switchService;
     std::shared_ptr<client::UpdateService> _updater;
+    std::unique_ptr<WindowActions> _actions;
+    std::unique_ptr<WindowCards> _cards;
+    std::unique_ptr<WindowRulesService> _rules;
+    std::unique_ptr<WindowKeys> _keys;
+    std::unique_ptr<DockActionRouter> _router;
     std::unique_ptr<QTimer> _updateTimer;
     QPointer<client::UpdateRequiredFlow> _updateFlow;
 };

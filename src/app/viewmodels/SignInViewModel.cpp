@@ -35,6 +35,16 @@ void SignInViewModel::SetServers(const QList<client::ServerChoice>& servers,
     emit ShowServerSelectorChanged();
 }
 
+QQmlListProperty<ServerChoiceRow> SignInViewModel::ServersList() {
+    return {this, &_servers,
+            [](QQmlListProperty<ServerChoiceRow>* list) {
+                return static_cast<QList<ServerChoiceRow*>*>(list->data)->size();
+            },
+            [](QQmlListProperty<ServerChoiceRow>* list, qsizetype i) {
+                return static_cast<QList<ServerChoiceRow*>*>(list->data)->at(i);
+            }};
+}
+
 void SignInViewModel::Select(ServerChoiceRow* row) {
     if (row && !_servers.contains(row))
         row = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QQmlListProperty>
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
@@ -54,7 +55,7 @@ class SignInViewModel : public QObject {
     QML_UNCREATABLE("made by the sign-in controller")
     Q_PROPERTY(QString brokerName READ BrokerName WRITE SetBrokerName NOTIFY BrokerNameChanged FINAL)
     Q_PROPERTY(QString productTitle READ ProductTitle WRITE SetProductTitle NOTIFY ProductTitleChanged FINAL)
-    Q_PROPERTY(QList<ondel::app::ServerChoiceRow*> servers READ ServersList NOTIFY ServersChanged FINAL)
+    Q_PROPERTY(QQmlListProperty<ondel::app::ServerChoiceRow> servers READ ServersList NOTIFY ServersChanged FINAL)
     Q_PROPERTY(ondel::app::ServerChoiceRow* selectedServer READ SelectedServer WRITE SetSelectedServer
                    NOTIFY SelectedServerChanged FINAL)
     Q_PROPERTY(int selectedIndex READ SelectedIndex NOTIFY SelectedServerChanged FINAL)
@@ -112,7 +113,7 @@ public:
     void Select(ServerChoiceRow* row);
     void Select(const QString& name);
     const QList<ServerChoiceRow*>& Servers() const { return _servers; }
-    QList<ServerChoiceRow*> ServersList() const { return _servers; }
+    QQmlListProperty<ServerChoiceRow> ServersList();
     void SetSavedAccounts(const QList<client::SavedAccount>& accounts);
     const QList<client::SavedAccount>& SavedAccounts() const { return _savedAccounts; }
     QVariantList SavedAccountsList() const;

@@ -37,6 +37,14 @@ Item {
     height: implicitHeight
 
     readonly property bool busy: vm ? vm.busy : false
+    readonly property real accountListWidth: accountList.width
+
+    // Runs after the controller has filled the form for a picked account.
+    Timer {
+        id: focusAfterPick
+        interval: 0
+        onTriggered: if (root.vm && !root.vm.passwordRemembered) root.focusPassword()
+    }
 
     function focusPassword() { passwordBox.forceFieldFocus() }
     function focusCode() { codeBox.forceActiveFocus() }
@@ -74,7 +82,7 @@ Item {
         accountList.close()
         accountPicked(account)
         if (!vm.forgotMode)
-            Qt.callLater(() => { if (root.vm && !root.vm.passwordRemembered) root.focusPassword() })
+            focusAfterPick.restart()
     }
     function dropPressed(fieldName: string) {
         if (busy)
@@ -164,7 +172,7 @@ Item {
         CardText {
             id: fillText
             anchors.centerIn: parent
-            font.pixelSize: 12.5
+            font.pointSize: 12.5 * 0.75
             font.weight: 700
             font.letterSpacing: 1
             color: "white"
@@ -360,7 +368,7 @@ Item {
                                 required property int index
                                 readonly property bool on: modelData.isSelected
                                 objectName: "Segment" + index
-                                width: segments.width / Math.max(1, root.vm ? root.vm.servers.length : 1)
+                                width: (root.width - 60) / Math.max(1, root.vm ? root.vm.servers.length : 1) // qmllint disable unqualified
                                 implicitHeight: segText.implicitHeight + 18
                                 color: on || segArea.containsMouse ? Theme.BrushP2 : Theme.BrushP1
                                 border.width: 1
@@ -409,7 +417,7 @@ Item {
                         enabled: !root.busy
                         Layout.fillWidth: true
                         implicitHeight: 32
-                        font.pixelSize: 12.5
+                        font.pixelSize: 13
                         model: root.vm ? root.vm.servers : []
                         textRole: "name"
                         currentIndex: root.vm ? root.vm.selectedIndex : -1
@@ -420,7 +428,7 @@ Item {
                             required property int index
                             objectName: "Option" + index
                             width: ListView.view ? ListView.view.width : implicitWidth
-                            highlighted: dropdown.highlightedIndex === index
+                            highlighted: dropdown.highlightedIndex === index // qmllint disable unqualified
                             hoverEnabled: true
                             leftPadding: 8
                             rightPadding: 8
@@ -434,7 +442,7 @@ Item {
                                 }
                                 CardText {
                                     text: option.modelData.name
-                                    font.pixelSize: 12.5
+                                    font.pointSize: 12.5 * 0.75
                                     color: option.highlighted ? Theme.MenuFlyoutItemForegroundPointerOver
                                                               : Theme.MenuFlyoutItemForeground
                                 }
@@ -578,7 +586,7 @@ Item {
                         enabled: !root.busy
                         focusPolicy: Qt.NoFocus
                         text: "Remember me on this computer"
-                        font.pixelSize: 11.5
+                        font.pixelSize: 12
                         font.family: root.fontName
                         checked: root.vm ? root.vm.remember : false
                         onToggled: if (root.vm) root.vm.remember = checked
@@ -618,7 +626,7 @@ Item {
                             Layout.fillWidth: true
                             Layout.alignment: Qt.AlignVCenter
                             text: root.vm ? root.vm.forgetConfirmText : ""
-                            font.pixelSize: 11.5
+                            font.pointSize: 11.5 * 0.75
                             wrapMode: Text.Wrap
                         }
                         Link {
@@ -652,7 +660,7 @@ Item {
                         y: 6
                         width: parent.width - 20
                         text: root.vm ? root.vm.error : ""
-                        font.pixelSize: 11.5
+                        font.pointSize: 11.5 * 0.75
                         color: Theme.BrushDown
                         wrapMode: Text.Wrap
                     }
@@ -777,7 +785,7 @@ Item {
                         y: 8
                         width: parent.width - 20
                         text: "Reset request sent. Support will contact you."
-                        font.pixelSize: 11.5
+                        font.pointSize: 11.5 * 0.75
                         color: Theme.BrushOk
                         wrapMode: Text.Wrap
                     }
@@ -892,7 +900,7 @@ Item {
                     required property int index
                     readonly property string account: modelData.account
                     objectName: "SavedAccount" + index
-                    width: accountList.width
+                    width: root.accountListWidth // qmllint disable unqualified
                     implicitHeight: rowLayout.implicitHeight + 14
                     color: rowArea.containsMouse ? Theme.BrushP2 : "transparent"
                     MouseArea {
@@ -913,7 +921,7 @@ Item {
                             Layout.fillWidth: true
                             Layout.alignment: Qt.AlignVCenter
                             text: accountRow.modelData.label
-                            font.pixelSize: 12.5
+                            font.pointSize: 12.5 * 0.75
                             font.weight: 600
                             elide: Text.ElideRight
                         }
@@ -923,7 +931,7 @@ Item {
                             Layout.alignment: Qt.AlignVCenter
                             visible: accountRow.modelData.remembered === true
                             text: "SAVED"
-                            font.pixelSize: 9.5
+                            font.pointSize: 9.5 * 0.75
                             font.weight: 600
                             font.letterSpacing: 0.6
                             color: Theme.BrushOk
@@ -935,7 +943,7 @@ Item {
                             Layout.leftMargin: 12
                             Layout.alignment: Qt.AlignVCenter
                             text: "Forget"
-                            font.pixelSize: 10.5
+                            font.pointSize: 10.5 * 0.75
                             color: Theme.BrushMut
                             MouseArea {
                                 anchors.fill: parent

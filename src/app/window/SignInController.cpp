@@ -183,6 +183,11 @@ void SignInController::BuildCard() {
         return;
     QQmlEngine* engine = ui::EngineFor(_owner);
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Ondel/App/SignInCard.qml")));
+    // Qt 6.4 crashes when a component that did not load is asked for its required properties.
+    if (!component.isReady()) {
+        qWarning("sign-in card: %s", qPrintable(component.errorString()));
+        return;
+    }
     auto* card = qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"vm", QVariant::fromValue(_vm)}}));
     if (!card) {
         qWarning("sign-in card: %s", qPrintable(component.errorString()));

@@ -7,6 +7,7 @@
 #include "shared/client/BrandCredentials.h"
 #include "shared/client/MemoryCredentialBackend.h"
 #include "shared/client/SessionPolicy.h"
+#include "shared_ui/MenuHost.h"
 #include "shared_ui/ThemeService.h"
 #include "shared_ui/overlays/OverlayHost.h"
 
@@ -38,6 +39,7 @@ QQuickItem* FindIn(QQuickItem* item, const QString& name) {
 class SignInCardTest : public test::SessionFixture {
 protected:
     void SetUp() override {
+        ui::MenuHost::SetClock([this] { return menuNow; });
         _oldBackend = client::BrandCredentials::Backend();
         client::BrandCredentials::SetBackend(std::make_shared<client::MemoryCredentialBackend>());
         SessionFixture::SetUp();
@@ -48,6 +50,7 @@ protected:
     }
 
     void TearDown() override {
+        ui::MenuHost::SetClock({});
         controller.reset();
         window.reset();
         SessionFixture::TearDown();
@@ -68,6 +71,11 @@ protected:
         EXPECT_TRUE(controller->Card() != nullptr);
         // The broker's own list replaces the fallback servers.
         EXPECT_TRUE(QTest::qWaitFor([&] { return Vm().ServerName().startsWith(u"OndelMarketsdev"); }, 5000));
+        // The new server rows are laid out on the next frame.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem* segment = Find(QStringLiteral("Segment1"));
+            return segment && segment->width() > 0 && segment->x() > 0;
+        }, 2000));
         return *controller;
     }
 
@@ -88,7 +96,11 @@ protected:
     void Type(QQuickItem* field, const QString& text) {
         Click(field);
         ASSERT_TRUE(field->hasActiveFocus());
-        QTest::keyClicks(window.get(), text);
+        Keys(text);
+    }
+    void Keys(const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(window.get(), c.toLatin1());
     }
     QQuickItem* PasswordField() { return FindIn(Find(QStringLiteral("PasswordBox")), QStringLiteral("Field")); }
     void Key(Qt::Key key) { QTest::keyClick(window.get(), key); }
@@ -109,6 +121,7 @@ protected:
     }
 
     QMap<QString, QString> seededServers;
+    qint64 menuNow = 1'000'000;
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<SignInController> controller;
 
@@ -187,12 +200,12 @@ TEST_F(SignInCardTest, TwoFactorAsksForTheCodeAndSignsInWithTheRightOne) {
     EXPECT_TRUE(Shown(QStringLiteral("ServerBlock")));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Find(QStringLiteral("CodeBox"))->hasActiveFocus(); }, 2000));
 
-    QTest::keyClicks(window.get(), QStringLiteral("12"));
+    Keys(QStringLiteral("12"));
     Key(Qt::Key_Return);
     EXPECT_EQ(Vm().Error(), QStringLiteral("Enter the 6-digit code from your authenticator app."));
 
     Vm().SetCode(QString());
-    QTest::keyClicks(window.get(), QStringLiteral("0000009"));  // the field takes six
+    Keys(QStringLiteral("0000009"));  // the field takes six
     EXPECT_EQ(Vm().Code(), QStringLiteral("000000"));
     Key(Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().Busy() && !Vm().Error().isEmpty(); }, 10000));
@@ -208,10 +221,11 @@ TEST_F(SignInCardTest, TwoFactorAsksForTheCodeAndSignsInWithTheRightOne) {
 
 TEST_F(SignInCardTest, ARememberedSessionSignsInWithoutAPasswordAndIsDroppedOnceRefused) {
     Open();
+    QSignalSpy first(controller.get(), &SignInController::SignedIn);
     ChooseServer(QStringLiteral("DEMO"));
     Vm().SetRemember(true);
     SignInOnTheCard(account.Number, account.Password);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service->IsLive(); }, 20000)) << Vm().Error().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.count() > 0; }, 20000)) << Vm().Error().toStdString();
     ASSERT_FALSE(Saved(account.Number).isEmpty());
     // A new window: the server session lives on, the window starts signed out.
     service->ResetLocal(true);
@@ -306,6 +320,7 @@ TEST_F(SignInCardTest, TheSavedAccountListPicksAnAccountAndForgetsOnlyTheOneAske
     EXPECT_EQ(Vm().ServerName(), QStringLiteral("OndelMarketsdevLive"));
     EXPECT_FALSE(controller->Card()->property("accountListOpen").toBool());
 
+    menuNow += ui::MenuHost::ReopenGuardMs;  // a later press, not the one that closed the list
     Click(QStringLiteral("AccountListButton"));
     ASSERT_TRUE(controller->Card()->property("accountListOpen").toBool());
     Click(FindIn(Find(QStringLiteral("SavedAccount2")), QStringLiteral("ForgetAccount")));

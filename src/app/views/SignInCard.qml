@@ -164,6 +164,8 @@ Item {
     component FillButton: Rectangle {
         id: fill
         property alias text: fillText.text
+        property real textSize: 12.5
+        property real textSpacing: 1
         signal pressedOn()
         implicitWidth: fillText.implicitWidth + 36
         implicitHeight: fillText.implicitHeight + 20
@@ -172,9 +174,9 @@ Item {
         CardText {
             id: fillText
             anchors.centerIn: parent
-            font.pointSize: 12.5 * 0.75
+            font.pointSize: fill.textSize * 0.75
             font.weight: 700
-            font.letterSpacing: 1
+            font.letterSpacing: fill.textSpacing
             color: "white"
         }
         MouseArea {
@@ -853,8 +855,10 @@ Item {
                         }
                         FillButton {
                             objectName: "UpdateRestart"
-                            implicitWidth: 100
+                            implicitWidth: 92
                             implicitHeight: 26
+                            textSize: 11
+                            textSpacing: 0
                             text: "Restart now"
                             onPressedOn: root.updateRestartRequested()
                         }

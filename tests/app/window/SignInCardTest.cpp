@@ -273,6 +273,21 @@ TEST_F(SignInCardTest, EscapeCancelsAnAttemptAndNeverDismissesTheFirstCard) {
     EXPECT_EQ(stayed.count(), 0);
 }
 
+TEST_F(SignInCardTest, ALoginWithoutAnAnswerWithinItsLimitEndsAsUnreachable) {
+    Open();
+    ChooseServer(QStringLiteral("DEMO"));
+    ASSERT_EQ(Control(QStringLiteral("/dev/fault"), QStringLiteral(R"({"path":"/api/trade/login","delayMs":5000})")), 200);
+    SignInOnTheCard(account.Number, account.Password);
+    ASSERT_TRUE(Vm().Busy());
+    ui.Advance(SignInController::AttemptLimitMs - 1);
+    EXPECT_TRUE(Vm().Busy());
+    ui.Advance(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().Busy(); }, 4000));
+    EXPECT_EQ(Vm().Error(), QStringLiteral("Cannot reach the server. Check your connection."));
+    EXPECT_FALSE(service->IsLive());
+    EXPECT_TRUE(CardOpen());
+}
+
 TEST_F(SignInCardTest, ASwitchCardStagesTheOtherAccountOrStaysOnEscape) {
     ASSERT_EQ(SignIn(account.Number, account.Password, QStringLiteral("DEMO")).Kind, SignInKind::Success);
     LoginOptions options;

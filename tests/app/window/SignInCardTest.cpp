@@ -1,0 +1,438 @@
+// The sign-in card in a real window over the dev server, driven by mouse and keys.
+#include "../services/SessionSupport.h"
+
+#include "app/services/AccountSwitch.h"
+#include "app/viewmodels/SignInViewModel.h"
+#include "app/window/SignInController.h"
+#include "shared/client/BrandCredentials.h"
+#include "shared/client/MemoryCredentialBackend.h"
+#include "shared/client/SessionPolicy.h"
+#include "shared_ui/MenuHost.h"
+#include "shared_ui/ThemeService.h"
+#include "shared_ui/overlays/OverlayHost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace ondel;
+using namespace ondel::app;
+using client::CredentialStore;
+
+namespace {
+
+QQuickItem* FindIn(QQuickItem* item, const QString& name) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindIn(child, name))
+            return found;
+    return nullptr;
+}
+
+}  // namespace
+
+class SignInCardTest : public test::SessionFixture {
+protected:
+    void SetUp() override {
+        ui::MenuHost::SetClock([this] { return menuNow; });
+        _oldBackend = client::BrandCredentials::Backend();
+        client::BrandCredentials::SetBackend(std::make_shared<client::MemoryCredentialBackend>());
+        SessionFixture::SetUp();
+        window = std::make_unique<QQuickWindow>();
+        window->resize(900, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override {
+        ui::MenuHost::SetClock({});
+        controller.reset();
+        window.reset();
+        SessionFixture::TearDown();
+        client::BrandCredentials::SetBackend(_oldBackend);
+    }
+
+    settings::TerminalSettings Settings() const override {
+        settings::TerminalSettings s = SessionFixture::Settings();
+        s.LastHost = Host();
+        s.LastAccountMode = QStringLiteral("DEMO");
+        s.AccountServers = seededServers;
+        return s;
+    }
+
+    SignInController& Open(LoginOptions options = {}) {
+        controller = std::make_unique<SignInController>(window.get(), *service, std::move(options));
+        controller->Start();
+        EXPECT_TRUE(controller->Card() != nullptr);
+        // The broker's own list replaces the fallback servers.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Vm().ServerName().startsWith(u"OndelMarketsdev"); }, 5000));
+        // The new server rows are laid out on the next frame.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem* segment = Find(QStringLiteral("Segment1"));
+            return segment && segment->width() > 0 && segment->x() > 0;
+        }, 2000));
+        return *controller;
+    }
+
+    SignInViewModel& Vm() { return *controller->Vm(); }
+    QQuickItem* Find(const QString& name) { return FindIn(window->contentItem(), name); }
+    bool Shown(const QString& name) {
+        QQuickItem* item = Find(name);
+        return item && item->isVisible();
+    }
+    bool CardOpen() { return controller->Handle() && controller->Handle()->IsOpen(); }
+
+    void Click(QQuickItem* item) {
+        ASSERT_TRUE(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    void Click(const QString& name) { Click(Find(name)); }
+    void Type(QQuickItem* field, const QString& text) {
+        Click(field);
+        ASSERT_TRUE(field->hasActiveFocus());
+        Keys(text);
+    }
+    void Keys(const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(window.get(), c.toLatin1());
+    }
+    QQuickItem* PasswordField() { return FindIn(Find(QStringLiteral("PasswordBox")), QStringLiteral("Field")); }
+    void Key(Qt::Key key) { QTest::keyClick(window.get(), key); }
+    void ChooseServer(const QString& kind) {
+        const int index = Vm().Servers().indexOf(*std::find_if(Vm().Servers().cbegin(), Vm().Servers().cend(),
+                                                                [&](const ServerChoiceRow* r) { return r->Kind() == kind; }));
+        Click(QStringLiteral("Segment%1").arg(index));
+        ASSERT_EQ(Vm().ServerKind(), kind);
+    }
+    void SignInOnTheCard(const QString& account, const QString& password) {
+        Type(Find(QStringLiteral("AccountBox")), account);
+        Type(PasswordField(), password);
+        Click(QStringLiteral("SignInButton"));
+    }
+    int Logins() { return static_cast<int>(Requests().filter(QStringLiteral("/api/trade/login")).size()); }
+    QString Saved(const QString& account) {
+        return CredentialStore::Load(CredentialStore::SessionKey(Host(), account)).Secret;
+    }
+
+    QMap<QString, QString> seededServers;
+    qint64 menuNow = 1'000'000;
+    std::unique_ptr<QQuickWindow> window;
+    std::unique_ptr<SignInController> controller;
+
+private:
+    std::shared_ptr<client::ICredentialBackend> _oldBackend;
+};
+
+TEST_F(SignInCardTest, PasswordSignInGoesLiveAndKeepsTheSessionOnlyInTheSecretStore) {
+    Open();
+    QSignalSpy signedIn(controller.get(), &SignInController::SignedIn);
+    ASSERT_TRUE(Shown(QStringLiteral("ServerSegments")));
+    ChooseServer(QStringLiteral("DEMO"));
+    Click(QStringLiteral("RememberBox"));
+    ASSERT_TRUE(Vm().Remember());
+    SignInOnTheCard(account.Number, account.Password);
+    EXPECT_TRUE(Vm().Busy());
+    EXPECT_EQ(Vm().ButtonText(), QStringLiteral("SIGNING IN\u2026"));
+    EXPECT_TRUE(Shown(QStringLiteral("CancelBusy")));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.count() > 0; }, 20000)) << Vm().Error().toStdString();
+    EXPECT_TRUE(service->IsLive());
+    EXPECT_EQ(signedIn.count(), 1);
+    EXPECT_FALSE(CardOpen());
+    EXPECT_EQ(ui::OverlayHost::For(window.get())->Count(), 0);
+
+    const settings::TerminalSettings& s = State().Settings;
+    EXPECT_EQ(s.LastAccount, account.Number);
+    EXPECT_TRUE(s.RememberMe);
+    EXPECT_EQ(s.LastAccountMode, QStringLiteral("DEMO"));
+    EXPECT_EQ(s.AccountServers.value(SignInController::Key(Host(), account.Number)), Vm().ServerName());
+    const QString cookie = Saved(account.Number);
+    ASSERT_FALSE(cookie.isEmpty());
+    EXPECT_EQ(CredentialStore::Load(QStringLiteral("session:") + Host()).Secret, cookie);
+    QFile file(s.SavePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(cookie.toUtf8()));
+}
+
+TEST_F(SignInCardTest, AFormThatCannotSignInSaysWhyAndStaysSignedOut) {
+    struct Case { QString account; QString password; QString error; bool sent; };
+    const Case cases[] = {
+        {"", "", "Enter your account number.", false},
+        {"100200", "", "Enter your password.", false},
+        {"100200", "wrong", "Wrong account number or password.", true},
+    };
+    Open();
+    ChooseServer(QStringLiteral("DEMO"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        const int before = Logins();
+        Vm().SetAccount(c.account);
+        Vm().SetPassword(c.password);
+        Click(Find(QStringLiteral("AccountBox")));
+        Key(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().Busy() && !Vm().Error().isEmpty(); }, 10000));
+        EXPECT_EQ(Vm().Error(), c.error);
+        EXPECT_TRUE(Shown(QStringLiteral("ErrorLine")));
+        EXPECT_EQ(Logins() - before, c.sent ? 1 : 0);
+        EXPECT_EQ(Vm().ButtonText(), QStringLiteral("SIGN IN"));
+        EXPECT_FALSE(service->IsLive());
+        EXPECT_TRUE(CardOpen());
+    }
+}
+
+TEST_F(SignInCardTest, TwoFactorAsksForTheCodeAndSignsInWithTheRightOne) {
+    Open();
+    QSignalSpy signedIn(controller.get(), &SignInController::SignedIn);
+    ChooseServer(QStringLiteral("DEMO"));
+    Type(Find(QStringLiteral("AccountBox")), TwoFactorNumber);
+    Type(PasswordField(), QStringLiteral("pass-") + TwoFactorNumber);
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Vm().NeedsTwoFactor() && !Vm().Busy(); }, 10000)) << Vm().Error().toStdString();
+    EXPECT_EQ(Vm().Status(), QStringLiteral("Two-step sign-in (2FA): enter the code from your authenticator app."));
+    EXPECT_EQ(Vm().ButtonText(), QStringLiteral("VERIFY"));
+    EXPECT_FALSE(Shown(QStringLiteral("AccountBox")));
+    EXPECT_TRUE(Shown(QStringLiteral("ServerBlock")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Find(QStringLiteral("CodeBox"))->hasActiveFocus(); }, 2000));
+
+    Keys(QStringLiteral("12"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Vm().Error(), QStringLiteral("Enter the 6-digit code from your authenticator app."));
+
+    Vm().SetCode(QString());
+    Keys(QStringLiteral("0000009"));  // the field takes six
+    EXPECT_EQ(Vm().Code(), QStringLiteral("000000"));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().Busy() && !Vm().Error().isEmpty(); }, 10000));
+    EXPECT_EQ(Vm().Error(), client::TwoFactorAnswer::WrongCodeText);
+    EXPECT_TRUE(Vm().NeedsTwoFactor());
+
+    Vm().SetCode(QString());
+    Type(Find(QStringLiteral("CodeBox")), TwoFactorCode);
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.count() > 0; }, 20000)) << Vm().Error().toStdString();
+    EXPECT_TRUE(service->IsLive());
+}
+
+TEST_F(SignInCardTest, ARememberedSessionSignsInWithoutAPasswordAndIsDroppedOnceRefused) {
+    Open();
+    QSignalSpy first(controller.get(), &SignInController::SignedIn);
+    ChooseServer(QStringLiteral("DEMO"));
+    Vm().SetRemember(true);
+    SignInOnTheCard(account.Number, account.Password);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.count() > 0; }, 20000)) << Vm().Error().toStdString();
+    ASSERT_FALSE(Saved(account.Number).isEmpty());
+    // A new window: the server session lives on, the window starts signed out.
+    service->ResetLocal(true);
+    const int logins = Logins();
+
+    Open();
+    QSignalSpy signedIn(controller.get(), &SignInController::SignedIn);
+    EXPECT_EQ(Vm().Account(), account.Number);
+    EXPECT_TRUE(Vm().PasswordRemembered());
+    auto* box = Find(QStringLiteral("PasswordBox"));
+    EXPECT_EQ(box->property("isRemembered").toBool(), true);
+    Click(QStringLiteral("SignInButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.count() > 0; }, 20000)) << Vm().Error().toStdString();
+    EXPECT_TRUE(service->IsLive());
+    EXPECT_EQ(Logins(), logins);
+
+    // Refused by the server: the saved session goes, the card asks for the password.
+    service->ResetLocal(true);
+    Open();
+    Fault(QStringLiteral("/api/trade/me"), 401);
+    Click(QStringLiteral("SignInButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().Busy() && !Vm().Error().isEmpty(); }, 20000));
+    EXPECT_EQ(Vm().Error(), QStringLiteral("Your session has expired. Enter your password."));
+    EXPECT_FALSE(Vm().PasswordRemembered());
+    EXPECT_FALSE(service->IsLive());
+    EXPECT_TRUE(Saved(account.Number).isEmpty());
+    EXPECT_FALSE(CredentialStore::Load(QStringLiteral("session:") + Host()).Found);
+}
+
+TEST_F(SignInCardTest, EscapeCancelsAnAttemptAndNeverDismissesTheFirstCard) {
+    Open();
+    QSignalSpy stayed(controller.get(), &SignInController::Stayed);
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(CardOpen());
+
+    ChooseServer(QStringLiteral("DEMO"));
+    ASSERT_EQ(Control(QStringLiteral("/dev/fault"), QStringLiteral(R"({"path":"/api/trade/login","delayMs":5000})")), 200);
+    SignInOnTheCard(account.Number, account.Password);
+    ASSERT_TRUE(Vm().Busy());
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().Busy(); }, 4000));
+    EXPECT_EQ(Vm().Error(), QStringLiteral("Cancelled."));
+    EXPECT_TRUE(CardOpen());
+    EXPECT_FALSE(service->IsLive());
+    EXPECT_EQ(stayed.count(), 0);
+}
+
+TEST_F(SignInCardTest, ALoginWithoutAnAnswerWithinItsLimitEndsAsUnreachable) {
+    Open();
+    ChooseServer(QStringLiteral("DEMO"));
+    ASSERT_EQ(Control(QStringLiteral("/dev/fault"), QStringLiteral(R"({"path":"/api/trade/login","delayMs":5000})")), 200);
+    SignInOnTheCard(account.Number, account.Password);
+    ASSERT_TRUE(Vm().Busy());
+    ui.Advance(SignInController::AttemptLimitMs - 1);
+    EXPECT_TRUE(Vm().Busy());
+    ui.Advance(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().Busy(); }, 4000));
+    EXPECT_EQ(Vm().Error(), QStringLiteral("Cannot reach the server. Check your connection."));
+    EXPECT_FALSE(service->IsLive());
+    EXPECT_TRUE(CardOpen());
+}
+
+TEST_F(SignInCardTest, ASwitchCardStagesTheOtherAccountOrStaysOnEscape) {
+    ASSERT_EQ(SignIn(account.Number, account.Password, QStringLiteral("DEMO")).Kind, SignInKind::Success);
+    LoginOptions options;
+    options.IsSwitch = true;
+    options.NoResume = true;
+    options.CurrentAccount = account.Number;
+    Open(options);
+    QSignalSpy stayed(controller.get(), &SignInController::Stayed);
+    EXPECT_TRUE(Shown(QStringLiteral("StayLink")));
+    EXPECT_EQ(Vm().StayText(), QStringLiteral("Cancel \u00B7 stay signed in as 100200"));
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(CardOpen());
+    EXPECT_EQ(stayed.count(), 1);
+    EXPECT_TRUE(service->IsLive());
+
+    Open(options);
+    QSignalSpy signedIn(controller.get(), &SignInController::SignedIn);
+    ChooseServer(QStringLiteral("LIVE"));
+    Vm().SetAccount(QString());
+    SignInOnTheCard(LiveNumber, QStringLiteral("pass-") + LiveNumber);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.count() > 0; }, 20000)) << Vm().Error().toStdString();
+    EXPECT_TRUE(service->Switch().IsStaged());
+    EXPECT_EQ(State().LiveAccount, account.Number);  // the window commits the switch itself
+    EXPECT_FALSE(CardOpen());
+}
+
+TEST_F(SignInCardTest, TheSavedAccountListPicksAnAccountAndForgetsOnlyTheOneAsked) {
+    seededServers = {{QStringLiteral("%1|100200").arg(Host()), QStringLiteral("OndelMarketsdevDemo")},
+                     {QStringLiteral("%1|*").arg(Host()), QStringLiteral("OndelMarketsdevDemo")},
+                     {QStringLiteral("%1|100400").arg(Host()), QStringLiteral("OndelMarketsdevLive")}};
+    Rebuild();
+    CredentialStore::Save(CredentialStore::SessionKey(Host(), QStringLiteral("100400")), QStringLiteral("100400"),
+                          QStringLiteral("cookie-100400"));
+    Open();
+    Click(Find(QStringLiteral("AccountBox")));
+    Key(Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(QStringLiteral("AccountList")) || Shown(QStringLiteral("AccountListPanel")); }, 2000));
+    ASSERT_EQ(Vm().SavedAccounts().size(), 3);
+    EXPECT_EQ(Vm().SavedAccounts().at(0).Account, QStringLiteral("100200"));  // numbers first, in order
+    EXPECT_TRUE(Vm().SavedAccounts().at(1).Remembered);
+
+    Click(QStringLiteral("SavedAccount1"));
+    EXPECT_EQ(Vm().Account(), QStringLiteral("100400"));
+    EXPECT_TRUE(Vm().PasswordRemembered());
+    EXPECT_EQ(Vm().ServerName(), QStringLiteral("OndelMarketsdevLive"));
+    EXPECT_FALSE(controller->Card()->property("accountListOpen").toBool());
+
+    menuNow += ui::MenuHost::ReopenGuardMs;  // a later press, not the one that closed the list
+    Click(QStringLiteral("AccountListButton"));
+    ASSERT_TRUE(controller->Card()->property("accountListOpen").toBool());
+    Click(FindIn(Find(QStringLiteral("SavedAccount2")), QStringLiteral("ForgetAccount")));
+    EXPECT_FALSE(controller->Card()->property("accountListOpen").toBool());
+    EXPECT_EQ(Vm().Account(), QStringLiteral("100400"));  // not picked
+    EXPECT_EQ(Vm().ForgetConfirmText(), QStringLiteral("Forget * on this computer?"));
+    Click(QStringLiteral("ForgetYes"));
+    EXPECT_EQ(Vm().Status(), QStringLiteral("* is no longer saved on this computer."));
+    const auto& servers = State().Settings.AccountServers;
+    EXPECT_FALSE(servers.contains(QStringLiteral("%1|*").arg(Host())));
+    EXPECT_EQ(servers.size(), 2);
+    EXPECT_EQ(Saved(QStringLiteral("100400")), QStringLiteral("cookie-100400"));
+    EXPECT_EQ(Vm().SavedAccounts().size(), 2);
+}
+
+TEST_F(SignInCardTest, TheForgottenPasswordStepSendsTheRequest) {
+    Open();
+    Click(QStringLiteral("ForgotLink"));
+    ASSERT_TRUE(Shown(QStringLiteral("ForgotStep")));
+    EXPECT_FALSE(Shown(QStringLiteral("SignInStep")));
+    Vm().SetAccount(QString());
+    Click(QStringLiteral("SendForgotButton"));
+    EXPECT_EQ(Vm().Error(), QStringLiteral("Enter your account number."));
+    EXPECT_TRUE(Shown(QStringLiteral("ForgotError")));
+    Type(Find(QStringLiteral("ForgotAccountBox")), account.Number);
+    Key(Qt::Key_Return);  // only the button sends
+    EXPECT_FALSE(Vm().Busy());
+    Click(QStringLiteral("SendForgotButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Vm().ForgotSent(); }, 10000)) << Vm().Error().toStdString();
+    EXPECT_TRUE(Shown(QStringLiteral("ForgotSentBox")));
+    EXPECT_FALSE(Shown(QStringLiteral("SendForgotButton")));
+    Click(QStringLiteral("BackToSignIn"));
+    EXPECT_TRUE(Shown(QStringLiteral("SignInStep")));
+}
+
+// Pictures of the card in its states and both themes, for a person to look at: only with ONDEL_SCREENSHOT_DIR
+// set (scripts/screenshot-signin.sh runs them under Xvfb).
+class SignInShots : public SignInCardTest {
+protected:
+    void Shoot(const QString& name) {
+        QTest::qWait(150);
+        const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
+        window->grabWindow().save(QDir(dir).filePath(name + QLatin1Char('-') + ui::ThemeService::Current() +
+                                                     QStringLiteral(".png")));
+    }
+};
+
+TEST_F(SignInShots, EveryStateInBothThemes) {
+    if (qEnvironmentVariableIsEmpty("ONDEL_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "pictures only with ONDEL_SCREENSHOT_DIR";
+    seededServers = {{QStringLiteral("%1|100200").arg(Host()), QStringLiteral("OndelMarketsdevDemo")},
+                     {QStringLiteral("%1|100400").arg(Host()), QStringLiteral("OndelMarketsdevLive")}};
+    Rebuild();
+    State().Settings.AccountPlans.insert(QStringLiteral("%1|100400").arg(Host()), QStringLiteral("Pro"));
+    State().Settings.AccountNames.insert(QStringLiteral("%1|100400").arg(Host()), QStringLiteral("Test Trader"));
+    CredentialStore::Save(CredentialStore::SessionKey(Host(), QStringLiteral("100400")), QStringLiteral("100400"),
+                          QStringLiteral("cookie-100400"));
+    for (const char* variant : {"dark", "light"}) {
+        ui::ThemeService::Apply(QString::fromLatin1(variant), false, nullptr);
+        window->setColor(ui::ThemeService::IsDark() ? QColor(0x10, 0x14, 0x1A) : QColor(0xE9, 0xEC, 0xF0));
+
+        Open();
+        Shoot(QStringLiteral("signin-plain"));
+        Vm().SetAccount(QStringLiteral("100200"));
+        Vm().SetError(QStringLiteral("Wrong account number or password."));
+        Shoot(QStringLiteral("signin-error"));
+        Vm().SetError(QString());
+        Vm().SetNeedsTwoFactor(true);
+        Vm().SetButtonText(QStringLiteral("VERIFY"));
+        Vm().SetStatus(QStringLiteral("Two-step sign-in (2FA): enter the code from your authenticator app."));
+        Shoot(QStringLiteral("signin-twofactor"));
+        Vm().SetNeedsTwoFactor(false);
+        Vm().SetStatus(QString());
+        Vm().SetForgotMode(true);
+        Shoot(QStringLiteral("signin-forgot"));
+        Vm().SetForgotMode(false);
+        Vm().SetBusy(true);
+        Vm().SetButtonText(QStringLiteral("SIGNING IN\u2026"));
+        Vm().SetStatus(QStringLiteral("Signing in\u2026"));
+        Shoot(QStringLiteral("signin-busy"));
+        Vm().SetBusy(false);
+        Vm().SetButtonText(QStringLiteral("SIGN IN"));
+        Vm().SetStatus(QString());
+        Click(Find(QStringLiteral("AccountBox")));
+        Key(Qt::Key_Down);
+        Shoot(QStringLiteral("signin-accounts"));
+        Key(Qt::Key_Escape);
+
+        LoginOptions options;
+        options.IsSwitch = true;
+        options.NoResume = true;
+        options.CurrentAccount = QStringLiteral("100200");
+        Open(options);
+        controller->SetUpdateReady(true, QStringLiteral("Update 1.4.2 ready"));
+        Vm().SetUpdateConfirm(true);
+        Shoot(QStringLiteral("signin-switch"));
+        controller.reset();
+    }
+    ui::ThemeService::Apply(QStringLiteral("light"), false, nullptr);
+}

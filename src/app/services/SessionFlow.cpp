@@ -282,6 +282,9 @@ void SessionFlow::RebuildSymbols(const QList<api::SymbolInfo>& symbols) {
 }
 
 QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QString account, std::stop_token ct) {
+    // The window and its service may go while an answer is awaited: then nothing of them is touched.
+    const std::weak_ptr<int> life = _life;
+    const QString gone = QStringLiteral("the window was closed");
     MainViewModel& vm = *_s.Vm;
     // 1-4: a clean start of a new generation.
     _s.SessionIsLost = false;
@@ -312,6 +315,8 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     if (!_s.FirstLoadFromCache) {
         // 7
         const auto answer = co_await std::move(symbolsFetch);
+        if (life.expired())
+            co_return gone;
         if (!answer.Ok()) {
             vm.SetConnectionState(QStringLiteral("COULD NOT LOAD SYMBOLS"));
             co_return api::Friendly(answer.Error());
@@ -344,6 +349,8 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
 
     // 13
     const auto chart = co_await std::move(chartFetch);
+    if (life.expired())
+        co_return gone;
     if (!chart.Ok())
         _service.Journal().Add(QStringLiteral("local"),
                                QStringLiteral("Chart settings not loaded (") + api::Friendly(chart.Error()) +
@@ -351,6 +358,8 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
 
     // 14
     const auto brand = co_await std::move(brandFetch);
+    if (life.expired())
+        co_return gone;
     const io::JsonElement brokerName = brand.Ok() && brand.Value().IsObject() ? brand.Value().Get(u"brokerName")
                                                                                : io::JsonElement();
     if (brokerName.IsString() && !brokerName.String().trimmed().isEmpty()) {
@@ -381,6 +390,8 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     // 19
     co_await std::move(prices);
     co_await std::move(accountRefresh);
+    if (life.expired())
+        co_return gone;
 
     // 20
     if (fresh) {
@@ -407,7 +418,11 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
 }
 
 QCoro::Task<void> SessionFlow::PricesThenWatchlistAsync(std::stop_token ct) {
+    // The window (and this service) may be gone when the prices answer: nothing of it may be touched then.
+    const std::weak_ptr<int> life = _life;
     co_await _service.Ticks().RefreshPricesSnapshotAsync(ct);
+    if (life.expired() || ct.stop_requested())
+        co_return;
     co_await _service.Market().LoadWatchlistAsync(ct);
 }
 

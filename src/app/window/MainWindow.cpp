@@ -20,6 +20,7 @@
 #include "app/viewmodels/DockLayouts.h"
 #include "app/views/PositionsPanelBase.h"
 #include "app/window/ChartHost.h"
+#include "app/window/SignInController.h"
 #include "app/window/WindowActions.h"
 #include "app/window/WindowCards.h"
 #include "app/window/WindowKeys.h"
@@ -197,6 +198,15 @@ void MainWindow::Wire() {
         connect(left, &QQuickItem::heightChanged, this, &MainWindow::FitWatch);
     if (auto* mid = Find(QStringLiteral("MidCol")))
         connect(mid, &QQuickItem::heightChanged, this, &MainWindow::FitBottomDock);
+    if (auto* right = Find(QStringLiteral("RightCol")))
+        connect(right, &QQuickItem::heightChanged, this, &MainWindow::PostFitRightColumn);
+    if (auto* ticket = Find(QStringLiteral("TicketPanel")))
+        connect(ticket, &QQuickItem::heightChanged, this, &MainWindow::PostFitRightColumn);
+    if (auto* form = Find(QStringLiteral("Form")))
+        connect(form, &QQuickItem::implicitHeightChanged, this, &MainWindow::PostFitRightColumn);
+    if (auto* split = Find(QStringLiteral("SplitStm")))
+        connect(split, SIGNAL(released(QQuickMouseEvent*)), this, SLOT(OnStmDragEnded()));
+    PostFitRightColumn();
 
     // Top bar.
     if (auto* bar = Find(QStringLiteral("CommandBar"))) {
@@ -464,6 +474,44 @@ void MainWindow::ResetSplit(int index) {
     Report(true, QStringLiteral("panel size reset"));
 }
 
+void MainWindow::PostFitRightColumn() {
+    if (_fitRightPosted)
+        return;
+    _fitRightPosted = true;
+    QMetaObject::invokeMethod(this, [this] {
+        _fitRightPosted = false;
+        FitRightColumn();
+    }, Qt::QueuedConnection);
+}
+
+// The hotkey area under the ticket takes what the ticket form leaves, unless the trader sized it.
+void MainWindow::FitRightColumn() {
+    auto* liveRows = Find(QStringLiteral("LiveRows"));
+    auto* form = Find(QStringLiteral("Form"));
+    if (!liveRows || !form || liveRows->height() <= 0)
+        return;
+    const auto& st = _market->State().Settings;
+    const bool defaults = qEnvironmentVariable("ONDEL_LAYOUT_DEFAULTS") == u"1";
+    double target = 0;
+    if (!defaults && st.LayoutStmHeight >= 120) {
+        target = std::min(st.LayoutStmHeight, settings::PanelLayout::StmMax);
+    } else {
+        const auto children = liveRows->childItems();
+        const double stmContent = children.size() >= 3 ? children.at(2)->property("contentHeight").toDouble() : 0;
+        target = settings::PanelLayout::StmDefault(liveRows->height(), form->implicitHeight() + 4, stmContent);
+    }
+    if (std::abs(liveRows->property("stmHeight").toDouble() - target) > 0.5)
+        liveRows->setProperty("stmHeight", target);
+}
+
+void MainWindow::OnStmDragEnded() {
+    auto* liveRows = Find(QStringLiteral("LiveRows"));
+    if (!liveRows)
+        return;
+    _market->State().Settings.LayoutStmHeight = liveRows->property("stmHeight").toDouble();
+    _market->State().Settings.Save();
+}
+
 void MainWindow::ResetPanelLayout() {
     settings::TerminalSettings& s = _market->State().Settings;
     s.LayoutLeftWidth = s.LayoutRightWidth = s.LayoutBottomHeight = s.LayoutLeftBottomHeight = 0;
@@ -556,6 +604,7 @@ void MainWindow::OnLiveChanged(bool live) {
     _chartPanel->SetIsLive(live);
     _vm->OnIsLiveChangedCore(live);
     ApplyHeaderHeight();
+    PostFitRightColumn();
     if (_updater->SignedIn() != live) {
         _updater->SetSignedIn(live);
         _updater->Act();
@@ -614,7 +663,7 @@ void MainWindow::AttachSignIn(QObject* controller) {
 }
 
 void MainWindow::ShowSignedOutShell() {
-    _market->Shell().ShowLastKnown(SessionController::LaunchHost(_market->State().Settings));
+    _market->Shell().ShowLastKnown(SignInController::LaunchHost(_market->State().Settings));
 }
 
 void MainWindow::OnSignedInAgain() { Report(true, QStringLiteral("Signed in again")); }

@@ -76,6 +76,8 @@ public:
     void ResetPanelLayout();
     void FitWatch();
     void FitBottomDock();
+    void PostFitRightColumn();
+    void FitRightColumn();
     void SaveBoundsNow();
 
     void SwitchTheme(const QString& theme, bool save);
@@ -96,6 +98,11 @@ public:
     QObject* OpenSwitchAccount();
     std::optional<QString> OpenPersonalArea();
     bool SessionEnded() const { return _sessionEnded; }
+
+public slots:
+    void RequestUpdateInstall();
+
+public:
     void MarkSessionEnded() { _sessionEnded = true; }
 
 signals:
@@ -111,13 +118,13 @@ private slots:
     void OnSwitchAccountRequested();
     void OnPersonalAreaRequested();
     void OnDetailsForget();
-    void RequestUpdateInstall();
     void OnSymbolRequested(const QString& symbol);
     void OnWatchColumnsChanged();
     void OnTicketOrder(const QString& side);
     void OnTicketType(const QString& type);
     void OnFKey(const QString& key);
     void OnStmToggle();
+    void OnStmDragEnded();
     void OnHotkeysChanged();
     void OnCommandLine();
     void OnSettingsRequested();
@@ -165,6 +172,7 @@ private:
     bool _watchFitted = true;
     bool _bottomFitted = true;
     bool _opened = false;
+    bool _fitRightPosted = false;
     bool _discarded = false;
     bool _sessionEnded = false;
     bool _logoutOnCloseDone = false;

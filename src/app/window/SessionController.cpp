@@ -5,6 +5,8 @@
 #include "app/services/ServiceState.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/window/MainWindow.h"
+#include "app/window/SignInController.h"
+#include "shared/client/UpdateService.h"
 #include "shared/api/records/AccountInfo.h"
 #include "shared/client/ClientIdentity.h"
 #include "shared_ui/WindowFit.h"
@@ -80,19 +82,8 @@ SessionController::SessionController(QQmlEngine& engine, QObject* parent) : QObj
 
 SessionController::~SessionController() = default;
 
-QString SessionController::LaunchHost(const settings::TerminalSettings& s) {
-    QString host = !s.LastHost.trimmed().isEmpty() ? s.LastHost : client::ClientIdentity::DefaultHost();
-    host = host.trimmed();
-    for (const QString& scheme : {QStringLiteral("https://"), QStringLiteral("http://")})
-        if (host.startsWith(scheme, Qt::CaseInsensitive))
-            host = host.mid(scheme.size());
-    while (host.endsWith(QLatin1Char('/')))
-        host.chop(1);
-    return host.toLower();
-}
-
 MainWindow* SessionController::NewTerminal() {
-    auto* window = new MainWindow(_engine, {}, this);
+    auto* window = new MainWindow(_engine, _options ? _options() : MarketDataService::Options{}, this);
     window->SetSession(this);
     window->ShowSignedOutShell();
     connect(window, &MainWindow::Opened, window, [window] {
@@ -115,8 +106,7 @@ MainWindow* SessionController::StartLaunch(const LoginOptions& options, bool sho
         if (guard)
             OpenSignIn(guard, options, Purpose::Launch);
     }, Qt::SingleShotConnection);
-    // The window owns itself from here: it goes when it is closed.
-    connect(w, &MainWindow::Closed, w, &QObject::deleteLater);
+    // A closed window stays until the controller goes: answers its service still awaits must find it.
     if (show)
         w->Show();
     return w;
@@ -167,10 +157,64 @@ QObject* SessionController::SwitchTo(MainWindow* window, const std::optional<api
 }
 
 QObject* SessionController::OpenSignIn(MainWindow* window, const LoginOptions& options, Purpose purpose) {
-    Q_UNUSED(window);
-    Q_UNUSED(options);
-    Q_UNUSED(purpose);
-    return nullptr;
+    auto* c = new SignInController(window->Window(), window->Market(), options, window);
+    QPointer<SignInController> guard(c);
+    QPointer<MainWindow> w(window);
+    window->AttachSignIn(c);
+    connect(c, &SignInController::CloseAppRequested, window, [w] {
+        if (w)
+            w->Close();
+    });
+    connect(c, &SignInController::UpdateApplyRequested, window, [w] {
+        if (w)
+            w->RequestUpdateInstall();
+    });
+    switch (purpose) {
+    case Purpose::Launch: {
+        // The card offers an update that is ready to apply.
+        client::UpdateService* updater = &window->Updater();
+        auto offer = [guard, updater] {
+            if (guard)
+                guard->SetUpdateReady(updater->ReadyToApply(), updater->Status());
+        };
+        connect(updater, &client::IUpdateDriver::Changed, c, offer, Qt::QueuedConnection);
+        offer();
+        connect(c, &SignInController::SignedIn, this, [this, w, guard] {
+            _current = w;
+            if (_signIn == guard)
+                _signIn = nullptr;
+        });
+        _signIn = c;
+        c->Start();
+        break;
+    }
+    case Purpose::Expired:
+        connect(c, &SignInController::SignedIn, this, [this, w, guard] {
+            if (_signIn == guard)
+                _signIn = nullptr;
+            if (w)
+                w->OnSignedInAgain();
+        });
+        _signIn = c;
+        c->ShowCard();
+        break;
+    case Purpose::Switch:
+        connect(c, &SignInController::SignedIn, this, [this, w, guard] {
+            if (_signIn == guard)
+                _signIn = nullptr;
+            if (w)
+                QCoro::connect(w->SwitchInPlaceAsync(), w.data(), [] {});
+        });
+        connect(c, &SignInController::Stayed, this, [this, guard] {
+            if (_signIn == guard)
+                _signIn = nullptr;
+        });
+        _signIn = c;
+        c->ShowCard();
+        break;
+    }
+    emit SignInOpened(c);
+    return c;
 }
 
 }  // namespace ondel::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/services/MarketDataService.h"
+#include "app/window/LoginOptions.h"
 #include "shared/client/SessionPolicy.h"
 #include "shared/settings/TerminalSettings.h"
 
@@ -22,20 +24,6 @@ namespace ondel::app {
 
 class MainWindow;
 
-// What a sign-in card starts with; the session controller fills it, the card's controller only reads it.
-struct LoginOptions {
-    std::optional<QString> Account;
-    std::optional<QString> ServerKind;  // "LIVE" or "DEMO"
-    std::optional<QString> ServerName;
-    bool NoResume = false;
-    bool IsSwitch = false;
-    bool IsExpired = false;
-    QString CurrentAccount;
-    QString Notice;
-    QString Reason;
-    bool operator==(const LoginOptions&) const = default;
-};
-
 // Carries a window's size, position and maximised state between the window and the settings.
 class BoundsStore {
 public:
@@ -53,6 +41,9 @@ public:
     explicit SessionController(QQmlEngine& engine, QObject* parent = nullptr);
     ~SessionController() override;
 
+    // What each new window's service is made with (tests give their own settings file and dispatcher).
+    void SetServiceOptions(std::function<MarketDataService::Options()> make) { _options = std::move(make); }
+
     MainWindow* Current() const { return _current; }
     QObject* SignIn() const { return _signIn; }
 
@@ -64,8 +55,6 @@ public:
     QObject* ShowExpired(MainWindow* window, const QString& reason);
     QObject* SwitchTo(MainWindow* window, const std::optional<api::LinkedAccount>& account);
 
-    // The host a sign-in card starts with (the last host, else the configured default), normalised.
-    static QString LaunchHost(const settings::TerminalSettings& settings);
 
 signals:
     void SignInOpened(QObject* controller);
@@ -78,6 +67,7 @@ private:
     QQmlEngine& _engine;
     QPointer<MainWindow> _current;
     QPointer<QObject> _signIn;
+    std::function<MarketDataService::Options()> _options;
 };
 
 }  // namespace ondel::app

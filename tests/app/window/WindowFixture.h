@@ -93,12 +93,13 @@ protected:
             window->Window()->contentItem()->polish();
     }
 
-    void Shot(const QString& name) {
+    void Shot(const QString& name, app::MainWindow* of = nullptr) {
         const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
-        if (dir.isEmpty() || !window)
+        app::MainWindow* w = of ? of : window.get();
+        if (dir.isEmpty() || !w)
             return;
-        Settle(200);
-        window->Window()->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+        QTest::qWait(200);
+        w->Window()->grabWindow().save(QDir(dir).filePath(name + QStringLiteral(".png")));
     }
 
     QQmlEngine engine;

@@ -1,0 +1,202 @@
+// The terminal as a trader uses it: the session controller's window over the real dev server, driven by mouse
+// and keys from the sign-in card to a closed trade in the history, then signed out and in again.
+#include "WindowFixture.h"
+
+#include "app/services/Books.h"
+#include "app/services/TradingJournal.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/SignInViewModel.h"
+#include "app/window/ChartHost.h"
+#include "app/window/SignInController.h"
+#include "shared/client/BrandCredentials.h"
+#include "shared/client/MemoryCredentialBackend.h"
+#include "shared_ui/overlays/OverlayHost.h"
+
+namespace ondel::test {
+namespace {
+
+QQuickItem* FindIn(QQuickItem* item, const QString& name) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindIn(child, name))
+            return found;
+    return nullptr;
+}
+
+class TerminalEndToEnd : public WindowFixture {
+protected:
+    void SetUp() override {
+        _oldBackend = client::BrandCredentials::Backend();
+        client::BrandCredentials::SetBackend(std::make_shared<client::MemoryCredentialBackend>());
+        WindowFixture::SetUp();
+        // The card starts on the dev server, as the run script's brand does.
+        session = std::make_unique<app::SessionController>(engine);
+        session->SetServiceOptions([this] {
+            app::MarketDataService::Options o;
+            o.Settings = Settings();
+            if (o.Settings->LastHost.isEmpty()) {
+                o.Settings->LastHost = Host();
+                o.Settings->LastAccountMode = QStringLiteral("DEMO");
+            }
+            return o;
+        });
+    }
+    void TearDown() override {
+        // Windows close first, so that their services stop and their answers settle before they go.
+        for (auto* w : session->findChildren<app::MainWindow*>())
+            w->Close();
+        QTest::qWait(500);
+        session.reset();
+        WindowFixture::TearDown();
+        client::BrandCredentials::SetBackend(_oldBackend);
+    }
+
+    app::MainWindow* Launch() {
+        app::MainWindow* w = session->StartLaunch({}, true, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w->Window()));
+        w->Window()->resize(1600, 900);
+        return w;
+    }
+    app::SignInController* Card(app::MainWindow* w) {
+        auto* c = qobject_cast<app::SignInController*>(w->SignIn());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c && c->Card() && c->Card()->isVisible(); }, 5000));
+        // The server list arrives; its segments are laid out on the next frame.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem* segment = FindIn(w->Window()->contentItem(), QStringLiteral("Segment1"));
+            return segment && segment->width() > 0;
+        }, 5000));
+        QTest::qWait(50);
+        return c;
+    }
+    QQuickItem* Find(app::MainWindow* w, const QString& name) { return FindIn(w->Window()->contentItem(), name); }
+    void Click(app::MainWindow* w, QQuickItem* item) {
+        ASSERT_TRUE(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(w->Window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    void DoubleClick(app::MainWindow* w, QQuickItem* item) {
+        ASSERT_TRUE(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseDClick(w->Window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    void Type(app::MainWindow* w, const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(w->Window(), c.toLatin1());
+    }
+    void TypeInto(app::MainWindow* w, QQuickItem* field, const QString& text) {
+        Click(w, field);
+        EXPECT_TRUE(field && field->hasActiveFocus());
+        QTest::keyClick(w->Window(), Qt::Key_A, Qt::ControlModifier);
+        Type(w, text);
+    }
+    // The trader's settings ask before trade actions: accept the question when it comes.
+    void AcceptIfAsked(app::MainWindow* w) {
+        if (QTest::qWaitFor([&] { return w->Host().ConfirmOpen(); }, 1500))
+            w->Host().AcceptPendingConfirm();
+    }
+    bool JournalHas(app::MainWindow* w, const QString& part) {
+        for (const auto& line : w->Market().Journal().Lines())
+            if (line.Message.contains(part, Qt::CaseInsensitive))
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<app::SessionController> session;
+
+private:
+    std::shared_ptr<client::ICredentialBackend> _oldBackend;
+};
+
+TEST_F(TerminalEndToEnd, SignInTradeCloseSignOutAndInAgain) {
+    app::MainWindow* w = Launch();
+    app::SignInController* card = Card(w);
+    ASSERT_TRUE(card);
+
+    // Sign in on the card, remembering this computer.
+    TypeInto(w, Find(w, QStringLiteral("AccountBox")), Number);
+    TypeInto(w, FindIn(Find(w, QStringLiteral("PasswordBox")), QStringLiteral("Field")), Password);
+    if (!card->Vm()->Remember())
+        Click(w, Find(w, QStringLiteral("RememberBox")));
+    Shot(QStringLiteral("e2e-signin"), w);
+    Click(w, Find(w, QStringLiteral("SignInButton")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Market().IsLive(); }, 15000))
+        << card->Vm()->Error().toStdString() << " / " << card->Vm()->Status().toStdString() << " / "
+        << card->Vm()->Account().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->Current() == w; }, 5000));
+
+    // The market watch and the account panel go live.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Vm().MarketWatch()->Groups().Count() > 0; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Vm().AccountPanel()->Rows().Count() > 0; }, 10000));
+    Shot(QStringLiteral("e2e-live"), w);
+
+    // A market BUY from the ticket appears in the dock once.
+    w->Vm().Dock()->SetPositionsView(QStringLiteral("Flat"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Vm().Ticket()->CanOpen(); }, 10000));
+    Click(w, Find(w, QStringLiteral("BuyButton")));
+    AcceptIfAsked(w);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Vm().Dock()->Positions().Count() == 1; }, 10000))
+        << w->ChartPanel().ActionResult().toStdString();
+    QTest::qWait(300);
+    EXPECT_EQ(w->Vm().Dock()->Positions().Count(), 1);
+    auto* position = w->Vm().Dock()->Positions().Raw(0);
+    const QString id = position->Info().Id;
+    const double open = position->Info().OpenPrice;
+
+    // Its stop-loss is set inline in the dock.
+    QQuickItem* row = Find(w, QStringLiteral("PositionRow_") + id);
+    ASSERT_TRUE(row);
+    DoubleClick(w, FindIn(row, QStringLiteral("Level_sl")));
+    const QString sl = QString::number(open * 0.98, 'f', 2);
+    Type(w, sl);
+    QTest::keyClick(w->Window(), Qt::Key_Return);
+    AcceptIfAsked(w);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Vm().Dock()->Positions().Count() == 1 &&
+                                             w->Vm().Dock()->Positions().Raw(0)->Info().SlPrice.value_or(0) > 0; }, 10000))
+        << w->ChartPanel().ActionResult().toStdString();
+    Shot(QStringLiteral("e2e-position"), w);
+
+    // It is closed from its row (confirmed when the settings ask for it).
+    Click(w, FindIn(Find(w, QStringLiteral("PositionRow_") + id), QStringLiteral("ChipCLOSE")));
+    AcceptIfAsked(w);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Vm().Dock()->Positions().Count() == 0; }, 10000))
+        << w->ChartPanel().ActionResult().toStdString();
+
+    // The history tab shows it; the journal has the lines.
+    Click(w, Find(w, QStringLiteral("Tab_HISTORY")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Vm().Dock()->History().Count() > 0; }, 10000));
+    Shot(QStringLiteral("e2e-history"), w);
+    EXPECT_TRUE(JournalHas(w, id.right(6)) || JournalHas(w, QStringLiteral("BUY")));
+    EXPECT_TRUE(JournalHas(w, QStringLiteral("close")));
+
+    // Sign out: a new window with a card that remembers the account; the password signs in again.
+    QCoro::waitFor(w->SignOutAsync(false));
+    app::MainWindow* next = qobject_cast<app::MainWindow*>(app::MainWindow::Latest());
+    ASSERT_TRUE(next && next != w);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(next->Window()));
+    app::SignInController* again = Card(next);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Vm()->Status(), QStringLiteral("Signed out."));
+    EXPECT_EQ(again->Vm()->Account(), Number);
+    TypeInto(next, FindIn(Find(next, QStringLiteral("PasswordBox")), QStringLiteral("Field")), Password);
+    Click(next, Find(next, QStringLiteral("SignInButton")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return next->Market().IsLive(); }, 15000)) << again->Vm()->Error().toStdString();
+
+    // Closing with "remember" on keeps the server session; the next start offers it: no password is typed.
+    next->Close();
+    QTest::qWait(200);
+    app::MainWindow* third = Launch();
+    app::SignInController* remembered = Card(third);
+    ASSERT_TRUE(remembered);
+    EXPECT_TRUE(remembered->Vm()->PasswordRemembered());
+    Click(third, Find(third, QStringLiteral("SignInButton")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return third->Market().IsLive(); }, 15000))
+        << Settings().RememberMe << " " << Settings().LastAccount.toStdString() << " "
+        << (third->SignIn() ? qobject_cast<app::SignInController*>(third->SignIn())->Vm()->Status().toStdString() : "no card");
+}
+
+}  // namespace
+}  // namespace ondel::test

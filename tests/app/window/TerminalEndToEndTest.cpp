@@ -11,7 +11,12 @@
 #include "app/window/SignInController.h"
 #include "shared/client/BrandCredentials.h"
 #include "shared/client/MemoryCredentialBackend.h"
+#include "shared_ui/ThemeService.h"
 #include "shared_ui/overlays/OverlayHost.h"
+#include "app/services/ChartFeed.h"
+#include "app/services/OrderSend.h"
+#include "app/services/TickPipeline.h"
+#include "app/window/WindowActions.h"
 
 namespace ondel::test {
 namespace {
@@ -196,6 +201,69 @@ TEST_F(TerminalEndToEnd, SignInTradeCloseSignOutAndInAgain) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return third->Market().IsLive(); }, 15000))
         << Settings().RememberMe << " " << Settings().LastAccount.toStdString() << " "
         << (third->SignIn() ? qobject_cast<app::SignInController*>(third->SignIn())->Vm()->Status().toStdString() : "no card");
+}
+
+}  // namespace
+}  // namespace ondel::test
+
+namespace ondel::test {
+namespace {
+
+// The sign-in card over the signed-out shell, and the live window with positions, orders and history, in both
+// themes; only with ONDEL_SCREENSHOT_DIR set (scripts/screenshot-app.sh runs it under Xvfb).
+TEST_F(TerminalEndToEnd, AppShots) {
+    if (qEnvironmentVariableIsEmpty("ONDEL_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "screenshots only";
+    app::MainWindow* w = Launch();
+    app::SignInController* card = Card(w);
+    ASSERT_TRUE(card);
+    for (const char* theme : {"dark", "light"}) {
+        ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+        Shot(QStringLiteral("app-signin-%1").arg(QString::fromLatin1(theme)), w);
+    }
+    TypeInto(w, Find(w, QStringLiteral("AccountBox")), Number);
+    TypeInto(w, FindIn(Find(w, QStringLiteral("PasswordBox")), QStringLiteral("Field")), Password);
+    Click(w, Find(w, QStringLiteral("SignInButton")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Market().IsLive(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Vm().Ticket()->CanOpen(); }, 10000));
+    auto place = [&](const QString& symbol, const QString& side, const QString& type, double price) {
+        app::PreparedOrder order;
+        order.Symbol = symbol;
+        order.Side = side;
+        order.Type = type;
+        order.Volume = 0.1;
+        order.Reference = side == u"BUY" ? w->Market().Ticks().BuyPriceFor(symbol) : w->Market().Ticks().SellPriceFor(symbol);
+        order.Price = price == 0 ? 0 : order.Reference * price;
+        order.Digits = symbol == u"USDJPY" ? 3 : 5;
+        // Pending orders go straight to the service; the shots show them when the server takes them.
+        (void)QCoro::waitFor(w->Market().Send().PlaceTicketOrderAsync(order));
+    };
+    auto ticket = [&](const QString& symbol, const QString& side) {
+        w->Market().Charts().SelectSymbol(symbol);
+        QTest::qWait(300);
+        w->Actions().SubmitTicket(side);
+        AcceptIfAsked(w);
+        QTest::qWait(500);
+    };
+    ticket("EURUSD", "BUY");
+    ticket("GBPUSD", "SELL");
+    ticket("XAUUSD", "BUY");
+    place("EURUSD", "BUY", "LIMIT", 0.995);
+    place("USDJPY", "SELL", "LIMIT", 1.005);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Vm().Dock()->Positions().Count() == 3; }, 10000));
+    // One closed trade for the history.
+    const QString first = w->Vm().Dock()->Positions().Raw(0)->Info().Id;
+    QCoro::waitFor(w->Actions().ClosePositionAsync(first, std::nullopt));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Vm().Dock()->Positions().Count() == 2; }, 10000));
+    QTest::qWait(1500);
+    for (const char* theme : {"dark", "light"}) {
+        ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+        for (const char* tab : {"POS", "PENDING", "HISTORY"}) {
+            w->Vm().Dock()->SetActiveTab(QString::fromLatin1(tab));
+            QTest::qWait(300);
+            Shot(QStringLiteral("app-live-%1-%2").arg(QString::fromLatin1(tab).toLower(), QString::fromLatin1(theme)), w);
+        }
+    }
 }
 
 }  // namespace

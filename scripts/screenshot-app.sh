@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Screenshots of the terminal under Xvfb: the sign-in card over the signed-out window, and the live window with
+# positions, pending orders and history, dark and light. Writes app-*.png into the given folder
+# (default build/screenshots).
+set -euo pipefail
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+  echo "usage: scripts/screenshot-app.sh [FOLDER]"
+  exit 0
+fi
+source "$(dirname "$0")/app-shots.sh"
+out=${1:-$build/screenshots}
+run_app_shots 'TerminalEndToEnd.AppShots'
+echo "screenshots in $out"

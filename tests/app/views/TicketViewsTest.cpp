@@ -431,6 +431,25 @@ TEST(ModifyPositionWindow, APartialCloseIsConfirmedAndADoublePressClosesOnce) {
     EXPECT_EQ(ctl.Vm()->Result(), QString::fromUtf8("OK \u00B7 filled"));
 }
 
+TEST(ModifyPositionWindow, OpenCurrentAndResultShareTheCardWidthInThirds) {
+    FakeActions actions;
+    auto vm = std::make_unique<ModifyPositionViewModel>(Position(), ondel::api::SymbolInfo{});
+    vm->Tick(1.1010, 1.1012);
+    ModifyPositionCard ctl(actions, std::move(vm));
+    CardScene<ModifyPositionCard> s("ModifyPositionWindow", &ctl);
+    ASSERT_TRUE(s.card);
+    QQuickItem* figures[] = {s.Named("OpenFigure"), s.Named("CurrentFigure"), s.Named("PnlFigure")};
+    for (auto* f : figures)
+        ASSERT_TRUE(f);
+    const qreal row = figures[0]->parentItem()->width();
+    ASSERT_GT(row, 300.0);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(figures[i]->width(), row / 3, 8.0);
+        EXPECT_NEAR(figures[i]->x(), i * row / 3, 8.0);
+    }
+}
+
 TEST(ModifyPositionWindow, PercentButtonsStayOnTheLotGrid) {
     struct Case { int pct; double volume; double expected; };
     const Case cases[] = {{50, 0.01, 0.01}, {25, 0.10, 0.02}, {75, 0.10, 0.08}, {50, 0.03, 0.02}, {100, 0.37, 0.37}};

@@ -34,7 +34,8 @@ private:
 class ColumnRowPanel : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
-    QML_ATTACHED(ColumnRowPanelAttached)
+    // Qualified so that the type registration names the attached type the tooling can resolve.
+    QML_ATTACHED(ondel::app::ColumnRowPanelAttached)
     Q_PROPERTY(QObject* layout READ LayoutObject WRITE SetLayoutObject NOTIFY LayoutChanged FINAL)
 public:
     explicit ColumnRowPanel(QQuickItem* parent = nullptr);

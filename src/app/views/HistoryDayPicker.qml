@@ -19,7 +19,7 @@ Row {
         const d = new Date(Number(text.slice(0, 4)), Number(text.slice(5, 7)) - 1, Number(text.slice(8, 10)))
         return d.getMonth() === Number(text.slice(5, 7)) - 1 ? d : null
     }
-    function format(d: date): string {
+    function format(d: var): string {
         const m = d.getMonth() + 1
         const day = d.getDate()
         return d.getFullYear() + "-" + (m < 10 ? "0" : "") + m + "-" + (day < 10 ? "0" : "") + day

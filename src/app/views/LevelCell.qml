@@ -223,7 +223,7 @@ Item {
             border.color: Theme.BrushLine
             radius: 3
         }
-        contentItem: UnitSelector {
+        UnitSelector {
             leg: strip.unitState
             HoverHandler { id: stripHover }
         }

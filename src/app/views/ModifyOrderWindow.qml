@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -43,8 +44,9 @@ DialogCard {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         spacing: 2
-        Text { id: figLabel; textFormat: Text.PlainText; font.family: Theme.FontMono; font.pixelSize: 11; color: Theme.BrushMut }
-        Text { id: figValue; textFormat: Text.PlainText; font.family: Theme.FontMono; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.BrushTxt }
+        // The texts fill the column too: a column of fixed-size texts cannot grow, and the two would crowd left.
+        Text { id: figLabel; Layout.fillWidth: true; elide: Text.ElideRight; textFormat: Text.PlainText; font.family: Theme.FontMono; font.pixelSize: 11; color: Theme.BrushMut }
+        Text { id: figValue; Layout.fillWidth: true; elide: Text.ElideRight; textFormat: Text.PlainText; font.family: Theme.FontMono; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.BrushTxt }
     }
 
     Rectangle {
@@ -69,8 +71,8 @@ DialogCard {
             }
             RowLayout {
                 Layout.fillWidth: true
-                Figure { label: "MARKET (BID / ASK)"; value: card.vm ? card.vm.marketText : "" }
-                Figure { label: "STOP LEVEL"; value: card.vm ? card.vm.stopLevelText : "" }
+                Figure { objectName: "MarketFigure"; label: "MARKET (BID / ASK)"; value: card.vm ? card.vm.marketText : "" }
+                Figure { objectName: "StopLevelFigure"; label: "STOP LEVEL"; value: card.vm ? card.vm.stopLevelText : "" }
             }
             Sep {}
             RowLayout {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -43,7 +44,7 @@ Item {
         if (filled === undefined || filled === null) return;
         form._prefilled = filled;
         form._prefilledBox = box;
-        Qt.callLater(box.selectAll);
+        selectLater.start();
     }
     function legBlur(box: TextField, isSl: bool): void {
         if (!form.vm || box !== form._prefilledBox) return;
@@ -58,6 +59,12 @@ Item {
         form.orderRequested(isBuy ? "BUY" : "SELL");
     }
 
+    // Selects the prefilled leg once the focus change that brought it here has settled.
+    Timer {
+        id: selectLater
+        interval: 0
+        onTriggered: if (form._prefilledBox) (form._prefilledBox as TextField).selectAll()
+    }
     Timer {
         id: volTimer
         objectName: "VolTimer"
@@ -281,7 +288,7 @@ Item {
                     focus: false
                     closePolicy: Popup.CloseOnPressOutside | Popup.CloseOnEscape
                     background: Rectangle { color: Theme.BrushP0; border.color: Theme.BrushLine; border.width: 1 }
-                    contentItem: ListView {
+                    ListView {
                         objectName: "SymbolItems"
                         implicitWidth: 140
                         implicitHeight: Math.min(contentHeight, 320)

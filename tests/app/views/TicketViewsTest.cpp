@@ -431,6 +431,50 @@ TEST(ModifyPositionWindow, APartialCloseIsConfirmedAndADoublePressClosesOnce) {
     EXPECT_EQ(ctl.Vm()->Result(), QString::fromUtf8("OK \u00B7 filled"));
 }
 
+// The label-over-value figures at the top of a card share the card's width in equal columns.
+static void ExpectEqualColumns(std::initializer_list<QQuickItem*> figures) {
+    const int n = int(figures.size());
+    int i = 0;
+    for (auto* f : figures) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(f);
+        const qreal row = f->parentItem()->width();
+        ASSERT_GT(row, 300.0);
+        EXPECT_NEAR(f->width(), row / n, 8.0);
+        EXPECT_NEAR(f->x(), i * row / n, 8.0);
+        ++i;
+    }
+}
+
+TEST(CardFigures, ShareTheCardWidthInEqualColumns) {
+    FakeActions actions;
+    {
+        auto vm = std::make_unique<ModifyPositionViewModel>(Position(), ondel::api::SymbolInfo{});
+        vm->Tick(1.1010, 1.1012);
+        ModifyPositionCard ctl(actions, std::move(vm));
+        CardScene<ModifyPositionCard> s("ModifyPositionWindow", &ctl);
+        ASSERT_TRUE(s.card);
+        ExpectEqualColumns({s.Named("OpenFigure"), s.Named("CurrentFigure"), s.Named("PnlFigure")});
+    }
+    {
+        ondel::api::OrderInfo order;
+        order.Id = "o1";
+        order.Symbol = "EURUSD";
+        order.IsBuy = true;
+        order.Type = "LIMIT";
+        order.Status = "PENDING";
+        order.Volume = 0.5;
+        order.Price = 1.08;
+        order.Digits = 5;
+        auto vm = std::make_unique<ModifyOrderViewModel>(order, 10);
+        vm->Tick(1.1, 1.1002);
+        ModifyOrderCard ctl(actions, std::move(vm));
+        CardScene<ModifyOrderCard> s("ModifyOrderWindow", &ctl);
+        ASSERT_TRUE(s.card);
+        ExpectEqualColumns({s.Named("MarketFigure"), s.Named("StopLevelFigure")});
+    }
+}
+
 TEST(ModifyPositionWindow, PercentButtonsStayOnTheLotGrid) {
     struct Case { int pct; double volume; double expected; };
     const Case cases[] = {{50, 0.01, 0.01}, {25, 0.10, 0.02}, {75, 0.10, 0.08}, {50, 0.03, 0.02}, {100, 0.37, 0.37}};

@@ -75,13 +75,18 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
     if (MwLiveRowViewModel* row = market.WatchRow(key))
         market.WatchTick(*row, t.Symbol, t.Bid, t.Ask);
 
-    // Every position is valued at the price it would close at: the row picks the side.
+    // Every position is valued at the price it would close at: the row picks the side. Its P/L needs the
+    // symbol's rate into the account currency; without it the row would show no P/L at all.
     const Sides sides = SidesOf(t.Symbol, t.Bid, t.Ask);
     ObjectList<PositionRowViewModel>& rows = _s.Vm->Dock()->Positions();
+    std::optional<std::optional<double>> rate;
     for (int i = 0; i < rows.Count(); ++i) {
         PositionRowViewModel* row = rows.Raw(i);
-        if (row && row->Symbol().compare(t.Symbol, Qt::CaseInsensitive) == 0)
-            row->Tick(sides.Sell, sides.Buy, std::nullopt);
+        if (!row || row->Symbol().compare(t.Symbol, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!rate)
+            rate = RateFor(t.Symbol);
+        row->Tick(sides.Sell, sides.Buy, *rate);
     }
     _service.Rules().OnTick(t.Symbol, t.Bid, sides.Buy);
 

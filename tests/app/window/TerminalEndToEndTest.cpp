@@ -148,6 +148,8 @@ TEST_F(TerminalEndToEnd, SignInTradeCloseSignOutAndInAgain) {
     QTest::qWait(300);
     EXPECT_EQ(w->Vm().Dock()->Positions().Count(), 1);
     auto* position = w->Vm().Dock()->Positions().Raw(0);
+    // Its row is valued on the live ticks, P/L included.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return position->Priced() && !position->PlUsd().isEmpty(); }, 5000));
     const QString id = position->Info().Id;
     const double open = position->Info().OpenPrice;
 

@@ -82,8 +82,6 @@ private:
     settings::TerminalSettings& _s;
 };
 
-double RoundEven(double v) { return std::nearbyint(v); }
-
 }  // namespace
 
 MainWindow* MainWindow::Latest() { return g_latest; }

@@ -8,6 +8,9 @@
 #include "app/services/SessionFlow.h"
 #include "app/services/ShellCapture.h"
 #include "app/services/ChartFeed.h"
+#include "app/services/WindowClock.h"
+#include "app/viewmodels/DialogServices.h"
+#include "shared/charting/ChartSettingsSync.h"
 #include "app/services/SmartRulesEngine.h"
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/AccountDetailsViewModel.h"
@@ -261,6 +264,40 @@ void MainWindow::Wire() {
                                                             _market->State().Settings.LoadProblem + QStringLiteral(")."));
 }
 
+namespace {
+
+// The settings card's view of the window's service. The chart's visual settings live here until the charts
+// keep their own; the account's preferences go to the server's chart settings, merged with what it holds.
+class WindowSettingsService : public SettingsService {
+public:
+    explicit WindowSettingsService(MarketDataService& market) : _market(market) {}
+    settings::TerminalSettings& Settings() override { return _market.State().Settings; }
+    bool IsLive() const override { return _market.IsLive(); }
+    charting::ChartVisualSettings Visual() const override { return _visual; }
+    void SaveSettings() override { _market.Clock().SaveSettings(); }
+    void ApplySoundVolume() override { _market.Clock().ApplySoundVolume(); }
+    void ApplyVisual(const charting::ChartVisualSettings& visual) override { _visual = visual; }
+    void ResetGridSymbols() override {}
+    QCoro::Task<ActionOutcome> SaveAccountPrefsAsync(charting::ChartVisualSettings visual) override {
+        api::ApiClient* api = _market.State().Api.get();
+        const charting::ChartVisualSettings baseline = _visual;
+        const auto outcome = co_await _sync.SaveAsync(baseline, visual, charting::ChartSettingsSync::ReadFrom(api),
+                                                      charting::ChartSettingsSync::WriteTo(api));
+        if (!outcome.Ok)
+            co_return ActionOutcome{false, outcome.Error};
+        if (outcome.Saved)
+            _visual = *outcome.Saved;
+        co_return ActionOutcome{true, QStringLiteral("saved")};
+    }
+
+private:
+    MarketDataService& _market;
+    charting::ChartVisualSettings _visual;
+    charting::ChartSettingsSync _sync;
+};
+
+}  // namespace
+
 // Every route of a trade, a card or a key: panels raise, the window's actions act.
 void MainWindow::WireTrading() {
     _actions = std::make_unique<WindowActions>(*_market, *_vm, *_host);
@@ -268,6 +305,8 @@ void MainWindow::WireTrading() {
     _actions->SetCards(_cards.get());
     _rules = std::make_unique<WindowRulesService>(*_market);
     _cards->SetSmartRulesService(_rules.get());
+    _settingsService = std::make_unique<WindowSettingsService>(*_market);
+    _cards->SetSettingsService(_settingsService.get());
     _keys = std::make_unique<WindowKeys>(*_market, *_vm, *_host);
     QPointer<MainWindow> self(this);
     auto focus = [self](const char* name) {

@@ -3,6 +3,7 @@
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared_ui/ThemeService.h"
+#include "shared_ui/overlays/OverlayHost.h"
 
 #include <QQuickItem>
 
@@ -100,6 +101,19 @@ TEST_F(MainWindowTest, BoundsAreSavedAndRestored) {
     app::BoundsStore::Apply(window->Window(), window->Market().State().Settings);
     EXPECT_EQ(window->Window()->width(), 1200);
     EXPECT_EQ(window->Window()->height(), 800);
+}
+
+// F12 opens the settings card over the window; a second F12 does not open another.
+TEST_F(MainWindowTest, FunctionKeyOpensTheSettingsCardOnce) {
+    Open();
+    auto* overlays = ui::OverlayHost::For(window->Window());
+    ASSERT_TRUE(overlays);
+    const int before = overlays->Count();
+    QTest::keyClick(window->Window(), Qt::Key_F12);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlays->Count() == before + 1; }, 3000));
+    QTest::keyClick(window->Window(), Qt::Key_F12);
+    QTest::qWait(200);
+    EXPECT_EQ(overlays->Count(), before + 1);
 }
 
 }  // namespace

@@ -496,7 +496,8 @@ void MainWindow::PersistSplit(int index) {
 }
 
 void MainWindow::ResetSplit(int index) {
-    _splitterGestureMs = TickMs();
+    // A double-click on a splitter is a splitter gesture too: the hotkey switch ignores a toggle right after it.
+    _keys->NoteSplitterGesture();
     settings::TerminalSettings& s = _market->State().Settings;
     switch (index) {
     case 0: s.LayoutLeftWidth = 0; break;
@@ -673,8 +674,6 @@ void MainWindow::OnDurationTick() {
     for (int i = 0; i < _vm->Dock()->Positions().Count(); ++i)
         _vm->Dock()->Positions().Raw(i)->TickClock(now);
 }
-
-void MainWindow::SyncBusy() { _actions->SyncBusy(); }
 
 void MainWindow::RefreshAddCandidates() {
     auto* watch = Find(QStringLiteral("MarketWatchView"));
@@ -963,10 +962,7 @@ void MainWindow::OnWatchColumnsChanged() {
         _window->setProperty("leftWidth", 440.0);
 }
 
-void MainWindow::OnSplitterPressed(int) {
-    _splitterGestureMs = TickMs();
-    _keys->NoteSplitterGesture();
-}
+void MainWindow::OnSplitterPressed(int) { _keys->NoteSplitterGesture(); }
 void MainWindow::OnSplitterDragEnded(int index) { PersistSplit(index); }
 void MainWindow::OnSplitterDoubleClicked(int index) { ResetSplit(index); }
 void MainWindow::OnThemeToggle() {

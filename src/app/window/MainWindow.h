@@ -82,7 +82,6 @@ public:
     void SaveBoundsNow();
 
     void SwitchTheme(const QString& theme, bool save);
-    void SyncBusy();
     void RefreshAddCandidates();
 
     // Session flows.
@@ -180,7 +179,6 @@ private:
     bool _closeWithArmedRulesConfirmed = false;
     bool _closingAllowed = false;
     qint64 _awayAtMs = 0;
-    qint64 _splitterGestureMs = 0;
     QString _endNotice;
     QPointer<ui::OverlayHandle> _detailsHandle;
     QPointer<ui::OverlayHandle> _switchHandle;

@@ -6,6 +6,7 @@
 #include "app/viewmodels/DockLayouts.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/views/ColumnRowPanel.h"
+#include "shared/io/BackgroundFileWriter.h"
 #include "shared/trading/positions/PositionsFooter.h"
 #include "shared_ui/MenuHost.h"
 
@@ -321,6 +322,8 @@ TEST(PositionsPanel, HeadersSortMoveResizeAndTheLayoutSurvivesARestart) {
             widths << layout.Columns().Raw(i)->Width();
         }
         settings.Save();
+        // The save is written on the writer's thread: wait for it before reading the file back.
+        ASSERT_TRUE(ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(10)));
         ASSERT_TRUE(settings.LastSaveError().isEmpty()) << settings.LastSaveError().toStdString();
     }
     auto loaded = ondel::settings::TerminalSettings::LoadFrom(dir.filePath("settings.json"));

@@ -18,6 +18,7 @@
 #include "app/services/TradingEvents.h"
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "shared/client/UpdateRequired.h"
 #include "shared/audio/SoundService.h"
 #include "shared/core/DisplayTime.h"
 
@@ -48,12 +49,13 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     s.Vm = &vm;
     s.Ui = options.Ui ? options.Ui : &async::QtDispatcher::Instance();
     s.HiResNowNs = SteadyNowNs;
-    // Once the server asked for a newer version, the client refuses further requests locally.
+    // Once the server asked for a newer version, changes are refused locally; reads and signing out still go out.
     if (!options.Api.UpdateGate) {
-        options.Api.UpdateGate = [state = _state.get()](const QString&, const QString&) -> std::optional<api::GateRefusal> {
-            if (!state->UpdateIsRequired.load())
+        options.Api.UpdateGate = [](const QString& method, const QString& path) -> std::optional<api::GateRefusal> {
+            const client::UpdateGate::Refusal refusal = client::UpdateGate::Refuse(method, path);
+            if (!refusal.Refused)
                 return std::nullopt;
-            return api::GateRefusal{QStringLiteral("Update required"), QString(), 426};
+            return api::GateRefusal{refusal.Error, refusal.Body, refusal.Status};
         };
     }
     s.ApiOptions = options.Api;

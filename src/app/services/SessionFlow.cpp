@@ -512,8 +512,9 @@ QCoro::Task<void> SessionFlow::EndSessionAsync(bool revoke, bool releaseChartSco
 }
 
 void SessionFlow::OnApiFailure(const api::ApiFailure& failure) {
-    if (failure.Status == 426) {
-        RequireUpdate(failure);
+    // Only the server's own refusal of this version asks for an update; any other 426 is a plain failure.
+    if (const auto info = client::UpdateRequiredInfo::FromFailure(failure)) {
+        RequireUpdate(failure, *info);
         return;
     }
     if (!_s.IsLive.load() || _s.SessionIsLost.load())
@@ -542,10 +543,11 @@ void SessionFlow::OnApiFailure(const api::ApiFailure& failure) {
     });
 }
 
-void SessionFlow::RequireUpdate(const api::ApiFailure& failure) {
+void SessionFlow::RequireUpdate(const api::ApiFailure& failure, const client::UpdateRequiredInfo& info) {
     bool expected = false;
     if (!_s.UpdateIsRequired.compare_exchange_strong(expected, true))
         return;
+    client::UpdateGate::Block(info);
     QPointer<MarketDataService> service(&_service);
     _s.Ui->Post([service, failure] {
         if (!service)

@@ -6,6 +6,7 @@
 #include "app/services/ServiceConcern.h"
 
 #include "shared/api/ApiFailure.h"
+#include "shared/client/UpdateRequired.h"
 #include "shared/io/Json.h"
 
 #include <QCoroTask>
@@ -46,7 +47,7 @@ public:
     QCoro::Task<void> SignOutAsync() { return EndSessionAsync(true, true); }
     // Any thread: the handler of the client's RequestFailed.
     void OnApiFailure(const api::ApiFailure& failure);
-    void RequireUpdate(const api::ApiFailure& failure);
+    void RequireUpdate(const api::ApiFailure& failure, const client::UpdateRequiredInfo& info);
 
     // The "ondel_trade_session" cookie the client holds for its host.
     std::optional<QString> SessionCookie() const;

@@ -1027,11 +1027,9 @@ void MainWindow::OnUpdateRequired() {
 // ---- closing ----
 
 void MainWindow::OnClosing(QCloseEvent* event) {
-    if (!_boundsTimer.isActive() || true) {
-        if (_boundsHooked) {
-            SaveBoundsNow();
-            _market->Shell().SaveShellCache();
-        }
+    if (_boundsHooked) {
+        SaveBoundsNow();
+        _market->Shell().SaveShellCache();
     }
     if (_closingAllowed)
         return;

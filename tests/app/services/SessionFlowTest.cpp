@@ -4,6 +4,7 @@
 #include "app/services/TickPipeline.h"
 #include "shared/client/LoginCache.h"
 #include "shared/client/SessionPolicy.h"
+#include "shared/client/UpdateRequired.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -230,22 +231,41 @@ TEST_F(SessionFlowTest, A401FromTheServerReachesTheSessionThroughTheClient) {
     EXPECT_EQ(lost.count(), 1);
 }
 
-TEST_F(SessionFlowTest, A426ShowsUpdateRequiredAndStopsFurtherRequests) {
+TEST_F(SessionFlowTest, A426ShowsUpdateRequiredAndStopsFurtherChanges) {
+    // The gate is process-wide: leave it open for the tests that follow.
+    struct ClearGate {
+        ~ClearGate() { ondel::client::UpdateGate::Clear(); }
+    } clearGate;
     QSignalSpy update(service.get(), &ondel::app::MarketDataService::UpdateRequiredNeeded);
     ASSERT_EQ(SignIn(account.Number, account.Password).Kind, SignInKind::Success);
+
+    // A 426 that is not the server's refusal of this version is a plain failure.
     Fault(QStringLiteral("/api/trade/prices"), 426);
+    Run(service->Ticks().RefreshPricesSnapshotAsync());
+    ui.RunPosted();
+    EXPECT_EQ(update.count(), 0);
+    EXPECT_FALSE(State().UpdateIsRequired);
+
+    ASSERT_EQ(Control(QStringLiteral("/dev/fault"),
+                      QStringLiteral(R"({"path":"/api/trade/prices","status":426,"error":"UPDATE_REQUIRED"})")),
+              200);
     Run(service->Ticks().RefreshPricesSnapshotAsync());
     ui.RunPosted();
     EXPECT_EQ(update.count(), 1);
     EXPECT_TRUE(State().UpdateIsRequired);
+    EXPECT_TRUE(ondel::client::UpdateGate::Blocked());
     EXPECT_EQ(vm->ConnectionState(), "UPDATE REQUIRED");
     EXPECT_FALSE(State().Events->IsRunning());
 
-    // Changes are refused locally from now on: the server sees nothing more.
+    // Changes are refused locally from now on with the same answer; reads still reach the server.
     const auto refused = Run(State().Api->PostJsonAsync(QStringLiteral("/api/trade/alerts"), std::nullopt));
     ui.RunPosted();
     EXPECT_EQ(refused.Status(), 426);
+    EXPECT_TRUE(ondel::client::UpdateRequiredInfo::FromAnswer(426, refused.ErrorBody()).has_value());
     EXPECT_FALSE(Requests().contains(QStringLiteral("POST /api/trade/alerts")));
+    const auto read = Run(State().Api->GetJsonAsync(QStringLiteral("/api/trade/me")));
+    ui.RunPosted();
+    EXPECT_TRUE(read.Ok());
     EXPECT_EQ(update.count(), 1);
 }
 

@@ -1,18 +1,23 @@
-// The terminal's live path: 500 symbols at 20 ticks a second each through the price-stream client, the tick
-// buffer, the 16 ms flush and the fan-out into quotes, the market-watch rows and the ticket. Reports the UI-thread time per flush and
-// the delay from the feed's send to the view model (median and 99th percentile).
+// The terminal's live path: 500 symbols at 20 ticks a second each from the dev server's price stream, through
+// the stream client, the tick buffer, the 16 ms flush and the fan-out into quotes, the market-watch rows and the
+// ticket. Reports the UI-thread time per flush and the delay from the server's step to the view model (median and
+// 99th percentile).
 #include "app/services/MarketDataService.h"
 #include "app/services/MarketSide.h"
+#include "app/services/SessionFlow.h"
 #include "app/services/ServiceState.h"
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "shared/io/TlsTrust.h"
+#include "BenchDevServer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
-#include <QWebSocket>
-#include <QWebSocketServer>
+
+#include <QCoroTask>
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +46,14 @@ struct Surface : app::ChartPanelSurface {
     void SetMarginZone(int) override {}
 };
 
+QString SeedFile(const QTemporaryDir& dir) {
+    QFile seed(dir.filePath("seed.json"));
+    seed.open(QIODevice::WriteOnly);
+    seed.write(R"({"accounts":[{"accountNumber":"100200","password":"pass-100200","accountMode":"DEMO",)"
+               R"("currency":"USD","fullName":"Bench","balance":100000}]})");
+    return seed.fileName();
+}
+
 double Percentile(std::vector<double> v, double p) {
     if (v.empty())
         return 0;
@@ -48,15 +61,17 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
-qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
-
 void BM_LivePath500x20(benchmark::State& state) {
     App();
     QTemporaryDir dir;
-    QWebSocketServer server(QStringLiteral("bench"), QWebSocketServer::NonSecureMode);
-    server.listen(QHostAddress::LocalHost, 0);
-    QWebSocket* socket = nullptr;
-    QObject::connect(&server, &QWebSocketServer::newConnection, [&] { socket = server.nextPendingConnection(); });
+    // Every load symbol moves on every step: one step each 50 ms is 20 ticks a second per symbol.
+    bench::DevServer server({"--seed", SeedFile(dir), "--always-open", "--tick-ms", QString::number(1000 / TicksPerSecond),
+                             "--load-symbols", QString::number(Symbols)});
+    if (server.port == 0) {
+        state.SkipWithError("the dev server did not start");
+        return;
+    }
+    io::TlsTrust::ApplyToQtDefaults();  // the streams are Qt sockets: trust the dev server's CA as the program does
 
     Surface surface;
     app::MainViewModel vm(surface, {"Ondel", "OND> ", "Ondel", false}, QDateTime::currentDateTimeUtc());
@@ -64,18 +79,26 @@ void BM_LivePath500x20(benchmark::State& state) {
     settings.SavePath = dir.filePath("settings.json");
     app::MarketDataService service(vm, {.Settings = settings});
     app::ServiceState& s = service.State();
+    // A full sign-in: the service goes live and opens its streams as the terminal does.
+    const auto signedIn = QCoro::waitFor(service.Session().SignInAsync(server.Host(), "100200", "pass-100200"));
+    if (signedIn.Kind != app::SignInKind::Success) {
+        state.SkipWithError(("sign-in failed: " + signedIn.Message).toStdString().c_str());
+        return;
+    }
     service.Ticks().StopFlush();  // the bench drives the 16 ms flush itself, to time it
-    s.IsLive = true;
     vm.SetChartSymbol(QStringLiteral("S0000"));
-    s.Stream->SetEndpointOverride(QUrl(QStringLiteral("ws://127.0.0.1:%1/v1/prices/stream").arg(server.serverPort())));
-    s.Stream->Start(QStringLiteral("bench.local"));
-    while (!socket || s.Stream->State() != api::StreamState::Connected)
+    QElapsedTimer connecting;
+    connecting.start();
+    while (s.Stream->State() != api::StreamState::Connected && connecting.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (s.Stream->State() != api::StreamState::Connected) {
+        state.SkipWithError("the price stream did not connect");
+        return;
+    }
 
     QStringList names;
     for (int i = 0; i < Symbols; ++i)
         names.append(QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')));
-    // The bid carries the tick's sequence number, so the delay of each applied quote is known.
     // Every symbol has a market-watch row, ten groups of fifty.
     for (int g = 0; g < 10; ++g) {
         auto group = std::make_shared<app::MwLiveGroupViewModel>(QStringLiteral("GROUP %1").arg(g));
@@ -84,30 +107,15 @@ void BM_LivePath500x20(benchmark::State& state) {
         vm.MarketWatch()->Groups().Append(group);
     }
     service.Market().IndexWatchRows();
-    std::vector<qint64> sentAt;
     std::vector<double> flushUs, busyFlushUs, delayMs;
     std::vector<double> lastBid(Symbols, 0);
 
     for (auto _ : state) {
         QElapsedTimer run;
         run.start();
-        qint64 nextSend = 0, nextFlush = 0;
-        int seq = 0;
+        qint64 nextFlush = 0;
         while (run.elapsed() < RunMs) {
-            const qint64 t = run.elapsed();
-            if (t >= nextSend) {
-                nextSend += 1000 / TicksPerSecond;
-                ++seq;
-                sentAt.push_back(NowMs());
-                const double bid = 1.0 + seq * 1e-5;
-                for (const QString& n : names)
-                    socket->sendTextMessage(QStringLiteral(R"({"symbol":"%1","bid":%2,"ask":%3,"tick_ms":%4})")
-                                                .arg(n)
-                                                .arg(bid, 0, 'f', 5)
-                                                .arg(bid + 2e-4, 0, 'f', 5)
-                                                .arg(sentAt.back()));
-            }
-            if (t >= nextFlush) {
+            if (run.elapsed() >= nextFlush) {
                 nextFlush += 16;
                 const qint64 appliedBefore = s.TicksApplied.load();
                 const auto a = std::chrono::steady_clock::now();
@@ -116,17 +124,17 @@ void BM_LivePath500x20(benchmark::State& state) {
                 const double us = std::chrono::duration<double, std::micro>(b - a).count();
                 if (s.TicksApplied.load() > 0)
                     flushUs.push_back(us);
-                // Most flushes find nothing (the feed sends every 50 ms): the busy ones show the fan-out's cost.
+                // Most flushes find nothing (the server steps every 50 ms): the busy ones show the fan-out's cost.
                 if (s.TicksApplied.load() > appliedBefore)
                     busyFlushUs.push_back(us);
-                const qint64 now = NowMs();
+                // A load symbol's bid carries the last five digits of its step's milliseconds.
+                const qint64 now = QDateTime::currentMSecsSinceEpoch() % 100000;
                 for (int i = 0; i < Symbols; ++i) {
                     const double bid = s.Quotes.value(names[i]).Bid;
                     if (bid != lastBid[i] && bid > 0) {
                         lastBid[i] = bid;
-                        const int q = int(std::lround((bid - 1.0) / 1e-5));
-                        if (q >= 1 && q <= int(sentAt.size()))
-                            delayMs.push_back(double(now - sentAt[size_t(q - 1)]));
+                        const qint64 stamp = std::llround((bid - 1.0) / 1e-5);
+                        delayMs.push_back(double((now - stamp + 100000) % 100000));
                     }
                 }
             }

@@ -301,6 +301,7 @@ TEST(DevServer, RefusesEveryOptionOutOfShapeWithAReason) {
         {{"--keepalive-ms", "abc"}, 2, "--keepalive-ms takes a whole number"},
         {{"--keepalive-ms", "0"}, 2, "--keepalive-ms takes a whole number from 100"},
         {{"--market-seed", "1.5"}, 2, "--market-seed takes a whole number"},
+        {{"--load-symbols", "5001"}, 2, "--load-symbols takes a whole number from 0 to 5000"},
         {{"--handshake-ms", "0"}, 2, "--handshake-ms takes a whole number"},
         {{"--port-file", dir.filePath("missing/port")}, 1, "cannot write the port file"},
         {{"--seed", Seed(dir, R"([{"accountNumber":"1","password":"p"}])")}, 1, "is not a JSON object"},

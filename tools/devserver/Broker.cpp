@@ -20,6 +20,7 @@ void Broker::AddOptions(QCommandLineParser& parser) {
         {"gateway-port", "Port of the execution gateway (0 to 65535); 0 picks a free one.", "port", "0"},
         {"keepalive-ms", "Keepalive period of the staff event stream (100 to 3600000).", "ms", "15000"},
         {"always-open", "Markets never close, whatever their sessions say."},
+        {"load-symbols", "Extra symbols S0000… (0 to 5000) that all move on every market step, for load runs.", "count", "0"},
     });
 }
 
@@ -37,8 +38,9 @@ bool WholeOption(const QCommandLineParser& parser, const QString& name, quint64 
 }
 
 bool Broker::Start(DevServer& server, const QCommandLineParser& parser, QString& error) {
-    quint64 marketSeed = 0, tickMs = 0, gatewayPort = 0, keepaliveMs = 0;
+    quint64 marketSeed = 0, tickMs = 0, gatewayPort = 0, keepaliveMs = 0, loadSymbols = 0;
     if (!WholeOption(parser, "market-seed", 0, std::numeric_limits<quint64>::max(), marketSeed, error)
+        || !WholeOption(parser, "load-symbols", 0, 5000, loadSymbols, error)
         || !WholeOption(parser, "tick-ms", 0, 3600000, tickMs, error)
         || !WholeOption(parser, "gateway-port", 0, 65535, gatewayPort, error)
         || !WholeOption(parser, "keepalive-ms", 100, 3600000, keepaliveMs, error))
@@ -64,6 +66,7 @@ bool Broker::Start(DevServer& server, const QCommandLineParser& parser, QString&
 
     Faults.AlwaysOpen = parser.isSet("always-open");
     Prices = std::make_unique<Market>(marketSeed, TradingBook::NowMs());
+    Prices->AddLoadSymbols(int(loadSymbols), TradingBook::NowMs());
     Book = std::make_unique<TradingBook>(*Prices, Accounts, Faults);
     Streams = std::make_unique<StreamHub>(*this, int(keepaliveMs));
     Book->OnEvent = [this](const QString& account, const QByteArray& json) { Streams->PublishTrading(account, json); };

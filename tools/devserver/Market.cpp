@@ -105,6 +105,7 @@ Market::Market(quint64 seed, qint64 nowMs) : _seed(seed), _rng(seed) {
     btc.Sessions = AllWeek();
     _symbols.append(btc);
 
+    _randomWalkSymbols = int(_symbols.size());
     for (const SymbolSpec& s : _symbols) {
         const double mid = RoundTo(ModelMid(s, nowMs), s.Digits);
         const double half = s.SpreadPoints * s.Point() / 2;
@@ -162,7 +163,7 @@ double Market::RoundTo(double value, int digits) {
 
 QStringList Market::Step(qint64 nowMs) {
     QStringList moved;
-    std::uniform_int_distribution<int> count(1, 3), pick(0, int(_symbols.size()) - 1);
+    std::uniform_int_distribution<int> count(1, 3), pick(0, _randomWalkSymbols - 1);
     std::normal_distribution<double> step(0.0, 1.0);
     const int n = count(_rng);
     for (int i = 0; i < n; ++i) {
@@ -177,7 +178,29 @@ QStringList Market::Step(qint64 nowMs) {
         if (!moved.contains(s.Name))
             moved.append(s.Name);
     }
+    const double stamp = 1.0 + double(nowMs % 100000) * 1e-5;
+    for (int i = _randomWalkSymbols; i < int(_symbols.size()); ++i) {
+        const SymbolSpec& s = _symbols[i];
+        Apply(s, RoundTo(stamp, s.Digits), RoundTo(stamp + s.SpreadPoints * s.Point(), s.Digits), nowMs);
+        moved.append(s.Name);
+    }
     return moved;
+}
+
+void Market::AddLoadSymbols(int count, qint64 nowMs) {
+    for (int i = 0; i < count; ++i) {
+        SymbolSpec s;
+        s.Name = QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0'));
+        s.Id = s.Name.toLower();
+        s.Category = QStringLiteral("Load");
+        s.Base = s.Name;
+        s.Quote = QStringLiteral("USD");
+        s.SpreadPoints = 20;
+        s.StartPrice = 1.0;
+        s.Sessions = AllWeek();
+        _symbols.append(s);
+        Apply(s, 1.0, 1.0002, nowMs);
+    }
 }
 
 void Market::SetQuote(const QString& name, double bid, double ask, qint64 nowMs) {

@@ -60,8 +60,11 @@ public:
     // The next session opening after nowMs, or 0 when the symbol has no session at all.
     qint64 NextOpenMs(const SymbolSpec& symbol, qint64 nowMs) const;
 
-    // Moves one to three symbols by one seeded step; the names that moved.
+    // Moves one to three symbols by one seeded step, and every load symbol; the names that moved.
     QStringList Step(qint64 nowMs);
+    // Load symbols S0000, S0001, … that all move on every step. Their bid carries the step's time (the last five
+    // digits of its milliseconds, in units of the fifth decimal), so a load run can time the way from here.
+    void AddLoadSymbols(int count, qint64 nowMs);
     void SetQuote(const QString& name, double bid, double ask, qint64 nowMs);
 
     // Candles oldest first: history before the live bucket is synthetic and the same on every run.
@@ -80,6 +83,7 @@ private:
     quint64 _seed;
     std::mt19937_64 _rng;
     QList<SymbolSpec> _symbols;
+    int _randomWalkSymbols = 0;   // the first symbols; the load symbols follow them
     QHash<QString, Quote> _quotes;
     QHash<QString, Bar> _live;     // "SYMBOL|TF"
 };

@@ -4,14 +4,27 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <memory>
 
 namespace ondel::bench {
+
+// A seed file in dir with one funded USD account, 100200 / "pass-100200"; its path.
+inline QString SeedWithOneAccount(const QTemporaryDir& dir, double balance) {
+    QFile seed(dir.filePath("seed.json"));
+    seed.open(QIODevice::WriteOnly);
+    seed.write(QStringLiteral(R"({"accounts":[{"accountNumber":"100200","password":"pass-100200","accountMode":"DEMO",)"
+                              R"("currency":"USD","fullName":"Bench","balance":%1}]})")
+                   .arg(balance, 0, 'f', 0)
+                   .toUtf8());
+    return seed.fileName();
+}
 
 struct DevServer {
     QString certDir;

@@ -46,14 +46,6 @@ struct Surface : app::ChartPanelSurface {
     void SetMarginZone(int) override {}
 };
 
-QString SeedFile(const QTemporaryDir& dir) {
-    QFile seed(dir.filePath("seed.json"));
-    seed.open(QIODevice::WriteOnly);
-    seed.write(R"({"accounts":[{"accountNumber":"100200","password":"pass-100200","accountMode":"DEMO",)"
-               R"("currency":"USD","fullName":"Bench","balance":100000}]})");
-    return seed.fileName();
-}
-
 double Percentile(std::vector<double> v, double p) {
     if (v.empty())
         return 0;
@@ -65,7 +57,7 @@ void BM_LivePath500x20(benchmark::State& state) {
     App();
     QTemporaryDir dir;
     // Every load symbol moves on every step: one step each 50 ms is 20 ticks a second per symbol.
-    bench::DevServer server({"--seed", SeedFile(dir), "--always-open", "--tick-ms", QString::number(1000 / TicksPerSecond),
+    bench::DevServer server({"--seed", bench::SeedWithOneAccount(dir, 100000), "--always-open", "--tick-ms", QString::number(1000 / TicksPerSecond),
                              "--load-symbols", QString::number(Symbols)});
     if (server.port == 0) {
         state.SkipWithError("the dev server did not start");

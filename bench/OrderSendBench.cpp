@@ -35,21 +35,13 @@ struct Chart : app::ChartPanelSurface {
 };
 
 // The dev server with one funded account and a still market, started once for the whole run.
-QString SeedFile(const QTemporaryDir& dir) {
-    QFile seed(dir.filePath("seed.json"));
-    seed.open(QIODevice::WriteOnly);
-    seed.write(R"({"accounts":[{"accountNumber":"100200","password":"pass-100200","accountMode":"DEMO",)"
-               R"("currency":"USD","fullName":"Bench","balance":100000000}]})");
-    return seed.fileName();
-}
-
 struct Server : bench::DevServer {
     explicit Server(const QString& seed) : DevServer({"--seed", seed, "--tick-ms", "0", "--always-open"}) {}
 };
 
 Server& TheServer() {
     static QTemporaryDir dir;
-    static Server server(SeedFile(dir));
+    static Server server(bench::SeedWithOneAccount(dir, 100000000));
     return server;
 }
 

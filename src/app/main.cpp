@@ -2,6 +2,7 @@
 #include "app/app/PerfMonitor.h"
 #include "app/app/ProcessSlots.h"
 #include "app/app/StartOptions.h"
+#include "app/app/UpdatePolicyProbe.h"
 #include "shared/client/BrandStore.h"
 #include "shared/client/ClientIdentity.h"
 #include "shared/client/ClientServices.h"
@@ -9,6 +10,7 @@
 #include "shared/client/SingleInstance.h"
 #include "shared/io/BackgroundFileWriter.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QQuickWindow>
@@ -90,8 +92,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.What == StartOptions::Action::UpdatePolicyProbe) {
-        std::fprintf(stderr, "ondel-terminal: the update policy probe is not part of this build\n");
-        return 2;
+        QCoreApplication probe(argc, argv);
+        return ondel::app::RunUpdatePolicyProbe(stdout);
     }
 
     if (!HasDisplay()) {

@@ -94,6 +94,10 @@ TEST(StartUp, CommandLineAndMissingDisplayAreToldPlainly) {
         {{"--bogus"}, true, 2, "unknown option: --bogus"},
         {{"--dev-fixture-window", "--identity"}, true, 2, "unknown option: --identity"},
         {{"--identity"}, false, 0, "identity: "},
+        // Offered once on the sign-in page and when signed in, never applied without the user.
+        {{"--update-policy-probe"}, false, 0, "signed in    : OfferUpdate | "},
+        {{"--update-policy-probe"}, false, 0, "sign-in page : later | "},
+        {{"--update-policy-probe"}, false, 0, "applyAndRestart=0 applyAtExit=0\nsigned in"},
         {{}, false, 2, "no display"},
     };
     for (const auto& c : cases) {

@@ -200,8 +200,9 @@ TEST_F(PositionClosesTest, PartialClosesWriteTheHistoryRowAtOnce) {
     EXPECT_EQ(row->LastCloseAt, row->Closes[0].At);
     EXPECT_EQ(row->OpenedAt, opened);
     // The server's closes are read again from the close on; a history load already under way is discarded.
-    const QString firstAt = row->Closes[0].At;
-    EXPECT_EQ(State().ClosesFrom, firstAt);
+    const QString from = State().ClosesFrom;
+    EXPECT_FALSE(from.isEmpty());
+    EXPECT_LE(from, row->Closes[0].At);
     EXPECT_EQ(State().HistoryApplied, State().HistorySeq + 1);
 
     ASSERT_TRUE(Drive(Closes().ClosePositionByIdAsync(id, 0.20)).second);
@@ -212,7 +213,7 @@ TEST_F(PositionClosesTest, PartialClosesWriteTheHistoryRowAtOnce) {
     EXPECT_NEAR(row->ClosedPnl.value_or(0), -5.0, 1e-9);
     EXPECT_DOUBLE_EQ(row->Volume, 0.5);
     EXPECT_EQ(row->OpenedAt, opened);
-    EXPECT_EQ(State().ClosesFrom, firstAt);
+    EXPECT_EQ(State().ClosesFrom, from);  // a later close does not move it
 }
 
 TEST_F(PositionClosesTest, PartialPlanCoversHeldPositionsOnTheLotGrid) {

@@ -2,6 +2,9 @@
 
 
 #include "app/services/MarketDataService.h"
+#include "app/services/OrderProf.h"
+#include "app/services/PositionCloses.h"
+#include "app/services/TradingEvents.h"
 #include "app/services/ServiceState.h"
 #include "app/services/SmartRulesEngine.h"
 #include "app/services/TickPipeline.h"
@@ -13,6 +16,7 @@
 #include "app/viewmodels/PositionGroupViewModel.h"
 #include "app/viewmodels/PositionRowViewModel.h"
 #include "shared/api/PlainError.h"
+#include "shared/core/Decimal.h"
 #include "shared/core/NumberFormat.h"
 #include "shared/core/DisplayTime.h"
 #include "shared/trading/account/AccountMath.h"
@@ -131,16 +135,25 @@ void Books::DropClosedLocally(const QString& positionId) {
 }
 
 void Books::PositionsToUi() {
+    OrderProf::Scope total("PositionsToUi(total)");
     for (const auto& p : _s.Positions)
         if (p.Ticket > 0 && !p.Id.isEmpty())
             _s.TicketById.insert(p.Id, p.Ticket);
     BindDockPositions();
-    RecomputeAccountPanel();
-    _service.Rules().OnPositionsRefreshed(_s.Positions);
+    {
+        OrderProf::Scope stage("RecomputeAccountPanel");
+        RecomputeAccountPanel();
+    }
+    {
+        OrderProf::Scope stage("Rules.OnPositionsRefreshed");
+        _service.Rules().OnPositionsRefreshed(_s.Positions);
+    }
+    OrderProf::Scope stage("PositionsChanged event");
     emit PositionsChanged();
 }
 
 void Books::BindDockPositions() {
+    OrderProf::Scope whole("BindDockPositions");
     if (!_s.Vm)
         return;
     DockViewModel& dock = *_s.Vm->Dock();
@@ -178,6 +191,7 @@ void Books::BindDockPositions() {
         for (int i = 0; same && i < wanted.size(); ++i)
             same = rows.Raw(i) == wanted.at(i).get();
         if (!same) {
+            OrderProf::Scope patch("Dock.Positions patch");
             QSet<PositionRowViewModel*> keep;
             for (const auto& r : wanted)
                 keep.insert(r.get());
@@ -205,8 +219,12 @@ void Books::BindDockPositions() {
         for (auto* row : changed)
             row->TickClock(now);
     }
-    dock.SyncGroups();
+    {
+        OrderProf::Scope stage("Dock.SyncGroups");
+        dock.SyncGroups();
+    }
     dock.SetCount(QStringLiteral("POS"), rows.Count());
+    OrderProf::Scope stage("RefreshDockFooter");
     RefreshDockFooter();
 }
 
@@ -584,6 +602,64 @@ void Books::AddClosedToHistory(const io::JsonElement& position) {
     RecomputeAccountPanel();
     if (_s.ClosesFrom.isEmpty() || closed < _s.ClosesFrom)
         _s.ClosesFrom = closed;
+}
+
+void Books::AddPartialToHistory(const api::PositionInfo& p, const io::JsonElement& position, const io::JsonElement& deal) {
+    QString at = TradingEvents::Field(deal, u"createdAt");
+    if (at.isEmpty())
+        at = _s.Ui->Time().UtcNow().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
+    const double remaining = core::Decimal::RoundHalfEven(TradingEvents::FieldNum(position, u"volume").value_or(0), 2);
+    const double closedLots =
+        core::Decimal::RoundHalfEven(TradingEvents::FieldNum(deal, u"closeVolume").value_or(std::max(0.0, p.Volume - remaining)), 2);
+    const api::HistoryClose close{at, closedLots, TradingEvents::FieldNum(deal, u"closePrice"),
+                                  TradingEvents::FieldNum(deal, u"amount").value_or(0), 0, false};
+
+    std::optional<api::HistoryRow> row;
+    for (const auto& held : _s.HistoryAll)
+        if (held.Id == p.Id) {
+            row = held;
+            break;
+        }
+    if (!row) {
+        row.emplace();
+        row->Id = p.Id;
+        row->Symbol = p.Symbol;
+        row->IsBuy = p.IsBuy;
+        row->Volume = remaining;
+        row->OpenPrice = p.OpenPrice;
+        row->Digits = p.Digits;
+        row->Ticket = p.Ticket;
+        row->OpenedAt = p.OpenedAt;
+        row->SlPrice = p.SlPrice;
+        row->TpPrice = p.TpPrice;
+    }
+    row->Status = QStringLiteral("OPEN");
+    row->Volume = remaining;
+    row->Closes.append(close);
+    double closedVolume = 0, closedPnl = 0;
+    for (const auto& c : row->Closes) {
+        closedVolume += c.Volume;
+        closedPnl += c.Pnl;
+    }
+    row->ClosedVolume = core::Decimal::RoundHalfEven(closedVolume, 2);
+    row->RemainingVolume = remaining;
+    row->ClosedPnl = closedPnl;
+    row->LastCloseAt = at;
+    // Every history load already on its way would drop the new close: its answer is discarded.
+    _s.HistoryApplied = _s.HistorySeq + 1;
+
+    QList<trading::HistoryRows::Shared> book;
+    book.reserve(_s.HistoryAll.size() + 1);
+    for (const auto& held : _s.HistoryAll.Shares())
+        if (held->Id != p.Id)
+            book.append(held);
+    book.append(std::make_shared<const api::HistoryRow>(std::move(*row)));
+    SortNewestFirst(book);
+    _s.HistoryAll = trading::HistoryRows(std::move(book));
+    OnHistoryChanged();
+    ApplyHistoryRange(_s.Vm ? _s.Vm->Dock()->HistoryRange() : QString());
+    RecomputeAccountPanel();
+    _service.Closes().NotePartialClose(at);
 }
 
 void Books::SetHistory(trading::HistoryRows incoming) {

@@ -64,6 +64,9 @@ public:
     void ScheduleFullHistoryReload();
     QCoro::Task<void> FetchOlderHistoryAsync(QDateTime since, std::stop_token ct = {});
     void AddClosedToHistory(const io::JsonElement& position);
+    // A partial close the server's history does not show yet: appended to the position's row (made from the
+    // position as held before the close when there is none), and the server's closes are asked for.
+    void AddPartialToHistory(const api::PositionInfo& held, const io::JsonElement& position, const io::JsonElement& deal);
     void SetHistory(trading::HistoryRows rows);
     // Re-applies the dock's history range; stamps when the dock's history view was last rebuilt.
     void ApplyHistoryRange(const QString& range);

@@ -18,6 +18,7 @@
 #include "app/services/TradingEvents.h"
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/OrderTicketViewModel.h"
 #include "shared/client/UpdateRequired.h"
 #include "shared/audio/SoundService.h"
 #include "shared/core/DisplayTime.h"
@@ -102,6 +103,23 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
             [this](const api::PriceTickEvent& t) { _ticks->EnqueueTick(t); }, Qt::DirectConnection);
 
     _ticks->StartFlush();
+
+    // The ticket's live gates are the ones an order send checks, and what it refuses is journalled.
+    OrderTicketViewModel& ticket = *s.Vm->Ticket();
+    // The ticket may outlive this service.
+    ticket.OpenGate = [self = QPointer<MarketDataService>(this)](const QString& symbol, bool isBuy, double lots, double price) {
+        return self && !self->_disposed ? self->_send->OpenGateFor(symbol, isBuy, lots, price) : QString();
+    };
+    ticket.MarginPreview = [self = QPointer<MarketDataService>(this)](const QString& symbol, bool isBuy, double lots,
+                                                                      double price) -> std::optional<trading::PreTradeGate::Result> {
+        if (!self || self->_disposed)
+            return std::nullopt;
+        return self->_send->MarginGateFor(symbol, isBuy, lots, price);
+    };
+    connect(&ticket, &OrderTicketViewModel::OrderRefused, this,
+            [this](const QString& side, double lots, const QString& symbol, const QString& message) {
+                _tradeEvents->LogRefusedOrder(side, lots, symbol, message);
+            });
 
     s.Events = std::make_unique<api::TradingEventStreamClient>(s.Api.get());
 

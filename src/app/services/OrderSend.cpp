@@ -1,7 +1,9 @@
 #include "app/services/OrderSend.h"
 
 #include "app/services/Books.h"
+#include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
+#include "app/services/OrderProf.h"
 #include "app/services/OrderChanges.h"
 #include "app/services/PollsAndConfig.h"
 #include "app/services/ServiceState.h"
@@ -17,7 +19,12 @@
 #include "shared/trading/ticket/AmountSlTp.h"
 #include "shared/trading/ticket/AmountSupport.h"
 #include "shared/trading/ticket/ClientRefusal.h"
+#include "shared/trading/ticket/OrderValidation.h"
 #include "shared/trading/ticket/TradeError.h"
+#include "shared/trading/schedule/SideRestriction.h"
+#include "shared/trading/schedule/TradingStates.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/OrderTicketViewModel.h"
 
 #include <QRandomGenerator>
 
@@ -184,12 +191,19 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
     if (_service.Ticks().IsMarketClosed(order.Symbol))
         co_return Refuse(trading::ClientRefusal::Messages().value(trading::ClientRefusal::MarketClosed,
                                                                   QStringLiteral("Market closed")));
+    if (const trading::TradingState state = _s.Vm ? _s.Vm->Ticket()->TradingState() : trading::TradingState::Open;
+        state != trading::TradingState::Open)
+        co_return Refuse(trading::TradingStates::Notice(state));
     if (market) {
         const double live = SidePrice(order.Symbol, isBuy);
         if (!(live > 0))
             co_return Refuse(_service.Ticks().PriceProblem(order.Symbol));
         movedPoints = std::abs(live - order.Reference) / core::PriceRounding::TickSize(digits);
         price = core::PriceRounding::RoundToTick(live, digits);
+    }
+    if (const QString gate = OpenGateFor(order.Symbol, isBuy, order.Volume, price); !gate.isEmpty()) {
+        _service.TradeEvents().LogRefusedOrder(order.Side, order.Volume, order.Symbol, gate);
+        co_return Refuse(gate);
     }
 
     const QString volumeText = LotsText(order.Volume);
@@ -222,8 +236,11 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
     }
 
     ApiResult<JsonElement> result;
+    qint64 resumeAt = 0;
     try {
+        const qint64 gateWait = OrderProf::Begin();
         const Slot slot = co_await TakeSendSlotAsync(ct);
+        OrderProf::End(QStringLiteral("send gate wait"), gateWait);
         if (slot == Slot::NotTaken) {
             if (own)
                 _s.Ledger.End(own);
@@ -245,6 +262,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
             throw;
         }
         ReleaseSendSlot();
+        resumeAt = OrderProf::Begin();
 
         if (market && !result.Ok() && !NoAnswer(result) && IsPriceStale(result.Error())) {
             if (co_await async::DelayAsync(*_s.Ui, 800, ct) == async::Ending::Cancelled)
@@ -331,7 +349,10 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
                        result.Status(), result.Ok() ? QStringLiteral("OK") : result.Error(), fillPrice,
                        result.Ok() ? QString() : result.ErrorBody(), orderId});
 
+    OrderProf::End(QStringLiteral("resume -> FinishFill"), resumeAt);
+    const qint64 finishAt = OrderProf::Begin();
     co_await FinishFillAsync(own, orderId, result, !rejected, ct);
+    OrderProf::End(QStringLiteral("FinishFillAsync"), finishAt);
 
     auto& sounds = audio::SoundService::Instance();
     if (!result.Ok()) {
@@ -376,7 +397,9 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
     } else {
         Journal(text, QStringLiteral("local"));
     }
+    const qint64 staleAt = OrderProf::Begin();
     _service.Config().MarkStale(Refetch::AllOrders);
+    OrderProf::End(QStringLiteral("MarkStale"), staleAt);
     co_return TradeOutcome{text, true};
 }
 
@@ -535,6 +558,110 @@ QCoro::Task<std::optional<QList<api::OrderInfo>>> OrderSend::ReadBookForLookupAs
         }
     }(&_service.Book());
     co_return list;
+}
+
+}  // namespace ondel::app
+
+// -- open gates and chart orders ------------------------------------------------------------------------------
+
+namespace ondel::app {
+
+QString OrderSend::OpenGateFor(const QString& symbol, bool isBuy, double volume, double price) {
+    const trading::SideMode accountMode = _s.Account ? _s.Account->TradingRestriction() : trading::SideMode::Both;
+    const auto info = _s.Symbols.constFind(symbol.toUpper());
+    const trading::SideMode symbolMode = info != _s.Symbols.constEnd() ? info->TradingMode : trading::SideMode::Both;
+    QString text = trading::SideRestriction::Reason(accountMode, symbolMode, isBuy, symbol);
+    if (!text.isEmpty())
+        return text;
+    const auto gate = MarginGateFor(symbol, isBuy, volume, price);
+    return gate && gate->Blocked ? gate->Message : QString();
+}
+
+std::optional<trading::PreTradeGate::Result> OrderSend::MarginGateFor(const QString& symbol, bool isBuy, double volume,
+                                                                      double price) {
+    if (!_s.Account || !(volume > 0) || !(price > 0))
+        return std::nullopt;
+    const auto info = _s.Symbols.constFind(symbol.toUpper());
+    if (info == _s.Symbols.constEnd() || !(info->ContractSize > 0))
+        return std::nullopt;
+    _mgMarket.clear();
+    _mgOpen.clear();
+    for (const api::PositionInfo& p : _s.Positions) {
+        _mgOpen.append({p.Symbol, p.IsBuy, p.Volume, p.OpenPrice, p.ContractSize});
+        if (_mgMarket.contains(p.Symbol))
+            continue;
+        const auto q = _service.Ticks().TickFor(p.Symbol);
+        if (q.Bid > 0)
+            _mgMarket.insert(p.Symbol, _service.Ticks().ValuationTick(p.Symbol, q.Bid, q.Ask));
+    }
+    if (!_mgPctFn) {
+        _mgPctFn = [this](const QString& s) {
+            const auto it = _s.Symbols.constFind(s.toUpper());
+            return it == _s.Symbols.constEnd() ? 200.0 : it->HedgedMarginPct;
+        };
+        _rateForFn = [this](const QString& s) { return _service.Ticks().RateFor(s); };
+    }
+    const api::AccountInfo& account = *_s.Account;
+    const trading::PreTradeGate::AccountTerms terms{account.Balance, account.Credit(), account.Leverage, account.MarginCallLevel(),
+                                                    _service.Ticks().AccountCurrency()};
+    const trading::PreTradeGate::NewOrder order{symbol, isBuy, volume, info->ContractSize, price, _service.Ticks().RateFor(symbol),
+                                                info->HedgedMarginPct};
+    return trading::PreTradeGate::Evaluate(terms, _mgOpen, _mgMarket, _mgPctFn, _rateForFn, order);
+}
+
+std::optional<QString> OrderSend::CheckChartOrder(const QString& side, const QString& type, double price,
+                                                  const QString& volumeText) {
+    const ChartFeed::Slot chart = _service.Charts().Active();
+    const bool isBuy = side == u"BUY";
+    const double p = core::PriceRounding::RoundToTick(price, chart.Digits);
+    double bid = 0, ask = 0;
+    const auto q = _service.Ticks().TickFor(chart.Symbol);
+    if (q.Bid > 0) {
+        bid = _service.Ticks().SellPriceFor(chart.Symbol, q.Bid, q.Ask);
+        ask = _service.Ticks().BuyPriceFor(chart.Symbol, q.Bid, q.Ask);
+    } else {
+        bid = q.Bid;
+        ask = q.Ask;
+    }
+    if (auto reason = trading::OrderValidation::ValidatePendingPrice(isBuy, type, p, bid, ask, chart.Digits,
+                                                                     _service.Charts().StopLevelFor(chart.Symbol)))
+        return reason;
+    bool ok = false;
+    double volume = volumeText.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(volume))
+        volume = 0;
+    const QString gate = OpenGateFor(chart.Symbol, isBuy, volume, p);
+    if (!gate.isEmpty())
+        return gate;
+    return std::nullopt;
+}
+
+QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString type, double price, QString volumeText,
+                                                          std::stop_token ct) {
+    const ChartFeed::Slot chart = _service.Charts().Active();
+    const QString symbol = chart.Symbol;
+    const trading::TradingState state = _s.Vm ? _s.Vm->Ticket()->TradingState() : trading::TradingState::Open;
+    if (state != trading::TradingState::Open)
+        co_return TradeOutcome{trading::TradingStates::Notice(state), false};
+    const double p = core::PriceRounding::RoundToTick(price, chart.Digits);
+    const QString priceText = core::PriceRounding::Format(p, chart.Digits);
+    const QString head = side + u' ' + type + u' ' + volumeText + u' ' + symbol + QStringLiteral(" @ ") + priceText;
+    if (const auto reason = CheckChartOrder(side, type, price, volumeText)) {
+        Journal(head + QStringLiteral(" not sent: ") + *reason, QStringLiteral("order"));
+        co_return TradeOutcome{*reason, false};
+    }
+    // Sent once: a chart order that got no answer is never sent again nor looked up; the book refresh shows it.
+    const ApiResult<JsonElement> result = co_await _s.Api->PlacePendingOrderAsync(
+        symbol, side, type, volumeText, priceText, QString(), QString(), NewIdempotencyKey(), ct);
+    if (result.Ok())
+        Journal(head + QStringLiteral(" placed"), QStringLiteral("order"));
+    else
+        Journal(head + QStringLiteral(" failed: ") + TradeFail(result), QStringLiteral("order"));
+    co_await _service.Book().RefreshOrdersAsync(ct);
+    _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
+    if (result.Ok())
+        co_return TradeOutcome{head, true};
+    co_return TradeOutcome{TradeFail(result), false};
 }
 
 }  // namespace ondel::app

@@ -5,7 +5,9 @@
 #include "shared/api/ApiClient.h"
 #include "shared/async/Cancel.h"
 #include "shared/io/Json.h"
+#include "shared/trading/account/AccountMath.h"
 #include "shared/trading/journal/TradeActionLedger.h"
+#include "shared/trading/ticket/PreTradeGate.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -134,6 +136,19 @@ public:
     // The client price a buy (true) or a sell (false) would trade at now; 0 when there is none.
     double SidePrice(const QString& symbol, bool isBuy) const;
 
+    // Local gates of a new order: the side restrictions of the account and the symbol, then the margin the
+    // account would have left. The refusal text, or empty when the order may go.
+    QString OpenGateFor(const QString& symbol, bool isBuy, double volume, double price);
+    // The margin projection with the order added; none when it cannot be computed (no account, price,
+    // volume or contract size).
+    std::optional<trading::PreTradeGate::Result> MarginGateFor(const QString& symbol, bool isBuy, double volume, double price);
+
+    // Pending orders placed from the active chart: the reason it cannot go, or none; then the send itself,
+    // once, straight to the server (no send slot, no re-send, no look-up).
+    std::optional<QString> CheckChartOrder(const QString& side, const QString& type, double price, const QString& volumeText);
+    QCoro::Task<TradeOutcome> PlaceChartOrderAsync(QString side, QString type, double price, QString volumeText,
+                                                   std::stop_token ct = {});
+
 private:
     QCoro::Task<api::ApiResult<io::JsonElement>> SendOnceAsync(const PreparedOrder& order, const QString& volumeText,
                                                                double price, const QString& slText, const QString& tpText,
@@ -142,6 +157,11 @@ private:
     void Journal(const QString& message, const QString& source);
 
     PriceSource _prices;
+    // Reused by every margin evaluation; the ticket's preview asks often.
+    QList<trading::OpenPosition> _mgOpen;
+    trading::AccountMath::Quotes _mgMarket;
+    trading::AccountMath::PctFor _mgPctFn;
+    trading::AccountMath::RateFor _rateForFn;
 };
 
 }  // namespace ondel::app

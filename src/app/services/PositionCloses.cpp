@@ -176,6 +176,8 @@ bool PositionCloses::ApplyCloseResponse(const OwnTradeActionPtr& action, const a
         }(&_service.Book());
     const auto closePrice = position->Get(u"closePrice").Double();
     closePriceText = core::PriceRounding::Format(closed && closePrice && *closePrice > 0 ? *closePrice : price, p.Digits);
+    if (!closed)
+        _service.Book().AddPartialToHistory(p, *position, deal);
     return true;
 }
 
@@ -428,6 +430,22 @@ QCoro::Task<TradeOutcome> PositionCloses::ReversePositionAsync(QString id, std::
 }  // namespace ondel::app
 
 namespace ondel::app {
+
+trading::SmartRules::LotTerms PositionCloses::PartialLotTerms() const {
+    return [this](const QString& symbol) {
+        const auto info = _s.Symbols.constFind(symbol.toUpper());
+        return info != _s.Symbols.constEnd() ? std::pair{info->SymbolMinLot(), info->SymbolLotStep()} : std::pair{0.01, 0.01};
+    };
+}
+
+std::pair<QList<trading::SmartRules::PartialLeg>, QList<trading::SmartRules::PartialSymbolPlan>>
+PositionCloses::PlanPartialClose(const QStringList& ids, double percentage) {
+    QList<trading::SmartRules::PartialCandidate> candidates;
+    for (const QString& id : ids)
+        if (const api::PositionInfo* p = Find(id))
+            candidates.append({p->Id, p->Symbol, p->Volume, p->OpenedAt});
+    return trading::SmartRules::PlanPartialClose(candidates, percentage, PartialLotTerms());
+}
 
 void PositionCloses::NotePartialClose(const QString& at) {
     const QString from = !at.isEmpty() ? at

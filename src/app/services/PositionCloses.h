@@ -6,6 +6,7 @@
 #include "shared/api/records/PositionInfo.h"
 #include "shared/io/Json.h"
 #include "shared/trading/journal/TradeActionLedger.h"
+#include "shared/trading/smartrules/SmartRules.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -63,6 +64,12 @@ public:
     // A partial close the server's history does not show yet: the closes since `at` (two minutes ago when
     // empty) are read again.
     void NotePartialClose(const QString& at);
+    // Closes about `percentage` of each symbol's lots held by these positions on the symbol's lot grid;
+    // ids no longer held are left out.
+    std::pair<QList<trading::SmartRules::PartialLeg>, QList<trading::SmartRules::PartialSymbolPlan>>
+    PlanPartialClose(const QStringList& ids, double percentage);
+    // The symbol's minimum lot and lot step for partial closes; 0.01 each for a symbol not listed.
+    trading::SmartRules::LotTerms PartialLotTerms() const;
 
 private:
     struct ManyRun;

@@ -2,6 +2,7 @@
 
 #include "app/services/Books.h"
 #include "app/services/MarketDataService.h"
+#include "app/services/OrderProf.h"
 #include "app/services/OrderChanges.h"
 #include "app/services/OrderSend.h"
 #include "app/services/PollsAndConfig.h"
@@ -527,6 +528,7 @@ void TradingEvents::LogServerRefusal(const QString& side, double lots, const QSt
 
 void TradingEvents::PlayTradeSound(Sound sound) {
     diagnostics::UiScope scope("PlayTradeSound");
+    OrderProf::Scope stage("PlayTradeSound");
     audio::SoundService::Instance().Play(sound);
 }
 

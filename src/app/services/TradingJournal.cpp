@@ -1,6 +1,7 @@
 #include "app/services/TradingJournal.h"
 
 #include "app/services/MarketDataService.h"
+#include "app/services/OrderProf.h"
 #include "app/services/ServiceState.h"
 #include "app/services/SessionFlow.h"
 #include "app/services/TradingEvents.h"
@@ -56,6 +57,7 @@ void TradingJournal::RemoveLines(const QString& time, const QString& message) {
 
 void TradingJournal::Journal(const QString& message, const QString& source) {
     diagnostics::UiScope scope("Journal");
+    OrderProf::Scope stage("Journal");
     DockViewModel& dock = *_s.Vm->Dock();
     ValueList<LogRowViewModel>& log = dock.Log();
     const QDateTime now = _s.Ui->Time().UtcNow();

@@ -2,6 +2,7 @@
 #include "app/window/WindowCards.h"
 
 #include "app/services/Books.h"
+#include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/MarketSide.h"
 #include "app/services/OrderChanges.h"
@@ -27,6 +28,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ondel::app {
@@ -156,6 +158,22 @@ QString WindowActions::ChartOrderVolume() {
     if (v && *v > 0)
         return QString::number(*v, 'f', 8).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
     return ticket.Volume().trimmed();
+}
+
+void WindowActions::OrderAtPriceRequested(const QString& side, const QString& type, double price) {
+    const QString volume = ChartOrderVolume();
+    const QString symbol = _service.Charts().Active().Symbol;
+    const QString line = side + u' ' + type + u' ' + volume + u' ' + symbol + QStringLiteral(" @ ") +
+                         core::PriceRounding::Format(price, _vm.ChartDigits());
+    if (const auto problem = _service.Send().CheckChartOrder(side, type, price, volume)) {
+        Fail(QStringLiteral("FAILED · ") + *problem);
+        _service.Journal().Journal(line + QStringLiteral(" not sent: ") + *problem, QStringLiteral("order"));
+        return;
+    }
+    // The card sends exactly what it showed, whatever the ticket does meanwhile.
+    _host.Confirm({Settings().ConfirmChartOrders, side + u' ' + type, line, QStringLiteral("PLACE ORDER"),
+                   Outcome([this, side, type, price, volume] { return _service.Send().PlaceChartOrderAsync(side, type, price, volume); }),
+                   {}, {}, {}, false});
 }
 
 void WindowActions::NewOrderRequested(const QString& symbol) {
@@ -299,21 +317,13 @@ QCoro::Task<ActionOutcome> WindowActions::ReverseAsync(QString id, QString label
     co_return FromTrade(r);
 }
 
-trading::SmartRules::LotTerms WindowActions::LotTermsFn() {
-    return [this](const QString& symbol) {
-        const auto info = _service.Ticks().SymbolInfoFor(symbol);
-        return info ? std::pair{info->MinLot, info->LotStep} : std::pair{0.01, 0.01};
-    };
-}
+trading::SmartRules::LotTerms WindowActions::LotTermsFn() { return _service.Closes().PartialLotTerms(); }
 
 QCoro::Task<ActionOutcome> WindowActions::PartialCloseAsync(QStringList ids, double percent) {
-    QList<trading::SmartRules::PartialCandidate> candidates;
-    for (const QString& id : ids)
-        if (const api::PositionInfo* p = _service.Changes().FindPosition(id))
-            candidates.append({p->Id, p->Symbol, p->Volume, p->OpenedAt});
-    if (candidates.isEmpty())
+    const bool anyHeld = std::any_of(ids.cbegin(), ids.cend(), [this](const QString& id) { return _service.Changes().FindPosition(id); });
+    if (!anyHeld)
         co_return ActionOutcome{false, QStringLiteral("position no longer open")};
-    const auto plan = trading::SmartRules::PlanPartialClose(candidates, percent, LotTermsFn());
+    const auto plan = _service.Closes().PlanPartialClose(ids, percent);
     if (plan.first.isEmpty())
         co_return ActionOutcome{false, QStringLiteral("below min lot · nothing closed")};
     auto task = CloseLegsAsync(plan.first);

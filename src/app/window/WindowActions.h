@@ -61,6 +61,9 @@ public:
     void TypeRequested(const QString& type);
     // The ticket's lot size for chart orders: "0.1" for "0.10"; an unreadable text trimmed.
     QString ChartOrderVolume();
+    // A pending order at a chart price ("LIMIT" or "STOP"), at the ticket's lot size; refused on the action
+    // line and in the journal when it cannot go, else confirmed and sent once.
+    void OrderAtPriceRequested(const QString& side, const QString& type, double price);
     void NewOrderRequested(const QString& symbol);
     // The ticket's busy faces and the dock rows follow the host's origin keys.
     void SyncBusy();

@@ -170,3 +170,66 @@ TEST_F(PositionClosesTest, AFailedBulkCloseClosesNothingLocally) {
 }
 
 }  // namespace
+
+namespace {
+
+const ondel::api::HistoryRow* HistoryRowOf(const ondel::app::ServiceState& s, const QString& id) {
+    for (const auto& row : s.HistoryAll)
+        if (row.Id == id)
+            return &row;
+    return nullptr;
+}
+
+TEST_F(PositionClosesTest, PartialClosesWriteTheHistoryRowAtOnce) {
+    const QString id = Open(1.0);
+    const auto opened = Held(id)->OpenedAt;
+    ASSERT_EQ(HistoryRowOf(State(), id), nullptr);
+
+    ASSERT_TRUE(Drive(Closes().ClosePositionByIdAsync(id, 0.30)).second);
+    const ondel::api::HistoryRow* row = HistoryRowOf(State(), id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->Status, "OPEN");
+    EXPECT_DOUBLE_EQ(row->Volume, 0.7);
+    EXPECT_EQ(row->RemainingVolume, 0.7);
+    EXPECT_EQ(row->ClosedVolume, 0.3);
+    ASSERT_EQ(row->Closes.size(), 1);
+    EXPECT_DOUBLE_EQ(row->Closes[0].Volume, 0.3);
+    EXPECT_EQ(row->Closes[0].Price, Bid);
+    EXPECT_NEAR(row->Closes[0].Pnl, -3.0, 1e-9);
+    EXPECT_FALSE(row->Closes[0].Final);
+    EXPECT_EQ(row->LastCloseAt, row->Closes[0].At);
+    EXPECT_EQ(row->OpenedAt, opened);
+    // The server's closes are read again from the close on; a history load already under way is discarded.
+    const QString from = State().ClosesFrom;
+    EXPECT_FALSE(from.isEmpty());
+    EXPECT_LE(from, row->Closes[0].At);
+    EXPECT_EQ(State().HistoryApplied, State().HistorySeq + 1);
+
+    ASSERT_TRUE(Drive(Closes().ClosePositionByIdAsync(id, 0.20)).second);
+    row = HistoryRowOf(State(), id);
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->Closes.size(), 2);
+    EXPECT_EQ(row->ClosedVolume, 0.5);
+    EXPECT_NEAR(row->ClosedPnl.value_or(0), -5.0, 1e-9);
+    EXPECT_DOUBLE_EQ(row->Volume, 0.5);
+    EXPECT_EQ(row->OpenedAt, opened);
+    EXPECT_EQ(State().ClosesFrom, from);  // a later close does not move it
+}
+
+TEST_F(PositionClosesTest, PartialPlanCoversHeldPositionsOnTheLotGrid) {
+    const QString older = Open(0.30);
+    const QString newer = Open(0.50);
+    // Neither symbol terms nor the id "gone" are known: 0.01 lots, and the id is left out.
+    const auto [legs, plans] = Closes().PlanPartialClose({newer, QStringLiteral("gone"), older}, 50);
+    ASSERT_EQ(plans.size(), 1);
+    EXPECT_DOUBLE_EQ(plans[0].Target, 0.4);
+    ASSERT_EQ(legs.size(), 2);
+    EXPECT_EQ(legs[0].Id, older);
+    EXPECT_TRUE(legs[0].Full);
+    EXPECT_EQ(legs[1].Id, newer);
+    EXPECT_FALSE(legs[1].Full);
+    EXPECT_DOUBLE_EQ(legs[1].Lots, 0.1);
+    EXPECT_TRUE(Closes().PlanPartialClose({QStringLiteral("gone")}, 50).first.isEmpty());
+}
+
+}  // namespace

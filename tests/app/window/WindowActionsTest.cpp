@@ -163,6 +163,28 @@ TEST_F(WindowFixture, ATicketOrderWithConfirmationSendsOnlyWhenAccepted) {
     EXPECT_FALSE(Line().startsWith("FAILED"));
 }
 
+TEST_F(WindowFixture, AChartOrderIsRefusedOnTheLineOrConfirmedAndPlacedOnce) {
+    vm->SetChartSymbol("EURUSD");
+    vm->SetChartDigits(5);
+    State().Quotes.insert(QStringLiteral("EURUSD"), {Bid, Ask});
+    State().Settings.ConfirmChartOrders = true;
+
+    actions->OrderAtPriceRequested("BUY", "LIMIT", 1.09);
+    EXPECT_FALSE(host->ConfirmOpen());
+    EXPECT_EQ(Line(), "FAILED · BUY LIMIT price must be below 1.08510");
+    EXPECT_EQ(vm->Dock()->Log().At(0).Message,
+              "BUY LIMIT 0.1 EURUSD @ 1.09000 not sent: BUY LIMIT price must be below 1.08510");
+
+    actions->OrderAtPriceRequested("BUY", "LIMIT", 1.08);
+    ASSERT_TRUE(host->ConfirmOpen());
+    EXPECT_EQ(host->PendingConfirm()->property("title").toString(), "BUY LIMIT");
+    EXPECT_TRUE(ServerOrders().isEmpty());
+    ASSERT_TRUE(host->AcceptPendingConfirm());
+    EXPECT_TRUE(Pump([&] { return Line() != ChartHost::SendingText; }));
+    EXPECT_EQ(Line(), "OK · BUY LIMIT 0.1 EURUSD @ 1.08000");
+    EXPECT_EQ(ServerOrders().size(), 1);
+}
+
 // -- one position --
 
 TEST_F(WindowFixture, AConfirmedCloseRunsOnlyWhenAccepted) {

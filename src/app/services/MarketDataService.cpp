@@ -107,6 +107,12 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     // The ticket's live gates are the ones an order send checks, and what it refuses is journalled.
     OrderTicketViewModel& ticket = *s.Vm->Ticket();
     // The ticket may outlive this service.
+    // Amounts in the ticket are in the account currency: without a known rate it sizes nothing rather than guess 1.
+    ticket.RateSource = [self = QPointer<MarketDataService>(this)](const QString& symbol) -> std::optional<double> {
+        if (!self || self->_disposed)
+            return std::nullopt;
+        return self->_ticks->RateFor(symbol);
+    };
     ticket.OpenGate = [self = QPointer<MarketDataService>(this)](const QString& symbol, bool isBuy, double lots, double price) {
         return self && !self->_disposed ? self->_send->OpenGateFor(symbol, isBuy, lots, price) : QString();
     };

@@ -141,6 +141,17 @@ TEST_F(WatchGroupsTest, PickingASymbolSelectsItsRowAndTheTicketFollows) {
     EXPECT_EQ(vm->TicketBuyPrice(), vm->Ticket()->BuyText());
 }
 
+TEST_F(WatchGroupsTest, TheTicketSizesInTheAccountCurrencyThroughTheSymbolsRate) {
+    Drive(Market().LoadWatchlistAsync());
+    ASSERT_TRUE(service->Charts().SelectSymbol(QStringLiteral("USDJPY")));
+    State().Fx.SetServerQuotes({{QStringLiteral("USDJPY"), {150.000, 150.010, ui.UtcNow().toMSecsSinceEpoch()}}},
+                               QStringLiteral("USD"));
+    service->Ticks().OnTick({.Symbol = QStringLiteral("USDJPY"), .Bid = 150.000, .Ask = 150.010});
+    // Yen amounts become dollars at the live USDJPY price, not one for one.
+    ASSERT_TRUE(vm->Ticket()->Rate().has_value());
+    EXPECT_NEAR(*vm->Ticket()->Rate(), 1 / 150.005, 1e-6);
+}
+
 // The whole path: sign in to the dev server, the watchlist's rows appear, a price the server publishes
 // reaches its row through the stream, the 16 ms flush and the row's tick.
 class LiveWatchTest : public ondel::test::SessionFixture {

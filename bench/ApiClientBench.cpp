@@ -2,11 +2,13 @@
 #include "shared/api/ApiClient.h"
 #include "shared/io/Json.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QDir>
 #include <QProcess>
+#include <QThread>
 
 #include "BenchDevServer.h"
 
@@ -16,8 +18,11 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <coroutine>
 #include <map>
+#include <semaphore>
 #include <string>
+#include <thread>
 #include <vector>
 #include <memory>
 
@@ -140,6 +145,7 @@ enum class Layer {
     Transport,           // the transport alone, waited for without an event loop
     TransportAwaited,    // the transport awaited by a coroutine: the hand-over to the caller's event loop
     TransportRead,       // the transport alone, then the answer read into an ApiResult
+    ClientInRunningLoop, // the client's whole call awaited inside an event loop that already runs
 };
 
 // The call and the bare libcurl call of the same size, in turns in one loop: a load that comes and goes on
@@ -154,7 +160,8 @@ void BM_BesideBareCurl(benchmark::State& state) {
     state.SetLabel(layer == Layer::Client             ? "client"
                    : layer == Layer::Transport        ? "transport"
                    : layer == Layer::TransportAwaited ? "transport awaited"
-                                                      : "transport + read");
+                   : layer == Layer::TransportRead    ? "transport + read"
+                                                      : "client, running loop");
     ApiClient client;
     client.SetHost(server.Host());
     CookieJar jar;
@@ -192,6 +199,8 @@ void BM_BesideBareCurl(benchmark::State& state) {
             failed = failed || answer.Result != HttpResponse::Outcome::Answered;
             break;
         }
+        case Layer::ClientInRunningLoop:
+            break;
         case Layer::TransportRead: {
             auto future = transport.Send(request, {});
             future.waitForFinished();
@@ -202,14 +211,113 @@ void BM_BesideBareCurl(benchmark::State& state) {
         }
         }
     };
-    ondel::bench::BesideBaseline(state, call, [&] {
+    const auto bare = [&] {
         body.clear();
         failed = failed || curl_easy_perform(curl) != CURLE_OK;
         benchmark::DoNotOptimize(body.data());
-    });
+    };
+    if (layer == Layer::ClientInRunningLoop) {
+        // As the UI thread calls it: the caller's event loop runs already and every call is awaited inside
+        // it, so no loop is built and quit per call. The bare call runs in the same turns.
+        QCoro::waitFor([&]() -> QCoro::Task<void> {
+            using Clock = std::chrono::steady_clock;
+            Clock::duration caseTime{}, baselineTime{};
+            bool caseFirst = true;
+            for (auto _ : state) {
+                const auto t0 = Clock::now();
+                if (!caseFirst)
+                    bare();
+                const auto t1 = Clock::now();
+                const auto result = co_await client.GetJsonAsync(path);
+                failed = failed || !result.Ok();
+                const auto t2 = Clock::now();
+                if (caseFirst)
+                    bare();
+                const auto t3 = Clock::now();
+                caseTime += t2 - t1;
+                baselineTime += caseFirst ? t3 - t2 : t1 - t0;
+                caseFirst = !caseFirst;
+            }
+            const double n = double(state.iterations());
+            state.counters["case_us"] = std::chrono::duration<double, std::micro>(caseTime).count() / n;
+            state.counters["baseline_us"] = std::chrono::duration<double, std::micro>(baselineTime).count() / n;
+            state.counters["ratio"] = double(caseTime.count()) / double(std::max<Clock::rep>(1, baselineTime.count()));
+        }());
+    } else {
+        ondel::bench::BesideBaseline(state, call, bare);
+    }
     curl_easy_cleanup(curl);
     if (failed)
         state.SkipWithError("a request failed");
+}
+
+// The hand-over alone, with no request: a helper thread finishes the "call" and the caller goes on, resumed
+// through its event loop with a posted call as the client's awaited end does, beside the same helper thread
+// releasing a caller that blocks on a semaphore (as the bare transport's waited future). The ratio is what
+// the event loop adds per call; the client cannot resume its caller on the caller's thread with less.
+void BM_HandOverBesideBlockingWait(benchmark::State& state) {
+    Server::App();
+    const bool perCallLoop = state.range(0) == 1;
+    state.SetLabel(perCallLoop ? "event loop per call (waitFor)" : "one running event loop");
+    std::binary_semaphore go(0), back(0);
+    std::atomic<bool> stop = false, viaLoop = false;
+    std::coroutine_handle<> caller;
+    QObject* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
+    std::thread helper([&] {
+        for (;;) {
+            go.acquire();
+            if (stop)
+                return;
+            if (viaLoop)
+                QMetaObject::invokeMethod(dispatcher, [h = caller] { h.resume(); }, Qt::QueuedConnection);
+            else
+                back.release();
+        }
+    });
+    struct Handed {
+        std::binary_semaphore& go;
+        std::coroutine_handle<>& caller;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) {
+            caller = h;
+            go.release();
+        }
+        void await_resume() const noexcept {}
+    };
+    const auto blocking = [&] {
+        viaLoop = false;
+        go.release();
+        back.acquire();
+    };
+    if (perCallLoop) {
+        ondel::bench::BesideBaseline(state, [&] {
+            viaLoop = true;
+            QCoro::waitFor([&]() -> QCoro::Task<void> { co_await Handed{go, caller}; }());
+        }, blocking);
+    } else {
+        // The caller's loop already runs, as the UI thread's does: each call is awaited inside it.
+        QCoro::waitFor([&]() -> QCoro::Task<void> {
+            using Clock = std::chrono::steady_clock;
+            Clock::duration caseTime{}, baselineTime{};
+            for (auto _ : state) {
+                const auto t0 = Clock::now();
+                viaLoop = true;
+                co_await Handed{go, caller};
+                const auto t1 = Clock::now();
+                blocking();
+                const auto t2 = Clock::now();
+                caseTime += t1 - t0;
+                baselineTime += t2 - t1;
+            }
+            const double n = double(state.iterations());
+            state.counters["case_us"] = std::chrono::duration<double, std::micro>(caseTime).count() / n;
+            state.counters["baseline_us"] = std::chrono::duration<double, std::micro>(baselineTime).count() / n;
+            state.counters["ratio"] = double(caseTime.count()) / double(std::max<Clock::rep>(1, baselineTime.count()));
+        }());
+    }
+    stop = true;
+    go.release();
+    helper.join();
 }
 
 // Prints each benchmark's real time beside the bare libcurl call of the same size, so one run shows the ratio.
@@ -262,7 +370,8 @@ BENCHMARK(BM_ApiClientGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)-
 BENCHMARK(BM_TransportGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_BareCurlGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_BareCurlGetParsed)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_BesideBareCurl)->ArgsProduct({{256, 16384}, {0, 1, 2, 3}})->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_HandOverBesideBlockingWait)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_BesideBareCurl)->ArgsProduct({{256, 16384}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

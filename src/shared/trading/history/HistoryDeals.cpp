@@ -110,6 +110,43 @@ HistoryRows HistoryDeals::InRange(const HistoryRows& rows, const QDateTime& from
     return HistoryRows(std::move(out));
 }
 
+QList<HistoryTotals::Deal> HistoryDeals::TotalsInRange(const HistoryRows& rows, const QDateTime& from, const QDateTime& to) {
+    // The figures Of would give each deal, read straight from the row.
+    const Range range(from, to);
+    struct Pick {
+        TextOrderKey Key;
+        HistoryTotals::Deal Figures;
+        bool Voided;
+    };
+    std::vector<Pick> picks;
+    picks.reserve(static_cast<size_t>(rows.size()));
+    for (const api::HistoryRow& row : rows) {
+        const bool voided = row.IsVoided();
+        if (row.Deal || row.Closes.isEmpty()) {
+            if (!row.Deal && row.IsOpen())
+                continue;
+            if (range.Holds(row.ClosedAt))
+                picks.push_back({TextOrderKey(row.ClosedAt), Totals(row), voided});
+            continue;
+        }
+        for (qsizetype i = 0; i < row.Closes.size(); ++i) {
+            const api::HistoryClose& c = row.Closes[i];
+            const bool carriesCosts = !row.IsOpen() && (c.Final || i == row.Closes.size() - 1);
+            if (range.Holds(c.At))
+                picks.push_back({TextOrderKey(c.At),
+                                 {c.Volume, c.Pnl, carriesCosts ? row.Swap : 0, carriesCosts ? row.Commission : 0},
+                                 voided});
+        }
+    }
+    std::stable_sort(picks.begin(), picks.end(), [](const Pick& a, const Pick& b) { return a.Key > b.Key; });
+    QList<HistoryTotals::Deal> out;
+    out.reserve(static_cast<qsizetype>(picks.size()));
+    for (const Pick& p : picks)
+        if (!p.Voided)
+            out.append(p.Figures);
+    return out;
+}
+
 HistoryRows HistoryDeals::SingleView(const HistoryRows& rows, const QDateTime& from, const QDateTime& to) {
     // Pick and order the rows' positions first, then fill a list sized up front.
     const Range range(from, to);

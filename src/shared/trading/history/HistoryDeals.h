@@ -25,6 +25,8 @@ public:
     static bool InRange(const QString& timeText, const QDateTime& from, const QDateTime& to);
     static bool PositionInRange(const api::HistoryRow& row, const QDateTime& from, const QDateTime& to);
     static HistoryRows InRange(const HistoryRows& rows, const QDateTime& from, const QDateTime& to);
+    // The totals of InRange's deals in its order, voided deals left out, without a row built per deal.
+    static QList<HistoryTotals::Deal> TotalsInRange(const HistoryRows& rows, const QDateTime& from, const QDateTime& to);
     // The history tab's rows, newest first; a list that is already that view is shared whole.
     static HistoryRows SingleView(const HistoryRows& rows, const QDateTime& from, const QDateTime& to);
     static HistoryTotals::Deal Totals(const api::HistoryRow& row);

@@ -13,9 +13,10 @@ namespace ondel::trading {
 struct TextOrderKey {
     const QString* Text = nullptr;
     std::uint64_t Words[3] = {};
+    qsizetype Size = 0;
     bool Packed = true;  // false when one of the first 24 units is above one byte
 
-    explicit TextOrderKey(const QString& text) : Text(&text) {
+    explicit TextOrderKey(const QString& text) : Text(&text), Size(text.size()) {
         const qsizetype n = std::min<qsizetype>(text.size(), 24);
         const char16_t* units = reinterpret_cast<const char16_t*>(text.constData());
         for (qsizetype i = 0; i < n; ++i) {
@@ -27,13 +28,17 @@ struct TextOrderKey {
         }
     }
 
-    // Units past the packed ones, or a unit 0 against the padding, leave the words equal: the texts decide.
+    // Units past the packed ones leave the words equal: the texts decide. Two texts packed whole with equal
+    // words differ at most by trailing units 0 against the padding, so the longer is the greater (many rows
+    // share one time, and comparing their texts again would cost a string compare per step).
     friend bool operator>(const TextOrderKey& a, const TextOrderKey& b) {
         if (a.Packed && b.Packed) {
             for (int i = 0; i < 3; ++i) {
                 if (a.Words[i] != b.Words[i])
                     return a.Words[i] > b.Words[i];
             }
+            if (a.Size <= 24 && b.Size <= 24)
+                return a.Size > b.Size;
         }
         return *a.Text > *b.Text;
     }

@@ -97,6 +97,41 @@ TEST(HistoryMoves, ListsShareTheirRowsAndNeverChangeAHeldOne) {
     }
 }
 
+// The totals read straight from the rows are the figures of InRange's deals, in its order, voided ones left out.
+TEST(HistoryMoves, DealTotalsAreThoseOfTheDealRows) {
+    HistoryRow open = Row("o", "", "open");    // partial closes: costs wait for the position's end
+    open.Swap = -1;
+    open.Commission = -2;
+    open.Closes = {{"2026-01-04T00:00:00Z", 0.3, 1.1, 10, 0, false}, {"2026-01-06T00:00:00Z", 0.2, 1.2, 20, 7, false}};
+    HistoryRow closed = Row("c", "2026-01-05T00:00:00Z");    // costs on its final close only
+    closed.Swap = -3;
+    closed.Commission = -4;
+    closed.Closes = {{"2026-01-03T00:00:00Z", 0.4, 1.1, 40, 0, false}, {"2026-01-05T00:00:00Z", 0.6, 1.2, 60, 0, true}};
+    HistoryRow plain = Row("p", "2026-01-05T00:00:00Z");    // same time as the final close: kept in row order
+    plain.RealizedPnl = 5;
+    plain.Swap = -0.5;
+    HistoryRow voided = Row("v", "2026-01-04T00:00:00Z", "VOIDED");
+    voided.RealizedPnl = 9;
+    voided.Closes = {{"2026-01-04T00:00:00Z", 1, 1.1, 9, 0, true}};
+    HistoryRow deal = Row("d", "2026-01-02T00:00:00Z");
+    deal.Deal = HistoryClose{"2026-01-02T00:00:00Z", 1, 1.3, 7, 0, true};
+    deal.RealizedPnl = 7;
+    deal.Commission = -1;
+    const HistoryRows rows{closed, plain, voided, open, deal, Row("s", "", "open")};
+    const auto day = [](int d) { return QDateTime(QDate(2026, 1, d), QTime(0, 0), QTimeZone::utc()); };
+    const std::pair<QDateTime, QDateTime> ranges[] = {
+        {HistoryDeals::Lowest(), HistoryDeals::Highest()}, {day(3), day(5)}, {day(5), HistoryDeals::Highest()}, {day(7), day(8)}};
+    for (const auto& [from, to] : ranges) {
+        SCOPED_TRACE(from.toString(Qt::ISODate).toStdString());
+        QList<HistoryTotals::Deal> expected;
+        for (const HistoryRow& d : HistoryDeals::InRange(rows, from, to))
+            if (!d.IsVoided())
+                expected.append(HistoryDeals::Totals(d));
+        EXPECT_EQ(HistoryDeals::TotalsInRange(rows, from, to), expected);
+    }
+    EXPECT_EQ(HistoryDeals::TotalsInRange(rows, HistoryDeals::Lowest(), HistoryDeals::Highest()).size(), 6);
+}
+
 TEST(TextOrderKey, OrdersAsTheTextsCompare) {
     const QString texts[] = {"", "2026-01-02T00:00:00Z", "2026-01-02T00:00:00", "2026-01-02T00:00:00.5Z",
                              "2026-01-02T00:00:00Z and a tail past the packed units", "2026-01-02T00:00:00Z and a tail past the packed unitz",

@@ -43,20 +43,28 @@ class SidePanelsInWindow : public WindowFixture {
 protected:
     static inline const QString Linked = QStringLiteral("100300");
 
-    QString MoreOfTheAccount() const override { return QStringLiteral(R"(,"owner":"owner-1")"); }
-    QString MoreAccounts() const override {
-        return QStringLiteral(R"(,{"accountNumber":"%1","password":"pass-%1","accountMode":"LIVE","currency":"EUR",)"
-                              R"("fullName":"Second <b>Trader</b>","balance":2500,"owner":"owner-1"})")
-            .arg(Linked);
-    }
-    QStringList ServerArgs() const override {
-        return {QStringLiteral("--always-open"), QStringLiteral("--tick-ms"), QStringLiteral("0")};
-    }
-
     void SetUp() override {
         WindowFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // The server again, with a second account linked to the test account and the market held still.
+        server->Stop();
+        ASSERT_TRUE(_seedDir.isValid());
+        const QString seed = _seedDir.filePath(QStringLiteral("seed.json"));
+        QFile f(seed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(R"({"accounts":[)"
+                               R"({"accountNumber":"%1","password":"%2","accountMode":"DEMO","currency":"USD",)"
+                               R"("fullName":"Test Trader","balance":10000,"owner":"owner-1"},)"
+                               R"({"accountNumber":"%3","password":"pass-%3","accountMode":"LIVE","currency":"EUR",)"
+                               R"("fullName":"Second <b>Trader</b>","balance":2500,"owner":"owner-1"}]})")
+                    .arg(Number, Password, Linked)
+                    .toUtf8());
+        f.close();
+        server = std::make_unique<DevServerProcess>(QStringList{QStringLiteral("--seed"), seed, QStringLiteral("--always-open"),
+                                                                QStringLiteral("--tick-ms"), QStringLiteral("0")});
+        QString error;
+        ASSERT_TRUE(server->Start(&error)) << error.toStdString();
         control.SetHost(Host());
         Quote("EURUSD", 1.09990, 1.10000);
     }
@@ -120,6 +128,9 @@ protected:
     }
 
     api::ApiClient control;
+
+private:
+    QTemporaryDir _seedDir;
 };
 
 // A tick sent by the server reaches its row: texts, arrow and colour follow the move and the row flashes.

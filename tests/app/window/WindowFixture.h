@@ -41,21 +41,15 @@ protected:
         QFile f(seed);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral(R"({"accounts":[{"accountNumber":"%1","password":"%2","accountMode":"DEMO",)"
-                               R"("currency":"USD","fullName":"Test Trader","balance":10000%3}%4]})")
-                    .arg(Number, Password, MoreOfTheAccount(), MoreAccounts())
+                               R"("currency":"USD","fullName":"Test Trader","balance":10000}]})")
+                    .arg(Number, Password)
                     .toUtf8());
         f.close();
-        server = std::make_unique<DevServerProcess>(QStringList{QStringLiteral("--seed"), seed} + ServerArgs());
+        server = std::make_unique<DevServerProcess>(QStringList{QStringLiteral("--seed"), seed, QStringLiteral("--always-open")});
         QString error;
         ASSERT_TRUE(server->Start(&error)) << error.toStdString();
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
-
-    // Seed members added to the test account (each starting with a comma), further seeded accounts (each
-    // starting with a comma), and the server's options besides the seed.
-    virtual QString MoreOfTheAccount() const { return {}; }
-    virtual QString MoreAccounts() const { return {}; }
-    virtual QStringList ServerArgs() const { return {QStringLiteral("--always-open")}; }
 
     void TearDown() override {
         window.reset();

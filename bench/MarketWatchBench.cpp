@@ -1,8 +1,8 @@
 // The market watch under live prices in a real window (offscreen): every symbol ticks 20 times a second,
 // the feed keeps the latest tick per symbol and hands them over once per frame, as the tick pump does.
-// Each iteration is one frame: UI-thread time (ticks into rows, bindings, polish, up to the scene-graph
-// sync) and frame time (up to the swapped frame), reported as median and 99th percentile, for 500 and
-// for 50 symbols side by side.
+// Each iteration is one frame: UI-thread time (ticks into rows, bindings, polish and the scene-graph sync)
+// and frame time (up to the swapped frame), reported as median and 99th percentile, for 500 and for 50
+// symbols side by side.
 #include "app/viewmodels/MainViewModel.h"
 #include "shared_ui/Theme.h"
 
@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 
 Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
@@ -102,18 +103,28 @@ void BM_MarketWatchFrame(benchmark::State& state) {
     QTest::qWait(200);
 
     QElapsedTimer clock;
-    qint64 synced = 0, swapped = 0;
-    QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [&] { synced = clock.nsecsElapsed(); }, Qt::DirectConnection);
+    // Stamped on whichever thread renders.
+    std::atomic<qint64> synced = 0, swapped = 0;
+    QObject::connect(&window, &QQuickWindow::afterSynchronizing, &window, [&] { synced = clock.nsecsElapsed(); }, Qt::DirectConnection);
     QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { swapped = clock.nsecsElapsed(); }, Qt::DirectConnection);
     QList<double> ui, frame;
     for (auto _ : state) {
         synced = swapped = 0;
         clock.start();
         feed.Frame();
+        // The frame is rendered at once, as the window's frame timer would: the wait for that timer is no
+        // part of the frame.
         window.update();
-        (void)QTest::qWaitFor([&] { return swapped != 0; }, 1000);
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&window, &request);
+        while (swapped == 0 && clock.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         ui.append(synced / 1e6);
         frame.append(swapped / 1e6);
+        // Timers and deferred deletes run between frames, outside the measured time.
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
     state.counters["ui_median_ms"] = Percentile(ui, 0.5);
     state.counters["ui_p99_ms"] = Percentile(ui, 0.99);

@@ -1,0 +1,334 @@
+// The side panels of the live window over the dev server: the market watch under the server's ticks, its
+// groups, search and "+ ADD", the account gauge on trades opened on the server, and the account switcher.
+// The market is held still; every price comes from the test through the server.
+#include "WindowFixture.h"
+
+#include "app/services/OrderSend.h"
+#include "app/services/TickPipeline.h"
+#include "app/viewmodels/AccountViewModel.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/MarketWatchViewModel.h"
+#include "app/window/ChartHost.h"
+#include "shared/api/ApiClient.h"
+#include "shared/client/UpdateService.h"
+#include "shared/io/BackgroundFileWriter.h"
+#include "shared/io/Json.h"
+
+#include <QSignalSpy>
+
+namespace ondel::test {
+namespace {
+
+QQuickItem* FindIn(QQuickItem* item, const QString& name) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindIn(child, name))
+            return found;
+    return nullptr;
+}
+
+void FindAllIn(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
+    if (!item || !item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem* child : item->childItems())
+        FindAllIn(child, name, out);
+}
+
+class SidePanelsInWindow : public WindowFixture {
+protected:
+    static inline const QString Linked = QStringLiteral("100300");
+
+    void SetUp() override {
+        WindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The server again, with a second account linked to the test account and the market held still.
+        server->Stop();
+        ASSERT_TRUE(_seedDir.isValid());
+        const QString seed = _seedDir.filePath(QStringLiteral("seed.json"));
+        QFile f(seed);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(R"({"accounts":[)"
+                               R"({"accountNumber":"%1","password":"%2","accountMode":"DEMO","currency":"USD",)"
+                               R"("fullName":"Test Trader","balance":10000,"owner":"owner-1"},)"
+                               R"({"accountNumber":"%3","password":"pass-%3","accountMode":"LIVE","currency":"EUR",)"
+                               R"("fullName":"Second <b>Trader</b>","balance":2500,"owner":"owner-1"}]})")
+                    .arg(Number, Password, Linked)
+                    .toUtf8());
+        f.close();
+        server = std::make_unique<DevServerProcess>(QStringList{QStringLiteral("--seed"), seed, QStringLiteral("--always-open"),
+                                                                QStringLiteral("--tick-ms"), QStringLiteral("0")});
+        QString error;
+        ASSERT_TRUE(server->Start(&error)) << error.toStdString();
+        control.SetHost(Host());
+        Quote("EURUSD", 1.09990, 1.10000);
+    }
+
+    // Posts to the server's control routes.
+    void Control(const char* path, const QString& json) {
+        const auto r = QCoro::waitFor(control.PostJsonAsync(QString::fromLatin1(path), io::ParseJson(json.toUtf8())));
+        ASSERT_EQ(r.Status(), 200) << path << " " << json.toStdString();
+    }
+    void Quote(const char* symbol, double bid, double ask) {
+        Control("/dev/market", QStringLiteral(R"({"symbol":"%1","bid":%2,"ask":%3})")
+                                   .arg(QString::fromLatin1(symbol))
+                                   .arg(bid, 0, 'f', 5)
+                                   .arg(ask, 0, 'f', 5));
+    }
+    // The watchlist as the server holds it for the signed-in account.
+    io::JsonElement ServerWatchlist() {
+        const auto r = QCoro::waitFor(window->Market().State().Api->GetJsonAsync(QStringLiteral("/api/trade/watchlist")));
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        return r.Value();
+    }
+    QStringList ServerSymbols() {
+        QStringList out;
+        const auto list = ServerWatchlist();
+        for (int i = 0; i < list.Get(u"symbols").Size(); ++i)
+            out << list.Get(u"symbols").At(i).Get(u"name").String();
+        return out;
+    }
+
+    QQuickItem* Named(const QString& name) { return FindIn(window->Window()->contentItem(), name); }
+    QList<QQuickItem*> All(const QString& name, QQuickItem* under = nullptr) {
+        QList<QQuickItem*> out;
+        FindAllIn(under ? under : window->Window()->contentItem(), name, out);
+        return out;
+    }
+    QQuickItem* QuoteRow(const QString& symbol) {
+        for (QQuickItem* row : All(QStringLiteral("QuoteRow")))
+            if (auto* vm = row->property("row").value<app::MwLiveRowViewModel*>(); vm && vm->Symbol() == symbol)
+                return row;
+        return nullptr;
+    }
+    QQuickItem* GroupHeader(const QString& title) {
+        for (QQuickItem* header : All(QStringLiteral("GroupHeader")))
+            if (auto* g = header->property("group").value<app::MwLiveGroupViewModel*>(); g && g->Title() == title)
+                return header;
+        return nullptr;
+    }
+    static QString Text(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
+    void Click(QQuickItem* item) {
+        ASSERT_TRUE(item);
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier,
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    void Type(const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(window->Window(), c.toLatin1());
+    }
+    bool OpenLive() {
+        Open();
+        return SignIn() && QTest::qWaitFor([&] { return QuoteRow(QStringLiteral("EURUSD")) != nullptr; }, 10000);
+    }
+
+    api::ApiClient control;
+
+private:
+    QTemporaryDir _seedDir;
+};
+
+// A tick sent by the server reaches its row: texts, arrow and colour follow the move and the row flashes.
+TEST_F(SidePanelsInWindow, ServerTicksUpdateAndFlashTheirRow) {
+    ASSERT_TRUE(OpenLive());
+    QQuickItem* row = QuoteRow(QStringLiteral("EURUSD"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Text(FindIn(row, QStringLiteral("Bid"))) == u"1.09990"; }, 5000));
+    auto* vm = row->property("row").value<app::MwLiveRowViewModel*>();
+    QQuickItem* flash = FindIn(row, QStringLiteral("Flash"));
+    ASSERT_TRUE(flash);
+    double brightest = 0;
+    QObject::connect(flash, &QQuickItem::opacityChanged, flash, [&] { brightest = std::max(brightest, flash->opacity()); });
+
+    struct Step {
+        double bid, ask;
+        const char *bidText, *askText, *spread, *arrow, *colour;
+    };
+    const Step steps[] = {
+        {1.10040, 1.10052, "1.10040", "1.10052", "12", "\u25B2", "pup"},
+        {1.09900, 1.09905, "1.09900", "1.09905", "5", "\u25BC", "pdown"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.bidText);
+        brightest = 0;
+        Quote("EURUSD", s.bid, s.ask);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Text(FindIn(row, QStringLiteral("Bid"))) == QLatin1String(s.bidText); }, 5000))
+            << Text(FindIn(row, QStringLiteral("Bid"))).toStdString();
+        EXPECT_EQ(Text(FindIn(row, QStringLiteral("Ask"))), QLatin1String(s.askText));
+        EXPECT_EQ(Text(FindIn(row, QStringLiteral("Spread"))), QLatin1String(s.spread));
+        EXPECT_EQ(Text(FindIn(row, QStringLiteral("Arrow"))), QString::fromUtf8(s.arrow));
+        EXPECT_EQ(vm->BidColor(), QLatin1String(s.colour));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return brightest > 0.2 && flash->opacity() == 0; }, 2000)) << brightest;
+    }
+    // Other rows did not move.
+    EXPECT_FALSE(Text(FindIn(QuoteRow(QStringLiteral("GBPUSD")), QStringLiteral("Bid"))).isEmpty());
+}
+
+// A pressed group header collapses its group on the server and in the saved shell; a new window keeps it
+// collapsed before and after signing in.
+TEST_F(SidePanelsInWindow, ACollapsedGroupStaysCollapsedInANewWindow) {
+    ASSERT_TRUE(OpenLive());
+    const QString forex = QStringLiteral("FOREX");
+    ASSERT_TRUE(GroupHeader(forex));
+    Click(GroupHeader(forex));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QuoteRow(QStringLiteral("EURUSD")) == nullptr; }, 3000));
+    EXPECT_TRUE(QuoteRow(QStringLiteral("XAUUSD")));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const auto c = ServerWatchlist().Get(u"collapsedCategories");
+        return c.Size() == 1 && c.At(0).String().toUpper() == forex;
+    }, 5000));
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+
+    Open();
+    ASSERT_TRUE(window->LoadErrors().isEmpty()) << window->LoadErrors().toStdString();
+    if (GroupHeader(forex)) {   // the last-known shell, when it shows the groups
+        EXPECT_FALSE(QuoteRow(QStringLiteral("EURUSD")));
+    }
+    ASSERT_TRUE(SignIn());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return GroupHeader(forex) && QuoteRow(QStringLiteral("XAUUSD")); }, 10000));
+    QTest::qWait(200);
+    EXPECT_FALSE(QuoteRow(QStringLiteral("EURUSD")));
+
+    // Pressed again it opens, on the server too.
+    Click(GroupHeader(forex));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QuoteRow(QStringLiteral("EURUSD")) != nullptr; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerWatchlist().Get(u"collapsedCategories").Size() == 0; }, 5000));
+}
+
+// The search box narrows the rows; "+ ADD" finds a symbol by typing and adds it on the server and to its group.
+TEST_F(SidePanelsInWindow, SearchAndAddPutASymbolOnTheServersWatchlist) {
+    ASSERT_TRUE(OpenLive());
+    Click(Named(QStringLiteral("SearchBox")));
+    Type(QStringLiteral("jpy"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return All(QStringLiteral("QuoteRow")).size() == 1; }, 3000));
+    EXPECT_TRUE(QuoteRow(QStringLiteral("USDJPY")));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(window->Window(), Qt::Key_Backspace);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return All(QStringLiteral("QuoteRow")).size() == 4; }, 3000));
+    ASSERT_FALSE(ServerSymbols().contains(u"BTCUSD"));
+
+    Click(Named(QStringLiteral("AddSymbolButton")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Named(QStringLiteral("AddSearch")) && Named(QStringLiteral("AddSearch"))->hasActiveFocus(); }, 3000));
+    Type(QStringLiteral("btc"));
+    QQuickItem* items = Named(QStringLiteral("AddItems"));
+    ASSERT_TRUE(items);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return items->property("count").toInt() == 1; }, 3000)) << items->property("count").toInt();
+    QTest::qWait(50);
+    QQuickItem* first = items->property("contentItem").value<QQuickItem*>()->childItems().value(0);
+    Click(first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QuoteRow(QStringLiteral("BTCUSD")) != nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerSymbols().contains(u"BTCUSD"); }, 5000)) << ServerSymbols().join(' ').toStdString();
+    EXPECT_FALSE(Named(QStringLiteral("AddPopup")) && Named(QStringLiteral("AddPopup"))->isVisible());
+}
+
+// The gauge on a trade opened on the server: 1 lot EURUSD bought at 1.10000 on 1:100 holds 1,100.00 margin.
+// At bid 1.09990 the equity is 9,990.00: level 908%, a ninth of the gauge, calm. At bid 1.01000 the equity
+// is 1,000.00: level 91%, below the 100% call, the gauge full and warning. Below the 50% stop-out the server
+// closes the trade and the gauge clears.
+TEST_F(SidePanelsInWindow, TheAccountGaugeZonesFollowTheServersMarginLevel) {
+    ASSERT_TRUE(OpenLive());
+    auto& account = *window->Vm().AccountPanel();
+    QList<int> zones;
+    QObject::connect(&account, &app::AccountViewModel::ZoneChanged, &account, [&](int z) { zones << z; });
+    app::PreparedOrder order;
+    order.Symbol = QStringLiteral("EURUSD");
+    order.Side = QStringLiteral("BUY");
+    order.Volume = 1;
+    order.Reference = 1.10000;
+    const auto sent = QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
+    ASSERT_TRUE(sent.second) << sent.first.toStdString();
+
+    QQuickItem* panel = window->Find(QStringLiteral("AccPanelView"));
+    ASSERT_TRUE(panel);
+    QQuickItem* gaugeRight = FindIn(panel, QStringLiteral("GaugeRight"));
+    QQuickItem* track = FindIn(panel, QStringLiteral("Track"));
+    QQuickItem* fill = FindIn(panel, QStringLiteral("LiveGauge"));
+    ASSERT_TRUE(gaugeRight && track && fill);
+    struct Case {
+        double bid, ask;
+        const char *right, *margin, *equity;
+        double fraction;
+        int zone;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {1.09990, 1.10000, "LEVEL 908% \u00B7 CALL 100%", "1,100.00", "9,990.00", 1100.0 / 9990, 0, ""},
+        {1.01000, 1.01010, "LEVEL 91% \u00B7 CALL 100%", "1,100.00", "1,000.00", 1.0, 1, "Margin call level reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.right);
+        Quote("EURUSD", c.bid, c.ask);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Text(gaugeRight) == QString::fromUtf8(c.right); }, 5000))
+            << Text(gaugeRight).toStdString();
+        EXPECT_EQ(account.Row(3)->Value(), QLatin1String(c.margin));
+        EXPECT_EQ(account.Row(1)->Value(), QLatin1String(c.equity));
+        EXPECT_EQ(account.Zone(), c.zone);
+        EXPECT_EQ(account.HeaderAlert(), QLatin1String(c.alert));
+        EXPECT_EQ(account.GaugeWarn(), c.zone != 0);
+        QTest::qWait(50);
+        EXPECT_NEAR(fill->width() / track->width(), c.fraction, 0.01);
+    }
+    EXPECT_EQ(zones, QList<int>({1}));
+
+    // 1.00400: equity 400.00, level 36% — the server stops the trade out at its 50%.
+    Quote("EURUSD", 1.00400, 1.00410);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return account.Zone() == 0 && account.Row(3)->Value() == u"0.00"; }, 10000))
+        << account.Zone() << " " << account.Row(3)->Value().toStdString();
+    EXPECT_EQ(account.Row(0)->Value(), QStringLiteral("400.00"));
+    EXPECT_FALSE(account.GaugeWarn());
+    EXPECT_EQ(fill->width(), 0);
+}
+
+// The switcher lists the accounts the server links to this one, the server's name as plain text.
+TEST_F(SidePanelsInWindow, TheSwitcherListsTheLinkedAccounts) {
+    ASSERT_TRUE(OpenLive());
+    app::SessionController session(engine);
+    window->SetSession(&session);
+    QQuickItem* panel = qobject_cast<QQuickItem*>(window->OpenSwitchAccount());
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return All(QStringLiteral("AccountRow"), panel).size() == 1; }, 5000));
+    QQuickItem* row = All(QStringLiteral("AccountRow"), panel).value(0);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->property("tag").toString(), Linked);
+    QString label;
+    for (QQuickItem* child : row->childItems())
+        if (child->property("textFormat").isValid())
+            label = child->property("text").toString();
+    EXPECT_TRUE(label.contains(Linked)) << label.toStdString();
+    EXPECT_TRUE(label.contains(u"Second <b>Trader</b>")) << label.toStdString();
+    for (QQuickItem* child : row->childItems()) {
+        if (child->property("textFormat").isValid()) {
+            EXPECT_EQ(child->property("textFormat").toInt(), int(Qt::PlainText));
+        }
+    }
+    EXPECT_EQ(Text(FindIn(panel, QStringLiteral("CurrentNumber"))), Number);
+    window->SetSession(nullptr);
+}
+
+// A downloaded update shows on the status bar's chip while signed in; pressing it asks before the restart.
+// The updater runs dry: a test build is no installed copy it could replace.
+TEST_F(SidePanelsInWindow, TheUpdateChipOffersTheRestartWhileSignedIn) {
+    ASSERT_TRUE(OpenLive());
+    QQuickItem* bar = window->Find(QStringLiteral("StatusBarView"));
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(FindIn(bar, QStringLiteral("UpdateChip")));
+    auto& updater = window->Updater();
+    updater.SetDryRun(true);
+    updater.SetDryRunVersion(QStringLiteral("9.9.9"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FindIn(bar, QStringLiteral("UpdateChip")) != nullptr; }, 3000));
+    EXPECT_EQ(Text(FindIn(bar, QStringLiteral("UpdateText"))), QStringLiteral("Update available \u00B7 v9.9.9"));
+
+    Click(FindIn(bar, QStringLiteral("UpdateChip")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 3000));
+    EXPECT_EQ(updater.ApplyAndRestartCalls(), 0);
+    window->Host().AcceptPendingConfirm();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return updater.ApplyAndRestartCalls() == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Text(FindIn(bar, QStringLiteral("UpdateText"))).startsWith(u"(dry run)"); }, 3000));
+}
+
+}  // namespace
+}  // namespace ondel::test

@@ -1,5 +1,6 @@
 #include "shared/backoffice/ManualOpenTime.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QSignalSpy>
 #include <QTimeZone>
@@ -19,7 +20,10 @@ public:
         ++waiting;
         co_await qCoro(this, &Gate::Opened);
     }
-    void Open() { emit Opened(); }
+    void Open() {
+        emit Opened();
+        QCoreApplication::processEvents();  // the awaiters resume from the event loop
+    }
 signals:
     void Opened();
 };

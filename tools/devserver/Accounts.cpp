@@ -40,6 +40,22 @@ bool AccountBook::AddAccount(const Account& account, QString& error) {
 namespace {
 
 // Each member of a seed row must have its documented type; a row of the wrong shape is refused whole.
+bool StringArray(const JsonElement& v) {
+    if (!v.IsArray())
+        return false;
+    for (const JsonElement& item : v.Items())
+        if (!item.IsString())
+            return false;
+    return true;
+}
+
+QStringList Strings(const JsonElement& v) {
+    QStringList out;
+    for (const JsonElement& item : v.Items())
+        out << item.String();
+    return out;
+}
+
 bool RowShape(const JsonElement& row, const QHash<QString, char>& members, const QString& where, QString& error) {
     if (!row.IsObject()) {
         error = where + QStringLiteral(" is not an object");
@@ -49,6 +65,8 @@ bool RowShape(const JsonElement& row, const QHash<QString, char>& members, const
         const char kind = members.value(name, 0);
         const JsonElement v = row[name];
         const bool ok = kind == 's'   ? v.IsString()
+                        : kind == 'b' ? v.Kind() == ondel::io::JsonKind::True || v.Kind() == ondel::io::JsonKind::False
+                        : kind == 'a' ? StringArray(v)
                         : kind == 'n' ? v.IsNumber() && v.Double() && std::isfinite(*v.Double())
                         : kind == 'i' ? v.Int64().has_value()
                                       : false;
@@ -127,9 +145,15 @@ bool AccountBook::LoadSeed(const QString& path, QString& error) {
     index = 0;
     for (const JsonElement& row : root["staff"].Items()) {
         const QString where = QStringLiteral("the seed file %1: staff user %2").arg(path).arg(++index);
-        if (!RowShape(row, {{"email", 's'}, {"password", 's'}}, where, error))
+        if (!RowShape(row, {{"email", 's'}, {"password", 's'}, {"role", 's'}, {"permissions", 'a'}, {"readOnly", 'b'}, {"accounts", 'a'}},
+                      where, error))
             return false;
-        const StaffUser s{row["email"].String(), row["password"].String()};
+        StaffUser s{row["email"].String(), row["password"].String()};
+        s.Role = row["role"].String();
+        s.Permissions = Strings(row["permissions"]);
+        s.ReadOnly = row["readOnly"].Kind() == ondel::io::JsonKind::True;
+        if (row["accounts"].IsArray())
+            s.Accounts = Strings(row["accounts"]);
         if (s.Email.isEmpty() || s.Password.isEmpty()) {
             error = where + QStringLiteral(" needs an e-mail and a password");
             return false;
@@ -257,6 +281,16 @@ bool AccountBook::CheckStaff(const QString& email, const QString& password) cons
         if (s.Email.compare(email, Qt::CaseInsensitive) == 0 && SameSecret(s.Password, password))
             return true;
     return false;
+}
+
+const StaffUser* AccountBook::StaffOfSession(const QString& token) const {
+    const auto it = _staffSessions.constFind(token);
+    if (it == _staffSessions.cend())
+        return nullptr;
+    for (const StaffUser& s : _staff)
+        if (s.Email == *it)
+            return &s;
+    return nullptr;
 }
 
 QString AccountBook::NewStaffSession(const QString& email) {

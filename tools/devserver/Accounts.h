@@ -27,6 +27,10 @@ struct Account {
 struct StaffUser {
     QString Email;
     QString Password;
+    QString Role;                 // "BROKER_ADMIN", "MANAGER", ...; none grants no trading right
+    QStringList Permissions;      // e.g. "CLIENT_TRADING"
+    bool ReadOnly = false;
+    std::optional<QStringList> Accounts;   // the account numbers in scope; none: every account
 };
 
 // Accounts, sign-in sessions, pending second-factor steps and one-time stream tickets.
@@ -62,6 +66,8 @@ public:
     bool CheckStaff(const QString& email, const QString& password) const;
     QString NewStaffSession(const QString& email);
     bool IsStaffSession(const QString& token) const { return _staffSessions.contains(token); }
+    // The staff user of a session, or none.
+    const StaffUser* StaffOfSession(const QString& token) const;
 
     static constexpr int MaxFailures = 5;
     static constexpr qint64 LockMs = 60000;

@@ -105,6 +105,11 @@ public:
     // The desk voids a closed trade: its result is reversed by an adjustment.
     Reply Void(const QString& account, const QString& positionId);
 
+    // The desk books a position that did not come from the market, at its own price and open time; a dry
+    // run answers with the effect on the account and books nothing. The caller has checked the request.
+    Reply AddManual(const QString& account, const SymbolSpec& s, bool isBuy, double volume, double openPrice, qint64 openedMs,
+                    std::optional<double> sl, std::optional<double> tp, const QString& reason, bool dryRun, const QString& origin);
+
     // After the market moved: pending orders, stop-loss, take-profit and stop-out.
     void OnPrices(const QStringList& symbols);
 

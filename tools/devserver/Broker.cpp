@@ -77,6 +77,7 @@ bool Broker::Start(DevServer& server, const QCommandLineParser& parser, QString&
     RegisterAccountRoutes(http, *this);
     RegisterMarketRoutes(http, *this);
     RegisterTradeRoutes(http, *this);
+    RegisterStaffRoutes(http, *this);
     RegisterControlRoutes(http, *this);
     Streams->Attach(http);
 

@@ -676,12 +676,31 @@ void OrderTicketViewModel::OnOrderTypeChanged() {
         SetTp(QString());
     }
     SetError(QString());
+    if (IsManual() && _staff) {
+        WritePrice(QString());
+        _staff->OpenTime().PriceChanged(QString());
+        _staff->StartManual();
+    }
     Recompute();
+}
+
+void OrderTicketViewModel::SetStaff(StaffTicketState* staff) {
+    if (_staff == staff)
+        return;
+    if (_staff)
+        _staff->deleteLater();
+    _staff = staff;
+    if (_staff)
+        _staff->setParent(this);
+    emit StaffChanged();
+    emit TypeLabelsChanged();
 }
 
 void OrderTicketViewModel::OnSymbolChanged() {
     _seeded = false;
     WritePrice(QString());
+    if (IsManual() && _staff)
+        _staff->OpenTime().PriceChanged(QString());
     SetSl(QString());
     SetTp(QString());
     SetError(QString());
@@ -694,6 +713,8 @@ void OrderTicketViewModel::OnSymbolChanged() {
 }
 
 void OrderTicketViewModel::OnPriceChanged() {
+    if (!_settingPrice && IsManual() && _staff)
+        _staff->OpenTime().PriceChanged(_price);
     Recompute();
 }
 
@@ -1083,10 +1104,37 @@ std::optional<PreparedOrder> OrderTicketViewModel::PrepareOrder(const QString& s
                          std::nullopt, legs.SlAmount, legs.TpAmount};
 }
 
-std::optional<PreparedOrder> OrderTicketViewModel::PrepareManual(const QString&) {
-    // Manual positions are staff-only; a trader's ticket has no staff state.
-    Fail(QStringLiteral("Only a broker admin can add a manual position"));
-    return std::nullopt;
+std::optional<PreparedOrder> OrderTicketViewModel::PrepareManual(const QString& side) {
+    if (!_staff || !_staff->CanManual())
+        return Fail(QStringLiteral("Only a broker admin can add a manual position")), std::nullopt;
+    const auto volume = Parse(_volume);
+    if (!volume)
+        return Fail(QStringLiteral("Enter a valid lot size")), std::nullopt;
+    if (const auto bad = trading::OrderValidation::ValidateVolume(*volume, _minLot, _maxLot, _lotStep))
+        return Fail(*bad), std::nullopt;
+    const auto typed = Parse(_price);
+    if (!typed || *typed <= 0)
+        return Fail(QStringLiteral("Open price: a number above 0")), std::nullopt;
+    const bool isBuy = side == QStringLiteral("BUY");
+    const double price = PriceRounding::RoundToTick(*typed, _digits);
+    const auto tick = [this](std::optional<double> v) {
+        return v ? std::optional<double>(PriceRounding::RoundToTick(*v, _digits)) : std::nullopt;
+    };
+    const auto sl = tick(SlValue());
+    const auto tp = tick(TpValue());
+    if (const auto bad = trading::SlTpValidation::Validate(isBuy, price, sl, tp, _digits, _stopLevel, QStringLiteral("open price")))
+        return Fail(*bad), std::nullopt;
+    const auto openedAt = _staff->ParsedOpenTime();
+    if (!openedAt)
+        return Fail(backoffice::OpenTimeText::BadTime), std::nullopt;
+    if (*openedAt > _staff->Now().addSecs(60))
+        return Fail(QStringLiteral("Open time cannot be in the future")), std::nullopt;
+    if (_staff->Reason().trimmed().isEmpty())
+        return Fail(QStringLiteral("Enter the reason")), std::nullopt;
+    return PreparedOrder{_symbol, side, Manual, *volume, price, sl, tp, price, _digits,
+                         PreparedOrder::SummaryOf(PreparedOrder::Kind::Manual, side, Manual, *volume, _symbol, price, _digits, sl, tp,
+                                                  std::nullopt, std::nullopt, _currency),
+                         std::nullopt, std::nullopt, std::nullopt};
 }
 
 }  // namespace ondel::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/viewmodels/StaffTicketState.h"
 #include "shared/trading/schedule/TradingStates.h"
 #include "shared/trading/ticket/AmountSupport.h"
 #include "shared/trading/ticket/PreTradeGate.h"
@@ -128,9 +129,10 @@ class OrderTicketViewModel : public QObject {
     Q_PROPERTY(bool stmAllPrice READ StmAllPrice NOTIFY StmUnitsChanged FINAL)
     Q_PROPERTY(QString stmSlWatermark READ StmSlWatermark NOTIFY StmUnitsChanged FINAL)
     Q_PROPERTY(QString stmTpWatermark READ StmTpWatermark NOTIFY StmUnitsChanged FINAL)
-    Q_PROPERTY(bool hasStaff READ HasStaff CONSTANT FINAL)
-    Q_PROPERTY(bool showManualTab READ ShowManualTab CONSTANT FINAL)
-    Q_PROPERTY(QString staffHeader READ StaffHeader CONSTANT FINAL)
+    Q_PROPERTY(ondel::app::StaffTicketState* staff READ Staff NOTIFY StaffChanged FINAL)
+    Q_PROPERTY(bool hasStaff READ HasStaff NOTIFY StaffChanged FINAL)
+    Q_PROPERTY(bool showManualTab READ ShowManualTab NOTIFY StaffChanged FINAL)
+    Q_PROPERTY(QString staffHeader READ StaffHeader NOTIFY StaffChanged FINAL)
     Q_PROPERTY(QString pointValueLabel READ PointValueLabel CONSTANT FINAL)
 public:
     using OpenGateFn = std::function<QString(const QString& symbol, bool isBuy, double lots, double price)>;
@@ -265,6 +267,9 @@ public:
     trading::AmountSupport* Support() const { return _support; }
     void SetSupport(trading::AmountSupport* support);
     QString MarketClosedText() const { return _marketClosedText; }
+    StaffTicketState* Staff() const { return _staff; }
+    // Takes the staff state (the ticket becomes its parent); the one it replaces is released.
+    void SetStaff(StaffTicketState* staff);
 
     OpenGateFn OpenGate;
     MarginPreviewFn MarginPreview;
@@ -273,9 +278,9 @@ public:
     // Derived state.
     bool IsMarket() const { return _orderType == QStringLiteral("MARKET"); }
     bool IsManual() const { return _orderType == QStringLiteral("MANUAL"); }
-    bool HasStaff() const { return false; }
-    bool ShowManualTab() const { return false; }
-    QString StaffHeader() const { return {}; }
+    bool HasStaff() const { return _staff != nullptr; }
+    bool ShowManualTab() const { return _staff && _staff->CanManual(); }
+    QString StaffHeader() const { return _staff ? _staff->Header() : QString(); }
     bool ShowOpenTime() const { return IsManual() && HasStaff(); }
     QString PriceLabel() const;
     QString SymbolLabel() const { return _symbol + QStringLiteral(" \u25BE"); }
@@ -361,6 +366,7 @@ public:
 
 signals:
     void SymbolChanged();
+    void StaffChanged();
     void DigitsChanged();
     void ContractSizeChanged();
     void MinLotChanged();
@@ -525,6 +531,7 @@ private:
     trading::SlTpUnit _tpUnit = trading::SlTpUnit::Price;
     trading::AmountSupport* _support = &trading::AmountSupport::Shared();
     QString _marketClosedText;
+    StaffTicketState* _staff = nullptr;
     bool _syncing = false;
     bool _seeded = false;
     bool _settingPrice = false;

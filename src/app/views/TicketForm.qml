@@ -234,6 +234,20 @@ Item {
         id: stack
         width: form.width
 
+        // Staff: the client the ticket trades for.
+        TkRow {
+            objectName: "ClientRow"
+            visible: form.vm !== null && form.vm.hasStaff
+            TkLabel { text: "CLIENT"; Layout.fillWidth: false; Layout.rightMargin: 10 }
+            TkValue {
+                objectName: "ClientValue"
+                text: form.vm ? form.vm.staffHeader : ""
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignRight
+                Layout.fillWidth: true
+            }
+        }
+
         // Type tabs.
         Rectangle {
             width: parent.width
@@ -245,6 +259,7 @@ Item {
                 anchors.fill: parent
                 spacing: 0
                 Repeater {
+                    id: tabRepeater
                     model: form.vm && form.vm.showManualTab ? ["MARKET", "LIMIT", "STOP", "MANUAL"] : ["MARKET", "LIMIT", "STOP"]
                     delegate: Rectangle {
                         id: tab
@@ -255,7 +270,7 @@ Item {
                         Layout.fillHeight: true
                         readonly property bool active: form.vm !== null && form.vm.orderType === modelData
                         color: active ? Theme.BrushP2 : "transparent"
-                        Rectangle { visible: tab.index < 2; anchors.right: parent.right; width: 1; height: parent.height; color: Theme.BrushLine2 }
+                        Rectangle { visible: tab.index < tabRepeater.count - 1; anchors.right: parent.right; width: 1; height: parent.height; color: Theme.BrushLine2 }
                         Text {
                             anchors.centerIn: parent
                             text: tab.modelData
@@ -331,6 +346,72 @@ Item {
                 objectName: "PriceBox"
                 text: form.vm ? form.vm.price : ""
                 onTextEdited: if (form.vm) form.vm.price = text
+            }
+        }
+
+        // Staff: the open time of a manual position, with the time looked up from its price.
+        Item {
+            objectName: "OpenTimeBlock"
+            visible: form.vm !== null && form.vm.showOpenTime && form.vm.staff !== null
+            width: parent.width
+            implicitHeight: openTimeStack.implicitHeight + 10
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.BrushLine2 }
+            Column {
+                id: openTimeStack
+                x: 8; y: 5
+                width: parent.width - 16
+                spacing: 3
+                RowLayout {
+                    width: parent.width
+                    spacing: 0
+                    TkLabel { text: "OPEN TIME UTC" }
+                    TkBox {
+                        objectName: "OpenTimeBox"
+                        Layout.minimumWidth: 150
+                        implicitWidth: 150
+                        text: form.vm && form.vm.staff ? form.vm.staff.openTimeValue : ""
+                        onTextEdited: if (form.vm && form.vm.staff) form.vm.staff.openTimeValue = text
+                    }
+                }
+                Text {
+                    objectName: "OpenTimeNote"
+                    visible: form.vm !== null && form.vm.staff !== null && form.vm.staff.hasTimeNote
+                    width: parent.width
+                    horizontalAlignment: Text.AlignRight
+                    text: form.vm && form.vm.staff ? form.vm.staff.openTimeNote : ""
+                    textFormat: Text.PlainText
+                    font.family: Theme.FontUi
+                    font.pixelSize: 10
+                    color: Theme.BrushMut
+                }
+                Text {
+                    objectName: "UseLookup"
+                    visible: form.vm !== null && form.vm.staff !== null && form.vm.staff.canUseLookup
+                    anchors.right: parent.right
+                    text: form.vm && form.vm.staff ? form.vm.staff.useLookupText : ""
+                    textFormat: Text.PlainText
+                    font.family: Theme.FontUi
+                    font.pixelSize: 10
+                    font.underline: true
+                    color: Theme.BrushTxt
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: if (form.vm && form.vm.staff) form.vm.staff.useLookup()
+                    }
+                }
+                Text {
+                    objectName: "PriceNotFound"
+                    visible: form.vm !== null && form.vm.staff !== null && form.vm.staff.priceNotFound
+                    width: parent.width
+                    horizontalAlignment: Text.AlignRight
+                    wrapMode: Text.Wrap
+                    text: form.vm && form.vm.staff ? form.vm.staff.notFoundText : ""
+                    textFormat: Text.PlainText
+                    font.family: Theme.FontUi
+                    font.pixelSize: 10
+                    color: Theme.BrushAmber
+                }
             }
         }
 
@@ -444,6 +525,20 @@ Item {
                 text: form.vm ? form.vm.riskPct : ""
                 placeholderText: form.vm ? form.vm.riskPctWatermark : ""
                 onTextEdited: if (form.vm) form.vm.riskPct = text
+            }
+        }
+        // Staff: why the order is placed for the client.
+        TkRow {
+            objectName: "ReasonRow"
+            visible: form.vm !== null && form.vm.hasStaff
+            TkLabel { text: "REASON"; Layout.fillWidth: false; Layout.rightMargin: 10 }
+            TkBox {
+                objectName: "ReasonBox"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 120
+                placeholderText: "reason"
+                text: form.vm && form.vm.staff ? form.vm.staff.reason : ""
+                onTextEdited: if (form.vm && form.vm.staff) form.vm.staff.reason = text
             }
         }
         Item {

@@ -105,6 +105,7 @@ public:
 signals:
     void PositionsChanged();
     void HistoryChanged();
+    void OrdersChanged();
 
 private:
     void OnHistoryChanged();

@@ -43,6 +43,25 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         broker.Faults.Reset();
         return Reply::Json("{\"ok\":true}");
     });
+    // {"symbol", "mode": "fallback" | "old" | "empty" | "" (off), "ageDays", "count"}: unusable candle answers.
+    AddRoute(http, broker, "/dev/candles", Method::Post, [&broker](const Call& call) {
+        const SymbolSpec* s = broker.Prices->Find(call.Body["symbol"].String());
+        if (!s)
+            return Reply::Error(400, "INVALID_SYMBOL", "Unknown symbol");
+        const QString mode = call.Body["mode"].String();
+        if (mode.isEmpty()) {
+            broker.Faults.CandleFaults.remove(s->Name);
+            return Reply::Json("{\"ok\":true}");
+        }
+        if (mode != QLatin1String("fallback") && mode != QLatin1String("old") && mode != QLatin1String("empty"))
+            return Reply::Error(400, "INVALID_REQUEST", "mode is \"fallback\", \"old\", \"empty\" or empty");
+        Controls::CandleFault fault;
+        fault.Mode = mode;
+        fault.AgeDays = int(call.Body["ageDays"].Int64().value_or(30));
+        fault.Remaining = int(call.Body["count"].Int64().value_or(-1));
+        broker.Faults.CandleFaults.insert(s->Name, fault);
+        return Reply::Json("{\"ok\":true}");
+    });
     AddRoute(http, broker, "/dev/ticket/refuse", Method::Post, [&broker](const Call& call) {
         broker.Faults.TicketRefusals = int(call.Body["count"].Int64().value_or(1));
         broker.Faults.TicketRefusalStatus = int(call.Body["status"].Int64().value_or(503));

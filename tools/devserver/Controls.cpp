@@ -21,6 +21,17 @@ void Controls::Reset() {
     TicketRefusalStatus = 503;
     StalledStreams.clear();
     ClosedSymbols.clear();
+    CandleFaults.clear();
+}
+
+std::optional<Controls::CandleFault> Controls::TakeCandleFault(const QString& symbol) {
+    const auto it = CandleFaults.find(symbol);
+    if (it == CandleFaults.end())
+        return std::nullopt;
+    const CandleFault fault = *it;
+    if (it->Remaining > 0 && --it->Remaining == 0)
+        CandleFaults.erase(it);
+    return fault;
 }
 
 void Controls::LogRequest(const QString& line) {

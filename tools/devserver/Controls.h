@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -36,6 +37,16 @@ public:
 
     QSet<QString> StalledStreams;    // "prices", "trading", "events": nothing is sent, pings go unanswered
     QSet<QString> ClosedSymbols;     // market forced shut for these symbols
+    // Candle answers of a symbol that a chart must not take: "fallback" (marked as from the fallback source),
+    // "old" (the history ends AgeDays ago) or "empty".
+    struct CandleFault {
+        QString Mode;
+        int AgeDays = 30;
+        int Remaining = -1;          // answers it still affects; negative: until reset
+    };
+    QHash<QString, CandleFault> CandleFaults;  // by symbol
+    // The fault for the next candle answer of the symbol, counted down; nothing when none applies.
+    std::optional<CandleFault> TakeCandleFault(const QString& symbol);
     bool AlwaysOpen = false;         // sessions ignored, so tests run on any day
 
     // Whether a symbol trades now: forced shut, else open always or by its sessions.

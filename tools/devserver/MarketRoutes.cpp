@@ -86,8 +86,13 @@ void RegisterMarketRoutes(QHttpServer& http, Broker& broker) {
             return Reply::Error(400, "INVALID_SYMBOL", "Unknown symbol");
         if (Market::TimeframeMs(tf) <= 0)
             return Reply::Error(400, "INVALID_TIMEFRAME", "tf is one of M1, M5, M15, M30, H1, H4, D1, W1");
-        const auto bars = broker.Prices->Candles(symbol, tf, call.Query("limit").toInt(), call.Query("before").toLongLong(),
-                                                 TradingBook::NowMs());
+        const auto fault = broker.Faults.TakeCandleFault(broker.Prices->Find(symbol)->Name);
+        const qint64 shiftMs = fault && fault->Mode == QLatin1String("old") ? qint64(fault->AgeDays) * 86'400'000 : 0;
+        const qint64 before = call.Query("before").toLongLong();
+        auto bars = broker.Prices->Candles(symbol, tf, call.Query("limit").toInt(), before > 0 ? before - shiftMs : 0,
+                                           TradingBook::NowMs() - shiftMs);
+        if (fault && fault->Mode == QLatin1String("empty"))
+            bars.clear();
         JsonWriter w;
         w.BeginArray();
         for (const Bar& b : bars) {
@@ -98,7 +103,10 @@ void RegisterMarketRoutes(QHttpServer& http, Broker& broker) {
             w.Key("tickVolume").Int(b.Ticks).EndObject();
         }
         w.EndArray();
-        return Reply::Json(w.Take());
+        Reply reply = Reply::Json(w.Take());
+        if (fault && fault->Mode == QLatin1String("fallback"))
+            reply.With("x-market-data-source", "ruze-fallback");
+        return reply;
     });
 
     AddRoute(http, broker, "/api/trade/watchlist", Method::Get, [&broker, lists](const Call& call) {

@@ -338,6 +338,7 @@ void Books::BindDockOrders() {
     for (const auto& o : _s.Orders)
         rows.Append(std::make_shared<OrderRowViewModel>(o, dock.PendingLayout()));
     dock.SetCount(QStringLiteral("PENDING"), rows.Count());
+    emit OrdersChanged();
 }
 
 QCoro::Task<void> Books::RefreshAllOrdersAsync(std::stop_token ct) {

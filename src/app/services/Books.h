@@ -108,6 +108,7 @@ public:
 signals:
     void PositionsChanged();
     void HistoryChanged();
+    void OrdersChanged();
 
 private:
     void OnHistoryChanged();

@@ -4,19 +4,106 @@
 #include "app/services/MarketSide.h"
 #include "app/services/ServiceState.h"
 #include "app/services/TickPipeline.h"
+#include "app/viewmodels/ChartGridCellViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "shared/api/Friendly.h"
+#include "shared/api/PlainError.h"
+#include "shared/async/Await.h"
+#include "shared/charting/CandleReconcile.h"
+#include "shared/core/DisplayTime.h"
+#include "shared/trading/schedule/MarketSchedule.h"
+
+#include <algorithm>
+#include <exception>
 
 namespace ondel::app {
 
-ChartFeed::Slot ChartFeed::Active() const {
-    const QString symbol = _s.Vm->ChartSymbol();
-    return {symbol, _tf, _s.Vm->ChartDigits()};
+namespace {
+
+bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+ChartFeed::ChartFeed(ServiceState& state, MarketDataService& service)
+    : QObject(nullptr), ServiceConcern(state, service), _chartSync(std::make_unique<charting::ChartSettingsSync>()) {}
+
+ChartFeed::~ChartFeed() { CancelPending(); }
+
+std::unique_ptr<ChartFeed::ChartSlot> ChartFeed::MakeSlot(int index, CandleChartControl* chart,
+                                                          ChartGridCellViewModel* cell) {
+    auto slot = std::make_unique<ChartSlot>();
+    slot->Index = index;
+    slot->Chart = chart;
+    slot->Cell = cell;
+    HookOlderBars(chart);
+    return slot;
+}
+
+ChartFeed::ChartSlot* ChartFeed::AttachChart(CandleChartControl* chart) {
+    _single = MakeSlot(-1, chart, nullptr);
+    return _single.get();
+}
+
+ChartFeed::ChartSlot* ChartFeed::GridSlot(int index) const {
+    return index >= 0 && index <= 3 ? _grid[size_t(index)].get() : nullptr;
+}
+
+QList<ChartFeed::ChartSlot*> ChartFeed::AllSlots() const {
+    QList<ChartSlot*> all;
+    if (_single)
+        all.append(_single.get());
+    if (_corr && _corrOpen)
+        all.append(_corr.get());
+    for (const auto& g : _grid)
+        if (g)
+            all.append(g.get());
+    return all;
+}
+
+QList<ChartFeed::ChartTarget> ChartFeed::ChartTargets() const {
+    QList<ChartTarget> targets;
+    for (ChartSlot* slot : AllSlots())
+        targets.append({slot->Chart.data(), slot->Symbol, slot->Key()});
+    return targets;
+}
+
+ChartFeed::ChartSlot* ChartFeed::ActiveSlot() const { return _gridMode ? GridSlot(_focusedCell) : _single.get(); }
+
+QString ChartFeed::ChartSymbol() const {
+    const ChartSlot* slot = ActiveSlot();
+    return slot && !slot->Symbol.isEmpty() ? slot->Symbol : QStringLiteral("XAUUSD");
+}
+
+QString ChartFeed::ChartTf() const {
+    const ChartSlot* slot = ActiveSlot();
+    return slot && !slot->Tf.isEmpty() ? slot->Tf : QStringLiteral("H1");
+}
+
+int ChartFeed::ChartDigits() const {
+    const ChartSlot* slot = ActiveSlot();
+    return slot ? slot->Digits : _s.Vm->ChartDigits();
+}
+
+QString ChartFeed::FocusSymbol() const {
+    MarketWatchViewModel& watch = *_s.Vm->MarketWatch();
+    for (int g = 0; g < watch.Groups().Count(); ++g) {
+        const auto& rows = watch.Groups().Raw(g)->Rows();
+        for (int r = 0; r < rows.Count(); ++r)
+            if (rows.Raw(r)->IsSelected())
+                return rows.Raw(r)->Symbol();
+    }
+    return ChartSymbol();
 }
 
 bool ChartFeed::SelectSymbol(const QString& symbol) {
     const auto info = _s.Symbols.constFind(symbol.trimmed().toUpper());
     if (info == _s.Symbols.cend())
         return false;
+    if (ActiveSlot()) {
+        QCoro::connect(SelectChartAsync(info->Name, ChartTf()), this, [] {});
+        return true;
+    }
+    // No chart is attached yet: the texts and the ticket follow the choice all the same.
     _s.Vm->SetChartSymbol(info->Name);
     _s.Vm->SetChartDigits(info->Digits);
     OnActiveChanged();
@@ -24,20 +111,498 @@ bool ChartFeed::SelectSymbol(const QString& symbol) {
 }
 
 void ChartFeed::OnActiveChanged() {
-    const Slot active = Active();
-    if (active.Symbol.isEmpty())
+    const ChartSlot* slot = ActiveSlot();
+    const QString symbol = slot ? slot->Symbol : _s.Vm->ChartSymbol();
+    if (symbol.isEmpty())
         return;
     MarketWatchViewModel& watch = *_s.Vm->MarketWatch();
     for (int g = 0; g < watch.Groups().Count(); ++g) {
         const auto& rows = watch.Groups().Raw(g)->Rows();
         for (int r = 0; r < rows.Count(); ++r)
-            rows.Raw(r)->SetIsSelected(rows.Raw(r)->Symbol().compare(active.Symbol, Qt::CaseInsensitive) == 0);
+            rows.Raw(r)->SetIsSelected(SameText(rows.Raw(r)->Symbol(), symbol));
     }
-    _s.Vm->SetChartSymbolDescription(_service.Market().DescribeSymbol(active.Symbol));
-    const auto info = _s.Symbols.constFind(active.Symbol.toUpper());
-    if (info != _s.Symbols.cend())
-        _s.Vm->SetChartDigits(info->Digits);
+    _s.Vm->SetChartSymbol(symbol);
+    _s.Vm->SetChartSymbolDescription(_service.Market().DescribeSymbol(symbol));
+    if (slot) {
+        _s.Vm->SetChartDigits(slot->Digits);
+    } else {
+        const auto info = _s.Symbols.constFind(symbol.toUpper());
+        if (info != _s.Symbols.cend())
+            _s.Vm->SetChartDigits(info->Digits);
+    }
     _service.Ticks().RefreshTicket();
+    emit ActiveChartChanged();
+}
+
+QCoro::Task<void> ChartFeed::SelectChartAsync(QString symbol, QString tf, std::stop_token ct) {
+    ChartSlot* active = ActiveSlot();
+    if (!active)
+        co_return;
+    const std::weak_ptr<int> life = _life;
+    const QString oldSymbol = active->Symbol, oldTf = active->Tf;
+    co_await SelectSlotAsync(active, symbol, tf, ct);
+    if (life.expired())
+        co_return;
+    if (_corrOpen && active == _single.get() && _corr && (symbol != oldSymbol || tf != oldTf)) {
+        if (SameText(oldSymbol, symbol)) {
+            co_await SelectSlotAsync(_corr.get(), _corr->Symbol, _single->Tf);
+        } else {
+            _corrOpen = false;
+            co_await OpenCorrelatedAsync();
+        }
+    }
+}
+
+QCoro::Task<void> ChartFeed::SelectCellAsync(int index, std::optional<QString> symbol, std::optional<QString> tf,
+                                             std::stop_token ct) {
+    ChartSlot* slot = GridSlot(index);
+    if (!slot)
+        co_return;
+    FocusCell(index);
+    co_await SelectSlotAsync(slot, symbol.value_or(slot->Symbol), tf.value_or(slot->Tf), ct);
+}
+
+QCoro::Task<void> ChartFeed::SelectSlotAsync(ChartSlot* slot, QString symbol, QString tf, std::stop_token ct) {
+    // The load is timed as the action "symbol" by the performance log once one exists in the service.
+    co_await SelectSlotCoreAsync(slot, std::move(symbol), std::move(tf), ct);
+}
+
+void ChartFeed::SetChartStatus(ChartSlot* slot, bool isActive, const QString& text) {
+    if (isActive)
+        _s.Vm->SetChartStatus(text);
+    if (slot->Cell)
+        slot->Cell->SetStatus(text);
+}
+
+void ChartFeed::ClearChartSeries(ChartSlot* slot) {
+    slot->Series.reset();
+    if (!slot->Chart)
+        return;
+    try {
+        slot->Chart->ClearSeries();
+    } catch (const std::exception&) {
+        // A chart that fails to clear keeps its old picture; the load goes on.
+    }
+}
+
+QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol, QString tf, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    // 1-2
+    const bool symbolChanged = !SameText(slot->Symbol, symbol);
+    const int previousDigits = slot->Digits;
+    slot->Symbol = symbol;
+    slot->Tf = tf;
+    const auto info = _s.Symbols.constFind(symbol.toUpper());
+    if (info != _s.Symbols.cend())
+        slot->Digits = info->Digits;
+    // 3
+    if (slot->Cell) {
+        slot->Cell->SetSymbol(slot->Symbol);
+        slot->Cell->SetTimeframe(slot->Tf);
+        slot->Cell->SetDigits(slot->Digits);
+        if (symbolChanged) {
+            slot->Cell->SetHighLowText(QString());
+            slot->Cell->SetPriceText(QString());
+            slot->Cell->SetPriceLive(false);
+        }
+        SaveGridPrefs();
+    }
+    // 4
+    if (symbolChanged && slot->Position) {
+        slot->Position.reset();
+        slot->Ov.reset();
+        if (slot->Chart) {
+            slot->Chart->SetOtherPositions(std::make_shared<QList<charting::PositionOverlay>>());
+            slot->Chart->SetPosition(nullptr);
+        }
+    }
+    // 5
+    if (slot->Reconcile) {
+        slot->Reconcile->request_stop();
+        slot->Reconcile.reset();
+        slot->ReconcileLimit = 0;
+    }
+    if (slot->HistoryRetry) {
+        slot->HistoryRetry->request_stop();
+        slot->HistoryRetry.reset();
+    }
+    // 6
+    if (symbolChanged) {
+        PushPendingOverlay(slot);
+        RememberChart(slot->Series, previousDigits);
+        ClearChartSeries(slot);
+    }
+    // 7
+    const bool isActive = slot == ActiveSlot();
+    if (isActive) {
+        _s.Vm->SetChartSymbol(symbol);
+        _s.Vm->SetChartSymbolDescription(_service.Market().DescribeSymbol(symbol));
+        MarketWatchViewModel& watch = *_s.Vm->MarketWatch();
+        for (int g = 0; g < watch.Groups().Count(); ++g) {
+            const auto& rows = watch.Groups().Raw(g)->Rows();
+            for (int r = 0; r < rows.Count(); ++r)
+                rows.Raw(r)->SetIsSelected(SameText(rows.Raw(r)->Symbol(), symbol));
+        }
+        emit ActiveChartChanged();
+    }
+    // 8
+    if (!_s.IsLive.load())
+        co_return;
+    // 9-10
+    const int gen = ++slot->LoadGeneration;
+    if (isActive)
+        _s.Vm->SetChartStatus(QStringLiteral("loading ") + symbol + QLatin1Char(' ') + tf + QChar(0x2026));
+    if (slot->Cell)
+        slot->Cell->SetStatus(QStringLiteral("loading") + QChar(0x2026));
+    // 12
+    const auto answer = co_await _s.Api->FetchCandlesAsync(symbol, tf, 0, std::nullopt, ct);
+    // 13
+    if (life.expired() || gen != slot->LoadGeneration)
+        co_return;
+    // 14
+    if (!answer.Result.Ok()) {
+        SetChartStatus(slot, isActive, QStringLiteral("Chart not loaded: ") + api::Friendly(answer.Result.Error()));
+        co_return;
+    }
+    // 15
+    QList<api::CandleRow> rows;
+    qint64 gapStart = 0;
+    if (charting::CandleAnswerRule::Accepted(JudgeCandles(symbol, tf, answer.Result, slot->Series))) {
+        rows = answer.Result.Value();
+        RememberChart(symbol, tf, slot->Digits, rows);
+    } else {
+        ScheduleHistoryRetry(slot, symbol, tf, HistoryRetryMs);
+        if (slot->Series && SameText(slot->Series->Symbol(), symbol) && slot->Series->Tf() == tf)
+            co_return;
+        const auto cached = _s.ChartCache.constFind(ChartKey(symbol, tf));
+        if (cached != _s.ChartCache.cend() && !cached->Rows.isEmpty()) {
+            rows = cached->Rows;
+            gapStart = cached->Rows.last().BucketStartMs;
+        } else {
+            ClearChartSeries(slot);
+            SetChartStatus(slot, isActive, HistoryUnavailableRetrying);
+            co_return;
+        }
+    }
+    // 16
+    auto series = std::make_shared<charting::CandleSeries>(symbol, tf);
+    const bool known = info != _s.Symbols.cend();
+    const bool weekends = known && info->Category.compare(QLatin1String("crypto"), Qt::CaseInsensitive) == 0;
+    charting::CandleSeries::ClosedAtFn closedAt;
+    if (known && (info->Sessions || !info->Category.isEmpty())) {
+        closedAt = [sessions = info->Sessions, category = info->Category](qint64 ms) {
+            return trading::MarketSchedule::IsClosed(sessions, category, QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC));
+        };
+    }
+    series->Load(rows, weekends, closedAt);
+    // 17-18
+    const double noteBid = _service.Ticks().TickFor(symbol).Bid;
+    auto effect = charting::CandleSeries::TickEffect::Ignored;
+    const auto last = _s.LastTick.constFind(symbol.toUpper());
+    if (!_service.Ticks().IsMarketClosed(symbol) && last != _s.LastTick.cend() && last->Bid > 0)
+        effect = series->ApplyTick(last->Bid, last->TickMs > 0 ? last->TickMs : last->ReceivedAtMs, &*last);
+    // 19
+    slot->Series = series;
+    if (slot->Chart) {
+        slot->Chart->Model().SetVisual(_visual);
+        slot->Chart->SetSeries(series, slot->Digits);
+        slot->Chart->SetHistoryGap(gapStart, gapStart > 0 ? HistoryGapText(gapStart) : QString());
+    }
+    SeedChartQuote(slot);
+    // 20
+    if (effect == charting::CandleSeries::TickEffect::RolledNew)
+        ScheduleReconcile(slot, charting::CandleReconcile::AfterRollDelayMs,
+                          charting::CandleReconcile::RollLimit(series->LastRollBuckets, !_service.Ticks().IsMarketClosed(symbol)));
+    // 21-22: drawings are bound by the chart panel once it holds a drawings store.
+    emit ChartSlotBound(slot->Chart.data(), slot->Symbol, slot->Key());
+    // 23
+    const QString status = rows.isEmpty() ? QStringLiteral("no candles") : QString();
+    if (isActive) {
+        _s.Vm->SetChartDigits(slot->Digits);
+        _s.Vm->SetChartStatus(status);
+    }
+    if (slot->Cell)
+        slot->Cell->SetStatus(status);
+    // 24
+    RefreshSlotHeader(slot);
+    // 26: the day levels of the slot come from the daily-candle loads of the market side.
+    slot->Position.reset();
+    for (const api::PositionInfo& p : _s.Positions) {
+        if (SameText(p.Symbol, slot->Symbol)) {
+            slot->Position = p;
+            break;
+        }
+    }
+    PushPositionOverlay(slot);
+    if (isActive)
+        _service.Ticks().RefreshTicket();
+}
+
+void ChartFeed::RefreshSlotHeader(ChartSlot* slot) {
+    if (!slot->Cell)
+        return;
+    const auto quote = _service.Ticks().TickFor(slot->Symbol);
+    if (quote.Bid > 0) {
+        const auto sides = _service.Ticks().SidesOf(slot->Symbol, quote.Bid, quote.Ask);
+        slot->Cell->SetPriceText(TickPipeline::Fmt(sides.Sell, slot->Digits));
+    }
+    if (slot->DayHigh > 0 && slot->DayLow > 0)
+        slot->Cell->SetHighLowText(TickPipeline::Fmt(slot->DayHigh, slot->Digits) + QStringLiteral(" / ") +
+                                   TickPipeline::Fmt(slot->DayLow, slot->Digits));
+}
+
+void ChartFeed::RememberChart(const QString& symbol, const QString& tf, int digits, const QList<api::CandleRow>& rows) {
+    if (rows.isEmpty())
+        return;
+    client::CachedChart cached;
+    cached.Symbol = symbol;
+    cached.Tf = tf;
+    cached.Digits = digits;
+    cached.Rows = rows.size() > CacheRows ? rows.mid(rows.size() - CacheRows) : rows;
+    _s.ChartCache.insert(ChartKey(symbol, tf), std::move(cached));
+}
+
+void ChartFeed::RememberChart(const SeriesPtr& series, int digits) {
+    if (!series || series->Candles().isEmpty())
+        return;
+    const auto& candles = series->Candles();
+    const auto& starts = series->BucketStarts();
+    const qsizetype n = std::min(candles.size(), starts.size());
+    QList<api::CandleRow> rows;
+    rows.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const charting::Candle& c = candles[i];
+        rows.append({starts[i], c.O, c.H, c.L, c.C, 0, qint64(c.V)});
+    }
+    RememberChart(series->Symbol(), series->Tf(), digits, rows);
+}
+
+// ---- candle history judging and retry
+
+qint64 ChartFeed::CandleReferenceMs(const QString& symbol, const QString& tf, const SeriesPtr& series) const {
+    qint64 ref = 0;
+    if (series && !series->BucketStarts().isEmpty() && SameText(series->Symbol(), symbol) && series->Tf() == tf)
+        ref = series->LastBucketStartMs();
+    const auto cached = _s.ChartCache.constFind(ChartKey(symbol, tf));
+    if (cached != _s.ChartCache.cend() && !cached->Rows.isEmpty())
+        ref = std::max(ref, cached->Rows.last().BucketStartMs);
+    const auto last = _s.LastTick.constFind(symbol.toUpper());
+    if (last != _s.LastTick.cend()) {
+        const qint64 at = last->TickMs > 0 ? last->TickMs : last->ReceivedAtMs;
+        if (at > 0)
+            ref = std::max(ref, at);
+    }
+    return ref;
+}
+
+ChartFeed::Verdict ChartFeed::JudgeCandles(const QString& symbol, const QString& tf,
+                                           const api::ApiResult<QList<api::CandleRow>>& answer, const SeriesPtr& series) {
+    const QString source = charting::CandleAnswerRule::SourceOf(answer);
+    const qint64 ref = CandleReferenceMs(symbol, tf, series);
+    const Verdict verdict = charting::CandleAnswerRule::Judge(true, source, answer.Value(), ref, tf,
+                                                              _s.Ui->Time().UtcNow().toMSecsSinceEpoch());
+    if (verdict != Verdict::Accept)
+        StreamLog(QStringLiteral("candles ") + symbol + QLatin1Char(' ') + tf + QStringLiteral(" refused: ") +
+                  charting::CandleAnswerRule::Name(verdict));
+    return verdict;
+}
+
+void ChartFeed::StreamLog(const QString& line) const {
+    if (_streamLog) {
+        _streamLog(line);
+    } else if (const auto sink = api::PlainError::RawLog()) {
+        sink(line);
+    }
+}
+
+QString ChartFeed::HistoryGapText(qint64 ms) const {
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+    const QDateTime now = _s.Ui->Time().UtcNow();
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    const bool today = core::DisplayTime::Format(at, day) == core::DisplayTime::Format(now, day);
+    return QStringLiteral("history unavailable since ") +
+           core::DisplayTime::Format(at, today ? QStringLiteral("HH:mm") : QStringLiteral("dd MMM HH:mm"));
+}
+
+void ChartFeed::ScheduleHistoryRetry(ChartSlot* slot, const QString& symbol, const QString& tf, int delayMs) {
+    if (!_s.IsLive.load())
+        return;
+    if (slot->HistoryRetry)
+        slot->HistoryRetry->request_stop();
+    auto source = std::make_shared<std::stop_source>();
+    slot->HistoryRetry = source;
+    QCoro::connect(RunHistoryRetryAsync(slot, source, symbol, tf, delayMs, slot->LoadGeneration), this, [] {});
+}
+
+QCoro::Task<void> ChartFeed::RunHistoryRetryAsync(ChartSlot* slot, std::shared_ptr<std::stop_source> source,
+                                                  QString symbol, QString tf, int delayMs, int gen) {
+    const std::weak_ptr<int> life = _life;
+    try {
+        const auto ending = co_await async::DelayAsync(*_s.Ui, delayMs, source->get_token());
+        if (life.expired() || ending == async::Ending::Cancelled)
+            co_return;
+        if (!_s.IsLive.load() || source->stop_requested() || slot->LoadGeneration != gen)
+            co_return;
+        if (slot->HistoryRetry == source)
+            slot->HistoryRetry.reset();
+        co_await SelectSlotCoreAsync(slot, symbol, tf);
+    } catch (...) {
+        // A retry that fails ends quietly; the next load or reconnect arms another one.
+    }
+}
+
+void ChartFeed::HookOlderBars(CandleChartControl* chart) {
+    if (!chart)
+        return;
+    connect(chart, &CandleChartControl::OlderBarsNeeded, this,
+            [this, chart = QPointer<CandleChartControl>(chart)](SeriesPtr series, qint64 beforeMs) {
+                QCoro::connect(FetchOlderAsync(chart, std::move(series), beforeMs), this, [] {});
+            });
+}
+
+QCoro::Task<void> ChartFeed::FetchOlderAsync(QPointer<CandleChartControl> chart, SeriesPtr series, qint64 beforeMs) {
+    const std::weak_ptr<int> life = _life;
+    std::optional<QList<api::CandleRow>> page;
+    try {
+        const auto answer = co_await _s.Api->FetchCandlesAsync(series->Symbol(), series->Tf(), 0, beforeMs);
+        if (answer.Result.Ok())
+            page = answer.Result.Value();
+    } catch (...) {
+        page.reset();
+    }
+    if (life.expired() || !chart)
+        co_return;
+    chart->AddOlderBars(series, std::move(page));
+}
+
+// ---- candle reconcile
+
+void ChartFeed::SeedChartQuote(ChartSlot* slot) {
+    if (!slot->Chart)
+        return;
+    const auto quote = _service.Ticks().TickFor(slot->Symbol);
+    charting::ChartModel& model = slot->Chart->Model();
+    model.Bid = quote.Bid > 0 ? _service.Ticks().SellPriceFor(slot->Symbol, quote.Bid, quote.Ask) : 0;
+    model.Ask = quote.Bid > 0 && quote.Ask > 0 ? _service.Ticks().BuyPriceFor(slot->Symbol, quote.Bid, quote.Ask) : 0;
+    slot->Chart->MarkDirty();
+}
+
+void ChartFeed::ScheduleReconcile(ChartSlot* slot, int delayMs, int candles) {
+    if (!_s.IsLive.load() || !slot->Series)
+        return;
+    if (slot->Reconcile)
+        candles = std::max(candles, slot->ReconcileLimit);
+    slot->ReconcileLimit = candles;
+    if (slot->Reconcile)
+        slot->Reconcile->request_stop();
+    auto source = std::make_shared<std::stop_source>();
+    slot->Reconcile = source;
+    QCoro::connect(RunReconcileAsync(slot, source, delayMs, candles, slot->LoadGeneration, slot->Series), this, [] {});
+}
+
+QCoro::Task<void> ChartFeed::RunReconcileAsync(ChartSlot* slot, std::shared_ptr<std::stop_source> source, int delayMs,
+                                               int candles, int gen, SeriesPtr series) {
+    const std::weak_ptr<int> life = _life;
+    api::ApiClient* api = _s.Api.get();
+    auto fetch = [this, api, series, candles](std::stop_token ct) -> QCoro::Task<charting::CandleReconcile::Answer> {
+        const auto answer = co_await api->FetchCandlesAsync(series->Symbol(), series->Tf(), candles, std::nullopt, ct);
+        if (answer.Result.Ok() &&
+            !charting::CandleAnswerRule::Accepted(JudgeCandles(series->Symbol(), series->Tf(), answer.Result, series)))
+            co_return charting::CandleReconcile::Answer::Fail(QStringLiteral("history unavailable"), 0, QString());
+        co_return answer.Result;
+    };
+    auto current = [slot, gen, series, life] { return !life.expired() && slot->LoadGeneration == gen && slot->Series == series; };
+    async::Dispatcher* ui = _s.Ui;
+    auto delay = [ui](std::chrono::milliseconds ms, std::stop_token ct) -> QCoro::Task<void> {
+        if (co_await async::DelayAsync(*ui, ms.count(), ct) == async::Ending::Cancelled)
+            throw api::RequestCancelled();
+    };
+    auto effect = charting::CandleSeries::ReconcileEffect::None;
+    try {
+        effect = co_await charting::CandleReconcile::RunAsync(series.get(), fetch, current, delayMs, source->get_token(),
+                                                             charting::CandleReconcile::RetryDelayMs, delay);
+    } catch (...) {
+        co_return;  // superseded, cancelled or failed: the slot keeps its candles
+    }
+    if (life.expired())
+        co_return;
+    if (slot->Reconcile == source) {
+        slot->Reconcile.reset();
+        slot->ReconcileLimit = 0;
+    }
+    if (effect != charting::CandleSeries::ReconcileEffect::None && slot->Series == series) {
+        if (slot->Chart)
+            slot->Chart->ApplyReconcile(effect);
+        RefreshSlotHeader(slot);
+    }
+}
+
+void ChartFeed::ReconcileAfterReconnect() {
+    for (ChartSlot* slot : AllSlots()) {
+        ScheduleReconcile(slot, charting::CandleReconcile::AfterRollDelayMs, charting::CandleReconcile::ReconnectRows);
+        if (slot->HistoryRetry)
+            ScheduleHistoryRetry(slot, slot->Symbol, slot->Tf, charting::CandleReconcile::AfterRollDelayMs);
+    }
+}
+
+void ChartFeed::CancelPending() {
+    for (ChartSlot* slot : {_single.get(), _corr.get(), _grid[0].get(), _grid[1].get(), _grid[2].get(), _grid[3].get()}) {
+        if (!slot)
+            continue;
+        if (slot->Reconcile) {
+            slot->Reconcile->request_stop();
+            slot->Reconcile.reset();
+            slot->ReconcileLimit = 0;
+        }
+    }
+}
+
+void ChartFeed::OnTick(const api::PriceTickEvent& t) {
+    if (!(t.Bid > 0))
+        return;
+    _s.LastTick.insert(t.Symbol.toUpper(), t);
+    // Runs for every tick: walk the slots without building a list.
+    const std::array<ChartSlot*, 6> all{_single.get(), _corrOpen ? _corr.get() : nullptr, _grid[0].get(),
+                                          _grid[1].get(), _grid[2].get(), _grid[3].get()};
+    for (ChartSlot* slot : all) {
+        if (!slot || !slot->Series || !SameText(slot->Symbol, t.Symbol) || !slot->Chart)
+            continue;
+        const qint64 at = t.TickMs > 0 ? t.TickMs : t.ReceivedAtMs;
+        if (slot->Chart->ApplyTick(t.Bid, at, &t) == charting::CandleSeries::TickEffect::RolledNew)
+            ScheduleReconcile(slot, charting::CandleReconcile::AfterRollDelayMs,
+                              charting::CandleReconcile::RollLimit(slot->Series->LastRollBuckets,
+                                                                   !_service.Ticks().IsMarketClosed(slot->Symbol)));
+        if (slot->DayHigh > 0 && slot->DayHigh < t.Bid)
+            slot->DayHigh = t.Bid;
+        if (slot->DayLow > 0 && slot->DayLow > t.Bid)
+            slot->DayLow = t.Bid;
+        if (slot->Ov)
+            PushPositionOverlay(slot);
+    }
+}
+
+// ---- terms
+
+QList<ChartFeed::SlotDigits> ChartFeed::LoadedSlotDigits() const {
+    QList<SlotDigits> out;
+    for (ChartSlot* slot : AllSlots())
+        if (slot->Series)
+            out.append({slot->Index, slot->Digits});
+    return out;
+}
+
+void ChartFeed::AfterTermsChange(const QList<SlotDigits>& before) {
+    for (ChartSlot* slot : AllSlots()) {
+        const auto was = std::find_if(before.cbegin(), before.cend(), [slot](const SlotDigits& d) { return d.Slot == slot->Index; });
+        const auto info = _s.Symbols.constFind(slot->Symbol.toUpper());
+        if (was != before.cend() && info != _s.Symbols.cend() && info->Digits != was->Digits) {
+            QCoro::connect(SelectSlotAsync(slot, slot->Symbol, slot->Tf), this, [] {});
+        } else {
+            PushPositionOverlay(slot);
+            PushPendingOverlay(slot);
+        }
+    }
+    OnActiveChanged();
 }
 
 }  // namespace ondel::app

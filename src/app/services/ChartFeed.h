@@ -1,46 +1,276 @@
 #pragma once
 
+#include "app/services/CandleChartControl.h"
 #include "app/services/ServiceConcern.h"
 
+#include "shared/api/records/CandleRow.h"
+#include "shared/api/records/HistoryRow.h"
+#include "shared/api/records/PositionInfo.h"
+#include "shared/charting/CandleAnswerRule.h"
+#include "shared/charting/ChartSettingsSync.h"
+#include "shared/charting/ChartVisualSettings.h"
+#include "shared/charting/PositionOverlay.h"
+#include "shared/charting/TradeMarker.h"
+
+#include <QCoroTask>
+#include <QHash>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <utility>
 
 namespace ondel::app {
 
-// Chart slots and symbol selection, candle history, the grid, correlated charts, overlays, drawings, visual settings and day levels.
-class ChartFeed : public ServiceConcern {
-public:
-    using ServiceConcern::ServiceConcern;
-    // The symbol's stop level in points; 0 leaves the distance unchecked.
-    int StopLevelFor(const QString& symbol) const { (void)symbol; return 0; }
-    // Each loaded chart slot and the digits its series was built with.
-    struct SlotDigits {
-        int Slot = 0;
-        int Digits = 0;
-    };
-    QList<SlotDigits> LoadedSlotDigits() const { return {}; }
-    // After the symbol terms were read again: slots whose symbol's digits changed reload, the rest get their
-    // overlays pushed again, and the chart header is redrawn.
-    void AfterTermsChange(const QList<SlotDigits>& before) { (void)before; }
-    // The position and pending-order overlays of every slot again, after repricing.
-    void PushAllOverlays() {}
+class ChartGridCellViewModel;
 
-    // -- the active chart
-    // What a chart slot shows; the single chart's slot is the active one until the grid exists.
-    struct Slot {
-        QString Symbol;
-        QString Tf = QStringLiteral("H1");
-        int Digits = 5;
+// Chart slots and symbol selection, candle history, the grid, correlated charts, overlays and visual settings.
+// Every chart the window shows is one slot; every feed that must reach all charts walks AllSlots().
+class ChartFeed : public QObject, public ServiceConcern {
+    Q_OBJECT
+public:
+    using SeriesPtr = CandleChartControl::SeriesPtr;
+    using Verdict = charting::CandleAnswerRule::Verdict;
+
+    static constexpr int HistoryRetryMs = 15000;
+    static inline const QString HistoryUnavailableRetrying = QStringLiteral("History unavailable, retrying");
+    static constexpr int CacheRows = 500;
+    static constexpr int CorrCandidates = 24;
+
+    // The position overlays last handed to a slot's chart, kept so that a tick only patches live profits.
+    struct OverlayCache {
+        api::PositionInfo Primary;
+        QList<api::PositionInfo> OtherInfos;
+        CandleChartControl::PositionPtr PrimaryOverlay;
+        CandleChartControl::PositionListPtr OtherOverlays;
+        std::optional<double> Rate;
+        QString Currency;
     };
-    // The active chart's slot: its symbol follows the main view model's chart symbol.
-    Slot Active() const;
+
+    struct ChartSlot {
+        int Index = -1;                               // -1 single, -2 correlated, 0..3 grid cells
+        QPointer<CandleChartControl> Chart;
+        QPointer<ChartGridCellViewModel> Cell;
+        SeriesPtr Series;
+        QString Symbol = QStringLiteral("XAUUSD");
+        QString Tf = QStringLiteral("H1");
+        int Digits = 2;
+        double DayOpen = 0, DayHigh = 0, DayLow = 0;
+        std::optional<api::PositionInfo> Position;
+        std::shared_ptr<OverlayCache> Ov;
+        int LoadGeneration = 0;                       // UI thread only; an answer of an older load is dropped
+        std::shared_ptr<std::stop_source> Reconcile;
+        int ReconcileLimit = 0;
+        std::shared_ptr<std::stop_source> HistoryRetry;
+
+        bool IsGrid() const { return Index >= 0; }
+        bool Loaded() const { return Series != nullptr; }
+        // The key of per-chart stores: the single and the correlated chart share "single".
+        QString Key() const { return Index < 0 ? QStringLiteral("single") : QStringLiteral("g%1").arg(Index); }
+    };
+
+    ChartFeed(ServiceState& state, MarketDataService& service);
+    ~ChartFeed() override;
+
+    // -- slots and selection
+    ChartSlot* AttachChart(CandleChartControl* chart);
+    ChartSlot* SingleSlot() const { return _single.get(); }
+    ChartSlot* GridSlot(int index) const;
+    ChartSlot* CorrSlot() const { return _corr.get(); }
+    // Single, correlated (only while open), then the attached grid cells.
+    QList<ChartSlot*> AllSlots() const;
+    struct ChartTarget {
+        CandleChartControl* Chart = nullptr;
+        QString Symbol;
+        QString SlotKey;
+    };
+    QList<ChartTarget> ChartTargets() const;
+    // In grid mode the focused cell's slot, else the single chart's; none before a chart is attached.
+    ChartSlot* ActiveSlot() const;
+    QString ChartSymbol() const;
+    QString ChartTf() const;
+    int ChartDigits() const;
+    // The first selected market-watch row's symbol, else ChartSymbol.
+    QString FocusSymbol() const;
+    QCoro::Task<void> SelectChartAsync(QString symbol, QString tf, std::stop_token ct = {});
+    QCoro::Task<void> SelectCellAsync(int index, std::optional<QString> symbol, std::optional<QString> tf,
+                                      std::stop_token ct = {});
+    QCoro::Task<void> SelectSlotAsync(ChartSlot* slot, QString symbol, QString tf, std::stop_token ct = {});
+    QCoro::Task<void> SelectSlotCoreAsync(ChartSlot* slot, QString symbol, QString tf, std::stop_token ct = {});
     // The trader picked a symbol (market watch, ticket, command bar). False when the account does not list it.
     bool SelectSymbol(const QString& symbol);
     // The active chart changed: the selected market-watch row, the chart texts and the ticket follow it.
     void OnActiveChanged();
 
+    static QString ChartKey(const QString& symbol, const QString& tf) { return symbol + QLatin1Char('|') + tf; }
+    void RememberChart(const QString& symbol, const QString& tf, int digits, const QList<api::CandleRow>& rows);
+    void RememberChart(const SeriesPtr& series, int digits);
+
+    // -- candle history judging and retry
+    qint64 CandleReferenceMs(const QString& symbol, const QString& tf, const SeriesPtr& series) const;
+    Verdict JudgeCandles(const QString& symbol, const QString& tf, const api::ApiResult<QList<api::CandleRow>>& answer,
+                         const SeriesPtr& series);
+    QString HistoryGapText(qint64 ms) const;
+    void ScheduleHistoryRetry(ChartSlot* slot, const QString& symbol, const QString& tf, int delayMs);
+    void HookOlderBars(CandleChartControl* chart);
+    // Where refusals of candle answers are written; the raw error log when unset.
+    void SetStreamLog(std::function<void(const QString&)> sink) { _streamLog = std::move(sink); }
+
+    // -- candle reconcile
+    void ScheduleReconcile(ChartSlot* slot, int delayMs, int candles);
+    void ReconcileAfterReconnect();
+    // Bid and ask lines of the slot's chart from the symbol's latest quote.
+    void SeedChartQuote(ChartSlot* slot);
+    void CancelPending();
+    // One live tick into every chart of its symbol; a new bar schedules a reconcile.
+    void OnTick(const api::PriceTickEvent& tick);
+
+    // -- grid
+    void AttachGridCells(const QList<std::pair<CandleChartControl*, ChartGridCellViewModel*>>& cells);
+    QStringList ReconcileGridDefaults();
+    QStringList ResetGridSymbols();
+    QStringList ApplyGridResult(const QStringList& symbols);
+    void SaveGridPrefs();
+    bool IsGridMode() const { return _gridMode; }
+    void SetGridMode(bool grid);
+    int FocusedCell() const { return _focusedCell; }
+    void FocusCell(int index);
+    QCoro::Task<void> MaximizeCellAsync(int index);
+    bool RestoreFromMaximize();
+    bool MaximizedFromGrid() const { return _maximizedFromGrid; }
+
+    // -- correlated chart
+    ChartSlot* AttachCorrelatedChart(CandleChartControl* chart);
+    bool CorrOpen() const { return _corrOpen; }
+    QString CorrText() const { return _corrText; }
+    QString CorrSymbol() const { return _corr ? _corr->Symbol : QString(); }
+    QCoro::Task<std::optional<QString>> ToggleCorrelatedAsync();
+    QCoro::Task<std::optional<QString>> OpenCorrelatedAsync();
+    void CloseCorrelated();
+    QCoro::Task<std::optional<QString>> SetCorrelatedSymbolAsync(QString symbol);
+    QStringList CorrSymbolChoices() const;
+
+    // -- trading overlays
+    void BindPositions();
+    void PushPositionOverlay(ChartSlot* slot);
+    void PushPendingOverlay(ChartSlot* slot);
+    void PushTradeHistory(ChartSlot* slot);
+    void PushTradeHistoryAll();
+    // The position and pending-order overlays of every slot again, after repricing.
+    void PushAllOverlays();
+    double OverlayPnl(const api::PositionInfo& p, const api::PositionInfo& primary, bool hasQuote, double bid,
+                      double closeAsk, std::optional<double> rate) const;
+    // The symbol's stop level in points; 0 when the symbol is not listed.
+    int StopLevelFor(const QString& symbol) const;
+    QCoro::Task<void> ShowTradeOnChartAsync(api::HistoryRow row, std::optional<api::HistoryClose> close);
+    void ClearTradeOnChart();
+    std::optional<charting::TradeMarker> ShownTrade() const;
+    // The triggered-alert markers every chart shows; the alerts feed replaces the list.
+    void SetAlertMarkers(QList<charting::AlertMarker> markers);
+
+    // Each loaded chart slot and the digits its series was built with.
+    struct SlotDigits {
+        int Slot = 0;
+        int Digits = 0;
+    };
+    QList<SlotDigits> LoadedSlotDigits() const;
+    // After the symbol terms were read again: slots whose symbol's digits changed reload, the rest get their
+    // overlays pushed again, and the chart header is redrawn.
+    void AfterTermsChange(const QList<SlotDigits>& before);
+
+    // -- visual settings
+    const charting::ChartVisualSettings& Visual() const { return _visual; }
+    charting::ChartSettingsSync& ChartSync() { return *_chartSync; }
+    bool ChartSettingsLoaded() const { return _chartSync->Loaded; }
+    void ApplyVisual(const charting::ChartVisualSettings& settings);
+    void PreviewVisual(const charting::ChartVisualSettings& settings);
+    void EndVisualPreview();
+    QCoro::Task<charting::ChartSettingsSync::Outcome> SaveChartDocAsync(charting::ChartVisualSettings edited,
+                                                                        std::stop_token ct = {});
+    QCoro::Task<std::optional<QString>> SaveVisualAsync(charting::ChartVisualSettings edited);
+    void AdoptSavedVisual(const charting::ChartVisualSettings& edited);
+    QCoro::Task<std::pair<QString, bool>> SaveAccountPrefsAsync(charting::ChartVisualSettings edited,
+                                                                std::stop_token ct = {});
+    QCoro::Task<std::pair<QString, bool>> SetOneClickAsync(bool on, std::stop_token ct = {});
+    QCoro::Task<void> SetSessionsAsync(bool show, std::stop_token ct = {});
+    QCoro::Task<void> SetGridAsync(bool on, std::stop_token ct = {});
+    void QuietSessions(bool show);
+    void RedrawCharts();
+    bool OneClick() const { return _oneClick; }
+    bool ShowSessions() const { return _showSessions; }
+    // The sessions chip: a change by the trader saves the session map, one made by the service does not.
+    void SetShowSessions(bool show);
+
+signals:
+    void ChartSlotBound(ondel::app::CandleChartControl* chart, const QString& symbol, const QString& slotKey);
+    void CorrChanged();
+    void TradeShownChanged();
+    void VisualApplied(const ondel::charting::ChartVisualSettings& visual);
+    void VisualPreviewed(const ondel::charting::ChartVisualSettings& visual);
+    void GridModeChanged();
+    void ActiveChartChanged();
+    void OneClickChanged();
+    void ShowSessionsChanged();
+
 private:
-    QString _tf = QStringLiteral("H1");
+    std::unique_ptr<ChartSlot> MakeSlot(int index, CandleChartControl* chart, ChartGridCellViewModel* cell);
+    void SetChartStatus(ChartSlot* slot, bool isActive, const QString& text);
+    void ClearChartSeries(ChartSlot* slot);
+    void RefreshSlotHeader(ChartSlot* slot);
+    void ApplyVisualCore(const charting::ChartVisualSettings& settings);
+    void StreamLog(const QString& line) const;
+    QCoro::Task<std::optional<QList<api::CandleRow>>> DailyCandlesAsync(QString symbol);
+    QCoro::Task<void> RunReconcileAsync(ChartSlot* slot, std::shared_ptr<std::stop_source> source, int delayMs,
+                                        int candles, int gen, SeriesPtr series);
+    QCoro::Task<void> RunHistoryRetryAsync(ChartSlot* slot, std::shared_ptr<std::stop_source> source, QString symbol,
+                                           QString tf, int delayMs, int gen);
+    QCoro::Task<void> FetchOlderAsync(QPointer<CandleChartControl> chart, SeriesPtr series, qint64 beforeMs);
+    charting::PositionOverlay BuildOverlay(const api::PositionInfo& p, const api::PositionInfo& primary, bool hasQuote,
+                                           double bid, double closeAsk, std::optional<double> rate,
+                                           const QString& currency) const;
+
+    std::unique_ptr<ChartSlot> _single;
+    std::unique_ptr<ChartSlot> _corr;
+    std::array<std::unique_ptr<ChartSlot>, 4> _grid;
+    bool _gridMode = false;
+    int _focusedCell = 0;
+    bool _maximizedFromGrid = false;
+    bool _corrOpen = false;
+    QString _corrText;
+    std::function<void(const QString&)> _streamLog;
+
+    // overlays
+    struct HistoryKey {
+        QString Symbol;
+        quint32 HistoryVersion = 0;
+        quint32 PositionsApplied = 0;
+        qsizetype Count = 0;
+        QString Currency;
+        bool operator==(const HistoryKey&) const = default;
+    };
+    QHash<const CandleChartControl*, HistoryKey> _tradeHistoryKeys;
+    CandleChartControl::TradeMarkerPtr _tradeMarker;
+    CandleChartControl::AlertListPtr _alertMarkers = std::make_shared<const QList<charting::AlertMarker>>();
+
+    // visual settings
+    charting::ChartVisualSettings _visual;
+    bool _hasVisual = false;
+    std::unique_ptr<charting::ChartSettingsSync> _chartSync;
+    std::optional<charting::ChartVisualSettings> _lastSavedVisual;
+    bool _previewing = false;
+    int _previewRight = 0;
+    bool _quietSessions = false;
+    bool _oneClick = false;
+    bool _showSessions = false;
+
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 
 }  // namespace ondel::app

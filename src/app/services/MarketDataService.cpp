@@ -80,6 +80,19 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     _market = std::make_unique<MarketSide>(s, *this);
     _clock = std::make_unique<WindowClock>(s, *this);
     _shell = std::make_unique<ShellCapture>(s, *this);
+    // The charts follow the books: positions and orders as overlays, closed trades as markers.
+    connect(_books.get(), &Books::PositionsChanged, _charts.get(), [this] { _charts->BindPositions(); });
+    connect(_books.get(), &Books::OrdersChanged, _charts.get(), [this] {
+        for (ChartFeed::ChartSlot* slot : _charts->AllSlots())
+            _charts->PushPendingOverlay(slot);
+    });
+    connect(_books.get(), &Books::HistoryChanged, _charts.get(), [this] {
+        QPointer<MarketDataService> self(this);
+        _state->Ui->Post([self] {
+            if (self && !self->_disposed)
+                self->Charts().PushTradeHistoryAll();
+        });
+    });
 
     s.Stream = std::make_unique<api::PriceStreamClient>(s.Api.get());
 
@@ -146,6 +159,13 @@ void MarketDataService::WireStreams() {
     };
     connect(s.Stream.get(), &api::PriceStreamClient::VisibleStateChanged, this,
             [post](api::StreamState state) { post([state](MarketDataService& m) { m.Feed().ApplyStreamVisual(state); }); },
+            Qt::DirectConnection);
+    // Every (re)connect of the price stream brings the charts' newest candles in line with the server's.
+    connect(s.Stream.get(), &api::PriceStreamClient::StateChanged, this,
+            [post](api::StreamState state) {
+                if (state == api::StreamState::Connected)
+                    post([](MarketDataService& m) { m.Charts().ReconcileAfterReconnect(); });
+            },
             Qt::DirectConnection);
     connect(s.Stream.get(), &api::PriceStreamClient::Live, this,
             [post] { post([](MarketDataService& m) { m.PlayConnectChime(); }); }, Qt::DirectConnection);
@@ -266,7 +286,8 @@ void MarketDataService::ResetLocal(bool releaseChartScope) {
     s.Events->Stop();
     _config->ClearConfigQueue();
     _config->StopPolls();
-    // -- chart settings not loaded; chart slots' pending reconciles cancelled --
+    _charts->ChartSync().Reset();
+    _charts->CancelPending();
     SetLive(false);
     ClearAccountCollections();
     // -- neutral trading state; live rates of the FX book dropped --
@@ -279,7 +300,8 @@ void MarketDataService::ResetAccountScope() {
     // Each concern's step goes in at its place in this order; streams, polls, quotes, symbols and charts stay.
     ServiceState& s = *_state;
     _config->ClearConfigQueue();
-    // -- chart settings not loaded; chart slots' pending reconciles cancelled --
+    _charts->ChartSync().Reset();
+    _charts->CancelPending();
     ClearAccountCollections();
     s.KnownPendingIds.clear();
     s.DealerQueued.clear();

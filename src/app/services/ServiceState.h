@@ -8,6 +8,7 @@
 #include "shared/async/Await.h"
 #include "shared/async/Clock.h"
 #include "shared/client/FeedStaleness.h"
+#include "shared/client/ShellCache.h"
 #include "shared/trading/quotes/FxRateBook.h"
 #include "shared/trading/account/AccountMath.h"
 #include "shared/trading/history/HistoryRows.h"
@@ -251,6 +252,8 @@ struct ServiceState {
     // -- end smart rules --
 
     // -- chart feed (ChartFeed) ---------------------------------------------------------------------------
+    QHash<QString, client::CachedChart> ChartCache;  // by "symbol|tf": the newest candles of each chart shown
+    QHash<QString, api::PriceTickEvent> LastTick;    // the latest stream tick by upper-cased symbol
 
     // -- end chart feed --
 

@@ -2,6 +2,7 @@
 
 #include "app/services/AccountSwitch.h"
 #include "app/services/Books.h"
+#include "app/services/ChartFeed.h"
 #include "app/services/FeedState.h"
 #include "app/services/MarketSide.h"
 #include "app/services/PollsAndConfig.h"
@@ -345,6 +346,7 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     // 11
     _s.Settings.UseAccount(host, account);
     _service.Journal().LoadJournal(settings::TerminalSettings::AccountKey(host, account));
+    _service.Charts().ChartSync().Reset();
 
     // 12
     if (_s.FirstLoadFromCache && cached && !cached->Broker.isEmpty() && _s.BrokerDisplayName.isEmpty())
@@ -354,10 +356,15 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     const auto chart = co_await std::move(chartFetch);
     if (life.expired())
         co_return gone;
-    if (!chart.Ok())
+    if (chart.Ok()) {
+        _service.Charts().ApplyVisual(charting::ChartVisualSettings::FromJson(chart.Value()));
+        _service.Charts().ChartSync().MarkLoaded();
+    } else {
+        _service.Charts().ApplyVisual(_service.Charts().Visual());
         _service.Journal().Add(QStringLiteral("local"),
                                QStringLiteral("Chart settings not loaded (") + api::Friendly(chart.Error()) +
                                    QStringLiteral("); they are read again before anything is saved"));
+    }
 
     // 14
     const auto brand = co_await std::move(brandFetch);
@@ -385,8 +392,19 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     _s.Stream->StartOnce(host);
     _s.Events->StartOnce(host);
 
-    // 17-18: the chart slot is selected by the chart feed; the readiness time is taken here.
+    // 17-18
     _s.DeferDayLevels = true;
+    if (ChartFeed::ChartSlot* single = _service.Charts().SingleSlot()) {
+        try {
+            co_await _service.Charts().SelectSlotAsync(single, single->Symbol, single->Tf, ct);
+        } catch (...) {
+            if (!life.expired())
+                _s.DeferDayLevels = false;
+            throw;
+        }
+        if (life.expired())
+            co_return gone;
+    }
     _s.DeferDayLevels = false;
     _s.ChartReadyMs = _service.SinceSignIn();
 
@@ -402,6 +420,9 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
         if (const auto error = co_await std::move(*fresh))
             SymbolsRefreshFailed(*error, host, gen);
     }
+
+    // 21
+    _service.Charts().ReconcileGridDefaults();
 
     // 22-23
     _s.ListsReadyMs = -1;

@@ -89,6 +89,7 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
         row->Tick(sides.Sell, sides.Buy, *rate);
     }
     _service.Rules().OnTick(t.Symbol, t.Bid, sides.Buy);
+    _service.Charts().OnTick(t);
 
     const auto sameSymbol = [&t](const QString& symbol) { return symbol.compare(t.Symbol, Qt::CaseInsensitive) == 0; };
     if (!_s.BoundTickets.isEmpty()) {

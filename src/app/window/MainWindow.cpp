@@ -266,34 +266,26 @@ void MainWindow::Wire() {
 
 namespace {
 
-// The settings card's view of the window's service. The chart's visual settings live here until the charts
-// keep their own; the account's preferences go to the server's chart settings, merged with what it holds.
+// The settings card's view of the window's service; the chart settings and account preferences are the chart
+// feed's, which merges saves with what the server holds.
 class WindowSettingsService : public SettingsService {
 public:
     explicit WindowSettingsService(MarketDataService& market) : _market(market) {}
     settings::TerminalSettings& Settings() override { return _market.State().Settings; }
     bool IsLive() const override { return _market.IsLive(); }
-    charting::ChartVisualSettings Visual() const override { return _visual; }
+    // The charts' visual settings are the service's: every chart of the window shows them.
+    charting::ChartVisualSettings Visual() const override { return _market.Charts().Visual(); }
     void SaveSettings() override { _market.Clock().SaveSettings(); }
     void ApplySoundVolume() override { _market.Clock().ApplySoundVolume(); }
-    void ApplyVisual(const charting::ChartVisualSettings& visual) override { _visual = visual; }
-    void ResetGridSymbols() override {}
+    void ApplyVisual(const charting::ChartVisualSettings& visual) override { _market.Charts().ApplyVisual(visual); }
+    void ResetGridSymbols() override { _market.Charts().ResetGridSymbols(); }
     QCoro::Task<ActionOutcome> SaveAccountPrefsAsync(charting::ChartVisualSettings visual) override {
-        api::ApiClient* api = _market.State().Api.get();
-        const charting::ChartVisualSettings baseline = _visual;
-        const auto outcome = co_await _sync.SaveAsync(baseline, visual, charting::ChartSettingsSync::ReadFrom(api),
-                                                      charting::ChartSettingsSync::WriteTo(api));
-        if (!outcome.Ok)
-            co_return ActionOutcome{false, outcome.Error};
-        if (outcome.Saved)
-            _visual = *outcome.Saved;
-        co_return ActionOutcome{true, QStringLiteral("saved")};
+        const auto [text, ok] = co_await _market.Charts().SaveAccountPrefsAsync(std::move(visual));
+        co_return ActionOutcome{ok, text};
     }
 
 private:
     MarketDataService& _market;
-    charting::ChartVisualSettings _visual;
-    charting::ChartSettingsSync _sync;
 };
 
 }  // namespace

@@ -1,0 +1,221 @@
+// How all charts look: the account's chart settings document with this computer's overrides, previews and saves.
+#include "app/services/ChartFeed.h"
+
+#include "app/services/MarketDataService.h"
+#include "app/services/ServiceState.h"
+#include "app/services/TradingJournal.h"
+#include "shared/api/Friendly.h"
+#include "shared/charting/PositionGrouping.h"
+
+namespace ondel::app {
+
+namespace {
+
+charting::ChartCanvasOptions CanvasOf(const io::JsonElement& json) {
+    return (json.IsObject() ? charting::ChartCanvasOptions::FromJson(json) : charting::ChartCanvasOptions()).Normalized();
+}
+
+}  // namespace
+
+void ChartFeed::ApplyVisual(const charting::ChartVisualSettings& settings) {
+    _previewing = false;
+    ApplyVisualCore(settings);
+    emit VisualApplied(_visual);
+}
+
+void ChartFeed::ApplyVisualCore(const charting::ChartVisualSettings& settings) {
+    // 1: this computer's choices override the account's document.
+    charting::ChartVisualSettings v = settings.Clone();
+    const settings::TerminalSettings& local = _s.Settings;
+    v.PositionLines = charting::PositionGrouping::Normalize(local.PositionLines);
+    v.VolumeUpColor = local.VolumeUpColor;
+    v.VolumeDownColor = local.VolumeDownColor;
+    v.ChartStyle = local.ChartStyle;
+    v.Canvas = CanvasOf(local.Canvas);
+    v.ShowBidAskLines = local.ShowBidAskLine;
+    v.ShowTradeHistory = local.ShowTradeHistory;
+    if (!v.SlTpTagPnlAlwaysStored)
+        v.SlTpTagPnlAlways = local.SlTpTagPnlAlways;
+    // 2-3
+    const bool rightChanged = !_hasVisual || _visual.Canvas.RightBars != v.Canvas.RightBars;
+    _visual = std::move(v);
+    _hasVisual = true;
+    // 4
+    if (_oneClick != _visual.OneClickDefault) {
+        _oneClick = _visual.OneClickDefault;
+        emit OneClickChanged();
+    }
+    QuietSessions(_visual.ShowSessionMap);
+    // 5
+    for (ChartSlot* slot : AllSlots()) {
+        if (!slot->Chart)
+            continue;
+        slot->Chart->Model().SetVisual(_visual);
+        if (rightChanged)
+            slot->Chart->ApplyRightMargin();
+        slot->Chart->MarkDirty();
+    }
+}
+
+void ChartFeed::PreviewVisual(const charting::ChartVisualSettings& settings) {
+    charting::ChartVisualSettings copy = settings.Clone();
+    copy.Canvas = copy.Canvas.Normalized();
+    copy.PositionLines = charting::PositionGrouping::Normalize(copy.PositionLines);
+    const double previousRight = _previewing ? _previewRight : (_hasVisual ? _visual.Canvas.RightBars : 0);
+    _previewing = true;
+    _previewRight = copy.Canvas.RightBars;
+    QuietSessions(copy.ShowSessionMap);
+    for (ChartSlot* slot : AllSlots()) {
+        if (!slot->Chart)
+            continue;
+        slot->Chart->Model().SetVisual(copy);
+        if (copy.Canvas.RightBars != previousRight)
+            slot->Chart->ApplyRightMargin();
+        slot->Chart->MarkDirty();
+    }
+    emit VisualPreviewed(copy);
+}
+
+void ChartFeed::EndVisualPreview() {
+    if (!_previewing || !_hasVisual) {
+        _previewing = false;
+        return;
+    }
+    _previewing = false;
+    QuietSessions(_visual.ShowSessionMap);
+    for (ChartSlot* slot : AllSlots()) {
+        if (!slot->Chart)
+            continue;
+        slot->Chart->Model().SetVisual(_visual);
+        if (_previewRight != _visual.Canvas.RightBars)
+            slot->Chart->ApplyRightMargin();
+        slot->Chart->MarkDirty();
+    }
+    emit VisualPreviewed(_visual);
+}
+
+QCoro::Task<charting::ChartSettingsSync::Outcome> ChartFeed::SaveChartDocAsync(charting::ChartVisualSettings edited,
+                                                                               std::stop_token ct) {
+    api::ApiClient* api = _s.Api.get();
+    co_return co_await _chartSync->SaveAsync(_visual, std::move(edited), charting::ChartSettingsSync::ReadFrom(api),
+                                             charting::ChartSettingsSync::WriteTo(api), ct);
+}
+
+QCoro::Task<std::optional<QString>> ChartFeed::SaveVisualAsync(charting::ChartVisualSettings edited) {
+    const std::weak_ptr<int> life = _life;
+    const bool tagPnl = edited.SlTpTagPnlAlways;
+    const auto outcome = co_await SaveChartDocAsync(std::move(edited));
+    if (life.expired())
+        co_return std::nullopt;
+    if (!outcome.Ok)
+        co_return api::Friendly(outcome.Error);
+    if (outcome.Saved)
+        _lastSavedVisual = *outcome.Saved;
+    _s.Settings.SlTpTagPnlAlways = tagPnl;
+    _s.Settings.Save();
+    co_return std::nullopt;
+}
+
+void ChartFeed::AdoptSavedVisual(const charting::ChartVisualSettings& edited) {
+    const charting::ChartVisualSettings adopt = _lastSavedVisual ? *_lastSavedVisual : edited;
+    _lastSavedVisual.reset();
+    ApplyVisual(adopt);
+}
+
+QCoro::Task<std::pair<QString, bool>> ChartFeed::SaveAccountPrefsAsync(charting::ChartVisualSettings edited,
+                                                                       std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    const auto outcome = co_await SaveChartDocAsync(std::move(edited), ct);
+    if (life.expired())
+        co_return std::make_pair(QString(), false);
+    if (!outcome.Ok)
+        co_return std::make_pair(api::Friendly(outcome.Error), false);
+    if (outcome.Saved)
+        ApplyVisual(*outcome.Saved);
+    co_return std::make_pair(QStringLiteral("account preferences saved"), true);
+}
+
+QCoro::Task<std::pair<QString, bool>> ChartFeed::SetOneClickAsync(bool on, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    charting::ChartVisualSettings edited = _visual.Clone();
+    edited.OneClickDefault = on;
+    const auto outcome = co_await SaveChartDocAsync(std::move(edited), ct);
+    if (life.expired())
+        co_return std::make_pair(QString(), false);
+    if (!outcome.Ok)
+        co_return std::make_pair(outcome.Error, false);
+    if (outcome.Saved)
+        ApplyVisual(*outcome.Saved);
+    co_return std::make_pair(QStringLiteral("1-click ") + (on ? QStringLiteral("ON") : QStringLiteral("OFF")), true);
+}
+
+QCoro::Task<void> ChartFeed::SetSessionsAsync(bool show, std::stop_token ct) {
+    if (_quietSessions || _visual.ShowSessionMap == show)
+        co_return;
+    const std::weak_ptr<int> life = _life;
+    _visual.ShowSessionMap = show;
+    RedrawCharts();
+    if (!_s.IsLive.load())
+        co_return;
+    charting::ChartVisualSettings baseline = _visual.Clone();
+    baseline.ShowSessionMap = !show;
+    api::ApiClient* api = _s.Api.get();
+    const auto outcome = co_await _chartSync->SaveAsync(std::move(baseline), _visual.Clone(),
+                                                        charting::ChartSettingsSync::ReadFrom(api),
+                                                        charting::ChartSettingsSync::WriteTo(api), ct);
+    if (life.expired())
+        co_return;
+    if (outcome.Ok && outcome.Saved)
+        ApplyVisual(*outcome.Saved);
+    _service.Journal().Add(QStringLiteral("local"),
+                           outcome.Ok ? QStringLiteral("Sessions ") + (show ? QStringLiteral("shown") : QStringLiteral("hidden"))
+                                      : QStringLiteral("Sessions setting not saved: ") + api::Friendly(outcome.Error));
+}
+
+QCoro::Task<void> ChartFeed::SetGridAsync(bool on, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    charting::ChartVisualSettings baseline = _visual.Clone();
+    _visual.ShowGrid = on;
+    if (on && !_visual.Canvas.GridH && !_visual.Canvas.GridV) {
+        _visual.Canvas.GridH = true;
+        // The canvas is this computer's choice: without writing it there, the apply below would undo the lines.
+        _s.Settings.Canvas = io::ParseJson(_visual.Canvas.ToJson());
+        _s.Settings.Save();
+    }
+    ApplyVisual(_visual.Clone());
+    if (!_s.IsLive.load())
+        co_return;
+    api::ApiClient* api = _s.Api.get();
+    const auto outcome = co_await _chartSync->SaveAsync(std::move(baseline), _visual.Clone(),
+                                                        charting::ChartSettingsSync::ReadFrom(api),
+                                                        charting::ChartSettingsSync::WriteTo(api), ct);
+    if (life.expired())
+        co_return;
+    if (outcome.Ok && outcome.Saved)
+        ApplyVisual(*outcome.Saved);
+    else if (!outcome.Ok)
+        _service.Journal().Add(QStringLiteral("local"), QStringLiteral("Grid setting not saved: ") + api::Friendly(outcome.Error));
+}
+
+void ChartFeed::QuietSessions(bool show) {
+    _quietSessions = true;
+    SetShowSessions(show);
+    _quietSessions = false;
+}
+
+void ChartFeed::SetShowSessions(bool show) {
+    if (_showSessions != show) {
+        _showSessions = show;
+        emit ShowSessionsChanged();
+    }
+    if (!_quietSessions)
+        QCoro::connect(SetSessionsAsync(show), this, [] {});
+}
+
+void ChartFeed::RedrawCharts() {
+    for (ChartSlot* slot : AllSlots())
+        if (slot->Chart)
+            slot->Chart->MarkDirty();
+}
+
+}  // namespace ondel::app

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <QString>
+
+namespace ondel::app {
+
+// One cell of the 2x2 chart grid: what it shows, its header texts and its load status.
+class ChartGridCellViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made in C++")
+    Q_PROPERTY(QString symbol READ Symbol WRITE SetSymbol NOTIFY SymbolChanged FINAL)
+    Q_PROPERTY(QString timeframe READ Timeframe WRITE SetTimeframe NOTIFY TimeframeChanged FINAL)
+    Q_PROPERTY(int digits READ Digits WRITE SetDigits NOTIFY DigitsChanged FINAL)
+    Q_PROPERTY(bool isFocused READ IsFocused WRITE SetIsFocused NOTIFY IsFocusedChanged FINAL)
+    Q_PROPERTY(QString priceText READ PriceText WRITE SetPriceText NOTIFY PriceTextChanged FINAL)
+    Q_PROPERTY(bool priceLive READ PriceLive WRITE SetPriceLive NOTIFY PriceLiveChanged FINAL)
+    Q_PROPERTY(QString highLowText READ HighLowText WRITE SetHighLowText NOTIFY HighLowTextChanged FINAL)
+    Q_PROPERTY(QString status READ Status WRITE SetStatus NOTIFY StatusChanged FINAL)
+public:
+    explicit ChartGridCellViewModel(QObject* parent = nullptr) : QObject(parent) {}
+
+    QString Symbol() const { return _symbol; }
+    void SetSymbol(const QString& v) { Set(_symbol, v, &ChartGridCellViewModel::SymbolChanged); }
+    QString Timeframe() const { return _timeframe; }
+    void SetTimeframe(const QString& v) { Set(_timeframe, v, &ChartGridCellViewModel::TimeframeChanged); }
+    int Digits() const { return _digits; }
+    void SetDigits(int v) { Set(_digits, v, &ChartGridCellViewModel::DigitsChanged); }
+    bool IsFocused() const { return _isFocused; }
+    void SetIsFocused(bool v) { Set(_isFocused, v, &ChartGridCellViewModel::IsFocusedChanged); }
+    QString PriceText() const { return _priceText; }
+    void SetPriceText(const QString& v) { Set(_priceText, v, &ChartGridCellViewModel::PriceTextChanged); }
+    bool PriceLive() const { return _priceLive; }
+    void SetPriceLive(bool v) { Set(_priceLive, v, &ChartGridCellViewModel::PriceLiveChanged); }
+    QString HighLowText() const { return _highLowText; }
+    void SetHighLowText(const QString& v) { Set(_highLowText, v, &ChartGridCellViewModel::HighLowTextChanged); }
+    QString Status() const { return _status; }
+    void SetStatus(const QString& v) { Set(_status, v, &ChartGridCellViewModel::StatusChanged); }
+
+signals:
+    void SymbolChanged();
+    void TimeframeChanged();
+    void DigitsChanged();
+    void IsFocusedChanged();
+    void PriceTextChanged();
+    void PriceLiveChanged();
+    void HighLowTextChanged();
+    void StatusChanged();
+
+private:
+    template <typename T>
+    void Set(T& field, const T& value, void (ChartGridCellViewModel::*changed)()) {
+        if (field == value)
+            return;
+        field = value;
+        emit(this->*changed)();
+    }
+
+    QString _symbol;
+    QString _timeframe = QStringLiteral("H1");
+    int _digits = 5;
+    bool _isFocused = false;
+    QString _priceText;
+    bool _priceLive = false;
+    QString _highLowText;
+    QString _status;
+};
+
+}  // namespace ondel::app

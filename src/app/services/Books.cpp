@@ -712,12 +712,18 @@ void Books::ApplyHistoryRangeRest(const QString& range, const QDateTime& since, 
     // Symbol choices: "ALL" and the book's symbols, rebuilt only when they differ.
     QStringList symbols;
     {
-        QSet<QString> seen;
-        for (const auto& r : _s.HistoryAll)
-            if (!seen.contains(r.Symbol.toUpper())) {
-                seen.insert(r.Symbol.toUpper());
+        // Most rows repeat a symbol already met as written: only a new spelling is upper-cased.
+        QSet<QString> met, seen;
+        for (const auto& r : _s.HistoryAll) {
+            if (met.contains(r.Symbol))
+                continue;
+            met.insert(r.Symbol);
+            const QString upper = r.Symbol.toUpper();
+            if (!seen.contains(upper)) {
+                seen.insert(upper);
                 symbols.append(r.Symbol);
             }
+        }
         std::sort(symbols.begin(), symbols.end(),
                   [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
     }
@@ -747,37 +753,59 @@ void Books::ApplyHistoryRangeRest(const QString& range, const QDateTime& since, 
                 filtered.append(share);
     }
 
-    const trading::HistoryRows deals = trading::HistoryDeals::InRange(filtered, since, until);
-    QList<trading::HistoryTotals::Deal> totalsInput;
-    totalsInput.reserve(deals.size());
-    for (const auto& d : deals)
-        if (!d.IsVoided())
-            totalsInput.append(trading::HistoryDeals::Totals(d));
+    const QList<trading::HistoryTotals::Deal> totalsInput = trading::HistoryDeals::TotalsInRange(filtered, since, until);
 
     const trading::HistoryRows view =
         trading::HistorySort::Apply(trading::HistoryDeals::SingleView(filtered, since, until), dock.HistorySort());
 
     auto& rows = dock.History();
-    QHash<QPair<QString, QString>, std::shared_ptr<HistoryRowViewModel>> byKey;
-    for (int i = 0; i < rows.Count(); ++i) {
-        const auto& info = rows.Raw(i)->Info();
-        byKey.insert({info.Id, info.LastAt()}, rows.At(i));
-    }
+    // A shown line keeps its object: found by the held row it shares (held rows never change), else by id
+    // and time among the lines no row shares any more.
+    QHash<const api::HistoryRow*, int> byRecord;
+    byRecord.reserve(rows.Count());
+    for (int i = 0; i < rows.Count(); ++i)
+        byRecord.insert(rows.Raw(i)->RecordObject().get(), i);
+    QList<bool> taken(rows.Count(), false);
+    QList<qsizetype> unmatched;
     const auto layout = dock.HistoryLayout();
     QList<std::shared_ptr<HistoryRowViewModel>> wanted;
     wanted.reserve(view.size());
     int n = 0, t = 0;
-    for (const auto& row : view) {
+    for (qsizetype v = 0; v < view.size(); ++v) {
+        const api::HistoryRow& row = view[v];
         ++n;
         if (!row.IsVoided())
             ++t;
-        auto held = byKey.value({row.Id, row.LastAt()});
-        wanted.append(held && SameHistoryRow(held->Info(), row) ? held
-                                                                : std::make_shared<HistoryRowViewModel>(row, layout));
+        const auto at = byRecord.constFind(&row);
+        if (at != byRecord.constEnd()) {
+            taken[*at] = true;
+            wanted.append(rows.At(*at));
+        } else {
+            unmatched.append(v);
+            wanted.append(nullptr);
+        }
+    }
+    if (!unmatched.isEmpty()) {
+        QHash<QPair<QString, QString>, std::shared_ptr<HistoryRowViewModel>> byKey;
+        for (int i = 0; i < rows.Count(); ++i) {
+            if (taken[i])
+                continue;
+            const auto& info = rows.Raw(i)->Info();
+            byKey.insert({info.Id, info.LastAt()}, rows.At(i));
+        }
+        for (const qsizetype v : std::as_const(unmatched)) {
+            const api::HistoryRow& row = view[v];
+            auto held = byKey.value({row.Id, row.LastAt()});
+            if (held && SameHistoryRow(held->Info(), row)) {
+                held->ShareRecord(view.SharedAt(v));
+                wanted[v] = std::move(held);
+            } else {
+                wanted[v] = std::make_shared<HistoryRowViewModel>(view.SharedAt(v), layout);
+            }
+        }
     }
     CollectionPatch::Sync(rows, wanted, [](const auto& a, const auto& b) { return a.get() == b.get(); });
 
-    _s.HistoryDealRows = deals;
     _s.HistorySince = since;
     _s.HistoryUntil = until;
     dock.RebuildHistoryLines();

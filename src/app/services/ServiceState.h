@@ -228,7 +228,6 @@ struct ServiceState {
     QHash<QString, QString> CloseReasons;            // position id -> reason of its last close event
     qint64 HistoryAppliedAtMs = std::numeric_limits<qint64>::min() / 2;
     QDateTime HistorySince, HistoryUntil;            // the range applied last
-    trading::HistoryRows HistoryDealRows;            // deals in range after the symbol filter, voided ones included
     QList<trading::HistoryTotals::Deal> HistoryTotalsDeals;
     std::optional<api::PeriodSummary> HistorySummary;
     QString HistorySummaryKey, HistorySummaryWanted;

@@ -28,6 +28,9 @@ HistoryRowViewModel::HistoryRowViewModel(const api::HistoryRow& info, std::share
     WatchSpan();
 }
 
+HistoryRowViewModel::HistoryRowViewModel(Record record, std::shared_ptr<TableLayout> layout, QObject* parent)
+    : QObject(parent), _record(std::move(record)), _layout(layout ? std::move(layout) : TableLayout::History()) {}
+
 HistoryRowViewModel::HistoryRowViewModel(Record record, std::shared_ptr<TableLayout> layout, const api::HistoryClose& leg, QObject* parent)
     : QObject(parent), _record(std::move(record)), _leg(leg), _layout(layout ? std::move(layout) : TableLayout::History()) {
     WatchSpan();

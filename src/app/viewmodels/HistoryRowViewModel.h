@@ -72,6 +72,8 @@ public:
     using Record = std::shared_ptr<const api::HistoryRow>;
 
     explicit HistoryRowViewModel(const api::HistoryRow& info, std::shared_ptr<TableLayout> layout = nullptr, QObject* parent = nullptr);
+    // The line of a held record, shared and not copied.
+    HistoryRowViewModel(Record record, std::shared_ptr<TableLayout> layout, QObject* parent = nullptr);
     // A child line of the record for one of its closes.
     HistoryRowViewModel(Record record, std::shared_ptr<TableLayout> layout, const api::HistoryClose& leg, QObject* parent = nullptr);
 
@@ -79,6 +81,12 @@ public:
 
     const api::HistoryRow& Info() const { return *_record; }
     const Record& RecordObject() const { return _record; }
+    // Holds an equal record in place of its own (nothing shown changes), so that the next look-up finds
+    // the line by the row it shares.
+    void ShareRecord(const Record& equal) {
+        if (equal && _record != equal && *_record == *equal)
+            _record = equal;
+    }
     const std::optional<api::HistoryClose>& Leg() const { return _leg; }
     const std::shared_ptr<TableLayout>& Layout() const { return _layout; }
     QObject* LayoutObject() const { return _layout.get(); }

@@ -9,6 +9,7 @@
 #include "app/viewmodels/OrderRowViewModel.h"
 #include "app/viewmodels/PositionRowViewModel.h"
 #include "shared/io/Json.h"
+#include "shared/trading/history/HistoryMerge.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -305,6 +306,37 @@ TEST_F(BooksTest, HistoryRangeShowsVoidedRowsButNeverCountsThem) {
     EXPECT_EQ(Dock().HistorySymbol(), "ALL");  // the filter's symbol left the book
     EXPECT_EQ(Dock().HistorySummary(), "no closed trades in this range");
     EXPECT_TRUE(Dock().HistoryNet().isEmpty());
+}
+
+// A line keeps its object while its row is unchanged: rows shared from the book, a newer page merged in,
+// the same rows parsed anew. A changed row gets a new line with its new figures.
+TEST_F(BooksTest, HistoryLinesKeepTheirObjectsUntilTheirRowChanges) {
+    const auto& lines = Dock().History();
+    Book().SetHistory(QList<HistoryRow>{Row("a", "EURUSD", "2026-12-01T10:00:00.000Z", 50),
+                                        Row("b", "EURUSD", "2026-12-01T11:00:00.000Z", 60)});
+    ASSERT_EQ(lines.Count(), 2);
+    auto* b = lines.Raw(0);
+    auto* a = lines.Raw(1);
+
+    Book().SetHistory(ondel::trading::HistoryMerge::Merge(
+        State().HistoryAll, QList<HistoryRow>{Row("c", "EURUSD", "2026-12-01T12:00:00.000Z", 70)}));
+    ASSERT_EQ(lines.Count(), 3);
+    EXPECT_EQ(lines.Raw(1), b);
+    EXPECT_EQ(lines.Raw(2), a);
+    auto* c = lines.Raw(0);
+
+    Book().SetHistory(QList<HistoryRow>{Row("a", "EURUSD", "2026-12-01T10:00:00.000Z", 50),
+                                        Row("b", "EURUSD", "2026-12-01T11:00:00.000Z", 65),
+                                        Row("c", "EURUSD", "2026-12-01T12:00:00.000Z", 70)});
+    ASSERT_EQ(lines.Count(), 3);
+    EXPECT_EQ(lines.Raw(0), c);
+    EXPECT_NE(lines.Raw(1), b);
+    EXPECT_DOUBLE_EQ(lines.Raw(1)->Info().RealizedPnl.value_or(0), 65);
+    EXPECT_EQ(lines.Raw(2), a);
+
+    Book().ApplyHistoryRange(QStringLiteral("ALL"));
+    EXPECT_EQ(lines.Raw(0), c);
+    EXPECT_EQ(lines.Raw(2), a);
 }
 
 TEST_F(BooksTest, CustomRangeDaysReadOnlyTheListedForms) {

@@ -5,6 +5,7 @@
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/charting/Timeframe.h"
+#include "shared/core/PriceRounding.h"
 
 namespace {
 

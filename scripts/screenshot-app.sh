@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the terminal under Xvfb: the sign-in card over the signed-out window, and the live window with
-# positions, pending orders and history, dark and light. Writes app-*.png into the given folder
-# (default build/screenshots).
+# positions, pending orders and history beside the economic calendar and the ping, dark and light. Writes app-*.png
+# into the given folder (default build/screenshots).
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
   echo "usage: scripts/screenshot-app.sh [FOLDER]"

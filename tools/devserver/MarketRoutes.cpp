@@ -22,10 +22,31 @@ QString Hhmm(int minute) {
 
 Reply NotSignedIn() { return Reply::Error(401, "UNAUTHORIZED", "Not signed in"); }
 
+struct CalendarRow {
+    int Minutes = 0;    // from the start of the current hour
+    QString Country, Event, Impact, Actual, Estimate, Previous;
+    QString Time;       // a fixed time instead, when set
+};
+
+QList<CalendarRow> DefaultCalendar() {
+    return {
+        {-60, "DE", "Ifo Business Climate", "medium", "87.3", "86.9", "86.4"},
+        {60, "US", "Initial Jobless Claims", "high", "", "215K", "212K"},
+        {180, "US", "Crude Oil Inventories", "low", "", "-1.2M", "0.8M"},
+        {300, "GB", "BoE Interest Rate Decision", "high", "", "4.75%", "5.00%"},
+        {1560, "JP", "Tankan Manufacturing Index", "medium", "", "12", "13"},
+    };
+}
+
+struct Calendar {
+    QList<CalendarRow> Rows = DefaultCalendar();
+};
+
 }  // namespace
 
 void RegisterMarketRoutes(QHttpServer& http, Broker& broker) {
     auto lists = std::make_shared<Watchlists>();
+    auto calendar = std::make_shared<Calendar>();
 
     AddRoute(http, broker, "/api/trade/symbols", Method::Get, [&broker](const Call& call) {
         if (broker.SessionAccount(call).isEmpty())
@@ -162,24 +183,38 @@ void RegisterMarketRoutes(QHttpServer& http, Broker& broker) {
         return Reply::Json("{\"ok\":true}");
     });
 
-    AddRoute(http, broker, "/api/trade/news", Method::Get, [&broker](const Call& call) {
+    AddRoute(http, broker, "/api/trade/news", Method::Get, [&broker, calendar](const Call& call) {
         if (broker.SessionAccount(call).isEmpty())
             return NotSignedIn();
-        // A small fixed calendar around today.
-        const qint64 day = Market::BucketStart(TradingBook::NowMs(), "D1");
+        // Times are relative to the current hour, so that the calendar always has past and coming events.
+        const qint64 hour = Market::BucketStart(TradingBook::NowMs(), "H1");
         JsonWriter w;
         w.BeginArray();
-        const struct { int hour; const char* country; const char* event; const char* impact; } rows[] = {
-            {8, "DE", "Ifo Business Climate", "medium"},
-            {12, "US", "Initial Jobless Claims", "high"},
-            {14, "US", "Crude Oil Inventories", "low"},
-        };
-        for (const auto& r : rows) {
-            w.BeginObject().Key("time").String(TradingBook::IsoTime(day + r.hour * 3600000LL)).Key("country").String(r.country);
-            w.Key("event").String(r.event).Key("impact").String(r.impact).Key("actual").String("");
-            w.Key("estimate").String("").Key("previous").String("").EndObject();
+        for (const CalendarRow& r : calendar->Rows) {
+            const QString time = r.Time.isEmpty() ? TradingBook::IsoTime(hour + r.Minutes * 60000LL) : r.Time;
+            w.BeginObject().Key("time").String(time).Key("country").String(r.Country);
+            w.Key("event").String(r.Event).Key("impact").String(r.Impact).Key("actual").String(r.Actual);
+            w.Key("estimate").String(r.Estimate).Key("previous").String(r.Previous).EndObject();
         }
         w.EndArray();
         return Reply::Json(w.Take());
+    });
+
+    // Replaces the calendar: {"events":[{"minutes":90,"country":"US","event":"…","impact":"high",…}]}, minutes
+    // from the start of the current hour, or "time" for a fixed one; {"reset":true} brings the default back.
+    AddRoute(http, broker, "/dev/calendar", Method::Post, [calendar](const Call& call) {
+        if (call.Body["reset"].Bool().value_or(false)) {
+            calendar->Rows = DefaultCalendar();
+            return Reply::Json("{\"ok\":true}");
+        }
+        if (!call.Body["events"].IsArray())
+            return Reply::Error(400, "INVALID_REQUEST", "events is a list");
+        QList<CalendarRow> rows;
+        for (const auto& e : call.Body["events"].Items())
+            rows.append({int(e["minutes"].Int64().value_or(0)), e["country"].String(), e["event"].String(),
+                         e["impact"].String(), e["actual"].String(), e["estimate"].String(), e["previous"].String(),
+                         e["time"].String()});
+        calendar->Rows = rows;
+        return Reply::Json("{\"ok\":true}");
     });
 }

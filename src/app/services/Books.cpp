@@ -6,7 +6,9 @@
 #include "app/services/PositionCloses.h"
 #include "app/services/TradingEvents.h"
 #include "app/services/ServiceState.h"
+#include "app/services/MarketSide.h"
 #include "app/services/SmartRulesEngine.h"
+#include "app/services/StatusProbes.h"
 #include "app/services/TickPipeline.h"
 #include "app/services/WindowClock.h"
 #include "app/viewmodels/CollectionPatch.h"
@@ -1013,9 +1015,7 @@ std::optional<double> JsonNumber(const io::JsonElement& e) {
 
 }  // namespace
 
-QString Books::BrokerLabel() const {
-    return _s.BrokerDisplayName.trimmed().isEmpty() ? BrandFallback(_s.LiveHost) : _s.BrokerDisplayName;
-}
+QString Books::BrokerLabel() const { return _service.Market().Probes().BrokerLabel(); }
 
 QString Books::HistoryCsv() const {
     QString out;

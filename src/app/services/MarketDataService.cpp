@@ -14,6 +14,7 @@
 #include "app/services/WindowClock.h"
 #include "app/services/SessionFlow.h"
 #include "app/services/SmartRulesEngine.h"
+#include "app/services/StatusProbes.h"
 #include "app/services/TickPipeline.h"
 #include "app/services/TradingEvents.h"
 #include "app/services/TradingJournal.h"
@@ -310,6 +311,7 @@ void MarketDataService::ResetAccountScope() {
     s.EventsEverConnected = false;
     s.Account.reset();
     // -- last account summary; avatar; neutral trading state; positions rebound --
+    _market->Probes().ForgetAvatar();
 }
 
 void MarketDataService::ClearAccountCollections() {

@@ -1,7 +1,10 @@
 #include "app/services/MarketSide.h"
 
+#include "app/services/CalendarFeed.h"
+#include "app/services/DayLevels.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
+#include "app/services/StatusProbes.h"
 #include "app/services/TickPipeline.h"
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -12,7 +15,11 @@
 
 namespace ondel::app {
 
-MarketSide::MarketSide(ServiceState& state, MarketDataService& service) : QObject(nullptr), ServiceConcern(state, service) {}
+MarketSide::MarketSide(ServiceState& state, MarketDataService& service)
+    : QObject(nullptr), ServiceConcern(state, service), _days(std::make_unique<DayLevels>(state, service)),
+      _calendar(std::make_unique<CalendarFeed>(state, service)), _probes(std::make_unique<StatusProbes>(state, service)) {}
+
+MarketSide::~MarketSide() = default;
 
 QCoro::Task<void> MarketSide::LoadWatchlistAsync(std::stop_token ct) {
     const std::weak_ptr<int> life = _life;
@@ -55,6 +62,10 @@ QCoro::Task<void> MarketSide::LoadWatchlistAsync(std::stop_token ct) {
     RebuildGridCandidates();
     emit WatchlistChanged();
     BuildWatchGroups();
+    // -- tape and daily candles --
+    _days->BuildTape();
+    _days->LoadWatchD1Async(ct);
+    // -- end tape and daily candles --
 }
 
 void MarketSide::BuildWatchGroups() {

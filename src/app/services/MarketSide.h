@@ -17,17 +17,25 @@
 namespace ondel::app {
 
 class MwLiveRowViewModel;
+class DayLevels;
+class CalendarFeed;
+class StatusProbes;
 
 // Watchlist, ticker tape, economic calendar, ping, avatar and broker label, and price alerts.
 class MarketSide : public QObject, public ServiceConcern {
     Q_OBJECT
 public:
     MarketSide(ServiceState& state, MarketDataService& service);
+    ~MarketSide() override;
+
+    // -- day levels and tape, calendar, ping / avatar / broker label: parts of their own --
+    DayLevels& Days() { return *_days; }
+    CalendarFeed& EcoCalendar() { return *_calendar; }
+    StatusProbes& Probes() { return *_probes; }
+    // -- end parts --
 
     // -- watchlist --
     QCoro::Task<void> LoadWatchlistAsync(std::stop_token ct = {});
-    QCoro::Task<void> RefreshCalendarAsync(std::stop_token ct = {}) { (void)ct; co_return; }
-    QCoro::Task<void> RefreshDayLevelsAsync(std::stop_token ct = {}) { (void)ct; co_return; }
     QCoro::Task<std::pair<QString, bool>> AddToWatchlistAsync(QString name, std::stop_token ct = {});
     QCoro::Task<std::pair<QString, bool>> RemoveFromWatchlistAsync(QString name, std::stop_token ct = {});
     // Reloads a watchlist whose last load failed; the prices refresh calls it.
@@ -66,6 +74,9 @@ private:
     bool _retryRunning = false;
     bool _collapseHooked = false;
     QHash<QString, QPointer<MwLiveRowViewModel>> _rowsByKey;  // by upper-cased symbol
+    std::unique_ptr<DayLevels> _days;
+    std::unique_ptr<CalendarFeed> _calendar;
+    std::unique_ptr<StatusProbes> _probes;
     std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 

@@ -2,7 +2,9 @@
 
 
 #include "app/services/Books.h"
+#include "app/services/CalendarFeed.h"
 #include "app/services/ChartFeed.h"
+#include "app/services/DayLevels.h"
 #include "app/services/FeedState.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/MarketSide.h"
@@ -63,7 +65,7 @@ void PollsAndConfig::StartPolls() {
             m.Ticks().RefreshPricesSnapshotAsync();
             m.Book().RefreshAccountAsync();
         },
-        [&m] { m.Market().RefreshCalendarAsync(); }, [&m] { m.Market().RefreshDayLevelsAsync(); },
+        [&m] { m.Market().EcoCalendar().RefreshCalendarAsync(); }, [&m] { m.Market().Days().RefreshDayLevelsAsync(); },
         [&s] { return s.IsLive.load(); }, [&s] { return s.PollingEnabled; });
     s.Polls->StreamConnected = s.Events->State() == api::StreamState::Connected;
     s.Polls->Restart();

@@ -2,6 +2,7 @@
 
 #include "app/services/AccountSwitch.h"
 #include "app/services/Books.h"
+#include "app/services/CalendarFeed.h"
 #include "app/services/ChartFeed.h"
 #include "app/services/FeedState.h"
 #include "app/services/MarketSide.h"
@@ -387,6 +388,7 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     // 15: prices then watchlist, and the account, overlap with the stream start and the chart.
     auto prices = PricesThenWatchlistAsync(ct);
     auto accountRefresh = _service.Book().RefreshAccountAsync(ct);
+    _service.Market().EcoCalendar().RefreshCalendarAsync(ct);
 
     // 16
     _s.Stream->StartOnce(host);

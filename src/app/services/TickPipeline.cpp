@@ -10,6 +10,7 @@
 #include "app/viewmodels/PositionRowViewModel.h"
 #include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
+#include "app/services/DayLevels.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MwLiveRowViewModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
@@ -74,6 +75,7 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
     MarketSide& market = _service.Market();
     if (MwLiveRowViewModel* row = market.WatchRow(key))
         market.WatchTick(*row, t.Symbol, t.Bid, t.Ask);
+    _service.Market().Days().TapeTick(t.Symbol, t.Bid);
 
     // Every position is valued at the price it would close at: the row picks the side. Its P/L needs the
     // symbol's rate into the account currency; without it the row would show no P/L at all.

@@ -1,10 +1,13 @@
 #include "app/services/WindowClock.h"
 
 #include "app/services/Books.h"
+#include "app/services/CalendarFeed.h"
 #include "app/services/FeedState.h"
+#include "app/services/MarketSide.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
 #include "app/services/ShellCapture.h"
+#include "app/services/StatusProbes.h"
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/PositionRowViewModel.h"
@@ -45,11 +48,15 @@ void WindowClock::TickClockCore() {
     const QStringList open = trading::SessionClock::OpenShortNames(now);
     vm.SetSessionsText(open.isEmpty() ? QStringLiteral("NO SESSION") : open.join(QStringLiteral(" \u00B7 ")));
     if (live) {
+        StatusProbes& probes = _service.Market().Probes();
+        if (now.time().second() % 5 == 0 || probes.PingMs() <= 0)
+            probes.ProbePingAsync();
         _service.Shell().MaybeSaveShellCache(now);
         // The feed's age is judged once a second too: a silent stream raises no state change of its own.
         _service.Feed().ApplyStreamVisual(_s.Stream->VisibleState());
+        _service.Market().EcoCalendar().OnClockSecond(now);
     } else if (!vm.PingText().isEmpty()) {
-        vm.SetPingText(QString());
+        _service.Market().Probes().ClearPing();
     }
     PatchSessionRows(now);
 }
@@ -74,6 +81,7 @@ void WindowClock::PatchSessionRows(const QDateTime& nowUtc) {
 }
 
 void WindowClock::RefreshTimeDisplays() {
+    _service.Market().EcoCalendar().RenderCalendar();
     DockViewModel& dock = *_s.Vm->Dock();
     // Day boundaries of the history range follow the zone; open times and order times are drawn again.
     if (_s.HistoryLoaded)
@@ -105,6 +113,7 @@ void WindowClock::RefreshCommandBar() {
     };
     const QString fallback = account.AccountNumber.isEmpty() ? _s.LiveAccount : account.AccountNumber;
     vm.SetUserName(trading::AccountDisplayName::Of(text(u"nickname"), text(u"fullName"), fallback).toUpper());
+    _service.Market().Probes().RequestAvatar();
     if (!_s.LastSummary)
         return;
     const auto display = trading::AccountPanelText::AccountDisplay::Of(_s.LastSummary->Equity, _service.Ticks().AccountCurrency());

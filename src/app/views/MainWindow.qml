@@ -11,6 +11,9 @@ Window {
     property MainViewModel vm: null
     property ChartPanelViewModel chartPanel: null
     property list<string> ticketSymbols: []
+    // The calendar panel's filter and retry, answered by the window's calendar feed (set by the window object).
+    property var ecoHost: null
+    onEcoHostChanged: ecoPanelView.refreshChips()
 
     // Panel sizes the window object sets; a drag changes them live, its end is saved by the window.
     property real leftWidth: 330
@@ -96,6 +99,10 @@ Window {
                     width: parent.width
                     height: root.leftBottomHeight
                     vm: root.vm
+                    getFilter: () => root.ecoHost ? root.ecoHost.filter() : ({ countries: [], impact: "LOW" })
+                    getCountries: () => root.ecoHost ? root.ecoHost.countries() : []
+                    setFilter: (countries, impact) => { if (root.ecoHost) root.ecoHost.setFilter(countries, impact) }
+                    onRetryRequested: if (root.ecoHost) root.ecoHost.retry()
                 }
                 Splitter {
                     objectName: "SplitLeftBottom"

@@ -3,6 +3,7 @@
 #include "app/app/Brand.h"
 #include "app/services/AccountSwitch.h"
 #include "app/services/Books.h"
+#include "app/services/CalendarFeed.h"
 #include "app/services/MarketSide.h"
 #include "app/services/ServiceState.h"
 #include "app/services/SessionFlow.h"
@@ -23,6 +24,7 @@
 #include "app/viewmodels/DockLayouts.h"
 #include "app/views/PositionsPanelBase.h"
 #include "app/window/ChartHost.h"
+#include "app/window/EcoPanelHost.h"
 #include "app/window/SignInController.h"
 #include "app/window/WindowActions.h"
 #include "app/window/WindowCards.h"
@@ -231,6 +233,8 @@ void MainWindow::Wire() {
     };
     connect(&_market->Market(), &MarketSide::WatchlistChanged, this, fillTicketSymbols);
     fillTicketSymbols();
+    // The calendar panel's filter menus and retry.
+    _window->setProperty("ecoHost", QVariant::fromValue<QObject*>(new EcoPanelHost(_market->Market().EcoCalendar(), this)));
     {
         auto* mw = _vm->MarketWatch();
         const auto& st = _market->State().Settings;

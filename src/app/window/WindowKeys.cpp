@@ -1,5 +1,6 @@
 #include "app/window/WindowKeys.h"
 
+#include "app/services/CalendarFeed.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/MarketSide.h"
 #include "app/services/OrderChanges.h"
@@ -204,7 +205,7 @@ QString WindowKeys::RouteFKey(const QString& key) {
         _vm.Dock()->SetActiveTab(QStringLiteral("POS"));
         note = QStringLiteral("F5 · positions");
     } else if (key == u"F6") {
-        QCoro::connect(_service.Market().RefreshCalendarAsync(), this, [] {});
+        QCoro::connect(_service.Market().EcoCalendar().RefreshCalendarAsync(), this, [] {});
         note = QStringLiteral("F6 · economic calendar refreshed");
     } else if (key == u"F7") {
         call(_routes.OpenAccountDetails);

@@ -257,6 +257,8 @@ TEST_F(TerminalEndToEnd, AppShots) {
     const QString first = w->Vm().Dock()->Positions().Raw(0)->Info().Id;
     QCoro::waitFor(w->Actions().ClosePositionAsync(first, std::nullopt));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->Vm().Dock()->Positions().Count() == 2; }, 10000));
+    // The calendar panel and the status bar's ping are in the shots.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Vm().LiveEcoRows().Count() > 0 && !w->Vm().PingText().isEmpty(); }, 10000));
     QTest::qWait(1500);
     for (const char* theme : {"dark", "light"}) {
         ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);

@@ -21,6 +21,7 @@ void Controls::Reset() {
     TicketRefusalStatus = 503;
     StalledStreams.clear();
     ClosedSymbols.clear();
+    Branding.clear();
 }
 
 void Controls::LogRequest(const QString& line) {

@@ -37,6 +37,7 @@ public:
     QSet<QString> StalledStreams;    // "prices", "trading", "events": nothing is sent, pings go unanswered
     QSet<QString> ClosedSymbols;     // market forced shut for these symbols
     bool AlwaysOpen = false;         // sessions ignored, so tests run on any day
+    QByteArray Branding;             // the broker-branding answer when set (a test's broker look)
 
     // Whether a symbol trades now: forced shut, else open always or by its sessions.
     bool IsOpen(const QString& symbol, bool inSession) const {

@@ -116,7 +116,9 @@ void RegisterAccountRoutes(QHttpServer& http, Broker& broker) {
         return Reply::Json(w.Take());
     });
 
-    AddRoute(http, broker, "/api/trade/broker-branding", Method::Get, [](const Call&) {
+    AddRoute(http, broker, "/api/trade/broker-branding", Method::Get, [&broker](const Call&) {
+        if (!broker.Faults.Branding.isEmpty())
+            return Reply::Json(broker.Faults.Branding);
         return Reply::Json("{\"brokerName\":\"Ondel Markets (dev)\"}");
     });
 

@@ -27,6 +27,19 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         broker.Faults.Add(rule);
         return Reply::Json("{\"ok\":true}");
     });
+    // The broker-branding answer from now on (the body as sent); an empty body gives the default back.
+    AddRoute(http, broker, "/dev/branding", Method::Post, [&broker](const Call& call) {
+        broker.Faults.Branding = call.Request.body();
+        return Reply::Json("{\"ok\":true}");
+    });
+    // A picture of the asked size: a PNG signature and filler, for logo downloads.
+    AddRoute(http, broker, "/dev/logo", Method::Get, [](const Call& call) {
+        const qsizetype size = std::clamp<qsizetype>(call.Query(QStringLiteral("bytes")).toLongLong(), 0, 8'000'000);
+        QByteArray body("\x89PNG\r\n\x1a\n", 8);
+        body.append(QByteArray(std::max<qsizetype>(0, size - body.size()), 'x'));
+        body.truncate(size);
+        return Reply::Json(body).With("Content-Type", "image/png");
+    });
     AddRoute(http, broker, "/dev/requests", Method::Get, [&broker](const Call&) {
         JsonWriter w;
         w.BeginObject().Key("requests").BeginArray();

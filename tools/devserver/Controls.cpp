@@ -22,6 +22,7 @@ void Controls::Reset() {
     StalledStreams.clear();
     ClosedSymbols.clear();
     CandleFaults.clear();
+    Branding.clear();
 }
 
 std::optional<Controls::CandleFault> Controls::TakeCandleFault(const QString& symbol) {

@@ -48,6 +48,7 @@ public:
     // The fault for the next candle answer of the symbol, counted down; nothing when none applies.
     std::optional<CandleFault> TakeCandleFault(const QString& symbol);
     bool AlwaysOpen = false;         // sessions ignored, so tests run on any day
+    QByteArray Branding;             // the broker-branding answer when set (a test's broker look)
 
     // Whether a symbol trades now: forced shut, else open always or by its sessions.
     bool IsOpen(const QString& symbol, bool inSession) const {

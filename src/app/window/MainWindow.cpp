@@ -18,6 +18,7 @@
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/SwitchAccountViewModel.h"
 #include "shared/api/Friendly.h"
+#include "app/window/WindowExports.h"
 #include "shared/api/records/AccountDetails.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/DockActionRouter.h"
@@ -299,6 +300,7 @@ void MainWindow::WireTrading() {
     _actions = std::make_unique<WindowActions>(*_market, *_vm, *_host);
     _cards = std::make_unique<WindowCards>(*_market, *_vm, *_host, *_actions, _window.data(), _engine);
     _actions->SetCards(_cards.get());
+    WireExports();
     _rules = std::make_unique<WindowRulesService>(*_market);
     _cards->SetSmartRulesService(_rules.get());
     _settingsService = std::make_unique<WindowSettingsService>(*_market);
@@ -413,6 +415,30 @@ void MainWindow::WireTrading() {
     connect(dock, &PositionsPanelBase::SmartRulesRequested, this, [this](const QString& id) {
         QCoro::connect(_cards->OpenSmartRulesAsync(id), this, [] {});
     });
+}
+
+// Statement export and sharing: the dock's requests, the row menu's share and the group share.
+void MainWindow::WireExports() {
+    QPointer<MainWindow> self(this);
+    _exports = std::make_unique<WindowExports>(*_market, *_vm, *_cards, std::make_unique<QuickSaveDialog>(_engine, _window.data()),
+                                               [self](bool ok, const QString& text) {
+                                                   if (self)
+                                                       self->Report(ok, text);
+                                               });
+    WindowExports* exports = _exports.get();
+    _actions->SetExportStatement([exports] { return exports->ExportStatementAsync(); });
+    _cards->SetShareOpener([self, exports](const QString& positionId, std::optional<api::PositionInfo> merged) {
+        if (self)
+            QCoro::connect(exports->OpenShareAsync(positionId, QString(), std::move(merged)), self.data(), [] {});
+    });
+    if (auto* dock = qobject_cast<PositionsPanelBase*>(Find(QStringLiteral("PosPanel")))) {
+        connect(dock, &PositionsPanelBase::SharePositionRequested, this, [this, exports](const QString& id) {
+            QCoro::connect(exports->OpenShareAsync(id, QString(), std::nullopt), this, [] {});
+        });
+        connect(dock, &PositionsPanelBase::ShareHistoryRequested, this, [this, exports](const QString& id) {
+            QCoro::connect(exports->OpenShareAsync(QString(), id, std::nullopt), this, [] {});
+        });
+    }
 }
 
 void MainWindow::OnTicketOrder(const QString& side) { _actions->SubmitTicket(side); }

@@ -30,6 +30,7 @@ namespace ondel::app {
 class AccountSwitchService;
 class ChartHost;
 class DockActionRouter;
+class WindowExports;
 class WindowActions;
 class WindowCards;
 class WindowKeys;
@@ -60,6 +61,7 @@ public:
     client::UpdateService& Updater() { return *_updater; }
     WindowActions& Actions() { return *_actions; }
     WindowCards& Cards() { return *_cards; }
+    WindowExports& Exports() { return *_exports; }
     WindowKeys& Keys() { return *_keys; }
     QQuickItem* Find(const QString& name) const;
     QString LoadErrors() const { return _loadErrors; }
@@ -139,6 +141,7 @@ protected:
 private:
     void Wire();
     void WireTrading();
+    void WireExports();
     void ApplySavedLayout();
     void PersistSplit(int index);
     void ResetSplit(int index);
@@ -186,6 +189,7 @@ private:
     std::shared_ptr<client::UpdateService> _updater;
     std::unique_ptr<WindowActions> _actions;
     std::unique_ptr<WindowCards> _cards;
+    std::unique_ptr<WindowExports> _exports;
     std::unique_ptr<WindowRulesService> _rules;
     std::unique_ptr<SettingsService> _settingsService;
     std::unique_ptr<WindowKeys> _keys;

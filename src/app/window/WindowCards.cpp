@@ -314,6 +314,16 @@ void WindowCards::OpenShareRequested(const QString& positionId) {
         _share(positionId, std::nullopt);
 }
 
+QCoro::Task<> WindowCards::OpenShareCardAsync(std::function<QObject*()> makeModel) {
+    auto task = ShowCardAsync(QStringLiteral("share"), [this, makeModel]() -> ui::DialogCard* {
+        ui::DialogCard* card = Create(QStringLiteral("ShareCardDialog"), "vm", makeModel());
+        if (card)
+            Hold(_shareDialog, card);
+        return card;
+    });
+    co_await std::move(task);
+}
+
 void WindowCards::OpenShareMerged(const api::PositionInfo& merged) {
     if (_share)
         _share(QString(), merged);

@@ -61,6 +61,9 @@ public:
     QCoro::Task<> OpenAlertsAsync(QString symbol, std::optional<double> price);
     void OpenShareRequested(const QString& positionId);
     void OpenShareMerged(const api::PositionInfo& merged);
+    // The share card over a model the share flow built; completes when the card closes.
+    QCoro::Task<> OpenShareCardAsync(std::function<QObject*()> makeModel);
+    ui::DialogCard* ShareDialog() const { return _shareDialog; }
 
     // The open card of each kind; null when none is open.
     ui::DialogCard* NewOrderDialog() const { return _newOrder; }
@@ -94,7 +97,7 @@ private:
     QPointer<QQuickWindow> _window;
     QQmlEngine& _engine;
     QHash<QString, QPointer<ui::DialogCard>> _cards;
-    QPointer<ui::DialogCard> _newOrder, _modify, _modifyOrder, _modifyAll, _rulesDialog, _spec, _prefs, _alertsDialog;
+    QPointer<ui::DialogCard> _newOrder, _modify, _modifyOrder, _modifyAll, _rulesDialog, _spec, _prefs, _alertsDialog, _shareDialog;
     SettingsService* _settings = nullptr;
     AlertsService* _alerts = nullptr;
     SmartRulesService* _rules = nullptr;

@@ -13,6 +13,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,6 +25,22 @@
 namespace ondel::trading {
 
 namespace {
+
+// A downloaded picture may declare a huge canvas in a few bytes: its size is read first and a picture
+// larger than any card could show is not decoded.
+QImage DecodeSmall(const QByteArray& bytes) {
+    constexpr int MaxSide = 4096;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > MaxSide || size.height() > MaxSide))
+        return {};
+    QImage image = reader.read();
+    return image.width() > MaxSide || image.height() > MaxSide ? QImage() : image;
+}
 
 const QColor BgBottom(0x0C, 0x0F, 0x14);
 const QColor CardTxt(0xF4, 0xF6, 0xF8);
@@ -315,7 +332,7 @@ QImage ShareCard::Render(const Trade& t, const std::optional<QFont>& fallback,
     double right = 0, centre = 0;
     QImage logo;
     if (brand.Logo)
-        logo.loadFromData(*brand.Logo);
+        logo = DecodeSmall(*brand.Logo);
     if (!logo.isNull() && logo.height() > 0) {
         double top = brand.LogoIsLockup ? 42 : 48, height = brand.LogoIsLockup ? 52 : 40;
         double width = double(logo.width()) * height / logo.height();
@@ -490,8 +507,8 @@ QImage ShareCard::Render(const Trade& t, const std::optional<QFont>& fallback,
 
     // Referral block.
     if (referral) {
-        QImage qr;
-        if (qr.loadFromData(*o.ReferralQr) && !qr.isNull()) {
+        const QImage qr = DecodeSmall(*o.ReferralQr);
+        if (!qr.isNull()) {
             p.setPen(Qt::NoPen);
             p.setBrush(Qt::white);
             p.drawRoundedRect(QRectF(1008, 352, 128, 128), 10, 10);

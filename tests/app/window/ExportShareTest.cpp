@@ -1,0 +1,175 @@
+#include "WindowFixture.h"
+
+#include "app/services/Books.h"
+#include "app/services/OrderChanges.h"
+#include "app/services/TickPipeline.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
+#include "app/viewmodels/DockViewModel.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/ShareCardViewModel.h"
+#include "app/window/WindowCards.h"
+#include "app/window/WindowExports.h"
+#include "shared/api/ApiClient.h"
+#include "shared/trading/share/ShareBrandSource.h"
+#include "shared_ui/overlays/DialogCard.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+using namespace ondel;
+
+namespace {
+
+// Answers the save question with the path a test chose, and keeps what it was asked.
+class ScriptedSaveDialog final : public app::SaveDialog {
+public:
+    QCoro::Task<std::optional<QString>> AskAsync(app::SaveRequest request) override {
+        Asked = request;
+        ++Count;
+        co_return Answer;
+    }
+    std::optional<QString> Answer;
+    std::optional<app::SaveRequest> Asked;
+    int Count = 0;
+};
+
+class ExportShareTest : public test::WindowFixture {
+protected:
+    ScriptedSaveDialog& Script() {
+        auto dialog = std::make_unique<ScriptedSaveDialog>();
+        ScriptedSaveDialog* raw = dialog.get();
+        window->Exports().SetSaveDialog(std::move(dialog));
+        return *raw;
+    }
+    app::DockActionResult Export() { return QCoro::waitFor(window->Exports().ExportStatementAsync()); }
+    api::ApiClient& Api() { return *window->Market().State().Api; }
+    QString Trade(const QString& side = QStringLiteral("BUY")) {
+        const auto r = QCoro::waitFor(Api().PlaceMarketOrderAsync(QStringLiteral("EURUSD"), side, QStringLiteral("0.10"),
+                                                                 QStringLiteral("0"), QString(), QString(),
+                                                                 QUuid::createUuid().toString()));
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        return r.Value()["position"]["id"].String();
+    }
+    void Control(const char* path, const QByteArray& json) {
+        api::ApiClient control;
+        control.SetHost(Host());
+        const auto r = QCoro::waitFor(control.PostJsonAsync(QString::fromLatin1(path), io::ParseJson(json)));
+        ASSERT_EQ(r.Status(), 200) << path;
+    }
+    QTemporaryDir out;
+};
+
+TEST_F(ExportShareTest, StatementWithoutAnAccountFailsAndWritesNothing) {
+    Open();
+    auto& script = Script();
+    script.Answer = out.filePath("s.html");
+    const auto result = Export();
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(result.Message, QStringLiteral("FAILED · account data not loaded yet, try again"));
+    EXPECT_FALSE(QFile::exists(out.filePath("s.html")));
+
+    ASSERT_TRUE(script.Asked.has_value());
+    EXPECT_EQ(script.Asked->Title, QStringLiteral("Export statement"));
+    EXPECT_EQ(script.Asked->DefaultExtension, QStringLiteral("html"));
+    ASSERT_EQ(script.Asked->Types.size(), 3);
+    EXPECT_EQ(script.Asked->Types[0], (QPair<QString, QString>{"HTML statement (print / share)", "*.html"}));
+    EXPECT_EQ(script.Asked->Types[1], (QPair<QString, QString>{"Excel workbook", "*.xlsx"}));
+    EXPECT_EQ(script.Asked->Types[2], (QPair<QString, QString>{"CSV", "*.csv"}));
+
+    // Cancelling says nothing.
+    script.Answer.reset();
+    EXPECT_TRUE(Export().Message.isEmpty());
+}
+
+TEST_F(ExportShareTest, StatementIsWrittenInTheFormOfTheChosenEnding) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    const QString id = Trade();
+    ASSERT_TRUE(QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)).Ok());
+    auto& market = window->Market();
+    QCoro::waitFor(market.Book().RefreshHistoryAsync());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() > 0; }, 10000));
+
+    auto& script = Script();
+    const QString day = QDateTime::currentDateTimeUtc().toString("yyyyMMdd");
+    const QString range = window->Vm().Dock()->HistoryRange();
+    script.Answer = out.filePath("a.html");
+    auto result = Export();
+    EXPECT_EQ(script.Asked->SuggestedName, "statement-" + Number + "-" + range + "-" + day + ".html");
+    EXPECT_TRUE(result.Ok) << result.Message.toStdString();
+    EXPECT_EQ(result.Message, QStringLiteral("statement saved · a.html"));
+
+    const struct {
+        const char* name;
+        QByteArray head;
+    } cases[] = {
+        {"a.html", "<"},               // HTML without a byte-order mark
+        {"b.CSV", "\xEF\xBB\xBF# "},   // CSV in capitals: the dock's rows with a byte-order mark
+        {"c.xlsx", "PK"},              // a zip container
+        {"d.statement", "<"},          // an unknown ending writes HTML
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script.Answer = out.filePath(c.name);
+        result = Export();
+        EXPECT_TRUE(result.Ok) << result.Message.toStdString();
+        QFile f(out.filePath(c.name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_TRUE(bytes.trimmed().startsWith(c.head)) << bytes.left(20).toStdString();
+        if (QByteArray(c.name).endsWith("CSV"))
+            EXPECT_TRUE(bytes.contains("EURUSD"));
+    }
+
+    // A folder that cannot be written: a failure line and no file.
+    script.Answer = out.filePath("missing/dir/s.html");
+    result = Export();
+    EXPECT_FALSE(result.Ok);
+    EXPECT_TRUE(result.Message.startsWith(QStringLiteral("FAILED · "))) << result.Message.toStdString();
+    EXPECT_FALSE(QFile::exists(*script.Answer));
+}
+
+TEST_F(ExportShareTest, SharingAPositionOpensTheCardAndASlowReferralIsLeftOut) {
+    trading::ShareBrandSource::ClearCache();
+    Open();
+    ASSERT_TRUE(SignIn());
+    const QString id = Trade();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().Changes().FindPosition(id) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().Ticks().LatestCloseTick("EURUSD").Sell > 0; }, 10000));
+    auto& cards = window->Cards();
+
+    // Through the dock's own request, as a row's menu raises it.
+    window->Cards().OpenShareRequested(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.ShareDialog() != nullptr; }, 10000));
+    auto* vm = cards.ShareDialog()->findChild<app::ShareCardViewModel*>();
+    ASSERT_NE(vm, nullptr);
+    EXPECT_EQ(vm->Shown().Symbol, QStringLiteral("EURUSD"));
+    EXPECT_TRUE(vm->Shown().IsBuy);
+    EXPECT_EQ(vm->Shown().Mode, QStringLiteral("DEMO"));
+    EXPECT_FALSE(vm->ShareText().contains(Number));   // never the whole account number
+    cards.ShareDialog()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.ShareDialog() == nullptr; }, 5000));
+
+    // A referral that takes longer than the wait: the card opens without it, after about three seconds.
+    Control("/dev/fault", R"({"path":"/api/trade/referral","delayMs":6000})");
+    QElapsedTimer clock;
+    clock.start();
+    bool ended = false;
+    QCoro::connect(window->Exports().OpenShareAsync(id, QString(), std::nullopt), window.get(), [&] { ended = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.ShareDialog() != nullptr; }, 10000));
+    EXPECT_LT(clock.elapsed(), 5500);
+    vm = cards.ShareDialog()->findChild<app::ShareCardViewModel*>();
+    ASSERT_NE(vm, nullptr);
+    EXPECT_FALSE(vm->CurrentOptions().ReferralCode.has_value());
+    cards.ShareDialog()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+
+    // A position that is gone.
+    QCoro::waitFor(window->Exports().OpenShareAsync(QStringLiteral("no-such"), QString(), std::nullopt));
+    EXPECT_EQ(window->ChartPanel().ActionResult(), QStringLiteral("FAILED · nothing to share"));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "app/services/AccountSwitch.h"
 #include "app/services/Books.h"
 #include "app/services/MarketSide.h"
+#include "app/services/PriceAlerts.h"
 #include "app/services/ServiceState.h"
 #include "app/services/SessionFlow.h"
 #include "app/services/ShellCapture.h"
@@ -11,6 +12,7 @@
 #include "app/services/WindowClock.h"
 #include "app/viewmodels/DialogServices.h"
 #include "shared/charting/ChartSettingsSync.h"
+#include "shared/charting/PositionGrouping.h"
 #include "app/services/SmartRulesEngine.h"
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/AccountDetailsViewModel.h"
@@ -27,6 +29,7 @@
 #include "app/window/WindowActions.h"
 #include "app/window/WindowCards.h"
 #include "app/window/WindowKeys.h"
+#include "app/window/WindowAlertsService.h"
 #include "app/window/WindowRulesService.h"
 #include "app/window/SessionController.h"
 #include "shared/api/ApiClient.h"
@@ -276,7 +279,22 @@ public:
     charting::ChartVisualSettings Visual() const override { return _visual; }
     void SaveSettings() override { _market.Clock().SaveSettings(); }
     void ApplySoundVolume() override { _market.Clock().ApplySoundVolume(); }
-    void ApplyVisual(const charting::ChartVisualSettings& visual) override { _visual = visual; }
+    // The chart values kept on this computer win over the account's document.
+    void ApplyVisual(const charting::ChartVisualSettings& visual) override {
+        const settings::TerminalSettings& s = _market.State().Settings;
+        charting::ChartVisualSettings merged = visual.Clone();
+        merged.PositionLines = charting::PositionGrouping::Normalize(s.PositionLines);
+        merged.VolumeUpColor = s.VolumeUpColor;
+        merged.VolumeDownColor = s.VolumeDownColor;
+        merged.ChartStyle = s.ChartStyle;
+        merged.Canvas = (s.Canvas.IsObject() ? charting::ChartCanvasOptions::FromJson(s.Canvas) : charting::ChartCanvasOptions())
+                            .Normalized();
+        merged.ShowBidAskLines = s.ShowBidAskLine;
+        merged.ShowTradeHistory = s.ShowTradeHistory;
+        if (!merged.SlTpTagPnlAlwaysStored)
+            merged.SlTpTagPnlAlways = s.SlTpTagPnlAlways;
+        _visual = std::move(merged);
+    }
     void ResetGridSymbols() override {}
     QCoro::Task<ActionOutcome> SaveAccountPrefsAsync(charting::ChartVisualSettings visual) override {
         api::ApiClient* api = _market.State().Api.get();
@@ -307,8 +325,21 @@ void MainWindow::WireTrading() {
     _cards->SetSmartRulesService(_rules.get());
     _settingsService = std::make_unique<WindowSettingsService>(*_market);
     _cards->SetSettingsService(_settingsService.get());
+    _cards->SetUpdater(_updater.get());
+    _alertsService = std::make_unique<WindowAlertsService>(*_market);
+    _cards->SetAlertsService(_alertsService.get());
     _keys = std::make_unique<WindowKeys>(*_market, *_vm, *_host);
     QPointer<MainWindow> self(this);
+    _cards->ResetPanels = [self] {
+        if (self)
+            self->ResetPanelLayout();
+    };
+    _cards->UpdateNow = [self] {
+        if (self)
+            self->RequestUpdateInstall();
+    };
+    // A triggered alert's notice shows on the chart panel's action line.
+    connect(&_market->Alerts(), &PriceAlerts::AlertNotice, this, [this](const QString& text) { _host->Report(true, text); });
     auto focus = [self](const char* name) {
         return [self, name] {
             if (!self)
@@ -557,6 +588,7 @@ void MainWindow::ResetPanelLayout() {
     s.LayoutVersion = settings::PanelLayout::LayoutVersion;
     s.Save();
     ApplyLayoutSizes();
+    PostFitRightColumn();
 }
 
 void MainWindow::ApplyHeaderHeight() {

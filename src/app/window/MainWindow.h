@@ -34,6 +34,7 @@ class WindowActions;
 class WindowCards;
 class WindowKeys;
 class WindowRulesService;
+class WindowAlertsService;
 class SettingsService;
 class ChartPanelViewModel;
 class MainViewModel;
@@ -188,6 +189,7 @@ private:
     std::unique_ptr<WindowCards> _cards;
     std::unique_ptr<WindowRulesService> _rules;
     std::unique_ptr<SettingsService> _settingsService;
+    std::unique_ptr<WindowAlertsService> _alertsService;
     std::unique_ptr<WindowKeys> _keys;
     std::unique_ptr<DockActionRouter> _router;
     std::unique_ptr<QTimer> _updateTimer;

@@ -59,7 +59,9 @@ protected:
         ASSERT_TRUE(item) << name.toStdString();
         item->forceActiveFocus();
         QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(window->Window(), text);
+        for (const QChar c : text)
+            QTest::keyClick(window->Window(), c.toLatin1());
+        QCoreApplication::processEvents();
     }
     template <typename T>
     static T* VmOf(ui::DialogCard* card) {

@@ -9,6 +9,7 @@
 #include "app/services/AccountSwitch.h"
 #include "app/services/PollsAndConfig.h"
 #include "app/services/PositionCloses.h"
+#include "app/services/PriceAlerts.h"
 #include "app/services/ServiceState.h"
 #include "app/services/ShellCapture.h"
 #include "app/services/WindowClock.h"
@@ -79,6 +80,7 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     _rules = std::make_unique<SmartRulesEngine>(s, *this);
     _charts = std::make_unique<ChartFeed>(s, *this);
     _market = std::make_unique<MarketSide>(s, *this);
+    _alerts = std::make_unique<PriceAlerts>(s, *this);
     _clock = std::make_unique<WindowClock>(s, *this);
     _shell = std::make_unique<ShellCapture>(s, *this);
     // The charts follow the books: positions and orders as overlays, closed trades as markers.
@@ -222,6 +224,7 @@ MarketDataService::~MarketDataService() {
     // The concerns go before the state they refer to; the streams before the client they use.
     _shell.reset();
     _clock.reset();
+    _alerts.reset();
     _market.reset();
     _charts.reset();
     _rules.reset();
@@ -306,7 +309,8 @@ void MarketDataService::ResetAccountScope() {
     ClearAccountCollections();
     s.KnownPendingIds.clear();
     s.DealerQueued.clear();
-    // -- history rows emptied and not loaded; close reasons and opening times; alerts and their markers --
+    // -- history rows emptied and not loaded; close reasons and opening times --
+    _alerts->ResetAccount();
     _journal->ResetAccount();
     s.EventsEverConnected = false;
     s.Account.reset();

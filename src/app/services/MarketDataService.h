@@ -29,6 +29,7 @@ class Books;
 class SmartRulesEngine;
 class ChartFeed;
 class MarketSide;
+class PriceAlerts;
 class AccountSwitch;
 class WindowClock;
 class ShellCapture;
@@ -89,6 +90,7 @@ public:
     SmartRulesEngine& Rules() { return *_rules; }
     ChartFeed& Charts() { return *_charts; }
     MarketSide& Market() { return *_market; }
+    PriceAlerts& Alerts() { return *_alerts; }
     WindowClock& Clock() { return *_clock; }
     ShellCapture& Shell() { return *_shell; }
 
@@ -143,6 +145,7 @@ private:
     std::unique_ptr<SmartRulesEngine> _rules;
     std::unique_ptr<ChartFeed> _charts;
     std::unique_ptr<MarketSide> _market;
+    std::unique_ptr<PriceAlerts> _alerts;
     std::unique_ptr<WindowClock> _clock;
     std::unique_ptr<ShellCapture> _shell;
     QTimer _clockTimer;

@@ -6,6 +6,7 @@
 #include "app/services/ChartFeed.h"
 #include "app/services/FeedState.h"
 #include "app/services/MarketSide.h"
+#include "app/services/PriceAlerts.h"
 #include "app/services/PollsAndConfig.h"
 #include "app/services/ServiceState.h"
 #include "app/services/ShellCapture.h"
@@ -429,6 +430,14 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     // 22-23
     _s.ListsReadyMs = -1;
     GoLiveTailAsync(gen);
+
+    // 24: the alerts list, left running
+    [](PriceAlerts* alerts, std::stop_token token) -> QCoro::Task<void> {
+        try {
+            co_await alerts->RefreshAlertsAsync(token);
+        } catch (...) {
+        }
+    }(&_service.Alerts(), ct);
 
     // 25
     QString line = QStringLiteral("Signed in as ") + account;

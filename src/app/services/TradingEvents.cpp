@@ -7,6 +7,7 @@
 #include "app/services/OrderSend.h"
 #include "app/services/PollsAndConfig.h"
 #include "app/services/PositionCloses.h"
+#include "app/services/PriceAlerts.h"
 #include "app/services/ServiceState.h"
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -19,7 +20,6 @@
 #include "shared/trading/history/HistoryReasons.h"
 #include "shared/trading/history/HistorySummary.h"
 #include "shared/trading/journal/TradeLog.h"
-#include "shared/trading/market/AlertText.h"
 #include "shared/trading/ticket/AmountSupport.h"
 #include "shared/trading/ticket/ClientRefusal.h"
 #include "shared/trading/ticket/PreTradeGate.h"
@@ -86,15 +86,20 @@ void TradingEvents::OnTradingEventCore(const TradingEvent& e) {
     if (type == u"OrderRejected" && HandleKnownRejection(e))
         return;
     if (type == u"AlertTriggered") {
-        const QString symbol = e.Text(u"symbol");
-        const auto info = _s.Symbols.constFind(symbol.toUpper());
-        const int digits = info != _s.Symbols.constEnd() ? info->Digits : 5;
-        const QString text = trading::AlertText::Toast(symbol, Field(e.Payload, u"condition"), FieldNum(e.Payload, u"price"),
-                                                       FieldNum(e.Payload, u"triggered_price"), digits);
+        PriceAlerts& alerts = _service.Alerts();
+        const QString text = alerts.AlertToastText(e);
         QString line = text;
         line.replace(QStringLiteral("ALERT · "), QStringLiteral("Alert triggered · "));
         Journal(line);
+        emit alerts.AlertNotice(text);
         PlayTradeSound(Sound::AlertTriggered);
+        alerts.AddAlertMarker(e);
+        [](PriceAlerts* a) -> QCoro::Task<void> {
+            try {
+                co_await a->RefreshAlertsAsync();
+            } catch (...) {
+            }
+        }(&alerts);
         return;
     }
     if (type == u"FundsRequestResolved") {

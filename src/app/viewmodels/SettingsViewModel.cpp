@@ -5,6 +5,7 @@
 #include "shared/client/BrandStore.h"
 #include "shared/client/ClientIdentity.h"
 #include "shared/client/CrashGuard.h"
+#include "shared/client/UpdateService.h"
 #include "shared/core/DisplayTime.h"
 
 #include <QCoreApplication>
@@ -165,6 +166,68 @@ QCoro::Task<ActionOutcome> SettingsViewModel::SaveAsync() {
     emit ValuesChanged();
     emit CloseRequested();
     co_return ActionOutcome{true, message};
+}
+
+void SettingsViewModel::SetUpdate(const QString& text, bool checking, bool ready) {
+    if (_updateCheckText == text && _updateChecking == checking && _updateReady == ready)
+        return;
+    _updateCheckText = text;
+    _updateChecking = checking;
+    _updateReady = ready;
+    emit UpdateChanged();
+}
+
+void SettingsViewModel::SetUpdater(client::UpdateService* updater) {
+    if (_updater)
+        disconnect(_updater, nullptr, this, nullptr);
+    _updater = updater;
+    if (!_updater)
+        return;
+    // The service reports from its worker threads: the display follows on this thread.
+    connect(_updater, &client::IUpdateDriver::Changed, this, &SettingsViewModel::ShowUpdaterPhase, Qt::QueuedConnection);
+    if (_updater->Phase() != client::UpdateService::UpdatePhase::Idle)
+        ShowUpdaterPhase();
+    else if (_updater->ReadyToApply())
+        SetUpdate(QStringLiteral("Ready to restart · v") + _updater->AvailableVersion(), _updateChecking, true);
+}
+
+void SettingsViewModel::ShowUpdaterPhase() {
+    if (!_updater)
+        return;
+    const QString text = _updater->PhaseText(AboutVersion());
+    if (text.isEmpty())
+        return;
+    using Phase = client::UpdateService::UpdatePhase;
+    const Phase phase = _updater->Phase();
+    SetUpdate(text, phase == Phase::Checking || phase == Phase::Downloading, phase == Phase::Ready || _updater->ReadyToApply());
+}
+
+QCoro::Task<> SettingsViewModel::CheckForUpdatesAsync() {
+    if (!_updater)
+        co_return;
+    using Phase = client::UpdateService::UpdatePhase;
+    const Phase phase = _updater->Phase();
+    if (phase == Phase::Checking || phase == Phase::Downloading) {
+        // A check runs already: show how far it got, start nothing.
+        ShowUpdaterPhase();
+        co_return;
+    }
+    SetUpdate(QStringLiteral("Checking…"), true, false);
+    QPointer<SettingsViewModel> self = this;
+    const auto outcome = co_await _updater->CheckNowAsync();
+    if (!self)
+        co_return;
+    if (outcome == client::UpdateService::CheckOutcome::Unavailable) {
+        SetUpdate(QStringLiteral("Updates work in an installed copy only"), false, _updateReady);
+        co_return;
+    }
+    ShowUpdaterPhase();
+    SetUpdate(_updateCheckText, false, _updateReady);
+}
+
+void SettingsViewModel::updateNow() {
+    if (_updater && _updater->ReadyToApply())
+        emit UpdateNowRequested();
 }
 
 void SettingsViewModel::uninstall(bool deleteData) {

@@ -3,8 +3,13 @@
 #include "app/viewmodels/DialogServices.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+namespace ondel::client {
+class UpdateService;
+}
 
 namespace ondel::app {
 
@@ -35,6 +40,10 @@ class SettingsViewModel : public QObject {
     Q_PROPERTY(bool dirty READ IsDirty NOTIFY ValuesChanged FINAL)
     Q_PROPERTY(QString uninstallTitle READ UninstallTitle CONSTANT FINAL)
     Q_PROPERTY(QString uninstallError READ UninstallError NOTIFY UninstallErrorChanged FINAL)
+    Q_PROPERTY(QString updateCheckText READ UpdateCheckText NOTIFY UpdateChanged FINAL)
+    Q_PROPERTY(bool updateChecking READ UpdateChecking NOTIFY UpdateChanged FINAL)
+    Q_PROPERTY(bool updateReady READ UpdateReady NOTIFY UpdateChanged FINAL)
+    Q_PROPERTY(double updateCheckOpacity READ UpdateCheckOpacity NOTIFY UpdateChanged FINAL)
 public:
     static inline const QString NotLive = QStringLiteral("Not signed in: server settings unavailable.");
     static inline const QString Saved = QStringLiteral("settings.json saved");
@@ -54,6 +63,13 @@ public:
     QString UninstallTitle() const;
     QString UninstallError() const { return _uninstallError; }
 
+    // The window's update service, or none; the card shows its state as it changes.
+    void SetUpdater(client::UpdateService* updater);
+    QString UpdateCheckText() const { return _updateCheckText; }
+    bool UpdateChecking() const { return _updateChecking; }
+    bool UpdateReady() const { return _updateReady; }
+    double UpdateCheckOpacity() const { return _updateChecking ? 0.5 : 1.0; }
+
     // The change check: the card's values joined, compared with those taken at opening.
     QString Snapshot() const;
     bool IsDirty() const { return Snapshot() != _snapshot; }
@@ -62,6 +78,10 @@ public:
     Q_INVOKABLE void resetGrid();
     Q_INVOKABLE void save();
     Q_INVOKABLE void uninstall(bool deleteData);
+    Q_INVOKABLE void checkForUpdates() { CheckForUpdatesAsync(); }
+    // UPDATE NOW: only a release that is ready to apply asks the window to install it.
+    Q_INVOKABLE void updateNow();
+    QCoro::Task<> CheckForUpdatesAsync();
     // SAVE: (final message, whether the card may close). A SAVE while one runs is refused.
     QCoro::Task<ActionOutcome> SaveAsync();
 
@@ -72,6 +92,8 @@ signals:
     void SavingChanged();
     void UninstallErrorChanged();
     void ResetPanelsRequested();
+    void UpdateNowRequested();
+    void UpdateChanged();
     // The save is done and the card closes without asking.
     void CloseRequested();
 
@@ -79,6 +101,8 @@ private:
     void Load();
     void SetStatus(const QString& status);
     void SetSaving(bool saving);
+    void ShowUpdaterPhase();
+    void SetUpdate(const QString& text, bool checking, bool ready);
 
     SettingsService* _service;
     QString _tab = QStringLiteral("Trading");
@@ -102,6 +126,10 @@ private:
     bool _saving = false;
     QString _snapshot;
     QString _uninstallError;
+    QPointer<client::UpdateService> _updater;
+    QString _updateCheckText;
+    bool _updateChecking = false;
+    bool _updateReady = false;
 };
 
 }  // namespace ondel::app

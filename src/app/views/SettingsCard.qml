@@ -213,6 +213,21 @@ DialogCard {
                     Text { Layout.preferredWidth: 90; text: "Build"; color: Theme.BrushMut; font.family: Theme.FontUi; font.pixelSize: 12 }
                     Text { objectName: "AboutBuild"; text: card.vm.aboutBuild; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 12 }
                 }
+                RowLayout {
+                    spacing: 8
+                    Btn { objectName: "CheckUpdatesButton"; text: "CHECK FOR UPDATES"; opacity: card.vm.updateCheckOpacity; onClicked: card.vm.checkForUpdates() }
+                    Btn { objectName: "UpdateNowButton"; text: "UPDATE NOW"; tone: "amber"; visible: card.vm.updateReady; onClicked: card.vm.updateNow() }
+                }
+                Text {
+                    objectName: "UpdateCheckText"
+                    Layout.fillWidth: true
+                    visible: text.length > 0
+                    text: card.vm.updateCheckText
+                    color: Theme.BrushTxt
+                    font.family: Theme.FontUi
+                    font.pixelSize: 12
+                    wrapMode: Text.Wrap
+                }
                 Btn { objectName: "UninstallButton"; Layout.topMargin: 8; text: "UNINSTALL…"; onClicked: uninstallPanel.visible = true }
                 Rectangle {
                     id: uninstallPanel

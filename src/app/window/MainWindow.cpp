@@ -5,6 +5,7 @@
 #include "app/services/Books.h"
 #include "app/services/CalendarFeed.h"
 #include "app/services/MarketSide.h"
+#include "app/services/PriceAlerts.h"
 #include "app/services/ServiceState.h"
 #include "app/services/SessionFlow.h"
 #include "app/services/ShellCapture.h"
@@ -12,6 +13,7 @@
 #include "app/services/WindowClock.h"
 #include "app/viewmodels/DialogServices.h"
 #include "shared/charting/ChartSettingsSync.h"
+#include "shared/charting/PositionGrouping.h"
 #include "app/services/SmartRulesEngine.h"
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/AccountDetailsViewModel.h"
@@ -30,6 +32,7 @@
 #include "app/window/WindowActions.h"
 #include "app/window/WindowCards.h"
 #include "app/window/WindowKeys.h"
+#include "app/window/WindowAlertsService.h"
 #include "app/window/WindowRulesService.h"
 #include "app/window/SessionController.h"
 #include "shared/api/ApiClient.h"
@@ -305,8 +308,21 @@ void MainWindow::WireTrading() {
     _cards->SetSmartRulesService(_rules.get());
     _settingsService = std::make_unique<WindowSettingsService>(*_market);
     _cards->SetSettingsService(_settingsService.get());
+    _cards->SetUpdater(_updater.get());
+    _alertsService = std::make_unique<WindowAlertsService>(*_market);
+    _cards->SetAlertsService(_alertsService.get());
     _keys = std::make_unique<WindowKeys>(*_market, *_vm, *_host);
     QPointer<MainWindow> self(this);
+    _cards->ResetPanels = [self] {
+        if (self)
+            self->ResetPanelLayout();
+    };
+    _cards->UpdateNow = [self] {
+        if (self)
+            self->RequestUpdateInstall();
+    };
+    // A triggered alert's notice shows on the chart panel's action line.
+    connect(&_market->Alerts(), &PriceAlerts::AlertNotice, this, [this](const QString& text) { _host->Report(true, text); });
     auto focus = [self](const char* name) {
         return [self, name] {
             if (!self)
@@ -579,6 +595,7 @@ void MainWindow::ResetPanelLayout() {
     s.LayoutVersion = settings::PanelLayout::LayoutVersion;
     s.Save();
     ApplyLayoutSizes();
+    PostFitRightColumn();
 }
 
 void MainWindow::ApplyHeaderHeight() {

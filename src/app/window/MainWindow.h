@@ -35,6 +35,7 @@ class WindowActions;
 class WindowCards;
 class WindowKeys;
 class WindowRulesService;
+class WindowAlertsService;
 class SettingsService;
 class ChartPanelViewModel;
 class MainViewModel;
@@ -192,6 +193,7 @@ private:
     std::unique_ptr<WindowExports> _exports;
     std::unique_ptr<WindowRulesService> _rules;
     std::unique_ptr<SettingsService> _settingsService;
+    std::unique_ptr<WindowAlertsService> _alertsService;
     std::unique_ptr<WindowKeys> _keys;
     std::unique_ptr<DockActionRouter> _router;
     std::unique_ptr<QTimer> _updateTimer;

@@ -17,6 +17,7 @@
 #include "app/window/ChartHost.h"
 
 #include "shared/client/CrashGuard.h"
+#include "shared/client/UpdateService.h"
 #include "shared/core/PriceRounding.h"
 #include "shared/trading/market/SymbolSpecRows.h"
 #include "shared_ui/overlays/ConfirmOverlay.h"
@@ -282,6 +283,8 @@ QCoro::Task<> WindowCards::OpenSymbolSpecAsync(QString symbol) {
     co_await std::move(task);
 }
 
+void WindowCards::SetUpdater(client::UpdateService* updater) { _updater = updater; }
+
 QCoro::Task<> WindowCards::OpenSettingsAsync(QString tab) {
     if (!_settings)
         co_return;
@@ -289,6 +292,15 @@ QCoro::Task<> WindowCards::OpenSettingsAsync(QString tab) {
         auto* vm = new SettingsViewModel(_settings);
         if (!tab.isEmpty())
             vm->SetTab(tab);
+        vm->SetUpdater(_updater);
+        connect(vm, &SettingsViewModel::ResetPanelsRequested, this, [this] {
+            if (ResetPanels)
+                ResetPanels();
+        });
+        connect(vm, &SettingsViewModel::UpdateNowRequested, this, [this] {
+            if (UpdateNow)
+                UpdateNow();
+        });
         ui::DialogCard* card = Create(QStringLiteral("SettingsCard"), "vm", vm);
         if (card)
             Hold(_prefs, card);

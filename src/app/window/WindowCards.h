@@ -17,6 +17,10 @@
 class QQmlEngine;
 class QQuickWindow;
 
+namespace ondel::client {
+class UpdateService;
+}
+
 namespace ondel::app {
 
 class ChartHost;
@@ -43,6 +47,8 @@ public:
     void SetSettingsService(SettingsService* s) { _settings = s; }
     void SetAlertsService(AlertsService* s) { _alerts = s; }
     void SetSmartRulesService(SmartRulesService* s) { _rules = s; }
+    // The settings card shows this updater's state and checks through it.
+    void SetUpdater(client::UpdateService* updater);
     // Share cards are built by the statement and share flows; the window hands them over here.
     void SetShareOpener(std::function<void(const QString& positionId, std::optional<api::PositionInfo> merged)> open) {
         _share = std::move(open);
@@ -81,8 +87,9 @@ public:
     // From any thread: the failure shows on the action line.
     void OnSettingsSaveFailed(const QString& message);
 
-    // Called with the settings card's requests (panel sizes reset, update now, chart settings).
+    // Called with the settings card's requests: panel sizes back to their defaults, install the ready update.
     std::function<void()> ResetPanels;
+    std::function<void()> UpdateNow;
 
 private:
     ui::DialogCard* Create(const QString& qml, const char* property, QObject* model);
@@ -101,6 +108,7 @@ private:
     SettingsService* _settings = nullptr;
     AlertsService* _alerts = nullptr;
     SmartRulesService* _rules = nullptr;
+    QPointer<client::UpdateService> _updater;
     std::function<void(const QString&, std::optional<api::PositionInfo>)> _share;
 };
 

@@ -9,6 +9,7 @@
 #include "shared/core/DisplayTime.h"
 #include "shared/core/PriceRounding.h"
 #include "shared/settings/TerminalSettings.h"
+#include "shared/client/UpdateService.h"
 #include "shared_ui/Theme.h"
 #include "shared_ui/overlays/OverlayHost.h"
 #include "support/DevServerProcess.h"
@@ -18,12 +19,15 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Ondel_Ui_OverlaysPlugin)
@@ -153,6 +157,59 @@ TEST(SettingsCardInWindow, SaveRoundTripsToTheSettingsFile) {
     EXPECT_EQ(core::DisplayTime::Mode(), "Broker");
     EXPECT_EQ(service.serverCalls, 0);
     core::DisplayTime::SetMode(core::DisplayTime::Utc);
+}
+
+// The update line follows the updater's phase as it reports from any thread; a check while one downloads only
+// shows the progress; UPDATE NOW asks for the install only when a release is ready to apply.
+TEST(SettingsCardUpdates, TheUpdateLineFollowsTheUpdaterAndNothingStartsTwice) {
+    using Phase = client::UpdateService::UpdatePhase;
+    const auto updater = client::UpdateService::Create(QString(), QStringLiteral("1.3.0"));
+    updater->SetPhase(Phase::Downloading, 42, QString());
+    SettingsViewModel vm;
+    vm.SetUpdater(updater.get());
+    EXPECT_EQ(vm.UpdateCheckText(), "Downloading 42%");
+    EXPECT_TRUE(vm.UpdateChecking());
+    EXPECT_EQ(vm.UpdateCheckOpacity(), 0.5);
+
+    vm.checkForUpdates();
+    EXPECT_EQ(updater->ChecksStarted(), 0);
+    EXPECT_EQ(vm.UpdateCheckText(), "Downloading 42%");
+
+    struct Case {
+        Phase phase;
+        const char* error;
+        const char* text;
+        bool checking;
+    };
+    const Case cases[] = {
+        {Phase::Failed, "", "Could not reach the update server", false},
+        {Phase::Failed, "feed answered 500", "feed answered 500", false},
+        {Phase::UpToDate, "", "You’re on the latest version (v1.3.0)", false},
+        {Phase::Idle, "", "You’re on the latest version (v1.3.0)", false},  // idle changes nothing
+        {Phase::Checking, "", "Checking…", true},
+    };
+    for (const Case& c : cases) {
+        std::thread([&] { updater->SetPhase(c.phase, 0, QString::fromUtf8(c.error)); }).join();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(vm.UpdateCheckText(), QString::fromUtf8(c.text)) << int(c.phase);
+        EXPECT_EQ(vm.UpdateChecking(), c.checking) << int(c.phase);
+        EXPECT_FALSE(vm.UpdateReady());
+    }
+
+    // Ready shown, but nothing downloaded to apply: UPDATE NOW does nothing.
+    updater->SetPhase(Phase::Ready, 100, QString());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(vm.UpdateReady());
+    QSignalSpy install(&vm, &SettingsViewModel::UpdateNowRequested);
+    vm.updateNow();
+    EXPECT_EQ(install.count(), 0);
+
+    // Not an installed copy: the check says so and starts nothing.
+    updater->SetPhase(Phase::Idle, 0, QString());
+    QCoro::waitFor(vm.CheckForUpdatesAsync());
+    EXPECT_EQ(vm.UpdateCheckText(), "Updates work in an installed copy only");
+    EXPECT_FALSE(vm.UpdateChecking());
+    EXPECT_EQ(updater->ChecksStarted(), 0);
 }
 
 TEST(SettingsCardInWindow, ServerFailureLeavesTheCardOpenAndASecondSaveWaits) {

@@ -2,6 +2,7 @@
 // ONDEL_SCREENSHOT_DIR set (scripts/screenshot-dialogs.sh runs them under Xvfb).
 #include "app/viewmodels/AlertsViewModel.h"
 #include "app/viewmodels/SettingsViewModel.h"
+#include "shared/client/UpdateService.h"
 #include "app/viewmodels/ShareCardViewModel.h"
 #include "app/viewmodels/SmartRulesViewModel.h"
 #include "app/views/DialogCards.h"
@@ -103,6 +104,11 @@ TEST(DialogShots, EveryCardInBothThemes) {
     Shoot("settings-trading", "SettingsCard", "settings", &settingsVm);
     settingsVm.SetTab(QStringLiteral("Workspace"));
     settingsVm.resetPanels();
+    // A downloaded release waiting: the update line and UPDATE NOW show.
+    const auto updater = client::UpdateService::Create(QString(), QStringLiteral("1.3.0"));
+    updater->SetDryRunVersion(QStringLiteral("1.4.0"));
+    updater->SetPhase(client::UpdateService::UpdatePhase::Ready, 100, QString());
+    settingsVm.SetUpdater(updater.get());
     Shoot("settings-workspace", "SettingsCard", "settings", &settingsVm);
     settingsVm.SetTab(QStringLiteral("Notifications"));
     Shoot("settings-notifications", "SettingsCard", "settings", &settingsVm);

@@ -1,7 +1,13 @@
 #include "WindowFixture.h"
 
+#include "app/services/PriceAlerts.h"
+#include "app/viewmodels/AlertsViewModel.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/SettingsViewModel.h"
+#include "app/window/WindowCards.h"
+#include "shared/api/ApiClient.h"
+#include "shared/io/Json.h"
 #include "shared_ui/ThemeService.h"
 #include "shared_ui/overlays/OverlayHost.h"
 
@@ -27,6 +33,52 @@ protected:
         Settle();
     }
     double Prop(const char* name) { return window->Window()->property(name).toDouble(); }
+
+    // Items of open cards live under the window's overlay layer.
+    static QQuickItem* Named(QQuickItem* item, const QString& name) {
+        if (!item)
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (auto* child : item->childItems())
+            if (auto* found = Named(child, name))
+                return found;
+        return nullptr;
+    }
+    QQuickItem* Named(const QString& name) { return Named(window->Window()->contentItem(), name); }
+    bool Click(const QString& name) {
+        QQuickItem* item = Named(name);
+        if (!item || !item->isVisible())
+            return false;
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, Centre(item));
+        QCoreApplication::processEvents();
+        return true;
+    }
+    void Type(const QString& name, const QString& text) {
+        QQuickItem* item = Named(name);
+        ASSERT_TRUE(item) << name.toStdString();
+        item->forceActiveFocus();
+        QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : text)
+            QTest::keyClick(window->Window(), c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+    template <typename T>
+    static T* VmOf(ui::DialogCard* card) {
+        return card ? qobject_cast<T*>(card->property("vm").value<QObject*>()) : nullptr;
+    }
+    // Moves the dev server's EURUSD price, as its market would.
+    void Market(double bid) {
+        if (!control) {
+            control = std::make_unique<api::ApiClient>();
+            control->SetHost(Host());
+        }
+        const auto r = QCoro::waitFor(control->PostJsonAsync(
+            QStringLiteral("/dev/market"),
+            io::ParseJson(QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})").arg(bid, 0, 'f', 5).arg(bid + 0.0001, 0, 'f', 5).toUtf8())));
+        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+    }
+    std::unique_ptr<api::ApiClient> control;
 };
 
 // The window builds with every panel of its grid; it draws signed out and live in both themes (saved as PNGs
@@ -114,6 +166,74 @@ TEST_F(MainWindowTest, FunctionKeyOpensTheSettingsCardOnce) {
     QTest::keyClick(window->Window(), Qt::Key_F12);
     QTest::qWait(200);
     EXPECT_EQ(overlays->Count(), before + 1);
+}
+
+// F8 opens the alerts card over the live window. An alert added there reaches the server, fires when the
+// server's price crosses it (the action line says so and the card shows it triggered), and another one is
+// cancelled from its row.
+TEST_F(MainWindowTest, FunctionKeyOpensTheAlertsCardWhereAlertsAreAddedTriggeredAndCancelled) {
+    Open();
+    QTest::keyClick(window->Window(), Qt::Key_F8);
+    QTest::qWait(100);
+    EXPECT_FALSE(window->Cards().AlertsDialog());  // signed out: nothing opens
+    ASSERT_TRUE(SignIn());
+    Market(1.08500);
+
+    QTest::keyClick(window->Window(), Qt::Key_F8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Cards().AlertsDialog() != nullptr; }, 3000));
+    auto* vm = VmOf<app::AlertsViewModel>(window->Cards().AlertsDialog());
+    ASSERT_TRUE(vm);
+    vm->pickSymbol(QStringLiteral("EURUSD"));
+    for (const char* price : {"1.08700", "1.12000"}) {
+        Type(QStringLiteral("Price"), QString::fromLatin1(price));
+        ASSERT_TRUE(Click(QStringLiteral("Add")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Click(QStringLiteral("ConfirmOk")); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vm->Result().startsWith("OK · alert EURUSD ABOVE"); }, 5000)) << vm->Result().toStdString();
+        vm->SetResult(QString());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm->Rows()->Count() == 2; }, 5000));
+    EXPECT_EQ(window->Market().Alerts().Alerts().size(), 2);
+
+    Market(1.08710);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm->Counts() == "1 active · 1 triggered · 2 total"; }, 8000))
+        << vm->Counts().toStdString();
+    EXPECT_EQ(window->ChartPanel().ActionResult(), QStringLiteral("ALERT · EURUSD ≥ 1.08700 reached 1.08710"));
+    ASSERT_EQ(vm->Rows()->Count(), 1);
+    EXPECT_EQ(vm->Rows()->Raw(0)->PriceText(), "1.12000");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Click(QStringLiteral("CancelAlert0")); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Click(QStringLiteral("ConfirmOk")); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm->Result() == "OK · alert cancelled"; }, 5000)) << vm->Result().toStdString();
+    EXPECT_EQ(vm->Counts(), "0 active · 1 triggered · 1 total");
+}
+
+// The settings card's workspace routes: RESET PANEL SIZES takes effect with SAVE and puts every panel back to its
+// default size; CHECK FOR UPDATES asks the window's updater, which in a copy that is not installed says so.
+TEST_F(MainWindowTest, SettingsCardResetsPanelSizesAndAsksTheUpdater) {
+    Open();
+    Drag(Grip(QStringLiteral("SplitLeft")), {80, 0});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Settings().LayoutLeftWidth - 410) < 1; }, 2000));
+
+    QTest::keyClick(window->Window(), Qt::Key_F12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Cards().PrefsDialog() != nullptr; }, 3000));
+    auto* vm = VmOf<app::SettingsViewModel>(window->Cards().PrefsDialog());
+    ASSERT_TRUE(vm);
+    ASSERT_TRUE(Click(QStringLiteral("TabWorkspace")));
+    ASSERT_TRUE(vm->IsWorkspace());
+    Settle();
+
+    ASSERT_TRUE(Click(QStringLiteral("CheckUpdatesButton")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vm->UpdateCheckText() == "Updates work in an installed copy only"; }, 3000))
+        << vm->UpdateCheckText().toStdString();
+    EXPECT_FALSE(vm->UpdateChecking());
+    EXPECT_FALSE(Named(QStringLiteral("UpdateNowButton"))->isVisible());
+
+    ASSERT_TRUE(Click(QStringLiteral("ResetPanelSizes")));
+    EXPECT_NEAR(Prop("leftWidth"), 410, 1);  // nothing moves before SAVE
+    ASSERT_TRUE(Click(QStringLiteral("Save")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Cards().PrefsDialog(); }, 3000));
+    EXPECT_EQ(Prop("leftWidth"), 330);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Settings().LayoutLeftWidth == 0; }, 2000));
 }
 
 }  // namespace

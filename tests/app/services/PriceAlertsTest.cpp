@@ -34,10 +34,10 @@ protected:
     }
 
     ondel::app::PriceAlerts& Alerts() { return service->Alerts(); }
-    // The newest journal line as "source: message".
+    // The newest journal line.
     QString LastLine() {
-        const auto& rows = State().Vm->Dock()->Log().Items();
-        return rows.isEmpty() ? QString() : rows.front().Source + QStringLiteral(": ") + rows.front().Message;
+        const auto& lines = service->Journal().Lines();
+        return lines.isEmpty() ? QString() : lines.front().Message;
     }
     const AlertInfo* Find(const QString& symbol, double price) {
         for (const AlertInfo& a : Alerts().Alerts())
@@ -66,7 +66,7 @@ TEST_F(PriceAlertsTest, CreatedAlertsAreRoundedJournaledListedAndCancelled) {
     for (const Case& c : cases) {
         const auto r = Drive(Alerts().CreateAlertAsync(c.symbol, c.condition, c.price));
         EXPECT_EQ(r, std::make_pair(QStringLiteral("alert ") + c.text, true));
-        EXPECT_EQ(LastLine(), QStringLiteral("local: Alert ") + c.text + QStringLiteral(" created"));
+        EXPECT_EQ(LastLine(), QStringLiteral("Alert ") + c.text + QStringLiteral(" created"));
     }
     EXPECT_EQ(changed.count(), 3);
     ASSERT_EQ(Alerts().Alerts().size(), 3);
@@ -79,14 +79,14 @@ TEST_F(PriceAlertsTest, CreatedAlertsAreRoundedJournaledListedAndCancelled) {
     const QDateTime until = QDateTime::currentDateTimeUtc().addDays(2);
     const auto expiring = Drive(Alerts().CreateAlertAsync("EURUSD", "ABOVE", 1.2, until));
     EXPECT_TRUE(expiring.second) << expiring.first.toStdString();
-    EXPECT_EQ(LastLine(), QStringLiteral("local: Alert EURUSD ABOVE 1.20000 until ") +
+    EXPECT_EQ(LastLine(), QStringLiteral("Alert EURUSD ABOVE 1.20000 until ") +
                               until.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" UTC created"));
     ASSERT_TRUE(Find("EURUSD", 1.2));
     EXPECT_FALSE(Find("EURUSD", 1.2)->ExpiresAt.isEmpty());
 
     const QString id = Find("EURUSD", 1.07)->Id;
     EXPECT_EQ(Drive(Alerts().DeleteAlertAsync(id)), std::make_pair(QStringLiteral("alert cancelled"), true));
-    EXPECT_EQ(LastLine(), "local: Alert cancelled");
+    EXPECT_EQ(LastLine(), "Alert cancelled");
     EXPECT_EQ(Alerts().Alerts().size(), 3);
     EXPECT_FALSE(Find("EURUSD", 1.07));
 
@@ -107,19 +107,19 @@ TEST_F(PriceAlertsTest, FailuresAreReportedAndKeepTheLastList) {
     const auto refused = Drive(Alerts().CreateAlertAsync("EURUSD", "SIDEWAYS", 1.2));
     EXPECT_FALSE(refused.second);
     EXPECT_FALSE(refused.first.isEmpty());
-    EXPECT_TRUE(LastLine().startsWith("local: Alert failed: ")) << LastLine().toStdString();
+    EXPECT_TRUE(LastLine().startsWith("Alert failed: ")) << LastLine().toStdString();
 
     const auto missing = Drive(Alerts().DeleteAlertAsync("alert-999"));
     EXPECT_FALSE(missing.second);
     EXPECT_TRUE(missing.first.contains("ALERT_NOT_FOUND")) << missing.first.toStdString();
-    EXPECT_TRUE(LastLine().startsWith("local: Alert cancel failed: ")) << LastLine().toStdString();
+    EXPECT_TRUE(LastLine().startsWith("Alert cancel failed: ")) << LastLine().toStdString();
     EXPECT_EQ(changed.count(), 2);  // the list is read again after a refusal too
 
-    const int lines = State().Vm->Dock()->Log().Count();
+    const auto lines = service->Journal().Lines().size();
     for (const char* id : {"a/b", "..", "../alerts", ""}) {
         EXPECT_EQ(Drive(Alerts().DeleteAlertAsync(id)), std::make_pair(ondel::app::OrderSend::UnsafeIdText, false)) << id;
     }
-    EXPECT_EQ(State().Vm->Dock()->Log().Count(), lines);
+    EXPECT_EQ(service->Journal().Lines().size(), lines);
     EXPECT_EQ(Alerts().Alerts().size(), 1);
 
     Fault(QStringLiteral(R"({"path":"/api/trade/alerts","status":503,"count":1,"method":"GET"})"));
@@ -148,7 +148,7 @@ TEST_F(PriceAlertsTest, TheServerPriceTriggersTheAlert) {
     ASSERT_TRUE(Until([&] { return Find("EURUSD", 1.09) && Find("EURUSD", 1.09)->IsTriggered(); }));
     ASSERT_EQ(notices.count(), 1);
     EXPECT_EQ(notices[0][0].toString(), QStringLiteral("ALERT · EURUSD ≥ 1.09000 reached 1.09012"));
-    const auto& rows = State().Vm->Dock()->Log().Items();
+    const auto& rows = service->Journal().Lines();
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const auto& r) {
         return r.Message == QStringLiteral("Alert triggered · EURUSD ≥ 1.09000 reached 1.09012");
     }));

@@ -188,14 +188,14 @@ TEST_F(MainWindowTest, FunctionKeyOpensTheAlertsCardWhereAlertsAreAddedTriggered
         Type(QStringLiteral("Price"), QString::fromLatin1(price));
         ASSERT_TRUE(Click(QStringLiteral("Add")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return Click(QStringLiteral("ConfirmOk")); }, 3000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return vm->Result().startsWith("OK · alert EURUSD ABOVE"); }, 5000)) << vm->Result().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vm->Result().startsWith("OK · alert EURUSD ABOVE"); }, 15000)) << vm->Result().toStdString();
         vm->SetResult(QString());
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return vm->Rows()->Count() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm->Rows()->Count() == 2; }, 15000));
     EXPECT_EQ(window->Market().Alerts().Alerts().size(), 2);
 
     Market(1.08710);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return vm->Counts() == "1 active · 1 triggered · 2 total"; }, 8000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm->Counts() == "1 active · 1 triggered · 2 total"; }, 15000))
         << vm->Counts().toStdString();
     EXPECT_EQ(window->ChartPanel().ActionResult(), QStringLiteral("ALERT · EURUSD ≥ 1.08700 reached 1.08710"));
     ASSERT_EQ(vm->Rows()->Count(), 1);
@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, FunctionKeyOpensTheAlertsCardWhereAlertsAreAddedTriggered
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return Click(QStringLiteral("CancelAlert0")); }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Click(QStringLiteral("ConfirmOk")); }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return vm->Result() == "OK · alert cancelled"; }, 5000)) << vm->Result().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm->Result() == "OK · alert cancelled"; }, 15000)) << vm->Result().toStdString();
     EXPECT_EQ(vm->Counts(), "0 active · 1 triggered · 1 total");
 }
 

@@ -143,8 +143,17 @@ void DayLevels::ApplyDayLevels(const QString& symbol, const std::optional<Candle
 }
 
 QStringList DayLevels::ChartSymbols() const {
-    const QString active = _service.Charts().Active().Symbol;
-    return active.isEmpty() ? QStringList() : QStringList{active};
+    // Every chart's symbol once; before a chart is attached, the symbol the charts will show.
+    QStringList out;
+    for (const ChartFeed::ChartSlot* slot : _service.Charts().AllSlots())
+        if (slot && !slot->Symbol.isEmpty() && !out.contains(slot->Symbol, Qt::CaseInsensitive))
+            out.append(slot->Symbol);
+    if (out.isEmpty()) {
+        const QString active = _service.Charts().ChartSymbol();
+        if (!active.isEmpty())
+            out.append(active);
+    }
+    return out;
 }
 
 QCoro::Task<void> DayLevels::RefreshDayLevelsAsync(std::stop_token ct) {

@@ -611,26 +611,27 @@ std::optional<trading::PreTradeGate::Result> OrderSend::MarginGateFor(const QStr
 
 std::optional<QString> OrderSend::CheckChartOrder(const QString& side, const QString& type, double price,
                                                   const QString& volumeText) {
-    const ChartFeed::Slot chart = _service.Charts().Active();
+    const QString chartSymbol = _service.Charts().ChartSymbol();
+    const int chartDigits = _service.Charts().ChartDigits();
     const bool isBuy = side == u"BUY";
-    const double p = core::PriceRounding::RoundToTick(price, chart.Digits);
+    const double p = core::PriceRounding::RoundToTick(price, chartDigits);
     double bid = 0, ask = 0;
-    const auto q = _service.Ticks().TickFor(chart.Symbol);
+    const auto q = _service.Ticks().TickFor(chartSymbol);
     if (q.Bid > 0) {
-        bid = _service.Ticks().SellPriceFor(chart.Symbol, q.Bid, q.Ask);
-        ask = _service.Ticks().BuyPriceFor(chart.Symbol, q.Bid, q.Ask);
+        bid = _service.Ticks().SellPriceFor(chartSymbol, q.Bid, q.Ask);
+        ask = _service.Ticks().BuyPriceFor(chartSymbol, q.Bid, q.Ask);
     } else {
         bid = q.Bid;
         ask = q.Ask;
     }
-    if (auto reason = trading::OrderValidation::ValidatePendingPrice(isBuy, type, p, bid, ask, chart.Digits,
-                                                                     _service.Charts().StopLevelFor(chart.Symbol)))
+    if (auto reason = trading::OrderValidation::ValidatePendingPrice(isBuy, type, p, bid, ask, chartDigits,
+                                                                     _service.Charts().StopLevelFor(chartSymbol)))
         return reason;
     bool ok = false;
     double volume = volumeText.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(volume))
         volume = 0;
-    const QString gate = OpenGateFor(chart.Symbol, isBuy, volume, p);
+    const QString gate = OpenGateFor(chartSymbol, isBuy, volume, p);
     if (!gate.isEmpty())
         return gate;
     return std::nullopt;
@@ -638,13 +639,14 @@ std::optional<QString> OrderSend::CheckChartOrder(const QString& side, const QSt
 
 QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString type, double price, QString volumeText,
                                                           std::stop_token ct) {
-    const ChartFeed::Slot chart = _service.Charts().Active();
-    const QString symbol = chart.Symbol;
+    const QString chartSymbol = _service.Charts().ChartSymbol();
+    const int chartDigits = _service.Charts().ChartDigits();
+    const QString symbol = chartSymbol;
     const trading::TradingState state = _s.Vm ? _s.Vm->Ticket()->TradingState() : trading::TradingState::Open;
     if (state != trading::TradingState::Open)
         co_return TradeOutcome{trading::TradingStates::Notice(state), false};
-    const double p = core::PriceRounding::RoundToTick(price, chart.Digits);
-    const QString priceText = core::PriceRounding::Format(p, chart.Digits);
+    const double p = core::PriceRounding::RoundToTick(price, chartDigits);
+    const QString priceText = core::PriceRounding::Format(p, chartDigits);
     const QString head = side + u' ' + type + u' ' + volumeText + u' ' + symbol + QStringLiteral(" @ ") + priceText;
     if (const auto reason = CheckChartOrder(side, type, price, volumeText)) {
         Journal(head + QStringLiteral(" not sent: ") + *reason, QStringLiteral("order"));

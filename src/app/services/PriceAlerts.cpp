@@ -56,8 +56,9 @@ QCoro::Task<std::pair<QString, bool>> PriceAlerts::CreateAlertAsync(QString symb
 }
 
 QCoro::Task<std::pair<QString, bool>> PriceAlerts::CreateChartAlertAsync(QString condition, double price, std::stop_token ct) {
-    const ChartFeed::Slot chart = _service.Charts().Active();
-    co_return co_await CreateCoreAsync(chart.Symbol, std::move(condition), price, std::nullopt, chart.Digits, ct);
+    const QString chartSymbol = _service.Charts().ChartSymbol();
+    const int chartDigits = _service.Charts().ChartDigits();
+    co_return co_await CreateCoreAsync(chartSymbol, std::move(condition), price, std::nullopt, chartDigits, ct);
 }
 
 QCoro::Task<std::pair<QString, bool>> PriceAlerts::CreateCoreAsync(QString symbol, QString condition, double price,

@@ -162,7 +162,7 @@ QString WindowActions::ChartOrderVolume() {
 
 void WindowActions::OrderAtPriceRequested(const QString& side, const QString& type, double price) {
     const QString volume = ChartOrderVolume();
-    const QString symbol = _service.Charts().Active().Symbol;
+    const QString symbol = _service.Charts().ChartSymbol();
     const QString line = side + u' ' + type + u' ' + volume + u' ' + symbol + QStringLiteral(" @ ") +
                          core::PriceRounding::Format(price, _vm.ChartDigits());
     if (const auto problem = _service.Send().CheckChartOrder(side, type, price, volume)) {

@@ -18,7 +18,7 @@ WindowAlertsService::WindowAlertsService(MarketDataService& service, QObject* pa
 
 QStringList WindowAlertsService::GridCandidates() const { return _service.Market().GridCandidates(); }
 
-QString WindowAlertsService::ChartSymbol() const { return _service.Charts().Active().Symbol; }
+QString WindowAlertsService::ChartSymbol() const { return _service.Charts().ChartSymbol(); }
 
 double WindowAlertsService::BidOf(const QString& symbol) const { return _service.Ticks().TickFor(symbol).Bid; }
 

@@ -71,7 +71,11 @@ ChartFeed::ChartSlot* ChartFeed::ActiveSlot() const { return _gridMode ? GridSlo
 
 QString ChartFeed::ChartSymbol() const {
     const ChartSlot* slot = ActiveSlot();
-    return slot && !slot->Symbol.isEmpty() ? slot->Symbol : QStringLiteral("XAUUSD");
+    if (slot && !slot->Symbol.isEmpty())
+        return slot->Symbol;
+    // Before a chart is attached the window's chart symbol is the one picked last.
+    const QString picked = _s.Vm->ChartSymbol();
+    return picked.isEmpty() ? QStringLiteral("XAUUSD") : picked;
 }
 
 QString ChartFeed::ChartTf() const {

@@ -80,6 +80,9 @@ QCoro::Task<void> DayLevels::LoadWatchD1Async(std::stop_token ct) {
                     co_await self->EnsureD1Async(name, token);
             } catch (...) {
             }
+            // Once the window is gone, so may be the dispatcher the gate wakes its waiters on.
+            if (alive.expired())
+                co_return;
             g->Release();
         }(this, life, gate, symbol, ct));
     co_await async::WhenAll(std::move(loads));

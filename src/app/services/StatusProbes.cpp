@@ -150,13 +150,15 @@ QImage StatusProbes::DecodeAvatar(const QByteArray& bytes) {
 
 void StatusProbes::LoadAvatar(const std::optional<QString>& address) {
     const std::optional<QString> kept = address ? client::AvatarSource::Loadable(*address) : std::nullopt;
-    if (kept == _avatarUrl)
-        return;
-    _avatarUrl = kept;
+    // No picture to show clears whatever is shown, even when nothing was loaded before.
     if (!kept) {
+        _avatarUrl.reset();
         _s.Vm->SetUserAvatar(QImage());
         return;
     }
+    if (kept == _avatarUrl)
+        return;
+    _avatarUrl = kept;
     LoadAvatarAsync(*kept);
 }
 
@@ -164,7 +166,8 @@ QCoro::Task<void> StatusProbes::LoadAvatarAsync(QString address) {
     const std::weak_ptr<int> life = _life;
     const QString path = AvatarCachePath(address);
     // The cache is read off the UI thread: only a file of 1 byte to 1 MiB is taken.
-    QByteArray bytes = co_await QtConcurrent::run([path]() -> QByteArray {
+    // Named, not a temporary inside the await: GCC 12 destroys such temporaries twice.
+    const auto read = [path]() -> QByteArray {
         if (path.isEmpty())
             return {};
         QFile f(path);
@@ -172,7 +175,9 @@ QCoro::Task<void> StatusProbes::LoadAvatarAsync(QString address) {
             return {};
         const QByteArray data = f.read(AvatarMaxBytes + 1);
         return data.size() >= 1 && data.size() <= AvatarMaxBytes ? data : QByteArray();
-    });
+    };
+    QFuture<QByteArray> reading = QtConcurrent::run(read);
+    QByteArray bytes = co_await reading;
     if (life.expired())
         co_return;
     const bool fromCache = !bytes.isEmpty();

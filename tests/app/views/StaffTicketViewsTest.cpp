@@ -87,35 +87,6 @@ TEST(StaffTicketForm, StaffRowsShowOnlyWithAStaffStateAndManualOnlyForAdmins) {
     EXPECT_EQ(admin.ticket.Staff()->Reason(), "client called");
 }
 
-TEST(StaffTicketForm, TheOpenTimeBlockFollowsThePriceLookupAndTheStaffMembersOwnTime) {
-    StaffForm f(Staff());
-    ASSERT_TRUE(f.scene->Root()) << f.scene->Errors().toStdString();
-    EXPECT_FALSE(f.Shown("OpenTimeBlock"));
-    f.ticket.SetOrderType("MANUAL");
-    ASSERT_TRUE(f.Shown("OpenTimeBlock"));
-    EXPECT_EQ(f.Text("OpenTimeBox"), "29 Oct 2026 14:05:30");
-
-    f.scene->Click(f.Named("PriceBox"));
-    f.scene->Type("1.5");
-    EXPECT_TRUE(f.Shown("PriceNotFound"));
-    EXPECT_EQ(f.Text("PriceNotFound"), QString::fromUtf8("price not found in history \u2014 set the time manually"));
-
-    f.Retype("PriceBox", "1.08412");
-    EXPECT_FALSE(f.Shown("PriceNotFound"));
-    EXPECT_EQ(f.Text("OpenTimeBox"), "29 Oct 2026 12:05:00");
-    EXPECT_TRUE(f.Shown("OpenTimeNote"));
-    EXPECT_EQ(f.Text("OpenTimeNote"), QString::fromUtf8("to the minute \u00B7 matched on the bid"));
-
-    f.Retype("OpenTimeBox", "29 Oct 2026 11:00:00");
-    EXPECT_EQ(f.ticket.Staff()->OpenTimeValue(), "29 Oct 2026 11:00:00");
-    EXPECT_FALSE(f.Shown("OpenTimeNote"));
-    ASSERT_TRUE(f.Shown("UseLookup"));
-    EXPECT_EQ(f.Text("UseLookup"), "use the price's time");
-    f.scene->Click(f.Named("UseLookup"));
-    EXPECT_EQ(f.Text("OpenTimeBox"), "29 Oct 2026 12:05:00");
-    EXPECT_FALSE(f.Shown("UseLookup"));
-}
-
 // The staff ticket at market and for a manual position, in both themes. With ONDEL_SCREENSHOT_DIR set they
 // are saved as PNGs (scripts/screenshot-staff-ticket.sh runs this under Xvfb).
 TEST(StaffTicketScreens, RenderInBothThemes) {

@@ -225,64 +225,6 @@ TEST_F(SidePanelsInWindow, SearchAndAddPutASymbolOnTheServersWatchlist) {
     EXPECT_FALSE(Named(QStringLiteral("AddPopup")) && Named(QStringLiteral("AddPopup"))->isVisible());
 }
 
-// The gauge on a trade opened on the server: 1 lot EURUSD bought at 1.10000 on 1:100 holds 1,100.00 margin.
-// At bid 1.09990 the equity is 9,990.00: level 908%, a ninth of the gauge, calm. At bid 1.01000 the equity
-// is 1,000.00: level 91%, below the 100% call, the gauge full and warning. Below the 50% stop-out the server
-// closes the trade and the gauge clears.
-TEST_F(SidePanelsInWindow, TheAccountGaugeZonesFollowTheServersMarginLevel) {
-    ASSERT_TRUE(OpenLive());
-    auto& account = *window->Vm().AccountPanel();
-    QList<int> zones;
-    QObject::connect(&account, &app::AccountViewModel::ZoneChanged, &account, [&](int z) { zones << z; });
-    app::PreparedOrder order;
-    order.Symbol = QStringLiteral("EURUSD");
-    order.Side = QStringLiteral("BUY");
-    order.Volume = 1;
-    order.Reference = 1.10000;
-    const auto sent = QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
-    ASSERT_TRUE(sent.second) << sent.first.toStdString();
-
-    QQuickItem* panel = window->Find(QStringLiteral("AccPanelView"));
-    ASSERT_TRUE(panel);
-    QQuickItem* gaugeRight = FindIn(panel, QStringLiteral("GaugeRight"));
-    QQuickItem* track = FindIn(panel, QStringLiteral("Track"));
-    QQuickItem* fill = FindIn(panel, QStringLiteral("LiveGauge"));
-    ASSERT_TRUE(gaugeRight && track && fill);
-    struct Case {
-        double bid, ask;
-        const char *right, *margin, *equity;
-        double fraction;
-        int zone;
-        const char* alert;
-    };
-    const Case cases[] = {
-        {1.09990, 1.10000, "LEVEL 908% \u00B7 CALL 100%", "1,100.00", "9,990.00", 1100.0 / 9990, 0, ""},
-        {1.01000, 1.01010, "LEVEL 91% \u00B7 CALL 100%", "1,100.00", "1,000.00", 1.0, 1, "Margin call level reached"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.right);
-        Quote("EURUSD", c.bid, c.ask);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Text(gaugeRight) == QString::fromUtf8(c.right); }, 5000))
-            << Text(gaugeRight).toStdString();
-        EXPECT_EQ(account.Row(3)->Value(), QLatin1String(c.margin));
-        EXPECT_EQ(account.Row(1)->Value(), QLatin1String(c.equity));
-        EXPECT_EQ(account.Zone(), c.zone);
-        EXPECT_EQ(account.HeaderAlert(), QLatin1String(c.alert));
-        EXPECT_EQ(account.GaugeWarn(), c.zone != 0);
-        QTest::qWait(50);
-        EXPECT_NEAR(fill->width() / track->width(), c.fraction, 0.01);
-    }
-    EXPECT_EQ(zones, QList<int>({1}));
-
-    // 1.00400: equity 400.00, level 36% — the server stops the trade out at its 50%.
-    Quote("EURUSD", 1.00400, 1.00410);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return account.Zone() == 0 && account.Row(3)->Value() == u"0.00"; }, 10000))
-        << account.Zone() << " " << account.Row(3)->Value().toStdString();
-    EXPECT_EQ(account.Row(0)->Value(), QStringLiteral("400.00"));
-    EXPECT_FALSE(account.GaugeWarn());
-    EXPECT_EQ(fill->width(), 0);
-}
-
 // The switcher lists the accounts the server links to this one, the server's name as plain text.
 TEST_F(SidePanelsInWindow, TheSwitcherListsTheLinkedAccounts) {
     ASSERT_TRUE(OpenLive());

@@ -11,6 +11,7 @@
 
 #include <QSet>
 
+#include <functional>
 #include <vector>
 
 #include <QCoro/QCoroTask>
@@ -18,6 +19,18 @@
 namespace ondel::app {
 
 namespace {
+
+// The market watch's symbols in their order, then the account's symbol list in its order.
+void OfferWatchThenListed(const ServiceState& s, const std::function<void(const QString&)>& offer) {
+    MarketWatchViewModel& watch = *s.Vm->MarketWatch();
+    for (int g = 0; g < watch.Groups().Count(); ++g) {
+        const auto& rows = watch.Groups().Raw(g)->Rows();
+        for (int r = 0; r < rows.Count(); ++r)
+            offer(rows.Raw(r)->Symbol());
+    }
+    for (const QString& symbol : s.SymbolOrder)
+        offer(symbol);
+}
 
 bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -182,14 +195,7 @@ QCoro::Task<std::optional<QString>> ChartFeed::OpenCorrelatedAsync() {
         seen.insert(symbol.toUpper());
         candidates.append(symbol);
     };
-    MarketWatchViewModel& watch = *_s.Vm->MarketWatch();
-    for (int g = 0; g < watch.Groups().Count(); ++g) {
-        const auto& rows = watch.Groups().Raw(g)->Rows();
-        for (int r = 0; r < rows.Count(); ++r)
-            offer(rows.Raw(r)->Symbol());
-    }
-    for (const QString& symbol : _s.SymbolOrder)
-        offer(symbol);
+    OfferWatchThenListed(_s, offer);
     for (const api::SymbolInfo& info : _s.Symbols)
         offer(info.Name);
 
@@ -272,14 +278,7 @@ QStringList ChartFeed::CorrSymbolChoices() const {
         seen.insert(symbol.toUpper());
         out.append(symbol);
     };
-    MarketWatchViewModel& watch = *_s.Vm->MarketWatch();
-    for (int g = 0; g < watch.Groups().Count(); ++g) {
-        const auto& rows = watch.Groups().Raw(g)->Rows();
-        for (int r = 0; r < rows.Count(); ++r)
-            offer(rows.Raw(r)->Symbol());
-    }
-    for (const QString& symbol : _s.SymbolOrder)
-        offer(symbol);
+    OfferWatchThenListed(_s, offer);
     QStringList all;
     for (const api::SymbolInfo& info : _s.Symbols)
         all.append(info.Name);

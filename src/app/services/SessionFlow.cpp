@@ -214,6 +214,7 @@ QCoro::Task<bool> SessionFlow::ResumeAsync(QString host, QString account, QStrin
                                            QString expectedKind) {
     _s.ResumeRefusal.clear();
     _s.ResumeActualKind.clear();
+    _s.ResumeUnreachable = false;
     if (InsecureHost(host)) {
         _s.ResumeRefusal = InsecureText;
         co_return false;
@@ -223,6 +224,8 @@ QCoro::Task<bool> SessionFlow::ResumeAsync(QString host, QString account, QStrin
         _s.Vm->SetConnectionState(QStringLiteral("RESUMING…"));
         const auto me = co_await _s.Api->GetJsonAsync(QStringLiteral("/api/trade/me"), ct);
         if (!me.Ok()) {
+            // No answer at all says nothing about the session: the caller keeps it for the next try.
+            _s.ResumeUnreachable = me.Status() == 0;
             _s.Vm->SetConnectionState(QStringLiteral("OFFLINE"));
             co_return false;
         }

@@ -661,7 +661,8 @@ QCoro::Task<bool> SignInController::SignInRememberedAsync() {
         error = QStringLiteral("Could not sign in. Enter your password.");
         DropSavedSession(host, account);
         _savedCookie.clear();
-    } else if (_opts.IsSwitch && state.ResumeUnreachable) {
+    } else if (state.ResumeUnreachable) {
+        // A server out of reach has not refused the session: keep it, as for a time-out.
         error = RememberedTimedOutText;
     } else {
         DropSavedSession(host, account);

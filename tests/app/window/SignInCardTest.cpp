@@ -242,6 +242,22 @@ TEST_F(SignInCardTest, ARememberedSessionSignsInWithoutAPasswordAndIsDroppedOnce
     EXPECT_TRUE(service->IsLive());
     EXPECT_EQ(Logins(), logins);
 
+    // No answer at all: the server has not refused the session, so it stays for the next try.
+    service->ResetLocal(true);
+    Open();
+    ASSERT_EQ(Control(QStringLiteral("/dev/fault"),
+                      QStringLiteral(R"({"path":"/api/trade/me","drop":"before","count":-1})")),
+              200);
+    Click(QStringLiteral("SignInButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().Busy() && !Vm().Error().isEmpty(); }, 20000))
+        << Vm().Busy() << " " << Vm().Error().toStdString() << " " << service->IsLive() << " "
+        << Requests().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Vm().Error(), QStringLiteral("Cannot reach the server. Check your connection and try again."));
+    EXPECT_TRUE(Vm().PasswordRemembered());
+    EXPECT_FALSE(service->IsLive());
+    EXPECT_FALSE(Saved(account.Number).isEmpty());
+    ASSERT_EQ(Control(QStringLiteral("/dev/reset")), 200);
+
     // Refused by the server: the saved session goes, the card asks for the password.
     service->ResetLocal(true);
     Open();

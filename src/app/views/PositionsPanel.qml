@@ -269,7 +269,6 @@ PositionsPanelBase {
                                 visible: root.vm ? root.vm.showGroupedPositions : false
                                 clip: true
                                 boundsBehavior: Flickable.StopAtBounds
-                                cacheBuffer: 100000
                                 model: root.vm && visible ? root.vm.groups : null
                                 ScrollBar.vertical: ThemedScrollBar {}
                                 // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.

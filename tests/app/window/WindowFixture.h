@@ -58,6 +58,7 @@ protected:
     }
 
     QString SettingsPath() const { return _dir.filePath("settings.json"); }
+    QString SeedPath() const { return _dir.filePath("seed.json"); }
     QString Host() const { return QStringLiteral("trade.ondel.localhost:%1").arg(server->Port()); }
 
     settings::TerminalSettings Settings() const {

@@ -1,0 +1,167 @@
+// The positions dock of the live window over the dev server: trades opened on the server appear as rows,
+// tick in place, group by symbol, close in part into a history line with its closes, and the journal shows
+// what happened. The market is held still; every price comes from the test through the server.
+#include "WindowFixture.h"
+
+#include "app/services/OrderSend.h"
+#include "app/services/PositionCloses.h"
+#include "app/viewmodels/DockViewModel.h"
+#include "app/viewmodels/HistoryRowViewModel.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/PositionRowViewModel.h"
+#include "shared/api/ApiClient.h"
+#include "shared/io/Json.h"
+
+#include <QSignalSpy>
+
+namespace ondel::test {
+namespace {
+
+QQuickItem* FindIn(QQuickItem* item, const QString& name) {
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindIn(child, name))
+            return found;
+    return nullptr;
+}
+
+QString Text(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
+
+class DockInWindow : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The same server with the market held still.
+        server->Stop();
+        server = std::make_unique<DevServerProcess>(QStringList{QStringLiteral("--seed"), SeedPath(), QStringLiteral("--always-open"),
+                                                                QStringLiteral("--tick-ms"), QStringLiteral("0")});
+        QString error;
+        ASSERT_TRUE(server->Start(&error)) << error.toStdString();
+        control.SetHost(Host());
+        Quote("EURUSD", 1.09990, 1.10000);
+        Quote("GBPUSD", 1.26990, 1.27000);
+    }
+
+    void Quote(const char* symbol, double bid, double ask) {
+        const auto body = QStringLiteral(R"({"symbol":"%1","bid":%2,"ask":%3})")
+                              .arg(QString::fromLatin1(symbol))
+                              .arg(bid, 0, 'f', 5)
+                              .arg(ask, 0, 'f', 5);
+        const auto r = QCoro::waitFor(control.PostJsonAsync(QStringLiteral("/dev/market"), io::ParseJson(body.toUtf8())));
+        ASSERT_EQ(r.Status(), 200) << body.toStdString();
+    }
+    void Buy(const char* symbol, double volume, double reference) {
+        app::PreparedOrder order;
+        order.Symbol = QString::fromLatin1(symbol);
+        order.Side = QStringLiteral("BUY");
+        order.Volume = volume;
+        order.Reference = reference;
+        const auto sent = QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
+        ASSERT_TRUE(sent.second) << sent.first.toStdString();
+    }
+    app::DockViewModel& Dock() { return *window->Vm().Dock(); }
+    QQuickItem* Named(const QString& name, QQuickItem* under = nullptr) {
+        return FindIn(under ? under : window->Window()->contentItem(), name);
+    }
+    void Click(QQuickItem* item) {
+        ASSERT_TRUE(item);
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier,
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    QStringList PositionIds(const QString& symbol) {
+        QStringList out;
+        for (int i = 0; i < Dock().Positions().Count(); ++i)
+            if (const auto* p = Dock().Positions().Raw(i); p->Symbol() == symbol)
+                out << p->Id();
+        return out;
+    }
+
+    api::ApiClient control;
+};
+
+TEST_F(DockInWindow, ServerTradesTickGroupAndCloseInPartIntoHistory) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    Dock().SetPositionsView(QStringLiteral("Flat"));
+    Buy("EURUSD", 1, 1.10000);
+    Buy("EURUSD", 2, 1.10000);
+    Buy("GBPUSD", 1, 1.27000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dock().Positions().Count() == 3; }, 10000)) << Dock().Positions().Count();
+    const QStringList euro = PositionIds(QStringLiteral("EURUSD"));
+    ASSERT_EQ(euro.size(), 2);
+    const QString gbp = PositionIds(QStringLiteral("GBPUSD")).value(0);
+
+    // Flat: one row per trade; a server tick changes the row in place.
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = Named(QStringLiteral("PositionRow_") + euro[0])) != nullptr; }, 5000));
+    QSignalSpy resets(Dock().PositionsModel(), &QAbstractItemModel::modelReset);
+    Quote("EURUSD", 1.10120, 1.10130);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Dock().Positions().Raw(0)->Current() != u"1.09990"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (int i = 0; i < Dock().Positions().Count(); ++i)
+            if (Dock().Positions().Raw(i)->Id() == euro[0])
+                return Dock().Positions().Raw(i)->Current() == u"1.10120";
+        return false;
+    }, 5000));
+    EXPECT_EQ(Named(QStringLiteral("PositionRow_") + euro[0]), row) << "a tick refreshes the row, it does not rebuild it";
+    EXPECT_EQ(resets.size(), 0);
+
+    // By symbol: the two euro trades sit under one header that opens and closes; the single pound trade shows its row.
+    Dock().SetPositionsView(QStringLiteral("BySymbol"));
+    QQuickItem* header = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (header = Named(QStringLiteral("GroupHeader"), Named(QStringLiteral("Group_EURUSD")))) != nullptr; }, 5000));
+    EXPECT_TRUE(Named(QStringLiteral("PositionRow_") + gbp));
+    const bool openAtFirst = Named(QStringLiteral("PositionRow_") + euro[1]) != nullptr;
+    Click(header);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (Named(QStringLiteral("PositionRow_") + euro[1]) != nullptr) != openAtFirst; }, 3000));
+    Click(header);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (Named(QStringLiteral("PositionRow_") + euro[1]) != nullptr) == openAtFirst; }, 3000));
+
+    // Half of the 2-lot trade closes in two steps: the row keeps 1 lot.
+    QString twoLots;
+    for (int i = 0; i < Dock().Positions().Count(); ++i)
+        if (Dock().Positions().Raw(i)->Lots() == u"2.00")
+            twoLots = Dock().Positions().Raw(i)->Id();
+    ASSERT_TRUE(euro.contains(twoLots));
+    for (int i = 0; i < 2; ++i) {
+        const auto outcome = QCoro::waitFor(window->Market().Closes().ClosePositionByIdAsync(twoLots, 0.5));
+        ASSERT_TRUE(outcome.second) << outcome.first.toStdString();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (int i = 0; i < Dock().Positions().Count(); ++i)
+            if (Dock().Positions().Raw(i)->Id() == twoLots)
+                return Dock().Positions().Raw(i)->Lots() == u"1.00";
+        return false;
+    }, 5000)) << [&] {
+        QString lots;
+        for (int i = 0; i < Dock().Positions().Count(); ++i)
+            lots += Dock().Positions().Raw(i)->Id() + QLatin1Char('=') + Dock().Positions().Raw(i)->Lots() + QLatin1Char(' ');
+        return lots.toStdString();
+    }();
+    // The history lists each close of it as its own deal line.
+    Click(Named(QStringLiteral("Tab_HISTORY")));
+    const auto closesOf = [&] {
+        QList<app::HistoryRowViewModel*> out;
+        for (int i = 0; i < Dock().HistoryLines().Count(); ++i)
+            if (auto* line = Dock().HistoryLines().Raw(i); !line->IsChild() && line->Info().Id == twoLots)
+                out << line;
+        return out;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Named(QStringLiteral("HistoryGrid")) && closesOf().size() == 2; }, 10000))
+        << closesOf().size();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Named(QStringLiteral("HistoryLine_") + closesOf().value(0)->ShortId()) != nullptr; }, 3000));
+
+    // The journal lists the trades the window sent.
+    Click(Named(QStringLiteral("Tab_LOG")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Named(QStringLiteral("LogGrid")) != nullptr; }, 3000));
+    EXPECT_GT(Dock().Log().Count(), 0);
+    EXPECT_FALSE(Named(QStringLiteral("Nothing logged yet")));
+}
+
+}  // namespace
+}  // namespace ondel::test

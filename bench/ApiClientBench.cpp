@@ -146,6 +146,7 @@ enum class Layer {
     TransportAwaited,    // the transport awaited by a coroutine: the hand-over to the caller's event loop
     TransportRead,       // the transport alone, then the answer read into an ApiResult
     ClientInRunningLoop, // the client's whole call awaited inside an event loop that already runs
+    ClientInRunningLoopBesideRead,  // the same, beside a bare call that also reads the body with the client's reader
 };
 
 // The call and the bare libcurl call of the same size, in turns in one loop: a load that comes and goes on
@@ -161,7 +162,9 @@ void BM_BesideBareCurl(benchmark::State& state) {
                    : layer == Layer::Transport        ? "transport"
                    : layer == Layer::TransportAwaited ? "transport awaited"
                    : layer == Layer::TransportRead    ? "transport + read"
-                                                      : "client, running loop");
+                   : layer == Layer::ClientInRunningLoop ? "client, running loop"
+                                                         : "client, running loop, beside bare + read");
+    const bool inRunningLoop = layer == Layer::ClientInRunningLoop || layer == Layer::ClientInRunningLoopBesideRead;
     ApiClient client;
     client.SetHost(server.Host());
     CookieJar jar;
@@ -200,6 +203,7 @@ void BM_BesideBareCurl(benchmark::State& state) {
             break;
         }
         case Layer::ClientInRunningLoop:
+        case Layer::ClientInRunningLoopBesideRead:
             break;
         case Layer::TransportRead: {
             auto future = transport.Send(request, {});
@@ -214,9 +218,14 @@ void BM_BesideBareCurl(benchmark::State& state) {
     const auto bare = [&] {
         body.clear();
         failed = failed || curl_easy_perform(curl) != CURLE_OK;
+        if (layer == Layer::ClientInRunningLoopBesideRead) {
+            const auto doc = ondel::io::JsonDocument::Parse(QByteArray(body.data(), qsizetype(body.size())));
+            failed = failed || !doc.IsValid();
+            benchmark::DoNotOptimize(doc.Root());
+        }
         benchmark::DoNotOptimize(body.data());
     };
-    if (layer == Layer::ClientInRunningLoop) {
+    if (inRunningLoop) {
         // As the UI thread calls it: the caller's event loop runs already and every call is awaited inside
         // it, so no loop is built and quit per call. The bare call runs in the same turns.
         QCoro::waitFor([&]() -> QCoro::Task<void> {
@@ -371,7 +380,7 @@ BENCHMARK(BM_TransportGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)-
 BENCHMARK(BM_BareCurlGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_BareCurlGetParsed)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_HandOverBesideBlockingWait)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_BesideBareCurl)->ArgsProduct({{256, 16384}, {0, 1, 2, 3, 4}})->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_BesideBareCurl)->ArgsProduct({{256, 16384}, {0, 1, 2, 3, 4, 5}})->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

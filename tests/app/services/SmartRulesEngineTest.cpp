@@ -140,4 +140,106 @@ TEST_F(SmartRulesEngineTest, RulesOfPositionsThatAreGoneAreDropped) {
     EXPECT_FALSE(Rules().Get(p.Id).has_value());
 }
 
+// Trailing on live ticks: the stop follows the price at its distance, only in whole steps, for either side.
+TEST_F(SmartRulesEngineTest, TrailingFollowsThePriceInStepsForABuyAndASell) {
+    struct Case {
+        const char* side;
+        int sign;   // the direction of profit
+    };
+    for (const Case& k : {Case{"BUY", 1}, Case{"SELL", -1}}) {
+        SCOPED_TRACE(k.side);
+        const auto p = Open(QString::fromLatin1(k.side));
+        SmartRules::Config c;
+        c.TrailOn = true;
+        c.TrailDistancePips = 20;
+        c.TrailStepPips = 5;
+        Rules().Arm(p, c);
+        Rules().SetStmEnabled(true);
+        const auto slAfter = [&](double price) {
+            // A buy is judged on the bid, a sell on the ask; the spread is one pip.
+            const double bid = k.sign > 0 ? price : price - 0.0001;
+            TickTo(bid, bid + 0.0001);
+            EXPECT_TRUE(Settled());
+            Drive(service->Book().RefreshPositionsAsync());
+            for (const auto& q : service->Book().Positions())
+                if (q.Id == p.Id)
+                    return q.SlPrice.value_or(0.0);
+            return -1.0;
+        };
+        const double start = p.OpenPrice + k.sign * 0.0030;
+        EXPECT_NEAR(slAfter(start), start - k.sign * 0.0020, 1e-9) << Rules().Get(p.Id)->LastAction.toStdString();
+        const int fired = Rules().Get(p.Id)->Fired;
+        EXPECT_NEAR(slAfter(start + k.sign * 0.0003), start - k.sign * 0.0020, 1e-9) << "less than one step moves nothing";
+        EXPECT_EQ(Rules().Get(p.Id)->Fired, fired);
+        EXPECT_NEAR(slAfter(start + k.sign * 0.0010), start - k.sign * 0.0010, 1e-9);
+        EXPECT_EQ(Rules().Get(p.Id)->Fired, fired + 1);
+        Rules().Disarm(p.Id);
+    }
+}
+
+// A refused change waits 5 s, then 30 s, and the rule stops after the third refusal until it is armed again.
+TEST_F(SmartRulesEngineTest, ARefusedRuleBacksOffThenStopsAfterThreeAttempts) {
+    const auto p = Open(QStringLiteral("BUY"));
+    Fault(QStringLiteral(R"({"path":"/api/trade/positions/","method":"PATCH","status":400,"error":"INVALID_STOPS","count":-1})"));
+    SmartRules::Config c;
+    c.BreakEvenOn = true;
+    c.BreakEvenTriggerPips = 10;
+    Rules().Arm(p, c);
+    Rules().SetStmEnabled(true);
+    const auto tick = [&] {
+        TickTo(p.OpenPrice + 0.0020, p.OpenPrice + 0.0021);
+        EXPECT_TRUE(Settled());
+        return Rules().Get(p.Id)->Fired;
+    };
+    struct Step {
+        qint64 waitMs;
+        int fired;
+    };
+    const Step steps[] = {{0, 1}, {0, 1}, {4000, 1}, {1000, 2}, {29000, 2}, {1000, 3}, {120000, 3}};
+    for (const Step& step : steps) {
+        ui.Advance(step.waitMs);
+        EXPECT_EQ(tick(), step.fired) << "after " << step.waitMs << " ms: " << Rules().Get(p.Id)->LastAction.toStdString();
+    }
+    EXPECT_TRUE(Rules().Get(p.Id)->LastAction.startsWith(SmartRules::BreakEvenRule + QStringLiteral(": STOPPED after 3 failures")))
+        << Rules().Get(p.Id)->LastAction.toStdString();
+    EXPECT_FALSE(Rules().Get(p.Id)->State.BreakEvenDone);
+}
+
+// The other side of the break-even and partial tests above: break-even on a sell, the partial at TP1 on a buy.
+TEST_F(SmartRulesEngineTest, BreakEvenOnASellAndThePartialAtTp1OnABuy) {
+    const auto sell = Open(QStringLiteral("SELL"));
+    SmartRules::Config be;
+    be.BreakEvenOn = true;
+    be.BreakEvenTriggerPips = 10;
+    Rules().Arm(sell, be);
+    const auto buy = Open(QStringLiteral("BUY"));
+    SmartRules::Config partial;
+    partial.PartialOn = true;
+    partial.Tp1Price = buy.OpenPrice + 0.0010;
+    partial.PartialPct = 50;
+    Rules().Arm(buy, partial);
+    Rules().SetStmEnabled(true);
+
+    // Up 20 pips: the buy passes its TP1, the sell is in loss.
+    TickTo(buy.OpenPrice + 0.0020, buy.OpenPrice + 0.0021);
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(Rules().Get(buy.Id)->State.PartialDone) << Rules().Get(buy.Id)->LastAction.toStdString();
+    EXPECT_EQ(Rules().Get(sell.Id)->Fired, 0);
+    // Down to 20 pips below the sell's entry: its stop goes to the entry.
+    TickTo(sell.OpenPrice - 0.0021, sell.OpenPrice - 0.0020);
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(Rules().Get(sell.Id)->State.BreakEvenDone) << Rules().Get(sell.Id)->LastAction.toStdString();
+
+    Drive(service->Book().RefreshPositionsAsync());
+    for (const auto& q : service->Book().Positions()) {
+        if (q.Id == buy.Id)
+            EXPECT_NEAR(q.Volume, 0.10, 1e-9);
+        if (q.Id == sell.Id) {
+            ASSERT_TRUE(q.SlPrice.has_value());
+            EXPECT_NEAR(*q.SlPrice, sell.OpenPrice, 1e-9);
+        }
+    }
+    EXPECT_EQ(Rules().Get(buy.Id)->Fired, 1);
+}
+
 }  // namespace

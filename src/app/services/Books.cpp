@@ -1193,17 +1193,25 @@ void Books::RecomputeAccountPanel() {
     ++_s.PanelRecomputes;
     _s.PanelDirty = false;
     _s.LastPanelMs = _s.Ui->Time().MonotonicMs();
-    _rcOpen.clear();
-    _rcMarket.clear();
-    for (const auto& p : _s.Positions) {
-        _rcOpen.append({p.Symbol, p.IsBuy, p.Volume, p.OpenPrice, p.ContractSize});
-        const QString key = p.Symbol.toUpper();
-        if (_rcMarket.contains(p.Symbol))
-            continue;
+    // The positions are indexed again only when their list changed: a tick re-values over symbol indices.
+    // The copy shares the list, so any change to it detaches and shows as a different buffer.
+    if (!_valued || _valuedFrom.constData() != _s.Positions.constData() || _valuedFrom.size() != _s.Positions.size()) {
+        QList<trading::OpenPosition> open;
+        open.reserve(_s.Positions.size());
+        for (const auto& p : _s.Positions)
+            open.append({p.Symbol, p.IsBuy, p.Volume, p.OpenPrice, p.ContractSize});
+        _valuation = trading::AccountValuation(open);
+        _valuedFrom = _s.Positions;
+        _valued = true;
+    }
+    const QStringList& symbols = _valuation.Symbols();
+    for (int i = 0; i < symbols.size(); ++i) {
+        const QString key = symbols[i].toUpper();
         const auto q = _s.Quotes.constFind(key);
         if (q == _s.Quotes.constEnd() || q->Bid <= 0)
-            continue;
-        _rcMarket.insert(p.Symbol, trading::ClientQuote::TickFor(q->Bid, q->Ask, _s.SpreadRules.value(key), false, 0));
+            _valuation.ClearTick(i);
+        else
+            _valuation.SetTick(i, trading::ClientQuote::TickFor(q->Bid, q->Ask, _s.SpreadRules.value(key), false, 0));
     }
     if (!_hedgedPctFn) {
         _hedgedPctFn = [this](const QString& symbol) {
@@ -1213,8 +1221,7 @@ void Books::RecomputeAccountPanel() {
         _rateForFn = [this](const QString& symbol) { return _service.Ticks().RateFor(symbol); };
     }
     const api::AccountInfo& account = *_s.Account;
-    const auto summary = trading::AccountMath::ComputeAccountSummary(account.Balance, account.Leverage, _rcOpen, _rcMarket,
-                                                                     account.Credit(), _hedgedPctFn, _rateForFn);
+    const auto summary = _valuation.Summary(account.Balance, account.Leverage, account.Credit(), _hedgedPctFn, _rateForFn);
     if (!_rawFor || !(*_rawFor == account)) {
         _rawMarginCall.reset();
         _rawMode.clear();

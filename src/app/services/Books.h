@@ -11,6 +11,7 @@
 #include "shared/async/Clock.h"
 #include "shared/io/Json.h"
 #include "shared/trading/account/AccountMath.h"
+#include "shared/trading/account/AccountValuation.h"
 #include "shared/trading/history/HistoryRows.h"
 
 #include <QCoro/QCoroTask>
@@ -116,8 +117,9 @@ private:
 
     async::TimerHandle _fullReloadTimer;
     // Reused by every panel recompute.
-    QList<trading::OpenPosition> _rcOpen;
-    trading::AccountMath::Quotes _rcMarket;
+    trading::AccountValuation _valuation;
+    QList<api::PositionInfo> _valuedFrom;
+    bool _valued = false;
     trading::AccountMath::PctFor _hedgedPctFn;
     trading::AccountMath::RateFor _rateForFn;
     std::optional<api::AccountInfo> _rawFor;

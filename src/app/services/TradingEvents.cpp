@@ -575,13 +575,16 @@ void TradingEvents::OnMarginCall(const TradingEvent& e) {
     else if (state == u"stop_out" && EventIsMine(e))
         PlayTradeSound(Sound::StopOut);
     Books* books = &_service.Book();
-    [](Books* b) -> QCoro::Task<void> {
+    // The window may close between the two reads: the second runs only while the service lives.
+    [](Books* b, std::weak_ptr<int> life) -> QCoro::Task<void> {
         try {
             co_await b->RefreshAccountAsync();
+            if (life.expired())
+                co_return;
             co_await b->RefreshPositionsAsync();
         } catch (...) {
         }
-    }(books);
+    }(books, _life);
 }
 
 void TradingEvents::ApplyTradingState(trading::TradingState state) {

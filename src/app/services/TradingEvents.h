@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace ondel::app {
@@ -74,6 +75,8 @@ private:
     bool HandleKnownRejection(const api::TradingEvent& e);
     void HandleGenerally(const api::TradingEvent& e);
     void Journal(const QString& text);
+
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 
 }  // namespace ondel::app

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMetaEnum>
+#include <QPointer>
 
 namespace ondel::app {
 
@@ -311,12 +312,13 @@ bool WindowKeys::SubmitHotkey(const QString& side) {
     _service.Journal().Journal(QStringLiteral("Hotkey ") + side + QStringLiteral(" · ") + prepared->Summary, QStringLiteral("local"));
     const QString label = side == u"BUY" ? _vm.BuyHotkey() : _vm.SellHotkey();
     const PreparedOrder order = WindowActions::ToServiceOrder(*prepared);
-    MarketDataService* service = &_service;
+    // The window may close while the order is under way: the origin is noted only while the service lives.
+    QPointer<MarketDataService> service = &_service;
     auto task = _host.RunAction([service, order, label]() -> QCoro::Task<ActionOutcome> {
-        return [](MarketDataService* service, PreparedOrder order, QString label) -> QCoro::Task<ActionOutcome> {
+        return [](QPointer<MarketDataService> service, PreparedOrder order, QString label) -> QCoro::Task<ActionOutcome> {
             auto task = service->Send().PlaceTicketOrderAsync(order);
             const auto r = co_await std::move(task);
-            if (r.second)
+            if (r.second && service)
                 service->Changes().SetOrigin(service->State().LastFilledPositionId, label + QStringLiteral(" hotkey"));
             co_return ActionOutcome{r.second, r.first};
         }(service, order, label);

@@ -245,6 +245,18 @@ TEST_F(TradingEventsTest, MarginCallsAreWordedAndHeardByTheirState) {
     }
 }
 
+// A margin call re-reads the account, then the positions: a window closed while the first read is under way
+// must not have the second one started on its gone service.
+TEST_F(TradingEventsTest, AWindowClosedDuringTheMarginCallsRereadIsLeftAlone) {
+    Fault(QStringLiteral(R"({"path":"/api/trade/me","delayMs":300})"));
+    Events().OnTradingEvent(Event(QStringLiteral(R"({"type":"MarginCall","state":"MARGIN_CALL","level":"85.5"})")));
+    Rebuild();
+    // The delayed account answer arrives after the old service is gone; reading on used to read freed memory
+    // here (a crash in full runs, an invalid read under a memory checker).
+    QTest::qWait(800);
+    EXPECT_TRUE(service);
+}
+
 TEST_F(TradingEventsTest, ATradingStateChangeIsJournaledOnceAndOnlyWhileLive) {
     using ondel::trading::TradingState;
     const int start = LineCount();

@@ -232,6 +232,13 @@ private:
     QCoro::Task<void> RunHistoryRetryAsync(ChartSlot* slot, std::shared_ptr<std::stop_source> source, QString symbol,
                                            QString tf, int delayMs, int gen);
     QCoro::Task<void> FetchOlderAsync(QPointer<CandleChartControl> chart, SeriesPtr series, qint64 beforeMs);
+    QCoro::Task<charting::ChartSettingsSync::Outcome> SaveAgainstAsync(charting::ChartVisualSettings baseline,
+                                                                       charting::ChartVisualSettings edited,
+                                                                       std::stop_token ct);
+    // A toggle's save: the current look against `baseline`; what the server stored becomes the look. None when
+    // the service went away meanwhile.
+    QCoro::Task<std::optional<charting::ChartSettingsSync::Outcome>> SaveToggleAsync(charting::ChartVisualSettings baseline,
+                                                                                     std::stop_token ct);
     charting::PositionOverlay BuildOverlay(const api::PositionInfo& p, const api::PositionInfo& primary, bool hasQuote,
                                            double bid, double closeAsk, std::optional<double> rate,
                                            const QString& currency) const;

@@ -96,9 +96,20 @@ void ChartFeed::EndVisualPreview() {
 
 QCoro::Task<charting::ChartSettingsSync::Outcome> ChartFeed::SaveChartDocAsync(charting::ChartVisualSettings edited,
                                                                                std::stop_token ct) {
+    charting::ChartVisualSettings baseline = _visual.Clone();
+    auto save = SaveAgainstAsync(std::move(baseline), std::move(edited), ct);
+    co_return co_await std::move(save);
+}
+
+QCoro::Task<charting::ChartSettingsSync::Outcome> ChartFeed::SaveAgainstAsync(charting::ChartVisualSettings baseline,
+                                                                              charting::ChartVisualSettings edited,
+                                                                              std::stop_token ct) {
     api::ApiClient* api = _s.Api.get();
-    co_return co_await _chartSync->SaveAsync(_visual, std::move(edited), charting::ChartSettingsSync::ReadFrom(api),
-                                             charting::ChartSettingsSync::WriteTo(api), ct);
+    // Named, not temporaries of the await: GCC 12 destroys those twice.
+    charting::ChartSettingsSync::Read read = charting::ChartSettingsSync::ReadFrom(api);
+    charting::ChartSettingsSync::Write write = charting::ChartSettingsSync::WriteTo(api);
+    auto save = _chartSync->SaveAsync(std::move(baseline), std::move(edited), std::move(read), std::move(write), ct);
+    co_return co_await std::move(save);
 }
 
 QCoro::Task<std::optional<QString>> ChartFeed::SaveVisualAsync(charting::ChartVisualSettings edited) {
@@ -152,28 +163,22 @@ QCoro::Task<std::pair<QString, bool>> ChartFeed::SetOneClickAsync(bool on, std::
 QCoro::Task<void> ChartFeed::SetSessionsAsync(bool show, std::stop_token ct) {
     if (_quietSessions || _visual.ShowSessionMap == show)
         co_return;
-    const std::weak_ptr<int> life = _life;
     _visual.ShowSessionMap = show;
     RedrawCharts();
     if (!_s.IsLive.load())
         co_return;
     charting::ChartVisualSettings baseline = _visual.Clone();
     baseline.ShowSessionMap = !show;
-    api::ApiClient* api = _s.Api.get();
-    const auto outcome = co_await _chartSync->SaveAsync(std::move(baseline), _visual.Clone(),
-                                                        charting::ChartSettingsSync::ReadFrom(api),
-                                                        charting::ChartSettingsSync::WriteTo(api), ct);
-    if (life.expired())
+    auto save = SaveToggleAsync(std::move(baseline), ct);
+    const auto outcome = co_await std::move(save);
+    if (!outcome)
         co_return;
-    if (outcome.Ok && outcome.Saved)
-        ApplyVisual(*outcome.Saved);
     _service.Journal().Add(QStringLiteral("local"),
-                           outcome.Ok ? QStringLiteral("Sessions ") + (show ? QStringLiteral("shown") : QStringLiteral("hidden"))
-                                      : QStringLiteral("Sessions setting not saved: ") + api::Friendly(outcome.Error));
+                           outcome->Ok ? QStringLiteral("Sessions ") + (show ? QStringLiteral("shown") : QStringLiteral("hidden"))
+                                       : QStringLiteral("Sessions setting not saved: ") + api::Friendly(outcome->Error));
 }
 
 QCoro::Task<void> ChartFeed::SetGridAsync(bool on, std::stop_token ct) {
-    const std::weak_ptr<int> life = _life;
     charting::ChartVisualSettings baseline = _visual.Clone();
     _visual.ShowGrid = on;
     if (on && !_visual.Canvas.GridH && !_visual.Canvas.GridV) {
@@ -185,16 +190,23 @@ QCoro::Task<void> ChartFeed::SetGridAsync(bool on, std::stop_token ct) {
     ApplyVisual(_visual.Clone());
     if (!_s.IsLive.load())
         co_return;
-    api::ApiClient* api = _s.Api.get();
-    const auto outcome = co_await _chartSync->SaveAsync(std::move(baseline), _visual.Clone(),
-                                                        charting::ChartSettingsSync::ReadFrom(api),
-                                                        charting::ChartSettingsSync::WriteTo(api), ct);
+    auto save = SaveToggleAsync(std::move(baseline), ct);
+    const auto outcome = co_await std::move(save);
+    if (outcome && !outcome->Ok)
+        _service.Journal().Add(QStringLiteral("local"), QStringLiteral("Grid setting not saved: ") + api::Friendly(outcome->Error));
+}
+
+QCoro::Task<std::optional<charting::ChartSettingsSync::Outcome>> ChartFeed::SaveToggleAsync(
+    charting::ChartVisualSettings baseline, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    charting::ChartVisualSettings edited = _visual.Clone();
+    auto save = SaveAgainstAsync(std::move(baseline), std::move(edited), ct);
+    const charting::ChartSettingsSync::Outcome outcome = co_await std::move(save);
     if (life.expired())
-        co_return;
+        co_return std::nullopt;
     if (outcome.Ok && outcome.Saved)
         ApplyVisual(*outcome.Saved);
-    else if (!outcome.Ok)
-        _service.Journal().Add(QStringLiteral("local"), QStringLiteral("Grid setting not saved: ") + api::Friendly(outcome.Error));
+    co_return outcome;
 }
 
 void ChartFeed::QuietSessions(bool show) {

@@ -115,8 +115,22 @@ QString PlainError::Log(const QString& raw, const QString& sentence) {
     return sentence;
 }
 
+const QStringList& PlainError::OwnSentences() {
+    static const QStringList own = {ChartSettingsUnread};
+    return own;
+}
+
 QString PlainError::Map(const std::optional<QString>& raw, bool terminal, const std::optional<QString>& body) {
     const QString text = raw.value_or(QString()).trimmed();
+    for (const QString& own : OwnSentences()) {
+        if (!text.startsWith(own))
+            continue;
+        const QStringView cause = QStringView(text).mid(own.size());
+        if (cause.isEmpty())
+            return text;
+        if (cause.startsWith(u" (") && cause.endsWith(u')'))
+            return own + QStringLiteral(" (") + Map(cause.mid(2, cause.size() - 3).toString(), terminal, body) + u')';
+    }
     const QString bodyCode = BodyCode(body);
     const QString key = Key(text);
     if (bodyCode == GroupMinVolumeCode || key == GroupMinVolumeCode)

@@ -26,6 +26,12 @@ public:
     static inline const QString EmailFailed = QStringLiteral("The e-mail could not be sent.");
     static inline const QString GroupMinVolumeCode = QStringLiteral("GROUP_MIN_VOLUME");
     static inline const QString MinVolumeStepCode = QStringLiteral("MIN_VOLUME_STEP");
+    static inline const QString ChartSettingsUnread =
+        QStringLiteral("chart settings could not be read from the server, nothing saved");
+
+    // Sentences the terminal words for the user itself. Map keeps them as written; only a raw error the
+    // terminal appended in brackets (" (" + error + ")") is mapped, on its own.
+    static const QStringList& OwnSentences();
 
     using Sink = std::function<void(const QString&)>;
     // The raw-error sink; none until the application sets it. A failing sink is ignored.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/api/ApiResult.h"
+#include "shared/api/PlainError.h"
 #include "shared/charting/ChartVisualSettings.h"
 #include "shared/io/Json.h"
 
@@ -35,8 +36,8 @@ public:
     using Read = std::function<QCoro::Task<api::ApiResult<std::shared_ptr<ChartVisualSettings>>>(std::stop_token)>;
     using Write = std::function<QCoro::Task<api::ApiResult<io::JsonElement>>(const ChartVisualSettings&, std::stop_token)>;
 
-    static inline const QString ReadFailedText =
-        QStringLiteral("chart settings could not be read from the server, nothing saved");
+    // The user reads it as it is: the plain-error mapping keeps it and words only the cause in brackets.
+    static inline const QString& ReadFailedText = api::PlainError::ChartSettingsUnread;
 
     explicit ChartSettingsSync(QObject* parent = nullptr) : QObject(parent) {}
 

@@ -1,5 +1,5 @@
+#include "LiveAccountFixture.h"
 #include "RecordingChartControl.h"
-#include "TradeFixture.h"
 
 #include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
@@ -21,13 +21,9 @@ using ondel::app::ChartGridCellViewModel;
 using ondel::charting::ChartVisualSettings;
 using ondel::test::RecordingChartControl;
 
-class ChartFeedTest : public ondel::test::TradeFixture {
+class ChartFeedTest : public ondel::test::LiveAccountFixture {
 protected:
-    void SetUp() override {
-        TradeFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        State().LiveAccount = account.Number;
+    void SetUpLive() override {
         const auto symbols = Drive(State().Api->FetchAllSymbolsAsync());
         ASSERT_TRUE(symbols.Ok()) << symbols.Error().toStdString();
         for (const auto& info : symbols.Value()) {
@@ -57,11 +53,13 @@ protected:
     void CandleFault(const QString& symbol, const QString& mode) {
         Control("/dev/candles", QStringLiteral(R"({"symbol":"%1","mode":"%2"})").arg(symbol, mode));
     }
-    int CandleRequests(const QString& symbol) {
+    // The server logs paths without their query, so no symbol can be told apart here: this counts every candle
+    // request, and only the fixture's one chart asks for candles.
+    int CandleRequests() {
         const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));
         int n = 0;
         for (const auto& line : r.Value()["requests"].Items())
-            n += line.String().startsWith(QStringLiteral("GET /api/trade/candles")) && line.String().contains(symbol);
+            n += line.String() == u"GET /api/trade/candles";
         return n;
     }
     ChartVisualSettings ServerDoc() {
@@ -108,11 +106,11 @@ TEST_F(ChartFeedTest, SelectingAChartLoadsItsCandlesAndKeepsTheNewestRowsForLate
 
     // Not live: the slot takes the symbol and nothing is fetched.
     State().IsLive = false;
-    const int requests = CandleRequests("GBPUSD");
+    const int requests = CandleRequests();
     Select(QStringLiteral("GBPUSD"));
     EXPECT_EQ(single->Symbol, "GBPUSD");
     EXPECT_FALSE(main.series);
-    EXPECT_EQ(CandleRequests("GBPUSD"), requests);
+    EXPECT_EQ(CandleRequests(), requests);
 }
 
 // Each row: a symbol shown before (or not), the fault of its next answer, and what the chart shows then.
@@ -165,6 +163,47 @@ TEST_F(ChartFeedTest, UnusableAnswersNeverReplaceKnownHistory) {
             EXPECT_FALSE(main.series);
         }
     }
+}
+
+TEST_F(ChartFeedTest, ARejectedChartKeepsWhatItShowsAndRetriesEvery15Seconds) {
+    Select(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(main.series);
+    const auto shown = main.series;
+    const int loads = main.setSeries;
+
+    CandleFault(QStringLiteral("EURUSD"), QStringLiteral("fallback"));
+    Select(QStringLiteral("EURUSD"));
+    EXPECT_EQ(main.series, shown);           // same symbol and timeframe: untouched
+    EXPECT_EQ(main.setSeries, loads);
+    ASSERT_TRUE(single->HistoryRetry);
+
+    const int asked = CandleRequests();
+    ui.Advance(14'000);
+    Until([] { return false; }, 100);
+    EXPECT_EQ(CandleRequests(), asked);
+    ui.Advance(1'000);                         // the retry, rejected again: exactly one new retry is armed
+    EXPECT_TRUE(Until([&] { return CandleRequests() == asked + 1 && single->HistoryRetry; }));
+    EXPECT_EQ(main.series, shown);
+
+    CandleFault(QStringLiteral("EURUSD"), QString());
+    ui.Advance(15'000);
+    EXPECT_TRUE(Until([&] { return main.setSeries == loads + 1; }));
+    EXPECT_NE(main.series, shown);
+    EXPECT_FALSE(single->HistoryRetry);
+    EXPECT_EQ(vm->ChartStatus(), "");
+
+    // A newer load owns the slot: the retry of an older one ends without effect.
+    CandleFault(QStringLiteral("EURUSD"), QStringLiteral("fallback"));
+    Select(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(single->HistoryRetry);
+    CandleFault(QStringLiteral("EURUSD"), QString());
+    Select(QStringLiteral("GBPUSD"));
+    EXPECT_FALSE(single->HistoryRetry);
+    const int before = CandleRequests();
+    ui.Advance(15'000);
+    Until([] { return false; }, 200);
+    EXPECT_EQ(CandleRequests(), before);
+    EXPECT_EQ(single->Symbol, "GBPUSD");
 }
 
 TEST_F(ChartFeedTest, GridCellsTakeSavedSymbolsThenCandidatesAndLoadOnlyWhileShown) {
@@ -268,6 +307,64 @@ TEST_F(ChartFeedTest, OverlaysFollowTheBooksAndOnlyTheLiveProfitIsPatchedOnTicks
 
     // An unknown symbol has no stop level; the server's symbols carry theirs.
     EXPECT_EQ(Charts().StopLevelFor(QStringLiteral("NOPE")), 0);
+}
+
+TEST_F(ChartFeedTest, VisualSettingsApplyWithLocalChoicesAndRoundTripThroughTheServer) {
+    ChartVisualSettings doc;
+    doc.ChartStyle = QStringLiteral("candles");
+    doc.CandleUpColor = QStringLiteral("#112233");
+    Charts().ApplyVisual(doc);
+    EXPECT_EQ(Charts().Visual().ChartStyle, "line");          // this computer's choice wins
+    EXPECT_EQ(main.model.Visual().CandleUpColor, "#112233");
+    EXPECT_EQ(main.rightMargins, 1);
+    Charts().ApplyVisual(doc);                                  // same right margin: repaint only
+    EXPECT_EQ(main.rightMargins, 1);
+
+    // Previews compare the margin with the preview before them, and end back at the applied settings.
+    ChartVisualSettings preview = doc;
+    preview.Canvas.RightBars = 8;
+    Charts().PreviewVisual(preview);
+    Charts().PreviewVisual(preview);
+    EXPECT_EQ(main.rightMargins, 2);
+    Charts().EndVisualPreview();
+    EXPECT_EQ(main.rightMargins, 3);
+    EXPECT_EQ(main.model.Visual().Canvas.RightBars, Charts().Visual().Canvas.RightBars);
+
+    const auto oneClick = Drive(Charts().SetOneClickAsync(true));
+    EXPECT_EQ(oneClick, std::make_pair(QStringLiteral("1-click ON"), true));
+    EXPECT_TRUE(Charts().OneClick());
+    EXPECT_TRUE(ServerDoc().OneClickDefault);
+
+    // Grid lines on with both canvas directions off: the horizontal ones come on.
+    Drive(Charts().SetGridAsync(true));
+    EXPECT_TRUE(Charts().Visual().ShowGrid);
+    EXPECT_TRUE(Charts().Visual().Canvas.GridH);
+    EXPECT_FALSE(Charts().Visual().Canvas.GridV);
+    EXPECT_TRUE(ServerDoc().ShowGrid);
+
+    const auto lines = service->Journal().Lines().size();
+    Drive(Charts().SetSessionsAsync(Charts().Visual().ShowSessionMap));
+    EXPECT_EQ(service->Journal().Lines().size(), lines);
+    Drive(Charts().SetSessionsAsync(true));
+    EXPECT_TRUE(JournalHas("Sessions shown"));
+    EXPECT_TRUE(ServerDoc().ShowSessionMap);
+
+    // A failed write keeps the choice for this run and says so.
+    Fault(QStringLiteral(R"({"path":"/api/trade/chart-settings","method":"PUT","status":503})"));
+    Drive(Charts().SetGridAsync(false));
+    EXPECT_FALSE(Charts().Visual().ShowGrid);
+    EXPECT_TRUE(JournalHas("Grid setting not saved: "));
+    EXPECT_TRUE(ServerDoc().ShowGrid);
+
+    // Before the server's document was read in this sign-in, a failed read saves nothing.
+    Charts().ChartSync().Reset();
+    Fault(QStringLiteral(R"({"path":"/api/trade/chart-settings","method":"GET","status":503})"));
+    ChartVisualSettings edited = Charts().Visual();
+    edited.SoundsEnabled = false;
+    const auto [text, ok] = Drive(Charts().SaveAccountPrefsAsync(edited));
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(text.contains("chart settings could not be read from the server, nothing saved")) << text.toStdString();
+    EXPECT_TRUE(ServerDoc().SoundsEnabled);
 }
 
 }  // namespace

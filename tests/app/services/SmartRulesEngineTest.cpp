@@ -1,4 +1,4 @@
-#include "TradeFixture.h"
+#include "LiveAccountFixture.h"
 
 #include "app/services/SmartRulesEngine.h"
 #include "app/services/TickPipeline.h"
@@ -12,13 +12,9 @@ namespace {
 using ondel::app::SmartRulesEngine;
 using ondel::trading::SmartRules;
 
-class SmartRulesEngineTest : public ondel::test::TradeFixture {
+class SmartRulesEngineTest : public ondel::test::LiveAccountFixture {
 protected:
-    void SetUp() override {
-        TradeFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        State().LiveAccount = account.Number;
+    void SetUpLive() override {
         Rules().SetDataFolder(dir.path());
         Rules().UseAccount(Host(), account.Number);
     }

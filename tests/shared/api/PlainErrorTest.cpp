@@ -1,4 +1,5 @@
 #include "shared/api/ErrorToastPolicy.h"
+#include "shared/api/Friendly.h"
 #include "shared/api/PlainError.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,32 @@ TEST_F(PlainErrorTest, MapsCodesPatternsAndUnknownCodesAndLogsOnlyTheTechnicalOn
     EXPECT_TRUE(PlainError::IsPlain("OK", false));
     EXPECT_TRUE(PlainError::IsPlain("  Your password was changed. ", true));
     EXPECT_FALSE(PlainError::IsPlain("FORBIDDEN", true));
+}
+
+// A sentence the terminal wrote for the user reaches them as written; only a raw cause in its brackets is worded.
+TEST_F(PlainErrorTest, KeepsTheTerminalsOwnSentencesAndWordsOnlyTheirRawCause) {
+    const QString own = PlainError::ChartSettingsUnread;
+    struct Case {
+        QString raw;
+        QString sentence;
+        QStringList logs;
+    };
+    const Case cases[] = {
+        {own, own, {}},
+        {"  " + own + " ", own, {}},
+        {own + " (request failed (503))", own + " (Could not load. Try again.)", {"request failed (503)"}},
+        {own + " (UNAUTHORIZED)", own + " (session expired, sign in again)", {}},
+        {own + " (session expired, sign in again)", own + " (session expired, sign in again)", {}},
+        // Not as the terminal writes it: the whole text is a raw error.
+        {"request failed (503): " + own, "Could not load. Try again.", {"request failed (503): " + own}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw.toStdString());
+        logged.clear();
+        EXPECT_EQ(PlainError::Map(c.raw, true), c.sentence);
+        EXPECT_EQ(Friendly(c.raw), c.sentence);
+        EXPECT_EQ(logged, c.logs + c.logs);
+    }
 }
 
 TEST_F(PlainErrorTest, WordsVolumeRefusalsFromTheAnswerBody) {

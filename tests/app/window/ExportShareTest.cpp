@@ -139,6 +139,8 @@ TEST_F(ExportShareTest, SharingAPositionOpensTheCardAndASlowReferralIsLeftOut) {
     Open();
     ASSERT_TRUE(SignIn());
     const QString id = Trade();
+    // The trade may come before the trading stream is subscribed: the book is asked, not left to the event.
+    QCoro::waitFor(window->Market().Book().RefreshPositionsAsync());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().Changes().FindPosition(id) != nullptr; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().Ticks().LatestCloseTick("EURUSD").Sell > 0; }, 10000));
     auto& cards = window->Cards();

@@ -7,8 +7,8 @@
 
 #include <QDateTime>
 #include <QHttpServerResponse>
-#include <QEventLoop>
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -122,6 +122,15 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
     return {handler(call), delayMs, fault && fault->Drop == QLatin1String("after")};
 }
 
+void Finish(const Outcome& out, QHttpServerResponder& responder) {
+    if (out.Drop) {
+        if (QTcpSocket* socket = responder.socket())
+            socket->abort();
+        return;
+    }
+    ToResponse(out.Answer).write(std::move(responder));
+}
+
 }  // namespace
 
 void AddRoute(QHttpServer& http, Broker& broker, const QString& path, QHttpServerRequest::Method method, Handler handler,
@@ -136,21 +145,20 @@ void AddRoute(QHttpServer& http, Broker& broker, const QString& path, QHttpServe
                 QThread::msleep(ulong(out.DelayMs));   // only this server's thread waits
         } else {
             out = Run(broker, h, request, arg);
-            if (out.DelayMs > 0) {
-                // Timers (the market clock) run on; sockets wait, so the request's own socket cannot
-                // go away underneath this handler.
-                QEventLoop wait;
-                QTimer::singleShot(out.DelayMs, &wait, &QEventLoop::quit);
-                wait.exec(QEventLoop::ExcludeSocketNotifiers);
-            }
         }
         Log(request, out.Drop ? 0 : out.Answer.Status);
-        if (out.Drop) {
-            if (QTcpSocket* socket = responder.socket())
-                socket->abort();
+        if (ownThread || out.DelayMs <= 0) {
+            Finish(out, responder);
             return;
         }
-        ToResponse(out.Answer).write(std::move(responder));
+        // A late answer holds only its own request: the other requests are served meanwhile. A client that
+        // gives up closes the socket, and the answer is then never written.
+        auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+        QPointer<QTcpSocket> socket = held->socket();
+        QTimer::singleShot(out.DelayMs, &broker, [held, socket, out] {
+            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                Finish(out, *held);
+        });
     };
     if (path.contains(QLatin1String("<arg>"))) {
         http.route(path, method, [respond, handler](const QString& arg, const QHttpServerRequest& request,

@@ -1,5 +1,7 @@
 #include "Broker.h"
 
+#include <QCryptographicHash>
+
 using Method = QHttpServerRequest::Method;
 
 namespace {
@@ -98,7 +100,9 @@ void RegisterTradeRoutes(QHttpServer& http, Broker& broker) {
                  return Reply::Json("{\"avatarUrl\":null}");
              }));
     AddRoute(http, broker, "/api/trade/referral", Method::Get, Signed(broker, [](const QString& a, const Call&) {
-                 const QByteArray code = "DEV" + a.toLatin1();
+                 // Opaque, as a broker's codes are: the link is posted in public, the account number never is.
+                 const QByteArray code =
+                     "DEV" + QCryptographicHash::hash(a.toUtf8(), QCryptographicHash::Sha256).toHex().left(8).toUpper();
                  return Reply::Json("{\"code\":\"" + code + "\",\"link\":\"https://ondel.localhost/r/" + code + "\",\"qr\":\"\"}");
              }));
     AddRoute(http, broker, "/api/trade/positions/<arg>", Method::Patch, Signed(broker, [&book](const QString& a, const Call& c) {

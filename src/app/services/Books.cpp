@@ -1,6 +1,6 @@
 #include "app/services/Books.h"
 
-
+#include "app/app/Brand.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/OrderProf.h"
 #include "app/services/PositionCloses.h"
@@ -810,6 +810,7 @@ void Books::ApplyHistoryRangeRest(const QString& range, const QDateTime& since, 
 
     _s.HistorySince = since;
     _s.HistoryUntil = until;
+    _s.HistoryFiltered = std::move(filtered);
     dock.RebuildHistoryLines();
 
     auto totals = trading::HistoryTotals::Sum(totalsInput);
@@ -870,11 +871,21 @@ void Books::ApplyHistorySummary() {
     }(this, key, _s.HistorySince, _s.HistoryUntil, seq);
 }
 
-QCoro::Task<void> Books::FetchHistorySummaryAsync(QString key, QDateTime since, QDateTime until, quint32 seq) {
-    const std::weak_ptr<int> life = _life;
+namespace {
+
+// The server is asked without a bound where the range has none.
+QCoro::Task<api::ApiResult<api::PeriodSummary>> FetchSummary(api::ApiClient& client, QDateTime since,
+                                                             QDateTime until) {
     const QDateTime from = since > trading::HistoryDeals::Lowest() ? since : QDateTime();
     const QDateTime to = until < trading::HistoryDeals::Highest() ? until : QDateTime();
-    auto answer = co_await _s.Api->FetchTradeSummaryAsync(from, to);
+    co_return co_await client.FetchTradeSummaryAsync(from, to);
+}
+
+}  // namespace
+
+QCoro::Task<void> Books::FetchHistorySummaryAsync(QString key, QDateTime since, QDateTime until, quint32 seq) {
+    const std::weak_ptr<int> life = _life;
+    auto answer = co_await FetchSummary(*_s.Api, since, until);
     if (life.expired() || seq != _s.HistorySummarySeq)
         co_return;
     if (!answer.Ok()) {
@@ -1049,6 +1060,80 @@ QString Books::HistoryCsv() const {
     }
     out += QStringLiteral("# ") + (_s.Vm ? _s.Vm->Dock()->HistorySummary() : QString()) + crlf;
     return out;
+}
+
+QString Books::StatementPeriod(const QString& range, const QString& from, const QString& to, const QString& symbol) {
+    static const QHash<QString, QString> named{
+        {QStringLiteral("ALL"), QStringLiteral("all time")},      {QStringLiteral("1D"), QStringLiteral("today")},
+        {QStringLiteral("1W"), QStringLiteral("last week")},      {QStringLiteral("1M"), QStringLiteral("last month")},
+        {QStringLiteral("3M"), QStringLiteral("last 3 months")},  {QStringLiteral("6M"), QStringLiteral("last 6 months")},
+    };
+    QString period = named.value(range, range);
+    if (range == u"CUSTOM") {
+        const auto day = [](const QString& text, const QString& open) {
+            const auto d = HistoryDay(text);
+            return d ? d->toString(QStringLiteral("yyyy-MM-dd")) : open;
+        };
+        period = day(from, QStringLiteral("start")) + QStringLiteral(" to ") + day(to, QStringLiteral("now"));
+    }
+    if (!symbol.isEmpty() && symbol != u"ALL")
+        period += QStringLiteral(" \u00B7 ") + symbol;
+    return period;
+}
+
+std::optional<trading::StatementExport> Books::BuildStatement() const {
+    if (!_s.Account)
+        return std::nullopt;
+    const DockViewModel* dock = _s.Vm ? _s.Vm->Dock() : nullptr;
+    const QString symbol = dock ? dock->HistorySymbol() : QString();
+    const QString period = dock ? StatementPeriod(dock->HistoryRange(), dock->HistoryFrom(), dock->HistoryTo(), symbol)
+                                : QString();
+    const QString named = _s.BrokerDisplayName.trimmed();
+    const QString broker = named.isEmpty() ? Brand::Current().Name : _s.BrokerDisplayName;
+    const auto header = trading::StatementExport::HeaderFor(
+        *_s.Account, broker, _s.Vm ? _s.Vm->AccountNumber() : _s.LiveAccount, _s.Vm ? _s.Vm->UserName() : QString(),
+        period, _s.Ui->Time().UtcNow().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+
+    std::optional<trading::StatementExport::Period> summary;
+    const bool allSymbols = symbol.isEmpty() || symbol == u"ALL";
+    if (allSymbols && _s.HistorySummary && _s.HistorySummaryKey == HistorySummaryKey()) {
+        summary = trading::StatementExport::Period{
+            *_s.HistorySummary, trading::InitialFunding::In(_s.CashLedger, _s.HistorySince, _s.HistoryUntil),
+            trading::InitialFunding::CashFlow(_s.CashLedger, _s.HistorySince, _s.HistoryUntil)};
+    }
+    const QList<api::HistoryRow> deals =
+        trading::HistoryDeals::InRange(_s.HistoryFiltered, _s.HistorySince, _s.HistoryUntil).ToList();
+    return trading::StatementExport(header, deals, _s.HistoryTotalsDeals, std::move(summary));
+}
+
+QCoro::Task<std::optional<trading::StatementExport>> Books::BuildStatementAsync() {
+    const std::weak_ptr<int> life = _life;
+    if (!_s.Account)
+        co_return std::nullopt;
+    if (!_s.IsLive.load())
+        co_return BuildStatement();
+    const QString account = _s.LiveAccount;
+    // The balance tab is left to its own refresh; the statement needs only the ledger.
+    auto ledger = co_await _s.Api->FetchTransactionsAsync();
+    if (life.expired() || !StillFor(account))
+        co_return std::nullopt;
+    if (ledger.Ok()) {
+        _s.CashLedger = ledger.Value();
+        ++_s.LedgerVersion;
+    }
+    const QString key = HistorySummaryKey();
+    const QString symbol = _s.Vm ? _s.Vm->Dock()->HistorySymbol() : QString();
+    if ((!symbol.isEmpty() && symbol != u"ALL") || (_s.HistorySummary && _s.HistorySummaryKey == key))
+        co_return BuildStatement();
+    auto answer = co_await FetchSummary(*_s.Api, _s.HistorySince, _s.HistoryUntil);
+    if (life.expired() || !StillFor(account))
+        co_return std::nullopt;
+    if (answer.Ok()) {
+        _s.HistorySummary = answer.Value();
+        _s.HistorySummaryKey = key;
+        RenderHistorySummary(answer.Value());
+    }
+    co_return BuildStatement();
 }
 
 // ---- audit --------------------------------------------------------------------------------------------------

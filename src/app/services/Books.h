@@ -13,6 +13,7 @@
 #include "shared/trading/account/AccountMath.h"
 #include "shared/trading/account/AccountValuation.h"
 #include "shared/trading/history/HistoryRows.h"
+#include "shared/trading/statement/StatementExport.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -91,6 +92,12 @@ public:
     QCoro::Task<void> RefreshHistoryThenBalanceAsync();
     QCoro::Task<void> RefreshAuditAsync(std::stop_token ct = {});
     QString HistoryCsv() const;
+    // The statement of the dock's history range from the data held now; none while no account is known.
+    std::optional<trading::StatementExport> BuildStatement() const;
+    // Reloads the cash ledger and, when the held one does not fit the view, the period summary, then builds.
+    QCoro::Task<std::optional<trading::StatementExport>> BuildStatementAsync();
+    // The statement's period line for a dock range, its custom day texts and the symbol filter.
+    static QString StatementPeriod(const QString& range, const QString& from, const QString& to, const QString& symbol);
     // The broker's display name, or the host's first label until it is known.
     QString BrokerLabel() const;
     // Server audit lines merged into the log tab beside the terminal's own.

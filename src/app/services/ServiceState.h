@@ -228,6 +228,9 @@ struct ServiceState {
     QHash<QString, QString> CloseReasons;            // position id -> reason of its last close event
     qint64 HistoryAppliedAtMs = std::numeric_limits<qint64>::min() / 2;
     QDateTime HistorySince, HistoryUntil;            // the range applied last
+    // The rows that passed the symbol filter at the last rebuild: the statement cuts its deal rows from them
+    // when asked, so a rebuild never copies a row per deal.
+    trading::HistoryRows HistoryFiltered;
     QList<trading::HistoryTotals::Deal> HistoryTotalsDeals;
     std::optional<api::PeriodSummary> HistorySummary;
     QString HistorySummaryKey, HistorySummaryWanted;

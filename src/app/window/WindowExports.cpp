@@ -41,23 +41,6 @@ SaveRequest WindowExports::StatementRequest() const {
     return r;
 }
 
-std::optional<trading::StatementExport> WindowExports::BuildStatement() const {
-    const auto& account = _service.State().Account;
-    if (!account)
-        return std::nullopt;
-    auto& vm = const_cast<MainViewModel&>(_vm);
-    QList<api::HistoryRow> rows;
-    auto& history = vm.Dock()->History();
-    for (int i = 0; i < history.Count(); ++i)
-        rows.append(history.Raw(i)->Info());
-    const auto& st = _service.State();
-    const QString name = st.Settings.AccountNames.value(st.LiveHost.toLower() + QLatin1Char('|') + st.LiveAccount);
-    const auto header = trading::StatementExport::HeaderFor(
-        *account, _service.Book().BrokerLabel(), vm.AccountNumber(), name, vm.Dock()->HistoryRange(),
-        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" UTC"));
-    return trading::StatementExport(header, rows);
-}
-
 QCoro::Task<DockActionResult> WindowExports::ExportStatementAsync() {
     if (!_dialog)
         co_return DockActionResult{false, QStringLiteral("Statement export is not available here")};
@@ -65,7 +48,9 @@ QCoro::Task<DockActionResult> WindowExports::ExportStatementAsync() {
     const std::optional<QString> path = co_await _dialog->AskAsync(StatementRequest());
     if (!self || !path || path->isEmpty())
         co_return DockActionResult{true, {}};
-    const auto statement = BuildStatement();
+    const auto statement = co_await _service.Book().BuildStatementAsync();
+    if (!self)
+        co_return DockActionResult{true, {}};
     if (!statement)
         co_return DockActionResult{false, QStringLiteral("FAILED · account data not loaded yet, try again")};
     const auto kind = trading::StatementFile::KindOf(*path);

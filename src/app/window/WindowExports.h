@@ -3,7 +3,6 @@
 #include "app/viewmodels/DockActions.h"
 #include "app/window/SaveDialog.h"
 #include "shared/api/records/PositionInfo.h"
-#include "shared/trading/statement/StatementExport.h"
 
 #include <QObject>
 #include <QString>
@@ -33,8 +32,6 @@ public:
     // Tests script the save question.
     void SetSaveDialog(std::unique_ptr<SaveDialog> dialog) { _dialog = std::move(dialog); }
     SaveRequest StatementRequest() const;
-    // The statement of the dock's history range; none while no account is loaded.
-    std::optional<trading::StatementExport> BuildStatement() const;
 
     // The result line of the export; empty when the user cancelled.
     QCoro::Task<DockActionResult> ExportStatementAsync();

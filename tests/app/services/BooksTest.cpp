@@ -1,5 +1,6 @@
 #include "ServiceFixture.h"
 
+#include "app/app/Brand.h"
 #include "app/services/Books.h"
 #include "app/viewmodels/HistoryRowViewModel.h"
 #include "app/viewmodels/LogRowViewModel.h"
@@ -13,6 +14,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
 
@@ -450,6 +452,122 @@ TEST_F(BooksTest, AccountPanelFollowsTradesTicksAndBalanceEvents) {
     State().LiveAccount = QStringLiteral("999999");
     Await(std::move(late));
     EXPECT_DOUBLE_EQ(State().Account->Balance, balance);
+}
+
+TEST(BooksStatement, PeriodTextNamesTheRangeAndTheSymbolFilter) {
+    const struct {
+        const char *range, *from, *to, *symbol, *period;
+    } cases[] = {
+        {"ALL", "", "", "ALL", "all time"},
+        {"1D", "", "", "", "today"},
+        {"1W", "", "", "ALL", "last week"},
+        {"1M", "", "", "ALL", "last month"},
+        {"3M", "", "", "ALL", "last 3 months"},
+        {"6M", "", "", "ALL", "last 6 months"},
+        {"WEEK", "", "", "ALL", "WEEK"},
+        {"90D", "", "", "ALL", "90D"},
+        {"CUSTOM", "2026-03-04", "05.03.2026", "ALL", "2026-03-04 to 2026-03-05"},
+        {"CUSTOM", "03/04/2026", "", "ALL", "start to now"},
+        {"CUSTOM", "", "2026.03.05", "EURUSD", "start to 2026-03-05 \u00B7 EURUSD"},
+        {"1M", "", "", "GBPUSD", "last month \u00B7 GBPUSD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        EXPECT_EQ(ondel::app::Books::StatementPeriod(QString::fromUtf8(c.range), QString::fromUtf8(c.from),
+                                                     QString::fromUtf8(c.to), QString::fromUtf8(c.symbol)),
+                  QString::fromUtf8(c.period));
+    }
+}
+
+// The statement of the range on screen: its deal rows, the server's period summary with the initial funding and
+// the cash flow while all symbols are shown, none of that under a symbol filter, and nothing without an account.
+TEST_F(BooksTest, StatementCarriesThePeriodSummaryOnlyWhenAllSymbolsAreShown) {
+    EXPECT_FALSE(Await(Book().BuildStatementAsync()).has_value());
+
+    State().LiveHost = Host();
+    Await(Book().RefreshAccountAsync());
+    ASSERT_TRUE(State().Account.has_value());
+    vm->SetAccountNumber(account.Number);
+    State().BrokerDisplayName = QStringLiteral("Acme Markets");
+    Control("/dev/balance", QStringLiteral(R"({"account":"%1","amount":500,"type":"ADJUSTMENT",)"
+                                           R"("note":"Initial balance on account creation"})").arg(account.Number));
+    Control("/dev/balance", QStringLiteral(R"({"account":"%1","amount":250,"type":"DEPOSIT","note":"top up"})")
+                                .arg(account.Number));
+    for (const char* symbol : {"EURUSD", "USDJPY"})
+        Close(Buy(QString::fromLatin1(symbol)));
+    Await(Book().RefreshHistoryAsync());
+    Book().ApplyHistoryRange(QStringLiteral("ALL"));
+    ASSERT_EQ(Dock().History().Count(), 2);
+
+    auto statement = Await(Book().BuildStatementAsync());
+    ASSERT_TRUE(statement.has_value());
+    const auto& head = statement->Head();
+    EXPECT_EQ(head.Broker, "Acme Markets");
+    EXPECT_EQ(head.Account, account.Number);
+    EXPECT_EQ(head.Name, "TEST TRADER");  // as the window shows the holder
+    EXPECT_EQ(head.Period, "all time");
+    EXPECT_EQ(head.Currency, "USD");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$")).match(head.GeneratedUtc).hasMatch())
+        << head.GeneratedUtc.toStdString();
+    EXPECT_EQ(statement->Rows().size(), 2);
+    EXPECT_EQ(statement->TradeCount(), 2);
+    ASSERT_TRUE(statement->Summary().has_value());
+    EXPECT_DOUBLE_EQ(statement->Summary()->InitialBalance, 500);
+    QStringList flow;
+    for (const auto& t : statement->Summary()->CashFlow)
+        flow.append(t.Note);
+    EXPECT_TRUE(flow.contains("top up")) << flow.join(" | ").toStdString();
+    EXPECT_TRUE(flow.contains("Initial balance on account creation")) << flow.join(" | ").toStdString();
+    // The summary the statement carries is the one the dock shows.
+    EXPECT_EQ(State().HistorySummaryKey, Book().HistorySummaryKey());
+    EXPECT_FALSE(Dock().HistoryFundsParts().isEmpty());
+
+    // A blank broker name falls back to the brand's.
+    State().BrokerDisplayName = QStringLiteral("  ");
+    EXPECT_EQ(Book().BuildStatement()->Head().Broker, ondel::app::Brand::Current().Name);
+
+    // Under a symbol filter: that symbol's deals, no summary part, the symbol in the title.
+    Dock().SetHistorySymbol(QStringLiteral("EURUSD"));
+    Book().ApplyHistoryRange(QStringLiteral("ALL"));
+    statement = Await(Book().BuildStatementAsync());
+    ASSERT_TRUE(statement.has_value());
+    EXPECT_EQ(statement->Head().Period, "all time \u00B7 EURUSD");
+    ASSERT_EQ(statement->Rows().size(), 1);
+    EXPECT_EQ(statement->Rows()[0].Symbol, "EURUSD");
+    EXPECT_FALSE(statement->Summary().has_value());
+
+    // Without a session the statement is built from what is held.
+    Dock().SetHistorySymbol(QStringLiteral("ALL"));
+    Book().ApplyHistoryRange(QStringLiteral("ALL"));
+    State().IsLive = false;
+    statement = Await(Book().BuildStatementAsync());
+    ASSERT_TRUE(statement.has_value());
+    EXPECT_EQ(statement->Rows().size(), 2);
+}
+
+TEST_F(BooksTest, FailedTransactionsRequestKeepsThePreviousLedger) {
+    State().LiveHost = Host();
+    Await(Book().RefreshAccountAsync());
+    Await(Book().RefreshBalanceAsync());
+    const auto ledger = State().CashLedger;
+    ASSERT_FALSE(ledger.isEmpty());
+    const quint32 version = State().LedgerVersion;
+    auto* first = Dock().Balance().Raw(0);
+
+    Control("/dev/balance", QStringLiteral(R"({"account":"%1","amount":250,"type":"DEPOSIT"})").arg(account.Number));
+    Control("/dev/fault", QStringLiteral(R"({"path":"/api/trade/transactions","status":500,"count":2})"));
+    Await(Book().RefreshBalanceAsync());
+    EXPECT_EQ(State().CashLedger, ledger);
+    EXPECT_EQ(State().LedgerVersion, version);
+    ASSERT_EQ(Dock().Balance().Count(), ledger.size());
+    EXPECT_EQ(Dock().Balance().Raw(0), first);
+
+    // The statement still comes, from the ledger held.
+    EXPECT_TRUE(Await(Book().BuildStatementAsync()).has_value());
+    EXPECT_EQ(State().CashLedger, ledger);
+
+    Await(Book().RefreshBalanceAsync());
+    EXPECT_EQ(State().CashLedger.size(), ledger.size() + 1);
 }
 
 TEST(BooksBrand, FallbackIsTheHostsFirstLabel) {

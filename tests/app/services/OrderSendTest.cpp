@@ -109,8 +109,8 @@ TEST_F(OrderSendTest, AnOrderWithoutAnswerIsLookedUpByItsKeyAndNeverSentAgain) {
 }
 
 TEST_F(OrderSendTest, EightSlotsHoldTheNinthInLineAndRefuseTheTenthAfterEightSeconds) {
-    // Eight answers held back (the server answers one after another); the requests are carried out.
-    Fault(R"({"path":"/api/trade/orders","method":"POST","delayMs":350,"count":8})");
+    // Nine answers held back, the ninth sent once a slot frees; the requests are carried out.
+    Fault(R"({"path":"/api/trade/orders","method":"POST","delayMs":1500,"count":9})");
     std::vector<std::optional<TradeOutcome>> out(10);
     std::vector<std::exception_ptr> errors(10);
     std::vector<std::stop_source> stops(10);

@@ -122,6 +122,8 @@ TEST_F(ExportShareTest, StatementIsWrittenInTheFormOfTheChosenEnding) {
         EXPECT_TRUE(bytes.trimmed().startsWith(c.head)) << bytes.left(20).toStdString();
         if (QByteArray(c.name).endsWith("CSV"))
             EXPECT_TRUE(bytes.contains("EURUSD"));
+        if (QByteArray(c.name) == "a.html")  // the service's statement, with the server's period summary
+            EXPECT_TRUE(bytes.contains("<h3>Cash flow</h3>")) << bytes.toStdString();
     }
 
     // A folder that cannot be written: a failure line and no file.
@@ -130,6 +132,48 @@ TEST_F(ExportShareTest, StatementIsWrittenInTheFormOfTheChosenEnding) {
     EXPECT_FALSE(result.Ok);
     EXPECT_TRUE(result.Message.startsWith(QStringLiteral("FAILED · "))) << result.Message.toStdString();
     EXPECT_FALSE(QFile::exists(*script.Answer));
+}
+
+TEST_F(ExportShareTest, SharingAPositionOpensTheCardAndASlowReferralIsLeftOut) {
+    trading::ShareBrandSource::ClearCache();
+    Open();
+    ASSERT_TRUE(SignIn());
+    const QString id = Trade();
+    // The trade may come before the trading stream is subscribed: the book is asked, not left to the event.
+    QCoro::waitFor(window->Market().Book().RefreshPositionsAsync());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().Changes().FindPosition(id) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().Ticks().LatestCloseTick("EURUSD").Sell > 0; }, 10000));
+    auto& cards = window->Cards();
+
+    // Through the dock's own request, as a row's menu raises it.
+    window->Cards().OpenShareRequested(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.ShareDialog() != nullptr; }, 10000));
+    auto* vm = cards.ShareDialog()->findChild<app::ShareCardViewModel*>();
+    ASSERT_NE(vm, nullptr);
+    EXPECT_EQ(vm->Shown().Symbol, QStringLiteral("EURUSD"));
+    EXPECT_TRUE(vm->Shown().IsBuy);
+    EXPECT_EQ(vm->Shown().Mode, QStringLiteral("DEMO"));
+    EXPECT_FALSE(vm->ShareText().contains(Number));   // never the whole account number
+    cards.ShareDialog()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.ShareDialog() == nullptr; }, 5000));
+
+    // A referral that takes longer than the wait: the card opens without it, after about three seconds.
+    Control("/dev/fault", R"({"path":"/api/trade/referral","delayMs":6000})");
+    QElapsedTimer clock;
+    clock.start();
+    bool ended = false;
+    QCoro::connect(window->Exports().OpenShareAsync(id, QString(), std::nullopt), window.get(), [&] { ended = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cards.ShareDialog() != nullptr; }, 10000));
+    EXPECT_LT(clock.elapsed(), 5500);
+    vm = cards.ShareDialog()->findChild<app::ShareCardViewModel*>();
+    ASSERT_NE(vm, nullptr);
+    EXPECT_FALSE(vm->CurrentOptions().ReferralCode.has_value());
+    cards.ShareDialog()->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+
+    // A position that is gone.
+    QCoro::waitFor(window->Exports().OpenShareAsync(QStringLiteral("no-such"), QString(), std::nullopt));
+    EXPECT_EQ(window->ChartPanel().ActionResult(), QStringLiteral("FAILED · nothing to share"));
 }
 
 }  // namespace

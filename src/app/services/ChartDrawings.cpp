@@ -45,8 +45,11 @@ void ChartFeed::ShowDrawingsCount() {
 
 void ChartFeed::PullDrawingsOnce(const QString& symbol) {
     const QString key = symbol.toUpper();
+    // Without an account there is no server copy to ask for (a signed-out window still rebinds its chart).
+    if (key.isEmpty() || _s.ChartScope->Key().isNull())
+        return;
     // A failed pull is not repeated until the account changes.
-    if (key.isEmpty() || _drawingsPulled.contains(key))
+    if (_drawingsPulled.contains(key))
         return;
     _drawingsPulled.insert(key);
     QCoro::connect(_drawings->PullAsync(symbol), this, [] {});

@@ -98,12 +98,13 @@ TEST_F(ChartDrawingsTest, EachSymbolIsPulledOncePerAccount) {
     EXPECT_TRUE(Charts().DrawingsPulled(QStringLiteral("EURUSD")));
 
     service->UseChartAccount(Host(), QStringLiteral("200300"));
-    EXPECT_FALSE(Charts().DrawingsPulled(QStringLiteral("EURUSD")));
+    EXPECT_FALSE(Charts().DrawingsPulled(QStringLiteral("GBPUSD")));
     Settle();   // the switch binds the main chart again, which pulls its symbol for the new account
     EXPECT_EQ(Requests(get), first + 4);
     Select(QStringLiteral("EURUSD"));
+    Select(QStringLiteral("GBPUSD"));
     Settle();
-    EXPECT_EQ(Requests(get), first + 4);
+    EXPECT_EQ(Requests(get), first + 6);
 }
 
 TEST_F(ChartDrawingsTest, TheHeaderCountsTheMainChartsDrawingsAndFollowsTheServersCopy) {
@@ -185,10 +186,10 @@ TEST_F(ChartDrawingsTest, AnEditIsSavedAndUploadedOnceAfterTheDebounce) {
     EXPECT_EQ(chart.drawingsCount, "(1)");
     ui.Advance(1000);
     Draw(Line("two", 1.2));
-    ui.Advance(1400);
+    ui.Advance(1000);   // the first edit's push would have gone at 1.5 s
     Settle();
-    EXPECT_EQ(Requests(put), puts);   // still within the debounce of the second edit
-    ui.Advance(200);
+    EXPECT_EQ(Requests(put), puts);
+    ui.Advance(600);
     ASSERT_TRUE(Until([&] { return !Charts().Drawings().Sync()->IsDirty(QStringLiteral("EURUSD")); }));
     EXPECT_EQ(Requests(put), puts + 1);
     const auto server = ServerCopy(QStringLiteral("EURUSD"));

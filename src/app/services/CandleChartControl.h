@@ -65,6 +65,13 @@ public:
     virtual void AddOlderBars(SeriesPtr series, std::optional<QList<api::CandleRow>> rows) = 0;
     virtual void RevealTradeMarker() = 0;
 
+    // The drawings the chart shows and edits: the document's list of its symbol, shared and edited in place,
+    // and the document's tool defaults.
+    virtual void SetDrawings(charting::DrawingListPtr drawings) = 0;
+    // The list's content was replaced from outside the chart (server copy, another chart's edit).
+    virtual void DrawingsReplaced() = 0;
+    virtual void SetDefaults(charting::DrawingDefaultsPtr defaults) = 0;
+
     // Day levels (0 hides a line) and the closed-market flag.
     double PrevDayHigh = 0;
     double PrevDayLow = 0;
@@ -73,6 +80,8 @@ public:
 signals:
     // The user scrolled to the left edge: candles before beforeMs are wanted.
     void OlderBarsNeeded(std::shared_ptr<ondel::charting::CandleSeries> series, qint64 beforeMs);
+    // The user added, moved, restyled or removed a drawing.
+    void DrawingsChanged();
 };
 
 }  // namespace ondel::app

@@ -25,7 +25,9 @@ bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 }  // namespace
 
 ChartFeed::ChartFeed(ServiceState& state, MarketDataService& service)
-    : QObject(nullptr), ServiceConcern(state, service), _chartSync(std::make_unique<charting::ChartSettingsSync>()) {}
+    : QObject(nullptr), ServiceConcern(state, service), _chartSync(std::make_unique<charting::ChartSettingsSync>()) {
+    InitDrawings();
+}
 
 ChartFeed::~ChartFeed() { CancelPending(); }
 
@@ -36,6 +38,7 @@ std::unique_ptr<ChartFeed::ChartSlot> ChartFeed::MakeSlot(int index, CandleChart
     slot->Chart = chart;
     slot->Cell = cell;
     HookOlderBars(chart);
+    HookDrawings(slot.get());
     return slot;
 }
 
@@ -317,7 +320,8 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
     if (effect == charting::CandleSeries::TickEffect::RolledNew)
         ScheduleReconcile(slot, charting::CandleReconcile::AfterRollDelayMs,
                           charting::CandleReconcile::RollLimit(series->LastRollBuckets, !_service.Ticks().IsMarketClosed(symbol)));
-    // 21-22: drawings are bound by the chart panel once it holds a drawings store.
+    // 21
+    BindSlotDrawings(slot);
     emit ChartSlotBound(slot->Chart.data(), slot->Symbol, slot->Key());
     // 23
     const QString status = rows.isEmpty() ? QStringLiteral("no candles") : QString();

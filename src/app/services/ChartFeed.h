@@ -9,6 +9,7 @@
 #include "shared/charting/CandleAnswerRule.h"
 #include "shared/charting/ChartSettingsSync.h"
 #include "shared/charting/ChartVisualSettings.h"
+#include "shared/charting/DrawingsStore.h"
 #include "shared/charting/PositionOverlay.h"
 #include "shared/charting/TradeMarker.h"
 
@@ -17,6 +18,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -208,6 +210,20 @@ public:
     // The sessions chip: a change by the trader saves the session map, one made by the service does not.
     void SetShowSessions(bool show);
 
+    // -- drawings
+    charting::DrawingsStore& Drawings() { return *_drawings; }
+    void BindDrawings(const QString& symbol, const QString& tf);
+    void BindGridDrawings(ChartSlot* slot);
+    void RefreshGridDrawings();
+    void BindCorrDrawings();
+    // An edit on the main or the correlated chart: saved, noted for upload and shown on the other charts.
+    void OnDrawingsChanged();
+    void OnCorrDrawingsChanged();
+    void OnDrawingsSyncReplaced(const QString& key);
+    // The account's drawings document replaces the previous one; every symbol is pulled again once.
+    void UseChartAccount(const QString& host, const QString& account);
+    bool DrawingsPulled(const QString& symbol) const { return _drawingsPulled.contains(symbol.toUpper()); }
+
 signals:
     void ChartSlotBound(ondel::app::CandleChartControl* chart, const QString& symbol, const QString& slotKey);
     void CorrChanged();
@@ -276,6 +292,16 @@ private:
     bool _quietSessions = false;
     bool _oneClick = false;
     bool _showSessions = false;
+
+    // drawings
+    void InitDrawings();
+    void HookDrawings(ChartSlot* slot);
+    void BindSlotDrawings(ChartSlot* slot);
+    void ShowDrawingsCount();
+    void PullDrawingsOnce(const QString& symbol);
+    void NoteDrawingsEdit(const QString& symbol);
+    std::unique_ptr<charting::DrawingsStore> _drawings;
+    QSet<QString> _drawingsPulled;   // upper-case symbols pulled for the current account
 
     std::shared_ptr<int> _life = std::make_shared<int>(0);
 };

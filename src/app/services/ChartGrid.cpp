@@ -116,6 +116,8 @@ void ChartFeed::SetGridMode(bool grid) {
     if (grid != _gridMode) {
         _gridMode = grid;
         emit GridModeChanged();
+        if (grid)
+            RefreshGridDrawings();
         if (grid && _s.IsLive.load()) {
             for (const auto& slot : _grid)
                 if (slot && !slot->Series && !slot->Symbol.isEmpty())

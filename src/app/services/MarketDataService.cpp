@@ -21,6 +21,7 @@
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
+#include "shared/charting/ChartAccountScope.h"
 #include "shared/client/UpdateRequired.h"
 #include "shared/audio/SoundService.h"
 #include "shared/core/DisplayTime.h"
@@ -78,6 +79,7 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     _tradeEvents = std::make_unique<TradingEvents>(s, *this);
     _books = std::make_unique<Books>(s, *this);
     _rules = std::make_unique<SmartRulesEngine>(s, *this);
+    s.ChartScope = options.ChartScope ? options.ChartScope : &charting::ChartAccountScope::Terminal();
     _charts = std::make_unique<ChartFeed>(s, *this);
     _market = std::make_unique<MarketSide>(s, *this);
     _alerts = std::make_unique<PriceAlerts>(s, *this);
@@ -279,7 +281,6 @@ void MarketDataService::Dispose() {
 
 void MarketDataService::ResetLocal(bool releaseChartScope) {
     // Each concern's step goes in at its place in this order; the order matters.
-    Q_UNUSED(releaseChartScope);  // the chart scope is released by the chart feed's step at the end
     ServiceState& s = *_state;
     ++s.GoLiveGen;
     s.SignInStartedTs = 0;
@@ -297,7 +298,13 @@ void MarketDataService::ResetLocal(bool releaseChartScope) {
     // -- neutral trading state; live rates of the FX book dropped --
     s.Vm->SetConnectionState(QStringLiteral("SIGNED OUT"));
     s.Vm->SetIsStreamConnected(false);
-    // -- when releaseChartScope: no chart account --
+    if (releaseChartScope)
+        UseChartAccount({}, {});
+}
+
+void MarketDataService::UseChartAccount(const QString& host, const QString& account) {
+    _charts->UseChartAccount(host, account);
+    emit ChartAccountChanged();
 }
 
 void MarketDataService::ResetAccountScope() {

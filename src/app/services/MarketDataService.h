@@ -12,6 +12,10 @@
 #include <memory>
 #include <optional>
 
+namespace ondel::charting {
+class ChartAccountScope;
+}
+
 namespace ondel::app {
 
 class MainViewModel;
@@ -59,6 +63,7 @@ struct MarketDataServiceOptions {
     async::Dispatcher* Ui = nullptr;                        // the Qt event loop when none
     std::optional<settings::TerminalSettings> Settings;     // TerminalSettings::Load() when none
     api::ApiClient::Options Api;
+    charting::ChartAccountScope* ChartScope = nullptr;      // the terminal's scope when none
 };
 
 // The terminal's per-window service: one per main window, created with its view model. A facade over one
@@ -107,6 +112,8 @@ public:
     // Drops what belongs to the signed-in account and keeps the market: before another account goes live here.
     void ResetAccountScope();
     void ClearAccountCollections();
+    // Switches the chart files to the account (none of either: no account) and rebinds the main chart's drawings.
+    void UseChartAccount(const QString& host, const QString& account);
     void SoundSessionOn();
     // Only the owner of the sound session may switch it off.
     void SoundSessionOff();

@@ -41,6 +41,10 @@
 #include <memory>
 #include <optional>
 
+namespace ondel::charting {
+class ChartAccountScope;
+}
+
 namespace ondel::app {
 
 class MainViewModel;
@@ -256,6 +260,7 @@ struct ServiceState {
     // -- chart feed (ChartFeed) ---------------------------------------------------------------------------
     QHash<QString, client::CachedChart> ChartCache;  // by "symbol|tf": the newest candles of each chart shown
     QHash<QString, api::PriceTickEvent> LastTick;    // the latest stream tick by upper-cased symbol
+    charting::ChartAccountScope* ChartScope = nullptr;   // where the per-account chart files live
 
     // -- end chart feed --
 

@@ -346,6 +346,7 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     _s.LiveAccount = account;
 
     // 11
+    _service.UseChartAccount(host, account);
     _s.Settings.UseAccount(host, account);
     _service.Journal().LoadJournal(settings::TerminalSettings::AccountKey(host, account));
     _service.Charts().ChartSync().Reset();

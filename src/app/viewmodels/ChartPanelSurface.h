@@ -12,6 +12,8 @@ public:
     virtual bool IsLive() const = 0;
     virtual void SetChartSub(const QString& text) = 0;
     virtual void SetMarginZone(int zone) = 0;
+    // The header's drawings count: "(3)", or empty without drawings.
+    virtual void SetDrawingsCount(const QString& text) { Q_UNUSED(text); }
 };
 
 }  // namespace ondel::app

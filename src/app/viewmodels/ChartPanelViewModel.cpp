@@ -7,6 +7,11 @@ void ChartPanelViewModel::SetIsLive(bool v) {
         emit IsLiveChanged();
 }
 
+void ChartPanelViewModel::SetDrawingsCount(const QString& text) {
+    if (std::exchange(_drawingsCount, text) != text)
+        emit DrawingsCountChanged();
+}
+
 void ChartPanelViewModel::SetChartSub(const QString& text) {
     if (std::exchange(_chartSub, text) != text)
         emit ChartSubChanged();

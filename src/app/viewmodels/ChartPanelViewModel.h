@@ -19,6 +19,7 @@ class ChartPanelViewModel : public QObject, public ChartPanelSurface {
     Q_PROPERTY(bool actionResultOk READ ActionResultOk NOTIFY ActionResultChanged FINAL)
     Q_PROPERTY(QString actionFolder READ ActionFolder NOTIFY ActionResultChanged FINAL)
     Q_PROPERTY(QString chartSub READ ChartSub NOTIFY ChartSubChanged FINAL)
+    Q_PROPERTY(QString drawingsCount READ DrawingsCount NOTIFY DrawingsCountChanged FINAL)
     Q_PROPERTY(int marginZone READ MarginZone NOTIFY MarginZoneChanged FINAL)
     Q_PROPERTY(bool oneClickPanelShown READ OneClickPanelShown WRITE SetOneClickPanelShown NOTIFY OneClickPanelShownChanged FINAL)
 public:
@@ -28,6 +29,8 @@ public:
     void SetIsLive(bool v);
     void SetChartSub(const QString& text) override;
     void SetMarginZone(int zone) override;
+    void SetDrawingsCount(const QString& text) override;
+    QString DrawingsCount() const { return _drawingsCount; }
 
     QString ActionResult() const { return _actionResult; }
     bool ActionResultOk() const { return _actionResultOk; }
@@ -44,6 +47,7 @@ signals:
     void ActionResultChanged();
     void ChartSubChanged();
     void MarginZoneChanged();
+    void DrawingsCountChanged();
     void OneClickPanelShownChanged();
 
 private:
@@ -53,6 +57,7 @@ private:
     QString _actionFolder;
     QString _chartSub;
     int _marginZone = 0;
+    QString _drawingsCount;
     bool _oneClickPanelShown = false;
 };
 

@@ -113,6 +113,7 @@ public:
     AccountViewModel* AccountPanel() { return &_account; }
     MarketWatchViewModel* MarketWatch() { return &_marketWatch; }
     bool IsLive() const { return _chart.IsLive(); }
+    void SetDrawingsCount(const QString& text) { _chart.SetDrawingsCount(text); }
     // The note shown while prices saved from the last session stand in for live ones.
     QString LastKnown() const { return _lastKnown; }
     void SetLastKnown(const QString& v) { Set(_lastKnown, v, &MainViewModel::LastKnownChanged); }

@@ -3,6 +3,7 @@
 #include "shared/charting/ActiveIndicator.h"
 #include "shared/charting/Candle.h"
 #include "shared/charting/ChartVisualSettings.h"
+#include "shared/charting/DrawingSet.h"
 #include "shared/charting/IndicatorResult.h"
 #include "shared/charting/Indicators.h"
 #include "shared/io/Json.h"
@@ -37,7 +38,8 @@ public:
     int Digits = 2;
     std::vector<double> Ema20Array;
     std::vector<double> Ema50Array;
-    QList<io::JsonElement> Drawings;
+    // The drawings the chart paints: the document's list of the bound symbol, shared, edited in place.
+    DrawingListPtr Drawings = std::make_shared<DrawingList>();
     double Bid = 0;
     double Ask = 0;
     double RawAsk = 0;

@@ -53,6 +53,12 @@ public:
         ++olderPages;
     }
     void RevealTradeMarker() override { ++reveals; }
+    void SetDrawings(charting::DrawingListPtr d) override {
+        model.Drawings = std::move(d);
+        ++drawingBinds;
+    }
+    void DrawingsReplaced() override { ++drawingReplacements; }
+    void SetDefaults(charting::DrawingDefaultsPtr d) override { defaults = std::move(d); }
 
     charting::ChartModel model;
     SeriesPtr series;
@@ -69,6 +75,8 @@ public:
     int historyPushes = 0;
     QString historyCurrency;
     bool dragging = false;
+    charting::DrawingDefaultsPtr defaults;
+    int drawingBinds = 0, drawingReplacements = 0;
     int dirty = 0, tickOnly = 0, rightMargins = 0, reveals = 0, olderPages = 0;
     SeriesPtr olderFor;
     std::optional<QList<api::CandleRow>> older;

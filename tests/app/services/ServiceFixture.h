@@ -6,6 +6,7 @@
 #include "app/services/ServiceState.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/async/Clock.h"
+#include "shared/charting/ChartAccountScope.h"
 #include "shared/io/TlsTrust.h"
 #include "shared/settings/TerminalSettings.h"
 
@@ -26,6 +27,8 @@ struct ServiceChartSurface : app::ChartPanelSurface {
     bool IsLive() const override { return live; }
     void SetChartSub(const QString& text) override { sub = text; }
     void SetMarginZone(int z) override { zone = z; }
+    void SetDrawingsCount(const QString& text) override { drawingsCount = text; }
+    QString drawingsCount;
 };
 
 // One demo account the dev server knows; sign in with these.
@@ -79,6 +82,7 @@ protected:
         app::MarketDataService::Options options;
         options.Ui = &ui;
         options.Settings = Settings();
+        options.ChartScope = chartScope;
         service = std::make_unique<app::MarketDataService>(*vm, std::move(options));
     }
 
@@ -90,6 +94,7 @@ protected:
     SeedAccount account;
     std::unique_ptr<DevServerProcess> server;
     ServiceChartSurface chart;
+    charting::ChartAccountScope* chartScope = nullptr;   // the terminal's when none
     std::unique_ptr<app::MainViewModel> vm;
     std::unique_ptr<app::MarketDataService> service;
 

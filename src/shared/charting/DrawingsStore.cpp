@@ -1,0 +1,67 @@
+#include "shared/charting/DrawingsStore.h"
+
+#include "shared/charting/ChartAccountScope.h"
+#include "shared/io/SafeJsonFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace ondel::charting {
+
+DrawingsStore::DrawingsStore(QString fileName, ChartAccountScope& scope, async::Dispatcher& ui, QObject* parent)
+    : QObject(parent), _fileName(std::move(fileName)), _scope(scope), _ui(ui) {}
+
+// No file without a data folder: the files never land in the working directory.
+QString DrawingsStore::Path() const { return _scope.Directory().isEmpty() ? QString() : _scope.PathFor(_fileName); }
+
+void DrawingsStore::AttachRemote(std::shared_ptr<api::IDrawingsRemote> remote) {
+    _remote = std::move(remote);
+    Rewire();
+}
+
+void DrawingsStore::Rewire() {
+    if (!_remote) {
+        _sync.reset();
+        return;
+    }
+    _sync = std::make_unique<DrawingsSync>(_set, _remote, _ui);
+    connect(_sync.get(), &DrawingsSync::FileChanged, this, [this] { Save(); });
+    connect(_sync.get(), &DrawingsSync::Replaced, this, &DrawingsStore::SyncReplaced);
+}
+
+bool DrawingsStore::Save() {
+    const QString path = Path();
+    if (path.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return io::SafeJsonFile::Save(path, QString::fromUtf8(_set->ToJson()), true).Ok;
+}
+
+void DrawingsStore::Reload() {
+    // A file from before the files were kept per account goes to the first account that loads.
+    const QString path = Path().isEmpty() ? QString() : _scope.ResolveAdopting(_fileName);
+    std::shared_ptr<DrawingSet> set;
+    if (!path.isEmpty()) {
+        const auto loaded = io::SafeJsonFile::Load<DrawingSet>(
+            path, [](const QString& text) -> std::optional<DrawingSet> { return DrawingSet::FromJson(text.toUtf8()); });
+        if (loaded.Value)
+            set = std::make_shared<DrawingSet>(*loaded.Value);
+    }
+    _set = set ? set : std::make_shared<DrawingSet>();
+    Rewire();
+}
+
+QCoro::Task<void> DrawingsStore::PullAsync(QString symbol) {
+    if (!_sync)
+        co_return;
+    // A reload while the first pull runs replaces the sync: the second pull then belongs to the old account.
+    QPointer<DrawingsStore> self(this);
+    DrawingsSync* sync = _sync.get();
+    co_await sync->PullAsync(DrawingSet::DefaultsKey);
+    if (!self || self->_sync.get() != sync)
+        co_return;
+    co_await sync->PullAsync(symbol);
+}
+
+}  // namespace ondel::charting

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "shared/charting/DrawingSet.h"
+#include "shared/charting/DrawingsSync.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace ondel::charting {
+
+class ChartAccountScope;
+
+// Owns the current account's drawings document: its file under the chart account scope, and its server sync
+// once a remote is attached. A reload (account change) reads the account's file and makes a new sync for it.
+class DrawingsStore : public QObject {
+    Q_OBJECT
+public:
+    DrawingsStore(QString fileName, ChartAccountScope& scope, async::Dispatcher& ui, QObject* parent = nullptr);
+
+    const std::shared_ptr<DrawingSet>& Set() const { return _set; }
+    // The file of the current account; empty while no account is in use.
+    QString Path() const;
+    // None until a remote is attached.
+    DrawingsSync* Sync() const { return _sync.get(); }
+
+    void AttachRemote(std::shared_ptr<api::IDrawingsRemote> remote);
+    // A new sync for the current document, its installs saved and forwarded.
+    void Rewire();
+    // Writes the document atomically; a failure keeps the previous file.
+    bool Save();
+    // Reads the current account's file (or starts empty) and rewires the sync.
+    void Reload();
+    // The tool defaults first, then the symbol; a replacement arrives through SyncReplaced.
+    QCoro::Task<void> PullAsync(QString symbol);
+
+signals:
+    void SyncReplaced(const QString& key);
+
+private:
+    QString _fileName;
+    ChartAccountScope& _scope;
+    async::Dispatcher& _ui;
+    std::shared_ptr<DrawingSet> _set = std::make_shared<DrawingSet>();
+    std::shared_ptr<api::IDrawingsRemote> _remote;
+    std::unique_ptr<DrawingsSync> _sync;
+};
+
+}  // namespace ondel::charting

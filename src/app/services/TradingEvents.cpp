@@ -24,6 +24,7 @@
 #include "shared/trading/ticket/ClientRefusal.h"
 #include "shared/trading/ticket/PreTradeGate.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -574,14 +575,15 @@ void TradingEvents::OnMarginCall(const TradingEvent& e) {
         PlayTradeSound(Sound::MarginCall);
     else if (state == u"stop_out" && EventIsMine(e))
         PlayTradeSound(Sound::StopOut);
-    Books* books = &_service.Book();
-    [](Books* b) -> QCoro::Task<void> {
+    // The window may close while the account is fetched: the positions are then asked of no one.
+    [](QPointer<Books> b) -> QCoro::Task<void> {
         try {
             co_await b->RefreshAccountAsync();
-            co_await b->RefreshPositionsAsync();
+            if (b)
+                co_await b->RefreshPositionsAsync();
         } catch (...) {
         }
-    }(books);
+    }(&_service.Book());
 }
 
 void TradingEvents::ApplyTradingState(trading::TradingState state) {

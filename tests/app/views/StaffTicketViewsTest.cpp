@@ -16,10 +16,13 @@ using ondel::backoffice::PriceTimeAnswer;
 
 namespace {
 
+// On the theme's background, as the ticket panel shows it (the form itself draws none).
 const QByteArray kForm = R"(
 import QtQuick
+import Ondel.Ui
 import Ondel.App
-Item {
+Rectangle {
+    color: Theme.BrushBg
     TicketForm { width: 300; vm: ticket; symbols: ["EURUSD", "GBPUSD"] }
 }
 )";

@@ -247,6 +247,7 @@ struct ServiceState {
     QDateTime PeriodsAt;
     bool PeriodsBusy = false, PeriodsStale = false;
     bool PanelDirty = false;
+    bool FooterDirty = false;
     qint64 LastPanelMs = 0;
     std::optional<trading::AccountSummary> LastSummary;
     qint64 PanelRecomputes = 0;

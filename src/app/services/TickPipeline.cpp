@@ -89,6 +89,8 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
         if (!rate)
             rate = RateFor(t.Symbol);
         row->Tick(sides.Sell, sides.Buy, *rate);
+        _s.PanelDirty = true;
+        _s.FooterDirty = true;
     }
     _service.Rules().OnTick(t.Symbol, t.Bid, sides.Buy);
     _service.Charts().OnTick(t);
@@ -190,7 +192,20 @@ void TickPipeline::ApplyPricesSnapshot(const io::JsonElement& answer) {
     _service.Market().RetryFailedWatchlist();
 }
 
-void TickPipeline::AfterFlush() {}
+void TickPipeline::AfterFlush() {
+    // Footer and account panel follow the ticks at most every PanelMinGapMs; a flush with nothing pending still
+    // catches up, so the last tick of a burst is never left out.
+    if (!_s.PanelDirty && !_s.FooterDirty)
+        return;
+    if (_s.Ui->Time().MonotonicMs() - _s.LastPanelMs < PanelMinGapMs)
+        return;
+    if (_s.FooterDirty) {
+        _s.FooterDirty = false;
+        _service.Book().RefreshDockFooter();
+    }
+    if (_s.PanelDirty)
+        _service.Book().RecomputeAccountPanel();
+}
 
 void TickPipeline::StartFlush() { _pump->Start(); }
 void TickPipeline::StopFlush() { _pump->Stop(); }

@@ -24,6 +24,9 @@ namespace ondel::app {
 // quotes, the position rows and the ticket in a fixed order.
 class TickPipeline : public ServiceConcern {
 public:
+    // Least time between two tick-driven recomputes of the account panel and the dock footer.
+    static constexpr qint64 PanelMinGapMs = 100;
+
     TickPipeline(ServiceState& state, MarketDataService& service);
 
     // Price stream thread: the handler of the stream's TickReceived.

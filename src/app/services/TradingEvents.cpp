@@ -24,6 +24,7 @@
 #include "shared/trading/ticket/ClientRefusal.h"
 #include "shared/trading/ticket/PreTradeGate.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <cmath>

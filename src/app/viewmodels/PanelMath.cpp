@@ -33,7 +33,7 @@ QStringList PanelMath::GaugeWeights(double fraction) {
     return {core::NumberFormat::Pattern(p, pattern), core::NumberFormat::Pattern(100 - p, pattern)};
 }
 
-QList<double> PanelMath::gaugeWeights(double fraction) const {
+QVariantList PanelMath::gaugeWeights(double fraction) const {
     const QStringList w = GaugeWeights(fraction);
     return {w[0].toDouble(), w[1].toDouble()};
 }

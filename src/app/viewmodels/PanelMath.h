@@ -27,7 +27,8 @@ public:
 
     // Account gauge: the two star weights of the fill and the rest for a fraction, "0.##" invariant.
     static QStringList GaugeWeights(double fraction);
-    Q_INVOKABLE QList<double> gaugeWeights(double fraction) const;
+    // A plain list: Qt 6.4 loses the items of a QList<double> kept in a var property.
+    Q_INVOKABLE QVariantList gaugeWeights(double fraction) const;
 
     // Calendar chips and menus.
     static QString CountryChipText(const QStringList& countries);

@@ -1,3 +1,4 @@
+#include "TicketTerms.h"
 #include "ViewScene.h"
 
 #include "app/viewmodels/OrderTicketViewModel.h"
@@ -15,10 +16,13 @@ using ondel::backoffice::PriceTimeAnswer;
 
 namespace {
 
+// On the theme's background, as the ticket panel shows it (the form itself draws none).
 const QByteArray kForm = R"(
 import QtQuick
+import Ondel.Ui
 import Ondel.App
-Item {
+Rectangle {
+    color: Theme.BrushBg
     TicketForm { width: 300; vm: ticket; symbols: ["EURUSD", "GBPUSD"] }
 }
 )";
@@ -35,22 +39,12 @@ StaffTicketState* Staff(bool canManual = true) {
                                 [] { return QDateTime(QDate(2026, 10, 29), QTime(14, 5, 30), Qt::UTC); });
 }
 
-void Eurusd(OrderTicketViewModel& t) {
-    t.SetSymbol("EURUSD");
-    t.SetDigits(5);
-    t.SetContractSize(100000);
-    t.SetLotTerms(0.01, 100, 0.01);
-    t.SetBalance(10000);
-    t.SetLeverage(100);
-    t.SetPrices(1.08400, 1.08410, 0, false, std::nullopt);
-}
-
 struct StaffForm {
     OrderTicketViewModel ticket;
     std::unique_ptr<ViewScene> scene;
     explicit StaffForm(StaffTicketState* staff, QSize size = {300, 820}) {
         ticket.SetStaff(staff);
-        Eurusd(ticket);
+        ondel::app::test::Eurusd(ticket, 1.08400, 1.08410);
         scene = std::make_unique<ViewScene>(kForm, size, QVariantMap{{"ticket", QVariant::fromValue(&ticket)}});
     }
     QQuickItem* Named(const char* name) { return scene->Find(name); }
@@ -59,8 +53,13 @@ struct StaffForm {
         return item && item->isVisible();
     }
     QString Text(const char* name) { return Named(name)->property("text").toString(); }
+    // Clicks where the item is drawn: rows that just appeared are placed by the next frame.
+    void Click(const char* name) {
+        ASSERT_TRUE(scene->Frame());
+        scene->Click(Named(name));
+    }
     void Retype(const char* box, const QString& text) {
-        scene->Click(Named(box));
+        Click(box);
         QTest::keyClick(&scene->Window(), Qt::Key_A, Qt::ControlModifier);
         scene->Type(text);
     }
@@ -85,6 +84,34 @@ TEST(StaffTicketForm, StaffRowsShowOnlyWithAStaffStateAndManualOnlyForAdmins) {
     admin.scene->Click(admin.Named("ReasonBox"));
     admin.scene->Type("client called");
     EXPECT_EQ(admin.ticket.Staff()->Reason(), "client called");
+}
+
+TEST(StaffTicketForm, TheOpenTimeBlockFollowsThePriceLookupAndTheStaffMembersOwnTime) {
+    StaffForm f(Staff());
+    ASSERT_TRUE(f.scene->Root()) << f.scene->Errors().toStdString();
+    EXPECT_FALSE(f.Shown("OpenTimeBlock"));
+    f.ticket.SetOrderType("MANUAL");
+    ASSERT_TRUE(f.Shown("OpenTimeBlock"));
+    EXPECT_EQ(f.Text("OpenTimeBox"), "29 Oct 2026 14:05:30");
+
+    f.Retype("PriceBox", "1.5");
+    EXPECT_TRUE(f.Shown("PriceNotFound"));
+    EXPECT_EQ(f.Text("PriceNotFound"), QString::fromUtf8("price not found in history \u2014 set the time manually"));
+
+    f.Retype("PriceBox", "1.08412");
+    EXPECT_FALSE(f.Shown("PriceNotFound"));
+    EXPECT_EQ(f.Text("OpenTimeBox"), "29 Oct 2026 12:05:00");
+    EXPECT_TRUE(f.Shown("OpenTimeNote"));
+    EXPECT_EQ(f.Text("OpenTimeNote"), QString::fromUtf8("to the minute \u00B7 matched on the bid"));
+
+    f.Retype("OpenTimeBox", "29 Oct 2026 11:00:00");
+    EXPECT_EQ(f.ticket.Staff()->OpenTimeValue(), "29 Oct 2026 11:00:00");
+    EXPECT_FALSE(f.Shown("OpenTimeNote"));
+    ASSERT_TRUE(f.Shown("UseLookup"));
+    EXPECT_EQ(f.Text("UseLookup"), "use the price's time");
+    f.Click("UseLookup");
+    EXPECT_EQ(f.Text("OpenTimeBox"), "29 Oct 2026 12:05:00");
+    EXPECT_FALSE(f.Shown("UseLookup"));
 }
 
 // The staff ticket at market and for a manual position, in both themes. With ONDEL_SCREENSHOT_DIR set they

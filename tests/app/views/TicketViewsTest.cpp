@@ -1,3 +1,4 @@
+#include "TicketTerms.h"
 #include "ViewScene.h"
 
 #include "app/viewmodels/MainViewModel.h"
@@ -86,15 +87,8 @@ struct FakeChart : ChartPanelSurface {
     void SetMarginZone(int) override {}
 };
 
-void Eurusd(OrderTicketViewModel& t) {
-    t.SetSymbol("EURUSD");
-    t.SetDigits(5);
-    t.SetContractSize(100000);
-    t.SetLotTerms(0.01, 100, 0.01);
-    t.SetBalance(10000);
-    t.SetLeverage(100);
-    t.SetPrices(1.10000, 1.10010, 0.00002, false, std::nullopt);
-}
+// The ticket tests' EURUSD at 1.10000 / 1.10010, the ask marked up by 0.2 pips.
+void Eurusd(OrderTicketViewModel& t) { ondel::app::test::Eurusd(t, 1.10000, 1.10010, 0.00002); }
 
 void ProveAmounts() {
     ondel::trading::AmountSupport::Shared().NoteRow(ondel::io::JsonDocument::Parse(QByteArray(R"({"slAmount":null})")).Root());
@@ -111,6 +105,20 @@ ondel::api::PositionInfo Position() {
     p.ContractSize = 100000;
     p.Digits = 5;
     return p;
+}
+
+// A pending buy limit of 0.5 lots EURUSD at 1.08000.
+ondel::api::OrderInfo BuyLimit() {
+    ondel::api::OrderInfo order;
+    order.Id = "o1";
+    order.Symbol = "EURUSD";
+    order.IsBuy = true;
+    order.Type = "LIMIT";
+    order.Status = "PENDING";
+    order.Volume = 0.5;
+    order.Price = 1.08;
+    order.Digits = 5;
+    return order;
 }
 
 const QByteArray kForm = R"(
@@ -457,15 +465,7 @@ TEST(CardFigures, ShareTheCardWidthInEqualColumns) {
         ExpectEqualColumns({s.Named("OpenFigure"), s.Named("CurrentFigure"), s.Named("PnlFigure")});
     }
     {
-        ondel::api::OrderInfo order;
-        order.Id = "o1";
-        order.Symbol = "EURUSD";
-        order.IsBuy = true;
-        order.Type = "LIMIT";
-        order.Status = "PENDING";
-        order.Volume = 0.5;
-        order.Price = 1.08;
-        order.Digits = 5;
+        const ondel::api::OrderInfo order = BuyLimit();
         auto vm = std::make_unique<ModifyOrderViewModel>(order, 10);
         vm->Tick(1.1, 1.1002);
         ModifyOrderCard ctl(actions, std::move(vm));
@@ -486,15 +486,7 @@ TEST(ModifyPositionWindow, PercentButtonsStayOnTheLotGrid) {
 
 TEST(ModifyOrderWindow, ASuccessfulChangeClosesTheCard) {
     FakeActions actions;
-    ondel::api::OrderInfo order;
-    order.Id = "o1";
-    order.Symbol = "EURUSD";
-    order.IsBuy = true;
-    order.Type = "LIMIT";
-    order.Status = "PENDING";
-    order.Volume = 0.5;
-    order.Price = 1.08;
-    order.Digits = 5;
+    const ondel::api::OrderInfo order = BuyLimit();
     auto vm = std::make_unique<ModifyOrderViewModel>(order, std::nullopt);
     vm->Tick(1.1, 1.1002);
     ModifyOrderCard ctl(actions, std::move(vm));
@@ -585,15 +577,7 @@ TEST(TicketScreens, RenderInBothThemes) {
         }
         {
             FakeActions actions;
-            ondel::api::OrderInfo order;
-            order.Id = "o1";
-            order.Symbol = "EURUSD";
-            order.IsBuy = true;
-            order.Type = "LIMIT";
-            order.Status = "PENDING";
-            order.Volume = 0.5;
-            order.Price = 1.08;
-            order.Digits = 5;
+            const ondel::api::OrderInfo order = BuyLimit();
             auto vm = std::make_unique<ModifyOrderViewModel>(order, 10);
             vm->Tick(1.1, 1.1002);
             ModifyOrderCard ctl(actions, std::move(vm));

@@ -10,34 +10,17 @@
 #include "app/viewmodels/MarketWatchViewModel.h"
 #include "app/window/ChartHost.h"
 #include "shared/api/ApiClient.h"
+#include "shared/api/PriceStreamClient.h"
 #include "shared/client/UpdateService.h"
 #include "shared/io/BackgroundFileWriter.h"
 #include "shared/io/Json.h"
 
 #include <QSignalSpy>
 
+#include <algorithm>
+
 namespace ondel::test {
 namespace {
-
-QQuickItem* FindIn(QQuickItem* item, const QString& name) {
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = FindIn(child, name))
-            return found;
-    return nullptr;
-}
-
-void FindAllIn(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
-    if (!item || !item->isVisible())
-        return;
-    if (item->objectName() == name)
-        out.append(item);
-    for (QQuickItem* child : item->childItems())
-        FindAllIn(child, name, out);
-}
 
 class SidePanelsInWindow : public WindowFixture {
 protected:
@@ -122,9 +105,11 @@ protected:
         for (const QChar c : text)
             QTest::keyClick(window->Window(), c.toLatin1());
     }
+    // Live with the price stream up: the market is held still, so a tick sent before would never come again.
     bool OpenLive() {
         Open();
-        return SignIn() && QTest::qWaitFor([&] { return QuoteRow(QStringLiteral("EURUSD")) != nullptr; }, 10000);
+        return SignIn() && QTest::qWaitFor([&] { return QuoteRow(QStringLiteral("EURUSD")) != nullptr; }, 10000) &&
+               QTest::qWaitFor([&] { return window->Market().State().Stream->State() == api::StreamState::Connected; }, 10000);
     }
 
     api::ApiClient control;
@@ -223,6 +208,67 @@ TEST_F(SidePanelsInWindow, SearchAndAddPutASymbolOnTheServersWatchlist) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return QuoteRow(QStringLiteral("BTCUSD")) != nullptr; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ServerSymbols().contains(u"BTCUSD"); }, 5000)) << ServerSymbols().join(' ').toStdString();
     EXPECT_FALSE(Named(QStringLiteral("AddPopup")) && Named(QStringLiteral("AddPopup"))->isVisible());
+}
+
+// The gauge on a trade opened on the server: 1 lot EURUSD bought at 1.10000 on 1:100. The panel values the
+// buy at the live bid, so margin row, level and zone all come from one figure. At bid 1.09990 the margin is
+// 1,099.90 and the equity 9,990.00: level 908%, a ninth of the gauge, calm. At bid 1.01000 the margin is
+// 1,010.00 and the equity 1,000.00: level 99%, below the 100% call, the gauge full and warning. Below the 50%
+// stop-out the server closes the trade and the gauge clears.
+TEST_F(SidePanelsInWindow, TheAccountGaugeZonesFollowTheServersMarginLevel) {
+    ASSERT_TRUE(OpenLive());
+    auto& account = *window->Vm().AccountPanel();
+    QList<int> zones;
+    QObject::connect(&account, &app::AccountViewModel::ZoneChanged, &account, [&](int z) { zones << z; });
+    app::PreparedOrder order;
+    order.Symbol = QStringLiteral("EURUSD");
+    order.Side = QStringLiteral("BUY");
+    order.Volume = 1;
+    order.Reference = 1.10000;
+    const auto sent = QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
+    ASSERT_TRUE(sent.second) << sent.first.toStdString();
+
+    QQuickItem* panel = window->Find(QStringLiteral("AccPanelView"));
+    ASSERT_TRUE(panel);
+    QQuickItem* gaugeRight = FindIn(panel, QStringLiteral("GaugeRight"));
+    QQuickItem* track = FindIn(panel, QStringLiteral("Track"));
+    QQuickItem* fill = FindIn(panel, QStringLiteral("LiveGauge"));
+    ASSERT_TRUE(gaugeRight && track && fill);
+    struct Case {
+        double bid, ask;
+        const char *right, *margin, *equity;
+        double fraction;
+        int zone;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {1.09990, 1.10000, "LEVEL 908% \u00B7 CALL 100%", "1,099.90", "9,990.00", 1099.9 / 9990, 0, ""},
+        {1.01000, 1.01010, "LEVEL 99% \u00B7 CALL 100%", "1,010.00", "1,000.00", 1.0, 1, "Margin call level reached"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.right);
+        Quote("EURUSD", c.bid, c.ask);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Text(gaugeRight) == QString::fromUtf8(c.right); }, 5000))
+            << Text(gaugeRight).toStdString();
+        EXPECT_EQ(account.Row(3)->Value(), QLatin1String(c.margin));
+        EXPECT_EQ(account.Row(1)->Value(), QLatin1String(c.equity));
+        EXPECT_EQ(account.Zone(), c.zone);
+        EXPECT_EQ(account.HeaderAlert(), QLatin1String(c.alert));
+        EXPECT_EQ(account.GaugeWarn(), c.zone != 0);
+        QTest::qWait(50);
+        EXPECT_NEAR(fill->width() / track->width(), c.fraction, 0.01);
+    }
+    // Every recompute reports its zone (the chart's banner follows them); the reports went from calm to the call.
+    zones.erase(std::unique(zones.begin(), zones.end()), zones.end());
+    EXPECT_EQ(zones, QList<int>({0, 1}));
+
+    // 1.00400: equity 400.00, level 40% — the server stops the trade out at its 50%.
+    Quote("EURUSD", 1.00400, 1.00410);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return account.Zone() == 0 && account.Row(3)->Value() == u"0.00"; }, 10000))
+        << account.Zone() << " " << account.Row(3)->Value().toStdString();
+    EXPECT_EQ(account.Row(0)->Value(), QStringLiteral("400.00"));
+    EXPECT_FALSE(account.GaugeWarn());
+    EXPECT_EQ(fill->width(), 0);
 }
 
 // The switcher lists the accounts the server links to this one, the server's name as plain text.

@@ -21,17 +21,6 @@
 namespace ondel::test {
 namespace {
 
-QQuickItem* FindIn(QQuickItem* item, const QString& name) {
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = FindIn(child, name))
-            return found;
-    return nullptr;
-}
-
 class TerminalEndToEnd : public WindowFixture {
 protected:
     void SetUp() override {

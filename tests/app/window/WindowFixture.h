@@ -16,6 +16,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +25,28 @@
 #include <memory>
 
 namespace ondel::test {
+
+// The first visible item named so at or under item (popups live in the window's overlay, under the content item).
+inline QQuickItem* FindIn(QQuickItem* item, const QString& name) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindIn(child, name))
+            return found;
+    return nullptr;
+}
+
+// Every visible item named so at or under item; nothing under a hidden item.
+inline void FindAllIn(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
+    if (!item || !item->isVisible())
+        return;
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem* child : item->childItems())
+        FindAllIn(child, name, out);
+}
 
 // The real main window in a real (offscreen or Xvfb) window over the real dev server, with its settings in a
 // folder of the test. The window runs on the Qt event loop, as in the program.
@@ -92,6 +115,13 @@ protected:
         QTest::qWait(ms);
         if (window && window->Window())
             window->Window()->contentItem()->polish();
+    }
+
+    // Waits for the window's next frame, by which items that just appeared are placed.
+    bool NextFrame() {
+        QSignalSpy swapped(window->Window(), &QQuickWindow::frameSwapped);
+        window->Window()->update();
+        return swapped.wait(2000);
     }
 
     void Shot(const QString& name, app::MainWindow* of = nullptr) {

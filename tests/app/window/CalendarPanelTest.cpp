@@ -1,0 +1,83 @@
+#include "WindowFixture.h"
+
+#include "app/viewmodels/MainViewModel.h"
+
+#include <QRegularExpression>
+
+namespace ondel::test {
+namespace {
+
+class CalendarPanelTest : public WindowFixture {
+protected:
+    QQuickItem* Shown(const QString& name) { return FindIn(window->Window()->contentItem(), name); }
+    void Click(QQuickItem* item) {
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+    // A menu that just opened places its items in its next frame; a click before that hits another item.
+    void ClickWhenShown(const QString& name) {
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (item = Shown(name)) && item->width() > 0; }, 3000)) << name.toStdString();
+        ASSERT_TRUE(NextFrame());
+        ASSERT_TRUE(item = Shown(name)) << name.toStdString();
+        Click(item);
+    }
+    QStringList Rows() {
+        QStringList out;
+        auto& rows = window->Vm().LiveEcoRows();
+        for (int i = 0; i < rows.Count(); ++i)
+            out << rows.Raw(i)->Ccy() + u' ' + rows.Raw(i)->Impact();
+        return out;
+    }
+    // The event rows the panel draws (its list is a column of repeated rows).
+    int DrawnRows() {
+        QList<QQuickItem*> rows;
+        FindAllIn(window->Find(QStringLiteral("EcoRows")), QStringLiteral("EcoRow"), rows);
+        return int(rows.size());
+    }
+    QString Text(const QString& name) {
+        QQuickItem* item = window->Find(name);
+        return item ? item->property("text").toString() : QString();
+    }
+};
+
+// Signed in, the calendar panel shows the server's events; its impact and country menus filter them and the
+// choice is saved. The status bar shows the measured ping.
+TEST_F(CalendarPanelTest, ShowsTheServersEventsAndItsMenusFilterThem) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    app::MainViewModel& vm = window->Vm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm.LiveEcoRows().Count() == 5; }, 10000)) << vm.EcoStatus().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DrawnRows() == 5; }, 2000)) << DrawnRows();
+    EXPECT_TRUE(vm.EcoHeaderRight().startsWith("5 EVENTS \u00B7 2 HIGH")) << vm.EcoHeaderRight().toStdString();
+    EXPECT_TRUE(Text(QStringLiteral("NextText")).startsWith("NEXT \u00B7 ")) << Text(QStringLiteral("NextText")).toStdString();
+    EXPECT_EQ(Text(QStringLiteral("ImpactText")), "ALL IMPACT");
+
+    // High impact off: the two high events go; the menu stays open for more levels.
+    ClickWhenShown(QStringLiteral("ImpactChip"));
+    ClickWhenShown(QStringLiteral("ImpactHIGH"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Rows().size() == 3; }, 2000));
+    EXPECT_FALSE(Rows().join(u',').contains("HIGH")) << Rows().join(u',').toStdString();
+    EXPECT_NE(Text(QStringLiteral("ImpactText")), "ALL IMPACT");
+    QTest::keyClick(window->Window(), Qt::Key_Escape);
+    QTest::qWait(100);
+
+    // Only the United States: one low-impact event is left.
+    ClickWhenShown(QStringLiteral("CountryChip"));
+    ClickWhenShown(QStringLiteral("CountryUS"));
+    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Rows() == QStringList{"US LOW"}; }, 2000)) << Rows().join(u',').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DrawnRows() == 1; }, 2000)) << DrawnRows();
+    EXPECT_EQ(Text(QStringLiteral("CountryText")).contains("US"), true) << Text(QStringLiteral("CountryText")).toStdString();
+    EXPECT_EQ(Settings().EcoCountries, QStringList{"US"});
+    EXPECT_NE(Settings().EcoMinImpact, "LOW");
+
+    QQuickItem* ping = window->Find(QStringLiteral("PingLabel"));
+    ASSERT_TRUE(ping);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ping->isVisible() && !ping->property("text").toString().isEmpty(); }, 10000));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Ping \\d+ ms$")).match(ping->property("text").toString()).hasMatch())
+        << ping->property("text").toString().toStdString();
+}
+
+}  // namespace
+}  // namespace ondel::test

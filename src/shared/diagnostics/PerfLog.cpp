@@ -74,10 +74,18 @@ void Prune(const QString& dir, const QString& keep) {
     files.erase(std::remove_if(files.begin(), files.end(),
                                [&](const QFileInfo& f) { return f.absoluteFilePath().compare(keep, Qt::CaseInsensitive) == 0; }),
                 files.end());
-    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    // Written in the same tick, the later file is the later day, then the higher continuation number
+    // ("perf-20240501.1.jsonl" follows "perf-20240501.jsonl"): a plain name order puts the letter "j" after "1".
+    const auto order = [](const QFileInfo& f) {
+        const QString name = f.fileName();
+        const QString day = name.mid(5, 8);
+        const QString middle = name.mid(13, name.size() - 13 - 6);   // "" or ".N" before ".jsonl"
+        return std::pair(day, middle.startsWith(QLatin1Char('.')) ? middle.mid(1).toInt() : 0);
+    };
+    std::sort(files.begin(), files.end(), [&](const QFileInfo& a, const QFileInfo& b) {
         if (a.lastModified() != b.lastModified())
             return a.lastModified() > b.lastModified();
-        return a.fileName() > b.fileName();
+        return order(a) > order(b);
     });
     const int skip = keep.isEmpty() ? PerfLog::KeepFiles : PerfLog::KeepFiles - 1;
     for (int i = skip; i < files.size(); ++i)

@@ -187,6 +187,21 @@ TEST_F(PerfLogFiles, ContinuesAFullFileInTheNextNumberedFileAndKeepsTheThreeNewe
               (QStringList{"perf-20240501.1.jsonl", "perf-20240502.jsonl", "perf-20240503.jsonl"}));
 }
 
+// Files written within one clock tick keep their order by day and continuation number, not by the letters
+// of their names.
+TEST_F(PerfLogFiles, FilesOfTheSameInstantKeepTheNewestContinuations) {
+    const QDateTime stamp = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (const char* name : {"perf-20240501.jsonl", "perf-20240501.1.jsonl", "perf-20240501.2.jsonl", "perf-20240501.3.jsonl"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{}\n");
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(QDir(dir.path()).entryList({"perf-*.jsonl"}, QDir::Files, QDir::Name),
+              (QStringList{"perf-20240501.1.jsonl", "perf-20240501.2.jsonl", "perf-20240501.3.jsonl"}));
+}
+
 TEST_F(PerfLogFiles, ARecordCallOnlyQueuesWhileTheWriterWaitsForTheDisk) {
     // Today's file is a pipe nobody reads yet: the writer's open waits as on a disk that does not answer.
     const QByteArray pipe = QFile::encodeName(dir.filePath("perf-20240501.jsonl"));

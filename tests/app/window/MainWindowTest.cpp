@@ -48,8 +48,10 @@ protected:
     QQuickItem* Named(const QString& name) { return Named(window->Window()->contentItem(), name); }
     bool Click(const QString& name) {
         QQuickItem* item = Named(name);
-        if (!item || !item->isVisible())
+        if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
             return false;
+        // A card that just opened is laid out on the next frame: a click before it lands beside the button.
+        NextFrame();
         QTest::mouseClick(window->Window(), Qt::LeftButton, {}, Centre(item));
         QCoreApplication::processEvents();
         return true;

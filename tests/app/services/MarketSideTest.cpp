@@ -1,4 +1,4 @@
-#include "TradeFixture.h"
+#include "LiveAccountFixture.h"
 
 #include "app/services/MarketSide.h"
 #include "app/services/TickPipeline.h"
@@ -6,13 +6,9 @@
 
 namespace {
 
-class MarketSideTest : public ondel::test::TradeFixture {
+class MarketSideTest : public ondel::test::LiveAccountFixture {
 protected:
-    void SetUp() override {
-        TradeFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        State().LiveAccount = account.Number;
+    void SetUpLive() override {
         for (const char* name : {"EURUSD", "GBPUSD", "USDJPY", "XAUUSD", "AUDUSD"}) {
             ondel::api::SymbolInfo info;
             info.Name = QString::fromLatin1(name);

@@ -1,5 +1,5 @@
 #include "SessionSupport.h"
-#include "TradeFixture.h"
+#include "LiveAccountFixture.h"
 
 #include "app/services/ChartFeed.h"
 #include "app/services/MarketSide.h"
@@ -27,13 +27,9 @@ QString Layout(ondel::app::MarketWatchViewModel& watch) {
     return groups.join(QStringLiteral(" | "));
 }
 
-class WatchGroupsTest : public ondel::test::TradeFixture {
+class WatchGroupsTest : public ondel::test::LiveAccountFixture {
 protected:
-    void SetUp() override {
-        TradeFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        State().LiveAccount = account.Number;
+    void SetUpLive() override {
         // Categories that differ in letter case share a group; a blank one goes to "OTHER".
         const struct {
             const char* name;

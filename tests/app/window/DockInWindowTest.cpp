@@ -17,19 +17,6 @@
 namespace ondel::test {
 namespace {
 
-QQuickItem* FindIn(QQuickItem* item, const QString& name) {
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = FindIn(child, name))
-            return found;
-    return nullptr;
-}
-
-QString Text(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
-
 class DockInWindow : public WindowFixture {
 protected:
     void SetUp() override {

@@ -10,31 +10,20 @@
 namespace ondel::test {
 namespace {
 
-QQuickItem* FindShown(QQuickItem* item, const QString& name) {
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = FindShown(child, name))
-            return found;
-    return nullptr;
-}
-
 using StatusBarInWindow = WindowFixture;
 
 TEST_F(StatusBarInWindow, ThePingCellShowsTheRoundTripOnlyWhileSignedIn) {
     Open();
     QQuickItem* root = window->Window()->contentItem();
-    EXPECT_FALSE(FindShown(root, QStringLiteral("PingCell"))) << "no ping before signing in";
+    EXPECT_FALSE(FindIn(root, QStringLiteral("PingCell"))) << "no ping before signing in";
     ASSERT_TRUE(SignIn());
     QQuickItem* label = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (label = FindShown(root, QStringLiteral("PingLabel"))) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (label = FindIn(root, QStringLiteral("PingLabel"))) != nullptr; }, 10000));
     const QRegularExpression shape(QStringLiteral("^Ping [1-9][0-9]* ms$"));
     EXPECT_TRUE(shape.match(label->property("text").toString()).hasMatch()) << label->property("text").toString().toStdString();
 
     window->Market().ResetLocal(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return FindShown(root, QStringLiteral("PingCell")) == nullptr; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return FindIn(root, QStringLiteral("PingCell")) == nullptr; }, 3000));
     EXPECT_TRUE(window->Vm().PingText().isEmpty());
 }
 

@@ -8,15 +8,10 @@ Rectangle {
     id: root
     property MainViewModel vm: null
     readonly property AccountViewModel account: vm ? vm.accountPanel : null
-    // Star weights of the gauge fill and the rest; they change only with the fraction.
-    property var gaugeWeights: [0, 100]
+    // Star weights of the gauge fill and the rest; they change only with the fraction. A binding, so that a
+    // panel made after the figures arrived shows them too.
+    readonly property var gaugeWeights: root.account ? PanelMath.gaugeWeights(root.account.gaugeFraction) : [0, 100]
     color: Theme.BrushBg
-
-    function applyGauge(fraction: real) { root.gaugeWeights = PanelMath.gaugeWeights(fraction) }
-    Connections {
-        target: root.account
-        function onGaugeFractionChanged() { root.applyGauge(root.account.gaugeFraction) }
-    }
 
     Column {
         width: parent.width

@@ -105,6 +105,10 @@ TEST(PanelShots, EveryPanelDrawsInBothThemes) {
         ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return scene.FindAll("QuoteRow").size() == 6; }, 2000));
         QTest::qWait(300);
+        // Made after the figures arrived, the panel still fills its gauge: margin 2,100 of equity 10,480.25.
+        QQuickItem* fill = scene.FindAll("LiveGauge").value(0);
+        ASSERT_TRUE(fill && fill->parentItem());
+        EXPECT_NEAR(fill->width() / fill->parentItem()->width(), 2100 / 10480.25, 0.01);
         const QImage image = scene.Window().grabWindow();
         EXPECT_FALSE(image.isNull());
         if (!shots.isEmpty())

@@ -1,3 +1,5 @@
+#include "app/views/TicketTerms.h"
+
 #include "app/viewmodels/OrderTicketViewModel.h"
 
 #include <QSignalSpy>
@@ -14,14 +16,7 @@ const QString Minus = QString(QChar(0x2212));
 
 // EURUSD on 5 digits, contract 100,000, leverage 100, balance 10,000 USD.
 void Eurusd(OrderTicketViewModel& t, double bid = 1.1, double ask = 1.1001, double markup = 0) {
-    t.SetSymbol("EURUSD");
-    t.SetDigits(5);
-    t.SetContractSize(100000);
-    t.SetLotTerms(0.01, 100, 0.01);
-    t.SetBalance(10000);
-    t.SetLeverage(100);
-    t.SetCurrency("USD");
-    t.SetPrices(bid, ask, markup, false, std::nullopt);
+    ondel::app::test::Eurusd(t, bid, ask, markup, QStringLiteral("USD"));
 }
 
 }  // namespace

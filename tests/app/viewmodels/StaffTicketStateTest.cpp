@@ -1,3 +1,5 @@
+#include "app/views/TicketTerms.h"
+
 #include "app/viewmodels/OrderTicketViewModel.h"
 #include "app/viewmodels/StaffTicketState.h"
 
@@ -31,13 +33,7 @@ struct Staff {
 // EURUSD on a ticket that carries a staff state.
 void Eurusd(OrderTicketViewModel& t, StaffTicketState* staff) {
     t.SetStaff(staff);
-    t.SetSymbol("EURUSD");
-    t.SetDigits(5);
-    t.SetContractSize(100000);
-    t.SetLotTerms(0.01, 100, 0.01);
-    t.SetBalance(10000);
-    t.SetLeverage(100);
-    t.SetPrices(1.08400, 1.08410, 0, false, std::nullopt);
+    ondel::app::test::Eurusd(t, 1.08400, 1.08410);
 }
 
 }  // namespace

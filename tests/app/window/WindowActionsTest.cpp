@@ -1,6 +1,7 @@
 // The main window's trade actions, cards and keys in a real offscreen window over the dev server: what a
 // press sends, what a card asks first, and that a second press or a held key sends nothing more.
 #include "../services/TradeFixture.h"
+#include "../views/TicketTerms.h"
 #include "../views/ViewScene.h"
 
 #include "app/services/Books.h"
@@ -68,14 +69,7 @@ protected:
         Send().SetPriceSource([this](const QString&) { return prices; });
 
         auto& t = *vm->Ticket();
-        t.SetSymbol("EURUSD");
-        t.SetDigits(5);
-        t.SetContractSize(100000);
-        t.SetLotTerms(0.01, 100, 0.01);
-        t.SetBalance(10000);
-        t.SetLeverage(100);
-        t.SetCurrency("USD");
-        t.SetPrices(Bid, Ask, 0, false, std::nullopt);
+        ondel::app::test::Eurusd(t, Bid, Ask, 0, QStringLiteral("USD"));
         t.SetVolume("0.10");
 
         scene = std::make_unique<ondel::app::test::ViewScene>("import QtQuick\nItem {}", QSize{900, 700});

@@ -636,15 +636,32 @@ QCoro::Task<> GetAndNoteThread(ApiClient* client, QString path, std::atomic<QThr
 
 }  // namespace
 
-TEST_F(ApiClientTest, ReadsTheAnswerOnTheIoThreadAndResumesTheCallerOnItsOwn) {
+// The UI thread reads a small answer to a request it sent on a pooled connection itself (one thread wake-up
+// fewer); a new connection and a large answer are read on the I/O thread, so a big body never holds up the UI.
+TEST_F(ApiClientTest, TheUiThreadReadsSmallPooledAnswersItselfAndTheIoThreadTheRest) {
     auto client = Client();
+    const QByteArray uiThread = ThreadName();
     QByteArray reportedOn;
     QObject::connect(client.get(), &ApiClient::RequestFailed, client.get(),
                      [&](const ApiFailure&) { reportedOn = ThreadName(); }, Qt::DirectConnection);
-    for (const char* path : {"/dev/answer?status=404", "/dev/answer?status=404"}) {    // a new connection, then a pooled one
-        EXPECT_EQ(Get(*client, path).Status(), 404);
-        EXPECT_EQ(reportedOn, "http-io");
+    const struct {
+        const char* path;
+        QByteArray readOn;
+    } cases[] = {
+        {"/dev/answer?status=404", "http-io"},                  // a new connection
+        {"/dev/answer?status=404", uiThread},                   // a pooled one
+        {"/dev/answer?status=404&size=300000", "http-io"},      // a large answer on a pooled one
+        {"/dev/answer?status=404&size=1000", uiThread},
+    };
+    for (const auto& c : cases) {
+        reportedOn.clear();
+        EXPECT_EQ(Get(*client, c.path).Status(), 404) << c.path;
+        EXPECT_EQ(reportedOn, c.readOn) << c.path;
     }
+    // A large answer handed over half-read arrives whole.
+    const auto large = Get(*client, "/dev/answer?size=300000");
+    ASSERT_TRUE(large.Ok()) << large.Error().toStdString();
+    EXPECT_EQ(large.Value().Get(u"pad").String().size(), 300000 - 10);
 
     // A caller on a thread of its own with an event loop continues there, whether it sends itself or not.
     QThread worker;

@@ -187,7 +187,7 @@ ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, 
                 shared->owner->Report(method, path, out.Result);
         }
         slot->Finish();
-    });
+    }, HttpTransport::Reading::CallersLoop);
     return Pending(std::move(slot));
 }
 

@@ -3,11 +3,14 @@
 #include "shared/api/CookieJar.h"
 #include "shared/api/ProxyDecision.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QPromise>
+#include <QSocketNotifier>
+#include <QThread>
 
 #include <curl/curl.h>
 
@@ -23,6 +26,7 @@
 #include <variant>
 #include <vector>
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <pthread.h>
 #include <sys/epoll.h>
@@ -84,7 +88,7 @@ struct HostEntry {
     bool Resolving = false;
     int LiveSockets = 0;
     int Busy = 0;                   // transfers in the multi handle
-    std::unordered_map<curl_socket_t, uint32_t>* Registered = nullptr;     // the transport's epoll registrations
+    std::function<void(curl_socket_t)> Closed;     // the transport forgets the socket's registrations
     std::vector<std::shared_ptr<Transfer>> Waiting;
 };
 
@@ -98,7 +102,7 @@ curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
 int CloseSocket(void* user, curl_socket_t s) {
     if (auto* entry = static_cast<HostEntry*>(user)) {
         --entry->LiveSockets;
-        entry->Registered->erase(s);    // closing ends the registration; the number may come back for another socket
+        entry->Closed(s);    // closing ends the registration; the number may come back for another socket
     }
     return ::close(s);
 }
@@ -128,7 +132,24 @@ struct Transfer {
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     bool Finished = false;
     int Sends = 0;                  // how often libcurl was about to write the request
+    bool CallerReads = false;       // the main thread's event loop reads the answer (Reading::CallersLoop)
+    curl_socket_t ReadOn = CURL_SOCKET_BAD;     // the socket it reads it on
 };
+
+namespace {
+
+// The application's main thread, the only one whose event loop reads answers itself: it outlives the
+// connections it watches.
+bool OnMainThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Above this, an answer read by the main thread is handed to the I/O thread: reading and parsing it would
+// hold up the user interface.
+constexpr qsizetype CallerReadLimit = 64 * 1024;
+
+}  // namespace
 
 struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     Options options;
@@ -163,6 +184,14 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     bool callerSending = false;
     std::unordered_map<curl_socket_t, uint32_t> watched;       // what libcurl wants of each socket
     std::unordered_map<curl_socket_t, uint32_t> registered;    // what epoll has of each socket
+    // Sockets the main thread's event loop watches, through a duplicate of the socket so that libcurl may close
+    // its own at any time on any thread. The notifier is kept across requests on a pooled connection; it lives
+    // on the main thread and is only ever deleted later.
+    struct CallerSocket {
+        QSocketNotifier* Notifier = nullptr;
+        Transfer* Reader = nullptr;     // the transfer whose answer the main thread reads now
+    };
+    std::unordered_map<curl_socket_t, CallerSocket> callerSockets;
 
     void WakeLocked() {
         if (!closed) {
@@ -220,7 +249,10 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     }
 
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
-        static_cast<Transfer*>(user)->Response.Body.append(data, qsizetype(size * count));
+        auto* t = static_cast<Transfer*>(user);
+        t->Response.Body.append(data, qsizetype(size * count));
+        if (t->CallerReads && t->Response.Body.size() > CallerReadLimit)
+            t->CallerReads = false;     // the rest is the I/O thread's (CallerReadable hands the socket over)
         return size * count;
     }
 
@@ -347,6 +379,13 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     }
 
     void Release(Transfer& t) {
+        if (t.ReadOn != CURL_SOCKET_BAD) {
+            const auto caller = callerSockets.find(t.ReadOn);
+            if (caller != callerSockets.end() && caller->second.Reader == &t)
+                caller->second.Reader = nullptr;
+            t.ReadOn = CURL_SOCKET_BAD;
+        }
+        t.CallerReads = false;
         if (t.Easy) {
             if (t.Host)
                 --t.Host->Busy;
@@ -406,7 +445,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         std::unique_ptr<HostEntry>& entry = hosts[key];
         if (!entry) {
             entry = std::make_unique<HostEntry>();
-            entry->Registered = &registered;
+            entry->Closed = [this](curl_socket_t s) { SocketClosed(s); };
         }
         return *entry;
     }
@@ -590,26 +629,157 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     // ---- libcurl's socket and timer hooks ----
     // A socket libcurl stops watching stays registered until it next reports (then it is dropped) or libcurl
     // watches it again: a pooled connection is not unregistered and registered anew around every request.
-    static int OnSocket(CURL*, curl_socket_t s, int what, void* user, void*) {
-        auto* impl = static_cast<Impl*>(user);
+    static int OnSocket(CURL* easy, curl_socket_t s, int what, void* user, void*) {
+        Transfer* t = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &t);
+        return static_cast<Impl*>(user)->SocketChanged(t, s, what);
+    }
+
+    int SocketChanged(Transfer* t, curl_socket_t s, int what) {
+        const auto caller = callerSockets.find(s);
         if (what == CURL_POLL_REMOVE) {
-            impl->watched.erase(s);
+            watched.erase(s);
+            if (caller != callerSockets.end())
+                caller->second.Reader = nullptr;    // its notifier stays for the connection's next request
             return 0;
         }
         const uint32_t events = (what & CURL_POLL_IN ? EPOLLIN : 0u) | (what & CURL_POLL_OUT ? EPOLLOUT : 0u);
-        const auto [it, added] = impl->watched.try_emplace(s, events);
-        auto registered = impl->registered.find(s);
-        if (!added)
-            it->second = events;
-        if (registered != impl->registered.end() && registered->second == events)
-            return 0;
+        if (t && t->CallerReads && events == EPOLLIN) {
+            if (caller != callerSockets.end() && caller->second.Reader == t)
+                return 0;
+            if (OnMainThread() && ReadOnCaller(*t, s))
+                return 0;
+        }
+        // The I/O thread's from now on, for the transfer and for whatever else uses the socket.
+        if (t)
+            t->CallerReads = false;
+        if (caller != callerSockets.end() && caller->second.Reader) {
+            caller->second.Reader->CallerReads = false;
+            caller->second.Reader = nullptr;
+        }
+        watched[s] = events;
+        Register(s, events);
+        return 0;
+    }
+
+    void Register(curl_socket_t s, uint32_t events) {
+        const auto registered = this->registered.find(s);
+        if (registered != this->registered.end() && registered->second == events)
+            return;
         epoll_event ev = {};
         ev.events = events;
         ev.data.fd = s;
-        if (::epoll_ctl(impl->poller, EPOLL_CTL_MOD, s, &ev) != 0)
-            ::epoll_ctl(impl->poller, EPOLL_CTL_ADD, s, &ev);
-        impl->registered[s] = events;
-        return 0;
+        if (::epoll_ctl(poller, EPOLL_CTL_MOD, s, &ev) != 0)
+            ::epoll_ctl(poller, EPOLL_CTL_ADD, s, &ev);
+        this->registered[s] = events;
+    }
+
+    // On the main thread: its event loop watches the socket for the transfer's answer, and epoll no longer
+    // does, so that the I/O thread is not woken for it.
+    bool ReadOnCaller(Transfer& t, curl_socket_t s) {
+        CallerSocket& caller = callerSockets[s];
+        if (!caller.Notifier) {
+            const int copy = ::fcntl(s, F_DUPFD_CLOEXEC, 0);
+            if (copy < 0) {
+                callerSockets.erase(s);
+                return false;
+            }
+            auto* notifier = new QSocketNotifier(qintptr(copy), QSocketNotifier::Read);
+            QObject::connect(notifier, &QObject::destroyed, [copy] { ::close(copy); });
+            std::weak_ptr<Impl> self = weak_from_this();
+            QObject::connect(notifier, &QSocketNotifier::activated, notifier, [self, s, notifier] {
+                if (auto impl = self.lock()) {
+                    impl->CallerReadable(s, notifier);
+                } else {
+                    notifier->setEnabled(false);
+                    notifier->deleteLater();
+                }
+            });
+            caller.Notifier = notifier;
+        }
+        watched.erase(s);
+        if (registered.erase(s))
+            ::epoll_ctl(poller, EPOLL_CTL_DEL, s, nullptr);
+        caller.Reader = &t;
+        t.ReadOn = s;
+        if (!caller.Notifier->isEnabled())
+            caller.Notifier->setEnabled(true);
+        return true;
+    }
+
+    // Back to epoll with what libcurl last asked for (to read), when the main thread stops reading it.
+    void GiveToIo(curl_socket_t s) {
+        const auto caller = callerSockets.find(s);
+        if (caller != callerSockets.end()) {
+            caller->second.Reader = nullptr;
+            if (caller->second.Notifier && OnMainThread())
+                caller->second.Notifier->setEnabled(false);
+        }
+        watched[s] = EPOLLIN;
+        Register(s, EPOLLIN);
+    }
+
+    void SocketClosed(curl_socket_t s) {
+        registered.erase(s);
+        const auto caller = callerSockets.find(s);
+        if (caller == callerSockets.end())
+            return;
+        if (caller->second.Reader)
+            caller->second.Reader->CallerReads = false;
+        if (caller->second.Notifier)
+            caller->second.Notifier->deleteLater();     // on its own thread; until then its duplicate keeps the number
+        callerSockets.erase(caller);
+    }
+
+    // On a caller's thread, under curlGate: what libcurl finished. A transfer whose answer the main thread reads
+    // ends here; the rest are the I/O thread's, which is then to be woken (true).
+    bool CollectOnCaller() {
+        bool wake = false;
+        std::vector<std::pair<CURL*, CURLcode>> finished;
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+            if (msg->msg == CURLMSG_DONE)
+                finished.emplace_back(msg->easy_handle, msg->data.result);
+        for (const auto& [easy, code] : finished) {
+            Transfer* raw = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+            const auto it = std::find_if(active.begin(), active.end(), [&](const auto& p) { return p.get() == raw; });
+            if (it != active.end() && raw->CallerReads && OnMainThread()) {
+                std::shared_ptr<Transfer> t = std::move(*it);
+                active.erase(it);
+                Done(t, code);
+            } else {
+                doneByCaller.emplace_back(easy, code);
+                wake = true;
+            }
+        }
+        return wake;
+    }
+
+    // On the main thread, when a socket it watches can be read: libcurl reads it here, and a transfer it ends
+    // whose answer the main thread reads is completed here.
+    void CallerReadable(curl_socket_t s, QSocketNotifier* notifier) {
+        std::vector<std::shared_ptr<Transfer>> toDeliver;
+        {
+            std::lock_guard lock(curlGate);
+            const auto caller = callerSockets.find(s);
+            if (stopping || caller == callerSockets.end() || caller->second.Notifier != notifier || !caller->second.Reader) {
+                notifier->setEnabled(false);    // nothing to read here now (e.g. a pooled connection's close)
+                return;
+            }
+            callerSending = true;
+            Act(s, CURL_CSELECT_IN);
+            RunDueTimers();     // e.g. answer data the TLS layer has read ahead
+            bool wake = CollectOnCaller();
+            const auto still = callerSockets.find(s);
+            if (still != callerSockets.end() && still->second.Reader && !still->second.Reader->CallerReads)
+                GiveToIo(s);
+            callerSending = false;
+            if (wake || (curlTimer && *curlTimer < ioWakesAt))
+                Wake();
+            toDeliver.swap(ended);
+        }
+        Deliver(toDeliver);
     }
 
     // An event on a socket libcurl no longer watches: unregister it now.
@@ -640,6 +810,24 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         curl_multi_socket_action(multi, s, flags, &running);
     }
 
+    // A caller that drove libcurl runs what became due meanwhile itself (libcurl often asks to be run again at
+    // once), rather than waking the I/O thread for it, which would then read the caller's answer. libcurl is
+    // asked for its next time-out: its timer hook is not called again when the time-out it last gave has passed.
+    void RunDueTimers() {
+        for (int i = 0; i < 4; ++i) {
+            long ms = -1;
+            curl_multi_timeout(multi, &ms);
+            if (ms < 0) {
+                curlTimer.reset();
+                return;
+            }
+            curlTimer = Clock::now() + std::chrono::milliseconds(ms);
+            if (ms > 0)
+                return;
+            Act(CURL_SOCKET_TIMEOUT, 0);
+        }
+    }
+
     // Under curlGate, on the I/O thread: the transfers libcurl has finished.
     void Collect() {
         std::vector<std::pair<CURL*, CURLcode>> finished = std::move(doneByCaller);
@@ -662,7 +850,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
 
     // Under curlGate, on a caller's thread: the request goes out now on an idle pooled connection; anything
     // more (a proxy, a look-up, a new connection and its TLS set-up) is the I/O thread's. False: not sent.
-    bool SendNow(const std::shared_ptr<Transfer>& t) {
+    bool SendNow(const std::shared_ptr<Transfer>& t, Reading reading) {
         ProxyDecision* proxy = options.Proxy;
         if (proxy && !proxy->Decided())
             return false;
@@ -673,18 +861,13 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         if (known == hosts.end() || known->second->LiveSockets <= known->second->Busy)
             return false;
         callerSending = true;
+        t->CallerReads = reading == Reading::CallersLoop && OnMainThread();
         Admit(t);
         bool wake = t->At == Transfer::Stage::Waiting && t->Deadline < ioWakesAt;    // its limit is the I/O thread's
         if (t->At == Transfer::Stage::Active && !t->Finished) {
             Act(CURL_SOCKET_TIMEOUT, 0);
-            // What libcurl finished here is read by the I/O thread.
-            int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-                if (msg->msg == CURLMSG_DONE) {
-                    doneByCaller.emplace_back(msg->easy_handle, msg->data.result);
-                    wake = true;
-                }
-            }
+            RunDueTimers();
+            wake = CollectOnCaller() || wake;
         }
         callerSending = false;
         if (wake || (curlTimer && *curlTimer < ioWakesAt))
@@ -801,12 +984,16 @@ HttpTransport::~HttpTransport() {
     impl.spare.clear();
     curl_multi_cleanup(impl.multi);
     impl.multi = nullptr;
+    for (auto& [s, caller] : impl.callerSockets)
+        if (caller.Notifier)
+            caller.Notifier->deleteLater();
+    impl.callerSockets.clear();
     impl.hosts.clear();
     ::close(impl.poller);
     ::close(impl.wakeFd);
 }
 
-void HttpTransport::Begin(HttpRequest request, std::stop_token cancel, Completion done) {
+void HttpTransport::Begin(HttpRequest request, std::stop_token cancel, Completion done, Reading reading) {
     auto t = std::make_shared<Transfer>();
     t->Request = std::move(request);
     t->OnDone = std::move(done);
@@ -836,7 +1023,7 @@ void HttpTransport::Begin(HttpRequest request, std::stop_token cancel, Completio
     // The caller sends its own request when the I/O thread is not busy; otherwise the I/O thread does.
     if (impl.curlGate.try_lock()) {
         std::vector<std::shared_ptr<Transfer>> toDeliver;
-        const bool sent = !impl.stopping && impl.SendNow(t);
+        const bool sent = !impl.stopping && impl.SendNow(t, reading);
         toDeliver.swap(impl.ended);
         impl.curlGate.unlock();
         Impl::Deliver(toDeliver);

@@ -69,8 +69,15 @@ public:
         std::function<int(const char* host, addrinfo** out)> Lookup;
     };
 
-    // Runs once per request: on the I/O thread, or inside Begin when the request ends before it is sent.
+    // Runs once per request: on the I/O thread, inside Begin when the request ends before it is sent, or on
+    // the caller's thread when that thread read the answer itself (Reading::CallersLoop).
     using Completion = std::function<void(HttpResponse answer)>;
+
+    // Who reads the answer of a request the caller sent itself on an idle pooled connection. CallersLoop: the
+    // caller returns to its event loop (the application's main thread only), which then reads a small answer
+    // itself, one thread wake-up fewer; a large answer, or one the I/O thread has to look after, is read on
+    // the I/O thread as with IoThread.
+    enum class Reading { IoThread, CallersLoop };
 
     explicit HttpTransport(Options options);
     // Cancels every pending request; never waits for a name look-up.
@@ -79,8 +86,8 @@ public:
     HttpTransport& operator=(const HttpTransport&) = delete;
 
     // Never blocks. On an idle pooled connection the caller writes its request itself; anything else is handed to
-    // the I/O thread. The answer is read whole into memory on the I/O thread.
-    void Begin(HttpRequest request, std::stop_token cancel, Completion done);
+    // the I/O thread. The answer is read whole into memory, on the I/O thread unless `reading` says otherwise.
+    void Begin(HttpRequest request, std::stop_token cancel, Completion done, Reading reading = Reading::IoThread);
     QFuture<HttpResponse> Send(HttpRequest request, std::stop_token cancel);
 
     struct Impl;

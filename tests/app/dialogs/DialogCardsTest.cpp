@@ -471,7 +471,8 @@ TEST(AlertsCardInWindow, CreatedTriggeredByTheServerPriceAndDeleted) {
     ASSERT_EQ(vm.Rows()->Count(), 1);
     EXPECT_EQ(vm.Rows()->Raw(0)->PriceText(), "1.10250");
     EXPECT_EQ(vm.Rows()->Raw(0)->Status(), "ACTIVE");
-    EXPECT_TRUE(scene.Named("CancelAlert0")->isVisible());
+    // The row's controls exist once the list has laid it out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.Named("CancelAlert0") && scene.Named("CancelAlert0")->isVisible(); }, 5000));
 
     // The server's price crosses the level: the alert fires there and shows as triggered.
     market("1.10300", "1.10310");

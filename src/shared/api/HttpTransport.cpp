@@ -700,6 +700,11 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         watched.erase(s);
         if (registered.erase(s))
             ::epoll_ctl(poller, EPOLL_CTL_DEL, s, nullptr);
+        if (t.ReadOn != CURL_SOCKET_BAD && t.ReadOn != s) {
+            const auto before = callerSockets.find(t.ReadOn);
+            if (before != callerSockets.end() && before->second.Reader == &t)
+                before->second.Reader = nullptr;
+        }
         caller.Reader = &t;
         t.ReadOn = s;
         if (!caller.Notifier->isEnabled())

@@ -281,11 +281,17 @@ QString Render(double value, const Shape& shape, Decimal::Minus minus) {
             *w++ = u',';
     }
     if (shownDec > 0) {
+        // Zeros before the first digit, the digits, zeros after the last: three runs, no test per place.
         *w++ = u'.';
-        for (int j = 1; j <= shownDec; ++j) {
-            const int idx = top + j;
-            *w++ = static_cast<char16_t>(idx >= 0 && idx < d.Count ? d.Digits[idx] : '0');
-        }
+        const int lead = std::clamp(-top - 1, 0, shownDec);
+        const int from = top + lead + 1;
+        const int digits = std::clamp(d.Count - from, 0, shownDec - lead);
+        for (int j = 0; j < lead; ++j)
+            *w++ = u'0';
+        for (int j = 0; j < digits; ++j)
+            *w++ = static_cast<char16_t>(d.Digits[from + j]);
+        for (int j = lead + digits; j < shownDec; ++j)
+            *w++ = u'0';
     }
     if (!shape.Suffix.isEmpty())
         std::memcpy(w, shape.Suffix.constData(), sizeof(char16_t) * static_cast<size_t>(shape.Suffix.size()));

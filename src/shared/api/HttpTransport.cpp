@@ -1031,7 +1031,19 @@ void HttpTransport::Begin(HttpRequest request, std::stop_token cancel, Completio
         const bool sent = !impl.stopping && impl.SendNow(t, reading);
         toDeliver.swap(impl.ended);
         impl.curlGate.unlock();
+        // An answer the main thread read while sending is delivered from its event loop, never inside the
+        // caller's own call: code after the call may still be setting up for the answer.
+        std::vector<std::shared_ptr<Transfer>> answered;
+        std::erase_if(toDeliver, [&](const std::shared_ptr<Transfer>& done) {
+            const bool out = done->Response.RequestSent;
+            if (out)
+                answered.push_back(done);
+            return out;
+        });
         Impl::Deliver(toDeliver);
+        if (!answered.empty())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [answered]() mutable { Impl::Deliver(answered); },
+                                      Qt::QueuedConnection);
         if (sent)
             return;
     }

@@ -67,13 +67,21 @@ protected:
         return c;
     }
     QQuickItem* Find(app::MainWindow* w, const QString& name) { return FindIn(w->Window()->contentItem(), name); }
+    // A row the dock has just rebuilt is laid out on the next frame: clicks wait for it.
+    static void Frame(app::MainWindow* w) {
+        QSignalSpy swapped(w->Window(), &QQuickWindow::frameSwapped);
+        w->Window()->update();
+        swapped.wait(2000);
+    }
     void Click(app::MainWindow* w, QQuickItem* item) {
         ASSERT_TRUE(item);
+        Frame(w);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(w->Window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }
     void DoubleClick(app::MainWindow* w, QQuickItem* item) {
         ASSERT_TRUE(item);
+        Frame(w);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseDClick(w->Window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
     }

@@ -195,6 +195,7 @@ TEST_F(WindowFixture, AConfirmedCloseRunsOnlyWhenAccepted) {
     QPointer<ondel::app::PositionRowViewModel> row = vm->Dock()->Positions().Raw(0);
     actions->ClosePositionRequested(id);
     ASSERT_TRUE(host->AcceptPendingConfirm());
+    ASSERT_TRUE(row);
     EXPECT_TRUE(row->Busy());  // the dock row shows its close in flight
     EXPECT_TRUE(Pump([&] { return !Held(id) && !host->IsBusy("row:" + id); }));
     EXPECT_EQ(Line(), "OK · closed 0.10 EURUSD @ 1.08500");

@@ -194,7 +194,6 @@ void ChartFeed::ClearChartSeries(ChartSlot* slot) {
 
 QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol, QString tf, std::stop_token ct) {
     const std::weak_ptr<int> life = _life;
-    // 1-2
     const bool symbolChanged = !SameText(slot->Symbol, symbol);
     const int previousDigits = slot->Digits;
     slot->Symbol = symbol;
@@ -202,7 +201,6 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
     const auto info = _s.Symbols.constFind(symbol.toUpper());
     if (info != _s.Symbols.cend())
         slot->Digits = info->Digits;
-    // 3
     if (slot->Cell) {
         slot->Cell->SetSymbol(slot->Symbol);
         slot->Cell->SetTimeframe(slot->Tf);
@@ -214,7 +212,6 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
         }
         SaveGridPrefs();
     }
-    // 4
     if (symbolChanged && slot->Position) {
         slot->Position.reset();
         slot->Ov.reset();
@@ -223,7 +220,6 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
             slot->Chart->SetPosition(nullptr);
         }
     }
-    // 5
     if (slot->Reconcile) {
         slot->Reconcile->request_stop();
         slot->Reconcile.reset();
@@ -233,13 +229,11 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
         slot->HistoryRetry->request_stop();
         slot->HistoryRetry.reset();
     }
-    // 6
     if (symbolChanged) {
         PushPendingOverlay(slot);
         RememberChart(slot->Series, previousDigits);
         ClearChartSeries(slot);
     }
-    // 7
     const bool isActive = slot == ActiveSlot();
     if (isActive) {
         _s.Vm->SetChartSymbol(symbol);
@@ -252,26 +246,20 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
         }
         emit ActiveChartChanged();
     }
-    // 8
     if (!_s.IsLive.load())
         co_return;
-    // 9-10
     const int gen = ++slot->LoadGeneration;
     if (isActive)
         _s.Vm->SetChartStatus(QStringLiteral("loading ") + symbol + QLatin1Char(' ') + tf + QChar(0x2026));
     if (slot->Cell)
         slot->Cell->SetStatus(QStringLiteral("loading") + QChar(0x2026));
-    // 12
     const auto answer = co_await _s.Api->FetchCandlesAsync(symbol, tf, 0, std::nullopt, ct);
-    // 13
     if (life.expired() || gen != slot->LoadGeneration)
         co_return;
-    // 14
     if (!answer.Result.Ok()) {
         SetChartStatus(slot, isActive, QStringLiteral("Chart not loaded: ") + api::Friendly(answer.Result.Error()));
         co_return;
     }
-    // 15
     QList<api::CandleRow> rows;
     qint64 gapStart = 0;
     if (charting::CandleAnswerRule::Accepted(JudgeCandles(symbol, tf, answer.Result, slot->Series))) {
@@ -291,7 +279,6 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
             co_return;
         }
     }
-    // 16
     auto series = std::make_shared<charting::CandleSeries>(symbol, tf);
     const bool known = info != _s.Symbols.cend();
     const bool weekends = known && info->Category.compare(QLatin1String("crypto"), Qt::CaseInsensitive) == 0;
@@ -302,13 +289,10 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
         };
     }
     series->Load(rows, weekends, closedAt);
-    // 17-18
-    const double noteBid = _service.Ticks().TickFor(symbol).Bid;
     auto effect = charting::CandleSeries::TickEffect::Ignored;
     const auto last = _s.LastTick.constFind(symbol.toUpper());
     if (!_service.Ticks().IsMarketClosed(symbol) && last != _s.LastTick.cend() && last->Bid > 0)
         effect = series->ApplyTick(last->Bid, last->TickMs > 0 ? last->TickMs : last->ReceivedAtMs, &*last);
-    // 19
     slot->Series = series;
     if (slot->Chart) {
         slot->Chart->Model().SetVisual(_visual);
@@ -316,14 +300,11 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
         slot->Chart->SetHistoryGap(gapStart, gapStart > 0 ? HistoryGapText(gapStart) : QString());
     }
     SeedChartQuote(slot);
-    // 20
     if (effect == charting::CandleSeries::TickEffect::RolledNew)
         ScheduleReconcile(slot, charting::CandleReconcile::AfterRollDelayMs,
                           charting::CandleReconcile::RollLimit(series->LastRollBuckets, !_service.Ticks().IsMarketClosed(symbol)));
-    // 21
     BindSlotDrawings(slot);
     emit ChartSlotBound(slot->Chart.data(), slot->Symbol, slot->Key());
-    // 23
     const QString status = rows.isEmpty() ? QStringLiteral("no candles") : QString();
     if (isActive) {
         _s.Vm->SetChartDigits(slot->Digits);
@@ -331,7 +312,6 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
     }
     if (slot->Cell)
         slot->Cell->SetStatus(status);
-    // 24
     RefreshSlotHeader(slot);
     // 26: the day levels of the slot come from the daily-candle loads of the market side.
     slot->Position.reset();

@@ -319,7 +319,6 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
 
     std::optional<QCoro::Task<std::optional<QString>>> fresh;
     if (!_s.FirstLoadFromCache) {
-        // 7
         const auto answer = co_await std::move(symbolsFetch);
         if (life.expired())
             co_return gone;
@@ -330,12 +329,10 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
         symbols = api::ApiClient::ParseSymbols(answer.Value());
         client::LoginCache::Save(folder, host, answer.Value().ToJson(), std::nullopt, now);
     } else {
-        // 8
         fresh.emplace(ApplyFreshSymbolsAsync(std::move(symbolsFetch), host, gen));
     }
     RebuildSymbols(symbols);  // 9
 
-    // 10
     _service.SetLive(true);
     vm.SetAccountNumber(account);
     vm.SetUserName(account);
@@ -345,17 +342,14 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     _s.LiveHost = host;
     _s.LiveAccount = account;
 
-    // 11
     _service.UseChartAccount(host, account);
     _s.Settings.UseAccount(host, account);
     _service.Journal().LoadJournal(settings::TerminalSettings::AccountKey(host, account));
     _service.Charts().ChartSync().Reset();
 
-    // 12
     if (_s.FirstLoadFromCache && cached && !cached->Broker.isEmpty() && _s.BrokerDisplayName.isEmpty())
         vm.SetBrandName(cached->Broker.toUpper());
 
-    // 13
     const auto chart = co_await std::move(chartFetch);
     if (life.expired())
         co_return gone;
@@ -369,7 +363,6 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
                                    QStringLiteral("); they are read again before anything is saved"));
     }
 
-    // 14
     const auto brand = co_await std::move(brandFetch);
     if (life.expired())
         co_return gone;
@@ -392,11 +385,9 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     auto accountRefresh = _service.Book().RefreshAccountAsync(ct);
     _service.Market().EcoCalendar().RefreshCalendarAsync(ct);
 
-    // 16
     _s.Stream->StartOnce(host);
     _s.Events->StartOnce(host);
 
-    // 17-18
     _s.DeferDayLevels = true;
     if (ChartFeed::ChartSlot* single = _service.Charts().SingleSlot()) {
         try {
@@ -412,23 +403,19 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     _s.DeferDayLevels = false;
     _s.ChartReadyMs = _service.SinceSignIn();
 
-    // 19
     co_await std::move(prices);
     co_await std::move(accountRefresh);
     if (life.expired())
         co_return gone;
 
-    // 20
     if (fresh) {
         // The cached list is in use and the session is live: a failed refresh is not fatal.
         if (const auto error = co_await std::move(*fresh))
             SymbolsRefreshFailed(*error, host, gen);
     }
 
-    // 21
     _service.Charts().ReconcileGridDefaults();
 
-    // 22-23
     _s.ListsReadyMs = -1;
     GoLiveTailAsync(gen);
 
@@ -440,13 +427,11 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
         }
     }(&_service.Alerts(), ct);
 
-    // 25
     QString line = QStringLiteral("Signed in as ") + account;
     if (!_s.BrokerDisplayName.isEmpty())
         line += QStringLiteral(" with ") + _s.BrokerDisplayName;
     _service.Journal().Add(QStringLiteral("local"), line);
 
-    // 26-28
     _service.Clock().ApplySoundVolume();
     _service.Config().StartPolls();
     _service.SoundSessionOn();

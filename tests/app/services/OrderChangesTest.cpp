@@ -88,7 +88,7 @@ TEST_F(OrderChangesTest, APendingOrderIsChangedThenCancelled) {
 }
 
 TEST_F(OrderChangesTest, IdsThatWouldLeaveTheirPathSegmentAreRefused) {
-    for (const QString id : {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("a/b"), QStringLiteral("..\\x"), QString()}) {
+    for (const QString& id : {QStringLiteral(".."), QStringLiteral("."), QStringLiteral("a/b"), QStringLiteral("..\\x"), QString()}) {
         EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), TradeOutcome(OrderSend::UnsafeIdText, false)) << id.toStdString();
         EXPECT_EQ(Drive(Changes().RejectRequoteAsync(id)), TradeOutcome(OrderSend::UnsafeIdText, false));
     }

@@ -48,8 +48,9 @@ TEST(SessionClassify, TurnsRefusalsIntoTheUsersResult) {
     for (const ClassifyCase& c : cases) {
         const SignInResult r = SessionFlow::Classify(QString::fromUtf8(c.error), c.status, QStringLiteral("h"));
         EXPECT_EQ(r.Kind, c.kind) << c.error;
-        if (*c.message)
+        if (*c.message) {
             EXPECT_EQ(r.Message, QString::fromUtf8(c.message)) << c.error;
+        }
         EXPECT_TRUE(r.PendingToken.isEmpty());
     }
     const SignInResult generic = SessionFlow::Classify(QStringLiteral("could not generate the session"), 500, {});

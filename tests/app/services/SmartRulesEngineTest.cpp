@@ -228,8 +228,9 @@ TEST_F(SmartRulesEngineTest, BreakEvenOnASellAndThePartialAtTp1OnABuy) {
 
     Drive(service->Book().RefreshPositionsAsync());
     for (const auto& q : service->Book().Positions()) {
-        if (q.Id == buy.Id)
+        if (q.Id == buy.Id) {
             EXPECT_NEAR(q.Volume, 0.10, 1e-9);
+        }
         if (q.Id == sell.Id) {
             ASSERT_TRUE(q.SlPrice.has_value());
             EXPECT_NEAR(*q.SlPrice, sell.OpenPrice, 1e-9);

@@ -92,7 +92,7 @@ TEST_F(TradingJournalTest, LoadingMergesTheFileWithoutOldOrRepeatedLines) {
 }
 
 TEST_F(TradingJournalTest, ABrokenFileLoadsEmptyAndTheNextSaveReplacesIt) {
-    for (const QByteArray text : {QByteArray("{not json"), QByteArray(R"({"Time":"x"})"), QByteArray("null")}) {
+    for (const QByteArray& text : {QByteArray("{not json"), QByteArray(R"({"Time":"x"})"), QByteArray("null")}) {
         WriteFile(text);
         Rebuild();
         Journal().LoadJournal(Key);

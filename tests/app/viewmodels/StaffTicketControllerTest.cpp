@@ -287,8 +287,9 @@ TEST_F(StaffTicketTest, TheServerAuthorisesEveryCallFromTheStaffSession) {
         StaffOrderClient api(*client);
         const auto r = QCoro::waitFor(c.manualCall ? api.ManualAsync(c.account, c.body) : api.OpenMarketAsync(c.body));
         EXPECT_EQ(r.Status(), c.status) << r.ErrorBody().toStdString();
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(ServerRefusal::From(r).Message, c.message);
+        }
     }
 
     // No staff session at all: nothing is authorised.

@@ -120,10 +120,12 @@ TEST_F(ExportShareTest, StatementIsWrittenInTheFormOfTheChosenEnding) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         EXPECT_TRUE(bytes.trimmed().startsWith(c.head)) << bytes.left(20).toStdString();
-        if (QByteArray(c.name).endsWith("CSV"))
+        if (QByteArray(c.name).endsWith("CSV")) {
             EXPECT_TRUE(bytes.contains("EURUSD"));
-        if (QByteArray(c.name) == "a.html")  // the service's statement, with the server's period summary
+        }
+        if (QByteArray(c.name) == "a.html") {  // the service's statement, with the server's period summary
             EXPECT_TRUE(bytes.contains("<h3>Cash flow</h3>")) << bytes.toStdString();
+        }
     }
 
     // A folder that cannot be written: a failure line and no file.

@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     ondel::ui::UiFonts::Register();
     std::printf("Positions dock, 1,000 positions on 50 symbols, 20 ticks/s per symbol, window 1280 x 320\n");
-    for (const QString view : {QStringLiteral("BySymbol"), QStringLiteral("Flat")})
+    for (const QString& view : {QStringLiteral("BySymbol"), QStringLiteral("Flat")})
         Run(view, QStringLiteral("dark"));
     return 0;
 }

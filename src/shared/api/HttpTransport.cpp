@@ -740,16 +740,9 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     // ends here; the rest are the I/O thread's, which is then to be woken (true).
     bool CollectOnCaller() {
         bool wake = false;
-        std::vector<std::pair<CURL*, CURLcode>> finished;
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
-            if (msg->msg == CURLMSG_DONE)
-                finished.emplace_back(msg->easy_handle, msg->data.result);
-        for (const auto& [easy, code] : finished) {
-            Transfer* raw = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
-            const auto it = std::find_if(active.begin(), active.end(), [&](const auto& p) { return p.get() == raw; });
-            if (it != active.end() && raw->CallerReads && OnMainThread()) {
+        for (const auto& [easy, code] : TakeFinished()) {
+            const auto it = ActiveOf(easy);
+            if (it != active.end() && (*it)->CallerReads && OnMainThread()) {
                 std::shared_ptr<Transfer> t = std::move(*it);
                 active.erase(it);
                 Done(t, code);
@@ -759,6 +752,21 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             }
         }
         return wake;
+    }
+
+    std::vector<std::pair<CURL*, CURLcode>> TakeFinished() {
+        std::vector<std::pair<CURL*, CURLcode>> finished;
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+            if (msg->msg == CURLMSG_DONE)
+                finished.emplace_back(msg->easy_handle, msg->data.result);
+        return finished;
+    }
+
+    std::vector<std::shared_ptr<Transfer>>::iterator ActiveOf(CURL* easy) {
+        Transfer* raw = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+        return std::find_if(active.begin(), active.end(), [&](const auto& p) { return p.get() == raw; });
     }
 
     // On the main thread, when a socket it watches can be read: libcurl reads it here, and a transfer it ends
@@ -837,14 +845,10 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     void Collect() {
         std::vector<std::pair<CURL*, CURLcode>> finished = std::move(doneByCaller);
         doneByCaller.clear();
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
-            if (msg->msg == CURLMSG_DONE)
-                finished.emplace_back(msg->easy_handle, msg->data.result);
+        for (const auto& done : TakeFinished())
+            finished.push_back(done);
         for (const auto& [easy, code] : finished) {
-            Transfer* raw = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
-            auto it = std::find_if(active.begin(), active.end(), [&](const auto& p) { return p.get() == raw; });
+            const auto it = ActiveOf(easy);
             if (it == active.end())
                 continue;
             std::shared_ptr<Transfer> t = std::move(*it);

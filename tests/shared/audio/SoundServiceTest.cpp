@@ -154,6 +154,7 @@ TEST(SoundService, PlaysThroughTheSystemDeviceOrDoesNothingWithoutOne) {
     const int outputs = service.OutputDeviceCount();
     service.Play(Sound::Connected);
     EXPECT_TRUE(QTest::qWaitFor([&] { return service.NativeCalls == 1; }, 3000));
-    if (outputs == 0)
+    if (outputs == 0) {
         EXPECT_EQ(lines.filter("no audio output device").size(), 1);
+    }
 }

@@ -74,7 +74,7 @@ TEST(DrawingSet, ReadsForgivingDocumentsAndDropsOnlyUnreadableDrawings) {
 
 TEST(DrawingSet, EmptyAndBrokenDocuments) {
     EXPECT_EQ(DrawingSet().ToJson(), "{}");
-    for (const QByteArray text : {QByteArray(""), QByteArray("{"), QByteArray("[]"), QByteArray("{}")}) {
+    for (const QByteArray& text : {QByteArray(""), QByteArray("{"), QByteArray("[]"), QByteArray("{}")}) {
         const DrawingSet set = DrawingSet::FromJson(text);
         EXPECT_TRUE(set.SeriesKeys().isEmpty()) << text.toStdString();
         EXPECT_TRUE(set.Defaults()->IsEmpty());

@@ -89,8 +89,9 @@ TEST(UpdateGate, RefusesChangesLocallyButLetsReadsAndSignOutThrough) {
         SCOPED_TRACE((c.method + " " + c.path).toStdString());
         const auto r = UpdateGate::Refuse(c.method, c.path);
         EXPECT_EQ(r.Refused, c.refused);
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(r, (UpdateGate::Refusal{true, "UPDATE_REQUIRED", body, 426}));
+        }
     }
     // The refusal reads back as the same requirement, whatever the versions hold.
     UpdateGate::Block({"2.0\"beta", "C:\\2.1"});
@@ -121,8 +122,9 @@ TEST(UpdateRequiredFlow, FollowsTheDriversStatus) {
         SCOPED_TRACE(c.status.toStdString());
         driver.Set(c.status);
         EXPECT_EQ(flow.Current(), c.phase);
-        if (c.phase == P::Downloading)
+        if (c.phase == P::Downloading) {
             EXPECT_EQ(flow.Percent(), c.percent);
+        }
     }
     EXPECT_EQ(changed.count(), 5);
     EXPECT_EQ(flow.Line(), "This version is no longer supported. Updating to v2.0.0…");

@@ -144,8 +144,9 @@ TEST_F(UpdateFeed, FeedDecidesWhatIsDownloadedAndStaged) {
         } else {
             EXPECT_FALSE(QFileInfo::exists(stage + "/ondel"));
         }
-        if (c.phase == UpdateService::UpdatePhase::Failed)
+        if (c.phase == UpdateService::UpdatePhase::Failed) {
             EXPECT_EQ(s->LastError(), "Could not reach the update server. Try again.");
+        }
         // The installed copy is never touched by a check.
         EXPECT_EQ(ReadAll(Program() + "/ondel"), "old program");
     }

@@ -111,8 +111,9 @@ TEST(PanelShots, EveryPanelDrawsInBothThemes) {
         EXPECT_NEAR(fill->width() / fill->parentItem()->width(), 2100 / 10480.25, 0.01);
         const QImage image = scene.Window().grabWindow();
         EXPECT_FALSE(image.isNull());
-        if (!shots.isEmpty())
+        if (!shots.isEmpty()) {
             EXPECT_TRUE(image.save(QDir(shots).filePath(QStringLiteral("panels-%1.png").arg(variant))));
+        }
     }
     ThemeService::Apply("dark", false, nullptr);
 }
@@ -195,8 +196,9 @@ TEST(PanelShots, ChromeDrawsInBothThemes) {
         QTest::qWait(300);
         const QImage image = scene.Window().grabWindow();
         EXPECT_FALSE(image.isNull());
-        if (!shots.isEmpty())
+        if (!shots.isEmpty()) {
             EXPECT_TRUE(image.save(QDir(shots).filePath(QStringLiteral("chrome-%1.png").arg(variant))));
+        }
     }
     ThemeService::Apply("dark", false, nullptr);
 }

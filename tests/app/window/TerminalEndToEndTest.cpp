@@ -10,6 +10,7 @@
 #include "app/window/ChartHost.h"
 #include "app/window/SignInController.h"
 #include "shared/client/BrandCredentials.h"
+#include "shared/io/BackgroundFileWriter.h"
 #include "shared/client/MemoryCredentialBackend.h"
 #include "shared_ui/ThemeService.h"
 #include "shared_ui/overlays/OverlayHost.h"
@@ -192,6 +193,8 @@ TEST_F(TerminalEndToEnd, SignInTradeCloseSignOutAndInAgain) {
     // Closing with "remember" on keeps the server session; the next start offers it: no password is typed.
     next->Close();
     QTest::qWait(200);
+    // A restart reads the settings the closed window left: the ending process writes them out first.
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(10)));
     app::MainWindow* third = Launch();
     app::SignInController* remembered = Card(third);
     ASSERT_TRUE(remembered);

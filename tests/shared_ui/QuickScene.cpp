@@ -1,4 +1,5 @@
 #include "QuickScene.h"
+#include "support/QuickClick.h"
 
 #include "shared_ui/Theme.h"
 
@@ -66,8 +67,7 @@ void QuickScene::Type(const QString& text) {
 }
 
 void QuickScene::Click(QQuickItem* item) {
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(_window.get(), Qt::LeftButton, {}, centre.toPoint());
+    QTest::mouseClick(_window.get(), Qt::LeftButton, {}, ondel::test::PlacedCentre(item));
 }
 
 }  // namespace ondel::ui::test

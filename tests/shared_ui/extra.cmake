@@ -1,4 +1,4 @@
-target_link_libraries(ondel_tests_shared_ui PRIVATE ondel_shared_uiplugin ondel_shared_ui_overlays ondel_shared_ui_overlaysplugin)
+target_link_libraries(ondel_tests_shared_ui PRIVATE ondel_shared_uiplugin ondel_shared_ui_overlays ondel_shared_ui_overlaysplugin Qt6::QuickTest)
 
 # qmllint over every QML module of the tree (Qt's all_qmllint target); a warning fails the test.
 # It runs alone: it drives the build tool in this build folder.

@@ -1,6 +1,7 @@
 // The terminal's dialog cards in a real window, over their view models and small service stand-ins;
 // the alerts card talks to the dev server through the real client.
 #include "app/viewmodels/AlertsViewModel.h"
+#include "support/QuickClick.h"
 #include "app/viewmodels/SettingsViewModel.h"
 #include "app/viewmodels/ShareCardViewModel.h"
 #include "app/viewmodels/SmartRulesViewModel.h"
@@ -73,8 +74,7 @@ public:
         QQuickItem* item = Named(name);
         ASSERT_TRUE(item) << name.toStdString();
         ASSERT_TRUE(item->isVisible()) << name.toStdString();
-        const QPointF c = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&window, Qt::LeftButton, {}, c.toPoint());
+        QTest::mouseClick(&window, Qt::LeftButton, {}, ondel::test::PlacedCentre(item));
         QCoreApplication::processEvents();
     }
     void Type(const QString& field, const QString& text) {

@@ -1,4 +1,5 @@
 #include "DockScene.h"
+#include "support/QuickClick.h"
 
 #include "shared_ui/Theme.h"
 
@@ -66,7 +67,8 @@ QQuickItem* DockScene::Find(const QString& name, QQuickItem* under) const {
 
 QPoint DockScene::ScenePoint(QQuickItem* item, QPointF at) const {
     if (at.x() < 0)
-        at = QPointF(item->width() / 2, item->height() / 2);
+        return ondel::test::PlacedCentre(item);
+    ondel::test::WaitForLayout(_window.get());
     return item->mapToScene(at).toPoint();
 }
 

@@ -1,4 +1,5 @@
 #include "ViewScene.h"
+#include "support/QuickClick.h"
 
 #include "app/viewmodels/MainViewModel.h"
 #include "app/views/UpdateRequiredCard.h"
@@ -67,8 +68,7 @@ public:
     void Click(const char* name) {
         QQuickItem* item = Find(name);
         ASSERT_TRUE(item);
-        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseClick(&window, Qt::LeftButton, {}, at);
+        QTest::mouseClick(&window, Qt::LeftButton, {}, ondel::test::PlacedCentre(item));
     }
     void Save(const QString& name) {
         const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
@@ -200,7 +200,7 @@ TEST(UpdateShots, CardAndPromptInBothThemes) {
         updater->SetDryRunVersion(QStringLiteral("2.1.0"));
         vm.SetUpdateText(updater->Status());
         vm.SetUpdateReady(updater->ReadyToApply());
-        test::ViewScene scene(kStatus, {{"vm", QVariant::fromValue(&vm)}}, {1180, 60});
+        app::test::ViewScene scene(kStatus, {{"vm", QVariant::fromValue(&vm)}}, {1180, 60});
         ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { auto* chip = scene.Find("UpdateChip"); return chip && chip->isVisible(); }, 2000));
         scene.Shoot(QStringLiteral("update-prompt-%1").arg(variant));

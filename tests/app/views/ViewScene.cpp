@@ -1,4 +1,5 @@
 #include "ViewScene.h"
+#include "support/QuickClick.h"
 
 #include "shared_ui/Theme.h"
 
@@ -25,7 +26,7 @@ void Collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
         Collect(child, name, out);
 }
 
-QPoint Centre(QQuickItem* item) { return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint(); }
+QPoint Centre(QQuickItem* item) { return ondel::test::PlacedCentre(item); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "support/QuickClick.h"
 
 #include "app/viewmodels/MainViewModel.h"
 
@@ -12,7 +13,7 @@ protected:
     QQuickItem* Shown(const QString& name) { return FindIn(window->Window()->contentItem(), name); }
     void Click(QQuickItem* item) {
         QTest::mouseClick(window->Window(), Qt::LeftButton, {},
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+                          ondel::test::PlacedCentre(item));
     }
     // A menu that just opened places its items in its next frame; a click before that hits another item.
     void ClickWhenShown(const QString& name) {

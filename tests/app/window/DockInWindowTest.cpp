@@ -2,6 +2,7 @@
 // tick in place, group by symbol, close in part into a history line with its closes, and the journal shows
 // what happened. The market is held still; every price comes from the test through the server.
 #include "WindowFixture.h"
+#include "support/QuickClick.h"
 
 #include "app/services/OrderSend.h"
 #include "app/services/PositionCloses.h"
@@ -58,7 +59,7 @@ protected:
     void Click(QQuickItem* item) {
         ASSERT_TRUE(item);
         QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier,
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+                          ondel::test::PlacedCentre(item));
     }
     QStringList PositionIds(const QString& symbol) {
         QStringList out;

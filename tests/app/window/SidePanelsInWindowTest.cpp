@@ -2,6 +2,7 @@
 // groups, search and "+ ADD", the account gauge on trades opened on the server, and the account switcher.
 // The market is held still; every price comes from the test through the server.
 #include "WindowFixture.h"
+#include "support/QuickClick.h"
 
 #include "app/services/OrderSend.h"
 #include "app/services/TickPipeline.h"
@@ -99,7 +100,7 @@ protected:
     void Click(QQuickItem* item) {
         ASSERT_TRUE(item);
         QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier,
-                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+                          ondel::test::PlacedCentre(item));
     }
     void Type(const QString& text) {
         for (const QChar c : text)

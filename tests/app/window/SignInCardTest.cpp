@@ -1,5 +1,6 @@
 // The sign-in card in a real window over the dev server, driven by mouse and keys.
 #include "../services/SessionSupport.h"
+#include "support/QuickClick.h"
 
 #include "app/services/AccountSwitch.h"
 #include "app/viewmodels/SignInViewModel.h"
@@ -89,8 +90,7 @@ protected:
 
     void Click(QQuickItem* item) {
         ASSERT_TRUE(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, ondel::test::PlacedCentre(item));
     }
     void Click(const QString& name) { Click(Find(name)); }
     void Type(QQuickItem* field, const QString& text) {

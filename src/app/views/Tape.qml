@@ -29,6 +29,12 @@ Rectangle {
     }
     onVmChanged: scroll.restart()
 
+    function copyResized(width: real) {
+        firstCopyWidth = width
+        if (scroll)
+            scroll.copyWidth = width
+    }
+
     Timer {
         id: timer
         interval: 33
@@ -94,8 +100,9 @@ Rectangle {
                     id: copy
                     objectName: "TapeCopy"
                     required property int index
-                    onWidthChanged: if (copy.index === 0) { root.firstCopyWidth = width; scroll.copyWidth = width }
-                    Component.onCompleted: if (copy.index === 0) { root.firstCopyWidth = width; scroll.copyWidth = width }
+                    // While the window is torn down the delegates outlive the tape's own objects.
+                    onWidthChanged: if (copy.index === 0 && root) root.copyResized(width)
+                    Component.onCompleted: if (copy.index === 0) root.copyResized(width)
                     Repeater {
                         model: root.vm ? root.vm.liveTape : null
                         Rectangle {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -72,12 +73,20 @@ protected:
         QString error;
         ASSERT_TRUE(server->Start(&error)) << error.toStdString();
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // A script error in a view leaves a binding or handler half run: no window test may raise one,
+        // opening, using or closing the window.
+        QObject::connect(&engine, &QQmlEngine::warnings, &engine, [this](const QList<QQmlError>& warnings) {
+            for (const QQmlError& w : warnings)
+                if (w.description().contains(QLatin1String("Error:")))
+                    _scriptErrors.append(w.toString());
+        });
     }
 
     void TearDown() override {
         window.reset();
         if (server)
             server->Stop();
+        EXPECT_TRUE(_scriptErrors.isEmpty()) << _scriptErrors.join(QLatin1Char('\n')).toStdString();
     }
 
     QString SettingsPath() const { return _dir.filePath("settings.json"); }
@@ -139,6 +148,7 @@ protected:
 
 private:
     QTemporaryDir _dir;
+    QStringList _scriptErrors;
 };
 
 }  // namespace ondel::test

@@ -513,6 +513,13 @@ struct ResolverStub {
         std::lock_guard lock(gate);
         down = value;
     }
+    // Look-ups of "slow." names hang again, and nothing has been asked yet.
+    void Hold() {
+        std::lock_guard lock(gate);
+        release = false;
+        down = false;
+        asked.clear();
+    }
     void Release() {
         {
             std::lock_guard lock(gate);
@@ -530,6 +537,7 @@ struct ReleaseHangingLookups {
 }  // namespace
 
 TEST_F(ApiClientTest, EveryLimitCoversTheNameLookUp) {
+    ResolverStub::Get().Hold();
     ReleaseHangingLookups releaseAtEnd;
     ApiClient::Options options = MakeOptions();
     options.Lookup = &ResolverStub::Lookup;

@@ -552,10 +552,15 @@ QCoro::Task<void> Books::FetchOlderHistoryAsync(QDateTime since, std::stop_token
     if (!window)
         co_return;
     _s.HistoryOlderInFlight = true;
+    // The service may be gone by the time the answer comes: the flag then went with it.
     struct Clear {
         bool& flag;
-        ~Clear() { flag = false; }
-    } clear{_s.HistoryOlderInFlight};
+        const std::weak_ptr<int>& life;
+        ~Clear() {
+            if (!life.expired())
+                flag = false;
+        }
+    } clear{_s.HistoryOlderInFlight, life};
     const QDateTime from = std::max(window->first, EpochFloor());
     const QString account = _s.LiveAccount;
     auto answer = co_await _s.Api->FetchHistoryAsync(UtcText(from), UtcText(window->second), std::nullopt, ct);

@@ -310,6 +310,17 @@ TEST_F(BooksTest, HistoryRangeShowsVoidedRowsButNeverCountsThem) {
     EXPECT_TRUE(Dock().HistoryNet().isEmpty());
 }
 
+// A window closed while an older page of history is on its way: the answer (cancelled with the client) finds the
+// service gone and leaves its memory alone. The fault shows under a memory checker.
+TEST_F(BooksTest, OlderHistoryArrivingAfterTheServiceClosedTouchesNothing) {
+    State().HistoryLoaded = true;
+    Book().SetHistory(QList<HistoryRow>{Row("a", "EURUSD", "2026-12-01T10:00:00.000Z", 50)});
+    Book().ApplyHistoryRange(QStringLiteral("ALL"));
+    ASSERT_TRUE(State().HistoryOlderInFlight);
+    service.reset();
+    QTest::qWait(50);
+}
+
 // A line keeps its object while its row is unchanged: rows shared from the book, a newer page merged in,
 // the same rows parsed anew. A changed row gets a new line with its new figures.
 TEST_F(BooksTest, HistoryLinesKeepTheirObjectsUntilTheirRowChanges) {

@@ -47,6 +47,12 @@ ChartVisualSettings ChartSettingsSync::MergeChanges(const ChartVisualSettings& b
     return ChartVisualSettings::FromJson(io::ParseJson(w.Take()));
 }
 
+namespace {
+
+QString UnfinishedText() { return QStringLiteral("chart settings save did not finish"); }
+
+}  // namespace
+
 QCoro::Task<ChartSettingsSync::Outcome> ChartSettingsSync::SaveAsync(ChartVisualSettings baseline,
                                                                     ChartVisualSettings current, Read read,
                                                                     Write write, std::stop_token cancel) {
@@ -61,22 +67,29 @@ QCoro::Task<ChartSettingsSync::Outcome> ChartSettingsSync::SaveAsync(ChartVisual
     }
 
     _busy = true;
+    const std::weak_ptr<int> life = _life;
     struct Finish {
         ChartSettingsSync* self;
+        const std::weak_ptr<int>& life;
         quint64 ticket;
         bool ended = false;
         ~Finish() {
+            if (life.expired())
+                return;
             if (!ended)
-                self->_last = {false, QStringLiteral("chart settings save did not finish"), nullptr};
+                self->_last = {false, UnfinishedText(), nullptr};
             self->_done = std::max(self->_done, ticket);
             self->_busy = false;
             emit self->SaveFinished();
         }
-    } finish{this, ticket};
+    } finish{this, life, ticket};
+    const Outcome gone{false, UnfinishedText(), nullptr};
 
     auto send = std::make_shared<ChartVisualSettings>(std::move(current));
     if (!Loaded) {
         const auto answer = co_await read(cancel);
+        if (life.expired())
+            co_return gone;
         if (!answer.Ok() || !answer.Value()) {
             QString error = ReadFailedText;
             if (!answer.Error().isEmpty())
@@ -89,6 +102,8 @@ QCoro::Task<ChartSettingsSync::Outcome> ChartSettingsSync::SaveAsync(ChartVisual
         Loaded = true;
     }
     const auto written = co_await write(*send, cancel);
+    if (life.expired())
+        co_return gone;
     _last = written.Ok() ? Outcome{true, QString(), send} : Outcome{false, written.Error(), nullptr};
     finish.ended = true;
     co_return Outcome(_last);

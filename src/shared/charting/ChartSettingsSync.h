@@ -65,6 +65,8 @@ private:
     quint64 _done = 0;
     bool _busy = false;
     Outcome _last;
+    // A save whose answer comes after this object is gone leaves it alone.
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 
 }  // namespace ondel::charting

@@ -330,4 +330,20 @@ TEST(ChartSettingsSync, OverlappingSavesRunInTurnAndTheNewestLandsLast) {
     EXPECT_EQ(oc.Saved, ob.Saved);
 }
 
+// The chart closed while its save is on the server: the answer finds the sync gone and leaves its memory alone
+// (the fault shows under a memory checker); the save ends unsaved.
+TEST(ChartSettingsSync, ASaveAnsweredAfterTheSyncIsGoneTouchesNothing) {
+    Gate gate;
+    Server server;
+    server.holdFirstWrite = &gate;
+    auto sync = std::make_unique<ChartSettingsSync>();
+    sync->MarkLoaded();
+    auto task = sync->SaveAsync({}, {}, server.ReadOp(), server.WriteOp());
+    sync.reset();
+    emit gate.Open();
+    const auto o = QCoro::waitFor(std::move(task));
+    EXPECT_FALSE(o.Ok);
+    EXPECT_FALSE(o.Saved);
+}
+
 #include "ChartSettingsTest.moc"

@@ -4,6 +4,7 @@
 #include "shared_ui/overlays/DialogCard.h"
 #include "shared_ui/ThemeTokens.h"
 
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -60,13 +61,14 @@ TEST_F(CardFixture, TypedInputAsksBeforeDiscardingAndKeepsTheInputOnCancel) {
     EXPECT_TRUE(card->Touched());
 
     QTest::keyClick(&scene.Window(), Qt::Key_Escape);
-    ConfirmOverlay* question = card->DiscardQuestion();
+    // A closed question deletes itself.
+    QPointer<ConfirmOverlay> question = card->DiscardQuestion();
     ASSERT_TRUE(question);
     EXPECT_EQ(question->Title(), "Discard changes?");
     EXPECT_TRUE(card->IsOpen());
 
     scene.Click(Named("ConfirmCancel"));
-    EXPECT_FALSE(question->IsOpen());
+    EXPECT_TRUE(!question || !question->IsOpen());
     EXPECT_TRUE(card->IsOpen());
     EXPECT_EQ(Named("Volume")->property("text").toString(), "5");
 

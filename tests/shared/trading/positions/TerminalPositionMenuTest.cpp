@@ -87,7 +87,8 @@ TEST(TerminalPositionMenu, GivesReasonsForPartialCloseCloseByAndBreakEven) {
     PositionInfo pending = Pos("q", false, 1);
     pending.ClosePendingOrderId = "o";
     const PositionInfo p = Pos("p", true, 1);
-    const auto& closeBy = Find(TerminalPositionMenu::Build(p, {p, Pos("same", true, 1), pending}, 0.1, true), "closeby");
+    const auto menu = TerminalPositionMenu::Build(p, {p, Pos("same", true, 1), pending}, 0.1, true);
+    const auto& closeBy = Find(menu, "closeby");
     EXPECT_EQ(closeBy.Reason, "no opposite EURUSD position");
     EXPECT_TRUE(closeBy.Children->isEmpty());
 

@@ -4,6 +4,7 @@
 #include "shared/api/PlainError.h"
 
 #include <QHash>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -515,6 +516,21 @@ TEST_F(GatewayAgainstBroker, WithoutASessionTheRestRouteAnswers) {
     ASSERT_TRUE(stranger->LastExec());
     EXPECT_EQ(stranger->LastExec()->Reason, QStringLiteral("401"));
     EXPECT_EQ(stranger->LastExec()->Route, QStringLiteral("vercel"));
+}
+
+// The window closes (and its client with it) while the gateway attempt is under way: the order ends as
+// cancelled and the closed client sends nothing to the REST route.
+TEST_F(GatewayAgainstBroker, AClientClosedDuringTheGatewayAttemptSendsNothingToTheRestRoute) {
+    Fault(QStringLiteral("/v1/orders/market"), 503, QStringLiteral("EXECUTION_UNAVAILABLE"), 600);
+    const int before = PositionIds().size();
+    auto order = ondel::test::EndsCancelled(Buy(QStringLiteral("gw-closed")));
+    QTest::qWait(100);
+    trader.reset();
+    EXPECT_TRUE(Await(std::move(order)));
+    DrainGateway();
+    trader = broker->SignedIn();
+    ASSERT_TRUE(trader);
+    EXPECT_EQ(PositionIds().size(), before);
 }
 
 TEST_F(GatewayAgainstBroker, CancellingDuringTheGatewayAttemptSendsNothingToTheRestRoute) {

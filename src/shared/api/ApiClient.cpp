@@ -25,6 +25,11 @@ struct ApiClient::Shared {
     ApiClient* owner = nullptr;
 };
 
+bool ApiClient::Alive(const std::shared_ptr<Shared>& shared) {
+    std::lock_guard lock(shared->gate);
+    return shared->owner != nullptr;
+}
+
 ApiClient::ApiClient(QObject* parent) : ApiClient(Options(), parent) {}
 
 ApiClient::ApiClient(Options options, QObject* parent)

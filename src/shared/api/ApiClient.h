@@ -274,6 +274,8 @@ signals:
 
 private:
     struct Shared;
+    // Whether the client behind `shared` still exists: a routed order's later steps run only while it does.
+    static bool Alive(const std::shared_ptr<Shared>& shared);
     struct Outcome {
         ApiResult<io::JsonElement> Result;
         bool Cancelled = false;

@@ -148,8 +148,23 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::RouteGatewayAsync(QString restPat
         if (const auto refusal = _options.UpdateGate(QStringLiteral("POST"), restPath))
             co_return ApiResult<JsonElement>::Fail(refusal->Error, refusal->Status, refusal->ErrorBody);
     }
-    auto [outcome, result] = co_await GatewayExec::RouteAsync(open, std::move(gateway), std::move(rest), &ApiClient::LogExec,
-                                                              cancel, {}, kind, budget);
+    // The window (and this client with it) may close while the order is on its way: neither route is tried
+    // through a closed client, and nothing is noted on it.
+    const std::shared_ptr<Shared> shared = _shared;
+    GatewayExec::GatewayCall guardedGateway = [shared, gateway = std::move(gateway)](std::stop_token t) {
+        if (!Alive(shared))
+            throw RequestCancelled();
+        return gateway(t);
+    };
+    GatewayExec::RestCall guardedRest = [shared, rest = std::move(rest)](std::stop_token t) {
+        if (!Alive(shared))
+            throw RequestCancelled();
+        return rest(t);
+    };
+    auto [outcome, result] = co_await GatewayExec::RouteAsync(open, std::move(guardedGateway), std::move(guardedRest),
+                                                              &ApiClient::LogExec, cancel, {}, kind, budget);
+    if (!Alive(shared))
+        throw RequestCancelled();
     SetLastExec(outcome);
     if (outcome.Route == u"gateway" && !result.Ok())
         Report(QStringLiteral("POST"), restPath, result);

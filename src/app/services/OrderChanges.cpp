@@ -51,6 +51,9 @@ QString LevelText(const std::optional<double>& v, int digits) {
     return v ? core::PriceRounding::Format(*v, digits) : QStringLiteral("none");
 }
 
+// What a change answered after its window closed reports: not done, nothing more sent or written.
+TradeOutcome WindowClosed() { return TradeOutcome{QStringLiteral("the window was closed"), false}; }
+
 }  // namespace
 
 const api::PositionInfo* OrderChanges::FindPosition(const QString& id) {
@@ -87,6 +90,7 @@ QString OrderChanges::Legs(const SlTpChange& sl, const SlTpChange& tp, int digit
 
 QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionAsync(QString id, SlTpChange sl, SlTpChange tp, std::stop_token ct,
                                                             bool refresh, bool breakEven) {
+    const std::weak_ptr<int> life = _life;
     const api::PositionInfo* held = FindPosition(id);
     if (!held)
         co_return TradeOutcome{QStringLiteral("position no longer open"), false};
@@ -119,9 +123,12 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionAsync(QString id, SlTpChan
         auto task = _service.Send().TradeCall<JsonElement>(std::move(call), ct);
         r = co_await std::move(task);
     } catch (...) {
-        _s.Ledger.End(own);
+        if (!life.expired())
+            _s.Ledger.End(own);
         throw;
     }
+    if (life.expired())
+        co_return WindowClosed();
     if (!r.Ok())
         trading::AmountSupport::Shared().NoteRefusal(trading::AmountSupport::TerminalScope, r.ErrorBody());
     const QString legs = Legs(sl, tp, p.Digits);
@@ -141,8 +148,11 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionAsync(QString id, SlTpChan
                                    QStringLiteral("local"));
     else
         _service.Journal().Journal(QStringLiteral("Modify failed: ") + OrderSend::TradeFail(r), QStringLiteral("local"));
-    if (refresh && !applied)
+    if (refresh && !applied) {
         co_await _service.Book().RefreshPositionsAsync(ct);
+        if (life.expired())
+            co_return WindowClosed();
+    }
     if (r.Ok())
         co_return TradeOutcome{legs, true};
     co_return TradeOutcome{OrderSend::TradeFail(r), false};
@@ -173,9 +183,12 @@ bool OrderChanges::ApplyModifyResponse(const OwnTradeActionPtr& own, const QStri
 QCoro::Task<TradeOutcome> OrderChanges::ResolveNoAnswerModifyAsync(OwnTradeActionPtr own, api::PositionInfo p, bool touchSl,
                                                                    std::optional<double> sl, bool touchTp,
                                                                    std::optional<double> tp, QString okMessage) {
+    const std::weak_ptr<int> life = _life;
     _service.Journal().Journal(QStringLiteral("Modify ") + p.Symbol + QStringLiteral(" · no response · checking the position"),
                                QStringLiteral("order"));
     co_await _service.Send().FindOrderByKeyAsync(QString());
+    if (life.expired())
+        co_return WindowClosed();
     _s.Ledger.End(own);
     const api::PositionInfo* q = FindPosition(p.Id);
     if (q && (!touchSl || Same(q->SlPrice, sl)) && (!touchTp || Same(q->TpPrice, tp))) {
@@ -220,6 +233,7 @@ QString OrderChanges::DescribeLegChange(const QString& id, bool isSl, std::optio
 
 QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionLegAsync(QString id, bool isSl, std::optional<double> price,
                                                                std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     if (auto why = CheckLegChange(id, isSl, price))
         co_return TradeOutcome{*why, false};
     const api::PositionInfo p = *FindPosition(id);
@@ -240,15 +254,20 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionLegAsync(QString id, bool 
         auto task = _service.Send().TradeCall<JsonElement>(std::move(call), ct);
         r = co_await std::move(task);
     } catch (...) {
-        _s.Ledger.End(own);
+        if (!life.expired())
+            _s.Ledger.End(own);
         throw;
     }
+    if (life.expired())
+        co_return WindowClosed();
     const QString target = rounded ? core::PriceRounding::Format(*rounded, p.Digits) : QStringLiteral("removed");
     if (OrderSend::NoAnswer(r))
         co_return co_await ResolveNoAnswerModifyAsync(own, p, isSl, rounded, !isSl, rounded, label + QStringLiteral(" → ") + target);
     if (!ApplyModifyResponse(own, p.Id, r)) {
         _s.Ledger.End(own);
         co_await _service.Book().RefreshPositionsAsync(ct);
+        if (life.expired())
+            co_return WindowClosed();
     }
     const api::PositionInfo* now = FindPosition(id);
     const std::optional<double> shown = now ? (isSl ? now->SlPrice : now->TpPrice) : std::nullopt;
@@ -295,6 +314,7 @@ QString OrderChanges::DescribeCancel(const QString& id) {
 
 QCoro::Task<TradeOutcome> OrderChanges::ModifyPendingOrderAsync(QString id, std::optional<double> newEntry, SlTpChange sl,
                                                                 SlTpChange tp, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     const api::OrderInfo* held = FindOrder(id);
     if (!held)
         co_return TradeOutcome{QStringLiteral("order is no longer pending"), false};
@@ -321,6 +341,8 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPendingOrderAsync(QString id, std:
     }
     const QString what = OrderWhat(o);
     const auto r = co_await _s.Api->ModifyPendingOrderAsync(o.Id, entryText, currentText, sl, tp, o.Digits, ct);
+    if (life.expired())
+        co_return WindowClosed();
     QStringList parts;
     if (entryText)
         parts << QStringLiteral("entry ") + *entryText;
@@ -333,6 +355,8 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPendingOrderAsync(QString id, std:
                                       : QStringLiteral("Modify failed · ") + what + QStringLiteral(": ") + OrderSend::TradeFail(r),
                                QStringLiteral("order"));
     co_await _service.Book().RefreshOrdersAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("order modified · ") + change, true};
@@ -340,16 +364,21 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPendingOrderAsync(QString id, std:
 }
 
 QCoro::Task<TradeOutcome> OrderChanges::CancelOrderAsync(QString id, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     if (!OrderSend::IsPathSafeId(id))
         co_return TradeOutcome{OrderSend::UnsafeIdText, false};
     const api::OrderInfo* o = FindOrder(id);
     const QString what = o ? OrderWhat(*o) + QStringLiteral(" @ ") + core::PriceRounding::Format(o->Price, o->Digits)
                            : QStringLiteral("order");
     const auto r = co_await _s.Api->CancelOrderAsync(id, ct);
+    if (life.expired())
+        co_return WindowClosed();
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Cancelled ") + what
                                       : QStringLiteral("Cancel failed · ") + what + QStringLiteral(": ") + OrderSend::TradeFail(r),
                                QStringLiteral("order"));
     co_await _service.Book().RefreshOrdersAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("order cancelled"), true};
@@ -357,6 +386,7 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelOrderAsync(QString id, std::stop_t
 }
 
 QCoro::Task<TradeOutcome> OrderChanges::CancelPendingCloseAsync(QString positionId, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     const api::PositionInfo* held = FindPosition(positionId);
     if (!held || held->ClosePendingOrderId.isEmpty())
         co_return TradeOutcome{QStringLiteral("no close awaiting the dealer on this position"), false};
@@ -364,27 +394,42 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelPendingCloseAsync(QString position
     if (!OrderSend::IsPathSafeId(p.ClosePendingOrderId))
         co_return TradeOutcome{OrderSend::UnsafeIdText, false};
     const auto r = co_await _s.Api->CancelOrderAsync(p.ClosePendingOrderId, ct);
+    if (life.expired())
+        co_return WindowClosed();
     const QString shortText = PositionCloses::ShortPosition(p);
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Close request withdrawn · ") + shortText
                                       : QStringLiteral("Withdraw failed: ") + OrderSend::TradeFail(r),
                                QStringLiteral("order"));
     co_await _service.Book().RefreshPositionsAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     co_await _service.Book().RefreshOrdersAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("close request withdrawn · ") + shortText, true};
     co_return TradeOutcome{OrderSend::TradeFail(r), false};
 }
 
 QCoro::Task<TradeOutcome> OrderChanges::AcceptRequoteAsync(QString id, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     if (!OrderSend::IsPathSafeId(id))
         co_return TradeOutcome{OrderSend::UnsafeIdText, false};
     const auto r = co_await _s.Api->RequoteResponseAsync(id, true, ct);
+    if (life.expired())
+        co_return WindowClosed();
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Requote accepted: filled at the dealer's price")
                                       : QStringLiteral("Requote accept failed: ") + OrderSend::TradeFail(r),
                                QStringLiteral("event"));
     co_await _service.Book().RefreshOrdersAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     co_await _service.Book().RefreshPositionsAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     co_await _service.Book().RefreshAccountAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     _service.Config().RequestRefetch(Refetch::History | Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("requote accepted"), true};
@@ -392,13 +437,18 @@ QCoro::Task<TradeOutcome> OrderChanges::AcceptRequoteAsync(QString id, std::stop
 }
 
 QCoro::Task<TradeOutcome> OrderChanges::RejectRequoteAsync(QString id, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     if (!OrderSend::IsPathSafeId(id))
         co_return TradeOutcome{OrderSend::UnsafeIdText, false};
     const auto r = co_await _s.Api->RequoteResponseAsync(id, false, ct);
+    if (life.expired())
+        co_return WindowClosed();
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Requote rejected: order cancelled")
                                       : QStringLiteral("Requote reject failed: ") + OrderSend::TradeFail(r),
                                QStringLiteral("event"));
     co_await _service.Book().RefreshOrdersAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("requote rejected"), true};
@@ -418,6 +468,8 @@ QString RefusalText(const QString& code) {
 
 QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList ids, std::optional<api::BulkLevel> sl,
                                                                      std::optional<api::BulkLevel> tp, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    const BulkOutcome gone{WindowClosed().first, {}, false};
     QString symbol;
     if (!ids.isEmpty())
         if (const api::PositionInfo* first = FindPosition(ids[0]))
@@ -462,6 +514,8 @@ QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList
             }
             auto call = _s.Api->ModifyBulkAsync(QStringList{id}, sentSl, sentTp, ct);
             const auto r = co_await std::move(call);
+            if (life.expired())
+                co_return gone;
             if (!r.Ok()) {
                 refuse(id, OrderSend::TradeFail(r));
                 continue;
@@ -481,6 +535,8 @@ QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList
                                        + (bad > 0 ? QStringLiteral(", ") + QString::number(bad) + QStringLiteral(" refused") : QString()),
                                    QStringLiteral("local"));
         co_await books.RefreshPositionsAsync(ct);
+        if (life.expired())
+            co_return gone;
         co_return BulkOutcome{trading::ResultLine::Counts(label, ok, QStringLiteral("set"), bad, QStringLiteral("skipped")), rows,
                               bad == 0};
     }
@@ -514,6 +570,8 @@ QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList
     }
     auto call = _s.Api->ModifyBulkAsync(sendIds, sl, tp, ct);
     const auto r = co_await std::move(call);
+    if (life.expired())
+        co_return gone;
     if (!r.Ok()) {
         trading::AmountSupport::Shared().NoteRefusal(trading::AmountSupport::TerminalScope, r.ErrorBody());
         const QString why = OrderSend::TradeFail(r);
@@ -551,6 +609,8 @@ QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList
         if (const auto line = trading::BreakEvenLog::Summary(count, moved, notInProfit, failed, closed))
             _service.Journal().Journal(*line, QStringLiteral("local"));
         co_await books.RefreshPositionsAsync(ct);
+        if (life.expired())
+            co_return gone;
         co_return BulkOutcome{trading::BreakEvenLog::Result(moved, count - moved, closed), all, moved == count};
     }
     _service.Journal().Journal(QStringLiteral("Modify all ") + symbol + QStringLiteral(": ") + QString::number(result.Modified)
@@ -559,12 +619,15 @@ QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList
                                                         : QString()),
                                QStringLiteral("local"));
     co_await books.RefreshPositionsAsync(ct);
+    if (life.expired())
+        co_return gone;
     co_return BulkOutcome{trading::ResultLine::Counts(label, result.Modified, QStringLiteral("set"), result.Failed,
                                                       QStringLiteral("skipped")),
                           all, result.Failed == 0};
 }
 
 QCoro::Task<TradeOutcome> OrderChanges::BreakEvenAsync(QStringList ids, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     int done = 0, skipped = 0, failed = 0, closed = 0;
     QStringList reasons;
     std::vector<QCoro::Task<TradeOutcome>> changes;
@@ -591,6 +654,8 @@ QCoro::Task<TradeOutcome> OrderChanges::BreakEvenAsync(QStringList ids, std::sto
     // Every change is already under way; their outcomes are taken in the order they were started.
     for (auto& change : changes) {
         const TradeOutcome out = co_await std::move(change);
+        if (life.expired())
+            co_return WindowClosed();
         if (out.second) {
             ++done;
         } else if (trading::BreakEvenLog::IsMarketClosed(out.first)) {
@@ -602,8 +667,11 @@ QCoro::Task<TradeOutcome> OrderChanges::BreakEvenAsync(QStringList ids, std::sto
             reasons.append(out.first);
         }
     }
-    if (!changes.empty())
+    if (!changes.empty()) {
         co_await _service.Book().RefreshPositionsAsync(ct);
+        if (life.expired())
+            co_return WindowClosed();
+    }
     if (const auto line = trading::BreakEvenLog::Summary(int(ids.size()), done, skipped - closed, failed, closed))
         _service.Journal().Journal(*line, QStringLiteral("local"));
     QString text = trading::BreakEvenLog::Result(done, skipped + failed, closed);

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <stop_token>
 
@@ -78,6 +79,9 @@ private:
                                                          QString okMessage);
     double ReferenceFor(const api::PositionInfo& p) const;
     static QString OrderWhat(const api::OrderInfo& o);
+
+    // An answer that comes after the window closed finds this gone and leaves the window's memory alone.
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 
 }  // namespace ondel::app

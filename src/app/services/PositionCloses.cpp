@@ -44,6 +44,9 @@ QString Queued(const QString& what, const api::PositionInfo& p) {
     return QStringLiteral("close ") + what + u' ' + p.Symbol + QStringLiteral(" submitted, awaiting dealer review");
 }
 
+// What a close answered after its window closed reports: not done, nothing more sent or written.
+TradeOutcome WindowClosed() { return TradeOutcome{QStringLiteral("the window was closed"), false}; }
+
 }  // namespace
 
 const api::PositionInfo* PositionCloses::Find(const QString& id) { return _service.Changes().FindPosition(id); }
@@ -73,6 +76,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdAsync(QString id, std
 
 QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id, std::optional<double> volume,
                                                                      std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     const api::PositionInfo* held = Find(id);
     if (!held)
         co_return TradeOutcome{QStringLiteral("position no longer open"), false};
@@ -101,9 +105,12 @@ QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id,
         auto task = _service.Send().TradeCall<JsonElement>(std::move(call), ct);
         result = co_await std::move(task);
     } catch (...) {
-        _s.Ledger.End(action);
+        if (!life.expired())
+            _s.Ledger.End(action);
         throw;
     }
+    if (life.expired())
+        co_return WindowClosed();
     if (OrderSend::NoAnswer(result))
         co_return co_await ResolveNoAnswerCloseAsync(action, p, volumeText, closeLots);
     co_return co_await FinishCloseAsync(action, p, volumeText, price, result, ct);
@@ -111,6 +118,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id,
 
 QCoro::Task<TradeOutcome> PositionCloses::FinishCloseAsync(OwnTradeActionPtr action, api::PositionInfo p, QString volumeText,
                                                            double price, ApiResult<JsonElement> r, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     const QString what = What(p, volumeText);
     Books& books = _service.Book();
     if (r.Ok() && IsQueued(r.Value())) {
@@ -119,7 +127,11 @@ QCoro::Task<TradeOutcome> PositionCloses::FinishCloseAsync(OwnTradeActionPtr act
                                        QStringLiteral(" submitted · awaiting dealer review"),
                                    QStringLiteral("order"));
         co_await books.RefreshPositionsAsync(ct);
+        if (life.expired())
+            co_return WindowClosed();
         co_await books.RefreshOrdersAsync(ct);
+        if (life.expired())
+            co_return WindowClosed();
         co_return TradeOutcome{Queued(what, p), true};
     }
     QString closePriceText;
@@ -138,9 +150,17 @@ QCoro::Task<TradeOutcome> PositionCloses::FinishCloseAsync(OwnTradeActionPtr act
     if (r.Ok() && volumeText.isEmpty())
         books.DropClosedLocally(p.Id);
     co_await books.RefreshPositionsAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     co_await books.RefreshHistoryAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     co_await books.RefreshBalanceAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     co_await books.RefreshAccountAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol + QStringLiteral(" @ ") + sentText, true};
     co_return TradeOutcome{OrderSend::TradeFail(r), false};
@@ -183,6 +203,7 @@ bool PositionCloses::ApplyCloseResponse(const OwnTradeActionPtr& action, const a
 
 QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActionPtr action, api::PositionInfo p,
                                                                     QString volumeText, double closeLots) {
+    const std::weak_ptr<int> life = _life;
     const QString what = What(p, volumeText);
     const QString side = Side(p);
     _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + side + u' ' + p.Symbol +
@@ -190,6 +211,8 @@ QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActi
                                QStringLiteral("order"));
     // One fresh read of the books; the key is not what is looked for.
     co_await _service.Send().FindOrderByKeyAsync(QString());
+    if (life.expired())
+        co_return WindowClosed();
     const api::PositionInfo* current = Find(p.Id);
     if (current && current->ClosePending()) {
         _s.Ledger.End(action);
@@ -233,7 +256,15 @@ struct PositionCloses::ManyRun {
 
 QCoro::Task<void> PositionCloses::CloseLegAsync(std::shared_ptr<ManyRun> run, api::PositionInfo p, QString priceText,
                                                 QString volumeText, double price, OwnTradeActionPtr action) {
-    if (co_await run->Gate.WaitAsync(86'400'000, run->Cancel) != async::Ending::Done) {
+    const std::weak_ptr<int> life = _life;
+    const async::Ending turn = co_await run->Gate.WaitAsync(86'400'000, run->Cancel);
+    // The run outlives the window; a turn that comes after it closed sends nothing.
+    if (life.expired()) {
+        if (turn == async::Ending::Done)
+            run->Gate.Release();
+        co_return;
+    }
+    if (turn != async::Ending::Done) {
         _s.Ledger.End(action);
         co_return;
     }
@@ -243,10 +274,13 @@ QCoro::Task<void> PositionCloses::CloseLegAsync(std::shared_ptr<ManyRun> run, ap
         result = co_await _s.Api->ClosePositionAsync(p.Id, priceText, volume, run->Source, run->Cancel);
     } catch (...) {
         run->Gate.Release();
-        _s.Ledger.End(action);
+        if (!life.expired())
+            _s.Ledger.End(action);
         co_return;
     }
     run->Gate.Release();
+    if (life.expired())
+        co_return;
     const bool queued = result.Ok() && IsQueued(result.Value());
     if (result.Ok())
         ++run->Counts.Closed;
@@ -274,6 +308,7 @@ QCoro::Task<void> PositionCloses::CloseLegAsync(std::shared_ptr<ManyRun> run, ap
 
 QCoro::Task<PositionCloses::CloseCounts> PositionCloses::CloseManyAsync(QList<CloseLeg> legs, QString what, std::stop_token ct,
                                                                         std::optional<QString> source, QStringList* reasons) {
+    const std::weak_ptr<int> life = _life;
     auto run = std::make_shared<ManyRun>(*_s.Ui);
     run->Reasons = reasons;
     run->Source = source;
@@ -299,6 +334,12 @@ QCoro::Task<PositionCloses::CloseCounts> PositionCloses::CloseManyAsync(QList<Cl
     }
     const int started = int(tasks.size());
     co_await async::WhenAll(std::move(tasks));
+    if (life.expired()) {
+        // Legs cut off by the closed window count as not closed.
+        CloseCounts cut = run->Counts;
+        cut.Failed = started - cut.Closed;
+        co_return cut;
+    }
     const CloseCounts counts = run->Counts;
     QString line = what + QStringLiteral(" · ") + QString::number(counts.Closed) + QStringLiteral(" closed");
     if (counts.Failed > 0)
@@ -308,15 +349,18 @@ QCoro::Task<PositionCloses::CloseCounts> PositionCloses::CloseManyAsync(QList<Cl
     _service.Journal().Journal(line, QStringLiteral("local"));
     if (run->NeedRefetch || started > 1) {
         Books& books = _service.Book();
-        co_await books.RefreshPositionsAsync(ct);
-        co_await books.RefreshHistoryAsync(ct);
-        co_await books.RefreshBalanceAsync(ct);
-        co_await books.RefreshAccountAsync(ct);
+        for (auto refresh : {&Books::RefreshPositionsAsync, &Books::RefreshHistoryAsync, &Books::RefreshBalanceAsync,
+                             &Books::RefreshAccountAsync}) {
+            co_await (books.*refresh)(ct);
+            if (life.expired())
+                break;
+        }
     }
     co_return counts;
 }
 
 QCoro::Task<TradeOutcome> PositionCloses::CloseIdsAsync(QStringList ids, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     QList<CloseLeg> legs;
     QSet<QString> seen;
     for (const QString& id : ids) {
@@ -330,6 +374,8 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseIdsAsync(QStringList ids, std::st
     QStringList reasons;
     const QString what = QStringLiteral("Close ") + QString::number(legs.size()) + QStringLiteral(" positions (chart)");
     const CloseCounts counts = co_await CloseManyAsync(legs, what, ct, std::nullopt, &reasons);
+    if (life.expired())
+        co_return WindowClosed();
     QString line = trading::ResultLine::Counts(QStringLiteral("Close all"), counts.Closed, QStringLiteral("closed"),
                                                counts.Failed + counts.Skipped, QStringLiteral("failed"));
     if (const QString why = trading::ResultLine::Why(reasons); !why.isEmpty())
@@ -338,6 +384,7 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseIdsAsync(QStringList ids, std::st
 }
 
 QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString againstId, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     const api::PositionInfo* heldA = Find(id);
     const api::PositionInfo* heldB = Find(againstId);
     if (!heldA || !heldB)
@@ -348,13 +395,19 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString again
     if (!OrderSend::IsPathSafeId(a.Id))
         co_return TradeOutcome{OrderSend::UnsafeIdText, false};
     const auto result = co_await _s.Api->CloseByAsync(a.Id, b.Id, ct);
+    if (life.expired())
+        co_return WindowClosed();
     const QString what = ShortPosition(a) + QStringLiteral(" by ") + ShortPosition(b);
     Books& books = _service.Book();
     if (result.Ok() && IsQueued(result.Value())) {
         _service.Journal().Journal(QStringLiteral("Close by ") + what + QStringLiteral(" submitted · awaiting dealer review"),
                                    QStringLiteral("order"));
         co_await books.RefreshPositionsAsync(ct);
+        if (life.expired())
+            co_return WindowClosed();
         co_await books.RefreshOrdersAsync(ct);
+        if (life.expired())
+            co_return WindowClosed();
         co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 1, QStringLiteral("submitted"), 0,
                                                            QStringLiteral("failed")) +
                                    u'\n' + what + QStringLiteral(": awaiting dealer review"),
@@ -372,9 +425,17 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString again
                                            : QStringLiteral("Close by failed: ") + OrderSend::TradeFailForLog(result),
                                QStringLiteral("order"));
     co_await books.RefreshPositionsAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     co_await books.RefreshHistoryAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     co_await books.RefreshBalanceAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     co_await books.RefreshAccountAsync(ct);
+    if (life.expired())
+        co_return WindowClosed();
     if (result.Ok())
         co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 1, QStringLiteral("done"), 0,
                                                            QStringLiteral("failed")) +
@@ -388,6 +449,7 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString again
 }
 
 QCoro::Task<TradeOutcome> PositionCloses::ReversePositionAsync(QString id, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     const api::PositionInfo* held = Find(id);
     if (!held)
         co_return TradeOutcome{QStringLiteral("position not found"), false};
@@ -403,6 +465,9 @@ QCoro::Task<TradeOutcome> PositionCloses::ReversePositionAsync(QString id, std::
     if (plan.Refusal)
         co_return TradeOutcome{trading::ReverseVolume::NotReversed(*plan.Refusal, side, plan.Wire), false};
     const TradeOutcome closed = co_await ClosePositionByIdAsync(p.Id, std::nullopt, ct);
+    // No opposite order once the window is gone, whatever became of the close.
+    if (life.expired())
+        co_return WindowClosed();
     if (!closed.second)
         co_return TradeOutcome{QStringLiteral("not reversed: close failed (") + closed.first + u')', false};
     if (closed.first.contains(QLatin1String("awaiting dealer"), Qt::CaseInsensitive))
@@ -422,6 +487,8 @@ QCoro::Task<TradeOutcome> PositionCloses::ReversePositionAsync(QString id, std::
     order.Reference = price;
     order.Digits = p.Digits;
     const TradeOutcome placed = co_await _service.Send().PlaceTicketOrderAsync(order, ct);
+    if (life.expired())
+        co_return WindowClosed();
     if (placed.second)
         co_return TradeOutcome{QStringLiteral("reversed: now ") + side + u' ' + plan.Wire + u' ' + p.Symbol, true};
     co_return TradeOutcome{QStringLiteral("closed · opposite order failed: ") + placed.first, false};
@@ -506,6 +573,7 @@ bool PositionCloses::TakeBulkClosed(const QString& id) {
 
 QCoro::Task<TradeOutcome> PositionCloses::CloseFilteredAsync(QString filter, std::stop_token ct, QString scope,
                                                              std::optional<QString> symbol, std::optional<QString> source) {
+    const std::weak_ptr<int> life = _life;
     QString what = QStringLiteral("Close ") + filter;
     if (symbol)
         what += QStringLiteral(" on ") + *symbol;
@@ -531,6 +599,8 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseFilteredAsync(QString filter, std
         }
         QStringList reasons;
         const CloseCounts counts = co_await CloseManyAsync(legs, what, ct, source, &reasons);
+        if (life.expired())
+            co_return WindowClosed();
         co_return TradeOutcome{trading::ResultLine::Pack(trading::ResultLine::Closed(label, counts.Closed, counts.Failed + counts.Skipped),
                                                          trading::ResultLine::Why(reasons)),
                                counts.Failed + counts.Skipped == 0};
@@ -551,10 +621,14 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseFilteredAsync(QString filter, std
     // Sent once: a bulk close has no key to look up, so it is never repeated.
     auto call = _s.Api->CloseBulkAsync(*bulkScope, *bulkScope == u"SYMBOL" ? symbol : std::nullopt, ct, source, sentIds);
     const api::ApiResult<io::JsonElement> result = co_await std::move(call);
+    if (life.expired())
+        co_return WindowClosed();
     if (!result.Ok()) {
         const QString why = OrderSend::TradeFail(result);
         _service.Journal().Journal(what + QStringLiteral(" failed: ") + OrderSend::TradeFailForLog(result), QStringLiteral("local"));
         co_await books.RefreshPositionsAsync(ct);
+        if (life.expired())
+            co_return WindowClosed();
         co_return TradeOutcome{why, false};
     }
 
@@ -612,10 +686,20 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseFilteredAsync(QString filter, std
     auto balance = books.RefreshBalanceAsync(ct);
     auto account = books.RefreshAccountAsync(ct);
     co_await std::move(positions);
+    if (life.expired())
+        co_return WindowClosed();
     co_await std::move(orders);
+    if (life.expired())
+        co_return WindowClosed();
     co_await std::move(history);
+    if (life.expired())
+        co_return WindowClosed();
     co_await std::move(balance);
+    if (life.expired())
+        co_return WindowClosed();
     co_await std::move(account);
+    if (life.expired())
+        co_return WindowClosed();
 
     QString line;
     QStringList reasons = closeReasons;

@@ -82,6 +82,9 @@ private:
     QCoro::Task<TradeOutcome> ResolveNoAnswerCloseAsync(trading::OwnTradeActionPtr action, api::PositionInfo p,
                                                         QString volumeText, double closeLots);
     const api::PositionInfo* Find(const QString& id);
+
+    // An answer that comes after the window closed finds this gone and leaves the window's memory alone.
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 
 }  // namespace ondel::app

@@ -62,6 +62,21 @@ TEST_F(OrderChangesTest, AChangeWithoutAnswerIsDecidedFromTheRereadPosition) {
     EXPECT_EQ(State().Ledger.OpenActions(), open);
 }
 
+// The window closes while a change is on the server: the answer (cancelled with the client) finds the window
+// gone, touches none of its memory (the fault shows under a memory checker), and the change ends not done.
+TEST_F(OrderChangesTest, AChangeAnsweredAfterItsWindowClosedTouchesNothing) {
+    const QString id = Open();
+    Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1","method":"PATCH","delayMs":2000})").arg(id));
+    std::optional<TradeOutcome> out;
+    std::exception_ptr error;
+    auto run = Into(Changes().ModifyPositionAsync(id, SlTpChange::Set(1.08), SlTpChange::Keep), &out, &error);
+    service.reset();
+    ASSERT_TRUE(Until([&] { return out || error; }));
+    if (out) {
+        EXPECT_FALSE(out->second) << out->first.toStdString();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -97,6 +97,33 @@ TEST_F(PositionClosesTest, CloseByAndReverse) {
     EXPECT_EQ(Drive(Closes().ReversePositionAsync(buy)), TradeOutcome("position not found", false));
 }
 
+// The window closes while a close and a reverse are on the server: their answers (cancelled with the client)
+// find the window gone and touch none of its memory (the fault shows under a memory checker); both end not
+// done, and the reverse opens no opposite side.
+TEST_F(PositionClosesTest, ClosesAnsweredAfterTheirWindowClosedTouchNothingAndOpenNothing) {
+    const QString closed = Open(0.10), reversed = Open(0.10);
+    for (const QString& id : {closed, reversed})
+        Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","delayMs":2000})").arg(id));
+    Control("/dev/requests/clear", QStringLiteral("{}"));
+    std::optional<TradeOutcome> close, reverse;
+    std::exception_ptr closeError, reverseError;
+    auto runClose = Into(Closes().ClosePositionByIdAsync(closed, std::nullopt), &close, &closeError);
+    auto runReverse = Into(Closes().ReversePositionAsync(reversed), &reverse, &reverseError);
+    service.reset();
+    ASSERT_TRUE(Until([&] { return (close || closeError) && (reverse || reverseError); }));
+    if (close) {
+        EXPECT_FALSE(close->second) << close->first.toStdString();
+    }
+    if (reverse) {
+        EXPECT_FALSE(reverse->second) << reverse->first.toStdString();
+    }
+    // Whatever the server does with the held closes, nothing more comes from the closed window.
+    QTest::qWait(100);
+    const auto requests = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));
+    for (const auto& line : requests.Value().Get(u"requests").Items())
+        EXPECT_FALSE(line.String().startsWith(u"POST /api/trade/orders")) << line.String().toStdString();
+}
+
 }  // namespace
 
 namespace {

@@ -492,8 +492,10 @@ QCoro::Task<void> ChartFeed::RunReconcileAsync(ChartSlot* slot, std::shared_ptr<
                                                int candles, int gen, SeriesPtr series) {
     const std::weak_ptr<int> life = _life;
     api::ApiClient* api = _s.Api.get();
-    auto fetch = [this, api, series, candles](std::stop_token ct) -> QCoro::Task<charting::CandleReconcile::Answer> {
+    auto fetch = [this, life, api, series, candles](std::stop_token ct) -> QCoro::Task<charting::CandleReconcile::Answer> {
         const auto answer = co_await api->FetchCandlesAsync(series->Symbol(), series->Tf(), candles, std::nullopt, ct);
+        if (life.expired())
+            co_return charting::CandleReconcile::Answer::Fail(QStringLiteral("history unavailable"), 0, QString());
         if (answer.Result.Ok() &&
             !charting::CandleAnswerRule::Accepted(JudgeCandles(series->Symbol(), series->Tf(), answer.Result, series)))
             co_return charting::CandleReconcile::Answer::Fail(QStringLiteral("history unavailable"), 0, QString());

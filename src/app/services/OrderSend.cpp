@@ -229,6 +229,8 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
 
     const QString key = NewIdempotencyKey();
     QString sentKey = key;
+    const std::weak_ptr<int> life = _life;
+    const TradeOutcome gone{QString(), false};
     OwnTradeActionPtr own;
     if (market) {
         own = _s.Ledger.BeginFill(order.Symbol, isBuy, std::round(order.Volume * 100) / 100, clickMs);
@@ -240,6 +242,8 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
     try {
         const qint64 gateWait = OrderProf::Begin();
         const Slot slot = co_await TakeSendSlotAsync(ct);
+        if (life.expired())
+            co_return gone;
         OrderProf::End(QStringLiteral("send gate wait"), gateWait);
         if (slot == Slot::NotTaken) {
             if (own)
@@ -258,14 +262,20 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
         try {
             result = co_await SendOnceAsync(order, volumeText, price, slText, tpText, sentKey, ct);
         } catch (...) {
-            ReleaseSendSlot();
+            if (!life.expired())
+                ReleaseSendSlot();
             throw;
         }
+        if (life.expired())
+            co_return gone;
         ReleaseSendSlot();
         resumeAt = OrderProf::Begin();
 
         if (market && !result.Ok() && !NoAnswer(result) && IsPriceStale(result.Error())) {
-            if (co_await async::DelayAsync(*_s.Ui, 800, ct) == async::Ending::Cancelled)
+            const async::Ending waited = co_await async::DelayAsync(*_s.Ui, 800, ct);
+            if (life.expired())
+                co_return gone;
+            if (waited == async::Ending::Cancelled)
                 throw api::RequestCancelled();
             const double live = SidePrice(order.Symbol, isBuy);
             if (live > 0)
@@ -274,9 +284,14 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
                     QStringLiteral("local"));
             sentKey = NewIdempotencyKey();
             result = co_await SendOnceAsync(order, volumeText, price, slText, tpText, sentKey, ct);
+            if (life.expired())
+                co_return gone;
         }
         if (market && !result.Ok() && !NoAnswer(result) && IsSlippageExceeded(result.Error())) {
-            if (co_await async::DelayAsync(*_s.Ui, 600, ct) == async::Ending::Cancelled)
+            const async::Ending waited = co_await async::DelayAsync(*_s.Ui, 600, ct);
+            if (life.expired())
+                co_return gone;
+            if (waited == async::Ending::Cancelled)
                 throw api::RequestCancelled();
             const double live = SidePrice(order.Symbol, isBuy);
             if (!(live > 0)) {
@@ -292,10 +307,12 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
                         QStringLiteral("local"));
                 sentKey = NewIdempotencyKey();
                 result = co_await SendOnceAsync(order, volumeText, price, slText, tpText, sentKey, ct);
+                if (life.expired())
+                    co_return gone;
             }
         }
     } catch (...) {
-        if (own)
+        if (own && !life.expired())
             _s.Ledger.End(own);
         throw;
     }
@@ -352,6 +369,8 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
     OrderProf::End(QStringLiteral("resume -> FinishFill"), resumeAt);
     const qint64 finishAt = OrderProf::Begin();
     co_await FinishFillAsync(own, orderId, result, !rejected, ct);
+    if (life.expired())
+        co_return gone;
     OrderProf::End(QStringLiteral("FinishFillAsync"), finishAt);
 
     auto& sounds = audio::SoundService::Instance();
@@ -407,6 +426,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
 
 QCoro::Task<bool> OrderSend::FinishFillAsync(OwnTradeActionPtr own, QString orderId, ApiResult<JsonElement> result,
                                              bool accepted, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     bool applied = false;
     if (own) {
         if (accepted && result.Ok())
@@ -419,6 +439,8 @@ QCoro::Task<bool> OrderSend::FinishFillAsync(OwnTradeActionPtr own, QString orde
         if (!_s.FillRefreshArmed && now - _s.LastFillRefreshMs >= FillRefreshMinGapMs) {
             _s.LastFillRefreshMs = now;
             co_await _service.Book().RefreshPositionsAsync(ct);
+            if (life.expired())
+                co_return false;
             co_await _service.Book().RefreshOrdersAsync(ct);
         } else {
             RequestFillRefresh();
@@ -464,17 +486,23 @@ void OrderSend::RequestFillRefresh() {
 }
 
 QCoro::Task<void> OrderSend::RunFillRefreshAsync() {
+    const std::weak_ptr<int> life = _life;
     try {
         const qint64 wait = std::max<qint64>(150, _s.LastFillRefreshMs + FillRefreshMinGapMs - NowMs());
         co_await async::DelayAsync(*_s.Ui, wait);
+        if (life.expired())
+            co_return;
         _s.FillRefreshArmed = false;
         _s.LastFillRefreshMs = NowMs();
         if (_service.IsLive()) {
             co_await _service.Book().RefreshPositionsAsync();
+            if (life.expired())
+                co_return;
             co_await _service.Book().RefreshOrdersAsync();
         }
     } catch (...) {
-        _s.FillRefreshArmed = false;
+        if (!life.expired())
+            _s.FillRefreshArmed = false;
     }
 }
 
@@ -482,9 +510,12 @@ QCoro::Task<void> OrderSend::RunFillRefreshAsync() {
 
 QCoro::Task<TradeOutcome> OrderSend::ResolveNoAnswerOrderAsync(PreparedOrder order, QString key, QString volumeText,
                                                                double price, int digits, OwnTradeActionPtr own) {
+    const std::weak_ptr<int> life = _life;
     const QString head = order.Side + u' ' + LotsText(order.Volume) + u' ' + order.Symbol;
     Journal(head + QStringLiteral(" · no response · looking for the order on the server"), QStringLiteral("order"));
     const std::optional<api::OrderInfo> found = co_await FindOrderByKeyAsync(key);
+    if (life.expired())
+        co_return TradeOutcome{QString(), false};
     const QString priceText = core::PriceRounding::Format(price, digits);
     if (!found || NotPlaced(found->Status)) {
         if (own)
@@ -525,21 +556,38 @@ QCoro::Task<TradeOutcome> OrderSend::ResolveNoAnswerOrderAsync(PreparedOrder ord
 
 QCoro::Task<std::optional<api::OrderInfo>> OrderSend::FindOrderByKeyAsync(QString key) {
     if (!_s.Lookup) {
+        // The look-up outlives a closed window while it runs: it then reads nothing and waits for nothing.
+        const std::weak_ptr<int> life = _life;
         _s.Lookup = std::make_unique<trading::OrderLookup>(
-            [this]() { return ReadBookForLookupAsync(); }, [] { return FillRefreshMinGapMs; }, [this] { return NowMs(); },
-            [this] { return _s.LastFillRefreshMs; }, [this](qint64 ms) { _s.LastFillRefreshMs = std::max(_s.LastFillRefreshMs, ms); },
-            [this](int ms) -> QCoro::Task<> { co_await async::DelayAsync(*_s.Ui, ms); });
+            [this, life]() -> QCoro::Task<std::optional<QList<api::OrderInfo>>> {
+                if (life.expired())
+                    co_return std::nullopt;
+                co_return co_await ReadBookForLookupAsync();
+            },
+            [] { return FillRefreshMinGapMs; }, [this, life] { return life.expired() ? qint64(0) : NowMs(); },
+            [this, life] { return life.expired() ? qint64(0) : _s.LastFillRefreshMs; },
+            [this, life](qint64 ms) {
+                if (!life.expired())
+                    _s.LastFillRefreshMs = std::max(_s.LastFillRefreshMs, ms);
+            },
+            [this, life](int ms) -> QCoro::Task<> {
+                if (!life.expired())
+                    co_await async::DelayAsync(*_s.Ui, ms);
+            });
     }
     co_return co_await _s.Lookup->FindAsync(key);
 }
 
 QCoro::Task<std::optional<QList<api::OrderInfo>>> OrderSend::ReadBookForLookupAsync() {
+    const std::weak_ptr<int> life = _life;
     async::CancelScope scope(*_s.Ui, 8000);
     std::optional<QList<api::OrderInfo>> list;
     auto orders = _s.Api->FetchOrdersAsync(true, scope.Token());
     auto positions = _service.Book().RefreshPositionsAsync(scope.Token());
     try {
         const auto r = co_await std::move(orders);
+        if (life.expired())
+            co_return std::nullopt;
         if (r.Ok()) {
             list = r.Value();
             _service.Book().ApplyAllOrders(*list);
@@ -551,6 +599,8 @@ QCoro::Task<std::optional<QList<api::OrderInfo>>> OrderSend::ReadBookForLookupAs
         co_await std::move(positions);
     } catch (...) {
     }
+    if (life.expired())
+        co_return std::nullopt;
     [](Books* books) -> QCoro::Task<void> {
         try {
             co_await books->RefreshAccountAsync();
@@ -653,13 +703,19 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString 
         co_return TradeOutcome{*reason, false};
     }
     // Sent once: a chart order that got no answer is never sent again nor looked up; the book refresh shows it.
+    const std::weak_ptr<int> life = _life;
+    const TradeOutcome gone{QString(), false};
     const ApiResult<JsonElement> result = co_await _s.Api->PlacePendingOrderAsync(
         symbol, side, type, volumeText, priceText, QString(), QString(), NewIdempotencyKey(), ct);
+    if (life.expired())
+        co_return gone;
     if (result.Ok())
         Journal(head + QStringLiteral(" placed"), QStringLiteral("order"));
     else
         Journal(head + QStringLiteral(" failed: ") + TradeFail(result), QStringLiteral("order"));
     co_await _service.Book().RefreshOrdersAsync(ct);
+    if (life.expired())
+        co_return gone;
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (result.Ok())
         co_return TradeOutcome{head, true};

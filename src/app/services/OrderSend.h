@@ -157,6 +157,8 @@ private:
     void Journal(const QString& message, const QString& source);
 
     PriceSource _prices;
+    // An order or look-up whose answer comes after the window closed leaves the closed service alone.
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
     // Reused by every margin evaluation; the ticket's preview asks often.
     QList<trading::OpenPosition> _mgOpen;
     trading::AccountMath::Quotes _mgMarket;

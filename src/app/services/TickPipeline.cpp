@@ -150,8 +150,9 @@ void TickPipeline::RefreshTicket() {
 }
 
 QCoro::Task<void> TickPipeline::RefreshPricesSnapshotAsync(std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     const auto answer = co_await _s.Api->GetJsonAsync(QStringLiteral("/api/trade/prices?fx=1"), ct);
-    if (!answer.Ok() || !_s.IsLive.load())
+    if (life.expired() || !answer.Ok() || !_s.IsLive.load())
         co_return;
     ApplyPricesSnapshot(answer.Value());
 }

@@ -105,6 +105,8 @@ private:
     void AfterFlush();
 
     std::unique_ptr<api::TickPump> _pump;
+    // A prices answer that comes after the window closed leaves the closed service alone.
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 
 }  // namespace ondel::app

@@ -168,6 +168,51 @@ TEST_F(OrderSendTest, TradeCallEndsAfterNineSecondsAsTimeOutButNotWhenTheCallerC
     EXPECT_THROW(std::rethrow_exception(cancelError), ondel::api::RequestCancelled);
 }
 
+// The window closes with eight orders on the server and a ninth waiting for a send slot: the answers (cancelled with
+// the client) and the woken wait find the service gone and touch nothing; no order ends as done.
+TEST_F(OrderSendTest, OrdersAnsweredAfterTheirWindowClosedTouchNothing) {
+    Fault(R"({"path":"/api/trade/orders","method":"POST","delayMs":3000,"count":8})");
+    constexpr int n = OrderSend::MaxOrdersInFlight + 1;
+    std::vector<std::optional<TradeOutcome>> out(n);
+    std::vector<std::exception_ptr> errors(n);
+    std::vector<QCoro::Task<void>> tasks;
+    for (int i = 0; i < n; ++i)
+        tasks.push_back(Into(Send().PlaceTicketOrderAsync(Market()), &out[i], &errors[i]));
+    ASSERT_EQ(Send().FreeSendSlots(), 0);
+
+    service.reset();
+    const auto ended = [&] {
+        for (int i = 0; i < n; ++i)
+            if (!out[i] && !errors[i])
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        ui.RunPosted();
+        return ended();
+    }, 2000));
+    QTest::qWait(100);
+    ui.RunPosted();
+    for (int i = 0; i < n; ++i)
+        EXPECT_FALSE(out[i] && out[i]->second) << i;
+}
+
+// The window closes while an order without answer is being looked up: the look-up reads nothing more and the
+// order ends without an answer.
+TEST_F(OrderSendTest, AnOrderLookedUpWhenItsWindowClosesEndsWithoutAnswer) {
+    Fault(R"({"path":"/api/trade/orders","method":"POST","drop":"after"})");
+    std::optional<TradeOutcome> out;
+    std::exception_ptr error;
+    auto task = Into(Send().PlaceTicketOrderAsync(Market()), &out, &error);
+    ASSERT_TRUE(Until([&] { return State().Lookup != nullptr; }));
+
+    service.reset();
+    ui.Advance(OrderSend::FillRefreshMinGapMs * 2);
+    EXPECT_TRUE(Until([&] { return out || error; }, 2000));
+    ASSERT_TRUE(out.has_value());
+    EXPECT_FALSE(out->second);
+}
+
 TEST(OrderSendRules, FailureTextsAndKeys) {
     struct Case {
         int status;

@@ -64,11 +64,15 @@ QCoro::Task<void> AccountSwitch::LogoutAndDisposeAsync(std::unique_ptr<api::ApiC
 QCoro::Task<SignInResult> AccountSwitch::SwitchSignInAsync(QString host, QString account, QString password,
                                                            std::stop_token ct, std::optional<QString> accountMode,
                                                            bool remember) {
+    // The probe lives in this frame: its answer comes even when the window closed meanwhile.
+    const std::weak_ptr<int> life = _life;
     DropProbe();
     auto probe = NewProbe(host);
     const std::optional<QString> chosen =
         accountMode && !accountMode->trimmed().isEmpty() ? accountMode : std::optional<QString>();
     const auto login = co_await probe->LoginAsync(account, password, remember, ct, chosen);
+    if (life.expired())
+        co_return SessionFlow::WindowClosed();
     if (!login.Ok())
         co_return SessionFlow::Classify(login.Error(), login.Status(), host);
     const api::LoginOutcome answer = login.Value();
@@ -84,8 +88,11 @@ QCoro::Task<SignInResult> AccountSwitch::SwitchTwoFactorAsync(QString pendingTok
                                                               std::optional<QString> chosenKind, std::stop_token ct) {
     if (!_s.SwitchProbe)
         co_return SignInResult{SignInKind::ChallengeExpired, client::TwoFactorAnswer::ExpiredText, {}, {}};
+    const std::weak_ptr<int> life = _life;
     api::ApiClient* probe = _s.SwitchProbe.get();
     const auto verify = co_await probe->VerifyTwoFactorAsync(pendingToken, code, remember, ct);
+    if (life.expired())   // the probe went with the window
+        co_return SessionFlow::WindowClosed();
     if (!verify.Ok()) {
         // The probe stays, so another code can be tried.
         co_return SessionFlow::ClassifyTwoFactor(verify.Error(), verify.Status(), probe->Host());
@@ -105,7 +112,10 @@ QCoro::Task<SignInResult> AccountSwitch::AcceptProbeAsync(QString host, QString 
     QString kind = answeredKind.trimmed().toUpper();
     const QString chosen = chosenKind.value_or(QString()).trimmed();
     if (kind.isEmpty() && !chosen.isEmpty()) {
+        const std::weak_ptr<int> life = _life;
         const auto me = co_await probe->GetJsonAsync(QStringLiteral("/api/trade/me"), ct);
+        if (life.expired())
+            co_return SessionFlow::WindowClosed();
         if (me.Ok())
             kind = ModeOf(me.Value());
     }
@@ -134,6 +144,7 @@ SignInResult AccountSwitch::StageSwitch(const QString& host, const QString& acco
 
 QCoro::Task<bool> AccountSwitch::SwitchResumeAsync(QString host, QString account, QString sessionCookie,
                                                    std::stop_token ct, QString expectedKind) {
+    const std::weak_ptr<int> life = _life;
     _s.ResumeRefusal.clear();
     _s.ResumeActualKind.clear();
     _s.ResumeUnreachable = false;
@@ -141,6 +152,8 @@ QCoro::Task<bool> AccountSwitch::SwitchResumeAsync(QString host, QString account
     auto probe = NewProbe(host);
     probe->ImportCookie(host, api::ApiClient::TradeSessionCookie, sessionCookie);
     const auto me = co_await probe->GetJsonAsync(QStringLiteral("/api/trade/me"), ct);
+    if (life.expired())
+        co_return false;
     if (!me.Ok()) {
         _s.ResumeUnreachable = me.Status() == 0;
         co_return false;
@@ -163,6 +176,7 @@ void AccountSwitch::StopAccountWork() {
 }
 
 QCoro::Task<std::optional<QString>> AccountSwitch::CommitSwitchAsync(bool revokeOld, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
     if (_s.PendingSwitchCookie.isEmpty())
         co_return QStringLiteral("Nothing to switch to.");
     const QString newHost = _s.SwitchHost, newAccount = _s.PendingSwitchAccount, newCookie = _s.PendingSwitchCookie;
@@ -197,6 +211,10 @@ QCoro::Task<std::optional<QString>> AccountSwitch::CommitSwitchAsync(bool revoke
     } catch (const std::exception& e) {
         error = api::Friendly(QString::fromUtf8(e.what()));
     }
+    // The window closed while going live: nothing is left to roll back, and no switch happened.
+    const auto closed = [&] { return std::optional<QString>(error.value_or(SessionFlow::WindowClosed().Message)); };
+    if (life.expired())
+        co_return closed();
 
     if (!error) {
         ++_s.SwitchCount;
@@ -220,6 +238,8 @@ QCoro::Task<std::optional<QString>> AccountSwitch::CommitSwitchAsync(bool revoke
             (void)co_await _service.Session().GoLiveAsync(oldHost, oldAccount);
         } catch (...) {
         }
+        if (life.expired())
+            co_return closed();
     }
     _s.IsSwitching = false;
     dock.SetConnecting(false);

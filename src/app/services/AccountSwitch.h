@@ -53,6 +53,8 @@ private:
     // Logs a client's session out within the time limit, ignoring failures, then lets the client go.
     static QCoro::Task<void> LogoutAndDisposeAsync(std::unique_ptr<api::ApiClient> client, async::Dispatcher* ui);
     void StopAccountWork();
+    // Gone with this object: a switch answered after its window closed stops at its next step.
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 
 }  // namespace ondel::app

@@ -63,6 +63,8 @@ bool InsecureHost(const QString& host) { return host.trimmed().startsWith(QStrin
 
 const QString InsecureText = QStringLiteral("This server address is not secure (https is required).");
 
+const QString ClosedText = QStringLiteral("the window was closed");
+
 QString ModeOf(const io::JsonElement& answer) {
     if (!answer.IsObject())
         return {};
@@ -119,6 +121,8 @@ SignInResult SessionFlow::ClassifyTwoFactor(const QString& error, int status, co
     return Classify(error, status, host);
 }
 
+SignInResult SessionFlow::WindowClosed() { return {SignInKind::Failed, ClosedText, {}, {}}; }
+
 std::optional<QString> SessionFlow::SessionCookie() const { return _s.Api->ExportCookie(api::ApiClient::TradeSessionCookie); }
 
 QString SessionFlow::CacheFolder() const {
@@ -137,6 +141,8 @@ QCoro::Task<void> SessionFlow::LogoutBoundedAsync() {
 
 QCoro::Task<SignInResult> SessionFlow::SignInAsync(QString host, QString account, QString password, std::stop_token ct,
                                                    std::optional<QString> accountMode, bool remember, bool inPlace) {
+    // The window, its service and view model may go while an answer is awaited: then nothing of them is touched.
+    const std::weak_ptr<int> life = _life;
     MainViewModel& vm = *_s.Vm;
     if (InsecureHost(host))
         co_return SignInResult{SignInKind::Failed, InsecureText, {}, {}};
@@ -152,9 +158,12 @@ QCoro::Task<SignInResult> SessionFlow::SignInAsync(QString host, QString account
     try {
         login = co_await _s.Api->LoginAsync(account, password, remember, ct, chosen);
     } catch (const api::RequestCancelled&) {
-        vm.SetConnectionState(QStringLiteral("OFFLINE"));
+        if (!life.expired())
+            vm.SetConnectionState(QStringLiteral("OFFLINE"));
         throw;
     }
+    if (life.expired())
+        co_return WindowClosed();
     if (!login.Ok()) {
         vm.SetConnectionState(QStringLiteral("SIGN-IN FAILED"));
         co_return Classify(login.Error(), login.Status(), host);
@@ -167,13 +176,18 @@ QCoro::Task<SignInResult> SessionFlow::SignInAsync(QString host, QString account
     }
     if (chosen && !answer.AccountMode.trimmed().isEmpty() && !ServerList::Matches(*chosen, answer.AccountMode)) {
         co_await LogoutBoundedAsync();
+        if (life.expired())
+            co_return WindowClosed();
         _service.ResetLocal(false);
         const QString actual = answer.AccountMode.trimmed().toUpper();
         co_return SignInResult{SignInKind::WrongServer, ServerList::MismatchText(actual), {}, actual};
     }
     if (const auto error = co_await GoLiveGuardedAsync(host, account, ct, true))
         co_return SignInResult{SignInKind::Failed, *error, {}, {}};
-    if (co_await RefuseIfWrongServerAsync(chosen.value_or(QString()))) {
+    const bool refused = co_await RefuseIfWrongServerAsync(chosen.value_or(QString()));
+    if (life.expired())
+        co_return WindowClosed();
+    if (refused) {
         QString actual = answer.AccountMode.trimmed().toUpper();
         if (actual.isEmpty())
             actual = chosen->trimmed() == ServerList::Live ? ServerList::Demo : ServerList::Live;
@@ -185,8 +199,11 @@ QCoro::Task<SignInResult> SessionFlow::SignInAsync(QString host, QString account
 QCoro::Task<bool> SessionFlow::RefuseIfWrongServerAsync(QString chosenKind) {
     if (chosenKind.trimmed().isEmpty())
         co_return false;
+    const std::weak_ptr<int> life = _life;
     // The account's kind as the server reads it now.
     const auto me = co_await _s.Api->GetJsonAsync(QStringLiteral("/api/trade/me"));
+    if (life.expired())
+        co_return false;   // the caller finds its window gone too
     const QString actual = me.Ok() ? ModeOf(me.Value()) : QString();
     if (ServerList::Matches(chosenKind, actual))
         co_return false;
@@ -200,7 +217,10 @@ QCoro::Task<SignInResult> SessionFlow::CompleteTwoFactorAsync(QString pendingTok
     if (inPlace)
         co_return co_await _service.Switch().SwitchTwoFactorAsync(pendingToken, code, remember, chosenKind, ct);
     Q_UNUSED(chosenKind);  // a two-factor sign-in of the window's own session is not checked against the kind
+    const std::weak_ptr<int> life = _life;
     const auto verify = co_await _s.Api->VerifyTwoFactorAsync(pendingToken, code, remember, ct);
+    if (life.expired())
+        co_return WindowClosed();
     if (!verify.Ok()) {
         co_return ClassifyTwoFactor(verify.Error(), verify.Status(), _s.Api->Host());
     }
@@ -212,6 +232,7 @@ QCoro::Task<SignInResult> SessionFlow::CompleteTwoFactorAsync(QString pendingTok
 
 QCoro::Task<bool> SessionFlow::ResumeAsync(QString host, QString account, QString sessionCookie, std::stop_token ct,
                                            QString expectedKind) {
+    const std::weak_ptr<int> life = _life;
     _s.ResumeRefusal.clear();
     _s.ResumeActualKind.clear();
     _s.ResumeUnreachable = false;
@@ -223,6 +244,8 @@ QCoro::Task<bool> SessionFlow::ResumeAsync(QString host, QString account, QStrin
     try {
         _s.Vm->SetConnectionState(QStringLiteral("RESUMING…"));
         const auto me = co_await _s.Api->GetJsonAsync(QStringLiteral("/api/trade/me"), ct);
+        if (life.expired())
+            co_return false;
         if (!me.Ok()) {
             // No answer at all says nothing about the session: the caller keeps it for the next try.
             _s.ResumeUnreachable = me.Status() == 0;
@@ -232,6 +255,8 @@ QCoro::Task<bool> SessionFlow::ResumeAsync(QString host, QString account, QStrin
         const QString kind = ModeOf(me.Value());
         if (!expectedKind.trimmed().isEmpty() && !ServerList::Matches(expectedKind, kind)) {
             co_await LogoutBoundedAsync();
+            if (life.expired())
+                co_return false;
             _service.ResetLocal(false);
             _s.ResumeActualKind = kind;
             _s.ResumeRefusal = ServerList::MismatchText(kind);
@@ -241,7 +266,8 @@ QCoro::Task<bool> SessionFlow::ResumeAsync(QString host, QString account, QStrin
         const auto error = co_await GoLiveGuardedAsync(host, account, ct, false);
         co_return !error.has_value();
     } catch (const api::RequestCancelled&) {
-        _service.ResetLocal(true);
+        if (!life.expired())
+            _service.ResetLocal(true);
         throw;
     }
 }
@@ -257,6 +283,7 @@ QCoro::Task<std::optional<QString>> SessionFlow::LoginAndGoLiveAsync(QString hos
 QCoro::Task<std::optional<QString>> SessionFlow::GoLiveGuardedAsync(QString host, QString account, std::stop_token ct,
                                                                     bool revoke) {
     // A failed go-live leaves no half-live session behind: the server session it opened ends, the window resets.
+    const std::weak_ptr<int> life = _life;
     std::optional<QString> error;
     bool cancelled = false;
     try {
@@ -264,9 +291,20 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveGuardedAsync(QString host
     } catch (const api::RequestCancelled&) {
         cancelled = true;
     }
+    // A closed window has nothing left to end or reset; the caller still hears of no success.
+    const auto closed = [&]() -> std::optional<QString> {
+        if (cancelled)
+            throw api::RequestCancelled();
+        return error.value_or(ClosedText);
+    };
+    if (life.expired())
+        co_return closed();
     if (cancelled || error) {
-        if (revoke)
+        if (revoke) {
             co_await LogoutBoundedAsync();
+            if (life.expired())
+                co_return closed();
+        }
         _service.ResetLocal(false);
         if (!error)
             throw api::RequestCancelled();
@@ -290,7 +328,7 @@ void SessionFlow::RebuildSymbols(const QList<api::SymbolInfo>& symbols) {
 QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QString account, std::stop_token ct) {
     // The window and its service may go while an answer is awaited: then nothing of them is touched.
     const std::weak_ptr<int> life = _life;
-    const QString gone = QStringLiteral("the window was closed");
+    const QString gone = ClosedText;
     MainViewModel& vm = *_s.Vm;
     // 1-4: a clean start of a new generation.
     _s.SessionIsLost = false;
@@ -410,7 +448,10 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
 
     if (fresh) {
         // The cached list is in use and the session is live: a failed refresh is not fatal.
-        if (const auto error = co_await std::move(*fresh))
+        const auto error = co_await std::move(*fresh);
+        if (life.expired())
+            co_return gone;
+        if (error)
             SymbolsRefreshFailed(*error, host, gen);
     }
 
@@ -456,21 +497,24 @@ void SessionFlow::SymbolsRefreshFailed(const QString& error, const QString& host
 void SessionFlow::RetryFreshSymbols(QString host, qint32 gen) {
     if (!StillLive(gen))
         return;
-    [](SessionFlow* self, QString h, qint32 g) -> QCoro::Task<void> {
+    [](SessionFlow* self, std::weak_ptr<int> life, QString h, qint32 g) -> QCoro::Task<void> {
         try {
             auto fetch = self->_s.Api->GetJsonAsync(QStringLiteral("/api/trade/symbols"));
-            if (const auto error = co_await self->ApplyFreshSymbolsAsync(std::move(fetch), h, g))
-                if (self->StillLive(g))
-                    self->SymbolsRefreshFailed(*error, h, g);
+            const auto error = co_await self->ApplyFreshSymbolsAsync(std::move(fetch), h, g);
+            if (error && !life.expired() && self->StillLive(g))
+                self->SymbolsRefreshFailed(*error, h, g);
         } catch (...) {
         }
-    }(this, host, gen);
+    }(this, _life, host, gen);
 }
 
 QCoro::Task<std::optional<QString>> SessionFlow::ApplyFreshSymbolsAsync(
     QCoro::Task<api::ApiResult<io::JsonElement>> fetch, QString host, qint32 gen) {
+    const std::weak_ptr<int> life = _life;
     try {
         const auto answer = co_await std::move(fetch);
+        if (life.expired())
+            co_return ClosedText;
         if (!answer.Ok())
             co_return api::Friendly(answer.Error());
         if (gen == _s.GoLiveGen && _s.IsLive.load()) {
@@ -526,8 +570,12 @@ QCoro::Task<void> SessionFlow::GoLiveTailAsync(qint32 gen) {
 }
 
 QCoro::Task<void> SessionFlow::EndSessionAsync(bool revoke, bool releaseChartScope) {
-    if (revoke)
+    const std::weak_ptr<int> life = _life;
+    if (revoke) {
         co_await LogoutBoundedAsync();
+        if (life.expired())
+            co_return;   // the window closed meanwhile: its state went with it
+    }
     _service.ResetLocal(releaseChartScope);
     _service.Journal().Add(QStringLiteral("local"), QStringLiteral("Signed out"));
 }

@@ -39,6 +39,8 @@ public:
     static SignInResult Classify(const QString& error, int status, const QString& host);
     // A refused two-factor code: expired, wrong, too many tries, or as any other sign-in failure.
     static SignInResult ClassifyTwoFactor(const QString& error, int status, const QString& host);
+    // What a sign-in step answers when its window closed while it waited: a failure that changes nothing.
+    static SignInResult WindowClosed();
 
     // None on success, else the user text of the error that stopped it.
     QCoro::Task<std::optional<QString>> GoLiveAsync(QString host, QString account, std::stop_token ct = {});

@@ -9,6 +9,7 @@
 #include "shared/core/DisplayTime.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QVersionNumber>
 
 #include <cmath>
@@ -147,12 +148,16 @@ QCoro::Task<ActionOutcome> SettingsViewModel::SaveAsync() {
     if (_service->IsLive() && differs) {
         SetSaving(true);
         SetStatus(message + QStringLiteral(" · saving…"));
+        // The card (and this view model with it) may close while the server stores the preferences.
+        QPointer<SettingsViewModel> self(this);
         ActionOutcome stored;
         try {
             stored = co_await _service->SaveAccountPrefsAsync(edited);
         } catch (const std::exception& e) {
             stored = {false, QString::fromUtf8(e.what())};
         }
+        if (!self)
+            co_return ActionOutcome{false, QString()};
         SetSaving(false);
         if (!stored.Ok) {
             message += QStringLiteral(" · server FAILED: ") + stored.Text;

@@ -212,6 +212,25 @@ TEST(SettingsCardUpdates, TheUpdateLineFollowsTheUpdaterAndNothingStartsTwice) {
     EXPECT_EQ(updater->ChecksStarted(), 0);
 }
 
+// The card closes (its view model goes) while the server stores the preferences: the answer finds nothing to
+// update, and the save does not report success.
+TEST(SettingsCardSave, ASaveAnsweredAfterTheCardClosedTouchesNothing) {
+    QTemporaryDir dir;
+    FakeSettings service;
+    service.settings.SavePath = dir.filePath("settings.json");
+    service.live = true;
+    service.serverAnswer = {true, QStringLiteral("account preferences saved")};
+    auto vm = std::make_unique<SettingsViewModel>(&service);
+    vm->setProperty("oneClickDefault", true);
+    auto task = vm->SaveAsync();
+    ASSERT_EQ(service.serverCalls, 1);
+    vm.reset();
+    emit service.Answer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 2000));
+    EXPECT_FALSE(QCoro::waitFor(std::move(task)).Ok);
+    core::DisplayTime::SetMode(core::DisplayTime::Utc);
+}
+
 TEST(SettingsCardInWindow, ServerFailureLeavesTheCardOpenAndASecondSaveWaits) {
     QTemporaryDir dir;
     FakeSettings service;

@@ -136,6 +136,27 @@ TEST_F(AccountSwitchTest, AResumedSessionIsStagedOnlyForTheExpectedKind) {
     EXPECT_FALSE(Switch().IsStaged());
 }
 
+// The window closes while a switch waits for the server: a commit going live, or the other account's sign-in on
+// its own probe client (whose answer still comes). Neither touches the closed window nor reports a switch.
+TEST_F(AccountSwitchTest, ASwitchAnsweredAfterItsWindowClosedTouchesNothing) {
+    const auto closeWindow = [&] {
+        service.reset();
+        vm.reset();
+    };
+    ASSERT_EQ(InPlace(LiveNumber, QStringLiteral("pass-") + LiveNumber).Kind, SignInKind::Success);
+    auto commit = Switch().CommitSwitchAsync(true);
+    closeWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return commit.isReady(); }, 5000));
+    EXPECT_TRUE(Run(std::move(commit)).has_value());
+
+    Rebuild();
+    auto staged = service->Session().SignInAsync(Host(), LiveNumber, QStringLiteral("pass-") + LiveNumber, {},
+                                                 std::nullopt, false, true);
+    closeWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return staged.isReady(); }, 5000));
+    EXPECT_EQ(Run(std::move(staged)).Kind, SignInKind::Failed);
+}
+
 TEST_F(AccountSwitchTest, PruningForgetsOnlyThisHostsAccountsThatAreNoLongerLinked) {
     const QString host = State().LiveHost.toLower();
     auto& servers = State().Settings.AccountServers;

@@ -278,3 +278,36 @@ TEST_F(SessionFlowTest, APlainHttpHostIsRefusedBeforeAnyCredentialLeaves) {
     EXPECT_FALSE(State().ResumeRefusal.isEmpty());
     EXPECT_FALSE(Requests().contains(QStringLiteral("POST /api/trade/login")));
 }
+
+// The window (its service and view model) closes while a sign-in or a sign-out waits for the server: the answers,
+// cancelled with the client, find nothing of the window to touch, and no sign-in ends as a success.
+TEST_F(SessionFlowTest, ASessionAnsweredAfterItsWindowClosedTouchesNothing) {
+    const auto closeWindow = [&] {
+        service.reset();
+        vm.reset();
+    };
+    const auto signInAfterClose = [&](bool goingLive) {
+        Rebuild();
+        QSignalSpy accepted(service.get(), &ondel::app::MarketDataService::LoginAccepted);
+        auto task = service->Session().SignInAsync(Host(), account.Number, account.Password);
+        if (goingLive) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, 5000));
+        }
+        closeWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
+        const SignInResult r = Run(std::move(task));
+        EXPECT_EQ(r.Kind, SignInKind::Failed) << goingLive;
+    };
+    signInAfterClose(false);   // at the login
+    // Going live with the symbol list held back by the server.
+    ASSERT_EQ(Control(QStringLiteral("/dev/fault"), QStringLiteral(R"({"path":"/api/trade/symbols","delayMs":1500})")),
+              200);
+    signInAfterClose(true);
+
+    // Signing out.
+    Rebuild();
+    ASSERT_EQ(SignIn(account.Number, account.Password).Kind, SignInKind::Success);
+    auto out = service->Session().SignOutAsync();
+    closeWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return out.isReady(); }, 5000));
+}

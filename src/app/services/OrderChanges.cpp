@@ -51,9 +51,6 @@ QString LevelText(const std::optional<double>& v, int digits) {
     return v ? core::PriceRounding::Format(*v, digits) : QStringLiteral("none");
 }
 
-// What a change answered after its window closed reports: not done, nothing more sent or written.
-TradeOutcome WindowClosed() { return TradeOutcome{QStringLiteral("the window was closed"), false}; }
-
 }  // namespace
 
 const api::PositionInfo* OrderChanges::FindPosition(const QString& id) {
@@ -128,7 +125,7 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionAsync(QString id, SlTpChan
         throw;
     }
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     if (!r.Ok())
         trading::AmountSupport::Shared().NoteRefusal(trading::AmountSupport::TerminalScope, r.ErrorBody());
     const QString legs = Legs(sl, tp, p.Digits);
@@ -151,7 +148,7 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionAsync(QString id, SlTpChan
     if (refresh && !applied) {
         co_await _service.Book().RefreshPositionsAsync(ct);
         if (life.expired())
-            co_return WindowClosed();
+            co_return WindowClosedOutcome();
     }
     if (r.Ok())
         co_return TradeOutcome{legs, true};
@@ -188,7 +185,7 @@ QCoro::Task<TradeOutcome> OrderChanges::ResolveNoAnswerModifyAsync(OwnTradeActio
                                QStringLiteral("order"));
     co_await _service.Send().FindOrderByKeyAsync(QString());
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     _s.Ledger.End(own);
     const api::PositionInfo* q = FindPosition(p.Id);
     if (q && (!touchSl || Same(q->SlPrice, sl)) && (!touchTp || Same(q->TpPrice, tp))) {
@@ -259,7 +256,7 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionLegAsync(QString id, bool 
         throw;
     }
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     const QString target = rounded ? core::PriceRounding::Format(*rounded, p.Digits) : QStringLiteral("removed");
     if (OrderSend::NoAnswer(r))
         co_return co_await ResolveNoAnswerModifyAsync(own, p, isSl, rounded, !isSl, rounded, label + QStringLiteral(" → ") + target);
@@ -267,7 +264,7 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionLegAsync(QString id, bool 
         _s.Ledger.End(own);
         co_await _service.Book().RefreshPositionsAsync(ct);
         if (life.expired())
-            co_return WindowClosed();
+            co_return WindowClosedOutcome();
     }
     const api::PositionInfo* now = FindPosition(id);
     const std::optional<double> shown = now ? (isSl ? now->SlPrice : now->TpPrice) : std::nullopt;
@@ -342,7 +339,7 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPendingOrderAsync(QString id, std:
     const QString what = OrderWhat(o);
     const auto r = co_await _s.Api->ModifyPendingOrderAsync(o.Id, entryText, currentText, sl, tp, o.Digits, ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     QStringList parts;
     if (entryText)
         parts << QStringLiteral("entry ") + *entryText;
@@ -356,7 +353,7 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPendingOrderAsync(QString id, std:
                                QStringLiteral("order"));
     co_await _service.Book().RefreshOrdersAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("order modified · ") + change, true};
@@ -372,13 +369,13 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelOrderAsync(QString id, std::stop_t
                            : QStringLiteral("order");
     const auto r = co_await _s.Api->CancelOrderAsync(id, ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Cancelled ") + what
                                       : QStringLiteral("Cancel failed · ") + what + QStringLiteral(": ") + OrderSend::TradeFail(r),
                                QStringLiteral("order"));
     co_await _service.Book().RefreshOrdersAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("order cancelled"), true};
@@ -395,17 +392,17 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelPendingCloseAsync(QString position
         co_return TradeOutcome{OrderSend::UnsafeIdText, false};
     const auto r = co_await _s.Api->CancelOrderAsync(p.ClosePendingOrderId, ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     const QString shortText = PositionCloses::ShortPosition(p);
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Close request withdrawn · ") + shortText
                                       : QStringLiteral("Withdraw failed: ") + OrderSend::TradeFail(r),
                                QStringLiteral("order"));
     co_await _service.Book().RefreshPositionsAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     co_await _service.Book().RefreshOrdersAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("close request withdrawn · ") + shortText, true};
     co_return TradeOutcome{OrderSend::TradeFail(r), false};
@@ -417,19 +414,19 @@ QCoro::Task<TradeOutcome> OrderChanges::AcceptRequoteAsync(QString id, std::stop
         co_return TradeOutcome{OrderSend::UnsafeIdText, false};
     const auto r = co_await _s.Api->RequoteResponseAsync(id, true, ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Requote accepted: filled at the dealer's price")
                                       : QStringLiteral("Requote accept failed: ") + OrderSend::TradeFail(r),
                                QStringLiteral("event"));
     co_await _service.Book().RefreshOrdersAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     co_await _service.Book().RefreshPositionsAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     co_await _service.Book().RefreshAccountAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     _service.Config().RequestRefetch(Refetch::History | Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("requote accepted"), true};
@@ -442,13 +439,13 @@ QCoro::Task<TradeOutcome> OrderChanges::RejectRequoteAsync(QString id, std::stop
         co_return TradeOutcome{OrderSend::UnsafeIdText, false};
     const auto r = co_await _s.Api->RequoteResponseAsync(id, false, ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Requote rejected: order cancelled")
                                       : QStringLiteral("Requote reject failed: ") + OrderSend::TradeFail(r),
                                QStringLiteral("event"));
     co_await _service.Book().RefreshOrdersAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("requote rejected"), true};
@@ -469,7 +466,7 @@ QString RefusalText(const QString& code) {
 QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList ids, std::optional<api::BulkLevel> sl,
                                                                      std::optional<api::BulkLevel> tp, std::stop_token ct) {
     const std::weak_ptr<int> life = _life;
-    const BulkOutcome gone{WindowClosed().first, {}, false};
+    const BulkOutcome gone{WindowClosedOutcome().first, {}, false};
     QString symbol;
     if (!ids.isEmpty())
         if (const api::PositionInfo* first = FindPosition(ids[0]))
@@ -655,7 +652,7 @@ QCoro::Task<TradeOutcome> OrderChanges::BreakEvenAsync(QStringList ids, std::sto
     for (auto& change : changes) {
         const TradeOutcome out = co_await std::move(change);
         if (life.expired())
-            co_return WindowClosed();
+            co_return WindowClosedOutcome();
         if (out.second) {
             ++done;
         } else if (trading::BreakEvenLog::IsMarketClosed(out.first)) {
@@ -670,7 +667,7 @@ QCoro::Task<TradeOutcome> OrderChanges::BreakEvenAsync(QStringList ids, std::sto
     if (!changes.empty()) {
         co_await _service.Book().RefreshPositionsAsync(ct);
         if (life.expired())
-            co_return WindowClosed();
+            co_return WindowClosedOutcome();
     }
     if (const auto line = trading::BreakEvenLog::Summary(int(ids.size()), done, skipped - closed, failed, closed))
         _service.Journal().Journal(*line, QStringLiteral("local"));

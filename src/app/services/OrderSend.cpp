@@ -230,7 +230,6 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
     const QString key = NewIdempotencyKey();
     QString sentKey = key;
     const std::weak_ptr<int> life = _life;
-    const TradeOutcome gone{QString(), false};
     OwnTradeActionPtr own;
     if (market) {
         own = _s.Ledger.BeginFill(order.Symbol, isBuy, std::round(order.Volume * 100) / 100, clickMs);
@@ -243,7 +242,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
         const qint64 gateWait = OrderProf::Begin();
         const Slot slot = co_await TakeSendSlotAsync(ct);
         if (life.expired())
-            co_return gone;
+            co_return WindowClosedOutcome();
         OrderProf::End(QStringLiteral("send gate wait"), gateWait);
         if (slot == Slot::NotTaken) {
             if (own)
@@ -267,14 +266,14 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
             throw;
         }
         if (life.expired())
-            co_return gone;
+            co_return WindowClosedOutcome();
         ReleaseSendSlot();
         resumeAt = OrderProf::Begin();
 
         if (market && !result.Ok() && !NoAnswer(result) && IsPriceStale(result.Error())) {
             const async::Ending waited = co_await async::DelayAsync(*_s.Ui, 800, ct);
             if (life.expired())
-                co_return gone;
+                co_return WindowClosedOutcome();
             if (waited == async::Ending::Cancelled)
                 throw api::RequestCancelled();
             const double live = SidePrice(order.Symbol, isBuy);
@@ -285,12 +284,12 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
             sentKey = NewIdempotencyKey();
             result = co_await SendOnceAsync(order, volumeText, price, slText, tpText, sentKey, ct);
             if (life.expired())
-                co_return gone;
+                co_return WindowClosedOutcome();
         }
         if (market && !result.Ok() && !NoAnswer(result) && IsSlippageExceeded(result.Error())) {
             const async::Ending waited = co_await async::DelayAsync(*_s.Ui, 600, ct);
             if (life.expired())
-                co_return gone;
+                co_return WindowClosedOutcome();
             if (waited == async::Ending::Cancelled)
                 throw api::RequestCancelled();
             const double live = SidePrice(order.Symbol, isBuy);
@@ -308,7 +307,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
                 sentKey = NewIdempotencyKey();
                 result = co_await SendOnceAsync(order, volumeText, price, slText, tpText, sentKey, ct);
                 if (life.expired())
-                    co_return gone;
+                    co_return WindowClosedOutcome();
             }
         }
     } catch (...) {
@@ -370,7 +369,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
     const qint64 finishAt = OrderProf::Begin();
     co_await FinishFillAsync(own, orderId, result, !rejected, ct);
     if (life.expired())
-        co_return gone;
+        co_return WindowClosedOutcome();
     OrderProf::End(QStringLiteral("FinishFillAsync"), finishAt);
 
     auto& sounds = audio::SoundService::Instance();
@@ -515,7 +514,7 @@ QCoro::Task<TradeOutcome> OrderSend::ResolveNoAnswerOrderAsync(PreparedOrder ord
     Journal(head + QStringLiteral(" · no response · looking for the order on the server"), QStringLiteral("order"));
     const std::optional<api::OrderInfo> found = co_await FindOrderByKeyAsync(key);
     if (life.expired())
-        co_return TradeOutcome{QString(), false};
+        co_return WindowClosedOutcome();
     const QString priceText = core::PriceRounding::Format(price, digits);
     if (!found || NotPlaced(found->Status)) {
         if (own)
@@ -704,18 +703,17 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString 
     }
     // Sent once: a chart order that got no answer is never sent again nor looked up; the book refresh shows it.
     const std::weak_ptr<int> life = _life;
-    const TradeOutcome gone{QString(), false};
     const ApiResult<JsonElement> result = co_await _s.Api->PlacePendingOrderAsync(
         symbol, side, type, volumeText, priceText, QString(), QString(), NewIdempotencyKey(), ct);
     if (life.expired())
-        co_return gone;
+        co_return WindowClosedOutcome();
     if (result.Ok())
         Journal(head + QStringLiteral(" placed"), QStringLiteral("order"));
     else
         Journal(head + QStringLiteral(" failed: ") + TradeFail(result), QStringLiteral("order"));
     co_await _service.Book().RefreshOrdersAsync(ct);
     if (life.expired())
-        co_return gone;
+        co_return WindowClosedOutcome();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (result.Ok())
         co_return TradeOutcome{head, true};

@@ -44,9 +44,6 @@ QString Queued(const QString& what, const api::PositionInfo& p) {
     return QStringLiteral("close ") + what + u' ' + p.Symbol + QStringLiteral(" submitted, awaiting dealer review");
 }
 
-// What a close answered after its window closed reports: not done, nothing more sent or written.
-TradeOutcome WindowClosed() { return TradeOutcome{QStringLiteral("the window was closed"), false}; }
-
 }  // namespace
 
 const api::PositionInfo* PositionCloses::Find(const QString& id) { return _service.Changes().FindPosition(id); }
@@ -110,7 +107,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id,
         throw;
     }
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     if (OrderSend::NoAnswer(result))
         co_return co_await ResolveNoAnswerCloseAsync(action, p, volumeText, closeLots);
     co_return co_await FinishCloseAsync(action, p, volumeText, price, result, ct);
@@ -128,10 +125,10 @@ QCoro::Task<TradeOutcome> PositionCloses::FinishCloseAsync(OwnTradeActionPtr act
                                    QStringLiteral("order"));
         co_await books.RefreshPositionsAsync(ct);
         if (life.expired())
-            co_return WindowClosed();
+            co_return WindowClosedOutcome();
         co_await books.RefreshOrdersAsync(ct);
         if (life.expired())
-            co_return WindowClosed();
+            co_return WindowClosedOutcome();
         co_return TradeOutcome{Queued(what, p), true};
     }
     QString closePriceText;
@@ -151,16 +148,16 @@ QCoro::Task<TradeOutcome> PositionCloses::FinishCloseAsync(OwnTradeActionPtr act
         books.DropClosedLocally(p.Id);
     co_await books.RefreshPositionsAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     co_await books.RefreshHistoryAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     co_await books.RefreshBalanceAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     co_await books.RefreshAccountAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol + QStringLiteral(" @ ") + sentText, true};
     co_return TradeOutcome{OrderSend::TradeFail(r), false};
@@ -212,7 +209,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActi
     // One fresh read of the books; the key is not what is looked for.
     co_await _service.Send().FindOrderByKeyAsync(QString());
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     const api::PositionInfo* current = Find(p.Id);
     if (current && current->ClosePending()) {
         _s.Ledger.End(action);
@@ -375,7 +372,7 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseIdsAsync(QStringList ids, std::st
     const QString what = QStringLiteral("Close ") + QString::number(legs.size()) + QStringLiteral(" positions (chart)");
     const CloseCounts counts = co_await CloseManyAsync(legs, what, ct, std::nullopt, &reasons);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     QString line = trading::ResultLine::Counts(QStringLiteral("Close all"), counts.Closed, QStringLiteral("closed"),
                                                counts.Failed + counts.Skipped, QStringLiteral("failed"));
     if (const QString why = trading::ResultLine::Why(reasons); !why.isEmpty())
@@ -396,7 +393,7 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString again
         co_return TradeOutcome{OrderSend::UnsafeIdText, false};
     const auto result = co_await _s.Api->CloseByAsync(a.Id, b.Id, ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     const QString what = ShortPosition(a) + QStringLiteral(" by ") + ShortPosition(b);
     Books& books = _service.Book();
     if (result.Ok() && IsQueued(result.Value())) {
@@ -404,10 +401,10 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString again
                                    QStringLiteral("order"));
         co_await books.RefreshPositionsAsync(ct);
         if (life.expired())
-            co_return WindowClosed();
+            co_return WindowClosedOutcome();
         co_await books.RefreshOrdersAsync(ct);
         if (life.expired())
-            co_return WindowClosed();
+            co_return WindowClosedOutcome();
         co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 1, QStringLiteral("submitted"), 0,
                                                            QStringLiteral("failed")) +
                                    u'\n' + what + QStringLiteral(": awaiting dealer review"),
@@ -426,16 +423,16 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString again
                                QStringLiteral("order"));
     co_await books.RefreshPositionsAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     co_await books.RefreshHistoryAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     co_await books.RefreshBalanceAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     co_await books.RefreshAccountAsync(ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     if (result.Ok())
         co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 1, QStringLiteral("done"), 0,
                                                            QStringLiteral("failed")) +
@@ -467,7 +464,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ReversePositionAsync(QString id, std::
     const TradeOutcome closed = co_await ClosePositionByIdAsync(p.Id, std::nullopt, ct);
     // No opposite order once the window is gone, whatever became of the close.
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     if (!closed.second)
         co_return TradeOutcome{QStringLiteral("not reversed: close failed (") + closed.first + u')', false};
     if (closed.first.contains(QLatin1String("awaiting dealer"), Qt::CaseInsensitive))
@@ -488,7 +485,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ReversePositionAsync(QString id, std::
     order.Digits = p.Digits;
     const TradeOutcome placed = co_await _service.Send().PlaceTicketOrderAsync(order, ct);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     if (placed.second)
         co_return TradeOutcome{QStringLiteral("reversed: now ") + side + u' ' + plan.Wire + u' ' + p.Symbol, true};
     co_return TradeOutcome{QStringLiteral("closed · opposite order failed: ") + placed.first, false};
@@ -600,7 +597,7 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseFilteredAsync(QString filter, std
         QStringList reasons;
         const CloseCounts counts = co_await CloseManyAsync(legs, what, ct, source, &reasons);
         if (life.expired())
-            co_return WindowClosed();
+            co_return WindowClosedOutcome();
         co_return TradeOutcome{trading::ResultLine::Pack(trading::ResultLine::Closed(label, counts.Closed, counts.Failed + counts.Skipped),
                                                          trading::ResultLine::Why(reasons)),
                                counts.Failed + counts.Skipped == 0};
@@ -622,13 +619,13 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseFilteredAsync(QString filter, std
     auto call = _s.Api->CloseBulkAsync(*bulkScope, *bulkScope == u"SYMBOL" ? symbol : std::nullopt, ct, source, sentIds);
     const api::ApiResult<io::JsonElement> result = co_await std::move(call);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     if (!result.Ok()) {
         const QString why = OrderSend::TradeFail(result);
         _service.Journal().Journal(what + QStringLiteral(" failed: ") + OrderSend::TradeFailForLog(result), QStringLiteral("local"));
         co_await books.RefreshPositionsAsync(ct);
         if (life.expired())
-            co_return WindowClosed();
+            co_return WindowClosedOutcome();
         co_return TradeOutcome{why, false};
     }
 
@@ -687,19 +684,19 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseFilteredAsync(QString filter, std
     auto account = books.RefreshAccountAsync(ct);
     co_await std::move(positions);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     co_await std::move(orders);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     co_await std::move(history);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     co_await std::move(balance);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
     co_await std::move(account);
     if (life.expired())
-        co_return WindowClosed();
+        co_return WindowClosedOutcome();
 
     QString line;
     QStringList reasons = closeReasons;

@@ -39,7 +39,7 @@ struct PreparedOrder {
 // What a trade action tells the trader, and whether it went through.
 using TradeOutcome = std::pair<QString, bool>;
 // What an operation answered after its window closed reports: not done; nothing more was sent or written.
-inline TradeOutcome WindowClosedOutcome() { return {QStringLiteral("the window was closed"), false}; }
+inline TradeOutcome WindowClosedOutcome() { return {WindowClosedText(), false}; }
 
 // Trade calls and their send slots, order placement, fill follow-up and the no-answer look-up.
 class OrderSend : public ServiceConcern {

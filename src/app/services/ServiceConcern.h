@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QString>
+
 namespace ondel::app {
+
+// What a concern's operation reports when its window closed while it waited on the server.
+inline QString WindowClosedText() { return QStringLiteral("the window was closed"); }
 
 struct ServiceState;
 class MarketDataService;

@@ -63,8 +63,6 @@ bool InsecureHost(const QString& host) { return host.trimmed().startsWith(QStrin
 
 const QString InsecureText = QStringLiteral("This server address is not secure (https is required).");
 
-const QString ClosedText = QStringLiteral("the window was closed");
-
 QString ModeOf(const io::JsonElement& answer) {
     if (!answer.IsObject())
         return {};
@@ -121,7 +119,7 @@ SignInResult SessionFlow::ClassifyTwoFactor(const QString& error, int status, co
     return Classify(error, status, host);
 }
 
-SignInResult SessionFlow::WindowClosed() { return {SignInKind::Failed, ClosedText, {}, {}}; }
+SignInResult SessionFlow::WindowClosed() { return {SignInKind::Failed, WindowClosedText(), {}, {}}; }
 
 std::optional<QString> SessionFlow::SessionCookie() const { return _s.Api->ExportCookie(api::ApiClient::TradeSessionCookie); }
 
@@ -295,7 +293,7 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveGuardedAsync(QString host
     const auto closed = [&]() -> std::optional<QString> {
         if (cancelled)
             throw api::RequestCancelled();
-        return error.value_or(ClosedText);
+        return error.value_or(WindowClosedText());
     };
     if (life.expired())
         co_return closed();
@@ -328,7 +326,7 @@ void SessionFlow::RebuildSymbols(const QList<api::SymbolInfo>& symbols) {
 QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QString account, std::stop_token ct) {
     // The window and its service may go while an answer is awaited: then nothing of them is touched.
     const std::weak_ptr<int> life = _life;
-    const QString gone = ClosedText;
+    const QString gone = WindowClosedText();
     MainViewModel& vm = *_s.Vm;
     // 1-4: a clean start of a new generation.
     _s.SessionIsLost = false;
@@ -514,7 +512,7 @@ QCoro::Task<std::optional<QString>> SessionFlow::ApplyFreshSymbolsAsync(
     try {
         const auto answer = co_await std::move(fetch);
         if (life.expired())
-            co_return ClosedText;
+            co_return WindowClosedText();
         if (!answer.Ok())
             co_return api::Friendly(answer.Error());
         if (gen == _s.GoLiveGen && _s.IsLive.load()) {

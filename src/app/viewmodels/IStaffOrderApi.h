@@ -2,7 +2,7 @@
 
 #include "shared/api/ApiResult.h"
 #include "shared/api/records/JsonBody.h"
-#include "shared/backoffice/ManualRecords.h"
+#include "shared/backoffice/dealing/ManualRecords.h"
 #include "shared/io/Json.h"
 
 #include <QCoroTask>

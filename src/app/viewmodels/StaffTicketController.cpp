@@ -1,7 +1,7 @@
 #include "app/viewmodels/StaffTicketController.h"
 
-#include "shared/backoffice/ServerRefusal.h"
-#include "shared/backoffice/StaffOrders.h"
+#include "shared/backoffice/framework/ServerRefusal.h"
+#include "shared/backoffice/dealing/StaffOrders.h"
 #include "shared/core/PriceRounding.h"
 #include "shared/trading/quotes/PricingMath.h"
 #include "shared/trading/ticket/LotStepper.h"

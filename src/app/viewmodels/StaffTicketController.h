@@ -2,7 +2,7 @@
 
 #include "app/viewmodels/IStaffOrderApi.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
-#include "shared/backoffice/StaffRecords.h"
+#include "shared/backoffice/records/StaffRecords.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/backoffice/ManualOpenTime.h"
+#include "shared/backoffice/dealing/ManualOpenTime.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -3,8 +3,8 @@
 #include "app/viewmodels/StaffOrderClient.h"
 #include "app/viewmodels/StaffTicketController.h"
 #include "shared/api/ApiClient.h"
-#include "shared/backoffice/ServerRefusal.h"
-#include "shared/backoffice/StaffOrders.h"
+#include "shared/backoffice/framework/ServerRefusal.h"
+#include "shared/backoffice/dealing/StaffOrders.h"
 
 #include <QCoroTask>
 #include <QFile>

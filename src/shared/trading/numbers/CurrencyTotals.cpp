@@ -6,12 +6,6 @@
 
 namespace ondel::trading {
 
-CurrencyTotals CurrencyTotals::OfPnl(const QList<ManagePosition>& positions) {
-    return Of(
-        positions, [](const ManagePosition& p) { return p.PnlCurrency(); },
-        [](const ManagePosition& p) { return p.FloatingPnl; });
-}
-
 QString CurrencyTotals::Norm(const QString& currency) {
     const QString t = currency.trimmed();
     return t.isEmpty() ? QStringLiteral("USD") : t.toUpper();

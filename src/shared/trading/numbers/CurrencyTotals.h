@@ -1,5 +1,4 @@
 #pragma once
-#include "shared/trading/backoffice/ManagePosition.h"
 
 #include <QHash>
 #include <QList>
@@ -43,7 +42,6 @@ public:
         return CurrencyTotals(std::move(parts), unpriced);
     }
 
-    static CurrencyTotals OfPnl(const QList<ManagePosition>& positions);
     static QString Norm(const QString& currency);
 
     const QList<Part>& Parts() const { return _parts; }

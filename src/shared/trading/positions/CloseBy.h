@@ -1,6 +1,5 @@
 #pragma once
 #include "shared/api/records/PositionInfo.h"
-#include "shared/trading/backoffice/ManagePosition.h"
 
 #include <QList>
 #include <QString>
@@ -21,8 +20,6 @@ public:
 
     static QList<api::PositionInfo> Candidates(const QList<api::PositionInfo>& positions,
                                                const api::PositionInfo& position);
-    // Back-office positions: same account, same symbol (any case), the other side; no close-pending test.
-    static QList<ManagePosition> Candidates(const QList<ManagePosition>& positions, const ManagePosition& position);
     static Netting Net(const api::PositionInfo& a, const api::PositionInfo& b);
     static QString Leg(const api::PositionInfo& position);
     static QString MenuLabel(const api::PositionInfo& position);

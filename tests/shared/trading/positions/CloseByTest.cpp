@@ -99,23 +99,3 @@ TEST(ReverseVolume, KeepsThePositionsVolumeAndChecksTheNewOrderTerms) {
               "\"0.29\" (new-order terms min 0.01 step 0.01 max 100)");
 }
 
-TEST(CloseBy, OffersBackOfficePositionsOfTheSameAccountOnTheOtherSide) {
-    auto row = [](const QString& id, const QString& account, const QString& symbol, const QString& side, qint64 ticket) {
-        ondel::trading::ManagePosition p;
-        p.Id = id;
-        p.AccountId = account;
-        p.SymbolName = symbol;
-        p.Side = side;
-        p.Ticket = ticket;
-        return p;
-    };
-    const auto buy = row("1", "A", "EURUSD", "BUY", 1);
-    const QList<ondel::trading::ManagePosition> book{
-        buy, row("2", "A", "eurusd", "SELL", 9), row("3", "A", "EURUSD", "SELL", 4), row("4", "B", "EURUSD", "SELL", 2),
-        row("5", "A", "EURUSD", "BUY", 3), row("6", "A", "GBPUSD", "SELL", 5),
-    };
-    QStringList ids;
-    for (const auto& p : CloseBy::Candidates(book, buy))
-        ids << p.Id;
-    EXPECT_EQ(ids, (QStringList{"3", "2"}));
-}

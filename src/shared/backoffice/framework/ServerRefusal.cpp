@@ -1,4 +1,4 @@
-#include "shared/backoffice/ServerRefusal.h"
+#include "shared/backoffice/framework/ServerRefusal.h"
 
 #include "shared/api/PlainError.h"
 #include "shared/api/records/JsonExt.h"

@@ -1,5 +1,5 @@
-#include "shared/backoffice/ServerRefusal.h"
-#include "shared/backoffice/StaffOrders.h"
+#include "shared/backoffice/framework/ServerRefusal.h"
+#include "shared/backoffice/dealing/StaffOrders.h"
 
 #include <QTimeZone>
 

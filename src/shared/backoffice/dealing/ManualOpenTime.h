@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/backoffice/ManualRecords.h"
+#include "shared/backoffice/dealing/ManualRecords.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "shared/trading/backoffice/ManageFx.h"
+#include "shared/backoffice/money/ManageFx.h"
 
 #include "shared/trading/quotes/ClientQuote.h"
 #include "shared/core/Decimal.h"
@@ -7,7 +7,14 @@
 
 #include <cmath>
 
-namespace ondel::trading {
+namespace ondel::backoffice {
+
+using trading::ClientQuote;
+using trading::FxRateBook;
+using trading::FxMoney;
+using trading::FxRates;
+using trading::SpreadRule;
+using core::Decimal;
 
 std::optional<double> ManageFx::RateFor(const ManagePosition& position, const FxRateBook& book, qint64 nowMs) {
     if (!position.HasFx)
@@ -122,4 +129,4 @@ QList<MarginRow> MarginReprice::Reprice(const QList<MarginRow>& rows, const QLis
     return out;
 }
 
-}  // namespace ondel::trading
+}  // namespace ondel::backoffice

@@ -1,8 +1,8 @@
-#include "shared/trading/backoffice/GroupRouting.h"
+#include "shared/backoffice/dealing/GroupRouting.h"
 
 #include <atomic>
 
-namespace ondel::trading {
+namespace ondel::backoffice {
 
 namespace {
 
@@ -125,4 +125,4 @@ QString LpRouting::EffectiveRouting(const std::optional<QString>& category, bool
     return c;
 }
 
-}  // namespace ondel::trading
+}  // namespace ondel::backoffice

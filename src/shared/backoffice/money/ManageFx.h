@@ -1,6 +1,6 @@
 #pragma once
 #include "shared/trading/quotes/FxRateBook.h"
-#include "shared/trading/backoffice/ManagePosition.h"
+#include "shared/backoffice/records/ManagePosition.h"
 
 #include <QHash>
 #include <QList>
@@ -8,22 +8,22 @@
 #include <optional>
 #include <utility>
 
-namespace ondel::trading {
+namespace ondel::backoffice {
 
 // Repricing of back-office position rows when new quotes and conversion rates arrive.
 class ManageFx {
 public:
     using Quote = std::optional<std::pair<double, double>>;  // (bid, ask)
 
-    static std::optional<double> RateFor(const ManagePosition& position, const FxRateBook& book, qint64 nowMs);
+    static std::optional<double> RateFor(const ManagePosition& position, const trading::FxRateBook& book, qint64 nowMs);
     // The same row when nothing changed (Changed false), else the repriced copy.
     struct Repriced {
         ManagePosition Row;
         bool Changed = false;
     };
-    static Repriced Reprice(const ManagePosition& position, const Quote& quote, const FxRateBook& book, qint64 nowMs);
+    static Repriced Reprice(const ManagePosition& position, const Quote& quote, const trading::FxRateBook& book, qint64 nowMs);
     static int RepriceAll(QList<ManagePosition>& rows, const std::function<Quote(const QString&)>& quoteFor,
-                          const FxRateBook& book, qint64 nowMs);
+                          const trading::FxRateBook& book, qint64 nowMs);
 };
 
 // A back-office position's price, profit and rate at the moment of a snapshot.
@@ -43,4 +43,4 @@ public:
                                     const QHash<QString, PositionSnap>& snapshot, bool& countsDiffer);
 };
 
-}  // namespace ondel::trading
+}  // namespace ondel::backoffice

@@ -1,10 +1,12 @@
 #include "shared/trading/numbers/CurrencyTotals.h"
-#include "shared/trading/backoffice/GroupRouting.h"
-#include "shared/trading/backoffice/ManageFx.h"
+#include "shared/backoffice/dealing/GroupRouting.h"
+#include "shared/backoffice/money/StaffTotals.h"
+#include "shared/backoffice/money/ManageFx.h"
 
 #include <gtest/gtest.h>
 
 using namespace ondel::trading;
+using namespace ondel::backoffice;
 
 namespace {
 struct Amount {
@@ -62,8 +64,8 @@ TEST(CurrencyTotals, SumsPerCurrencyWithDollarsFirst) {
 
     QList<ManagePosition> rows{Row("BUY", 1.1, 100), Row("SELL", 1.1, std::nullopt)};
     rows[0].AccountCurrency = "";
-    EXPECT_EQ(CurrencyTotals::OfPnl(rows).Parts(), (QList<CurrencyTotals::Part>{{"USD", 100}}));
-    EXPECT_EQ(CurrencyTotals::OfPnl(rows).Unpriced(), 1);
+    EXPECT_EQ(StaffTotals::OfPnl(rows).Parts(), (QList<CurrencyTotals::Part>{{"USD", 100}}));
+    EXPECT_EQ(StaffTotals::OfPnl(rows).Unpriced(), 1);
 }
 
 TEST(ManageFx, RepricesAtTheClosePriceAndKeepsUnchangedRows) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "shared/api/records/JsonBody.h"
-#include "shared/backoffice/ManualRecords.h"
-#include "shared/backoffice/StaffRecords.h"
+#include "shared/backoffice/dealing/ManualRecords.h"
+#include "shared/backoffice/records/StaffRecords.h"
 
 #include <QDateTime>
 #include <QString>

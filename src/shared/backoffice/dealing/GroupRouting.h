@@ -1,11 +1,11 @@
 #pragma once
-#include "shared/trading/backoffice/ManagePosition.h"
+#include "shared/backoffice/records/ManagePosition.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
 
-namespace ondel::trading {
+namespace ondel::backoffice {
 
 // How a back-office trading group routes its orders, in words and table cells.
 class GroupRouting {
@@ -42,4 +42,4 @@ public:
                                     std::optional<bool> deskOn, std::optional<bool> hedgingOn);
 };
 
-}  // namespace ondel::trading
+}  // namespace ondel::backoffice

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-namespace ondel::trading {
+namespace ondel::backoffice {
 
 // Back-office records as the money and routing helpers read them: only the fields those use.
 // Rows are values; a changed row is a copy.
@@ -24,7 +24,7 @@ struct ManagePosition {
     QString AccountCurrency;
     std::optional<double> FxRate;
     bool HasFx = false;
-    std::optional<SpreadRule> AskRule;
+    std::optional<trading::SpreadRule> AskRule;
 
     QString PnlCurrency() const { return AccountCurrency.isEmpty() ? QStringLiteral("USD") : AccountCurrency; }
     bool operator==(const ManagePosition&) const = default;
@@ -54,4 +54,4 @@ struct ManageGroup {
     bool operator==(const ManageGroup&) const = default;
 };
 
-}  // namespace ondel::trading
+}  // namespace ondel::backoffice

@@ -1,4 +1,4 @@
-#include "shared/backoffice/ManualOpenTime.h"
+#include "shared/backoffice/dealing/ManualOpenTime.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

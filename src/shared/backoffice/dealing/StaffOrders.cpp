@@ -1,4 +1,4 @@
-#include "shared/backoffice/StaffOrders.h"
+#include "shared/backoffice/dealing/StaffOrders.h"
 
 #include <QLocale>
 

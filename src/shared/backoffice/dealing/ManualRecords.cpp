@@ -1,4 +1,4 @@
-#include "shared/backoffice/ManualRecords.h"
+#include "shared/backoffice/dealing/ManualRecords.h"
 
 #include "shared/api/records/JsonExt.h"
 

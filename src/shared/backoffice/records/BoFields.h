@@ -1,0 +1,161 @@
+#pragma once
+
+#include "shared/io/Json.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace ondel::backoffice {
+
+// What a reader gives that may refuse its input (not an object, a count that is no whole 32-bit number):
+// the record, or the reason in words. Readers never throw; the operations turn a refusal into a failed result.
+template <class T>
+class ReadResult {
+public:
+    ReadResult(T value) : _value(std::move(value)) {}
+    static ReadResult Refused(QString reason) {
+        ReadResult r;
+        r._reason = std::move(reason);
+        return r;
+    }
+
+    bool Ok() const { return _value.has_value(); }
+    explicit operator bool() const { return Ok(); }
+    // Only when Ok.
+    const T& Value() const { return *_value; }
+    const T& operator*() const { return *_value; }
+    const T* operator->() const { return &*_value; }
+    // Empty when Ok.
+    const QString& Refusal() const { return _reason; }
+
+    bool operator==(const ReadResult&) const = default;
+
+private:
+    ReadResult() = default;
+    std::optional<T> _value;
+    QString _reason;
+};
+
+// Field readers of the back-office records. They work on one member's value, so that a reader walks an
+// object's members once (ForEachMember) and switches on the name with BO_CASE; a member that is missing
+// is never visited and keeps the record's default. A repeated name: the last one wins.
+namespace bo {
+
+using io::JsonElement;
+
+// FNV-1a over a name's characters, for switching on member names (the two forms agree on ASCII names).
+constexpr std::uint64_t Key(std::string_view name) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : name) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+inline std::uint64_t Key(QStringView name) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const QChar c : name) {
+        h ^= c.unicode();
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// Visits an object's members once, in document order, with each name and value; anything but an object
+// has none. A repeated name is visited each time, so the last one wins as it does on look-up.
+template <class Visit>
+void ForEachMember(const JsonElement& object, Visit&& visit) {
+    if (!object.IsObject())
+        return;
+    for (const auto& [name, value] : object.Members())
+        visit(QStringView(name), value);
+}
+
+// A JSON string, else the fallback (numbers are never text here).
+inline QString Str(const JsonElement& v, const QString& fallback = QString()) { return v.IsString() ? v.String() : fallback; }
+// A JSON number, or a string holding an invariant floating-point number ("1,5" is none), else the fallback.
+double Num(const JsonElement& v, double fallback = 0);
+// Num rounded to the nearest whole number, halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2), clamped to 32 bits.
+int Int(const JsonElement& v, int fallback = 0);
+// JSON true or false only.
+inline bool Flag(const JsonElement& v, bool fallback = false) { return v.Bool().value_or(fallback); }
+inline std::optional<bool> OptFlag(const JsonElement& v) { return v.Bool(); }
+// None for null; any other value reads as Num with fallback 0.
+std::optional<double> OptNum(const JsonElement& v);
+// A value only for a JSON number.
+inline std::optional<double> JsonNum(const JsonElement& v) { return v.IsNumber() ? v.Double() : std::nullopt; }
+// A JSON number, or a string holding an invariant number; nothing otherwise.
+std::optional<double> NumOrText(const JsonElement& v);
+// A number parsed from text the way Num parses a string; nothing when it does not parse.
+std::optional<double> TextNumber(const QString& text);
+
+// Decimal texts: a string as sent, a number exactly as written (1.50 and 1.50E+2 unchanged), else the fallback.
+QString Raw(const JsonElement& v, const QString& fallback = QString());
+// The same, with nothing instead of a fallback.
+std::optional<QString> OptRaw(const JsonElement& v);
+
+// 64-bit integers (tickets): a whole number read exactly (9007199254740993 stays itself); fractions and
+// numeric texts cut toward zero (-7.9 -> -7, "42" -> 42); a value beyond 64 bits, or no number, reads 0.
+qint64 Ticket(const JsonElement& v);
+// Tickets of a text: "" for 0 or less, else "#" and the digits.
+QString TicketText(qint64 ticket);
+
+// A JSON number that is a whole number within 32 bits (12 and 12.0 alike); nothing for anything else.
+std::optional<int> WholeInt32(const JsonElement& v);
+// Strict counts: as WholeInt32, but any other JSON number refuses, naming the member:
+// "enabledSymbolCount 12.5 is not a whole 32-bit number". Other kinds give nothing.
+std::optional<int> StrictInt32(const JsonElement& v, QStringView name, QString& refusal);
+// Strict integer literals: only digits with an optional minus sign count (95); 95.0, 1e3 and numbers beyond
+// 32 bits refuse like StrictInt32. Other kinds give nothing.
+std::optional<int> StrictInt32Literal(const JsonElement& v, QStringView name, QString& refusal);
+
+// "Number", "String", "Array", "Object", "Null", "Boolean" or "Undefined".
+QString KindName(const JsonElement& v);
+// "expected an object, got Number"; empty when the value is an object.
+QString NotAnObject(const JsonElement& v);
+
+// Upper case by invariant rules.
+inline QString Upper(const QString& text) { return text.toUpper(); }
+
+// Every item of an array read by a reader that may refuse; the first refusal refuses the whole list.
+// Anything but an array gives an empty list.
+template <class T, class Reader>
+ReadResult<QList<T>> ListOf(const JsonElement& array, Reader read) {
+    QList<T> out;
+    out.reserve(array.IsArray() ? array.Size() : 0);
+    for (const JsonElement& item : array.Items()) {
+        ReadResult<T> one = read(item);
+        if (!one)
+            return ReadResult<QList<T>>::Refused(one.Refusal());
+        out.append(*one);
+    }
+    return out;
+}
+
+// Every item of an array read by a reader that never refuses; anything but an array gives an empty list.
+template <class T, class Reader>
+QList<T> ItemsOf(const JsonElement& array, Reader read) {
+    QList<T> out;
+    if (!array.IsArray())
+        return out;
+    out.reserve(array.Size());
+    for (const JsonElement& item : array.Items())
+        out.append(read(item));
+    return out;
+}
+
+}  // namespace bo
+
+}  // namespace ondel::backoffice
+
+// One case of a switch on bo::Key(name) inside a ForEachMember visitor whose name parameter is `name`:
+// the case holds only when the name is the very text (no other name with the same key).
+#define BO_CASE(text)                                        \
+    case ::ondel::backoffice::bo::Key(std::string_view(text)): \
+        if (name != QLatin1StringView(text))                  \
+            break;

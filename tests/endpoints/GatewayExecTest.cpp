@@ -275,6 +275,14 @@ TEST(GatewayRouting, AnOrderThatMayHaveActedIsNeverARefusal) {
          Delivery::OutcomeUnknown, 1},
         {"bare 502, REST unreachable", Answer(502, ""), notSent, Delivery::OutcomeUnknown, 1},
         {"REST sent without an answer", GatewayExec::Reply::Network("refused", false), restUnknown, Delivery::OutcomeUnknown, 1},
+        // The gateway may have acted and the REST route did not handle the key: busy or failed.
+        {"time-out, REST 429", GatewayExec::Reply::Timeout(), Result::Fail(QStringLiteral("Too many requests"), 429, QString()),
+         Delivery::OutcomeUnknown, 1},
+        {"answer lost, REST 500", GatewayExec::Reply::Network("reset", true), Result::Fail(QStringLiteral("x"), 500, QString()),
+         Delivery::OutcomeUnknown, 1},
+        {"answer lost, REST 503", GatewayExec::Reply::Network("reset", true), Result::Fail(QStringLiteral("x"), 503, QString()),
+         Delivery::OutcomeUnknown, 1},
+        {"bare 502, REST 429", Answer(502, ""), Result::Fail(QStringLiteral("x"), 429, QString()), Delivery::OutcomeUnknown, 1},
         // Neither route acted.
         {"never sent anywhere", GatewayExec::Reply::Network("refused", false), notSent, Delivery::NotSent, 1},
         {"unavailable, REST unreachable", Answer(503, R"({"error":"EXECUTION_UNAVAILABLE"})"), notSent, Delivery::NotSent, 1},
@@ -291,6 +299,15 @@ TEST(GatewayRouting, AnOrderThatMayHaveActedIsNeverARefusal) {
         }
     }
     EXPECT_EQ(Route({Answer(409, "")}, QStringLiteral("close")).Outcome.Reason, QStringLiteral("409-unknown"));
+
+    // A gateway that surely did not act leaves the REST answer as it is, and a REST refusal of the order
+    // itself is the outcome.
+    const Result busy = Result::Fail(QStringLiteral("Too many requests"), 429, QString());
+    const Routed unavailable = Route({Answer(503, R"({"error":"EXECUTION_UNAVAILABLE"})")}, QStringLiteral("open"), busy);
+    EXPECT_EQ(unavailable.Result.Status(), 429);
+    EXPECT_EQ(unavailable.Result.DeliveryState(), busy.DeliveryState());
+    const Result margin = Result::Fail(QStringLiteral("INSUFFICIENT_MARGIN"), 400, QString());
+    EXPECT_EQ(Route({GatewayExec::Reply::Timeout()}, QStringLiteral("open"), margin).Result.Status(), 400);
 }
 
 TEST(GatewayRouting, AFillIsReadIntoAnOrderAnswer) {

@@ -1,6 +1,7 @@
-// Market orders through the client's own path (gateway first, REST fall-back, one idempotency key per
-// order) while answers are lost, late, rate-limited or failed. What the trader is told must match what the
-// server did: a filled order is reported filled or "outcome unknown", never refused, and no key fills twice.
+// Market orders and whole closes through the client's own path (gateway first, REST fall-back, one idempotency
+// key per request) while answers are lost, late, rate-limited or failed. What the trader is told must match
+// what the server did, order by order: a filled order or a done close is reported done or "outcome unknown",
+// never refused, and no key fills twice.
 #include "EndpointSupport.h"
 
 #include "shared/api/GatewayExec.h"
@@ -20,7 +21,41 @@ using Ms = GatewayExec::Ms;
 
 namespace {
 
-enum class Told { Filled, Unknown, Refused };
+enum class Told { Done, Unknown, Refused };
+
+// One injected fault: what the gateway and the REST route do with the next request (none: no fault there).
+struct FaultCase {
+    const char* name;
+    const char* gateway;
+    const char* rest;
+};
+
+constexpr FaultCase Faults[] = {
+    {"gateway answer lost", R"(,"drop":"after")", nullptr},
+    {"gateway dropped before", R"(,"drop":"before")", nullptr},
+    {"gateway late", R"(,"delayMs":300)", nullptr},
+    {"gateway 429", R"(,"status":429,"retryAfter":"0")", nullptr},
+    {"gateway 503", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")", nullptr},
+    {"gateway 502", R"(,"status":502)", nullptr},
+    {"REST answer lost", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")", R"(,"drop":"after")"},
+    {"both answers lost", R"(,"drop":"after")", R"(,"drop":"after")"},
+    {"both 500", R"(,"status":500)", R"(,"status":500)"},
+    // Lost twice: the transport's own re-send on a fresh connection loses its answer too.
+    {"REST answer lost twice", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")", R"(,"drop":"after","count":2)"},
+    // The gateway acted, its answer lost or late; the REST route then refuses without handling the key.
+    {"gateway lost, REST 429", R"(,"drop":"after")", R"(,"status":429,"retryAfter":"0")"},
+    {"gateway lost, REST 500", R"(,"drop":"after")", R"(,"status":500)"},
+    {"gateway lost, REST 503", R"(,"drop":"after")", R"(,"status":503)"},
+    {"gateway late, REST 429", R"(,"delayMs":300)", R"(,"status":429,"retryAfter":"0")"},
+    {"gateway late, REST 500", R"(,"delayMs":300)", R"(,"status":500)"},
+    {"gateway late, REST 503", R"(,"delayMs":300)", R"(,"status":503)"},
+};
+constexpr int FaultCount = int(std::size(Faults));
+constexpr int FirstActedThenRefused = 10;
+
+struct Tally {
+    int sent = 0, done = 0, toldDone = 0, toldUnknown = 0, toldRefused = 0, twice = 0, doneButRefused = 0, toldDoneNotDone = 0;
+};
 
 class OrderFaults : public ondel::test::BrokerSuite {
 protected:
@@ -44,43 +79,53 @@ protected:
                   200);
     }
     void TearDown() override {
+        DrainGateway();
         GatewayExec::SetEnv({});
         GatewayExec::SetSettings({});
         GatewayExec::SetGatewayBudget(Ms(4000));
     }
 
-    void Fault(const char* path, const QString& extra) {
-        ASSERT_EQ(broker->Control(QStringLiteral("/dev/fault"), QStringLiteral(R"({"path":"%1"%2})").arg(path, extra)), 200);
+    // Returns once the gateway has sent every delayed answer (it answers one request at a time).
+    void DrainGateway() {
+        ApiClient probe;
+        probe.SetHost(QStringLiteral("gateway.ondel.localhost:%1").arg(broker->GatewayPort()));
+        Await(probe.GetJsonAsync(QStringLiteral("/v1/drain")));
     }
 
-    // One fault (or none) for the next order, chosen from the random stream.
-    QString Arm(quint32 pick) {
-        switch (pick % 13) {
-        case 0: Fault("/v1/orders/market", R"(,"drop":"after")"); return QStringLiteral("gateway answer lost");
-        case 1: Fault("/v1/orders/market", R"(,"drop":"before")"); return QStringLiteral("gateway dropped before");
-        case 2: Fault("/v1/orders/market", R"(,"delayMs":300)"); return QStringLiteral("gateway late");
-        case 3: Fault("/v1/orders/market", R"(,"status":429,"retryAfter":"0")"); return QStringLiteral("gateway 429");
-        case 4: Fault("/v1/orders/market", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")"); return QStringLiteral("gateway 503");
-        case 5: Fault("/v1/orders/market", R"(,"status":502)"); return QStringLiteral("gateway 502");
-        case 6:
-            Fault("/v1/orders/market", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")");
-            Fault("/api/trade/orders", R"(,"method":"POST","drop":"after")");
-            return QStringLiteral("REST answer lost");
-        case 7:
-            Fault("/v1/orders/market", R"(,"drop":"after")");
-            Fault("/api/trade/orders", R"(,"method":"POST","drop":"after")");
-            return QStringLiteral("both answers lost");
-        case 8:
-            Fault("/v1/orders/market", R"(,"status":500)");
-            Fault("/api/trade/orders", R"(,"method":"POST","status":500)");
-            return QStringLiteral("both 500");
-        case 9:
-            // Lost twice: the transport's own re-send on a fresh connection loses its answer too.
-            Fault("/v1/orders/market", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")");
-            Fault("/api/trade/orders", R"(,"method":"POST","drop":"after","count":2)");
-            return QStringLiteral("REST answer lost twice");
-        default: return QStringLiteral("none");
+    void Fault(const QString& path, const char* method, const char* extra) {
+        if (!extra)
+            return;
+        const QString methodMember = method ? QStringLiteral(R"(,"method":"%1")").arg(QLatin1String(method)) : QString();
+        ASSERT_EQ(broker->Control(QStringLiteral("/dev/fault"),
+                                  QStringLiteral(R"({"path":"%1"%2%3})").arg(path, methodMember, QLatin1String(extra))),
+                  200);
+    }
+    // Arms one fault (index past the table: none) for the next order or close.
+    void Arm(int index, bool close) {
+        if (index >= FaultCount)
+            return;
+        const FaultCase& f = Faults[index];
+        Fault(close ? QStringLiteral("/v1/positions/") : QStringLiteral("/v1/orders/market"), nullptr, f.gateway);
+        Fault(close ? QStringLiteral("/api/trade/positions/") : QStringLiteral("/api/trade/orders"), "POST", f.rest);
+    }
+    static QString FaultName(int index) { return index < FaultCount ? QString::fromLatin1(Faults[index].name) : QStringLiteral("none"); }
+
+    static Told ToldOf(const ApiResult<JsonElement>& r, bool close) {
+        if (r.OutcomeUnknown()) {
+            EXPECT_EQ(r.Error(), ApiResult<JsonElement>::OutcomeUnknownText());
+            EXPECT_FALSE(r.Error().contains(QStringLiteral("Try again")));
+            return Told::Unknown;
         }
+        if (!r.Ok())
+            return Told::Refused;
+        if (close)
+            return Told::Done;
+        return r.Value().Get(u"order").Get(u"status").String() == u"FILLED" ? Told::Done : Told::Refused;
+    }
+
+    QCoro::Task<ApiResult<JsonElement>> Buy(const QString& key) {
+        return trader->PlaceMarketOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("BUY"), QStringLiteral("0.01"),
+                                             QStringLiteral("0"), QString(), QString(), key);
     }
 
     // Filled orders on the server, per idempotency key.
@@ -94,74 +139,136 @@ protected:
                 ++fills[row.Get(u"idempotencyKey").String()];
         return fills;
     }
+    QSet<QString> OpenPositions() {
+        QSet<QString> ids;
+        const auto r = Await(trader->FetchPositionsAsync());
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        for (const PositionInfo& p : r.Value())
+            ids.insert(p.Id);
+        return ids;
+    }
 
-    void RunOrders(int count, quint32 seed) {
-        QRandomGenerator random(seed);
+    // Orders: each one against the server's record of its key.
+    Tally RunOrders(const QList<int>& faults, const QString& tag) {
         QHash<QString, Told> told;
-        QHash<QString, QString> faultOf;
-        QHash<QString, int> perFault;
-        for (int i = 0; i < count; ++i) {
-            const QString key = QStringLiteral("fault-%1-%2").arg(seed).arg(i);
-            const QString fault = Arm(random.generate());
-            faultOf.insert(key, fault);
-            ++perFault[fault];
-            const auto r = Await(trader->PlaceMarketOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("BUY"), QStringLiteral("0.01"),
-                                                               QStringLiteral("0"), QString(), QString(), key));
-            ASSERT_EQ(broker->Control(QStringLiteral("/dev/reset"), QStringLiteral("{}")), 200);
-            if (r.Ok() && r.Value().Get(u"order").Get(u"status").String() == u"FILLED")
-                told.insert(key, Told::Filled);
-            else if (r.OutcomeUnknown())
-                told.insert(key, Told::Unknown);
-            else
-                told.insert(key, Told::Refused);
-            if (r.OutcomeUnknown()) {
-                EXPECT_EQ(r.Error(), ApiResult<JsonElement>::OutcomeUnknownText());
-                EXPECT_FALSE(r.Error().contains(QStringLiteral("Try again")));
-            }
+        QHash<QString, int> faultOf;
+        for (int i = 0; i < faults.size(); ++i) {
+            const QString key = QStringLiteral("fault-%1-%2").arg(tag).arg(i);
+            Arm(faults[i], false);
+            faultOf.insert(key, faults[i]);
+            told.insert(key, ToldOf(Await(Buy(key)), false));
+            EXPECT_EQ(broker->Control(QStringLiteral("/dev/reset"), QStringLiteral("{}")), 200);
         }
+        DrainGateway();
         const QHash<QString, int> fills = FillsByKey();
-        int filled = 0, toldFilled = 0, toldUnknown = 0, toldRefused = 0, twice = 0, filledButRefused = 0, toldFilledNotFilled = 0;
+        Tally t;
         for (auto it = told.cbegin(); it != told.cend(); ++it) {
             const int n = fills.value(it.key());
-            filled += n > 0;
-            twice += n > 1;
-            toldFilled += it.value() == Told::Filled;
-            toldUnknown += it.value() == Told::Unknown;
-            toldRefused += it.value() == Told::Refused;
-            if (n > 0 && it.value() == Told::Refused) {
-                ++filledButRefused;
-                ADD_FAILURE() << "filled but reported refused: " << it.key().toStdString() << " ("
-                              << faultOf.value(it.key()).toStdString() << ")";
-            }
-            if (n == 0 && it.value() == Told::Filled)
-                ++toldFilledNotFilled;
+            Count(t, n > 0, it.value(), FaultName(faultOf.value(it.key())), it.key());
+            t.twice += n > 1;
         }
-        std::printf("orders %d: filled on the server %d; told filled %d, outcome unknown %d, refused %d; "
-                    "keys filled twice %d; filled but told refused %d; told filled but not filled %d\n",
-                    count, filled, toldFilled, toldUnknown, toldRefused, twice, filledButRefused, toldFilledNotFilled);
-        for (auto it = perFault.cbegin(); it != perFault.cend(); ++it)
-            std::printf("  %s: %d\n", qPrintable(it.key()), it.value());
-        EXPECT_EQ(twice, 0);
-        EXPECT_EQ(filledButRefused, 0);
-        EXPECT_EQ(toldFilledNotFilled, 0);
-        // Both 500s leave an order unfilled; an answer lost twice leaves its outcome to a look-up.
-        EXPECT_GT(filled, count / 2);
-        EXPECT_GT(toldUnknown, 0);
-        EXPECT_GE(toldUnknown, perFault.value(QStringLiteral("REST answer lost twice")));
+        return t;
+    }
+
+    // Whole closes: each position opened without a fault, then closed under one; the server's open positions
+    // tell which closes were done.
+    Tally RunCloses(const QList<int>& faults, const QString& tag) {
+        QHash<QString, Told> told;
+        QHash<QString, int> faultOf;
+        for (int i = 0; i < faults.size(); ++i) {
+            const auto opened = Await(Buy(QStringLiteral("close-%1-%2").arg(tag).arg(i)));
+            EXPECT_TRUE(opened.Ok()) << opened.Error().toStdString();
+            const QString id = opened.Value().Get(u"position").Get(u"id").String();
+            if (id.isEmpty())
+                continue;
+            Arm(faults[i], true);
+            faultOf.insert(id, faults[i]);
+            told.insert(id, ToldOf(Await(trader->ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)), true));
+            EXPECT_EQ(broker->Control(QStringLiteral("/dev/reset"), QStringLiteral("{}")), 200);
+        }
+        DrainGateway();
+        const QSet<QString> open = OpenPositions();
+        Tally t;
+        for (auto it = told.cbegin(); it != told.cend(); ++it)
+            Count(t, !open.contains(it.key()), it.value(), FaultName(faultOf.value(it.key())), it.key());
+        return t;
+    }
+
+    static void Count(Tally& t, bool done, Told told, const QString& fault, const QString& what) {
+        ++t.sent;
+        t.done += done;
+        t.toldDone += told == Told::Done;
+        t.toldUnknown += told == Told::Unknown;
+        t.toldRefused += told == Told::Refused;
+        if (done && told == Told::Refused) {
+            ++t.doneButRefused;
+            ADD_FAILURE() << "done on the server but reported refused: " << what.toStdString() << " (" << fault.toStdString() << ")";
+        }
+        if (!done && told == Told::Done) {
+            ++t.toldDoneNotDone;
+            ADD_FAILURE() << "reported done but not done on the server: " << what.toStdString() << " (" << fault.toStdString() << ")";
+        }
+    }
+
+    static void Print(const char* what, const Tally& t) {
+        std::printf("%s %d: done on the server %d; told done %d, outcome unknown %d, refused %d; keys filled twice %d; "
+                    "done but told refused %d; told done but not done %d\n",
+                    what, t.sent, t.done, t.toldDone, t.toldUnknown, t.toldRefused, t.twice, t.doneButRefused, t.toldDoneNotDone);
+    }
+
+    // A random mix of every fault and none.
+    static QList<int> Mix(int count, quint32 seed) {
+        QRandomGenerator random(seed);
+        QList<int> faults;
+        for (int i = 0; i < count; ++i)
+            faults << int(random.bounded(FaultCount + 6));
+        return faults;
+    }
+
+    void RunSoak(int orders, int closes, quint32 seed) {
+        const QList<int> orderFaults = Mix(orders, seed);
+        const Tally o = RunOrders(orderFaults, QString::number(seed));
+        Print("orders", o);
+        const Tally c = RunCloses(Mix(closes, seed + 1), QString::number(seed));
+        Print("closes", c);
+        for (const Tally& t : {o, c}) {
+            EXPECT_EQ(t.twice, 0);
+            EXPECT_EQ(t.doneButRefused, 0);
+            EXPECT_EQ(t.toldDoneNotDone, 0);
+            // Both 500s leave an order unfilled; most are done, and some outcomes are left to a look-up.
+            EXPECT_GT(t.done, t.sent / 2);
+            EXPECT_GT(t.toldUnknown, 0);
+        }
+        EXPECT_GE(o.toldUnknown, int(orderFaults.count(9)));
     }
 
     std::unique_ptr<ApiClient> trader;
 };
 
-TEST_F(OrderFaults, AFilledOrderIsNeverReportedRefused) {
-    RunOrders(300, 26);
+// Each pair of a gateway that acted (answer lost or late) and a REST refusal that did not handle the key,
+// for an order and for a whole close: done on the server, and told so or "outcome unknown".
+TEST_F(OrderFaults, AnActedGatewayThenARestRefusalIsNeverARefusal) {
+    for (int close = 0; close < 2; ++close) {
+        for (int i = FirstActedThenRefused; i < FaultCount; ++i) {
+            SCOPED_TRACE(std::string(close ? "close, " : "order, ") + Faults[i].name);
+            const QString tag = QStringLiteral("pair%1").arg(i);
+            const Tally t = close ? RunCloses({i}, tag) : RunOrders({i}, tag);
+            EXPECT_EQ(t.sent, 1);
+            EXPECT_EQ(t.done, 1);
+            EXPECT_EQ(t.toldRefused, 0);
+        }
+    }
 }
 
-// The long soak: ONDEL_SOAK=1 (2,000 orders).
-TEST_F(OrderFaults, SoakOfTwoThousandOrders) {
+TEST_F(OrderFaults, AFilledOrderOrDoneCloseIsNeverReportedRefused) {
+    RunSoak(300, 100, 26);
+}
+
+// The long soak: ONDEL_SOAK=1 (2,000 orders, 1,000 closes).
+TEST_F(OrderFaults, SoakOfTwoThousandOrdersAndAThousandCloses) {
     if (qEnvironmentVariableIntValue("ONDEL_SOAK") <= 0)
         GTEST_SKIP() << "set ONDEL_SOAK=1 to run";
-    RunOrders(2000, 2026);
+    RunSoak(2000, 1000, 2026);
 }
 
 }  // namespace

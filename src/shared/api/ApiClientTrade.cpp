@@ -11,6 +11,13 @@ using io::JsonElement;
 
 namespace {
 
+// The jar outlives a client closed while its sign-out was on the way.
+void DropSessionCookie(CookieJar& cookies, const QString& host) {
+    const QUrl url(QStringLiteral("https://") + host + u'/');
+    if (url.isValid() && !url.host().isEmpty())
+        cookies.Expire(url, ApiClient::TradeSessionCookie, QDateTime::currentDateTimeUtc());
+}
+
 template <typename T>
 ApiResult<T> FailedAs(const ApiResult<JsonElement>& r) {
     return ApiResult<T>::Fail(r.Error(), r.Status(), QString()).WithDelivery(r.DeliveryState());
@@ -88,7 +95,16 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::ForgotPasswordAsync(QString accou
 }
 
 QCoro::Task<void> ApiClient::LogoutAsync(std::stop_token cancel) {
-    co_await PostJsonAsync(QStringLiteral("/api/trade/logout"), std::nullopt, cancel);
+    // Signed out whatever the server answers (or if it does not): the session cookie goes, its value wiped.
+    const std::shared_ptr<CookieJar> cookies = _cookies;
+    const QString host = Host();
+    try {
+        co_await PostJsonAsync(QStringLiteral("/api/trade/logout"), std::nullopt, cancel);
+    } catch (...) {
+        DropSessionCookie(*cookies, host);
+        throw;
+    }
+    DropSessionCookie(*cookies, host);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::FetchAccountInfoAsync(std::stop_token cancel) {

@@ -1,5 +1,7 @@
 #include "shared/api/CookieJar.h"
 
+#include "shared/io/SecretWipe.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -103,6 +105,7 @@ void CookieJar::Set(const Cookie& cookie) {
     std::lock_guard lock(_gate);
     for (Cookie& existing : _cookies) {
         if (existing.Name == cookie.Name && existing.Domain == cookie.Domain && existing.Path == cookie.Path) {
+            io::Wipe(existing.Value);
             existing = cookie;
             return;
         }
@@ -133,10 +136,16 @@ QByteArray CookieJar::HeaderFor(const QUrl& url, const QDateTime& now) const {
 }
 
 void CookieJar::Expire(const QUrl& url, const QString& name, const QDateTime& now) {
+    Q_UNUSED(now);
     std::lock_guard lock(_gate);
-    for (Cookie& c : _cookies)
-        if (c.Name == name && Matches(c, url) && (!c.Expires || *c.Expires > now))
-            c.Expires = now;
+    // An expired cookie is never sent again: it goes, and its value is wiped.
+    for (qsizetype i = _cookies.size() - 1; i >= 0; --i) {
+        Cookie& c = _cookies[i];
+        if (c.Name == name && Matches(c, url)) {
+            io::Wipe(c.Value);
+            _cookies.removeAt(i);
+        }
+    }
 }
 
 }  // namespace ondel::api

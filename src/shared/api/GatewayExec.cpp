@@ -69,6 +69,13 @@ QCoro::Task<GatewayExec::Reply> Attempt(const GatewayExec::GatewayCall& gateway,
     }
 }
 
+// A REST refusal that tells only that the request was not handled now (rate limit, server failure), not
+// what became of the key.
+bool RestLeftKeyUnhandled(const ApiResult<JsonElement>& result) {
+    const int status = result.Status();
+    return !result.Ok() && (status == 408 || status == 429 || status >= 500);
+}
+
 }  // namespace
 
 QString GatewayExec::Reply::StringField(QStringView name) const {
@@ -348,10 +355,11 @@ QCoro::Task<std::pair<GatewayExec::Outcome, ApiResult<JsonElement>>> GatewayExec
         route = QStringLiteral("vercel");
         reason = *fallBack;
         result = co_await rest(cancel);
-        // The REST route shares the key; when it could not be reached, the gateway may still have acted.
+        // The REST route shares the key. When the gateway may have acted, a REST answer that did not
+        // handle the key (unreachable, busy, failed) says nothing about the order: its outcome is looked up.
         const bool gatewayMayHaveActed =
             reply.Failed() ? reply.MaybeSent : status >= 500 && error != u"EXECUTION_UNAVAILABLE";
-        if (gatewayMayHaveActed && result.NotSent())
+        if (gatewayMayHaveActed && (result.NotSent() || RestLeftKeyUnhandled(result)))
             result = ApiResult<JsonElement>::Unknown(result.ErrorBody());
     }
     Outcome outcome{kind, route, reason, gatewayMs, total.elapsed(), reply.Status};

@@ -16,10 +16,10 @@ root=$(cd "$here/.." && pwd)
 packages=(
   cmake ninja-build g++ ccache pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-websockets-dev qt6-svg-dev qt6-multimedia-dev qt6-httpserver-dev
-  qcoro-qt6-dev libsecret-1-dev libzip-dev libcurl4-openssl-dev libpsl-dev
+  qcoro-qt6-dev libsecret-1-dev libzip-dev libcurl4-openssl-dev libpsl-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtquick-controls qml6-module-qtquick-templates
-  qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs
+  qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   xvfb xauth gnome-keyring dbus libnss-myhostname openssl curl
   libreoffice-calc-nogui
 )

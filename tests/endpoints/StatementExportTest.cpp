@@ -1,5 +1,6 @@
 // The three statement files built from a real history of the dev server and read back by real readers.
 #include "EndpointSupport.h"
+#include "support/SpreadsheetReader.h"
 
 #include "shared/trading/history/HistorySummary.h"
 #include "shared/trading/statement/HistoryCsv.h"
@@ -22,49 +23,6 @@ using trading::StatementFile;
 
 namespace {
 
-// RFC 4180: quoted fields may hold commas, doubled quotes and line breaks; records end in CR LF (or LF).
-QList<QStringList> ReadCsv(const QString& text) {
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false, any = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == u'"') {
-            quoted = true;
-            any = true;
-        } else if (c == u',') {
-            row << field;
-            field.clear();
-        } else if (c == u'\r') {
-            continue;
-        } else if (c == u'\n') {
-            row << field;
-            rows << row;
-            row.clear();
-            field.clear();
-            any = false;
-        } else {
-            field += c;
-            any = true;
-        }
-    }
-    if (any || !row.isEmpty())
-        rows << (row << field);
-    return rows;
-}
-
 double Money(const QString& text) {
     QString t = text;
     t.replace(QChar(0x2212), u'-').remove(u',');
@@ -72,26 +30,6 @@ double Money(const QString& text) {
 }
 
 double Cents(double v) { return std::round(v * 100); }
-
-// Opens a file with LibreOffice headless and saves it as CSV of raw cell values.
-QString ThroughLibreOffice(const QString& file, const QString& outDir, const QString& inFilter = {}) {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    QStringList args{QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/profile"),
-                     QStringLiteral("--headless")};
-    if (!inFilter.isEmpty())
-        args << QStringLiteral("--infilter=") + inFilter;
-    args << QStringLiteral("--convert-to")
-         << QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false") << QStringLiteral("--outdir")
-         << outDir << file;
-    QProcess p;
-    p.start(soffice, args);
-    if (!p.waitForFinished(120000))
-        return {};
-    QFile out(outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".csv"));
-    if (!out.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(out.readAll());
-}
 
 // One history for the whole suite: the dev server keeps its trades across resets.
 class StatementFiles : public BrokerSuite {
@@ -298,5 +236,6 @@ TEST_F(StatementFiles, XlsxOpenedByLibreOfficeMatchesTheModel) {
     EXPECT_EQ(Cents(sheet[closing][1].toDouble()), Cents(balance));
     EXPECT_EQ(sheet[closing + 1][0], "Reconciled: opening + every line = closing balance.");
 }
+
 
 }  // namespace

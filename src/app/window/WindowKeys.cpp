@@ -299,7 +299,7 @@ void WindowKeys::LoadHotkeys() {
 
 bool WindowKeys::SubmitHotkey(const QString& side) {
     if (!_vm.StmEnabled()) {
-        Note(false, side + QStringLiteral(" hotkey ignored: Vezuz Iruri Vozizer is OFF (switch it ON to use hotkeys)"));
+        Note(false, trading::SmartTradeManagerGate::HotkeyOffNotice(side));
         return false;
     }
     OrderTicketViewModel& ticket = *_vm.Ticket();

@@ -75,7 +75,7 @@ std::optional<ServerChoice> ServerList::ForKind(const QList<ServerChoice>& serve
 
 QString ServerList::MismatchText(const QString& actualKind) {
     return QStringLiteral("This account belongs to the ") +
-           (actualKind.toUpper() == Live ? QStringLiteral("Live") : QStringLiteral("Demo")) + QStringLiteral(" server");
+           (actualKind.toUpper() == Live ? QStringLiteral("Live") : QStringLiteral("Demo")) + QStringLiteral(" server.");
 }
 
 QString ServerList::KindFromRefusal(const QString& error) {

@@ -3,6 +3,7 @@
 #include "shared/api/records/JsonExt.h"
 #include "shared/core/DisplayTime.h"
 #include "shared/io/JsonWriter.h"
+#include "shared/io/Paths.h"
 #include "shared/io/SafeJsonFile.h"
 
 #include <QDir>
@@ -179,7 +180,10 @@ bool ShellCache::Save(const QString& folder, const ShellSnapshot& snapshot, qint
         if (!text)
             return false;
         const QString path = PathFor(folder, snapshot.Host);
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        // The cache names the account's server and holds its figures: its owner's only, as the rest of the data folder.
+        const QString dir = QFileInfo(path).absolutePath();
+        if (!io::MakePrivateFolder(dir) || !QFile::setPermissions(dir, io::PrivateFolderMode))
+            return false;
         return io::SafeJsonFile::Save(path, QString::fromUtf8(*text), false).Ok;
     } catch (...) {
         return false;

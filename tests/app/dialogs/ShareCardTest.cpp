@@ -1,4 +1,5 @@
 #include "shared/trading/share/ShareCard.h"
+#include "shared/trading/share/ReferralQr.h"
 
 #include "shared/core/DisplayTime.h"
 
@@ -34,19 +35,7 @@ ShareCard::Trade Trade(bool isBuy, double entry, double exit, double pnl, QStrin
     return t;
 }
 
-QByteArray QrPng() {
-    QImage qr(29, 29, QImage::Format_RGB32);
-    qr.fill(Qt::white);
-    for (int y = 0; y < 29; ++y)
-        for (int x = 0; x < 29; ++x)
-            if ((x * 7 + y * 3) % 5 == 0)
-                qr.setPixel(x, y, qRgb(0, 0, 0));
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    qr.save(&b, "PNG");
-    return bytes;
-}
+QByteArray QrPng() { return trading::ReferralQr::Png(QStringLiteral("https://ondel.localhost/r/ADA2026")); }
 
 // The cards the screenshot script looks at land in ONDEL_SHARE_PNG_DIR when it is set.
 void Keep(const QByteArray& png, const QString& name) {
@@ -63,7 +52,8 @@ TEST(ShareCardImage, WinLossAndReferralCardsNeverDrawTheAccountNumber) {
     core::DisplayTime::SetMode(core::DisplayTime::Utc);
     auto win = Trade(true, 2300, 2320.5, 1025);
     win.Spark = QList<double>{0, 2, -1, 5, 9, 12, 20.5};
-    const auto loss = Trade(false, 2300, 2320.5, -1025);
+    auto loss = Trade(false, 2300, 2320.5, -1025);
+    loss.Spark = QList<double>{0, -3, 1, -6, -9, -14, -20.5};
     auto referralTrade = Trade(true, 2300, 2310, 500);
     referralTrade.Spark = QList<double>{0, 1, 3, 2, 6, 10};
     const ShareCard::Options referral{true, true, QStringLiteral("ADA2026"), QrPng()};
@@ -82,11 +72,12 @@ TEST(ShareCardImage, WinLossAndReferralCardsNeverDrawTheAccountNumber) {
         QImage decoded;
         ASSERT_TRUE(decoded.loadFromData(png, "PNG"));
         EXPECT_EQ(decoded.size(), QSize(1200, 630));
+        EXPECT_LT(png.size(), 400 * 1024) << "written uncompressed";
         Keep(png, QString::fromLatin1(c.file));
         const QString all = drawn.join(u'\n');
         EXPECT_FALSE(all.contains(QStringLiteral("12345678")));
         EXPECT_FALSE(all.contains(QStringLiteral("2345678")));
-        EXPECT_TRUE(all.contains(QStringLiteral("Account •••••678  ·  16 DEC 2026  ·  14:30 UTC"))) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("Account ••••5678  ·  16 DEC 2026  ·  14:30 UTC"))) << all.toStdString();
         EXPECT_FALSE(ShareCard::SummaryText(c.trade).contains(QStringLiteral("12345678")));
     }
     // The P/L colour reaches the background: green for the win, red for the loss.
@@ -107,7 +98,7 @@ TEST(ShareCardText, MaskHeadlineAndAmounts) {
     const struct {
         const char* in;
         const char* out;
-    } masks[] = {{"12345678", "•••••678"}, {"5001", "•001"}, {"123", ""}, {"", ""}, {" 987654 ", "•••654"}};
+    } masks[] = {{"12345678", "••••5678"}, {"50012", "•0012"}, {"5001", ""}, {"123", ""}, {"", ""}, {" 987654 ", "••7654"}};
     for (const auto& m : masks)
         EXPECT_EQ(ShareCard::MaskAccount(QString::fromUtf8(m.in)), QString::fromUtf8(m.out)) << m.in;
 
@@ -145,6 +136,12 @@ TEST(ShareCardText, ReferralAnswers) {
     const auto broken = ShareCard::ParseReferral(io::ParseJson(R"({"code":"ADA","qr":"data:image/png;base64,@@@"})"));
     ASSERT_TRUE(broken);
     EXPECT_FALSE(broken->Qr);
+    // Only a link: the card gets a QR code of the link itself.
+    const auto linkOnly = ShareCard::ParseReferral(io::ParseJson(R"({"code":"ADA","link":"https://x.localhost/r/ADA","qr":""})"));
+    ASSERT_TRUE(linkOnly && linkOnly->Qr);
+    QImage code;
+    ASSERT_TRUE(code.loadFromData(*linkOnly->Qr, "PNG"));
+    EXPECT_EQ(code, trading::ReferralQr::Image(QStringLiteral("https://x.localhost/r/ADA")).convertToFormat(code.format()));
     EXPECT_FALSE(ShareCard::ParseReferral(io::ParseJson(R"({"code":""})")));
     EXPECT_FALSE(ShareCard::ParseReferral(io::ParseJson(R"(["code"])")));
 }

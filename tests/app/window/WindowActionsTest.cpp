@@ -451,7 +451,7 @@ TEST_F(HotkeyFixture, WithTheSwitchOffAHotkeySendsNothing) {
     ASSERT_FALSE(vm->StmEnabled());
     Key(QEvent::KeyPress);
     Key(QEvent::KeyRelease);
-    EXPECT_EQ(Line(), "BUY hotkey ignored: Vezuz Iruri Vozizer is OFF (switch it ON to use hotkeys)");
+    EXPECT_EQ(Line(), "BUY hotkey ignored: HOTKEYS is off (press ENABLE beside HOTKEYS to use hotkeys)");
     Pump([] { return false; }, 200);
     EXPECT_EQ(Orders(), 0);
 }

@@ -34,8 +34,8 @@ TEST(ServerList, PicksRememberedThenKindThenLiveThenFirst) {
 }
 
 TEST(ServerList, WordsAndChecksTheAccountsServerKind) {
-    EXPECT_EQ(ServerList::MismatchText("live"), "This account belongs to the Live server");
-    EXPECT_EQ(ServerList::MismatchText(""), "This account belongs to the Demo server");
+    EXPECT_EQ(ServerList::MismatchText("live"), "This account belongs to the Live server.");
+    EXPECT_EQ(ServerList::MismatchText(""), "This account belongs to the Demo server.");
     EXPECT_EQ(ServerList::KindFromRefusal("Login failed: This is a DEMO account"), "DEMO");
     EXPECT_EQ(ServerList::KindFromRefusal("wrong password"), "");
     EXPECT_TRUE(ServerList::Matches("DEMO", " demo "));

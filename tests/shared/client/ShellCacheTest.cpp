@@ -126,3 +126,19 @@ TEST(ShellCache, ReadsAFileOfExactlyTwentyMebibytesAndRefusesOneByteMore) {
     f.close();
     EXPECT_FALSE(ShellCache::TryLoad(dir.path(), "h.example"));
 }
+
+TEST(ShellCache, FolderAndFileAreTheOwnersOnlyEvenWhenTheFolderWasOpen) {
+    QTemporaryDir dir;
+    const ShellSnapshot s = Sample();
+    const auto folderMode = [&] { return QFileInfo(dir.filePath("shell-cache")).permissions() & 0x0777; };
+    const auto fileMode = [&] { return QFileInfo(ShellCache::PathFor(dir.path(), s.Host)).permissions() & 0x0777; };
+    const auto owner = QFile::ReadUser | QFile::WriteUser;
+    ASSERT_TRUE(ShellCache::Save(dir.path(), s));
+    EXPECT_EQ(folderMode(), owner | QFile::ExeUser);
+    EXPECT_EQ(fileMode(), owner);
+    // A folder an older version made readable by all is closed on the next save.
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath("shell-cache"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                     QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(ShellCache::Save(dir.path(), s));
+    EXPECT_EQ(folderMode(), owner | QFile::ExeUser);
+}

@@ -38,7 +38,7 @@ QList<Item> TerminalPositionMenu::Build(const api::PositionInfo& position, const
 
     QList<Item> items;
     items.append(Make(QStringLiteral("modify"), QStringLiteral("Modify or close ") + head + ellipsis, Section::Top, ifPending));
-    items.append(Make(QStringLiteral("rules"), QStringLiteral("Hotkeys ") + head + ellipsis, Section::Top, ifPending));
+    items.append(Make(QStringLiteral("rules"), QStringLiteral("Smart rules ") + head + ellipsis, Section::Top, ifPending));
     items.append(Make(QStringLiteral("share"), QStringLiteral("Share ") + head + ellipsis, Section::Top, QString()));
     items.append(Make(QStringLiteral("be"), QStringLiteral("Break-even"), Section::StopLoss, BreakEvenReason(position, profit)));
 

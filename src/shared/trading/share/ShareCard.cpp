@@ -1,5 +1,7 @@
 #include "shared/trading/share/ShareCard.h"
 
+#include "shared/trading/share/ReferralQr.h"
+
 #include "shared/core/Decimal.h"
 #include "shared/core/DisplayTime.h"
 #include "shared/core/NumberFormat.h"
@@ -184,6 +186,12 @@ std::optional<ShareCard::Referral> ShareCard::ParseReferral(const io::JsonElemen
                 r.Qr = decoded.decoded;
         }
     }
+    // A broker that sends only the link still gets a code that scans to it.
+    if (!r.Qr && !r.Link.isEmpty()) {
+        const QByteArray png = ReferralQr::Png(r.Link);
+        if (!png.isEmpty())
+            r.Qr = png;
+    }
     return r;
 }
 
@@ -223,9 +231,9 @@ QString ShareCard::TimeText(const Trade& t) {
 
 QString ShareCard::MaskAccount(const QString& account) {
     const QString a = account.trimmed();
-    if (a.size() <= 3)
+    if (a.size() <= 4)
         return {};
-    return QString(a.size() - 3, QChar(0x2022)) + a.right(3);
+    return QString(a.size() - 4, QChar(0x2022)) + a.right(4);
 }
 
 QString ShareCard::SummaryText(const Trade& t) {
@@ -538,7 +546,7 @@ QByteArray ShareCard::RenderPng(const Trade& t, const std::optional<QFont>& fall
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    Render(t, fallback, brand, options).save(&buffer, "PNG", 100);
+    Render(t, fallback, brand, options).save(&buffer, "PNG", -1);
     return bytes;
 }
 

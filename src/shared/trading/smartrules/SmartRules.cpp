@@ -222,7 +222,7 @@ SmartTradeManagerGate::HotkeyDecision SmartTradeManagerGate::Hotkey(bool manager
 bool SmartTradeManagerGate::RulesMayFire(bool managerOn) { return managerOn; }
 
 QString SmartTradeManagerGate::HotkeyOffNotice(const QString& hotkeyName) {
-    return hotkeyName + QStringLiteral(" hotkey ignored: Vezuz Iruri Vozizer is OFF (switch it ON to use hotkeys)");
+    return hotkeyName + QStringLiteral(" hotkey ignored: HOTKEYS is off (press ENABLE beside HOTKEYS to use hotkeys)");
 }
 
 QString SmartTradeManagerGate::RulesSwitchJournal(bool managerOn, int armedRules) {
@@ -234,7 +234,7 @@ QString SmartTradeManagerGate::RulesSwitchJournal(bool managerOn, int armedRules
         return QStringLiteral("Smart rules resumed (") + count +
                QStringLiteral("): checked against the current price from the next tick");
     return QStringLiteral("Smart rules paused (") + count +
-           QStringLiteral("): Vezuz Iruri Vozizer is OFF, nothing fires until it is switched ON");
+           QStringLiteral("): HOTKEYS is off, nothing fires until it is enabled again");
 }
 
 }  // namespace ondel::trading

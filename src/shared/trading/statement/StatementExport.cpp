@@ -1,5 +1,6 @@
 #include "shared/trading/statement/StatementExport.h"
 
+#include "shared/core/Decimal.h"
 #include "shared/core/NumberFormat.h"
 #include "shared/core/PriceRounding.h"
 #include "shared/core/TimeText.h"
@@ -8,6 +9,7 @@
 #include "shared/trading/history/HistorySummary.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ondel::trading {
 
@@ -138,39 +140,39 @@ double StatementExport::Profit() const {
     double sum = 0;
     if (_totals) {
         for (const auto& d : *_totals)
-            sum += d.RealizedPnl;
-        return sum;
+            sum += Cents(d.RealizedPnl);
+        return Cents(sum);
     }
     for (const auto& r : _rows)
         if (!r.IsVoided())
-            sum += RowPnl(r);
-    return sum;
+            sum += Cents(RowPnl(r));
+    return Cents(sum);
 }
 
 double StatementExport::Commission() const {
     double sum = 0;
     if (_totals) {
         for (const auto& d : *_totals)
-            sum += HistoryTotals::ClientCommission(d.Commission);
-        return sum;
+            sum += Cents(HistoryTotals::ClientCommission(d.Commission));
+        return Cents(sum);
     }
     for (const auto& r : _rows)
         if (!r.IsVoided())
-            sum += HistoryTotals::ClientCommission(r.Commission);
-    return sum;
+            sum += Cents(HistoryTotals::ClientCommission(r.Commission));
+    return Cents(sum);
 }
 
 double StatementExport::Swap() const {
     double sum = 0;
     if (_totals) {
         for (const auto& d : *_totals)
-            sum += d.Swap;
-        return sum;
+            sum += Cents(d.Swap);
+        return Cents(sum);
     }
     for (const auto& r : _rows)
         if (!r.IsVoided())
-            sum += r.Swap;
-    return sum;
+            sum += Cents(r.Swap);
+    return Cents(sum);
 }
 
 int StatementExport::Wins() const {
@@ -206,10 +208,39 @@ QString StatementExport::T(const QString& text) {
     return t ? t->toUTC().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")) : text;
 }
 
+QString StatementExport::TotalText() const {
+    const int trades = TradeCount();
+    return QStringLiteral("Total · ") + QString::number(trades) + (trades == 1 ? QStringLiteral(" trade · ") : QStringLiteral(" trades · ")) +
+           QString::number(Wins()) + QStringLiteral(" profitable");
+}
+
+double StatementExport::Cents(double value) {
+    return std::isfinite(value) ? core::Decimal::RoundHalfAway(value, 2) : 0.0;
+}
+
+QString StatementExport::XmlSafe(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            out += text[i];
+            out += text[++i];
+        } else if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') {
+            continue;
+        } else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            out += QChar(QChar::ReplacementCharacter);
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 QString StatementExport::Escape(const QString& text) {
     QString out;
     out.reserve(text.size() + 16);
-    for (const char32_t c : text.toUcs4()) {
+    for (const char32_t c : XmlSafe(text).toUcs4()) {
         switch (c) {
         case U'&': out += QStringLiteral("&amp;"); continue;
         case U'<': out += QStringLiteral("&lt;"); continue;
@@ -247,8 +278,7 @@ QString StatementExport::ToHtml() const {
         if (!r.IsVoided())
             TradeRows(out, r, false);
     const double profit = Profit();
-    out += QStringLiteral("<tr class=\"tot\"><td colspan=\"8\">Total · ") + QString::number(TradeCount()) +
-           QStringLiteral(" trades · ") + QString::number(Wins()) + QStringLiteral(" profitable</td>");
+    out += QStringLiteral("<tr class=\"tot\"><td colspan=\"8\">") + TotalText() + QStringLiteral("</td>");
     out += NumTd(N(Commission())) + NumTd(N(Swap())) + SignedTd(profit, N(profit)) + QStringLiteral("<td></td></tr>");
     out += QStringLiteral("</tbody></table>");
 

@@ -56,6 +56,8 @@ public:
     double Swap() const;
     double Net() const { return (Profit() + Commission()) + Swap(); }
     int Wins() const;
+    // The caption of the total row: "Total · 2 trades · 1 profitable" ("1 trade" for one).
+    QString TotalText() const;
 
     static double RowVolume(const api::HistoryRow& row);
     static std::optional<double> RowClose(const api::HistoryRow& row);
@@ -66,6 +68,11 @@ public:
     // Time text: the instant in UTC as "yyyy.MM.dd HH:mm:ss", or the text unchanged when it is no time.
     static QString T(const QString& text);
     static QString Escape(const QString& text);
+    // The text without the characters XML 1.0 forbids: controls are dropped, broken surrogates and
+    // non-characters become U+FFFD. One such character makes a spreadsheet reader drop the rest of the sheet.
+    static QString XmlSafe(const QString& text);
+    // An amount as its two-decimal text shows it: the totals add what the rows show.
+    static double Cents(double value);
 
     QString ToHtml() const;
     QByteArray ToXlsx() const;

@@ -22,7 +22,7 @@ const QString PkgRelNs = QStringLiteral("http://schemas.openxmlformats.org/packa
 QString XmlEscape(const QString& text) {
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text) {
+    for (const QChar c : StatementExport::XmlSafe(text)) {
         switch (c.unicode()) {
         case '&': out += QStringLiteral("&amp;"); break;
         case '<': out += QStringLiteral("&lt;"); break;
@@ -51,7 +51,10 @@ public:
         cells += QStringLiteral("<c r=\"") + Ref(column) + QStringLiteral("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">") +
                  XmlEscape(text) + QStringLiteral("</t></is></c>");
     }
+    // A money cell (style 2) holds the amount as it shows, so that a sum over the column matches the totals.
     void Num(QChar column, double value, int style) {
+        if (style == 2)
+            value = StatementExport::Cents(value);
         cells += QStringLiteral("<c r=\"") + Ref(column) + QLatin1Char('"');
         if (style > 0)
             cells += QStringLiteral(" s=\"") + QString::number(style) + QLatin1Char('"');
@@ -237,8 +240,7 @@ QByteArray StatementExport::ToXlsx() const {
     for (const auto& r : _rows)
         if (!r.IsVoided())
             s.TradeRow(r);
-    s.Str(u'A', QStringLiteral("Total · ") + QString::number(TradeCount()) + QStringLiteral(" trades · ") +
-                    QString::number(Wins()) + QStringLiteral(" profitable"));
+    s.Str(u'A', TotalText());
     s.Num(u'I', Commission(), 2);
     s.Num(u'J', Swap(), 2);
     s.Num(u'K', Profit(), 2);

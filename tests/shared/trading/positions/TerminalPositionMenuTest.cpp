@@ -47,6 +47,7 @@ TEST(TerminalPositionMenu, BuildsTheMenuOfAnOpenPosition) {
     const auto items = TerminalPositionMenu::Build(p, {p, opposite, Pos("p3", true, 1)}, 0.1, true);
     EXPECT_EQ(Ids(items), QStringList({"modify", "rules", "share", "be", "part", "closeby", "reverse", "close"}));
     EXPECT_EQ(Find(items, "modify").Label, u"Modify or close #12345 EURUSD…"_qs);
+    EXPECT_EQ(Find(items, "rules").Label, u"Smart rules #12345 EURUSD…"_qs);  // named as the card it opens
     EXPECT_EQ(Find(items, "reverse").Label, u"Reverse (Buy → Sell)…"_qs);
     EXPECT_EQ(Find(items, "close").Label, "Close EURUSD 0.50 lots");
     EXPECT_TRUE(Find(items, "close").Danger);

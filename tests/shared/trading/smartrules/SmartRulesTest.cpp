@@ -240,9 +240,9 @@ TEST(SmartTradeManagerGate, RefusesHotkeysAndWordsTheSwitch) {
     EXPECT_EQ(SmartTradeManagerGate::Hotkey(false), SmartTradeManagerGate::HotkeyDecision::RefusedStmOff);
     EXPECT_FALSE(SmartTradeManagerGate::RulesMayFire(false));
     EXPECT_EQ(SmartTradeManagerGate::HotkeyOffNotice("F9"),
-              "F9 hotkey ignored: Vezuz Iruri Vozizer is OFF (switch it ON to use hotkeys)");
+              "F9 hotkey ignored: HOTKEYS is off (press ENABLE beside HOTKEYS to use hotkeys)");
     EXPECT_EQ(SmartTradeManagerGate::RulesSwitchJournal(false, 1),
-              "Smart rules paused (1 armed rule): Vezuz Iruri Vozizer is OFF, nothing fires until it is switched ON");
+              "Smart rules paused (1 armed rule): HOTKEYS is off, nothing fires until it is enabled again");
     EXPECT_EQ(SmartTradeManagerGate::RulesSwitchJournal(true, 3),
               "Smart rules resumed (3 armed rules): checked against the current price from the next tick");
     EXPECT_EQ(SmartTradeManagerGate::RulesSwitchJournal(true, 0), "");

@@ -1,13 +1,18 @@
 #include "shared/trading/statement/HistoryCsv.h"
 #include "shared/trading/statement/StatementExport.h"
 #include "shared/trading/statement/StatementFile.h"
+#include "support/SpreadsheetReader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 #include <zip.h>
+
+#include <cmath>
 
 using namespace ondel;
 using trading::StatementExport;
@@ -171,3 +176,75 @@ TEST(HistoryCsvCells, QuotesTextAndDisarmsFormulaStarts) {
 }
 
 }  // namespace
+
+// One control character in a symbol once made a spreadsheet drop every later row and the totals; three rows of
+// 0.005 show 0.01 each, so the totals read 0.03, as the column adds up.
+TEST(StatementText, ControlCharactersLoseNoRowAndTotalsAddTheShownColumn) {
+    QList<api::HistoryRow> rows;
+    const char16_t* symbols[] = {u"EUR\u0001USD", u"GBP\uFFFFUSD", u"XAU\u001BUSD\u000B"};
+    for (int i = 0; i < 3; ++i) {
+        api::HistoryRow r;
+        r.Id = QStringLiteral("p-%1").arg(i);
+        r.Ticket = 7000 + i;
+        r.Symbol = QString::fromUtf16(symbols[i]);
+        r.IsBuy = true;
+        r.Volume = 0.01;
+        r.OpenPrice = 1.1;
+        r.Digits = 5;
+        r.OpenedAt = QStringLiteral("2026-12-17T09:0%1:00Z").arg(i);
+        r.ClosedAt = QStringLiteral("2026-12-17T10:0%1:00Z").arg(i);
+        r.Closes = {api::HistoryClose{r.ClosedAt, 0.01, 1.10005, 0.005, 0, true}};
+        r.Swap = 0.005;
+        rows.append(r);
+    }
+    api::AccountInfo account;
+    account.Currency = QStringLiteral("USD");
+    account.Leverage = 100;
+    const StatementExport statement(StatementExport::HeaderFor(account, QStringLiteral("Dev\u0002 Broker"), QStringLiteral("5001"),
+                                                               QStringLiteral("Ada\u0007"), QStringLiteral("today"),
+                                                               QStringLiteral("2026-12-17 11:00")),
+                                    rows);
+    EXPECT_EQ(StatementExport::N(statement.Profit()), "0.03");
+    EXPECT_EQ(StatementExport::N(statement.Swap()), "0.03");
+    EXPECT_EQ(StatementExport::N(statement.Net()), "0.06");
+
+    // HTML, read back by Qt's rich-text reader: every row, no control character, the totals as the column adds.
+    const QString html = statement.ToHtml();
+    EXPECT_FALSE(html.contains(QChar(0x01)) || html.contains(QChar(0x1B)) || html.contains(QChar(0x0B)));
+    QTextDocument doc;
+    doc.setHtml(html);
+    const QString text = doc.toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("EURUSD")) && text.contains(QStringLiteral("GBP\uFFFDUSD")) &&
+                text.contains(QStringLiteral("XAUUSD")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Total · 3 trades · 3 profitable"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Closed P/L\n0.03 USD"))) << text.toStdString();
+
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: run scripts/setup.sh to check the spreadsheet";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("control.xlsx");
+    ASSERT_TRUE(trading::StatementFile::Write(path, statement.ToXlsx()).Ok);
+    const QString csv = test::ThroughLibreOffice(path, dir.path());
+    const auto sheet = test::ReadCsv(csv);
+    SCOPED_TRACE(csv.toStdString());
+    auto cell = [&](int row, int col) { return row <= sheet.size() && col < sheet[row - 1].size() ? sheet[row - 1][col] : QString(); };
+    EXPECT_EQ(cell(1, 0), "Dev Broker · Account statement");
+    EXPECT_EQ(cell(3, 1), "Ada");
+    EXPECT_EQ(cell(10, 4), "EURUSD");
+    EXPECT_EQ(cell(11, 4), QStringLiteral("GBP\uFFFDUSD"));
+    EXPECT_EQ(cell(12, 4), "XAUUSD");
+    double column = 0;
+    for (int r = 10; r <= 12; ++r) {
+        EXPECT_EQ(cell(r, 10), "0.01") << r;
+        column += cell(r, 10).toDouble();
+    }
+    EXPECT_EQ(cell(13, 0), "Total · 3 trades · 3 profitable");
+    EXPECT_EQ(cell(13, 9), "0.03");
+    EXPECT_EQ(cell(13, 10), "0.03");
+    EXPECT_EQ(std::round(cell(13, 10).toDouble() * 100), std::round(column * 100));
+    EXPECT_EQ(cell(15, 0), "Closed P/L");
+    EXPECT_EQ(cell(15, 1), "0.03");
+    EXPECT_EQ(cell(19, 0), "Balance");
+}
+

@@ -20,7 +20,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev
   qml6-module-qtquick qml6-module-qtqml qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtqml-workerscript qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
-  xvfb xauth gnome-keyring dbus libnss-myhostname openssl curl
+  xvfb xauth gnome-keyring dbus libnss-myhostname openssl curl python3 universal-ctags
   libreoffice-calc-nogui
 )
 

@@ -12,6 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/setup.sh"
 source "$here/env.sh"
 "$here/build.sh"
+"$here/test-only-functions.py"
 if [ -x "$here/fuzz.sh" ]; then
   "$here/fuzz.sh"
 fi

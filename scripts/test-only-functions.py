@@ -143,6 +143,11 @@ def read_allow_list(path):
     return allowed
 
 
+def folders_of(allowed):
+    """Entries "folder PATH/" exempt a whole library whose callers are tests by design."""
+    return tuple(key.split(None, 1)[1] for key in allowed if key.startswith("folder "))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--allow", default=os.path.join(ROOT, "scripts", "test-seams.txt"))
@@ -182,8 +187,10 @@ def main():
         test_only[key] = min(places)
 
     allowed = read_allow_list(args.allow)
+    folders = folders_of(allowed)
+    test_only = {k: v for k, v in test_only.items() if not v[0].startswith(folders)} if folders else test_only
     new = sorted(k for k in test_only if k not in allowed)
-    stale = sorted(k for k in allowed if k not in test_only)
+    stale = sorted(k for k in allowed if k not in test_only and not k.startswith("folder "))
     if args.list:
         for key in sorted(test_only):
             section, reason = allowed.get(key, ("NEW", ""))

@@ -51,33 +51,28 @@ bool ReadOrder(const JsonElement& order, ManageAuditRow& row, QString& refusal) 
     return true;
 }
 
-// The row's own members, and the entry's two when an entry is read; one pass over the object.
+// The row's own members, and the entry's two when an entry is read.
 QString ReadRow(const JsonElement& value, ManageAuditRow& row, QString* action, QString* createdAt) {
     if (!value.IsObject())
         return bo::NotAnObject(value);
-    JsonElement diff, order;
-    bo::ForEachMember(value, [&](QStringView name, const JsonElement& v) {
-        switch (bo::Key(name)) {
-            BO_CASE("id") row.Id = bo::Str(v); break;
-            BO_CASE("actorEmail") row.ActorEmail = bo::Str(v); break;
-            BO_CASE("actionLabel") row.ActionLabel = bo::Str(v); break;
-            BO_CASE("entityType") row.EntityType = bo::Str(v); break;
-            BO_CASE("entityId") row.EntityId = bo::Str(v); break;
-            BO_CASE("href") row.Href = bo::Str(v); break;
-            BO_CASE("order") order = v; break;
-            BO_CASE("diffLines") diff = v; break;
-            BO_CASE("createdAtLabel") row.CreatedAtLabel = bo::Str(v); break;
-            BO_CASE("entityLabel") row.EntityLabel = bo::Str(v); break;
-            BO_CASE("actorKind") row.ActorKind = bo::Str(v); break;
-            BO_CASE("source") row.Source = bo::Str(v); break;
-            BO_CASE("action") if (action) *action = bo::Str(v); break;
-            BO_CASE("createdAt") if (createdAt) *createdAt = bo::Str(v); break;
-        default: break;
-        }
-    });
-    row.DiffLines = bo::ItemsOf<QString>(diff, DiffLine);
+    const auto text = [&](QStringView key) { return bo::Str(value.Get(key)); };
+    row.Id = text(u"id");
+    row.ActorEmail = text(u"actorEmail");
+    row.ActionLabel = text(u"actionLabel");
+    row.EntityType = text(u"entityType");
+    row.EntityId = text(u"entityId");
+    row.Href = text(u"href");
+    row.DiffLines = bo::ItemsOf<QString>(value.Get(u"diffLines"), DiffLine);
+    row.CreatedAtLabel = text(u"createdAtLabel");
+    row.EntityLabel = text(u"entityLabel");
+    row.ActorKind = text(u"actorKind");
+    row.Source = text(u"source");
+    if (action)
+        *action = text(u"action");
+    if (createdAt)
+        *createdAt = text(u"createdAt");
     QString refusal;
-    if (order.IsObject() && !ReadOrder(order, row, refusal))
+    if (const JsonElement order = value.Get(u"order"); order.IsObject() && !ReadOrder(order, row, refusal))
         return refusal;
     return QString();
 }

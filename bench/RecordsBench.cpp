@@ -1,5 +1,6 @@
 // Reading whole server answers into records: a 1,000-row positions answer and a 10,000-row history answer.
 #include "HistoryAnswer.h"
+#include "RecordsIIAnswers.h"
 #include "shared/api/records/HistoryRow.h"
 #include "shared/api/records/PositionInfo.h"
 #include "shared/io/Json.h"

@@ -2,6 +2,7 @@
 
 #include "app/viewmodels/IStaffOrderApi.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
+#include "shared/backoffice/records/ShellInfo.h"
 #include "shared/backoffice/records/StaffRecords.h"
 
 #include <QCoroTask>

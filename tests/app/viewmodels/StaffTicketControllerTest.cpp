@@ -43,8 +43,16 @@ BrokerSymbol Symbol(const QString& id, const QString& name, int digits = 5, bool
 
 QList<BrokerSymbol> Symbols() { return {Symbol("xauusd", "XAUUSD", 2), Symbol("eurusd", "EURUSD"), Symbol("gbpusd", "GBPUSD")}; }
 
-ShellInfo Admin() { return {"BROKER_ADMIN", QStringList{}, false}; }
-ShellInfo Manager() { return {"MANAGER", QStringList{"CLIENT_TRADING"}, false}; }
+ShellInfo Staff(const QString& role, const QStringList& permissions, bool readOnly) {
+    ShellInfo shell;
+    shell.Role = role;
+    shell.Permissions = permissions;
+    shell.ReadOnly = readOnly;
+    return shell;
+}
+
+ShellInfo Admin() { return Staff("BROKER_ADMIN", {}, false); }
+ShellInfo Manager() { return Staff("MANAGER", {"CLIENT_TRADING"}, false); }
 
 struct Question {
     QString title, message, accept;
@@ -154,8 +162,8 @@ TEST_F(StaffTicketTest, TheClientRefusesWhatTheRoleDoesNotAllow) {
     d.ctl->SetType("MANUAL");
     EXPECT_EQ(d.vm().OrderType(), "MARKET");
 
-    const std::optional<ShellInfo> refused[] = {ShellInfo{"MANAGER", QStringList{"CLIENT_VIEW"}, false},
-                                                ShellInfo{"BROKER_ADMIN", QStringList{}, true}, std::nullopt};
+    const std::optional<ShellInfo> refused[] = {Staff("MANAGER", {"CLIENT_VIEW"}, false), Staff("BROKER_ADMIN", {}, true),
+                                                std::nullopt};
     for (const auto& shell : refused) {
         d.ctl->Bind(shell, Client(), Symbols(), nullptr);
         QCoro::waitFor(d.ctl->SendAsync("BUY"));

@@ -21,8 +21,8 @@ bool StaffTicket::Is(const std::optional<ShellInfo>& shell, const QString& role)
 bool StaffTicket::CanUse(const std::optional<ShellInfo>& shell) {
     if (Is(shell, QStringLiteral("BROKER_ADMIN")))
         return true;
-    return Is(shell, QStringLiteral("MANAGER")) && shell->Permissions &&
-           shell->Permissions->contains(QStringLiteral("CLIENT_TRADING"), Qt::CaseInsensitive);
+    return Is(shell, QStringLiteral("MANAGER")) &&
+           shell->Permissions.contains(QStringLiteral("CLIENT_TRADING"), Qt::CaseInsensitive);
 }
 
 QString StaffTicket::ConfirmMarket(const QString& side, const QString& lots, const QString& symbol, const QString& account) {

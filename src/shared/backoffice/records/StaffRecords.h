@@ -7,15 +7,6 @@
 
 namespace ondel::backoffice {
 
-// The signed-in staff member as the back office's shell describes them.
-struct ShellInfo {
-    QString Role;
-    std::optional<QStringList> Permissions;
-    bool ReadOnly = false;
-
-    bool operator==(const ShellInfo&) const = default;
-};
-
 // A symbol of a client account as the back office lists it; the lot terms are texts as the server sent them.
 struct BrokerSymbol {
     QString SymbolId;

@@ -12,9 +12,15 @@ namespace {
 
 QString Text(const JsonBody::Object& body) { return JsonBody::Serialize(JsonBody::Value(body)).value_or("?"); }
 
-ShellInfo Shell(const QString& role, std::optional<QStringList> permissions = std::nullopt, bool readOnly = false) {
-    return {role, std::move(permissions), readOnly};
+ShellInfo Shell(const QString& role, const QStringList& permissions = {}, bool readOnly = false) {
+    ShellInfo shell;
+    shell.Role = role;
+    shell.Permissions = permissions;
+    shell.ReadOnly = readOnly;
+    return shell;
 }
+
+ShellInfo Read(const char* json) { return *ShellInfo::FromJson(ondel::io::ParseJson(QByteArrayView(json))); }
 
 }  // namespace
 
@@ -26,13 +32,16 @@ TEST(StaffTicket, UseAndManualRightsFollowRolePermissionAndReadOnly) {
     };
     const Case cases[] = {
         {"admin in lower case", Shell("broker_admin"), true, true},
-        {"read-only admin", Shell("BROKER_ADMIN", std::nullopt, true), false, false},
+        {"read-only admin", Shell("BROKER_ADMIN", {}, true), false, false},
         {"manager with the right in any case", Shell("MANAGER", QStringList{"client_trading"}), true, false},
         {"manager without a permission list", Shell("MANAGER"), false, false},
         {"manager with other rights", Shell("MANAGER", QStringList{"CLIENT_VIEW"}), false, false},
         {"read-only manager with the right", Shell("MANAGER", QStringList{"CLIENT_TRADING"}, true), false, false},
         {"other role with the right", Shell("SUPPORT", QStringList{"CLIENT_TRADING"}), false, false},
         {"no shell", std::nullopt, false, false},
+        {"manager read with the right", Read(R"({"role":"MANAGER","permissions":["CLIENT_TRADING"],"screens":[]})"), true, false},
+        {"manager read without permissions", Read(R"({"role":"MANAGER","permissions":"CLIENT_TRADING"})"), false, false},
+        {"admin read as read-only", Read(R"({"role":"BROKER_ADMIN","readOnly":true})"), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

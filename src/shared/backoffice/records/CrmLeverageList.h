@@ -1,0 +1,55 @@
+#pragma once
+
+#include "shared/io/Json.h"
+
+#include <QList>
+#include <QString>
+
+namespace ondel::backoffice {
+
+// One leverage-change request; every field is a text, numbers as written (1.0 stays 1.0).
+struct CrmLeverageRow {
+    QString Id;
+    QString AccountNumber;
+    QString FullName;
+    QString From;
+    QString To;
+    QString Current;
+    QString RequestedAt;
+    QString MarginLevel;
+    QString MarginLevelAfter;
+    QString Refusal;   // why the server would refuse; empty when approval is possible
+
+    bool operator==(const CrmLeverageRow&) const = default;
+    static CrmLeverageRow FromJson(const io::JsonElement& value);
+};
+
+// The leverage request queue.
+struct CrmLeverageList {
+    QList<CrmLeverageRow> Rows;
+
+    bool operator==(const CrmLeverageList&) const = default;
+    static CrmLeverageList FromJson(const io::JsonElement& value);
+};
+
+// One payout request of an introducing broker; every field is a text, numbers as written.
+struct CrmIbPayoutRow {
+    QString Id;
+    QString Client;
+    QString IbAccount;
+    QString Amount;
+    QString RequestedAt;
+
+    bool operator==(const CrmIbPayoutRow&) const = default;
+    static CrmIbPayoutRow FromJson(const io::JsonElement& value);
+};
+
+// The IB payout request queue.
+struct CrmIbPayoutList {
+    QList<CrmIbPayoutRow> Rows;
+
+    bool operator==(const CrmIbPayoutList&) const = default;
+    static CrmIbPayoutList FromJson(const io::JsonElement& value);
+};
+
+}  // namespace ondel::backoffice

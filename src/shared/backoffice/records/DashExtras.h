@@ -1,0 +1,216 @@
+#pragma once
+
+#include "shared/io/Json.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace ondel::backoffice {
+
+// New clients of a period, split into live and demo.
+struct DashNewClients {
+    int Total = 0;
+    int Live = 0;
+    int Demo = 0;
+
+    bool operator==(const DashNewClients&) const = default;
+};
+
+// One day of a currency's money in a period.
+struct DashDay {
+    QString From;
+    double Deposits = 0;
+    double Withdrawals = 0;
+
+    bool operator==(const DashDay&) const = default;
+};
+
+// An amount in one currency.
+struct DashAmt {
+    QString Currency;
+    double Amount = 0;
+    int Count = 0;
+
+    bool operator==(const DashAmt&) const = default;
+};
+
+// One currency's money in the chosen period.
+struct DashPeriodMoney {
+    QString Currency;
+    int DepositCount = 0;
+    double Deposits = 0;
+    int WithdrawalCount = 0;
+    double Withdrawals = 0;
+    double Net = 0;
+    QList<DashDay> ByDay;
+
+    bool operator==(const DashPeriodMoney&) const = default;
+};
+
+// The chosen period; the answer's own "range" wins over the period's when it is not empty.
+struct DashPeriod {
+    QString Range;
+    QString From;
+    QString To;
+    std::optional<DashNewClients> NewClients;
+    QList<DashPeriodMoney> Money;
+    QList<DashAmt> BookPnl;
+
+    bool operator==(const DashPeriod&) const = default;
+};
+
+// The broker's realised P/L of today and of the last 7 days, and the floating result.
+struct DashBrokerPnl {
+    QString TodayFrom;
+    QList<DashAmt> Today;
+    QString Last7From;
+    QList<DashAmt> Last7;
+    QList<DashAmt> Floating;
+    int FloatingUnpriced = 0;
+
+    bool operator==(const DashBrokerPnl&) const = default;
+};
+
+// Clients online now.
+struct DashOnline {
+    QString Status;
+    int Count = 0;
+
+    bool Ok() const { return Status.compare(u"ok", Qt::CaseInsensitive) == 0; }
+    bool operator==(const DashOnline&) const = default;
+};
+
+// The price feed's health.
+struct DashFeedStatus {
+    QString Status;   // "LIVE", "QUIET", …
+    int SymbolsTicking = 0;
+    int SymbolsTotal = 0;
+    std::optional<QString> LastTickAt;
+
+    bool operator==(const DashFeedStatus&) const = default;
+};
+
+// The bridge's health.
+struct DashBridgeStatus {
+    QString Badge;
+    QString Text;
+    QString Since;
+    QString LastReportAt;
+
+    bool operator==(const DashBridgeStatus&) const = default;
+};
+
+struct DashStatus {
+    std::optional<DashFeedStatus> Feed;
+    std::optional<DashBridgeStatus> Bridge;
+
+    bool operator==(const DashStatus&) const = default;
+};
+
+// One account of the top winners or losers.
+struct DashTopRow {
+    QString AccountId;
+    QString AccountNumber;
+    QString Name;
+    double NetPnl = 0;
+    double GrossPnl = 0;
+    double Commission = 0;
+    double Swap = 0;
+
+    bool operator==(const DashTopRow&) const = default;
+};
+
+struct DashTopCurrency {
+    QString Currency;
+    QList<DashTopRow> Winners;
+    QList<DashTopRow> Losers;
+
+    bool operator==(const DashTopCurrency&) const = default;
+};
+
+// The top winning and losing accounts of the last 7 days.
+struct DashTop {
+    QString From;
+    QList<DashTopCurrency> ByCurrency;
+
+    bool operator==(const DashTop&) const = default;
+};
+
+// The net exposure of one symbol.
+struct DashNetExposure {
+    QString Symbol;
+    double BuyLots = 0;
+    double SellLots = 0;
+    double NetLots = 0;
+    int Positions = 0;
+    std::optional<double> NotionalUsd;
+
+    bool operator==(const DashNetExposure&) const = default;
+};
+
+// One big trade; ticket and price are texts.
+struct DashBigTrade {
+    QString Ticket;
+    QString AccountNumber;
+    QString Name;
+    QString Symbol;
+    QString Side;
+    double Lots = 0;
+    QString Price;
+    QString At;
+
+    bool operator==(const DashBigTrade&) const = default;
+};
+
+struct DashBigTrades {
+    double MinLots = 0;
+    QList<DashBigTrade> Rows;
+
+    bool operator==(const DashBigTrades&) const = default;
+};
+
+// One account holding a large share of the book; lots and share are texts as written.
+struct DashLargeRow {
+    QString Kind;
+    QString AccountId;
+    QString AccountNumber;
+    QString Name;
+    QString Lots;
+    int Positions = 0;
+    QString SharePct;
+
+    bool operator==(const DashLargeRow&) const = default;
+};
+
+struct DashLargePositions {
+    QString MinSharePct;
+    QString MinLots;
+    QString BookLots;
+    int Count = 0;
+    QList<DashLargeRow> Rows;
+
+    bool operator==(const DashLargePositions&) const = default;
+    // The first row matching the account id, else the first matching the number; empty keys never match.
+    std::optional<DashLargeRow> For(const QString& accountId, const QString& accountNumber) const;
+};
+
+// The dashboard answer's optional blocks; a block that is missing or of another kind is absent.
+struct DashExtras {
+    std::optional<DashPeriod> Period;
+    std::optional<DashBrokerPnl> BrokerPnl;
+    std::optional<DashOnline> Online;
+    std::optional<int> PendingKyc;
+    std::optional<DashStatus> Status;
+    std::optional<DashTop> Top;
+    std::optional<QList<DashNetExposure>> NetExposure;
+    std::optional<DashBigTrades> Big;
+    std::optional<DashLargePositions> LargePositions;   // set by the reader
+
+    bool operator==(const DashExtras&) const = default;
+    // Never fails.
+    static DashExtras FromJson(const io::JsonElement& element);
+};
+
+}  // namespace ondel::backoffice

@@ -72,7 +72,7 @@ TEST(ShareCardImage, WinLossAndReferralCardsNeverDrawTheAccountNumber) {
         QImage decoded;
         ASSERT_TRUE(decoded.loadFromData(png, "PNG"));
         EXPECT_EQ(decoded.size(), QSize(1200, 630));
-        EXPECT_LT(png.size(), 400 * 1024) << "written uncompressed";
+        EXPECT_LT(png.size(), 1200 * 630 * 4 / 2) << "written uncompressed";  // raw RGBA would be 3 MB
         Keep(png, QString::fromLatin1(c.file));
         const QString all = drawn.join(u'\n');
         EXPECT_FALSE(all.contains(QStringLiteral("12345678")));

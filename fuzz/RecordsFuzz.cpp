@@ -17,6 +17,7 @@
 #include "shared/api/records/SymbolInfo.h"
 #include "shared/api/records/TransactionRow.h"
 #include "shared/io/Json.h"
+#include "StaffRecordsFuzzI.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,7 @@ void ReadEveryRecord(const io::JsonElement& row) {
     (void)api::JournalTime::FromServer(api::JsonExt::GetStringOr(row, u"at", QString()),
                                        api::JsonExt::GetStringOr(row, u"time", QString()), QDateTime::currentDateTimeUtc());
     (void)api::JsonBody::Serialize(row);
+    fuzz::ReadStaffRecordsI(row);
 }
 
 }  // namespace

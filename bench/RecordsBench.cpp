@@ -1,6 +1,8 @@
-// Reading whole server answers into records: a 1,000-row positions answer and a 10,000-row history answer.
+// Reading whole server answers into records: a 1,000-row positions answer and a 10,000-row history answer;
+// the back office's records in the included files.
 #include "HistoryAnswer.h"
 #include "RecordsIIAnswers.h"
+#include "StaffRecordsBenchI.h"
 #include "shared/api/records/HistoryRow.h"
 #include "shared/api/records/PositionInfo.h"
 #include "shared/io/Json.h"

@@ -18,6 +18,7 @@
 #include "shared/api/records/TransactionRow.h"
 #include "shared/io/Json.h"
 #include "StaffRecordsFuzzII.h"
+#include "StaffRecordsFuzzI.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +60,7 @@ void ReadEveryRecord(const io::JsonElement& row) {
                                        api::JsonExt::GetStringOr(row, u"time", QString()), QDateTime::currentDateTimeUtc());
     (void)api::JsonBody::Serialize(row);
     fuzz::ReadStaffRecordsII(row);
+    fuzz::ReadStaffRecordsI(row);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ void StaffTicketController::SetSymbol(const QString& name) {
         return;
     _vm->SetSymbol(sym->SymbolName);
     _vm->SetDigits(sym->Digits);
-    _vm->SetContractSize(Positive(sym->ContractSize, 0));
+    _vm->SetContractSize(Positive(sym->ContractSize.value_or(QString()), 0));
     _vm->SetStopLevel(sym->StopLevel);
     _vm->SetLotTerms(Positive(sym->MinLot, 0.01), Positive(sym->MaxLot, 100), Positive(sym->LotStep, 0.01));
     _vm->SetPrices(0, 0, 0, false, std::nullopt);

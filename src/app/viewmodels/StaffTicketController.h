@@ -2,8 +2,9 @@
 
 #include "app/viewmodels/IStaffOrderApi.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
+#include "shared/backoffice/records/BrokerSymbol.h"
+#include "shared/backoffice/records/ManageAccount.h"
 #include "shared/backoffice/records/ShellInfo.h"
-#include "shared/backoffice/records/StaffRecords.h"
 
 #include <QCoroTask>
 #include <QObject>

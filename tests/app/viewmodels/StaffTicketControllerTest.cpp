@@ -35,10 +35,29 @@ const char* kSeed = R"({"accounts":[
   {"email":"support@ondel.localhost","password":"staff-pass-1","role":"SUPPORT","permissions":["CLIENT_TRADING"]},
   {"email":"readonly@ondel.localhost","password":"staff-pass-1","role":"BROKER_ADMIN","readOnly":true}]})";
 
-ManageAccount Client(const QString& number = "5001") { return {number, number, number == "5001" ? "Ana Lima" : "", "USD", 10000, 100}; }
+ManageAccount Client(const QString& number = "5001") {
+    ManageAccount a;
+    a.Id = number;
+    a.AccountNumber = number;
+    a.FullName = number == "5001" ? "Ana Lima" : "";
+    a.Currency = "USD";
+    a.Balance = 10000;
+    a.Leverage = 100;
+    return a;
+}
 
 BrokerSymbol Symbol(const QString& id, const QString& name, int digits = 5, bool enabled = true) {
-    return {id, name, digits, "0.01", "100", "0.01", enabled, 0, "100000"};
+    BrokerSymbol s;
+    s.SymbolId = id;
+    s.SymbolName = name;
+    s.Digits = digits;
+    s.MinLot = "0.01";
+    s.MaxLot = "100";
+    s.LotStep = "0.01";
+    s.Enabled = enabled;
+    s.StopLevel = 0;
+    s.ContractSize = "100000";
+    return s;
 }
 
 QList<BrokerSymbol> Symbols() { return {Symbol("xauusd", "XAUUSD", 2), Symbol("eurusd", "EURUSD"), Symbol("gbpusd", "GBPUSD")}; }

@@ -3,7 +3,10 @@
 namespace ondel::api {
 
 std::optional<QMap<QString, QString>> ExecutionFields::Of(const io::JsonElement& row, QStringView name) {
-    const io::JsonElement nested = row.Get(name);
+    return OfValue(row.Get(name));
+}
+
+std::optional<QMap<QString, QString>> ExecutionFields::OfValue(const io::JsonElement& nested) {
     if (!nested.IsObject())
         return std::nullopt;
     QMap<QString, QString> out;

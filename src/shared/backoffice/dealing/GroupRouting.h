@@ -1,5 +1,5 @@
 #pragma once
-#include "shared/backoffice/records/ManagePosition.h"
+#include "shared/backoffice/records/ManageGroup.h"
 
 #include <QList>
 #include <QString>

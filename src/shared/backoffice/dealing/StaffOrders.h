@@ -3,7 +3,6 @@
 #include "shared/api/records/JsonBody.h"
 #include "shared/backoffice/dealing/ManualRecords.h"
 #include "shared/backoffice/records/ShellInfo.h"
-#include "shared/backoffice/records/StaffRecords.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,57 +1,89 @@
 #pragma once
+
+#include "shared/backoffice/records/BoFields.h"
+#include "shared/backoffice/records/ManageAccount.h"
 #include "shared/trading/quotes/SpreadRule.h"
 
+#include <QList>
 #include <QString>
+
 #include <optional>
 
 namespace ondel::backoffice {
 
-// Back-office records as the money and routing helpers read them: only the fields those use.
-// Rows are values; a changed row is a copy.
+// One open position of any client account as the back office sees it. The money helpers re-price copies.
 struct ManagePosition {
     QString Id;
     QString AccountId;
+    QString AccountNumber;
     QString SymbolName;
+    int Digits = 5;
     QString Side;  // "BUY" or "SELL", any case
-    qint64 Ticket = 0;
-    QString OpenedAt;
     double Volume = 0;
     double OpenPrice = 0;
-    double ContractSize = 0;
     std::optional<double> CurrentPrice;
     std::optional<double> FloatingPnl;
+    QString BookType;
+    std::optional<double> SlPrice;
+    std::optional<double> TpPrice;
+    QString AccountFullName;
+    QString GroupId;
+    QString GroupName;
+    QString OpenedAt;
+    double Swap = 0;
+    double Commission = 0;
+    double ContractSize = 0;
+    qint64 Ticket = 0;
+    bool Covered = false;
+    QString CoveragePositionId;
+    bool IsCoverageLeg = false;
+    QString AccountMode;
     QString QuoteCurrency;
     QString AccountCurrency;
     std::optional<double> FxRate;
     bool HasFx = false;
     std::optional<trading::SpreadRule> AskRule;
+    std::optional<QString> SlAmount;
+    std::optional<QString> TpAmount;
+    bool IsInternal = false;
 
+    // The server names the account currency but gives no rate: the P/L cannot be converted.
+    bool Unpriced() const { return HasFx && !FxRate; }
     QString PnlCurrency() const { return AccountCurrency.isEmpty() ? QStringLiteral("USD") : AccountCurrency; }
+    QString TicketText() const { return bo::TicketText(Ticket); }
+
     bool operator==(const ManagePosition&) const = default;
+
+    // Notes amount support with the shared tracker when the row carries "slAmount" or "tpAmount".
+    static ReadResult<ManagePosition> FromJson(const io::JsonElement& row);
 };
 
+// The margin state of one account.
 struct MarginRow {
     QString AccountId;
+    QString AccountNumber;
+    QString AccountFullName;
     double Equity = 0;
     double UsedMargin = 0;
-    double FloatingPnl = 0;
     int PositionCount = 0;
+    double Exposure = 0;
+    double FloatingPnl = 0;
     std::optional<double> MarginLevel;
+    double MarginCallLevel = 0;
+    double StopOutLevel = 0;
 
     bool operator==(const MarginRow&) const = default;
+    static ReadResult<MarginRow> FromJson(const io::JsonElement& row);
 };
 
-struct ManageGroup {
-    QString Category;
-    bool ForceDealingMode = false;
-    bool HasMirrorRule = false;
-    bool IsClientSelectable = false;
-    std::optional<bool> AcceptsAccountsReported;
+// One account with its positions and its margin row, for the account page; built by the back-office client.
+struct AccountSlice {
+    QString AccountId;
+    std::optional<ManageAccount> Account;
+    QList<ManagePosition> Positions;
+    std::optional<MarginRow> Margin;
 
-    bool AcceptsAccounts() const {
-        return AcceptsAccountsReported.value_or(IsClientSelectable && Category != QStringLiteral("COVERAGE"));
-    }
-    bool operator==(const ManageGroup&) const = default;
+    bool operator==(const AccountSlice&) const = default;
 };
 
 }  // namespace ondel::backoffice

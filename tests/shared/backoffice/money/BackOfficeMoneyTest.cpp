@@ -35,6 +35,28 @@ ManagePosition Row(const QString& side, std::optional<double> price, std::option
     p.FloatingPnl = pnl;
     return p;
 }
+MarginRow Margin(const QString& account, double equity, double used, double pnl, int count,
+                 std::optional<double> level) {
+    MarginRow m;
+    m.AccountId = account;
+    m.Equity = equity;
+    m.UsedMargin = used;
+    m.FloatingPnl = pnl;
+    m.PositionCount = count;
+    m.MarginLevel = level;
+    return m;
+}
+
+ManageGroup Group(const QString& category, bool forceDealing = false, bool mirror = false, bool selectable = false,
+                  std::optional<bool> accepts = std::nullopt) {
+    ManageGroup g;
+    g.Category = category;
+    g.ForceDealingMode = forceDealing;
+    g.HasMirrorRule = mirror;
+    g.IsClientSelectable = selectable;
+    g.AcceptsAccountsReported = accepts;
+    return g;
+}
 }  // namespace
 
 TEST(CurrencyTotals, SumsPerCurrencyWithDollarsFirst) {
@@ -107,12 +129,12 @@ TEST(MarginReprice, MovesEquityAndMarginWithThePositions) {
     const auto snapshot = MarginReprice::Snapshot({p});
     EXPECT_EQ(snapshot.value("p1"), (PositionSnap{1.1, 100, 1}));
 
-    const MarginRow row{"A", 1000, 200, 100, 1, 500};
+    const MarginRow row = Margin("A", 1000, 200, 100, 1, 500);
     bool differ = true;
     p.FloatingPnl = 150;
     auto out = MarginReprice::Reprice({row}, {p}, snapshot, differ);
     EXPECT_FALSE(differ);
-    EXPECT_EQ(out[0], (MarginRow{"A", 1050, 200, 150, 1, 525}));
+    EXPECT_EQ(out[0], (Margin("A", 1050, 200, 150, 1, 525)));
 
     p.CurrentPrice = 2.2;
     out = MarginReprice::Reprice({row}, {p}, snapshot, differ);
@@ -120,14 +142,14 @@ TEST(MarginReprice, MovesEquityAndMarginWithThePositions) {
     EXPECT_EQ(out[0].MarginLevel, 262.5);
 
     EXPECT_EQ(MarginReprice::Reprice({row}, {Row("BUY", 1.1, 100)}, snapshot, differ)[0], row);
-    const MarginRow stale{"A", 1000, 200, 100, 2, 500};
+    const MarginRow stale = Margin("A", 1000, 200, 100, 2, 500);
     EXPECT_EQ(MarginReprice::Reprice({stale}, {p}, snapshot, differ)[0], stale);
     EXPECT_TRUE(differ);
 }
 
 TEST(GroupRouting, WordsCategoriesCellsAndReasons) {
     LpRouting::SetHedgingOn(std::nullopt);
-    ManageGroup dealing{"DEALING", false, true, true, std::nullopt};
+    ManageGroup dealing = Group("DEALING", false, true, true);
     EXPECT_EQ(GroupRouting::DealerCell(dealing, std::nullopt), "DESK SWITCH · MIRROR");
     dealing.HasMirrorRule = false;
     EXPECT_EQ(GroupRouting::DealerCell(dealing, true), "DEALER · DESK ON");
@@ -138,12 +160,12 @@ TEST(GroupRouting, WordsCategoriesCellsAndReasons) {
     EXPECT_EQ(GroupRouting::DealerCell(dealing, false), "ALWAYS DEALER");
     EXPECT_TRUE(GroupRouting::Queues(dealing, false));
 
-    const ManageGroup coverage{"COVERAGE", false, false, true, std::nullopt};
+    const ManageGroup coverage = Group("COVERAGE", false, false, true);
     EXPECT_FALSE(coverage.AcceptsAccounts());
     EXPECT_EQ(GroupRouting::NoAccountsReason(coverage), "system hedge group");
     EXPECT_EQ(GroupRouting::DealerCell(coverage, true), "SYSTEM");
 
-    const ManageGroup aBook{"A_BOOK", false, false, false, false};
+    const ManageGroup aBook = Group("A_BOOK", false, false, false, false);
     EXPECT_EQ(GroupRouting::DealerCell(aBook, true), "A-BOOK");
     EXPECT_EQ(GroupRouting::Describe(QString("A_BOOK")), "A-book.");
     EXPECT_EQ(LpRouting::EffectiveRouting(QString("A_BOOK"), false, std::nullopt, std::nullopt), "A-book");
@@ -156,9 +178,9 @@ TEST(GroupRouting, WordsCategoriesCellsAndReasons) {
     LpRouting::SetHedgingOn(std::nullopt);
 
     EXPECT_EQ(GroupRouting::AccountPickerGroups({dealing, coverage, aBook}).size(), 1);
-    EXPECT_EQ(GroupRouting::DealerCell(ManageGroup{"XYZ"}, true), "XYZ");
+    EXPECT_EQ(GroupRouting::DealerCell(Group("XYZ"), true), "XYZ");
     EXPECT_EQ(GroupRouting::DealerCell(std::nullopt, true), "");
-    EXPECT_EQ(GroupRouting::NoAccountsReason(ManageGroup{"B_BOOK"}), "not offered to clients");
+    EXPECT_EQ(GroupRouting::NoAccountsReason(Group("B_BOOK")), "not offered to clients");
     EXPECT_EQ(LpRouting::EffectiveRouting(QString("DEALING"), false, std::nullopt, std::nullopt),
               "Queued when the desk is on, filled at once when it is off");
     EXPECT_EQ(LpRouting::EffectiveRouting(std::nullopt, false, true, true), "");

@@ -1,0 +1,65 @@
+#include "shared/backoffice/records/ManageDeal.h"
+
+#include "shared/api/records/ExecutionFields.h"
+
+namespace ondel::backoffice {
+
+using io::JsonElement;
+
+namespace {
+
+// One walk reads the constructor fields, and with `all` the fields set after construction too.
+ManageDeal ReadDeal(const JsonElement& row, bool all) {
+    ManageDeal d;
+    JsonElement pending;
+    JsonElement openExecution;
+    JsonElement closeExecution;
+    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+        switch (bo::Key(name)) {
+            BO_CASE("id") d.Id = bo::Str(v); break;
+            BO_CASE("accountNumber") d.AccountNumber = bo::Str(v); break;
+            BO_CASE("accountFullName") d.AccountFullName = bo::Str(v); break;
+            BO_CASE("symbol") d.Symbol = bo::Str(v); break;
+            BO_CASE("digits") d.Digits = bo::Int(v, 5); break;
+            BO_CASE("side") d.Side = bo::Str(v); break;
+            BO_CASE("status") d.Status = bo::Str(v); break;
+            BO_CASE("volume") d.Volume = bo::Num(v); break;
+            BO_CASE("openPrice") d.OpenPrice = bo::Str(v); break;
+            BO_CASE("closePrice") d.ClosePrice = bo::Str(v); break;
+            BO_CASE("commission") d.Commission = bo::Num(v); break;
+            BO_CASE("swap") d.Swap = bo::Num(v); break;
+            BO_CASE("realizedPnl")
+                d.RealizedPnl = v.IsString() ? bo::TextNumber(v.String()) : std::nullopt;
+                break;
+            BO_CASE("closedAt") d.ClosedAt = bo::Str(v); break;
+            BO_CASE("ticket") d.Ticket = bo::Ticket(v); break;
+            BO_CASE("covered") d.Covered = bo::Flag(v); break;
+            BO_CASE("coveragePositionId") d.CoveragePositionId = bo::Str(v); break;
+            BO_CASE("coverageAutoHedged") d.CoverageAutoHedged = bo::Flag(v); break;
+            BO_CASE("bookType") d.BookType = bo::Str(v); break;
+            BO_CASE("openedAt") d.OpenedAt = bo::Str(v); break;
+            BO_CASE("deleted") d.Deleted = all && bo::Flag(v); break;
+            BO_CASE("deletedAt") d.DeletedAt = all ? bo::Str(v) : QString(); break;
+            BO_CASE("deletedBy") d.DeletedBy = all ? bo::Str(v) : QString(); break;
+            BO_CASE("deleteReason") d.DeleteReason = all ? bo::Str(v) : QString(); break;
+            BO_CASE("pendingAction") pending = v; break;
+            BO_CASE("openExecution") openExecution = v; break;
+            BO_CASE("closeExecution") closeExecution = v; break;
+        default: break;
+        }
+    });
+    if (all) {
+        d.Pending = PendingAction::FromValue(pending);
+        d.OpenExecution = api::ExecutionFields::OfValue(openExecution);
+        d.CloseExecution = api::ExecutionFields::OfValue(closeExecution);
+    }
+    return d;
+}
+
+}  // namespace
+
+ManageDeal ManageDeal::Parse(const JsonElement& row) { return ReadDeal(row, false); }
+
+ManageDeal ManageDeal::FromJson(const JsonElement& row) { return ReadDeal(row, true); }
+
+}  // namespace ondel::backoffice

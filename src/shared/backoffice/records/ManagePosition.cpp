@@ -1,0 +1,88 @@
+#include "shared/backoffice/records/ManagePosition.h"
+
+#include "shared/api/records/PositionInfo.h"
+
+namespace ondel::backoffice {
+
+using io::JsonElement;
+
+ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
+    if (!row.IsObject())
+        return ReadResult<ManagePosition>::Refused(bo::NotAnObject(row));
+    ManagePosition p;
+    bool amounts = false;
+    JsonElement askMarkup;
+    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+        switch (bo::Key(name)) {
+            BO_CASE("id") p.Id = bo::Str(v); break;
+            BO_CASE("accountId") p.AccountId = bo::Str(v); break;
+            BO_CASE("accountNumber") p.AccountNumber = bo::Str(v); break;
+            BO_CASE("symbolName") p.SymbolName = bo::Str(v); break;
+            BO_CASE("digits") p.Digits = bo::Int(v, 5); break;
+            BO_CASE("side") p.Side = bo::Str(v); break;
+            BO_CASE("volume") p.Volume = bo::Num(v); break;
+            BO_CASE("openPrice") p.OpenPrice = bo::Num(v); break;
+            BO_CASE("currentPrice") p.CurrentPrice = bo::OptNum(v); break;
+            BO_CASE("floatingPnl") p.FloatingPnl = bo::OptNum(v); break;
+            BO_CASE("bookType") p.BookType = bo::Str(v); break;
+            BO_CASE("slPrice") p.SlPrice = bo::OptNum(v); break;
+            BO_CASE("tpPrice") p.TpPrice = bo::OptNum(v); break;
+            BO_CASE("accountFullName") p.AccountFullName = bo::Str(v); break;
+            BO_CASE("groupId") p.GroupId = bo::Str(v); break;
+            BO_CASE("groupName") p.GroupName = bo::Str(v); break;
+            BO_CASE("openedAt") p.OpenedAt = bo::Str(v); break;
+            BO_CASE("swap") p.Swap = bo::Num(v); break;
+            BO_CASE("commission") p.Commission = bo::Num(v); break;
+            BO_CASE("contractSize") p.ContractSize = bo::Num(v); break;
+            BO_CASE("ticket") p.Ticket = bo::Ticket(v); break;
+            BO_CASE("covered") p.Covered = bo::Flag(v); break;
+            BO_CASE("coveragePositionId") p.CoveragePositionId = bo::Str(v); break;
+            BO_CASE("isCoverageLeg") p.IsCoverageLeg = bo::Flag(v); break;
+            BO_CASE("accountMode") p.AccountMode = bo::Str(v); break;
+            BO_CASE("quoteCurrency") p.QuoteCurrency = bo::Upper(bo::Str(v)); break;
+            BO_CASE("accountCurrency")
+                p.AccountCurrency = bo::Upper(bo::Str(v));
+                p.HasFx = true;
+                break;
+            BO_CASE("fxRate") p.FxRate = bo::OptNum(v); break;
+            BO_CASE("isInternal") p.IsInternal = bo::Flag(v); break;
+            BO_CASE("askMarkup") askMarkup = v; break;
+            BO_CASE("slAmount") amounts = true; break;
+            BO_CASE("tpAmount") amounts = true; break;
+        default: break;
+        }
+    });
+    if (askMarkup.IsNumber() || askMarkup.IsString())
+        p.AskRule = trading::SpreadRule::FromPriceRow(row);
+    // The shared hook notes that the server sends amounts; rows without them would change nothing there.
+    if (amounts) {
+        p.SlAmount = api::PositionInfo::AmountOf(row, u"slAmount");
+        p.TpAmount = api::PositionInfo::AmountOf(row, u"tpAmount");
+    }
+    return p;
+}
+
+ReadResult<MarginRow> MarginRow::FromJson(const JsonElement& row) {
+    if (!row.IsObject())
+        return ReadResult<MarginRow>::Refused(bo::NotAnObject(row));
+    MarginRow m;
+    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+        switch (bo::Key(name)) {
+            BO_CASE("accountId") m.AccountId = bo::Str(v); break;
+            BO_CASE("accountNumber") m.AccountNumber = bo::Str(v); break;
+            BO_CASE("accountFullName") m.AccountFullName = bo::Str(v); break;
+            BO_CASE("equity") m.Equity = bo::Num(v); break;
+            BO_CASE("usedMargin") m.UsedMargin = bo::Num(v); break;
+            BO_CASE("positionCount") m.PositionCount = bo::Int(v); break;
+            BO_CASE("exposure") m.Exposure = bo::Num(v); break;
+            BO_CASE("floatingPnl") m.FloatingPnl = bo::Num(v); break;
+            BO_CASE("marginLevel") m.MarginLevel = bo::JsonNum(v); break;
+            BO_CASE("marginCallLevel") m.MarginCallLevel = bo::Num(v); break;
+            BO_CASE("stopOutLevel") m.StopOutLevel = bo::Num(v); break;
+        default: break;
+        }
+    });
+    return m;
+}
+
+}  // namespace ondel::backoffice

@@ -1,0 +1,65 @@
+#include "RecordsJson.h"
+#include "shared/backoffice/records/ManageDeal.h"
+
+#include <gtest/gtest.h>
+
+using namespace ondel::backoffice;
+
+TEST(ManageDeal, ReadsPricesAsTextAndProfitFromTextOnly) {
+    struct Case {
+        const char* json;
+        std::optional<double> realized;
+        QString openPrice;
+    };
+    const Case cases[] = {
+        {R"({"realizedPnl":"-12.5","openPrice":"1.23450"})", -12.5, "1.23450"},
+        {R"({"realizedPnl":-12.5,"openPrice":1.2345})", std::nullopt, ""},
+        {R"({"realizedPnl":"","openPrice":null})", std::nullopt, ""},
+        {R"({"realizedPnl":"1,5"})", std::nullopt, ""},
+        {R"({"realizedPnl":" 2e1 "})", 20.0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const ManageDeal d = ManageDeal::FromJson(J(c.json));
+        EXPECT_EQ(d.RealizedPnl, c.realized);
+        EXPECT_EQ(d.OpenPrice, c.openPrice);
+    }
+    const ManageDeal d = ManageDeal::FromJson(J(R"({"ticket":4321,"digits":3.5,"volume":"0.10","deleted":true,"deletedBy":"ana"})"));
+    EXPECT_EQ(d.TicketText(), "#4321");
+    EXPECT_EQ(d.Digits, 4);
+    EXPECT_EQ(d.Volume, 0.1);
+    EXPECT_TRUE(d.Deleted);
+    EXPECT_EQ(d.DeletedBy, "ana");
+    EXPECT_EQ(ManageDeal::FromJson(J("{}")).Digits, 5);
+    EXPECT_EQ(ManageDeal::FromJson(J(R"({"ticket":0})")).TicketText(), "");
+    EXPECT_TRUE(d.Currency.isEmpty());
+}
+
+TEST(ManageDeal, ParseLeavesTheFieldsSetAfterConstructionAtTheirDefaults) {
+    const auto row = J(R"({"id":"d1","deleted":true,"deletedAt":"t","pendingAction":{"type":"VOID"},"openExecution":{"a":"b"}})");
+    const ManageDeal parsed = ManageDeal::Parse(row);
+    EXPECT_EQ(parsed.Id, "d1");
+    EXPECT_FALSE(parsed.Deleted);
+    EXPECT_TRUE(parsed.DeletedAt.isEmpty());
+    EXPECT_FALSE(parsed.Pending);
+    EXPECT_FALSE(parsed.OpenExecution);
+    const ManageDeal full = ManageDeal::FromJson(row);
+    EXPECT_EQ(full.Pending, (PendingAction{"VOID", "", "", ""}));
+    EXPECT_EQ(full.DeletedAt, "t");
+}
+
+TEST(ManageDeal, ReadsExecutionMapsAndThePendingAction) {
+    const ManageDeal d = ManageDeal::FromJson(
+        J(R"({"openExecution":{"platform":"WEB","price":1.10,"filled":true,"lp":null,"note":""},"closeExecution":"x","pendingAction":null})"));
+    ASSERT_TRUE(d.OpenExecution);
+    EXPECT_EQ(*d.OpenExecution, (QMap<QString, QString>{{"platform", "WEB"}, {"price", "1.10"}, {"filled", "true"}}));
+    EXPECT_FALSE(d.CloseExecution);
+    EXPECT_FALSE(d.Pending);
+    EXPECT_EQ(ManageDeal::FromJson(J(R"({"openExecution":{}})")).OpenExecution, (QMap<QString, QString>{}));
+    // Maps compare by content: two readings of one deal are equal.
+    EXPECT_EQ(d, ManageDeal::FromJson(
+                     J(R"({"openExecution":{"platform":"WEB","price":1.10,"filled":true,"lp":null,"note":""},"closeExecution":"x"})")));
+    EXPECT_EQ(PendingAction::FromJson(J(R"({"pendingAction":{}})"), u"pendingAction"), PendingAction());
+    EXPECT_EQ(PendingAction::FromJson(J(R"({"pendingAction":"x"})"), u"pendingAction"), std::nullopt);
+    EXPECT_EQ(PendingAction::FromJson(J(R"({})"), u"pendingAction"), std::nullopt);
+}

@@ -148,6 +148,7 @@ void CandleSeries::Load(const Rows& rows, bool tradesWeekends, ClosedAtFn closed
     TradesWeekends = tradesWeekends;
     LastTickMs = 0;
     LastRollBuckets = 0;
+    _offPhase.reset();
     const Rows clean = Normalize(rows);
     _candles->reserve(clean.size());
     _starts->reserve(clean.size());
@@ -244,9 +245,12 @@ CandleSeries::ReconcileEffect CandleSeries::Reconcile(const Rows& rows) {
         return ReconcileEffect::None;
     const qint64 lastStart = LastBucketStartMs();
     const qint64 windowStart = _starts->at(std::max<qsizetype>(0, _starts->size() - ReconcileTail));
+    const Rows clean = Normalize(rows);
+    if (const auto effect = Rephase(clean, windowStart))
+        return *effect;
     Rows kept;
     qint64 newest = -1;
-    for (const CandleRow& r : Normalize(rows)) {
+    for (const CandleRow& r : clean) {
         if (Timeframe::Mod(r.BucketStartMs, _bucketMs) != GridOffsetMs || r.BucketStartMs < windowStart)
             continue;
         kept.append(r);
@@ -309,6 +313,40 @@ CandleSeries::ReconcileEffect CandleSeries::Reconcile(const Rows& rows) {
     if (inserted)
         return ReconcileEffect::Inserted;
     return ReconcileEffect::None;
+}
+
+// A daylight-saving change moves the server's daily and four-hour buckets by an hour while the series runs: once its
+// newest rows sit on another phase (two of them, or the same phase in two answers running), the series follows
+// the server's grid instead of dropping its candles. The candles that overlap the new grid give way to the rows.
+std::optional<CandleSeries::ReconcileEffect> CandleSeries::Rephase(const Rows& clean, qint64 windowStart) {
+    // Weekly bars start at differing hours by nature; they are merged, not re-phased.
+    if (clean.isEmpty() || _tf == u"W1")
+        return std::nullopt;
+    const qint64 phase = Timeframe::Mod(clean.last().BucketStartMs, _bucketMs);
+    if (phase == GridOffsetMs || clean.last().BucketStartMs <= LastBucketStartMs() - _bucketMs) {
+        _offPhase.reset();
+        return std::nullopt;
+    }
+    Rows moved;
+    for (const CandleRow& r : clean)
+        if (Timeframe::Mod(r.BucketStartMs, _bucketMs) == phase && r.BucketStartMs >= windowStart - _bucketMs)
+            moved.append(r);
+    const bool seenBefore = _offPhase == phase;
+    _offPhase = phase;
+    if (moved.size() < 2 && !seenBefore)
+        return std::nullopt;
+    _offPhase.reset();
+    const qint64 from = moved.first().BucketStartMs - _bucketMs;
+    while (!_starts->isEmpty() && _starts->last() > from) {
+        _starts->removeLast();
+        _candles->removeLast();
+    }
+    for (const CandleRow& r : moved) {
+        _candles->append(ToCandle(r));
+        _starts->append(r.BucketStartMs);
+    }
+    GridOffsetMs = phase;
+    return ReconcileEffect::Appended;
 }
 
 }  // namespace ondel::charting

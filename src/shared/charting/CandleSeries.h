@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ondel::charting {
 
@@ -73,11 +74,14 @@ public:
     static Candle ToCandle(const api::CandleRow& r) { return {r.Open, r.High, r.Low, r.Close, double(r.Volume)}; }
 
 private:
+    std::optional<ReconcileEffect> Rephase(const Rows& clean, qint64 windowStart);
+
     QString _symbol;
     QString _tf;
     qint64 _bucketMs;
     CandleList _candles = std::make_shared<QList<Candle>>();
     StartList _starts = std::make_shared<QList<qint64>>();
+    std::optional<qint64> _offPhase;  // the other phase the previous answer's newest row sat on
 };
 
 }  // namespace ondel::charting

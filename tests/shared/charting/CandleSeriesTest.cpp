@@ -162,3 +162,39 @@ TEST(CandleGeometry, SnapsBodiesToOddDevicePixels) {
     EXPECT_FALSE(flat.HasBorder);
     EXPECT_FALSE(CandleGeometry::Snap(10, 20, 22, 20, 22, 5, 1).HasBorder);   // 2 px high
 }
+
+TEST(CandleSeries, ADaylightSavingShiftOfTheServersBucketsRephasesTheLiveSeries) {
+    // Four-hour buckets at 02:00 UTC + 4n before the change; the server starts them an hour earlier after it.
+    CandleSeries::Rows before;
+    for (qint64 t = Utc(2024, 3, 7, 2); t <= Utc(2024, 3, 8, 18); t += 4 * Hour)
+        before << Bar(t);
+    const CandleSeries::Rows after = {Bar(Utc(2024, 3, 8, 21), 1.2), Bar(Utc(2024, 3, 9, 1), 1.3)};
+
+    CandleSeries series("EURUSD", "H4");
+    series.Load(before);
+    ASSERT_EQ(series.GridOffsetMs, 2 * Hour);
+    const qsizetype loaded = series.Candles().size();
+    EXPECT_EQ(series.Reconcile(after), CandleSeries::ReconcileEffect::Appended);
+    EXPECT_EQ(series.GridOffsetMs, Hour);
+    // The 18:00 candle overlaps the new 21:00 bucket and gives way; the server's two rows follow.
+    EXPECT_EQ(series.Candles().size(), loaded + 1);
+    EXPECT_EQ(series.BucketStarts().mid(series.BucketStarts().size() - 3),
+              QList<qint64>({Utc(2024, 3, 8, 14), Utc(2024, 3, 8, 21), Utc(2024, 3, 9, 1)}));
+    // Live ticks now land in the server's bucket.
+    EXPECT_EQ(series.ApplyTick(1.31, Utc(2024, 3, 9, 3)), CandleSeries::TickEffect::PatchedLast);
+    EXPECT_EQ(series.LastBucketStartMs(), Utc(2024, 3, 9, 1));
+
+    // One odd row does not move the grid; the same phase in the next answer does.
+    CandleSeries daily("EURUSD", "D1");
+    CandleSeries::Rows days;
+    for (int d = 4; d <= 8; ++d)
+        days << Bar(Utc(2024, 3, d, 22));
+    daily.Load(days);
+    const CandleSeries::Rows shifted = {Bar(Utc(2024, 3, 9, 21), 1.2)};
+    EXPECT_EQ(daily.Reconcile(shifted), CandleSeries::ReconcileEffect::None);
+    EXPECT_EQ(daily.GridOffsetMs, 22 * Hour);
+    EXPECT_EQ(daily.LastBucketStartMs(), Utc(2024, 3, 8, 22));
+    EXPECT_EQ(daily.Reconcile(shifted), CandleSeries::ReconcileEffect::Appended);
+    EXPECT_EQ(daily.GridOffsetMs, 21 * Hour);
+    EXPECT_EQ(daily.LastBucketStartMs(), Utc(2024, 3, 9, 21));
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace ondel::api;
 using ondel::io::JsonElement;
 using ondel::test::EndpointBroker;
@@ -311,7 +313,8 @@ TEST_F(Endpoints, ChartSettingsAndDrawingsKeepTheServerCopy) {
     EXPECT_EQ(settings.Value().Get(u"candleUp").String(), QStringLiteral("#00ff00"));
 
     auto remote = trader->DrawingsRemote();
-    const QList<JsonElement> lines = {ondel::io::ParseJson(R"({"type":"hline","price":1.1})")};
+    const ondel::charting::DrawingList lines = {
+        ondel::charting::ChartDrawing(QStringLiteral("h1"), ondel::charting::DrawingKind::HorizontalLine, 0, 1.1, 0, 1.1)};
     const RemoteDrawings put = Await(remote->PutAsync(QStringLiteral("EURUSD"), 1000, lines, {}));
     EXPECT_EQ(put.Status, 200);
     EXPECT_GE(put.UpdatedAt, 1000);
@@ -320,7 +323,8 @@ TEST_F(Endpoints, ChartSettingsAndDrawingsKeepTheServerCopy) {
     EXPECT_EQ(got.UpdatedAt, put.UpdatedAt);
     ASSERT_TRUE(got.Drawings);
     ASSERT_EQ(got.Drawings->size(), 1);
-    EXPECT_EQ(got.Drawings->at(0).Get(u"type").String(), QStringLiteral("hline"));
+    EXPECT_EQ(got.Drawings->at(0).Id(), QStringLiteral("h1"));
+    EXPECT_EQ(got.Drawings->at(0).Y1(), 1.1);
 
     // An older copy is refused with the server's own, for the chart to merge.
     const RemoteDrawings stale = Await(remote->PutAsync(QStringLiteral("EURUSD"), 1, {}, {}));
@@ -347,7 +351,16 @@ TEST(EndpointDrawings, StampsAndDocumentsFollowTheirRules) {
     EXPECT_EQ(ApiClient::DrawingsBody(QStringLiteral("eurusd"), 42, {}), QStringLiteral(R"({"symbol":"eurusd","updatedAt":42,"drawings":[]})"));
     JsonElement body;
     EXPECT_FALSE(ApiClient::DrawingsRemoteAdapter::TryParseBody(QStringLiteral("not json"), body));
-    EXPECT_EQ(ApiClient::DrawingsRemoteAdapter::Parse(409, body), (RemoteDrawings{409, 0, QList<JsonElement>()}));
+    EXPECT_EQ(ApiClient::DrawingsRemoteAdapter::Parse(409, body), (RemoteDrawings{409, 0, ondel::charting::DrawingList()}));
+    // The server's drawings are read one by one: an unreadable one is left out, the rest are records.
+    const RemoteDrawings read = ApiClient::DrawingsRemoteAdapter::Parse(
+        200, ondel::io::ParseJson(QByteArrayLiteral(R"({"updatedAt":9223372036854775807,"drawings":[)"
+                                                    R"({"Id":"a","Kind":"Flag","T1":1,"Y1":1,"T2":1,"Y2":1},)"
+                                                    R"({"Id":"b","Kind":"Flag","T1":"x"},{"type":"hline"}]})")));
+    EXPECT_EQ(read.UpdatedAt, std::numeric_limits<qint64>::max());
+    ASSERT_TRUE(read.Drawings);
+    ASSERT_EQ(read.Drawings->size(), 1);
+    EXPECT_EQ(read.Drawings->at(0).Id(), "a");
 }
 
 TEST(EndpointPaths, RangePathsFollowTheirRules) {

@@ -1,5 +1,6 @@
 #include "app/services/AccountSwitch.h"
 
+#include "app/services/ChartFeed.h"
 #include "app/services/PollsAndConfig.h"
 #include "app/services/ServiceState.h"
 #include "app/services/SessionFlow.h"
@@ -170,6 +171,8 @@ QCoro::Task<bool> AccountSwitch::SwitchResumeAsync(QString host, QString account
 }
 
 void AccountSwitch::StopAccountWork() {
+    // Before the next session's cookie: a debounced push of this account must not reach the other one's copy.
+    _service.Charts().Drawings().StopSync();
     _s.Events->Stop();
     _service.Config().StopPolls();
     _service.ResetAccountScope();

@@ -56,9 +56,11 @@ void ChartFeed::PullDrawingsOnce(const QString& symbol) {
 }
 
 void ChartFeed::NoteDrawingsEdit(const QString& symbol) {
-    _drawings->Save();
+    // The stamp goes into the file with the edit: saved before it, an exit or account switch inside the
+    // debounce would leave the edit under the old stamp, never pushed or overwritten by an older server copy.
     if (!_drawings->Path().isEmpty() && _drawings->Sync())
         _drawings->Sync()->NoteChanged(symbol);
+    _drawings->Save();
 }
 
 void ChartFeed::BindDrawings(const QString& symbol, const QString& tf) {

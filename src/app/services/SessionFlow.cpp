@@ -147,6 +147,8 @@ QCoro::Task<SignInResult> SessionFlow::SignInAsync(QString host, QString account
     // Another account while this one stays live: staged on a probe client, committed by the window.
     if (inPlace)
         co_return co_await _service.Switch().SwitchSignInAsync(host, account, password, ct, accountMode, remember);
+    // The sign-in replaces the session: no drawings of the account before it may be pushed under it.
+    _service.Charts().Drawings().StopSync();
     _s.Api->SetHost(host);
     vm.SetConnectionState(QStringLiteral("SIGNING IN…"));
     vm.SetIsStreamConnected(false);
@@ -238,6 +240,7 @@ QCoro::Task<bool> SessionFlow::ResumeAsync(QString host, QString account, QStrin
         _s.ResumeRefusal = InsecureText;
         co_return false;
     }
+    _service.Charts().Drawings().StopSync();
     _s.Api->ImportCookie(host, api::ApiClient::TradeSessionCookie, sessionCookie);
     try {
         _s.Vm->SetConnectionState(QStringLiteral("RESUMING…"));

@@ -225,7 +225,7 @@ public:
     public:
         explicit DrawingsRemoteAdapter(ApiClient* api) : _api(api) {}
         QCoro::Task<RemoteDrawings> GetAsync(QString symbol, std::stop_token cancel) override;
-        QCoro::Task<RemoteDrawings> PutAsync(QString symbol, qint64 updatedAt, QList<io::JsonElement> drawings,
+        QCoro::Task<RemoteDrawings> PutAsync(QString symbol, qint64 updatedAt, charting::DrawingList drawings,
                                              std::stop_token cancel) override;
         static bool TryParseBody(const QString& text, io::JsonElement& element);
         static RemoteDrawings Parse(int status, const io::JsonElement& element);
@@ -234,7 +234,7 @@ public:
         ApiClient* _api;
     };
     std::unique_ptr<DrawingsRemoteAdapter> DrawingsRemote() { return std::make_unique<DrawingsRemoteAdapter>(this); }
-    static QString DrawingsBody(const QString& symbol, qint64 updatedAt, const QList<io::JsonElement>& drawings);
+    static QString DrawingsBody(const QString& symbol, qint64 updatedAt, const charting::DrawingList& drawings);
     static qint64 ParseStamp(const io::JsonElement& element);
 
     static QString HistoryPathFor(const std::optional<QString>& from, const std::optional<QString>& to,

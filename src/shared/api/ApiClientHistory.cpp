@@ -1,5 +1,7 @@
 // History, transactions, audit, period figures, statement summaries and price alerts.
 #include "shared/api/ApiClient.h"
+#include "shared/charting/drawings/DrawingSet.h"
+#include "shared/charting/drawings/DrawingsJson.h"
 #include "shared/diagnostics/UiOps.h"
 
 #include <QTimeZone>
@@ -177,11 +179,8 @@ qint64 ApiClient::ParseStamp(const JsonElement& element) {
     return at.toMSecsSinceEpoch();
 }
 
-QString ApiClient::DrawingsBody(const QString& symbol, qint64 updatedAt, const QList<JsonElement>& drawings) {
-    QByteArray array = "[";
-    for (qsizetype i = 0; i < drawings.size(); ++i)
-        array += (i ? "," : "") + drawings[i].ToJson();
-    array += "]";
+QString ApiClient::DrawingsBody(const QString& symbol, qint64 updatedAt, const charting::DrawingList& drawings) {
+    const QByteArray array = charting::DrawingsJson::WriteList(drawings);
     return QStringLiteral("{\"symbol\":") + JsonBody::Serialize(JsonBody::Value(symbol)).value_or(QStringLiteral("\"\"")) +
            QStringLiteral(",\"updatedAt\":") + QString::number(updatedAt) + QStringLiteral(",\"drawings\":") +
            QString::fromUtf8(array) + u'}';
@@ -194,15 +193,15 @@ bool ApiClient::DrawingsRemoteAdapter::TryParseBody(const QString& text, JsonEle
 }
 
 RemoteDrawings ApiClient::DrawingsRemoteAdapter::Parse(int status, const JsonElement& element) {
-    RemoteDrawings out{status, 0, QList<JsonElement>()};
+    RemoteDrawings out{status, 0, charting::DrawingList()};
     if (!element.IsObject())
         return out;
     out.UpdatedAt = element.Has(u"updatedAt") ? ParseStamp(element.Get(u"updatedAt")) : 0;
     const JsonElement rows = element.Get(u"drawings");
     if (rows.IsArray())
         for (const JsonElement& row : rows.Items())
-            if (row.IsObject())
-                out.Drawings->append(row);
+            if (const auto drawing = charting::DrawingSet::ParseDrawing(row))
+                out.Drawings->append(*drawing);
     return out;
 }
 
@@ -214,7 +213,8 @@ QCoro::Task<RemoteDrawings> ApiClient::DrawingsRemoteAdapter::GetAsync(QString s
 }
 
 QCoro::Task<RemoteDrawings> ApiClient::DrawingsRemoteAdapter::PutAsync(QString symbol, qint64 updatedAt,
-                                                                       QList<JsonElement> drawings, std::stop_token cancel) {
+                                                                       charting::DrawingList drawings,
+                                                                       std::stop_token cancel) {
     const JsonElement document = io::ParseJson(DrawingsBody(symbol, updatedAt, drawings).toUtf8());
     const auto r = co_await _api->SendJsonAsync(QStringLiteral("PUT"), QStringLiteral("/api/trade/drawings"),
                                                 JsonBody::Value(document), cancel);

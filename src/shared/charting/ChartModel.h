@@ -3,7 +3,7 @@
 #include "shared/charting/ActiveIndicator.h"
 #include "shared/charting/Candle.h"
 #include "shared/charting/ChartVisualSettings.h"
-#include "shared/charting/DrawingSet.h"
+#include "shared/charting/drawings/DrawingSet.h"
 #include "shared/charting/IndicatorResult.h"
 #include "shared/charting/Indicators.h"
 #include "shared/io/Json.h"

@@ -44,12 +44,18 @@ void DrawingsStore::Reload() {
     std::shared_ptr<DrawingSet> set;
     if (!path.isEmpty()) {
         const auto loaded = io::SafeJsonFile::Load<DrawingSet>(
-            path, [](const QString& text) -> std::optional<DrawingSet> { return DrawingSet::FromJson(text.toUtf8()); });
+            path, [](const QString& text) { return DrawingSet::FromJson(text.toUtf8()); });
         if (loaded.Value)
             set = std::make_shared<DrawingSet>(*loaded.Value);
     }
     _set = set ? set : std::make_shared<DrawingSet>();
     Rewire();
+}
+
+void DrawingsStore::StopSync() {
+    if (_sync)
+        _sync->Stop();
+    Save();
 }
 
 QCoro::Task<void> DrawingsStore::PullAsync(QString symbol) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/charting/DrawingSet.h"
+#include "shared/charting/drawings/DrawingSet.h"
 #include "shared/charting/DrawingsSync.h"
 
 #include <QCoroTask>
@@ -31,8 +31,12 @@ public:
     void Rewire();
     // Writes the document atomically; a failure keeps the previous file.
     bool Save();
-    // Reads the current account's file (or starts empty) and rewires the sync.
+    // Reads the current account's file (its backup when the file is damaged, or starts empty) and rewires the
+    // sync.
     void Reload();
+    // The account's work ends before another session is installed: its sync stops and the document is saved
+    // with its stamps, so that the account's next sign-in pushes what was not pushed yet.
+    void StopSync();
     // The tool defaults first, then the symbol; a replacement arrives through SyncReplaced.
     QCoro::Task<void> PullAsync(QString symbol);
 

@@ -1,11 +1,13 @@
 #include "shared/charting/DrawingsSync.h"
 
 #include "shared/async/Await.h"
-#include "shared/io/JsonWriter.h"
+#include "shared/charting/drawings/DrawingDefaults.h"
+#include "shared/charting/drawings/DrawingsJson.h"
 
 #include <QCoroCore>
 
 #include <algorithm>
+#include <limits>
 
 namespace ondel::charting {
 
@@ -34,38 +36,46 @@ QString DrawingsSync::Norm(const QString& symbol) {
                                                                               : symbol.toUpper();
 }
 
+qint64 DrawingsSync::After(qint64 stamp) {
+    return stamp == std::numeric_limits<qint64>::max() ? stamp : stamp + 1;
+}
+
 void DrawingsSync::NoteChanged(const QString& symbol) {
     const QString key = Norm(symbol);
     // Stamps strictly increase, even when the clock steps back.
-    _set->SetSyncTime(key, std::max(_now(), _set->SyncTime(key) + 1));
+    _set->SetSyncTime(key, std::max(_now(), After(_set->SyncTime(key))));
     _dirty.insert(key.toUpper());
-    if (!Available)
+    _retries.remove(key.toUpper());
+    if (!Working())
         return;
+    Schedule(key, DebounceMs);
+}
+
+void DrawingsSync::Stop() {
+    _stopped = true;
+    for (const auto& source : std::as_const(_timers))
+        source->request_stop();
+    _timers.clear();
+}
+
+void DrawingsSync::Schedule(const QString& key, qint64 delayMs) {
     auto& timer = _timers[key.toUpper()];
     if (timer)
         timer->request_stop();
     timer = std::make_shared<std::stop_source>();
-    QCoro::connect(DebouncedPushAsync(key, timer->get_token()), this, [] {});
+    QCoro::connect(DelayedPushAsync(key, delayMs, timer->get_token()), this, [] {});
 }
 
-QCoro::Task<void> DrawingsSync::DebouncedPushAsync(QString key, std::stop_token token) {
+QCoro::Task<void> DrawingsSync::DelayedPushAsync(QString key, qint64 delayMs, std::stop_token token) {
     std::weak_ptr<int> life = _life;
-    const auto ending = co_await async::DelayAsync(_ui, std::max<qint64>(DebounceMs, 0), token);
+    const auto ending = co_await async::DelayAsync(_ui, std::max<qint64>(delayMs, 0), token);
     if (life.expired() || ending == async::Ending::Cancelled || token.stop_requested())
         co_return;
     try {
         co_await PushAsync(key);
     } catch (...) {
-        // The key stays dirty until its next change.
+        // The key stays dirty for its next change or retry.
     }
-}
-
-DrawingList DrawingsSync::Readable(const QList<io::JsonElement>& drawings) {
-    DrawingList out;
-    for (const io::JsonElement& d : drawings)
-        if (const auto drawing = DrawingSet::ParseDrawing(d))
-            out.append(*drawing);
-    return out;
 }
 
 DrawingList DrawingsSync::Snapshot(const QString& key) {
@@ -74,22 +84,19 @@ DrawingList DrawingsSync::Snapshot(const QString& key) {
     // The defaults travel as one drawing per kind, anchored at 0, named by the kind.
     DrawingList out;
     for (const auto& [kind, d] : _set->Defaults()->Entries()) {
-        const QString name = DrawingEnums::KindName(DrawingKind(kind));
-        io::JsonWriter w;
-        w.BeginObject().Key("Id").String(DrawingSet::DefaultsKey + u':' + name).Key("Kind").String(name);
-        w.Key("T1").Int(0).Key("Y1").Int(0).Key("T2").Int(0).Key("Y2").Int(0);
-        w.Key("Color").Int(d.Color).Key("Width").Double(d.Width).Key("Style").String(DrawingEnums::StyleName(d.Style));
-        w.Key("Opacity").Double(d.Opacity).Key("Fill").Int(d.Fill).Key("ExtendLeft").Bool(d.ExtendLeft);
-        w.Key("ExtendRight").Bool(d.ExtendRight).Key("FontSize").Double(d.FontSize);
-        w.EndObject();
-        out.append(io::ParseJson(w.Take()));
+        const ChartDrawing named(DrawingSet::DefaultsKey + u':' + DrawingEnums::KindName(DrawingKind(kind)),
+                                 DrawingKind(kind), 0, 0, 0, 0);
+        out.append(d.Apply(named));
     }
     return out;
 }
 
 QCoro::Task<void> DrawingsSync::PushAsync(QString symbol, std::stop_token ct) {
-    const QString key = Norm(symbol);
-    if (!Available)
+    co_await PushOnceAsync(Norm(symbol), ct, true);
+}
+
+QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, bool mayRepeat) {
+    if (!Working())
         co_return;
     std::weak_ptr<int> life = _life;
     auto remote = _remote;
@@ -101,14 +108,17 @@ QCoro::Task<void> DrawingsSync::PushAsync(QString symbol, std::stop_token ct) {
     const DrawingList snapshot = Snapshot(key);
     ++Pushes;
     const api::RemoteDrawings answer = co_await remote->PutAsync(key, sent, snapshot, ct);
-    if (life.expired())
+    // A stopped sync's session may be gone: what came back no longer concerns it.
+    if (life.expired() || _stopped)
         co_return;
+    const QString upper = key.toUpper();
     switch (answer.Status) {
     case 200:
+        _retries.remove(upper);
         // A change noted meanwhile keeps its own stamp and stays dirty for its own push.
         if (_set->SyncTime(key) == sent) {
             _set->SetSyncTime(key, answer.UpdatedAt > 0 ? answer.UpdatedAt : sent);
-            _dirty.remove(key.toUpper());
+            _dirty.remove(upper);
         }
         emit FileChanged();
         break;
@@ -119,28 +129,41 @@ QCoro::Task<void> DrawingsSync::PushAsync(QString symbol, std::stop_token ct) {
     case 409:
         ++Conflicts;
         if (answer.Drawings) {
-            if (answer.UpdatedAt > sent)
-                Install(key, answer.UpdatedAt, Readable(*answer.Drawings));
-            else if (answer.UpdatedAt == sent)
-                _set->SetSyncTime(key, answer.UpdatedAt + 1);
+            if (answer.UpdatedAt > sent) {
+                Install(key, answer.UpdatedAt, *answer.Drawings);
+            } else if (answer.UpdatedAt == sent) {
+                // Our copy becomes the newer one and goes again at once; once, as a server that keeps
+                // answering so would otherwise be asked forever.
+                _set->SetSyncTime(key, After(answer.UpdatedAt));
+                emit FileChanged();
+                if (mayRepeat)
+                    co_await PushOnceAsync(key, ct, false);
+            }
         } else {
             co_await PullAsync(key, ct);
         }
         break;
     default:
+        if ((answer.Status == 0 || answer.Status >= 500) && _dirty.contains(upper)) {
+            const int tried = _retries.value(upper);
+            if (tried < int(RetryMs.size())) {
+                _retries.insert(upper, tried + 1);
+                Schedule(key, RetryMs[size_t(tried)]);
+            }
+        }
         break;
     }
 }
 
 QCoro::Task<void> DrawingsSync::PullAsync(QString symbol, std::stop_token ct) {
     const QString key = Norm(symbol);
-    if (!Available)
+    if (!Working())
         co_return;
     std::weak_ptr<int> life = _life;
     auto remote = _remote;
     ++Pulls;
     const api::RemoteDrawings answer = co_await remote->GetAsync(key, ct);
-    if (life.expired())
+    if (life.expired() || _stopped)
         co_return;
     if (answer.Status == 404) {
         ++NotFounds;
@@ -151,7 +174,7 @@ QCoro::Task<void> DrawingsSync::PullAsync(QString symbol, std::stop_token ct) {
         co_return;
     const qint64 local = _set->SyncTime(key);
     const bool hasLocal = key == DrawingSet::DefaultsKey ? !_set->Defaults()->IsEmpty() : !_set->For(key)->isEmpty();
-    const DrawingList server = answer.Drawings ? Readable(*answer.Drawings) : DrawingList();
+    const DrawingList server = answer.Drawings.value_or(DrawingList());
     // Drawings that were never synced are uploaded rather than lost to an empty server copy.
     if (hasLocal && local == 0 && server.isEmpty()) {
         _set->SetSyncTime(key, _now());
@@ -174,21 +197,24 @@ void DrawingsSync::Install(const QString& key, qint64 updatedAt, const DrawingLi
     if (key == DrawingSet::DefaultsKey) {
         DrawingDefaultsMap& defaults = *_set->Defaults();
         defaults.Clear();
-        for (const io::JsonElement& d : list)
-            if (const auto style = DrawingDefaults::From(d))
-                defaults.Set(int(DrawingSet::KindOf(d)), *style);
+        for (const ChartDrawing& d : list)
+            defaults.Set(int(d.Kind()), DrawingDefaults::From(d));
     } else {
-        // The same list object the charts hold, so every chart of the symbol sees the server's copy.
+        // The same list object the charts hold, so every chart of the symbol sees the server's copy. The first
+        // drawing of an id wins, as in the file, so that an edit addresses one drawing.
         DrawingList& target = *_set->For(key);
         target.clear();
-        for (const io::JsonElement& d : list) {
-            const DrawingKind kind = DrawingSet::KindOf(d);
-            if (kind != DrawingKind::Unknown && kind != DrawingKind::Measure)
-                target.append(d);
+        QSet<QString> ids;
+        for (const ChartDrawing& d : list) {
+            if (!DrawingsJson::IsStored(d.Kind()) || ids.contains(d.Id()))
+                continue;
+            ids.insert(d.Id());
+            target.append(d);
         }
     }
     _set->SetSyncTime(key, updatedAt);
     _dirty.remove(key.toUpper());
+    _retries.remove(key.toUpper());
     emit FileChanged();
     emit Replaced(key);
 }

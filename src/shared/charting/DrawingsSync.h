@@ -2,7 +2,7 @@
 
 #include "shared/api/RemoteDrawings.h"
 #include "shared/async/Clock.h"
-#include "shared/charting/DrawingSet.h"
+#include "shared/charting/drawings/DrawingSet.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -34,18 +35,28 @@ public:
 
     static Plan Resolve(qint64 local, qint64 server);
     static QString Norm(const QString& symbol);
+    // a + 1 without overflow: stamps may come from the server or a file and be any 64-bit value.
+    static qint64 After(qint64 stamp);
 
-    // Stamps the key and schedules its push one debounce after the last change. The caller saves the file.
+    // Stamps the key and schedules its push one debounce after the last change. The caller saves the file
+    // after this, so that the file holds the stamp.
     void NoteChanged(const QString& symbol);
     QCoro::Task<void> PushAsync(QString symbol, std::stop_token ct = {});
     QCoro::Task<void> PullAsync(QString symbol, std::stop_token ct = {});
     bool IsDirty(const QString& symbol) const { return _dirty.contains(Norm(symbol).toUpper()); }
     // After a 404 the sync stays off until this.
     void Reset() { Available = true; }
+    // The account's work ends: pending pushes and retries are cancelled and answers still on their way are
+    // ignored, so nothing of this document reaches a session installed later. Changes stay stamped (and
+    // dirty), and the account's next sync pushes them.
+    void Stop();
+    bool Stopped() const { return _stopped; }
 
     qint64 DebounceMs = 1500;
     bool Available = true;
     int Pushes = 0, Pulls = 0, Conflicts = 0, NotFounds = 0;
+    // Waits before a failed push (no answer or a server error) is tried again, while the key stays dirty.
+    static constexpr std::array<qint64, 3> RetryMs = {5'000, 30'000, 120'000};
 
 signals:
     // A server copy was installed under the key.
@@ -54,18 +65,22 @@ signals:
     void FileChanged();
 
 private:
-    QCoro::Task<void> DebouncedPushAsync(QString key, std::stop_token token);
+    bool Working() const { return Available && !_stopped; }
+    QCoro::Task<void> PushOnceAsync(QString key, std::stop_token ct, bool mayRepeat);
+    // Runs a push of the key after `delayMs`, unless a later change or a stop cancels it.
+    void Schedule(const QString& key, qint64 delayMs);
+    QCoro::Task<void> DelayedPushAsync(QString key, qint64 delayMs, std::stop_token token);
     void Install(const QString& key, qint64 updatedAt, const DrawingList& list);
     DrawingList Snapshot(const QString& key);
-    // A server list read the way the document reads drawings.
-    static DrawingList Readable(const QList<io::JsonElement>& drawings);
 
     std::shared_ptr<DrawingSet> _set;
     std::shared_ptr<api::IDrawingsRemote> _remote;
     async::Dispatcher& _ui;
     Now _now;
     QHash<QString, std::shared_ptr<std::stop_source>> _timers;   // by upper-case key
+    QHash<QString, int> _retries;                                // failed pushes since the key's last change
     QSet<QString> _dirty;                                        // upper-case keys
+    bool _stopped = false;
     std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 

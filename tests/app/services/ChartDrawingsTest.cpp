@@ -4,28 +4,68 @@
 #include "app/services/ChartFeed.h"
 #include "app/viewmodels/ChartGridCellViewModel.h"
 #include "shared/charting/ChartAccountScope.h"
-#include "shared/charting/DrawingSet.h"
+#include "shared/charting/DrawingsSync.h"
+#include "shared/charting/drawings/DrawingSet.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <limits>
 
 namespace {
 
 using ondel::app::ChartFeed;
 using ondel::app::ChartGridCellViewModel;
 using ondel::charting::ChartAccountScope;
+using ondel::charting::ChartDrawing;
+using ondel::charting::DrawingList;
 using ondel::charting::DrawingSet;
-using ondel::io::JsonElement;
+using ondel::charting::DrawingsSync;
 using ondel::test::RecordingChartControl;
 
-JsonElement Line(const QString& id, double price) {
-    return ondel::io::ParseJson(QStringLiteral(R"({"Id":"%1","Kind":"HorizontalLine","T1":0,"Y1":%2,"T2":0,"Y2":%2,)"
-                                               R"("Note":"kept"})")
-                                    .arg(id)
-                                    .arg(price, 0, 'f', 5)
-                                    .toUtf8());
+// A line carrying a member this program does not know.
+ChartDrawing Line(const QString& id, double price) {
+    return *DrawingSet::ParseDrawing(
+        ondel::io::ParseJson(QStringLiteral(R"({"Id":"%1","Kind":"HorizontalLine","T1":0,"Y1":%2,"T2":0,"Y2":%2,)"
+                                            R"("Note":"kept"})")
+                                 .arg(id)
+                                 .arg(price, 0, 'f', 5)
+                                 .toUtf8()));
 }
+
+QString Note(const ChartDrawing& d) {
+    for (const auto& [name, value] : d.Unknown() ? *d.Unknown() : ChartDrawing::Members())
+        if (name == QLatin1String("Note"))
+            return value.String();
+    return {};
+}
+
+// A server that refuses a time equal to its own copy's: the first puts go `lag` milliseconds older than sent,
+// so the dev server answers 409 with its copy, at exactly the time the sync sent when `lag` is 1.
+class EqualTimeRefusal : public ondel::api::IDrawingsRemote {
+public:
+    explicit EqualTimeRefusal(std::shared_ptr<ondel::api::IDrawingsRemote> inner) : _inner(std::move(inner)) {}
+    QCoro::Task<ondel::api::RemoteDrawings> GetAsync(QString symbol, std::stop_token cancel) override {
+        co_return co_await _inner->GetAsync(symbol, cancel);
+    }
+    QCoro::Task<ondel::api::RemoteDrawings> PutAsync(QString symbol, qint64 updatedAt, DrawingList drawings,
+                                                     std::stop_token cancel) override {
+        sent.append(updatedAt);
+        if (refusals > 0) {
+            --refusals;
+            updatedAt -= lag;
+        }
+        co_return co_await _inner->PutAsync(symbol, updatedAt, drawings, cancel);
+    }
+
+    int refusals = 1;
+    qint64 lag = 1;
+    QList<qint64> sent;
+
+private:
+    std::shared_ptr<ondel::api::IDrawingsRemote> _inner;
+};
 
 class ChartDrawingsTest : public ondel::test::TradeFixture {
 protected:
@@ -59,24 +99,29 @@ protected:
         return n;
     }
     // Another device of the same account writes the server's copy.
-    void ServerHas(const QString& symbol, const QList<JsonElement>& drawings) {
+    void ServerHas(const QString& symbol, const DrawingList& drawings) {
         const auto put = Drive(State().Api->DrawingsRemote()->PutAsync(symbol, 0, drawings, {}));
         ASSERT_EQ(put.Status, 200);
     }
-    QList<JsonElement> ServerCopy(const QString& symbol) {
+    DrawingList ServerCopy(const QString& symbol) {
         const auto got = Drive(State().Api->DrawingsRemote()->GetAsync(symbol, {}));
         EXPECT_EQ(got.Status, 200);
-        return got.Drawings.value_or(QList<JsonElement>());
+        return got.Drawings.value_or(DrawingList());
     }
     QByteArray File() {
         QFile f(Charts().Drawings().Path());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     // The trader draws on the main chart.
-    void Draw(const JsonElement& drawing) {
+    void Draw(const ChartDrawing& drawing) {
         main.model.Drawings->append(drawing);
         emit main.DrawingsChanged();
     }
+
+    std::shared_ptr<ondel::api::IDrawingsRemote> Remote() {
+        return std::shared_ptr<ondel::api::IDrawingsRemote>(State().Api->DrawingsRemote());
+    }
+    qint64 ServerTime(const QString& symbol) { return Drive(Remote()->GetAsync(symbol, {})).UpdatedAt; }
 
     QTemporaryDir dir;
     ChartAccountScope scope{dir.path()};
@@ -119,7 +164,7 @@ TEST_F(ChartDrawingsTest, TheHeaderCountsTheMainChartsDrawingsAndFollowsTheServe
     EXPECT_EQ(chart.drawingsCount, "(3)");
     ASSERT_EQ(main.model.Drawings->size(), 3);
     EXPECT_EQ(main.model.Drawings.get(), Charts().Drawings().Set()->For("eurusd").get());   // the document's own list
-    EXPECT_EQ(main.model.Drawings->at(0)["Note"].String(), "kept");
+    EXPECT_EQ(Note(main.model.Drawings->at(0)), "kept");
     EXPECT_TRUE(File().contains("\"Note\":\"kept\""));   // the installed copy is saved at once
 
     // Another account's document has none of them.
@@ -135,8 +180,10 @@ TEST_F(ChartDrawingsTest, AServerCopyOfTheToolDefaultsOnlyUpdatesTheDefaults) {
     const QString countBefore = chart.drawingsCount;
     // The defaults travel as one drawing per kind.
     ServerHas(DrawingSet::DefaultsKey,
-              {ondel::io::ParseJson(QByteArrayLiteral(R"({"Id":"$defaults:TrendLine","Kind":"TrendLine","T1":0,"Y1":0,)"
-                                                      R"("T2":0,"Y2":0,"Color":4294901760,"Width":3,"Style":"Dashed"})"))});
+              {ChartDrawing(QStringLiteral("$defaults:TrendLine"), ondel::charting::DrawingKind::TrendLine, 0, 0, 0, 0)
+                   .WithColor(4294901760u)
+                   .WithWidth(3)
+                   .WithStyle(ondel::charting::DrawingLineStyle::Dashed)});
     Drive(Charts().Drawings().PullAsync(QStringLiteral("EURUSD")));
     Settle();
     ASSERT_TRUE(main.defaults);
@@ -180,6 +227,8 @@ TEST_F(ChartDrawingsTest, AnEditIsSavedAndUploadedOnceAfterTheDebounce) {
 
     Draw(Line("one", 1.1));
     EXPECT_TRUE(File().contains("\"Id\":\"one\""));
+    // The file holds the edit under its new stamp at once: an exit inside the debounce still pushes it later.
+    EXPECT_TRUE(File().contains(QByteArray::number(Charts().Drawings().Set()->SyncTime(QStringLiteral("EURUSD")))));
     EXPECT_EQ(QFileInfo(Charts().Drawings().Path()).permissions() &
                   (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions());
@@ -194,8 +243,8 @@ TEST_F(ChartDrawingsTest, AnEditIsSavedAndUploadedOnceAfterTheDebounce) {
     EXPECT_EQ(Requests(put), puts + 1);
     const auto server = ServerCopy(QStringLiteral("EURUSD"));
     ASSERT_EQ(server.size(), 2);
-    EXPECT_EQ(server[1]["Id"].String(), "two");
-    EXPECT_EQ(server[1]["Note"].String(), "kept");
+    EXPECT_EQ(server[1].Id(), "two");
+    EXPECT_EQ(Note(server[1]), "kept");
     // The server's time is adopted and saved.
     const qint64 stamp = Charts().Drawings().Set()->SyncTime(QStringLiteral("EURUSD"));
     EXPECT_TRUE(File().contains(QByteArray::number(stamp)));
@@ -215,11 +264,103 @@ TEST_F(ChartDrawingsTest, AConflictInstallsTheNewerServerCopyInPlace) {
     EXPECT_EQ(Charts().Drawings().Sync()->Conflicts, 1);
     EXPECT_EQ(main.model.Drawings, list);   // the same list object, its content replaced
     ASSERT_EQ(list->size(), 2);
-    EXPECT_EQ(list->at(0)["Id"].String(), "theirs");
+    EXPECT_EQ(list->at(0).Id(), "theirs");
     EXPECT_EQ(chart.drawingsCount, "(2)");
     EXPECT_FALSE(Charts().Drawings().Sync()->IsDirty(QStringLiteral("EURUSD")));
     EXPECT_TRUE(File().contains("\"Id\":\"theirs2\""));
     EXPECT_FALSE(File().contains("\"Id\":\"mine\""));
+}
+
+TEST_F(ChartDrawingsTest, AnInstalledCopyKeepsTheFirstDrawingOfAnId) {
+    ServerHas(QStringLiteral("EURUSD"), {Line("dup", 1.1), Line("other", 1.2), Line("dup", 1.3)});
+    Select(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(Until([&] { return main.drawingReplacements == 1; }));
+    ASSERT_EQ(main.model.Drawings->size(), 2);
+    EXPECT_EQ(main.model.Drawings->at(0).Id(), "dup");
+    EXPECT_EQ(main.model.Drawings->at(0).Y1(), 1.1);
+    EXPECT_EQ(main.model.Drawings->at(1).Id(), "other");
+}
+
+TEST_F(ChartDrawingsTest, AConflictAtAnEqualTimeIsPushedAgainAtOnceAndOnlyOnce) {
+    ServerHas(QStringLiteral("EURUSD"), {Line("theirs", 1.3)});
+    const qint64 server = ServerTime(QStringLiteral("EURUSD"));
+    auto remote = std::make_shared<EqualTimeRefusal>(Remote());
+    auto set = std::make_shared<DrawingSet>();
+    set->For(QStringLiteral("EURUSD"))->append(Line("mine", 1.1));
+    DrawingsSync sync(set, remote, ui, [server] { return server; });
+
+    sync.NoteChanged(QStringLiteral("EURUSD"));
+    EXPECT_EQ(set->SyncTime(QStringLiteral("EURUSD")), server);
+    ui.Advance(1500);
+    ASSERT_TRUE(Until([&] { return !sync.IsDirty(QStringLiteral("EURUSD")); }));
+    EXPECT_EQ(sync.Conflicts, 1);
+    EXPECT_EQ(remote->sent, (QList<qint64>{server, server + 1}));
+    const auto copy = ServerCopy(QStringLiteral("EURUSD"));
+    ASSERT_EQ(copy.size(), 1);
+    EXPECT_EQ(copy[0].Id(), "mine");
+
+    // A server that keeps refusing is asked once more, not forever; the key stays dirty for its next change.
+    remote->refusals = 5;
+    remote->lag = 2;
+    remote->sent.clear();
+    sync.NoteChanged(QStringLiteral("EURUSD"));
+    const qint64 again = ServerTime(QStringLiteral("EURUSD"));
+    set->SetSyncTime(QStringLiteral("EURUSD"), again);
+    ui.Advance(1500);
+    ASSERT_TRUE(Until([&] { return remote->sent.size() == 2; }));
+    Settle();
+    EXPECT_EQ(remote->sent, (QList<qint64>{again, again + 1}));
+    EXPECT_TRUE(sync.IsDirty(QStringLiteral("EURUSD")));
+}
+
+TEST_F(ChartDrawingsTest, StampsRiseWhenTheClockStepsBackAndStopAtTheLargestTime) {
+    qint64 clock = 2'000'000;
+    auto set = std::make_shared<DrawingSet>();
+    DrawingsSync sync(set, Remote(), ui, [&clock] { return clock; });
+    sync.DebounceMs = 3'600'000;   // nothing is pushed here
+    sync.NoteChanged(QStringLiteral("EURUSD"));
+    clock = 1'000'000;
+    sync.NoteChanged(QStringLiteral("eurusd"));
+    sync.NoteChanged(QStringLiteral("EURUSD"));
+    EXPECT_EQ(set->SyncTime(QStringLiteral("EURUSD")), 2'000'002);
+
+    // A stamp at the largest time (from a file or a server) stays there instead of wrapping to a negative one.
+    constexpr qint64 Max = std::numeric_limits<qint64>::max();
+    set->For(QStringLiteral("GBPUSD"))->append(Line("g", 1.25));
+    set->SetSyncTime(QStringLiteral("GBPUSD"), Max);
+    sync.NoteChanged(QStringLiteral("GBPUSD"));
+    EXPECT_EQ(set->SyncTime(QStringLiteral("GBPUSD")), Max);
+    EXPECT_EQ(DrawingsSync::After(Max), Max);
+    Drive(sync.PushAsync(QStringLiteral("GBPUSD")));
+    EXPECT_FALSE(sync.IsDirty(QStringLiteral("GBPUSD")));
+    EXPECT_EQ(set->SyncTime(QStringLiteral("GBPUSD")), ServerTime(QStringLiteral("GBPUSD")));   // the server's time
+    EXPECT_EQ(ServerCopy(QStringLiteral("GBPUSD")).size(), 1);
+}
+
+TEST_F(ChartDrawingsTest, AFailedPushIsTriedAgainAfter5sThen30sThen2Minutes) {
+    Select(QStringLiteral("EURUSD"));
+    Settle();
+    DrawingsSync& sync = *Charts().Drawings().Sync();
+    Fault(QStringLiteral(R"({"path":"/api/trade/drawings","method":"PUT","status":503,"count":3})"));
+    Draw(Line("one", 1.1));
+    const int before = sync.Pushes;
+    const auto step = [&](qint64 ms, int pushes) {
+        ui.Advance(ms - 1);
+        Settle();
+        EXPECT_EQ(sync.Pushes, before + pushes - 1) << "before " << ms << " ms";
+        ui.Advance(1);
+        EXPECT_TRUE(Until([&] { return sync.Pushes == before + pushes; })) << "at " << ms << " ms";
+        Settle();
+    };
+    step(1500, 1);
+    step(5'000, 2);
+    step(30'000, 3);
+    step(120'000, 4);
+    EXPECT_FALSE(sync.IsDirty(QStringLiteral("EURUSD")));
+    ui.Advance(600'000);
+    Settle();
+    EXPECT_EQ(sync.Pushes, before + 4);
+    ASSERT_EQ(ServerCopy(QStringLiteral("EURUSD")).size(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace ondel::charting {
+
+// A straight segment in pixels, or a rectangle given by two opposite corners.
+struct DrawSeg {
+    float X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+
+    bool operator==(const DrawSeg& o) const {
+        const auto same = [](float a, float b) { return a == b || (a != a && b != b); };
+        return same(X1, o.X1) && same(Y1, o.Y1) && same(X2, o.X2) && same(Y2, o.Y2);
+    }
+};
+
+}  // namespace ondel::charting

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "shared/charting/drawings/ChartDrawing.h"
+#include "shared/charting/drawings/DrawingDefaultsMap.h"
+#include "shared/charting/drawings/DrawingEnums.h"
+#include "shared/io/Json.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace ondel::charting {
+
+// The drawings document of one account: a list per chart key (the symbol upper-cased; every timeframe of a
+// symbol shares it), the tool defaults and the sync times. Lists and the defaults map are handed out by
+// reference: the charts edit them in place, so every such edit is an edit of the document. UI thread only.
+class DrawingSet {
+public:
+    static inline const QString DefaultsKey = QStringLiteral("$defaults");
+
+    static QString Key(const QString& symbol, const QString& tf = {});
+    // The symbol's list, made (empty) on first use; always the same object for one key.
+    DrawingListPtr For(const QString& symbol, const QString& tf = {});
+    const QStringList& SeriesKeys() const { return _order; }
+    const DrawingDefaultsPtr& Defaults() const { return _defaults; }
+
+    qint64 SyncTime(const QString& key) const;
+    void SetSyncTime(const QString& key, qint64 ms);
+    const QStringList& SyncKeys() const { return _syncOrder; }
+
+    QByteArray ToJson() const;
+    // None when the text is not a JSON object (empty, truncated, garbage): the file is damaged and its backup
+    // should be read instead. Unreadable entries of a readable document are dropped.
+    static std::optional<DrawingSet> FromJson(const QByteArray& json);
+    // One drawing as stored, or none when it is unreadable or of a kind never stored. A drawing without an id
+    // gets a fresh one.
+    static std::optional<ChartDrawing> ParseDrawing(const io::JsonElement& e);
+
+private:
+    QStringList _order;
+    QHash<QString, DrawingListPtr> _bySeries;
+    DrawingDefaultsPtr _defaults = std::make_shared<DrawingDefaultsMap>();
+    QStringList _syncOrder;                 // keys as first stored
+    QHash<QString, qint64> _syncTimes;      // by upper-case key
+};
+
+}  // namespace ondel::charting

@@ -1,0 +1,111 @@
+#include "RecordingChartControl.h"
+#include "SessionSupport.h"
+#include "TradeFixture.h"
+
+#include "app/services/AccountSwitch.h"
+#include "app/services/ChartFeed.h"
+#include "shared/charting/ChartAccountScope.h"
+#include "shared/charting/drawings/DrawingSet.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ondel;
+using namespace ondel::test;
+using app::SignInKind;
+using charting::ChartDrawing;
+using charting::DrawingKind;
+
+namespace {
+
+// Drawings pushed by a debounce that falls due while another account's session is being installed.
+class DrawingsAccountSwitchTest : public SessionFixture {
+protected:
+    DrawingsAccountSwitchTest() { chartScope = &scope; }
+
+    void SetUp() override {
+        SessionFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(SignIn(account.Number, account.Password, QStringLiteral("DEMO")).Kind, SignInKind::Success);
+        service->Charts().AttachChart(&main);
+        Turn(service->Charts().SelectChartAsync(QStringLiteral("EURUSD"), QStringLiteral("H1")));
+        Settle();
+    }
+
+    // Runs the task while virtual time moves on, so that the service's timers fall due inside it.
+    template <typename T>
+    T Turn(QCoro::Task<T>&& task) {
+        std::optional<T> out;
+        std::exception_ptr error;
+        Into(std::move(task), &out, &error);
+        while (!out && !error) {
+            QTest::qWait(2);
+            ui.RunPosted();
+            if (!out && !error)
+                ui.Advance(5);
+        }
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*out);
+    }
+    void Turn(QCoro::Task<void>&& task) {
+        Turn([](QCoro::Task<void> t) -> QCoro::Task<bool> {
+            co_await std::move(t);
+            co_return true;
+        }(std::move(task)));
+    }
+    void Settle() {
+        QTest::qWaitFor([&] {
+            ui.RunPosted();
+            return false;
+        }, 300);
+    }
+    // The server's copy of an account's drawings, read through a session of that account.
+    charting::DrawingList CopyOf(const QString& number) {
+        auto client = Client();
+        EXPECT_TRUE(Run(client->LoginAsync(number, QStringLiteral("pass-") + number, false)).Ok());
+        const auto got = Run(client->DrawingsRemote()->GetAsync(QStringLiteral("EURUSD"), {}));
+        EXPECT_EQ(got.Status, 200);
+        return got.Drawings.value_or(charting::DrawingList());
+    }
+    void Draw(const QString& id) {
+        main.model.Drawings->append(ChartDrawing(id, DrawingKind::HorizontalLine, 0, 1.1, 0, 1.1));
+        emit main.DrawingsChanged();
+    }
+    SignInKind Stage(const QString& number) {
+        return Run(service->Session().SignInAsync(Host(), number, QStringLiteral("pass-") + number, {}, std::nullopt,
+                                                  false, true))
+            .Kind;
+    }
+
+    QTemporaryDir dir;
+    charting::ChartAccountScope scope{dir.path()};
+    RecordingChartControl main;
+};
+
+TEST_F(DrawingsAccountSwitchTest, ADebounceDueDuringASwitchLeavesTheOtherAccountsCopyAloneAndIsPushedLater) {
+    ASSERT_EQ(Stage(LiveNumber), SignInKind::Success);
+    Draw(QStringLiteral("mine"));
+    ui.Advance(1499);   // the push falls due while the next session goes live
+    const auto error = Turn(service->Switch().CommitSwitchAsync(false));
+    ASSERT_FALSE(error.has_value()) << error->toStdString();
+    ASSERT_EQ(service->State().LiveAccount, LiveNumber);
+    ui.Advance(5000);
+    Settle();
+    EXPECT_TRUE(CopyOf(LiveNumber).isEmpty());
+    EXPECT_TRUE(CopyOf(account.Number).isEmpty());
+
+    // Back on the first account, the edit still newer than the server's copy goes up.
+    ASSERT_EQ(Stage(account.Number), SignInKind::Success);
+    ASSERT_FALSE(Turn(service->Switch().CommitSwitchAsync(false)).has_value());
+    ASSERT_EQ(service->State().LiveAccount, account.Number);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        ui.RunPosted();
+        return CopyOf(account.Number).size() == 1;
+    }, 5000));
+    EXPECT_EQ(CopyOf(account.Number).at(0).Id(), "mine");
+    EXPECT_TRUE(CopyOf(LiveNumber).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#include "shared/async/Clock.h"
+#include "shared/charting/ChartAccountScope.h"
+#include "shared/charting/DrawingsStore.h"
+#include "shared/charting/drawings/DrawingsJson.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ondel::charting;
+
+namespace {
+
+ChartDrawing Line(const QString& id, double price) {
+    return ChartDrawing(id, DrawingKind::HorizontalLine, 0, price, 0, price);
+}
+
+TEST(DrawingsStore, TheDocumentRoundTripsThroughItsAccountFileKeepingWhatItDoesNotKnow) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ChartAccountScope scope(dir.path());
+    ondel::async::VirtualDispatcher ui;
+    DrawingsStore store(QStringLiteral("drawings.json"), scope, ui);
+    EXPECT_TRUE(store.Path().isEmpty());   // no account, no file
+    EXPECT_FALSE(store.Save());
+
+    scope.Use(QStringLiteral("trade.example"), QStringLiteral("1001"));
+    store.Reload();
+    ASSERT_TRUE(store.Path().endsWith(QStringLiteral("drawings@trade.example_1001.json"))) << store.Path().toStdString();
+    const QByteArray drawing =
+        R"({"Id":"x1","Kind":"Fibonacci","T1":1700000000000,"Y1":1.0855,"T2":1700003600000,"Y2":1.0755,)"
+        R"("Levels":[0,0.5,1],"Points":[{"T":1,"Y":2}],"FutureOption":{"deep":[1,2.50]},"Text":"caf\u00e9"})";
+    const auto parsed = DrawingSet::ParseDrawing(ondel::io::ParseJson(drawing));
+    ASSERT_TRUE(parsed);
+    store.Set()->For("eurusd")->append(*parsed);
+    store.Set()->For("gbpusd");
+    store.Set()->Defaults()->Set(int(DrawingKind::Rectangle), DrawingDefaults{0xFF00FF00u, 1.5, DrawingLineStyle::Dashed, 0.4, 7, true, false, 14});
+    store.Set()->SetSyncTime(DrawingSet::DefaultsKey, 42);
+    ASSERT_TRUE(store.Save());
+    const auto mode = QFileInfo(store.Path()).permissions();
+    EXPECT_FALSE(mode & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther));
+
+    DrawingsStore reread(QStringLiteral("drawings.json"), scope, ui);
+    reread.Reload();
+    const DrawingSet& set = *reread.Set();
+    EXPECT_EQ(set.SeriesKeys(), (QStringList{"EURUSD", "GBPUSD"}));
+    const auto list = reread.Set()->For("EURUSD");
+    ASSERT_EQ(list->size(), 1);
+    EXPECT_EQ(DrawingsJson::Write(list->at(0)), DrawingsJson::Write(*parsed));   // every member, unknown ones too
+    EXPECT_EQ(list->at(0).Levels()->size(), 3);
+    EXPECT_EQ(list->at(0).Text(), QStringLiteral("caf\u00e9"));
+    EXPECT_EQ(set.Defaults()->Find(int(DrawingKind::Rectangle)),
+              (DrawingDefaults{0xFF00FF00u, 1.5, DrawingLineStyle::Dashed, 0.4, 7, true, false, 14}));
+    EXPECT_EQ(set.SyncTime(DrawingSet::DefaultsKey), 42);
+
+    // Another account starts from its own (empty) file.
+    scope.Use(QStringLiteral("trade.example"), QStringLiteral("2002"));
+    reread.Reload();
+    EXPECT_TRUE(reread.Set()->SeriesKeys().isEmpty());
+}
+
+// A process killed while the file was damaged: the drawings come back from the backup, and the next save
+// does not rotate the damaged file over it.
+TEST(DrawingsStore, ADamagedFileFallsBackToItsBackup) {
+    QTemporaryDir dir;
+    ChartAccountScope scope(dir.path());
+    scope.Use(QStringLiteral("trade.example"), QStringLiteral("1001"));
+    ondel::async::VirtualDispatcher ui;
+    DrawingsStore store(QStringLiteral("drawings.json"), scope, ui);
+    store.Reload();
+    store.Set()->For("EURUSD")->append(Line("first", 1.1));
+    ASSERT_TRUE(store.Save());
+    store.Set()->For("EURUSD")->append(Line("second", 1.2));
+    ASSERT_TRUE(store.Save());   // the first save is now the backup
+
+    for (const QByteArray& damage : {QByteArray(), QByteArray(R"({"EURUSD": [{"Id":"fir)"), QByteArray("\x7f\x45garbage")}) {
+        SCOPED_TRACE(damage.toStdString());
+        QFile file(store.Path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damage);
+        file.close();
+        DrawingsStore after(QStringLiteral("drawings.json"), scope, ui);
+        after.Reload();
+        ASSERT_FALSE(after.Set()->For("EURUSD")->isEmpty());
+        EXPECT_EQ(after.Set()->For("EURUSD")->at(0).Id(), "first");
+        ASSERT_TRUE(after.Save());
+        DrawingsStore again(QStringLiteral("drawings.json"), scope, ui);
+        again.Reload();
+        EXPECT_FALSE(again.Set()->For("EURUSD")->isEmpty());
+    }
+}
+
+}  // namespace

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -179,7 +178,6 @@ bool ShellCache::Save(const QString& folder, const ShellSnapshot& snapshot, qint
         if (!text)
             return false;
         const QString path = PathFor(folder, snapshot.Host);
-        QDir().mkpath(QFileInfo(path).absolutePath());
         return io::SafeJsonFile::Save(path, QString::fromUtf8(*text), false).Ok;
     } catch (...) {
         return false;

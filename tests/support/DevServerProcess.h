@@ -23,6 +23,7 @@ public:
     int Stop();
 
     quint16 Port() const { return _port; }
+    qint64 Pid() const { return _process ? _process->processId() : 0; }
     QString BaseUrl(const QString& host = QStringLiteral("trade.ondel.localhost")) const;
     // What the server logged since the last call; only the newest MaxLogBytes are kept meanwhile, so a long
     // test that never asks does not grow.

@@ -79,7 +79,7 @@ bool Broker::Start(DevServer& server, const QCommandLineParser& parser, QString&
     RegisterTradeRoutes(http, *this);
     RegisterStaffRoutes(http, *this);
     RegisterControlRoutes(http, *this);
-    Streams->Attach(http);
+    Streams->Attach(http, server.Limits());
 
     // The gateway has its own port, with the same certificate, on a thread of its own so that a
     // delayed gateway answer holds up nothing else.

@@ -1,6 +1,7 @@
 #include "Listener.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSocketNotifier>
 #include <QSslSocket>
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 SecureListener::SecureListener(QSslConfiguration config, ConnectionLimits limits, QObject* parent)
     : QTcpServer(parent), _config(std::move(config)), _limits(limits) {}
@@ -70,8 +72,37 @@ void SecureListener::Ready(QSslSocket* socket) {
         }, Qt::QueuedConnection);
 }
 
+namespace {
+
+struct GuardKey {
+    QHostAddress Peer;
+    quint16 PeerPort = 0;
+    quint16 LocalPort = 0;
+    bool operator==(const GuardKey&) const = default;
+};
+
+size_t qHash(const GuardKey& key, size_t seed = 0) { return qHashMulti(seed, key.Peer, key.PeerPort, key.LocalPort); }
+
+// Open connections by their ends; the gateway's listener runs on a thread of its own.
+struct GuardRegistry {
+    std::mutex Gate;
+    QHash<GuardKey, ConnectionGuard*> Guards;
+};
+
+GuardRegistry& Registry() {
+    static GuardRegistry registry;
+    return registry;
+}
+
+}  // namespace
+
 ConnectionGuard::ConnectionGuard(QSslSocket* socket, const ConnectionLimits& limits)
-    : QObject(socket), _socket(socket), _limits(limits) {
+    : QObject(socket), _socket(socket), _limits(limits), _peer(socket->peerAddress()), _peerPort(socket->peerPort()),
+      _localPort(socket->localPort()) {
+    {
+        std::lock_guard lock(Registry().Gate);
+        Registry().Guards.insert({_peer, _peerPort, _localPort}, this);
+    }
     _clock.setSingleShot(true);
     connect(&_clock, &QTimer::timeout, this, [this] {
         if (_state == State::Head && _head.isEmpty() && _bodyLeft == 0 && _clock.interval() == _limits.IdleMs) {
@@ -87,6 +118,20 @@ ConnectionGuard::ConnectionGuard(QSslSocket* socket, const ConnectionLimits& lim
     connect(_socket, &QIODevice::readyRead, this, &ConnectionGuard::Before);
     StartRequestClock();
 }
+
+ConnectionGuard::~ConnectionGuard() {
+    std::lock_guard lock(Registry().Gate);
+    const auto it = Registry().Guards.constFind({_peer, _peerPort, _localPort});
+    if (it != Registry().Guards.cend() && *it == this)
+        Registry().Guards.erase(it);
+}
+
+ConnectionGuard* ConnectionGuard::Find(const QHostAddress& peer, quint16 peerPort, quint16 localPort) {
+    std::lock_guard lock(Registry().Gate);
+    return Registry().Guards.value({peer, peerPort, localPort}, nullptr);
+}
+
+qint64 ConnectionGuard::Backlog() const { return _socket->bytesToWrite() + _socket->encryptedBytesToWrite(); }
 
 void ConnectionGuard::FollowServer() {
     connect(_socket, &QIODevice::readyRead, this, &ConnectionGuard::After);

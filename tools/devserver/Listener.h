@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QTcpServer>
@@ -18,6 +19,8 @@ struct ConnectionLimits {
     qsizetype MaxHead = 64 * 1024;       // 431 above
     int MaxHeaders = 100;                // 431 above
     qint64 MaxBody = 8 * 1024 * 1024;    // 413 above
+    qint64 MaxStreamMessage = 64 * 1024;       // one WebSocket message from a client; closed with 1009 above
+    qint64 MaxStreamBacklog = 1024 * 1024;     // bytes waiting to go to a stream client that does not read
 };
 
 // Accepts TLS connections for QHttpServer. A connection joins the server's queue only once its handshake
@@ -45,9 +48,15 @@ class ConnectionGuard : public QObject {
     Q_OBJECT
 public:
     ConnectionGuard(QSslSocket* socket, const ConnectionLimits& limits);
+    ~ConnectionGuard() override;
 
     // Called once the HTTP server has connected its own handlers, so that this one runs after them.
     void FollowServer();
+
+    // The guard of the open connection between these two ends, if any.
+    static ConnectionGuard* Find(const QHostAddress& peer, quint16 peerPort, quint16 localPort);
+    // What was accepted for sending and has not gone out yet, TLS records included.
+    qint64 Backlog() const;
 
 private:
     enum class State { Head, Body, Passthrough, Refused };
@@ -69,4 +78,7 @@ private:
     bool _closeAfter = false;       // the request being served asked for "Connection: close"
     bool _closeWhenWritten = false;
     QTimer _clock;
+    QHostAddress _peer;
+    quint16 _peerPort = 0;
+    quint16 _localPort = 0;
 };

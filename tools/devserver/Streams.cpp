@@ -34,7 +34,8 @@ StreamHub::~StreamHub() {
     }
 }
 
-void StreamHub::Attach(QHttpServer& http) {
+void StreamHub::Attach(QHttpServer& http, const ConnectionLimits& limits) {
+    _limits = limits;
     // An upgrade is taken over only when a route matches its path and writes nothing.
     for (const char* path : {"/v1/prices/stream", "/v1/trading/stream", "/v1/events/stream"})
         http.route(QString::fromLatin1(path), [](const QHttpServerRequest&, QHttpServerResponder&&) {});
@@ -73,14 +74,23 @@ void StreamHub::Accept(std::unique_ptr<QWebSocket> owned) {
         socket->deleteLater();
         return;
     }
-    _clients.append({socket, stream, account});
+    // A client message over the limit is refused on its header (close 1009), before it is read in.
+    socket->setMaxAllowedIncomingMessageSize(quint64(_limits.MaxStreamMessage));
+    socket->setMaxAllowedIncomingFrameSize(quint64(_limits.MaxStreamMessage));
+    ConnectionGuard* guard = ConnectionGuard::Find(socket->peerAddress(), socket->peerPort(), socket->localPort());
+    _clients.append({socket, stream, account, guard});
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket, stream](const QString& text) { OnMessage(socket, stream, text); });
     connect(socket, &QWebSocket::binaryMessageReceived, this,
             [this, socket, stream](const QByteArray& data) { OnMessage(socket, stream, QString::fromUtf8(data)); });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+    // The connection goes with its stream: nothing of a client is kept once it is gone.
+    QPointer<QObject> connection = guard ? guard->parent() : nullptr;
+    connect(socket, &QWebSocket::disconnected, this, [this, socket, connection] {
         _clients.removeIf([socket](const Client& c) { return c.Socket == socket; });
+        _dropping.remove(socket);
         socket->deleteLater();
+        if (connection)
+            connection->deleteLater();
     });
     if (stream == QLatin1String("prices"))
         for (const SymbolSpec& s : _broker.Prices->Symbols())
@@ -101,9 +111,21 @@ void StreamHub::OnMessage(QWebSocket* socket, const QString& stream, const QStri
 }
 
 void StreamHub::Send(const Client& c, const QByteArray& json) {
-    if (json.isEmpty() || _broker.Faults.StalledStreams.contains(c.Stream))
+    if (json.isEmpty() || _broker.Faults.StalledStreams.contains(c.Stream) || _dropping.contains(c.Socket))
         return;
+    // A client that stops reading is cut off once its queue is full, instead of growing this server.
+    if (c.Guard && c.Guard->Backlog() + json.size() > _limits.MaxStreamBacklog)
+        return DropSlowReader(c);
     c.Socket->sendTextMessage(QString::fromUtf8(json));
+}
+
+void StreamHub::DropSlowReader(const Client& c) {
+    std::fprintf(stderr, "%s WS %s dropped: not reading (%lld bytes waiting)\n",
+                 qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)), qPrintable(c.Stream),
+                 static_cast<long long>(c.Guard ? c.Guard->Backlog() : 0));
+    _dropping.insert(c.Socket);
+    // Later: the caller may be walking the client list.
+    QMetaObject::invokeMethod(c.Socket, [socket = c.Socket] { socket->abort(); }, Qt::QueuedConnection);
 }
 
 QByteArray StreamHub::TickJson(const QString& symbol) const {

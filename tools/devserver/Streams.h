@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Listener.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -19,7 +23,7 @@ public:
     StreamHub(Broker& broker, int keepaliveMs);
     ~StreamHub() override;
 
-    void Attach(QHttpServer& http);
+    void Attach(QHttpServer& http, const ConnectionLimits& limits);
     void PublishTick(const QString& symbol);
     void PublishTrading(const QString& account, const QByteArray& json);
     // Ends every connection of a stream ("prices", "trading", "events" or "all"): a close frame with
@@ -33,14 +37,19 @@ private:
         QWebSocket* Socket = nullptr;
         QString Stream;
         QString Account;
+        QPointer<ConnectionGuard> Guard;
     };
     void Accept(std::unique_ptr<QWebSocket> socket);
     void OnMessage(QWebSocket* socket, const QString& stream, const QString& text);
     void Send(const Client& c, const QByteArray& json);
     QByteArray TickJson(const QString& symbol) const;
 
+    void DropSlowReader(const Client& c);
+
     Broker& _broker;
+    ConnectionLimits _limits;
     QList<Client> _clients;
+    QSet<QWebSocket*> _dropping;     // cut off for not reading, their end still on its way
     QTimer _keepalive;
     qint64 _ticksSent = 0;
 };

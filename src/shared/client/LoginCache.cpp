@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace ondel::client {
 
@@ -54,7 +53,6 @@ bool LoginCache::Save(const QString& folder, const QString& host, const std::opt
             return false;
         const auto existing = TryLoad(folder, host, now, true);
         const QString path = PathFor(folder, host);
-        QDir().mkpath(QFileInfo(path).absolutePath());
         io::JsonWriter w;
         w.BeginObject();
         w.Key("v").Int(Version);

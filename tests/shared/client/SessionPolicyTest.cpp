@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace ondel::client;
@@ -87,4 +88,18 @@ TEST(LoginCache, KeepsSymbolsAndBrokerPerHostForSevenDays) {
     f.write(R"({"v":2,"at":"2026-01-01T09:00:00+00:00"})");
     f.close();
     EXPECT_FALSE(LoginCache::TryLoad(dir.path(), "other", t0));
+}
+
+TEST(LoginCache, ItsFolderAndFilesAreTheOwnersOnly) {
+    QTemporaryDir dir;
+    const QDateTime t0(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC);
+    ASSERT_TRUE(LoginCache::Save(dir.path(), "trade.example", QByteArray(R"({"symbols":[]})"), QString("Acme"), t0));
+    const QString path = LoginCache::PathFor(dir.path(), "trade.example");
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions folder = QFileInfo(QFileInfo(path).absolutePath()).permissions();
+    EXPECT_EQ(folder & (others | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QFile::Permissions file = QFileInfo(path).permissions();
+    EXPECT_EQ(file & (others | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner), QFile::ReadOwner | QFile::WriteOwner);
 }

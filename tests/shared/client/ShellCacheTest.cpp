@@ -42,6 +42,9 @@ TEST(ShellCache, WritesTheExactCompactLayoutAndReadsItBack) {
     ASSERT_TRUE(ShellCache::Save(dir.path(), s));
     const QString path = ShellCache::PathFor(dir.path(), s.Host);
     EXPECT_TRUE(path.endsWith("shell-cache/demo.example-1.com_443.json"));
+    // Like every folder of the data folder, the owner's only.
+    EXPECT_EQ(QFileInfo(QFileInfo(path).absolutePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+              QFile::Permissions());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray text = f.readAll();

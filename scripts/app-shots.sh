@@ -8,6 +8,6 @@ run_app_shots() {
   cmake --build "$build" --target ondel_tests_app
   mkdir -p "$out"
   out=$(cd "$out" && pwd)
-  env ONDEL_SCREENSHOT_DIR="$out" ${shot_env:-} xvfb-run -a -s "-screen 0 1280x1024x24" \
+  env ONDEL_SCREENSHOT_DIR="$out" ${shot_env:-} xvfb-run -a -s "-screen 0 1920x1200x24" \
     "$build/tests/ondel_tests_app" --gtest_filter="$filter"
 }

@@ -26,7 +26,11 @@ if [ ! -f "$seed" ]; then
      "$password" > "$seed")
 fi
 account=$(sed -n 's/.*"accountNumber":"\([^"]*\)".*/\1/p' "$seed" | head -n 1)
-echo "dev account: ${account:-see the seed file} (its password is in $seed, readable only by you)"
+mode=$(sed -n 's/.*"accountMode":"\([^"]*\)".*/\1/p' "$seed" | head -n 1 | tr '[:lower:]' '[:upper:]')
+# The sign-in card offers a Live and a Demo server; the account signs in only on its own kind.
+if [ "$mode" = "LIVE" ]; then server_kind=Live; else server_kind=Demo; fi
+echo "dev account: ${account:-see the seed file} on the $server_kind server: pick the server whose name ends in \"$server_kind\" on the sign-in card" \
+  "(its password is in $seed, readable only by you)"
 
 port=${ONDEL_DEV_PORT:-8443}
 port_file=$(mktemp)

@@ -413,6 +413,6 @@ TEST_F(DevBroker, CallsForMarginAndStopsOutWhenEquityFalls) {
     QStringList messages;
     for (const auto& e : Json(trader->Get("/api/trade/audit"))["entries"].Items())
         messages.prepend(e["message"].String());
-    EXPECT_EQ(messages, (QStringList{"OrderFilled XAUUSD", "MarginCall", "PositionClosed XAUUSD STOP_OUT", "MarginCall"}));
+    EXPECT_EQ(messages, (QStringList{"Order filled · XAUUSD", "Margin call", "Position closed · XAUUSD · by stop-out", "Margin call"}));
     EXPECT_NEAR(Json(trader->Get("/api/trade/me"))["account"]["balance"].Double().value(), 10000 - 15.3 * 400, 0.01);
 }

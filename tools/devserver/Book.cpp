@@ -70,12 +70,39 @@ QString TradingBook::IsoTime(qint64 ms) {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
 }
 
+namespace {
+
+// The audit reads as a broker's journal does, in the trader's words rather than event names.
+QString AuditText(const ondel::io::JsonElement& event) {
+    static const QHash<QString, QString> words{
+        {QStringLiteral("OrderFilled"), QStringLiteral("Order filled")},
+        {QStringLiteral("OrderAccepted"), QStringLiteral("Order accepted")},
+        {QStringLiteral("OrderCancelled"), QStringLiteral("Order cancelled")},
+        {QStringLiteral("OrderModified"), QStringLiteral("Order modified")},
+        {QStringLiteral("PositionClosed"), QStringLiteral("Position closed")},
+        {QStringLiteral("PositionsClosed"), QStringLiteral("Positions closed")},
+        {QStringLiteral("PositionModified"), QStringLiteral("Position modified")},
+        {QStringLiteral("AccountUpdated"), QStringLiteral("Account updated")},
+        {QStringLiteral("AlertTriggered"), QStringLiteral("Price alert triggered")},
+        {QStringLiteral("MarginCall"), QStringLiteral("Margin call")}};
+    static const QHash<QString, QString> reasons{
+        {QStringLiteral("CLIENT"), QStringLiteral("by the trader")}, {QStringLiteral("SL"), QStringLiteral("at stop-loss")},
+        {QStringLiteral("TP"), QStringLiteral("at take-profit")},    {QStringLiteral("STOP_OUT"), QStringLiteral("by stop-out")},
+        {QStringLiteral("CLOSE_BY"), QStringLiteral("by close-by")}};
+    const QString type = event["type"].String();
+    QString text = words.value(type, type);
+    if (const QString symbol = event["symbol"].String(); !symbol.isEmpty())
+        text += QStringLiteral(" · ") + symbol;
+    if (const QString reason = event["reason"].String(); !reason.isEmpty())
+        text += QStringLiteral(" · ") + reasons.value(reason, reason.toLower());
+    return text;
+}
+
+}  // namespace
+
 void TradingBook::Emit(const QString& account, const QByteArray& json) {
     const auto root = ondel::io::ParseJson(json);
-    QString message = root["type"].String();
-    for (const char* key : {"symbol", "reason"})
-        if (!root[key].String().isEmpty())
-            message += QStringLiteral(" ") + root[key].String();
+    const QString message = AuditText(root);
     _audit.append({account, NowMs(), message});
     if (_audit.size() > 5000)
         _audit.removeFirst();

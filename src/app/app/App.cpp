@@ -60,6 +60,7 @@ bool SettingsDirSet() { return !qEnvironmentVariable("ONDEL_SETTINGS_DIR").isEmp
 
 App::App(int& argc, char** argv) : QGuiApplication(argc, argv) {
     setApplicationName(client::ClientIdentity::DisplayName());
+    setApplicationVersion(QStringLiteral(ONDEL_VERSION));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::OnExit);
 }
 
@@ -105,7 +106,13 @@ void App::Initialize() {
     ProcessSlots::Fill(QStringLiteral("tick-pump-errors"));
 
     if (!SettingsDirSet()) {
-        api::PlainError::SetRawLog([](const QString& line) { ErrorLog(line); });
+        // The execution route taken for each order is a diagnostic, not an error: it goes beside the stream's lines.
+        api::PlainError::SetRawLog([](const QString& line) {
+            if (line.startsWith(QLatin1String("exec ")))
+                StreamLog().Append(line);
+            else
+                ErrorLog(line);
+        });
         trading::TradeError::SetRawLog([](const QString& line) { ErrorLog(line); });
     }
     ProcessSlots::Fill(QStringLiteral("plain-error-raw-log"));

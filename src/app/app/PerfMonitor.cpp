@@ -12,6 +12,8 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSysInfo>
 #include <QThread>
 
@@ -66,8 +68,20 @@ QString PerfMonitor::DescribeRenderer() {
         return QStringLiteral("Software (CPU)");
     if (renderProbe == 0)
         return QStringLiteral("pending");
-    return renderProbe == 1 ? QStringLiteral("GPU (ANGLE/Direct3D or OpenGL)")
-                        : QStringLiteral("Software (CPU, GPU not available)");
+    if (renderProbe != 1)
+        return QStringLiteral("Software (CPU, GPU not available)");
+    // The API the scene graph draws with here, and the adapter as its driver names it.
+    QString api;
+    switch (QQuickWindow::graphicsApi()) {
+    case QSGRendererInterface::OpenGL: api = QStringLiteral("OpenGL"); break;
+    case QSGRendererInterface::Vulkan: api = QStringLiteral("Vulkan"); break;
+    case QSGRendererInterface::Direct3D11: api = QStringLiteral("Direct3D 11"); break;
+    case QSGRendererInterface::Metal: api = QStringLiteral("Metal"); break;
+    default: api = QStringLiteral("OpenGL"); break;
+    }
+    const QString adapter = GpuName();
+    return QStringLiteral("GPU (") + api + (adapter.isEmpty() ? QString() : QStringLiteral(": ") + adapter) +
+           QLatin1Char(')');
 }
 
 QString PerfMonitor::GpuName() {

@@ -29,6 +29,7 @@
 #include "shared/trading/history/HistoryTotals.h"
 #include "shared/trading/positions/FooterText.h"
 #include "shared/trading/schedule/PeriodPnl.h"
+#include "shared/trading/statement/HistoryCsv.h"
 #include "app/viewmodels/HistoryRowViewModel.h"
 #include "app/viewmodels/LogRowViewModel.h"
 #include "app/viewmodels/TransactionRowViewModel.h"
@@ -164,18 +165,21 @@ void Books::BindDockPositions() {
     for (int i = 0; i < rows.Count(); ++i)
         byId.insert(rows.Raw(i)->Info().Id, rows.At(i));
 
+    // Rows already shown keep their order across a refresh (a trader never acts on a row that moved);
+    // new ones come first, newest first as the server lists them.
     QList<DockViewModel::PositionRow> wanted;
     wanted.reserve(_s.Positions.size());
     QList<PositionRowViewModel*> changed;
     {
         auto batch = PositionGroupViewModel::Batch();
+        QSet<QString> present;
         for (const auto& p : _s.Positions) {
+            present.insert(p.Id);
             if (auto row = byId.value(p.Id)) {
                 if (!(row->Info() == p)) {
                     row->Update(p);
                     changed.append(row.get());
                 }
-                wanted.append(row);
                 continue;
             }
             auto row = std::make_shared<PositionRowViewModel>(p);
@@ -184,10 +188,16 @@ void Books::BindDockPositions() {
             row->SetMinLot(info != _s.Symbols.constEnd() ? info->SymbolMinLot() : 0.01);
             row->SetLayout(dock.PositionsLayout());
             row->SetLocalOrigin(_s.Settings.TradeOrigins.value(p.Id));
+            // Priced at once from the last tick, as the account panel already is: not at the symbol's next tick.
+            if (const auto sides = _service.Ticks().LatestCloseTick(p.Symbol); sides.Sell > 0)
+                row->Tick(sides.Sell, sides.Buy, _service.Ticks().RateFor(p.Symbol));
             changed.append(row.get());
             byId.insert(p.Id, row);
             wanted.append(row);
         }
+        for (int i = 0; i < rows.Count(); ++i)
+            if (present.contains(rows.Raw(i)->Info().Id))
+                wanted.append(rows.At(i));
 
         bool same = wanted.size() == rows.Count();
         for (int i = 0; same && i < wanted.size(); ++i)
@@ -610,6 +620,8 @@ void Books::AddClosedToHistory(const io::JsonElement& position) {
     RecomputeAccountPanel();
     if (_s.ClosesFrom.isEmpty() || closed < _s.ClosesFrom)
         _s.ClosesFrom = closed;
+    // The day and week figures count every close: fetch them now, not at the next history load.
+    [](Books* self) -> QCoro::Task<void> { co_await self->RefreshPeriodsAsync(true); }(this);
 }
 
 void Books::AddPartialToHistory(const api::PositionInfo& p, const io::JsonElement& position, const io::JsonElement& deal) {
@@ -668,6 +680,7 @@ void Books::AddPartialToHistory(const api::PositionInfo& p, const io::JsonElemen
     ApplyHistoryRange(_s.Vm ? _s.Vm->Dock()->HistoryRange() : QString());
     RecomputeAccountPanel();
     _service.Closes().NotePartialClose(at);
+    [](Books* self) -> QCoro::Task<void> { co_await self->RefreshPeriodsAsync(true); }(this);
 }
 
 void Books::SetHistory(trading::HistoryRows incoming) {
@@ -690,7 +703,7 @@ void Books::SetHistory(trading::HistoryRows incoming) {
         ApplyHistoryRange(_s.Vm ? _s.Vm->Dock()->HistoryRange() : QString());
     }
     RecomputeAccountPanel();
-    [](Books* self) -> QCoro::Task<void> { co_await self->RefreshPeriodsAsync(false); }(this);
+    [](Books* self, bool changed) -> QCoro::Task<void> { co_await self->RefreshPeriodsAsync(changed); }(this, !unchanged);
 }
 
 void Books::ApplyHistoryRange(const QString& range) {
@@ -993,25 +1006,6 @@ QCoro::Task<void> Books::RefreshHistoryThenBalanceAsync() {
 
 namespace {
 
-// Text that Excel, LibreOffice and friends could run as a formula starts with one of these.
-bool LooksLikeFormula(const QString& cell) {
-    if (cell.isEmpty())
-        return false;
-    const QChar c = cell.at(0);
-    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
-}
-
-// A text cell: quoted, quotes doubled, and a leading formula character neutralised.
-QString CsvText(const QString& cell) {
-    QString v = LooksLikeFormula(cell) ? QStringLiteral("'") + cell : cell;
-    v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + v + QLatin1Char('"');
-}
-
-}  // namespace
-
-namespace {
-
 // A member's value as text: a string's own text, a number as written, true or false; empty otherwise.
 QString JsonText(const io::JsonElement& e) {
     if (e.IsString())
@@ -1034,37 +1028,20 @@ std::optional<double> JsonNumber(const io::JsonElement& e) {
 QString Books::BrokerLabel() const { return _service.Market().Probes().BrokerLabel(); }
 
 QString Books::HistoryCsv() const {
-    QString out;
-    const QString crlf = QStringLiteral("\r\n");
-    const QString range = _s.Vm ? _s.Vm->Dock()->HistoryRange() : QString();
-    const QString account = _s.Vm ? _s.Vm->AccountNumber() : _s.LiveAccount;
-    out += QStringLiteral("# ") + BrokerLabel() + QStringLiteral(" \u00B7 account ") + account +
-           QStringLiteral(" \u00B7 range ") + range + QStringLiteral(" \u00B7 exported ") +
-           _s.Ui->Time().UtcNow().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" UTC") + crlf;
-    out += QStringLiteral("ticket,symbol,side,lots,open,close,swap,commission,pnl,closed_utc,reason") + crlf;
+    trading::HistoryCsv::Context context;
+    context.Broker = BrokerLabel();
+    context.Account = _s.Vm ? _s.Vm->AccountNumber() : _s.LiveAccount;
+    context.Range = _s.Vm ? _s.Vm->Dock()->HistoryRange() : QString();
+    context.Now = _s.Ui->Time().UtcNow();
+    context.Summary = _s.Vm ? _s.Vm->Dock()->HistorySummary() : QString();
+    QList<api::HistoryRow> rows;
     if (_s.Vm) {
-        auto& rows = _s.Vm->Dock()->History();
-        for (int i = 0; i < rows.Count(); ++i) {
-            const api::HistoryRow& r = rows.Raw(i)->Info();
-            const auto close = trading::HistoryGroups::AverageClosePrice(r);
-            QStringList cells{
-                r.Ticket > 0 ? QString::number(r.Ticket) : QString(),
-                CsvText(r.Symbol),
-                r.IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL"),
-                core::NumberFormat::Csv(trading::HistoryGroups::OriginalVolume(r), 2),
-                core::PriceRounding::Format(r.OpenPrice, r.Digits),
-                close ? core::PriceRounding::Format(*close, r.Digits) : QString(),
-                core::NumberFormat::Csv(r.Swap, 2),
-                core::NumberFormat::Csv(trading::HistoryTotals::ClientCommission(r.Commission), 2),
-                core::NumberFormat::Csv(trading::HistoryGroups::NetPnl(r), 2),
-                CsvText(r.ClosedAt),
-                CsvText(trading::HistoryReasons::Text(r, nullptr)),
-            };
-            out += cells.join(QLatin1Char(',')) + crlf;
-        }
+        auto& shown = _s.Vm->Dock()->History();
+        rows.reserve(shown.Count());
+        for (int i = 0; i < shown.Count(); ++i)
+            rows.append(shown.Raw(i)->Info());
     }
-    out += QStringLiteral("# ") + (_s.Vm ? _s.Vm->Dock()->HistorySummary() : QString()) + crlf;
-    return out;
+    return trading::HistoryCsv::Build(context, rows);
 }
 
 QString Books::StatementPeriod(const QString& range, const QString& from, const QString& to, const QString& symbol) {
@@ -1263,7 +1240,14 @@ void Books::SetBalance(double balance) {
 QCoro::Task<void> Books::RefreshPeriodsAsync(bool force) {
     const std::weak_ptr<int> life = _life;
     const QDateTime now = _s.Ui->Time().UtcNow();
-    if (_s.PeriodsBusy || (!force && _s.PeriodsAt.isValid() && _s.PeriodsAt.msecsTo(now) < 10'000))
+    if (_s.PeriodsBusy) {
+        // A close landed while a fetch is out: that answer may predate it. No time of the last fetch means
+        // "ask once more" when the answer is in.
+        if (force)
+            _s.PeriodsAt = QDateTime();
+        co_return;
+    }
+    if (!force && _s.PeriodsAt.isValid() && _s.PeriodsAt.msecsTo(now) < 10'000)
         co_return;
     _s.PeriodsBusy = true;
     _s.PeriodsAt = now;
@@ -1275,6 +1259,8 @@ QCoro::Task<void> Books::RefreshPeriodsAsync(bool force) {
         _s.Periods = answer.Value();
     _s.PeriodsStale = !answer.Ok();
     RecomputeAccountPanel();
+    if (!_s.PeriodsAt.isValid())
+        co_await RefreshPeriodsAsync(true);
 }
 
 void Books::RecomputeAccountPanel() {

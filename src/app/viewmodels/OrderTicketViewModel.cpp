@@ -17,6 +17,10 @@
 
 namespace ondel::app {
 
+namespace {
+const QString TicketInvalidLotText = QStringLiteral("Enter a valid lot size");
+}  // namespace
+
 using trading::PreparedOrder;
 using trading::PriceRounding;
 using trading::SlTpUnit;
@@ -611,7 +615,11 @@ QString OrderTicketViewModel::ShownError() const {
 }
 
 QString OrderTicketViewModel::VolumeBlock() const {
-    return trading::LotGate::Block(Parse(_volume), _minLot, _maxLot, _lotStep);
+    const auto volume = Parse(_volume);
+    // Text that is no number blocks both sides at once, as 0 or 1e9 do, instead of failing only on the press.
+    if (!volume && !_volume.trimmed().isEmpty())
+        return TicketInvalidLotText;
+    return trading::LotGate::Block(volume, _minLot, _maxLot, _lotStep);
 }
 
 QString OrderTicketViewModel::LotText(double lots) const {
@@ -792,6 +800,9 @@ void OrderTicketViewModel::SyncRiskFromVolume() {
 void OrderTicketViewModel::OnVolumeChanged() {
     if (!_syncing)
         SyncRiskFromVolume();
+    // The refusal of an unreadable lot size goes once a readable one is typed.
+    if (_error == TicketInvalidLotText && Parse(_volume))
+        SetError(QString());
     Recompute();
 }
 
@@ -1039,7 +1050,7 @@ std::optional<PreparedOrder> OrderTicketViewModel::PrepareOrder(const QString& s
         return Fail(QStringLiteral("No live price for ") + _symbol + QStringLiteral(" yet")), std::nullopt;
     const auto volume = Parse(_volume);
     if (!volume)
-        return Fail(QStringLiteral("Enter a valid lot size")), std::nullopt;
+        return Fail(TicketInvalidLotText), std::nullopt;
     if (const auto bad = trading::OrderValidation::ValidateVolume(*volume, _minLot, _maxLot, _lotStep))
         return Fail(*bad), std::nullopt;
     const double m = isBuy ? BuyPrice() : _bid;
@@ -1109,7 +1120,7 @@ std::optional<PreparedOrder> OrderTicketViewModel::PrepareManual(const QString& 
         return Fail(QStringLiteral("Only a broker admin can add a manual position")), std::nullopt;
     const auto volume = Parse(_volume);
     if (!volume)
-        return Fail(QStringLiteral("Enter a valid lot size")), std::nullopt;
+        return Fail(TicketInvalidLotText), std::nullopt;
     if (const auto bad = trading::OrderValidation::ValidateVolume(*volume, _minLot, _maxLot, _lotStep))
         return Fail(*bad), std::nullopt;
     const auto typed = Parse(_price);

@@ -142,6 +142,11 @@ DialogCard {
                 }
             }
         }
+        // What was entered is saved once the server took it: closing then asks nothing.
+        Connections {
+            target: card.vm
+            function onResultChanged(): void { if (card.vm.resultOk && card.vm.result !== "") card.touched = false }
+        }
         ResultStrip {
             objectName: "ResultBox"
             Layout.fillWidth: true

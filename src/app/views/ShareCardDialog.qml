@@ -31,13 +31,13 @@ DialogCard {
             id: disc
             anchors.horizontalCenter: parent.horizontalCenter
             width: 40; height: 40; radius: 20
-            color: area.containsMouse ? "#2A313C" : "#1C222B"
+            color: area.containsMouse ? Theme.BrushP2 : Theme.BrushBg
             border.width: 1
-            border.color: "#2A313C"
+            border.color: Theme.BrushLine
             Text {
                 anchors.centerIn: parent
                 text: act.glyph
-                color: "#D7DCE3"
+                color: Theme.BrushTxt
                 font.family: Theme.FontUi
                 font.pixelSize: act.tag === "more" ? 13 : 16
                 font.bold: act.tag === "more"
@@ -46,7 +46,7 @@ DialogCard {
         Text {
             anchors { top: disc.bottom; topMargin: 6; horizontalCenter: parent.horizontalCenter }
             text: act.caption
-            color: "#B8C0CB"
+            color: Theme.BrushMut
             font.family: Theme.FontUi
             font.pixelSize: 11
         }
@@ -106,7 +106,10 @@ DialogCard {
             Layout.fillWidth: true
             implicitHeight: bar.implicitHeight + 26
             radius: 12
-            color: "#0E1218"
+            // The card itself is an image and stays as drawn; the bar around it follows the theme.
+            color: Theme.BrushP1
+            border.width: 1
+            border.color: Theme.BrushLine
             ColumnLayout {
                 id: bar
                 x: 18; y: 12
@@ -114,9 +117,9 @@ DialogCard {
                 spacing: 12
                 RowLayout {
                     spacing: 18
-                    Text { text: "Content share settings"; color: "#8A93A0"; font.family: Theme.FontUi; font.pixelSize: 12; font.weight: Font.DemiBold; Layout.rightMargin: 6 }
-                    ThemedCheckBox { objectName: "OptName"; text: "User nickname"; textColor: "#D7DCE3"; checked: card.vm.showName; onToggled: card.vm.showName = checked }
-                    ThemedCheckBox { objectName: "OptAmount"; text: "PNL amount"; textColor: "#D7DCE3"; checked: card.vm.showAmount; onToggled: card.vm.showAmount = checked }
+                    Text { text: "Content share settings"; color: Theme.BrushMut; font.family: Theme.FontUi; font.pixelSize: 12; font.weight: Font.DemiBold; Layout.rightMargin: 6 }
+                    ThemedCheckBox { objectName: "OptName"; text: "User nickname"; textColor: Theme.BrushTxt; checked: card.vm.showName; onToggled: card.vm.showName = checked }
+                    ThemedCheckBox { objectName: "OptAmount"; text: "PNL amount"; textColor: Theme.BrushTxt; checked: card.vm.showAmount; onToggled: card.vm.showAmount = checked }
                 }
                 RowLayout {
                     objectName: "Actions"

@@ -10,7 +10,7 @@ import Ondel.App
 DialogCard {
     id: card
     required property SmartRulesViewModel vm
-    title: "Hotkeys"
+    title: "Smart rules"
     implicitWidth: 560
     implicitHeight: column.implicitHeight + 32
 
@@ -167,6 +167,11 @@ DialogCard {
                     TextBtn { objectName: "ConfirmOk"; text: card.vm.confirmButton; tone: "amber"; on: true; small: true; font.bold: true; onClicked: card.vm.confirmOk() }
                 }
             }
+        }
+        // What was entered is saved once the server took it: closing then asks nothing.
+        Connections {
+            target: card.vm
+            function onResultChanged(): void { if (card.vm.resultOk && card.vm.result !== "") card.touched = false }
         }
         ResultStrip {
             objectName: "ResultBox"

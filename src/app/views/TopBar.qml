@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
+import Ondel.Ui.Overlays
 import Ondel.App
 
 // The strip across the top of the main window: brand, command line, and the cells for time, account,
@@ -11,6 +12,11 @@ Rectangle {
     id: root
     property MainViewModel vm: null
     readonly property alias captionButtons: caption
+    // A modal card leaves the strip uncovered for the caption buttons; nothing else of it takes a press meanwhile.
+    readonly property bool modalOpen: {
+        const host = Window.window ? Overlays.host(root) : null
+        return host ? host.hasModal : false
+    }
 
     signal signOutRequested(bool forget)
     signal switchAccountRequested()
@@ -307,8 +313,22 @@ Rectangle {
                 objectName: "Caption"
                 leftPadding: 6
                 height: parent.height
+                // The same close as one from outside: the window's closing questions and logout run.
+                onCloseRequested: { if (hostWindow) hostWindow.close() }
             }
         }
+    }
+
+    MouseArea {
+        objectName: "ModalBlocker"
+        anchors.fill: parent
+        anchors.rightMargin: caption.width
+        z: 100
+        enabled: root.modalOpen
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: root.modalOpen
+        onPressed: (mouse) => { mouse.accepted = true }
+        onWheel: (wheel) => { wheel.accepted = true }
     }
 
     ThemedMenu {

@@ -21,13 +21,23 @@ struct SaveRequest {
     QString SuggestedName;
     QString DefaultExtension;
     QList<QPair<QString, QString>> Types;
+
+    // The chosen name as written: one without an ending takes that of the chosen type (or the default one),
+    // so the type picked in the dialog decides the file's form.
+    QString WithEnding(const QString& path, int typeIndex) const;
 };
 
-// Asks the user where to save; none when the user cancels.
+// The answer to the save question: a path, nothing when the user cancelled, or why no path could be asked for.
+struct SaveAnswer {
+    std::optional<QString> Path;
+    QString Error;
+};
+
+// Asks the user where to save.
 class SaveDialog {
 public:
     virtual ~SaveDialog() = default;
-    virtual QCoro::Task<std::optional<QString>> AskAsync(SaveRequest request) = 0;
+    virtual QCoro::Task<SaveAnswer> AskAsync(SaveRequest request) = 0;
 };
 
 // Turns the dialog's accepted / rejected into one awaitable signal.
@@ -46,11 +56,14 @@ signals:
 class QuickSaveDialog final : public SaveDialog {
 public:
     QuickSaveDialog(QQmlEngine& engine, QQuickWindow* window) : _engine(engine), _window(window) {}
-    QCoro::Task<std::optional<QString>> AskAsync(SaveRequest request) override;
+    QCoro::Task<SaveAnswer> AskAsync(SaveRequest request) override;
+    // The dialog while it is open (tests answer it as a user would).
+    QObject* Open() const { return _open; }
 
 private:
     QQmlEngine& _engine;
     QPointer<QQuickWindow> _window;
+    QPointer<QObject> _open;
 };
 
 }  // namespace ondel::app

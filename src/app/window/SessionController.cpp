@@ -3,6 +3,7 @@
 #include "app/app/Brand.h"
 #include "app/app/ShutdownGuard.h"
 #include "app/services/ServiceState.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/window/MainWindow.h"
 #include "app/window/SignInController.h"
@@ -183,6 +184,8 @@ QObject* SessionController::OpenSignIn(MainWindow* window, const LoginOptions& o
             _current = w;
             if (_signIn == guard)
                 _signIn = nullptr;
+            if (w && guard && !guard->RememberNotice().isEmpty())
+                w->ChartPanel().SetActionResult(guard->RememberNotice(), false);
         });
         _signIn = c;
         c->Start();

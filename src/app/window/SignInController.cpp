@@ -721,9 +721,15 @@ void SignInController::Remember(const QString& host) {
         cookie = _market.Session().SessionCookie().value_or(QString());
     const QString perHost = QStringLiteral("session:") + host;
     const QString perAccount = CredentialStore::SessionKey(host, account);
+    _rememberNotice.clear();
     if (_vm->Remember() && !cookie.isEmpty()) {
-        CredentialStore::Save(perHost, account, cookie);
-        CredentialStore::Save(perAccount, account, cookie);
+        const bool saved = CredentialStore::Save(perHost, account, cookie) && CredentialStore::Save(perAccount, account, cookie);
+        if (!saved) {
+            // Without a secret store nothing is kept: the next start must not promise a saved sign-in.
+            _rememberNotice = RememberNotSavedText;
+            _s.RememberMe = false;
+            _s.Save();
+        }
     } else {
         CredentialStore::Delete(perHost);
         CredentialStore::Delete(perAccount);

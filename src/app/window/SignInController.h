@@ -49,6 +49,11 @@ public:
     static QString Key(const QString& host, const QString& account);
     static bool HasRemembered(const QString& host, const QString& account);
     static void DropSavedSession(const QString& host, const QString& account);
+    static inline const QString RememberNotSavedText =
+        QStringLiteral("Remember me: no secret store answered on this computer, so this sign-in is not saved; "
+                       "you will type the password next time");
+    // Why "Remember me" saved nothing at the last sign-in; empty when it did (or was not asked).
+    QString RememberNotice() const { return _rememberNotice; }
 
     // A new window: offers the remembered session of the last account (unless NoResume), then shows the card.
     void Start();
@@ -114,6 +119,7 @@ private slots:
 
 private:
     struct Attempt;
+    QString _rememberNotice;
 
     void BuildCard();
     void CallCard(const char* method);

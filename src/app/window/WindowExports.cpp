@@ -45,8 +45,13 @@ QCoro::Task<DockActionResult> WindowExports::ExportStatementAsync() {
     if (!_dialog)
         co_return DockActionResult{false, QStringLiteral("Statement export is not available here")};
     QPointer<WindowExports> self(this);
-    const std::optional<QString> path = co_await _dialog->AskAsync(StatementRequest());
-    if (!self || !path || path->isEmpty())
+    const SaveAnswer answer = co_await _dialog->AskAsync(StatementRequest());
+    if (!self)
+        co_return DockActionResult{true, {}};
+    if (!answer.Error.isEmpty())
+        co_return DockActionResult{false, answer.Error};
+    const std::optional<QString>& path = answer.Path;
+    if (!path || path->isEmpty())
         co_return DockActionResult{true, {}};
     const auto statement = co_await _service.Book().BuildStatementAsync();
     if (!self)

@@ -31,6 +31,7 @@ public:
 
     // Tests script the save question.
     void SetSaveDialog(std::unique_ptr<SaveDialog> dialog) { _dialog = std::move(dialog); }
+    SaveDialog* Dialog() const { return _dialog.get(); }
     SaveRequest StatementRequest() const;
 
     // The result line of the export; empty when the user cancelled.

@@ -5,6 +5,7 @@
 #include "shared/trading/positions/PositionsFooter.h"
 #include "shared_ui/ThemeService.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QTest>
 
@@ -20,6 +21,11 @@ namespace {
 // balance and the journal, and both footers.
 void Fill(MainViewModel& main) {
     DockViewModel& dock = *main.Dock();
+    // Times of today, as the live terminal shows them: a fixed old date hides how wide the time columns must be.
+    const QDate today = QDateTime::currentDateTimeUtc().date();
+    const auto at = [&](int daysAgo, int hour, int minute) {
+        return QDateTime(today.addDays(-daysAgo), QTime(hour, minute), Qt::UTC).toString(Qt::ISODate);
+    };
     main.SetChartSymbol("EURUSD");
     dock.SetEventsConnected(true);
     dock.SetEventsState("");
@@ -47,13 +53,13 @@ void Fill(MainViewModel& main) {
     dock.Groups().Raw(0)->SetIsExpanded(true);
     dock.SetCount("POS", 5);
     dock.SetFooterCells(ondel::trading::PositionsFooter::Cells(5, 0.8, 1.3, -3.42, 1.75));
-    dock.SetFooterPnl("+98.65");
+    dock.SetFooterPnl("+44.92");
     dock.SetFooterPnlUp(true);
 
     ondel::api::OrderInfo limit;
     limit.Id = "o1"; limit.Ticket = 20011; limit.Symbol = "EURUSD"; limit.Type = "LIMIT"; limit.Status = "PENDING";
     limit.IsBuy = true; limit.Volume = 0.5; limit.Price = 1.08100; limit.Digits = 5; limit.SlPrice = 1.07800;
-    limit.CreatedAt = "2026-03-05T09:12:00Z";
+    limit.CreatedAt = at(0, 9, 12);
     ondel::api::OrderInfo requote = limit;
     requote.Id = "o2"; requote.Ticket = 20012; requote.Type = "MARKET"; requote.Status = "REQUOTED"; requote.Price = 1.08650;
     requote.RequotedPrice = 1.08662; requote.SlPrice.reset();
@@ -70,9 +76,9 @@ void Fill(MainViewModel& main) {
         ondel::api::HistoryRow r;
         r.Id = id; r.Ticket = ticket; r.Symbol = "EURUSD"; r.IsBuy = buy; r.Volume = 1.0; r.OpenPrice = 1.08000; r.Digits = 5;
         r.ClosePrice = 1.08250; r.Status = status; r.RealizedPnl = pnl; r.SlPrice = 1.07800; r.Commission = -3.5; r.Swap = -0.42;
-        r.OpenedAt = "2026-03-04T09:00:00Z"; r.ClosedAt = "2026-03-05T10:05:00Z"; r.EventReason = reason;
+        r.OpenedAt = at(1, 9, 0); r.ClosedAt = at(0, 10, 5); r.EventReason = reason;
         for (int i = 0; i < closes; ++i)
-            r.Closes.append(ondel::api::HistoryClose{QStringLiteral("2026-03-05T10:0%1:00Z").arg(i), 1.0 / closes, 1.082 + 0.0005 * i,
+            r.Closes.append(ondel::api::HistoryClose{at(0, 10, i), 1.0 / closes, 1.082 + 0.0005 * i,
                                                      pnl / closes, 0, i == closes - 1});
         dock.History().Append(std::make_shared<HistoryRowViewModel>(r, dock.HistoryLayout()));
     };
@@ -82,21 +88,21 @@ void Fill(MainViewModel& main) {
     dock.RebuildHistoryLines();
     dock.ToggleHistoryGroup(dock.HistoryLines().Raw(0));
     dock.SetHistoryParts({{"", "3 TRADES", "", ""}});
-    dock.SetHistoryFundsParts({{"PROFIT", "+164.80", "up", ""}, {"DEPOSITS", "1,000.00", "", ""}, {"BALANCE", "10,164.80", "", ""}});
+    dock.SetHistoryFundsParts({{"PROFIT", "+129.60", "up", ""}, {"DEPOSITS", "750.00", "", ""}, {"BALANCE", "10,879.60", "", ""}});
     dock.SetHistoryFundsWarn("The balance moved by more than the trades explain");
-    dock.SetHistoryPnlValue("+164.80");
+    dock.SetHistoryPnlValue("+129.60");
     dock.SetHistoryPnlUp(true);
 
     ondel::api::TransactionRow deposit;
     deposit.Id = "t1"; deposit.Type = "DEPOSIT"; deposit.Amount = 1000; deposit.Status = "COMPLETED";
-    deposit.Note = "Wire transfer"; deposit.CreatedAt = "2026-03-01T08:00:00Z";
+    deposit.Note = "Wire transfer"; deposit.CreatedAt = at(4, 8, 0);
     ondel::api::TransactionRow withdrawal = deposit;
     withdrawal.Id = "t2"; withdrawal.Type = "WITHDRAWAL"; withdrawal.Amount = -250; withdrawal.Note = "Card";
     for (const auto& t : {deposit, withdrawal})
         dock.Balance().Append(std::make_shared<TransactionRowViewModel>(t, dock.BalanceLayout()));
-    dock.Log().Append(LogRowViewModel("2026-03-05T10:05:00Z", "Closed #9901 EURUSD 0.50 @ 1.08200 · 38ms", "order"));
-    dock.Log().Append(LogRowViewModel("2026-03-05T10:04:10Z", "Live prices connected", "stream"));
-    dock.Log().Append(LogRowViewModel("2026-03-05T10:03:00Z", "Settings saved", "terminal"));
+    dock.Log().Append(LogRowViewModel(at(0, 10, 5), "Closed #9901 EURUSD 0.50 @ 1.08200 · 38ms", "order"));
+    dock.Log().Append(LogRowViewModel(at(0, 10, 4), "Live prices connected", "stream"));
+    dock.Log().Append(LogRowViewModel(at(0, 10, 3), "Settings saved", "terminal"));
 }
 
 bool Uniform(const QImage& image) {

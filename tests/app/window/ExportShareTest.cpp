@@ -1,4 +1,6 @@
 #include "WindowFixture.h"
+#include "support/QuickClick.h"
+#include "support/SpreadsheetReader.h"
 
 #include "app/services/Books.h"
 #include "app/services/OrderChanges.h"
@@ -17,7 +19,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextDocument>
 #include <QUuid>
+
+#include <algorithm>
 
 using namespace ondel;
 
@@ -26,10 +31,10 @@ namespace {
 // Answers the save question with the path a test chose, and keeps what it was asked.
 class ScriptedSaveDialog final : public app::SaveDialog {
 public:
-    QCoro::Task<std::optional<QString>> AskAsync(app::SaveRequest request) override {
+    QCoro::Task<app::SaveAnswer> AskAsync(app::SaveRequest request) override {
         Asked = request;
         ++Count;
-        co_return Answer;
+        co_return app::SaveAnswer{Answer, {}};
     }
     std::optional<QString> Answer;
     std::optional<app::SaveRequest> Asked;
@@ -107,7 +112,7 @@ TEST_F(ExportShareTest, StatementIsWrittenInTheFormOfTheChosenEnding) {
         QByteArray head;
     } cases[] = {
         {"a.html", "<"},               // HTML without a byte-order mark
-        {"b.CSV", "\xEF\xBB\xBF# "},   // CSV in capitals: the dock's rows with a byte-order mark
+        {"b.CSV", "\xEF\xBB\xBF\"# "},   // CSV in capitals: the dock's rows with a byte-order mark
         {"c.xlsx", "PK"},              // a zip container
         {"d.statement", "<"},          // an unknown ending writes HTML
     };
@@ -177,5 +182,6 @@ TEST_F(ExportShareTest, SharingAPositionOpensTheCardAndASlowReferralIsLeftOut) {
     QCoro::waitFor(window->Exports().OpenShareAsync(QStringLiteral("no-such"), QString(), std::nullopt));
     EXPECT_EQ(window->ChartPanel().ActionResult(), QStringLiteral("FAILED · nothing to share"));
 }
+
 
 }  // namespace

@@ -160,6 +160,28 @@ TEST_F(SignInCardTest, PasswordSignInGoesLiveAndKeepsTheSessionOnlyInTheSecretSt
     EXPECT_FALSE(file.readAll().contains(cookie.toUtf8()));
 }
 
+// No secret store answers: "Remember me" cannot keep the sign-in, and the trader is told so at sign-in,
+// not surprised by a password prompt next time.
+TEST_F(SignInCardTest, RememberMeWithoutASecretStoreSaysSoAtSignIn) {
+    class NoStore final : public client::ICredentialBackend {
+    public:
+        bool Write(const QString&, const QString&, const QString&, const QString&) override { return false; }
+        client::CredentialRead Read(const QString&) override { return {}; }
+        bool Delete(const QString&) override { return false; }
+        QStringList List(const QString&) override { return {}; }
+    };
+    client::BrandCredentials::SetBackend(std::make_shared<NoStore>());
+    Open();
+    QSignalSpy signedIn(controller.get(), &SignInController::SignedIn);
+    ChooseServer(QStringLiteral("DEMO"));
+    Click(QStringLiteral("RememberBox"));
+    ASSERT_TRUE(Vm().Remember());
+    SignInOnTheCard(account.Number, account.Password);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return signedIn.count() > 0; }, 20000)) << Vm().Error().toStdString();
+    EXPECT_EQ(controller->RememberNotice(), SignInController::RememberNotSavedText);
+    EXPECT_FALSE(State().Settings.RememberMe);
+}
+
 TEST_F(SignInCardTest, AFormThatCannotSignInSaysWhyAndStaysSignedOut) {
     struct Case { QString account; QString password; QString error; bool sent; };
     const Case cases[] = {

@@ -260,12 +260,22 @@ TEST_F(TerminalEndToEnd, AppShots) {
     // The calendar panel and the status bar's ping are in the shots.
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->Vm().LiveEcoRows().Count() > 0 && !w->Vm().PingText().isEmpty(); }, 10000));
     QTest::qWait(1500);
-    for (const char* theme : {"dark", "light"}) {
-        ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
-        for (const char* tab : {"POS", "PENDING", "HISTORY"}) {
-            w->Vm().Dock()->SetActiveTab(QString::fromLatin1(tab));
-            QTest::qWait(300);
-            Shot(QStringLiteral("app-live-%1-%2").arg(QString::fromLatin1(tab).toLower(), QString::fromLatin1(theme)), w);
+    // The sizes traders run the terminal at: texts that fit at one may be cut at another.
+    const QSize sizes[] = {{1280, 800}, {1600, 1000}, {1920, 1080}};
+    for (const QSize size : sizes) {
+        w->Window()->resize(size);
+        QTest::qWait(400);
+        for (const char* theme : {"dark", "light"}) {
+            ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+            for (const char* tab : {"POS", "PENDING", "HISTORY"}) {
+                w->Vm().Dock()->SetActiveTab(QString::fromLatin1(tab));
+                QTest::qWait(300);
+                Shot(QStringLiteral("app-live-%1-%2-%3x%4")
+                         .arg(QString::fromLatin1(tab).toLower(), QString::fromLatin1(theme))
+                         .arg(size.width())
+                         .arg(size.height()),
+                     w);
+            }
         }
     }
 }

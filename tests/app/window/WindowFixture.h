@@ -69,7 +69,8 @@ protected:
                     .arg(Number, Password)
                     .toUtf8());
         f.close();
-        server = std::make_unique<DevServerProcess>(QStringList{QStringLiteral("--seed"), seed, QStringLiteral("--always-open")});
+        server = std::make_unique<DevServerProcess>(QStringList{QStringLiteral("--seed"), seed, QStringLiteral("--always-open")} +
+                                                    ExtraServerArgs());
         QString error;
         ASSERT_TRUE(server->Start(&error)) << error.toStdString();
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -88,6 +89,9 @@ protected:
             server->Stop();
         EXPECT_TRUE(_scriptErrors.isEmpty()) << _scriptErrors.join(QLatin1Char('\n')).toStdString();
     }
+
+    // A test that needs a still market passes "--tick-ms", "0" and moves prices itself.
+    virtual QStringList ExtraServerArgs() const { return {}; }
 
     QString SettingsPath() const { return _dir.filePath("settings.json"); }
     QString SeedPath() const { return _dir.filePath("seed.json"); }

@@ -372,13 +372,13 @@ TEST_F(BooksTest, HistoryCsvQuotesTextAndDefusesFormulaCells) {
     Book().ApplyHistoryRange(QStringLiteral("ALL"));
     const QStringList lines = Book().HistoryCsv().split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 5);
-    EXPECT_TRUE(lines[0].startsWith("# ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("\"# ")) << lines[0].toStdString();  // the one writer quotes every text cell
     EXPECT_EQ(lines[1], "ticket,symbol,side,lots,open,close,swap,commission,pnl,closed_utc,reason");
     const QString all = lines.join('\n');
     EXPECT_TRUE(all.contains(R"x("'=HYPERLINK(""http://x"")")x")) << all.toStdString();
     EXPECT_TRUE(all.contains(R"x("'+1")x")) << all.toStdString();
     EXPECT_FALSE(all.contains(",=")) << all.toStdString();
-    EXPECT_TRUE(lines[4].startsWith("# ")) << lines[4].toStdString();
+    EXPECT_TRUE(lines[4].startsWith("\"# ")) << lines[4].toStdString();
 }
 
 TEST_F(BooksTest, BalanceTabKeepsUnchangedRowsAndAddsNewMovements) {

@@ -56,7 +56,7 @@ protected:
         }(std::move(task)));
     }
     void Settle() {
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             ui.RunPosted();
             return false;
         }, 300);

@@ -1,0 +1,432 @@
+#include "shared_ui/charting/ChartCanvas.h"
+
+#include <QHash>
+#include <QPen>
+
+#include <cmath>
+#include <unordered_map>
+
+namespace ondel::chartui {
+
+namespace {
+
+struct CanvasFontKey {
+    QString Family;
+    int Size100 = 0;
+    bool Bold = false;
+    bool operator==(const CanvasFontKey&) const = default;
+};
+
+size_t qHash(const CanvasFontKey& k, size_t seed = 0) { return qHashMulti(seed, k.Family, k.Size100, k.Bold); }
+
+struct CanvasFontCache {
+    QHash<CanvasFontKey, QFont> Fonts;
+    QHash<CanvasFontKey, QFontMetricsF> Metrics;
+};
+
+CanvasFontCache& FontCache() {
+    thread_local CanvasFontCache cache;
+    return cache;
+}
+
+CanvasFontKey KeyOf(const ChartPaint& p) {
+    return {p.Family, int(std::lround(qBound(1.0f, p.TextSize, 200.0f) * 100)), p.Bold};
+}
+
+// Text is measured on an image of the same resolution as the layers, never on a screen.
+QImage& MetricsDevice() {
+    thread_local QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    return device;
+}
+
+QColor Argb(quint32 c) { return QColor::fromRgba(c); }
+
+// The dash brushes of axis-aligned lines, one tile of the pattern in device pixels.
+QBrush DashBrush(quint32 color, int on, int off, bool horizontal, int thickness) {
+    thread_local QHash<quint64, QBrush> brushes;
+    const quint64 key = (quint64(color) << 32) ^ (quint64(on & 0xFF) << 24) ^ (quint64(off & 0xFF) << 16) ^
+                        (quint64(thickness & 0xFF) << 8) ^ quint64(horizontal ? 1 : 0);
+    const auto it = brushes.constFind(key);
+    if (it != brushes.constEnd())
+        return *it;
+    if (brushes.size() > 256)
+        brushes.clear();
+    const int period = on + off;
+    QImage tile(horizontal ? period : thickness, horizontal ? thickness : period, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter tp(&tile);
+    tp.fillRect(horizontal ? QRect(0, 0, on, thickness) : QRect(0, 0, thickness, on), Argb(color));
+    tp.end();
+    QBrush b(tile);
+    brushes.insert(key, b);
+    return b;
+}
+
+}  // namespace
+
+const QFont& ChartCanvas::Font(const ChartPaint& p) {
+    auto& cache = FontCache();
+    const CanvasFontKey key = KeyOf(p);
+    auto it = cache.Fonts.find(key);
+    if (it == cache.Fonts.end()) {
+        if (cache.Fonts.size() > 128) {
+            cache.Fonts.clear();
+            cache.Metrics.clear();
+        }
+        QFont f(p.Family.isEmpty() ? QStringLiteral("IBM Plex Mono") : p.Family);
+        // Sizes are pixels and may be fractional (9.5, 10.5): a point size on the 96 dpi of our images.
+        f.setPointSizeF(key.Size100 / 100.0 * 0.75);
+        f.setWeight(p.Bold ? QFont::Bold : QFont::Normal);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+        it = cache.Fonts.insert(key, f);
+    }
+    return *it;
+}
+
+ChartCanvas::ChartCanvas(QImage& image, qreal dpr) : _image(image), _p(&image) {
+    _s.T = QTransform::fromScale(dpr, dpr);
+    _s.Clip = QRectF(0, 0, image.width(), image.height());
+    _p.setTransform(_s.T);
+    _p.setClipRect(QRectF(0, 0, image.width() / dpr, image.height() / dpr));
+}
+
+ChartCanvas::~ChartCanvas() { _p.end(); }
+
+void ChartCanvas::TrackTiles(int tw, int th) {
+    _tw = tw;
+    _th = th;
+    _tilesX = (_image.width() + tw - 1) / tw;
+    _tilesY = (_image.height() + th - 1) / th;
+    _touched.assign(size_t(_tilesX) * size_t(_tilesY), 0);
+}
+
+void ChartCanvas::TouchDevice(QRectF d) {
+    if (_tw <= 0)
+        return;
+    d = d.intersected(_s.Clip);
+    if (d.isEmpty() || !std::isfinite(d.left()) || !std::isfinite(d.right()))
+        return;
+    const int x0 = qBound(0, int(std::floor(d.left())) / _tw, _tilesX - 1);
+    const int x1 = qBound(0, int(std::ceil(d.right())) / _tw, _tilesX - 1);
+    const int y0 = qBound(0, int(std::floor(d.top())) / _th, _tilesY - 1);
+    const int y1 = qBound(0, int(std::ceil(d.bottom())) / _th, _tilesY - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            _touched[size_t(y) * size_t(_tilesX) + size_t(x)] = 1;
+}
+
+void ChartCanvas::Touch(const QRectF& logical, qreal pad) {
+    if (_tw <= 0)
+        return;
+    TouchDevice(_s.T.mapRect(logical.normalized()).adjusted(-pad - 1, -pad - 1, pad + 1, pad + 1));
+}
+
+void ChartCanvas::Save() {
+    _stack.push_back(_s);
+    _p.save();
+}
+
+void ChartCanvas::Restore() {
+    if (_stack.empty())
+        return;
+    _s = _stack.back();
+    _stack.pop_back();
+    _p.restore();
+}
+
+void ChartCanvas::ClipRect(const QRectF& r) {
+    _s.Clip = _s.Clip.intersected(_s.T.mapRect(r));
+    _p.setClipRect(r, Qt::IntersectClip);
+}
+
+void ChartCanvas::ClipOut(const QRectF& r) {
+    QPainterPath all;
+    all.addRect(_s.T.inverted().mapRect(_s.Clip));
+    QPainterPath hole;
+    hole.addRect(r);
+    _p.setClipPath(all.subtracted(hole), Qt::IntersectClip);
+}
+
+void ChartCanvas::Translate(qreal dx, qreal dy) {
+    _s.T = QTransform::fromTranslate(dx, dy) * _s.T;
+    _p.setTransform(_s.T);
+}
+
+void ChartCanvas::Scale(qreal sx, qreal sy) {
+    _s.T = QTransform::fromScale(sx, sy) * _s.T;
+    _p.setTransform(_s.T);
+}
+
+void ChartCanvas::Shear(qreal sh) {
+    QTransform t;
+    t.shear(sh, 0);
+    _s.T = t * _s.T;
+    _p.setTransform(_s.T);
+}
+
+qreal ChartCanvas::ScaleX() const {
+    const qreal s = _s.T.m11();
+    return s > 0 ? s : 1;
+}
+
+QRectF ChartCanvas::ClipBounds() const { return _s.T.inverted().mapRect(_s.Clip); }
+
+void ChartCanvas::Clear(quint32 color) {
+    _image.fill(Argb(color));
+    TouchDevice(QRectF(0, 0, _image.width(), _image.height()));
+}
+
+void ChartCanvas::ClearDevice(const QRect& r) {
+    _p.save();
+    _p.resetTransform();
+    _p.setClipping(false);
+    _p.setCompositionMode(QPainter::CompositionMode_Source);
+    _p.fillRect(r, Qt::transparent);
+    _p.restore();
+}
+
+void ChartCanvas::Apply(const ChartPaint& p) {
+    _p.setRenderHint(QPainter::Antialiasing, p.Antialias);
+    if (p.Style == ChartPaint::Kind::Fill) {
+        _p.setPen(Qt::NoPen);
+        _p.setBrush(Argb(p.Color));
+        return;
+    }
+    const qreal s = ScaleX();
+    // A stroke of at most about one device pixel is the cosmetic pen: the raster engine's fast path.
+    const bool hair = p.Width * s <= 1.5;
+    QPen pen(Argb(p.Color));
+    pen.setCapStyle(p.Cap);
+    pen.setJoinStyle(p.Join);
+    if (hair) {
+        pen.setWidthF(0);
+        pen.setCosmetic(true);
+    } else {
+        pen.setWidthF(p.Width);
+    }
+    if (!p.Dash.isEmpty()) {
+        // QPen dashes count in pen widths.
+        const qreal unit = hair ? 1.0 / s : p.Width;
+        QList<qreal> d;
+        for (const qreal v : p.Dash)
+            d.append(qMax<qreal>(0.01, v / unit));
+        if (d.size() % 2 == 1)
+            d.append(d.last());
+        pen.setDashPattern(d);
+    }
+    _p.setPen(pen);
+    _p.setBrush(Qt::NoBrush);
+}
+
+void ChartCanvas::FillRect(const QRectF& r, const ChartPaint& p) {
+    Touch(r, 0);
+    if (!p.Antialias && _s.T.type() <= QTransform::TxScale) {
+        _p.fillRect(r, Argb(p.Color));
+        return;
+    }
+    Apply(ChartPaint::Fill(p.Color, p.Antialias));
+    _p.drawRect(r);
+}
+
+void ChartCanvas::FillRoundRect(const QRectF& r, qreal radius, const ChartPaint& p) {
+    Touch(r, 0);
+    Apply(ChartPaint::Fill(p.Color, p.Antialias));
+    _p.drawRoundedRect(r, radius, radius);
+}
+
+void ChartCanvas::StrokeRect(const QRectF& r, const ChartPaint& p) {
+    Touch(r, p.Width);
+    ChartPaint s = p;
+    s.Style = ChartPaint::Kind::Stroke;
+    Apply(s);
+    _p.drawRect(r);
+}
+
+void ChartCanvas::StrokeRoundRect(const QRectF& r, qreal radius, const ChartPaint& p) {
+    Touch(r, p.Width);
+    ChartPaint s = p;
+    s.Style = ChartPaint::Kind::Stroke;
+    Apply(s);
+    _p.drawRoundedRect(r, radius, radius);
+}
+
+bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {
+    if (p.Antialias || _s.T.type() > QTransform::TxScale || (x1 != x2 && y1 != y2))
+        return false;
+    // In device pixels: a line of width w covers the pixels whose centres lie within w/2 of it.
+    const QPointF a = _s.T.map(QPointF(x1, y1));
+    const QPointF b = _s.T.map(QPointF(x2, y2));
+    const qreal s = ScaleX();
+    const int thick = qMax(1, int(std::lround(p.Width * s)));
+    QRect dev;
+    const bool horizontal = y1 == y2;
+    if (horizontal) {
+        const qreal lo = std::min(a.x(), b.x()), hi = std::max(a.x(), b.x());
+        const int top = int(std::floor(a.y() - thick / 2.0 + 0.5));
+        dev = QRect(QPoint(int(std::floor(lo)), top), QPoint(int(std::ceil(hi)) - 1, top + thick - 1));
+    } else {
+        const qreal lo = std::min(a.y(), b.y()), hi = std::max(a.y(), b.y());
+        const int left = int(std::floor(a.x() - thick / 2.0 + 0.5));
+        dev = QRect(QPoint(left, int(std::floor(lo))), QPoint(left + thick - 1, int(std::ceil(hi)) - 1));
+    }
+    if (dev.isEmpty())
+        return true;
+    TouchDevice(QRectF(dev));
+    _p.save();
+    _p.resetTransform();
+    if (p.Dash.size() >= 2) {
+        const int on = qMax(1, int(std::lround(p.Dash[0] * s)));
+        const int off = qMax(1, int(std::lround(p.Dash[1] * s)));
+        _p.setBrushOrigin(horizontal ? QPointF(0, dev.top()) : QPointF(dev.left(), 0));
+        _p.fillRect(dev, DashBrush(p.Color, on, off, horizontal, thick));
+    } else {
+        _p.fillRect(dev, Argb(p.Color));
+    }
+    _p.restore();
+    return true;
+}
+
+void ChartCanvas::Line(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+        return;
+    if (AxisLine(x1, y1, x2, y2, p))
+        return;
+    Touch(QRectF(QPointF(x1, y1), QPointF(x2, y2)), p.Width + 1);
+    ChartPaint s = p;
+    s.Style = ChartPaint::Kind::Stroke;
+    Apply(s);
+    _p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+void ChartCanvas::Polyline(const QPointF* points, int count, const ChartPaint& p) {
+    if (count < 2)
+        return;
+    if (_tw > 0) {
+        qreal l = points[0].x(), r = l, t = points[0].y(), b = t;
+        for (int i = 1; i < count; ++i) {
+            l = std::min(l, points[i].x());
+            r = std::max(r, points[i].x());
+            t = std::min(t, points[i].y());
+            b = std::max(b, points[i].y());
+        }
+        Touch(QRectF(QPointF(l, t), QPointF(r, b)), p.Width + 1);
+    }
+    ChartPaint s = p;
+    s.Style = ChartPaint::Kind::Stroke;
+    Apply(s);
+    _p.drawPolyline(points, count);
+}
+
+void ChartCanvas::FillPolygon(const QList<QPointF>& points, const ChartPaint& p) {
+    if (points.size() < 3)
+        return;
+    Touch(QPolygonF(points).boundingRect(), 1);
+    Apply(ChartPaint::Fill(p.Color, p.Antialias));
+    _p.drawPolygon(points.constData(), int(points.size()));
+}
+
+void ChartCanvas::StrokePolygon(const QList<QPointF>& points, const ChartPaint& p) {
+    if (points.size() < 2)
+        return;
+    Touch(QPolygonF(points).boundingRect(), p.Width + 1);
+    ChartPaint s = p;
+    s.Style = ChartPaint::Kind::Stroke;
+    Apply(s);
+    _p.drawPolygon(points.constData(), int(points.size()));
+}
+
+void ChartCanvas::FillPath(const QPainterPath& path, const ChartPaint& p) {
+    Touch(path.controlPointRect(), 1);
+    Apply(ChartPaint::Fill(p.Color, p.Antialias));
+    _p.drawPath(path);
+}
+
+void ChartCanvas::StrokePath(const QPainterPath& path, const ChartPaint& p) {
+    Touch(path.controlPointRect(), p.Width + 1);
+    ChartPaint s = p;
+    s.Style = ChartPaint::Kind::Stroke;
+    Apply(s);
+    _p.drawPath(path);
+}
+
+void ChartCanvas::FillCircle(QPointF c, qreal r, const ChartPaint& p) {
+    Touch(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 1);
+    Apply(ChartPaint::Fill(p.Color, p.Antialias));
+    _p.drawEllipse(c, r, r);
+}
+
+void ChartCanvas::StrokeOval(const QRectF& r, const ChartPaint& p) {
+    Touch(r, p.Width + 1);
+    ChartPaint s = p;
+    s.Style = ChartPaint::Kind::Stroke;
+    Apply(s);
+    _p.drawEllipse(r);
+}
+
+qreal ChartCanvas::TextWidth(const QString& text, const ChartPaint& p) {
+    if (text.isEmpty())
+        return 0;
+    auto& cache = FontCache();
+    const CanvasFontKey key = KeyOf(p);
+    auto m = cache.Metrics.find(key);
+    if (m == cache.Metrics.end())
+        m = cache.Metrics.insert(key, QFontMetricsF(Font(p), &MetricsDevice()));
+    return m->horizontalAdvance(text);
+}
+
+void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const ChartPaint& p) {
+    if (text.isEmpty() || !std::isfinite(x) || !std::isfinite(baseline))
+        return;
+    const QFont& f = Font(p);
+    if (_tw > 0) {
+        const qreal w = TextWidth(text, p);
+        Touch(QRectF(x - 2, baseline - p.TextSize * 1.2, w + 4, p.TextSize * 1.6), 1);
+    }
+    _p.setRenderHint(QPainter::TextAntialiasing, p.Antialias);
+    _p.setFont(f);
+    _p.setPen(Argb(p.Color));
+    if (p.Skew != 0) {
+        _p.save();
+        _p.translate(x, baseline);
+        QTransform t;
+        t.shear(p.Skew, 0);
+        _p.setTransform(t, true);
+        _p.drawText(QPointF(0, 0), text);
+        _p.restore();
+        return;
+    }
+    _p.drawText(QPointF(x, baseline), text);
+}
+
+void ChartCanvas::TextHalo(const QString& text, qreal x, qreal baseline, const ChartPaint& p, qreal width) {
+    // Eight offset copies cost a fraction of a stroked text path.
+    const qreal d = width / 2;
+    const qreal e = d * 0.7071;
+    const QPointF offsets[] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {e, e}, {-e, e}, {e, -e}, {-e, -e}};
+    for (const QPointF& o : offsets)
+        Text(text, x + o.x(), baseline + o.y(), p);
+}
+
+void ChartCanvas::CopyImage(qreal x, qreal y, const QImage& image, const QRect& source) {
+    const QPointF at = _s.T.map(QPointF(x, y));
+    TouchDevice(QRectF(at, QSizeF(source.size())));
+    _p.save();
+    _p.resetTransform();
+    _p.setCompositionMode(QPainter::CompositionMode_Source);
+    _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    _p.drawImage(at, image, source);
+    _p.restore();
+}
+
+void ChartCanvas::DrawImage(qreal x, qreal y, const QImage& image, const QRect& source) {
+    const QPointF at = _s.T.map(QPointF(x, y));
+    TouchDevice(QRectF(at, QSizeF(source.size())));
+    _p.save();
+    _p.resetTransform();
+    _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    _p.drawImage(at, image, source);
+    _p.restore();
+}
+
+}  // namespace ondel::chartui

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTransform>
+
+#include <vector>
+
+namespace ondel::chartui {
+
+// How one canvas operation paints: colour, fill or stroke, width, dash, anti-aliasing and, for text, the
+// face. A plain value: a chart's paint set holds its own, and a painter changes only its copies.
+struct ChartPaint {
+    enum class Kind { Fill = 0, Stroke = 1 };
+    quint32 Color = 0xFF000000;
+    Kind Style = Kind::Fill;
+    float Width = 1;              // stroke width in control units
+    QList<qreal> Dash;            // on, off, … in control units; empty: continuous
+    bool Antialias = false;
+    Qt::PenCapStyle Cap = Qt::FlatCap;
+    Qt::PenJoinStyle Join = Qt::MiterJoin;
+    // Text.
+    QString Family;
+    float TextSize = 10;
+    bool Bold = false;
+    float Skew = 0;               // horizontal shear of italic text (−0.25)
+
+    static ChartPaint Fill(quint32 color, bool aa = false) {
+        ChartPaint p;
+        p.Color = color;
+        p.Antialias = aa;
+        return p;
+    }
+    static ChartPaint Stroke(quint32 color, float width, bool aa = false, QList<qreal> dash = {}) {
+        ChartPaint p;
+        p.Color = color;
+        p.Style = Kind::Stroke;
+        p.Width = width;
+        p.Antialias = aa;
+        p.Dash = std::move(dash);
+        return p;
+    }
+    static ChartPaint Text(quint32 color, const QString& family, float size, bool bold = false) {
+        ChartPaint p;
+        p.Color = color;
+        p.Family = family;
+        p.TextSize = size;
+        p.Bold = bold;
+        p.Antialias = true;
+        return p;
+    }
+    ChartPaint WithColor(quint32 c) const {
+        ChartPaint p = *this;
+        p.Color = c;
+        return p;
+    }
+    ChartPaint WithAlpha(int a) const { return WithColor((Color & 0x00FFFFFFu) | (quint32(qBound(0, a, 255)) << 24)); }
+    ChartPaint WithWidth(float w) const {
+        ChartPaint p = *this;
+        p.Width = w;
+        return p;
+    }
+    bool operator==(const ChartPaint&) const = default;
+};
+
+// The chart's canvas: exactly the drawing operations the renderer uses, over a QPainter on an image in
+// device pixels. Thin axis-aligned lines are filled rectangles and their dashes a pattern brush (a QPainter
+// line of 1 px costs a thousand times more); texts are always plain text. It can record which tiles of the
+// image it touched, so a host uploads only those.
+class ChartCanvas {
+public:
+    // Paints on `image`, whose pixels are `dpr` times the control units; the canvas starts scaled by dpr.
+    ChartCanvas(QImage& image, qreal dpr);
+    ~ChartCanvas();
+    ChartCanvas(const ChartCanvas&) = delete;
+    ChartCanvas& operator=(const ChartCanvas&) = delete;
+
+    // Marks the tiles of tw × th device pixels that every later operation touches (see Touched).
+    void TrackTiles(int tw, int th);
+    const std::vector<quint8>& Touched() const { return _touched; }
+    int TilesX() const { return _tilesX; }
+
+    void Save();
+    void Restore();
+    void ClipRect(const QRectF& r);
+    // Cuts a rectangle out of the clip.
+    void ClipOut(const QRectF& r);
+    void Translate(qreal dx, qreal dy);
+    void Scale(qreal sx, qreal sy);
+    void Shear(qreal sh);
+    // Device pixels per control unit horizontally (1 when not positive).
+    qreal ScaleX() const;
+    QRectF ClipBounds() const;   // control units
+
+    // Every pixel of the image (ignores clip and transform).
+    void Clear(quint32 color);
+    // Makes the rectangle transparent (device pixels, ignores the clip).
+    void ClearDevice(const QRect& r);
+    void FillRect(const QRectF& r, const ChartPaint& p);
+    void FillRoundRect(const QRectF& r, qreal radius, const ChartPaint& p);
+    void StrokeRect(const QRectF& r, const ChartPaint& p);
+    void StrokeRoundRect(const QRectF& r, qreal radius, const ChartPaint& p);
+    void Line(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
+    void Polyline(const QPointF* points, int count, const ChartPaint& p);
+    void Polyline(const QList<QPointF>& points, const ChartPaint& p) { Polyline(points.constData(), int(points.size()), p); }
+    void FillPolygon(const QList<QPointF>& points, const ChartPaint& p);
+    void StrokePolygon(const QList<QPointF>& points, const ChartPaint& p);
+    void FillPath(const QPainterPath& path, const ChartPaint& p);
+    void StrokePath(const QPainterPath& path, const ChartPaint& p);
+    void FillCircle(QPointF c, qreal r, const ChartPaint& p);
+    void StrokeOval(const QRectF& r, const ChartPaint& p);
+    // Plain text, never markup; (x, baseline).
+    void Text(const QString& text, qreal x, qreal baseline, const ChartPaint& p);
+    // The text drawn around itself in the paint's colour, `width` thick: a readable edge over candles.
+    void TextHalo(const QString& text, qreal x, qreal baseline, const ChartPaint& p, qreal width);
+    qreal TextWidth(const QString& text, const ChartPaint& p);
+    // An image (device pixels of `dpr` per unit) at (x, y), copied as it is (no blending, no filtering).
+    void CopyImage(qreal x, qreal y, const QImage& image, const QRect& source);
+    // An image blended over, no filtering.
+    void DrawImage(qreal x, qreal y, const QImage& image, const QRect& source);
+
+    QPainter& Painter() { return _p; }
+
+    // Shared by the canvases of one thread: fonts are costly to make and to measure with.
+    static const QFont& Font(const ChartPaint& p);
+
+private:
+    struct State {
+        QTransform T;
+        QRectF Clip;   // device pixels
+    };
+    void Touch(const QRectF& logical, qreal pad);
+    void TouchDevice(QRectF device);
+    void Apply(const ChartPaint& p);
+    bool AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
+
+    QImage& _image;
+    QPainter _p;
+    State _s;
+    std::vector<State> _stack;
+    std::vector<quint8> _touched;
+    int _tw = 0, _th = 0, _tilesX = 0, _tilesY = 0;
+};
+
+}  // namespace ondel::chartui

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "shared_ui/charting/ChartFrameInput.h"
+#include "shared_ui/charting/ChartFrameOutput.h"
+#include "shared_ui/charting/ChartRenderer.h"
+
+#include <QPointF>
+#include <QQuickItem>
+#include <QSizeF>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace ondel::chartui {
+
+// Pointer input as the chart control sees it, in control units.
+struct ChartPointerInput {
+    enum class Kind { Press = 0, Move = 1, Release = 2, DoubleClick = 3, Leave = 4, Wheel = 5 };
+    Kind Type = Kind::Move;
+    QPointF Pos;
+    Qt::MouseButton Button = Qt::NoButton;
+    Qt::MouseButtons Buttons;
+    Qt::KeyboardModifiers Modifiers;
+    QPoint WheelAngle;   // eighths of a degree, as Qt gives them
+};
+
+// Key input as the chart control sees it.
+struct ChartKeyInput {
+    int Key = 0;
+    Qt::KeyboardModifiers Modifiers;
+    QString Text;
+    bool Press = true;
+    bool AutoRepeat = false;
+};
+
+// The chart control's side of the host item. The host calls it on the UI thread only.
+class ChartHostLogic {
+public:
+    virtual ~ChartHostLogic() = default;
+    // The frame to paint now, for a control of `size`; called just before the scene graph synchronises,
+    // whenever a frame or the crosshair was requested.
+    virtual ChartFrameInput TakeFrame(QSizeF size) = 0;
+    // The answer of a painted frame (not of a frame served as it stood), delivered after the paint.
+    virtual void FramePainted(const ChartFrameOutputPtr& output) = 0;
+    // Input; true when the control took it.
+    virtual bool OnPointer(const ChartPointerInput& input) = 0;
+    virtual bool OnKey(const ChartKeyInput& input) = 0;
+    virtual void OnResized(QSizeF size) = 0;
+};
+
+// The scene-graph item that shows one chart: its frame is built from texture nodes (static layer, drawings
+// layer, the changed tiles of the dynamic layer, the crosshair pieces), so a tick uploads only what moved
+// and a pointer move repaints only the crosshair. It forwards pointer, wheel and key input to its logic.
+class ChartHostItem : public QQuickItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(ChartHost)
+public:
+    explicit ChartHostItem(QQuickItem* parent = nullptr);
+    ~ChartHostItem() override;
+
+    // Not owned; must outlive the item or be unset first.
+    void SetLogic(ChartHostLogic* logic);
+    ChartHostLogic* Logic() const { return _logic; }
+
+    // A new frame (after any change of what the frame shows).
+    void RequestFrame();
+    // Only the crosshair or the hover note changed; many requests before a paint make one repaint.
+    void RequestCrosshair();
+
+    // The last painted frame's answer (also delivered to the logic).
+    ChartFrameOutputPtr LastOutput() const;
+    ChartRenderCounters Counters() const;
+    qint64 CrosshairInvalidations() const { return _crossInvalidations; }
+    qint64 CrosshairRenders() const { return _crossRenders.load(); }
+    // Tile textures uploaded so far (each layer image counts once per upload).
+    qint64 Uploads() const;
+
+signals:
+    void FramePainted();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+    void updatePolish() override;
+    void geometryChange(const QRectF& now, const QRectF& before) override;
+    void releaseResources() override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void hoverMoveEvent(QHoverEvent* e) override;
+    void hoverLeaveEvent(QHoverEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+
+private:
+    struct Nodes;
+    bool Forward(const ChartPointerInput& input);
+
+    ChartHostLogic* _logic = nullptr;
+    bool _frameWanted = true;
+    bool _crossWanted = false;
+    // Taken in updatePolish on the UI thread, painted in updatePaintNode while the UI thread waits.
+    std::unique_ptr<ChartFrameInput> _pending;
+    bool _pendingFrame = false;
+    bool _pendingCross = false;
+    ChartRenderer _renderer;
+    mutable std::mutex _mutex;   // guards _output, _counters and _uploads for readers on the UI thread
+    ChartFrameOutputPtr _output;
+    ChartRenderCounters _counters;
+    qint64 _uploads = 0;
+    qint64 _crossInvalidations = 0;
+    std::atomic<qint64> _crossRenders = 0;
+};
+
+}  // namespace ondel::chartui

@@ -1,0 +1,221 @@
+#include "shared_ui/charting/ChartRenderer.h"
+
+#include "shared/charting/ChartMath.h"
+#include "shared_ui/Theme.h"
+#include "shared_ui/charting/ChartCanvas.h"
+#include "shared_ui/charting/ChartFrame.h"
+#include "shared_ui/charting/ChartPaints.h"
+#include "shared_ui/charting/CrosshairPainter.h"
+#include "shared_ui/charting/DrawingsPainter.h"
+#include "shared_ui/charting/DynamicPainter.h"
+#include "shared_ui/charting/StaticLayerPainter.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace ondel::chartui {
+
+// The renderer's working state between frames: the paints and the static part of the answer.
+class ChartPainter {
+public:
+    ChartPaints Paints;
+    ChartFrameOutput StaticOut;   // view, legend and axis texts of the last static rebuild
+    quint32 DrawingsSignature = 0;
+    bool HasView = false;
+};
+
+namespace {
+
+QImage NewLayer(QSize pixels) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+}  // namespace
+
+ChartRenderer::ChartRenderer() : _painter(std::make_unique<ChartPainter>()) {
+    ui::UiFonts::Register();
+    _output = std::make_shared<const ChartFrameOutput>();
+}
+
+ChartRenderer::~ChartRenderer() = default;
+
+void ChartRenderer::Invalidate() { _composedVersion = -1; }
+
+bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
+    if (!in.Model || !(size.width() > 0) || !(size.height() > 0))
+        return false;
+    if (!(dpr > 0) || !std::isfinite(dpr))
+        dpr = 1;
+    const auto palette = in.Palette ? in.Palette : theme::Palette::Current();
+    const QSize pixels(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)));
+    const bool same = pixels == _composedPixels && dpr == _composedDpr && palette.get() == _composedPalette;
+    if (same && !in.StaticDirty && in.FrameVersion <= _composedVersion) {
+        ++_counters.Hits;
+        return false;
+    }
+    auto& p = *_painter;
+    p.Paints.Face = in.TextFamily;
+    p.Paints.TagFace = in.TagFamily;
+    p.Paints.Ensure(palette, in.Model->Visual());
+
+    auto out = std::make_shared<ChartFrameOutput>();
+    const bool rebuild = in.StaticDirty || !same || !p.HasView || _static.Image.size() != pixels;
+    if (rebuild) {
+        *out = ChartFrameOutput();
+        ChartFrame f(in, p.Paints, *out);
+        f.W = float(size.width());
+        f.H = float(size.height());
+        f.Dpr = dpr;
+        // The view: visible bars and the price range.
+        const auto& candles = *in.Model->Candles;
+        const int n = int(candles.size());
+        const double left = std::isfinite(in.Viewport.LeftmostGlobalIndex) ? in.Viewport.LeftmostGlobalIndex : 0;
+        f.First = std::max(0, int(std::floor(std::clamp(left, -1e9, 1e9))));
+        f.End = std::min(n, f.First + std::max(0, in.Viewport.VisibleCount(f.W)) + 2);
+        f.LastStatic = std::min(n - 1, f.End);
+        double hi = -1.7976931348623157e308, lo = 1.7976931348623157e308;
+        for (int i = f.First; i < f.End; ++i) {
+            if (std::isfinite(candles[i].H))
+                hi = std::max(hi, candles[i].H);
+            if (std::isfinite(candles[i].L))
+                lo = std::min(lo, candles[i].L);
+        }
+        std::tie(lo, hi) = ChartFrame::SafeRange(lo, hi, in.Model->Digits);
+        const auto& canvas = in.Model->Visual().Canvas;
+        auto autoRange = charting::ChartMath::AutoRange(lo, hi, canvas.MarginTopPct, canvas.MarginBottomPct);
+        autoRange = ChartFrame::SafeRange(autoRange.first, autoRange.second, in.Model->Digits);
+        out->CachedAutoLo = autoRange.first;
+        out->CachedAutoHi = autoRange.second;
+        std::tie(lo, hi) = in.EasedRange ? in.EasedRange(autoRange.first, autoRange.second) : autoRange;
+        if (in.PriceScaleManual) {
+            const double centre = (hi + lo) * 0.5 + (hi - lo) * in.PriceShift;
+            const double half = (hi - lo) * 0.5 * in.PriceZoom;
+            hi = centre + half;
+            lo = centre - half;
+        }
+        std::tie(lo, hi) = ChartFrame::SafeRange(lo, hi, in.Model->Digits);
+        out->CachedHi = hi;
+        out->CachedLo = lo;
+        out->CachedLeftGlobal = left;
+        out->CachedPitch = std::clamp(in.Viewport.PitchPx, charting::ChartViewport::MinPitch,
+                                      charting::ChartViewport::MaxPitch);
+        f.MainH = std::max(80.0f, f.H - in.Model->SubpaneCount() * float(in.SubpaneHeight));
+        out->CachedMainH = f.MainH;
+        // The layer is made at device pixels: scaled afterwards it would blur candles, grid and text.
+        if (_static.Image.size() != pixels)
+            _static.Image = NewLayer(pixels);
+        {
+            ChartCanvas c(_static.Image, dpr);
+            StaticLayerPainter::Paint(f, c);
+        }
+        ++_static.Revision;
+        _static.Whole = true;
+        ++_counters.StaticRebuilds;
+        p.StaticOut = *out;
+        p.HasView = true;
+        _painter->StaticOut.LastTimeAxisLabels = out->LastTimeAxisLabels;
+    }
+    *out = p.StaticOut;
+    ChartFrame f(in, p.Paints, *out);
+    f.W = float(size.width());
+    f.H = float(size.height());
+    f.Dpr = dpr;
+    f.MainH = out->CachedMainH;
+    {
+        const int n = f.Bars();
+        f.First = std::max(0, int(std::floor(std::clamp(out->CachedLeftGlobal, -1e9, 1e9))));
+        f.End = std::min(n, f.First + std::max(0, in.Viewport.VisibleCount(f.W)) + 2);
+        f.LastStatic = std::min(n - 1, f.End);
+    }
+
+    // Drawings layer: repainted only when its signature changes.
+    const quint32 sig = DrawingsPainter::Signature(f);
+    if (_drawings.Image.size() != pixels || sig != p.DrawingsSignature || _drawings.Revision == 0) {
+        if (_drawings.Image.size() != pixels)
+            _drawings.Image = NewLayer(pixels);
+        else
+            _drawings.Image.fill(Qt::transparent);
+        {
+            ChartCanvas c(_drawings.Image, dpr);
+            DrawingsPainter::PaintLayer(f, c);
+        }
+        p.DrawingsSignature = sig;
+        ++_drawings.Revision;
+        _drawings.Whole = true;
+        ++_counters.DrawingsRebuilds;
+    }
+
+    // Dynamic layer: clear what the last pass painted, paint, and list the changed tiles.
+    _dynamic.Dirty.clear();
+    const bool fresh = _dynamic.Image.size() != pixels;
+    if (fresh) {
+        _dynamic.Image = NewLayer(pixels);
+        _dynamicPainted.clear();
+    }
+    {
+        ChartCanvas c(_dynamic.Image, dpr);
+        for (const QRect& t : _dynamicPainted)
+            c.ClearDevice(t);
+        c.TrackTiles(TileW, TileH);
+        DynamicPainter::Paint(f, c);
+        QList<QRect> painted;
+        const auto& touched = c.Touched();
+        for (size_t k = 0; k < touched.size(); ++k)
+            if (touched[k]) {
+                const int tx = int(k % size_t(c.TilesX())), ty = int(k / size_t(c.TilesX()));
+                painted.append(QRect(tx * TileW, ty * TileH, TileW, TileH).intersected(_dynamic.Image.rect()));
+            }
+        _dynamic.Dirty = painted;
+        for (const QRect& t : _dynamicPainted)
+            if (!painted.contains(t))
+                _dynamic.Dirty.append(t);
+        _dynamicPainted = painted;
+    }
+    ++_dynamic.Revision;
+    _dynamic.Whole = fresh;
+
+    _composedVersion = std::max(_composedVersion, in.FrameVersion);
+    _composedPixels = pixels;
+    _composedDpr = dpr;
+    _composedPalette = palette.get();
+    ++_counters.Builds;
+    _output = std::move(out);
+    return true;
+}
+
+void ChartRenderer::RenderOverlay(const ChartFrameInput& in, QSizeF size, qreal dpr) {
+    _overlay.clear();
+    if (!in.Model || !(size.width() > 0) || !(size.height() > 0) || !_painter->HasView)
+        return;
+    if (!(dpr > 0) || !std::isfinite(dpr))
+        dpr = 1;
+    auto& p = *_painter;
+    p.Paints.Ensure(in.Palette ? in.Palette : theme::Palette::Current(), in.Model->Visual());
+    auto out = std::make_shared<ChartFrameOutput>(*_output);
+    ChartFrame f(in, p.Paints, *out);
+    f.W = float(size.width());
+    f.H = float(size.height());
+    f.Dpr = dpr;
+    f.MainH = out->CachedMainH > 0 ? out->CachedMainH : f.H;
+    _overlay = CrosshairPainter::Overlay(f);
+    ++_counters.OverlayPaints;
+    _output = std::move(out);
+}
+
+QImage ChartRenderer::Compose() const {
+    QImage frame = _static.Image.copy();
+    if (frame.isNull())
+        return frame;
+    QPainter painter(&frame);
+    painter.drawImage(0, 0, _drawings.Image);
+    painter.drawImage(0, 0, _dynamic.Image);
+    const qreal dpr = _composedDpr > 0 ? _composedDpr : 1;
+    for (const auto& piece : _overlay)
+        painter.drawImage(QPointF(std::round(piece.Rect.x() * dpr), std::round(piece.Rect.y() * dpr)), piece.Image);
+    return frame;
+}
+
+}  // namespace ondel::chartui

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "shared_ui/charting/ChartFrameInput.h"
+#include "shared_ui/charting/ChartFrameOutput.h"
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QRectF>
+#include <QSizeF>
+
+#include <memory>
+
+namespace ondel::chartui {
+
+class ChartPainter;
+
+// Counters of one chart's renderer, for tests, benchmarks and the performance monitor.
+struct ChartRenderCounters {
+    qint64 StaticRebuilds = 0;     // static layer painted
+    qint64 DrawingsRebuilds = 0;   // drawings layer painted
+    qint64 Builds = 0;             // frames composed (the dynamic pass painted)
+    qint64 Hits = 0;               // frames served from the retained layers
+    qint64 OverlayPaints = 0;      // crosshair overlays painted
+};
+
+// One layer of a frame in device pixels, transparent where nothing was painted. Revision grows whenever
+// any pixel may have changed; Dirty lists the tiles (device pixels) painted or cleared by the last change,
+// so that a host uploads only those.
+struct ChartLayer {
+    QImage Image;
+    qint64 Revision = 0;
+    QList<QRect> Dirty;
+    bool Whole = true;   // the last change may have touched every pixel (a new image)
+};
+
+// One piece of the crosshair overlay: a small image laid at a rectangle in control units.
+struct ChartOverlayPiece {
+    QRectF Rect;
+    QImage Image;
+};
+
+// The chart's draw operation: paints a frame from a ChartFrameInput into three retained layers (static,
+// drawings, dynamic) at device pixels, and the crosshair overlay into small pieces. One per chart; used on
+// one thread at a time (the scene graph's render thread, or the UI thread when it renders itself).
+class ChartRenderer {
+public:
+    ChartRenderer();
+    ~ChartRenderer();
+    ChartRenderer(const ChartRenderer&) = delete;
+    ChartRenderer& operator=(const ChartRenderer&) = delete;
+
+    // Paints one frame of `size` control units at device scale `dpr`. A frame whose version is not newer
+    // than the composed one, at the same size, scale and palette, is served as it stands (a hit) and
+    // paints nothing; it returns false then.
+    bool Render(const ChartFrameInput& in, QSizeF size, qreal dpr);
+    // Paints the crosshair and the hover note over the composed frame, reading the view and label hits of
+    // the last painted frame. Never touches the layers.
+    void RenderOverlay(const ChartFrameInput& in, QSizeF size, qreal dpr);
+    // Forgets the composed frame, so that the next Render paints (the layers stay).
+    void Invalidate();
+
+    ChartFrameOutputPtr Output() const { return _output; }
+    const ChartLayer& StaticLayer() const { return _static; }
+    const ChartLayer& DrawingsLayer() const { return _drawings; }
+    const ChartLayer& DynamicLayer() const { return _dynamic; }
+    // The dynamic layer's tiles that hold pixels (device pixels).
+    const QList<QRect>& DynamicTiles() const { return _dynamicPainted; }
+    const QList<ChartOverlayPiece>& Overlay() const { return _overlay; }
+    const ChartRenderCounters& Counters() const { return _counters; }
+    // The layers and the overlay laid over each other, as a window shows them (tests, screenshots).
+    QImage Compose() const;
+
+    // Tile size of the dynamic layer's change tracking, in device pixels.
+    static constexpr int TileW = 128;
+    static constexpr int TileH = 32;
+
+private:
+    std::unique_ptr<ChartPainter> _painter;
+    ChartLayer _static;
+    ChartLayer _drawings;
+    ChartLayer _dynamic;
+    QList<ChartOverlayPiece> _overlay;
+    ChartFrameOutputPtr _output;
+    ChartRenderCounters _counters;
+    qint64 _composedVersion = -1;
+    QSize _composedPixels;
+    qreal _composedDpr = 0;
+    const theme::Palette* _composedPalette = nullptr;
+    QList<QRect> _dynamicPainted;   // tiles the last dynamic pass painted
+    friend class ChartPainter;
+};
+
+}  // namespace ondel::chartui

@@ -1,0 +1,310 @@
+#include "shared_ui/charting/DynamicPainter.h"
+
+#include "shared/charting/LevelPnl.h"
+#include "shared/charting/OrderAxisPlates.h"
+#include "shared/charting/PositionGrouping.h"
+#include "shared/charting/Timeframe.h"
+#include "shared_ui/charting/CrosshairPainter.h"
+#include "shared_ui/charting/DrawingsPainter.h"
+#include "shared_ui/charting/PositionLinesPainter.h"
+#include "shared_ui/charting/StaticLayerPainter.h"
+#include "shared_ui/charting/StudyPainter.h"
+#include "shared_ui/charting/TradeMarksPainter.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ondel::chartui {
+
+namespace {
+
+using charting::ChartLineInteraction;
+using charting::DragHandle;
+using Line = charting::ChartLineInteraction::Line;
+using LineKind = charting::ChartLineInteraction::Kind;
+
+QString Lots2(double v) { return QLocale::c().toString(v, 'f', 2); }
+
+}  // namespace
+
+const ChartPaint& DynamicPainter::LinePaint(const ChartFrame& f, const Line& line, const ChartPaint& normal,
+                                            const ChartPaint& hi, const ChartPaint& sel) {
+    if (f.In.Lines.IsSelected(line))
+        return sel;
+    if (f.In.Lines.IsHighlighted(line))
+        return hi;
+    return normal;
+}
+
+QString DynamicPainter::CountdownText(const ChartFrame& f) {
+    if (f.In.MarketClosed)
+        return charting::Timeframe::MarketClosedLabel;
+    return charting::Timeframe::Countdown(charting::Timeframe::MsToClose(f.In.NowMs, f.M.Tf, f.In.GridOffsetMs));
+}
+
+void DynamicPainter::LiveBar(const ChartFrame& f, ChartCanvas& c) {
+    const int d = f.Bars() - 1;
+    const double x = f.X(d);
+    if (!(x >= -4.4 && x <= f.PlotRight() + 4.4))
+        return;
+    c.Save();
+    c.ClipRect(QRectF(0, 0, f.PlotRight(), f.PlotBottom()));
+    for (const auto& [study, result] : f.M.Overlays())
+        if (study->Kind == charting::IndicatorKind::VOL)
+            StudyPainter::VolumeOverlay(f, c, *result, d, d + 1, f.Out.CachedVolHi);
+    const auto& candles = *f.M.Candles;
+    if (StaticLayerPainter::Style(f.M) == u"line") {
+        const ChartPaint paint = f.Paints.LineStylePaint();
+        if (d >= 1)
+            c.Line(f.X(d - 1), f.Y(candles[d - 1].C), x, f.Y(candles[d].C), paint);
+        c.FillCircle(QPointF(x, f.Y(candles[d].C)), 2.5, ChartPaint::Fill(paint.Color, true));
+    } else {
+        StaticLayerPainter::Candle(f, c, candles[d], x);
+    }
+    if (d >= 1 && f.In.ShowEma) {
+        CrosshairPainter::EmaTail(f, c, f.M.Ema20Array, d, f.Paints.Ema20TailPaint);
+        CrosshairPainter::EmaTail(f, c, f.M.Ema50Array, d, f.Paints.Ema50TailPaint);
+    }
+    c.Restore();
+}
+
+void DynamicPainter::PricePlates(ChartFrame& f, ChartCanvas& c) {
+    const auto& p = f.Paints;
+    const auto& v = f.M.Visual();
+    const float pr = f.PlotRight();
+    const double yl = f.Y(f.M.LastPrice());
+    f.Out.LastBidAskLinesDrawn = 0;
+    if (v.ShowLastPriceLine) {
+        c.Line(0, yl, pr, yl, p.LastLinePaint);
+        ++f.Out.LastBidAskLinesDrawn;
+    }
+    c.FillRect(QRectF(QPointF(pr, yl - 8), QPointF(pr + ChartFrame::AxisW, yl + 8)), p.PlateFill);
+    c.Text(ChartPaints::Fmt(f.M.LastPrice(), f.M.Digits), pr + 5, yl + 3.5, p.PlateText);
+    const double a = f.M.AskLinePrice();
+    if (v.ShowAskLine && a > 0 && f.InRange(a)) {
+        const double ya = f.Y(a);
+        if (v.ShowBidAskLines) {
+            c.Line(0, ya, pr, ya, p.AskLinePaint);
+            ++f.Out.LastBidAskLinesDrawn;
+        }
+        const double yp = std::min(ya, yl - 16);
+        c.FillRect(QRectF(QPointF(pr, yp - 8), QPointF(pr + ChartFrame::AxisW, yp + 8)), p.AskPlateFill);
+        c.Text(ChartPaints::Fmt(a, f.M.Digits), pr + 5, yp + 3.5, p.PlateText);
+    }
+    if (f.In.ShowCountdown) {
+        const QString text = CountdownText(f);
+        const double width = std::max<double>(62, c.TextWidth(text, p.CountdownText) + 10);
+        const double cy = std::min<double>(yl + 17, f.PlotBottom() - 8);
+        const QRectF r(QPointF(f.W - width, cy - 7), QPointF(f.W, cy + 7));
+        c.FillRect(r, p.AxisBgFill);
+        c.FillRect(r, p.CountdownFill);
+        c.Text(text, f.W - width + 5, cy + 3.5, p.CountdownText);
+    }
+}
+
+void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c) {
+    QList<charting::PositionOverlay> all;
+    if (f.In.Position)
+        all.append(*f.In.Position);
+    all.append(f.In.OtherPositions);
+    const auto plates = charting::OrderAxisPlates::Build(all, f.In.PendingOrders, f.M.Visual().PositionLines,
+                                                         f.In.Dragging, f.In.DraggingPositionId, f.In.DragPreviewPrice);
+    f.Out.LastOrderAxisPlates = 0;
+    if (plates.isEmpty())
+        return;
+    const int digits = f.In.Position ? f.In.Position->Digits
+                       : !f.In.PendingOrders.isEmpty() ? f.In.PendingOrders.first().Digits
+                                                        : f.M.Digits;
+    const auto& v = f.M.Visual();
+    const float yl = float(f.Y(f.M.LastPrice()));
+    QList<std::pair<float, float>> bands{{yl - 8, yl + 8}};
+    const double a = f.M.AskLinePrice();
+    if (v.ShowAskLine && a > 0 && f.InRange(a)) {
+        const float yp = std::min(float(f.Y(a)), yl - 16);
+        bands.append({yp - 8, yp + 8});
+    }
+    if (f.In.ShowCountdown) {
+        const float cy = std::min(yl + 17, f.PlotBottom() - 8);
+        bands.append({cy - 7, cy + 7});
+    }
+    QList<float> wanted;
+    for (const auto& pl : plates)
+        wanted.append(float(f.Y(pl.Price)));
+    const auto placed = charting::AxisPlateLayout::Place(wanted, bands, 16);
+    f.Out.LastAxisPlateYs = placed;
+    const auto& pal = f.Paints.P();
+    const float pr = f.PlotRight();
+    for (int k = 0; k < plates.size() && k < placed.size(); ++k) {
+        if (!(wanted[k] >= 8 && wanted[k] <= f.PlotBottom() - 8))
+            continue;
+        const float yp = placed[k];
+        using K = charting::OrderAxisPlates::Kind;
+        const quint32 color = plates[k].Kind == K::BuyEntry ? pal.Blue : plates[k].Kind == K::Tp ? pal.Up : pal.Down;
+        c.FillRect(QRectF(QPointF(pr, yp - 8), QPointF(pr + ChartFrame::AxisW, yp + 8)), ChartPaint::Fill(color));
+        c.Text(ChartPaints::Fmt(plates[k].Price, digits), pr + 5, yp + 3.5, f.Paints.PlateText);
+        ++f.Out.LastOrderAxisPlates;
+    }
+}
+
+void DynamicPainter::HistoryGap(const ChartFrame& f, ChartCanvas& c) {
+    const auto& starts = *f.M.BucketStarts;
+    if (f.In.HistoryGapFromMs < 1 || f.In.HistoryGapText.isEmpty() || starts.isEmpty())
+        return;
+    const auto e = f.BarOf(f.In.HistoryGapFromMs);
+    if (!e)
+        return;
+    const float pr = f.PlotRight(), pb = f.PlotBottom();
+    const double x0 = std::max(0.0, f.X(*e) + 2.2 + 1);
+    double x1 = *e + 1 < starts.size() ? f.X(*e + 1) - 2.2 - 1 : pr;
+    x1 = std::min<double>(x1, pr);
+    if (pr <= x0 || x0 >= x1)
+        return;
+    const quint32 amber = f.Paints.P().AccentFillOrAmber();
+    c.FillRect(QRectF(QPointF(x0, 0), QPointF(x1, pb)), ChartPaint::Fill(ChartPaints::A(amber, 22)));
+    c.Line(x0, 0, x0, pb, ChartPaint::Stroke(ChartPaints::A(amber, 150), 1, false, {4, 3}));
+    const auto& p = f.Paints;
+    const double tw = c.TextWidth(f.In.HistoryGapText, p.CountdownText);
+    double left = x0 + 6;
+    if (left > pr - 4)
+        left = std::max<double>(4, pr - 6 - tw);
+    const double base = std::min<double>(62, pb - 8);
+    const QRectF box(QPointF(left - 4, base - 11), QPointF(left + tw + 4, base + 5));
+    c.FillRect(box, p.AxisBgFill);
+    c.FillRect(box, p.CountdownFill);
+    c.Text(f.In.HistoryGapText, left, base, p.CountdownText);
+}
+
+void DynamicPainter::PdhPdl(const ChartFrame& f, ChartCanvas& c) {
+    const auto one = [&](double level, const ChartPaint& paint, const char* name, double dy) {
+        if (!(level > 0) || !f.InRange(level))
+            return;
+        const double y = f.Y(level);
+        c.Line(0, y, f.PlotRight(), y, paint);
+        c.Text(QString::fromLatin1(name) + ChartPaints::Fmt(level, f.M.Digits), 6, y + dy, f.Paints.LegendMut);
+    };
+    one(f.In.PrevDayHigh, f.Paints.PdhPaint, "PDH ", -3);
+    one(f.In.PrevDayLow, f.Paints.PdlPaint, "PDL ", 11);
+}
+
+void DynamicPainter::PendingOrders(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
+    const auto& in = f.In;
+    if (in.PendingOrders.isEmpty() || in.Compact)
+        return;
+    f.Out.PnlAlways = f.M.Visual().SlTpTagPnlAlways;
+    charting::ChartLineInteraction lines = in.Lines;
+    lines.PnlAlways = f.Out.PnlAlways;
+    const auto& p = f.Paints;
+    const float pr = f.PlotRight();
+    for (const auto& o : in.PendingOrders) {
+        const bool entryDragged = in.Dragging == DragHandle::PendingEntry && in.DraggingPositionId == o.OrderId;
+        const double price = entryDragged ? in.DragPreviewPrice : o.EntryPrice;
+        const double y = f.Y(price);
+        const Line entry{LineKind::PendingEntry, o.OrderId};
+        c.Line(0, y, pr, y,
+               o.IsBuy ? LinePaint(f, entry, p.PendUp, p.PendUpHi, p.PendUpSel)
+                       : LinePaint(f, entry, p.PendDown, p.PendDownHi, p.PendDownSel));
+        const QString side = o.IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL");
+        const QString type = o.IsLimit ? QStringLiteral("LIMIT") : QStringLiteral("STOP");
+        const QString base = side + u' ' + type + u' ' + Lots2(o.Volume);
+        const bool cross = in.DraggingPositionId != o.OrderId && in.PendingCancelOffered &&
+                           (in.HoverPendingLabelId == o.OrderId || lines.IsHighlighted(entry) || lines.IsSelected(entry));
+        FrameLabel l;
+        l.Text = base;
+        if (cross) {
+            QList<charting::LabelRun> runs{{base, o.IsBuy ? charting::RunTone::Buy : charting::RunTone::Sell},
+                                           {QStringLiteral("  ×"), charting::RunTone::Text}};
+            if ((!o.TpPrice || !o.SlPrice) && in.Dragging == DragHandle::None)
+                runs = charting::PositionGrouping::WithLegButtons(runs, !o.TpPrice, !o.SlPrice);
+            l.Text = charting::LabelRuns::Join(runs.mid(0, runs.size() - 1)) + QStringLiteral("  ×");
+            l.Runs = runs;
+        }
+        l.Y = float(y);
+        l.Paint = o.IsBuy ? p.LblBuy : p.LblDown;
+        l.Kind = side + u' ' + type;
+        l.Price = price;
+        l.Digits = o.Digits;
+        l.Target = charting::ChartLabelTarget::ForLine(entry);
+        pass.Add(l);
+        if (entryDragged) {
+            const QString t = QStringLiteral("release to confirm");
+            c.Text(t, pr - c.TextWidth(t, p.DragText) - 8, y - 6, p.DragText);
+        }
+        struct LegSpec {
+            std::optional<double> Level;
+            LineKind Kind;
+            DragHandle Handle;
+            const char* Caption;
+        };
+        const LegSpec legs[] = {{o.SlPrice, LineKind::PendingSl, DragHandle::PendingSl, "SL"},
+                                {o.TpPrice, LineKind::PendingTp, DragHandle::PendingTp, "TP"}};
+        for (const auto& leg : legs) {
+            const bool dragged = in.DraggingPositionId == o.OrderId && in.Dragging == leg.Handle;
+            if (!dragged && !leg.Level)
+                continue;
+            const double level = dragged ? in.DragPreviewPrice : *leg.Level;
+            const double ly = f.Y(level);
+            const Line legLine{leg.Kind, o.OrderId};
+            const bool sl = leg.Kind == LineKind::PendingSl;
+            c.Line(0, ly, pr, ly, sl ? LinePaint(f, legLine, p.SlLine, p.SlLineHi, p.SlLineSel)
+                                     : LinePaint(f, legLine, p.TpLine, p.TpLineHi, p.TpLineSel));
+            const auto suffixFor = [&] {
+                return charting::LevelPnl::Suffix(
+                    charting::LevelPnl::At(o.IsBuy, o.EntryPrice, level, o.Volume, o.ContractSize, o.FxRate), o.Currency);
+            };
+            QString caption = QString::fromLatin1(leg.Caption);
+            QString suffix = lines.PnlAlways || lines.IsHighlighted(legLine) ? suffixFor() : QString();
+            const bool legCross = !dragged && in.LegRemoveOffered &&
+                                  (in.HoverLegLabel == legLine || lines.IsHighlighted(legLine) || lines.IsSelected(legLine));
+            FrameLabel ll;
+            if (dragged) {
+                caption += u' ' + ChartPaints::Fmt(level, o.Digits);
+                suffix = suffixFor() + QStringLiteral("  release to confirm");
+            }
+            ll.Text = caption + suffix;
+            if (legCross) {
+                ll.Runs = QList<charting::LabelRun>{{caption + suffix, charting::RunTone::Text},
+                                                    {QStringLiteral("  ×"), charting::RunTone::Text}};
+                ll.Text += QStringLiteral("  ×");
+            }
+            ll.Y = float(ly);
+            ll.Paint = sl ? p.LblDown : p.LblUp;
+            ll.Kind = caption;
+            ll.Price = level;
+            ll.Digits = o.Digits;
+            ll.Rows = {{side + u' ' + type + u' ' + Lots2(o.Volume) + QStringLiteral(" · ") + caption +
+                            QStringLiteral(" at ") + ChartPaints::Fmt(level, o.Digits),
+                        false}};
+            ll.Target = charting::ChartLabelTarget::ForLine(legLine);
+            pass.Add(ll);
+        }
+    }
+}
+
+void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c) {
+    if (f.M.Candles->isEmpty())
+        return;
+    LiveBar(f, c);
+    if (!f.In.Compact)
+        OrderAxisPlates(f, c);
+    PricePlates(f, c);
+    c.Save();
+    c.ClipRect(QRectF(0, 0, f.W, f.MainH));
+    HistoryGap(f, c);
+    DrawingsPainter::PaintPreview(f, c);
+    DrawingsPainter::PositionToolAxisPlates(f, c);
+    if (f.M.Visual().ShowSessionHighLow)
+        PdhPdl(f, c);
+    TradeMarksPainter::Alerts(f, c);
+    TradeMarksPainter::History(f, c);
+    TradeMarksPainter::Marker(f, c);
+    DynamicPass pass;
+    PositionLinesPainter::Paint(f, c, pass);
+    PendingOrders(f, c, pass);
+    LabelPlacer::Flush(f, c, pass);
+    LabelPlacer::ExpandedPanel(f, c, pass);
+    c.Restore();
+}
+
+}  // namespace ondel::chartui

@@ -17,7 +17,7 @@ namespace {
 using charting::LabelRun;
 using LineKind = charting::ChartLineInteraction::Kind;
 
-bool PositionTag(const FrameLabel& l) { return l.Kind == u"BUY" || l.Kind == u"SELL"; }
+bool IsPositionTagLabel(const FrameLabel& l) { return l.Kind == u"BUY" || l.Kind == u"SELL"; }
 
 bool LegLine(const std::optional<charting::ChartLabelTarget>& t) {
     if (!t || !t->Line)
@@ -161,7 +161,7 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
     QList<int> stackIdx;
     QList<float> stackWanted;
     for (int i = 0; i < labels.size(); ++i)
-        if (placed[i].Edge == charting::EdgeMarkers::Edge::None && !PositionTag(labels[i])) {
+        if (placed[i].Edge == charting::EdgeMarkers::Edge::None && !IsPositionTagLabel(labels[i])) {
             stackIdx.append(i);
             stackWanted.append(clampRow(wanted[i]));
         }
@@ -188,11 +188,11 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
         if (at.Collapsed)
             continue;
         if (at.Edge != charting::EdgeMarkers::Edge::None) {
-            EdgeMarkerPainter::Marker(f, c, at, l, texts, !PositionTag(l));
+            EdgeMarkerPainter::Marker(f, c, at, l, texts, !IsPositionTagLabel(l));
             continue;
         }
         const float H = wanted[i];
-        const float h = PositionTag(l) ? clampRow(H) : rows[i];
+        const float h = IsPositionTagLabel(l) ? clampRow(H) : rows[i];
         const float K = h - 2.5f;
         const float L = float(c.TextWidth(l.Text, l.Paint));
         const float x = std::max(inset, pr - L - 8);
@@ -210,10 +210,10 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
         if (isSelected) {
             selected = Selected{l, x, K, L};
         } else {
-            const bool plated = (PositionTag(l) && l.Target) || l.Kind == u"PREVIEW" || (LegLine(l.Target) && HasRuns(l));
+            const bool plated = (IsPositionTagLabel(l) && l.Target) || l.Kind == u"PREVIEW" || (LegLine(l.Target) && HasRuns(l));
             if (plated)
                 plates.append({l.Paint, x, K, L});
-            texts.append({l.Text, l.Paint, l.Runs, x, K, !PositionTag(l) && !plated});
+            texts.append({l.Text, l.Paint, l.Runs, x, K, !IsPositionTagLabel(l) && !plated});
         }
         out.LastLeftLabels.append({H, h, l.Text});
         boxes.append({i, QRectF(QPointF(x - 2, K - 10), QPointF(x + L + 2, K + 3))});

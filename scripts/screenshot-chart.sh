@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Renders the candle chart (studies and trading overlays, every drawing kind, a chart background of the
+# other brightness) in the dark and the light theme at scales 1 and 2 under Xvfb, and writes chart-*.png.
+set -euo pipefail
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+  echo "usage: scripts/screenshot-chart.sh [output folder]   (default: \$ONDEL_BUILD_DIR or build, /screenshots)"
+  exit 0
+fi
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+build=${ONDEL_BUILD_DIR:-$root/build}
+out=${1:-$build/screenshots}
+cmake -S "$root" -B "$build" -G Ninja >/dev/null
+cmake --build "$build" --target ondel_tests_shared_ui
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+for scale in 1 2; do
+  env ONDEL_SCREENSHOT_DIR="$out" QT_SCALE_FACTOR=$scale xvfb-run -a -s "-screen 0 2600x1600x24" \
+    "$build/tests/ondel_tests_shared_ui" --gtest_filter='ChartScreens.*'
+done
+ls -1 "$out"/chart-*.png

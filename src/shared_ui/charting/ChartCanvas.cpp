@@ -222,6 +222,7 @@ void ChartCanvas::Apply(const ChartPaint& p) {
 void ChartCanvas::FillRect(const QRectF& r, const ChartPaint& p) {
     Touch(r, 0);
     if (!p.Antialias && _s.T.type() <= QTransform::TxScale) {
+        _p.setRenderHint(QPainter::Antialiasing, false);
         _p.fillRect(r, Argb(p.Color));
         return;
     }
@@ -275,6 +276,7 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
     TouchDevice(QRectF(dev));
     _p.save();
     _p.resetTransform();
+    _p.setRenderHint(QPainter::Antialiasing, false);
     if (p.Dash.size() >= 2) {
         const int on = qMax(1, int(std::lround(p.Dash[0] * s)));
         const int off = qMax(1, int(std::lround(p.Dash[1] * s)));

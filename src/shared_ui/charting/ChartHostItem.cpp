@@ -37,6 +37,8 @@ ChartHostItem::ChartHostItem(QQuickItem* parent) : QQuickItem(parent) {
     setFlag(ItemIsFocusScope, false);
     setActiveFocusOnTab(true);
     setClip(true);
+    _countdownTimer.setInterval(1000);
+    connect(&_countdownTimer, &QTimer::timeout, this, &ChartHostItem::RequestFrame);
 }
 
 ChartHostItem::~ChartHostItem() = default;
@@ -80,6 +82,12 @@ void ChartHostItem::updatePolish() {
     if (!_logic || (!_frameWanted && !_crossWanted))
         return;
     _pending = std::make_unique<ChartFrameInput>(_logic->TakeFrame(size()));
+    if (_pending->ShowCountdown != _countdownTimer.isActive()) {
+        if (_pending->ShowCountdown)
+            _countdownTimer.start();
+        else
+            _countdownTimer.stop();
+    }
     _pendingFrame = _frameWanted;
     _pendingCross = _crossWanted || _frameWanted;
     _frameWanted = false;

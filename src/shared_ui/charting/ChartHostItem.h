@@ -6,6 +6,7 @@
 
 #include <QPointF>
 #include <QQuickItem>
+#include <QTimer>
 #include <QSizeF>
 
 #include <atomic>
@@ -111,6 +112,8 @@ private:
     ChartRenderCounters _counters;
     qint64 _uploads = 0;
     qint64 _crossInvalidations = 0;
+    // While a countdown shows, a frame once a second: its plate moves with the clock, not with ticks.
+    QTimer _countdownTimer;
     std::atomic<qint64> _crossRenders = 0;
 };
 

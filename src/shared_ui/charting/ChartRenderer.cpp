@@ -52,10 +52,15 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     const auto palette = in.Palette ? in.Palette : theme::Palette::Current();
     const QSize pixels(int(std::ceil(size.width() * dpr)), int(std::ceil(size.height() * dpr)));
     const bool same = pixels == _composedPixels && dpr == _composedDpr && palette.get() == _composedPalette;
-    if (same && !in.StaticDirty && in.FrameVersion <= _composedVersion) {
+    // The countdown moves with the clock, not with the frame version: its second changing repaints.
+    const QString countdown = in.ShowCountdown && !in.Model->Candles->isEmpty()
+                                  ? DynamicPainter::CountdownText(in.MarketClosed, in.NowMs, in.Model->Tf, in.GridOffsetMs)
+                                  : QString();
+    if (same && !in.StaticDirty && in.FrameVersion <= _composedVersion && countdown == _countdown) {
         ++_counters.Hits;
         return false;
     }
+    _countdown = countdown;
     auto& p = *_painter;
     p.Paints.Face = in.TextFamily;
     p.Paints.TagFace = in.TagFamily;

@@ -88,6 +88,7 @@ private:
     qreal _composedDpr = 0;
     const theme::Palette* _composedPalette = nullptr;
     QList<QRect> _dynamicPainted;   // tiles the last dynamic pass painted
+    QString _countdown;             // the countdown text of the composed frame
     friend class ChartPainter;
 };
 

@@ -207,9 +207,8 @@ quint32 DrawingsPainter::Signature(const ChartFrame& f) {
                           in.LiveDrawing ? in.LiveDrawing->Id() : QString(), f.M.Digits,
                           f.M.BucketStarts->size(), quintptr(f.Paints.PaletteKey()), f.Paints.BgPaint.Color,
                           in.PointValuePerLot.value_or(-1), in.DefaultLots.value_or(-1));
+    // Position tools are painted live in the dynamic pass: a tick never repaints the layer.
     const auto& list = *f.M.Drawings;
-    if (std::any_of(list.cbegin(), list.cend(), [](const ChartDrawing& d) { return IsPositionTool(d) && !d.Hidden(); }))
-        h = qHashMulti(h, f.M.LastPrice());
     for (const auto& d : list) {
         h = qHashMulti(h, qHash(d), int(d.Style()), d.Width(), d.Opacity(), d.Fill(), d.CenterColor(), d.LabelColor(),
                        d.StopColor(), d.TargetColor(), d.Hidden(), d.Locked(), d.ExtendLeft(), d.ExtendRight(),
@@ -360,7 +359,7 @@ void DrawingsPainter::PaintLayer(const ChartFrame& f, ChartCanvas& c) {
     c.ClipRect(CrosshairPainter::PlotClip(f));
     const QString liveId = f.In.LiveDrawing ? f.In.LiveDrawing->Id() : QString();
     for (const auto& d : *f.M.Drawings) {
-        if (d.Hidden() || (!liveId.isNull() && d.Id() == liveId) || !d.VisibleOn(f.M.Tf))
+        if (d.Hidden() || (!liveId.isNull() && d.Id() == liveId) || !d.VisibleOn(f.M.Tf) || IsPositionTool(d))
             continue;
         PaintDrawing(f, c, d, false, d.Id() == f.In.SelectedDrawingId, d.Id() == f.In.HoverDrawingId);
     }
@@ -370,6 +369,11 @@ void DrawingsPainter::PaintLayer(const ChartFrame& f, ChartCanvas& c) {
 void DrawingsPainter::PaintPreview(const ChartFrame& f, ChartCanvas& c) {
     c.Save();
     c.ClipRect(CrosshairPainter::PlotClip(f));
+    // Position tools follow the last price, so they are painted live, in list order, under the edited one.
+    const QString liveId = f.In.LiveDrawing ? f.In.LiveDrawing->Id() : QString();
+    for (const auto& d : *f.M.Drawings)
+        if (IsPositionTool(d) && !d.Hidden() && d.VisibleOn(f.M.Tf) && (liveId.isNull() || d.Id() != liveId))
+            PaintDrawing(f, c, d, false, d.Id() == f.In.SelectedDrawingId, d.Id() == f.In.HoverDrawingId);
     if (f.In.LiveDrawing)
         PaintDrawing(f, c, *f.In.LiveDrawing, false, true, false);
     if (f.In.MeasureDrawing)

@@ -39,9 +39,13 @@ const ChartPaint& DynamicPainter::LinePaint(const ChartFrame& f, const Line& lin
 }
 
 QString DynamicPainter::CountdownText(const ChartFrame& f) {
-    if (f.In.MarketClosed)
+    return CountdownText(f.In.MarketClosed, f.In.NowMs, f.M.Tf, f.In.GridOffsetMs);
+}
+
+QString DynamicPainter::CountdownText(bool marketClosed, qint64 nowMs, const QString& tf, qint64 gridOffsetMs) {
+    if (marketClosed)
         return charting::Timeframe::MarketClosedLabel;
-    return charting::Timeframe::Countdown(charting::Timeframe::MsToClose(f.In.NowMs, f.M.Tf, f.In.GridOffsetMs));
+    return charting::Timeframe::Countdown(charting::Timeframe::MsToClose(nowMs, tf, gridOffsetMs));
 }
 
 void DynamicPainter::LiveBar(const ChartFrame& f, ChartCanvas& c) {

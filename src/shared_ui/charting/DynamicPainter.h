@@ -24,6 +24,7 @@ public:
                                        const ChartPaint& normal, const ChartPaint& hi, const ChartPaint& sel);
     // The countdown's text ("Market closed" while closed).
     static QString CountdownText(const ChartFrame& f);
+    static QString CountdownText(bool marketClosed, qint64 nowMs, const QString& tf, qint64 gridOffsetMs);
 };
 
 }  // namespace ondel::chartui

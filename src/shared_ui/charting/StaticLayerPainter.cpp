@@ -150,8 +150,14 @@ void StaticLayerPainter::Candle(const ChartFrame& f, ChartCanvas& c, const chart
     body.Antialias = false;
     c.FillRect(rect(r.Body), body);
     if (r.HasBorder) {
-        ChartPaint border = (up ? p.CUpBorder : p.CDownBorder).WithWidth(r.BorderWidth);
-        c.StrokeRect(rect(r.Border), border);
+        // The border's sides as fills: snapped, they cover whole device pixels exactly.
+        const ChartPaint border = ChartPaint::Fill((up ? p.CUpBorder : p.CDownBorder).Color);
+        const float h = r.BorderWidth / 2;
+        const auto& b = r.Border;
+        c.FillRect(QRectF(QPointF(b.L - h, b.T - h), QPointF(b.R + h, b.T + h)), border);
+        c.FillRect(QRectF(QPointF(b.L - h, b.B - h), QPointF(b.R + h, b.B + h)), border);
+        c.FillRect(QRectF(QPointF(b.L - h, b.T + h), QPointF(b.L + h, b.B - h)), border);
+        c.FillRect(QRectF(QPointF(b.R - h, b.T + h), QPointF(b.R + h, b.B - h)), border);
     }
 }
 

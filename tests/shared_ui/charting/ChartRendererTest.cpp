@@ -1,0 +1,222 @@
+#include "ChartScene.h"
+
+#include "shared_ui/charting/ChartRenderer.h"
+
+#include <QImage>
+
+#include <thread>
+
+#include <gtest/gtest.h>
+
+using namespace ondel::chartui;
+using namespace ondel::chartui::test;
+using ondel::charting::Candle;
+using ondel::theme::Palette;
+
+namespace {
+
+const QSizeF Size(800, 500);
+
+// Bumps the frame version after a change, as the control does.
+void Next(ChartFrameInput& in) {
+    ++in.FrameVersion;
+    in.StaticDirty = false;
+}
+
+TEST(ChartRenderer, TicksRebuildNoLayerAndAnUnchangedFrameIsServed) {
+    ChartScene scene(2000, 7, 3, 3, 20, 40, Size.width());
+    auto& in = scene.Input;
+    ChartRenderer r;
+    ASSERT_TRUE(r.Render(in, Size, 1));
+    const auto first = r.Counters();
+    EXPECT_EQ(first.StaticRebuilds, 1);
+    EXPECT_EQ(first.DrawingsRebuilds, 1);
+    auto& candles = *scene.Model->Candles;
+    for (int i = 0; i < 600; ++i) {
+        candles.last().C += (i % 2 ? 1 : -1) * 0.00001;
+        scene.Model->PatchLastEma();
+        Next(in);
+        ASSERT_TRUE(r.Render(in, Size, 1));
+    }
+    auto c = r.Counters();
+    EXPECT_EQ(c.StaticRebuilds, 1);
+    EXPECT_EQ(c.DrawingsRebuilds, 1);
+    EXPECT_EQ(c.Builds, 601);
+    // The same frame again is a hit; an older one too.
+    EXPECT_FALSE(r.Render(in, Size, 1));
+    --in.FrameVersion;
+    EXPECT_FALSE(r.Render(in, Size, 1));
+    EXPECT_EQ(r.Counters().Hits, 2);
+    EXPECT_EQ(r.Counters().Builds, 601);
+}
+
+TEST(ChartRenderer, ZoomThemeAndScaleRecomposeOnce) {
+    ChartScene scene(500, 7, 1, 1, 5, 0, Size.width());
+    auto& in = scene.Input;
+    ChartRenderer r;
+    r.Render(in, Size, 1);
+    const auto base = r.Counters();
+    Next(in);
+    in.Viewport.PitchPx = 12;
+    in.StaticDirty = true;
+    EXPECT_TRUE(r.Render(in, Size, 1));
+    in.StaticDirty = false;
+    EXPECT_EQ(r.Counters().StaticRebuilds, base.StaticRebuilds + 1);
+    EXPECT_EQ(r.Counters().DrawingsRebuilds, base.DrawingsRebuilds + 1);
+    EXPECT_FALSE(r.Render(in, Size, 1));
+    in.Palette = Palette::Light();
+    EXPECT_TRUE(r.Render(in, Size, 1));
+    EXPECT_FALSE(r.Render(in, Size, 1));
+    EXPECT_EQ(r.Counters().StaticRebuilds, base.StaticRebuilds + 2);
+    EXPECT_EQ(r.Compose().pixel(3, 3), Palette::Light()->Bg);
+    EXPECT_TRUE(r.Render(in, Size, 2));
+    EXPECT_EQ(r.StaticLayer().Image.size(), QSize(1600, 1000));
+    EXPECT_EQ(r.Counters().Builds, base.Builds + 3);
+}
+
+TEST(ChartRenderer, APointerMoveComposesNothing) {
+    ChartScene scene(500, 7, 2, 2, 5, 10, Size.width());
+    auto& in = scene.Input;
+    ChartRenderer r;
+    r.Render(in, Size, 1);
+    const auto base = r.Counters();
+    for (int i = 0; i < 50; ++i) {
+        in.Hover = QPointF(100 + i * 5, 200);
+        r.RenderOverlay(in, Size, 1);
+    }
+    EXPECT_EQ(r.Counters().Builds, base.Builds);
+    EXPECT_EQ(r.Counters().StaticRebuilds, base.StaticRebuilds);
+    EXPECT_EQ(r.Counters().OverlayPaints, 50);
+    // Small pieces, not a frame: two line strips and the two plates.
+    qint64 pixels = 0;
+    for (const auto& piece : r.Overlay())
+        pixels += qint64(piece.Image.width()) * piece.Image.height();
+    EXPECT_LT(pixels, 800 * 500 / 10);
+    EXPECT_EQ(r.Output()->LastCrossTime.size(), 12);   // "05 MAR 14:30"
+}
+
+TEST(ChartRenderer, TheCountdownRepaintsWhenItsSecondChanges) {
+    ChartScene scene(300, 7, 0, 0, 0, 0, Size.width());
+    auto& in = scene.Input;
+    ChartRenderer r;
+    r.Render(in, Size, 1);
+    in.StaticDirty = false;
+    in.NowMs += 10;
+    EXPECT_FALSE(r.Render(in, Size, 1));
+    in.NowMs += 1000;
+    EXPECT_TRUE(r.Render(in, Size, 1));
+    EXPECT_EQ(r.Counters().StaticRebuilds, 1);
+}
+
+// Finds the run of `color` pixels on a row around x: (first, length).
+std::pair<int, int> PixelRun(const QImage& img, int y, int x, QRgb color) {
+    int a = x;
+    while (a > 0 && img.pixel(a - 1, y) == color)
+        --a;
+    int b = a;
+    while (b < img.width() && img.pixel(b, y) == color)
+        ++b;
+    return {a, b - a};
+}
+
+TEST(ChartRenderer, CandlesAreCrispAtEveryScale) {
+    for (const qreal dpr : {1.0, 1.5, 2.0}) {
+        auto model = MakeModel(60);
+        auto& k = *model->Candles;
+        for (auto& c : k)
+            c = Candle(1.0, 1.03, 0.98, 1.02, 10);
+        k[30] = Candle(1.01, 1.03, 0.98, 1.01, 10);   // a doji
+        auto visual = model->Visual();
+        visual.CandleUpWickColor = QStringLiteral("#FF0000");
+        visual.CandleUpBorderColor = QStringLiteral("#3CC98A");
+        model->SetVisual(visual);
+        auto in = MakeInput(*model, 400, 7);
+        in.Viewport.LeftmostGlobalIndex = 0;
+        in.ShowEma = false;
+        ChartRenderer r;
+        r.Render(in, QSizeF(400, 300), dpr);
+        const QImage& img = r.StaticLayer().Image;
+        const auto& out = *r.Output();
+        const QRgb body = 0xFF3CC98A, wick = 0xFFFF0000;
+        const auto devY = [&](double price) {
+            return int(std::floor(((out.CachedHi - price) / (out.CachedHi - out.CachedLo) * (300 - 40) + 12) * dpr));
+        };
+        const int x = int(std::floor(((20 - out.CachedLeftGlobal) * 7 + 4) * dpr));
+        const auto [bodyLeft, bodyWidth] = PixelRun(img, devY(1.01), x, body);
+        EXPECT_EQ(bodyWidth % 2, 1) << "scale " << dpr;
+        EXPECT_GE(bodyWidth, 3);
+        const auto [wickLeft, wickWidth] = PixelRun(img, devY(1.025), x, wick);
+        EXPECT_EQ(wickWidth, 1) << "scale " << dpr;
+        EXPECT_EQ(wickLeft, bodyLeft + bodyWidth / 2) << "scale " << dpr;
+        // The doji's body is one device pixel high, across the wick's column.
+        const int dx = int(std::floor(((30 - out.CachedLeftGlobal) * 7 + 4) * dpr));
+        const auto [dojiWick, dojiWickWidth] = PixelRun(img, devY(1.025), dx, wick);
+        ASSERT_EQ(dojiWickWidth, 1) << "scale " << dpr;
+        int rows = 0;
+        for (int y = devY(1.03) - 2; y <= devY(0.98) + 2; ++y)
+            rows += img.pixel(dojiWick - 1, y) == body && img.pixel(dojiWick, y) == body;
+        EXPECT_EQ(rows, 1) << "scale " << dpr;
+    }
+}
+
+TEST(ChartRenderer, AnyRangeIsFiniteAndEveryLoopEnds) {
+    struct Case {
+        const char* Name;
+        std::function<void(QList<Candle>&)> Set;
+    };
+    const Case cases[] = {
+        {"highs of 1e300", [](QList<Candle>& k) { k[5].H = 1e300; }},
+        {"lows of -1e300", [](QList<Candle>& k) { k[5].L = -1e300; }},
+        {"equal prices", [](QList<Candle>& k) { for (auto& c : k) c = Candle(1.2, 1.2, 1.2, 1.2, 1); }},
+        {"flat at 1e15", [](QList<Candle>& k) { for (auto& c : k) c = Candle(1e15, 1e15, 1e15, 1e15, 1); }},
+        {"ticks below the resolution", [](QList<Candle>& k) { for (int i = 0; i < k.size(); ++i) k[i] = Candle(1e15, 1e15 + 0.5 * (i % 2), 1e15, 1e15, 1); }},
+        {"not a number", [](QList<Candle>& k) { k[3].H = std::numeric_limits<double>::quiet_NaN(); k[4].L = -std::numeric_limits<double>::infinity(); }},
+    };
+    for (const auto& c : cases) {
+        ChartScene scene(80, 7, 1, 1, 26, 5, Size.width());
+        c.Set(*scene.Model->Candles);
+        scene.Model->RecomputeEma();
+        scene.Input.Hover = QPointF(300, 200);
+        ChartRenderer r;
+        r.Render(scene.Input, Size, 1.5);
+        r.RenderOverlay(scene.Input, Size, 1.5);
+        const auto& out = *r.Output();
+        EXPECT_TRUE(std::isfinite(out.CachedHi) && std::isfinite(out.CachedLo)) << c.Name;
+        EXPECT_GT(out.CachedHi - out.CachedLo, 0) << c.Name;
+    }
+    const auto empty = MakeModel(0);
+    ChartRenderer r;
+    r.Render(MakeInput(*empty), Size, 1);
+    // No candles: the raw range 0 … 1 with the default margins of 8 % below and 10 % above.
+    EXPECT_DOUBLE_EQ(r.Output()->CachedLo, -0.08);
+    EXPECT_DOUBLE_EQ(r.Output()->CachedHi, 1.1);
+}
+
+TEST(ChartRenderer, ChartsOfTwoWindowsPaintAtTheSameTime) {
+    // Each window renders on its own thread: nothing of one chart's paints may reach the other.
+    const auto run = [](std::shared_ptr<const ondel::theme::Palette> palette, QRgb* seen, int* mismatches) {
+        ChartScene scene(400, 7, 2, 2, 10, 10, 600);
+        scene.Input.Palette = palette;
+        ChartRenderer r;
+        for (int i = 0; i < 40; ++i) {
+            ++scene.Input.FrameVersion;
+            scene.Input.StaticDirty = i % 4 == 0;
+            r.Render(scene.Input, QSizeF(600, 400), 1);
+            if (r.StaticLayer().Image.pixel(2, 2) != palette->Bg)
+                ++*mismatches;
+        }
+        *seen = r.Compose().pixel(2, 2);
+    };
+    QRgb dark = 0, light = 0;
+    int darkBad = 0, lightBad = 0;
+    std::thread a(run, Palette::Dark(), &dark, &darkBad);
+    std::thread b(run, Palette::Light(), &light, &lightBad);
+    a.join();
+    b.join();
+    EXPECT_EQ(dark, Palette::Dark()->Bg);
+    EXPECT_EQ(light, Palette::Light()->Bg);
+    EXPECT_EQ(darkBad, 0);
+    EXPECT_EQ(lightBad, 0);
+}
+
+}  // namespace

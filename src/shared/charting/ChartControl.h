@@ -585,6 +585,9 @@ private:
     int _editHandle = -1;
     QPointF _editFrom;
     bool _editMoved = false;
+    // One hover move asks for the drawing under the pointer several times (cursor, hover, handles): walked once.
+    mutable std::optional<std::pair<QPointF, std::optional<ChartDrawing>>> _nearMemo;
+    bool _memoNear = false;
 };
 
 }  // namespace ondel::charting

@@ -538,22 +538,29 @@ bool ChartControl::CancelToolOrSelection() {
 double ChartControl::DistanceToDrawing(const ChartDrawing& d, QPointF p) const { return ShapeOf(d, true).Distance(p.x(), p.y()); }
 
 std::optional<ChartDrawing> ChartControl::DrawingNear(QPointF p) const {
-    const DrawingList& list = *_model.Drawings;
-    std::optional<ChartDrawing> best;
-    double bestD = NearDrawingPx;
-    for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        const ChartDrawing& d = list[i];
-        if (d.Hidden() || !d.VisibleOn(_model.Tf))
-            continue;
-        const double dist = DistanceToDrawing(d, p);
-        if (dist == 0)
-            return d;
-        if (dist < bestD) {
-            bestD = dist;
-            best = d;
+    if (_memoNear && _nearMemo && _nearMemo->first == p)
+        return _nearMemo->second;
+    const auto found = [&]() -> std::optional<ChartDrawing> {
+        const DrawingList& list = *_model.Drawings;
+        std::optional<ChartDrawing> best;
+        double bestD = NearDrawingPx;
+        for (qsizetype i = list.size() - 1; i >= 0; --i) {
+            const ChartDrawing& d = list[i];
+            if (d.Hidden() || !d.VisibleOn(_model.Tf))
+                continue;
+            const double dist = DistanceToDrawing(d, p);
+            if (dist == 0)
+                return d;
+            if (dist < bestD) {
+                bestD = dist;
+                best = d;
+            }
         }
-    }
-    return best;
+        return best;
+    }();
+    if (_memoNear)
+        _nearMemo = std::make_pair(p, found);
+    return found;
 }
 
 QList<Pt> ChartControl::ChannelPixels(const ChartDrawing& d) const {

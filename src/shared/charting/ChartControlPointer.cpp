@@ -264,8 +264,11 @@ void ChartControl::PointerMoved(const PointerInput& e) {
     }
     bool lineChanged = false;
     const auto hint = _lines.Move(HitLine(p), lineChanged);
+    _memoNear = true;
     UpdateCursor(hint, p);
     AfterHoverMove(p, lineChanged);
+    _memoNear = false;
+    _nearMemo.reset();
     if (Listened(&ChartControl::CrosshairMoved))
         emit CrosshairMoved(BucketAtX(p.x()));
 }

@@ -1,5 +1,6 @@
 #include "ChartControlSupport.h"
 
+#include "shared/charting/DrawingObjectListModel.h"
 #include "shared/charting/DrawingStyleBarModel.h"
 #include "shared/charting/DrawingToolbarModel.h"
 
@@ -75,4 +76,35 @@ TEST_F(DrawingBars, ToolbarMirrorsTheChartAndArmsGroups) {
     EXPECT_TRUE(bar.CrosshairOn);
     EXPECT_EQ(DrawingToolbarModel::ButtonHeight(500), 24);
     EXPECT_EQ(DrawingToolbarModel::ButtonHeight(600), 28);
+}
+
+TEST_F(DrawingBars, ObjectListShowsTheNewestFirstAndActsThroughTheChart) {
+    Load(50);
+    auto list = std::make_shared<DrawingList>();
+    chart.SetDrawings(list);
+    DrawingObjectListModel objects(chart);
+    objects.Refresh();
+    EXPECT_TRUE(objects.Title.isEmpty()) << "a hidden list is not rebuilt";
+    objects.SetVisible(true);
+    EXPECT_EQ(objects.Title, "OBJECTS (0) · EURUSD");
+    EXPECT_TRUE(objects.Rows.isEmpty());
+    const auto a = ChartDrawing::New(DrawingKind::TrendLine, 0, 1, 1, 1);
+    const auto b = ChartDrawing::New(DrawingKind::Text, 0, 1, 1, 1).WithText(QString("Breakout"));
+    const auto c = ChartDrawing::New(DrawingKind::Text, 0, 1, 1, 1).WithText(QString()).WithLocked(true);
+    for (const auto& d : {a, b, c})
+        chart.Mutate([&d](DrawingList& l) { l.append(d); });
+    ASSERT_EQ(objects.Rows.size(), 3);
+    EXPECT_EQ(objects.Rows[0].Id, c.Id());
+    EXPECT_EQ(objects.Rows[1].Name, "Text · Breakout");
+    EXPECT_EQ(objects.Rows[0].Name, "Text");
+    objects.ToggleHidden(a.Id());
+    EXPECT_TRUE(objects.Rows[2].Dimmed);
+    EXPECT_EQ(objects.Rows[2].HideIcon, "eyeoff");
+    EXPECT_EQ(objects.Rows[2].HideTip, "Show");
+    objects.Press(a.Id());
+    EXPECT_TRUE(chart.SelectedDrawingId().isEmpty()) << "a hidden drawing is not selected from the list";
+    objects.Press(b.Id());
+    EXPECT_TRUE(objects.Rows[1].Selected);
+    objects.Delete(c.Id());
+    EXPECT_EQ(objects.Rows.size(), 2) << "a locked drawing is deleted from the list";
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/services/CandleChartControl.h"
 #include "app/services/ServiceConcern.h"
 
 #include "shared/api/records/CandleRow.h"
 #include "shared/api/records/HistoryRow.h"
 #include "shared/api/records/PositionInfo.h"
 #include "shared/charting/CandleAnswerRule.h"
+#include "shared/charting/CandleChartControl.h"
 #include "shared/charting/ChartSettingsSync.h"
 #include "shared/charting/ChartVisualSettings.h"
 #include "shared/charting/DrawingsStore.h"
@@ -31,6 +31,7 @@
 
 namespace ondel::app {
 
+using charting::CandleChartControl;
 class ChartGridCellViewModel;
 
 // Chart slots and symbol selection, candle history, the grid, correlated charts, overlays and visual settings.
@@ -225,7 +226,7 @@ public:
     bool DrawingsPulled(const QString& symbol) const { return _drawingsPulled.contains(symbol.toUpper()); }
 
 signals:
-    void ChartSlotBound(ondel::app::CandleChartControl* chart, const QString& symbol, const QString& slotKey);
+    void ChartSlotBound(ondel::charting::CandleChartControl* chart, const QString& symbol, const QString& slotKey);
     void CorrChanged();
     void TradeShownChanged();
     void VisualApplied(const ondel::charting::ChartVisualSettings& visual);

@@ -210,7 +210,7 @@ TEST_F(ChartFeedTest, GridCellsTakeSavedSymbolsThenCandidatesAndLoadOnlyWhileSho
     Drive(service->Market().LoadWatchlistAsync());
     std::array<RecordingChartControl, 4> charts;
     std::array<ChartGridCellViewModel, 4> cells;
-    QList<std::pair<ondel::app::CandleChartControl*, ChartGridCellViewModel*>> pairs;
+    QList<std::pair<ondel::charting::CandleChartControl*, ChartGridCellViewModel*>> pairs;
     for (int i = 0; i < 4; ++i)
         pairs.append({&charts[size_t(i)], &cells[size_t(i)]});
     Charts().AttachGridCells(pairs);

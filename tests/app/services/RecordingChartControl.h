@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/services/CandleChartControl.h"
+#include "shared/charting/CandleChartControl.h"
 
 #include <QStringList>
 
 namespace ondel::test {
 
 // A chart that paints nothing: it keeps what the service hands it and counts the repaints asked for.
-class RecordingChartControl : public app::CandleChartControl {
+class RecordingChartControl : public charting::CandleChartControl {
 public:
     charting::ChartModel& Model() override { return model; }
     void SetSeries(SeriesPtr s, int digits) override {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-namespace ondel::app {
+namespace ondel::charting {
 
 // What the terminal service drives of one candle chart: the series it shows, the live ticks, the overlays of
 // the account's trading state and the repaint requests. The chart view implements it; the service never
@@ -23,23 +23,23 @@ namespace ondel::app {
 class CandleChartControl : public QObject {
     Q_OBJECT
 public:
-    using SeriesPtr = std::shared_ptr<charting::CandleSeries>;
-    using PositionPtr = std::shared_ptr<charting::PositionOverlay>;
-    using PositionListPtr = std::shared_ptr<QList<charting::PositionOverlay>>;
-    using AlertListPtr = std::shared_ptr<const QList<charting::AlertMarker>>;
+    using SeriesPtr = std::shared_ptr<CandleSeries>;
+    using PositionPtr = std::shared_ptr<PositionOverlay>;
+    using PositionListPtr = std::shared_ptr<QList<PositionOverlay>>;
+    using AlertListPtr = std::shared_ptr<const QList<AlertMarker>>;
     using TradeMarkerPtr = std::shared_ptr<const charting::TradeMarker>;
 
     explicit CandleChartControl(QObject* parent = nullptr) : QObject(parent) {}
 
-    virtual charting::ChartModel& Model() = 0;
+    virtual ChartModel& Model() = 0;
 
     // Shows a new series, follows the latest bar and repaints fully.
     virtual void SetSeries(SeriesPtr series, int digits) = 0;
     // Shows an empty series and clears the history gap.
     virtual void ClearSeries() = 0;
     virtual SeriesPtr Series() const = 0;
-    virtual charting::CandleSeries::TickEffect ApplyTick(double price, qint64 candleMs, const api::PriceTickEvent* tick) = 0;
-    virtual void ApplyReconcile(charting::CandleSeries::ReconcileEffect effect) = 0;
+    virtual CandleSeries::TickEffect ApplyTick(double price, qint64 candleMs, const api::PriceTickEvent* tick) = 0;
+    virtual void ApplyReconcile(CandleSeries::ReconcileEffect effect) = 0;
     // Shows (ms > 0) or clears the note of missing history.
     virtual void SetHistoryGap(qint64 ms, const QString& text) = 0;
 
@@ -47,12 +47,12 @@ public:
     virtual PositionPtr Position() const = 0;
     virtual void SetOtherPositions(PositionListPtr others) = 0;
     virtual PositionListPtr OtherPositions() const = 0;
-    virtual void SetPendingOrders(QList<charting::PendingOverlay> orders) = 0;
+    virtual void SetPendingOrders(QList<PendingOverlay> orders) = 0;
     virtual void SetAlertMarkers(AlertListPtr markers) = 0;
     virtual AlertListPtr AlertMarkers() const = 0;
     virtual void SetTradeMarker(TradeMarkerPtr marker) = 0;
     virtual TradeMarkerPtr TradeMarker() const = 0;
-    virtual void SetTradeHistory(QList<charting::TradeHistoryMark> marks) = 0;
+    virtual void SetTradeHistory(QList<TradeHistoryMark> marks) = 0;
     virtual void SetTradeHistoryCurrency(const QString& currency) = 0;
     // A stop-loss or take-profit line is being dragged: overlays are rebuilt rather than patched.
     virtual bool IsDraggingLine() const = 0;
@@ -67,10 +67,10 @@ public:
 
     // The drawings the chart shows and edits: the document's list of its symbol, shared and edited in place,
     // and the document's tool defaults.
-    virtual void SetDrawings(charting::DrawingListPtr drawings) = 0;
+    virtual void SetDrawings(DrawingListPtr drawings) = 0;
     // The list's content was replaced from outside the chart (server copy, another chart's edit).
     virtual void DrawingsReplaced() = 0;
-    virtual void SetDefaults(charting::DrawingDefaultsPtr defaults) = 0;
+    virtual void SetDefaults(DrawingDefaultsPtr defaults) = 0;
 
     // Day levels (0 hides a line) and the closed-market flag.
     double PrevDayHigh = 0;
@@ -84,4 +84,4 @@ signals:
     void DrawingsChanged();
 };
 
-}  // namespace ondel::app
+}  // namespace ondel::charting

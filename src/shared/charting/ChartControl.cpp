@@ -1,0 +1,950 @@
+#include "shared/charting/ChartControl.h"
+
+#include "shared/charting/ChartMath.h"
+#include "shared/charting/EdgeMarkers.h"
+#include "shared/charting/Timeframe.h"
+#include "shared/core/DisplayTime.h"
+#include "shared/core/PriceRounding.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ondel::charting {
+
+bool ChartControl::CapRedraw = true;
+bool ChartControl::LegacyCrosshair = false;
+bool ChartControl::SmoothMotion = true;
+std::atomic<qint64> ChartControl::AllTickRepaints{0};
+
+namespace {
+
+ChartControl::Clock SteadyClock() {
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    return [timer] { return double(timer->nsecsElapsed()) / 1e6; };
+}
+
+}  // namespace
+
+ChartControl::ChartControl(QObject* parent, Clock clock, OneShot oneShot)
+    : CandleChartControl(parent), _clock(clock ? std::move(clock) : SteadyClock()), _oneShot(std::move(oneShot)) {
+    if (!_oneShot)
+        _oneShot = [this](int delayMs, std::function<void()> fire) {
+            QTimer::singleShot(delayMs, Qt::PreciseTimer, this, std::move(fire));
+        };
+    _viewport.PitchPx = ChartMath::PitchPx;
+    _viewport.AutoScroll = true;
+    _viewport.RightOffsetBars = 0;
+    _viewport.LeftmostGlobalIndex = CandleCount() - ChartMath::VisibleCanonicalCount;
+}
+
+ChartControl::~ChartControl() { *_alive = false; }
+
+// ---- Intake ----
+
+void ChartControl::SetSize(double width, double height) {
+    if (width == _width && height == _height)
+        return;
+    _width = width;
+    _height = height;
+    if (_series && _viewport.AutoScroll)
+        _viewport.FollowLatest(CandleCount(), _width);
+    MarkDirty();
+}
+
+void ChartControl::SetSeries(SeriesPtr series, int digits) {
+    _olderPending = false;
+    _olderExhausted = false;
+    _series = std::move(series);
+    _priceZoom = 1;
+    _priceShift = 0;
+    SnapRange();
+    if (_series)
+        _model.LoadSeries(*_series, digits);
+    _viewport.PitchPx = ChartMath::PitchPx;
+    _viewport.ResetToLatest(CandleCount(), std::max(1.0, _width), _model.Visual().Canvas.RightBars);
+    MarkDirty();
+}
+
+void ChartControl::ClearSeries() {
+    _series.reset();
+    _gapMs = 0;
+    _gapText.clear();
+    const QString tf = _model.Tf.isEmpty() ? QStringLiteral("H1") : _model.Tf;
+    CandleSeries empty(QString(), tf);
+    _model.LoadSeries(empty, _model.Digits);
+    _hover.reset();
+    emit OverlayInvalidated();
+    MarkDirty();
+}
+
+CandleSeries::TickEffect ChartControl::ApplyTick(double price, qint64 candleMs, const api::PriceTickEvent* tick) {
+    if (!_series)
+        return CandleSeries::TickEffect::Ignored;
+    const auto effect = _series->ApplyTick(price, candleMs, tick);
+    if (effect == CandleSeries::TickEffect::PatchedLast) {
+        _model.PatchLastEma();
+        if (!_model.Studies().isEmpty() || LiveCandleNeedsRefit())
+            MarkDirty();
+        else
+            MarkTickOnly();
+    } else if (effect == CandleSeries::TickEffect::RolledNew) {
+        _model.RecomputeEma();
+        _viewport.FollowLatest(CandleCount(), _width);
+        MarkDirty();
+    }
+    return effect;
+}
+
+bool ChartControl::LiveCandleNeedsRefit() const {
+    if (IsPriceScaleManual() || _model.Candles->isEmpty() || !_viewport.LiveEdgeInView(CandleCount(), _width))
+        return false;
+    const Candle& last = _model.Candles->last();
+    const ChartCanvasOptions& c = _model.Visual().Canvas;
+    return ChartMath::NeedsRefit(last.H, last.L, _layout.AutoLo, _layout.AutoHi, c.MarginTopPct, c.MarginBottomPct);
+}
+
+void ChartControl::ApplyReconcile(CandleSeries::ReconcileEffect effect) {
+    if (!_series || effect == CandleSeries::ReconcileEffect::None || effect == CandleSeries::ReconcileEffect::ServerBehind)
+        return;
+    _model.RecomputeEma();
+    if (effect == CandleSeries::ReconcileEffect::Appended)
+        _viewport.FollowLatest(CandleCount(), _width);
+    MarkDirty();
+}
+
+void ChartControl::CheckOlderBars() {
+    if (!_series || _series->BucketStarts().isEmpty() || _olderPending || _olderExhausted ||
+        _viewport.LeftmostGlobalIndex > OlderBarsMargin)
+        return;
+    _olderPending = true;
+    emit OlderBarsNeeded(_series, _series->BucketStarts().first());
+}
+
+void ChartControl::AddOlderBars(SeriesPtr series, std::optional<QList<api::CandleRow>> rows) {
+    if (!series || series != _series)
+        return;
+    _olderPending = false;
+    if (!rows)
+        return;
+    const int added = _series->PrependOlder(*rows);
+    if (added > 0) {
+        _model.LoadSeries(*_series, _model.Digits);
+        _viewport.LeftmostGlobalIndex += added;
+        _dragStartLeftmost += added;
+        MarkDirty();
+    } else {
+        _olderExhausted = true;
+    }
+}
+
+void ChartControl::SetHistoryGap(qint64 ms, const QString& text) {
+    if (ms == _gapMs && text == _gapText)
+        return;
+    _gapMs = ms;
+    _gapText = text;
+    MarkDirty();
+}
+
+void ChartControl::SetStudies(const QList<ActiveIndicator>& studies) {
+    _model.SetStudies(studies);
+    MarkDirty();
+}
+
+// ---- Trading overlays and held levels ----
+//
+// A dragged line keeps the levels it had at the press, and a dropped one the level it was dropped at, until the
+// owner has dealt with the change: the service re-feeds the old levels on every tick meanwhile.
+
+PositionOverlay ChartControl::Shown(const PositionOverlay& p) const {
+    PositionOverlay out = p;
+    const auto apply = [&out](const LevelHold& h) {
+        if (h.Sl)
+            out.SlPrice = *h.Sl;
+        if (h.Tp)
+            out.TpPrice = *h.Tp;
+    };
+    if (_dragHold && _dragHold->first == p.PositionId)
+        apply(_dragHold->second);
+    const auto held = _positionHolds.constFind(p.PositionId);
+    if (held != _positionHolds.cend())
+        apply(*held);
+    return out;
+}
+
+PendingOverlay ChartControl::Shown(const PendingOverlay& p) const {
+    PendingOverlay out = p;
+    const auto held = _pendingHolds.constFind(p.OrderId);
+    if (held != _pendingHolds.cend()) {
+        if (held->Entry)
+            out.EntryPrice = *held->Entry;
+        if (held->Sl)
+            out.SlPrice = *held->Sl;
+        if (held->Tp)
+            out.TpPrice = *held->Tp;
+    }
+    return out;
+}
+
+QList<PositionOverlay> ChartControl::AllPositions() const {
+    QList<PositionOverlay> out;
+    if (_position)
+        out.append(Shown(*_position));
+    if (_others)
+        for (const PositionOverlay& p : *_others)
+            out.append(Shown(p));
+    return out;
+}
+
+std::optional<PositionOverlay> ChartControl::OverlayById(const QString& id) const {
+    if (_position && _position->PositionId == id)
+        return Shown(*_position);
+    if (_others)
+        for (const PositionOverlay& p : *_others)
+            if (p.PositionId == id)
+                return Shown(p);
+    return std::nullopt;
+}
+
+QList<PendingOverlay> ChartControl::PendingOrders() const {
+    QList<PendingOverlay> out;
+    out.reserve(_pendingOrders.size());
+    for (const PendingOverlay& p : _pendingOrders)
+        out.append(Shown(p));
+    return out;
+}
+
+std::optional<PendingOverlay> ChartControl::PendingById(const QString& id) const {
+    for (const PendingOverlay& p : _pendingOrders)
+        if (p.OrderId == id)
+            return Shown(p);
+    return std::nullopt;
+}
+
+void ChartControl::SetPosition(PositionPtr position) {
+    _position = std::move(position);
+    MarkTickOnly();
+}
+
+void ChartControl::SetOtherPositions(PositionListPtr others) {
+    _others = others ? std::move(others) : std::make_shared<QList<PositionOverlay>>();
+}
+
+void ChartControl::SetPositions(PositionPtr primary, PositionListPtr others) {
+    SetOtherPositions(std::move(others));
+    SetPosition(std::move(primary));
+}
+
+void ChartControl::SetPendingOrders(QList<PendingOverlay> orders) {
+    _pendingOrders = std::move(orders);
+    MarkTickOnly();
+}
+
+void ChartControl::LegChangeEnded(const QString& id) {
+    const bool had = _positionHolds.remove(id) + _pendingHolds.remove(id) > 0;
+    if (had)
+        MarkTickOnly();
+}
+
+void ChartControl::HoldDraggedLevels(const QString& id) {
+    const auto p = OverlayById(id);
+    if (!p)
+        return;
+    LevelHold h;
+    h.Sl = p->SlPrice;
+    h.Tp = p->TpPrice;
+    _dragHold = std::make_pair(id, h);
+}
+
+void ChartControl::ReplaceOverlayLevel(const QString& id, bool stopLoss, double price) {
+    LevelHold& h = _positionHolds[id];
+    (stopLoss ? h.Sl : h.Tp) = std::optional<double>(price);
+}
+
+void ChartControl::SetPendingHold(const QString& id, const std::function<void(LevelHold&)>& change) {
+    change(_pendingHolds[id]);
+}
+
+void ChartControl::SetAlertMarkers(AlertListPtr markers) {
+    _alerts = markers ? std::move(markers) : std::make_shared<const QList<AlertMarker>>();
+    MarkTickOnly();
+}
+
+void ChartControl::SetTradeMarker(TradeMarkerPtr marker) {
+    _tradeMarker = std::move(marker);
+    MarkTickOnly();
+}
+
+void ChartControl::SetTradeHistory(QList<TradeHistoryMark> marks) {
+    _tradeHistory = std::move(marks);
+    MarkTickOnly();
+}
+
+void ChartControl::SetPreviousDayHighLow(double high, double low) {
+    PrevDayHigh = high;
+    PrevDayLow = low;
+    MarkTickOnly();
+}
+
+void ChartControl::SetSlTpPnlAlways(bool v) {
+    if (_lines.PnlAlways == v)
+        return;
+    _lines.PnlAlways = v;
+    MarkTickOnly();
+}
+
+// ---- Display toggles ----
+
+void ChartControl::SetShowTradeHistory(bool on) {
+    if (_model.Visual().ShowTradeHistory == on)
+        return;
+    ChartVisualSettings v = _model.Visual();
+    v.ShowTradeHistory = on;
+    _model.SetVisual(std::move(v));
+    _hoverTrade.reset();
+    MarkTickOnly();
+    emit TradeHistoryChanged(on);
+}
+
+void ChartControl::SetShowGrid(bool on) {
+    if (_model.Visual().ShowGrid == on)
+        return;
+    ChartVisualSettings v = _model.Visual();
+    v.ShowGrid = on;
+    if (on && !v.Canvas.GridV && !v.Canvas.GridH)
+        v.Canvas.GridH = true;
+    _model.SetVisual(std::move(v));
+    MarkDirty();
+    emit GridChanged(on);
+}
+
+void ChartControl::SetBidAskLines(bool on) {
+    if (_model.Visual().ShowBidAskLines == on)
+        return;
+    ChartVisualSettings v = _model.Visual();
+    v.ShowBidAskLines = on;
+    _model.SetVisual(std::move(v));
+    MarkDirty();
+    emit BidAskLinesChanged(on);
+}
+
+void ChartControl::SetPositionLines(const QString& mode) {
+    const QString m = PositionGrouping::Normalize(mode);
+    if (m == _model.Visual().PositionLines)
+        return;
+    ChartVisualSettings v = _model.Visual();
+    v.PositionLines = m;
+    _model.SetVisual(std::move(v));
+    MarkTickOnly();
+    emit PositionLinesChanged(m);
+}
+
+bool ChartControl::RevealTradeMarkerInView() {
+    const QList<qint64>& starts = *_model.BucketStarts;
+    if (!_tradeMarker || starts.isEmpty() || !(_layout.Pitch > 0) || _tradeMarker->OpenMs < starts.first())
+        return false;
+    const int i = int(std::upper_bound(starts.begin(), starts.end(), _tradeMarker->OpenMs) - starts.begin()) - 1;
+    const double v = std::max(10.0, (_width - AxisW) / _layout.Pitch);
+    if (_layout.LeftGlobal + 2 <= i && i <= _layout.LeftGlobal + 0.6 * v) {
+        MarkTickOnly();
+        return true;
+    }
+    _viewport.AutoScroll = false;
+    _viewport.LeftmostGlobalIndex = std::max(0.0, i - 0.3 * v);
+    MarkDirty();
+    return true;
+}
+
+void ChartControl::ClearToSignedOut() {
+    _model.ClearToEmpty();
+    _viewport.LeftmostGlobalIndex = -ChartMath::VisibleCanonicalCount;
+    _viewport.RightOffsetBars = 0;
+    MarkDirty();
+}
+
+// ---- Repaint policy ----
+
+void ChartControl::MarkDirty() {
+    _dirty = true;
+    ++_repaints;
+    emit RepaintRequested();
+    if (_hover || _syncedCrosshairMs)
+        emit OverlayInvalidated();
+}
+
+void ChartControl::RepaintChart() {
+    ++_repaints;
+    emit RepaintRequested();
+    if (_hover)
+        emit OverlayInvalidated();
+}
+
+bool ChartControl::ConsumeDirty() {
+    const bool d = _dirty;
+    _dirty = false;
+    return d;
+}
+
+void ChartControl::FireTickRepaint() {
+    ++TickRepaints;
+    AllTickRepaints.fetch_add(1, std::memory_order_relaxed);
+    RepaintChart();
+}
+
+void ChartControl::MarkTickOnly() {
+    if (!CapRedraw) {
+        FireTickRepaint();
+        return;
+    }
+    const double now = _clock();
+    const double elapsed = _lastTickRepaintMs < 0 ? MinRepaintMs : now - _lastTickRepaintMs;
+    if (elapsed >= MinRepaintMs) {
+        _lastTickRepaintMs = now;
+        FireTickRepaint();
+        return;
+    }
+    if (_repaintQueued) {
+        ++CoalescedRepaints;
+        return;
+    }
+    _repaintQueued = true;
+    const int delay = std::max(1, int(std::ceil(MinRepaintMs - elapsed)));
+    _oneShot(delay, [this, alive = std::weak_ptr<bool>(_alive)] {
+        if (alive.expired())
+            return;
+        _repaintQueued = false;
+        _lastTickRepaintMs = _clock();
+        FireTickRepaint();
+    });
+}
+
+qint64 ChartControl::BeginFrame() {
+    if (!_selectedId.isEmpty())
+        QMetaObject::invokeMethod(
+            this, [this] { RaiseSelectionGeometry(false); }, Qt::QueuedConnection);
+    return ++_frameVersion;
+}
+
+void ChartControl::PublishFrame(const FrameLayout& layout, FrameHits hits) {
+    _layout = layout;
+    _hits = std::move(hits);
+}
+
+std::optional<ChartLabelHit> ChartControl::LabelAt(QPointF p) const {
+    if (!_hits.Labels)
+        return std::nullopt;
+    for (qsizetype i = _hits.Labels->size() - 1; i >= 0; --i)
+        if ((*_hits.Labels)[i].Rect.Contains(p.x(), p.y()))
+            return (*_hits.Labels)[i];
+    return std::nullopt;
+}
+
+std::optional<ChartControl::TradeHistoryHit> ChartControl::TradeHistoryAt(QPointF p) const {
+    if (!_model.Visual().ShowTradeHistory || !_hits.TradeHistory)
+        return std::nullopt;
+    std::optional<TradeHistoryHit> best;
+    double bestD = 9;
+    for (const TradeHistoryHit& h : *_hits.TradeHistory) {
+        const double d = std::hypot(h.X - p.x(), h.Y - p.y());
+        if (d <= bestD) {
+            bestD = d;
+            best = h;
+        }
+    }
+    return best;
+}
+
+// ---- Zoom, pan and easing ----
+
+double ChartControl::WheelFactor(double delta) { return std::pow(1.15, std::clamp(delta, -3.0, 3.0)); }
+
+double ChartControl::EaseFractionFor(double dtMs) { return 1 - std::exp(-std::clamp(dtMs, 1.0, 50.0) / EaseTauMs); }
+
+double ChartControl::EaseFraction(double& lastStepMs) {
+    const double now = _clock();
+    const double dt = lastStepMs == 0 ? 16 : now - lastStepMs;
+    lastStepMs = now;
+    return EaseFractionFor(dt);
+}
+
+bool ChartControl::Wheel(QPointF p, double delta) {
+    if (delta == 0)
+        return false;
+    const double f = WheelFactor(delta);
+    if (p.x() >= _width - AxisW)
+        WheelPriceZoom(f);
+    else
+        WheelZoom(p.x(), f);
+    return true;
+}
+
+void ChartControl::WheelZoom(double x, double factor) {
+    if (!SmoothMotion) {
+        ApplyZoom(x, factor);
+        return;
+    }
+    _zoomTarget = std::clamp(_zoomTarget.value_or(_viewport.PitchPx) * factor, ChartViewport::MinPitch, ChartViewport::MaxPitch);
+    _zoomAnchorX = x;
+    EaseRangeSoon();
+    StartSmooth();
+}
+
+void ChartControl::WheelPriceZoom(double factor) {
+    if (!SmoothMotion) {
+        _priceZoom = std::clamp(_priceZoom / factor, 0.15, 12.0);
+        MarkDirty();
+        return;
+    }
+    _priceTarget = std::clamp(_priceTarget.value_or(_priceZoom) / factor, 0.15, 12.0);
+    StartSmooth();
+}
+
+void ChartControl::ApplyZoom(double x, double factor) {
+    _viewport.ZoomAtPixel(x, factor, CandleCount());
+    _viewport.UpdateFollow(CandleCount(), _width);
+    CheckOlderBars();
+    MarkDirty();
+}
+
+void ChartControl::ZoomStep(bool zoomIn) {
+    _viewport.ZoomAtPixel((_width - AxisW) * 0.5, zoomIn ? 1.15 : 1 / 1.15, CandleCount());
+    if (_viewport.AutoScroll)
+        _viewport.FollowLatest(CandleCount(), _width);
+    CheckOlderBars();
+    MarkDirty();
+}
+
+void ChartControl::ApplyRightMargin() {
+    if (!_viewport.AutoScroll || _model.Candles->isEmpty())
+        return;
+    _viewport.ResetToLatest(CandleCount(), std::max(1.0, _width), _model.Visual().Canvas.RightBars);
+    MarkDirty();
+}
+
+void ChartControl::ResetPriceScale() {
+    _priceZoom = 1;
+    _priceShift = 0;
+    MarkDirty();
+}
+
+void ChartControl::RevealPrices(double low, double high) {
+    const auto [zoom, shift] = EdgeMarkers::RevealScale(_layout.AutoLo, _layout.AutoHi, _layout.Lo, _layout.Hi, low, high, 0.06);
+    _priceZoom = zoom;
+    _priceShift = shift;
+    MarkDirty();
+}
+
+void ChartControl::ResetView() {
+    _viewport.PitchPx = ChartMath::PitchPx;
+    _viewport.ResetToLatest(CandleCount(), _width, _model.Visual().Canvas.RightBars);
+    _priceZoom = 1;
+    _priceShift = 0;
+    MarkDirty();
+}
+
+bool ChartControl::OnTimeAxis(QPointF p) const {
+    return !Compact && p.y() >= _height - TimeAxisH && p.x() < _width - AxisW;
+}
+
+bool ChartControl::SmoothBusy() const { return _zoomTarget || _priceTarget || _rangeAnimating; }
+
+void ChartControl::StartSmooth() {
+    if (_frameRequested)
+        return;
+    if (!Listened(&ChartControl::AnimationFrameRequested)) {
+        // Not shown: no frames come, so the zoom steps run at once; a range ease waits for the next frame.
+        if (_zoomTarget || _priceTarget)
+            SmoothStep();
+        return;
+    }
+    _frameRequested = true;
+    emit AnimationFrameRequested();
+    emit RepaintRequested();
+}
+
+void ChartControl::SmoothStep() {
+    _frameRequested = false;
+    ++_smoothSteps;
+    double frac = 0;
+    if (_zoomTarget || _priceTarget)
+        frac = EaseFraction(_lastZoomStepMs);
+    else
+        _lastZoomStepMs = 0;
+    bool more = false;
+    if (_zoomTarget) {
+        const double ratio = *_zoomTarget / _viewport.PitchPx;
+        double step = std::pow(ratio, frac);
+        more = true;
+        if (std::abs(*_zoomTarget - _viewport.PitchPx) < 0.01) {
+            _zoomTarget.reset();
+            step = ratio;
+            more = false;
+        }
+        ApplyZoom(_zoomAnchorX, step);
+        EaseRangeSoon();
+    }
+    if (_priceTarget) {
+        double zoom = _priceZoom + frac * (*_priceTarget - _priceZoom);
+        if (std::abs(*_priceTarget - zoom) < 0.0005) {
+            zoom = *_priceTarget;
+            _priceTarget.reset();
+        } else {
+            more = true;
+        }
+        _priceZoom = zoom;
+        MarkDirty();
+    }
+    if (_rangeAnimating) {
+        MarkDirty();
+        StartSmooth();
+    } else if (more || _clock() < _rangeWindowEndMs) {
+        StartSmooth();
+    }
+}
+
+void ChartControl::EaseRangeSoon() {
+    if (SmoothMotion)
+        _rangeWindowEndMs = _clock() + 400;
+}
+
+std::pair<double, double> ChartControl::EasedRange(double low, double high) {
+    const bool applies = SmoothMotion && (_rangeAnimating || _clock() < _rangeWindowEndMs);
+    if (!applies || std::isnan(_shownLo)) {
+        _shownLo = low;
+        _shownHi = high;
+        _rangeAnimating = false;
+        _lastRangeStepMs = 0;
+        return {low, high};
+    }
+    const double frac = EaseFraction(_lastRangeStepMs);
+    _shownLo += (low - _shownLo) * frac;
+    _shownHi += (high - _shownHi) * frac;
+    const double tol = 0.002 * (high - low);
+    if (std::abs(_shownLo - low) <= tol && std::abs(_shownHi - high) <= tol) {
+        _shownLo = low;
+        _shownHi = high;
+        _rangeAnimating = false;
+        _lastRangeStepMs = 0;
+    } else {
+        _rangeAnimating = true;
+        StartSmooth();
+    }
+    return {_shownLo, _shownHi};
+}
+
+void ChartControl::StopRangeEase() {
+    _rangeAnimating = false;
+    _rangeWindowEndMs = 0;
+    _lastRangeStepMs = 0;
+    _shownLo = qQNaN();
+}
+
+void ChartControl::SnapRange() {
+    StopRangeEase();
+    _zoomTarget.reset();
+    _priceTarget.reset();
+}
+
+// ---- Mappings ----
+
+double ChartControl::YForPrice(double price) const {
+    return (MainHeight() - 40) * (_layout.Hi - price) / (_layout.Hi - _layout.Lo) + 12;
+}
+
+double ChartControl::PriceAtY(double y) const {
+    const double h = MainHeight() - 40;
+    if (h <= 0 || _layout.Hi <= _layout.Lo)
+        return _layout.Lo;
+    return _layout.Hi - (_layout.Hi - _layout.Lo) * (y - 12) / h;
+}
+
+qint64 ChartControl::NearestIndex(double x, double leftmost, double pitch) {
+    return qint64(std::nearbyint((x - 4) / pitch + leftmost));
+}
+
+std::optional<qint64> ChartControl::BucketAtX(double x) const {
+    const QList<qint64>& starts = *_model.BucketStarts;
+    if (starts.isEmpty() || !(_layout.Pitch > 0))
+        return std::nullopt;
+    const qint64 i = NearestIndex(x, _layout.LeftGlobal, _layout.Pitch);
+    if (i < 0 || i >= starts.size())
+        return std::nullopt;
+    return starts[i];
+}
+
+namespace {
+
+qint64 ChartRoundMs(double v) { return qint64(std::nearbyint(v)); }
+
+}  // namespace
+
+qint64 ChartControl::TimeAtX(double x) const {
+    const double pitch = _layout.Pitch > 0 ? _layout.Pitch : _viewport.PitchPx;
+    const double g = (x - 4) / pitch + _layout.LeftGlobal;
+    const QList<qint64>& s = *_model.BucketStarts;
+    if (s.isEmpty())
+        return ChartRoundMs(g * 1000);
+    const qint64 len = _series ? _series->BucketMs() : Timeframe::BucketMs(_model.Tf);
+    const double last = double(s.size() - 1);
+    if (g <= 0)
+        return s.first() + ChartRoundMs(len * g);
+    if (g >= last)
+        return s.last() + ChartRoundMs(len * (g - last));
+    const auto f = qsizetype(std::floor(g));
+    return s[f] + ChartRoundMs(double(s[f + 1] - s[f]) * (g - double(f)));
+}
+
+double ChartControl::XForTime(qint64 t) const {
+    const double pitch = _layout.Pitch > 0 ? _layout.Pitch : _viewport.PitchPx;
+    const QList<qint64>& s = *_model.BucketStarts;
+    double index = 0;
+    if (s.isEmpty()) {
+        index = double(t) / 1000;
+    } else {
+        const double len = double(_series ? _series->BucketMs() : Timeframe::BucketMs(_model.Tf));
+        if (t <= s.first()) {
+            index = double(t - s.first()) / len;
+        } else if (t >= s.last()) {
+            index = double(s.size() - 1) + double(t - s.last()) / len;
+        } else {
+            const auto hi = qsizetype(std::upper_bound(s.begin(), s.end(), t) - s.begin());
+            const qsizetype lo = hi - 1;
+            index = double(lo) + double(t - s[lo]) / double(s[hi] - s[lo]);
+        }
+    }
+    return (index - _layout.LeftGlobal) * pitch + 4;
+}
+
+// ---- Hover, legend and crosshair ----
+
+void ChartControl::SetHover(std::optional<QPointF> p) {
+    if (p == _hover)
+        return;
+    _hover = p;
+    emit OverlayInvalidated();
+}
+
+void ChartControl::SetCrosshairMode(bool on) {
+    if (on == _crosshairMode)
+        return;
+    _crosshairMode = on;
+    emit ToolChanged();
+    MarkTickOnly();
+    emit OverlayInvalidated();
+}
+
+QPointF ChartControl::CrosshairAt(QPointF p) const {
+    if (_activeTool && MagnetOn())
+        if (const auto snap = MagnetSnap(p.x(), p.y())) {
+            const auto px = PixelOf(*snap);
+            return {px.X, px.Y};
+        }
+    return p;
+}
+
+void ChartControl::SetSyncedCrosshair(std::optional<qint64> ms) {
+    if (ms == _syncedCrosshairMs)
+        return;
+    _syncedCrosshairMs = ms;
+    if (LegacyCrosshair)
+        MarkTickOnly();
+    else
+        emit OverlayInvalidated();
+}
+
+void ChartControl::UpdateLegendHover(std::optional<QPointF> p) {
+    QString id, part;
+    if (p) {
+        const LegendRow* row = nullptr;
+        if (_hits.Legend)
+            for (const LegendRow& r : *_hits.Legend)
+                if (r.Row.Contains(p->x(), p->y())) {
+                    row = &r;
+                    break;
+                }
+        if (row)
+            id = row->Study.Id;
+        if (_hits.LegendToggle.W > 0 && _hits.LegendToggle.Contains(p->x(), p->y()))
+            part = QStringLiteral("toggle");
+        else if (row && row->Eye.Contains(p->x(), p->y()))
+            part = QStringLiteral("eye");
+        else if (row && row->Gear.Contains(p->x(), p->y()))
+            part = QStringLiteral("gear");
+        else if (row && row->Close.Contains(p->x(), p->y()))
+            part = QStringLiteral("close");
+    }
+    if (id == _legendHoverId && part == _legendHoverPart)
+        return;
+    _legendHoverId = id;
+    _legendHoverPart = part;
+    MarkDirty();
+}
+
+bool ChartControl::ClickLegend(QPointF p) {
+    if (_hits.LegendToggle.W > 0 && _hits.LegendToggle.Contains(p.x(), p.y())) {
+        SetLegendCollapsed(!_legendCollapsed);
+        return true;
+    }
+    if (!_hits.Legend)
+        return false;
+    const auto rows = _hits.Legend;   // a handler may publish a new list meanwhile
+    for (const LegendRow& r : *rows) {
+        if (!r.Row.Contains(p.x(), p.y()) || r.Study.Id != _legendHoverId)
+            continue;
+        if (r.Eye.Contains(p.x(), p.y())) {
+            emit IndicatorToggleRequested(r.Study);
+            return true;
+        }
+        if (r.Gear.Contains(p.x(), p.y())) {
+            emit IndicatorEditRequested(r.Study);
+            return true;
+        }
+        if (r.Close.Contains(p.x(), p.y())) {
+            emit IndicatorRemoveRequested(r.Study);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ChartControl::SetLegendCollapsed(bool v) {
+    if (v == _legendCollapsed)
+        return;
+    _legendCollapsed = v;
+    _legendHoverId.clear();
+    emit LegendCollapsedChanged(v);
+    MarkDirty();
+}
+
+void ChartControl::SetSubpaneHeight(double h) {
+    h = std::clamp(h, MinSubpaneHeight, 1000.0);
+    if (std::abs(h - _subpaneHeight) < 0.5)
+        return;
+    _subpaneHeight = h;
+    MarkDirty();
+}
+
+bool ChartControl::OverPaneDivider(QPointF p) const {
+    return _model.SubpaneCount() > 0 && _layout.MainH > 0 && !Compact && !_activeTool && p.x() < _width - AxisW &&
+           std::abs(p.y() - _layout.MainH) <= 5;
+}
+
+double ChartControl::PaneHeightForDivider(double y) const {
+    const int n = std::max(1, _model.SubpaneCount());
+    return std::clamp((_height - y) / n, MinSubpaneHeight, std::max(MinSubpaneHeight, (_height - 120) / n));
+}
+
+std::optional<ActiveIndicator> ChartControl::SubpaneStudyAt(double y) const {
+    const auto panes = _model.Subpanes();
+    if (panes.isEmpty() || !(_layout.MainH > 0))
+        return std::nullopt;
+    const double i = std::floor((y - _layout.MainH) / _subpaneHeight);
+    if (i < 0 || i >= panes.size())
+        return std::nullopt;
+    return *panes[qsizetype(i)].first;
+}
+
+void ChartControl::RaiseHoverBar(std::optional<QPointF> p) {
+    int index = -1;
+    if (p && !Compact && p->x() < _width - AxisW && p->y() < _height - TimeAxisH)
+        index = HoverBar::IndexAt(p->x(), _layout.LeftGlobal, _layout.Pitch, CandleCount(), int(_model.BucketStarts->size()));
+    if (index == _hoverBarIndex)
+        return;
+    _hoverBarIndex = index;
+    if (!Listened(&ChartControl::HoverBarChanged))
+        return;
+    if (index < 0) {
+        emit HoverBarChanged(std::nullopt);
+        return;
+    }
+    const std::optional<double> prev = index > 0 ? std::optional<double>((*_model.Candles)[index - 1].C) : std::nullopt;
+    emit HoverBarChanged(HoverBar::From((*_model.Candles)[index], _model.Digits, (*_model.BucketStarts)[index], prev));
+}
+
+std::optional<ChartHit::Rect> ChartControl::HoverKeyAt(std::optional<QPointF> p) const {
+    if (!p)
+        return std::nullopt;
+    const auto hit = LabelAt(*p);
+    return hit ? std::optional<ChartHit::Rect>(hit->Rect) : std::nullopt;
+}
+
+void ChartControl::AfterHoverMove(std::optional<QPointF> p, bool lineChanged) {
+    RaiseHoverBar(p);
+    _hoverNoteId = p ? NoteAt(*p) : QString();
+    const auto key = HoverKeyAt(p);
+    const bool drawingChanged = UpdateHoverDrawing(p);
+    bool repaint = drawingChanged || lineChanged || key != _hoverKey;
+    if (!repaint && _activeTool && !_pending.isEmpty())
+        repaint = true;
+    _hoverKey = key;
+    if (LegacyCrosshair) {
+        MarkTickOnly();
+        return;
+    }
+    emit OverlayInvalidated();
+    if (repaint)
+        MarkTickOnly();
+}
+
+// ---- The drawing map ----
+
+double ChartControl::ChartMap::X(qint64 time) const { return _o.XForTime(time); }
+double ChartControl::ChartMap::Y(double price) const { return _o.YForPrice(price); }
+double ChartControl::ChartMap::PlotRight() const { return _o._width - AxisW; }
+double ChartControl::ChartMap::PlotBottom() const {
+    return (_o._layout.MainH > 0 ? double(_o._layout.MainH) : _o._height) - TimeAxisH;
+}
+int ChartControl::ChartMap::Digits() const { return _o._model.Digits; }
+double ChartControl::ChartMap::Pitch() const { return _o._layout.Pitch; }
+
+QString ChartControl::ChartMap::TimeText(qint64 time) const {
+    return core::DisplayTime::Format(core::DisplayTime::OfMs(time), QStringLiteral("dd MMM HH:mm")).toUpper();
+}
+
+std::optional<double> ChartControl::ChartMap::LastPrice() const {
+    if (_o._model.Candles->isEmpty())
+        return std::nullopt;
+    return _o._model.Candles->last().C;
+}
+
+std::optional<qint64> ChartControl::ChartMap::LastBarTime() const {
+    if (_o._model.BucketStarts->isEmpty())
+        return std::nullopt;
+    return _o._model.BucketStarts->last();
+}
+
+std::optional<double> ChartControl::ChartMap::CloseAtX(double x) const {
+    const QList<Candle>& c = *_o._model.Candles;
+    const QList<qint64>& s = *_o._model.BucketStarts;
+    qsizetype lo = 0, hi = std::min(c.size(), s.size());
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi) / 2;
+        if (X(s[mid]) <= x + 0.5)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == 0)
+        return std::nullopt;
+    return c[lo - 1].C;
+}
+
+bool ChartControl::ChartMap::PriceReachedSince(qint64 since, double price) const {
+    const QList<Candle>& c = *_o._model.Candles;
+    const QList<qint64>& s = *_o._model.BucketStarts;
+    const qsizetype n = std::min(c.size(), s.size());
+    if (n == 0)
+        return true;
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        if (c[i].L <= price && price <= c[i].H)
+            return true;
+        if (s[i] <= since)
+            return false;
+    }
+    return false;
+}
+
+}  // namespace ondel::charting

@@ -1,0 +1,593 @@
+#pragma once
+
+#include "shared/charting/CandleChartControl.h"
+#include "shared/charting/ChartCloseRequest.h"
+#include "shared/charting/ChartHit.h"
+#include "shared/charting/ChartLabelHit.h"
+#include "shared/charting/ChartLineInteraction.h"
+#include "shared/charting/ChartMenu.h"
+#include "shared/charting/ChartViewport.h"
+#include "shared/charting/HoverBar.h"
+#include "shared/charting/PositionGrouping.h"
+#include "shared/charting/drawings/ChartDrawing.h"
+#include "shared/charting/drawings/DrawingGeometry.h"
+#include "shared/charting/drawings/DrawingHistory.h"
+#include "shared/charting/drawings/DrawingShape.h"
+#include "shared/charting/drawings/IDrawingMap.h"
+#include "shared/charting/drawings/RectCursor.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaMethod>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace ondel::charting {
+
+// One legend row as the last frame painted it; rectangles in control pixels.
+struct LegendRow {
+    ActiveIndicator Study;
+    ChartHit::Rect Row, Eye, Gear, Close;
+    bool operator==(const LegendRow&) const = default;
+};
+
+// The logic of one candle chart on screen, without a window: it keeps the model and the viewport, takes what
+// the terminal service and the chart host feed it, turns pointer, wheel and key input into view changes,
+// trade-line drags, menus and drawing edits, and raises everything that concerns the account as a signal for
+// its owner. It never paints and never calls the server.
+//
+// Host contract (the painted item that shows the chart):
+// - Size: SetSize with the item's logical width and height on every geometry change.
+// - Input, all positions logical (device-independent) pixels in item coordinates:
+//   mousePress → PointerPressed, mouseMove and hoverMove → PointerMoved, mouseRelease → PointerReleased,
+//   hoverLeave → PointerExited, mouseUngrabEvent → PointerCaptureLost, wheel → Wheel with angleDelta().y() / 120,
+//   keyPress → KeyPressed. A press whose answer is true, or after which PointerCaptured() holds, is accepted; the
+//   host grabs the mouse while PointerCaptured() holds (CaptureChanged tells it when to grab and release).
+// - Repaints: RepaintRequested → one update() (static layer rebuilt when ConsumeDirty answers true);
+//   OverlayInvalidated → update() of the crosshair overlay only; AnimationFrameRequested → at most one
+//   outstanding request, delivered as one SmoothStep per QQuickWindow::afterAnimating.
+// - Frames: BeginFrame once per frame in the render step; a theme switch calls MarkDirty. The host reads this
+//   state and writes back the frame's layout and hit lists with PublishFrame, both only inside the scene-graph
+//   sync (the GUI thread is blocked there). Each hit list is published as a new list, never changed in place.
+// - Menus: MenuRequested hands over a built menu; the host shows it through its menu host and runs the
+//   chosen item's action on the GUI thread.
+// - Cursor: CursorChanged with the kind to show.
+class ChartControl : public CandleChartControl {
+    Q_OBJECT
+public:
+    enum class DragHandle { None = 0, StopLoss = 1, TakeProfit = 2, Entry = 3, PendingEntry = 4, PendingSl = 5, PendingTp = 6 };
+    enum class CursorKind { Arrow = 0, Cross = 1, Hand = 2, SizeNS = 3, SizeWE = 4, SizeFDiag = 5, SizeBDiag = 6, Move = 7, IBeam = 8 };
+    enum class EditMode { None = 0, Handle = 1, Body = 2 };
+
+    struct PointerInput {
+        QPointF Pos;
+        Qt::MouseButton Button = Qt::LeftButton;
+        Qt::MouseButtons Buttons = Qt::LeftButton;
+        Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+        int ClickCount = 1;
+    };
+    struct FrameLayout {
+        double Hi = 1, Lo = 0, VolHi = 0, AutoHi = 1, AutoLo = 0;
+        float MainH = 0;
+        double LeftGlobal = 0, Pitch = 0;
+    };
+    template <class T>
+    using Published = std::shared_ptr<const QList<T>>;
+    struct TradeHistoryHit {
+        TradeHistoryMark Mark;
+        bool IsExit = false;
+        float X = 0, Y = 0;
+    };
+    struct FrameHits {
+        Published<ChartLabelHit> Labels;
+        Published<LegendRow> Legend;
+        ChartHit::Rect LegendToggle;
+        Published<PositionGrouping::Group> PositionGroups;
+        Published<TradeHistoryHit> TradeHistory;
+    };
+    struct LegPreviewLine {
+        QString PositionId;
+        bool IsStopLoss = true;
+        double Price = 0;
+        bool operator==(const LegPreviewLine&) const = default;
+    };
+    // The chart's pixel mapping for drawing shapes, computed from the control's current state on every call.
+    class ChartMap : public IDrawingMap {
+    public:
+        explicit ChartMap(const ChartControl& o) : _o(o) {}
+        double X(qint64 time) const override;
+        double Y(double price) const override;
+        double PlotRight() const override;
+        double PlotBottom() const override;
+        int Digits() const override;
+        double Pitch() const override;
+        QString TimeText(qint64 time) const override;
+        std::optional<double> PointValuePerLot() const override { return _o._pointValuePerLot; }
+        std::optional<double> LastPrice() const override;
+        std::optional<double> DefaultLots() const override { return _o._defaultLots; }
+        std::optional<qint64> LastBarTime() const override;
+        std::optional<double> CloseAtX(double x) const override;
+        bool PriceReachedSince(qint64 since, double price) const override;
+
+    private:
+        const ChartControl& _o;
+    };
+
+    using Clock = std::function<double()>;                                      // milliseconds, monotonic
+    using OneShot = std::function<void(int delayMs, std::function<void()> fire)>;   // a precise one-shot timer
+
+    static constexpr int OlderBarsMargin = 10;
+    static constexpr double MinRepaintMs = 16;
+    static constexpr double DefaultSubpaneHeight = 96;
+    static constexpr double MinSubpaneHeight = 48;
+    static constexpr double HandleHitPx = 6;
+    static constexpr double HandleGrabPx = 8;
+    static constexpr double EaseTauMs = 40;
+    static constexpr int PreviewTpPips = 25;
+    static constexpr int PreviewSlPips = 35;
+    static inline const QString BidAskMenuLabel = QStringLiteral("Show Ask line");
+    static constexpr double AxisW = 62;
+    static constexpr double TimeAxisH = 20;
+    static constexpr double LineHitPx = 6;
+    static constexpr double LegPreviewGrabPx = 8;
+    static constexpr double NearDrawingPx = 10;
+    static constexpr double ClickSlopPx = 6;
+
+    static bool CapRedraw;
+    static bool LegacyCrosshair;
+    static bool SmoothMotion;
+    static std::atomic<qint64> AllTickRepaints;
+
+    explicit ChartControl(QObject* parent = nullptr, Clock clock = {}, OneShot oneShot = {});
+    ~ChartControl() override;
+
+    // The seam the terminal service drives.
+    ChartModel& Model() override { return _model; }
+    void SetSeries(SeriesPtr series, int digits) override;
+    void ClearSeries() override;
+    SeriesPtr Series() const override { return _series; }
+    CandleSeries::TickEffect ApplyTick(double price, qint64 candleMs, const api::PriceTickEvent* tick) override;
+    void ApplyReconcile(CandleSeries::ReconcileEffect effect) override;
+    void SetHistoryGap(qint64 ms, const QString& text) override;
+    void SetPosition(PositionPtr position) override;
+    PositionPtr Position() const override { return _position; }
+    void SetOtherPositions(PositionListPtr others) override;
+    PositionListPtr OtherPositions() const override { return _others; }
+    void SetPendingOrders(QList<PendingOverlay> orders) override;
+    void SetAlertMarkers(AlertListPtr markers) override;
+    AlertListPtr AlertMarkers() const override { return _alerts; }
+    void SetTradeMarker(TradeMarkerPtr marker) override;
+    TradeMarkerPtr TradeMarker() const override { return _tradeMarker; }
+    void SetTradeHistory(QList<TradeHistoryMark> marks) override;
+    void SetTradeHistoryCurrency(const QString& currency) override { _tradeHistoryCurrency = currency; }
+    bool IsDraggingLine() const override { return _dragging != DragHandle::None; }
+    void MarkDirty() override;
+    void MarkTickOnly() override;
+    void ApplyRightMargin() override;
+    void AddOlderBars(SeriesPtr series, std::optional<QList<api::CandleRow>> rows) override;
+    void RevealTradeMarker() override { (void)RevealTradeMarkerInView(); }
+    void SetDrawings(DrawingListPtr drawings) override;
+    void DrawingsReplaced() override;
+    void SetDefaults(DrawingDefaultsPtr defaults) override { _defaults = std::move(defaults); }
+
+    const ChartModel& Model() const { return _model; }
+    ChartViewport& Viewport() { return _viewport; }
+    const ChartViewport& Viewport() const { return _viewport; }
+
+    // State, intake and repaint policy.
+    void SetSize(double width, double height);
+    double Width() const { return _width; }
+    double Height() const { return _height; }
+    void SetPositions(PositionPtr primary, PositionListPtr others);
+    // The positions as shown: the primary first, then the others, each with its held levels.
+    QList<PositionOverlay> AllPositions() const;
+    std::optional<PositionOverlay> OverlayById(const QString& id) const;
+    // The pending orders as shown, with held levels.
+    QList<PendingOverlay> PendingOrders() const;
+    std::optional<PendingOverlay> PendingById(const QString& id) const;
+    // The owner's change of a position's or order's level, started by a drop, ended (sent, refused or failed):
+    // the chart shows the owner's levels again.
+    void LegChangeEnded(const QString& id);
+    void SetPreviousDayHighLow(double high, double low);
+    void SetShowTradeHistory(bool on);
+    void SetShowGrid(bool on);
+    void SetBidAskLines(bool on);
+    void SetPositionLines(const QString& mode);
+    void SetStudies(const QList<ActiveIndicator>& studies);
+    bool RevealTradeMarkerInView();
+    void CheckOlderBars();
+    void RequestOlderBarsIfNeeded() { CheckOlderBars(); }
+    void RepaintChart();
+    bool ConsumeDirty();
+    void ClearToSignedOut();
+    bool LiveCandleNeedsRefit() const;
+    std::optional<ChartLabelHit> LabelAt(QPointF p) const;
+    std::optional<TradeHistoryHit> TradeHistoryAt(QPointF p) const;
+    // Called by the host inside the scene-graph sync, after laying out a frame.
+    void PublishFrame(const FrameLayout& layout, FrameHits hits);
+    const FrameLayout& Layout() const { return _layout; }
+    const FrameHits& Hits() const { return _hits; }
+    // The host's render step: the next frame's version; while a drawing is selected, its on-screen anchor is
+    // re-announced after the frame (a queued call), so the style bar follows scrolling and zooming.
+    qint64 BeginFrame();
+
+    bool Compact = false;
+    bool OneClickPanelShown = true;
+    bool ShowCountdown = true;
+    bool OlderPending() const { return _olderPending; }
+    bool OlderExhausted() const { return _olderExhausted; }
+    qint64 HistoryGapFromMs() const { return _gapMs; }
+    const QString& HistoryGapText() const { return _gapText; }
+    qint64 TickRepaints = 0;
+    qint64 CoalescedRepaints = 0;
+    qint64 Repaints() const { return _repaints; }
+
+    // Zoom, pan, easing and mappings.
+    static double WheelFactor(double delta);
+    static double EaseFractionFor(double dtMs);
+    void WheelZoom(double x, double factor);
+    void WheelPriceZoom(double factor);
+    void ApplyZoom(double x, double factor);
+    void ZoomStep(bool zoomIn);
+    void ResetPriceScale();
+    void RevealPrices(double low, double high);
+    void ResetView();
+    bool OnTimeAxis(QPointF p) const;
+    void SmoothStep();
+    std::pair<double, double> EasedRange(double low, double high);
+    bool SmoothBusy() const;
+    qint64 SmoothSteps() const { return _smoothSteps; }
+    double PriceZoom() const { return _priceZoom; }
+    double PriceShift() const { return _priceShift; }
+    bool IsPriceScaleManual() const { return _priceZoom != 1 || _priceShift != 0; }
+    double MainHeight() const { return _layout.MainH > 0 ? _layout.MainH : _height; }
+    double PlotRight() const { return _width - AxisW; }
+    double YForPrice(double price) const;
+    double PriceAtY(double y) const;
+    qint64 TimeAtX(double x) const;
+    double XForTime(qint64 t) const;
+    DrawingGeometry::Pt PixelOf(const DrawingPoint& p) const { return {XForTime(p.T), YForPrice(p.Y)}; }
+    static qint64 NearestIndex(double x, double leftmost, double pitch);
+    std::optional<qint64> BucketAtX(double x) const;
+
+    // Hover, legend and crosshair.
+    std::optional<QPointF> Hover() const { return _hover; }
+    void SetHover(std::optional<QPointF> p);
+    void SetCrosshairMode(bool on);
+    bool CrosshairMode() const { return _crosshairMode; }
+    bool CrosshairVisible() const { return _crosshairMode || _activeTool.has_value() || Compact; }
+    QPointF CrosshairAt(QPointF p) const;
+    void SetSyncedCrosshair(std::optional<qint64> ms);
+    std::optional<qint64> SyncedCrosshairMs() const { return _syncedCrosshairMs; }
+    void UpdateLegendHover(std::optional<QPointF> p);
+    bool ClickLegend(QPointF p);
+    const QString& LegendHoverId() const { return _legendHoverId; }
+    const QString& LegendHoverPart() const { return _legendHoverPart; }
+    bool LegendCollapsed() const { return _legendCollapsed; }
+    void SetLegendCollapsed(bool v);
+    double SubpaneHeight() const { return _subpaneHeight; }
+    void SetSubpaneHeight(double h);
+    bool OverPaneDivider(QPointF p) const;
+    double PaneHeightForDivider(double y) const;
+    std::optional<ActiveIndicator> SubpaneStudyAt(double y) const;
+    int HoverBarIndex() const { return _hoverBarIndex; }
+
+    // Context menu.
+    std::optional<ChartMenu> BuildContextMenu(QPointF p, std::optional<double> price = std::nullopt);
+    void ShowContextMenu(QPointF p, std::optional<double> price = std::nullopt);
+    void ShowContextMenuAtPrice(double price) { ShowContextMenu(QPointF(_width / 2, _height / 2), price); }
+
+    // Pointer input (the host's forwarding contract above).
+    bool PointerPressed(const PointerInput& e);
+    void PointerMoved(const PointerInput& e);
+    void PointerReleased(const PointerInput& e);
+    void PointerExited();
+    void PointerCaptureLost();
+    bool Wheel(QPointF p, double delta);
+    bool KeyPressed(int key, Qt::KeyboardModifiers modifiers);
+    bool PointerCaptured() const { return _captured; }
+    CursorKind Cursor() const { return _cursorKind; }
+
+    // Trade lines.
+    std::pair<QString, DragHandle> HitTestLeg(QPointF p) const;
+    QString HitTestEntry(QPointF p) const;
+    std::optional<ChartLineInteraction::Line> HitLine(QPointF p) const;
+    ChartLineInteraction::PressResult PressLine(const std::optional<ChartLineInteraction::Line>& line);
+    void CommitDrag();
+    bool ResetPointerState();
+    bool AnyDragActive() const;
+    static DragHandle EntryDragKind(const PositionOverlay& p, double price);
+    static double PreviewPrice(const PositionOverlay& p, bool isStopLoss);
+    void ClearLegPreview();
+    static bool IsLegKind(ChartLineInteraction::Kind k);
+    bool TagsOffered() const;
+    bool PendingCancelOffered() const;
+    ChartLineInteraction& Lines() { return _lines; }
+    const ChartLineInteraction& Lines() const { return _lines; }
+    DragHandle Dragging() const { return _dragging; }
+    const QString& DraggingPositionId() const { return _draggingId; }
+    double DragPreviewPrice() const { return _dragPreviewPrice; }
+    const std::optional<LegPreviewLine>& LegPreview() const { return _legPreview; }
+    bool SlTpPnlAlways() const { return _lines.PnlAlways; }
+    void SetSlTpPnlAlways(bool v);
+
+    // Labels and the overlap choice.
+    bool PressLabel(QPointF p);
+    bool OfferOverlapChoice(QPointF p);
+    void PickOverlapPosition(const QString& id);
+    bool DoublePressOnPosition(QPointF p);
+    const QStringList& LastOverlapChoice() const { return _lastOverlapChoice; }
+
+    // Drawing tools.
+    void SetTool(std::optional<DrawingKind> tool);
+    std::optional<DrawingKind> ActiveTool() const { return _activeTool; }
+    bool StayInDrawingMode = false;
+    bool Magnet() const { return _magnet; }
+    void SetMagnet(bool on);
+    bool CtrlHeld() const { return _ctrlHeld; }
+    void SetCtrlHeld(bool on);
+    bool MagnetOn() const { return _magnet || _ctrlHeld; }
+    bool Shift() const { return _shift; }
+    const QList<DrawingPoint>& Pending() const { return _pending; }
+    bool HasPending() const { return !_pending.isEmpty() || _brush.has_value(); }
+    void ToolPress(QPointF pos, const PointerInput& e);
+    void ToolPlace(QPointF p, bool shift);
+    void FinishPath();
+    void FinishBrush();
+    DrawingPoint ResolveAt(QPointF p, bool shift, DrawingKind tool, std::optional<DrawingPoint> from) const;
+    std::optional<DrawingPoint> MagnetSnap(double x, double y) const;
+    ChartDrawing BuildDrawing(DrawingKind tool, const QList<DrawingPoint>& points, bool applyDefaults) const;
+    std::optional<ChartDrawing> PreviewDrawing() const;
+    void Mutate(const std::function<void(DrawingList&)>& change);
+    void ReplaceDrawing(const ChartDrawing& updated);
+    bool Undo();
+    bool Redo();
+    const DrawingHistory& History() const { return _history; }
+    const DrawingList& Drawings() const { return *_model.Drawings; }
+    std::optional<ChartDrawing> SelectedDrawing() const;
+    const QString& SelectedDrawingId() const { return _selectedId; }
+    void SelectDrawing(const std::optional<ChartDrawing>& d);
+    QPointF SelectionAnchor() const;
+    std::optional<DrawingShape::Rect> SelectionBox() const;
+    void RaiseSelectionGeometry(bool force);
+    bool RemoveSelectedDrawing();
+    bool RemoveDrawing(const QString& id);
+    void StyleSelected(const std::function<ChartDrawing(const ChartDrawing&)>& change);
+    void RecolorSelectedDrawing(quint32 argb);
+    void SetSelectedText(const QString& text);
+    void CloneSelected();
+    void SetDefault(DrawingKind kind, const DrawingDefaults& d);
+    void SaveSelectedAsDefault();
+    void ToggleLockAll();
+    void ToggleHideAll();
+    bool AllLocked() const;
+    bool AllHidden() const;
+    void ToggleFlag(const QString& id, bool lockFlag);
+    void ClearDrawings();
+    void RequestClearDrawings();
+    void SetEditPreview(const std::optional<ChartDrawing>& d);
+    bool CancelToolOrSelection();
+    DrawingShape ShapeOf(const ChartDrawing& d, bool active) const;
+    const IDrawingMap& Map() const { return _map; }
+    const std::optional<ChartDrawing>& MeasureDrawing() const { return _measure; }
+    const std::optional<ChartDrawing>& LiveDrawing() const { return _live; }
+    std::optional<double> PointValuePerLotValue() const { return _pointValuePerLot; }
+    void SetPointValuePerLot(std::optional<double> v);
+    void SetDefaultLots(std::optional<double> v);
+    bool PositionToTicketOffered = false;
+
+    // Drawing hit tests and pointer editing.
+    std::optional<ChartDrawing> DrawingNear(QPointF p) const;
+    double DistanceToDrawing(const ChartDrawing& d, QPointF p) const;
+    QList<DrawingGeometry::Pt> HandlePixels(const ChartDrawing& d) const;
+    int HandleOf(const ChartDrawing& d, QPointF p) const;
+    int HandleAt(QPointF p, std::optional<ChartDrawing>* owner = nullptr) const;
+    QString NoteAt(QPointF p) const;
+    bool RectBodyHit(const ChartDrawing& d, QPointF p) const;
+    bool AddTextHit(const ChartDrawing& d, QPointF p) const;
+    bool UpdateHoverDrawing(std::optional<QPointF> pos);
+    bool BeginDrawingEdit(QPointF pos, const PointerInput& e);
+    void UpdateEdit(QPointF pos);
+    void CommitEdit();
+    ChartDrawing MoveBy(const ChartDrawing& d, double dx, double dy) const;
+    ChartDrawing EditChannel(const ChartDrawing& d, int handle, DrawingGeometry::Pt to) const;
+    // Removes the drawing with this id unless it is locked or gone; the menu's removal captured the id.
+    bool RemoveUnlockedDrawing(const QString& id);
+    bool RemoveDrawingNear(QPointF p);
+    void RaiseDrawingEdit(const ChartDrawing& d) { emit DrawingEditRequested(d); }
+    EditMode Edit() const { return _edit; }
+    QString EditKind() const;
+    const QString& HoverDrawingId() const { return _hoverDrawingId; }
+    const QString& HoverNoteId() const { return _hoverNoteId; }
+
+signals:
+    void RepaintRequested();
+    void OverlayInvalidated();
+    void AnimationFrameRequested();
+    void CaptureChanged(bool captured);
+    void CursorChanged(ondel::charting::ChartControl::CursorKind cursor);
+    void MenuRequested(const ondel::charting::ChartMenu& menu);
+
+    void TradeHistoryChanged(bool on);
+    void GridChanged(bool on);
+    void BidAskLinesChanged(bool on);
+    void PositionLinesChanged(const QString& mode);
+    void HoverBarChanged(const std::optional<ondel::charting::HoverBar>& bar);
+    void CrosshairMoved(std::optional<qint64> bucketMs);
+    void LegendCollapsedChanged(bool collapsed);
+    void IndicatorToggleRequested(const ondel::charting::ActiveIndicator& study);
+    void IndicatorEditRequested(const ondel::charting::ActiveIndicator& study);
+    void IndicatorRemoveRequested(const ondel::charting::ActiveIndicator& study);
+    void SubpaneHeightChanged(double height);
+    void OrderAtPriceRequested(const QString& side, const QString& type, double price);
+    void NewOrderAtPriceRequested(const std::optional<QString>& side, const std::optional<QString>& type, double price);
+    void SetLegAtPriceRequested(const QString& positionId, bool stopLoss, double price);
+    void AlertRequested(const QString& condition, double price);
+    void OneClickPanelToggleRequested();
+    void ChartSettingsRequested();
+    void DoubleClicked();
+    void DrawingEditRequested(const ondel::charting::ChartDrawing& drawing);
+    void SlTpDragCommitted(ondel::charting::ChartControl::DragHandle handle, double price);
+    void PositionLegDragCommitted(const QString& positionId, ondel::charting::ChartControl::DragHandle handle, double price);
+    void PendingPriceDragCommitted(const QString& orderId, double price);
+    void PendingLegDragCommitted(const QString& orderId, bool stopLoss, double price, bool isNew);
+    void PositionLegPreviewCommitted(const QString& positionId, bool stopLoss, double price);
+    void PendingCancelRequested(const QString& orderId);
+    void LegRemoveRequested(const ondel::charting::ChartLineInteraction::Line& line);
+    void CloseRequested(const ondel::charting::ChartCloseRequest& request);
+    void PositionTagClicked(const QStringList& positionIds);
+    void PositionDoubleClicked(const QString& positionId);
+    void ToolChanged();
+    void StateChanged();
+    void DrawingSelectionChanged(const std::optional<ondel::charting::ChartDrawing>& drawing, QPointF anchor);
+    void DefaultsChanged(ondel::charting::DrawingKind kind);
+    void MagnetChanged();
+    void TextEditRequested();
+    void ClearDrawingsConfirmRequested();
+    void DrawingTextRequested(const ondel::charting::ChartDrawing& drawing);
+
+private:
+    struct LevelHold {
+        std::optional<std::optional<double>> Sl, Tp;   // set: the level shown, whatever the owner feeds
+        std::optional<double> Entry;
+    };
+    template <class Signal>
+    bool Listened(Signal signal) const {
+        return isSignalConnected(QMetaMethod::fromSignal(signal));
+    }
+
+    // State and intake.
+    void Capture(bool on);
+    void SetCursor(CursorKind k);
+    PositionOverlay Shown(const PositionOverlay& p) const;
+    PendingOverlay Shown(const PendingOverlay& p) const;
+    void HoldDraggedLevels(const QString& id);
+    void ReplaceOverlayLevel(const QString& id, bool stopLoss, double price);
+    void SetPendingHold(const QString& id, const std::function<void(LevelHold&)>& change);
+    void FireTickRepaint();
+    int CandleCount() const { return int(_model.Candles->size()); }
+
+    // Easing.
+    double EaseFraction(double& lastStepMs);
+    void StartSmooth();
+    void EaseRangeSoon();
+    void StopRangeEase();
+    void SnapRange();
+
+    // Pointer helpers.
+    void AfterHoverMove(std::optional<QPointF> p, bool lineChanged);
+    void RaiseHoverBar(std::optional<QPointF> p);
+    std::optional<ChartHit::Rect> HoverKeyAt(std::optional<QPointF> p) const;
+    void UpdateCursor(ChartLineInteraction::Cursor hint, std::optional<QPointF> p);
+    CursorKind EditCursor() const;
+    static CursorKind CursorOf(RectPointer p);
+    int DigitsForDrag() const;
+    void StartPan(QPointF p);
+    void AddMenuTradingItems(QList<ChartMenuItem>& items, double price, const QString& priceText);
+
+    // Drawing helpers.
+    void Create(DrawingKind tool, const QList<DrawingPoint>& points);
+    void AfterChange();
+    double RoundPrice(double price) const;
+    QList<DrawingGeometry::Pt> ChannelPixels(const ChartDrawing& d) const;
+    int IndexOfDrawing(const QString& id) const;
+
+    Clock _clock;
+    OneShot _oneShot;
+    ChartModel _model;
+    ChartViewport _viewport;
+    ChartLineInteraction _lines;
+    DrawingHistory _history;
+    DrawingDefaultsPtr _defaults;
+    ChartMap _map{*this};
+    double _width = 0, _height = 0;
+
+    SeriesPtr _series;
+    bool _olderPending = false, _olderExhausted = false;
+    qint64 _gapMs = 0;
+    QString _gapText;
+    PositionPtr _position;
+    PositionListPtr _others = std::make_shared<QList<PositionOverlay>>();
+    QList<PendingOverlay> _pendingOrders;
+    AlertListPtr _alerts = std::make_shared<const QList<AlertMarker>>();
+    TradeMarkerPtr _tradeMarker;
+    QList<TradeHistoryMark> _tradeHistory;
+    QString _tradeHistoryCurrency = QStringLiteral("USD");
+    QHash<QString, LevelHold> _positionHolds;   // committed drops until the owner ends the change
+    QHash<QString, LevelHold> _pendingHolds;
+    std::optional<std::pair<QString, LevelHold>> _dragHold;   // the dragged position's levels at the press
+
+    FrameLayout _layout;
+    FrameHits _hits;
+    qint64 _frameVersion = 0;
+    bool _dirty = true;
+    double _lastTickRepaintMs = -1;
+    bool _repaintQueued = false;
+    qint64 _repaints = 0;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+
+    double _priceZoom = 1, _priceShift = 0;
+    std::optional<double> _zoomTarget;
+    double _zoomAnchorX = 0;
+    std::optional<double> _priceTarget;
+    double _lastZoomStepMs = 0, _lastRangeStepMs = 0;
+    bool _frameRequested = false;
+    double _shownLo = qQNaN(), _shownHi = qQNaN();
+    bool _rangeAnimating = false;
+    double _rangeWindowEndMs = 0;
+    qint64 _smoothSteps = 0;
+
+    std::optional<QPointF> _hover;
+    std::optional<ChartHit::Rect> _hoverKey;
+    int _hoverBarIndex = -1;
+    std::optional<qint64> _syncedCrosshairMs;
+    bool _crosshairMode = false;
+    QString _legendHoverId, _legendHoverPart;
+    bool _legendCollapsed = false;
+    double _subpaneHeight = DefaultSubpaneHeight;
+    std::optional<TradeHistoryHit> _hoverTrade;
+
+    DragHandle _dragging = DragHandle::None;
+    QString _draggingId;
+    double _dragPreviewPrice = 0;
+    bool _legFromButton = false;
+    std::optional<LegPreviewLine> _legPreview;
+    bool _legPreviewDrag = false;
+    std::optional<ChartLineInteraction::Line> _hoverLegLabel;
+    QString _hoverPendingLabelId;
+    std::optional<ChartHit::Rect> _armedCross;
+    std::optional<QPointF> _dragStart, _axisDragStart, _timeAxisDragStart;
+    double _dragStartLeftmost = 0, _dragStartShift = 0, _axisStartZoom = 1, _timeAxisStartPitch = 7;
+    std::optional<double> _paneDragY;
+    bool _handlingRelease = false;
+    bool _captured = false;
+    CursorKind _cursorKind = CursorKind::Arrow;
+    QStringList _lastOverlapChoice;
+
+    std::optional<DrawingKind> _activeTool;
+    QList<DrawingPoint> _pending;
+    std::optional<QList<DrawingPoint>> _brush;
+    QPointF _toolPressAt;
+    bool _toolPressPlacedFirst = false;
+    bool _shift = false, _magnet = false, _ctrlHeld = false;
+    std::optional<ChartDrawing> _measure, _live;
+    QString _selectedId, _hoverDrawingId, _hoverNoteId, _textHistoryId;
+    QPointF _lastSelectionAnchor{qQNaN(), qQNaN()};
+    std::optional<double> _pointValuePerLot, _defaultLots;
+    EditMode _edit = EditMode::None;
+    std::optional<ChartDrawing> _editStart;
+    int _editHandle = -1;
+    QPointF _editFrom;
+    bool _editMoved = false;
+    // One hover move asks for the drawing under the pointer several times (cursor, hover, handles): walked once.
+    mutable std::optional<std::pair<QPointF, std::optional<ChartDrawing>>> _nearMemo;
+    bool _memoNear = false;
+};
+
+}  // namespace ondel::charting

@@ -1,0 +1,811 @@
+#include "shared/charting/ChartControl.h"
+
+#include "shared/charting/drawings/DrawingDefaults.h"
+#include "shared/charting/drawings/DrawingDefaultsMap.h"
+#include "shared/charting/drawings/DrawingShapes.h"
+#include "shared/charting/drawings/MagnetRule.h"
+#include "shared/core/PriceRounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ondel::charting {
+
+using core::PriceRounding;
+using Pt = DrawingGeometry::Pt;
+
+double ChartControl::RoundPrice(double price) const { return PriceRounding::RoundToTick(price, _model.Digits); }
+
+int ChartControl::IndexOfDrawing(const QString& id) const {
+    const DrawingList& list = *_model.Drawings;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (list[i].Id() == id)
+            return int(i);
+    return -1;
+}
+
+DrawingShape ChartControl::ShapeOf(const ChartDrawing& d, bool active) const { return DrawingShapes::Build(d, _map, active); }
+
+void ChartControl::SetMagnet(bool on) {
+    if (on == _magnet)
+        return;
+    _magnet = on;
+    emit MagnetChanged();
+    if (_activeTool)
+        emit OverlayInvalidated();
+}
+
+void ChartControl::SetCtrlHeld(bool on) {
+    if (on == _ctrlHeld)
+        return;
+    _ctrlHeld = on;
+    emit MagnetChanged();
+    if (_activeTool)
+        emit OverlayInvalidated();
+}
+
+void ChartControl::SetPointValuePerLot(std::optional<double> v) {
+    if (v == _pointValuePerLot)
+        return;
+    _pointValuePerLot = v;
+    MarkDirty();
+}
+
+void ChartControl::SetDefaultLots(std::optional<double> v) {
+    if (v == _defaultLots)
+        return;
+    _defaultLots = v;
+    MarkDirty();
+}
+
+// ---- Tools ----
+
+void ChartControl::SetTool(std::optional<DrawingKind> tool) {
+    _activeTool = tool;
+    _pending.clear();
+    _brush.reset();
+    _measure.reset();
+    if (tool)
+        SelectDrawing(std::nullopt);
+    emit ToolChanged();
+    MarkTickOnly();
+}
+
+std::optional<DrawingPoint> ChartControl::MagnetSnap(double x, double y) const {
+    const QList<qint64>& starts = *_model.BucketStarts;
+    const QList<Candle>& candles = *_model.Candles;
+    if (starts.isEmpty() || !(_layout.Pitch > 0) || candles.isEmpty())
+        return std::nullopt;
+    const qint64 i = NearestIndex(x, _layout.LeftGlobal, _layout.Pitch);
+    if (i < 0 || i >= starts.size() || i >= candles.size())
+        return std::nullopt;
+    const Candle& c = candles[i];
+    const double level = MagnetRule::NearestLevel(c.O, c.H, c.L, c.C, y, [this](double p) { return YForPrice(p); });
+    return DrawingPoint{starts[i], level};
+}
+
+DrawingPoint ChartControl::ResolveAt(QPointF p, bool shift, DrawingKind tool, std::optional<DrawingPoint> from) const {
+    Pt q{p.x(), p.y()};
+    if (shift && from) {
+        const Pt f = PixelOf(*from);
+        if (tool == DrawingKind::Rectangle)
+            q = DrawingGeometry::Square(f, q);
+        else if (DrawingGeometry::SnapsTo45(tool))
+            q = DrawingGeometry::Snap45(f, q);
+    } else if (MagnetOn()) {
+        if (const auto snap = MagnetSnap(q.X, q.Y))
+            return *snap;
+    }
+    return {TimeAtX(q.X), RoundPrice(PriceAtY(q.Y))};
+}
+
+ChartDrawing ChartControl::BuildDrawing(DrawingKind tool, const QList<DrawingPoint>& points, bool applyDefaults) const {
+    const DrawingPoint p0 = points.isEmpty() ? DrawingPoint{} : points.first();
+    const DrawingPoint p1 = points.size() > 1 ? points[1] : p0;
+    ChartDrawing d = ChartDrawing::New(tool, p0.T, p0.Y, p1.T, p1.Y);
+    if (points.size() > 2)
+        d = d.WithPoints(points.mid(2));
+    if (DrawingGeometry::IsPositionTool(tool)) {
+        const Pt px = PixelOf(p0);
+        const bool isLong = tool == DrawingKind::LongPosition;
+        const qint64 t2 = TimeAtX(px.X + 120);
+        d = d.WithT2(t2).WithY2(RoundPrice(PriceAtY(isLong ? px.Y + 40 : px.Y - 40)));
+        d = d.WithPoints(QList<DrawingPoint>{{t2, RoundPrice(PriceAtY(isLong ? px.Y - 80 : px.Y + 80))}});
+    }
+    if (tool == DrawingKind::Text)
+        d = d.WithText(QStringLiteral("Text"));
+    else if (tool == DrawingKind::Note)
+        d = d.WithText(QStringLiteral("Note"));
+    if (applyDefaults && _defaults)
+        if (const auto def = _defaults->Find(int(tool)))
+            d = def->Apply(d);
+    return d;
+}
+
+std::optional<ChartDrawing> ChartControl::PreviewDrawing() const {
+    if (!_activeTool)
+        return std::nullopt;
+    if (_brush && _brush->size() > 1)
+        return BuildDrawing(DrawingKind::Brush, *_brush, true);
+    if (_pending.isEmpty() || !_hover)
+        return std::nullopt;
+    const DrawingPoint pt = ResolveAt(*_hover, _shift, *_activeTool, _pending.first());
+    QList<DrawingPoint> list = _pending;
+    list.append(pt);
+    while (list.size() < DrawingGeometry::PlacementAnchors(*_activeTool))
+        list.append(pt);
+    return BuildDrawing(*_activeTool, list, true);
+}
+
+void ChartControl::ToolPress(QPointF pos, const PointerInput& e) {
+    if (!_activeTool)
+        return;
+    _shift = e.Modifiers.testFlag(Qt::ShiftModifier);
+    SetCtrlHeld(e.Modifiers.testFlag(Qt::ControlModifier));
+    if (*_activeTool == DrawingKind::Brush) {
+        _brush = QList<DrawingPoint>{ResolveAt(pos, false, DrawingKind::Brush, std::nullopt)};
+        Capture(true);
+        MarkTickOnly();
+        return;
+    }
+    if (*_activeTool == DrawingKind::Path && e.ClickCount >= 2) {
+        FinishPath();
+        return;
+    }
+    _toolPressAt = pos;
+    const qsizetype before = _pending.size();
+    ToolPlace(pos, _shift);
+    _toolPressPlacedFirst = _activeTool && _pending.size() == 1 && before == 0;
+    if (_toolPressPlacedFirst) {
+        Capture(true);
+    } else {
+        Capture(false);
+        _dragStart.reset();
+        _axisDragStart.reset();
+    }
+}
+
+void ChartControl::ToolPlace(QPointF p, bool shift) {
+    if (!_activeTool)
+        return;
+    const DrawingKind tool = *_activeTool;
+    if (_measure) {
+        _measure.reset();
+        emit StateChanged();
+    }
+    const std::optional<DrawingPoint> from = _pending.isEmpty() ? std::nullopt : std::optional(_pending.first());
+    const DrawingPoint pt = ResolveAt(p, shift, tool, from);
+    if (tool == DrawingKind::Path) {
+        _pending.append(pt);
+        MarkTickOnly();
+        return;
+    }
+    const int n = DrawingGeometry::PlacementAnchors(tool);
+    if (n <= 1) {
+        Create(tool, {pt});
+        return;
+    }
+    _pending.append(pt);
+    if (_pending.size() >= n)
+        Create(tool, _pending);
+    else
+        MarkTickOnly();
+}
+
+void ChartControl::FinishPath() {
+    if (_pending.size() >= 2) {
+        Create(DrawingKind::Path, _pending);
+        return;
+    }
+    _pending.clear();
+    MarkTickOnly();
+}
+
+void ChartControl::FinishBrush() {
+    const auto stroke = _brush;
+    _brush.reset();
+    if (stroke && stroke->size() > 1)
+        Create(DrawingKind::Brush, *stroke);
+    else
+        MarkTickOnly();
+}
+
+void ChartControl::Create(DrawingKind tool, const QList<DrawingPoint>& points) {
+    const ChartDrawing d = BuildDrawing(tool, points, true);
+    _pending.clear();
+    if (tool == DrawingKind::Measure) {
+        _measure = d;
+        emit StateChanged();
+        if (!StayInDrawingMode) {
+            _activeTool.reset();
+            emit ToolChanged();
+        }
+        MarkTickOnly();
+        return;
+    }
+    Mutate([&d](DrawingList& list) { list.append(d); });
+    _selectedId.clear();
+    SelectDrawing(d);
+    if (!StayInDrawingMode)
+        SetTool(std::nullopt);
+    if (tool == DrawingKind::Text || tool == DrawingKind::Note)
+        emit TextEditRequested();
+}
+
+// ---- Recording changes ----
+
+void ChartControl::Mutate(const std::function<void(DrawingList&)>& change) {
+    _history.Record(*_model.Drawings);
+    change(*_model.Drawings);
+    AfterChange();
+}
+
+void ChartControl::AfterChange() {
+    if (!_selectedId.isEmpty() && IndexOfDrawing(_selectedId) < 0)
+        _selectedId.clear();
+    _lastSelectionAnchor = QPointF(qQNaN(), qQNaN());
+    emit DrawingsChanged();
+    emit StateChanged();
+    MarkTickOnly();
+    RaiseSelectionGeometry(true);
+}
+
+void ChartControl::ReplaceDrawing(const ChartDrawing& updated) {
+    const int i = IndexOfDrawing(updated.Id());
+    if (i < 0)
+        return;
+    _history.Record(*_model.Drawings);
+    (*_model.Drawings)[i] = updated;
+    AfterChange();
+}
+
+void ChartControl::SetSelectedText(const QString& text) {
+    const auto sel = SelectedDrawing();
+    if (!sel || sel->Locked() || sel->Text() == std::optional<QString>(text))
+        return;
+    if (_textHistoryId != sel->Id()) {
+        _history.Record(*_model.Drawings);
+        _textHistoryId = sel->Id();
+        emit StateChanged();
+    }
+    (*_model.Drawings)[IndexOfDrawing(sel->Id())] = sel->WithText(text);
+    emit DrawingsChanged();
+    MarkTickOnly();
+}
+
+bool ChartControl::Undo() {
+    const auto before = _history.Undo(*_model.Drawings);
+    if (!before)
+        return false;
+    *_model.Drawings = *before;
+    AfterChange();
+    return true;
+}
+
+bool ChartControl::Redo() {
+    const auto after = _history.Redo(*_model.Drawings);
+    if (!after)
+        return false;
+    *_model.Drawings = *after;
+    AfterChange();
+    return true;
+}
+
+void ChartControl::SetDrawings(DrawingListPtr drawings) {
+    _model.Drawings = drawings ? std::move(drawings) : std::make_shared<DrawingList>();
+    _history.Clear();
+    _pending.clear();
+    _brush.reset();
+    _measure.reset();
+    _live.reset();
+    _edit = EditMode::None;
+    _editStart.reset();
+    _selectedId.clear();
+    _textHistoryId.clear();
+    _lastSelectionAnchor = QPointF(qQNaN(), qQNaN());
+    RaiseSelectionGeometry(true);
+    emit StateChanged();
+    MarkTickOnly();
+}
+
+void ChartControl::DrawingsReplaced() {
+    _history.Clear();
+    if (!_selectedId.isEmpty() && IndexOfDrawing(_selectedId) < 0)
+        _selectedId.clear();
+    RaiseSelectionGeometry(true);
+    emit StateChanged();
+    MarkTickOnly();
+}
+
+// ---- Selection ----
+
+std::optional<ChartDrawing> ChartControl::SelectedDrawing() const {
+    if (_selectedId.isEmpty())
+        return std::nullopt;
+    const int i = IndexOfDrawing(_selectedId);
+    return i < 0 ? std::nullopt : std::optional((*_model.Drawings)[i]);
+}
+
+void ChartControl::SelectDrawing(const std::optional<ChartDrawing>& d) {
+    const QString id = d ? d->Id() : QString();
+    if (id == _selectedId)
+        return;
+    _selectedId = id;
+    _textHistoryId.clear();
+    _lastSelectionAnchor = QPointF(qQNaN(), qQNaN());
+    MarkTickOnly();
+    RaiseSelectionGeometry(true);
+}
+
+QPointF ChartControl::SelectionAnchor() const {
+    const auto d = _live ? _live : SelectedDrawing();
+    if (!d)
+        return {qQNaN(), qQNaN()};
+    const auto [x, y] = ShapeOf(*d, true).TopLeft();
+    return {std::clamp(double(x), 4.0, std::max(4.0, _width - AxisW - 470)),
+            std::clamp(double(y) - 4, 4.0, std::max(4.0, _height - TimeAxisH - 40))};
+}
+
+std::optional<DrawingShape::Rect> ChartControl::SelectionBox() const {
+    const auto d = _live ? _live : SelectedDrawing();
+    if (!d)
+        return std::nullopt;
+    const DrawingShape::Rect b = ShapeOf(*d, true).Bounds();
+    return DrawingShape::Rect{b.Left - 6, b.Top - 16, b.Right + 6, b.Bottom + 6};
+}
+
+void ChartControl::RaiseSelectionGeometry(bool force) {
+    const QPointF a = SelectionAnchor();
+    if (!force) {
+        if (std::isnan(a.x()) && std::isnan(_lastSelectionAnchor.x()))
+            return;
+        if (std::abs(a.x() - _lastSelectionAnchor.x()) < 0.5 && std::abs(a.y() - _lastSelectionAnchor.y()) < 0.5)
+            return;
+    }
+    _lastSelectionAnchor = a;
+    emit DrawingSelectionChanged(SelectedDrawing(), a);
+}
+
+// ---- Operations on the list ----
+
+bool ChartControl::RemoveSelectedDrawing() {
+    const auto sel = SelectedDrawing();
+    if (!sel || sel->Locked())
+        return false;
+    return RemoveDrawing(sel->Id());
+}
+
+bool ChartControl::RemoveDrawing(const QString& id) {
+    if (IndexOfDrawing(id) < 0)
+        return false;
+    Mutate([&id](DrawingList& list) { list.removeIf([&id](const ChartDrawing& d) { return d.Id() == id; }); });
+    return true;
+}
+
+bool ChartControl::RemoveUnlockedDrawing(const QString& id) {
+    const int i = IndexOfDrawing(id);
+    if (i < 0 || (*_model.Drawings)[i].Locked())
+        return false;
+    return RemoveDrawing(id);
+}
+
+bool ChartControl::RemoveDrawingNear(QPointF p) {
+    const auto d = DrawingNear(p);
+    return d && RemoveUnlockedDrawing(d->Id());
+}
+
+void ChartControl::StyleSelected(const std::function<ChartDrawing(const ChartDrawing&)>& change) {
+    const auto sel = SelectedDrawing();
+    if (!sel)
+        return;
+    const ChartDrawing n = change(*sel);
+    if (n == *sel)
+        return;
+    ReplaceDrawing(n);
+}
+
+void ChartControl::RecolorSelectedDrawing(quint32 argb) {
+    StyleSelected([argb](const ChartDrawing& d) { return d.WithColor(argb); });
+}
+
+void ChartControl::CloneSelected() {
+    const auto sel = SelectedDrawing();
+    if (!sel)
+        return;
+    const ChartDrawing clone = MoveBy(*sel, 16, 16).WithId(ChartDrawing::NewId()).WithLocked(false);
+    Mutate([&clone](DrawingList& list) { list.append(clone); });
+    SelectDrawing(clone);
+}
+
+void ChartControl::SetDefault(DrawingKind kind, const DrawingDefaults& d) {
+    if (!_defaults)
+        _defaults = std::make_shared<DrawingDefaultsMap>();
+    _defaults->Set(int(kind), d);
+    emit DefaultsChanged(kind);
+}
+
+void ChartControl::SaveSelectedAsDefault() {
+    if (const auto sel = SelectedDrawing())
+        SetDefault(sel->Kind(), DrawingDefaults::From(*sel));
+}
+
+void ChartControl::ToggleLockAll() {
+    if (_model.Drawings->isEmpty())
+        return;
+    const bool v = !AllLocked();
+    Mutate([v](DrawingList& list) {
+        for (ChartDrawing& d : list)
+            d = d.WithLocked(v);
+    });
+}
+
+void ChartControl::ToggleHideAll() {
+    if (_model.Drawings->isEmpty())
+        return;
+    const bool v = !AllHidden();
+    Mutate([v](DrawingList& list) {
+        for (ChartDrawing& d : list)
+            d = d.WithHidden(v);
+    });
+    if (v)
+        SelectDrawing(std::nullopt);
+}
+
+bool ChartControl::AllLocked() const {
+    const DrawingList& l = *_model.Drawings;
+    return !l.isEmpty() && std::all_of(l.begin(), l.end(), [](const ChartDrawing& d) { return d.Locked(); });
+}
+
+bool ChartControl::AllHidden() const {
+    const DrawingList& l = *_model.Drawings;
+    return !l.isEmpty() && std::all_of(l.begin(), l.end(), [](const ChartDrawing& d) { return d.Hidden(); });
+}
+
+void ChartControl::ToggleFlag(const QString& id, bool lockFlag) {
+    const int i = IndexOfDrawing(id);
+    if (i < 0)
+        return;
+    const ChartDrawing& d = (*_model.Drawings)[i];
+    ReplaceDrawing(lockFlag ? d.WithLocked(!d.Locked()) : d.WithHidden(!d.Hidden()));
+    if (!lockFlag && id == _selectedId) {
+        const int j = IndexOfDrawing(id);
+        if (j >= 0 && (*_model.Drawings)[j].Hidden())
+            SelectDrawing(std::nullopt);
+    }
+}
+
+void ChartControl::ClearDrawings() {
+    if (_model.Drawings->isEmpty())
+        return;
+    Mutate([](DrawingList& list) { list.clear(); });
+}
+
+void ChartControl::RequestClearDrawings() {
+    if (Listened(&ChartControl::ClearDrawingsConfirmRequested))
+        emit ClearDrawingsConfirmRequested();
+    else
+        ClearDrawings();
+}
+
+void ChartControl::SetEditPreview(const std::optional<ChartDrawing>& d) {
+    if (_edit != EditMode::None)
+        return;
+    _live = d;
+    MarkTickOnly();
+}
+
+bool ChartControl::CancelToolOrSelection() {
+    ResetPointerState();
+    if (_legPreview) {
+        ClearLegPreview();
+        return true;
+    }
+    if (_activeTool == DrawingKind::Path && _pending.size() >= 2) {
+        FinishPath();
+        return true;
+    }
+    if (!_pending.isEmpty() || _brush) {
+        _pending.clear();
+        _brush.reset();
+        MarkTickOnly();
+        return true;
+    }
+    if (_activeTool) {
+        SetTool(std::nullopt);
+        return true;
+    }
+    if (_measure) {
+        _measure.reset();
+        emit StateChanged();
+        MarkTickOnly();
+        return true;
+    }
+    if (_lines.Escape()) {
+        bool changed = false;
+        UpdateCursor(_lines.Move(_hover ? HitLine(*_hover) : std::nullopt, changed), _hover);
+        MarkTickOnly();
+        return true;
+    }
+    if (!_selectedId.isEmpty()) {
+        SelectDrawing(std::nullopt);
+        return true;
+    }
+    return false;
+}
+
+// ---- Hit tests ----
+
+double ChartControl::DistanceToDrawing(const ChartDrawing& d, QPointF p) const { return ShapeOf(d, true).Distance(p.x(), p.y()); }
+
+std::optional<ChartDrawing> ChartControl::DrawingNear(QPointF p) const {
+    if (_memoNear && _nearMemo && _nearMemo->first == p)
+        return _nearMemo->second;
+    const auto found = [&]() -> std::optional<ChartDrawing> {
+        const DrawingList& list = *_model.Drawings;
+        std::optional<ChartDrawing> best;
+        double bestD = NearDrawingPx;
+        for (qsizetype i = list.size() - 1; i >= 0; --i) {
+            const ChartDrawing& d = list[i];
+            if (d.Hidden() || !d.VisibleOn(_model.Tf))
+                continue;
+            const double dist = DistanceToDrawing(d, p);
+            if (dist == 0)
+                return d;
+            if (dist < bestD) {
+                bestD = dist;
+                best = d;
+            }
+        }
+        return best;
+    }();
+    if (_memoNear)
+        _nearMemo = std::make_pair(p, found);
+    return found;
+}
+
+QList<Pt> ChartControl::ChannelPixels(const ChartDrawing& d) const {
+    const Pt p1 = PixelOf({d.T1(), d.Y1()});
+    const Pt p2 = PixelOf({d.T2(), d.Y2()});
+    const Pt p3 = PixelOf(d.Third().value_or(DrawingPoint{d.T2(), d.Y2()}));
+    return {p1, p2, {DrawingGeometry::ChannelOffsetY(p1, p2, p3), 0}};
+}
+
+QList<Pt> ChartControl::HandlePixels(const ChartDrawing& d) const {
+    const IDrawingMap& m = _map;
+    switch (d.Kind()) {
+    case DrawingKind::HorizontalLine:
+        return {{m.PlotRight() / 2, m.Y(d.Y1())}};
+    case DrawingKind::VerticalLine:
+        return {{m.X(d.T1()), m.PlotBottom() / 2}};
+    case DrawingKind::Rectangle: {
+        const double x1 = m.X(d.T1()), x2 = m.X(d.T2()), y1 = m.Y(d.Y1()), y2 = m.Y(d.Y2());
+        const double l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+        const double mx = (l + r) / 2, my = (t + b) / 2;
+        return {{l, t}, {r, t}, {r, b}, {l, b}, {mx, t}, {r, my}, {mx, b}, {l, my}};
+    }
+    case DrawingKind::ParallelChannel: {
+        const auto c = ChannelPixels(d);
+        return DrawingGeometry::ChannelHandles(c[0], c[1], c[2].X);
+    }
+    case DrawingKind::LongPosition:
+    case DrawingKind::ShortPosition: {
+        const double a = m.X(d.T1());
+        double b = m.X(d.T2());
+        if (!(b > a + 4))
+            b = a + 120;
+        const double e = m.Y(d.Y1()), s = m.Y(d.Y2()), g = m.Y(DrawingGeometry::PositionTarget(d));
+        return {{a, e}, {b, s}, {b, g}, {a, s}, {a, g}, {b, e}};
+    }
+    default: {
+        QList<Pt> out;
+        for (const DrawingPoint& h : DrawingGeometry::Handles(d))
+            out.append(PixelOf(h));
+        return out;
+    }
+    }
+}
+
+int ChartControl::HandleOf(const ChartDrawing& d, QPointF p) const {
+    const QList<Pt> handles = HandlePixels(d);
+    int best = -1;
+    double bestD = HandleGrabPx;
+    for (int i = 0; i < handles.size(); ++i) {
+        const double dist = std::hypot(handles[i].X - p.x(), handles[i].Y - p.y());
+        if (dist <= bestD) {
+            bestD = dist;
+            best = i;
+        }
+    }
+    return best;
+}
+
+int ChartControl::HandleAt(QPointF p, std::optional<ChartDrawing>* owner) const {
+    const auto answer = [owner](int h, const ChartDrawing& d) {
+        if (owner)
+            *owner = d;
+        return h;
+    };
+    if (const auto sel = SelectedDrawing(); sel && !sel->Locked())
+        if (const int h = HandleOf(*sel, p); h >= 0)
+            return answer(h, *sel);
+    std::optional<ChartDrawing> second;
+    if (!_hoverDrawingId.isEmpty()) {
+        const int i = IndexOfDrawing(_hoverDrawingId);
+        if (i >= 0)
+            second = (*_model.Drawings)[i];
+    }
+    if (!second)
+        second = DrawingNear(p);
+    if (second && !second->Locked() && !second->Hidden())
+        if (const int h = HandleOf(*second, p); h >= 0)
+            return answer(h, *second);
+    for (const ChartDrawing& d : *_model.Drawings) {
+        if (d.Locked() || d.Hidden() || (second && d.Id() == second->Id()))
+            continue;
+        if (const int h = HandleOf(d, p); h >= 0)
+            return answer(h, d);
+    }
+    if (owner)
+        owner->reset();
+    return -1;
+}
+
+QString ChartControl::NoteAt(QPointF p) const {
+    for (const ChartDrawing& d : *_model.Drawings) {
+        if (d.Kind() != DrawingKind::Note || d.Hidden())
+            continue;
+        const double dx = XForTime(d.T1()) - p.x(), dy = YForPrice(d.Y1()) - 8 - p.y();
+        if (dx * dx + dy * dy <= 144)
+            return d.Id();
+    }
+    return {};
+}
+
+bool ChartControl::RectBodyHit(const ChartDrawing& d, QPointF p) const {
+    const double x1 = XForTime(d.T1()), x2 = XForTime(d.T2()), y1 = YForPrice(d.Y1()), y2 = YForPrice(d.Y2());
+    return std::min(x1, x2) <= p.x() && p.x() <= std::max(x1, x2) && std::min(y1, y2) <= p.y() && p.y() <= std::max(y1, y2);
+}
+
+bool ChartControl::AddTextHit(const ChartDrawing& d, QPointF p) const {
+    const double x1 = XForTime(d.T1()), x2 = XForTime(d.T2()), y1 = YForPrice(d.Y1()), y2 = YForPrice(d.Y2());
+    if (std::abs(x2 - x1) <= 40)
+        return false;
+    return std::abs(p.x() - (x1 + x2) / 2) <= 44 && std::abs(p.y() - (y1 + y2) / 2) <= 10;
+}
+
+bool ChartControl::UpdateHoverDrawing(std::optional<QPointF> pos) {
+    QString id;
+    if (pos && !_activeTool && _edit == EditMode::None && _dragging == DragHandle::None && !Compact &&
+        pos->x() < _width - AxisW && pos->y() < _height - TimeAxisH)
+        if (const auto d = DrawingNear(*pos))
+            id = d->Id();
+    if (id == _hoverDrawingId)
+        return false;
+    _hoverDrawingId = id;
+    return true;
+}
+
+// ---- Pointer editing ----
+
+bool ChartControl::BeginDrawingEdit(QPointF pos, const PointerInput& e) {
+    _shift = e.Modifiers.testFlag(Qt::ShiftModifier);
+    SetCtrlHeld(e.Modifiers.testFlag(Qt::ControlModifier));
+    if (_measure) {
+        _measure.reset();
+        emit StateChanged();
+    }
+    if (const auto sel = SelectedDrawing(); sel && sel->Kind() == DrawingKind::Rectangle && !sel->Locked() &&
+                                            (!sel->Text() || sel->Text()->isEmpty()) && AddTextHit(*sel, pos)) {
+        emit DrawingTextRequested(*sel);
+        return true;
+    }
+    std::optional<ChartDrawing> owner;
+    const int h = HandleAt(pos, &owner);
+    if (h < 0) {
+        const auto q = DrawingNear(pos);
+        SelectDrawing(q);
+        if (!q || q->Locked())
+            return false;
+        _edit = EditMode::Body;
+        _editStart = q;
+        _editHandle = -1;
+    } else {
+        if (owner->Id() != _selectedId)
+            SelectDrawing(owner);
+        _edit = EditMode::Handle;
+        _editStart = owner;
+        _editHandle = h;
+    }
+    _editFrom = pos;
+    _editMoved = false;
+    Capture(true);
+    return true;
+}
+
+void ChartControl::UpdateEdit(QPointF pos) {
+    if (!_editStart)
+        return;
+    const QPointF d = pos - _editFrom;
+    if (!_editMoved) {
+        if (std::abs(d.x()) < 3 && std::abs(d.y()) < 3)
+            return;
+        _editMoved = true;
+    }
+    const ChartDrawing& s = *_editStart;
+    ChartDrawing result = s;
+    if (_edit == EditMode::Body) {
+        result = MoveBy(s, d.x(), d.y());
+    } else if (s.Kind() == DrawingKind::ParallelChannel) {
+        Pt target{pos.x(), pos.y()};
+        if ((_editHandle == 0 || _editHandle == 1) && MagnetOn())
+            if (const auto snap = MagnetSnap(pos.x(), pos.y()))
+                target = PixelOf(*snap);
+        result = EditChannel(s, _editHandle, target);
+    } else if (s.Kind() == DrawingKind::Rectangle) {
+        const DrawingPoint pt = ResolveAt(pos, false, DrawingKind::Rectangle, std::nullopt);
+        result = DrawingGeometry::WithRectHandle(s, _editHandle, pt.T, pt.Y);
+    } else {
+        const QList<DrawingPoint> anchors = DrawingGeometry::Anchors(s);
+        std::optional<DrawingPoint> reference;
+        if (anchors.size() == 2 && (_editHandle == 0 || _editHandle == 1))
+            reference = anchors[1 - _editHandle];
+        DrawingPoint pt = ResolveAt(pos, _shift, s.Kind(), reference);
+        if (s.Kind() == DrawingKind::HorizontalLine)
+            pt.T = s.T1();
+        else if (s.Kind() == DrawingKind::VerticalLine)
+            pt.Y = s.Y1();
+        result = DrawingGeometry::IsPositionTool(s.Kind()) ? DrawingGeometry::WithPositionHandle(s, _editHandle, pt.T, pt.Y)
+                                                           : DrawingGeometry::WithAnchor(s, _editHandle, pt.T, pt.Y);
+    }
+    _live = result;
+    MarkTickOnly();
+    RaiseSelectionGeometry(false);
+}
+
+ChartDrawing ChartControl::EditChannel(const ChartDrawing& d, int handle, Pt to) const {
+    const auto c = ChannelPixels(d);
+    const auto r = DrawingGeometry::ChannelEdit(c[0], c[1], c[2].X, handle, to);
+    const qint64 t2 = TimeAtX(r.B.X);
+    return d.WithAnchors(TimeAtX(r.A.X), RoundPrice(PriceAtY(r.A.Y)), t2, RoundPrice(PriceAtY(r.B.Y)))
+        .WithPoints(QList<DrawingPoint>{{t2, RoundPrice(PriceAtY(r.B.Y + r.Dy))}});
+}
+
+void ChartControl::CommitEdit() {
+    const auto live = _live;
+    const auto start = _editStart;
+    const bool moved = _editMoved;
+    _edit = EditMode::None;
+    _editStart.reset();
+    _live.reset();
+    const int i = start ? IndexOfDrawing(start->Id()) : -1;
+    if (live && start && moved && i >= 0) {
+        _history.Record(*_model.Drawings);
+        (*_model.Drawings)[i] = *live;
+        AfterChange();
+        return;
+    }
+    MarkTickOnly();
+}
+
+ChartDrawing ChartControl::MoveBy(const ChartDrawing& d, double dx, double dy) const {
+    QList<DrawingPoint> anchors = DrawingGeometry::Anchors(d);
+    for (DrawingPoint& a : anchors) {
+        if (d.Kind() != DrawingKind::HorizontalLine)
+            a.T = TimeAtX(XForTime(a.T) + dx);
+        if (d.Kind() != DrawingKind::VerticalLine)
+            a.Y = RoundPrice(PriceAtY(YForPrice(a.Y) + dy));
+    }
+    if (DrawingGeometry::IsPositionTool(d.Kind()) && anchors.size() == 3)
+        anchors[2].T = anchors[1].T;
+    return DrawingGeometry::WithAnchors(d, anchors);
+}
+
+QString ChartControl::EditKind() const {
+    switch (_edit) {
+    case EditMode::Handle: return QStringLiteral("Handle");
+    case EditMode::Body: return QStringLiteral("Body");
+    default: return QStringLiteral("None");
+    }
+}
+
+}  // namespace ondel::charting

@@ -308,6 +308,23 @@ TEST_F(ChartControlHover, LegendClicksActOnlyOnTheHoveredRow) {
     EXPECT_TRUE(chart.LegendHoverId().isEmpty());
 }
 
+TEST_F(ChartControlHover, ADoublePressEditsTheOverlayStudyUnderIt) {
+    chart.SetStudies({ActiveIndicator::WithDefaults(IndicatorKind::MA)});
+    Load(60);   // every close at 1.00: the average runs along y = 262
+    Frame(0);
+    QStringList edited;
+    QObject::connect(&chart, &ChartControl::IndicatorEditRequested, [&](const ActiveIndicator& i) { edited.append(i.Id); });
+    QSignalSpy plain(&chart, &ChartControl::DoubleClicked);
+    auto dbl = At(4 + 7 * 40, 262 + 7.9);
+    dbl.ClickCount = 2;
+    chart.PointerPressed(dbl);
+    EXPECT_EQ(edited.size(), 1);
+    dbl.Pos.setY(262 + 8);
+    chart.PointerPressed(dbl);
+    EXPECT_EQ(edited.size(), 1);
+    EXPECT_EQ(plain.size(), 1);
+}
+
 // ---- Context menu ----
 
 using ChartControlMenu = ChartControlFixture;

@@ -472,6 +472,7 @@ private:
     void HoldDraggedLevels(const QString& id);
     void ReplaceOverlayLevel(const QString& id, bool stopLoss, double price);
     void SetPendingHold(const QString& id, const std::function<void(LevelHold&)>& change);
+    void ReleaseConfirmedHolds();
     void FireTickRepaint();
     int CandleCount() const { return int(_model.Candles->size()); }
 

@@ -493,6 +493,11 @@ TEST_F(ChartControlLines, ADroppedLevelIsHeldUntilTheOwnerEndsTheChange) {
     EXPECT_EQ(chart.Position()->SlPrice, 0.8) << "the fed object is kept as given, so the service can patch it";
     chart.LegChangeEnded("p1");
     EXPECT_EQ(chart.AllPositions().first().SlPrice, 0.8);
+
+    DragLine(312, 337);
+    chart.SetPosition(Position("p1", true, 1.0, 0.7, 1.2));   // the server's answer brings the new level
+    chart.SetPosition(Position("p1", true, 1.0, 0.8, 1.2));
+    EXPECT_EQ(chart.AllPositions().first().SlPrice, 0.8) << "a confirmed level is no longer held";
 }
 
 TEST_F(ChartControlLines, AnUpdateMidDragKeepsTheDraggedLevels) {

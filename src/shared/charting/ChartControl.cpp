@@ -226,11 +226,41 @@ std::optional<PendingOverlay> ChartControl::PendingById(const QString& id) const
 
 void ChartControl::SetPosition(PositionPtr position) {
     _position = std::move(position);
+    ReleaseConfirmedHolds();
     MarkTickOnly();
 }
 
 void ChartControl::SetOtherPositions(PositionListPtr others) {
     _others = others ? std::move(others) : std::make_shared<QList<PositionOverlay>>();
+    ReleaseConfirmedHolds();
+}
+
+// A held level the owner now feeds itself, or of a position that is gone, needs no holding any more.
+void ChartControl::ReleaseConfirmedHolds() {
+    if (_positionHolds.isEmpty())
+        return;
+    QHash<QString, const PositionOverlay*> fed;
+    if (_position)
+        fed.insert(_position->PositionId, _position.get());
+    if (_others)
+        for (const PositionOverlay& p : *_others)
+            fed.insert(p.PositionId, &p);
+    const auto confirmed = [](const std::optional<std::optional<double>>& held, const std::optional<double>& level, int digits) {
+        return held && *held && level && std::abs(**held - *level) < core::PriceRounding::TickSize(digits) * 0.5;
+    };
+    for (auto it = _positionHolds.begin(); it != _positionHolds.end();) {
+        const PositionOverlay* p = fed.value(it.key());
+        if (p) {
+            if (confirmed(it->Sl, p->SlPrice, p->Digits))
+                it->Sl.reset();
+            if (confirmed(it->Tp, p->TpPrice, p->Digits))
+                it->Tp.reset();
+        }
+        if (!p || (!it->Sl && !it->Tp))
+            it = _positionHolds.erase(it);
+        else
+            ++it;
+    }
 }
 
 void ChartControl::SetPositions(PositionPtr primary, PositionListPtr others) {

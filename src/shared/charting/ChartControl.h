@@ -298,6 +298,8 @@ public:
     std::pair<QString, DragHandle> HitTestLeg(QPointF p) const;
     QString HitTestEntry(QPointF p) const;
     std::optional<ChartLineInteraction::Line> HitLine(QPointF p) const;
+    // The overlay study whose line passes nearest the point, within 8 px (a double press edits it).
+    std::optional<ActiveIndicator> OverlayNear(QPointF p) const;
     ChartLineInteraction::PressResult PressLine(const std::optional<ChartLineInteraction::Line>& line);
     void CommitDrag();
     bool ResetPointerState();
@@ -470,6 +472,7 @@ private:
     void HoldDraggedLevels(const QString& id);
     void ReplaceOverlayLevel(const QString& id, bool stopLoss, double price);
     void SetPendingHold(const QString& id, const std::function<void(LevelHold&)>& change);
+    void ReleaseConfirmedHolds();
     void FireTickRepaint();
     int CandleCount() const { return int(_model.Candles->size()); }
 

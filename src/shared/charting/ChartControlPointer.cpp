@@ -109,6 +109,10 @@ bool ChartControl::PointerPressed(const PointerInput& e) {
             emit DrawingEditRequested(*d);
             return true;
         }
+        if (const auto study = OverlayNear(p)) {
+            emit IndicatorEditRequested(*study);
+            return true;
+        }
         if (const auto study = SubpaneStudyAt(p.y())) {
             emit IndicatorEditRequested(*study);
             return true;
@@ -433,6 +437,30 @@ std::optional<ChartLineInteraction::Line> ChartControl::HitLine(QPointF p) const
         if (std::abs(p.y() - YForPrice(o.EntryPrice)) <= LineHitPx)
             return ChartLineInteraction::Line{LineKind::PendingEntry, o.OrderId};
     return std::nullopt;
+}
+
+std::optional<ActiveIndicator> ChartControl::OverlayNear(QPointF p) const {
+    if (p.x() > PlotRight() || (_layout.MainH > 0 && p.y() > _layout.MainH))
+        return std::nullopt;
+    const qint64 bar = NearestIndex(p.x(), _layout.LeftGlobal, _layout.Pitch > 0 ? _layout.Pitch : 1);
+    if (bar < 0 || bar >= CandleCount())
+        return std::nullopt;
+    const ActiveIndicator* best = nullptr;
+    double bestD = 8;
+    for (const auto& [study, result] : _model.Overlays()) {
+        if (study->Kind == IndicatorKind::VOL)
+            continue;
+        for (const IndicatorLine& line : result->Lines) {
+            if (!line.Values || bar >= qint64(line.Values->size()) || std::isnan((*line.Values)[bar]))
+                continue;
+            const double d = std::abs(p.y() - YForPrice((*line.Values)[bar]));
+            if (d < bestD) {
+                bestD = d;
+                best = study;
+            }
+        }
+    }
+    return best ? std::optional<ActiveIndicator>(*best) : std::nullopt;
 }
 
 ChartLineInteraction::PressResult ChartControl::PressLine(const std::optional<ChartLineInteraction::Line>& line) {

@@ -308,6 +308,23 @@ TEST_F(ChartControlHover, LegendClicksActOnlyOnTheHoveredRow) {
     EXPECT_TRUE(chart.LegendHoverId().isEmpty());
 }
 
+TEST_F(ChartControlHover, ADoublePressEditsTheOverlayStudyUnderIt) {
+    chart.SetStudies({ActiveIndicator::WithDefaults(IndicatorKind::MA)});
+    Load(60);   // every close at 1.00: the average runs along y = 262
+    Frame(0);
+    QStringList edited;
+    QObject::connect(&chart, &ChartControl::IndicatorEditRequested, [&](const ActiveIndicator& i) { edited.append(i.Id); });
+    QSignalSpy plain(&chart, &ChartControl::DoubleClicked);
+    auto dbl = At(4 + 7 * 40, 262 + 7.9);
+    dbl.ClickCount = 2;
+    chart.PointerPressed(dbl);
+    EXPECT_EQ(edited.size(), 1);
+    dbl.Pos.setY(262 + 8);
+    chart.PointerPressed(dbl);
+    EXPECT_EQ(edited.size(), 1);
+    EXPECT_EQ(plain.size(), 1);
+}
+
 // ---- Context menu ----
 
 using ChartControlMenu = ChartControlFixture;
@@ -476,6 +493,11 @@ TEST_F(ChartControlLines, ADroppedLevelIsHeldUntilTheOwnerEndsTheChange) {
     EXPECT_EQ(chart.Position()->SlPrice, 0.8) << "the fed object is kept as given, so the service can patch it";
     chart.LegChangeEnded("p1");
     EXPECT_EQ(chart.AllPositions().first().SlPrice, 0.8);
+
+    DragLine(312, 337);
+    chart.SetPosition(Position("p1", true, 1.0, 0.7, 1.2));   // the server's answer brings the new level
+    chart.SetPosition(Position("p1", true, 1.0, 0.8, 1.2));
+    EXPECT_EQ(chart.AllPositions().first().SlPrice, 0.8) << "a confirmed level is no longer held";
 }
 
 TEST_F(ChartControlLines, AnUpdateMidDragKeepsTheDraggedLevels) {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPen>
+#include <QStaticText>
 
 #include <cmath>
 #include <unordered_map>
@@ -19,9 +20,25 @@ struct CanvasFontKey {
 
 size_t qHash(const CanvasFontKey& k, size_t seed = 0) { return qHashMulti(seed, k.Family, k.Size100, k.Bold); }
 
+// A text laid out once: shaping costs more than drawing, and labels repeat from frame to frame.
+struct CanvasTextEntry {
+    QStaticText Text;
+    qreal Width = 0;
+};
+
+struct CanvasTextKey {
+    CanvasFontKey Font;
+    QString Text;
+    bool operator==(const CanvasTextKey&) const = default;
+};
+
+size_t qHash(const CanvasTextKey& k, size_t seed = 0) { return qHashMulti(seed, k.Font.Family, k.Font.Size100, k.Font.Bold, k.Text); }
+
 struct CanvasFontCache {
+    static constexpr qsizetype MaxTexts = 4096;
     QHash<CanvasFontKey, QFont> Fonts;
     QHash<CanvasFontKey, QFontMetricsF> Metrics;
+    QHash<CanvasTextKey, CanvasTextEntry> Texts;
 };
 
 CanvasFontCache& FontCache() {
@@ -223,7 +240,17 @@ void ChartCanvas::FillRect(const QRectF& r, const ChartPaint& p) {
     Touch(r, 0);
     if (!p.Antialias && _s.T.type() <= QTransform::TxScale) {
         _p.setRenderHint(QPainter::Antialiasing, false);
-        _p.fillRect(r, Argb(p.Color));
+        // Qt hands a fill of more than 96 rows to its thread pool: waking threads costs more than the fill.
+        const QRectF d = _s.T.mapRect(r);
+        if (d.height() <= BandRows || !std::isfinite(d.height())) {
+            _p.fillRect(r, Argb(p.Color));
+            return;
+        }
+        _p.save();
+        _p.resetTransform();
+        for (qreal top = d.top(); top < d.bottom(); top += BandRows)
+            _p.fillRect(QRectF(d.left(), top, d.width(), std::min<qreal>(BandRows, d.bottom() - top)), Argb(p.Color));
+        _p.restore();
         return;
     }
     Apply(ChartPaint::Fill(p.Color, p.Antialias));
@@ -323,6 +350,16 @@ void ChartCanvas::Polyline(const QPointF* points, int count, const ChartPaint& p
 void ChartCanvas::FillPolygon(const QList<QPointF>& points, const ChartPaint& p) {
     if (points.size() < 3)
         return;
+    // An axis-aligned rectangle (zones, plates) is a rectangle fill, cut into bands.
+    if (points.size() == 4 && _s.T.type() <= QTransform::TxScale) {
+        const QPointF& a = points[0], &b = points[1], &c = points[2], &d = points[3];
+        const bool rect = (a.y() == b.y() && b.x() == c.x() && c.y() == d.y() && d.x() == a.x()) ||
+                          (a.x() == b.x() && b.y() == c.y() && c.x() == d.x() && d.y() == a.y());
+        if (rect) {
+            FillRect(QRectF(a, c).normalized(), ChartPaint::Fill(p.Color));
+            return;
+        }
+    }
     Touch(QPolygonF(points).boundingRect(), 1);
     Apply(ChartPaint::Fill(p.Color, p.Antialias));
     _p.drawPolygon(points.constData(), int(points.size()));
@@ -366,25 +403,46 @@ void ChartCanvas::StrokeOval(const QRectF& r, const ChartPaint& p) {
     _p.drawEllipse(r);
 }
 
+namespace {
+
+const CanvasTextEntry& TextEntry(const QString& text, const ChartPaint& p) {
+    auto& cache = FontCache();
+    CanvasTextKey key{KeyOf(p), text};
+    auto it = cache.Texts.find(key);
+    if (it == cache.Texts.end()) {
+        if (cache.Texts.size() >= CanvasFontCache::MaxTexts)
+            cache.Texts.clear();
+        auto m = cache.Metrics.find(key.Font);
+        if (m == cache.Metrics.end())
+            m = cache.Metrics.insert(key.Font, QFontMetricsF(ChartCanvas::Font(p), &MetricsDevice()));
+        CanvasTextEntry e;
+        e.Text = QStaticText(text);
+        // Never markup: a label reading "<b>x</b>" shows exactly that.
+        e.Text.setTextFormat(Qt::PlainText);
+        e.Text.setPerformanceHint(QStaticText::AggressiveCaching);
+        e.Width = m->horizontalAdvance(text);
+        it = cache.Texts.insert(key, e);
+    }
+    return *it;
+}
+
+}  // namespace
+
 qreal ChartCanvas::TextWidth(const QString& text, const ChartPaint& p) {
     if (text.isEmpty())
         return 0;
-    auto& cache = FontCache();
-    const CanvasFontKey key = KeyOf(p);
-    auto m = cache.Metrics.find(key);
-    if (m == cache.Metrics.end())
-        m = cache.Metrics.insert(key, QFontMetricsF(Font(p), &MetricsDevice()));
-    return m->horizontalAdvance(text);
+    return TextEntry(text, p).Width;
 }
 
 void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const ChartPaint& p) {
-    if (text.isEmpty() || !std::isfinite(x) || !std::isfinite(baseline))
+    if (text.isEmpty() || !std::isfinite(x) || !std::isfinite(baseline) || std::abs(x) > 1e6 || std::abs(baseline) > 1e6)
         return;
+    const CanvasTextEntry& e = TextEntry(text, p);
     const QFont& f = Font(p);
-    if (_tw > 0) {
-        const qreal w = TextWidth(text, p);
-        Touch(QRectF(x - 2, baseline - p.TextSize * 1.2, w + 4, p.TextSize * 1.6), 1);
-    }
+    // TextEntry put the font's metrics in the cache.
+    const qreal ascent = FontCache().Metrics.find(KeyOf(p))->ascent();
+    if (_tw > 0)
+        Touch(QRectF(x - 2, baseline - p.TextSize * 1.2, e.Width + 4, p.TextSize * 1.6), 1);
     _p.setRenderHint(QPainter::TextAntialiasing, p.Antialias);
     _p.setFont(f);
     _p.setPen(Argb(p.Color));
@@ -394,11 +452,11 @@ void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const Chart
         QTransform t;
         t.shear(p.Skew, 0);
         _p.setTransform(t, true);
-        _p.drawText(QPointF(0, 0), text);
+        _p.drawStaticText(QPointF(0, -ascent), e.Text);
         _p.restore();
         return;
     }
-    _p.drawText(QPointF(x, baseline), text);
+    _p.drawStaticText(QPointF(x, baseline - ascent), e.Text);
 }
 
 void ChartCanvas::TextHalo(const QString& text, qreal x, qreal baseline, const ChartPaint& p, qreal width) {

@@ -130,6 +130,9 @@ public:
 
     QPainter& Painter() { return _p; }
 
+    // Fills are cut into bands of this many device rows (see FillRect).
+    static constexpr int BandRows = 64;
+
     // Shared by the canvases of one thread: fonts are costly to make and to measure with.
     static const QFont& Font(const ChartPaint& p);
 

@@ -288,7 +288,7 @@ ChartPaint ChartPaints::Styled(const ChartPaint& base, const charting::Indicator
 }
 
 ChartPaint ChartPaints::VolumePill(bool up, int alpha, bool stroke, const charting::ChartVisualSettings& v) const {
-    const quint32 base = up ? (CUpFill.Color ? CUpFill.Color : P().CandleUpOrUp()) : (CDownFill.Color ? CDownFill.Color : P().Down);
+    const quint32 base = VolumeBase(up);
     const QString& setting = up ? v.VolumeUpColor : v.VolumeDownColor;
     quint32 c = 0;
     const QColor parsed = setting.isEmpty() ? QColor() : QColor::fromString(setting);
@@ -305,10 +305,13 @@ ChartPaint ChartPaints::VolumePill(bool up, int alpha, bool stroke, const charti
     return p;
 }
 
-ChartPaint ChartPaints::VolumePaint(bool up) const {
-    const quint32 base = up ? (CUpFill.Color ? CUpFill.Color : P().CandleUpOrUp()) : (CDownFill.Color ? CDownFill.Color : P().Down);
-    return ChartPaint::Fill(A(base, 140));
+quint32 ChartPaints::VolumeBase(bool up) const {
+    if (up)
+        return CUpFill.Color ? CUpFill.Color : P().CandleUpOrUp();
+    return CDownFill.Color ? CDownFill.Color : P().Down;
 }
+
+ChartPaint ChartPaints::VolumePaint(bool up) const { return ChartPaint::Fill(A(VolumeBase(up), 140)); }
 
 ChartPaint ChartPaints::RsiLevelPaint(bool middle) const {
     return middle ? ChartPaint::Stroke(A(Ink().Mut, 140), 1, false, {2, 3})

@@ -62,6 +62,8 @@ public:
     ChartPaint Styled(const ChartPaint& base, const charting::IndicatorStyle& style, bool useOwnColor) const;
     ChartPaint VolumePill(bool up, int alpha, bool stroke, const charting::ChartVisualSettings& visual) const;
     ChartPaint VolumePaint(bool up) const;
+    // The candle body colour volumes are derived from.
+    quint32 VolumeBase(bool up) const;
     ChartPaint RsiLevelPaint(bool middle) const;
     float ScaleDy() const { return 0.3f * ScaleText.TextSize; }
     quint32 ColPositionUp() const { return PositionUpArgb(P().Name); }

@@ -20,6 +20,16 @@ bool SessionTf(const QString& tf) {
 
 int UtcHour(qint64 ms) { return int(((ms / 3600000) % 24 + 24) % 24); }
 
+// The time labels of the visible bars, at least 90 px apart; the vertical grid stands under them.
+QList<charting::TimeAxisLabels::Label> TimeLabels(const ChartFrame& f) {
+    const int n = int(f.M.BucketStarts->size());
+    if (n == 0)
+        return {};
+    return charting::TimeAxisLabels::Build([&](int i) { return f.Display(f.M.BucketStarts->at(i)); },
+                                           [&](int i) { return f.X(i); }, std::max(f.First, 0), std::min(n, f.End) - 1,
+                                           f.M.Tf, 90);
+}
+
 }  // namespace
 
 void StaticLayerPainter::Background(const ChartFrame& f, ChartCanvas& c) {
@@ -58,13 +68,7 @@ void StaticLayerPainter::Watermark(const ChartFrame& f, ChartCanvas& c) {
 }
 
 void StaticLayerPainter::VerticalGrid(const ChartFrame& f, ChartCanvas& c) {
-    const int n = int(f.M.BucketStarts->size());
-    if (n == 0)
-        return;
-    const auto labels = charting::TimeAxisLabels::Build(
-        [&](int i) { return f.Display(f.M.BucketStarts->at(i)); }, [&](int i) { return f.X(i); },
-        std::max(f.First, 0), std::min(n, f.End) - 1, f.M.Tf, 90);
-    for (const auto& l : labels) {
+    for (const auto& l : TimeLabels(f)) {
         const double x = std::floor(f.X(l.Index)) + 0.5;
         if (x < 0 || x > f.PlotRight())
             continue;
@@ -94,13 +98,7 @@ void StaticLayerPainter::PriceGrid(const ChartFrame& f, ChartCanvas& c) {
 }
 
 void StaticLayerPainter::TimeAxis(const ChartFrame& f, ChartCanvas& c) {
-    const int n = int(f.M.BucketStarts->size());
-    if (n == 0)
-        return;
-    const auto labels = charting::TimeAxisLabels::Build(
-        [&](int i) { return f.Display(f.M.BucketStarts->at(i)); }, [&](int i) { return f.X(i); },
-        std::max(f.First, 0), std::min(n, f.End) - 1, f.M.Tf, 90);
-    for (const auto& l : labels) {
+    for (const auto& l : TimeLabels(f)) {
         f.Out.LastTimeAxisLabels.append(l.Text);
         const ChartPaint& paint = l.Rank == charting::TimeAxisLabels::Rank::Time ? f.Paints.ScaleText : f.Paints.AxisDateText;
         const qreal width = c.TextWidth(l.Text, paint);

@@ -1,0 +1,173 @@
+// The candle chart's frame at 1600 × 900: 10,000 candles (pitch 7 and 2), EMA, BOLL, RSI and volume,
+// 100 positions with stop-loss and take-profit, 100 pending orders, 100 drawings and 2,000 history trades.
+// First the renderer alone (the canvas over QPainter, the layers at device pixels), at scales 1 and 2: a tick
+// (the last close moves, nothing else), a full re-render after a zoom, and a crosshair move. Then the real
+// window with the host item (offscreen, the basic render loop, so the times are this thread's): a tick's
+// sync (the paint happens there, while the UI thread waits) and its whole frame until swapped. Median / p99.
+// Goals at scale 1: tick ≤ 1 / 2 ms painted, ≤ 1.5 / 3 ms sync + render; zoom ≤ 8 / 12 ms; crosshair ≤ 0.5 ms.
+// The window part runs at the process's scale: run it again with QT_SCALE_FACTOR=2.
+#include "../tests/shared_ui/charting/ChartScene.h"
+#include "shared_ui/Theme.h"
+#include "shared_ui/charting/ChartHostItem.h"
+#include "shared_ui/charting/ChartRenderer.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace ondel::chartui;
+using namespace ondel::chartui::test;
+
+namespace {
+
+const QSizeF Size(1600, 900);
+
+struct Figures {
+    double Median = 0, P99 = 0;
+};
+
+Figures Of(QList<double> v) {
+    if (v.isEmpty())
+        return {};
+    std::sort(v.begin(), v.end());
+    const auto at = [&](double q) { return v[std::min<qsizetype>(v.size() - 1, qsizetype(q * v.size()))]; };
+    return {at(0.5), at(0.99)};
+}
+
+ChartScene Busy(double pitch) { return ChartScene(10000, pitch, 100, 100, 100, 2000, Size.width()); }
+
+void Tick(ChartScene& s, int i) {
+    s.Model->Candles->last().C += (i % 2 ? 1 : -1) * 0.00001;
+    s.Model->PatchLastEma();
+    s.Model->PatchLastStudies();
+    ++s.Input.FrameVersion;
+    s.Input.StaticDirty = false;
+    s.Input.NowMs += 16;
+}
+
+void Canvas(double pitch, qreal dpr) {
+    ChartScene s = Busy(pitch);
+    ChartRenderer r;
+    r.Render(s.Input, Size, dpr);
+    QElapsedTimer t;
+    QList<double> tick, zoom, cross;
+    for (int i = 0; i < 300; ++i) {
+        Tick(s, i);
+        t.start();
+        r.Render(s.Input, Size, dpr);
+        tick.append(t.nsecsElapsed() / 1e6);
+    }
+    for (int i = 0; i < 40; ++i) {
+        s.Input.Viewport.PitchPx = pitch * (i % 2 ? 1.0 : 1.1);
+        s.Input.StaticDirty = true;
+        ++s.Input.FrameVersion;
+        t.start();
+        r.Render(s.Input, Size, dpr);
+        zoom.append(t.nsecsElapsed() / 1e6);
+    }
+    for (int i = 0; i < 300; ++i) {
+        s.Input.Hover = QPointF(200 + (i * 7) % 1200, 100 + (i * 3) % 600);
+        t.start();
+        r.RenderOverlay(s.Input, Size, dpr);
+        cross.append(t.nsecsElapsed() / 1e6);
+    }
+    const Figures a = Of(tick), b = Of(zoom), c = Of(cross);
+    std::printf("canvas  pitch %-3g scale %g | tick %.2f / %.2f ms | zoom %.2f / %.2f ms | crosshair %.3f / %.3f ms | layers rebuilt: static %lld, drawings %lld\n",
+                pitch, dpr, a.Median, a.P99, b.Median, b.P99, c.Median, c.P99,
+                static_cast<long long>(r.Counters().StaticRebuilds), static_cast<long long>(r.Counters().DrawingsRebuilds));
+}
+
+class BenchLogic : public ChartHostLogic {
+public:
+    ChartScene* Scene = nullptr;
+    ChartFrameInput TakeFrame(QSizeF) override {
+        ChartFrameInput copy = Scene->Input;
+        Scene->Input.StaticDirty = false;
+        return copy;
+    }
+    void FramePainted(const ChartFrameOutputPtr&) override {}
+    bool OnPointer(const ChartPointerInput&) override { return true; }
+    bool OnKey(const ChartKeyInput&) override { return true; }
+    void OnResized(QSizeF) override { Scene->Input.StaticDirty = true; }
+};
+
+void Window(double pitch) {
+    ChartScene s = Busy(pitch);
+    BenchLogic logic;
+    logic.Scene = &s;
+    QQuickWindow window;
+    window.resize(Size.toSize());
+    auto* host = new ChartHostItem(window.contentItem());
+    host->setSize(Size);
+    host->SetLogic(&logic);
+    QElapsedTimer clock;
+    qint64 start = 0, synced = 0, swapped = 0;
+    bool done = false;
+    QObject::connect(&window, &QQuickWindow::afterSynchronizing, [&] { synced = clock.nsecsElapsed(); });
+    QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
+        swapped = clock.nsecsElapsed();
+        done = true;
+    });
+    const auto waitFrame = [&] {
+        done = false;
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        guard.start(2000);
+        while (!done && guard.isActive())
+            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        return done;
+    };
+    clock.start();
+    window.show();
+    for (int i = 0; i < 10; ++i) {
+        host->RequestFrame();
+        waitFrame();
+    }
+    QList<double> sync, frame, cross;
+    for (int i = 0; i < 300; ++i) {
+        Tick(s, i);
+        start = clock.nsecsElapsed();
+        host->RequestFrame();
+        if (!waitFrame())
+            break;
+        sync.append((synced - start) / 1e6);
+        frame.append((swapped - start) / 1e6);
+    }
+    for (int i = 0; i < 300; ++i) {
+        s.Input.Hover = QPointF(200 + (i * 7) % 1200, 100 + (i * 3) % 600);
+        start = clock.nsecsElapsed();
+        host->RequestCrosshair();
+        if (!waitFrame())
+            break;
+        cross.append((swapped - start) / 1e6);
+    }
+    const Figures a = Of(sync), b = Of(frame), c = Of(cross);
+    std::printf("window  pitch %-3g scale %g | tick sync %.2f / %.2f ms, frame %.2f / %.2f ms | crosshair frame %.2f / %.2f ms | texture uploads %lld\n",
+                pitch, window.effectiveDevicePixelRatio(), a.Median, a.P99, b.Median, b.P99, c.Median, c.P99,
+                static_cast<long long>(host->Uploads()));
+    host->SetLogic(nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QSG_RENDER_LOOP", "basic");
+    QGuiApplication app(argc, argv);
+    ondel::ui::UiFonts::Register();
+    std::printf("Chart frame 1600 x 900: 10,000 candles, EMA, BOLL, RSI, volume, 100 positions with SL/TP, 100 pending, "
+                "100 drawings, 2,000 history trades (median / p99)\n");
+    for (const qreal dpr : {1.0, 2.0})
+        for (const double pitch : {7.0, 2.0})
+            Canvas(pitch, dpr);
+    for (const double pitch : {7.0, 2.0})
+        Window(pitch);
+    return 0;
+}

@@ -87,6 +87,16 @@ struct FlatAccount {
         }
     }
 
+    // The n-th tick of the benchmarks on one symbol, then the full pass.
+    AccountSummary AfterTick(int n) {
+        const int symbol = n % 50;
+        const double bid = 1.0 + (n % 100) * 0.0001;
+        const PriceTick tick = ClientQuote::TickFor(bid, bid + 0.0002, SpreadRule::Markup(0.00003), false, n);
+        CloseBid[static_cast<size_t>(symbol)] = tick.CloseBid();
+        CloseAsk[static_cast<size_t>(symbol)] = tick.CloseAsk();
+        return Summary(10'000'000, 100);
+    }
+
     AccountSummary Summary(double balance, int leverage) const {
         struct Book {
             double BuyVolume = 0, BuyMargin = 0, SellVolume = 0, SellMargin = 0;
@@ -132,16 +142,44 @@ void BM_AccountValuationAfterOneTick(benchmark::State& state) {
             valuation.SetTick(symbol, ClientQuote::TickFor(bid, bid + 0.0002, SpreadRule::Markup(0.00003), false, n));
             benchmark::DoNotOptimize(valuation.Summary(10'000'000, 100, 0, pctFor, rateFor));
         },
+        [&] { benchmark::DoNotOptimize(flat.AfterTick(n)); });
+}
+BENCHMARK(BM_AccountValuationAfterOneTick)->Unit(benchmark::kMicrosecond);
+
+// One tick on one of the 50 symbols re-values that symbol's 20 positions from the sums kept per symbol,
+// the rates and percentages handed over once; beside the hand-written full pass. The ticks are made
+// beforehand: pricing a tick costs more than either valuation and would hide both.
+void BM_AccountRevalueAfterOneTick(benchmark::State& state) {
+    const Account& a = TheAccount();
+    AccountValuation valuation(a.Positions);
+    for (const QString& s : a.Symbols) {
+        const int i = valuation.IndexOf(s);
+        valuation.SetTick(i, a.Ticks[s]);
+        valuation.SetRate(i, a.Rates.value(s));
+        valuation.SetHedgedPct(i, a.Pcts.value(s, 200));
+    }
+    std::vector<PriceTick> ticks;
+    for (int k = 0; k < 100; ++k) {
+        const double bid = 1.0 + k * 0.0001;
+        ticks.push_back(ClientQuote::TickFor(bid, bid + 0.0002, SpreadRule::Markup(0.00003), false, k));
+    }
+    FlatAccount flat(a);
+    int n = 0;
+    ondel::bench::BesideBaseline(
+        state,
         [&] {
-            const int symbol = n % 50;
-            const double bid = 1.0 + (n % 100) * 0.0001;
-            const PriceTick tick = ClientQuote::TickFor(bid, bid + 0.0002, SpreadRule::Markup(0.00003), false, n);
-            flat.CloseBid[static_cast<size_t>(symbol)] = tick.CloseBid();
-            flat.CloseAsk[static_cast<size_t>(symbol)] = tick.CloseAsk();
+            ++n;
+            valuation.SetTick(n % 50, ticks[static_cast<size_t>(n % 100)]);
+            benchmark::DoNotOptimize(valuation.Revalue(10'000'000, 100));
+        },
+        [&] {
+            const PriceTick& tick = ticks[static_cast<size_t>(n % 100)];
+            flat.CloseBid[static_cast<size_t>(n % 50)] = tick.CloseBid();
+            flat.CloseAsk[static_cast<size_t>(n % 50)] = tick.CloseAsk();
             benchmark::DoNotOptimize(flat.Summary(10'000'000, 100));
         });
 }
-BENCHMARK(BM_AccountValuationAfterOneTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AccountRevalueAfterOneTick)->Unit(benchmark::kMicrosecond);
 
 void BM_PreTradeGateOneOrder(benchmark::State& state) {
     const Account& a = TheAccount();

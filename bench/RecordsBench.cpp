@@ -1,5 +1,6 @@
 // Reading whole server answers into records: a 1,000-row positions answer and a 10,000-row history answer;
 // the back office's records in the included files.
+#include "BaselineRatio.h"
 #include "HistoryAnswer.h"
 #include "RecordsIIAnswers.h"
 #include "StaffRecordsBenchI.h"
@@ -32,15 +33,27 @@ QByteArray PositionsAnswer(int rows) {
     return out + "]}";
 }
 
+QList<api::PositionInfo> ReadPositions(const io::JsonElement& root, int rows) {
+    QList<api::PositionInfo> positions;
+    positions.reserve(rows);
+    for (const io::JsonElement& row : root[u"positions"].Items())
+        positions.append(api::PositionInfo::FromJson(row));
+    return positions;
+}
+
+QList<api::HistoryRow> ReadHistory(const io::JsonElement& root, int rows) {
+    QList<api::HistoryRow> out;
+    out.reserve(rows);
+    for (const io::JsonElement& row : root[u"rows"].Items())
+        if (api::HistoryRow::IsPositionRow(row))
+            out.append(api::HistoryRow::FromJson(row));
+    return out;
+}
+
 void BM_PositionsAnswer1000(benchmark::State& state) {
     const QByteArray answer = PositionsAnswer(1000);
     for (auto _ : state) {
-        const io::JsonElement root = io::ParseJson(answer);
-        QList<api::PositionInfo> positions;
-        positions.reserve(1000);
-        for (const io::JsonElement& row : root[u"positions"].Items())
-            positions.append(api::PositionInfo::FromJson(row));
-        benchmark::DoNotOptimize(positions);
+        benchmark::DoNotOptimize(ReadPositions(io::ParseJson(answer), 1000));
     }
     state.SetBytesProcessed(state.iterations() * answer.size());
     state.SetItemsProcessed(state.iterations() * 1000);
@@ -49,13 +62,7 @@ void BM_PositionsAnswer1000(benchmark::State& state) {
 void BM_HistoryAnswer10000(benchmark::State& state) {
     const QByteArray answer = HistoryAnswer(10000);
     for (auto _ : state) {
-        const io::JsonElement root = io::ParseJson(answer);
-        QList<api::HistoryRow> rows;
-        rows.reserve(10000);
-        for (const io::JsonElement& row : root[u"rows"].Items())
-            if (api::HistoryRow::IsPositionRow(row))
-                rows.append(api::HistoryRow::FromJson(row));
-        benchmark::DoNotOptimize(rows);
+        benchmark::DoNotOptimize(ReadHistory(io::ParseJson(answer), 10000));
     }
     state.SetBytesProcessed(state.iterations() * answer.size());
     state.SetItemsProcessed(state.iterations() * 10000);
@@ -64,19 +71,36 @@ void BM_HistoryAnswer10000(benchmark::State& state) {
 // The reading alone, over an answer parsed once.
 void BM_HistoryRecordsOnly10000(benchmark::State& state) {
     const io::JsonElement root = io::ParseJson(HistoryAnswer(10000));
-    for (auto _ : state) {
-        QList<api::HistoryRow> rows;
-        rows.reserve(10000);
-        for (const io::JsonElement& row : root[u"rows"].Items())
-            if (api::HistoryRow::IsPositionRow(row))
-                rows.append(api::HistoryRow::FromJson(row));
-        benchmark::DoNotOptimize(rows);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadHistory(root, 10000));
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+// The records part beside the parse of the same bytes, in one program (the counter "ratio": records / parse).
+void BM_History10000BesideParse(benchmark::State& state) {
+    const QByteArray answer = HistoryAnswer(10000);
+    const io::JsonElement root = io::ParseJson(answer);
+    bench::BesideBaseline(
+        state,
+        [&] { benchmark::DoNotOptimize(ReadHistory(root, 10000)); },
+        [&] { benchmark::DoNotOptimize(io::ParseJson(answer)); });
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void BM_Positions10000BesideParse(benchmark::State& state) {
+    const QByteArray answer = PositionsAnswer(10000);
+    const io::JsonElement root = io::ParseJson(answer);
+    bench::BesideBaseline(
+        state,
+        [&] { benchmark::DoNotOptimize(ReadPositions(root, 10000)); },
+        [&] { benchmark::DoNotOptimize(io::ParseJson(answer)); });
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
 }  // namespace
 
+BENCHMARK(BM_History10000BesideParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Positions10000BesideParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PositionsAnswer1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryAnswer10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryRecordsOnly10000)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 
 #include "shared/backoffice/records/BalanceAdjustmentRequest.h"
 #include "shared/backoffice/records/BrokerSymbol.h"
+#include "shared/backoffice/records/DealingAuditRow.h"
 #include "shared/backoffice/records/DealingOrder.h"
 #include "shared/backoffice/records/FeedHealth.h"
 #include "shared/backoffice/records/HedgeBook.h"
@@ -55,6 +56,8 @@ void ReadStaffRecordsI(const io::JsonElement& value) {
     (void)order.FillPriceAt(0, -1);
     (void)RestingOrder::FromJson(value);
     (void)PendingAction::FromJson(value, u"pendingAction");
+    (void)DealingAuditRow::FromJson(value);
+    (void)DealingAuditRow::ListFromJson(value);
     const ManageExecution execution = ManageExecution::FromJson(value);
     (void)(execution.TicketText() + execution.PositionTicketText() + execution.ByPositionTicketText());
     (void)DealerFeedRow::FromJson(value);

@@ -592,6 +592,92 @@ bool JsonElement::operator==(const JsonElement& other) const {
     return NodesEqual(*_doc, *_node, *other._doc, *other._node);
 }
 
+JsonKind JsonValue::Kind() const { return _node ? _node->kind() : JsonKind::Undefined; }
+
+int JsonValue::Size() const {
+    if (!_node || (_node->kind() != JsonKind::Array && _node->kind() != JsonKind::Object))
+        return 0;
+    return int(_node->count());
+}
+
+QString JsonValue::String() const { return IsString() ? (*_owner)->Text(*_node) : kEmpty; }
+
+QString JsonValue::RawNumber() const { return IsNumber() ? (*_owner)->Text(*_node) : kEmpty; }
+
+std::optional<double> JsonValue::Double() const {
+    if (!IsNumber())
+        return std::nullopt;
+    return ReadJsonDouble((*_owner)->Bytes(*_node));
+}
+
+std::optional<qint64> JsonValue::Int64() const {
+    if (!IsNumber())
+        return std::nullopt;
+    return ReadJsonInt64((*_owner)->Bytes(*_node));
+}
+
+std::optional<bool> JsonValue::Bool() const {
+    if (Kind() == JsonKind::True)
+        return true;
+    if (Kind() == JsonKind::False)
+        return false;
+    return std::nullopt;
+}
+
+std::optional<std::string_view> JsonValue::PlainString() const {
+    if (!IsString() || _node->textWide())
+        return std::nullopt;
+    return (*_owner)->Bytes(*_node);
+}
+
+std::string_view JsonValue::NumberText() const { return IsNumber() ? (*_owner)->Bytes(*_node) : std::string_view(); }
+
+QString JsonValue::Name() const { return _node ? (*_owner)->Name(*_node) : kEmpty; }
+
+std::optional<std::string_view> JsonValue::PlainName() const {
+    if (!_node || _node->nameWide())
+        return std::nullopt;
+    return std::string_view((*_owner)->source.constData() + _node->nameOffset, _node->nameLength());
+}
+
+JsonElement JsonValue::Element() const { return _node ? JsonElement(*_owner, _node) : JsonElement(); }
+
+void JsonValue::WalkMembers(MemberVisit visit, void* context) const {
+    if (!_node || _node->kind() != JsonKind::Object)
+        return;
+    const JsonTree& tree = **_owner;
+    const JsonNode* children = tree.Children(*_node);
+    QByteArray decoded;
+    for (uint32_t i = 0; i < _node->count(); ++i) {
+        const JsonNode& child = children[i];
+        std::string_view name;
+        if (child.nameWide()) {
+            // Escaped names are rare: decoded back to UTF-8 so that they match the names they spell. A lone
+            // surrogate becomes U+FFFD, as it would otherwise read as '?' and match a name it does not spell.
+            QString text = tree.Name(child);
+            for (qsizetype k = 0; k < text.size(); ++k) {
+                if (text[k].isHighSurrogate() && k + 1 < text.size() && text[k + 1].isLowSurrogate())
+                    ++k;
+                else if (text[k].isSurrogate())
+                    text[k] = QChar::ReplacementCharacter;
+            }
+            decoded = text.toUtf8();
+            name = std::string_view(decoded.constData(), size_t(decoded.size()));
+        } else {
+            name = std::string_view(tree.source.constData() + child.nameOffset, child.nameLength());
+        }
+        visit(context, name, JsonValue(_owner, &child));
+    }
+}
+
+void JsonValue::WalkItems(ItemVisit visit, void* context) const {
+    if (!_node || _node->kind() != JsonKind::Array)
+        return;
+    const JsonNode* children = (*_owner)->Children(*_node);
+    for (uint32_t i = 0; i < _node->count(); ++i)
+        visit(context, JsonValue(_owner, &children[i]));
+}
+
 namespace {
 
 void ParseOwned(QByteArray source, const JsonParseOptions& options, QString& error, std::shared_ptr<const JsonTree>& out) {
@@ -678,6 +764,21 @@ QString Utf8Text(const char* data, qsizetype size) {
 std::optional<double> ParseInvariantDouble(QStringView text) {
     const QByteArray bytes = text.trimmed().toLatin1();
     return ReadDouble(bytes.constData(), bytes.constData() + bytes.size());
+}
+
+std::optional<double> ParseInvariantDoubleUtf8(std::string_view text) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    for (const char* p = begin; p != end; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return ParseInvariantDouble(Utf8Text(begin, qsizetype(text.size())));
+    // The ASCII blanks that QString::trimmed() removes.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (begin != end && blank(*begin))
+        ++begin;
+    while (end != begin && blank(end[-1]))
+        --end;
+    return ReadDouble(begin, end);
 }
 
 std::optional<double> ReadJsonDouble(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,66 @@ enum class JsonKind { Undefined, Null, False, True, Number, String, Array, Objec
 
 struct JsonNode;
 struct JsonTree;
+class JsonElement;
+
+// A borrowed view of one value for readers that walk a document once: it counts no reference, so it is
+// valid only while an element of the same document lives. Reads answer exactly as JsonElement's do.
+class JsonValue {
+public:
+    JsonValue() = default;
+
+    JsonKind Kind() const;
+    bool IsUndefined() const { return Kind() == JsonKind::Undefined; }
+    bool IsNull() const { return Kind() == JsonKind::Null; }
+    bool IsNumber() const { return Kind() == JsonKind::Number; }
+    bool IsString() const { return Kind() == JsonKind::String; }
+    bool IsArray() const { return Kind() == JsonKind::Array; }
+    bool IsObject() const { return Kind() == JsonKind::Object; }
+
+    int Size() const;
+    QString String() const;
+    QString RawNumber() const;
+    std::optional<double> Double() const;
+    std::optional<qint64> Int64() const;
+    std::optional<bool> Bool() const;
+    // A string's UTF-8 bytes, without a copy, when it was written without escapes; nothing otherwise.
+    std::optional<std::string_view> PlainString() const;
+    // A number's text exactly as written; empty for any other kind.
+    std::string_view NumberText() const;
+    // The member name of a value met in a member walk, exactly as Members() gives it.
+    QString Name() const;
+    // That name's UTF-8 bytes, without a copy, when it was written without escapes; nothing otherwise.
+    std::optional<std::string_view> PlainName() const;
+    // The same value as an element that keeps the document alive.
+    JsonElement Element() const;
+
+    // Object members in document order, repeats included: visit(std::string_view utf8Name, const JsonValue&).
+    // Names are views of the document's bytes (one with escapes is decoded once, for the call).
+    template <typename Visit>
+    void ForEachMember(Visit&& visit) const {
+        WalkMembers(
+            [](void* context, std::string_view name, const JsonValue& value) {
+                (*static_cast<std::remove_reference_t<Visit>*>(context))(name, value);
+            },
+            &visit);
+    }
+    // Array items in order: visit(const JsonValue&).
+    template <typename Visit>
+    void ForEachItem(Visit&& visit) const {
+        WalkItems([](void* context, const JsonValue& value) { (*static_cast<std::remove_reference_t<Visit>*>(context))(value); },
+                  &visit);
+    }
+
+private:
+    friend class JsonElement;
+    using MemberVisit = void (*)(void*, std::string_view, const JsonValue&);
+    using ItemVisit = void (*)(void*, const JsonValue&);
+    JsonValue(const std::shared_ptr<const JsonTree>* owner, const JsonNode* node) : _owner(owner), _node(node) {}
+    void WalkMembers(MemberVisit visit, void* context) const;
+    void WalkItems(ItemVisit visit, void* context) const;
+    const std::shared_ptr<const JsonTree>* _owner = nullptr;
+    const JsonNode* _node = nullptr;
+};
 
 // A read-only view of one value of a parsed document. Keeps the document alive.
 // A missing member or index gives an Undefined element, so lookups chain without checks.
@@ -59,10 +120,14 @@ public:
     // The value as compact JSON (numbers keep their text, members their order).
     QByteArray ToJson() const;
 
+    // A borrowed view for one-pass reading, valid while this element lives.
+    JsonValue View() const { return JsonValue(_node ? &_doc : nullptr, _node); }
+
     bool operator==(const JsonElement& other) const;
 
 private:
     friend class JsonDocument;
+    friend class JsonValue;
     JsonElement(std::shared_ptr<const JsonTree> doc, const JsonNode* node) : _doc(std::move(doc)), _node(node) {}
     std::shared_ptr<const JsonTree> _doc;
     const JsonNode* _node = nullptr;
@@ -105,6 +170,8 @@ JsonElement ParseJson(const T& text, const JsonParseOptions& options = {}) {
 
 // Parses a JSON number text in the invariant culture; out of range, NaN or garbage gives nothing.
 std::optional<double> ParseInvariantDouble(QStringView text);
+// The same for the UTF-8 bytes of a text, read without a copy when they are ASCII.
+std::optional<double> ParseInvariantDoubleUtf8(std::string_view text);
 
 // UTF-8 bytes as text, a leading U+FEFF kept: QString::fromUtf8 drops it, but inside a JSON string it is content.
 QString Utf8Text(const char* data, qsizetype size);

@@ -126,6 +126,54 @@ TEST(Json, InvariantDoubleParsing) {
     }
 }
 
+// The one-pass walk gives every member in order, repeats included, with names as UTF-8 (escapes decoded) and
+// values that read exactly as the elements do.
+TEST(Json, MemberWalkGivesNamesAsUtf8AndValuesThatReadLikeElements) {
+    const QByteArray text = "{\"id\":\"a\",\"s\\u0079m\":\"EUR\\/USD\",\"caf\xC3\xA9\":1.50,\"lone\\ud800\":null,"
+                            "\"id\":\"b\",\"rows\":[1,\"x\",{\"k\":true}],\"\xEF\xBB\xBF" "bom\":\" 2.5 \"}";
+    const JsonElement root = ParseJson(text);
+    ASSERT_TRUE(root.IsObject());
+    QList<std::string> names;
+    QStringList exact;
+    QList<JsonValue> values;
+    root.View().ForEachMember([&](std::string_view name, const JsonValue& v) {
+        names << std::string(name);
+        exact << v.Name();
+        values << v;
+    });
+    EXPECT_EQ(names, (QList<std::string>{"id", "sym", "caf\xC3\xA9", "lone\xEF\xBF\xBD", "id", "rows", "\xEF\xBB\xBF" "bom"}));
+    EXPECT_EQ(exact, root.Names());
+    ASSERT_EQ(values.size(), 7);
+    EXPECT_EQ(values[0].PlainString(), std::optional<std::string_view>("a"));
+    EXPECT_EQ(values[1].String(), "EUR/USD");
+    EXPECT_FALSE(values[1].PlainString().has_value());
+    EXPECT_EQ(values[1].PlainName(), std::nullopt);
+    EXPECT_EQ(values[2].NumberText(), "1.50");
+    EXPECT_EQ(values[2].RawNumber(), "1.50");
+    EXPECT_EQ(values[2].Double(), 1.5);
+    EXPECT_TRUE(values[3].IsNull());
+    EXPECT_EQ(values[5].Element(), root["rows"]);
+    EXPECT_EQ(values[6].String(), root.Members()[6].second.String());
+    int items = 0;
+    values[5].ForEachItem([&](const JsonValue& item) {
+        EXPECT_EQ(item.Element(), root["rows"].At(items));
+        ++items;
+    });
+    EXPECT_EQ(items, 3);
+    int none = 0;
+    values[5].ForEachMember([&](std::string_view, const JsonValue&) { ++none; });
+    JsonValue().ForEachItem([&](const JsonValue&) { ++none; });
+    EXPECT_EQ(none, 0);
+    EXPECT_EQ(JsonElement().View().Kind(), JsonKind::Undefined);
+}
+
+TEST(Json, InvariantDoubleParsingOfUtf8TextMatchesTheTextForm) {
+    for (const char* text : {"1.5", " 2.5 ", "\t3", "1,5", "", "-", "+1", "1e400", "1e-400", "\xC2\xA0" "4", "\xEF\xBB\xBF" "5", "inf", "0x10"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(ParseInvariantDoubleUtf8(text), ParseInvariantDouble(Utf8Text(text, qsizetype(std::strlen(text)))));
+    }
+}
+
 TEST(JsonWriter, WritesCompactAndIndentedLayouts) {
     JsonWriter compact;
     compact.BeginObject().Key("a").String("q\"\n\x01é").Key("n").Double(0.1).Key("e").BeginArray().EndArray().EndObject();

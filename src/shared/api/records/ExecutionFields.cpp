@@ -1,27 +1,34 @@
 #include "shared/api/records/ExecutionFields.h"
 
+#include "shared/api/records/RecordFields.h"
+
 namespace ondel::api {
 
 std::optional<QMap<QString, QString>> ExecutionFields::Of(const io::JsonElement& row, QStringView name) {
-    return OfValue(row.Get(name));
+    const io::JsonElement nested = row.Get(name);
+    return OfValue(nested.View());
 }
 
 std::optional<QMap<QString, QString>> ExecutionFields::OfValue(const io::JsonElement& nested) {
+    return OfValue(nested.View());
+}
+
+std::optional<QMap<QString, QString>> ExecutionFields::OfValue(const io::JsonValue& nested) {
     if (!nested.IsObject())
         return std::nullopt;
     QMap<QString, QString> out;
-    for (const auto& [key, value] : nested.Members()) {
+    nested.ForEachMember([&](std::string_view, const io::JsonValue& value) {
         QString text;
         switch (value.Kind()) {
-        case io::JsonKind::String: text = value.String(); break;
+        case io::JsonKind::String: text = fields::SharedText(value); break;
         case io::JsonKind::Number: text = value.RawNumber(); break;
         case io::JsonKind::True: text = QStringLiteral("true"); break;
         case io::JsonKind::False: text = QStringLiteral("false"); break;
         default: break;
         }
         if (!text.isEmpty())
-            out.insert(key, text);
-    }
+            out.insert(fields::SharedName(value), text);
+    });
     return out;
 }
 

@@ -17,6 +17,7 @@ public:
     static std::optional<QMap<QString, QString>> Of(const io::JsonElement& row, QStringView name);
     // The same for the nested value itself, for readers that walk the row's members once.
     static std::optional<QMap<QString, QString>> OfValue(const io::JsonElement& nested);
+    static std::optional<QMap<QString, QString>> OfValue(const io::JsonValue& nested);
 };
 
 }  // namespace ondel::api

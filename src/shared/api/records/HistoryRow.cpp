@@ -1,6 +1,7 @@
 #include "shared/api/records/HistoryRow.h"
 
 #include "shared/api/records/ExecutionFields.h"
+#include "shared/api/records/MemberNames.h"
 #include "shared/api/records/PositionInfo.h"
 #include "shared/api/records/RecordFields.h"
 #include "shared/api/records/Tickets.h"
@@ -31,27 +32,43 @@ CloseReason CloseReasons::Derive(bool isBuy, std::optional<double> closePrice, s
     return CloseReason::Manual;
 }
 
-QList<HistoryClose> HistoryClose::ListFromJson(const io::JsonElement& row) {
-    static const QList<HistoryClose> kEmpty;
-    const io::JsonElement closes = row.Get(u"closes");
-    if (!closes.IsArray())
-        return kEmpty;
+namespace {
+
+HistoryClose HistoryCloseFrom(const io::JsonValue& item) {
+    enum { At, Volume, Price, Pnl, ClosedByTicket, Final };
+    static const fields::MemberNames names{"at", "volume", "price", "pnl", "closedByTicket", "final"};
+    HistoryClose c;
+    item.ForEachMember([&](std::string_view name, const io::JsonValue& v) {
+        switch (names.Find(name)) {
+        case At: c.At = fields::Text(v); break;
+        case Volume: c.Volume = fields::Lots(fields::Number(v)); break;
+        case Price: c.Price = v.IsString() || v.IsNumber() ? std::optional<double>(fields::Number(v)) : std::nullopt; break;
+        case Pnl: c.Pnl = fields::Number(v); break;
+        case ClosedByTicket: c.ClosedByTicket = fields::WholeJsonNumber(v); break;
+        case Final: c.Final = v.Kind() == io::JsonKind::True; break;
+        default: break;
+        }
+    });
+    return c;
+}
+
+QList<HistoryClose> HistoryClosesFrom(const io::JsonValue& closes) {
     QList<HistoryClose> out;
+    if (!closes.IsArray())
+        return out;
     out.reserve(closes.Size());
-    for (const io::JsonElement& item : closes.Items()) {
-        if (!item.IsObject())
-            continue;
-        HistoryClose c;
-        c.At = fields::Text(item, u"at");
-        c.Volume = fields::Lots(fields::Number(item, u"volume"));
-        if (const io::JsonElement price = item.Get(u"price"); price.IsString() || price.IsNumber())
-            c.Price = fields::Number(item, u"price");
-        c.Pnl = fields::Number(item, u"pnl");
-        c.ClosedByTicket = fields::WholeJsonNumber(item, u"closedByTicket");
-        c.Final = item.Get(u"final").Kind() == io::JsonKind::True;
-        out.append(std::move(c));
-    }
+    closes.ForEachItem([&](const io::JsonValue& item) {
+        if (item.IsObject())
+            out.append(HistoryCloseFrom(item));
+    });
     return out;
+}
+
+}  // namespace
+
+QList<HistoryClose> HistoryClose::ListFromJson(const io::JsonElement& row) {
+    const io::JsonElement closes = row.Get(u"closes");
+    return HistoryClosesFrom(closes.View());
 }
 
 QString HistoryRow::SourceText() const { return PositionInfo::DescribeSource(Source); }
@@ -69,57 +86,113 @@ CloseReason HistoryRow::Reason() const {
 }
 
 bool HistoryRow::IsPositionRow(const io::JsonElement& row) {
-    if (!row.IsObject() || fields::Text(row, u"id").isEmpty())
+    enum { Id, ClosesPositionId, Status, Closes };
+    static const fields::MemberNames names{"id", "closesPositionId", "status", "closes"};
+    if (!row.IsObject())
         return false;
-    const io::JsonElement closesId = row.Get(u"closesPositionId");
-    if (!closesId.IsUndefined() && !closesId.IsNull()) {
-        const QString text = closesId.IsString() ? closesId.String() : QString::fromUtf8(closesId.ToJson());
-        if (!text.isEmpty())
-            return false;
-    }
-    const QString status = fields::Text(row, u"status");
-    if (status.compare(u"open", Qt::CaseInsensitive) == 0) {
-        const io::JsonElement closes = row.Get(u"closes");
+    io::JsonValue id, closesId, status, closes;
+    row.View().ForEachMember([&](std::string_view name, const io::JsonValue& v) {
+        switch (names.Find(name)) {
+        case Id: id = v; break;
+        case ClosesPositionId: closesId = v; break;
+        case Status: status = v; break;
+        case Closes: closes = v; break;
+        default: break;
+        }
+    });
+    if (!fields::HasText(id))
+        return false;
+    // A close order names the position it closes; any value but null or "" does.
+    if (!closesId.IsUndefined() && !closesId.IsNull() && !(closesId.IsString() && !fields::HasText(closesId)))
+        return false;
+    if (!status.IsString() || !fields::HasText(status))
+        return true;
+    const QString word = status.String();
+    if (word.compare(u"open", Qt::CaseInsensitive) == 0)
         return closes.IsArray() && closes.Size() > 0;
-    }
-    return status.isEmpty() || status.compare(u"closed", Qt::CaseInsensitive) == 0
-        || status.compare(u"voided", Qt::CaseInsensitive) == 0;
+    return word.compare(u"closed", Qt::CaseInsensitive) == 0 || word.compare(u"voided", Qt::CaseInsensitive) == 0;
 }
 
 HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
     using namespace fields;
-    const io::JsonElement symbol = Obj(row, u"symbol");
+    enum {
+        Id, Symbol, Side, Volume, OpenPrice, ClosePrice, Swap, Commission, RealizedPnl, ClosedAt, Ticket,
+        ClosedByAdminId, ClosedVolume, OpenedAt, CreatedAt, OriginOrder, SlPrice, TpPrice, SlAmount, TpAmount,
+        Closes, Status, OpenExecution, CloseExecution, RemainingVolume, ClosedPnl, AvgClosePrice, LastCloseAt
+    };
+    static const MemberNames names{
+        "id", "symbol", "side", "volume", "openPrice", "closePrice", "swap", "commission", "realizedPnl", "closedAt",
+        "ticket", "closedByAdminId", "closedVolume", "openedAt", "createdAt", "originOrder", "slPrice", "tpPrice",
+        "slAmount", "tpAmount", "closes", "status", "openExecution", "closeExecution", "remainingVolume", "closedPnl",
+        "avgClosePrice", "lastCloseAt"};
+    enum { SymbolName, SymbolDigits };
+    static const MemberNames symbolNames{"name", "digits"};
+
     HistoryRow h;
-    h.Id = Text(row, u"id");
-    h.Symbol = Text(symbol, u"name");
-    h.IsBuy = Text(row, u"side") == u"BUY";
-    h.Volume = Lots(Number(row, u"volume"));
-    h.OpenPrice = Number(row, u"openPrice");
-    h.ClosePrice = OptionalNumber(row, u"closePrice");
-    h.Swap = Number(row, u"swap");
-    h.Commission = Number(row, u"commission");
-    h.RealizedPnl = OptionalNumber(row, u"realizedPnl");
-    h.ClosedAt = Text(row, u"closedAt");
-    h.Digits = Whole(symbol, u"digits", 5);
-    h.Ticket = Tickets::Read(row);
-    h.ClosedByAdmin = !Text(row, u"closedByAdminId").isEmpty();
-    if (const auto closed = OptionalNumber(row, u"closedVolume"); closed && *closed > 0)
-        h.ClosedVolume = Lots(*closed);
-    h.OpenedAt = JsonExt::GetStringOr(row, u"openedAt", Text(row, u"createdAt"));
-    h.Source = Text(Obj(row, u"originOrder"), u"source");
-    h.SlPrice = OptionalNumber(row, u"slPrice");
-    h.TpPrice = OptionalNumber(row, u"tpPrice");
-    h.SlAmount = PositionInfo::AmountOf(row, u"slAmount");
-    h.TpAmount = PositionInfo::AmountOf(row, u"tpAmount");
-    h.Closes = HistoryClose::ListFromJson(row);
-    h.Status = Text(row, u"status");
-    h.OpenExecution = ExecutionFields::Of(row, u"openExecution");
-    h.CloseExecution = ExecutionFields::Of(row, u"closeExecution");
-    if (const auto remaining = OptionalNumber(row, u"remainingVolume"))
-        h.RemainingVolume = Lots(*remaining);
-    h.ClosedPnl = OptionalNumber(row, u"closedPnl");
-    h.AvgClosePrice = OptionalNumber(row, u"avgClosePrice");
-    h.LastCloseAt = Text(row, u"lastCloseAt");
+    io::JsonValue openedAt, createdAt, slAmount, tpAmount;
+    // A repeated name: the last one wins, as it does for a look-up by name, so every case sets its fields whole.
+    row.View().ForEachMember([&](std::string_view name, const io::JsonValue& v) {
+        switch (names.Find(name)) {
+        case Id: h.Id = Text(v); break;
+        case Symbol:
+            h.Symbol.clear();
+            h.Digits = 5;
+            if (v.IsObject())
+                v.ForEachMember([&](std::string_view member, const io::JsonValue& s) {
+                    switch (symbolNames.Find(member)) {
+                    case SymbolName: h.Symbol = SharedText(s); break;
+                    case SymbolDigits: h.Digits = Whole(s, 5); break;
+                    default: break;
+                    }
+                });
+            break;
+        case Side: h.IsBuy = TextIs(v, "BUY"); break;
+        case Volume: h.Volume = Lots(Number(v)); break;
+        case OpenPrice: h.OpenPrice = Number(v); break;
+        case ClosePrice: h.ClosePrice = OptionalNumber(v); break;
+        case Swap: h.Swap = Number(v); break;
+        case Commission: h.Commission = Number(v); break;
+        case RealizedPnl: h.RealizedPnl = OptionalNumber(v); break;
+        case ClosedAt: h.ClosedAt = SharedText(v); break;
+        case Ticket: h.Ticket = WholeJsonNumber(v); break;
+        case ClosedByAdminId: h.ClosedByAdmin = v.IsString() && HasText(v); break;
+        case ClosedVolume: {
+            const auto closed = OptionalNumber(v);
+            h.ClosedVolume = closed && *closed > 0 ? std::optional<double>(Lots(*closed)) : std::nullopt;
+            break;
+        }
+        case OpenedAt: openedAt = v; break;
+        case CreatedAt: createdAt = v; break;
+        case OriginOrder:
+            h.Source.clear();
+            if (v.IsObject())
+                v.ForEachMember([&](std::string_view member, const io::JsonValue& o) {
+                    if (member == "source")
+                        h.Source = SharedText(o);
+                });
+            break;
+        case SlPrice: h.SlPrice = OptionalNumber(v); break;
+        case TpPrice: h.TpPrice = OptionalNumber(v); break;
+        case SlAmount: slAmount = v; break;
+        case TpAmount: tpAmount = v; break;
+        case Closes: h.Closes = HistoryClosesFrom(v); break;
+        case Status: h.Status = SharedText(v); break;
+        case OpenExecution: h.OpenExecution = ExecutionFields::OfValue(v); break;
+        case CloseExecution: h.CloseExecution = ExecutionFields::OfValue(v); break;
+        case RemainingVolume: {
+            const auto remaining = OptionalNumber(v);
+            h.RemainingVolume = remaining ? std::optional<double>(Lots(*remaining)) : std::nullopt;
+            break;
+        }
+        case ClosedPnl: h.ClosedPnl = OptionalNumber(v); break;
+        case AvgClosePrice: h.AvgClosePrice = OptionalNumber(v); break;
+        case LastCloseAt: h.LastCloseAt = SharedText(v); break;
+        default: break;
+        }
+    });
+    h.OpenedAt = openedAt.IsString() ? openedAt.String() : createdAt.String();
+    h.SlAmount = PositionInfo::AmountOf(row, slAmount);
+    h.TpAmount = PositionInfo::AmountOf(row, tpAmount);
     return h;
 }
 

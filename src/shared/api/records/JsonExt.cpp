@@ -17,10 +17,17 @@ QString JsonExt::GetStringOr(const JsonElement& element, QStringView name, const
 
 double JsonExt::GetDoubleOr(const JsonElement& element, QStringView name, double fallback) {
     const JsonElement value = element.Get(name);
+    return DoubleOr(value.View(), fallback);
+}
+
+double JsonExt::DoubleOr(const io::JsonValue& value, double fallback) {
     if (value.IsNumber())
         return value.Double().value_or(fallback);
-    if (value.IsString())
+    if (value.IsString()) {
+        if (const auto plain = value.PlainString())
+            return io::ParseInvariantDoubleUtf8(*plain).value_or(fallback);
         return io::ParseInvariantDouble(value.String()).value_or(fallback);
+    }
     return fallback;
 }
 

@@ -1,5 +1,6 @@
 #include "shared/api/records/PositionInfo.h"
 
+#include "shared/api/records/MemberNames.h"
 #include "shared/api/records/RecordFields.h"
 #include "shared/api/records/Tickets.h"
 
@@ -24,39 +25,93 @@ QString PositionInfo::Describe(const QString& priceText) const {
 
 PositionInfo PositionInfo::FromJson(const io::JsonElement& row) {
     using namespace fields;
-    const io::JsonElement symbol = Obj(row, u"symbol");
-    const io::JsonElement origin = Obj(row, u"originOrder");
-    const io::JsonElement pending = Obj(row, u"closePendingOrder");
+    enum {
+        Id, Symbol, Side, Volume, OpenPrice, SlPrice, TpPrice, Swap, OpenedAt, CreatedAt, Ticket, Commission,
+        OriginOrder, ClosePendingOrder, SlAmount, TpAmount
+    };
+    static const MemberNames names{"id", "symbol", "side", "volume", "openPrice", "slPrice", "tpPrice", "swap",
+                                   "openedAt", "createdAt", "ticket", "commission", "originOrder", "closePendingOrder",
+                                   "slAmount", "tpAmount"};
+    enum { SymbolName, SymbolContractSize, SymbolDigits };
+    static const MemberNames symbolNames{"name", "contractSize", "digits"};
+    enum { PendingId, PendingCloseVolume, PendingStatus, PendingRequote };
+    static const MemberNames pendingNames{"id", "closeVolume", "status", "requotedPrice"};
+
     PositionInfo p;
-    p.Id = Text(row, u"id");
-    p.Symbol = Text(symbol, u"name");
-    p.IsBuy = Text(row, u"side") == u"BUY";
-    p.Volume = Lots(Number(row, u"volume"));
-    p.OpenPrice = Number(row, u"openPrice");
-    p.SlPrice = OptionalNumber(row, u"slPrice");
-    p.TpPrice = OptionalNumber(row, u"tpPrice");
-    p.ContractSize = Number(symbol, u"contractSize");
-    p.Digits = Whole(symbol, u"digits", 5);
-    p.Swap = Number(row, u"swap");
-    p.OpenedAt = JsonExt::GetStringOr(row, u"openedAt", Text(row, u"createdAt"));
-    p.Ticket = Tickets::Read(row);
-    p.Commission = Number(row, u"commission");
-    p.Source = Text(origin, u"source");
-    p.ClosePendingOrderId = Text(pending, u"id");
-    p.SlAmount = AmountOf(row, u"slAmount");
-    p.TpAmount = AmountOf(row, u"tpAmount");
-    p.ClosePendingVolume = Number(pending, u"closeVolume");
-    p.ClosePendingStatus = Text(pending, u"status");
-    p.ClosePendingRequote = OptionalNumber(pending, u"requotedPrice");
+    io::JsonValue openedAt, createdAt, slAmount, tpAmount;
+    // A repeated name: the last one wins, as it does for a look-up by name, so every case sets its fields whole.
+    row.View().ForEachMember([&](std::string_view name, const io::JsonValue& v) {
+        switch (names.Find(name)) {
+        case Id: p.Id = Text(v); break;
+        case Symbol:
+            p.Symbol.clear();
+            p.ContractSize = 0;
+            p.Digits = 5;
+            if (v.IsObject())
+                v.ForEachMember([&](std::string_view member, const io::JsonValue& s) {
+                    switch (symbolNames.Find(member)) {
+                    case SymbolName: p.Symbol = SharedText(s); break;
+                    case SymbolContractSize: p.ContractSize = Number(s); break;
+                    case SymbolDigits: p.Digits = Whole(s, 5); break;
+                    default: break;
+                    }
+                });
+            break;
+        case Side: p.IsBuy = TextIs(v, "BUY"); break;
+        case Volume: p.Volume = Lots(Number(v)); break;
+        case OpenPrice: p.OpenPrice = Number(v); break;
+        case SlPrice: p.SlPrice = OptionalNumber(v); break;
+        case TpPrice: p.TpPrice = OptionalNumber(v); break;
+        case Swap: p.Swap = Number(v); break;
+        case OpenedAt: openedAt = v; break;
+        case CreatedAt: createdAt = v; break;
+        case Ticket: p.Ticket = WholeJsonNumber(v); break;
+        case Commission: p.Commission = Number(v); break;
+        case OriginOrder:
+            p.Source.clear();
+            if (v.IsObject())
+                v.ForEachMember([&](std::string_view member, const io::JsonValue& o) {
+                    if (member == "source")
+                        p.Source = SharedText(o);
+                });
+            break;
+        case ClosePendingOrder:
+            p.ClosePendingOrderId.clear();
+            p.ClosePendingVolume = 0;
+            p.ClosePendingStatus.clear();
+            p.ClosePendingRequote.reset();
+            if (v.IsObject())
+                v.ForEachMember([&](std::string_view member, const io::JsonValue& o) {
+                    switch (pendingNames.Find(member)) {
+                    case PendingId: p.ClosePendingOrderId = Text(o); break;
+                    case PendingCloseVolume: p.ClosePendingVolume = Number(o); break;
+                    case PendingStatus: p.ClosePendingStatus = SharedText(o); break;
+                    case PendingRequote: p.ClosePendingRequote = OptionalNumber(o); break;
+                    default: break;
+                    }
+                });
+            break;
+        case SlAmount: slAmount = v; break;
+        case TpAmount: tpAmount = v; break;
+        default: break;
+        }
+    });
+    p.OpenedAt = openedAt.IsString() ? openedAt.String() : createdAt.String();
+    p.SlAmount = AmountOf(row, slAmount);
+    p.TpAmount = AmountOf(row, tpAmount);
     return p;
 }
 
 std::optional<QString> PositionInfo::AmountOf(const io::JsonElement& row, QStringView key) {
+    const io::JsonElement value = row.Get(key);
+    return AmountOf(row, value.View());
+}
+
+std::optional<QString> PositionInfo::AmountOf(const io::JsonElement& row, const io::JsonValue& value) {
     if (const AmountRowSink sink = g_amountRowSink.load())
         sink(row);
-    const io::JsonElement value = row.Get(key);
     if (value.IsString())
-        return value.String().isEmpty() ? std::nullopt : std::optional<QString>(value.String());
+        return fields::HasText(value) ? std::optional<QString>(value.String()) : std::nullopt;
     if (value.IsNumber())
         return value.RawNumber();
     return std::nullopt;

@@ -45,6 +45,8 @@ struct PositionInfo {
     // A money amount as decimal text: a non-empty string, or a number's text as written; none otherwise.
     // Every call first hands the row to the amount-support sink.
     static std::optional<QString> AmountOf(const io::JsonElement& row, QStringView key);
+    // The same for the member's value met in a walk over the row.
+    static std::optional<QString> AmountOf(const io::JsonElement& row, const io::JsonValue& value);
     // The user wording of an order's origin code.
     static QString DescribeSource(const QString& code);
 

@@ -3,14 +3,106 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace ondel::api::fields {
 
 std::optional<double> OptionalNumber(const io::JsonElement& row, QStringView key) {
     const io::JsonElement value = row.Get(key);
+    return OptionalNumber(value.View());
+}
+
+std::optional<double> OptionalNumber(const io::JsonValue& value) {
     if (value.IsUndefined() || value.IsNull())
         return std::nullopt;
-    return Number(row, key, 0);
+    return Number(value, 0);
+}
+
+namespace {
+
+// Recently read short texts by their UTF-8 bytes, one table per thread: a symbol or currency that a
+// long answer repeats on every row is then one shared string.
+class SharedTexts {
+public:
+    QString Get(std::string_view bytes) {
+        if (bytes.empty() || bytes.size() > kLongest)
+            return io::Utf8Text(bytes.data(), qsizetype(bytes.size()));
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        if (bytes.size() >= 8) {
+            std::memcpy(&head, bytes.data(), 8);
+            std::memcpy(&tail, bytes.data() + bytes.size() - 8, 8);
+        } else {
+            std::memcpy(&head, bytes.data(), bytes.size());
+        }
+        const uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ bytes.size()) * 0xFF51AFD7ED558CCDull;
+        // An unused slot holds no bytes, so it never matches a text that has some.
+        Slot& slot = _slots[mixed >> (64 - kSlotBits)];
+        if (slot.size != bytes.size() || std::memcmp(slot.bytes, bytes.data(), bytes.size()) != 0) {
+            slot.text = io::Utf8Text(bytes.data(), qsizetype(bytes.size()));
+            slot.size = uint8_t(bytes.size());
+            std::memcpy(slot.bytes, bytes.data(), bytes.size());
+        }
+        return slot.text;
+    }
+
+private:
+    static constexpr size_t kLongest = 40;
+    static constexpr int kSlotBits = 8;
+    struct Slot {
+        QString text;
+        uint8_t size = 0;
+        char bytes[kLongest];
+    };
+    Slot _slots[size_t(1) << kSlotBits];
+};
+
+SharedTexts& SharedTextsOfThisThread() {
+    thread_local SharedTexts texts;
+    return texts;
+}
+
+}  // namespace
+
+QString Text(const io::JsonValue& value) { return value.String(); }
+
+QString SharedText(const io::JsonValue& value) {
+    if (const auto plain = value.PlainString())
+        return SharedTextsOfThisThread().Get(*plain);
+    return value.String();
+}
+
+QString SharedUtf8(std::string_view bytes) { return SharedTextsOfThisThread().Get(bytes); }
+
+QString SharedName(const io::JsonValue& member) {
+    if (const auto plain = member.PlainName())
+        return SharedTextsOfThisThread().Get(*plain);
+    return member.Name();
+}
+
+bool TextIs(const io::JsonValue& value, std::string_view ascii) {
+    if (const auto plain = value.PlainString())
+        return *plain == ascii;
+    return value.IsString() && value.String() == QLatin1StringView(ascii.data(), qsizetype(ascii.size()));
+}
+
+bool HasText(const io::JsonValue& value) {
+    if (const auto plain = value.PlainString())
+        return !plain->empty();
+    return !value.String().isEmpty();
+}
+
+QString AnyText(const io::JsonValue& value) {
+    switch (value.Kind()) {
+    case io::JsonKind::Undefined:
+    case io::JsonKind::Null: return QString();
+    case io::JsonKind::String: return value.String();
+    case io::JsonKind::Number: return value.RawNumber();
+    case io::JsonKind::True: return QStringLiteral("True");
+    case io::JsonKind::False: return QStringLiteral("False");
+    default: return QString::fromUtf8(value.Element().ToJson());
+    }
 }
 
 std::optional<double> NumberFromTextOnly(const io::JsonElement& row, QStringView key) {
@@ -34,15 +126,7 @@ qint64 TruncateToInt64(double value) {
 
 QString AnyText(const io::JsonElement& row, QStringView key) {
     const io::JsonElement value = row.Get(key);
-    switch (value.Kind()) {
-    case io::JsonKind::Undefined:
-    case io::JsonKind::Null: return QString();
-    case io::JsonKind::String: return value.String();
-    case io::JsonKind::Number: return value.RawNumber();
-    case io::JsonKind::True: return QStringLiteral("True");
-    case io::JsonKind::False: return QStringLiteral("False");
-    default: return QString::fromUtf8(value.ToJson());
-    }
+    return AnyText(value.View());
 }
 
 std::optional<QDateTime> ParseUtc(const QString& text) {

@@ -46,6 +46,27 @@ qint64 TruncateToInt64(double value);
 // empty for a missing member or null.
 QString AnyText(const io::JsonElement& row, QStringView key);
 
+// The same rules for a value met in a member walk (see io::JsonValue), so that a record reads a row in one
+// pass over its members and gives exactly what the look-ups by name above give.
+QString Text(const io::JsonValue& value);
+// Text, with repeated short texts (symbols, currencies, states) shared rather than made again.
+QString SharedText(const io::JsonValue& value);
+// UTF-8 bytes as a shared text.
+QString SharedUtf8(std::string_view bytes);
+// A member's name as a shared text, exactly as io::JsonElement::Members() gives it.
+QString SharedName(const io::JsonValue& member);
+// A JSON string holding exactly the given ASCII text.
+bool TextIs(const io::JsonValue& value, std::string_view ascii);
+// A non-empty JSON string.
+bool HasText(const io::JsonValue& value);
+inline double Number(const io::JsonValue& value, double fallback = 0) { return JsonExt::DoubleOr(value, fallback); }
+std::optional<double> OptionalNumber(const io::JsonValue& value);
+inline int Whole(const io::JsonValue& value, int fallback) {
+    return JsonExt::ToInt32(JsonExt::RoundHalfEven(JsonExt::DoubleOr(value, double(fallback))));
+}
+inline qint64 WholeJsonNumber(const io::JsonValue& value) { return value.Int64().value_or(0); }
+QString AnyText(const io::JsonValue& value);
+
 // A date and time text; one without an offset is UTC. The result is in UTC.
 std::optional<QDateTime> ParseUtc(const QString& text);
 

@@ -19,7 +19,7 @@ ReadResult<BalanceAdjustmentRequest> BalanceAdjustmentRequest::FromJson(const Js
     JsonElement account;
     JsonElement toAccount;
     QString currency;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") r.Id = bo::Str(v); break;
             BO_CASE("status") r.Status = bo::Str(v); break;
@@ -29,16 +29,16 @@ ReadResult<BalanceAdjustmentRequest> BalanceAdjustmentRequest::FromJson(const Js
             BO_CASE("requestedByName") r.RequestedBy = bo::Str(v); break;
             BO_CASE("reviewedByName") r.ReviewedBy = bo::Str(v); break;
             BO_CASE("reviewNote") r.ReviewNote = bo::Str(v); break;
-            BO_CASE("account") account = v; break;
+            BO_CASE("account") account = v.Element(); break;
             BO_CASE("kind") r.Kind = bo::Str(v, QStringLiteral("ADJUSTMENT")); break;
-            BO_CASE("toAccount") toAccount = v; break;
+            BO_CASE("toAccount") toAccount = v.Element(); break;
             BO_CASE("ibClientAccountNumber") r.IbClientAccountNumber = bo::Str(v); break;
             BO_CASE("currency") currency = bo::Str(v); break;
         default: break;
         }
     });
     QString accountCurrency;
-    bo::ForEachMember(account, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(account, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") r.AccountId = bo::Str(v); break;
             BO_CASE("accountNumber") r.AccountNumber = bo::Str(v); break;

@@ -72,62 +72,102 @@ std::optional<qint64> ExactWholePart(std::string_view text) {
     return static_cast<qint64>(value);
 }
 
-QString NotWhole(QStringView name, const JsonElement& v) {
-    return QStringLiteral("%1 %2 is not a whole 32-bit number").arg(name.toString(), v.RawNumber());
+QString NotWhole(const QString& name, const io::JsonValue& v) {
+    return QStringLiteral("%1 %2 is not a whole 32-bit number").arg(name, v.RawNumber());
+}
+
+std::optional<int> StrictInt32Named(const io::JsonValue& v, const QString& name, QString& refusal) {
+    if (!v.IsNumber())
+        return std::nullopt;
+    if (const auto whole = WholeInt32(v))
+        return whole;
+    refusal = NotWhole(name, v);
+    return std::nullopt;
+}
+
+std::optional<int> StrictInt32LiteralNamed(const io::JsonValue& v, const QString& name, QString& refusal) {
+    if (!v.IsNumber())
+        return std::nullopt;
+    const auto exact = v.Int64();
+    if (exact && *exact >= std::numeric_limits<int>::min() && *exact <= std::numeric_limits<int>::max())
+        return static_cast<int>(*exact);
+    refusal = NotWhole(name, v);
+    return std::nullopt;
 }
 
 }  // namespace
 
-double Num(const JsonElement& v, double fallback) {
-    if (v.IsNumber())
-        return v.Double().value_or(fallback);
-    if (v.IsString())
-        return io::ParseInvariantDouble(v.String()).value_or(fallback);
-    return fallback;
+QString Str(const io::JsonValue& v, const QString& fallback) { return v.IsString() ? v.String() : fallback; }
+
+QString SharedStr(const io::JsonValue& v) { return v.IsString() ? api::fields::SharedText(v) : QString(); }
+
+QString SharedUpper(const io::JsonValue& v) {
+    const auto plain = v.PlainString();
+    if (!plain || plain->size() > 16)
+        return Upper(Str(v));
+    // ASCII letters upper-case alone; any other byte takes the full Unicode rules.
+    char upper[16];
+    for (size_t i = 0; i < plain->size(); ++i) {
+        const char c = (*plain)[i];
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return Upper(Str(v));
+        upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    }
+    return api::fields::SharedUtf8(std::string_view(upper, plain->size()));
 }
 
-int Int(const JsonElement& v, int fallback) {
+double Num(const io::JsonValue& v, double fallback) { return api::JsonExt::DoubleOr(v, fallback); }
+double Num(const JsonElement& v, double fallback) { return Num(v.View(), fallback); }
+
+int Int(const io::JsonValue& v, int fallback) {
     return api::JsonExt::ToInt32(api::JsonExt::RoundHalfEven(Num(v, double(fallback))));
 }
+int Int(const JsonElement& v, int fallback) { return Int(v.View(), fallback); }
 
-std::optional<double> OptNum(const JsonElement& v) {
+std::optional<double> OptNum(const io::JsonValue& v) {
     if (v.IsNull() || v.IsUndefined())
         return std::nullopt;
     return Num(v, 0);
 }
+std::optional<double> OptNum(const JsonElement& v) { return OptNum(v.View()); }
 
-std::optional<double> NumOrText(const JsonElement& v) {
+std::optional<double> NumOrText(const io::JsonValue& v) {
     if (v.IsNumber())
         return v.Double();
-    if (v.IsString())
+    if (v.IsString()) {
+        if (const auto plain = v.PlainString())
+            return io::ParseInvariantDoubleUtf8(*plain);
         return io::ParseInvariantDouble(v.String());
+    }
     return std::nullopt;
 }
+std::optional<double> NumOrText(const JsonElement& v) { return NumOrText(v.View()); }
 
 std::optional<double> TextNumber(const QString& text) { return io::ParseInvariantDouble(text); }
 
-QString Raw(const JsonElement& v, const QString& fallback) {
+QString Raw(const io::JsonValue& v, const QString& fallback) {
     if (v.IsString())
         return v.String();
     if (v.IsNumber())
         return v.RawNumber();
     return fallback;
 }
+QString Raw(const JsonElement& v, const QString& fallback) { return Raw(v.View(), fallback); }
 
-std::optional<QString> OptRaw(const JsonElement& v) {
+std::optional<QString> OptRaw(const io::JsonValue& v) {
     if (v.IsString())
         return v.String();
     if (v.IsNumber())
         return v.RawNumber();
     return std::nullopt;
 }
+std::optional<QString> OptRaw(const JsonElement& v) { return OptRaw(v.View()); }
 
-qint64 Ticket(const JsonElement& v) {
+qint64 Ticket(const io::JsonValue& v) {
     if (v.IsNumber()) {
         if (const auto exact = v.Int64())
             return *exact;
-        const QByteArray raw = v.RawNumber().toLatin1();
-        return ExactWholePart(std::string_view(raw.constData(), size_t(raw.size()))).value_or(0);
+        return ExactWholePart(v.NumberText()).value_or(0);
     }
     if (v.IsString()) {
         const QByteArray text = v.String().trimmed().toLatin1();
@@ -139,10 +179,11 @@ qint64 Ticket(const JsonElement& v) {
     }
     return 0;
 }
+qint64 Ticket(const JsonElement& v) { return Ticket(v.View()); }
 
 QString TicketText(qint64 ticket) { return ticket > 0 ? u'#' + QString::number(ticket) : QString(); }
 
-std::optional<int> WholeInt32(const JsonElement& v) {
+std::optional<int> WholeInt32(const io::JsonValue& v) {
     if (!v.IsNumber())
         return std::nullopt;
     if (const auto exact = v.Int64()) {
@@ -156,27 +197,40 @@ std::optional<int> WholeInt32(const JsonElement& v) {
         return std::nullopt;
     return static_cast<int>(*d);
 }
+std::optional<int> WholeInt32(const JsonElement& v) { return WholeInt32(v.View()); }
 
-std::optional<int> StrictInt32(const JsonElement& v, QStringView name, QString& refusal) {
+namespace {
+// A member met in a walk knows its name exactly, escapes decoded as on look-up; the UTF-8 form is the fallback.
+QString MemberName(const io::JsonValue& v, std::string_view name) {
+    const QString exact = v.Name();
+    return exact.isEmpty() ? QString::fromUtf8(name.data(), qsizetype(name.size())) : exact;
+}
+}  // namespace
+
+std::optional<int> StrictInt32(const io::JsonValue& v, std::string_view name, QString& refusal) {
     if (!v.IsNumber())
         return std::nullopt;
     if (const auto whole = WholeInt32(v))
         return whole;
-    refusal = NotWhole(name, v);
-    return std::nullopt;
+    return StrictInt32Named(v, MemberName(v, name), refusal);
+}
+std::optional<int> StrictInt32(const JsonElement& v, QStringView name, QString& refusal) {
+    return StrictInt32Named(v.View(), name.toString(), refusal);
 }
 
-std::optional<int> StrictInt32Literal(const JsonElement& v, QStringView name, QString& refusal) {
+std::optional<int> StrictInt32Literal(const io::JsonValue& v, std::string_view name, QString& refusal) {
     if (!v.IsNumber())
         return std::nullopt;
     const auto exact = v.Int64();
     if (exact && *exact >= std::numeric_limits<int>::min() && *exact <= std::numeric_limits<int>::max())
         return static_cast<int>(*exact);
-    refusal = NotWhole(name, v);
-    return std::nullopt;
+    return StrictInt32LiteralNamed(v, MemberName(v, name), refusal);
+}
+std::optional<int> StrictInt32Literal(const JsonElement& v, QStringView name, QString& refusal) {
+    return StrictInt32LiteralNamed(v.View(), name.toString(), refusal);
 }
 
-QString KindName(const JsonElement& v) {
+QString KindName(const io::JsonValue& v) {
     switch (v.Kind()) {
     case io::JsonKind::Undefined: return QStringLiteral("Undefined");
     case io::JsonKind::Null: return QStringLiteral("Null");
@@ -189,9 +243,11 @@ QString KindName(const JsonElement& v) {
     }
     return QString();
 }
+QString KindName(const JsonElement& v) { return KindName(v.View()); }
 
-QString NotAnObject(const JsonElement& v) {
+QString NotAnObject(const io::JsonValue& v) {
     return v.IsObject() ? QString() : QStringLiteral("expected an object, got ") + KindName(v);
 }
+QString NotAnObject(const JsonElement& v) { return NotAnObject(v.View()); }
 
 }  // namespace ondel::backoffice::bo

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace ondel::backoffice {
@@ -25,6 +26,8 @@ public:
     }
 
     bool Ok() const { return _value.has_value(); }
+    // Only when Ok: moves the record out, for lists that gather records without copying them.
+    T Take() { return std::move(*_value); }
     explicit operator bool() const { return Ok(); }
     // Only when Ok.
     const T& Value() const { return *_value; }
@@ -68,13 +71,41 @@ inline std::uint64_t Key(QStringView name) {
 
 // Visits an object's members once, in document order, with each name and value; anything but an object
 // has none. A repeated name is visited each time, so the last one wins as it does on look-up.
+// A visitor of (std::string_view, const io::JsonValue&) gets the name as UTF-8 and the value as a view,
+// without a copy of either: valid during the visit, and for as long as the object's element lives.
 template <class Visit>
 void ForEachMember(const JsonElement& object, Visit&& visit) {
     if (!object.IsObject())
         return;
-    for (const auto& [name, value] : object.Members())
-        visit(QStringView(name), value);
+    if constexpr (std::is_invocable_v<Visit&, std::string_view, const io::JsonValue&>) {
+        object.View().ForEachMember(visit);
+    } else {
+        for (const auto& [name, value] : object.Members())
+            visit(QStringView(name), value);
+    }
 }
+
+// The same readers for a value met in a member walk; the JsonElement forms below read the same way.
+QString Str(const io::JsonValue& v, const QString& fallback = QString());
+// Str with repeated short texts (symbols, currencies, codes) shared rather than made again.
+QString SharedStr(const io::JsonValue& v);
+// Upper(Str(v)), shared the same way.
+QString SharedUpper(const io::JsonValue& v);
+double Num(const io::JsonValue& v, double fallback = 0);
+int Int(const io::JsonValue& v, int fallback = 0);
+inline bool Flag(const io::JsonValue& v, bool fallback = false) { return v.Bool().value_or(fallback); }
+inline std::optional<bool> OptFlag(const io::JsonValue& v) { return v.Bool(); }
+std::optional<double> OptNum(const io::JsonValue& v);
+inline std::optional<double> JsonNum(const io::JsonValue& v) { return v.IsNumber() ? v.Double() : std::nullopt; }
+std::optional<double> NumOrText(const io::JsonValue& v);
+QString Raw(const io::JsonValue& v, const QString& fallback = QString());
+std::optional<QString> OptRaw(const io::JsonValue& v);
+qint64 Ticket(const io::JsonValue& v);
+std::optional<int> WholeInt32(const io::JsonValue& v);
+std::optional<int> StrictInt32(const io::JsonValue& v, std::string_view name, QString& refusal);
+std::optional<int> StrictInt32Literal(const io::JsonValue& v, std::string_view name, QString& refusal);
+QString KindName(const io::JsonValue& v);
+QString NotAnObject(const io::JsonValue& v);
 
 // A JSON string, else the fallback (numbers are never text here).
 inline QString Str(const JsonElement& v, const QString& fallback = QString()) { return v.IsString() ? v.String() : fallback; }
@@ -132,9 +163,14 @@ ReadResult<QList<T>> ListOf(const JsonElement& array, Reader read) {
         ReadResult<T> one = read(item);
         if (!one)
             return ReadResult<QList<T>>::Refused(one.Refusal());
-        out.append(*one);
+        out.append(one.Take());
     }
     return out;
+}
+
+template <class T, class Reader>
+ReadResult<QList<T>> ListOf(const io::JsonValue& array, Reader read) {
+    return ListOf<T>(array.Element(), read);
 }
 
 // Every item of an array read by a reader that never refuses; anything but an array gives an empty list.
@@ -149,13 +185,28 @@ QList<T> ItemsOf(const JsonElement& array, Reader read) {
     return out;
 }
 
+template <class T, class Reader>
+QList<T> ItemsOf(const io::JsonValue& array, Reader read) {
+    if constexpr (std::is_invocable_v<Reader&, const io::JsonValue&>) {
+        QList<T> out;
+        if (!array.IsArray())
+            return out;
+        out.reserve(array.Size());
+        array.ForEachItem([&](const io::JsonValue& item) { out.append(read(item)); });
+        return out;
+    } else {
+        return ItemsOf<T>(array.Element(), read);
+    }
+}
+
 }  // namespace bo
 
 }  // namespace ondel::backoffice
 
-// One case of a switch on bo::Key(name) inside a ForEachMember visitor whose name parameter is `name`:
+// One case of a switch on bo::Key(name) inside a ForEachMember visitor whose name parameter is the
+// std::string_view `name`:
 // the case holds only when the name is the very text (no other name with the same key).
 #define BO_CASE(text)                                        \
     case ::ondel::backoffice::bo::Key(std::string_view(text)): \
-        if (name != QLatin1StringView(text))                  \
+        if (name != std::string_view(text))                   \
             break;

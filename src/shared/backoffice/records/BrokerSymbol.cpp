@@ -8,7 +8,7 @@ namespace {
 
 // One member of the extended specification into the record; false for any other member. The marker
 // members count whatever they hold.
-bool ReadExtended(BrokerSymbol& s, bool& marker, QStringView name, const JsonElement& v) {
+bool ReadExtended(BrokerSymbol& s, bool& marker, std::string_view name, const io::JsonValue& v) {
     switch (bo::Key(name)) {
         BO_CASE("tickSize")
             marker = true;
@@ -84,7 +84,7 @@ ReadResult<BrokerSymbol> BrokerSymbol::FromJson(const JsonElement& row) {
     BrokerSymbol extended;
     bool marker = false;
     QString refusal;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("symbolId") s.SymbolId = bo::Str(v); return;
             BO_CASE("brokerSymbolId") s.BrokerSymbolId = bo::Str(v); return;
@@ -117,7 +117,7 @@ ReadResult<BrokerSymbol> BrokerSymbol::FromJson(const JsonElement& row) {
                 return;
             BO_CASE("missing")
                 s.Missing.clear();
-                for (const JsonElement& note : v.Items())
+                for (const JsonElement& note : v.Element().Items())
                     if (note.IsString() && !note.String().isEmpty())
                         s.Missing.append(note.String());
                 return;
@@ -137,7 +137,7 @@ ReadResult<BrokerSymbol> BrokerSymbol::FromJson(const JsonElement& row) {
 BrokerSymbol BrokerSymbol::WithBo1101(const JsonElement& row) const {
     BrokerSymbol extended;
     bool marker = false;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) { ReadExtended(extended, marker, name, v); });
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) { ReadExtended(extended, marker, name, v); });
     BrokerSymbol out = *this;
     if (marker)
         TakeExtended(out, std::move(extended));

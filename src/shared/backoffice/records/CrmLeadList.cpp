@@ -31,11 +31,11 @@ CrmActivity CrmActivity::FromJson(const io::JsonElement& element) {
 ReadResult<CrmLeadList> CrmLeadList::FromJson(const io::JsonElement& element) {
     CrmLeadList list;
     QString refusal;
-    bo::ForEachMember(element.Get(u"counts"), [&](QStringView name, const io::JsonElement& v) {
+    bo::ForEachMember(element.Get(u"counts"), [&](std::string_view name, const io::JsonValue& v) {
         if (!refusal.isEmpty())
             return;
         const std::optional<int> count = bo::StrictInt32Literal(v, name, refusal);
-        list.Counts.insert(name.toString(), count.value_or(0));
+        list.Counts.insert(v.Name(), count.value_or(0));
     });
     if (!refusal.isEmpty())
         return ReadResult<CrmLeadList>::Refused(QStringLiteral("lead count ") + refusal);

@@ -8,7 +8,7 @@ namespace {
 
 DailyFlow ReadFlow(const JsonElement& e) {
     DailyFlow d;
-    bo::ForEachMember(e, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(e, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("date") d.Date = bo::Str(v); break;
             BO_CASE("deposits") d.Deposits = bo::Num(v); break;
@@ -21,7 +21,7 @@ DailyFlow ReadFlow(const JsonElement& e) {
 
 ActivityRow ReadActivity(const JsonElement& e) {
     ActivityRow a;
-    bo::ForEachMember(e, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(e, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") a.Id = bo::Str(v); break;
             BO_CASE("actionLabel") a.ActionLabel = bo::Str(v); break;
@@ -75,7 +75,7 @@ ReadResult<DashboardInfo> DashboardInfo::FromJson(const JsonElement& value) {
         return ReadResult<DashboardInfo>::Refused(bo::NotAnObject(value));
     DashboardInfo d;
     JsonElement clients, newClients;
-    bo::ForEachMember(value, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(value, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("totalClients") d.TotalClients = bo::Int(v); break;
             BO_CASE("newClients7d") d.NewClients7d = bo::Int(v); break;
@@ -92,8 +92,8 @@ ReadResult<DashboardInfo> DashboardInfo::FromJson(const JsonElement& value) {
             BO_CASE("brokerBookClosedToday") d.BrokerBookClosedToday = bo::Num(v); break;
             BO_CASE("tradingDayStart") d.TradingDayStart = bo::Str(v); break;
             BO_CASE("scope") d.Scope = bo::Upper(bo::Str(v)); break;
-            BO_CASE("newClients") newClients = v; break;
-            BO_CASE("clients") clients = v; break;
+            BO_CASE("newClients") newClients = v.Element(); break;
+            BO_CASE("clients") clients = v.Element(); break;
         default: break;
         }
     });

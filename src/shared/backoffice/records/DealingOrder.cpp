@@ -21,7 +21,7 @@ double DealingOrder::FillPriceAt(double bid, double ask) const {
 DealingOrder DealingOrder::FromJson(const JsonElement& row) {
     DealingOrder o;
     JsonElement askMarkup;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") o.Id = bo::Str(v); break;
             BO_CASE("accountNumber") o.AccountNumber = bo::Str(v); break;
@@ -40,7 +40,7 @@ DealingOrder DealingOrder::FromJson(const JsonElement& row) {
             BO_CASE("closesTicket") o.ClosesTicket = bo::Ticket(v); break;
             BO_CASE("positionVolume") o.PositionVolume = bo::Num(v); break;
             BO_CASE("positionOpenPrice") o.PositionOpenPrice = bo::Str(v); break;
-            BO_CASE("askMarkup") askMarkup = v; break;
+            BO_CASE("askMarkup") askMarkup = v.Element(); break;
         default: break;
         }
     });
@@ -53,10 +53,10 @@ RestingOrder RestingOrder::FromJson(const JsonElement& row) {
     RestingOrder r;
     JsonElement orderId;
     JsonElement id;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
-            BO_CASE("orderId") orderId = v; break;
-            BO_CASE("id") id = v; break;
+            BO_CASE("orderId") orderId = v.Element(); break;
+            BO_CASE("id") id = v.Element(); break;
             BO_CASE("accountNumber") r.AccountNumber = bo::Str(v); break;
             BO_CASE("accountFullName") r.AccountFullName = bo::Str(v); break;
             BO_CASE("symbol") r.Symbol = bo::Str(v); break;

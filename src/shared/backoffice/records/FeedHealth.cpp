@@ -17,7 +17,7 @@ std::optional<JsonElement> OwnedObject(const JsonElement& v) {
 
 FeedSymbolStat FeedSymbolStat::FromJson(const JsonElement& row) {
     FeedSymbolStat s;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("symbol") s.Symbol = bo::Str(v); break;
             BO_CASE("ticks_60s") s.Ticks60s = bo::Int(v); break;
@@ -35,11 +35,11 @@ FeedSymbolStat FeedSymbolStat::FromJson(const JsonElement& row) {
 FeedHealth FeedHealth::FromJson(const JsonElement& answer) {
     FeedHealth h;
     JsonElement core;
-    bo::ForEachMember(answer, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(answer, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
-            BO_CASE("feedStats") core = v; break;
-            BO_CASE("gatewayStats") h.GatewayStats = OwnedObject(v); break;
-            BO_CASE("alertStats") h.AlertStats = OwnedObject(v); break;
+            BO_CASE("feedStats") core = v.Element(); break;
+            BO_CASE("gatewayStats") h.GatewayStats = OwnedObject(v.Element()); break;
+            BO_CASE("alertStats") h.AlertStats = OwnedObject(v.Element()); break;
         default: break;
         }
     });

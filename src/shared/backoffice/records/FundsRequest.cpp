@@ -10,24 +10,30 @@ namespace f = api::fields;
 QString BookedBalance::Of(const io::JsonElement& element) { return bo::Raw(element.Get(u"bookedBalanceAfter")); }
 
 FundsRequest FundsRequest::FromJson(const io::JsonElement& e) {
-    FundsRequest r{f::Text(e, u"id"),
-                   f::Text(e, u"type"),
-                   f::Text(e, u"status"),
-                   f::Number(e, u"amount"),
-                   f::Text(e, u"note"),
-                   f::Text(e, u"accountId"),
-                   f::Text(e, u"accountNumber"),
-                   f::Text(e, u"accountFullName"),
-                   f::Number(e, u"currentBalance"),
-                   f::Text(e, u"markedByAdminId"),
-                   f::Text(e, u"markedByAdminEmail"),
-                   f::Text(e, u"createdAt")};
-    r.Currency = f::Text(e, u"currency");
-    r.Source = f::Text(e, u"source");
-    r.CreatedByAdminName = f::Text(e, u"createdByAdminName");
-    r.PaymentMethodName = f::Text(e, u"paymentMethodName");
-    r.Reference = f::Text(e, u"reference");
-    r.BookedBalanceAfter = BookedBalance::Of(e);
+    FundsRequest r;
+    bo::ForEachMember(e, [&](std::string_view name, const io::JsonValue& v) {
+        switch (bo::Key(name)) {
+            BO_CASE("id") r.Id = bo::Str(v); break;
+            BO_CASE("type") r.Type = bo::SharedStr(v); break;
+            BO_CASE("status") r.Status = bo::SharedStr(v); break;
+            BO_CASE("amount") r.Amount = bo::Num(v); break;
+            BO_CASE("note") r.Note = bo::Str(v); break;
+            BO_CASE("accountId") r.AccountId = bo::Str(v); break;
+            BO_CASE("accountNumber") r.AccountNumber = bo::Str(v); break;
+            BO_CASE("accountFullName") r.AccountFullName = bo::Str(v); break;
+            BO_CASE("currentBalance") r.CurrentBalance = bo::Num(v); break;
+            BO_CASE("markedByAdminId") r.MarkedByAdminId = bo::SharedStr(v); break;
+            BO_CASE("markedByAdminEmail") r.MarkedByAdminEmail = bo::SharedStr(v); break;
+            BO_CASE("createdAt") r.CreatedAt = bo::Str(v); break;
+            BO_CASE("bookedBalanceAfter") r.BookedBalanceAfter = bo::Raw(v); break;
+            BO_CASE("currency") r.Currency = bo::SharedStr(v); break;
+            BO_CASE("source") r.Source = bo::SharedStr(v); break;
+            BO_CASE("createdByAdminName") r.CreatedByAdminName = bo::SharedStr(v); break;
+            BO_CASE("paymentMethodName") r.PaymentMethodName = bo::SharedStr(v); break;
+            BO_CASE("reference") r.Reference = bo::Str(v); break;
+        default: break;
+        }
+    });
     return r;
 }
 

@@ -7,7 +7,7 @@ using io::JsonElement;
 HedgeExposure HedgeExposure::FromJson(const JsonElement& row) {
     HedgeExposure e;
     const QString zero = QStringLiteral("0");
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("symbol") e.Symbol = bo::Str(v); break;
             BO_CASE("clientNetLots") e.ClientNetLots = bo::Raw(v, zero); break;
@@ -21,7 +21,7 @@ HedgeExposure HedgeExposure::FromJson(const JsonElement& row) {
 
 HedgeRow HedgeRow::FromJson(const JsonElement& row) {
     HedgeRow h;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") h.Id = bo::Str(v); break;
             BO_CASE("createdAt") h.CreatedAt = bo::Str(v); break;
@@ -39,7 +39,7 @@ HedgeRow HedgeRow::FromJson(const JsonElement& row) {
             BO_CASE("slippage") h.Slippage = bo::Raw(v); break;
             BO_CASE("providers")
                 h.Providers.clear();
-                for (const JsonElement& p : v.Items())
+                for (const JsonElement& p : v.Element().Items())
                     if (p.IsString() && !p.String().isEmpty())
                         h.Providers.append(p.String());
                 break;
@@ -62,7 +62,7 @@ QString HedgeRoute::Text() const {
 
 HedgeRoute HedgeRoute::FromJson(const JsonElement& row) {
     HedgeRoute r;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("groupId") r.GroupId = bo::Str(v); break;
             BO_CASE("name") r.Name = bo::Str(v); break;
@@ -77,7 +77,7 @@ HedgeRoute HedgeRoute::FromJson(const JsonElement& row) {
 
 HedgeBook HedgeBook::FromJson(const JsonElement& answer) {
     HedgeBook b;
-    bo::ForEachMember(answer, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(answer, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("unhedged") b.Unhedged = bo::Flag(v); break;
             BO_CASE("waiting") b.Waiting = bo::Int(v); break;
@@ -93,7 +93,7 @@ HedgeBook HedgeBook::FromJson(const JsonElement& answer) {
 
 BookExposureRow BookExposureRow::FromJson(const JsonElement& row) {
     BookExposureRow r;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("symbol") r.Symbol = bo::Str(v); break;
             BO_CASE("aBookVolume") r.ABookVolume = bo::Num(v); break;

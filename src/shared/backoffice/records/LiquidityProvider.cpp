@@ -6,7 +6,7 @@ using io::JsonElement;
 
 LiquidityProvider LiquidityProvider::FromJson(const JsonElement& row) {
     LiquidityProvider p;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") p.Id = bo::Str(v); break;
             BO_CASE("name") p.Name = bo::Str(v); break;
@@ -26,7 +26,7 @@ LiquidityProvider LiquidityProvider::FromJson(const JsonElement& row) {
 
 LpRoutingRule LpRoutingRule::FromJson(const JsonElement& row) {
     LpRoutingRule r;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") r.Id = bo::Str(v); break;
             BO_CASE("liquidityProviderId") r.LiquidityProviderId = bo::Str(v); break;
@@ -52,7 +52,7 @@ LpRoutingRule LpRoutingRule::FromJson(const JsonElement& row) {
 
 LpConnSymbol LpConnSymbol::FromJson(const JsonElement& row) {
     LpConnSymbol s;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") s.Id = bo::Str(v); break;
             BO_CASE("symbolId") s.SymbolId = bo::Str(v); break;
@@ -69,7 +69,7 @@ LpConnSymbol LpConnSymbol::FromJson(const JsonElement& row) {
 
 LpConnection LpConnection::FromJson(const JsonElement& row) {
     LpConnection c;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") c.Id = bo::Str(v); break;
             BO_CASE("liquidityProviderId") c.LiquidityProviderId = bo::Str(v); break;
@@ -98,7 +98,7 @@ LpConnection LpConnection::FromJson(const JsonElement& row) {
 
 LpSymbolDefaults LpSymbolDefaults::FromJson(const JsonElement& answer) {
     LpSymbolDefaults d;
-    bo::ForEachMember(answer, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(answer, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("symbolId") d.SymbolId = bo::Str(v); break;
             BO_CASE("symbolName") d.SymbolName = bo::Str(v); break;

@@ -11,7 +11,7 @@ std::optional<PortalClientRef> PortalClientRef::From(const JsonElement& row) {
     if (!client.IsObject())
         return std::nullopt;
     PortalClientRef ref;
-    bo::ForEachMember(client, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(client, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") ref.Id = bo::Str(v); break;
             BO_CASE("email") ref.Email = bo::Str(v); break;
@@ -28,7 +28,7 @@ std::optional<bool> PortalClientRef::Bool(const JsonElement& row, QStringView ke
 
 ManageAccount ManageAccount::FromJson(const JsonElement& row) {
     ManageAccount a;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") a.Id = bo::Str(v); break;
             BO_CASE("accountNumber") a.AccountNumber = bo::Str(v); break;
@@ -72,7 +72,7 @@ ReadResult<AccountSecurity> AccountSecurity::FromJson(const JsonElement& answer)
     if (!answer.IsObject())
         return ReadResult<AccountSecurity>::Refused(bo::NotAnObject(answer));
     AccountSecurity s;
-    bo::ForEachMember(answer, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(answer, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("lastIp") s.LastIp = bo::Str(v); break;
             BO_CASE("lastLoginAt") s.LastLoginAt = bo::Str(v); break;
@@ -100,7 +100,7 @@ ReadResult<AccountRisk> AccountRisk::FromJson(const JsonElement& answer) {
     if (!answer.IsObject())
         return ReadResult<AccountRisk>::Refused(bo::NotAnObject(answer));
     AccountRisk r;
-    bo::ForEachMember(answer, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(answer, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("trades30d") r.Trades30d = bo::Int(v); break;
             BO_CASE("winRatePct") r.WinRatePct = bo::JsonNum(v); break;

@@ -10,7 +10,7 @@ ReadResult<ManageAdmin> ManageAdmin::FromJson(const io::JsonElement& value) {
     if (!value.IsObject())
         return ReadResult<ManageAdmin>::Refused(bo::NotAnObject(value));
     ManageAdmin a;
-    bo::ForEachMember(value, [&](QStringView name, const io::JsonElement& v) {
+    bo::ForEachMember(value, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") a.Id = bo::Str(v); break;
             BO_CASE("email") a.Email = bo::Str(v); break;
@@ -20,7 +20,7 @@ ReadResult<ManageAdmin> ManageAdmin::FromJson(const io::JsonElement& value) {
             BO_CASE("createdAt") a.CreatedAt = bo::Str(v); break;
             BO_CASE("extraPermissions")
                 a.ExtraPermissions.clear();
-                for (const io::JsonElement& item : v.Items())
+                for (const io::JsonElement& item : v.Element().Items())
                     if (item.IsString())
                         a.ExtraPermissions.append(item.String());
                 break;

@@ -7,14 +7,14 @@ using io::JsonKind;
 
 namespace {
 
-QString DiffLine(const JsonElement& v) {
+QString DiffLine(const io::JsonValue& v) {
     switch (v.Kind()) {
     case JsonKind::String: return v.String();
     case JsonKind::Number: return v.RawNumber();
     case JsonKind::True: return QStringLiteral("True");
     case JsonKind::False: return QStringLiteral("False");
     case JsonKind::Array:
-    case JsonKind::Object: return QString::fromUtf8(v.ToJson());
+    case JsonKind::Object: return QString::fromUtf8(v.Element().ToJson());
     default: return QString();
     }
 }
@@ -23,12 +23,12 @@ QString DiffLine(const JsonElement& v) {
 bool ReadOrder(const JsonElement& order, ManageAuditRow& row, QString& refusal) {
     QString symbol, side, lots, account;
     JsonElement ticket;
-    bo::ForEachMember(order, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(order, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("symbol") symbol = bo::Str(v); break;
             BO_CASE("side") side = bo::Str(v); break;
             BO_CASE("lots") lots = bo::Str(v); break;
-            BO_CASE("ticket") ticket = v; break;
+            BO_CASE("ticket") ticket = v.Element(); break;
             BO_CASE("accountNumber") account = bo::Str(v); break;
         default: break;
         }
@@ -55,24 +55,34 @@ bool ReadOrder(const JsonElement& order, ManageAuditRow& row, QString& refusal) 
 QString ReadRow(const JsonElement& value, ManageAuditRow& row, QString* action, QString* createdAt) {
     if (!value.IsObject())
         return bo::NotAnObject(value);
-    const auto text = [&](QStringView key) { return bo::Str(value.Get(key)); };
-    row.Id = text(u"id");
-    row.ActorEmail = text(u"actorEmail");
-    row.ActionLabel = text(u"actionLabel");
-    row.EntityType = text(u"entityType");
-    row.EntityId = text(u"entityId");
-    row.Href = text(u"href");
-    row.DiffLines = bo::ItemsOf<QString>(value.Get(u"diffLines"), DiffLine);
-    row.CreatedAtLabel = text(u"createdAtLabel");
-    row.EntityLabel = text(u"entityLabel");
-    row.ActorKind = text(u"actorKind");
-    row.Source = text(u"source");
-    if (action)
-        *action = text(u"action");
-    if (createdAt)
-        *createdAt = text(u"createdAt");
+    io::JsonValue order;
+    bo::ForEachMember(value, [&](std::string_view name, const io::JsonValue& v) {
+        switch (bo::Key(name)) {
+            BO_CASE("id") row.Id = bo::Str(v); break;
+            BO_CASE("actorEmail") row.ActorEmail = bo::SharedStr(v); break;
+            BO_CASE("actionLabel") row.ActionLabel = bo::SharedStr(v); break;
+            BO_CASE("entityType") row.EntityType = bo::SharedStr(v); break;
+            BO_CASE("entityId") row.EntityId = bo::Str(v); break;
+            BO_CASE("href") row.Href = bo::Str(v); break;
+            BO_CASE("diffLines") row.DiffLines = bo::ItemsOf<QString>(v, DiffLine); break;
+            BO_CASE("createdAtLabel") row.CreatedAtLabel = bo::Str(v); break;
+            BO_CASE("entityLabel") row.EntityLabel = bo::Str(v); break;
+            BO_CASE("actorKind") row.ActorKind = bo::SharedStr(v); break;
+            BO_CASE("source") row.Source = bo::SharedStr(v); break;
+            BO_CASE("action")
+                if (action)
+                    *action = bo::SharedStr(v);
+                break;
+            BO_CASE("createdAt")
+                if (createdAt)
+                    *createdAt = bo::Str(v);
+                break;
+            BO_CASE("order") order = v; break;
+        default: break;
+        }
+    });
     QString refusal;
-    if (const JsonElement order = value.Get(u"order"); order.IsObject() && !ReadOrder(order, row, refusal))
+    if (order.IsObject() && !ReadOrder(order.Element(), row, refusal))
         return refusal;
     return QString();
 }
@@ -103,7 +113,7 @@ ReadResult<QList<AuditEntry>> AuditEntry::ListFromJson(const JsonElement& array)
 
 ManageNotification ManageNotification::FromJson(const JsonElement& value) {
     ManageNotification n;
-    bo::ForEachMember(value, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(value, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") n.Id = bo::Str(v); break;
             BO_CASE("type") n.Type = bo::Str(v); break;

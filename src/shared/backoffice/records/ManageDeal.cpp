@@ -12,17 +12,17 @@ namespace {
 ManageDeal ReadDeal(const JsonElement& row, bool all) {
     ManageDeal d;
     JsonElement pending;
-    JsonElement openExecution;
-    JsonElement closeExecution;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    io::JsonValue openExecution;
+    io::JsonValue closeExecution;
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") d.Id = bo::Str(v); break;
             BO_CASE("accountNumber") d.AccountNumber = bo::Str(v); break;
             BO_CASE("accountFullName") d.AccountFullName = bo::Str(v); break;
-            BO_CASE("symbol") d.Symbol = bo::Str(v); break;
+            BO_CASE("symbol") d.Symbol = bo::SharedStr(v); break;
             BO_CASE("digits") d.Digits = bo::Int(v, 5); break;
-            BO_CASE("side") d.Side = bo::Str(v); break;
-            BO_CASE("status") d.Status = bo::Str(v); break;
+            BO_CASE("side") d.Side = bo::SharedStr(v); break;
+            BO_CASE("status") d.Status = bo::SharedStr(v); break;
             BO_CASE("volume") d.Volume = bo::Num(v); break;
             BO_CASE("openPrice") d.OpenPrice = bo::Str(v); break;
             BO_CASE("closePrice") d.ClosePrice = bo::Str(v); break;
@@ -36,13 +36,13 @@ ManageDeal ReadDeal(const JsonElement& row, bool all) {
             BO_CASE("covered") d.Covered = bo::Flag(v); break;
             BO_CASE("coveragePositionId") d.CoveragePositionId = bo::Str(v); break;
             BO_CASE("coverageAutoHedged") d.CoverageAutoHedged = bo::Flag(v); break;
-            BO_CASE("bookType") d.BookType = bo::Str(v); break;
+            BO_CASE("bookType") d.BookType = bo::SharedStr(v); break;
             BO_CASE("openedAt") d.OpenedAt = bo::Str(v); break;
             BO_CASE("deleted") d.Deleted = all && bo::Flag(v); break;
             BO_CASE("deletedAt") d.DeletedAt = all ? bo::Str(v) : QString(); break;
             BO_CASE("deletedBy") d.DeletedBy = all ? bo::Str(v) : QString(); break;
             BO_CASE("deleteReason") d.DeleteReason = all ? bo::Str(v) : QString(); break;
-            BO_CASE("pendingAction") pending = v; break;
+            BO_CASE("pendingAction") pending = v.Element(); break;
             BO_CASE("openExecution") openExecution = v; break;
             BO_CASE("closeExecution") closeExecution = v; break;
         default: break;

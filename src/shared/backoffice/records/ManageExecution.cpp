@@ -8,7 +8,7 @@ using io::JsonElement;
 
 ManageExecution ManageExecution::FromJsonCore(const JsonElement& row) {
     ManageExecution e;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") e.Id = bo::Str(v); break;
             BO_CASE("ticket") e.Ticket = bo::Ticket(v); break;
@@ -59,11 +59,11 @@ QString DealerFeedRow::Words(const QString& name) {
 
 QStringList DealerFeedRow::ValuesOf(const JsonElement& object) {
     QStringList items;
-    bo::ForEachMember(object, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(object, [&](std::string_view, const io::JsonValue& v) {
         if (v.IsNull())
             return;
-        const QString value = v.IsString() ? v.String() : QString::fromUtf8(v.ToJson());
-        items.append(Words(name.toString()) + u' ' + value);
+        const QString value = v.IsString() ? v.String() : QString::fromUtf8(v.Element().ToJson());
+        items.append(Words(v.Name()) + u' ' + value);
     });
     return items;
 }
@@ -82,7 +82,7 @@ ReadResult<DealerFeedRow> DealerFeedRow::FromJsonCore(const JsonElement& row) {
     if (!row.IsObject())
         return ReadResult<DealerFeedRow>::Refused(bo::NotAnObject(row));
     DealerFeedRow f;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") f.Id = bo::Str(v); break;
             BO_CASE("at") f.At = bo::Str(v); break;
@@ -93,7 +93,7 @@ ReadResult<DealerFeedRow> DealerFeedRow::FromJsonCore(const JsonElement& row) {
             BO_CASE("symbol") f.Symbol = bo::Str(v); break;
             BO_CASE("side") f.Side = bo::Str(v); break;
             BO_CASE("volume") f.Volume = bo::Str(v); break;
-            BO_CASE("values") f.Values = v.IsObject() ? ValuesOf(v).join(QStringLiteral(" \u00B7 ")) : QString(); break;
+            BO_CASE("values") f.Values = v.IsObject() ? ValuesOf(v.Element()).join(QStringLiteral(" \u00B7 ")) : QString(); break;
         default: break;
         }
     });

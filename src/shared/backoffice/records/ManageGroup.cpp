@@ -11,7 +11,7 @@ ReadResult<ManageGroup> ManageGroup::FromJson(const JsonElement& row) {
     // Per member, so that a repeated name is judged by its last value, as every other member is.
     QString enabledRefusal;
     QString allowedRefusal;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") g.Id = bo::Str(v); break;
             BO_CASE("name") g.Name = bo::Str(v); break;
@@ -51,7 +51,7 @@ ReadResult<ManageGroup> ManageGroup::FromJson(const JsonElement& row) {
                 break;
             BO_CASE("symbolConfigKinds")
                 g.PricingKinds = v.IsObject() ? std::optional<backoffice::PricingKinds>(backoffice::PricingKinds{
-                                                    bo::Int(v.Get(u"markup")), bo::Int(v.Get(u"fixed")), bo::Int(v.Get(u"fees"))})
+                                                    bo::Int(v.Element().Get(u"markup")), bo::Int(v.Element().Get(u"fixed")), bo::Int(v.Element().Get(u"fees"))})
                                               : std::nullopt;
                 break;
         default: break;
@@ -77,7 +77,7 @@ ReadResult<GroupPricingRow> GroupPricingRow::FromJson(const JsonElement& row) {
     if (!row.IsObject())
         return ReadResult<GroupPricingRow>::Refused(bo::NotAnObject(row));
     GroupPricingRow p;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("symbolId") p.SymbolId = bo::Str(v); break;
             BO_CASE("symbolName") p.SymbolName = bo::Str(v); break;
@@ -104,12 +104,12 @@ ReadResult<GroupSymbols> GroupSymbols::FromJson(const JsonElement& answer) {
     if (!answer.IsObject())
         return ReadResult<GroupSymbols>::Refused(bo::NotAnObject(answer));
     GroupSymbols s;
-    bo::ForEachMember(answer, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(answer, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("restrictSymbols") s.Restrict = bo::Flag(v); break;
             BO_CASE("allowedSymbolIds")
                 s.AllowedIds.clear();
-                for (const JsonElement& id : v.Items())
+                for (const JsonElement& id : v.Element().Items())
                     if (id.IsString())
                         s.AllowedIds.append(id.String());
                 break;

@@ -11,25 +11,27 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
         return ReadResult<ManagePosition>::Refused(bo::NotAnObject(row));
     ManagePosition p;
     bool amounts = false;
-    JsonElement askMarkup;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    io::JsonValue askMarkup;
+    io::JsonValue slAmount;
+    io::JsonValue tpAmount;
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") p.Id = bo::Str(v); break;
             BO_CASE("accountId") p.AccountId = bo::Str(v); break;
             BO_CASE("accountNumber") p.AccountNumber = bo::Str(v); break;
-            BO_CASE("symbolName") p.SymbolName = bo::Str(v); break;
+            BO_CASE("symbolName") p.SymbolName = bo::SharedStr(v); break;
             BO_CASE("digits") p.Digits = bo::Int(v, 5); break;
-            BO_CASE("side") p.Side = bo::Str(v); break;
+            BO_CASE("side") p.Side = bo::SharedStr(v); break;
             BO_CASE("volume") p.Volume = bo::Num(v); break;
             BO_CASE("openPrice") p.OpenPrice = bo::Num(v); break;
             BO_CASE("currentPrice") p.CurrentPrice = bo::OptNum(v); break;
             BO_CASE("floatingPnl") p.FloatingPnl = bo::OptNum(v); break;
-            BO_CASE("bookType") p.BookType = bo::Str(v); break;
+            BO_CASE("bookType") p.BookType = bo::SharedStr(v); break;
             BO_CASE("slPrice") p.SlPrice = bo::OptNum(v); break;
             BO_CASE("tpPrice") p.TpPrice = bo::OptNum(v); break;
             BO_CASE("accountFullName") p.AccountFullName = bo::Str(v); break;
-            BO_CASE("groupId") p.GroupId = bo::Str(v); break;
-            BO_CASE("groupName") p.GroupName = bo::Str(v); break;
+            BO_CASE("groupId") p.GroupId = bo::SharedStr(v); break;
+            BO_CASE("groupName") p.GroupName = bo::SharedStr(v); break;
             BO_CASE("openedAt") p.OpenedAt = bo::Str(v); break;
             BO_CASE("swap") p.Swap = bo::Num(v); break;
             BO_CASE("commission") p.Commission = bo::Num(v); break;
@@ -38,17 +40,23 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
             BO_CASE("covered") p.Covered = bo::Flag(v); break;
             BO_CASE("coveragePositionId") p.CoveragePositionId = bo::Str(v); break;
             BO_CASE("isCoverageLeg") p.IsCoverageLeg = bo::Flag(v); break;
-            BO_CASE("accountMode") p.AccountMode = bo::Str(v); break;
-            BO_CASE("quoteCurrency") p.QuoteCurrency = bo::Upper(bo::Str(v)); break;
+            BO_CASE("accountMode") p.AccountMode = bo::SharedStr(v); break;
+            BO_CASE("quoteCurrency") p.QuoteCurrency = bo::SharedUpper(v); break;
             BO_CASE("accountCurrency")
-                p.AccountCurrency = bo::Upper(bo::Str(v));
+                p.AccountCurrency = bo::SharedUpper(v);
                 p.HasFx = true;
                 break;
             BO_CASE("fxRate") p.FxRate = bo::OptNum(v); break;
             BO_CASE("isInternal") p.IsInternal = bo::Flag(v); break;
             BO_CASE("askMarkup") askMarkup = v; break;
-            BO_CASE("slAmount") amounts = true; break;
-            BO_CASE("tpAmount") amounts = true; break;
+            BO_CASE("slAmount")
+                amounts = true;
+                slAmount = v;
+                break;
+            BO_CASE("tpAmount")
+                amounts = true;
+                tpAmount = v;
+                break;
         default: break;
         }
     });
@@ -56,8 +64,8 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
         p.AskRule = trading::SpreadRule::FromPriceRow(row);
     // The shared hook notes that the server sends amounts; rows without them would change nothing there.
     if (amounts) {
-        p.SlAmount = api::PositionInfo::AmountOf(row, u"slAmount");
-        p.TpAmount = api::PositionInfo::AmountOf(row, u"tpAmount");
+        p.SlAmount = api::PositionInfo::AmountOf(row, slAmount);
+        p.TpAmount = api::PositionInfo::AmountOf(row, tpAmount);
     }
     return p;
 }
@@ -66,7 +74,7 @@ ReadResult<MarginRow> MarginRow::FromJson(const JsonElement& row) {
     if (!row.IsObject())
         return ReadResult<MarginRow>::Refused(bo::NotAnObject(row));
     MarginRow m;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("accountId") m.AccountId = bo::Str(v); break;
             BO_CASE("accountNumber") m.AccountNumber = bo::Str(v); break;

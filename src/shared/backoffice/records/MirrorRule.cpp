@@ -8,7 +8,7 @@ ReadResult<MirrorRule> MirrorRule::FromJson(const JsonElement& row) {
     if (!row.IsObject())
         return ReadResult<MirrorRule>::Refused(bo::NotAnObject(row));
     MirrorRule r;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") r.Id = bo::Str(v); break;
             BO_CASE("sourceType") r.SourceType = bo::Str(v); break;

@@ -10,7 +10,7 @@ std::optional<PendingAction> PendingAction::FromValue(const io::JsonElement& chi
     if (!child.IsObject())
         return std::nullopt;
     PendingAction a;
-    bo::ForEachMember(child, [&](QStringView name, const io::JsonElement& v) {
+    bo::ForEachMember(child, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("type") a.Type = bo::Str(v); break;
             BO_CASE("requestId") a.RequestId = bo::Str(v); break;

@@ -9,7 +9,7 @@ ReadResult<PositionActionRequest> PositionActionRequest::FromJson(const JsonElem
         return ReadResult<PositionActionRequest>::Refused(bo::NotAnObject(row));
     PositionActionRequest r;
     JsonElement position;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") r.Id = bo::Str(v); break;
             BO_CASE("actionType") r.ActionType = bo::Str(v); break;
@@ -19,11 +19,11 @@ ReadResult<PositionActionRequest> PositionActionRequest::FromJson(const JsonElem
             BO_CASE("requestedByName") r.RequestedBy = bo::Str(v); break;
             BO_CASE("reviewedByName") r.ReviewedBy = bo::Str(v); break;
             BO_CASE("reviewNote") r.ReviewNote = bo::Str(v); break;
-            BO_CASE("position") position = v; break;
+            BO_CASE("position") position = v.Element(); break;
         default: break;
         }
     });
-    bo::ForEachMember(position, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(position, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") r.PositionId = bo::Str(v); break;
             BO_CASE("symbolName") r.Symbol = bo::Str(v); break;
@@ -56,7 +56,7 @@ ReadResult<PositionReplay> PositionReplay::FromJson(const JsonElement& answer) {
     }
     const JsonElement candles = answer.Get(u"candles");
     p.CandleCount = candles.IsArray() ? candles.Size() : 0;
-    bo::ForEachMember(position, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(position, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("symbol") p.Symbol = bo::Str(v); break;
             BO_CASE("side") p.Side = bo::Str(v); break;
@@ -69,7 +69,7 @@ ReadResult<PositionReplay> PositionReplay::FromJson(const JsonElement& answer) {
         default: break;
         }
     });
-    bo::ForEachMember(order, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(order, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("type") p.OrderType = bo::Str(v); break;
             BO_CASE("requestedPrice") p.RequestedPrice = bo::Str(v); break;
@@ -85,7 +85,7 @@ ReadResult<OrderLatency> OrderLatency::FromJson(const JsonElement& answer) {
     if (!answer.IsObject())
         return ReadResult<OrderLatency>::Refused(bo::NotAnObject(answer));
     OrderLatency l;
-    bo::ForEachMember(answer, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(answer, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("p50") l.P50 = bo::JsonNum(v); break;
             BO_CASE("p95") l.P95 = bo::JsonNum(v); break;
@@ -101,7 +101,7 @@ ReadResult<IncidentRow> IncidentRow::FromJson(const JsonElement& row) {
         return ReadResult<IncidentRow>::Refused(bo::NotAnObject(row));
     IncidentRow r;
     QString refusal;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") r.Id = bo::Str(v); break;
             BO_CASE("kind") r.Kind = bo::Str(v); break;

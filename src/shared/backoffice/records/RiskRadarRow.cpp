@@ -8,7 +8,7 @@ ReadResult<RiskRadarRow> RiskRadarRow::FromJson(const JsonElement& row) {
     if (!row.IsObject())
         return ReadResult<RiskRadarRow>::Refused(bo::NotAnObject(row));
     RiskRadarRow r;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("accountId") r.AccountId = bo::Str(v); break;
             BO_CASE("accountNumber") r.AccountNumber = bo::Str(v); break;
@@ -34,10 +34,10 @@ SameIpAccount SameIpAccount::FromJson(const JsonElement& row) {
     SameIpAccount a;
     JsonElement accountId;
     JsonElement id;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
-            BO_CASE("accountId") accountId = v; break;
-            BO_CASE("id") id = v; break;
+            BO_CASE("accountId") accountId = v.Element(); break;
+            BO_CASE("id") id = v.Element(); break;
             BO_CASE("accountNumber") a.AccountNumber = bo::Str(v); break;
             BO_CASE("fullName") a.FullName = bo::Str(v); break;
             BO_CASE("email") a.Email = bo::Str(v); break;

@@ -11,8 +11,8 @@ namespace {
 // The strict optional integers of one answer, judged by the last value of each name.
 class StrictInts {
 public:
-    std::optional<int> Read(const JsonElement& v, QStringView name) {
-        QString& refusal = _refusals[name.toString()];
+    std::optional<int> Read(const io::JsonValue& v, std::string_view name) {
+        QString& refusal = _refusals[QString::fromUtf8(name.data(), qsizetype(name.size()))];
         refusal.clear();
         return bo::StrictInt32(v, name, refusal);
     }
@@ -34,7 +34,7 @@ ReadResult<RiskSettings> RiskSettings::FromJson(const JsonElement& answer) {
         return ReadResult<RiskSettings>::Refused(bo::NotAnObject(answer));
     RiskSettings r;
     StrictInts strict;
-    bo::ForEachMember(answer, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(answer, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("tradingHalted") r.TradingHalted = bo::Flag(v); break;
             BO_CASE("closeOnly") r.CloseOnly = bo::Flag(v); break;
@@ -69,7 +69,7 @@ ReadResult<BrokerSettings> BrokerSettings::FromJson(const JsonElement& answer) {
         return ReadResult<BrokerSettings>::Refused(bo::NotAnObject(answer));
     BrokerSettings s;
     StrictInts strict;
-    bo::ForEachMember(answer, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(answer, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("name") s.Name = bo::Str(v); break;
             BO_CASE("subdomain") s.Subdomain = bo::Str(v); break;
@@ -90,7 +90,7 @@ ReadResult<BrokerSettings> BrokerSettings::FromJson(const JsonElement& answer) {
             BO_CASE("staffIpAllowlist")
                 if (v.IsArray()) {
                     QList<QString> list;
-                    for (const JsonElement& ip : v.Items())
+                    for (const JsonElement& ip : v.Element().Items())
                         if (ip.IsString())
                             list.append(ip.String());
                     s.StaffIpAllowlist = std::move(list);

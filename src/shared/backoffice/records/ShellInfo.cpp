@@ -35,7 +35,7 @@ ReadResult<ShellInfo> ShellInfo::FromJson(const JsonElement& value) {
     if (!value.IsObject())
         return ReadResult<ShellInfo>::Refused(bo::NotAnObject(value));
     ShellInfo s;
-    bo::ForEachMember(value, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(value, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("brokerName") s.BrokerName = bo::Str(v, QStringLiteral("Backoffice")); break;
             BO_CASE("brokerLogoUrl") s.BrokerLogoUrl = bo::Str(v); break;
@@ -45,8 +45,8 @@ ReadResult<ShellInfo> ShellInfo::FromJson(const JsonElement& value) {
             BO_CASE("unreadNotifications") s.UnreadNotifications = bo::Int(v); break;
             BO_CASE("canManageFinance") s.CanManageFinance = bo::Flag(v); break;
             BO_CASE("theme") s.Theme = bo::Str(v, QStringLiteral("dark")); break;
-            BO_CASE("screens") s.Screens = NonEmptyStrings(v); break;
-            BO_CASE("permissions") s.Permissions = NonEmptyStrings(v).value_or(QStringList()); break;
+            BO_CASE("screens") s.Screens = NonEmptyStrings(v.Element()); break;
+            BO_CASE("permissions") s.Permissions = NonEmptyStrings(v.Element()).value_or(QStringList()); break;
             BO_CASE("readOnly") s.ReadOnly = bo::Flag(v); break;
             BO_CASE("twoFactorEnabled") s.TwoFactorEnabled = bo::Flag(v); break;
             BO_CASE("twoFactorSetupRequired") s.TwoFactorSetupRequired = bo::Flag(v); break;

@@ -6,7 +6,7 @@ using io::JsonElement;
 
 SymbolSession SymbolSession::FromJson(const JsonElement& row) {
     SymbolSession s;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("kind") s.Kind = bo::Str(v, QStringLiteral("TRADE")); break;
             BO_CASE("dayOfWeek") s.DayOfWeek = bo::Int(v); break;
@@ -24,7 +24,7 @@ ReadResult<SymbolHoursPreset> SymbolHoursPreset::FromJson(const JsonElement& row
     if (!row.IsObject())
         return ReadResult<SymbolHoursPreset>::Refused(bo::NotAnObject(row));
     SymbolHoursPreset p;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") p.Id = bo::Str(v); break;
             BO_CASE("name") p.Name = bo::Str(v); break;
@@ -37,7 +37,7 @@ ReadResult<SymbolHoursPreset> SymbolHoursPreset::FromJson(const JsonElement& row
 
 SymbolLpRouting SymbolLpRouting::FromJson(const JsonElement& row) {
     SymbolLpRouting r;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("ruleId") r.RuleId = bo::Str(v); break;
             BO_CASE("liquidityProviderName") r.ProviderName = bo::Str(v); break;
@@ -52,7 +52,7 @@ SymbolLpRouting SymbolLpRouting::FromJson(const JsonElement& row) {
 
 SymbolLpConnection SymbolLpConnection::FromJson(const JsonElement& row) {
     SymbolLpConnection c;
-    bo::ForEachMember(row, [&](QStringView name, const JsonElement& v) {
+    bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("lpConnectionId") c.ConnectionId = bo::Str(v); break;
             BO_CASE("liquidityProviderName") c.ProviderName = bo::Str(v); break;

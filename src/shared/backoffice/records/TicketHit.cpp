@@ -6,7 +6,7 @@ namespace ondel::backoffice {
 
 TicketHit TicketHit::FromJson(const io::JsonElement& value) {
     TicketHit hit;
-    bo::ForEachMember(value, [&](QStringView name, const io::JsonElement& v) {
+    bo::ForEachMember(value, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("type") hit.Type = bo::Str(v); break;
             BO_CASE("id") hit.Id = bo::Str(v); break;

@@ -3,12 +3,14 @@
 #include "shared/trading/account/HedgedMargin.h"
 #include "shared/trading/quotes/FxMoney.h"
 
-#include <optional>
+#include <algorithm>
 
 namespace ondel::trading {
 
 AccountValuation::AccountValuation(const QList<OpenPosition>& positions) {
-    _positions.reserve(static_cast<size_t>(positions.size()));
+    std::vector<int> symbolOf;
+    symbolOf.reserve(static_cast<size_t>(positions.size()));
+    std::vector<int> counts;
     for (const OpenPosition& p : positions) {
         auto it = _indexOf.constFind(p.Symbol);
         if (it == _indexOf.constEnd()) {
@@ -16,101 +18,170 @@ AccountValuation::AccountValuation(const QList<OpenPosition>& positions) {
             int book = -1;
             for (qsizetype i = 0; i < _symbols.size() && book < 0; ++i) {
                 if (_symbols[i].compare(p.Symbol, Qt::CaseInsensitive) == 0)
-                    book = _bookOf[static_cast<size_t>(i)];
+                    book = _states[static_cast<size_t>(i)].Book;
             }
-            _bookOf.push_back(book >= 0 ? book : _books++);
+            SymbolState state;
+            state.Book = book >= 0 ? book : _books++;
+            _states.push_back(state);
+            counts.push_back(0);
             it = _indexOf.insert(p.Symbol, static_cast<int>(_symbols.size()));
             _symbols.append(p.Symbol);
         }
-        const int symbol = *it;
-        _positions.push_back({symbol, _bookOf[static_cast<size_t>(symbol)], p.IsBuy, p.Volume, p.OpenPrice, p.ContractSize});
+        symbolOf.push_back(*it);
+        ++counts[static_cast<size_t>(*it)];
     }
-    _ticks.resize(static_cast<size_t>(_symbols.size()));
+    // Each symbol's positions side by side, in the order given.
+    int next = 0;
+    for (size_t i = 0; i < _states.size(); ++i) {
+        _states[i].First = _states[i].End = next;
+        next += counts[i];
+    }
+    _positions.resize(static_cast<size_t>(positions.size()));
+    for (qsizetype k = 0; k < positions.size(); ++k) {
+        const OpenPosition& p = positions[k];
+        SymbolState& s = _states[static_cast<size_t>(symbolOf[static_cast<size_t>(k)])];
+        _positions[static_cast<size_t>(s.End++)] = {p.IsBuy, p.Volume, p.OpenPrice, p.ContractSize};
+    }
+    _stale.reserve(_states.size());
+    for (size_t i = 0; i < _states.size(); ++i)
+        _stale.push_back(static_cast<int>(i));
+}
+
+void AccountValuation::MarkStale(int index) {
+    SymbolState& s = _states[static_cast<size_t>(index)];
+    if (!s.Stale) {
+        s.Stale = true;
+        _stale.push_back(index);
+    }
 }
 
 void AccountValuation::SetTick(int index, const PriceTick& tick) {
-    if (index < 0 || index >= static_cast<int>(_ticks.size()))
+    if (index < 0 || index >= static_cast<int>(_states.size()))
         return;
-    _ticks[static_cast<size_t>(index)] = {tick.Bid > 0, tick.CloseBid(), tick.CloseAsk()};
+    SymbolState& s = _states[static_cast<size_t>(index)];
+    const bool ticked = tick.Bid > 0;
+    const double bid = tick.CloseBid();
+    const double ask = tick.CloseAsk();
+    if (s.Ticked == ticked && s.CloseBid == bid && s.CloseAsk == ask)
+        return;
+    s.Ticked = ticked;
+    s.CloseBid = bid;
+    s.CloseAsk = ask;
+    MarkStale(index);
 }
 
 void AccountValuation::ClearTick(int index) {
-    if (index >= 0 && index < static_cast<int>(_ticks.size()))
-        _ticks[static_cast<size_t>(index)] = {};
+    if (index < 0 || index >= static_cast<int>(_states.size()))
+        return;
+    SymbolState& s = _states[static_cast<size_t>(index)];
+    if (!s.Ticked && s.CloseBid == 0 && s.CloseAsk == 0)
+        return;
+    s.Ticked = false;
+    s.CloseBid = s.CloseAsk = 0;
+    MarkStale(index);
 }
 
-AccountSummary AccountValuation::Summary(double balance, int leverage, double credit, const AccountMath::PctFor& hedgedPctFor,
-                                         const AccountMath::RateFor& rateFor) const {
-    struct SymbolTerms {
-        std::optional<double> Rate;
-        std::optional<double> Pct;
-    };
-    // Sums of one book, and where it stands in first-seen order of the priced legs (the order in which
-    // the books' margins are added up).
-    struct Book {
-        double BuyVolume = 0;
-        double BuyMargin = 0;
-        double SellVolume = 0;
-        double SellMargin = 0;
-        double Pct = 0;
-        bool Seen = false;
-    };
-    std::vector<SymbolTerms> terms(_symbols.size());
-    for (qsizetype i = 0; i < _symbols.size(); ++i)
-        terms[static_cast<size_t>(i)].Rate = rateFor ? rateFor(_symbols[i]) : std::optional<double>(1.0);
-    std::vector<Book> books(static_cast<size_t>(_books));
-    std::vector<int> order;
-    order.reserve(static_cast<size_t>(_books));
+void AccountValuation::SetRate(int index, std::optional<double> rate) {
+    if (index < 0 || index >= static_cast<int>(_states.size()))
+        return;
+    SymbolState& s = _states[static_cast<size_t>(index)];
+    if (s.Rate == rate)
+        return;
+    s.Rate = rate;
+    MarkStale(index);
+}
 
+void AccountValuation::SetHedgedPct(int index, double pct) {
+    if (index < 0 || index >= static_cast<int>(_states.size()))
+        return;
+    // The percentage joins the book's sums, not the symbol's: no re-valuing needed.
+    _states[static_cast<size_t>(index)].Pct = pct;
+}
+
+void AccountValuation::Resum(SymbolState& s, int lev) const {
+    s.Stale = false;
+    s.Pnl = s.BuyVolume = s.BuyMargin = s.SellVolume = s.SellMargin = 0;
+    if (!s.Priced())
+        return;
+    const double rate = *s.Rate;
+    const double bid = s.CloseBid;
+    const double ask = s.CloseAsk;
+    for (int k = s.First; k < s.End; ++k) {
+        const Position& p = _positions[static_cast<size_t>(k)];
+        // FxMoney::Pnl and FxMoney::Margin written out, the same operations in the same order.
+        s.Pnl += rate * (((p.IsBuy ? bid - p.OpenPrice : p.OpenPrice - ask) * p.ContractSize) * p.Volume);
+        const double margin = rate * (((p.IsBuy ? bid : ask) * (p.Volume * p.ContractSize)) / lev);
+        if (p.IsBuy) {
+            s.BuyVolume += p.Volume;
+            s.BuyMargin += margin;
+        } else {
+            s.SellVolume += p.Volume;
+            s.SellMargin += margin;
+        }
+    }
+}
+
+AccountSummary AccountValuation::Revalue(double balance, int leverage, double credit) {
     const int lev = FxMoney::Lev(leverage);
+    if (lev != _lev) {
+        _lev = lev;
+        for (size_t i = 0; i < _states.size(); ++i)
+            MarkStale(static_cast<int>(i));
+    }
+    for (const int i : _stale)
+        Resum(_states[static_cast<size_t>(i)], lev);
+    _stale.clear();
+
+    // Books in the order their first priced symbol stands (the order in which a full pass meets them).
+    _bookSums.assign(static_cast<size_t>(_books), {});
+    _bookOrder.clear();
     double equity = balance + credit;
     double floating = 0;
     int unpriced = 0;
-    for (const Position& p : _positions) {
-        const Tick& tick = _ticks[static_cast<size_t>(p.Symbol)];
-        SymbolTerms& t = terms[static_cast<size_t>(p.Symbol)];
-        if (!tick.Priced || !t.Rate) {
-            ++unpriced;
+    for (const SymbolState& s : _states) {
+        if (!s.Priced()) {
+            unpriced += s.End - s.First;
             continue;
         }
-        // FxMoney::Pnl and FxMoney::Margin, written out so that the walk makes no call per position;
-        // the same operations in the same order give the same doubles (the tests hold them equal).
-        const double rate = *t.Rate;
-        const double pnl = rate * (((p.IsBuy ? tick.CloseBid - p.OpenPrice : p.OpenPrice - tick.CloseAsk) * p.ContractSize) * p.Volume);
-        equity += pnl;
-        floating += pnl;
-        const double margin = rate * (((p.IsBuy ? tick.CloseBid : tick.CloseAsk) * (p.Volume * p.ContractSize)) / lev);
-        if (!t.Pct)
-            t.Pct = hedgedPctFor ? hedgedPctFor(_symbols[p.Symbol]) : 200.0;
-        Book& b = books[static_cast<size_t>(p.Book)];
+        if (s.End == s.First)
+            continue;
+        equity += s.Pnl;
+        floating += s.Pnl;
+        BookSums& b = _bookSums[static_cast<size_t>(s.Book)];
         if (!b.Seen) {
             b.Seen = true;
-            b.Pct = *t.Pct;
-            order.push_back(p.Book);
+            b.Pct = s.Pct;
+            _bookOrder.push_back(s.Book);
         }
-        if (p.IsBuy) {
-            b.BuyVolume += p.Volume;
-            b.BuyMargin += margin;
-        } else {
-            b.SellVolume += p.Volume;
-            b.SellMargin += margin;
-        }
+        b.BuyVolume += s.BuyVolume;
+        b.BuyMargin += s.BuyMargin;
+        b.SellVolume += s.SellVolume;
+        b.SellMargin += s.SellMargin;
     }
     double used = 0;
-    for (const int i : order) {
-        const Book& b = books[static_cast<size_t>(i)];
+    for (const int i : _bookOrder) {
+        const BookSums& b = _bookSums[static_cast<size_t>(i)];
         used += HedgedMargin::BookMargin(b.BuyVolume, b.BuyMargin, b.SellVolume, b.SellMargin, b.Pct);
     }
-    AccountSummary s;
-    s.Balance = balance;
-    s.Equity = equity;
-    s.UsedMargin = used;
-    s.FreeMargin = equity - used;
-    s.HasMarginLevel = used > 0;
-    s.MarginLevel = used > 0 ? equity / used * 100 : 0;
-    s.FloatingPnl = floating;
-    s.UnpricedPositions = unpriced;
-    return s;
+    AccountSummary out;
+    out.Balance = balance;
+    out.Equity = equity;
+    out.UsedMargin = used;
+    out.FreeMargin = equity - used;
+    out.HasMarginLevel = used > 0;
+    out.MarginLevel = used > 0 ? equity / used * 100 : 0;
+    out.FloatingPnl = floating;
+    out.UnpricedPositions = unpriced;
+    return out;
+}
+
+AccountSummary AccountValuation::Summary(double balance, int leverage, double credit, const AccountMath::PctFor& hedgedPctFor,
+                                         const AccountMath::RateFor& rateFor) {
+    for (qsizetype i = 0; i < _symbols.size(); ++i) {
+        SetRate(static_cast<int>(i), rateFor ? rateFor(_symbols[i]) : std::optional<double>(1.0));
+        SetHedgedPct(static_cast<int>(i), hedgedPctFor ? hedgedPctFor(_symbols[i]) : 200.0);
+    }
+    return Revalue(balance, leverage, credit);
 }
 
 }  // namespace ondel::trading

@@ -7,17 +7,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace ondel::trading {
 
-// An account's open positions indexed by symbol once, so that re-valuing them at every tick looks no
-// symbol up by name: each tick is kept under its symbol's index, and the summary walks the positions
-// with the arithmetic of AccountMath::ComputeAccountSummary and gives the same figures.
+// An account's open positions indexed by symbol once, re-valued per symbol: each symbol keeps the sums
+// of its positions (profit, both sides' volume and margin), and a tick, rate or percentage that changes
+// re-values only that symbol's positions before the account's figures are added up from the sums.
+// The figures are those of AccountMath::ComputeAccountSummary, added up in another order: equal to the cent.
 class AccountValuation {
 public:
     AccountValuation() = default;
-    // Index again whenever the open positions change; ticks set before are dropped.
+    // Index again whenever the open positions change; ticks, rates and percentages set before are dropped.
     explicit AccountValuation(const QList<OpenPosition>& positions);
 
     // The positions' symbols in first-seen order: index i stands for Symbols()[i].
@@ -29,33 +31,64 @@ public:
     void SetTick(int index, const PriceTick& tick);
     void SetTick(const QString& symbol, const PriceTick& tick) { SetTick(IndexOf(symbol), tick); }
     void ClearTick(int index);
+    // The symbol's conversion rate into the account currency (none: its positions are unpriced) and its
+    // hedged-margin percentage; 1 and 200 until set.
+    void SetRate(int index, std::optional<double> rate);
+    void SetHedgedPct(int index, double pct);
 
-    // As ComputeAccountSummary over the positions and the ticks set so far; rateFor and hedgedPctFor are
-    // asked once per symbol.
+    // The account's figures from the terms set so far.
+    AccountSummary Revalue(double balance, int leverage, double credit = 0);
+    // As ComputeAccountSummary over the positions and the ticks set so far: rateFor and hedgedPctFor are
+    // asked once per symbol (absent: 1 and 200) and kept as that symbol's terms.
     AccountSummary Summary(double balance, int leverage, double credit = 0, const AccountMath::PctFor& hedgedPctFor = {},
-                           const AccountMath::RateFor& rateFor = {}) const;
+                           const AccountMath::RateFor& rateFor = {});
 
 private:
     struct Position {
-        int Symbol = 0;
-        int Book = 0;  // symbols equal ignoring case share one book of hedged margin
         bool IsBuy = false;
         double Volume = 0;
         double OpenPrice = 0;
         double ContractSize = 0;
     };
-    struct Tick {
-        bool Priced = false;  // a tick with a raw bid above 0
+    // A symbol's terms and the sums of its positions at those terms.
+    struct SymbolState {
+        int Book = 0;  // symbols equal ignoring case share one book of hedged margin
+        int First = 0; // its positions are _positions[First, End)
+        int End = 0;
+        bool Ticked = false;  // a tick with a raw bid above 0
         double CloseBid = 0;
         double CloseAsk = 0;
+        std::optional<double> Rate = 1.0;
+        double Pct = 200;
+        bool Stale = true;
+        double Pnl = 0;
+        double BuyVolume = 0;
+        double BuyMargin = 0;
+        double SellVolume = 0;
+        double SellMargin = 0;
+
+        bool Priced() const { return Ticked && Rate.has_value(); }
     };
+    struct BookSums {
+        double BuyVolume = 0;
+        double BuyMargin = 0;
+        double SellVolume = 0;
+        double SellMargin = 0;
+        double Pct = 0;
+        bool Seen = false;
+    };
+    void MarkStale(int index);
+    void Resum(SymbolState& s, int lev) const;
 
     QStringList _symbols;
     QHash<QString, int> _indexOf;
-    std::vector<int> _bookOf;  // per symbol
     int _books = 0;
-    std::vector<Position> _positions;
-    std::vector<Tick> _ticks;  // per symbol
+    std::vector<Position> _positions;  // grouped by symbol, each group in the order given
+    std::vector<SymbolState> _states;  // per symbol
+    std::vector<int> _stale;           // symbols whose sums wait for re-valuing
+    int _lev = 0;                      // the leverage the sums were made at
+    std::vector<BookSums> _bookSums;   // scratch of Revalue, kept to spare an allocation per tick
+    std::vector<int> _bookOrder;
 };
 
 }  // namespace ondel::trading

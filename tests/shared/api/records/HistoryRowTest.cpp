@@ -139,3 +139,26 @@ TEST(HistoryRow, ReasonComesFromTheEventElseFromThePrices) {
         EXPECT_EQ(h.Reason(), c.reason);
     }
 }
+
+// One pass over the members reads as the look-ups by name did: the last repeat counts whole, escaped names match.
+TEST(HistoryRow, RepeatedAndEscapedNamesReadAsTheLookUpByNameDoes) {
+    const auto row = Json(R"({"id":"h-1","status":"open","closes":[{"at":"t1","price":"1.5","price":{}}],
+        "closedVolume":0.4,"closedVolume":-1,"remainingVolume":"0.3","remainingVolume":null,"symbol":{"name":"EURUSD"},
+        "symbol":{"digits":2.5},"\u0073tatus":"closed","closeExecution":{"a":"1","a":"","b":2},"closes":"x",
+        "closesPositionId":""})");
+    ASSERT_TRUE(HistoryRow::IsPositionRow(row));
+    const HistoryRow h = HistoryRow::FromJson(row);
+    EXPECT_EQ(h.Status, "closed");
+    EXPECT_TRUE(h.Closes.isEmpty());
+    EXPECT_FALSE(h.ClosedVolume.has_value());
+    EXPECT_FALSE(h.RemainingVolume.has_value());
+    EXPECT_EQ(h.Symbol, "");
+    EXPECT_EQ(h.Digits, 2);
+    EXPECT_EQ(h.CloseExecution, (QMap<QString, QString>{{"a", "1"}, {"b", "2"}}));
+    const auto closes = HistoryClose::ListFromJson(Json(R"({"closes":[{"at":"t1","price":"1.5","price":{}}]})"));
+    ASSERT_EQ(closes.size(), 1);
+    EXPECT_FALSE(closes[0].Price.has_value());
+    EXPECT_FALSE(HistoryRow::IsPositionRow(Json(R"({"id":"h","closesPositionId":0})")));
+    EXPECT_FALSE(HistoryRow::IsPositionRow(Json(R"({"id":"h","status":"open","closes":[1],"status":"open","closes":[]})")));
+    EXPECT_TRUE(HistoryRow::IsPositionRow(Json(R"({"id":"","id":"h","status":7})")));
+}

@@ -171,3 +171,24 @@ TEST(Tickets, ReadOnlyWholeJsonNumbersAndLabelPositiveOnes) {
     EXPECT_EQ(Tickets::Label(-5), "");
     EXPECT_EQ(Tickets::Label(77), "#77");
 }
+
+// A row is read in one pass over its members: a repeated name still reads as its last value does alone (a
+// nested object that is repeated as another kind drops what the first one gave), and escaped names match.
+TEST(PositionInfo, RepeatedAndEscapedNamesReadAsTheLookUpByNameDoes) {
+    const auto p = PositionInfo::FromJson(Json(R"({"id":"a","\u0069d":"b","volume":"0.5","volume":true,
+        "symbol":{"name":"EURUSD","digits":3,"contractSize":10},"symbol":"GBPUSD","openedAt":5,"createdAt":"c1",
+        "closePendingOrder":{"id":"o-1","requotedPrice":1.1},"closePendingOrder":{"status":"PENDING"},
+        "s\u006cAmount":"12.5","side":"BUY","side":"buy","originOrder":{"source":"WEB","source":"API"}})"));
+    EXPECT_EQ(p.Id, "b");
+    EXPECT_EQ(p.Volume, 0);
+    EXPECT_EQ(p.Symbol, "");
+    EXPECT_EQ(p.Digits, 5);
+    EXPECT_EQ(p.ContractSize, 0);
+    EXPECT_EQ(p.OpenedAt, "c1");
+    EXPECT_EQ(p.ClosePendingOrderId, "");
+    EXPECT_EQ(p.ClosePendingStatus, "PENDING");
+    EXPECT_FALSE(p.ClosePendingRequote.has_value());
+    EXPECT_EQ(p.SlAmount, "12.5");
+    EXPECT_FALSE(p.IsBuy);
+    EXPECT_EQ(p.Source, "API");
+}

@@ -1,3 +1,4 @@
+#include "shared/backoffice/records/DealingAuditRow.h"
 #include "shared/backoffice/records/ManageAuditRow.h"
 
 #include "RecordsJsonII.h"
@@ -87,6 +88,42 @@ TEST(AuditEntry, TheRowIsReadFromTheEntryItself) {
     EXPECT_FALSE(AuditEntry::FromJson(J("[]")).Ok());
     EXPECT_FALSE(AuditEntry::ListFromJson(J(R"([{"id":"a"},"b"])")).Ok());
     EXPECT_EQ((AuditPage{{*entry}, true}), (AuditPage{{*entry}, true}));
+}
+
+TEST(DealingAuditRow, TakesTheTimeSentElseTheTimeLabel) {
+    struct Case {
+        const char* json;
+        const char* action;
+        const char* at;
+    };
+    const Case cases[] = {
+        {R"({"action":"DEALER_FILL","createdAt":"2026-01-02T10:00:00Z","createdAtLabel":"today 10:00"})", "DEALER_FILL",
+         "2026-01-02T10:00:00Z"},
+        {R"({"createdAt":"","createdAtLabel":"today 10:00"})", "", ""},
+        {R"({"createdAt":null,"createdAtLabel":"today 10:00"})", "", "today 10:00"},
+        {R"({"createdAt":1767348000,"createdAtLabel":"today 10:00"})", "", "today 10:00"},
+        {R"({"action":5,"createdAtLabel":7})", "", ""},
+        {R"({})", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto row = DealingAuditRow::FromJson(J(c.json));
+        ASSERT_TRUE(row.Ok());
+        EXPECT_EQ(row->Action, QString(c.action));
+        EXPECT_EQ(row->At, QString(c.at));
+        EXPECT_EQ(row->Row, Row(c.json));
+    }
+}
+
+TEST(DealingAuditRow, AListFailsOnAnElementTheAuditRowRefuses) {
+    const auto good = DealingAuditRow::ListFromJson(J(R"([{"id":"a","action":"X"},{"id":"b","order":{"ticket":9}}])"));
+    ASSERT_TRUE(good.Ok());
+    ASSERT_EQ(good->size(), 2);
+    EXPECT_EQ(good->at(1).Row.OrderText, "\u00B7 #9");
+    EXPECT_TRUE(DealingAuditRow::ListFromJson(J(R"({"rows":[]})"))->isEmpty());
+    EXPECT_EQ(DealingAuditRow::ListFromJson(J(R"([{"id":"a"},"b"])")).Refusal(), "expected an object, got String");
+    EXPECT_EQ(DealingAuditRow::ListFromJson(J(R"([{"order":{"ticket":1e3}}])")).Refusal(),
+              "order ticket 1e3 is not a whole 64-bit number");
 }
 
 TEST(ManageNotification, ReadsOnlyThroughItsFallbacks) {

@@ -1,6 +1,7 @@
 #include "RecordsJson.h"
 #include "shared/backoffice/records/BalanceAdjustmentRequest.h"
 #include "shared/backoffice/records/BrokerSymbol.h"
+#include "shared/backoffice/records/DealingAuditRow.h"
 #include "shared/backoffice/records/DealingOrder.h"
 #include "shared/backoffice/records/FeedHealth.h"
 #include "shared/backoffice/records/HedgeBook.h"
@@ -56,6 +57,7 @@ TEST(BackOfficeRecords, ObjectRequiredReadersRefuseOtherKindsNamingThem) {
         {"MirrorRule", Refusal(&MirrorRule::FromJson)},
         {"RiskRadarRow", Refusal(&RiskRadarRow::FromJson)},
         {"BalanceAdjustmentRequest", Refusal(&BalanceAdjustmentRequest::FromJson)},
+        {"DealingAuditRow", Refusal(&DealingAuditRow::FromJson)},
     };
     const std::pair<const char*, QString> inputs[] = {
         {"[]", "expected an object, got Array"},

@@ -2,14 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 using namespace ondel::trading;
 
 namespace {
 
+// The valuation adds the figures up symbol by symbol, a full pass position by position: the same money
+// to the cent, and within a hair of each other.
+void ExpectSameToTheCent(const AccountSummary& got, const AccountSummary& want) {
+    const auto cents = [](double money) { return std::llround(money * 100); };
+    EXPECT_EQ(got.Balance, want.Balance);
+    for (const auto& [name, a, b] : {std::tuple{"equity", got.Equity, want.Equity}, std::tuple{"used", got.UsedMargin, want.UsedMargin},
+                                     std::tuple{"free", got.FreeMargin, want.FreeMargin},
+                                     std::tuple{"floating", got.FloatingPnl, want.FloatingPnl}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(cents(a), cents(b));
+        EXPECT_NEAR(a, b, 1e-6);
+    }
+    EXPECT_NEAR(got.MarginLevel, want.MarginLevel, 1e-9 * std::abs(want.MarginLevel));
+    EXPECT_EQ(got.HasMarginLevel, want.HasMarginLevel);
+    EXPECT_EQ(got.UnpricedPositions, want.UnpricedPositions);
+}
+
 // Positions over symbols that differ only in case (one hedged book), a symbol without a rate and one
-// whose tick has no bid; the indexed summary must give exactly the figures of the one-shot computation.
+// whose tick has no bid; the indexed summary must give the figures of the one-shot computation.
 TEST(AccountValuation, GivesTheFiguresOfTheOneShotSummaryAfterEveryTick) {
     const QStringList symbols = {"EURUSD", "eurusd", "USDJPY", "XAUUSD", "NORATE", "GBPUSD"};
     std::mt19937 rng(7);
@@ -27,7 +45,7 @@ TEST(AccountValuation, GivesTheFiguresOfTheOneShotSummaryAfterEveryTick) {
 
     AccountValuation valuation(positions);
     AccountMath::Quotes quotes;
-    EXPECT_EQ(valuation.Summary(5000, 100, 25, pctFor, rateFor), AccountMath::ComputeAccountSummary(5000, 100, positions, quotes, 25, pctFor, rateFor));
+    ExpectSameToTheCent(valuation.Summary(5000, 100, 25, pctFor, rateFor), AccountMath::ComputeAccountSummary(5000, 100, positions, quotes, 25, pctFor, rateFor));
     for (int n = 0; n < 200; ++n) {
         const QString& symbol = symbols[static_cast<qsizetype>(rng() % symbols.size())];
         const double bid = n % 37 == 0 ? 0 : 1.0 + (rng() % 1000) * 0.001;
@@ -35,9 +53,78 @@ TEST(AccountValuation, GivesTheFiguresOfTheOneShotSummaryAfterEveryTick) {
         quotes[symbol] = tick;
         valuation.SetTick(symbol, tick);
         SCOPED_TRACE(n);
-        EXPECT_EQ(valuation.Summary(5000, 100, 25, pctFor, rateFor), AccountMath::ComputeAccountSummary(5000, 100, positions, quotes, 25, pctFor, rateFor));
-        EXPECT_EQ(valuation.Summary(5000, 0), AccountMath::ComputeAccountSummary(5000, 0, positions, quotes));
+        ExpectSameToTheCent(valuation.Summary(5000, 100, 25, pctFor, rateFor), AccountMath::ComputeAccountSummary(5000, 100, positions, quotes, 25, pctFor, rateFor));
+        ExpectSameToTheCent(valuation.Summary(5000, 0), AccountMath::ComputeAccountSummary(5000, 0, positions, quotes));
     }
+}
+
+// Per tick only the changed symbol is re-valued from kept sums; after thousands of ticks, rate and
+// percentage changes, leverage changes and closes (which index the rest again, as the account panel does),
+// the figures are still those of a full pass: nothing drifts.
+TEST(AccountValuation, KeptSumsEqualAFullPassAfterManyTicksClosesAndRateChanges) {
+    std::mt19937 rng(11);
+    QStringList symbols;
+    for (int s = 0; s < 50; ++s)
+        symbols << QStringLiteral("SYM%1").arg(s);
+    symbols << "sym7";  // shares the book of SYM7
+    QList<OpenPosition> positions;
+    for (int i = 0; i < 1000; ++i)
+        positions.append({symbols[static_cast<qsizetype>(rng() % symbols.size())], rng() % 2 == 0, 0.01 * (1 + rng() % 500),
+                          0.5 + (rng() % 100000) * 0.00001, i % 7 ? 100000.0 : 100.0});
+    QHash<QString, std::optional<double>> rates;
+    QHash<QString, double> pcts;
+    AccountMath::Quotes quotes;
+    for (const QString& s : symbols) {
+        rates[s] = 0.5 + (rng() % 1000) * 0.001;
+        pcts[s] = double(rng() % 3) * 100;
+        const double bid = 0.5 + (rng() % 100000) * 0.00001;
+        quotes[s] = PriceTick{bid, bid + 0.0002, false, 0, 0, 0};
+    }
+    int leverage = 100;
+
+    AccountValuation valuation;
+    // Indexes the open positions and hands every term over, as the account panel does after a list change.
+    const auto index = [&] {
+        valuation = AccountValuation(positions);
+        for (int i = 0; i < valuation.Symbols().size(); ++i) {
+            const QString& s = valuation.Symbols()[i];
+            valuation.SetTick(i, quotes[s]);
+            valuation.SetRate(i, rates[s]);
+            valuation.SetHedgedPct(i, pcts[s]);
+        }
+    };
+    index();
+    const auto rateFor = [&](const QString& s) { return rates.value(s); };
+    const auto pctFor = [&](const QString& s) { return pcts.value(s); };
+    for (int n = 0; n < 20000; ++n) {
+        const QString& s = symbols[static_cast<qsizetype>(rng() % symbols.size())];
+        const int i = valuation.IndexOf(s);
+        const unsigned roll = rng() % 1000;
+        if (roll < 900) {
+            const double bid = roll < 5 ? 0 : 0.5 + (rng() % 100000) * 0.00001;
+            quotes[s] = PriceTick{bid, bid + 0.0001 * (rng() % 5), false, 0.00001 * (rng() % 3), n, 0.00001 * (rng() % 2)};
+            valuation.SetTick(i, quotes[s]);
+        } else if (roll < 960) {
+            rates[s] = roll < 905 ? std::nullopt : std::optional<double>(0.5 + (rng() % 1000) * 0.001);
+            valuation.SetRate(i, rates[s]);
+        } else if (roll < 980) {
+            pcts[s] = double(rng() % 3) * 100;
+            valuation.SetHedgedPct(i, pcts[s]);
+        } else if (roll < 985) {
+            leverage = int(rng() % 500);
+        } else if (!positions.isEmpty()) {
+            positions.removeAt(static_cast<qsizetype>(rng() % positions.size()));
+            index();
+        }
+        const double balance = 100000 + n;
+        const AccountSummary full = AccountMath::ComputeAccountSummary(balance, leverage, positions, quotes, 12.5, pctFor, rateFor);
+        const AccountSummary kept = valuation.Revalue(balance, leverage, 12.5);
+        SCOPED_TRACE(n);
+        ExpectSameToTheCent(kept, full);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    EXPECT_LT(positions.size(), 1000);
 }
 
 TEST(AccountValuation, IgnoresTicksOfSymbolsWithoutPositionsAndForgetsClearedTicks) {
@@ -46,11 +133,16 @@ TEST(AccountValuation, IgnoresTicksOfSymbolsWithoutPositionsAndForgetsClearedTic
     EXPECT_EQ(valuation.IndexOf("GBPUSD"), -1);
     valuation.SetTick("GBPUSD", {1.3, 1.3002, false, 0, 0, 0});
     valuation.SetTick(-1, {1.3, 1.3002, false, 0, 0, 0});
+    valuation.SetRate(3, 2.0);
     EXPECT_EQ(valuation.Summary(1000, 100).UnpricedPositions, 1);
     valuation.SetTick("EURUSD", {1.1000, 1.1002, false, 0, 0, 0});
     const AccountSummary priced = valuation.Summary(1000, 100);
     EXPECT_NEAR(priced.FloatingPnl, 100, 1e-9);
     EXPECT_NEAR(priced.UsedMargin, 1100, 1e-9);
+    valuation.SetRate(0, std::nullopt);
+    EXPECT_EQ(valuation.Revalue(1000, 100), (AccountSummary{1000, 1000, 0, 1000, 0, false, 0, 1}));
+    valuation.SetRate(0, 1.0);
+    EXPECT_NEAR(valuation.Revalue(1000, 100).FloatingPnl, 100, 1e-9);
     valuation.ClearTick(valuation.IndexOf("EURUSD"));
     EXPECT_EQ(valuation.Summary(1000, 100), (AccountSummary{1000, 1000, 0, 1000, 0, false, 0, 1}));
     EXPECT_EQ(AccountValuation().Summary(10, 1, 5), (AccountSummary{10, 15, 0, 15, 0, false, 0, 0}));

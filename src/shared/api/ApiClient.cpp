@@ -234,6 +234,20 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SendJsonAsync(QString method, QSt
     co_return out.Result;
 }
 
+QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextAsync(QString method, QString path, QString text,
+                                                             std::optional<QString> mediaType, std::stop_token cancel) {
+    const QString media = mediaType && !mediaType->trimmed().isEmpty() ? mediaType->trimmed() : QStringLiteral("text/plain");
+    HttpRequest request = MakeRequest(method.toUpper().toLatin1(), path);
+    request.Headers.append({QByteArray("Content-Type"), (media + QStringLiteral("; charset=utf-8")).toLatin1()});
+    request.Body = text.toUtf8();
+    request.Timing = diagnostics::ApiTiming::Begin(method, path);
+    // Start reports failures and tells a lost answer to a write as "outcome unknown".
+    const Outcome out = co_await Start(method, path, std::move(request), cancel, false);
+    if (out.Cancelled)
+        throw RequestCancelled();
+    co_return out.Result;
+}
+
 QCoro::Task<ApiResult<JsonElement>> ApiClient::PostJsonAsync(QString path, std::optional<JsonBody::Value> body,
                                                              std::stop_token cancel) {
     co_return co_await SendJsonAsync(QStringLiteral("POST"), std::move(path), std::move(body), cancel);

@@ -69,13 +69,20 @@ void ApiClient::SetHost(const QString& host) {
 
 QString ApiClient::BaseUrl() const { return QStringLiteral("https://") + Host(); }
 
-std::optional<QString> ApiClient::ExportCookie(const QString& name) const {
+std::optional<QUrl> ApiClient::CookieUrl() const {
     if (Host().isEmpty())
         return std::nullopt;
     const QUrl url(BaseUrl() + u'/');
     if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;
-    for (const CookieJar::Cookie& c : _cookies->CookiesFor(url, QDateTime::currentDateTimeUtc()))
+    return url;
+}
+
+std::optional<QString> ApiClient::ExportCookie(const QString& name) const {
+    const auto url = CookieUrl();
+    if (!url)
+        return std::nullopt;
+    for (const CookieJar::Cookie& c : _cookies->CookiesFor(*url, QDateTime::currentDateTimeUtc()))
         if (c.Name.compare(name, Qt::CaseInsensitive) == 0)
             return c.Value;
     return std::nullopt;

@@ -373,6 +373,8 @@ private:
     // The request handed to the transport; the answer is read on its I/O thread and the caller resumed from there.
     Pending Start(const QString& method, const QString& path, HttpRequest request, std::stop_token cancel, bool upload);
     HttpRequest MakeRequest(const QByteArray& method, const QString& path) const;
+    // The host's root address for cookie look-ups; nothing without a usable host.
+    std::optional<QUrl> CookieUrl() const;
 
     Options _options;
     std::shared_ptr<CookieJar> _cookies;

@@ -42,26 +42,22 @@ QCoro::Task<ApiResult<ApiClient::Download>> ApiClient::GetBytesAsync(QString pat
 }
 
 std::optional<CookieJar::Cookie> ApiClient::AdminSessionCookie() const {
-    if (Host().isEmpty())
+    const auto url = CookieUrl();
+    if (!url)
         return std::nullopt;
-    const QUrl url(BaseUrl() + u'/');
-    if (!url.isValid() || url.host().isEmpty())
-        return std::nullopt;
-    for (const CookieJar::Cookie& c : _cookies->CookiesFor(url, QDateTime::currentDateTimeUtc()))
+    for (const CookieJar::Cookie& c : _cookies->CookiesFor(*url, QDateTime::currentDateTimeUtc()))
         if (c.Name == ManageSessionCookie)
             return c;
     return std::nullopt;
 }
 
 void ApiClient::ClearSession() {
-    if (Host().isEmpty())
-        return;
-    const QUrl url(BaseUrl() + u'/');
-    if (!url.isValid() || url.host().isEmpty())
+    const auto url = CookieUrl();
+    if (!url)
         return;
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (const CookieJar::Cookie& c : _cookies->CookiesFor(url, now))
-        _cookies->Expire(url, c.Name, now);
+    for (const CookieJar::Cookie& c : _cookies->CookiesFor(*url, now))
+        _cookies->Expire(*url, c.Name, now);
 }
 
 }  // namespace ondel::api

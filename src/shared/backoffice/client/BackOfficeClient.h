@@ -100,6 +100,9 @@ public:
     Task<Json> Send(QString method, QString path, std::optional<api::JsonBody::Value> body, std::stop_token cancel) {
         return _api.SendJsonAsync(std::move(method), std::move(path), std::move(body), cancel);
     }
+    // A write to base + "/" + the escaped identifier + suffix; refused before sending for "", "." and "..".
+    Task<Json> SendToAsync(QString method, QString base, QString id, QString suffix, std::optional<api::JsonBody::Value> body,
+                           std::stop_token cancel);
 
     // ---- staff sign-in, two-factor and sessions ----
     // Both sign-in steps expire the old staff session cookie first, so a new sign-in never travels with it.

@@ -49,11 +49,8 @@ BackOfficeClient::Task<QList<ManageNotification>> BackOfficeClient::FetchNotific
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::MarkNotificationReadAsync(QString notificationId,
                                                                                     std::stop_token cancel) {
-    const auto id = Segment(notificationId);
-    if (!id)
-        co_return RefusedIdentifier<Json>();
     JsonBody::Object body{{"read", true}};
-    co_return co_await Send(QStringLiteral("PATCH"), NotificationsPath + u'/' + *id, std::move(body), cancel);
+    co_return co_await SendToAsync(QStringLiteral("PATCH"), NotificationsPath, notificationId, {}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::MarkAllNotificationsReadAsync(std::stop_token cancel) {

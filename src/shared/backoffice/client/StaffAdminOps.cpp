@@ -23,57 +23,39 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateAdminAsync(QStri
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetAdminStatusAsync(QString adminId, QString status,
                                                                               std::stop_token cancel) {
-    const auto id = Segment(adminId);
-    if (!id)
-        co_return RefusedIdentifier<Json>();
     JsonBody::Object body{{"status", status}};
-    co_return co_await Send(QStringLiteral("PATCH"), AdminsPath + u'/' + *id, std::move(body), cancel);
+    co_return co_await SendToAsync(QStringLiteral("PATCH"), AdminsPath, adminId, {}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetAdminRoleAsync(QString adminId, QString role,
                                                                             std::stop_token cancel) {
-    const auto id = Segment(adminId);
-    if (!id)
-        co_return RefusedIdentifier<Json>();
     JsonBody::Object body{{"role", role}};
-    co_return co_await Send(QStringLiteral("PATCH"), AdminsPath + u'/' + *id, std::move(body), cancel);
+    co_return co_await SendToAsync(QStringLiteral("PATCH"), AdminsPath, adminId, {}, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetAdminPermissionsAsync(QString adminId, QStringList permissions,
                                                                                    std::stop_token cancel) {
-    const auto id = Segment(adminId);
-    if (!id)
-        co_return RefusedIdentifier<Json>();
     const QStringList keys = permissions;   // the caller's list as it was when the call began
     JsonBody::Object body{{"extraPermissions", JsonBody::Value(keys)}};
-    co_return co_await Send(QStringLiteral("PATCH"), AdminsPath + u'/' + *id,
+    co_return co_await SendToAsync(QStringLiteral("PATCH"), AdminsPath, adminId, {},
                             std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QString> BackOfficeClient::ResetStaffPasswordAsync(QString adminId, std::stop_token cancel) {
-    const auto id = Segment(adminId);
-    if (!id)
-        co_return RefusedIdentifier<QString>();
     const Result<Json> r =
-        co_await Send(QStringLiteral("POST"), AdminsPath + u'/' + *id + QStringLiteral("/reset-password"), std::nullopt, cancel);
+        co_await SendToAsync(QStringLiteral("POST"), AdminsPath, adminId, QStringLiteral("/reset-password"), std::nullopt, cancel);
     co_return ManageAnswers::NewPassword(r);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ResetStaffTwoFactorAsync(QString adminId, std::stop_token cancel) {
-    const auto id = Segment(adminId);
-    if (!id)
-        co_return RefusedIdentifier<Json>();
     JsonBody::Object body{};
-    co_return co_await Send(QStringLiteral("POST"), AdminsPath + u'/' + *id + QStringLiteral("/reset-2fa"), std::move(body),
+    co_return co_await SendToAsync(QStringLiteral("POST"), AdminsPath, adminId, QStringLiteral("/reset-2fa"), std::move(body),
                             cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SignOutStaffAsync(QString adminId, std::stop_token cancel) {
-    const auto id = Segment(adminId);
-    if (!id)
-        co_return RefusedIdentifier<Json>();
     JsonBody::Object body{};
-    co_return co_await Send(QStringLiteral("POST"), AdminsPath + u'/' + *id + QStringLiteral("/sign-out"), std::move(body),
+    co_return co_await SendToAsync(QStringLiteral("POST"), AdminsPath, adminId, QStringLiteral("/sign-out"), std::move(body),
                             cancel);
 }
 

@@ -80,10 +80,7 @@ BackOfficeClient::Task<QList<AdminSessionRow>> BackOfficeClient::FetchAdminSessi
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::RevokeAdminSessionAsync(QString sessionId, std::stop_token cancel) {
-    const auto id = Segment(sessionId);
-    if (!id)
-        co_return RefusedIdentifier<Json>();
-    co_return co_await Send(QStringLiteral("DELETE"), SessionsPath + u'/' + *id, std::nullopt, cancel);
+    co_return co_await SendToAsync(QStringLiteral("DELETE"), SessionsPath, sessionId, {}, std::nullopt, cancel);
 }
 
 QCoro::Task<void> BackOfficeClient::RevokeManageSessionAsync() {

@@ -145,11 +145,25 @@ bool AccountBook::LoadSeed(const QString& path, QString& error) {
     index = 0;
     for (const JsonElement& row : root["staff"].Items()) {
         const QString where = QStringLiteral("the seed file %1: staff user %2").arg(path).arg(++index);
-        if (!RowShape(row, {{"email", 's'}, {"password", 's'}, {"role", 's'}, {"permissions", 'a'}, {"readOnly", 'b'}, {"accounts", 'a'}},
+        if (!RowShape(row, {{"id", 's'}, {"email", 's'}, {"password", 's'}, {"role", 's'}, {"permissions", 'a'},
+                            {"readOnly", 'b'}, {"accounts", 'a'}, {"status", 's'}, {"twoFactorSecret", 's'},
+                            {"backupCodes", 'a'}, {"enrolmentRequired", 'b'}},
                       where, error))
             return false;
-        StaffUser s{row["email"].String(), row["password"].String()};
+        StaffUser s;
+        s.Id = row["id"].String();
+        s.Email = row["email"].String();
+        s.Password = row["password"].String();
         s.Role = row["role"].String();
+        if (row["status"].IsString())
+            s.Status = row["status"].String();
+        s.TwoFactorSecret = StaffBook::FromBase32(row["twoFactorSecret"].String());
+        if (!row["twoFactorSecret"].String().isEmpty() && s.TwoFactorSecret.isEmpty()) {
+            error = where + QStringLiteral(": twoFactorSecret is not Base32");
+            return false;
+        }
+        s.BackupCodes = Strings(row["backupCodes"]);
+        s.EnrolmentRequired = row["enrolmentRequired"].Kind() == ondel::io::JsonKind::True;
         s.Permissions = Strings(row["permissions"]);
         s.ReadOnly = row["readOnly"].Kind() == ondel::io::JsonKind::True;
         if (row["accounts"].IsArray())
@@ -158,7 +172,10 @@ bool AccountBook::LoadSeed(const QString& path, QString& error) {
             error = where + QStringLiteral(" needs an e-mail and a password");
             return false;
         }
-        _staff.append(s);
+        if (!Staff.Add(s, error)) {
+            error = where + QStringLiteral(": ") + error;
+            return false;
+        }
     }
     return true;
 }
@@ -274,27 +291,4 @@ QString AccountBook::RedeemTicket(const QString& ticket, qint64 nowMs) {
     const Ticket t = *it;
     _tickets.erase(it);
     return t.ExpiresMs < nowMs ? QString() : t.Subject;
-}
-
-bool AccountBook::CheckStaff(const QString& email, const QString& password) const {
-    for (const StaffUser& s : _staff)
-        if (s.Email.compare(email, Qt::CaseInsensitive) == 0 && SameSecret(s.Password, password))
-            return true;
-    return false;
-}
-
-const StaffUser* AccountBook::StaffOfSession(const QString& token) const {
-    const auto it = _staffSessions.constFind(token);
-    if (it == _staffSessions.cend())
-        return nullptr;
-    for (const StaffUser& s : _staff)
-        if (s.Email == *it)
-            return &s;
-    return nullptr;
-}
-
-QString AccountBook::NewStaffSession(const QString& email) {
-    const QString token = RandomToken();
-    _staffSessions.insert(token, email);
-    return token;
 }

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "Staff.h"
+
 // A trader account of the dev broker. Passwords come from the seed file or the command line only.
 struct Account {
     QString Number;
@@ -22,15 +24,6 @@ struct Account {
     double MarginCallLevel = 100;
     double StopOutLevel = 50;
     QString TradingState = QStringLiteral("open");
-};
-
-struct StaffUser {
-    QString Email;
-    QString Password;
-    QString Role;                 // "BROKER_ADMIN", "MANAGER", ...; none grants no trading right
-    QStringList Permissions;      // e.g. "CLIENT_TRADING"
-    bool ReadOnly = false;
-    std::optional<QStringList> Accounts;   // the account numbers in scope; none: every account
 };
 
 // Accounts, sign-in sessions, pending second-factor steps and one-time stream tickets.
@@ -63,11 +56,8 @@ public:
     // Takes a ticket once: its subject, or empty when unknown, used or expired.
     QString RedeemTicket(const QString& ticket, qint64 nowMs);
 
-    bool CheckStaff(const QString& email, const QString& password) const;
-    QString NewStaffSession(const QString& email);
-    bool IsStaffSession(const QString& token) const { return _staffSessions.contains(token); }
-    // The staff user of a session, or none.
-    const StaffUser* StaffOfSession(const QString& token) const;
+    // The back-office staff users and their sessions.
+    StaffBook Staff;
 
     static constexpr int MaxFailures = 5;
     static constexpr qint64 LockMs = 60000;
@@ -91,9 +81,7 @@ private:
     bool AddAccount(const Account& account, QString& error);
 
     QList<Account> _accounts;
-    QList<StaffUser> _staff;
     QHash<QString, QString> _sessions;        // token -> account number
-    QHash<QString, QString> _staffSessions;   // token -> staff e-mail
     QHash<QString, Pending> _pending;
     QHash<QString, Ticket> _tickets;
     QHash<QString, Failures> _failures;

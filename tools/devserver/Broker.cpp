@@ -1,5 +1,8 @@
 #include "Broker.h"
 
+#include "BackOffice.h"
+#include "StaffGate.h"
+
 #include "DevServer.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Accounts.h"
+#include "BackOffice.h"
 #include "Book.h"
 #include "Controls.h"
 #include "Documents.h"
 #include "Market.h"
+#include "StaffGate.h"
 #include "Streams.h"
 
 #include <QCommandLineParser>
@@ -39,6 +41,8 @@ public:
     std::unique_ptr<StreamHub> Streams;
     std::unique_ptr<QHttpServer> Gateway;    // lives on _gatewayThread
     quint16 GatewayPort = 0;
+    std::unique_ptr<BackOffice> Office;        // the seeded back-office data of the staff routes
+    std::unique_ptr<StaffRouter> StaffRoutes;  // every route under /api/manage/ and /api/admin/
     ~Broker() override;
 
     static constexpr const char* SessionCookie = "ondel_trade_session";

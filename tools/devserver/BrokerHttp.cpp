@@ -77,9 +77,17 @@ const char* MethodName(QHttpServerRequest::Method method) {
 namespace {
 
 QHttpServerResponse ToResponse(const Reply& reply) {
-    QHttpServerResponse response("application/json", reply.Body, QHttpServerResponse::StatusCode(reply.Status));
+    // A reply may name its own content type, or none at all with an empty one.
+    QByteArray type = "application/json";
     for (const auto& [name, value] : reply.Headers)
-        response.addHeader(name, value);
+        if (name.compare("content-type", Qt::CaseInsensitive) == 0)
+            type = value;
+    QHttpServerResponse response(type, reply.Body, QHttpServerResponse::StatusCode(reply.Status));
+    for (const auto& [name, value] : reply.Headers)
+        if (name.compare("content-type", Qt::CaseInsensitive) != 0)
+            response.addHeader(name, value);
+    if (type.isEmpty())
+        response.clearHeader("Content-Type");   // Qt would guess one from the body
     return response;
 }
 
@@ -95,19 +103,60 @@ struct Outcome {
     bool Drop = false;
 };
 
-Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& request, const QString& arg) {
+bool SecretMember(QStringView name) {
+    static const QStringList exact{QStringLiteral("code"), QStringLiteral("backupCode"), QStringLiteral("backupCodes"),
+                                   QStringLiteral("pendingToken"), QStringLiteral("token"), QStringLiteral("twoFactorCode")};
+    // "password", "currentPassword", "newPassword", …; not "passwordMaxAgeDays", which is a setting.
+    return exact.contains(name.toString()) || name.endsWith(QLatin1String("password"), Qt::CaseInsensitive)
+        || name.contains(QLatin1String("secret"), Qt::CaseInsensitive);
+}
+
+void WriteRedacted(ondel::io::JsonWriter& w, const ondel::io::JsonElement& value) {
+    if (value.IsObject()) {
+        w.BeginObject();
+        for (const auto& [name, member] : value.Members()) {
+            w.Key(name);
+            if (SecretMember(name))
+                w.String(QStringLiteral("[redacted]"));
+            else
+                WriteRedacted(w, member);
+        }
+        w.EndObject();
+    } else if (value.IsArray()) {
+        w.BeginArray();
+        for (const ondel::io::JsonElement& item : value.Items())
+            WriteRedacted(w, item);
+        w.EndArray();
+    } else {
+        w.Element(value);
+    }
+}
+
+void LogArrival(Broker& broker, const QHttpServerRequest& request) {
+    const QString method = QString::fromLatin1(MethodName(request.method()));
+    broker.Faults.LogRequest(method + QLatin1Char(' ') + request.url().path());
+    LoggedRequest entry{method, EncodedTarget(request), {}, RedactedBody(request.body())};
+    for (const auto& [key, value] : request.headers())
+        if (key.compare("cookie", Qt::CaseInsensitive) == 0)
+            for (const QByteArray& part : value.split(';'))
+                if (const QByteArray item = part.trimmed(); item.indexOf('=') > 0)
+                    entry.Cookies.append(QString::fromLatin1(item.left(item.indexOf('='))));
+    broker.Faults.LogEntry(std::move(entry));
+}
+
+Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& request, const QStringList& args) {
     const QString path = request.url().path();
     ondel::io::JsonElement body;
     if (!request.body().trimmed().isEmpty())
         body = ondel::io::ParseJson(request.body());
-    Call call{request, arg, body};
+    Call call{request, args.value(0), body, args};
     if (path.startsWith(QLatin1String("/dev/"))) {
         // Fault controls answer on loopback only and are never faulted themselves.
         if (!call.FromLoopback())
             return {Reply::Error(403, "FORBIDDEN")};
         return {handler(call)};
     }
-    broker.Faults.LogRequest(QString::fromLatin1(MethodName(request.method())) + QLatin1Char(' ') + path);
+    LogArrival(broker, request);
     const auto fault = broker.Faults.Take(QString::fromLatin1(MethodName(request.method())), path);
     if (fault && fault->Drop == QLatin1String("before"))
         return {Reply::Error(499, "DROPPED"), 0, true};
@@ -133,18 +182,38 @@ void Finish(const Outcome& out, QHttpServerResponder& responder) {
 
 }  // namespace
 
-void AddRoute(QHttpServer& http, Broker& broker, const QString& path, QHttpServerRequest::Method method, Handler handler,
-              bool ownThread) {
-    auto respond = [&broker, ownThread](const Handler& h, const QHttpServerRequest& request, const QString& arg,
-                                        QHttpServerResponder& responder) {
+QString EncodedTarget(const QHttpServerRequest& request) {
+    const QUrl& url = request.url();
+    QString target = url.path(QUrl::FullyEncoded);
+    if (url.hasQuery())
+        target += QLatin1Char('?') + url.query(QUrl::FullyEncoded);
+    return target;
+}
+
+QByteArray RedactedBody(const QByteArray& body) {
+    if (body.trimmed().isEmpty())
+        return {};
+    const auto doc = ondel::io::JsonDocument::Parse(body);
+    if (!doc.IsValid())
+        return body.left(64 * 1024);
+    ondel::io::JsonWriter w;
+    WriteRedacted(w, doc.Root());
+    return w.Take();
+}
+
+namespace {
+
+void RespondOn(Broker& broker, const Handler& h, const QHttpServerRequest& request, const QStringList& args,
+               QHttpServerResponder& responder, bool ownThread) {
+    {
         Outcome out;
         if (ownThread) {
             // The book lives on the main thread; this server's thread waits for its answer.
-            QMetaObject::invokeMethod(&broker, [&] { out = Run(broker, h, request, arg); }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(&broker, [&] { out = Run(broker, h, request, args); }, Qt::BlockingQueuedConnection);
             if (out.DelayMs > 0)
                 QThread::msleep(ulong(out.DelayMs));   // only this server's thread waits
         } else {
-            out = Run(broker, h, request, arg);
+            out = Run(broker, h, request, args);
         }
         Log(request, out.Drop ? 0 : out.Answer.Status);
         if (ownThread || out.DelayMs <= 0) {
@@ -159,6 +228,21 @@ void AddRoute(QHttpServer& http, Broker& broker, const QString& path, QHttpServe
             if (socket && socket->state() == QAbstractSocket::ConnectedState)
                 Finish(out, *held);
         });
+    }
+}
+
+}  // namespace
+
+void Respond(Broker& broker, const Handler& handler, const QHttpServerRequest& request, const QStringList& args,
+             QHttpServerResponder& responder) {
+    RespondOn(broker, handler, request, args, responder, false);
+}
+
+void AddRoute(QHttpServer& http, Broker& broker, const QString& path, QHttpServerRequest::Method method, Handler handler,
+              bool ownThread) {
+    auto respond = [&broker, ownThread](const Handler& h, const QHttpServerRequest& request, const QString& arg,
+                                        QHttpServerResponder& responder) {
+        RespondOn(broker, h, request, arg.isNull() ? QStringList() : QStringList{arg}, responder, ownThread);
     };
     if (path.contains(QLatin1String("<arg>"))) {
         http.route(path, method, [respond, handler](const QString& arg, const QHttpServerRequest& request,

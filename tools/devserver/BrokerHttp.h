@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,6 +31,7 @@ struct Call {
     const QHttpServerRequest& Request;
     QString Arg;
     ondel::io::JsonElement Body;   // Undefined when the body is empty or not JSON
+    QStringList Args = {};         // every path argument, decoded, in order (Arg is the first)
 
     QByteArray Header(const QByteArray& name) const;
     QByteArray Cookie(const QByteArray& name) const;
@@ -44,6 +46,15 @@ using Handler = std::function<Reply(const Call&)>;
 // thread of its own (the gateway), so handlers run on the broker's thread and the glue logs the request.
 void AddRoute(QHttpServer& http, Broker& broker, const QString& path, QHttpServerRequest::Method method,
               Handler handler, bool ownThread = false);
+
+// The glue itself, for routers of their own (the staff routes): faults, the request log, delays and drops.
+void Respond(Broker& broker, const Handler& handler, const QHttpServerRequest& request, const QStringList& args,
+             QHttpServerResponder& responder);
+// The request target as it arrived: the encoded path and query, %2F kept.
+QString EncodedTarget(const QHttpServerRequest& request);
+// A JSON body with the values of secret members (passwords, codes, tokens, secrets) replaced, at any depth;
+// another body is kept as text up to 64 KiB.
+QByteArray RedactedBody(const QByteArray& body);
 
 const char* MethodName(QHttpServerRequest::Method method);
 QByteArray CookieValue(const QByteArray& cookieHeader, const QByteArray& name);

@@ -32,24 +32,41 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         broker.Faults.Branding = call.Request.body();
         return Reply::Json("{\"ok\":true}");
     });
-    // A picture of the asked size: a PNG signature and filler, for logo downloads.
+    // A picture of the asked size: a PNG signature and filler, for logo downloads and download limits; "type"
+    // names another content type (empty: none).
     AddRoute(http, broker, "/dev/logo", Method::Get, [](const Call& call) {
-        const qsizetype size = std::clamp<qsizetype>(call.Query(QStringLiteral("bytes")).toLongLong(), 0, 8'000'000);
+        const qsizetype size = std::clamp<qsizetype>(call.Query(QStringLiteral("bytes")).toLongLong(), 0, 70'000'000);
         QByteArray body("\x89PNG\r\n\x1a\n", 8);
         body.append(QByteArray(std::max<qsizetype>(0, size - body.size()), 'x'));
         body.truncate(size);
-        return Reply::Json(body).With("Content-Type", "image/png");
+        const QByteArray type = call.HasQuery(QStringLiteral("type")) ? call.Query(QStringLiteral("type")).toLatin1() : QByteArray("image/png");
+        return Reply::Json(body).With("Content-Type", type);
     });
     AddRoute(http, broker, "/dev/requests", Method::Get, [&broker](const Call&) {
         JsonWriter w;
         w.BeginObject().Key("requests").BeginArray();
         for (const QString& line : broker.Faults.Requests())
             w.String(line);
+        w.EndArray().Key("entries").BeginArray();
+        for (const LoggedRequest& e : broker.Faults.Entries()) {
+            w.BeginObject().Key("method").String(e.Method).Key("target").String(e.Target).Key("cookies").BeginArray();
+            for (const QString& name : e.Cookies)
+                w.String(name);
+            w.EndArray().Key("body").String(QString::fromUtf8(e.Body)).EndObject();
+        }
         w.EndArray().EndObject();
         return Reply::Json(w.Take());
     });
     AddRoute(http, broker, "/dev/requests/clear", Method::Post, [&broker](const Call&) {
         broker.Faults.ClearRequests();
+        return Reply::Json("{\"ok\":true}");
+    });
+    // {"limit": n}: staff lists that may be cut stop after n rows; 0 lifts the limit.
+    AddRoute(http, broker, "/dev/row-limit", Method::Post, [&broker](const Call& call) {
+        const auto limit = call.Body["limit"].Int64();
+        if (!limit || *limit < 0 || *limit > 1'000'000)
+            return Reply::Error(400, "INVALID_REQUEST", "limit is a whole number from 0");
+        broker.Faults.RowLimit = int(*limit);
         return Reply::Json("{\"ok\":true}");
     });
     AddRoute(http, broker, "/dev/reset", Method::Post, [&broker](const Call&) {
@@ -170,10 +187,12 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         return Reply::Json("{\"ok\":true}");
     });
     AddRoute(http, broker, "/dev/staff-session", Method::Post, [&broker](const Call& call) {
-        const QString email = call.Body["email"].String();
-        if (!broker.Accounts.CheckStaff(email, call.Body["password"].String()))
+        // A session without the sign-in steps, for tests of other staff routes.
+        const StaffUser* staff = broker.Accounts.Staff.CheckPassword(call.Body["email"].String(), call.Body["password"].String());
+        if (!staff)
             return Reply::Error(401, "INVALID_CREDENTIALS");
-        const QString token = broker.Accounts.NewStaffSession(email);
+        const QString token = broker.Accounts.Staff.NewSession(*staff, QString::fromLatin1(call.Header("User-Agent")),
+                                                               call.Request.remoteAddress().toString(), TradingBook::NowMs()).Token;
         return Reply::Json("{\"ok\":true}").With(
             "Set-Cookie", QByteArray(Broker::StaffCookie) + '=' + token.toLatin1() + "; Path=/; Secure; HttpOnly");
     });

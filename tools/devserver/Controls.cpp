@@ -23,6 +23,7 @@ void Controls::Reset() {
     ClosedSymbols.clear();
     CandleFaults.clear();
     Branding.clear();
+    RowLimit = 0;
 }
 
 std::optional<Controls::CandleFault> Controls::TakeCandleFault(const QString& symbol) {
@@ -47,7 +48,20 @@ QStringList Controls::Requests() const {
     return _requests;
 }
 
+void Controls::LogEntry(LoggedRequest entry) {
+    std::lock_guard lock(_requestsLock);
+    if (_entries.size() >= 2000)
+        _entries.removeFirst();
+    _entries.append(std::move(entry));
+}
+
+QList<LoggedRequest> Controls::Entries() const {
+    std::lock_guard lock(_requestsLock);
+    return _entries;
+}
+
 void Controls::ClearRequests() {
     std::lock_guard lock(_requestsLock);
     _requests.clear();
+    _entries.clear();
 }

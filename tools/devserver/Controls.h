@@ -24,6 +24,15 @@ struct FaultRule {
                                // "after": the request is carried out, then the connection closes unanswered
 };
 
+// One request as it arrived, for tests that check exactly what a client sent: the encoded target, the names
+// (never the values) of the cookies and the body with secret values replaced.
+struct LoggedRequest {
+    QString Method;
+    QString Target;
+    QStringList Cookies;
+    QByteArray Body;
+};
+
 class Controls {
 public:
     // The first rule that matches, counted down; nothing when no fault applies.
@@ -59,10 +68,16 @@ public:
     // the order in which a client calls.
     void LogRequest(const QString& line);
     QStringList Requests() const;
+    void LogEntry(LoggedRequest entry);
+    QList<LoggedRequest> Entries() const;
     void ClearRequests();
+
+    // Staff lists that may be cut stop after this many rows (x-truncated, x-total-count, x-row-limit); 0: no cut.
+    int RowLimit = 0;
 
 private:
     QList<FaultRule> _rules;
     mutable std::mutex _requestsLock;
     QStringList _requests;
+    QList<LoggedRequest> _entries;
 };

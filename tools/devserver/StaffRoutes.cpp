@@ -1,4 +1,5 @@
 #include "Broker.h"
+#include "StaffGate.h"
 
 #include "shared/io/JsonWriter.h"
 
@@ -12,54 +13,12 @@ using Method = QHttpServerRequest::Method;
 using ondel::io::JsonElement;
 using ondel::io::JsonWriter;
 
-// Staff trading for client accounts. Every call is authorised here from the staff session alone; what the
-// client checked before sending counts for nothing.
+// Staff trading for client accounts. Every call passes the staff routes' one check (StaffGate) first, from the
+// staff session alone; what the client checked before sending counts for nothing.
 namespace {
 
-const QString TradingLabel = QStringLiteral("Client trading");
-const QString ManualLabel = QStringLiteral("Manual positions");
 constexpr qint64 FutureSlackMs = 60'000;
 constexpr qint64 OldestManualMs = 366LL * 24 * 3600 * 1000;
-
-Reply Refuse403(const QString& code, const QString& label) {
-    JsonWriter w;
-    w.BeginObject().Key("error").String(code).Key("permissionLabel").String(label).EndObject();
-    return Reply::Json(w.Take(), 403);
-}
-
-Reply FieldError(const QString& field, const QString& reason) {
-    JsonWriter w;
-    w.BeginObject().Key("error").String("INVALID_REQUEST").Key("fieldErrors").BeginArray();
-    w.BeginObject().Key("field").String(field).Key("reason").String(reason).EndObject();
-    w.EndArray().EndObject();
-    return Reply::Json(w.Take(), 400);
-}
-
-bool IsRole(const StaffUser& s, const char* role) { return s.Role.compare(QLatin1String(role), Qt::CaseInsensitive) == 0; }
-
-struct Grant {
-    std::optional<Reply> Refusal;
-    QString Account;   // the account number the call acts on
-};
-
-// Session, role, trading right, read-only flag and account scope, in this order.
-Grant Authorise(Broker& broker, const Call& call, const QString& accountId, bool manual) {
-    const StaffUser* staff = broker.Accounts.StaffOfSession(QString::fromLatin1(call.Cookie(Broker::StaffCookie)));
-    if (!staff)
-        return {Reply::Error(401, "UNAUTHORIZED", "Staff session required"), {}};
-    const bool admin = IsRole(*staff, "BROKER_ADMIN");
-    if (manual && !admin)
-        return {Refuse403("FORBIDDEN", ManualLabel), {}};
-    if (!admin && !(IsRole(*staff, "MANAGER") && staff->Permissions.contains(QStringLiteral("CLIENT_TRADING"), Qt::CaseInsensitive)))
-        return {Refuse403("FORBIDDEN", TradingLabel), {}};
-    if (staff->ReadOnly)
-        return {Refuse403("READ_ONLY", manual ? ManualLabel : TradingLabel), {}};
-    if (!broker.Accounts.Find(accountId))
-        return {Reply::Error(404, "ACCOUNT_NOT_FOUND", "No such account"), {}};
-    if (staff->Accounts && !staff->Accounts->contains(accountId))
-        return {Refuse403("ACCOUNT_OUT_OF_SCOPE", TradingLabel), {}};
-    return {std::nullopt, accountId};
-}
 
 // The trader's order body that the book takes, from a staff body.
 JsonElement TraderBody(const SymbolSpec& s, const JsonElement& body, const QString& type) {
@@ -109,91 +68,88 @@ bool TradedAt(const Market& market, const SymbolSpec& s, double price, qint64 at
 
 }  // namespace
 
-void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
-    AddRoute(http, broker, "/api/manage/positions", Method::Post, [&broker](const Call& call) {
-        const Grant g = Authorise(broker, call, call.Body["accountId"].String(), false);
-        if (g.Refusal)
-            return *g.Refusal;
+void RegisterStaffTradingRoutes(StaffRouter& router, Broker& broker) {
+    const auto bodyAccount = [](const Call& call, const QStringList&) { return call.Body["accountId"].String(); };
+    const auto pathAccount = [](const Call&, const QStringList& args) { return args.value(0); };
+    router.Add({Method::Post, "/api/manage/positions", StaffFamily::Trading, [&broker](StaffCall& staff) {
+        const Call& call = staff.Http;
+        const QString account = call.Body["accountId"].String();
         const SymbolSpec* s = broker.Prices->Find(call.Body["symbolId"].String());
         if (!s)
-            return FieldError("symbolId", "unknown symbol");
-        return broker.Book->PlaceOrder(g.Account, TraderBody(*s, call.Body, QStringLiteral("MARKET")), QString());
-    });
-    AddRoute(http, broker, "/api/manage/accounts/<arg>/orders", Method::Post, [&broker](const Call& call) {
-        const Grant g = Authorise(broker, call, call.Arg, false);
-        if (g.Refusal)
-            return *g.Refusal;
+            return StaffFieldError("symbolId", "unknown symbol");
+        return broker.Book->PlaceOrder(account, TraderBody(*s, call.Body, QStringLiteral("MARKET")), QString());
+    }, false, bodyAccount});
+    router.Add({Method::Post, "/api/manage/accounts/*/orders", StaffFamily::Trading, [&broker](StaffCall& staff) {
+        const Call& call = staff.Http;
+        const QString account = staff.Arg();
         const QString type = call.Body["type"].String();
         if (type != QLatin1String("LIMIT") && type != QLatin1String("STOP"))
-            return FieldError("type", "LIMIT or STOP");
+            return StaffFieldError("type", "LIMIT or STOP");
         const SymbolSpec* s = broker.Prices->Find(call.Body["symbolId"].String());
         if (!s)
-            return FieldError("symbolId", "unknown symbol");
-        return broker.Book->PlaceOrder(g.Account, TraderBody(*s, call.Body, type), QString());
-    });
-    AddRoute(http, broker, "/api/manage/accounts/<arg>/manual-positions", Method::Post, [&broker](const Call& call) {
-        const Grant g = Authorise(broker, call, call.Arg, true);
-        if (g.Refusal)
-            return *g.Refusal;
+            return StaffFieldError("symbolId", "unknown symbol");
+        return broker.Book->PlaceOrder(account, TraderBody(*s, call.Body, type), QString());
+    }, false, pathAccount});
+    router.Add({Method::Post, "/api/manage/accounts/*/manual-positions", StaffFamily::Manual, [&broker](StaffCall& staff) {
+        const Call& call = staff.Http;
+        const QString account = staff.Arg();
         const JsonElement& b = call.Body;
         const SymbolSpec* s = broker.Prices->Find(b["symbolId"].String());
         if (!s)
-            return FieldError("symbolId", "unknown symbol");
+            return StaffFieldError("symbolId", "unknown symbol");
         const QString side = b["side"].String();
         if (side != QLatin1String("BUY") && side != QLatin1String("SELL"))
-            return FieldError("side", "BUY or SELL");
+            return StaffFieldError("side", "BUY or SELL");
         const auto volume = DecimalOf(b["volume"]);
         if (!volume || *volume < s->MinLot - 1e-9 || *volume > s->MaxLot + 1e-9 ||
             std::abs(*volume / s->LotStep - std::round(*volume / s->LotStep)) > 1e-7)
-            return FieldError("volume", "outside the symbol's lot terms");
+            return StaffFieldError("volume", "outside the symbol's lot terms");
         const auto price = DecimalOf(b["openPrice"]);
         if (!price || !std::isfinite(*price) || *price <= 0)
-            return FieldError("openPrice", "a price above 0");
+            return StaffFieldError("openPrice", "a price above 0");
         const QString reason = b["reason"].String().trimmed();
         if (reason.isEmpty())
-            return FieldError("reason", "is required");
+            return StaffFieldError("reason", "is required");
         const qint64 now = TradingBook::NowMs();
         qint64 openedMs = now;
         if (!b["openedAt"].IsUndefined()) {
             const auto at = IsoMs(b["openedAt"].String());
             if (!at)
-                return FieldError("openedAt", "a UTC time like 2026-10-29T12:05:00.000Z");
+                return StaffFieldError("openedAt", "a UTC time like 2026-10-29T12:05:00.000Z");
             if (*at > now + FutureSlackMs)
-                return FieldError("openedAt", "cannot be in the future");
+                return StaffFieldError("openedAt", "cannot be in the future");
             if (*at < now - OldestManualMs)
-                return FieldError("openedAt", "more than a year ago");
+                return StaffFieldError("openedAt", "more than a year ago");
             openedMs = *at;
         }
         if (!TradedAt(*broker.Prices, *s, *price, openedMs, now))
-            return FieldError("openPrice", "the market did not trade at this price at the open time");
+            return StaffFieldError("openPrice", "the market did not trade at this price at the open time");
         std::optional<double> sl, tp;
         for (auto [key, out] : {std::pair{"slPrice", &sl}, std::pair{"tpPrice", &tp}}) {
             if (b[key].IsUndefined())
                 continue;
             const auto v = DecimalOf(b[key]);
             if (!v || !std::isfinite(*v) || *v <= 0)
-                return FieldError(QLatin1String(key), "a price above 0");
+                return StaffFieldError(QLatin1String(key), "a price above 0");
             *out = v;
         }
         const bool isBuy = side == QLatin1String("BUY");
         if (sl && (isBuy ? *sl >= *price : *sl <= *price))
-            return FieldError("slPrice", isBuy ? "below the open price" : "above the open price");
+            return StaffFieldError("slPrice", isBuy ? "below the open price" : "above the open price");
         if (tp && (isBuy ? *tp <= *price : *tp >= *price))
-            return FieldError("tpPrice", isBuy ? "above the open price" : "below the open price");
+            return StaffFieldError("tpPrice", isBuy ? "above the open price" : "below the open price");
         const bool dryRun = b["dryRun"].Kind() == ondel::io::JsonKind::True;
-        return broker.Book->AddManual(g.Account, *s, isBuy, *volume, *price, openedMs, sl, tp, reason, dryRun, QString());
-    });
-    AddRoute(http, broker, "/api/manage/accounts/<arg>/manual-positions/price-time", Method::Get, [&broker](const Call& call) {
-        const Grant g = Authorise(broker, call, call.Arg, true);
-        if (g.Refusal)
-            return *g.Refusal;
+        return broker.Book->AddManual(account, *s, isBuy, *volume, *price, openedMs, sl, tp, reason, dryRun, QString());
+    }, false, pathAccount});
+    router.Add({Method::Get, "/api/manage/accounts/*/manual-positions/price-time", StaffFamily::Manual, [&broker](StaffCall& staff) {
+        const Call& call = staff.Http;
         const SymbolSpec* s = broker.Prices->Find(call.Query("symbolId"));
         if (!s)
-            return FieldError("symbolId", "unknown symbol");
+            return StaffFieldError("symbolId", "unknown symbol");
         bool ok = false;
         const double price = call.Query("price").toDouble(&ok);
         if (!ok || !std::isfinite(price) || price <= 0)
-            return FieldError("price", "a price above 0");
+            return StaffFieldError("price", "a price above 0");
         const auto found = PriceTime(*broker.Prices, *s, price, TradingBook::NowMs());
         JsonWriter w;
         w.BeginObject();
@@ -203,5 +159,5 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
             w.Key("at").Null();
         w.EndObject();
         return Reply::Json(w.Take());
-    });
+    }, false, pathAccount});
 }

@@ -59,7 +59,7 @@ void StreamHub::Accept(std::unique_ptr<QWebSocket> owned) {
         refusal = QStringLiteral("unknown stream");
     } else if (stream == QLatin1String("events")) {
         const QByteArray token = CookieValue(socket->request().rawHeader("Cookie"), Broker::StaffCookie);
-        if (!_broker.Accounts.IsStaffSession(QString::fromLatin1(token)))
+        if (!_broker.Accounts.Staff.Session(QString::fromLatin1(token)))
             refusal = QStringLiteral("staff session required");
     } else {
         const QString ticket = QUrlQuery(url).queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded);

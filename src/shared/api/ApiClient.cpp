@@ -69,13 +69,20 @@ void ApiClient::SetHost(const QString& host) {
 
 QString ApiClient::BaseUrl() const { return QStringLiteral("https://") + Host(); }
 
-std::optional<QString> ApiClient::ExportCookie(const QString& name) const {
+std::optional<QUrl> ApiClient::CookieUrl() const {
     if (Host().isEmpty())
         return std::nullopt;
     const QUrl url(BaseUrl() + u'/');
     if (!url.isValid() || url.host().isEmpty())
         return std::nullopt;
-    for (const CookieJar::Cookie& c : _cookies->CookiesFor(url, QDateTime::currentDateTimeUtc()))
+    return url;
+}
+
+std::optional<QString> ApiClient::ExportCookie(const QString& name) const {
+    const auto url = CookieUrl();
+    if (!url)
+        return std::nullopt;
+    for (const CookieJar::Cookie& c : _cookies->CookiesFor(*url, QDateTime::currentDateTimeUtc()))
         if (c.Name.compare(name, Qt::CaseInsensitive) == 0)
             return c.Value;
     return std::nullopt;
@@ -228,6 +235,20 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SendJsonAsync(QString method, QSt
     request.Headers.append({QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")});
     request.Body = content;
     request.Timing = diagnostics::ApiTiming::Begin(method, path);
+    const Outcome out = co_await Start(method, path, std::move(request), cancel, false);
+    if (out.Cancelled)
+        throw RequestCancelled();
+    co_return out.Result;
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextAsync(QString method, QString path, QString text,
+                                                             std::optional<QString> mediaType, std::stop_token cancel) {
+    const QString media = mediaType && !mediaType->trimmed().isEmpty() ? mediaType->trimmed() : QStringLiteral("text/plain");
+    HttpRequest request = MakeRequest(method.toUpper().toLatin1(), path);
+    request.Headers.append({QByteArray("Content-Type"), (media + QStringLiteral("; charset=utf-8")).toLatin1()});
+    request.Body = text.toUtf8();
+    request.Timing = diagnostics::ApiTiming::Begin(method, path);
+    // Start reports failures and tells a lost answer to a write as "outcome unknown".
     const Outcome out = co_await Start(method, path, std::move(request), cancel, false);
     if (out.Cancelled)
         throw RequestCancelled();

@@ -268,6 +268,95 @@ public:
                                                                      std::stop_token cancel);
     // ---- end of trader endpoints ----
 
+    // ---- The back-office frame (ApiClientManage.cpp); the operations themselves are backoffice::BackOfficeClient's ----
+    static inline const QString ManageSessionCookie = QStringLiteral("ondel_admin_session");
+    static inline const QString TwoFactorSetupRequiredCode = QStringLiteral("TWO_FACTOR_SETUP_REQUIRED");
+    // Downloads beyond this fail with "download too large" instead of filling memory.
+    static constexpr qsizetype MaxDownloadBytes = 64LL * 1024 * 1024;
+
+    struct Download {
+        QByteArray Bytes;
+        QString MediaType;      // without parameters; "application/octet-stream" when the answer names none
+
+        bool operator==(const Download&) const = default;
+    };
+
+    // A file answer, read whole. Not reported through RequestFailed; a cancellation or time-out throws
+    // RequestCancelled.
+    QCoro::Task<ApiResult<Download>> GetBytesAsync(QString path, std::stop_token cancel = {});
+    // A text body (UTF-8, "<mediaType>; charset=utf-8", "text/plain" when none), sent even while an update is
+    // required; an answer lost after sending is "outcome unknown" like every write.
+    QCoro::Task<ApiResult<io::JsonElement>> SendTextAsync(QString method, QString path, QString text,
+                                                          std::optional<QString> mediaType = std::nullopt,
+                                                          std::stop_token cancel = {});
+    // The staff session cookie for BaseUrl while it lives; nothing without a host.
+    std::optional<CookieJar::Cookie> AdminSessionCookie() const;
+    // Expires every cookie of the host, the trader's and the staff session alike.
+    void ClearSession();
+
+    // The bytes of a "data:image/png;base64," URI (prefix in any letter case); nothing otherwise.
+    static std::optional<QByteArray> PngFromDataUri(const QString& text);
+    // The clock digits as UTC with milliseconds and "Z", escaped for a query: 2024-03-05T07%3A08%3A09.500Z.
+    static QString Iso(const QDateTime& at);
+    // "Undefined", "Null", "True", "False", "Number", "String", "Array" or "Object".
+    static QString KindName(const io::JsonElement& value);
+
+    // A refusal of a staff user who must set up two-factor sign-in first.
+    template <typename T>
+    static bool IsTwoFactorSetupRequired(const ApiResult<T>& result) {
+        if (result.Ok() || result.Status() != 403)
+            return false;
+        if (result.ErrorBody().contains(TwoFactorSetupRequiredCode))
+            return true;
+        return result.Error().startsWith(QLatin1String("two-factor setup required"), Qt::CaseInsensitive);
+    }
+
+    // The list of an answer: the root array, else the array under rowsKey of a root object. Each element goes
+    // through the reader in order; a reader that may refuse (its result has Ok() and Refusal()) refuses the
+    // whole list with "unexpected response from <path>: <reason>".
+    template <typename T, typename Reader>
+    static ApiResult<QList<T>> ParseListBody(const io::JsonElement& root, Reader&& read, const QString& path, int status,
+                                             const std::optional<QString>& rowsKey = std::nullopt) {
+        io::JsonElement list;
+        if (root.IsArray())
+            list = root;
+        else if (rowsKey && root.IsObject() && root.Has(*rowsKey) && root.Get(*rowsKey).IsArray())
+            list = root.Get(*rowsKey);
+        if (!list.IsArray()) {
+            QString text = QStringLiteral("unexpected response from ") + path + QStringLiteral(": expected a list");
+            if (rowsKey)
+                text += QStringLiteral(" or \"") + *rowsKey + u'"';
+            return ApiResult<QList<T>>::Fail(text + QStringLiteral(", got ") + KindName(root), status, QString());
+        }
+        QList<T> out;
+        out.reserve(list.Size());
+        for (const io::JsonElement& item : list.Items()) {
+            auto one = read(item);
+            if constexpr (requires { one.Refusal(); one.Value(); }) {
+                if (!one.Ok())
+                    return ApiResult<QList<T>>::Fail(UnexpectedFrom(path, one.Refusal()), status, QString());
+                out.append(T(one.Value()));
+            } else {
+                out.append(T(std::move(one)));
+            }
+        }
+        return ApiResult<QList<T>>::Success(std::move(out), status);
+    }
+    static QString UnexpectedFrom(const QString& path, const QString& reason) {
+        return QStringLiteral("unexpected response from ") + path + QStringLiteral(": ") + reason;
+    }
+
+    // GET of a list answer; the result carries no headers (an operation that needs them reads the answer itself).
+    template <typename T, typename Reader>
+    QCoro::Task<ApiResult<QList<T>>> ListAsync(QString path, Reader read, std::stop_token cancel = {},
+                                               std::optional<QString> rowsKey = std::nullopt) {
+        const ApiResult<io::JsonElement> r = co_await GetJsonAsync(path, cancel);
+        if (!r.Ok())
+            co_return ApiResult<QList<T>>::Fail(r.Error(), r.Status(), QString()).WithDelivery(r.DeliveryState());
+        co_return ParseListBody<T>(r.Value(), read, path, r.Status(), rowsKey);
+    }
+    // ---- end of the back-office frame ----
+
 signals:
     // Raised on the thread that completes the call (the transport's I/O thread); subscribers post where they need to.
     void RequestFailed(const ondel::api::ApiFailure& failure);
@@ -284,6 +373,8 @@ private:
     // The request handed to the transport; the answer is read on its I/O thread and the caller resumed from there.
     Pending Start(const QString& method, const QString& path, HttpRequest request, std::stop_token cancel, bool upload);
     HttpRequest MakeRequest(const QByteArray& method, const QString& path) const;
+    // The host's root address for cookie look-ups; nothing without a usable host.
+    std::optional<QUrl> CookieUrl() const;
 
     Options _options;
     std::shared_ptr<CookieJar> _cookies;

@@ -250,6 +250,11 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
 
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
+        const qsizetype limit = t->Request.MaxBodyBytes;
+        if (limit > 0 && t->Response.Body.size() + qsizetype(size * count) > limit) {
+            t->Response.TooLarge = true;
+            return 0;   // libcurl stops the transfer with a write error
+        }
         t->Response.Body.append(data, qsizetype(size * count));
         if (t->CallerReads && t->Response.Body.size() > CallerReadLimit)
             t->CallerReads = false;     // the rest is the I/O thread's (CallerReadable hands the socket over)

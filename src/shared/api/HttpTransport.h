@@ -36,6 +36,7 @@ struct HttpRequest {
     HeaderList Headers;
     std::optional<QByteArray> Body;     // none: no content at all
     QList<Part> Multipart;              // a multipart form when not empty
+    qsizetype MaxBodyBytes = 0;         // an answer body beyond this ends the request (TooLarge); 0: no limit
     std::shared_ptr<diagnostics::ApiTiming> Timing;
 };
 
@@ -47,6 +48,7 @@ struct HttpResponse {
     QByteArray Body;
     QString Error;          // the failure's message when no answer came
     bool RequestSent = false;   // the request (or part of it) was written: the server may have acted
+    bool TooLarge = false;      // the body passed the request's MaxBodyBytes and the transfer was stopped
 };
 
 // The REST transport: libcurl's multi interface driven by one I/O thread of its own, with a connection pool

@@ -1,0 +1,42 @@
+#include "StaffAnswersFuzz.h"
+
+#include "shared/backoffice/accounts/StaffPermissionList.h"
+#include "shared/backoffice/client/ManageAnswers.h"
+#include "shared/backoffice/framework/NavBadgeCounts.h"
+
+namespace ondel::fuzz {
+
+using namespace backoffice;
+using api::ApiClient;
+using api::ApiResult;
+
+void ReadStaffAnswers(const io::JsonElement& root, const QByteArray& raw) {
+    const QString path = QStringLiteral("/api/manage/x");
+    (void)ApiClient::ParseListBody<ManageNotification>(root, &ManageNotification::FromJson, path, 200);
+    (void)ApiClient::ParseListBody<ManageNotification>(root, &ManageNotification::FromJson, path, 200, QStringLiteral("rows"));
+    (void)ApiClient::ParseListBody<ManageAuditRow>(root, &ManageAuditRow::FromJson, path, 200, QStringLiteral("rows"));
+    (void)ApiClient::KindName(root);
+    (void)ApiClient::PngFromDataUri(QString::fromUtf8(raw));
+    for (const auto& r : {ApiResult<io::JsonElement>::Success(root, 200),
+                          ApiResult<io::JsonElement>::Fail(QString::fromUtf8(raw), 403, QString::fromUtf8(raw))}) {
+        (void)ApiClient::IsTwoFactorSetupRequired(r);
+        (void)ManageAnswers::Login(r, QStringLiteral("typed@x"));
+        (void)ManageAnswers::TwoFactorStatus(r);
+        (void)ManageAnswers::Setup(r);
+        (void)ManageAnswers::BackupCodes(r);
+        (void)ManageAnswers::RevokedSessions(r);
+        (void)ManageAnswers::Admins(r, path);
+        (void)ManageAnswers::SignIns(r);
+        (void)ManageAnswers::NewPassword(r);
+        (void)ManageAnswers::Dashboard(r);
+        (void)ManageAnswers::Search(r);
+        (void)ManageAnswers::Audit(r, path);
+        (void)ManageAnswers::Incidents(r, path);
+        (void)ManageAnswers::SettingsWithFlags(r, path);
+    }
+    (void)ManageAnswers::Report(QStringLiteral("k"), ApiResult<ApiClient::Download>::Success({raw, QStringLiteral("text/csv")}, 200));
+    (void)NavBadgeCounts::FromJson(root);
+    (void)StaffPermissionList::Parse(root);
+}
+
+}  // namespace ondel::fuzz

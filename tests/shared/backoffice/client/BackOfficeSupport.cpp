@@ -1,0 +1,124 @@
+#include "BackOfficeSupport.h"
+
+#include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QtEndian>
+
+namespace ondel::test {
+
+using api::ApiClient;
+using api::JsonBody;
+
+namespace {
+
+QByteArray Base32Decode(const QString& text) {
+    QByteArray out;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const QChar c : text) {
+        const int v = c >= u'A' && c <= u'Z' ? c.unicode() - u'A' : c.unicode() - u'2' + 26;
+        buffer = (buffer << 5) | quint32(v);
+        bits += 5;
+        if (bits >= 8) {
+            out += char((buffer >> (bits - 8)) & 0xff);
+            bits -= 8;
+        }
+    }
+    return out;
+}
+
+QString StaffRow(const QString& id, const QString& user, const QString& role, const QString& extra = {}) {
+    return QStringLiteral(R"({"id":"%1","email":"%2@ondel.localhost","password":"%3","role":"%4"%5})")
+        .arg(id, user, QLatin1String(StaffBroker::StaffPassword), role, extra);
+}
+
+}  // namespace
+
+bool StaffBroker::Start(QString* error) {
+    if (qEnvironmentVariableIsEmpty("SSL_CERT_FILE"))
+        qputenv("SSL_CERT_FILE", DevCaFile().toUtf8());
+    const QString seed = _dir.filePath(QStringLiteral("seed.json"));
+    QFile f(seed);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QStringList staff{
+        StaffRow("stf-admin", "admin", "BROKER_ADMIN",
+                 QStringLiteral(R"(,"twoFactorSecret":"%1","backupCodes":["%2","%3"])").arg(AdminSecret, AdminBackupOne, AdminBackupTwo)),
+        StaffRow("stf-admin2", "admin2", "BROKER_ADMIN"),
+        StaffRow("stf-manager", "manager", "MANAGER", R"(,"permissions":["CLIENT_TRADING"],"accounts":["5001"])"),
+        StaffRow("stf-support", "support", "SUPPORT"),
+        StaffRow("stf-readonly", "readonly", "BROKER_ADMIN", R"(,"readOnly":true)"),
+        StaffRow("stf-pending", "pending", "BROKER_ADMIN", R"(,"enrolmentRequired":true)"),
+        StaffRow(OddId, "odd", "SUPPORT"),
+        StaffRow("stf-changer", "changer", "MANAGER"),
+        StaffRow("stf-locked", "locked", "MANAGER"),
+        StaffRow("stf-backup", "backup", "MANAGER",
+                 QStringLiteral(R"(,"twoFactorSecret":"%1","backupCodes":["bk-once-3333"])").arg(BackupSecret)),
+        StaffRow("stf-enrol", "enrol", "MANAGER", R"(,"enrolmentRequired":true)"),
+        StaffRow("stf-victim", "victim", "SUPPORT"),
+    };
+    f.write(QStringLiteral(R"({"accounts":[{"accountNumber":"5001","password":"%1","fullName":"Ada Client","balance":10000},
+        {"accountNumber":"5002","password":"%1","fullName":"Bo Live","accountMode":"LIVE"}],"staff":[%2]})")
+                .arg(QLatin1String(TraderPassword), staff.join(u','))
+                .toUtf8());
+    f.close();
+    _server = std::make_unique<DevServerProcess>(QStringList{"--seed", seed, "--always-open"});
+    return _server->Start(error);
+}
+
+QString StaffBroker::Host() const { return QStringLiteral("trade.ondel.localhost:%1").arg(_server->Port()); }
+
+int StaffBroker::Control(const QString& path, const QString& json) {
+    Client c = NewClient();
+    return Await(c.Api->PostJsonAsync(path, io::ParseJson(json.toUtf8()))).Status();
+}
+
+StaffBroker::Client StaffBroker::NewClient() const {
+    Client c;
+    c.Api = std::make_unique<ApiClient>();
+    c.Api->SetHost(Host());
+    c.Office = std::make_unique<backoffice::BackOfficeClient>(*c.Api);
+    return c;
+}
+
+StaffBroker::Client StaffBroker::Staff(const QString& user) const {
+    Client c = NewClient();
+    JsonBody::Object body{{"email", Email(user)}, {"password", QString::fromLatin1(StaffPassword)}};
+    const auto r = Await(c.Api->PostJsonAsync(QStringLiteral("/dev/staff-session"), JsonBody::Value(body)));
+    EXPECT_TRUE(r.Ok()) << user.toStdString() << ": " << r.Error().toStdString();
+    return c;
+}
+
+StaffBroker::Client StaffBroker::Trader() const {
+    Client c = NewClient();
+    const auto r = Await(c.Api->LoginAsync(QStringLiteral("5001"), QString::fromLatin1(TraderPassword), false));
+    EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+    return c;
+}
+
+QList<StaffBroker::Logged> StaffBroker::Requests() {
+    Client c = NewClient();
+    const auto r = Await(c.Api->GetJsonAsync(QStringLiteral("/dev/requests")));
+    QList<Logged> out;
+    for (const io::JsonElement& e : r.Value().Get(u"entries").Items()) {
+        Logged l{e.Get(u"method").String(), e.Get(u"target").String(), {}, e.Get(u"body").String()};
+        for (const io::JsonElement& name : e.Get(u"cookies").Items())
+            l.Cookies.append(name.String());
+        out.append(l);
+    }
+    return out;
+}
+
+void StaffBroker::ClearRequests() { Control(QStringLiteral("/dev/requests/clear"), QStringLiteral("{}")); }
+
+QString StaffBroker::Totp(const QString& base32Secret, qint64 atMs) {
+    QByteArray counter(8, '\0');
+    qToBigEndian<quint64>(quint64(atMs / 30000), counter.data());
+    const QByteArray mac = QMessageAuthenticationCode::hash(counter, Base32Decode(base32Secret), QCryptographicHash::Sha1);
+    const int o = mac[19] & 0x0f;
+    const quint32 n = (quint32(uchar(mac[o]) & 0x7f) << 24) | (quint32(uchar(mac[o + 1])) << 16) |
+                      (quint32(uchar(mac[o + 2])) << 8) | quint32(uchar(mac[o + 3]));
+    return QStringLiteral("%1").arg(n % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+}  // namespace ondel::test

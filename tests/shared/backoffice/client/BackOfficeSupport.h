@@ -1,0 +1,94 @@
+#pragma once
+
+#include "shared/api/ApiClient.h"
+#include "shared/backoffice/client/BackOfficeClient.h"
+#include "support/DevServerProcess.h"
+
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace ondel::test {
+
+// The dev broker with its seeded back office: two traders (5001 DEMO, 5002 LIVE) and the staff below, all with
+// the password StaffPassword. Mutating tests use staff users of their own so that tests stay independent.
+//   admin      BROKER_ADMIN with an authenticator (AdminSecret) and the backup codes AdminBackup*
+//   admin2     BROKER_ADMIN without two-factor
+//   manager    MANAGER with CLIENT_TRADING, scoped to account 5001
+//   support    SUPPORT
+//   readonly   BROKER_ADMIN, read-only
+//   pending    BROKER_ADMIN who must still set up two-factor
+//   odd        SUPPORT whose id is OddId ("/", " ", "é" and "~" in it)
+//   changer, locked, backup, enrol, victim: for the sign-in tests that change them
+class StaffBroker {
+public:
+    static constexpr const char* StaffPassword = "staff-pass-1";
+    static constexpr const char* TraderPassword = "trader-pass-1";
+    static constexpr const char* AdminSecret = "JBSWY3DPEHPK3PXP";
+    static constexpr const char* BackupSecret = "KRSXG5CTMVRXEZLU";
+    static constexpr const char* AdminBackupOne = "bk-one-1111";
+    static constexpr const char* AdminBackupTwo = "bk-two-2222";
+    static inline const QString OddId = QStringLiteral("odd/id é~ 1");
+
+    bool Start(QString* error);
+    QString Host() const;
+    DevServerProcess& Process() { return *_server; }
+    // A dev control call on the main port; the answer's status.
+    int Control(const QString& path, const QString& json);
+
+    struct Client {
+        std::unique_ptr<api::ApiClient> Api;
+        std::unique_ptr<backoffice::BackOfficeClient> Office;
+    };
+    Client NewClient() const;
+    // A client holding a staff session of this user (name before "@ondel.localhost"), opened by the dev control.
+    Client Staff(const QString& user) const;
+    // A client signed in as trader 5001.
+    Client Trader() const;
+
+    struct Logged {
+        QString Method;
+        QString Target;
+        QStringList Cookies;
+        QString Body;
+    };
+    QList<Logged> Requests();
+    void ClearRequests();
+
+    // The authenticator's code of a Base32 secret at a time (RFC 6238: HMAC-SHA1, 30 s, 6 digits).
+    static QString Totp(const QString& base32Secret, qint64 atMs);
+    static QString Email(const QString& user) { return user + QStringLiteral("@ondel.localhost"); }
+
+private:
+    QTemporaryDir _dir;
+    std::unique_ptr<DevServerProcess> _server;
+};
+
+// A suite with one dev broker for all its tests; faults and the request log are cleared before each test.
+class StaffSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        broker = new StaffBroker();
+        QString error;
+        ASSERT_TRUE(broker->Start(&error)) << error.toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete broker;
+        broker = nullptr;
+    }
+    void SetUp() override {
+        broker->Control(QStringLiteral("/dev/reset"), QStringLiteral("{}"));
+        broker->ClearRequests();
+    }
+
+    static inline StaffBroker* broker = nullptr;
+};
+
+template <typename T>
+T Await(QCoro::Task<T>&& task) {
+    return QCoro::waitFor(std::move(task));
+}
+
+}  // namespace ondel::test

@@ -1,0 +1,169 @@
+#include "StaffGate.h"
+
+#include "BackOffice.h"
+#include "Broker.h"
+
+#include "shared/io/JsonWriter.h"
+
+#include <QDateTime>
+#include <QHttpServerResponder>
+
+using ondel::io::JsonWriter;
+
+Reply StaffRefusal(const QString& code, const QString& label, int status) {
+    JsonWriter w;
+    w.BeginObject().Key("error").String(code);
+    if (!label.isEmpty())
+        w.Key("permissionLabel").String(label);
+    w.EndObject();
+    return Reply::Json(w.Take(), status);
+}
+
+Reply StaffFieldError(const QString& field, const QString& reason) {
+    JsonWriter w;
+    w.BeginObject().Key("error").String("INVALID_REQUEST").Key("fieldErrors").BeginArray();
+    w.BeginObject().Key("field").String(field).Key("reason").String(reason).EndObject();
+    w.EndArray().EndObject();
+    return Reply::Json(w.Take(), 400);
+}
+
+Reply StaffList(Broker& broker, const QList<QByteArray>& rows) {
+    const int limit = broker.Faults.RowLimit;
+    const qsizetype shown = limit > 0 ? std::min<qsizetype>(limit, rows.size()) : rows.size();
+    QByteArray body = "[";
+    for (qsizetype i = 0; i < shown; ++i)
+        body += (i ? "," : "") + rows[i];
+    body += ']';
+    Reply r = Reply::Json(body);
+    r.With("x-total-count", QByteArray::number(rows.size()));
+    if (limit > 0) {
+        r.With("x-row-limit", QByteArray::number(limit));
+        r.With("x-truncated", shown < rows.size() ? "true" : "false");
+    }
+    return r;
+}
+
+QString StaffIso(qint64 ms) {
+    return ms <= 0 ? QString() : QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+}
+
+bool StaffRouter::InScope(const StaffUser& user, const QString& accountNumber) {
+    return !user.Accounts || user.Accounts->contains(accountNumber);
+}
+
+QString StaffRouter::Label(StaffFamily family) {
+    switch (family) {
+    case StaffFamily::Staff: return QStringLiteral("Staff administration");
+    case StaffFamily::Audit: return QStringLiteral("Audit log");
+    case StaffFamily::Reports: return QStringLiteral("Reports");
+    case StaffFamily::Settings: return QStringLiteral("Platform settings");
+    case StaffFamily::Trading: return QStringLiteral("Client trading");
+    case StaffFamily::Manual: return QStringLiteral("Manual positions");
+    default: return QStringLiteral("Back office");
+    }
+}
+
+bool StaffRouter::Allows(const StaffUser& user, StaffFamily family) {
+    const bool admin = user.IsRole("BROKER_ADMIN");
+    switch (family) {
+    case StaffFamily::Open:
+    case StaffFamily::Own:
+    case StaffFamily::Shell: return true;
+    case StaffFamily::Staff:
+    case StaffFamily::Settings:
+    case StaffFamily::Manual: return admin;
+    case StaffFamily::Audit: return admin || user.Has(QStringLiteral("AUDIT_VIEW"));
+    case StaffFamily::Reports: return admin || user.Has(QStringLiteral("REPORTS_VIEW"));
+    case StaffFamily::Trading: return admin || (user.IsRole("MANAGER") && user.Has(QStringLiteral("CLIENT_TRADING")));
+    }
+    return false;
+}
+
+namespace {
+
+// The encoded path's segments against a pattern; the decoded arguments, or none.
+std::optional<QStringList> Match(const QString& pattern, const QStringList& segments) {
+    const QStringList want = pattern.split(QLatin1Char('/'));
+    if (want.size() != segments.size())
+        return std::nullopt;
+    QStringList args;
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        if (want[i] == QLatin1String("*")) {
+            if (segments[i].isEmpty())
+                return std::nullopt;
+            args.append(QUrl::fromPercentEncoding(segments[i].toUtf8()));
+        } else if (want[i] != segments[i]) {
+            return std::nullopt;
+        }
+    }
+    return args;
+}
+
+std::optional<Reply> Check(Broker& broker, const StaffRoute& route, const Call& call, const QStringList& args,
+                           StaffUser*& user, StaffSession*& session) {
+    if (route.Family == StaffFamily::Open)
+        return std::nullopt;
+    StaffBook& staff = broker.Accounts.Staff;
+    session = staff.Session(QString::fromLatin1(call.Cookie(Broker::StaffCookie)));
+    user = session ? staff.ById(session->UserId) : nullptr;
+    if (!user || user->Status != QLatin1String("ACTIVE"))
+        return Reply::Error(401, "UNAUTHORIZED", "Staff session required");
+    if (user->EnrolmentRequired && !user->TwoFactorEnabled() && !route.DuringEnrolment)
+        return Reply::Error(403, "TWO_FACTOR_SETUP_REQUIRED", "two-factor setup required");
+    if (!StaffRouter::Allows(*user, route.Family))
+        return StaffRefusal(QStringLiteral("FORBIDDEN"), StaffRouter::Label(route.Family));
+    const bool write = route.Method != QHttpServerRequest::Method::Get;
+    if (user->ReadOnly && write && route.Family != StaffFamily::Own)
+        return StaffRefusal(QStringLiteral("READ_ONLY"), StaffRouter::Label(route.Family));
+    if (route.AccountOf) {
+        const QString account = route.AccountOf(call, args);
+        if (!broker.Accounts.Find(account))
+            return Reply::Error(404, "ACCOUNT_NOT_FOUND", "No such account");
+        if (!StaffRouter::InScope(*user, account))
+            return StaffRefusal(QStringLiteral("ACCOUNT_OUT_OF_SCOPE"), StaffRouter::Label(route.Family));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void StaffRouter::Install(QHttpServer& http, Broker& broker) {
+    http.setMissingHandler([this, &broker](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        const QString path = request.url().path(QUrl::FullyEncoded);
+        if (path.startsWith(QLatin1String("/api/manage/")) || path.startsWith(QLatin1String("/api/admin/"))) {
+            const QStringList segments = path.split(QLatin1Char('/'));
+            for (const StaffRoute& route : _routes) {
+                if (route.Method != request.method())
+                    continue;
+                const auto args = Match(route.Pattern, segments);
+                if (!args)
+                    continue;
+                const Handler handler = [&broker, &route, args = *args](const Call& call) {
+                    StaffUser* user = nullptr;
+                    StaffSession* session = nullptr;
+                    if (const auto refusal = Check(broker, route, call, args, user, session))
+                        return *refusal;
+                    StaffCall staffCall{call, user, session, args};
+                    return route.Handle(staffCall);
+                };
+                Respond(broker, handler, request, *args, responder);
+                return;
+            }
+            // Unknown staff routes are logged and faulted like every other request.
+            Respond(broker, [](const Call&) { return Reply::Error(404, "NOT_FOUND"); }, request, {}, responder);
+            return;
+        }
+        responder.write(QHttpServerResponder::StatusCode::NotFound);
+    });
+}
+
+void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
+    broker.Office = std::make_unique<BackOffice>(TradingBook::NowMs());
+    broker.StaffRoutes = std::make_unique<StaffRouter>();
+    RegisterStaffSignInRoutes(*broker.StaffRoutes, broker);
+    RegisterStaffAdminRoutes(*broker.StaffRoutes, broker);
+    RegisterShellRoutes(*broker.StaffRoutes, broker);
+    RegisterAuditRoutes(*broker.StaffRoutes, broker);
+    RegisterStaffTradingRoutes(*broker.StaffRoutes, broker);
+    broker.StaffRoutes->Install(http, broker);
+}

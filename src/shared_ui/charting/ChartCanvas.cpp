@@ -194,15 +194,6 @@ void ChartCanvas::Clear(quint32 color) {
     TouchDevice(QRectF(0, 0, _image.width(), _image.height()));
 }
 
-void ChartCanvas::ClearDevice(const QRect& r) {
-    _p.save();
-    _p.resetTransform();
-    _p.setClipping(false);
-    _p.setCompositionMode(QPainter::CompositionMode_Source);
-    _p.fillRect(r, Qt::transparent);
-    _p.restore();
-}
-
 void ChartCanvas::Apply(const ChartPaint& p) {
     _p.setRenderHint(QPainter::Antialiasing, p.Antialias);
     if (p.Style == ChartPaint::Kind::Fill) {

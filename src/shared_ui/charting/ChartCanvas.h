@@ -103,8 +103,6 @@ public:
 
     // Every pixel of the image (ignores clip and transform).
     void Clear(quint32 color);
-    // Makes the rectangle transparent (device pixels, ignores the clip).
-    void ClearDevice(const QRect& r);
     void FillRect(const QRectF& r, const ChartPaint& p);
     void FillRoundRect(const QRectF& r, qreal radius, const ChartPaint& p);
     void StrokeRect(const QRectF& r, const ChartPaint& p);

@@ -13,6 +13,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <cstring>
 
 namespace ondel::chartui {
 
@@ -160,10 +161,12 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         _dynamic.Image = NewLayer(pixels);
         _dynamicPainted.clear();
     }
+    // Cleared row by row before painting: a painter's fill per tile costs a state change and a clip replay.
+    for (const QRect& t : _dynamicPainted)
+        for (int y = t.top(); y <= t.bottom(); ++y)
+            std::memset(_dynamic.Image.scanLine(y) + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
     {
         ChartCanvas c(_dynamic.Image, dpr);
-        for (const QRect& t : _dynamicPainted)
-            c.ClearDevice(t);
         c.TrackTiles(TileW, TileH);
         DynamicPainter::Paint(f, c);
         QList<QRect> painted;

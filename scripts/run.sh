@@ -17,44 +17,9 @@ source "$here/env.sh"
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" --target ondel-terminal ondel-devserver
 
-# The dev broker's accounts come from a seed file: ONDEL_DEV_SEED, or one made here once with a
-# random password, readable only by you (the password is never printed).
-seed=${ONDEL_DEV_SEED:-$build_dir/dev-seed.json}
-if [ ! -f "$seed" ]; then
-  (umask 077; password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
-   printf '{"accounts":[{"accountNumber":"1001","password":"%s","accountMode":"DEMO","fullName":"Dev Trader","balance":10000}]}\n' \
-     "$password" > "$seed")
-fi
-account=$(sed -n 's/.*"accountNumber":"\([^"]*\)".*/\1/p' "$seed" | head -n 1)
-mode=$(sed -n 's/.*"accountMode":"\([^"]*\)".*/\1/p' "$seed" | head -n 1 | tr '[:lower:]' '[:upper:]')
-# The sign-in card offers a Live and a Demo server; the account signs in only on its own kind.
-if [ "$mode" = "LIVE" ]; then server_kind=Live; else server_kind=Demo; fi
-echo "dev account: ${account:-see the seed file} on the $server_kind server: pick the server whose name ends in \"$server_kind\" on the sign-in card" \
-  "(its password is in $seed, readable only by you)"
-
-port=${ONDEL_DEV_PORT:-8443}
-port_file=$(mktemp)
-"$build_dir/tools/devserver/ondel-devserver" --port "$port" --port-file "$port_file" --seed "$seed" &
-server=$!
-trap 'kill -TERM $server 2>/dev/null; wait $server 2>/dev/null; rm -f "$port_file"' EXIT
-for _ in $(seq 1 100); do
-  [ -s "$port_file" ] && break
-  if ! kill -0 "$server" 2>/dev/null; then
-    echo "the dev server did not start (is port $port in use? set ONDEL_DEV_PORT)" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-if [ ! -s "$port_file" ]; then
-  echo "the dev server did not report its port within 10 s" >&2
-  exit 1
-fi
-port=$(cat "$port_file")
-host="trade.ondel.localhost:$port"
-echo "dev server: https://$host"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "no display: the terminal's window needs one (run this in a desktop session, or under xvfb-run)"
   exit 0
 fi
 # The terminal runs until its window is closed; the dev server stops with it.
-"$build_dir/src/app/ondel-terminal"
+exec "$here/dev-server.sh" "$build_dir/src/app/ondel-terminal"

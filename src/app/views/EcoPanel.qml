@@ -184,10 +184,12 @@ Rectangle {
                             y: 4
                             width: parent.width - 16
                             height: 16
+                            // Sized in points: the values cell takes a half size, and a text whose size is set
+                            // in pixels and then in points warns on every row.
                             component Cell: Text {
                                 textFormat: Text.PlainText
                                 font.family: Theme.FontUi
-                                font.pixelSize: 11
+                                font.pointSize: 11 * 0.75
                                 color: Theme.BrushTxt
                                 opacity: eco.textOpacity
                                 anchors.verticalCenter: parent.verticalCenter

@@ -7,6 +7,10 @@ Row {
     id: cell
     required property var modelData
     property bool history: false
+    property real pad: history ? 10 : 12
+    // The width of the texts alone, whatever the padding: the history footer decides its padding from it.
+    readonly property real textWidth: Math.max(caption.implicitWidth, valueText.implicitWidth, segments.implicitWidth) +
+                                      (cell.modelData.divider ? 1 : 0)
     objectName: "FooterCell_" + cell.modelData.label
     Rectangle {
         width: 1
@@ -16,10 +20,11 @@ Row {
         visible: cell.modelData.divider
     }
     Column {
-        leftPadding: cell.history ? 10 : 12
-        rightPadding: cell.history ? 10 : 12
+        leftPadding: cell.pad
+        rightPadding: cell.pad
         topPadding: 1
         Text {
+            id: caption
             text: cell.modelData.label
             textFormat: Text.PlainText
             font.family: Theme.FontUi
@@ -28,6 +33,7 @@ Row {
             color: Theme.BrushDim
         }
         Text {
+            id: valueText
             visible: cell.history
             text: cell.modelData.value
             textFormat: Text.PlainText
@@ -36,6 +42,7 @@ Row {
             color: Converters.colorKeyToBrush(cell.modelData.tone).color
         }
         Row {
+            id: segments
             visible: !cell.history
             Repeater {
                 model: cell.history ? [] : cell.modelData.segments

@@ -203,6 +203,7 @@ Window {
                 OrderTicketPanel {
                     id: ticketPanel
                     objectName: "TicketPanel"
+                    compact: rightCol.height > 0 && rightCol.height < 800
                     width: parent.width
                     height: parent.height - root.rightBottomHeight - 1
                     main: root.vm

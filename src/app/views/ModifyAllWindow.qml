@@ -21,6 +21,8 @@ DialogCard {
         function onApplied(): void { card.touched = false; }
     }
 
+    // The look of the other order cards: mono labels, boxes on the background, a rule between parts and the
+    // amber primary button.
     component Lbl: Text {
         textFormat: Text.PlainText
         font.family: Theme.FontMono
@@ -28,6 +30,7 @@ DialogCard {
         color: Theme.BrushMut
         Layout.alignment: Qt.AlignVCenter
     }
+    component Sep: Rectangle { Layout.fillWidth: true; Layout.topMargin: 2; Layout.bottomMargin: 2; implicitHeight: 1; color: Theme.BrushLine }
 
     Rectangle {
         anchors.fill: parent
@@ -72,9 +75,19 @@ DialogCard {
                         Layout.fillWidth: true
                         Lbl { text: legRow.isSl ? "Stop loss" : "Take profit"; Layout.preferredWidth: 100 }
                         ThemedComboBox {
+                            id: modeBox
                             objectName: legRow.isSl ? "SlMode" : "TpMode"
                             Layout.preferredWidth: 146
+                            Layout.preferredHeight: 28
                             Layout.rightMargin: 6
+                            font.family: Theme.FontMono
+                            font.pixelSize: 12
+                            background: Rectangle {
+                                color: Theme.BrushBg
+                                border.width: 1
+                                border.color: modeBox.visualFocus || modeBox.popup.visible ? Theme.BrushAccentFill
+                                              : modeBox.hovered ? Theme.BrushMut : Theme.BrushLine
+                            }
                             model: card.vm ? (legRow.isSl ? card.vm.slModes : card.vm.tpModes) : []
                             currentIndex: card.vm ? model.indexOf(legRow.isSl ? card.vm.slMode : card.vm.tpMode) : -1
                             onActivated: index => {
@@ -97,6 +110,7 @@ DialogCard {
                         }
                     }
                 }
+                Sep {}
                 Text {
                     Layout.fillWidth: true
                     text: card.vm ? card.vm.previewSummary : ""
@@ -148,14 +162,15 @@ DialogCard {
                 Row {
                     Layout.alignment: Qt.AlignRight
                     spacing: 8
-                    CardButton { text: "Cancel"; textSize: 12; onPressed: card.requestClose() }
+                    CardButton { text: "Cancel"; padX: 12; onPressed: card.requestClose() }
                     CardButton {
                         objectName: "ApplyButton"
                         text: "Apply"
-                        textSize: 12
+                        padX: 14
                         bold: true
-                        textColor: Theme.BrushUp
-                        edge: Theme.BrushUp
+                        textColor: Theme.BrushAmber
+                        fill: Theme.BrushP2
+                        edge: Theme.BrushAccentFill
                         enabled: card.vm !== null && !card.vm.busy
                         onPressed: card.ctl.apply()
                     }
@@ -205,7 +220,7 @@ DialogCard {
                         }
                     }
                 }
-                CardButton { Layout.alignment: Qt.AlignRight; text: "Close"; textSize: 12; onPressed: card.requestClose() }
+                CardButton { Layout.alignment: Qt.AlignRight; text: "Close"; padX: 12; onPressed: card.requestClose() }
             }
         }
     }

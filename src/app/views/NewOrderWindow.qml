@@ -13,7 +13,8 @@ DialogCard {
     readonly property NewOrderViewModel vm: card.ctl ? card.ctl.vm : null
     title: card.ctl ? card.ctl.title : "New order"
     implicitWidth: 420
-    implicitHeight: 640
+    // As tall as the form and its footer need, up to 640: no empty band above the footer; beyond, the form scrolls.
+    implicitHeight: Math.min(640, content.implicitHeight + 32)
 
     Component.onCompleted: if (card.vm) TicketFormSupport.wireStrip(card, card.vm, "result", "ResultBox", "ResultX")
     Keys.onReturnPressed: event => { event.accepted = card.ctl !== null && card.ctl.enterPressed(); }
@@ -23,6 +24,7 @@ DialogCard {
         anchors.fill: parent
         color: Theme.BrushBg
         ColumnLayout {
+            id: content
             anchors.fill: parent
             anchors.margins: 16
             spacing: 0

@@ -11,6 +11,8 @@ Rectangle {
     property MainViewModel main: null
     readonly property OrderTicketViewModel ticket: panel.main ? panel.main.ticket : null
     property list<string> symbols: []
+    // Set by the window while the right column is short: rows tighten and the hotkey hint goes.
+    property bool compact: false
 
     signal typeRequested(string type)
     signal symbolRequested(string symbol)
@@ -41,12 +43,20 @@ Rectangle {
         Layout.alignment: Qt.AlignVCenter
     }
     component KRow: Rectangle {
+        id: krow
         default property alias content: krowInner.data
+        property bool tight: false
         width: parent ? parent.width : 0
-        implicitHeight: krowInner.implicitHeight + 6
+        implicitHeight: krowInner.implicitHeight + (tight ? 0 : 6)
         color: "transparent"
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.BrushLine2 }
-        RowLayout { id: krowInner; anchors.fill: parent; anchors.leftMargin: 8; anchors.rightMargin: 8; anchors.topMargin: 3; anchors.bottomMargin: 3; spacing: 0 }
+        RowLayout {
+            id: krowInner
+            anchors.fill: parent
+            anchors.leftMargin: 8; anchors.rightMargin: 8
+            anchors.topMargin: krow.tight ? 0 : 3; anchors.bottomMargin: krow.tight ? 0 : 3
+            spacing: 0
+        }
     }
     component StmBox: TextField {
         background: Rectangle {
@@ -126,6 +136,7 @@ Rectangle {
                     id: form
                     objectName: "Form"
                     width: formScroll.availableWidth
+                    compact: panel.compact
                     vm: panel.ticket
                     symbols: panel.symbols
                     onTypeRequested: type => panel.typeRequested(type)
@@ -214,9 +225,11 @@ Rectangle {
                         objectName: "StmRows"
                         width: parent.width
                         enabled: panel.main !== null && panel.main.stmEnabled
-                        opacity: enabled ? 1 : 0.4
+                        // Dimmed while off, but still readable on the dark faces.
+                        opacity: enabled ? 1 : 0.62
 
                         KRow {
+                            tight: panel.compact
                             KeyLabel { text: "SYMBOL \u00B7 TYPE"; Layout.fillWidth: true }
                             Text {
                                 text: panel.ticket ? panel.ticket.symbol : ""
@@ -236,6 +249,7 @@ Rectangle {
                             }
                         }
                         KRow {
+                            tight: panel.compact
                             KeyLabel { text: "LOT SIZE"; Layout.fillWidth: true }
                             StmBox {
                                 objectName: "StmLotBox"
@@ -247,6 +261,7 @@ Rectangle {
                             }
                         }
                         KRow {
+                            tight: panel.compact
                             KeyLabel { text: "SL"; Layout.rightMargin: 8 }
                             StmBox {
                                 objectName: "StmSlBox"
@@ -264,6 +279,7 @@ Rectangle {
                             }
                         }
                         KRow {
+                            tight: panel.compact
                             objectName: "StmUnitRow"
                             KeyLabel { text: "SL / TP IN"; Layout.fillWidth: true }
                             Scope {
@@ -283,6 +299,7 @@ Rectangle {
                             }
                         }
                         KRow {
+                            tight: panel.compact
                             KeyLabel { text: "BUY KEY"; Layout.rightMargin: 6 }
                             StmBox {
                                 id: buyKey
@@ -308,6 +325,7 @@ Rectangle {
                             }
                         }
                         Rectangle {
+                            visible: !panel.compact
                             width: parent.width
                             implicitHeight: Math.max(24, hintText.implicitHeight) + 4
                             color: "transparent"

@@ -436,6 +436,9 @@ PositionsPanelBase {
                                     Layout.leftMargin: 8
                                     Layout.preferredHeight: 18
                                     Layout.minimumWidth: 90
+                                    // The box is 18 high: the style's padding would leave its text no room.
+                                    topPadding: 0
+                                    bottomPadding: 0
                                     font.family: Theme.FontMono
                                     font.pixelSize: 10
                                     model: root.vm ? root.vm.historySymbols : null
@@ -588,12 +591,24 @@ PositionsPanelBase {
                 y: 5
                 width: parent.width - 20
                 Flow {
+                    id: historyCells
                     Layout.fillWidth: true
+                    // The figures narrow their padding before one of them has to go to a second line.
+                    readonly property bool tight: {
+                        let need = 0;
+                        for (let i = 0; i < historyRepeater.count; ++i) {
+                            const cell = historyRepeater.itemAt(i) as FooterCellView;
+                            if (cell)
+                                need += cell.textWidth + 20;
+                        }
+                        return need > width + 0.5;
+                    }
                     Repeater {
+                        id: historyRepeater
                         model: root.vm ? root.vm.historyCells : []
                         // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
                         // qmllint disable unqualified
-                        delegate: FooterCellView { history: true }
+                        delegate: FooterCellView { history: true; pad: historyCells.tight ? 6 : 10 }
                         // qmllint enable unqualified
                     }
                     Rectangle {
@@ -633,12 +648,22 @@ PositionsPanelBase {
                 Row {
                     id: footerCells
                     Layout.fillWidth: true
+                    // Each figure keeps its own width; what is left is shared out, so a long one never runs into the next.
+                    readonly property real spare: {
+                        let used = 0;
+                        for (let i = 0; i < footerRepeater.count; ++i) {
+                            const cell = footerRepeater.itemAt(i);
+                            if (cell)
+                                used += cell.implicitWidth;
+                        }
+                        return footerRepeater.count > 0 ? Math.max(0, width - used) / footerRepeater.count : 0;
+                    }
                     Repeater {
                         id: footerRepeater
                         model: root.vm ? root.vm.footerCells : []
                         // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
                         // qmllint disable unqualified
-                        delegate: FooterCellView { width: footerRepeater.count > 0 ? footerCells.width / footerRepeater.count : 0 }
+                        delegate: FooterCellView { width: implicitWidth + footerCells.spare }
                         // qmllint enable unqualified
                     }
                 }

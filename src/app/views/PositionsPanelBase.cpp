@@ -240,24 +240,33 @@ double PositionsPanelBase::MeasureCached(const QString& text, double size, int w
 
 namespace {
 
-void HeaderPass(TableLayout& layout, TableLayout::ContentMinimums& mins, const std::function<double(const QString&)>& hw) {
+void HeaderPass(TableLayout& layout, TableLayout::ContentMinimums& mins, double room,
+                const std::function<double(const QString&)>& hw) {
     for (int i = 0; i < layout.Columns().Count(); ++i) {
         ColumnDef* c = layout.Columns().Raw(i);
-        mins[c->Key()] = hw(c->ShortLabel().isEmpty() ? c->Label() : c->ShortLabel()) + 7;
+        mins[c->Key()] = hw(c->ShortLabel().isEmpty() ? c->Label() : c->ShortLabel()) + room;
     }
+}
+
+// What a cell needs beside its text: its padding (10 a side, 3 in a tight table) and a pixel for rounding.
+// A fit squeezes, and so tightens the table, when the default widths do not fit; a manual layout keeps its state.
+double CellRoom(const TableLayout& layout, double available) {
+    const bool tight = layout.AutoFit() ? layout.MinTotalWidth() > available + 0.5 : layout.Tight();
+    return tight ? 7 : 21;
 }
 
 }  // namespace
 
-TableLayout::ContentMinimums PositionsPanelBase::PositionsContentMins(DockViewModel& dock) {
+TableLayout::ContentMinimums PositionsPanelBase::PositionsContentMins(DockViewModel& dock, double available) {
     TableLayout::ContentMinimums mins;
-    HeaderPass(*dock.PositionsLayout(), mins, [this](const QString& t) { return HW(t); });
+    const double room = CellRoom(*dock.PositionsLayout(), available);
+    HeaderPass(*dock.PositionsLayout(), mins, room, [this](const QString& t) { return HW(t); });
     for (const QString& key : {Sl, Tp}) {
         _pencilNeed[key] = 0;
         _summaryNeed[key] = 0;
     }
     auto cell = [&](const QString& key, const QString& text, double size, int weight) {
-        const double need = MeasureCached(text, size, weight) + 7;
+        const double need = MeasureCached(text, size, weight) + room;
         mins[key] = qMax(mins.value(key), need);
         return need;
     };
@@ -281,7 +290,9 @@ TableLayout::ContentMinimums PositionsPanelBase::PositionsContentMins(DockViewMo
     }
     for (int i = 0; i < dock.Groups().Count(); ++i) {
         PositionGroupViewModel* g = dock.Groups().Raw(i);
-        cell(QStringLiteral("ticket"), g->CountText(), 11.5, 400);
+        // The count sits after the chevron, with padding 8 before the chevron, 5 and 4 around the count.
+        const double chevron = HW(g->Chevron()) + 8 + 9 - room;
+        mins[QStringLiteral("ticket")] = qMax(mins.value(QStringLiteral("ticket")), cell(QStringLiteral("ticket"), g->CountText(), 11.5, 400) + chevron);
         cell(QStringLiteral("symbol"), g->Symbol(), 11.5, 700);
         cell(QStringLiteral("side"), g->NetSide(), 10.5, 700);
         cell(QStringLiteral("lots"), g->NetText(), 11.5, 600);
@@ -298,12 +309,13 @@ TableLayout::ContentMinimums PositionsPanelBase::PositionsContentMins(DockViewMo
     return mins;
 }
 
-TableLayout::ContentMinimums PositionsPanelBase::PendingContentMins(DockViewModel& dock) {
+TableLayout::ContentMinimums PositionsPanelBase::PendingContentMins(DockViewModel& dock, double available) {
     TableLayout::ContentMinimums mins;
-    HeaderPass(*dock.PendingLayout(), mins, [this](const QString& t) { return HW(t); });
+    const double room = CellRoom(*dock.PendingLayout(), available);
+    HeaderPass(*dock.PendingLayout(), mins, room, [this](const QString& t) { return HW(t); });
     auto cell = [&](const char* key, const QString& text, double size = 11.5, int weight = 400) {
         const QString k = QString::fromLatin1(key);
-        mins[k] = qMax(mins.value(k), MeasureCached(text, size, weight) + 7);
+        mins[k] = qMax(mins.value(k), MeasureCached(text, size, weight) + room);
     };
     for (int i = 0; i < dock.Pending().Count(); ++i) {
         OrderRowViewModel* o = dock.Pending().Raw(i);
@@ -322,20 +334,21 @@ TableLayout::ContentMinimums PositionsPanelBase::PendingContentMins(DockViewMode
     return mins;
 }
 
-TableLayout::ContentMinimums PositionsPanelBase::HistoryContentMins(DockViewModel& dock) {
+TableLayout::ContentMinimums PositionsPanelBase::HistoryContentMins(DockViewModel& dock, double available) {
     const int count = dock.History().Count();
     const QObject* first = count ? dock.History().Raw(0) : nullptr;
     const QObject* last = count ? dock.History().Raw(count - 1) : nullptr;
     const QString mode = core::DisplayTime::Mode();
+    const double room = CellRoom(*dock.HistoryLayout(), available);
     if (_historyMins && _historyMins->Count == count && _historyMins->First == first && _historyMins->Last == last &&
-        _historyMins->Mode == mode)
+        _historyMins->Mode == mode && _historyMins->Room == room)
         return _historyMins->Mins;
     ++_historyMeasureRuns;
     TableLayout::ContentMinimums mins;
-    HeaderPass(*dock.HistoryLayout(), mins, [this](const QString& t) { return HW(t); });
+    HeaderPass(*dock.HistoryLayout(), mins, room, [this](const QString& t) { return HW(t); });
     auto cell = [&](const char* key, const QString& text, double size = 11.5, int weight = 400) {
         const QString k = QString::fromLatin1(key);
-        mins[k] = qMax(mins.value(k), MeasureCached(text, size, weight) + 7);
+        mins[k] = qMax(mins.value(k), MeasureCached(text, size, weight) + room);
     };
     for (int i = 0; i < count; ++i) {
         HistoryRowViewModel* h = dock.History().Raw(i);
@@ -364,7 +377,7 @@ TableLayout::ContentMinimums PositionsPanelBase::HistoryContentMins(DockViewMode
             }
         }
     }
-    _historyMins = HistoryMins{count, first, last, mode, mins};
+    _historyMins = HistoryMins{count, first, last, mode, room, mins};
     return mins;
 }
 
@@ -372,7 +385,7 @@ void PositionsPanelBase::ContentMinsFor(DockViewModel& dock, double available, T
     const bool compactTimes = dock.PositionsLayout()->MinTotalWidth() > available + 0.5;
     for (int i = 0; i < dock.Positions().Count(); ++i)
         dock.Positions().Raw(i)->SetCompactTimes(compactTimes);
-    mins = PositionsContentMins(dock);
+    mins = PositionsContentMins(dock, available);
 }
 
 double PositionsPanelBase::ContentTotal(DockViewModel& dock, const TableLayout::ContentMinimums& mins) {
@@ -413,9 +426,9 @@ void PositionsPanelBase::fitAll() {
         const bool tpPencil = g->TpText().isEmpty() ? tp->Width() >= _summaryNeed[Tp] - 0.5 : room;
         g->SetPencils(slPencil, tpPencil);
     }
-    dock->PendingLayout()->Fit(vw - PendingActionsWidth, PendingContentMins(*dock));
+    dock->PendingLayout()->Fit(vw - PendingActionsWidth, PendingContentMins(*dock, vw - PendingActionsWidth));
     dock->OrdersLayout()->Fit(vw, std::nullopt);
-    dock->HistoryLayout()->Fit(vw, HistoryContentMins(*dock));
+    dock->HistoryLayout()->Fit(vw, HistoryContentMins(*dock, vw));
     dock->LogLayout()->Fit(vw, std::nullopt);
     dock->BalanceLayout()->Fit(vw, std::nullopt);
 }

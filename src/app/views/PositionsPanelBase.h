@@ -65,9 +65,10 @@ public:
     void QueueFitAll();
     void QueueUpdatePin();
     static bool WideActionsFit(double available, double content, bool compact);
-    TableLayout::ContentMinimums PositionsContentMins(DockViewModel& dock);
-    TableLayout::ContentMinimums PendingContentMins(DockViewModel& dock);
-    TableLayout::ContentMinimums HistoryContentMins(DockViewModel& dock);
+    // What each column's header and cells need at the given width of the table's columns.
+    TableLayout::ContentMinimums PositionsContentMins(DockViewModel& dock, double available);
+    TableLayout::ContentMinimums PendingContentMins(DockViewModel& dock, double available);
+    TableLayout::ContentMinimums HistoryContentMins(DockViewModel& dock, double available);
     int HistoryMeasureRuns() const { return _historyMeasureRuns; }
 
     // Tab bar and close buttons.
@@ -235,6 +236,7 @@ private:
         const QObject* First = nullptr;
         const QObject* Last = nullptr;
         QString Mode;
+        double Room = 0;
         TableLayout::ContentMinimums Mins;
     };
     std::optional<HistoryMins> _historyMins;

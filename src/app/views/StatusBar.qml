@@ -117,6 +117,26 @@ Rectangle {
             }
         }
     }
+    // The key bar with every label, measured apart: where it does not fit beside the cells, the keys stand
+    // alone with their labels as tool tips, so that no key is cut off.
+    Row {
+        id: fullKeys
+        visible: false
+        Repeater {
+            model: root.vm ? root.vm.liveFKeys : null
+            // qmllint disable unqualified
+            delegate: Row {
+                id: measured
+                required property fKeyItem item
+                leftPadding: 11
+                rightPadding: 10
+                Text { textFormat: Text.PlainText; text: measured.item.key; rightPadding: 3; font.family: Theme.FontUi; font.pixelSize: 11; font.weight: 700 }
+                Text { textFormat: Text.PlainText; text: measured.item.label; font.family: Theme.FontUi; font.pixelSize: 11 }
+            }
+            // qmllint enable unqualified
+        }
+    }
+    readonly property bool keysOnly: cells.width + fullKeys.implicitWidth > root.width
     // The key bar keeps to the right while there is room; on a narrow window it starts after the cells and
     // is cut at the right edge rather than drawn over them.
     ListView {
@@ -151,14 +171,17 @@ Rectangle {
                     color: Theme.BrushAmber
                 }
                 Text {
+                    objectName: "FKeyLabel"
                     textFormat: Text.PlainText
                     text: fkey.item.label
+                    visible: !root.keysOnly
                     font.family: Theme.FontUi
                     font.pixelSize: 11
                     color: Theme.BrushMut
                 }
             }
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onPressed: root.fKeyRequested(fkey.item.key) }
+            TipArea { tip: root.keysOnly ? fkey.item.label : "" }
         }
     }
 }

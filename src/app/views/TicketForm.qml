@@ -11,6 +11,8 @@ Item {
     id: form
     property OrderTicketViewModel vm: null
     property bool showStatus: true
+    // A short right column (under 800 high) tightens the rows, so that the hotkeys and sessions below keep room.
+    property bool compact: false
     property var symbols: []
     // Press-and-hold repeat of the volume stepper: one step at once, the next after 400 ms, then every 70 ms.
     property int volumeHoldMs: 400
@@ -75,10 +77,16 @@ Item {
     component TkRow: Rectangle {
         default property alias content: inner.data
         width: parent ? parent.width : 0
-        implicitHeight: inner.implicitHeight + 10
+        implicitHeight: inner.implicitHeight + (form.compact ? 4 : 10)
         color: "transparent"
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.BrushLine2 }
-        RowLayout { id: inner; anchors.fill: parent; anchors.leftMargin: 8; anchors.rightMargin: 8; anchors.topMargin: 5; anchors.bottomMargin: 5; spacing: 0 }
+        RowLayout {
+            id: inner
+            anchors.fill: parent
+            anchors.leftMargin: 8; anchors.rightMargin: 8
+            anchors.topMargin: form.compact ? 2 : 5; anchors.bottomMargin: form.compact ? 2 : 5
+            spacing: 0
+        }
     }
     component TkLabel: Text {
         textFormat: Text.PlainText

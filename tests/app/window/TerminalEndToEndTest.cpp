@@ -6,6 +6,8 @@
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/PositionGroupViewModel.h"
+#include "app/viewmodels/PositionRowViewModel.h"
 #include "app/viewmodels/SignInViewModel.h"
 #include "app/window/ChartHost.h"
 #include "app/window/SignInController.h"
@@ -18,6 +20,7 @@
 #include "app/services/OrderSend.h"
 #include "app/services/TickPipeline.h"
 #include "app/window/WindowActions.h"
+
 
 namespace ondel::test {
 namespace {
@@ -247,16 +250,24 @@ TEST_F(TerminalEndToEnd, AppShots) {
         AcceptIfAsked(w);
         QTest::qWait(500);
     };
+    // Two EURUSD positions make a group in the dock's view by symbol.
+    ticket("EURUSD", "BUY");
     ticket("EURUSD", "BUY");
     ticket("GBPUSD", "SELL");
     ticket("XAUUSD", "BUY");
     place("EURUSD", "BUY", "LIMIT", 0.995);
     place("USDJPY", "SELL", "LIMIT", 1.005);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Vm().Dock()->Positions().Count() == 3; }, 10000));
+    auto& positions = w->Vm().Dock()->Positions();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return positions.Count() == 4; }, 10000));
     // One closed trade for the history.
-    const QString first = w->Vm().Dock()->Positions().Raw(0)->Info().Id;
-    QCoro::waitFor(w->Actions().ClosePositionAsync(first, std::nullopt));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Vm().Dock()->Positions().Count() == 2; }, 10000));
+    for (int i = 0; i < positions.Count(); ++i)
+        if (positions.Raw(i)->Info().Symbol == u"XAUUSD") {
+            QCoro::waitFor(w->Actions().ClosePositionAsync(positions.Raw(i)->Info().Id, std::nullopt));
+            break;
+        }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return positions.Count() == 3; }, 10000));
+    if (auto* group = w->Vm().Dock()->Groups().Count() > 0 ? w->Vm().Dock()->Groups().Raw(0) : nullptr)
+        group->SetIsExpanded(true);
     // The calendar panel and the status bar's ping are in the shots.
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->Vm().LiveEcoRows().Count() > 0 && !w->Vm().PingText().isEmpty(); }, 10000));
     QTest::qWait(1500);

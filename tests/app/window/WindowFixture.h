@@ -81,13 +81,23 @@ protected:
                 if (w.description().contains(QLatin1String("Error:")))
                     _scriptErrors.append(w.toString());
         });
+        // Noise a view prints on the console for a fault of its own (a font sized twice) fails the test too.
+        Noise().clear();
+        _previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (text.contains(QLatin1String("Both point size and pixel size set")))
+                Noise().append(text);
+            if (_previousHandler)
+                _previousHandler(type, context, text);
+        });
     }
 
     void TearDown() override {
         window.reset();
         if (server)
             server->Stop();
+        qInstallMessageHandler(_previousHandler);
         EXPECT_TRUE(_scriptErrors.isEmpty()) << _scriptErrors.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(Noise().isEmpty()) << Noise().join(QLatin1Char('\n')).toStdString();
     }
 
     // A test that needs a still market passes "--tick-ms", "0" and moves prices itself.
@@ -151,6 +161,11 @@ protected:
     std::unique_ptr<app::MainWindow> window;
 
 private:
+    static QStringList& Noise() {
+        static QStringList noise;
+        return noise;
+    }
+    static inline QtMessageHandler _previousHandler = nullptr;
     QTemporaryDir _dir;
     QStringList _scriptErrors;
 };

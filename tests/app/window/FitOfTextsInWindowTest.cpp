@@ -1,0 +1,85 @@
+// Texts a trader reads in the live window fit where they stand, on the smallest common screen (1280 × 800) and on a
+// larger one: dock cells and headers are never cut, every function key is on screen with its key, and the ticket
+// panel's hotkeys and sessions blocks are in view.
+#include "WindowFixture.h"
+
+#include "app/services/Books.h"
+#include "app/viewmodels/DockViewModel.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "shared/api/ApiClient.h"
+
+#include <QUuid>
+
+namespace ondel::test {
+namespace {
+
+using TextFitInWindow = WindowFixture;
+
+// Every shown text under item that is cut with an ellipsis, named by its text.
+QStringList CutTexts(QQuickItem* under) {
+    QStringList cut;
+    QList<QQuickItem*> stack{under};
+    while (!stack.isEmpty()) {
+        QQuickItem* item = stack.takeFirst();
+        if (!item->isVisible() || item->opacity() <= 0)
+            continue;
+        if (item->inherits("QQuickText") && item->property("truncated").toBool())
+            cut << item->property("text").toString() + QStringLiteral(" (") + QString::number(item->width()) +
+                       QStringLiteral(" px)");
+        stack.append(item->childItems());
+    }
+    return cut;
+}
+
+TEST_F(TextFitInWindow, DockCellsFunctionKeysAndTicketBlocksFitOnSmallAndLargeScreens) {
+    Open({1280, 800});
+    ASSERT_TRUE(SignIn());
+    api::ApiClient& api = *window->Market().State().Api;
+    auto trade = [&](const char* symbol, const char* side) {
+        const auto r = QCoro::waitFor(api.PlaceMarketOrderAsync(QString::fromLatin1(symbol), QString::fromLatin1(side),
+                                                                QStringLiteral("0.10"), QStringLiteral("0"), QString(),
+                                                                QString(), QUuid::createUuid().toString()));
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        return r.Ok() ? r.Value()["position"]["id"].String() : QString();
+    };
+    // Two positions of one symbol (a group), one of another, and a closed trade of today for the history.
+    trade("EURUSD", "BUY");
+    trade("EURUSD", "BUY");
+    trade("GBPUSD", "SELL");
+    const QString closed = trade("XAUUSD", "BUY");
+    ASSERT_TRUE(QCoro::waitFor(api.ClosePositionAsync(closed, QStringLiteral("0"), std::nullopt, std::nullopt)).Ok());
+    QCoro::waitFor(window->Market().Book().RefreshPositionsAsync());
+    QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
+    auto& dock = *window->Vm().Dock();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dock.Positions().Count() == 3 && dock.History().Count() > 0; }, 10000));
+    QQuickItem* root = window->Window()->contentItem();
+
+    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        window->Window()->resize(size);
+        for (const char* tab : {"POS", "HISTORY"}) {
+            SCOPED_TRACE(tab);
+            dock.SetActiveTab(QString::fromLatin1(tab));
+            Settle(300);
+            ASSERT_TRUE(NextFrame());
+            EXPECT_EQ(CutTexts(FindIn(root, QStringLiteral("PosPanel"))), QStringList());
+        }
+
+        // Every function key stands inside the window; the labels go before a key is cut.
+        QList<QQuickItem*> keys;
+        FindAllIn(FindIn(root, QStringLiteral("StatusBarView")), QStringLiteral("FKey"), keys);
+        ASSERT_EQ(keys.size(), 11);
+        for (QQuickItem* key : keys)
+            EXPECT_LE(key->mapToScene(QPointF(key->width(), 0)).x(), size.width() + 0.5);
+        EXPECT_EQ(CutTexts(FindIn(root, QStringLiteral("StatusBarView"))), QStringList());
+
+        // The hotkey rows stand whole inside the ticket panel's lower area, which ends with the panel.
+        QQuickItem* liveRows = FindIn(root, QStringLiteral("LiveRows"));
+        QQuickItem* stmRows = FindIn(root, QStringLiteral("StmRows"));
+        ASSERT_TRUE(liveRows && stmRows);
+        EXPECT_LE(stmRows->mapToItem(liveRows, QPointF(0, stmRows->height())).y(), liveRows->height() + 0.5);
+    }
+}
+
+}  // namespace
+}  // namespace ondel::test

@@ -8,6 +8,8 @@ Row {
     required property var modelData
     property bool history: false
     objectName: "FooterCell_" + cell.modelData.label
+    // A history cell is at least 58 wide, so that short figures line up as the cells wrap.
+    width: cell.history ? Math.max(58, implicitWidth) : implicitWidth
     Rectangle {
         width: 1
         height: 26

@@ -41,6 +41,18 @@ void AccountValuation::ClearTick(int index) {
 
 AccountSummary AccountValuation::Summary(double balance, int leverage, double credit, const AccountMath::PctFor& hedgedPctFor,
                                          const AccountMath::RateFor& rateFor) const {
+    return Walk(balance, leverage, credit, hedgedPctFor, rateFor, nullptr, nullptr);
+}
+
+AccountSummary AccountValuation::Summary(double balance, int leverage, double credit, const AccountMath::PctFor& hedgedPctFor,
+                                         const AccountMath::RateFor& rateFor, const HedgedMargin::Leg& extra,
+                                         double& usedMarginAfter) const {
+    return Walk(balance, leverage, credit, hedgedPctFor, rateFor, &extra, &usedMarginAfter);
+}
+
+AccountSummary AccountValuation::Walk(double balance, int leverage, double credit, const AccountMath::PctFor& hedgedPctFor,
+                                      const AccountMath::RateFor& rateFor, const HedgedMargin::Leg* extra,
+                                      double* usedMarginAfter) const {
     struct SymbolTerms {
         std::optional<double> Rate;
         std::optional<double> Pct;
@@ -100,6 +112,37 @@ AccountSummary AccountValuation::Summary(double balance, int leverage, double cr
     for (const int i : order) {
         const Book& b = books[static_cast<size_t>(i)];
         used += HedgedMargin::BookMargin(b.BuyVolume, b.BuyMargin, b.SellVolume, b.SellMargin, b.Pct);
+    }
+    if (extra && usedMarginAfter) {
+        // The extra leg joins the book of the first symbol equal to its own ignoring case, as HedgedMargin
+        // joins them; its sums are added last, as a leg after the positions would be.
+        int book = -1;
+        for (qsizetype i = 0; i < _symbols.size() && book < 0; ++i)
+            if (_symbols[i].compare(extra->Symbol, Qt::CaseInsensitive) == 0)
+                book = _bookOf[static_cast<size_t>(i)];
+        if (book < 0) {
+            book = static_cast<int>(books.size());
+            books.push_back({});
+        }
+        Book& b = books[static_cast<size_t>(book)];
+        if (!b.Seen) {
+            b.Seen = true;
+            b.Pct = extra->HedgedMarginPct;
+            order.push_back(book);
+        }
+        if (extra->IsBuy) {
+            b.BuyVolume += extra->Volume;
+            b.BuyMargin += extra->Margin;
+        } else {
+            b.SellVolume += extra->Volume;
+            b.SellMargin += extra->Margin;
+        }
+        double after = 0;
+        for (const int i : order) {
+            const Book& o = books[static_cast<size_t>(i)];
+            after += HedgedMargin::BookMargin(o.BuyVolume, o.BuyMargin, o.SellVolume, o.SellMargin, o.Pct);
+        }
+        *usedMarginAfter = after;
     }
     AccountSummary s;
     s.Balance = balance;

@@ -1,5 +1,6 @@
 #pragma once
 #include "shared/trading/account/AccountMath.h"
+#include "shared/trading/account/HedgedMargin.h"
 #include "shared/trading/quotes/PriceTick.h"
 
 #include <QHash>
@@ -34,8 +35,15 @@ public:
     // asked once per symbol.
     AccountSummary Summary(double balance, int leverage, double credit = 0, const AccountMath::PctFor& hedgedPctFor = {},
                            const AccountMath::RateFor& rateFor = {}) const;
+    // As Summary, and the used margin once one more leg (a new order's) joins its symbol's book, or a book of
+    // its own after the others; written to usedMarginAfter.
+    AccountSummary Summary(double balance, int leverage, double credit, const AccountMath::PctFor& hedgedPctFor,
+                           const AccountMath::RateFor& rateFor, const HedgedMargin::Leg& extra, double& usedMarginAfter) const;
 
 private:
+    AccountSummary Walk(double balance, int leverage, double credit, const AccountMath::PctFor& hedgedPctFor,
+                        const AccountMath::RateFor& rateFor, const HedgedMargin::Leg* extra, double* usedMarginAfter) const;
+
     struct Position {
         int Symbol = 0;
         int Book = 0;  // symbols equal ignoring case share one book of hedged margin

@@ -67,7 +67,7 @@ TEST(AdminEventStreamClient, AConnectionTheClientClosesOnBadDataIsNotWordedAsThe
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.Last() && client.State() == StreamState::Connected; }, 5000));
     server.Last()->sendBinaryMessage(QByteArray("\xC3\x28", 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !drops.isEmpty(); }, 5000));
-    EXPECT_TRUE(drops.first().contains("the client closed the connection on data it could not read (1003 InvalidMessageType: a binary message is not UTF-8)"))
+    EXPECT_TRUE(drops.first().contains("the client closed the connection on data it could not read (1007 InvalidPayloadData: a binary message is not UTF-8)"))
         << drops.first().toStdString();
     EXPECT_FALSE(drops.first().contains("server")) << drops.first().toStdString();
 }

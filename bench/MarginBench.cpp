@@ -187,8 +187,12 @@ void BM_PreTradeGateOneOrder(benchmark::State& state) {
     const auto pctFor = [&a](const QString& s) { return a.Pcts.value(s, 200); };
     const PreTradeGate::AccountTerms terms{10'000'000, 0, 100, 100, QStringLiteral("USD")};
     const PreTradeGate::NewOrder order{a.Symbols[7], true, 1, 100000, 1.07, 1.007, 100};
+    // As the terminal keeps it: the positions indexed once, the latest ticks set.
+    AccountValuation open(a.Positions);
+    for (const QString& s : a.Symbols)
+        open.SetTick(s, a.Ticks[s]);
     for (auto _ : state) {
-        const PreTradeGate::Result r = PreTradeGate::Evaluate(terms, a.Positions, a.Ticks, pctFor, rateFor, order);
+        const PreTradeGate::Result r = PreTradeGate::Evaluate(terms, open, pctFor, rateFor, order);
         benchmark::DoNotOptimize(r);
     }
 }

@@ -3,6 +3,7 @@
 #include "app/app/ProcessSlots.h"
 #include "app/app/StartOptions.h"
 #include "app/app/UpdatePolicyProbe.h"
+#include "app/app/WindowSlotCheck.h"
 #include "shared/client/BrandStore.h"
 #include "shared/client/ClientIdentity.h"
 #include "shared/client/ClientServices.h"
@@ -111,6 +112,9 @@ int main(int argc, char** argv) {
 
     if (ondel::app::PerfMonitor::SoftwareRenderingRequested())
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    // The window check signs in with what its caller pipes in; nothing of it goes through the environment.
+    const bool windowCheck = qEnvironmentVariable("ONDEL_WINDOW_SLOT_CHECK") == u"1";
+    const auto checkSignIn = windowCheck ? ondel::app::WindowSlotCheck::ReadSignIn() : ondel::app::WindowSlotCheck::SignIn{};
     int exitCode = 0;
     {
         App app(argc, argv);
@@ -118,6 +122,8 @@ int main(int argc, char** argv) {
         app.OnFrameworkInitializationCompleted();
         if (qEnvironmentVariable("ONDEL_EXIT_AFTER_START") == u"1")
             ExitAfterFirstFrame(app, started);
+        if (windowCheck)
+            new ondel::app::WindowSlotCheck(app, checkSignIn);
         exitCode = app.exec();
     }
 

@@ -102,6 +102,7 @@ Item {
                 border.color: Theme.BrushMut
                 HoverHandler { id: cellHover }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: cell.model.day
                     font.family: Theme.FontNum

@@ -192,6 +192,7 @@ Column {
 
     Text {
         id: caps
+        textFormat: Text.PlainText
         objectName: "CapsWarning"
         text: "Caps Lock is on"
         font.pointSize: 10.5 * 72 / 96

@@ -4,6 +4,7 @@
 #include "shared/api/TradingEventStreamClient.h"
 
 #include <QTest>
+#include <QWebSocket>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,22 @@ TEST(AdminEventStreamClient, GroupsEventTypesIntoFamilies) {
     EXPECT_TRUE(AdminEventFamilies::IsBookFamily("position"));
     EXPECT_FALSE(AdminEventFamilies::IsBookFamily("Position"));
     EXPECT_FALSE(AdminEventFamilies::IsBookFamily("dealing"));
+}
+
+TEST(AdminEventStreamClient, AConnectionTheClientClosesOnBadDataIsNotWordedAsTheServersClose) {
+    ScriptedStreamServer server;
+    AdminEventStreamClient client({60000, 45000, 50}, FastClock(0.01));
+    client.SetEndpointOverride(server.Url());
+    QStringList drops;
+    QObject ctx;
+    QObject::connect(&client, &AdminEventStreamClient::Dropped, &ctx, [&](const QString& r) { drops.append(r); });
+    client.Start(QStringLiteral("unused"), std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Last() && client.State() == StreamState::Connected; }, 5000));
+    server.Last()->sendBinaryMessage(QByteArray("\xC3\x28", 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !drops.isEmpty(); }, 5000));
+    EXPECT_TRUE(drops.first().contains("the client closed the connection on data it could not read (1007 InvalidPayloadData: a binary message is not UTF-8)"))
+        << drops.first().toStdString();
+    EXPECT_FALSE(drops.first().contains("server")) << drops.first().toStdString();
 }
 
 TEST_F(EventStreamsAgainstDevServer, TradingEventsFlowFromOrdersAndOddMessagesAreIgnored) {

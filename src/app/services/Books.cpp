@@ -4,6 +4,7 @@
 #include "app/services/MarketDataService.h"
 #include "app/services/OrderProf.h"
 #include "app/services/PositionCloses.h"
+#include "app/services/PositionIndex.h"
 #include "app/services/TradingEvents.h"
 #include "app/services/ServiceState.h"
 #include "app/services/MarketSide.h"
@@ -1202,6 +1203,7 @@ void Books::SetAccount(const api::AccountInfo& snapshot) {
     _s.Account = snapshot;
     RememberAccountHeader(snapshot.Raw);
     RecomputeAccountPanel();
+    emit _service.AccountChanged();
 }
 
 void Books::RememberAccountHeader(const io::JsonElement& raw) {
@@ -1235,6 +1237,7 @@ void Books::SetBalance(double balance) {
     copy.Balance = balance;
     _s.Account = copy;
     RecomputeAccountPanel();
+    emit _service.AccountChanged();
 }
 
 QCoro::Task<void> Books::RefreshPeriodsAsync(bool force) {
@@ -1269,17 +1272,7 @@ void Books::RecomputeAccountPanel() {
     ++_s.PanelRecomputes;
     _s.PanelDirty = false;
     _s.LastPanelMs = _s.Ui->Time().MonotonicMs();
-    // The positions are indexed again only when their list changed: a tick re-values over symbol indices.
-    // The copy shares the list, so any change to it detaches and shows as a different buffer.
-    if (!_valued || _valuedFrom.constData() != _s.Positions.constData() || _valuedFrom.size() != _s.Positions.size()) {
-        QList<trading::OpenPosition> open;
-        open.reserve(_s.Positions.size());
-        for (const auto& p : _s.Positions)
-            open.append({p.Symbol, p.IsBuy, p.Volume, p.OpenPrice, p.ContractSize});
-        _valuation = trading::AccountValuation(open);
-        _valuedFrom = _s.Positions;
-        _valued = true;
-    }
+    IndexPositions(_valuation, _valuedFrom, _valued, _s.Positions);
     const QStringList& symbols = _valuation.Symbols();
     for (int i = 0; i < symbols.size(); ++i) {
         const QString key = symbols[i].toUpper();

@@ -131,6 +131,10 @@ signals:
     void ChartAccountChanged();
     // Raised at the end of every repricing.
     void RatesChanged();
+    // The signed-in account's snapshot or balance was replaced.
+    void AccountChanged();
+    // A tick was applied: the prices where a buy (sell) and a sell (buy) position of the symbol close now.
+    void PositionTick(const QString& symbol, double sell, double buy);
 
 private:
     void WireStreams();

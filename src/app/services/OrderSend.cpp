@@ -4,6 +4,7 @@
 #include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/OrderProf.h"
+#include "app/services/PositionIndex.h"
 #include "app/services/OrderChanges.h"
 #include "app/services/PollsAndConfig.h"
 #include "app/services/ServiceState.h"
@@ -633,15 +634,15 @@ std::optional<trading::PreTradeGate::Result> OrderSend::MarginGateFor(const QStr
     const auto info = _s.Symbols.constFind(symbol.toUpper());
     if (info == _s.Symbols.constEnd() || !(info->ContractSize > 0))
         return std::nullopt;
-    _mgMarket.clear();
-    _mgOpen.clear();
-    for (const api::PositionInfo& p : _s.Positions) {
-        _mgOpen.append({p.Symbol, p.IsBuy, p.Volume, p.OpenPrice, p.ContractSize});
-        if (_mgMarket.contains(p.Symbol))
-            continue;
-        const auto q = _service.Ticks().TickFor(p.Symbol);
+    // The positions indexed when their list changed; each symbol then takes its latest quote.
+    IndexPositions(_mgValuation, _mgFrom, _mgValued, _s.Positions);
+    const QStringList& symbols = _mgValuation.Symbols();
+    for (int i = 0; i < symbols.size(); ++i) {
+        const auto q = _service.Ticks().TickFor(symbols[i]);
         if (q.Bid > 0)
-            _mgMarket.insert(p.Symbol, _service.Ticks().ValuationTick(p.Symbol, q.Bid, q.Ask));
+            _mgValuation.SetTick(i, _service.Ticks().ValuationTick(symbols[i], q.Bid, q.Ask));
+        else
+            _mgValuation.ClearTick(i);
     }
     if (!_mgPctFn) {
         _mgPctFn = [this](const QString& s) {
@@ -655,7 +656,7 @@ std::optional<trading::PreTradeGate::Result> OrderSend::MarginGateFor(const QStr
                                                     _service.Ticks().AccountCurrency()};
     const trading::PreTradeGate::NewOrder order{symbol, isBuy, volume, info->ContractSize, price, _service.Ticks().RateFor(symbol),
                                                 info->HedgedMarginPct};
-    return trading::PreTradeGate::Evaluate(terms, _mgOpen, _mgMarket, _mgPctFn, _rateForFn, order);
+    return trading::PreTradeGate::Evaluate(terms, _mgValuation, _mgPctFn, _rateForFn, order);
 }
 
 std::optional<QString> OrderSend::CheckChartOrder(const QString& side, const QString& type, double price,

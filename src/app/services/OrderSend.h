@@ -6,6 +6,7 @@
 #include "shared/async/Cancel.h"
 #include "shared/io/Json.h"
 #include "shared/trading/account/AccountMath.h"
+#include "shared/trading/account/AccountValuation.h"
 #include "shared/trading/journal/TradeActionLedger.h"
 #include "shared/trading/ticket/PreTradeGate.h"
 
@@ -161,9 +162,11 @@ private:
     PriceSource _prices;
     // An order or look-up whose answer comes after the window closed leaves the closed service alone.
     std::shared_ptr<int> _life = std::make_shared<int>(0);
-    // Reused by every margin evaluation; the ticket's preview asks often.
-    QList<trading::OpenPosition> _mgOpen;
-    trading::AccountMath::Quotes _mgMarket;
+    // The open positions indexed for the margin gate, again only when their list changed; the ticket's
+    // preview asks often.
+    trading::AccountValuation _mgValuation;
+    QList<api::PositionInfo> _mgFrom;
+    bool _mgValued = false;
     trading::AccountMath::PctFor _mgPctFn;
     trading::AccountMath::RateFor _rateForFn;
 };

@@ -94,6 +94,7 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
     }
     _service.Rules().OnTick(t.Symbol, t.Bid, sides.Buy);
     _service.Charts().OnTick(t);
+    emit _service.PositionTick(t.Symbol, sides.Sell, sides.Buy);
 
     const auto sameSymbol = [&t](const QString& symbol) { return symbol.compare(t.Symbol, Qt::CaseInsensitive) == 0; };
     if (!_s.BoundTickets.isEmpty()) {

@@ -249,6 +249,9 @@ public:
     static QVariantList ToVariant(const QList<trading::FooterCell>& cells);
 
 signals:
+    // A position row was selected from outside the dock: its index among the rows and its group's index
+    // (-1 when none), for the view to scroll it into sight.
+    void PositionRevealRequested(int row, int group);
     void ActiveTabChanged();
     void ConnectingChanged();
     void CloseCollapsedChanged();

@@ -72,6 +72,7 @@ public:
     LegUnitState* SlUnit() { return &_slUnit; }
     LegUnitState* TpUnit() { return &_tpUnit; }
     void SetRateFor(RateFn rateFor) { _rateFor = std::move(rateFor); }
+    bool HasRateFor() const { return bool(_rateFor); }
     QString Currency() const { return _currency; }
     void SetCurrency(const QString& currency);
     double Bid() const { return _bid; }

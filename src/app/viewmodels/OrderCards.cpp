@@ -70,6 +70,13 @@ bool NewOrderCard::enterPressed() {
     return Submit(_vm->PrefillSide());
 }
 
+void NewOrderCard::pickSymbol(const QString& symbol) {
+    if (SymbolPicked)
+        SymbolPicked(symbol);
+    else
+        _vm->Ticket()->SetSymbol(symbol);
+}
+
 void NewOrderCard::confirmCancel() {
     _vm->SetPending(std::nullopt);
     _vm->SetConfirmVisible(false);

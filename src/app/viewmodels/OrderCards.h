@@ -39,7 +39,11 @@ public:
     Q_INVOKABLE bool enterPressed();
     Q_INVOKABLE void confirmOk() { AcceptAsync(); }
     Q_INVOKABLE void confirmCancel();
+    // The form's symbol pick: the opener binds the ticket to that symbol again (terms and quote at once).
+    Q_INVOKABLE void pickSymbol(const QString& symbol);
     QCoro::Task<> AcceptAsync();
+
+    std::function<void(const QString& symbol)> SymbolPicked;
 
 signals:
     void SendingChanged();

@@ -721,6 +721,9 @@ void OrderTicketViewModel::OnSymbolChanged() {
 }
 
 void OrderTicketViewModel::OnPriceChanged() {
+    // A price the trader typed or an opener handed in is never replaced by the seed of the next quote.
+    if (!_settingPrice && !_price.trimmed().isEmpty())
+        _seeded = true;
     if (!_settingPrice && IsManual() && _staff)
         _staff->OpenTime().PriceChanged(_price);
     Recompute();

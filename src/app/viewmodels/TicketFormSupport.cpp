@@ -23,6 +23,22 @@ void TicketFormSupport::wireStrip(QQuickItem* root, QObject* source, const QStri
         closeName);
 }
 
+int TicketFormSupport::KeyOf(int key, quint32 scanCode) {
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return key;
+    // X11 key codes 10 to 19 are the top-row keys 1 to 9 and 0, whatever the layout prints on them.
+    if (scanCode >= 10 && scanCode <= 19)
+        return scanCode == 19 ? Qt::Key_0 : Qt::Key_1 + int(scanCode - 10);
+    // Without a scan code, the shifted digits of the common layout.
+    static const int shifted[] = {Qt::Key_ParenRight, Qt::Key_Exclam, Qt::Key_At, Qt::Key_NumberSign, Qt::Key_Dollar,
+                                  Qt::Key_Percent, Qt::Key_AsciiCircum, Qt::Key_Ampersand, Qt::Key_Asterisk, Qt::Key_ParenLeft};
+    if (scanCode == 0)
+        for (int digit = 0; digit < 10; ++digit)
+            if (shifted[digit] == key)
+                return Qt::Key_0 + digit;
+    return key;
+}
+
 QString TicketFormSupport::GestureText(int key, int modifiers) {
     switch (key) {
     case Qt::Key_Shift:

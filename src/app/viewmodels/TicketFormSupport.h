@@ -22,8 +22,12 @@ public:
                                const QString& closeName);
     // The hotkey text of a key press in a key box ("Ctrl+Shift+B", "7", "F5"); empty for a key the box
     // leaves alone (a modifier on its own, the Windows keys).
-    Q_INVOKABLE QString gestureText(int key, int modifiers) const { return GestureText(key, modifiers); }
+    Q_INVOKABLE QString gestureText(int key, int modifiers, quint32 scanCode = 0) const {
+        return GestureText(KeyOf(key, scanCode), modifiers);
+    }
     static QString GestureText(int key, int modifiers);
+    // The key itself, not the symbol the layout gives it: a top-row digit held with Shift stays that digit.
+    static int KeyOf(int key, quint32 scanCode);
 
 private:
     QSet<QPair<QObject*, QObject*>> _wired;

@@ -12,8 +12,11 @@ Rectangle {
     // panel made after the figures arrived shows them too.
     readonly property var gaugeWeights: root.account ? PanelMath.gaugeWeights(root.account.gaugeFraction) : [0, 100]
     color: Theme.BrushBg
+    // Its natural height: the window fits the panel to it unless the trader sized it.
+    implicitHeight: panelRows.implicitHeight
 
     Column {
+        id: panelRows
         width: parent.width
         PanelTitleBar {
             width: parent.width

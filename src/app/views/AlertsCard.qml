@@ -13,8 +13,8 @@ DialogCard {
     implicitWidth: 640
     implicitHeight: column.implicitHeight + 32
 
-    component H: Text { color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 10; leftPadding: 8; rightPadding: 8; topPadding: 3; bottomPadding: 3 }
-    component C: Text { color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 12; leftPadding: 8; rightPadding: 8; topPadding: 4; bottomPadding: 4; elide: Text.ElideRight }
+    component H: Text { textFormat: Text.PlainText; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 10; leftPadding: 8; rightPadding: 8; topPadding: 3; bottomPadding: 3 }
+    component C: Text { textFormat: Text.PlainText; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 12; leftPadding: 8; rightPadding: 8; topPadding: 4; bottomPadding: 4; elide: Text.ElideRight }
     component No: ThemedTextField {
         font.family: Theme.FontMono
         font.pixelSize: 12
@@ -31,7 +31,7 @@ DialogCard {
         property bool selected: false
         signal picked()
         border.color: selected ? Theme.BrushAccentFill : Theme.BrushLine
-        Text { id: chipText; anchors.centerIn: parent; text: chip.word; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 11 }
+        Text { id: chipText; textFormat: Text.PlainText; anchors.centerIn: parent; text: chip.word; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 11 }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onPressed: chip.picked() }
     }
 
@@ -43,10 +43,10 @@ DialogCard {
         width: parent.width - 32
         spacing: 8
 
-        Text { text: "PRICE ALERTS · F8"; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 10 }
+        Text { textFormat: Text.PlainText; text: "PRICE ALERTS · F8"; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 10 }
         RowLayout {
             spacing: 6
-            Text { text: "SYMBOL"; color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11 }
+            Text { textFormat: Text.PlainText; text: "SYMBOL"; color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11 }
             ThemedComboBox {
                 objectName: "SymbolButton"
                 Layout.preferredWidth: 130
@@ -57,26 +57,26 @@ DialogCard {
                 onActivated: (index) => card.vm.pickSymbol(card.vm.symbols[index])
             }
             TextBtn { objectName: "Condition"; text: card.vm.condition; tone: "amber"; font.family: Theme.FontMono; font.pixelSize: 11; onClicked: card.vm.toggleCondition() }
-            Text { text: "PRICE"; color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11 }
+            Text { textFormat: Text.PlainText; text: "PRICE"; color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11 }
             No { objectName: "Price"; Layout.fillWidth: true; text: card.vm.price; onTextEdited: card.vm.price = text }
             TextBtn { objectName: "Add"; text: "ADD"; tone: "amber"; on: true; font.family: Theme.FontMono; font.pixelSize: 11; font.bold: true; onClicked: card.vm.add() }
         }
         RowLayout {
             spacing: 6
-            Text { text: "EXPIRES (UTC)"; color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11 }
+            Text { textFormat: Text.PlainText; text: "EXPIRES (UTC)"; color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11 }
             No { objectName: "Expires"; Layout.preferredWidth: 150; horizontalAlignment: TextInput.AlignLeft; placeholderText: "never"; text: card.vm.expires; onTextEdited: card.vm.expires = text }
-            Text { text: "yyyy-MM-dd HH:mm · empty = never"; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 10 }
+            Text { textFormat: Text.PlainText; text: "yyyy-MM-dd HH:mm · empty = never"; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 10 }
         }
-        Text { objectName: "Hint"; Layout.fillWidth: true; text: card.vm.hint; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 10; wrapMode: Text.Wrap }
+        Text { textFormat: Text.PlainText; objectName: "Hint"; Layout.fillWidth: true; text: card.vm.hint; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 10; wrapMode: Text.Wrap }
         Rectangle { Layout.fillWidth: true; height: 1; color: Theme.BrushLine }
         RowLayout {
             spacing: 6
             Chip { word: "ACTIVE"; selected: card.vm.filter === word; onPicked: card.vm.filter = word }
             Chip { word: "TRIGGERED"; selected: card.vm.filter === word; onPicked: card.vm.filter = word }
             Chip { word: "ALL"; selected: card.vm.filter === word; onPicked: card.vm.filter = word }
-            Text { objectName: "Counts"; Layout.leftMargin: 6; text: card.vm.counts; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 10 }
+            Text { textFormat: Text.PlainText; objectName: "Counts"; Layout.leftMargin: 6; text: card.vm.counts; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 10 }
         }
-        Text { objectName: "Error"; Layout.fillWidth: true; visible: text.length > 0; text: card.vm.error; color: Theme.BrushDown; font.family: Theme.FontMono; font.pixelSize: 11; wrapMode: Text.Wrap }
+        Text { textFormat: Text.PlainText; objectName: "Error"; Layout.fillWidth: true; visible: text.length > 0; text: card.vm.error; color: Theme.BrushDown; font.family: Theme.FontMono; font.pixelSize: 11; wrapMode: Text.Wrap }
         Row {
             H { width: 80; text: "SYMBOL" }
             H { width: 72; text: "CONDITION" }
@@ -120,7 +120,7 @@ DialogCard {
                 }
             }
         }
-        Text { objectName: "Empty"; visible: text.length > 0; text: card.vm.empty; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 11 }
+        Text { textFormat: Text.PlainText; objectName: "Empty"; visible: text.length > 0; text: card.vm.empty; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 11 }
 
         Rectangle {
             objectName: "ConfirmPanel"
@@ -134,7 +134,7 @@ DialogCard {
                 id: confirmColumn
                 x: 10; y: 8
                 width: parent.width - 20
-                Text { Layout.fillWidth: true; text: card.vm.confirmDetail; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 11; wrapMode: Text.Wrap }
+                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: card.vm.confirmDetail; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 11; wrapMode: Text.Wrap }
                 RowLayout {
                     Layout.alignment: Qt.AlignRight
                     TextBtn { objectName: "ConfirmCancel"; text: "CANCEL"; small: true; onClicked: card.vm.confirmCancel() }

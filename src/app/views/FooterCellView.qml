@@ -12,6 +12,8 @@ Row {
     readonly property real textWidth: Math.max(caption.implicitWidth, valueText.implicitWidth, segments.implicitWidth) +
                                       (cell.modelData.divider ? 1 : 0)
     objectName: "FooterCell_" + cell.modelData.label
+    // A history cell is at least 58 wide, so that short figures line up as the cells wrap.
+    width: cell.history ? Math.max(58, implicitWidth) : implicitWidth
     Rectangle {
         width: 1
         height: 26

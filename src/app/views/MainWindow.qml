@@ -197,16 +197,21 @@ Window {
             Item {
                 id: rightCol
                 objectName: "RightCol"
+                // Set by the window while the column is short.
+                property bool compact: false
                 x: parent.width - root.rightWidth
                 width: root.rightWidth
                 height: parent.height
                 OrderTicketPanel {
                     id: ticketPanel
                     objectName: "TicketPanel"
-                    compact: rightCol.height > 0 && rightCol.height < 800
                     width: parent.width
                     height: parent.height - root.rightBottomHeight - 1
                     main: root.vm
+                    compact: rightCol.compact
+                    onStmSplitPressed: root.splitterPressed(5)
+                    onStmSplitDragEnded: root.splitterDragEnded(5)
+                    onStmSplitDoubleClicked: root.splitterDoubleClicked(5)
                     symbols: root.ticketSymbols
                 }
                 Rectangle { y: ticketPanel.height; width: parent.width; height: 1; color: Theme.BrushLine }

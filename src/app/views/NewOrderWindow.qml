@@ -17,8 +17,9 @@ DialogCard {
     implicitHeight: Math.min(640, content.implicitHeight + 32)
 
     Component.onCompleted: if (card.vm) TicketFormSupport.wireStrip(card, card.vm, "result", "ResultBox", "ResultX")
-    Keys.onReturnPressed: event => { event.accepted = card.ctl !== null && card.ctl.enterPressed(); }
-    Keys.onEnterPressed: event => { event.accepted = card.ctl !== null && card.ctl.enterPressed(); }
+    // A held Enter repeats: only its first press sends.
+    Keys.onReturnPressed: event => { event.accepted = card.ctl !== null && (event.isAutoRepeat || card.ctl.enterPressed()); }
+    Keys.onEnterPressed: event => { event.accepted = card.ctl !== null && (event.isAutoRepeat || card.ctl.enterPressed()); }
 
     Rectangle {
         anchors.fill: parent
@@ -49,7 +50,7 @@ DialogCard {
                     symbols: card.vm ? card.vm.symbols : []
                     showStatus: false
                     onTypeRequested: type => { if (card.vm) card.vm.ticket.orderType = type; }
-                    onSymbolRequested: symbol => { if (card.vm) card.vm.ticket.symbol = symbol; }
+                    onSymbolRequested: symbol => { if (card.ctl) card.ctl.pickSymbol(symbol); }
                     onOrderRequested: side => { if (card.ctl) card.ctl.submit(side); }
                 }
             }

@@ -9,6 +9,10 @@ import Ondel.App
 Rectangle {
     id: panel
     property MainViewModel main: null
+    // The splitter over the hotkey area, for the window to save or reset its height.
+    signal stmSplitPressed()
+    signal stmSplitDragEnded()
+    signal stmSplitDoubleClicked()
     readonly property OrderTicketViewModel ticket: panel.main ? panel.main.ticket : null
     property list<string> symbols: []
     // Set by the window while the right column is short: rows tighten and the hotkey hint goes.
@@ -29,7 +33,7 @@ Rectangle {
         if (editing.indexOf(event.key) >= 0) return;
         if (event.matches(StandardKey.Copy) || event.matches(StandardKey.Paste) || event.matches(StandardKey.Cut)
                 || event.matches(StandardKey.Undo) || event.matches(StandardKey.Redo) || event.matches(StandardKey.SelectAll)) return;
-        const gesture = TicketFormSupport.gestureText(event.key, event.modifiers);
+        const gesture = TicketFormSupport.gestureText(event.key, event.modifiers, event.nativeScanCode);
         if (gesture === "") return;
         box.text = gesture;
         event.accepted = true;
@@ -138,6 +142,7 @@ Rectangle {
                     width: formScroll.availableWidth
                     compact: panel.compact
                     vm: panel.ticket
+                    compactRows: panel.compact
                     symbols: panel.symbols
                     onTypeRequested: type => panel.typeRequested(type)
                     onSymbolRequested: symbol => panel.symbolRequested(symbol)
@@ -146,24 +151,23 @@ Rectangle {
             }
             Rectangle {
                 id: rule
+                // Above the hotkey area: the lower half of the splitter's grip overlaps it.
+                z: 1
                 y: formScroll.height
                 width: parent.width
                 height: 1
                 color: Theme.BrushLine
-                MouseArea {
+                Splitter {
                     objectName: "SplitStm"
-                    z: 10
+                    horizontal: true
+                    tip: "Drag to resize · double-click to reset"
                     y: -3
                     width: parent.width
-                    height: 7
-                    cursorShape: Qt.SizeVerCursor
-                    property real startY: 0
                     property real startHeight: 0
-                    onPressed: mouse => { startY = mapToItem(liveRows, mouse.x, mouse.y).y; startHeight = liveRows.stmHeight; }
-                    onPositionChanged: mouse => {
-                        const y = mapToItem(liveRows, mouse.x, mouse.y).y;
-                        liveRows.stmHeight = Math.max(120, Math.min(liveRows.height - 161, startHeight - (y - startY)));
-                    }
+                    onPressed: { startHeight = liveRows.stmHeight; panel.stmSplitPressed() }
+                    onMoved: distance => liveRows.stmHeight = Math.max(120, Math.min(liveRows.height - 161, startHeight - distance))
+                    onDragEnded: panel.stmSplitDragEnded()
+                    onDoubleClicked: panel.stmSplitDoubleClicked()
                 }
             }
             ScrollView {
@@ -304,6 +308,7 @@ Rectangle {
                             StmBox {
                                 id: buyKey
                                 objectName: "BuyKeyBox"
+                                property bool capturesKeys: true
                                 text: panel.main ? panel.main.buyHotkey : ""
                                 placeholderText: "set key"
                                 onTextChanged: if (panel.main && panel.main.buyHotkey !== text) panel.main.buyHotkey = text
@@ -316,6 +321,7 @@ Rectangle {
                             StmBox {
                                 id: sellKey
                                 objectName: "SellKeyBox"
+                                property bool capturesKeys: true
                                 text: panel.main ? panel.main.sellHotkey : ""
                                 placeholderText: "set key"
                                 onTextChanged: if (panel.main && panel.main.sellHotkey !== text) panel.main.sellHotkey = text

@@ -280,6 +280,16 @@ PositionsPanelBase {
                                 visible: root.vm ? root.vm.positions.count === 0 : false
                                 text: "No open positions"
                             }
+                            // A row selected from the chart scrolls into sight.
+                            Connections {
+                                target: root.vm
+                                function onPositionRevealRequested(row: int, group: int) {
+                                    if (flatList.visible && row >= 0)
+                                        flatList.positionViewAtIndex(row, ListView.Contain);
+                                    else if (groupList.visible && group >= 0)
+                                        groupList.positionViewAtIndex(group, ListView.Contain);
+                                }
+                            }
                         }
                     }
 

@@ -18,6 +18,7 @@ Rectangle {
 
     Text {
         id: label
+        textFormat: Text.PlainText
         objectName: "ResultText"
         anchors { left: parent.left; right: close.left; verticalCenter: parent.verticalCenter; leftMargin: 8; rightMargin: 8 }
         text: strip.text
@@ -28,6 +29,7 @@ Rectangle {
     }
     Text {
         id: close
+        textFormat: Text.PlainText
         objectName: "ResultX"
         anchors { right: parent.right; verticalCenter: parent.verticalCenter; rightMargin: 8 }
         text: "✕"

@@ -15,6 +15,7 @@ DialogCard {
     dirty: vm.dirty
 
     component Sec: Text {
+        textFormat: Text.PlainText
         color: Theme.BrushAccentInk
         font.family: Theme.FontUi
         font.pixelSize: 10
@@ -24,6 +25,7 @@ DialogCard {
         bottomPadding: 4
     }
     component Note: Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         color: Theme.BrushMut
         font.family: Theme.FontUi
@@ -49,6 +51,7 @@ DialogCard {
         Rectangle { anchors.right: parent.right; height: parent.height; width: 1; color: Theme.BrushLine2; visible: !tab.last }
         Text {
             id: tabText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: tab.caption
             color: tab.selected ? Theme.BrushTabActive : Theme.BrushMut
@@ -72,6 +75,7 @@ DialogCard {
         border.color: Theme.BrushLine
         Text {
             id: segText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: seg.caption
             color: seg.selected ? Theme.BrushTabActive : Theme.BrushMut
@@ -155,7 +159,7 @@ DialogCard {
                     enabled: card.vm.soundsEnabled
                     opacity: enabled ? 1 : 0.5
                     spacing: 10
-                    Text { text: "Volume"; color: Theme.BrushMut; font.family: Theme.FontUi; font.pixelSize: 11 }
+                    Text { textFormat: Text.PlainText; text: "Volume"; color: Theme.BrushMut; font.family: Theme.FontUi; font.pixelSize: 11 }
                     Slider {
                         objectName: "SoundVolumeSlider"
                         Layout.preferredWidth: 220
@@ -165,6 +169,7 @@ DialogCard {
                         onMoved: card.vm.soundVolume = value
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.preferredWidth: 40
                         horizontalAlignment: Text.AlignRight
                         text: Math.round(card.vm.soundVolume).toString()
@@ -184,7 +189,7 @@ DialogCard {
                 Sec { text: "TIME ZONE" }
                 RowLayout {
                     spacing: 8
-                    Text { text: "Show times in"; color: Theme.BrushTxt; font.family: Theme.FontUi; font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; text: "Show times in"; color: Theme.BrushTxt; font.family: Theme.FontUi; font.pixelSize: 12 }
                     Row {
                         spacing: -1
                         Seg { tag: "UTC"; caption: "UTC"; selected: card.vm.timeZone === tag; onPicked: card.vm.timeZone = tag }
@@ -208,10 +213,10 @@ DialogCard {
                     objectName: "About"
                     columns: 2
                     rowSpacing: 3
-                    Text { Layout.preferredWidth: 90; text: "Version"; color: Theme.BrushMut; font.family: Theme.FontUi; font.pixelSize: 12 }
-                    Text { objectName: "AboutVersion"; text: card.vm.aboutVersion; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 12 }
-                    Text { Layout.preferredWidth: 90; text: "Build"; color: Theme.BrushMut; font.family: Theme.FontUi; font.pixelSize: 12 }
-                    Text { objectName: "AboutBuild"; text: card.vm.aboutBuild; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; Layout.preferredWidth: 90; text: "Version"; color: Theme.BrushMut; font.family: Theme.FontUi; font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; objectName: "AboutVersion"; text: card.vm.aboutVersion; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; Layout.preferredWidth: 90; text: "Build"; color: Theme.BrushMut; font.family: Theme.FontUi; font.pixelSize: 12 }
+                    Text { textFormat: Text.PlainText; objectName: "AboutBuild"; text: card.vm.aboutBuild; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 12 }
                 }
                 RowLayout {
                     spacing: 8
@@ -219,6 +224,7 @@ DialogCard {
                     Btn { objectName: "UpdateNowButton"; text: "UPDATE NOW"; tone: "amber"; visible: card.vm.updateReady; onClicked: card.vm.updateNow() }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     objectName: "UpdateCheckText"
                     Layout.fillWidth: true
                     visible: text.length > 0
@@ -244,7 +250,7 @@ DialogCard {
                         y: 8
                         width: parent.width - 20
                         spacing: 6
-                        Text { text: card.vm.uninstallTitle; color: Theme.BrushTxt; font.family: Theme.FontUi; font.pixelSize: 12; font.weight: Font.DemiBold }
+                        Text { textFormat: Text.PlainText; text: card.vm.uninstallTitle; color: Theme.BrushTxt; font.family: Theme.FontUi; font.pixelSize: 12; font.weight: Font.DemiBold }
                         Check { id: deleteData; objectName: "UninstallDeleteData"; checked: true; text: "Delete user data and sign-in (saved accounts, passwords, layouts, journals, logs)" }
                         RowLayout {
                             spacing: 8
@@ -252,6 +258,7 @@ DialogCard {
                             Btn { objectName: "UninstallCancel"; text: "CANCEL"; onClicked: uninstallPanel.visible = false }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "UninstallError"
                             Layout.fillWidth: true
                             visible: text.length > 0
@@ -273,6 +280,7 @@ DialogCard {
             Layout.bottomMargin: 16
             spacing: 8
             Text {
+                textFormat: Text.PlainText
                 objectName: "Status"
                 Layout.fillWidth: true
                 text: card.vm.status

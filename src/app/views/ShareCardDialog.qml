@@ -35,6 +35,7 @@ DialogCard {
             border.width: 1
             border.color: Theme.BrushLine
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: act.glyph
                 color: Theme.BrushTxt
@@ -44,6 +45,7 @@ DialogCard {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors { top: disc.bottom; topMargin: 6; horizontalCenter: parent.horizontalCenter }
             text: act.caption
             color: Theme.BrushMut
@@ -84,7 +86,7 @@ DialogCard {
                 color: closeArea.containsMouse ? "#5CFFFFFF" : "#38FFFFFF"
                 border.width: 1
                 border.color: "#22FFFFFF"
-                Text { anchors.centerIn: parent; text: "✕"; color: closeArea.containsMouse ? "#F2FFFFFF" : "#99FFFFFF"; font.pixelSize: 13 }
+                Text { textFormat: Text.PlainText; anchors.centerIn: parent; text: "✕"; color: closeArea.containsMouse ? "#F2FFFFFF" : "#99FFFFFF"; font.pixelSize: 13 }
                 MouseArea { id: closeArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor; onClicked: card.requestClose(); TipArea { tip: "Close" } }
             }
             Rectangle {
@@ -97,7 +99,7 @@ DialogCard {
                 color: "#E010141B"
                 border.width: 1
                 border.color: "#33FFFFFF"
-                Text { id: toastText; objectName: "ToastText"; anchors.centerIn: parent; text: card.vm.toast; color: "#E6FFFFFF"; font.family: Theme.FontUi; font.pixelSize: 12 }
+                Text { id: toastText; textFormat: Text.PlainText; objectName: "ToastText"; anchors.centerIn: parent; text: card.vm.toast; color: "#E6FFFFFF"; font.family: Theme.FontUi; font.pixelSize: 12 }
             }
         }
 
@@ -117,7 +119,7 @@ DialogCard {
                 spacing: 12
                 RowLayout {
                     spacing: 18
-                    Text { text: "Content share settings"; color: Theme.BrushMut; font.family: Theme.FontUi; font.pixelSize: 12; font.weight: Font.DemiBold; Layout.rightMargin: 6 }
+                    Text { textFormat: Text.PlainText; text: "Content share settings"; color: Theme.BrushMut; font.family: Theme.FontUi; font.pixelSize: 12; font.weight: Font.DemiBold; Layout.rightMargin: 6 }
                     ThemedCheckBox { objectName: "OptName"; text: "User nickname"; textColor: Theme.BrushTxt; checked: card.vm.showName; onToggled: card.vm.showName = checked }
                     ThemedCheckBox { objectName: "OptAmount"; text: "PNL amount"; textColor: Theme.BrushTxt; checked: card.vm.showAmount; onToggled: card.vm.showAmount = checked }
                 }

@@ -14,7 +14,7 @@ DialogCard {
     implicitWidth: 560
     implicitHeight: column.implicitHeight + 32
 
-    component Lbl: Text { color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11; Layout.alignment: Qt.AlignVCenter }
+    component Lbl: Text { textFormat: Text.PlainText; color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11; Layout.alignment: Qt.AlignVCenter }
     component No: ThemedTextField {
         Layout.preferredWidth: 90
         horizontalAlignment: TextInput.AlignRight
@@ -46,7 +46,7 @@ DialogCard {
             RowLayout {
                 ThemedCheckBox { objectName: "Switch"; text: rule.caption; checked: rule.on; onToggled: rule.switched(checked); font.family: Theme.FontMono; font.bold: true; font.pixelSize: 11 }
                 Item { Layout.fillWidth: true }
-                Text { text: rule.stateText; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 11 }
+                Text { textFormat: Text.PlainText; text: rule.stateText; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 11 }
             }
             RowLayout {
                 spacing: 8
@@ -73,8 +73,8 @@ DialogCard {
         width: parent.width - 32
         spacing: 6
 
-        Text { objectName: "Header"; text: card.vm.header; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 12; font.bold: true }
-        Text { objectName: "Live"; text: card.vm.live; color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11 }
+        Text { textFormat: Text.PlainText; objectName: "Header"; text: card.vm.header; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 12; font.bold: true }
+        Text { textFormat: Text.PlainText; objectName: "Live"; text: card.vm.live; color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11 }
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: noteText.implicitHeight + 12
@@ -83,6 +83,7 @@ DialogCard {
             border.color: Theme.BrushAccentFill
             Text {
                 id: noteText
+                textFormat: Text.PlainText
                 x: 8; y: 6
                 width: parent.width - 16
                 text: "Rules run while this terminal is connected · off at launch · armed per position"
@@ -93,6 +94,7 @@ DialogCard {
             }
         }
         Text {
+            textFormat: Text.PlainText
             objectName: "StatusText"
             Layout.fillWidth: true
             text: card.vm.statusText
@@ -102,9 +104,9 @@ DialogCard {
             font.bold: true
             wrapMode: Text.Wrap
         }
-        Text { objectName: "FiredText"; text: card.vm.firedText; visible: text.length > 0; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 11 }
+        Text { textFormat: Text.PlainText; objectName: "FiredText"; text: card.vm.firedText; visible: text.length > 0; color: Theme.BrushDim; font.family: Theme.FontMono; font.pixelSize: 11 }
 
-        Text { text: "AUTOMATED RULES"; color: Theme.BrushHdr; font.family: Theme.FontMono; font.pixelSize: 11; font.bold: true; Layout.topMargin: 4 }
+        Text { textFormat: Text.PlainText; text: "AUTOMATED RULES"; color: Theme.BrushHdr; font.family: Theme.FontMono; font.pixelSize: 11; font.bold: true; Layout.topMargin: 4 }
         Rule {
             objectName: "RuleBreakEven"
             caption: "BREAK-EVEN"; on: card.vm.beOn; onSwitched: (v) => card.vm.beOn = v
@@ -133,7 +135,7 @@ DialogCard {
             TextBtn { objectName: "Arm"; text: "ARM SELECTED RULES"; tone: "amber"; font.family: Theme.FontMono; font.bold: true; onClicked: card.vm.arm() }
         }
 
-        Text { text: "MANUAL ACTIONS"; color: Theme.BrushHdr; font.family: Theme.FontMono; font.pixelSize: 11; font.bold: true; Layout.topMargin: 4 }
+        Text { textFormat: Text.PlainText; text: "MANUAL ACTIONS"; color: Theme.BrushHdr; font.family: Theme.FontMono; font.pixelSize: 11; font.bold: true; Layout.topMargin: 4 }
         Flow {
             Layout.fillWidth: true
             spacing: 6
@@ -143,7 +145,7 @@ DialogCard {
             Chip { objectName: "Chip75"; key: "75"; onClicked: card.vm.chip(key); text: "CLOSE 75%" }
             Chip { objectName: "ChipAll"; key: "all"; onClicked: card.vm.chip(key); text: "CLOSE"; tone: "down" }
         }
-        Text { objectName: "LastAction"; Layout.fillWidth: true; text: card.vm.lastAction; visible: text.length > 0; color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11; wrapMode: Text.Wrap }
+        Text { textFormat: Text.PlainText; objectName: "LastAction"; Layout.fillWidth: true; text: card.vm.lastAction; visible: text.length > 0; color: Theme.BrushMut; font.family: Theme.FontMono; font.pixelSize: 11; wrapMode: Text.Wrap }
 
         Rectangle {
             objectName: "ConfirmStrip"
@@ -159,8 +161,8 @@ DialogCard {
                 x: 10; y: 8
                 width: parent.width - 20
                 spacing: 4
-                Text { text: card.vm.confirmTitle; color: Theme.BrushAmber; font.family: Theme.FontMono; font.pixelSize: 12; font.bold: true }
-                Text { Layout.fillWidth: true; text: card.vm.confirmDetail; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 11; wrapMode: Text.Wrap }
+                Text { textFormat: Text.PlainText; text: card.vm.confirmTitle; color: Theme.BrushAmber; font.family: Theme.FontMono; font.pixelSize: 12; font.bold: true }
+                Text { textFormat: Text.PlainText; Layout.fillWidth: true; text: card.vm.confirmDetail; color: Theme.BrushTxt; font.family: Theme.FontMono; font.pixelSize: 11; wrapMode: Text.Wrap }
                 RowLayout {
                     Layout.alignment: Qt.AlignRight
                     TextBtn { objectName: "ConfirmCancel"; text: "CANCEL"; small: true; onClicked: card.vm.confirmCancel() }

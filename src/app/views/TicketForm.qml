@@ -13,6 +13,8 @@ Item {
     property bool showStatus: true
     // A short right column (under 800 high) tightens the rows, so that the hotkeys and sessions below keep room.
     property bool compact: false
+    // Set by a host laid out narrow: every row's padding is 8,2,8,2 instead of 8,5,8,5.
+    property bool compactRows: false
     property var symbols: []
     // Press-and-hold repeat of the volume stepper: one step at once, the next after 400 ms, then every 70 ms.
     property int volumeHoldMs: 400
@@ -75,31 +77,40 @@ Item {
     }
 
     component TkRow: Rectangle {
+        id: row
         default property alias content: inner.data
+        // Rows sit closer inside a compact host (the narrow right-hand column): the nearest item that says so.
+        readonly property int pad: {
+            for (let p = row.parent; p; p = p.parent)
+                if (p.compactRows !== undefined)
+                    return p.compactRows ? 2 : 5;
+            return 5;
+        }
         width: parent ? parent.width : 0
-        implicitHeight: inner.implicitHeight + (form.compact ? 4 : 10)
+        implicitHeight: inner.implicitHeight + 2 * pad
         color: "transparent"
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.BrushLine2 }
-        RowLayout {
-            id: inner
-            anchors.fill: parent
-            anchors.leftMargin: 8; anchors.rightMargin: 8
-            anchors.topMargin: form.compact ? 2 : 5; anchors.bottomMargin: form.compact ? 2 : 5
-            spacing: 0
-        }
+        RowLayout { id: inner; anchors.fill: parent; anchors.leftMargin: 8; anchors.rightMargin: 8; anchors.topMargin: row.pad; anchors.bottomMargin: row.pad; spacing: 0 }
     }
     component TkLabel: Text {
         textFormat: Text.PlainText
         font.family: Theme.FontUi
-        font.pixelSize: 11
+        font.pointSize: 10.5 * 0.75
         color: Theme.BrushMut
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignVCenter
     }
+    // A label that explains itself on hover.
+    component TkTipLabel: TkLabel {
+        id: tipLabel
+        property string tip
+        MouseArea { id: tipArea; anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.NoButton }
+        ThemedToolTip { visible: tipArea.containsMouse; text: tipLabel.tip }
+    }
     component TkValue: Text {
         textFormat: Text.PlainText
         font.family: Theme.FontNum
-        font.pixelSize: 12
+        font.pointSize: 11.5 * 0.75
         font.weight: Font.DemiBold
         color: Theme.BrushTxt
         Layout.alignment: Qt.AlignVCenter
@@ -121,7 +132,7 @@ Item {
         implicitWidth: 90
         Layout.minimumWidth: 56
         font.family: Theme.FontMono
-        font.pixelSize: 12
+        font.pointSize: 11.5 * 0.75
         font.weight: Font.DemiBold
         color: Theme.BrushTxt
         placeholderTextColor: Theme.BrushMut
@@ -150,7 +161,7 @@ Item {
             text: seg.label
             textFormat: Text.PlainText
             font.family: Theme.FontUi
-            font.pixelSize: 10
+            font.pointSize: 9.5 * 0.75
             font.weight: Font.DemiBold
             color: seg.lit ? Theme.BrushTabActive : Theme.BrushMut
         }
@@ -184,7 +195,7 @@ Item {
                 wrapMode: Text.Wrap
                 textFormat: Text.PlainText
                 font.family: Theme.FontUi
-                font.pixelSize: 11
+                font.pointSize: 10.5 * 0.75
             }
         }
     }
@@ -196,6 +207,7 @@ Item {
         property bool clickable
         property bool marginOnly
         property string tip
+        property bool stale
         signal pressed()
         Layout.fillWidth: true
         Layout.preferredHeight: 48
@@ -217,15 +229,36 @@ Item {
                 font.letterSpacing: 0.5
                 color: face.isBuy ? Theme.BrushOnBuy : Theme.BrushOnSell
             }
-            Text {
-                objectName: face.isBuy ? "BuyFaceText" : "SellFaceText"
+            // The price with the direction of its last move beside it; a stale quote shows no arrow.
+            Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: face.priceText
-                textFormat: Text.PlainText
-                font.family: Theme.FontNum
-                font.pixelSize: 15
-                font.weight: Font.DemiBold
-                color: face.isBuy ? Theme.BrushOnBuy : Theme.BrushOnSell
+                Text {
+                    objectName: face.isBuy ? "BuyFaceText" : "SellFaceText"
+                    text: face.priceText
+                    textFormat: Text.PlainText
+                    font.family: Theme.FontNum
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    color: face.isBuy ? Theme.BrushOnBuy : Theme.BrushOnSell
+                    PriceFlash.enabled: true
+                    PriceFlash.stale: face.stale
+                    PriceFlash.arrowTarget: faceArrow
+                }
+                Item {
+                    visible: faceArrow.text !== ""
+                    width: visible ? faceArrow.implicitWidth + 4 : 0
+                    height: faceArrow.implicitHeight
+                    anchors.verticalCenter: parent.verticalCenter
+                    Text {
+                        id: faceArrow
+                        objectName: face.isBuy ? "BuyArrow" : "SellArrow"
+                        x: 4
+                        textFormat: Text.PlainText
+                        font.pixelSize: 9
+                        opacity: 0.6
+                        color: "white"
+                    }
+                }
             }
         }
         MouseArea {
@@ -567,15 +600,24 @@ Item {
         }
         TkRow {
             TkLabel { text: "LEVERAGE" }
-            TkValue { text: form.vm ? form.vm.leverageText : "" }
+            TkValue { objectName: "LeverageValue"; text: form.vm ? form.vm.leverageText : "" }
         }
         TkRow {
-            TkLabel { text: form.vm ? form.vm.marginLabel : ""; elide: Text.ElideRight }
+            TkTipLabel {
+                objectName: "MarginLabel"
+                text: form.vm ? form.vm.marginLabel : ""
+                elide: Text.ElideRight
+                tip: "Margin this order adds, in the account currency. Against an opposite open position only the hedged increase is charged (B = buy, S = sell when they differ)."
+            }
             TkValue { objectName: "MarginValue"; text: form.vm ? form.vm.marginReqText : "" }
             TkUnit { text: form.vm ? form.vm.currency : "" }
         }
         TkRow {
-            TkLabel { text: form.vm ? form.vm.pointValueLabel : "" }
+            TkTipLabel {
+                objectName: "PointValueLabel"
+                text: form.vm ? form.vm.pointValueLabel : ""
+                tip: "Money per 1-point move at this volume (10 points = 1 pip)"
+            }
             TkValue { objectName: "PointValue"; text: form.vm ? form.vm.pipValueText : "" }
             TkUnit { text: form.vm ? form.vm.currency : "" }
         }
@@ -600,6 +642,7 @@ Item {
                     clickable: form.vm === null || form.vm.sellClickable
                     marginOnly: form.vm !== null && form.vm.sellMarginOnly
                     tip: form.vm ? form.vm.sellTip : ""
+                    stale: form.vm !== null && form.vm.quoteStale
                     onPressed: form.pressSide(false)
                 }
                 SideFace {
@@ -610,6 +653,7 @@ Item {
                     clickable: form.vm === null || form.vm.buyClickable
                     marginOnly: form.vm !== null && form.vm.buyMarginOnly
                     tip: form.vm ? form.vm.buyTip : ""
+                    stale: form.vm !== null && form.vm.quoteStale
                     onPressed: form.pressSide(true)
                 }
             }

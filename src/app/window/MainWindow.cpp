@@ -25,10 +25,13 @@
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/DockActionRouter.h"
 #include "app/viewmodels/DockLayouts.h"
+#include "app/viewmodels/DockViewModel.h"
+#include "app/viewmodels/TableLayout.h"
 #include "app/views/PositionsPanelBase.h"
 #include "app/window/ChartHost.h"
 #include "app/window/EcoPanelHost.h"
 #include "app/window/SignInController.h"
+#include "app/window/TicketBinding.h"
 #include "app/window/WindowActions.h"
 #include "app/window/WindowCards.h"
 #include "app/window/WindowKeys.h"
@@ -47,6 +50,7 @@
 #include "shared/trading/journal/BreakEvenLog.h"
 #include "shared_ui/TextBoxFocus.h"
 #include "shared_ui/ThemeService.h"
+#include "shared_ui/WindowChrome.h"
 #include "shared_ui/WindowFit.h"
 #include "shared_ui/overlays/OverlayHost.h"
 
@@ -70,6 +74,9 @@ namespace ondel::app {
 namespace {
 
 QPointer<MainWindow> g_latest;
+
+// The ticket panel's splitter over the hotkey area reports after the window's five (0 to 4).
+constexpr int StmSplitIndex = 5;
 
 qint64 TickMs() {
     static QElapsedTimer clock = [] {
@@ -168,6 +175,22 @@ void MainWindow::Wire() {
 
     ApplySavedLayout();
     _chartPanel->SetOneClickPanelShown(_market->State().Settings.ShowOneClickPanel);
+    // An account's own preferences replace the window's when it goes live: what they steer is read again, on
+    // the UI thread, once per burst.
+    {
+        QPointer<MainWindow> self(this);
+        _market->State().Settings.AccountApplied = [self] {
+            if (!self || std::exchange(self->_accountAppliedPosted, true))
+                return;
+            QMetaObject::invokeMethod(self, [self] {
+                if (self)
+                    self->OnAccountApplied();
+            }, Qt::QueuedConnection);
+        };
+        _slots.Fill(QStringLiteral("settings/account-applied"), [self] {
+            return self && bool(self->_market->State().Settings.AccountApplied);
+        });
+    }
 
     // Window state and activation: the service is told when the window comes back.
     w->installEventFilter(this);
@@ -182,6 +205,8 @@ void MainWindow::Wire() {
     connect(w, &QWindow::activeChanged, this, [this] {
         if (!_window->isActive()) {
             _awayAtMs = TickMs();
+            if (_keys)
+                _keys->ReleaseAll();
             return;
         }
         if (_awayAtMs != 0 && TickMs() - _awayAtMs > 3000)
@@ -205,15 +230,37 @@ void MainWindow::Wire() {
         connect(left, &QQuickItem::heightChanged, this, &MainWindow::FitWatch);
     if (auto* mid = Find(QStringLiteral("MidCol")))
         connect(mid, &QQuickItem::heightChanged, this, &MainWindow::FitBottomDock);
-    if (auto* right = Find(QStringLiteral("RightCol")))
-        connect(right, &QQuickItem::heightChanged, this, &MainWindow::PostFitRightColumn);
+    if (auto* right = Find(QStringLiteral("RightCol"))) {
+        // A short right column lays the ticket's rows out closer, then the hotkey area fits again.
+        const auto compact = [this, right] {
+            right->setProperty("compact", settings::PanelLayout::RightCompact(right->height()));
+            PostFitRightColumn();
+        };
+        connect(right, &QQuickItem::heightChanged, this, compact);
+        compact();
+    }
     if (auto* ticket = Find(QStringLiteral("TicketPanel")))
         connect(ticket, &QQuickItem::heightChanged, this, &MainWindow::PostFitRightColumn);
     if (auto* form = Find(QStringLiteral("Form")))
         connect(form, &QQuickItem::implicitHeightChanged, this, &MainWindow::PostFitRightColumn);
-    if (auto* split = Find(QStringLiteral("SplitStm")))
-        connect(split, SIGNAL(released(QQuickMouseEvent*)), this, SLOT(OnStmDragEnded()));
+    if (auto* account = Find(QStringLiteral("AccPanelView")))
+        connect(account, &QQuickItem::implicitHeightChanged, this, &MainWindow::PostFitRightColumn);
     PostFitRightColumn();
+
+    // The top bar is the window's caption: drag to move, double-click to maximise; its own controls keep their presses.
+    if (auto* bar = Find(QStringLiteral("CommandBar"))) {
+        const auto ownPresses = [](QQuickItem* item) {
+            for (; item; item = item->parentItem()) {
+                const QString name = item->objectName();
+                if (name == u"UserCell" || name == u"ThemeCell" || name == u"CommandLine")
+                    return true;
+            }
+            return false;
+        };
+        if (ui::WindowChrome::Attach(w, bar, Find(QStringLiteral("RootGrid")), bar->findChild<QQuickItem*>(QStringLiteral("Caption")),
+                                     ownPresses))
+            _slots.Fill(QStringLiteral("window/chrome"));
+    }
 
     // Top bar.
     if (auto* bar = Find(QStringLiteral("CommandBar"))) {
@@ -232,10 +279,15 @@ void MainWindow::Wire() {
         connect(ticket, SIGNAL(symbolRequested(QString)), this, SLOT(OnSymbolRequested(QString)));
     if (auto* watch = Find(QStringLiteral("MarketWatchView")))
         connect(watch, SIGNAL(columnsChanged()), this, SLOT(OnWatchColumnsChanged()));
+    // The ticket's symbol list is the symbol pickers' one, refilled with the watchlist and on going live.
     auto fillTicketSymbols = [this] {
-        _window->setProperty("ticketSymbols", QVariant::fromValue(_market->Market().Watchlist()));
+        _window->setProperty("ticketSymbols", QVariant::fromValue(_market->Market().GridCandidates()));
     };
     connect(&_market->Market(), &MarketSide::WatchlistChanged, this, fillTicketSymbols);
+    connect(_market.get(), &MarketDataService::IsLiveChanged, this, [fillTicketSymbols](bool live) {
+        if (live)
+            fillTicketSymbols();
+    });
     fillTicketSymbols();
     // The calendar panel's filter menus and retry.
     _window->setProperty("ecoHost", QVariant::fromValue<QObject*>(new EcoPanelHost(_market->Market().EcoCalendar(), this)));
@@ -301,40 +353,62 @@ private:
 // Every route of a trade, a card or a key: panels raise, the window's actions act.
 void MainWindow::WireTrading() {
     _actions = std::make_unique<WindowActions>(*_market, *_vm, *_host);
+    _binding = std::make_unique<TicketBinding>(*_market, _slots);
+    _binding->BindMain();
     _cards = std::make_unique<WindowCards>(*_market, *_vm, *_host, *_actions, _window.data(), _engine);
+    _cards->SetTicketBinding(_binding.get());
+    _cards->SetSlots(&_slots);
+    _slots.Fill(QStringLiteral("cards/ticket-binding"));
     _actions->SetCards(_cards.get());
+    _slots.Fill(QStringLiteral("actions/cards"));
     WireExports();
     _rules = std::make_unique<WindowRulesService>(*_market);
     _cards->SetSmartRulesService(_rules.get());
+    _slots.Fill(QStringLiteral("cards/smart-rules-service"));
     _settingsService = std::make_unique<WindowSettingsService>(*_market);
     _cards->SetSettingsService(_settingsService.get());
+    _slots.Fill(QStringLiteral("cards/settings-service"));
     _cards->SetUpdater(_updater.get());
+    _slots.Fill(QStringLiteral("cards/updater"));
     _alertsService = std::make_unique<WindowAlertsService>(*_market);
     _cards->SetAlertsService(_alertsService.get());
+    _slots.Fill(QStringLiteral("cards/alerts-service"));
     _keys = std::make_unique<WindowKeys>(*_market, *_vm, *_host);
     QPointer<MainWindow> self(this);
     _cards->ResetPanels = [self] {
         if (self)
             self->ResetPanelLayout();
     };
+    _slots.Fill(QStringLiteral("cards/reset-panels"));
     _cards->UpdateNow = [self] {
         if (self)
             self->RequestUpdateInstall();
     };
+    _slots.Fill(QStringLiteral("cards/update-now"));
     // A triggered alert's notice shows on the chart panel's action line.
     connect(&_market->Alerts(), &PriceAlerts::AlertNotice, this, [this](const QString& text) { _host->Report(true, text); });
-    auto focus = [self](const char* name) {
-        return [self, name] {
+    // A key that focuses a panel puts the caret where the trader types: its box when it has one.
+    auto focus = [self](const char* panel, const char* box) {
+        return [self, panel, box] {
             if (!self)
                 return;
-            if (auto* item = self->Find(QString::fromLatin1(name)))
+            QQuickItem* item = self->Find(QString::fromLatin1(panel));
+            if (item && box) {
+                const auto inner = item->findChildren<QQuickItem*>(QString::fromLatin1(box));
+                for (QQuickItem* candidate : inner)
+                    if (candidate->isVisible()) {
+                        item = candidate;
+                        break;
+                    }
+            }
+            if (item)
                 item->forceActiveFocus();
         };
     };
     WindowKeys::Routes routes;
-    routes.FocusWatchSearch = focus("MarketWatchView");
-    routes.FocusChart = focus("ChartPanelView");
-    routes.FocusTicketVolume = focus("TicketPanel");
+    routes.FocusWatchSearch = focus("MarketWatchView", "SearchBox");
+    routes.FocusChart = focus("ChartPanelView", nullptr);
+    routes.FocusTicketVolume = focus("TicketPanel", "VolumeBox");
     routes.OpenAccountDetails = [self] {
         if (self)
             self->OpenAccountDetails();
@@ -357,9 +431,14 @@ void MainWindow::WireTrading() {
             QCoro::connect(self->_cards->OpenSettingsAsync(), self.data(), [] {});
     };
     routes.ChartKey = [](int, Qt::KeyboardModifiers) { return false; };
+    const bool allRoutes = routes.FocusWatchSearch && routes.FocusChart && routes.FocusTicketVolume &&
+                           routes.OpenAccountDetails && routes.OpenAlerts && routes.OpenNewOrder && routes.ResetLayout &&
+                           routes.SetGridMode && routes.OpenSettings && routes.ChartKey;
     _keys->SetRoutes(std::move(routes));
+    _slots.Fill(QStringLiteral("keys/routes"), [allRoutes] { return allRoutes; });
     _vm->SetStmEnabled(false);
     _keys->LoadHotkeys();
+    _slots.Fill(QStringLiteral("keys/hotkeys"));
 
     // Ticket panel.
     if (auto* ticket = Find(QStringLiteral("TicketPanel"))) {
@@ -391,13 +470,39 @@ void MainWindow::WireTrading() {
         self->_market->State().Settings.Save();
     });
     DockLayouts::Restore(*_vm->Dock(), _market->State().Settings);
+    // Every column change (hide, show, move, fit, reset, width) is kept, once the changes have paused.
+    _columnsSave.setSingleShot(true);
+    _columnsSave.setInterval(600);
+    connect(&_columnsSave, &QTimer::timeout, this, [this] {
+        DockLayouts::Save(*_vm->Dock(), _market->State().Settings);
+        _market->State().Settings.Save();
+    });
+    for (const auto& layout : _vm->Dock()->Layouts())
+        connect(layout.get(), &TableLayout::Changed, &_columnsSave, qOverload<>(&QTimer::start));
+    _slots.Fill(QStringLiteral("router/columns-changed"));
+    // A refusal the router reports again (a group level that is not a price) keeps its failure mark.
     connect(_router.get(), &DockActionRouter::Reported, this, [this](const QString& line, bool ok) {
-        if (!line.isEmpty())
-            Report(ok, line);
+        if (line.isEmpty())
+            return;
+        const bool marked = line.startsWith(u"FAILED") || line.startsWith(u"OK") || line.startsWith(u"CHECK");
+        Report(ok, ok || marked ? line : QStringLiteral("FAILED · ") + line);
+    });
+    _slots.Fill(QStringLiteral("router/reported"));
+    // A history symbol filter applies over the range shown.
+    connect(_vm->Dock(), &DockViewModel::HistorySymbolChanged, this, [this] {
+        if (_market->IsLive())
+            _market->Book().ApplyHistoryRange(_vm->Dock()->HistoryRange());
     });
     auto* dock = qobject_cast<PositionsPanelBase*>(Find(QStringLiteral("PosPanel")));
     if (!dock)
         return;
+    // An inline stop-loss or take-profit may go out again once its leg has nothing left in flight.
+    const QPointer<PositionsPanelBase> dockView(dock);
+    _router->SetLegDone([dockView](const QString& id, bool isSl) {
+        if (dockView)
+            dockView->legRequestDone(id, isSl);
+    });
+    _slots.Fill(QStringLiteral("router/leg-done"));
     DockActionRouter* r = _router.get();
     WindowActions* a = _actions.get();
     connect(dock, &PositionsPanelBase::TabRequested, r, &DockActionRouter::Tab);
@@ -443,10 +548,12 @@ void MainWindow::WireExports() {
                                                });
     WindowExports* exports = _exports.get();
     _actions->SetExportStatement([exports] { return exports->ExportStatementAsync(); });
+    _slots.Fill(QStringLiteral("actions/export-statement"));
     _cards->SetShareOpener([self, exports](const QString& positionId, std::optional<api::PositionInfo> merged) {
         if (self)
             QCoro::connect(exports->OpenShareAsync(positionId, QString(), std::move(merged)), self.data(), [] {});
     });
+    _slots.Fill(QStringLiteral("cards/share-opener"));
     if (auto* dock = qobject_cast<PositionsPanelBase*>(Find(QStringLiteral("PosPanel")))) {
         connect(dock, &PositionsPanelBase::SharePositionRequested, this, [this, exports](const QString& id) {
             QCoro::connect(exports->OpenShareAsync(id, QString(), std::nullopt), this, [] {});
@@ -537,6 +644,14 @@ void MainWindow::ResetSplit(int index) {
     // A double-click on a splitter is a splitter gesture too: the hotkey switch ignores a toggle right after it.
     _keys->NoteSplitterGesture();
     settings::TerminalSettings& s = _market->State().Settings;
+    if (index == StmSplitIndex) {
+        // The hotkey area under the ticket gets its fitted height back.
+        s.LayoutStmHeight = 0;
+        s.Save();
+        PostFitRightColumn();
+        Report(true, QStringLiteral("panel size reset"));
+        return;
+    }
     switch (index) {
     case 0: s.LayoutLeftWidth = 0; break;
     case 1: s.LayoutRightWidth = 0; break;
@@ -560,20 +675,33 @@ void MainWindow::PostFitRightColumn() {
     }, Qt::QueuedConnection);
 }
 
-// The hotkey area under the ticket takes what the ticket form leaves, unless the trader sized it.
+// The account panel takes what the ticket and the hotkey area need to show whole, and the hotkey area what the
+// ticket form leaves; either keeps the size the trader gave it.
 void MainWindow::FitRightColumn() {
     auto* liveRows = Find(QStringLiteral("LiveRows"));
     auto* form = Find(QStringLiteral("Form"));
-    if (!liveRows || !form || liveRows->height() <= 0)
-        return;
     const auto& st = _market->State().Settings;
     const bool defaults = qEnvironmentVariable("ONDEL_LAYOUT_DEFAULTS") == u"1";
+    const auto children = liveRows ? liveRows->childItems() : QList<QQuickItem*>();
+    const double stmContent = children.size() >= 3 ? children.at(2)->property("contentHeight").toDouble() : 0;
+    auto* account = Find(QStringLiteral("AccPanelView"));
+    if ((defaults || !(st.LayoutRightBottomHeight > 0)) && account && account->width() > 0) {
+        const double natural = account->implicitHeight();
+        auto* right = Find(QStringLiteral("RightCol"));
+        auto* panel = Find(QStringLiteral("TicketPanel"));
+        double target = settings::PanelLayout::AccountFit(natural);
+        if (liveRows && form && right && panel && liveRows->height() > 0 && right->height() > 0)
+            target = settings::PanelLayout::AccountDefault(right->height(), panel->height() - liveRows->height(),
+                                                           form->implicitHeight(), stmContent, natural);
+        if (std::abs(_window->property("rightBottomHeight").toDouble() - target) > 0.5)
+            _window->setProperty("rightBottomHeight", target);
+    }
+    if (!liveRows || !form || liveRows->height() <= 0)
+        return;
     double target = 0;
     if (!defaults && st.LayoutStmHeight >= 120) {
         target = std::min(st.LayoutStmHeight, settings::PanelLayout::StmMax);
     } else {
-        const auto children = liveRows->childItems();
-        const double stmContent = children.size() >= 3 ? children.at(2)->property("contentHeight").toDouble() : 0;
         target = settings::PanelLayout::StmDefault(liveRows->height(), form->implicitHeight() + 4, stmContent);
     }
     if (std::abs(liveRows->property("stmHeight").toDouble() - target) > 0.5)
@@ -657,6 +785,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         QQuickItem* focus = _window->activeFocusItem();
+        // A hotkey box records every key, function keys included: none is routed while it has the focus.
+        if (focus && focus->property("capturesKeys").toBool())
+            return false;
         const bool fromTextBox = focus && (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"));
         if (_keys->KeyPressed(*key, fromTextBox)) {
             key->accept();
@@ -1002,7 +1133,12 @@ void MainWindow::OnWatchColumnsChanged() {
 }
 
 void MainWindow::OnSplitterPressed(int) { _keys->NoteSplitterGesture(); }
-void MainWindow::OnSplitterDragEnded(int index) { PersistSplit(index); }
+
+void MainWindow::OnSplitterDragEnded(int index) {
+    if (index == StmSplitIndex)
+        return OnStmDragEnded();
+    PersistSplit(index);
+}
 void MainWindow::OnSplitterDoubleClicked(int index) { ResetSplit(index); }
 void MainWindow::OnThemeToggle() {
     SwitchTheme(ui::ThemeService::Current() == u"dark" ? QStringLiteral("light") : QStringLiteral("dark"), true);
@@ -1018,6 +1154,15 @@ void MainWindow::OnPersonalAreaRequested() {
 }
 
 // ---- updates ----
+
+void MainWindow::OnAccountApplied() {
+    _accountAppliedPosted = false;
+    const settings::TerminalSettings& s = _market->State().Settings;
+    _keys->LoadHotkeys();
+    _chartPanel->SetOneClickPanelShown(s.ShowOneClickPanel);
+    ApplyLayoutSizes();
+    PostFitRightColumn();
+}
 
 void MainWindow::OnUpdaterChanged() {
     const QString status = _updater->Status();
@@ -1116,6 +1261,11 @@ void MainWindow::Discard() {
         return;
     _durationTimer.stop();
     _boundsTimer.stop();
+    if (_columnsSave.isActive()) {
+        _columnsSave.stop();
+        DockLayouts::Save(*_vm->Dock(), _market->State().Settings);
+        _market->State().Settings.Save();
+    }
     if (_updateTimer)
         _updateTimer->stop();
     if (_market) {

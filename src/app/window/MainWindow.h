@@ -2,6 +2,7 @@
 
 #include "app/services/MarketDataService.h"
 #include "app/window/SessionController.h"
+#include "app/window/WindowSlots.h"
 #include "shared/client/SessionPolicy.h"
 
 #include <QObject>
@@ -41,6 +42,7 @@ class ChartPanelViewModel;
 class MainViewModel;
 
 class SignInController;
+class TicketBinding;
 
 // The terminal's one top-level window: it builds the panel grid, owns the window's view model and terminal
 // service, and routes every request of a panel to the service, a card or a confirmation. No panel talks to
@@ -64,6 +66,9 @@ public:
     WindowCards& Cards() { return *_cards; }
     WindowExports& Exports() { return *_exports; }
     WindowKeys& Keys() { return *_keys; }
+    DockActionRouter& Router() { return *_router; }
+    // Every hook the window's wiring hands out, and those of its open cards.
+    const WindowSlots& Slots() const { return _slots; }
     QQuickItem* Find(const QString& name) const;
     QString LoadErrors() const { return _loadErrors; }
 
@@ -160,8 +165,10 @@ private:
     void ApplyHeaderHeight();
     void OnUpdaterChanged();
     void OnUpdateRequired();
+    void OnAccountApplied();
 
     QQmlEngine& _engine;
+    WindowSlots _slots;
     std::unique_ptr<ChartPanelViewModel> _chartPanel;
     std::unique_ptr<MainViewModel> _vm;
     std::unique_ptr<MarketDataService> _market;
@@ -172,6 +179,7 @@ private:
     QPointer<QObject> _signIn;
     QTimer _boundsTimer;
     QTimer _durationTimer;
+    QTimer _columnsSave;
     bool _boundsHooked = false;
     bool _watchFitted = true;
     bool _bottomFitted = true;
@@ -196,6 +204,8 @@ private:
     std::unique_ptr<WindowAlertsService> _alertsService;
     std::unique_ptr<WindowKeys> _keys;
     std::unique_ptr<DockActionRouter> _router;
+    std::unique_ptr<TicketBinding> _binding;
+    bool _accountAppliedPosted = false;
     std::unique_ptr<QTimer> _updateTimer;
     QPointer<client::UpdateRequiredFlow> _updateFlow;
 };

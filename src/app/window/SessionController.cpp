@@ -50,11 +50,12 @@ void BoundsStore::Save(QQuickWindow* window, settings::TerminalSettings& s) {
     }
 }
 
-void BoundsStore::Copy(QQuickWindow* from, QQuickWindow* to) {
+void BoundsStore::Copy(QQuickWindow* from, const settings::TerminalSettings& fromSettings, QQuickWindow* to) {
     if (!from || !to)
         return;
     if (from->windowStates().testFlag(Qt::WindowMaximized)) {
-        to->resize(from->size());
+        // The maximised size is the screen's: the new window restores to the size the old one last had unmaximised.
+        Apply(to, fromSettings);
         to->setWindowState(Qt::WindowMaximized);
         return;
     }
@@ -98,7 +99,7 @@ MainWindow* SessionController::NewTerminal() {
 MainWindow* SessionController::StartLaunch(const LoginOptions& options, bool show, MainWindow* boundsFrom) {
     MainWindow* w = NewTerminal();
     if (boundsFrom)
-        BoundsStore::Copy(boundsFrom->Window(), w->Window());
+        BoundsStore::Copy(boundsFrom->Window(), boundsFrom->Market().State().Settings, w->Window());
     else
         BoundsStore::Apply(w->Window(), w->Market().State().Settings);
     ShutdownGuard::Attach(w->Window());

@@ -29,7 +29,8 @@ class BoundsStore {
 public:
     static void Apply(QQuickWindow* window, const settings::TerminalSettings& settings);
     static void Save(QQuickWindow* window, settings::TerminalSettings& settings);
-    static void Copy(QQuickWindow* from, QQuickWindow* to);
+    // The old window's place and size; a maximised one hands on its restored size (kept in its settings).
+    static void Copy(QQuickWindow* from, const settings::TerminalSettings& fromSettings, QQuickWindow* to);
     static void ClampToScreens(QQuickWindow* window);
 };
 

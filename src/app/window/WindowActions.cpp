@@ -1,4 +1,7 @@
 #include "app/window/WindowActions.h"
+
+#include "app/viewmodels/DockViewModel.h"
+#include "app/viewmodels/ObjectListModel.h"
 #include "app/window/WindowCards.h"
 
 #include "app/services/Books.h"
@@ -63,6 +66,8 @@ const QString NoLongerOpen = QStringLiteral("FAILED · position no longer open")
 WindowActions::WindowActions(MarketDataService& service, MainViewModel& vm, ChartHost& host, QObject* parent)
     : QObject(parent), _service(service), _vm(vm), _host(host) {
     connect(&_host, &ChartHost::BusyChanged, this, &WindowActions::SyncBusy);
+    // A row made again while its action runs (a positions answer rebuilt the tab) keeps its busy mark.
+    connect(_vm.Dock()->PositionsModel(), &QAbstractItemModel::rowsInserted, this, &WindowActions::SyncBusy);
 }
 
 WindowActions::~WindowActions() = default;
@@ -585,24 +590,31 @@ void WindowActions::SelectPositionRow(const QString& id) {
     DockViewModel& dock = *_vm.Dock();
     auto& rows = dock.Positions();
     PositionRowViewModel* selected = nullptr;
+    int rowIndex = -1;
     for (int i = 0; i < rows.Count(); ++i) {
         PositionRowViewModel* row = rows.Raw(i);
         const bool match = row->Info().Id == id;
         row->SetIsSelected(match);
-        if (match)
+        if (match) {
             selected = row;
+            rowIndex = i;
+        }
     }
     if (!selected)
         return;
     if (dock.ActiveTab() != u"POS")
         dock.SetActiveTab(QStringLiteral("POS"));
     auto& groups = dock.Groups();
+    int groupIndex = -1;
     for (int i = 0; i < groups.Count(); ++i) {
         PositionGroupViewModel* group = groups.Raw(i);
-        if (group->Symbol().compare(selected->Info().Symbol, Qt::CaseInsensitive) == 0 && group->Count() > 1 &&
-            !group->IsExpanded())
+        if (group->Symbol().compare(selected->Info().Symbol, Qt::CaseInsensitive) != 0)
+            continue;
+        groupIndex = i;
+        if (group->Count() > 1 && !group->IsExpanded())
             group->SetIsExpanded(true);
     }
+    emit dock.PositionRevealRequested(rowIndex, groupIndex);
 }
 
 // -- groups and bulk --------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "app/window/WindowCards.h"
 
+#include "app/services/Books.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/MarketSide.h"
 #include "app/services/OrderChanges.h"
@@ -15,6 +16,8 @@
 #include "app/viewmodels/SmartRulesViewModel.h"
 #include "app/viewmodels/SymbolSpecViewModel.h"
 #include "app/window/ChartHost.h"
+#include "app/window/TicketBinding.h"
+#include "app/window/WindowSlots.h"
 
 #include "shared/client/CrashGuard.h"
 #include "shared/client/UpdateService.h"
@@ -155,30 +158,67 @@ QCoro::Task<> WindowCards::ShowCardAsync(QString key, Make make) {
 }
 
 QCoro::Task<> WindowCards::OpenNewOrderAsync(QString symbol, QString side, QString type, std::optional<double> price) {
-    if (Refuse(!_host.Panel().IsLive(), SignInFirst))
+    if (Refuse(!_host.Panel().IsLive(), SignInFirst) || !_binding)
         co_return;
     auto task = ShowCardAsync(QStringLiteral("order"), [this, symbol, side, type, price]() -> ui::DialogCard* {
-        auto ticket = std::make_unique<OrderTicketViewModel>();
-        OrderTicketViewModel& main = *_vm.Ticket();
-        ticket->SetBalance(main.Balance());
-        ticket->SetLeverage(main.Leverage());
-        ticket->SetCurrency(main.Currency());
-        const QString name = symbol.isEmpty() ? main.Symbol() : symbol;
-        ticket->SetSymbol(name);
-        _service.Config().ApplySymbolTerms(*ticket, name);
+        auto owned = std::make_unique<OrderTicketViewModel>();
+        OrderTicketViewModel* ticket = owned.get();
+        const OrderTicketViewModel& main = *_vm.Ticket();
+        ticket->SetVolume(main.Volume());
+        // Hooks, terms, account, trading state, stale notice and prices first; the type then seeds its price from
+        // the live quote, and a price handed in comes last so that nothing overwrites it.
+        _binding->Bind(*ticket, symbol.isEmpty() ? _vm.ChartSymbol() : symbol);
         if (!type.isEmpty())
             ticket->SetOrderType(type);
         if (price)
             ticket->SetPrice(core::PriceRounding::Format(*price, ticket->Digits()));
-        _service.State().BoundTickets.append(ticket.get());
-        auto vm = std::make_unique<NewOrderViewModel>(std::move(ticket));
+        auto vm = std::make_unique<NewOrderViewModel>(std::move(owned));
         for (const QString& s : _service.Market().GridCandidates())
             vm->Symbols().Append(s);
         auto* ctl = new NewOrderCard(_actions, std::move(vm), side);
+        QPointer<OrderTicketViewModel> guard(ticket);
+        TicketBinding* binding = _binding;
+        ctl->SymbolPicked = [binding, guard](const QString& picked) {
+            if (guard)
+                binding->Bind(*guard, picked);
+        };
         ui::DialogCard* card = Create(QStringLiteral("NewOrderWindow"), "ctl", ctl);
-        if (card) {
-            _service.Ticks().ReapplyTicketPrices();
-            Hold(_newOrder, card);
+        if (!card) {
+            // The card's model went with it, and its ticket too.
+            _service.State().BoundTickets.removeAll(nullptr);
+            return nullptr;
+        }
+        connect(card, &ui::DialogCard::Closed, _binding, [binding, guard] {
+            if (guard)
+                binding->Unbind(*guard);
+        });
+        Hold(_newOrder, card);
+        if (_slots) {
+            const QPointer<NewOrderCard> c(ctl);
+            const QPointer<MarketDataService> service(&_service);
+            _slots->Fill(QStringLiteral("new-order/rate-source"), [guard] { return guard && guard->RateSource; });
+            _slots->Fill(QStringLiteral("new-order/open-gate"), [guard] { return guard && guard->OpenGate; });
+            _slots->Fill(QStringLiteral("new-order/margin-preview"), [guard] { return guard && guard->MarginPreview; });
+            _slots->Fill(QStringLiteral("new-order/refusal-log"));
+            _slots->Fill(QStringLiteral("new-order/account-terms"), [guard, service] {
+                if (!guard || !service || !service->State().Account)
+                    return false;
+                const api::AccountInfo& account = *service->State().Account;
+                return guard->Balance() == account.Balance && guard->Leverage() == account.Leverage &&
+                       guard->Currency() == account.Currency;
+            });
+            _slots->Fill(QStringLiteral("new-order/trading-state"), [guard, this] {
+                return guard && guard->TradingState() == _vm.Ticket()->TradingState();
+            });
+            _slots->Fill(QStringLiteral("new-order/stale-notice"), [guard, service] {
+                return guard && service && guard->StaleNotice() == service->State().StaleNotice;
+            });
+            _slots->Fill(QStringLiteral("new-order/prices"), [guard, service] {
+                return guard && service && service->State().BoundTickets.contains(guard.data()) && guard->HasPrice();
+            });
+            _slots->Fill(QStringLiteral("new-order/symbol-pick"), [c] { return c && c->SymbolPicked; });
+            _slots->Fill(QStringLiteral("new-order/unbind"));
+            connect(card, &ui::DialogCard::Closed, this, [this] { _slots->Forget(QStringLiteral("new-order")); });
         }
         return card;
     });
@@ -191,18 +231,46 @@ QCoro::Task<> WindowCards::OpenModifyPositionAsync(QString positionId) {
         co_return;
     const api::PositionInfo position = *p;
     auto task = ShowCardAsync(QStringLiteral("order"), [this, position]() -> ui::DialogCard* {
-        auto vm = std::make_unique<ModifyPositionViewModel>(position, _service.Ticks().SymbolInfoFor(position.Symbol));
+        auto owned = std::make_unique<ModifyPositionViewModel>(position, _service.Ticks().SymbolInfoFor(position.Symbol));
+        ModifyPositionViewModel* vm = owned.get();
         const QString symbol = position.Symbol;
-        vm->SetRateFor([this, symbol] { return _service.Ticks().RateFor(symbol); });
-        vm->SetCurrency(_vm.Ticket()->Currency());
+        const QPointer<MarketDataService> service(&_service);
+        vm->SetRateFor([service, symbol] { return service ? service->Ticks().RateFor(symbol) : std::nullopt; });
+        vm->SetCurrency(_service.Ticks().AccountCurrency());
         const auto tick = _service.Ticks().LatestCloseTick(symbol);
         if (tick.Sell > 0)
             vm->Tick(tick.Sell, tick.Buy);
-        auto* ctl = new ModifyPositionCard(_actions, std::move(vm));
+        auto* ctl = new ModifyPositionCard(_actions, std::move(owned));
         ui::DialogCard* card = Create(QStringLiteral("ModifyPositionWindow"), "ctl", ctl);
-        if (card) {
-            connect(ctl, &ModifyPositionCard::sent, card, [card] { card->SetDirty(false); });
-            Hold(_modify, card);
+        if (!card)
+            return nullptr;
+        connect(ctl, &ModifyPositionCard::sent, card, [card] { card->SetDirty(false); });
+        // While open the card follows its symbol's ticks, the position's changes and the rates; the connections
+        // end with the card's model.
+        connect(&_service, &MarketDataService::PositionTick, vm, [vm, symbol](const QString& s, double sell, double buy) {
+            if (s.compare(symbol, Qt::CaseInsensitive) == 0)
+                vm->Tick(sell, buy);
+        });
+        const QString id = position.Id;
+        connect(&_service.Book(), &Books::PositionsChanged, vm, [this, vm, id] {
+            if (const api::PositionInfo* now = _service.Changes().FindPosition(id))
+                vm->Refresh(*now);
+            else if (vm->Result().isEmpty()) {
+                vm->SetResultOk(true);
+                vm->SetResult(QStringLiteral("position is no longer open"));
+            }
+        });
+        connect(&_service, &MarketDataService::RatesChanged, vm, &ModifyPositionViewModel::Reprice);
+        Hold(_modify, card);
+        if (_slots) {
+            const QPointer<ModifyPositionViewModel> guard(vm);
+            _slots->Fill(QStringLiteral("modify-position/rate-source"), [guard] { return guard && guard->HasRateFor(); });
+            _slots->Fill(QStringLiteral("modify-position/currency"), [guard] { return guard && !guard->Currency().isEmpty(); });
+            _slots->Fill(QStringLiteral("modify-position/quote"), [guard] { return guard && !guard->CurrentText().isEmpty(); });
+            _slots->Fill(QStringLiteral("modify-position/ticks"));
+            _slots->Fill(QStringLiteral("modify-position/positions"));
+            _slots->Fill(QStringLiteral("modify-position/rates"));
+            connect(card, &ui::DialogCard::Closed, this, [this] { _slots->Forget(QStringLiteral("modify-position")); });
         }
         return card;
     });
@@ -216,11 +284,31 @@ QCoro::Task<> WindowCards::OpenModifyOrderAsync(QString orderId) {
     const api::OrderInfo order = *o;
     auto task = ShowCardAsync(QStringLiteral("order"), [this, order]() -> ui::DialogCard* {
         const auto info = _service.Ticks().SymbolInfoFor(order.Symbol);
-        auto* ctl = new ModifyOrderCard(_actions, std::make_unique<ModifyOrderViewModel>(order, info ? info->StopLevel : std::nullopt));
+        auto owned = std::make_unique<ModifyOrderViewModel>(order, info ? info->StopLevel : std::nullopt);
+        ModifyOrderViewModel* vm = owned.get();
+        vm->SetCurrency(_service.Ticks().AccountCurrency());
+        const QString symbol = order.Symbol;
+        const auto quote = [this, vm, symbol] {
+            const auto q = _service.Ticks().TickFor(symbol);
+            vm->Tick(q.Bid, q.Ask);
+        };
+        quote();
+        auto* ctl = new ModifyOrderCard(_actions, std::move(owned));
         ui::DialogCard* card = Create(QStringLiteral("ModifyOrderWindow"), "ctl", ctl);
-        if (card) {
-            connect(ctl, &ModifyOrderCard::sent, card, &ui::DialogCard::close);
-            Hold(_modifyOrder, card);
+        if (!card)
+            return nullptr;
+        connect(ctl, &ModifyOrderCard::sent, card, &ui::DialogCard::close);
+        connect(&_service, &MarketDataService::PositionTick, vm, [quote, symbol](const QString& s, double, double) {
+            if (s.compare(symbol, Qt::CaseInsensitive) == 0)
+                quote();
+        });
+        Hold(_modifyOrder, card);
+        if (_slots) {
+            const QPointer<ModifyOrderViewModel> guard(vm);
+            _slots->Fill(QStringLiteral("modify-order/currency"), [guard] { return guard && !guard->Currency().isEmpty(); });
+            _slots->Fill(QStringLiteral("modify-order/quote"), [guard] { return guard && !guard->MarketText().isEmpty(); });
+            _slots->Fill(QStringLiteral("modify-order/ticks"));
+            connect(card, &ui::DialogCard::Closed, this, [this] { _slots->Forget(QStringLiteral("modify-order")); });
         }
         return card;
     });

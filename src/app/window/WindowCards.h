@@ -30,6 +30,8 @@ class TicketActions;
 class SettingsService;
 class AlertsService;
 class SmartRulesService;
+class TicketBinding;
+class WindowSlots;
 
 // The main window's dialog cards: at most one open card per card key ("order", "symbol-spec", "settings",
 // "alerts", "share"); opening a key that holds an open card replaces it, after "Discard changes?" when it
@@ -47,6 +49,11 @@ public:
     void SetSettingsService(SettingsService* s) { _settings = s; }
     void SetAlertsService(AlertsService* s) { _alerts = s; }
     void SetSmartRulesService(SmartRulesService* s) { _rules = s; }
+    // New-order tickets are bound through the window's binding; open cards fill their slots.
+    void SetTicketBinding(TicketBinding* binding) { _binding = binding; }
+    void SetSlots(WindowSlots* filled) { _slots = filled; }
+    bool HasShareOpener() const { return bool(_share); }
+    bool HasServices() const { return _settings && _alerts && _rules; }
     // The settings card shows this updater's state and checks through it.
     void SetUpdater(client::UpdateService* updater);
     // Share cards are built by the statement and share flows; the window hands them over here.
@@ -109,6 +116,8 @@ private:
     AlertsService* _alerts = nullptr;
     SmartRulesService* _rules = nullptr;
     QPointer<client::UpdateService> _updater;
+    TicketBinding* _binding = nullptr;
+    WindowSlots* _slots = nullptr;
     std::function<void(const QString&, std::optional<api::PositionInfo>)> _share;
 };
 

@@ -9,6 +9,7 @@
 #include "app/services/SmartRulesEngine.h"
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/TicketFormSupport.h"
 #include "app/window/ChartHost.h"
 #include "app/window/WindowActions.h"
 
@@ -148,11 +149,15 @@ std::optional<QString> WindowKeys::Check(const QString& text, const std::optiona
 
 // -- keys -------------------------------------------------------------------------------------------------
 
+// A hotkey names the key, not the layout's symbol: Shift+7 is the 7 key, whatever it prints.
 bool WindowKeys::KeyPressed(const QKeyEvent& event, bool fromTextBox) {
-    return KeyPressed(event.key(), event.modifiers(), event.isAutoRepeat(), fromTextBox);
+    return KeyPressed(TicketFormSupport::KeyOf(event.key(), event.nativeScanCode()), event.modifiers(), event.isAutoRepeat(),
+                      fromTextBox);
 }
 
-void WindowKeys::KeyReleased(const QKeyEvent& event) { KeyReleased(event.key(), event.isAutoRepeat()); }
+void WindowKeys::KeyReleased(const QKeyEvent& event) {
+    KeyReleased(TicketFormSupport::KeyOf(event.key(), event.nativeScanCode()), event.isAutoRepeat());
+}
 
 bool WindowKeys::KeyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat, bool fromTextBox) {
     if (IsFunctionKey(key)) {

@@ -54,6 +54,8 @@ public:
 
     // A key that reached the window unhandled; true when it was taken. `fromTextBox`: the focus is in a text box.
     bool KeyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat, bool fromTextBox);
+    // The window lost the keyboard: a key held now is never seen released, so none counts as held.
+    void ReleaseAll() { _held.clear(); }
     void KeyReleased(int key, bool autoRepeat);
     bool KeyPressed(const QKeyEvent& event, bool fromTextBox);
     void KeyReleased(const QKeyEvent& event);

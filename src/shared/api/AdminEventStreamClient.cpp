@@ -66,11 +66,13 @@ private:
     void OnEnded(const StreamSocket::End& end) override {
         if (Cancelled())
             return;
-        QString reason = EndReason(end,
-                                   QStringLiteral("server closed the connection (") + StreamText::CloseCodeText(end.CloseCode) +
-                                       (end.CloseReason.isEmpty() ? QString() : QStringLiteral(": ") + end.CloseReason) +
-                                       QLatin1Char(')'),
-                                   QStringLiteral("socket ") + end.SocketState);
+        const QString code = StreamText::CloseCodeText(end.CloseCode) +
+                             (end.CloseReason.isEmpty() ? QString() : QStringLiteral(": ") + end.CloseReason) + QLatin1Char(')');
+        // A close this side started, on data it could not take, is worded as ours, never as the server's.
+        QString reason = end.ClosedHere && !_dropReason
+                             ? QStringLiteral("the client closed the connection on data it could not read (") + code
+                             : EndReason(end, QStringLiteral("server closed the connection (") + code,
+                                         QStringLiteral("socket ") + end.SocketState);
         ReleaseSocket();
 
         BeginReconnect();

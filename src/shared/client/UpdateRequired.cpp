@@ -97,11 +97,12 @@ QString SystemDialogs::Footer(const QString& buildId, const QString& version) {
 
 UpdateRequiredFlow::UpdateRequiredFlow(IUpdateDriver* driver, UpdateRequiredInfo info, bool terminal, QObject* parent)
     : QObject(parent), _driver(driver), _info(std::move(info)), _terminal(terminal) {
-    // Direct: the driver may raise Changed on a worker thread, and the flow follows it there.
+    // The driver may raise Changed on a worker thread: the flow's state (and the card reading it) follows on
+    // the flow's own thread only.
     connect(driver, &IUpdateDriver::Changed, this, [this] {
         Observe();
         emit Changed();
-    }, Qt::DirectConnection);
+    });
 }
 
 QString UpdateRequiredFlow::Target() const {

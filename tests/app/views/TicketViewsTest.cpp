@@ -328,6 +328,24 @@ TEST(HotkeyText, NamesModifiersInAFixedOrder) {
     EXPECT_EQ(TicketFormSupport::GestureText(Qt::Key_Shift, Qt::ShiftModifier), "");
 }
 
+TEST(HotkeyText, ShiftWithATopRowDigitRecordsTheDigitKey) {
+    struct Case { int key; quint32 scanCode; int expected; };
+    const Case cases[] = {
+        {Qt::Key_Ampersand, 0, Qt::Key_7},    // no scan code: the common layout's Shift+7
+        {Qt::Key_ParenRight, 0, Qt::Key_0},
+        {Qt::Key_Slash, 16, Qt::Key_7},       // a layout that prints "/" on Shift+7: the X11 key code says 7
+        {Qt::Key_Equal, 19, Qt::Key_0},
+        {Qt::Key_B, 56, Qt::Key_B},
+        {Qt::Key_F5, 71, Qt::Key_F5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(TicketFormSupport::KeyOf(c.key, c.scanCode), c.expected);
+    }
+    EXPECT_EQ(TicketFormSupport::GestureText(TicketFormSupport::KeyOf(Qt::Key_Ampersand, 0), Qt::ShiftModifier | Qt::AltModifier),
+              "Shift+Alt+7");
+}
+
 namespace {
 
 template <typename Card>

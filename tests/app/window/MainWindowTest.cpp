@@ -13,6 +13,9 @@
 
 #include <QQuickItem>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ondel::test {
 namespace {
 
@@ -126,6 +129,65 @@ TEST_F(MainWindowTest, SplitterSizesAreSavedRestoredAndReset) {
     EXPECT_EQ(Prop("leftWidth"), 330);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Settings().LayoutLeftWidth == 0; }, 2000));
     EXPECT_EQ(window->ChartPanel().ActionResult(), QStringLiteral("panel size reset"));
+}
+
+// The hotkey area under the ticket: a drag keeps its height, a double-click gives it back the fitted one.
+TEST_F(MainWindowTest, TheHotkeyAreaSplitterIsSavedAndResetByADoubleClick) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    auto* liveRows = window->Find(QStringLiteral("LiveRows"));
+    auto* grip = Grip(QStringLiteral("SplitStm"));
+    ASSERT_TRUE(liveRows && grip);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return liveRows->property("stmHeight").toDouble() >= 120; }, 3000));
+    const double fitted = liveRows->property("stmHeight").toDouble();
+    // Down when there is room above the 120 floor, up otherwise.
+    const int by = fitted >= 160 ? 40 : -40;
+    Drag(grip, {0, by});
+    const double dragged = fitted - by;
+    EXPECT_NEAR(liveRows->property("stmHeight").toDouble(), dragged, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Settings().LayoutStmHeight - dragged) < 1; }, 2000));
+
+    QTest::mouseDClick(window->Window(), Qt::LeftButton, {}, Centre(grip));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(liveRows->property("stmHeight").toDouble() - fitted) < 1; }, 2000))
+        << liveRows->property("stmHeight").toDouble();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Settings().LayoutStmHeight == 0; }, 2000));
+    EXPECT_EQ(window->ChartPanel().ActionResult(), QStringLiteral("panel size reset"));
+}
+
+// Unsized, the account panel is fitted to show its rows whole; a size the trader gave it stays.
+TEST_F(MainWindowTest, TheAccountPanelFitsItsRowsUntilSized) {
+    Open({1600, 1000});
+    ASSERT_TRUE(SignIn());
+    auto* account = window->Find(QStringLiteral("AccPanelView"));
+    ASSERT_TRUE(account);
+    const auto natural = [&] { return std::clamp(std::ceil(account->implicitHeight()), 120.0, 520.0); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return account->implicitHeight() > 120 && Prop("rightBottomHeight") >= natural(); }, 5000))
+        << account->implicitHeight() << " in " << Prop("rightBottomHeight");
+    EXPECT_LE(Prop("rightBottomHeight"), 520);
+    Drag(Grip(QStringLiteral("SplitRightBottom")), {0, 30});
+    const double sized = Prop("rightBottomHeight");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(Settings().LayoutRightBottomHeight - sized) < 1; }, 2000));
+    window->Window()->resize(1600, 1040);
+    Settle(200);
+    EXPECT_NEAR(Prop("rightBottomHeight"), sized, 0.5);
+}
+
+// A right column under 800 high lays the ticket's rows out closer.
+TEST_F(MainWindowTest, AShortRightColumnIsCompact) {
+    Open({1600, 1000});
+    auto* right = window->Find(QStringLiteral("RightCol"));
+    auto* form = window->Find(QStringLiteral("Form"));
+    ASSERT_TRUE(right && form);
+    auto* leverage = form->findChild<QQuickItem*>(QStringLiteral("LeverageValue"));
+    ASSERT_TRUE(leverage && leverage->parentItem() && leverage->parentItem()->parentItem());
+    QQuickItem* row = leverage->parentItem()->parentItem();
+    EXPECT_GE(right->height(), 800);
+    EXPECT_FALSE(right->property("compact").toBool());
+    EXPECT_EQ(row->property("pad").toInt(), 5);
+    window->Window()->resize(1600, 760);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return right->height() < 800 && right->property("compact").toBool(); }, 2000))
+        << right->height();
+    EXPECT_EQ(row->property("pad").toInt(), 2);
 }
 
 // The dock follows the middle column while no height is saved; a dragged dock keeps its height.

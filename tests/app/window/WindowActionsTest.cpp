@@ -1,12 +1,13 @@
 // The main window's trade actions, cards and keys in a real offscreen window over the dev server: what a
 // press sends, what a card asks first, and that a second press or a held key sends nothing more.
 #include "../services/TradeFixture.h"
-#include "../views/TicketTerms.h"
 #include "../views/ViewScene.h"
 
 #include "app/services/Books.h"
 #include "app/services/OrderChanges.h"
 #include "app/services/PositionCloses.h"
+#include "app/services/SessionFlow.h"
+#include "app/services/TickPipeline.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/DockActionRouter.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -14,6 +15,8 @@
 #include "app/window/WindowActions.h"
 #include "app/window/WindowCards.h"
 #include "app/window/WindowKeys.h"
+#include "app/window/TicketBinding.h"
+#include "app/window/WindowSlots.h"
 
 #include "shared_ui/overlays/ConfirmOverlay.h"
 #include "shared_ui/overlays/DialogCard.h"
@@ -68,8 +71,20 @@ protected:
         panel.SetIsLive(true);
         Send().SetPriceSource([this](const QString&) { return prices; });
 
+        // The docked ticket takes the symbol's terms, the account and the quote through the product's own steps.
+        const auto symbols = Drive(State().Api->FetchAllSymbolsAsync());
+        ASSERT_TRUE(symbols.Ok());
+        service->Session().RebuildSymbols(symbols.Value());
+        binding = std::make_unique<ondel::app::TicketBinding>(*service, windowSlots);
+        binding->BindMain();
+        Drive(service->Book().RefreshAccountAsync());
+        Drive(service->Ticks().RefreshPricesSnapshotAsync());
+        vm->SetChartSymbol(QStringLiteral("EURUSD"));
+        service->Ticks().RefreshTicket();
         auto& t = *vm->Ticket();
-        ondel::app::test::Eurusd(t, Bid, Ask, 0, QStringLiteral("USD"));
+        ASSERT_EQ(t.Symbol(), "EURUSD");
+        ASSERT_TRUE(t.HasPrice());
+        ASSERT_EQ(t.Currency(), "USD");
         t.SetVolume("0.10");
 
         scene = std::make_unique<ondel::app::test::ViewScene>("import QtQuick\nItem {}", QSize{900, 700});
@@ -77,12 +92,14 @@ protected:
         actions = std::make_unique<WindowActions>(*service, *vm, *host);
         cards = std::make_unique<WindowCards>(*service, *vm, *host, *actions, &scene->Window(), *qmlEngine(scene->Root()));
         actions->SetCards(cards.get());
+        cards->SetTicketBinding(binding.get());
         keys = std::make_unique<WindowKeys>(*service, *vm, *host);
     }
 
     void TearDown() override {
         keys.reset();
         cards.reset();
+        binding.reset();
         actions.reset();
         host.reset();
         scene.reset();
@@ -119,6 +136,8 @@ protected:
     std::unique_ptr<WindowActions> actions;
     std::unique_ptr<WindowCards> cards;
     std::unique_ptr<WindowKeys> keys;
+    ondel::app::WindowSlots windowSlots;
+    std::unique_ptr<ondel::app::TicketBinding> binding;
 
 private:
     QTemporaryDir _dir;

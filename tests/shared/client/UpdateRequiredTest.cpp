@@ -2,10 +2,13 @@
 
 #include <QCoroTask>
 #include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 using namespace ondel::client;
 
@@ -139,6 +142,20 @@ TEST(UpdateRequiredFlow, FollowsTheDriversStatus) {
     EXPECT_EQ(flow.Percent(), 100);
     EXPECT_EQ(driver.applies, 1);
     EXPECT_EQ(flow.ApplyCalls(), 1);
+}
+
+TEST(UpdateRequiredFlow, ProgressRaisedOnAWorkerThreadIsTakenOnTheFlowsThread) {
+    StubDriver driver;
+    UpdateRequiredFlow flow(&driver, {"2.0.0", ""}, true);
+    QList<QThread*> seenOn;
+    QObject::connect(&flow, &UpdateRequiredFlow::Changed, &flow, [&] { seenOn.append(QThread::currentThread()); },
+                     Qt::DirectConnection);
+    std::thread([&driver] { driver.Set(QStringLiteral("downloading v2.1.0… 42%")); }).join();
+    EXPECT_EQ(flow.Current(), UpdateRequiredFlow::Phase::Checking) << "nothing changes off the flow's thread";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !seenOn.isEmpty(); }, 2000));
+    EXPECT_EQ(seenOn.first(), flow.thread());
+    EXPECT_EQ(flow.Current(), UpdateRequiredFlow::Phase::Downloading);
+    EXPECT_EQ(flow.Percent(), 42);
 }
 
 TEST(UpdateRequiredFlow, AnAttemptThatNeverGetsReadyEndsUnreachableAndCanBeRetried) {

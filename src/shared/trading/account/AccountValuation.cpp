@@ -184,4 +184,40 @@ AccountSummary AccountValuation::Summary(double balance, int leverage, double cr
     return Revalue(balance, leverage, credit);
 }
 
+AccountSummary AccountValuation::Summary(double balance, int leverage, double credit, const AccountMath::PctFor& hedgedPctFor,
+                                         const AccountMath::RateFor& rateFor, const HedgedMargin::Leg& extra,
+                                         double& usedMarginAfter) {
+    const AccountSummary now = Summary(balance, leverage, credit, hedgedPctFor, rateFor);
+    // The extra leg joins the book of the first symbol equal to its own ignoring case, as HedgedMargin joins
+    // them; its sums are added last, as a leg after the positions would be. Revalue left its book sums.
+    int book = -1;
+    for (qsizetype i = 0; i < _symbols.size() && book < 0; ++i)
+        if (_symbols[i].compare(extra.Symbol, Qt::CaseInsensitive) == 0)
+            book = _states[static_cast<size_t>(i)].Book;
+    if (book < 0) {
+        book = static_cast<int>(_bookSums.size());
+        _bookSums.push_back({});
+    }
+    BookSums& b = _bookSums[static_cast<size_t>(book)];
+    if (!b.Seen) {
+        b.Seen = true;
+        b.Pct = extra.HedgedMarginPct;
+        _bookOrder.push_back(book);
+    }
+    if (extra.IsBuy) {
+        b.BuyVolume += extra.Volume;
+        b.BuyMargin += extra.Margin;
+    } else {
+        b.SellVolume += extra.Volume;
+        b.SellMargin += extra.Margin;
+    }
+    double after = 0;
+    for (const int i : _bookOrder) {
+        const BookSums& o = _bookSums[static_cast<size_t>(i)];
+        after += HedgedMargin::BookMargin(o.BuyVolume, o.BuyMargin, o.SellVolume, o.SellMargin, o.Pct);
+    }
+    usedMarginAfter = after;
+    return now;
+}
+
 }  // namespace ondel::trading

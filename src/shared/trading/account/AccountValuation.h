@@ -1,5 +1,6 @@
 #pragma once
 #include "shared/trading/account/AccountMath.h"
+#include "shared/trading/account/HedgedMargin.h"
 #include "shared/trading/quotes/PriceTick.h"
 
 #include <QHash>
@@ -42,6 +43,10 @@ public:
     // asked once per symbol (absent: 1 and 200) and kept as that symbol's terms.
     AccountSummary Summary(double balance, int leverage, double credit = 0, const AccountMath::PctFor& hedgedPctFor = {},
                            const AccountMath::RateFor& rateFor = {});
+    // As Summary, and the used margin once one more leg (a new order's) joins its symbol's book, or a book of
+    // its own after the others; written to usedMarginAfter.
+    AccountSummary Summary(double balance, int leverage, double credit, const AccountMath::PctFor& hedgedPctFor,
+                           const AccountMath::RateFor& rateFor, const HedgedMargin::Leg& extra, double& usedMarginAfter);
 
 private:
     struct Position {

@@ -1,7 +1,7 @@
 #include "shared/trading/ticket/PreTradeGate.h"
 
 #include "shared/core/Decimal.h"
-#include "shared/trading/quotes/FxMoney.h"
+#include "shared/trading/account/AccountValuation.h"
 #include "shared/trading/account/HedgedMargin.h"
 
 #include <cmath>
@@ -10,36 +10,20 @@ namespace ondel::trading {
 
 const PreTradeGate::Result PreTradeGate::Result::NotPriced{};
 
-PreTradeGate::Result PreTradeGate::Evaluate(const AccountTerms& terms, const QList<OpenPosition>& positions, const AccountMath::Quotes& ticks,
-                                            const AccountMath::PctFor& hedgedPctFor, const AccountMath::RateFor& rateFor, const NewOrder& order) {
+PreTradeGate::Result PreTradeGate::Evaluate(const AccountTerms& terms, AccountValuation& open, const AccountMath::PctFor& hedgedPctFor,
+                                            const AccountMath::RateFor& rateFor, const NewOrder& order) {
     if (!order.Rate || !(order.Volume > 0) || !(order.ContractSize > 0) || !(order.FillPrice > 0))
         return Result::NotPriced;
     const int leverage = terms.Leverage > 0 ? terms.Leverage : 1;
-    double equity = terms.Balance + terms.Credit;
-
-    thread_local QList<HedgedMargin::Leg> legs;
-    legs.clear();
-    const QString* previous = nullptr;
-    std::optional<double> rate;
-    for (const OpenPosition& p : positions) {
-        if (!previous || *previous != p.Symbol) {
-            rate = rateFor ? rateFor(p.Symbol) : std::optional<double>(1.0);
-            previous = &p.Symbol;
-        }
-        const auto tick = ticks.constFind(p.Symbol);
-        if (tick == ticks.constEnd() || !(tick->Bid > 0) || !rate)
-            return Result::NotPriced;
-        const double closeBid = tick->CloseBid();
-        const double closeAsk = tick->CloseAsk();
-        equity += *FxMoney::Pnl(p.IsBuy, p.OpenPrice, closeBid, closeAsk, p.ContractSize, p.Volume, rate);
-        const double margin = *FxMoney::Margin(p.IsBuy, p.Volume, p.ContractSize, closeBid, closeAsk, leverage, rate);
-        const double pct = hedgedPctFor ? hedgedPctFor(p.Symbol) : 200.0;
-        legs.append({p.Symbol, p.IsBuy, p.Volume, margin, pct});
-    }
-    const double used = HedgedMargin::UsedMargin(legs);
-    legs.append({order.Symbol, order.IsBuy, order.Volume, order.ContractSize * order.Volume * order.FillPrice / leverage * *order.Rate,
-                 order.HedgedMarginPct});
-    const double usedAfter = HedgedMargin::UsedMargin(legs);
+    const HedgedMargin::Leg leg{order.Symbol, order.IsBuy, order.Volume,
+                                order.ContractSize * order.Volume * order.FillPrice / leverage * *order.Rate, order.HedgedMarginPct};
+    double usedAfter = 0;
+    const AccountSummary now = open.Summary(terms.Balance, leverage, terms.Credit, hedgedPctFor, rateFor, leg, usedAfter);
+    // An open position without a price or a rate leaves the account unvalued: no verdict.
+    if (now.UnpricedPositions > 0)
+        return Result::NotPriced;
+    const double equity = now.Equity;
+    const double used = now.UsedMargin;
 
     Result r;
     r.Priced = true;

@@ -7,6 +7,8 @@
 
 namespace ondel::trading {
 
+class AccountValuation;
+
 // The terminal's own margin check of a new order: equity and hedged used margin projected with the
 // order added; blocked when the margin level after it would not stay above the margin-call level.
 class PreTradeGate {
@@ -61,9 +63,10 @@ public:
         QHash<QString, qint64> _lastLogged;
     };
 
-    // Without hedgedPctFor every open leg uses 200; without rateFor every open position's rate is 1.
-    static Result Evaluate(const AccountTerms& terms, const QList<OpenPosition>& positions, const AccountMath::Quotes& ticks,
-                           const AccountMath::PctFor& hedgedPctFor, const AccountMath::RateFor& rateFor, const NewOrder& order);
+    // Over the open positions as valued now (their latest ticks set): one walk of them per order. Without
+    // hedgedPctFor every open leg uses 200; without rateFor every open position's rate is 1.
+    static Result Evaluate(const AccountTerms& terms, AccountValuation& open, const AccountMath::PctFor& hedgedPctFor,
+                           const AccountMath::RateFor& rateFor, const NewOrder& order);
 
     // "Margin (live): need 1,250.00 · free −40.10 USD"
     static QString Message(double required, double freeMargin, const QString& currency);

@@ -1,5 +1,9 @@
 #include "shared/trading/ticket/PreTradeGate.h"
 
+#include "shared/trading/account/AccountValuation.h"
+#include "shared/trading/account/HedgedMargin.h"
+#include "shared/trading/quotes/FxMoney.h"
+
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -13,8 +17,18 @@ PreTradeGate::NewOrder Buy(double lots = 1, double pct = 200) {
     return {"EURUSD", true, lots, 100000, 1.1, 1.0, pct};
 }
 
+// The gate over positions valued at the given ticks, as the terminal keeps them.
+PreTradeGate::Result Evaluate(const PreTradeGate::AccountTerms& terms, const QList<OpenPosition>& positions,
+                              const AccountMath::Quotes& ticks, const AccountMath::PctFor& pctFor,
+                              const AccountMath::RateFor& rateFor, const PreTradeGate::NewOrder& order) {
+    AccountValuation open(positions);
+    for (auto it = ticks.constBegin(); it != ticks.constEnd(); ++it)
+        open.SetTick(it.key(), it.value());
+    return PreTradeGate::Evaluate(terms, open, pctFor, rateFor, order);
+}
+
 TEST(PreTradeGate, BlocksWhenTheLevelAfterIsNotAboveTheMarginCallLevel) {
-    const auto blocked = PreTradeGate::Evaluate({1000, 0, 100, 100, ""}, {}, Ticks, {}, {}, Buy());
+    const auto blocked = Evaluate({1000, 0, 100, 100, ""}, {}, Ticks, {}, {}, Buy());
     EXPECT_TRUE(blocked.Blocked);
     EXPECT_TRUE(blocked.Priced);
     EXPECT_NEAR(blocked.UsedMarginAfter, 1100, 1e-9);
@@ -22,29 +36,67 @@ TEST(PreTradeGate, BlocksWhenTheLevelAfterIsNotAboveTheMarginCallLevel) {
     EXPECT_NEAR(blocked.LevelAfter, 1000 / 1100.0 * 100, 1e-9);
     EXPECT_EQ(blocked.Message, "Margin (live): need 1,100.00 · free 1,000.00 USD");
 
-    const auto passes = PreTradeGate::Evaluate({2000, 0, 100, 100, "eur"}, {}, Ticks, {}, {}, Buy());
+    const auto passes = Evaluate({2000, 0, 100, 100, "eur"}, {}, Ticks, {}, {}, Buy());
     EXPECT_FALSE(passes.Blocked);
     EXPECT_TRUE(passes.Priced);
     EXPECT_EQ(passes.Message, "");
 
     // Exactly at the threshold blocks; a margin-call level of 0 means 100; leverage 0 divides by 1.
-    EXPECT_TRUE(PreTradeGate::Evaluate({1100, 0, 100, 0, ""}, {}, Ticks, {}, {}, Buy()).Blocked);
-    EXPECT_FALSE(PreTradeGate::Evaluate({1100.01, 0, 100, 0, ""}, {}, Ticks, {}, {}, Buy()).Blocked);
-    EXPECT_NEAR(PreTradeGate::Evaluate({1e9, 0, -5, 0, ""}, {}, Ticks, {}, {}, Buy()).Required, 110000, 1e-6);
-    EXPECT_TRUE(PreTradeGate::Evaluate({500, 700, 100, 150, ""}, {}, Ticks, {}, {}, Buy()).Blocked);  // credit counts: 1200 / 1100 < 150 %
+    EXPECT_TRUE(Evaluate({1100, 0, 100, 0, ""}, {}, Ticks, {}, {}, Buy()).Blocked);
+    EXPECT_FALSE(Evaluate({1100.01, 0, 100, 0, ""}, {}, Ticks, {}, {}, Buy()).Blocked);
+    EXPECT_NEAR(Evaluate({1e9, 0, -5, 0, ""}, {}, Ticks, {}, {}, Buy()).Required, 110000, 1e-6);
+    EXPECT_TRUE(Evaluate({500, 700, 100, 150, ""}, {}, Ticks, {}, {}, Buy()).Blocked);  // credit counts: 1200 / 1100 < 150 %
 }
 
 TEST(PreTradeGate, NeverBlocksAHedgeThatNetsAway) {
     const QList<OpenPosition> open = {{"EURUSD", false, 1, 1.1000, 100000}};
     const auto pct0 = [](const QString&) { return 0.0; };
-    const auto r = PreTradeGate::Evaluate({100, 0, 100, 100, ""}, open, Ticks, pct0, {}, {"EURUSD", true, 1, 100000, 1.1, 1.0, 0});
+    const auto r = Evaluate({100, 0, 100, 100, ""}, open, Ticks, pct0, {}, {"EURUSD", true, 1, 100000, 1.1, 1.0, 0});
     EXPECT_FALSE(r.Blocked);
     EXPECT_EQ(r.Required, 0);
     EXPECT_NEAR(r.LevelAfter, (100 - 20) / 1100.2 * 100, 1e-9);
     EXPECT_NEAR(r.Available, 100 - 20 - 1100.2, 1e-9);
-    const auto free = PreTradeGate::Evaluate({100, 0, 100, 100, ""}, {}, Ticks, {}, {}, {"EURUSD", true, 1, 100000, 1.1, 0.0, 0});
+    const auto free = Evaluate({100, 0, 100, 100, ""}, {}, Ticks, {}, {}, {"EURUSD", true, 1, 100000, 1.1, 0.0, 0});
     EXPECT_FALSE(free.Blocked);
     EXPECT_EQ(free.LevelAfter, 0);
+}
+
+TEST(PreTradeGate, ProjectsTheOrderIntoItsSymbolsBookAsALegAfterThePositions) {
+    // Books joined ignoring case, each with its own percentage; the order joins an existing book or opens one.
+    const AccountMath::Quotes ticks = {{"EURUSD", {1.1000, 1.1002, false, 0, 0, 0}},
+                                       {"eurusd", {1.1000, 1.1002, false, 0, 0, 0}},
+                                       {"USDJPY", {150.10, 150.13, false, 0, 0, 0}},
+                                       {"GBPUSD", {1.2500, 1.2503, false, 0, 0, 0}}};
+    const QList<OpenPosition> open = {{"EURUSD", false, 1.5, 1.0950, 100000}, {"USDJPY", true, 0.7, 149.00, 100000},
+                                      {"eurusd", true, 0.4, 1.1010, 100000}, {"USDJPY", false, 0.2, 150.50, 100000}};
+    const auto pctFor = [](const QString& s) { return s.startsWith(u"USD") ? 50.0 : 100.0; };
+    const auto rateFor = [](const QString& s) -> std::optional<double> { return s == u"USDJPY" ? 1 / 150.13 : 1.0; };
+    const struct { const char* symbol; bool buy; double lots; double fill; double rate; } orders[] = {
+        {"EURUSD", true, 1.1, 1.1002, 1.0}, {"eurUSD", false, 0.3, 1.1000, 1.0},
+        {"USDJPY", false, 2.0, 150.10, 1 / 150.13}, {"GBPUSD", true, 0.5, 1.2503, 1.0},
+    };
+    const PreTradeGate::AccountTerms terms{5000, 250, 100, 100, "USD"};
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.symbol);
+        const PreTradeGate::NewOrder order{o.symbol, o.buy, o.lots, 100000, o.fill, o.rate, 40};
+        // The same figures written out leg by leg.
+        double equity = terms.Balance + terms.Credit;
+        QList<HedgedMargin::Leg> legs;
+        for (const OpenPosition& p : open) {
+            const PriceTick& t = ticks[p.Symbol];
+            equity += *FxMoney::Pnl(p.IsBuy, p.OpenPrice, t.CloseBid(), t.CloseAsk(), p.ContractSize, p.Volume, rateFor(p.Symbol));
+            legs.append({p.Symbol, p.IsBuy, p.Volume,
+                         *FxMoney::Margin(p.IsBuy, p.Volume, p.ContractSize, t.CloseBid(), t.CloseAsk(), 100, rateFor(p.Symbol)),
+                         pctFor(p.Symbol)});
+        }
+        const double used = HedgedMargin::UsedMargin(legs);
+        legs.append({order.Symbol, order.IsBuy, order.Volume, 100000 * order.Volume * order.FillPrice / 100 * o.rate, 40});
+        const auto r = Evaluate(terms, open, ticks, pctFor, rateFor, order);
+        ASSERT_TRUE(r.Priced);
+        EXPECT_DOUBLE_EQ(r.Equity, equity);
+        EXPECT_DOUBLE_EQ(r.UsedMargin, used);
+        EXPECT_DOUBLE_EQ(r.UsedMarginAfter, HedgedMargin::UsedMargin(legs));
+    }
 }
 
 TEST(PreTradeGate, GivesNoVerdictWhenAnythingIsUnpriced) {
@@ -54,11 +106,11 @@ TEST(PreTradeGate, GivesNoVerdictWhenAnythingIsUnpriced) {
     const auto noRate = [](const QString&) -> std::optional<double> { return std::nullopt; };
     auto noOrderRate = Buy();
     noOrderRate.Rate.reset();
-    EXPECT_EQ(PreTradeGate::Evaluate({1, 0, 1, 0, ""}, {}, Ticks, {}, {}, noOrderRate), PreTradeGate::Result::NotPriced);
-    EXPECT_EQ(PreTradeGate::Evaluate({1, 0, 1, 0, ""}, {}, Ticks, {}, {}, Buy(0)), PreTradeGate::Result::NotPriced);
-    EXPECT_EQ(PreTradeGate::Evaluate({1, 0, 1, 0, ""}, unknown, Ticks, {}, {}, Buy()), PreTradeGate::Result::NotPriced);
-    EXPECT_EQ(PreTradeGate::Evaluate({1, 0, 1, 0, ""}, dead, Ticks, {}, {}, Buy()), PreTradeGate::Result::NotPriced);
-    EXPECT_EQ(PreTradeGate::Evaluate({1, 0, 1, 0, ""}, eurusd, Ticks, {}, noRate, Buy()), PreTradeGate::Result::NotPriced);
+    EXPECT_EQ(Evaluate({1, 0, 1, 0, ""}, {}, Ticks, {}, {}, noOrderRate), PreTradeGate::Result::NotPriced);
+    EXPECT_EQ(Evaluate({1, 0, 1, 0, ""}, {}, Ticks, {}, {}, Buy(0)), PreTradeGate::Result::NotPriced);
+    EXPECT_EQ(Evaluate({1, 0, 1, 0, ""}, unknown, Ticks, {}, {}, Buy()), PreTradeGate::Result::NotPriced);
+    EXPECT_EQ(Evaluate({1, 0, 1, 0, ""}, dead, Ticks, {}, {}, Buy()), PreTradeGate::Result::NotPriced);
+    EXPECT_EQ(Evaluate({1, 0, 1, 0, ""}, eurusd, Ticks, {}, noRate, Buy()), PreTradeGate::Result::NotPriced);
 }
 
 TEST(PreTradeGate, WordsMoneyAndMarginRefusals) {

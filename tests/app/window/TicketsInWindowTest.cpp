@@ -1,0 +1,332 @@
+// Tickets, cards and keys of the real main window, bound by the window's own wiring to an account signed in on
+// the dev server: risk sizing on the account's terms, the new-order card bound like the docked ticket, the
+// modify cards following the market, an account's hotkeys after its preferences apply, the inline gate freed.
+#include "WindowFixture.h"
+
+#include "support/QuickClick.h"
+
+#include "app/services/Books.h"
+#include "app/services/ChartFeed.h"
+#include "app/services/OrderChanges.h"
+#include "app/services/OrderSend.h"
+#include "app/services/PositionCloses.h"
+#include "app/viewmodels/DockViewModel.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/ModifyOrderViewModel.h"
+#include "app/viewmodels/ModifyPositionViewModel.h"
+#include "app/viewmodels/NewOrderViewModel.h"
+#include "app/viewmodels/OrderCards.h"
+#include "app/viewmodels/OrderTicketViewModel.h"
+#include "app/views/PositionsPanelBase.h"
+#include "app/window/WindowCards.h"
+#include "app/window/WindowKeys.h"
+#include "shared/api/ApiClient.h"
+#include "shared/io/BackgroundFileWriter.h"
+#include "shared/io/Json.h"
+#include "shared_ui/overlays/DialogCard.h"
+
+#include <QKeyEvent>
+
+using namespace ondel;
+using namespace ondel::test;
+
+namespace {
+
+class TicketsInWindow : public WindowFixture {
+protected:
+    // The market held still, so that every quote is the test's.
+    QStringList ExtraServerArgs() const override { return {QStringLiteral("--tick-ms"), QStringLiteral("0")}; }
+
+    void SetUp() override {
+        WindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        control.SetHost(Host());
+        Quote("EURUSD", 1.09990, 1.10000);
+        Quote("USDJPY", 201.490, 201.500);
+    }
+
+    void Quote(const char* symbol, double bid, double ask) {
+        const auto body = QStringLiteral(R"({"symbol":"%1","bid":%2,"ask":%3})")
+                              .arg(QString::fromLatin1(symbol))
+                              .arg(bid, 0, 'f', 5)
+                              .arg(ask, 0, 'f', 5);
+        const auto r = QCoro::waitFor(control.PostJsonAsync(QStringLiteral("/dev/market"), io::ParseJson(body.toUtf8())));
+        ASSERT_EQ(r.Status(), 200) << body.toStdString();
+    }
+
+    // Signed in with the docked ticket on EURUSD, priced and holding the account's terms.
+    void Live() {
+        Open();
+        ASSERT_TRUE(SignIn());
+        window->Market().Charts().SelectSymbol(QStringLiteral("EURUSD"));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return Ticket().Symbol() == u"EURUSD" && Ticket().HasPrice() && Ticket().Balance() > 0;
+        }, 10000)) << Ticket().Symbol().toStdString() << " balance " << Ticket().Balance();
+    }
+
+    app::OrderTicketViewModel& Ticket() { return *window->Vm().Ticket(); }
+    app::WindowCards& Cards() { return window->Cards(); }
+    app::NewOrderCard* NewOrder() {
+        auto* card = Cards().NewOrderDialog();
+        return card ? card->findChild<app::NewOrderCard*>() : nullptr;
+    }
+    QString Shown(const QString& name, QQuickItem* under) {
+        QQuickItem* item = FindIn(under, name);
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    }
+    // Sizes the ticket for 1 % of the balance at risk with a 50-pip stop-loss.
+    static void RiskOnePercentFiftyPips(app::OrderTicketViewModel& t) {
+        t.SetOrderType(QStringLiteral("MARKET"));
+        t.SetUnit(QStringLiteral("sl"), trading::SlTpUnit::Pips);
+        t.SetSl(QStringLiteral("50"));
+        t.SetRiskPct(QStringLiteral("1"));
+    }
+    QString Buy(double volume) {
+        app::PreparedOrder order;
+        order.Symbol = QStringLiteral("EURUSD");
+        order.Side = QStringLiteral("BUY");
+        order.Volume = volume;
+        order.Reference = 1.10000;
+        const auto sent = QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
+        EXPECT_TRUE(sent.second) << sent.first.toStdString();
+        return window->Market().State().LastFilledPositionId;
+    }
+    int ServerPositions(bool buys) {
+        int n = 0;
+        for (const auto& p : window->Market().State().Positions)
+            n += p.IsBuy == buys;
+        return n;
+    }
+
+    api::ApiClient control;
+};
+
+}  // namespace
+
+TEST_F(TicketsInWindow, TheDockedTicketSizesRiskOnTheAccountsBalanceAndLeverage) {
+    Live();
+    EXPECT_EQ(Ticket().Balance(), 10000);
+    EXPECT_EQ(Ticket().Leverage(), 100);
+    RiskOnePercentFiftyPips(Ticket());
+    // 1 % of 10,000 USD is 100 USD; 50 pips of EURUSD are 500 USD a lot: 0.20 lots.
+    EXPECT_EQ(Ticket().Volume(), "0.20");
+    QQuickItem* panel = window->Find(QStringLiteral("TicketPanel"));
+    EXPECT_EQ(Shown(QStringLiteral("LeverageValue"), panel), "1:100");
+    // 0.20 lots of 100,000 EUR at 1.10000 on 1:100.
+    EXPECT_TRUE(Shown(QStringLiteral("MarginValue"), panel).contains(QStringLiteral("220.00")))
+        << Shown(QStringLiteral("MarginValue"), panel).toStdString();
+}
+
+TEST_F(TicketsInWindow, TheNewOrderCardIsBoundLikeTheDockedTicketAndFollowsASymbolPick) {
+    Live();
+    Ticket().SetVolume(QStringLiteral("0.30"));
+    QCoro::connect(Cards().OpenNewOrderAsync(QStringLiteral("EURUSD"), {}, QStringLiteral("LIMIT"), 1.05), window.get(), [] {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return NewOrder() != nullptr; }, 5000));
+    app::OrderTicketViewModel& card = *NewOrder()->Vm()->Ticket();
+    EXPECT_EQ(card.Volume(), "0.30") << "starts with the docked ticket's lots";
+    EXPECT_EQ(card.Price(), "1.05000") << "a price handed in is not replaced by the seed";
+    EXPECT_EQ(card.Balance(), 10000);
+    EXPECT_EQ(card.Leverage(), 100);
+    EXPECT_EQ(card.TradingState(), Ticket().TradingState());
+    EXPECT_TRUE(card.OpenGate && card.MarginPreview && card.RateSource);
+    EXPECT_TRUE(card.HasPrice());
+    Quote("EURUSD", 1.09890, 1.09900);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card.Bid() == 1.0989; }, 5000)) << "bound: the card's ticket ticks";
+    EXPECT_EQ(card.Price(), "1.05000");
+    EXPECT_TRUE(window->Slots().UnsetOf(QStringLiteral("new-order")).isEmpty())
+        << window->Slots().UnsetOf(QStringLiteral("new-order")).join(u' ').toStdString();
+
+    // A pick in the card's own form: USDJPY's terms and live quote at once, and risk sized at its live rate.
+    QQuickItem* form = FindIn(Cards().NewOrderDialog(), QStringLiteral("Form"));
+    ASSERT_TRUE(form);
+    QMetaObject::invokeMethod(form, "symbolRequested", Q_ARG(QString, QStringLiteral("USDJPY")));
+    EXPECT_EQ(card.Symbol(), "USDJPY");
+    EXPECT_EQ(card.Digits(), 3);
+    EXPECT_EQ(card.Bid(), 201.49);
+    ASSERT_TRUE(card.Rate().has_value());
+    EXPECT_NEAR(*card.Rate(), 1 / 201.5, 1e-6);
+    RiskOnePercentFiftyPips(card);
+    // 50 pips of USDJPY are 50,000 JPY a lot, 248.1 USD at 201.5: 100 USD at risk is 0.40 lots.
+    EXPECT_EQ(card.Volume(), "0.40");
+
+    // Closing the card stops its updates.
+    QPointer<app::OrderTicketViewModel> gone(&card);
+    Cards().NewOrderDialog()->Close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Cards().NewOrderDialog(); }, 3000));
+    for (const auto& t : window->Market().State().BoundTickets)
+        EXPECT_NE(t.data(), gone.data());
+}
+
+TEST_F(TicketsInWindow, AHeldEnterOnTheNewOrderCardSendsOnce) {
+    Live();
+    window->Market().State().Settings.ConfirmTicketOrders = false;
+    Ticket().SetVolume(QStringLiteral("0.10"));
+    QCoro::connect(Cards().OpenNewOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("BUY"), {}, std::nullopt), window.get(), [] {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return NewOrder() != nullptr && Cards().NewOrderDialog()->IsOpen(); }, 5000));
+    ui::DialogCard* card = Cards().NewOrderDialog();
+    card->forceActiveFocus();
+    const auto press = [&](bool repeat) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), repeat);
+        QCoreApplication::sendEvent(window->Window(), &down);
+    };
+    press(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return NewOrder()->Vm()->Result().startsWith(u"OK"); }, 10000))
+        << NewOrder()->Vm()->Result().toStdString();
+    // The key is still down: its repeats come after the answer.
+    for (int i = 0; i < 3; ++i)
+        press(true);
+    QTest::qWait(600);
+    QCoro::waitFor(window->Market().Book().RefreshPositionsAsync());
+    EXPECT_EQ(ServerPositions(true), 1);
+}
+
+TEST_F(TicketsInWindow, TheModifyCardsTakeTheQuoteWhenTheyOpenAndFollowTheMarket) {
+    Live();
+    const QString id = Buy(0.10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().Changes().FindPosition(id) != nullptr; }, 5000));
+
+    QCoro::connect(Cards().OpenModifyPositionAsync(id), window.get(), [] {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cards().ModifyDialog() != nullptr; }, 5000));
+    auto* position = Cards().ModifyDialog()->findChild<app::ModifyPositionCard*>()->Vm();
+    EXPECT_EQ(position->CurrentText(), "1.09990");
+    EXPECT_EQ(position->Currency(), "USD");
+    Quote("EURUSD", 1.10090, 1.10100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return position->CurrentText() == u"1.10090"; }, 5000)) << position->CurrentText().toStdString();
+    // 0.10 lots bought at 1.10000, now closing at 1.10090: 9.00 USD.
+    EXPECT_TRUE(position->PnlText().contains(QStringLiteral("9.00"))) << position->PnlText().toStdString();
+    // Gone on the server: the card says so and stays.
+    const auto closed = QCoro::waitFor(window->Market().Closes().ClosePositionByIdAsync(id, std::nullopt));
+    ASSERT_TRUE(closed.second) << closed.first.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return position->Result() == u"position is no longer open"; }, 5000))
+        << position->Result().toStdString();
+    Cards().ModifyDialog()->Close();
+
+    app::PreparedOrder limit;
+    limit.Symbol = QStringLiteral("EURUSD");
+    limit.Side = QStringLiteral("BUY");
+    limit.Type = QStringLiteral("LIMIT");
+    limit.Volume = 0.10;
+    limit.Price = 1.05;
+    limit.Reference = 1.10100;
+    ASSERT_TRUE(QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(limit)).second);
+    QString orderId;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto& orders = window->Market().State().Orders;
+        orderId = orders.isEmpty() ? QString() : orders.first().Id;
+        return !orderId.isEmpty();
+    }, 5000));
+    QCoro::connect(Cards().OpenModifyOrderAsync(orderId), window.get(), [] {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Cards().ModifyOrderDialog() != nullptr; }, 5000));
+    auto* order = Cards().ModifyOrderDialog()->findChild<app::ModifyOrderCard*>()->Vm();
+    EXPECT_EQ(order->MarketText(), "1.10090 / 1.10100");
+    EXPECT_EQ(order->Currency(), "USD");
+    Quote("EURUSD", 1.10190, 1.10200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return order->MarketText() == u"1.10190 / 1.10200"; }, 5000)) << order->MarketText().toStdString();
+}
+
+TEST_F(TicketsInWindow, AfterTheAccountsPreferencesApplyItsSellKeySendsSell) {
+    // The window's keys map Ctrl+Shift+B to BUY; the account's own preferences map it to SELL.
+    settings::TerminalSettings s = Settings();
+    s.BuyHotkey = QStringLiteral("ctrl+shift+b");
+    s.SellHotkey.clear();
+    settings::AccountTradingPrefs own;
+    own.BuyHotkey = QString();
+    own.SellHotkey = QStringLiteral("ctrl+shift+b");
+    own.ConfirmTicketOrders = false;
+    s.Accounts.insert(settings::TerminalSettings::AccountKey(QStringLiteral("trade.ondel.localhost:%1").arg(server->Port()), Number), own);
+    s.Save();
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3));
+    Live();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Vm().SellHotkey().compare(u"ctrl+shift+b", Qt::CaseInsensitive) == 0; }, 3000))
+        << window->Vm().SellHotkey().toStdString();
+    window->Keys().StmToggleRequested();
+    ASSERT_TRUE(window->Vm().StmEnabled());
+    window->Window()->requestActivate();
+    window->Window()->contentItem()->forceActiveFocus();
+    QTest::keyPress(window->Window(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerPositions(false) == 1; }, 10000));
+    EXPECT_EQ(ServerPositions(true), 0);
+
+    // The key is still down when another window takes the keyboard: its release never comes here, and the next
+    // press in this window sends again.
+    QWindow other;
+    other.resize(200, 200);
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Window()->isActive(); }, 3000));
+    window->Window()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Window()->isActive(); }, 3000));
+    QTest::keyPress(window->Window(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyRelease(window->Window(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerPositions(false) == 2; }, 10000));
+}
+
+TEST_F(TicketsInWindow, ARetypedRefusedStopLossGoesOutAgain) {
+    Live();
+    const QString id = Buy(0.10);
+    auto* dock = qobject_cast<app::PositionsPanelBase*>(window->Find(QStringLiteral("PosPanel")));
+    ASSERT_TRUE(dock);
+    app::PositionRowViewModel* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto& rows = window->Vm().Dock()->Positions();
+        for (int i = 0; i < rows.Count(); ++i)
+            if (rows.Raw(i)->Id() == id)
+                row = rows.Raw(i);
+        return row != nullptr;
+    }, 5000));
+    window->Market().State().Settings.ConfirmSlTpDrag = false;
+    QSignalSpy sent(dock, &app::PositionsPanelBase::LegEditRequested);
+    // Above the price on a buy: refused.
+    for (int i = 0; i < 2; ++i) {
+        dock->commitLegText(row, QStringLiteral("sl"), QStringLiteral("1.20000"));
+        EXPECT_EQ(sent.size(), i + 1) << "the refused value goes out again when retyped";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dock->LegGate().InFlight(id, QStringLiteral("sl")); }, 5000));
+    }
+}
+
+TEST_F(TicketsInWindow, TheHotkeyBoxesTakeFunctionKeysAndShiftDigitsBeforeTheWindowsKeys) {
+    Live();
+    // The key boxes take input while hotkey trading is on.
+    window->Keys().StmToggleRequested();
+    ASSERT_TRUE(window->Vm().StmEnabled());
+    QQuickItem* box = FindIn(window->Window()->contentItem(), QStringLiteral("BuyKeyBox"));
+    ASSERT_TRUE(box);
+    box->forceActiveFocus();
+    ASSERT_TRUE(box->hasActiveFocus());
+    QTest::keyClick(window->Window(), Qt::Key_F9);
+    EXPECT_EQ(window->Vm().BuyHotkey(), "F9");
+    EXPECT_FALSE(Cards().NewOrderDialog()) << "F9 went to the box, not to the new-order card";
+    QTest::keyClick(window->Window(), Qt::Key_Ampersand, Qt::ShiftModifier);
+    EXPECT_EQ(window->Vm().BuyHotkey(), "Shift+7");
+}
+
+TEST_F(TicketsInWindow, F2AndF4PutTheCaretInTheSearchAndVolumeBoxes) {
+    Live();
+    window->Window()->contentItem()->forceActiveFocus();
+    const auto focused = [&] {
+        QQuickItem* item = window->Window()->activeFocusItem();
+        return item ? item->objectName() : QString();
+    };
+    QTest::keyClick(window->Window(), Qt::Key_F2);
+    EXPECT_EQ(focused(), "SearchBox");
+    QTest::keyClick(window->Window(), Qt::Key_F4);
+    EXPECT_EQ(focused(), "VolumeBox");
+}
+
+TEST_F(TicketsInWindow, TheSideFacesShowTheLastMoveAndTheReadoutsExplainThemselves) {
+    Live();
+    QQuickItem* panel = window->Find(QStringLiteral("TicketPanel"));
+    ASSERT_TRUE(panel);
+    Quote("EURUSD", 1.10010, 1.10020);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(QStringLiteral("BuyFaceText"), panel).contains(QStringLiteral("1.1002")); }, 5000))
+        << Shown(QStringLiteral("BuyFaceText"), panel).toStdString();
+    auto* arrow = panel->findChild<QQuickItem*>(QStringLiteral("BuyArrow"));
+    ASSERT_TRUE(arrow);
+    EXPECT_FALSE(arrow->property("text").toString().isEmpty()) << "a rise shows its arrow";
+    QQuickItem* margin = FindIn(panel, QStringLiteral("MarginLabel"));
+    QQuickItem* point = FindIn(panel, QStringLiteral("PointValueLabel"));
+    ASSERT_TRUE(margin && point);
+    EXPECT_TRUE(margin->property("tip").toString().startsWith(QStringLiteral("Margin this order adds")));
+    EXPECT_EQ(point->property("tip").toString(), "Money per 1-point move at this volume (10 points = 1 pip)");
+}

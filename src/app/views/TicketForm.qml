@@ -240,10 +240,13 @@ Item {
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                     color: face.isBuy ? Theme.BrushOnBuy : Theme.BrushOnSell
+                    // qmllint disable
+                    // The attached flash is a C++ type the linter does not see from this module.
                     PriceFlash.enabled: true
                     PriceFlash.stale: face.stale
                     PriceFlash.arrowTarget: faceArrow
                 }
+                // qmllint enable
                 Item {
                     visible: faceArrow.text !== ""
                     width: visible ? faceArrow.implicitWidth + 4 : 0

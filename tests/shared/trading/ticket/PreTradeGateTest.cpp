@@ -9,12 +9,12 @@ namespace {
 
 const AccountMath::Quotes Ticks = {{"EURUSD", {1.1000, 1.1002, false, 0, 0, 0}}, {"DEAD", {0, 1, false, 0, 0, 0}}};
 
-PreTradeGate::NewOrder Buy(double lots = 1, double pct = 200) {
+PreTradeGate::NewOrder GateBuy(double lots = 1, double pct = 200) {
     return {"EURUSD", true, lots, 100000, 1.1, 1.0, pct};
 }
 
 TEST(PreTradeGate, BlocksWhenTheLevelAfterIsNotAboveTheMarginCallLevel) {
-    const auto blocked = PreTradeGate::Evaluate({1000, 0, 100, 100, ""}, {}, Ticks, {}, {}, Buy());
+    const auto blocked = PreTradeGate::Evaluate({1000, 0, 100, 100, ""}, {}, Ticks, {}, {}, GateBuy());
     EXPECT_TRUE(blocked.Blocked);
     EXPECT_TRUE(blocked.Priced);
     EXPECT_NEAR(blocked.UsedMarginAfter, 1100, 1e-9);
@@ -22,16 +22,16 @@ TEST(PreTradeGate, BlocksWhenTheLevelAfterIsNotAboveTheMarginCallLevel) {
     EXPECT_NEAR(blocked.LevelAfter, 1000 / 1100.0 * 100, 1e-9);
     EXPECT_EQ(blocked.Message, "Margin (live): need 1,100.00 · free 1,000.00 USD");
 
-    const auto passes = PreTradeGate::Evaluate({2000, 0, 100, 100, "eur"}, {}, Ticks, {}, {}, Buy());
+    const auto passes = PreTradeGate::Evaluate({2000, 0, 100, 100, "eur"}, {}, Ticks, {}, {}, GateBuy());
     EXPECT_FALSE(passes.Blocked);
     EXPECT_TRUE(passes.Priced);
     EXPECT_EQ(passes.Message, "");
 
     // Exactly at the threshold blocks; a margin-call level of 0 means 100; leverage 0 divides by 1.
-    EXPECT_TRUE(PreTradeGate::Evaluate({1100, 0, 100, 0, ""}, {}, Ticks, {}, {}, Buy()).Blocked);
-    EXPECT_FALSE(PreTradeGate::Evaluate({1100.01, 0, 100, 0, ""}, {}, Ticks, {}, {}, Buy()).Blocked);
-    EXPECT_NEAR(PreTradeGate::Evaluate({1e9, 0, -5, 0, ""}, {}, Ticks, {}, {}, Buy()).Required, 110000, 1e-6);
-    EXPECT_TRUE(PreTradeGate::Evaluate({500, 700, 100, 150, ""}, {}, Ticks, {}, {}, Buy()).Blocked);  // credit counts: 1200 / 1100 < 150 %
+    EXPECT_TRUE(PreTradeGate::Evaluate({1100, 0, 100, 0, ""}, {}, Ticks, {}, {}, GateBuy()).Blocked);
+    EXPECT_FALSE(PreTradeGate::Evaluate({1100.01, 0, 100, 0, ""}, {}, Ticks, {}, {}, GateBuy()).Blocked);
+    EXPECT_NEAR(PreTradeGate::Evaluate({1e9, 0, -5, 0, ""}, {}, Ticks, {}, {}, GateBuy()).Required, 110000, 1e-6);
+    EXPECT_TRUE(PreTradeGate::Evaluate({500, 700, 100, 150, ""}, {}, Ticks, {}, {}, GateBuy()).Blocked);  // credit counts: 1200 / 1100 < 150 %
 }
 
 TEST(PreTradeGate, NeverBlocksAHedgeThatNetsAway) {
@@ -52,13 +52,13 @@ TEST(PreTradeGate, GivesNoVerdictWhenAnythingIsUnpriced) {
     const QList<OpenPosition> dead = {{"DEAD", true, 1, 1.2, 1}};
     const QList<OpenPosition> eurusd = {{"EURUSD", true, 1, 1.2, 100000}};
     const auto noRate = [](const QString&) -> std::optional<double> { return std::nullopt; };
-    auto noOrderRate = Buy();
+    auto noOrderRate = GateBuy();
     noOrderRate.Rate.reset();
     EXPECT_EQ(PreTradeGate::Evaluate({1, 0, 1, 0, ""}, {}, Ticks, {}, {}, noOrderRate), PreTradeGate::Result::NotPriced);
-    EXPECT_EQ(PreTradeGate::Evaluate({1, 0, 1, 0, ""}, {}, Ticks, {}, {}, Buy(0)), PreTradeGate::Result::NotPriced);
-    EXPECT_EQ(PreTradeGate::Evaluate({1, 0, 1, 0, ""}, unknown, Ticks, {}, {}, Buy()), PreTradeGate::Result::NotPriced);
-    EXPECT_EQ(PreTradeGate::Evaluate({1, 0, 1, 0, ""}, dead, Ticks, {}, {}, Buy()), PreTradeGate::Result::NotPriced);
-    EXPECT_EQ(PreTradeGate::Evaluate({1, 0, 1, 0, ""}, eurusd, Ticks, {}, noRate, Buy()), PreTradeGate::Result::NotPriced);
+    EXPECT_EQ(PreTradeGate::Evaluate({1, 0, 1, 0, ""}, {}, Ticks, {}, {}, GateBuy(0)), PreTradeGate::Result::NotPriced);
+    EXPECT_EQ(PreTradeGate::Evaluate({1, 0, 1, 0, ""}, unknown, Ticks, {}, {}, GateBuy()), PreTradeGate::Result::NotPriced);
+    EXPECT_EQ(PreTradeGate::Evaluate({1, 0, 1, 0, ""}, dead, Ticks, {}, {}, GateBuy()), PreTradeGate::Result::NotPriced);
+    EXPECT_EQ(PreTradeGate::Evaluate({1, 0, 1, 0, ""}, eurusd, Ticks, {}, noRate, GateBuy()), PreTradeGate::Result::NotPriced);
 }
 
 TEST(PreTradeGate, WordsMoneyAndMarginRefusals) {

@@ -14,7 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 
 packages=(
-  cmake ninja-build g++ ccache pkg-config clang libclang-rt-14-dev
+  cmake ninja-build g++ ccache pkg-config clang libclang-rt-14-dev lld
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-websockets-dev qt6-svg-dev qt6-multimedia-dev qt6-httpserver-dev
   qcoro-qt6-dev libsecret-1-dev libzip-dev libcurl4-openssl-dev libpsl-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev

@@ -24,11 +24,11 @@ std::optional<WindowChrome::Geometry> QtGeometry(QWindow* window) {
     return WindowChrome::Geometry{px(window->frameGeometry()), px(screen->availableGeometry())};
 }
 
-QQuickItem* DeepestAt(QQuickItem* item, QPointF scenePos) {
+QQuickItem* ChromeDeepestAt(QQuickItem* item, QPointF scenePos) {
     const auto children = item->childItems();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         if ((*it)->isVisible() && (*it)->contains((*it)->mapFromScene(scenePos)))
-            return DeepestAt(*it, scenePos);
+            return ChromeDeepestAt(*it, scenePos);
     return item;
 }
 
@@ -103,7 +103,7 @@ bool WindowChrome::eventFilter(QObject* watched, QEvent* event) {
     const QPointF pos = mouse->scenePosition();
     if (!_dragArea->contains(_dragArea->mapFromScene(pos)))
         return false;
-    QQuickItem* source = DeepestAt(_dragArea, pos);
+    QQuickItem* source = ChromeDeepestAt(_dragArea, pos);
     if (IsCaptionButton(source) || (_takesOwnPresses && _takesOwnPresses(source)))
         return false;
     if (doubleClick) {

@@ -13,7 +13,7 @@ using ondel::ui::test::QuickScene;
 
 namespace {
 
-const QByteArray kScene = R"(
+const QByteArray kMenuScene = R"(
 import QtQuick
 import QtQuick.Controls.Basic
 import Ondel.Ui
@@ -33,7 +33,7 @@ Item {
 )";
 
 struct MenuFixture : ::testing::Test {
-    QuickScene scene{kScene};
+    QuickScene scene{kMenuScene};
     qint64 now = 1000;
     QObject* menuA = nullptr;
     QObject* menuB = nullptr;

@@ -12,7 +12,7 @@ using ondel::ui::test::QuickScene;
 
 namespace {
 
-const QByteArray kScene = R"(
+const QByteArray kOverlayScene = R"(
 import QtQuick
 import QtQuick.Controls.Basic
 Item {
@@ -38,7 +38,7 @@ Item {
 )";
 
 struct OverlayFixture : ::testing::Test {
-    QuickScene scene{kScene};
+    QuickScene scene{kOverlayScene};
     OverlayHost* host = nullptr;
 
     void SetUp() override {

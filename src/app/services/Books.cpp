@@ -62,7 +62,7 @@ constexpr int BoundedHistoryLimit = 5000;
 constexpr qint64 FullReloadDelayMs = 600;
 constexpr qint64 HistoryViewMaxAgeMs = 60'000;
 
-QString LevelText(const std::optional<double>& level) {
+QString BookLevelText(const std::optional<double>& level) {
     return level ? QString::number(*level, 'g', 15) : QString();
 }
 
@@ -119,8 +119,8 @@ QCoro::Task<void> Books::RefreshPositionsAsync(std::stop_token ct) {
                 continue;
             if ((!old->SlPrice && p.SlPrice) || (!old->TpPrice && p.TpPrice))
                 log(QStringLiteral("position %1: level arrived on a refresh (SL %2->%3, TP %4->%5, opened %6)")
-                        .arg(p.Id, LevelText(old->SlPrice), LevelText(p.SlPrice), LevelText(old->TpPrice),
-                             LevelText(p.TpPrice), p.OpenedAt));
+                        .arg(p.Id, BookLevelText(old->SlPrice), BookLevelText(p.SlPrice), BookLevelText(old->TpPrice),
+                             BookLevelText(p.TpPrice), p.OpenedAt));
         }
     }
     _s.Positions = fresh;

@@ -32,7 +32,7 @@ void OfferWatchThenListed(const ServiceState& s, const std::function<void(const 
         offer(symbol);
 }
 
-bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool GridSameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 }  // namespace
 
@@ -75,7 +75,7 @@ QStringList ChartFeed::ApplyGridResult(const QStringList& symbols) {
         const QString& chosen = symbols[i];
         if (!slot || chosen.isNull() || chosen.isEmpty())
             continue;
-        if (!SameText(slot->Symbol, chosen)) {
+        if (!GridSameText(slot->Symbol, chosen)) {
             slot->Symbol = chosen;
             slot->Series.reset();
             const auto info = _s.Symbols.constFind(chosen.toUpper());
@@ -150,7 +150,7 @@ QCoro::Task<void> ChartFeed::MaximizeCellAsync(int index) {
     }
     _maximizedFromGrid = true;
     if (!cell->Symbol.isEmpty() &&
-        (!SameText(_single->Symbol, cell->Symbol) || _single->Tf != cell->Tf || !_single->Series)) {
+        (!GridSameText(_single->Symbol, cell->Symbol) || _single->Tf != cell->Tf || !_single->Series)) {
         co_await SelectSlotAsync(_single.get(), cell->Symbol, cell->Tf);
         if (life.expired())
             co_return;

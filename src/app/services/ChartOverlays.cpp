@@ -14,7 +14,7 @@ namespace ondel::app {
 
 namespace {
 
-bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool OverlaySameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 }  // namespace
 
@@ -22,7 +22,7 @@ void ChartFeed::BindPositions() {
     for (ChartSlot* slot : AllSlots()) {
         slot->Position.reset();
         for (const api::PositionInfo& p : _s.Positions) {
-            if (SameText(p.Symbol, slot->Symbol)) {
+            if (OverlaySameText(p.Symbol, slot->Symbol)) {
                 slot->Position = p;
                 break;
             }
@@ -103,7 +103,7 @@ void ChartFeed::PushPositionOverlay(ChartSlot* slot) {
     const auto others = [&] {
         QList<api::PositionInfo> list;
         for (const api::PositionInfo& p : _s.Positions)
-            if (p.Id != primary.Id && SameText(p.Symbol, primary.Symbol))
+            if (p.Id != primary.Id && OverlaySameText(p.Symbol, primary.Symbol))
                 list.append(p);
         return list;
     };
@@ -155,10 +155,10 @@ void ChartFeed::PushPendingOverlay(ChartSlot* slot) {
     const QString currency = ticks.AccountCurrency();
     QList<charting::PendingOverlay> list;
     for (const api::OrderInfo& o : _s.Orders) {
-        if (!SameText(o.Symbol, slot->Symbol) || !SameText(o.Status, QStringLiteral("pending")))
+        if (!OverlaySameText(o.Symbol, slot->Symbol) || !OverlaySameText(o.Status, QStringLiteral("pending")))
             continue;
-        const bool isLimit = SameText(o.Type, QStringLiteral("LIMIT"));
-        if (!isLimit && !SameText(o.Type, QStringLiteral("stop")))
+        const bool isLimit = OverlaySameText(o.Type, QStringLiteral("LIMIT"));
+        if (!isLimit && !OverlaySameText(o.Type, QStringLiteral("stop")))
             continue;
         const auto info = _s.Symbols.constFind(o.Symbol.toUpper());
         const double contract = info != _s.Symbols.cend() ? info->ContractSize : 0;
@@ -242,7 +242,7 @@ QCoro::Task<void> ChartFeed::ShowTradeOnChartAsync(api::HistoryRow row, std::opt
     };
     hand();
     const ChartSlot* active = ActiveSlot();
-    if (active && !SameText(active->Symbol, marker->Symbol)) {
+    if (active && !OverlaySameText(active->Symbol, marker->Symbol)) {
         try {
             co_await SelectChartAsync(marker->Symbol, ChartTf());
         } catch (...) {
@@ -253,7 +253,7 @@ QCoro::Task<void> ChartFeed::ShowTradeOnChartAsync(api::HistoryRow row, std::opt
     }
     hand();
     for (ChartSlot* slot : AllSlots())
-        if (slot->Chart && SameText(slot->Symbol, marker->Symbol))
+        if (slot->Chart && OverlaySameText(slot->Symbol, marker->Symbol))
             slot->Chart->RevealTradeMarker();
     emit TradeShownChanged();
 }

@@ -45,7 +45,7 @@ Store& TheStore() {
 
 double Ms(qint64 from, qint64 to) { return double(to - from) * 1000.0 / double(OrderProf::Frequency); }
 
-QString Fixed(double value, QStringView pattern, int width) {
+QString ProfFixed(double value, QStringView pattern, int width) {
     return core::Decimal::Format(value, pattern).rightJustified(width);
 }
 
@@ -115,8 +115,8 @@ QString OrderProf::Dump() {
     QString out;
     for (const auto& [stage, st] : rows)
         out += QStringLiteral("  ") + stage.leftJustified(28) + QStringLiteral(" n=") + QString::number(st.Count).rightJustified(4) +
-               QStringLiteral(" total=") + Fixed(st.TotalMs, u"0.0", 8) + QStringLiteral(" ms  mean=") +
-               Fixed(st.TotalMs / st.Count, u"0.00", 7) + QStringLiteral("  max=") + Fixed(st.MaxMs, u"0.0", 7) +
+               QStringLiteral(" total=") + ProfFixed(st.TotalMs, u"0.0", 8) + QStringLiteral(" ms  mean=") +
+               ProfFixed(st.TotalMs / st.Count, u"0.00", 7) + QStringLiteral("  max=") + ProfFixed(st.MaxMs, u"0.0", 7) +
                QStringLiteral("\r\n");
     return out;
 }
@@ -133,7 +133,7 @@ QString OrderProf::Timeline(qint64 fromTs, qint64 toTs) {
     std::stable_sort(picked.begin(), picked.end(), [](const Event& a, const Event& b) { return a.Start < b.Start; });
     QString out;
     for (const Event& e : picked)
-        out += QStringLiteral("    +") + Fixed(Ms(fromTs, e.Start), u"0.0", 7) + QStringLiteral(" ms  ") + e.Stage.leftJustified(28) +
+        out += QStringLiteral("    +") + ProfFixed(Ms(fromTs, e.Start), u"0.0", 7) + QStringLiteral(" ms  ") + e.Stage.leftJustified(28) +
                u' ' + core::Decimal::Format(Ms(e.Start, e.End), u"0.0") + QStringLiteral(" ms\r\n");
     return out;
 }

@@ -63,7 +63,7 @@ bool InsecureHost(const QString& host) { return host.trimmed().startsWith(QStrin
 
 const QString InsecureText = QStringLiteral("This server address is not secure (https is required).");
 
-QString ModeOf(const io::JsonElement& answer) {
+QString SessionModeOf(const io::JsonElement& answer) {
     if (!answer.IsObject())
         return {};
     if (answer.Get(u"accountMode").IsString())
@@ -204,7 +204,7 @@ QCoro::Task<bool> SessionFlow::RefuseIfWrongServerAsync(QString chosenKind) {
     const auto me = co_await _s.Api->GetJsonAsync(QStringLiteral("/api/trade/me"));
     if (life.expired())
         co_return false;   // the caller finds its window gone too
-    const QString actual = me.Ok() ? ModeOf(me.Value()) : QString();
+    const QString actual = me.Ok() ? SessionModeOf(me.Value()) : QString();
     if (ServerList::Matches(chosenKind, actual))
         co_return false;
     co_await EndSessionAsync(true, false);
@@ -253,7 +253,7 @@ QCoro::Task<bool> SessionFlow::ResumeAsync(QString host, QString account, QStrin
             _s.Vm->SetConnectionState(QStringLiteral("OFFLINE"));
             co_return false;
         }
-        const QString kind = ModeOf(me.Value());
+        const QString kind = SessionModeOf(me.Value());
         if (!expectedKind.trimmed().isEmpty() && !ServerList::Matches(expectedKind, kind)) {
             co_await LogoutBoundedAsync();
             if (life.expired())

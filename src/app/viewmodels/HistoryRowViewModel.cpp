@@ -18,7 +18,7 @@ using trading::HistoryReasonKind;
 
 namespace {
 
-QString Money(double v) { return NumberFormat::Unsigned(v, 2, true); }
+QString RowMoney(double v) { return NumberFormat::Unsigned(v, 2, true); }
 
 }  // namespace
 
@@ -114,10 +114,10 @@ QString HistoryRowViewModel::Level(bool isSl) const {
     return level ? PriceRounding::Format(*level, r.Digits) : QString();
 }
 
-QString HistoryRowViewModel::Swap() const { return Money(_record->Swap); }
+QString HistoryRowViewModel::Swap() const { return RowMoney(_record->Swap); }
 
 QString HistoryRowViewModel::Commission() const {
-    return Money(trading::HistoryTotals::ClientCommission(_record->Commission));
+    return RowMoney(trading::HistoryTotals::ClientCommission(_record->Commission));
 }
 
 std::optional<double> HistoryRowViewModel::PnlValue() const {
@@ -130,7 +130,7 @@ QString HistoryRowViewModel::Pnl() const {
     if (IsVoided())
         return QStringLiteral("VOIDED");
     const auto v = PnlValue();
-    return v ? Money(*v) : QString();
+    return v ? RowMoney(*v) : QString();
 }
 
 std::optional<bool> HistoryRowViewModel::PnlUp() const {
@@ -148,7 +148,7 @@ QString HistoryRowViewModel::PnlTip() const {
     if (!IsVoided())
         return {};
     const auto v = PnlValue();
-    return QStringLiteral("Voided: the result ") + (v ? Money(*v) : QString()) + QStringLiteral(" was reversed by the broker");
+    return QStringLiteral("Voided: the result ") + (v ? RowMoney(*v) : QString()) + QStringLiteral(" was reversed by the broker");
 }
 
 QString HistoryRowViewModel::Reason() const {
@@ -169,7 +169,7 @@ bool HistoryRowViewModel::TintTp() const { return Kind() == HistoryReasonKind::T
 trading::HistoryGroups::ChildCells HistoryRowViewModel::Cell() const {
     if (!_leg)
         return {};
-    return HistoryGroups::ChildOf(*_record, *_leg, &PositionRowViewModel::FormatTime, &Money);
+    return HistoryGroups::ChildOf(*_record, *_leg, &PositionRowViewModel::FormatTime, &RowMoney);
 }
 
 QString HistoryRowViewModel::ChildLead() const {

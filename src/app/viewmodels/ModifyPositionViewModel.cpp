@@ -20,17 +20,17 @@ using trading::SlTpUnit;
 
 namespace {
 
-QString Lots2(double v) { return NumberFormat::Unsigned(v, 2, false); }
+QString PositionLots2(double v) { return NumberFormat::Unsigned(v, 2, false); }
 
-bool HasAmount(const std::optional<QString>& amount) { return amount && !amount->isEmpty(); }
+bool PositionHasAmount(const std::optional<QString>& amount) { return amount && !amount->isEmpty(); }
 
 }  // namespace
 
 ModifyPositionViewModel::ModifyPositionViewModel(const api::PositionInfo& position, const std::optional<api::SymbolInfo>& symbol,
                                                  QObject* parent)
     : QObject(parent), _position(position), _symbol(symbol) {
-    _slUnit.Follow(HasAmount(position.SlAmount) ? SlTpUnit::Amount : SlTpUnit::Price);
-    _tpUnit.Follow(HasAmount(position.TpAmount) ? SlTpUnit::Amount : SlTpUnit::Price);
+    _slUnit.Follow(PositionHasAmount(position.SlAmount) ? SlTpUnit::Amount : SlTpUnit::Price);
+    _tpUnit.Follow(PositionHasAmount(position.TpAmount) ? SlTpUnit::Amount : SlTpUnit::Price);
     connect(&_slUnit, &LegUnitState::UnitChangedByUser, this, [this] { SetSl(QString()); });
     connect(&_tpUnit, &LegUnitState::UnitChangedByUser, this, [this] { SetTp(QString()); });
     for (auto sig : {&LegUnitState::UnitChanged, &LegUnitState::ReasonChanged}) {
@@ -39,7 +39,7 @@ ModifyPositionViewModel::ModifyPositionViewModel(const api::PositionInfo& positi
     }
     _sl = _shownSl = ServerSl(position);
     _tp = _shownTp = ServerTp(position);
-    _closeLots = Lots2(position.Volume);
+    _closeLots = PositionLots2(position.Volume);
     BuildHeader();
     const QString side = position.IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL");
     _legHint = side + QStringLiteral(": SL ") + (position.IsBuy ? QStringLiteral("below") : QStringLiteral("above")) +
@@ -47,7 +47,7 @@ ModifyPositionViewModel::ModifyPositionViewModel(const api::PositionInfo& positi
     if (symbol && symbol->StopLevel && *symbol->StopLevel >= 1)
         _legHint += QStringLiteral(" \u00B7 min ") + QString::number(*symbol->StopLevel) + QStringLiteral(" ticks");
     _legHint += QStringLiteral(" \u00B7 empty = remove");
-    _closeHint = QStringLiteral("Partial close: rest stays open \u00B7 step ") + Lots2(symbol ? symbol->SymbolLotStep() : 0.01);
+    _closeHint = QStringLiteral("Partial close: rest stays open \u00B7 step ") + PositionLots2(symbol ? symbol->SymbolLotStep() : 0.01);
     UpdateCloseButton();
 }
 
@@ -55,7 +55,7 @@ void ModifyPositionViewModel::BuildHeader() {
     const api::PositionInfo& p = _position;
     const QString open = PriceRounding::Format(p.OpenPrice, p.Digits);
     Set(_header,
-        p.Symbol + QStringLiteral("  ") + (p.IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL")) + u' ' + Lots2(p.Volume) +
+        p.Symbol + QStringLiteral("  ") + (p.IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL")) + u' ' + PositionLots2(p.Volume) +
             QStringLiteral(" @ ") + open + QStringLiteral("  \u00B7  ") + api::Tickets::Label(p.Ticket),
         &ModifyPositionViewModel::HeaderChanged);
     Set(_openText, open, &ModifyPositionViewModel::OpenTextChanged);
@@ -110,7 +110,7 @@ void ModifyPositionViewModel::UpdateCloseButton() {
     const double volume = _position.Volume;
     Set(_closeButtonText,
         lots > 0 && lots < volume - 1e-9
-            ? QStringLiteral("CLOSE ") + Lots2(lots) + QStringLiteral(" OF ") + Lots2(volume) + QStringLiteral(" (PARTIAL)")
+            ? QStringLiteral("CLOSE ") + PositionLots2(lots) + QStringLiteral(" OF ") + PositionLots2(volume) + QStringLiteral(" (PARTIAL)")
             : QStringLiteral("CLOSE POSITION"),
         &ModifyPositionViewModel::CloseButtonTextChanged);
 }
@@ -125,13 +125,13 @@ void ModifyPositionViewModel::Refresh(const api::PositionInfo& position) {
         (this->*setter)(trading::EditableField::Sync(field, shown, fresh));
         shown = fresh;
     };
-    follow(_slUnit, _sl, _shownSl, ServerSl(position), HasAmount(position.SlAmount), &ModifyPositionViewModel::SetSl);
-    follow(_tpUnit, _tp, _shownTp, ServerTp(position), HasAmount(position.TpAmount), &ModifyPositionViewModel::SetTp);
+    follow(_slUnit, _sl, _shownSl, ServerSl(position), PositionHasAmount(position.SlAmount), &ModifyPositionViewModel::SetSl);
+    follow(_tpUnit, _tp, _shownTp, ServerTp(position), PositionHasAmount(position.TpAmount), &ModifyPositionViewModel::SetTp);
     if (_bid > 0)
         Tick(_bid, _ask);
     const auto lots = ReadLots(_closeLots);
     if (lots && *lots > position.Volume)
-        SetCloseLots(Lots2(position.Volume));
+        SetCloseLots(PositionLots2(position.Volume));
     UpdateCloseButton();
 }
 
@@ -207,7 +207,7 @@ std::optional<double> ModifyPositionViewModel::PrepareClose() {
     }
     const double volume = _position.Volume;
     if (*lots > volume + 1e-9) {
-        SetError(QStringLiteral("Only ") + Lots2(volume) + QStringLiteral(" lots are open"));
+        SetError(QStringLiteral("Only ") + PositionLots2(volume) + QStringLiteral(" lots are open"));
         return std::nullopt;
     }
     const double min = _symbol ? _symbol->SymbolMinLot() : 0.01;
@@ -219,7 +219,7 @@ std::optional<double> ModifyPositionViewModel::PrepareClose() {
     const double rest = core::Decimal::RoundHalfEven(volume - *lots, 2);
     if (rest > 1e-9) {
         if (const auto e = trading::OrderValidation::ValidateVolume(rest, min, volume, step)) {
-            SetError(QStringLiteral("remaining ") + Lots2(rest) + QStringLiteral(" lots: ") + *e);
+            SetError(QStringLiteral("remaining ") + PositionLots2(rest) + QStringLiteral(" lots: ") + *e);
             return std::nullopt;
         }
     }

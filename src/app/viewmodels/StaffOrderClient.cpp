@@ -8,12 +8,12 @@ namespace ondel::app {
 
 namespace {
 
-QString Escaped(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString StaffEscaped(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
 }  // namespace
 
 QString StaffOrderClient::AccountPath(const QString& accountId) {
-    return QStringLiteral("/api/manage/accounts/") + Escaped(accountId);
+    return QStringLiteral("/api/manage/accounts/") + StaffEscaped(accountId);
 }
 
 QCoro::Task<api::ApiResult<io::JsonElement>> StaffOrderClient::OpenMarketAsync(api::JsonBody::Object body) {
@@ -31,8 +31,8 @@ QCoro::Task<api::ApiResult<io::JsonElement>> StaffOrderClient::ManualAsync(QStri
 
 QCoro::Task<backoffice::PriceTimeAnswer> StaffOrderClient::PriceTimeAsync(QString accountId, QString symbolId, QString side,
                                                                           QString price, std::stop_token cancel) {
-    const QString path = AccountPath(accountId) + QStringLiteral("/manual-positions/price-time?symbolId=") + Escaped(symbolId) +
-                         QStringLiteral("&side=") + Escaped(side) + QStringLiteral("&price=") + Escaped(price);
+    const QString path = AccountPath(accountId) + QStringLiteral("/manual-positions/price-time?symbolId=") + StaffEscaped(symbolId) +
+                         QStringLiteral("&side=") + StaffEscaped(side) + QStringLiteral("&price=") + StaffEscaped(price);
     const auto answer = co_await _client.GetJsonAsync(path, cancel);
     // A failed lookup finds no time; the staff member then sets it by hand.
     co_return answer.Ok() ? backoffice::PriceTimeAnswer::FromJson(answer.Value()) : backoffice::PriceTimeAnswer::NotFound();

@@ -41,7 +41,7 @@ namespace {
 ActionOutcome FromTrade(const std::pair<QString, bool>& r) { return {r.second, r.first}; }
 
 // A number as the trader typed it: blanks, sign, decimal point and exponent; no thousands separators.
-std::optional<double> ReadNumber(const QString& text) {
+std::optional<double> ActionReadNumber(const QString& text) {
     bool ok = false;
     const double v = QLocale::c().toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(v))
@@ -49,7 +49,7 @@ std::optional<double> ReadNumber(const QString& text) {
     return v;
 }
 
-QString Lots2(double v) { return QString::number(v, 'f', 2); }
+QString ActionLots2(double v) { return QString::number(v, 'f', 2); }
 
 QStringList IdsOf(const QList<api::PositionInfo>& positions) {
     QStringList ids;
@@ -263,7 +263,7 @@ void WindowActions::RowActionRequested(const QString& id, const QString& action,
                        Outcome([this, id] { return _service.Changes().BreakEvenAsync({id}); }), {},
                        QStringLiteral("break-even"), OriginRow(id), false});
     } else if (action == u"PARTIAL") {
-        const auto percent = ReadNumber(QString(argument).remove(u','));
+        const auto percent = ActionReadNumber(QString(argument).remove(u','));
         if (!percent || *percent <= 0 || *percent >= 100) {
             Fail(QStringLiteral("FAILED · enter a percentage from 1 to 99"));
             return;
@@ -389,7 +389,7 @@ void WindowActions::LegEditRequested(const QString& id, bool isSl, const QString
     }
     std::optional<double> price;
     if (!text.trimmed().isEmpty()) {
-        price = ReadNumber(text);
+        price = ActionReadNumber(text);
         if (!price) {
             Fail(QStringLiteral("FAILED · '") + text + QStringLiteral("' is not a price"));
             done();
@@ -579,7 +579,7 @@ void WindowActions::PendingLegDragCommitted(const QString& orderId, bool isSl, d
     const api::SlTpChange sl = isSl ? set : api::SlTpChange::Keep;
     const api::SlTpChange tp = isSl ? api::SlTpChange::Keep : set;
     _host.Confirm({Settings().ConfirmSlTpDrag, (legIsNew ? QStringLiteral("SET ") : QStringLiteral("MOVE ")) + leg,
-                   side + u' ' + type + u' ' + Lots2(o->Volume) + QStringLiteral(" · ") + leg + u' ' +
+                   side + u' ' + type + u' ' + ActionLots2(o->Volume) + QStringLiteral(" · ") + leg + u' ' +
                        core::PriceRounding::Format(price, o->Digits),
                    QStringLiteral("MODIFY"),
                    Outcome([this, orderId, sl, tp] { return _service.Changes().ModifyPendingOrderAsync(orderId, std::nullopt, sl, tp); }),
@@ -732,7 +732,7 @@ void WindowActions::GroupActionRequested(const QString& symbol, const QString& a
     const QStringList ids = IdsOf(positions);
     const QString count = trading::GroupedPositions::CountText(ids.size());
     if (action == u"PARTIAL") {
-        const auto percent = ReadNumber(argument);
+        const auto percent = ActionReadNumber(argument);
         if (!percent || *percent <= 0 || *percent >= 100)
             return Fail(QStringLiteral("FAILED · enter a percentage from 1 to 99"));
         const double pct = ExecutedPercent(*percent);
@@ -836,7 +836,7 @@ void WindowActions::SmartTradeAction(const QString& action, const QString& side)
         StmPartialTotal(matching, action.toInt(), target);
     } else if (action == u"PARTIAL") {
         _vm.SetStmPartialError(QString());
-        const auto pct = ReadNumber(_vm.StmPartialPct());
+        const auto pct = ActionReadNumber(_vm.StmPartialPct());
         if (pct && *pct > 0 && *pct < 100)
             StmPartialTotal(matching, *pct, target);
         else
@@ -868,7 +868,7 @@ void WindowActions::StmPartialTotal(const QList<api::PositionInfo>& positions, d
         _vm.SetStmPartialError(QStringLiteral("below min lot"));
         QStringList symbols;
         for (const auto& plan : plans)
-            symbols << plan.Symbol + u' ' + Lots2(plan.Total) + QStringLiteral(" lots: below min lot");
+            symbols << plan.Symbol + u' ' + ActionLots2(plan.Total) + QStringLiteral(" lots: below min lot");
         return Fail(QStringLiteral("partial ") + pctText + QStringLiteral("% · ") + symbols.join(QStringLiteral(", ")) +
                     QStringLiteral(" · nothing closed"));
     }
@@ -878,7 +878,7 @@ void WindowActions::StmPartialTotal(const QList<api::PositionInfo>& positions, d
             lines << plan.Symbol + QStringLiteral(" · skipped (below min lot)");
             continue;
         }
-        QString line = plan.Symbol + QStringLiteral(" · ") + Lots2(plan.Closing) + QStringLiteral(" of ") + Lots2(plan.Total) +
+        QString line = plan.Symbol + QStringLiteral(" · ") + ActionLots2(plan.Closing) + QStringLiteral(" of ") + ActionLots2(plan.Total) +
                        QStringLiteral(" lots · ") + QString::number(plan.FullCloses) + QStringLiteral(" full");
         if (plan.PartialCloses > 0)
             line += QStringLiteral(" + ") + QString::number(plan.PartialCloses) + QStringLiteral(" partial");

@@ -19,11 +19,11 @@ void DropSessionCookie(CookieJar& cookies, const QString& host) {
 }
 
 template <typename T>
-ApiResult<T> FailedAs(const ApiResult<JsonElement>& r) {
+ApiResult<T> TradeFailedAs(const ApiResult<JsonElement>& r) {
     return ApiResult<T>::Fail(r.Error(), r.Status(), QString()).WithDelivery(r.DeliveryState());
 }
 
-bool Given(const QString& text) { return !text.isEmpty(); }
+bool TradeGiven(const QString& text) { return !text.isEmpty(); }
 
 // A list answer: a bare array, or the array under the operation's key.
 template <typename T>
@@ -64,7 +64,7 @@ QCoro::Task<ApiResult<LoginOutcome>> ApiClient::LoginAsync(QString accountNumber
     ExpireCookies(TradeSessionCookie);
     const auto r = co_await PostJsonAsync(QStringLiteral("/api/trade/login"), JsonBody::Value(std::move(body)), cancel);
     if (!r.Ok())
-        co_return FailedAs<LoginOutcome>(r);
+        co_return TradeFailedAs<LoginOutcome>(r);
     const JsonElement& a = r.Value();
     LoginOutcome out;
     out.AccountNumber = accountNumber;
@@ -82,7 +82,7 @@ QCoro::Task<ApiResult<LoginOutcome>> ApiClient::VerifyTwoFactorAsync(QString pen
     JsonBody::Object body = {{"pendingToken", pendingToken}, {"code", code}, {"remember", remember}};
     const auto r = co_await PostJsonAsync(QStringLiteral("/api/trade/login/verify-2fa"), JsonBody::Value(std::move(body)), cancel);
     if (!r.Ok())
-        co_return FailedAs<LoginOutcome>(r);
+        co_return TradeFailedAs<LoginOutcome>(r);
     LoginOutcome out;
     out.AccountNumber = JsonExt::GetStringOr(r.Value(), u"accountNumber", QString());
     out.AccountMode = JsonExt::GetStringOr(r.Value(), u"accountMode", QString());
@@ -114,7 +114,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::FetchAccountInfoAsync(std::stop_t
 QCoro::Task<ApiResult<AccountInfo>> ApiClient::FetchAccountAsync(std::stop_token cancel) {
     const auto r = co_await GetJsonAsync(QStringLiteral("/api/trade/me"), cancel);
     if (!r.Ok())
-        co_return FailedAs<AccountInfo>(r);
+        co_return TradeFailedAs<AccountInfo>(r);
     const JsonElement inner = r.Value().IsObject() ? r.Value().Get(u"account") : JsonElement();
     co_return ApiResult<AccountInfo>::Success(AccountInfo::FromJson(inner.IsObject() ? inner : r.Value()), r.Status());
 }
@@ -135,7 +135,7 @@ QList<SymbolInfo> ApiClient::ParseSymbols(const JsonElement& element) {
 QCoro::Task<ApiResult<QList<SymbolInfo>>> ApiClient::FetchAllSymbolsAsync(std::stop_token cancel) {
     const auto r = co_await GetJsonAsync(QStringLiteral("/api/trade/symbols"), cancel);
     if (!r.Ok())
-        co_return FailedAs<QList<SymbolInfo>>(r);
+        co_return TradeFailedAs<QList<SymbolInfo>>(r);
     co_return ApiResult<QList<SymbolInfo>>::Success(ParseSymbols(r.Value()), r.Status());
 }
 
@@ -162,7 +162,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SaveWatchlistCollapsedAsync(QStri
 QCoro::Task<ApiResult<QList<CalendarEvent>>> ApiClient::FetchCalendarAsync(std::stop_token cancel) {
     const auto r = co_await GetJsonAsync(QStringLiteral("/api/trade/news"), cancel);
     if (!r.Ok())
-        co_return FailedAs<QList<CalendarEvent>>(r);
+        co_return TradeFailedAs<QList<CalendarEvent>>(r);
     if (!r.Value().IsArray())
         co_return ApiResult<QList<CalendarEvent>>::Fail(QStringLiteral("the calendar answer was not a list of events"),
                                                         r.Status(), QString());
@@ -192,7 +192,7 @@ QCoro::Task<ApiClient::CandlesAnswer> ApiClient::FetchCandlesAsync(QString symbo
         path += QStringLiteral("&before=") + QString::number(*beforeMs);
     const auto r = co_await GetJsonAsync(path, cancel);
     if (!r.Ok()) {
-        out.Result = FailedAs<QList<CandleRow>>(r);
+        out.Result = TradeFailedAs<QList<CandleRow>>(r);
         co_return out;
     }
     QList<CandleRow> rows;
@@ -223,14 +223,14 @@ QCoro::Task<ApiClient::CandlesAnswer> ApiClient::FetchCandlesAsync(QString symbo
 QCoro::Task<ApiResult<QString>> ApiClient::FetchWsTicketAsync(std::stop_token cancel) {
     const auto r = co_await PostJsonAsync(QStringLiteral("/api/trade/ws-ticket"), std::nullopt, cancel);
     if (!r.Ok())
-        co_return FailedAs<QString>(r);
+        co_return TradeFailedAs<QString>(r);
     co_return ApiResult<QString>::Success(JsonExt::GetStringOr(r.Value(), u"ticket", QString()), r.Status());
 }
 
 QCoro::Task<ApiResult<QList<LinkedAccount>>> ApiClient::FetchLinkedAccountsAsync(std::stop_token cancel) {
     const auto r = co_await GetJsonAsync(QStringLiteral("/api/trade/linked-accounts"), cancel);
     if (!r.Ok())
-        co_return FailedAs<QList<LinkedAccount>>(r);
+        co_return TradeFailedAs<QList<LinkedAccount>>(r);
     co_return ApiResult<QList<LinkedAccount>>::Success(LinkedAccount::ListFromJson(r.Value()), r.Status());
 }
 
@@ -240,7 +240,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::PlaceMarketOrderAsync(QString sym
                                                                      QString slPrice, QString tpPrice, QString idempotencyKey,
                                                                      QString source, std::stop_token cancel, QString slAmount,
                                                                      QString tpAmount) {
-    const bool plain = !Given(source) && !Given(slAmount) && !Given(tpAmount);
+    const bool plain = !TradeGiven(source) && !TradeGiven(slAmount) && !TradeGiven(tpAmount);
     if (const auto target = ExecTarget(QStringLiteral("open"), plain))
         co_return co_await PlaceMarketOrderViaGatewayAsync(*target, symbol, side, volume, price, slPrice, tpPrice,
                                                            idempotencyKey, source, slAmount, tpAmount, cancel);
@@ -266,7 +266,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::PlacePendingOrderAsync(QString sy
                              {"volume", volume}, {"price", price}, {"idempotencyKey", idempotencyKey}};
     for (const auto& [key, text] :
          {std::pair{"slPrice", slPrice}, {"tpPrice", tpPrice}, {"slAmount", slAmount}, {"tpAmount", tpAmount}})
-        if (Given(text))
+        if (TradeGiven(text))
             body.emplace_back(QString::fromLatin1(key), text);
     co_return co_await PostJsonAsync(QStringLiteral("/api/trade/orders"), JsonBody::Value(std::move(body)), cancel);
 }
@@ -309,7 +309,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::ModifyPendingOrderAsync(QString o
 QCoro::Task<ApiResult<JsonElement>> ApiClient::ClosePositionAsync(QString positionId, QString closePrice,
                                                                   std::optional<QString> volume, std::optional<QString> source,
                                                                   std::stop_token cancel) {
-    const bool plain = !volume && !(source && Given(*source));
+    const bool plain = !volume && !(source && TradeGiven(*source));
     if (const auto target = ExecTarget(QStringLiteral("close"), plain))
         co_return co_await ClosePositionViaGatewayAsync(*target, positionId, closePrice, cancel);
     co_return co_await PostJsonAsync(QStringLiteral("/api/trade/positions/") + Escape(positionId) + QStringLiteral("/close"),
@@ -325,7 +325,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::CloseByAsync(QString positionId, 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::CloseBulkAsync(QString scope, std::optional<QString> symbol,
                                                               std::stop_token cancel, std::optional<QString> source,
                                                               std::optional<QStringList> positionIds) {
-    const bool plain = !(source && Given(*source)) && (!positionIds || positionIds->size() <= GatewayExec::BulkMaxIds);
+    const bool plain = !(source && TradeGiven(*source)) && (!positionIds || positionIds->size() <= GatewayExec::BulkMaxIds);
     if (const auto target = ExecTarget(QStringLiteral("close-bulk"), plain))
         co_return co_await CloseBulkViaGatewayAsync(*target, scope, symbol, positionIds, cancel);
     co_return co_await PostJsonAsync(QStringLiteral("/api/trade/positions/close-bulk"),
@@ -362,7 +362,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::RequoteResponseAsync(QString orde
 QCoro::Task<ApiResult<QList<PositionInfo>>> ApiClient::FetchPositionsAsync(std::stop_token cancel) {
     const auto r = co_await GetJsonAsync(QStringLiteral("/api/trade/positions"), cancel);
     if (!r.Ok())
-        co_return FailedAs<QList<PositionInfo>>(r);
+        co_return TradeFailedAs<QList<PositionInfo>>(r);
     diagnostics::UiScope scope("parse:positions");
     co_return ApiResult<QList<PositionInfo>>::Success(ReadList<PositionInfo>(r.Value(), QLatin1StringView("positions")),
                                                       r.Status());
@@ -372,7 +372,7 @@ QCoro::Task<ApiResult<QList<OrderInfo>>> ApiClient::FetchOrdersAsync(bool all, s
     const auto r = co_await GetJsonAsync(all ? QStringLiteral("/api/trade/orders?status=all") : QStringLiteral("/api/trade/orders"),
                                          cancel);
     if (!r.Ok())
-        co_return FailedAs<QList<OrderInfo>>(r);
+        co_return TradeFailedAs<QList<OrderInfo>>(r);
     diagnostics::UiScope scope("parse:orders");
     co_return ApiResult<QList<OrderInfo>>::Success(ReadList<OrderInfo>(r.Value(), QLatin1StringView("orders")), r.Status());
 }

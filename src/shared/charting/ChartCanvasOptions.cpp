@@ -26,12 +26,12 @@ QString Colour(const QString& text) {
 }
 
 using C = ChartCanvasOptions;
-using Member = std::variant<bool C::*, QString C::*, int C::*, double C::*>;
-struct Field {
+using CanvasMember = std::variant<bool C::*, QString C::*, int C::*, double C::*>;
+struct CanvasField {
     const char* Key;
-    Member M;
+    CanvasMember M;
 };
-const Field Fields[] = {
+const CanvasField CanvasFields[] = {
     {"BgFollowTheme", &C::BgFollowTheme}, {"BgMode", &C::BgMode},         {"BgColor", &C::BgColor},
     {"BgColor2", &C::BgColor2},           {"GridV", &C::GridV},           {"GridH", &C::GridH},
     {"GridVColor", &C::GridVColor},       {"GridHColor", &C::GridHColor}, {"PaneSepColor", &C::PaneSepColor},
@@ -76,7 +76,7 @@ ChartCanvasOptions ChartCanvasOptions::Normalized() const {
 QByteArray ChartCanvasOptions::ToJson() const {
     io::JsonWriter w;
     w.BeginObject();
-    for (const Field& f : Fields) {
+    for (const CanvasField& f : CanvasFields) {
         w.Key(QLatin1String(f.Key));
         if (auto b = std::get_if<bool C::*>(&f.M))
             w.Bool(this->*(*b));
@@ -95,7 +95,7 @@ ChartCanvasOptions ChartCanvasOptions::FromJson(const io::JsonElement& json) {
     ChartCanvasOptions c;
     if (!json.IsObject())
         return c;
-    for (const Field& f : Fields) {
+    for (const CanvasField& f : CanvasFields) {
         const io::JsonElement v = json.Get(QLatin1String(f.Key));
         if (auto b = std::get_if<bool C::*>(&f.M)) {
             if (v.IsBool())

@@ -71,7 +71,7 @@ double Weighted(const QList<PositionGrouping::Entry>& members, double PositionGr
     return volume > 0 ? weighted / volume : plain / double(members.size());
 }
 
-QString SideWord(bool isBuy) { return isBuy ? QStringLiteral("BUY") : QStringLiteral("SELL"); }
+QString GroupSideWord(bool isBuy) { return isBuy ? QStringLiteral("BUY") : QStringLiteral("SELL"); }
 }  // namespace
 
 double PositionGrouping::Group::AvgPrice() const { return Weighted(Members, &Entry::Price); }
@@ -135,10 +135,10 @@ QString PositionGrouping::Money(std::optional<double> pnl, const QString& curren
 
 QString PositionGrouping::Label(const Group& group, int digits) {
     if (group.Count() > 1)
-        return SideWord(group.IsBuy) + u' ' + Lots(group.Volume()) + QStringLiteral(" @ ")
+        return GroupSideWord(group.IsBuy) + u' ' + Lots(group.Volume()) + QStringLiteral(" @ ")
             + core::PriceRounding::Format(group.AvgPrice(), digits) + QStringLiteral(" avg · ")
             + QString::number(group.Count());
-    return SideWord(group.IsBuy) + u' ' + Lots(group.Volume()) + QStringLiteral(" at ")
+    return GroupSideWord(group.IsBuy) + u' ' + Lots(group.Volume()) + QStringLiteral(" at ")
         + core::PriceRounding::Format(group.AvgPrice(), digits);
 }
 
@@ -148,11 +148,11 @@ QList<LabelRun> PositionGrouping::TagRuns(const Group& group) {
     const RunTone side = LabelRuns::Side(group.IsBuy);
     if (group.Count() > 1) {
         LabelRuns::Add(runs, QString::number(group.Count()) + u' ', RunTone::Text);
-        LabelRuns::Add(runs, SideWord(group.IsBuy), side);
+        LabelRuns::Add(runs, GroupSideWord(group.IsBuy), side);
         LabelRuns::Add(runs, QStringLiteral(" · "), RunTone::Text);
         LabelRuns::Add(runs, Lots(group.Volume()), side);
     } else {
-        LabelRuns::Add(runs, SideWord(group.IsBuy), side);
+        LabelRuns::Add(runs, GroupSideWord(group.IsBuy), side);
         LabelRuns::Add(runs, u' ' + Lots(group.Volume()), side);
         if (const auto pnl = group.Pnl()) {
             LabelRuns::Add(runs, QStringLiteral(" · "), RunTone::Text);
@@ -179,7 +179,7 @@ QList<LabelRun> PositionGrouping::WithLegButtons(const QList<LabelRun>& runs, bo
 QList<LabelRun> PositionGrouping::LabelWithPnlRuns(const Group& group, int digits, const QString& currency) {
     QList<LabelRun> runs;
     runs.reserve(4);
-    const QString side = SideWord(group.IsBuy);
+    const QString side = GroupSideWord(group.IsBuy);
     LabelRuns::Add(runs, side, LabelRuns::Side(group.IsBuy));
     LabelRuns::Add(runs, Label(group, digits).mid(side.size()), RunTone::Text);
     const auto pnl = group.Pnl();
@@ -197,7 +197,7 @@ QList<LabelRun> PositionGrouping::MemberLabelRuns(const Entry& entry, int digits
     if (entry.Ticket > 0)
         LabelRuns::Add(runs, u'#' + QString::number(entry.Ticket), RunTone::Text);
     else
-        LabelRuns::Add(runs, SideWord(entry.IsBuy), LabelRuns::Side(entry.IsBuy));
+        LabelRuns::Add(runs, GroupSideWord(entry.IsBuy), LabelRuns::Side(entry.IsBuy));
     LabelRuns::Add(runs, QStringLiteral(" · ") + Lots(entry.Volume) + QStringLiteral(" at ")
                              + core::PriceRounding::Format(entry.Price, digits), RunTone::Text);
     const QString money = Money(entry.Pnl, currency);

@@ -16,7 +16,7 @@ constexpr Row Table[] = {
     {u"D1", 86'400'000, u"1D"},      {u"W1", 604'800'000, u"W"},
 };
 
-const Row* Find(const QString& tf) {
+const Row* FindRow(const QString& tf) {
     if (tf.isNull())
         return nullptr;
     for (const Row& r : Table)
@@ -39,7 +39,7 @@ const QStringList& Timeframe::All() {
 }
 
 qint64 Timeframe::BucketMs(const QString& tf) {
-    const Row* r = Find(tf);
+    const Row* r = FindRow(tf);
     if (!r)
         throw std::out_of_range("tf: unknown timeframe");
     return r->Ms;
@@ -75,7 +75,7 @@ QString Timeframe::CountdownText(qint64 nowMs, const QString& tf, bool marketClo
 }
 
 QString Timeframe::Label(const QString& tf) {
-    const Row* r = Find(tf);
+    const Row* r = FindRow(tf);
     return r ? QString::fromUtf16(r->Label) : tf;
 }
 

@@ -16,7 +16,7 @@ namespace ondel::client {
 
 namespace {
 
-class IOException : public std::runtime_error {
+class UninstallIOException : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -27,7 +27,7 @@ QString OtherApp(const QString& app) {
 
 void RemoveFolder(const QString& path) {
     if (!QDir(path).removeRecursively())
-        throw IOException("cannot remove " + path.toStdString());
+        throw UninstallIOException("cannot remove " + path.toStdString());
 }
 
 }  // namespace
@@ -77,17 +77,17 @@ std::pair<bool, QString> BrandStore::StartUninstall(bool deleteData) {
         const QString marker = KeepDataPath(local, identity.Key, App());
         if (deleteData) {
             if (QFileInfo::exists(marker) && !QFile::remove(marker))
-                throw IOException("the keep-data marker cannot be removed");
+                throw UninstallIOException("the keep-data marker cannot be removed");
             CleanUpThisBuild();
         } else {
             io::MakePrivateFolder(QFileInfo(marker).absolutePath());
             QFile f(marker);
             if (!io::OpenPrivate(f, QIODevice::WriteOnly | QIODevice::Truncate) || f.write("keep") != 4)
-                throw IOException("the keep-data marker cannot be written");
+                throw UninstallIOException("the keep-data marker cannot be written");
         }
         // Started directly with its argument, never through a shell.
         if (!QProcess::startDetached(updater, {QStringLiteral("uninstall")}, installDir))
-            throw IOException("the uninstaller cannot be started");
+            throw UninstallIOException("the uninstaller cannot be started");
         return {true, QString()};
     } catch (const std::exception& e) {
         return {false, QStringLiteral("The uninstaller did not start: ") + QString::fromUtf8(e.what())};
@@ -119,7 +119,7 @@ int BrandStore::RemoveOwnEntries(const QString& folder, const QStringList& ownHo
             const bool ok = entry.isDir() && !entry.isSymLink() ? QDir(entry.filePath()).removeRecursively()
                                                                 : QFile::remove(entry.filePath());
             if (!ok)
-                throw IOException("cannot remove " + entry.filePath().toStdString());
+                throw UninstallIOException("cannot remove " + entry.filePath().toStdString());
             ++removed;
         } else if (entry.isDir() && !entry.isSymLink()) {
             removed += RemoveOwnEntries(entry.filePath(), ownHosts);
@@ -143,7 +143,7 @@ QString BrandStore::CleanUp(const QString& local, const QString& roaming, const 
         if (QFileInfo::exists(stamp)) {
             QFile f(stamp);
             if (!f.open(QIODevice::ReadOnly))
-                throw IOException("cannot read the stamp");
+                throw UninstallIOException("cannot read the stamp");
             owner = QString::fromUtf8(f.read(4096)).trimmed().toLower();
         }
         const QString dataDir = io::JoinPath(root, app);
@@ -171,7 +171,7 @@ QString BrandStore::CleanUp(const QString& local, const QString& roaming, const 
         }
         return Write(logPath, who + QStringLiteral(": removed %1 folders and %2 sign-in entries").arg(folders).arg(entries));
     } catch (const std::exception& e) {
-        const QString type = dynamic_cast<const IOException*>(&e) ? QStringLiteral("IOException")
+        const QString type = dynamic_cast<const UninstallIOException*>(&e) ? QStringLiteral("IOException")
                                                                    : QString::fromLatin1(typeid(e).name());
         return Write(logPath, who + QStringLiteral(": clean-up stopped (%1) after %2 folders, %3 sign-in entries")
                                         .arg(type)

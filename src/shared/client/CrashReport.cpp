@@ -24,7 +24,7 @@ QString Demangle(const std::type_info& type) {
     return text;
 }
 
-QString Crlf(const QStringList& lines) {
+QString ReportCrlf(const QStringList& lines) {
     QString out;
     for (const QString& line : lines)
         out += line + QStringLiteral("\r\n");
@@ -119,7 +119,7 @@ QString CrashReport::Format(const QString& app, const QString& kind, const Throw
         lines.append(QStringLiteral("(none)"));
     for (const QString& a : actions)
         lines.append(QStringLiteral("  ") + a);
-    return Crlf(lines);
+    return ReportCrlf(lines);
 }
 
 QString CrashReport::StartedLine(const QString& app, const QString& version, const QString& buildId) {

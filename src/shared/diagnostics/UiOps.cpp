@@ -18,7 +18,7 @@ namespace ondel::diagnostics {
 namespace {
 
 // Never destroyed: the watchdog thread may outlive static destruction at exit.
-struct State {
+struct OpsState {
     std::atomic<Qt::HANDLE> uiThread{nullptr};
     int depth = 0;
     const char* names[UiOps::Max] = {};
@@ -42,8 +42,8 @@ struct State {
     std::function<std::int64_t()> allocatedBytes;
 };
 
-State& S() {
-    static State* state = new State;
+OpsState& Ops() {
+    static OpsState* state = new OpsState;
     return *state;
 }
 
@@ -52,8 +52,8 @@ QString MsText(std::int64_t ticks) { return QString::number(std::llround(UiOps::
 void WriteStall(const QString& line) {
     UiOps::LineWriter writer;
     {
-        std::lock_guard lock(S().hooksGate);
-        writer = S().stallLog;
+        std::lock_guard lock(Ops().hooksGate);
+        writer = Ops().stallLog;
     }
     if (!writer)
         return;
@@ -64,7 +64,7 @@ void WriteStall(const QString& line) {
 }
 
 void Probe() {
-    State& s = S();
+    OpsState& s = Ops();
     const std::int64_t now = UiOps::Now();
     const std::int64_t pingAt = s.pingAt.load();
     const std::int64_t late = now - pingAt;
@@ -88,7 +88,7 @@ void Probe() {
 }
 
 void WatchdogLoop() {
-    State& s = S();
+    OpsState& s = Ops();
     const std::int64_t threshold = std::int64_t(UiOps::StallMs) * 1000000;
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -133,14 +133,14 @@ std::int64_t UiOps::Now() {
 }
 
 void UiOps::Init() {
-    State& s = S();
+    OpsState& s = Ops();
     s.uiThread.store(QThread::currentThreadId());
     s.depth = 0;
     s.top.store(nullptr);
 }
 
 std::int64_t UiOps::Begin(const char* name) {
-    State& s = S();
+    OpsState& s = Ops();
     if (s.uiThread.load() != QThread::currentThreadId())
         return 0;
     const int d = s.depth;
@@ -159,7 +159,7 @@ std::int64_t UiOps::Begin(const char* name) {
 void UiOps::End(const char* name, std::int64_t start) {
     if (start == 0)
         return;
-    State& s = S();
+    OpsState& s = Ops();
     const std::int64_t now = Now();
     const int d = s.depth - 1;
     if (d < 0) {
@@ -190,7 +190,7 @@ void UiOps::End(const char* name, std::int64_t start) {
 }
 
 void UiOps::StartWatchdog(Post post) {
-    State& s = S();
+    OpsState& s = Ops();
     if (s.watchdogStarted.exchange(true))
         return;
     s.post = std::move(post);
@@ -208,17 +208,17 @@ UiOps::Post UiOps::PostToApplication() {
 }
 
 void UiOps::SetStallLog(LineWriter writer) {
-    std::lock_guard lock(S().hooksGate);
-    S().stallLog = std::move(writer);
+    std::lock_guard lock(Ops().hooksGate);
+    Ops().stallLog = std::move(writer);
 }
 
-void UiOps::SetSink(ScopeObserver sink) { S().sink = std::move(sink); }
+void UiOps::SetSink(ScopeObserver sink) { Ops().sink = std::move(sink); }
 
 void UiOps::SetAllocSink(AllocObserver sink, std::function<std::int64_t()> allocatedBytes) {
-    S().allocSink = std::move(sink);
-    S().allocatedBytes = std::move(allocatedBytes);
+    Ops().allocSink = std::move(sink);
+    Ops().allocatedBytes = std::move(allocatedBytes);
 }
 
-int UiOps::Stalls() { return S().stalls.load(); }
+int UiOps::Stalls() { return Ops().stalls.load(); }
 
 }  // namespace ondel::diagnostics

@@ -302,7 +302,7 @@ public:
     }
 };
 
-api::PositionInfo Eurusd() {
+api::PositionInfo CardEurusd() {
     api::PositionInfo p;
     p.Id = QStringLiteral("pos-1");
     p.Ticket = 1042;
@@ -317,7 +317,7 @@ api::PositionInfo Eurusd() {
 
 TEST(SmartRulesCardInWindow, ArmedRulesShowLiveAndFollowTheEngine) {
     FakeRules service;
-    service.position = Eurusd();
+    service.position = CardEurusd();
     SmartRulesViewModel vm(&service, *service.position);
     Scene scene;
     ASSERT_TRUE(scene.Show("SmartRulesCard", "order", &vm));
@@ -362,7 +362,7 @@ TEST(SmartRulesCardInWindow, ArmedRulesShowLiveAndFollowTheEngine) {
 
 TEST(SmartRulesCardInWindow, FieldChecksAndCloseChips) {
     FakeRules service;
-    service.position = Eurusd();
+    service.position = CardEurusd();
     SmartRulesViewModel vm(&service, *service.position);
     const struct {
         const char* field;

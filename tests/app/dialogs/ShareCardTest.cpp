@@ -14,7 +14,7 @@ using trading::ShareCard;
 
 namespace {
 
-ShareCard::Trade Trade(bool isBuy, double entry, double exit, double pnl, QString account = QStringLiteral("12345678")) {
+ShareCard::Trade ShareTrade(bool isBuy, double entry, double exit, double pnl, QString account = QStringLiteral("12345678")) {
     ShareCard::Trade t;
     t.Symbol = QStringLiteral("XAUUSD");
     t.IsBuy = isBuy;
@@ -50,11 +50,11 @@ void Keep(const QByteArray& png, const QString& name) {
 
 TEST(ShareCardImage, WinLossAndReferralCardsNeverDrawTheAccountNumber) {
     core::DisplayTime::SetMode(core::DisplayTime::Utc);
-    auto win = Trade(true, 2300, 2320.5, 1025);
+    auto win = ShareTrade(true, 2300, 2320.5, 1025);
     win.Spark = QList<double>{0, 2, -1, 5, 9, 12, 20.5};
-    auto loss = Trade(false, 2300, 2320.5, -1025);
+    auto loss = ShareTrade(false, 2300, 2320.5, -1025);
     loss.Spark = QList<double>{0, -3, 1, -6, -9, -14, -20.5};
-    auto referralTrade = Trade(true, 2300, 2310, 500);
+    auto referralTrade = ShareTrade(true, 2300, 2310, 500);
     referralTrade.Spark = QList<double>{0, 1, 3, 2, 6, 10};
     const ShareCard::Options referral{true, true, QStringLiteral("ADA2026"), QrPng()};
     const struct {
@@ -102,15 +102,15 @@ TEST(ShareCardText, MaskHeadlineAndAmounts) {
     for (const auto& m : masks)
         EXPECT_EQ(ShareCard::MaskAccount(QString::fromUtf8(m.in)), QString::fromUtf8(m.out)) << m.in;
 
-    auto even = Trade(true, 2300, 2300, 0);
+    auto even = ShareTrade(true, 2300, 2300, 0);
     EXPECT_EQ(ShareCard::AmountText(even), "+0.00 USD");
     EXPECT_EQ(ShareCard::HeadlinePct(even), "+0.00%");
     EXPECT_EQ(ShareCard::PnlColor(0), QColor(0x3D, 0xCC, 0x7E));
-    auto tiny = Trade(true, 2300, 2300, -0.004);
+    auto tiny = ShareTrade(true, 2300, 2300, -0.004);
     EXPECT_EQ(ShareCard::AmountText(tiny), QStringLiteral("\u22120.00 USD"));
     EXPECT_EQ(ShareCard::PnlColor(-0.004), QColor(0xC8, 0x4A, 0x4A));
     // 0.5 lots x 100 x 2300 / 100 = 1150 margin; 1025 / 1150 = 89.13 %.
-    const auto win = Trade(true, 2300, 2320.5, 1025);
+    const auto win = ShareTrade(true, 2300, 2320.5, 1025);
     EXPECT_EQ(ShareCard::HeadlinePct(win), "+89.13%");
     EXPECT_EQ(ShareCard::MoveText(win), "2,050 pts");
     EXPECT_EQ(ShareCard::SummaryText(win),

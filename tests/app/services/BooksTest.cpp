@@ -269,7 +269,7 @@ TEST_F(BooksLayoutTest, SavedColumnLayoutsAreRestoredNotWiped) {
     EXPECT_EQ(State().Settings.TableColumns.value(layout->Name()), saved);
 }
 
-HistoryRow Row(const char* id, const char* symbol, const char* closedAt, double pnl, const char* status = "closed") {
+HistoryRow BookRow(const char* id, const char* symbol, const char* closedAt, double pnl, const char* status = "closed") {
     HistoryRow r;
     r.Id = id;
     r.Ticket = 7;
@@ -288,8 +288,8 @@ HistoryRow Row(const char* id, const char* symbol, const char* closedAt, double 
 
 TEST_F(BooksTest, HistoryRangeShowsVoidedRowsButNeverCountsThem) {
     State().HistoryLoaded = true;
-    Book().SetHistory(QList<HistoryRow>{Row("a", "EURUSD", "2026-12-01T10:00:00.000Z", 50),
-                                        Row("b", "EURUSD", "2026-12-01T11:00:00.000Z", 900, "voided")});
+    Book().SetHistory(QList<HistoryRow>{BookRow("a", "EURUSD", "2026-12-01T10:00:00.000Z", 50),
+                                        BookRow("b", "EURUSD", "2026-12-01T11:00:00.000Z", 900, "voided")});
     Book().ApplyHistoryRange(QStringLiteral("ALL"));
     EXPECT_EQ(Dock().History().Count(), 2);
     auto* kept = Dock().History().Raw(0);
@@ -314,7 +314,7 @@ TEST_F(BooksTest, HistoryRangeShowsVoidedRowsButNeverCountsThem) {
 // service gone and leaves its memory alone. The fault shows under a memory checker.
 TEST_F(BooksTest, OlderHistoryArrivingAfterTheServiceClosedTouchesNothing) {
     State().HistoryLoaded = true;
-    Book().SetHistory(QList<HistoryRow>{Row("a", "EURUSD", "2026-12-01T10:00:00.000Z", 50)});
+    Book().SetHistory(QList<HistoryRow>{BookRow("a", "EURUSD", "2026-12-01T10:00:00.000Z", 50)});
     Book().ApplyHistoryRange(QStringLiteral("ALL"));
     ASSERT_TRUE(State().HistoryOlderInFlight);
     service.reset();
@@ -325,22 +325,22 @@ TEST_F(BooksTest, OlderHistoryArrivingAfterTheServiceClosedTouchesNothing) {
 // the same rows parsed anew. A changed row gets a new line with its new figures.
 TEST_F(BooksTest, HistoryLinesKeepTheirObjectsUntilTheirRowChanges) {
     const auto& lines = Dock().History();
-    Book().SetHistory(QList<HistoryRow>{Row("a", "EURUSD", "2026-12-01T10:00:00.000Z", 50),
-                                        Row("b", "EURUSD", "2026-12-01T11:00:00.000Z", 60)});
+    Book().SetHistory(QList<HistoryRow>{BookRow("a", "EURUSD", "2026-12-01T10:00:00.000Z", 50),
+                                        BookRow("b", "EURUSD", "2026-12-01T11:00:00.000Z", 60)});
     ASSERT_EQ(lines.Count(), 2);
     auto* b = lines.Raw(0);
     auto* a = lines.Raw(1);
 
     Book().SetHistory(ondel::trading::HistoryMerge::Merge(
-        State().HistoryAll, QList<HistoryRow>{Row("c", "EURUSD", "2026-12-01T12:00:00.000Z", 70)}));
+        State().HistoryAll, QList<HistoryRow>{BookRow("c", "EURUSD", "2026-12-01T12:00:00.000Z", 70)}));
     ASSERT_EQ(lines.Count(), 3);
     EXPECT_EQ(lines.Raw(1), b);
     EXPECT_EQ(lines.Raw(2), a);
     auto* c = lines.Raw(0);
 
-    Book().SetHistory(QList<HistoryRow>{Row("a", "EURUSD", "2026-12-01T10:00:00.000Z", 50),
-                                        Row("b", "EURUSD", "2026-12-01T11:00:00.000Z", 65),
-                                        Row("c", "EURUSD", "2026-12-01T12:00:00.000Z", 70)});
+    Book().SetHistory(QList<HistoryRow>{BookRow("a", "EURUSD", "2026-12-01T10:00:00.000Z", 50),
+                                        BookRow("b", "EURUSD", "2026-12-01T11:00:00.000Z", 65),
+                                        BookRow("c", "EURUSD", "2026-12-01T12:00:00.000Z", 70)});
     ASSERT_EQ(lines.Count(), 3);
     EXPECT_EQ(lines.Raw(0), c);
     EXPECT_NE(lines.Raw(1), b);
@@ -367,8 +367,8 @@ TEST_F(BooksTest, CustomRangeDaysReadOnlyTheListedForms) {
 }
 
 TEST_F(BooksTest, HistoryCsvQuotesTextAndDefusesFormulaCells) {
-    Book().SetHistory(QList<HistoryRow>{Row("a", "=HYPERLINK(\"http://x\")", "2026-12-01T10:00:00.000Z", -5),
-                                        Row("b", "EURUSD", "+1", 5)});
+    Book().SetHistory(QList<HistoryRow>{BookRow("a", "=HYPERLINK(\"http://x\")", "2026-12-01T10:00:00.000Z", -5),
+                                        BookRow("b", "EURUSD", "+1", 5)});
     Book().ApplyHistoryRange(QStringLiteral("ALL"));
     const QStringList lines = Book().HistoryCsv().split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 5);

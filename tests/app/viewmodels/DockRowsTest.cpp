@@ -12,7 +12,7 @@ using ondel::api::OrderInfo;
 
 namespace {
 
-OrderInfo Order(const QString& type, const QString& status, double price) {
+OrderInfo RowOrder(const QString& type, const QString& status, double price) {
     OrderInfo o;
     o.Id = "o1";
     o.Ticket = 77;
@@ -46,7 +46,7 @@ HistoryRow Closed() {
 }  // namespace
 
 TEST(OrderRow, APendingLimitCanBeModified) {
-    const OrderRowViewModel row(Order("LIMIT", "PENDING", 1.08));
+    const OrderRowViewModel row(RowOrder("LIMIT", "PENDING", 1.08));
     EXPECT_TRUE(row.IsPending());
     EXPECT_TRUE(row.CanModify());
     EXPECT_EQ(row.Tooltip(), "");
@@ -58,7 +58,7 @@ TEST(OrderRow, APendingLimitCanBeModified) {
 }
 
 TEST(OrderRow, AMarketOrderAtTheDealerIsNotModifiable) {
-    const OrderRowViewModel row(Order("MARKET", "PENDING", 0));
+    const OrderRowViewModel row(RowOrder("MARKET", "PENDING", 0));
     EXPECT_EQ(row.StatusText(), "AT DEALER");
     EXPECT_TRUE(row.IsPending());
     EXPECT_FALSE(row.CanModify());
@@ -66,20 +66,20 @@ TEST(OrderRow, AMarketOrderAtTheDealerIsNotModifiable) {
 }
 
 TEST(OrderRow, ARequoteNamesBothPricesOrTheMarket) {
-    OrderInfo o = Order("LIMIT", "REQUOTED", 1.08400);
+    OrderInfo o = RowOrder("LIMIT", "REQUOTED", 1.08400);
     o.RequotedPrice = 1.08450;
     const OrderRowViewModel limit(o);
     EXPECT_TRUE(limit.IsRequoted());
     EXPECT_FALSE(limit.CanModify());
     EXPECT_EQ(limit.AcceptLabel(), "\u2713 1.08450");
     EXPECT_EQ(limit.Tooltip(), "Dealer offered 1.08450, you requested 1.08400. Accept or reject.");
-    OrderInfo m = Order("MARKET", "REQUOTED", 0);
+    OrderInfo m = RowOrder("MARKET", "REQUOTED", 0);
     m.RequotedPrice = 1.08450;
     EXPECT_EQ(OrderRowViewModel(m).Tooltip(), "Dealer offered 1.08450, you requested market. Accept or reject.");
 }
 
 TEST(OrderRow, ACloseOrderNamesTheTicketItCloses) {
-    OrderInfo o = Order("MARKET", "FILLED", 0);
+    OrderInfo o = RowOrder("MARKET", "FILLED", 0);
     o.ClosesPositionId = "p1";
     o.ClosesTicket = 123;
     EXPECT_EQ(OrderRowViewModel(o).Type(), "CLOSE #123");

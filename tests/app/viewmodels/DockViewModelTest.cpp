@@ -12,7 +12,7 @@ using ondel::api::PositionInfo;
 
 namespace {
 
-std::shared_ptr<PositionRowViewModel> Position(const QString& id, const QString& symbol) {
+std::shared_ptr<PositionRowViewModel> DockPosition(const QString& id, const QString& symbol) {
     PositionInfo p;
     p.Id = id;
     p.Symbol = symbol;
@@ -23,7 +23,7 @@ std::shared_ptr<PositionRowViewModel> Position(const QString& id, const QString&
     return std::make_shared<PositionRowViewModel>(p);
 }
 
-std::shared_ptr<HistoryRowViewModel> Trade(const QString& id, int closes) {
+std::shared_ptr<HistoryRowViewModel> DockTrade(const QString& id, int closes) {
     HistoryRow r;
     r.Id = id;
     r.Symbol = "EURUSD";
@@ -91,7 +91,7 @@ TEST(Dock, CountsShowOnTheTradeAndPendingCaptionsOnly) {
 TEST(Dock, GroupsPositionsBySymbolIgnoringCase) {
     DockViewModel d;
     Testers t(d);
-    const auto a = Position("1", "eurusd"), b = Position("2", "EURUSD"), c = Position("3", "AUDUSD");
+    const auto a = DockPosition("1", "eurusd"), b = DockPosition("2", "EURUSD"), c = DockPosition("3", "AUDUSD");
     for (const auto& p : {a, b, c})
         d.Positions().Append(p);
     d.SyncGroups();
@@ -112,13 +112,13 @@ TEST(Dock, GroupsPositionsBySymbolIgnoringCase) {
 
 TEST(Dock, StalePricesReachEveryRowAndGroup) {
     DockViewModel d;
-    d.Positions().Append(Position("1", "EURUSD"));
+    d.Positions().Append(DockPosition("1", "EURUSD"));
     d.SyncGroups();
     d.SetPricesStale(true);
     EXPECT_EQ(d.Positions().Raw(0)->PlColor(), "stale");
     EXPECT_EQ(d.Groups().Raw(0)->PlColor(), "stale");
     EXPECT_EQ(d.FooterPnlColor(), "stale");
-    d.Positions().Append(Position("2", "GBPUSD"));
+    d.Positions().Append(DockPosition("2", "GBPUSD"));
     d.SyncGroups();
     EXPECT_TRUE(d.Groups().Raw(1)->IsStale());  // a new group starts stale too
 }
@@ -126,7 +126,7 @@ TEST(Dock, StalePricesReachEveryRowAndGroup) {
 TEST(Dock, AnExpandedHistoryGroupSurvivesARebuildWithItsChildLines) {
     DockViewModel d;
     Testers t(d);
-    const auto grouped = Trade("g", 2), plain = Trade("p", 1), next = Trade("n", 3);
+    const auto grouped = DockTrade("g", 2), plain = DockTrade("p", 1), next = DockTrade("n", 3);
     for (const auto& r : {grouped, plain, next})
         d.History().Append(r);
     d.RebuildHistoryLines();
@@ -141,7 +141,7 @@ TEST(Dock, AnExpandedHistoryGroupSurvivesARebuildWithItsChildLines) {
     EXPECT_TRUE(firstChild->IsChild());
 
     QSignalSpy inserted(&d.HistoryLines(), &QAbstractItemModel::rowsInserted);
-    d.History().Append(Trade("new", 1));
+    d.History().Append(DockTrade("new", 1));
     d.RebuildHistoryLines();
     EXPECT_EQ(d.HistoryLines().Count(), 9);
     EXPECT_EQ(d.HistoryLines().Raw(1), firstChild);

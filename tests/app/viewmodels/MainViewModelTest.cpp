@@ -10,7 +10,7 @@ using namespace ondel::app;
 
 namespace {
 
-struct FakeChart : ChartPanelSurface {
+struct MainFakeChart : ChartPanelSurface {
     bool live = false;
     QString sub;
     QList<int> zones;
@@ -22,7 +22,7 @@ struct FakeChart : ChartPanelSurface {
 const QDateTime Noon = QDateTime::fromString("2026-03-04T12:00:00Z", Qt::ISODate);  // a Wednesday
 
 struct Window {
-    FakeChart chart;
+    MainFakeChart chart;
     MainViewModel vm{chart, {"Acme", "ACM> ", "Acme Markets", false}, Noon};
 
     void GoLive(bool on) {

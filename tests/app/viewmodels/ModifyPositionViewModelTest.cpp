@@ -10,7 +10,7 @@ using ondel::trading::SlTpUnit;
 
 namespace {
 
-PositionInfo Pos(bool buy = true, double lots = 0.20) {
+PositionInfo ModPos(bool buy = true, double lots = 0.20) {
     PositionInfo p;
     p.Id = "p7";
     p.Ticket = 7;
@@ -34,17 +34,17 @@ SymbolInfo Spec(std::optional<int> stopLevel) {
 }  // namespace
 
 TEST(ModifyPosition, HintsTheSidesOfEachLevel) {
-    const ModifyPositionViewModel buy(Pos(true), Spec(5));
+    const ModifyPositionViewModel buy(ModPos(true), Spec(5));
     EXPECT_EQ(buy.LegHint(), "BUY: SL below \u00B7 TP above the price \u00B7 min 5 ticks \u00B7 empty = remove");
     EXPECT_EQ(buy.Header(), "EURUSD  BUY 0.20 @ 1.10000  \u00B7  #7");
     EXPECT_EQ(buy.CloseHint(), "Partial close: rest stays open \u00B7 step 0.01");
-    const ModifyPositionViewModel sell(Pos(false), Spec(0));
+    const ModifyPositionViewModel sell(ModPos(false), Spec(0));
     EXPECT_EQ(sell.LegHint(), "SELL: SL above \u00B7 TP below the price \u00B7 empty = remove");
     EXPECT_FALSE(sell.CloseIsSell());  // closing a sell buys
 }
 
 TEST(ModifyPosition, OpensAMoneyStopLossInAmountUnits) {
-    PositionInfo p = Pos();
+    PositionInfo p = ModPos();
     p.SlAmount = "150";
     p.TpPrice = 1.12;
     ModifyPositionViewModel m(p, std::nullopt);
@@ -59,7 +59,7 @@ TEST(ModifyPosition, OpensAMoneyStopLossInAmountUnits) {
 }
 
 TEST(ModifyPosition, RefusesWithoutAPriceAndWithoutAChange) {
-    ModifyPositionViewModel m(Pos(), std::nullopt);
+    ModifyPositionViewModel m(ModPos(), std::nullopt);
     EXPECT_EQ(m.PrepareLegs(), std::nullopt);
     EXPECT_EQ(m.Error(), "No live price for this symbol yet");
     EXPECT_EQ(m.PrepareClose(), std::nullopt);
@@ -70,7 +70,7 @@ TEST(ModifyPosition, RefusesWithoutAPriceAndWithoutAChange) {
 }
 
 TEST(ModifyPosition, PreparesALevelChange) {
-    ModifyPositionViewModel m(Pos(), std::nullopt);
+    ModifyPositionViewModel m(ModPos(), std::nullopt);
     m.Tick(1.1050, 1.1052);
     EXPECT_EQ(m.CurrentText(), "1.10500");
     EXPECT_EQ(m.PnlText(), "100.00");
@@ -86,7 +86,7 @@ TEST(ModifyPosition, PreparesALevelChange) {
 }
 
 TEST(ModifyPosition, AServerUpdateKeepsTheUsersEditAndMovesUntouchedFields) {
-    PositionInfo p = Pos();
+    PositionInfo p = ModPos();
     p.SlPrice = 1.0900;
     ModifyPositionViewModel m(p, std::nullopt);
     m.SetSl("1.0800");
@@ -99,12 +99,12 @@ TEST(ModifyPosition, AServerUpdateKeepsTheUsersEditAndMovesUntouchedFields) {
 }
 
 TEST(ModifyPosition, WordsTheCloseButtonAndFollowsAShrinkingPosition) {
-    ModifyPositionViewModel m(Pos(), std::nullopt);
+    ModifyPositionViewModel m(ModPos(), std::nullopt);
     EXPECT_EQ(m.CloseLots(), "0.20");
     EXPECT_EQ(m.CloseButtonText(), "CLOSE POSITION");
     m.SetCloseLots("0.1");
     EXPECT_EQ(m.CloseButtonText(), "CLOSE 0.10 OF 0.20 (PARTIAL)");
-    m.Refresh(Pos(true, 0.05));
+    m.Refresh(ModPos(true, 0.05));
     EXPECT_EQ(m.CloseLots(), "0.05");
     EXPECT_EQ(m.CloseButtonText(), "CLOSE POSITION");
 }
@@ -121,7 +121,7 @@ TEST(ModifyPosition, ChecksTheLotsToCloseAndTheRest) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lots.toStdString());
-        ModifyPositionViewModel m(Pos(), Spec(std::nullopt));
+        ModifyPositionViewModel m(ModPos(), Spec(std::nullopt));
         m.Tick(1.1050, 1.1052);
         m.SetCloseLots(c.lots);
         EXPECT_EQ(m.PrepareClose(), c.ok);
@@ -130,7 +130,7 @@ TEST(ModifyPosition, ChecksTheLotsToCloseAndTheRest) {
 }
 
 TEST(ModifyPosition, WithoutARateTheProfitIsBlank) {
-    ModifyPositionViewModel m(Pos(), std::nullopt);
+    ModifyPositionViewModel m(ModPos(), std::nullopt);
     m.SetRateFor([] { return std::optional<double>(); });
     m.Tick(1.1050, 1.1052);
     EXPECT_EQ(m.PnlText(), "");

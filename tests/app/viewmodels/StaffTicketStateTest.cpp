@@ -16,7 +16,7 @@ namespace {
 const QDateTime kNow(QDate(2026, 10, 29), QTime(14, 5, 30), Qt::UTC);
 
 // A staff state whose lookups answer at once: 1.08412 traded at 12:05, any other price never.
-struct Staff {
+struct StaffSetup {
     QStringList asked;
     static StaffTicketState* Make(QStringList* asked, bool canManual = true, const QString& name = "Ana Lima") {
         auto lookup = [asked](QString price, std::stop_token) -> QCoro::Task<std::optional<PriceTimeAnswer>> {
@@ -31,7 +31,7 @@ struct Staff {
 };
 
 // EURUSD on a ticket that carries a staff state.
-void Eurusd(OrderTicketViewModel& t, StaffTicketState* staff) {
+void StaffEurusd(OrderTicketViewModel& t, StaffTicketState* staff) {
     t.SetStaff(staff);
     ondel::app::test::Eurusd(t, 1.08400, 1.08410);
 }
@@ -40,15 +40,15 @@ void Eurusd(OrderTicketViewModel& t, StaffTicketState* staff) {
 
 TEST(StaffTicketState, HeaderNamesTheClientWhenKnown) {
     QStringList asked;
-    std::unique_ptr<StaffTicketState> named(Staff::Make(&asked));
-    std::unique_ptr<StaffTicketState> unnamed(Staff::Make(&asked, true, ""));
+    std::unique_ptr<StaffTicketState> named(StaffSetup::Make(&asked));
+    std::unique_ptr<StaffTicketState> unnamed(StaffSetup::Make(&asked, true, ""));
     EXPECT_EQ(named->Header(), QString::fromUtf8("5001 \u00B7 Ana Lima"));
     EXPECT_EQ(unnamed->Header(), "5001");
 }
 
 TEST(StaffTicketState, TheOpenTimeFollowsTheClockTheLookupAndTyping) {
     QStringList asked;
-    std::unique_ptr<StaffTicketState> s(Staff::Make(&asked));
+    std::unique_ptr<StaffTicketState> s(StaffSetup::Make(&asked));
     s->StartManual();
     EXPECT_EQ(s->OpenTimeValue(), "29 Oct 2026 14:05:30");
     EXPECT_EQ(s->ParsedOpenTime(), kNow);
@@ -82,7 +82,7 @@ TEST(StaffTicketState, TheOpenTimeFollowsTheClockTheLookupAndTyping) {
 TEST(StaffTicketState, SwitchingToManualEmptiesThePriceStartsTheClockAndPriceEditsLookUp) {
     QStringList asked;
     OrderTicketViewModel t;
-    Eurusd(t, Staff::Make(&asked));
+    StaffEurusd(t, StaffSetup::Make(&asked));
     EXPECT_TRUE(t.HasStaff());
     EXPECT_TRUE(t.ShowManualTab());
     t.SetOrderType("MANUAL");
@@ -118,7 +118,7 @@ TEST(StaffTicketState, AManualPositionIsCheckedInOrder) {
         SCOPED_TRACE(c.name);
         QStringList asked;
         OrderTicketViewModel t;
-        Eurusd(t, Staff::Make(&asked, c.canManual));
+        StaffEurusd(t, StaffSetup::Make(&asked, c.canManual));
         t.SetOrderType("MANUAL");
         t.SetVolume(c.volume);
         t.SetPrice(c.price);
@@ -136,7 +136,7 @@ TEST(StaffTicketState, AManualPositionIsCheckedInOrder) {
 TEST(StaffTicketState, AManualPositionIsPreparedWithoutAQuoteOrAnOpenMarket) {
     QStringList asked;
     OrderTicketViewModel t;
-    Eurusd(t, Staff::Make(&asked));
+    StaffEurusd(t, StaffSetup::Make(&asked));
     t.SetOrderType("MANUAL");
     t.SetPrices(0, 0, 0, true, std::nullopt);  // no quote, market closed
     t.SetVolume("1.00");

@@ -12,7 +12,7 @@ using ondel::app::test::ViewScene;
 
 namespace {
 
-struct FakeChart : ChartPanelSurface {
+struct WatchFakeChart : ChartPanelSurface {
     bool live = true;
     bool IsLive() const override { return live; }
     void SetChartSub(const QString&) override {}
@@ -26,7 +26,7 @@ MarketWatchPanel {}
 )";
 
 struct MarketWatchPanelFixture : ::testing::Test {
-    FakeChart chart;
+    WatchFakeChart chart;
     MainViewModel vm{chart, {"Acme", "ACM> ", "Acme Markets", false}, QDateTime::currentDateTimeUtc()};
     std::unique_ptr<ViewScene> scene;
 

@@ -18,14 +18,14 @@ using ondel::ui::ThemeService;
 
 namespace {
 
-struct Chart : ChartPanelSurface {
+struct ShotChart : ChartPanelSurface {
     bool IsLive() const override { return true; }
     void SetChartSub(const QString&) override {}
     void SetMarginZone(int) override {}
 };
 
 // The side panels side by side in one window, filled with a small fixed desk.
-const QByteArray kScene = R"(
+const QByteArray kShotScene = R"(
 import QtQuick
 import Ondel.Ui
 import Ondel.App
@@ -44,7 +44,7 @@ Rectangle {
 
 // With ONDEL_SCREENSHOT_DIR set the panels are saved as panels-dark.png and panels-light.png.
 TEST(PanelShots, EveryPanelDrawsInBothThemes) {
-    Chart chart;
+    ShotChart chart;
     MainViewModel vm(chart, {"Acme", "ACM> ", "Acme Markets", false}, QDateTime::currentDateTimeUtc());
     auto& mw = *vm.MarketWatch();
     const QList<std::tuple<QString, QStringList>> groups = {{"FX", {"EURUSD", "GBPUSD", "USDJPY", "AUDCAD"}}, {"METALS", {"XAUUSD", "XAGUSD"}}};
@@ -101,7 +101,7 @@ TEST(PanelShots, EveryPanelDrawsInBothThemes) {
     for (const QString variant : {"dark", "light"}) {
         SCOPED_TRACE(variant.toStdString());
         ThemeService::Apply(variant, false, nullptr);
-        ViewScene scene(kScene, {{"vm", QVariant::fromValue(&vm)}}, {1180, 380});
+        ViewScene scene(kShotScene, {{"vm", QVariant::fromValue(&vm)}}, {1180, 380});
         ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([&] { return scene.FindAll("QuoteRow").size() == 6; }, 2000));
         QTest::qWait(300);
@@ -138,7 +138,7 @@ Rectangle {
 }
 )";
 
-QCoro::Task<ondel::api::ApiResult<QList<ondel::api::LinkedAccount>>> Linked() {
+QCoro::Task<ondel::api::ApiResult<QList<ondel::api::LinkedAccount>>> ShotLinked() {
     QList<ondel::api::LinkedAccount> list;
     for (const auto& [number, plan] : {std::pair{"2002", "Pro"}, std::pair{"3003", "Standard"}, std::pair{"4004", ""}}) {
         ondel::api::LinkedAccount a;
@@ -155,7 +155,7 @@ QCoro::Task<ondel::api::ApiResult<QList<ondel::api::LinkedAccount>>> Linked() {
 
 // With ONDEL_SCREENSHOT_DIR set the chrome is saved as chrome-dark.png and chrome-light.png.
 TEST(PanelShots, ChromeDrawsInBothThemes) {
-    Chart chart;
+    ShotChart chart;
     MainViewModel vm(chart, {"Acme", "ACM> ", "Acme Markets", false}, QDateTime::currentDateTimeUtc());
     vm.SetChartSymbol("EURUSD");
     vm.SetChartSymbolDescription("Euro vs US Dollar");
@@ -180,7 +180,7 @@ TEST(PanelShots, ChromeDrawsInBothThemes) {
     details.Set(doc.Root(), "1001", "Acme-Live");
     SwitchAccountViewModel switcher("Acme", QImage());
     switcher.SetCurrent({"1001", "Ann Lee", "Pro", false, "USD", 10250.5});
-    switcher.LoadAsync(&Linked);
+    switcher.LoadAsync(&ShotLinked);
 
     const QString shots = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
     for (const QString variant : {"dark", "light"}) {

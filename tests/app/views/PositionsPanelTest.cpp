@@ -72,7 +72,7 @@ std::shared_ptr<HistoryRowViewModel> Trade(DockViewModel& dock, const QString& i
     return row;
 }
 
-QString TextOf(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
+QString PanelTextOf(QQuickItem* item) { return item ? item->property("text").toString() : QStringLiteral("<none>"); }
 
 }  // namespace
 
@@ -113,11 +113,11 @@ TEST(PositionsPanel, GroupsExpandAndCollapseOnTheHeader) {
     ASSERT_TRUE(group);
     QQuickItem* header = t.Find("GroupHeader", group);
     ASSERT_TRUE(header);
-    EXPECT_EQ(TextOf(t.Find("Chevron", header)), "▸");
+    EXPECT_EQ(PanelTextOf(t.Find("Chevron", header)), "▸");
     EXPECT_FALSE(t.Find("PositionRow_e0"));
 
     t.scene->Click(header);
-    EXPECT_EQ(TextOf(t.Find("Chevron", header)), "▾");
+    EXPECT_EQ(PanelTextOf(t.Find("Chevron", header)), "▾");
     EXPECT_TRUE(t.Find("PositionRow_e2"));
 
     t.scene->Click(t.Find("ChipREVERSE", header));  // an action chip never toggles the group
@@ -350,7 +350,7 @@ TEST(PositionsPanel, HistoryLinesOpenTheirClosesAndThePeriodBarAsks) {
     t.scene->Settle(80);
     QQuickItem* group = t.Find("HistoryLine_#77");
     ASSERT_TRUE(group);
-    EXPECT_EQ(TextOf(t.Find("HistoryChevron", group)), "▸");
+    EXPECT_EQ(PanelTextOf(t.Find("HistoryChevron", group)), "▸");
     t.scene->Click(group);
     EXPECT_EQ(t.dock.HistoryLines().Count(), 4);
     QQuickItem* child = t.Find("HistoryLine_child_#77");
@@ -421,7 +421,7 @@ TEST(PositionsPanel, LogBalanceAndFooterRowsShowTheirTexts) {
     QQuickItem* lots = t.Find("FooterCell_LOTS");
     ASSERT_TRUE(lots);
     EXPECT_TRUE(t.Find("FloatingPnl"));
-    EXPECT_EQ(TextOf(t.Find("FooterPnl")), "+12.40");
+    EXPECT_EQ(PanelTextOf(t.Find("FooterPnl")), "+12.40");
 
     t.dock.Log().Append(LogRowViewModel("2026-03-05T10:00:00Z", "Closed #101 EURUSD · 12ms", "order"));
     ondel::api::TransactionRow deposit;
@@ -441,7 +441,7 @@ TEST(PositionsPanel, LogBalanceAndFooterRowsShowTheirTexts) {
     t.dock.SetHistoryPnlValue("+30.00");
     t.scene->Settle();
     EXPECT_TRUE(t.Find("HistoryFooter"));
-    EXPECT_EQ(TextOf(t.Find("HistoryPnlCell")), "+30.00");
+    EXPECT_EQ(PanelTextOf(t.Find("HistoryPnlCell")), "+30.00");
 }
 
 TEST(PositionsPanel, ActionsColumnTurnsWideWithHysteresisAndPinsToTheViewport) {

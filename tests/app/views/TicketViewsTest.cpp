@@ -81,14 +81,14 @@ private:
     }
 };
 
-struct FakeChart : ChartPanelSurface {
+struct TicketFakeChart : ChartPanelSurface {
     bool IsLive() const override { return true; }
     void SetChartSub(const QString&) override {}
     void SetMarginZone(int) override {}
 };
 
 // The ticket tests' EURUSD at 1.10000 / 1.10010, the ask marked up by 0.2 pips.
-void Eurusd(OrderTicketViewModel& t) { ondel::app::test::Eurusd(t, 1.10000, 1.10010, 0.00002); }
+void TicketEurusd(OrderTicketViewModel& t) { ondel::app::test::Eurusd(t, 1.10000, 1.10010, 0.00002); }
 
 void ProveAmounts() {
     ondel::trading::AmountSupport::Shared().NoteRow(ondel::io::JsonDocument::Parse(QByteArray(R"({"slAmount":null})")).Root());
@@ -121,7 +121,7 @@ ondel::api::OrderInfo BuyLimit() {
     return order;
 }
 
-const QByteArray kForm = R"(
+const QByteArray kTicketForm = R"(
 import QtQuick
 import Ondel.App
 Item {
@@ -137,8 +137,8 @@ struct FormFixture : ::testing::Test {
 
     void SetUp() override {
         ProveAmounts();
-        Eurusd(ticket);
-        scene = std::make_unique<ViewScene>(kForm, QSize{300, 760}, QVariantMap{{"ticket", QVariant::fromValue(&ticket)}});
+        TicketEurusd(ticket);
+        scene = std::make_unique<ViewScene>(kTicketForm, QSize{300, 760}, QVariantMap{{"ticket", QVariant::fromValue(&ticket)}});
         ASSERT_TRUE(scene->Root()) << scene->Errors().toStdString();
         form = scene->Root()->property("form").value<QObject*>();
     }
@@ -261,12 +261,12 @@ OrderTicketPanel { main: mainVm; symbols: ["EURUSD", "XAUUSD"] }
 )";
 
 struct PanelFixture : ::testing::Test {
-    FakeChart chart;
+    TicketFakeChart chart;
     MainViewModel vm{chart, {"Acme", "ACM> ", "Acme Markets", false}, QDateTime::fromString("2026-03-04T12:00:00Z", Qt::ISODate)};
     std::unique_ptr<ViewScene> scene;
 
     void SetUp() override {
-        Eurusd(*vm.Ticket());
+        TicketEurusd(*vm.Ticket());
         vm.SetChartSymbol("EURUSD");
         scene = std::make_unique<ViewScene>(kPanel, QSize{320, 980}, QVariantMap{{"mainVm", QVariant::fromValue(&vm)}});
         ASSERT_TRUE(scene->Root()) << scene->Errors().toStdString();
@@ -372,7 +372,7 @@ struct CardScene {
 
 std::unique_ptr<NewOrderCard> NewOrder(FakeActions& actions, const QString& side = {}) {
     auto ticket = std::make_unique<OrderTicketViewModel>();
-    Eurusd(*ticket);
+    TicketEurusd(*ticket);
     auto vm = std::make_unique<NewOrderViewModel>(std::move(ticket));
     vm->Symbols().Append("EURUSD");
     vm->Symbols().Append("GBPUSD");
@@ -549,10 +549,10 @@ TEST(TicketScreens, RenderInBothThemes) {
         ondel::ui::ThemeService::Apply(variant, false, nullptr);
         const QString v = QString::fromLatin1(variant);
         {
-            FakeChart chart;
+            TicketFakeChart chart;
             MainViewModel vm{chart, {"Acme", "ACM> ", "Acme Markets", false}, QDateTime::fromString("2026-03-04T12:00:00Z", Qt::ISODate)};
             OrderTicketViewModel& t = *vm.Ticket();
-            Eurusd(t);
+            TicketEurusd(t);
             t.SetOrderType("LIMIT");
             t.SetPrice("1.09950");
             t.SetSl("1.09500");

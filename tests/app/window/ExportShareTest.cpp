@@ -41,7 +41,7 @@ public:
     int Count = 0;
 };
 
-class ExportShareTest : public test::WindowFixture {
+class ExportShareTest : public ondel::test::WindowFixture {
 protected:
     ScriptedSaveDialog& Script() {
         auto dialog = std::make_unique<ScriptedSaveDialog>();

@@ -24,13 +24,13 @@ using client::CredentialStore;
 
 namespace {
 
-QQuickItem* FindIn(QQuickItem* item, const QString& name) {
+QQuickItem* FindNamed(QQuickItem* item, const QString& name) {
     if (!item)
         return nullptr;
     if (item->objectName() == name)
         return item;
     for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = FindIn(child, name))
+        if (QQuickItem* found = FindNamed(child, name))
             return found;
     return nullptr;
 }
@@ -81,7 +81,7 @@ protected:
     }
 
     SignInViewModel& Vm() { return *controller->Vm(); }
-    QQuickItem* Find(const QString& name) { return FindIn(window->contentItem(), name); }
+    QQuickItem* Find(const QString& name) { return FindNamed(window->contentItem(), name); }
     bool Shown(const QString& name) {
         QQuickItem* item = Find(name);
         return item && item->isVisible();
@@ -102,7 +102,7 @@ protected:
         for (const QChar c : text)
             QTest::keyClick(window.get(), c.toLatin1());
     }
-    QQuickItem* PasswordField() { return FindIn(Find(QStringLiteral("PasswordBox")), QStringLiteral("Field")); }
+    QQuickItem* PasswordField() { return FindNamed(Find(QStringLiteral("PasswordBox")), QStringLiteral("Field")); }
     void Key(Qt::Key key) { QTest::keyClick(window.get(), key); }
     void ChooseServer(const QString& kind) {
         const int index = Vm().Servers().indexOf(*std::find_if(Vm().Servers().cbegin(), Vm().Servers().cend(),
@@ -376,7 +376,7 @@ TEST_F(SignInCardTest, TheSavedAccountListPicksAnAccountAndForgetsOnlyTheOneAske
     menuNow += ui::MenuHost::ReopenGuardMs;  // a later press, not the one that closed the list
     Click(QStringLiteral("AccountListButton"));
     ASSERT_TRUE(controller->Card()->property("accountListOpen").toBool());
-    Click(FindIn(Find(QStringLiteral("SavedAccount2")), QStringLiteral("ForgetAccount")));
+    Click(FindNamed(Find(QStringLiteral("SavedAccount2")), QStringLiteral("ForgetAccount")));
     EXPECT_FALSE(controller->Card()->property("accountListOpen").toBool());
     EXPECT_EQ(Vm().Account(), QStringLiteral("100400"));  // not picked
     EXPECT_EQ(Vm().ForgetConfirmText(), QStringLiteral("Forget * on this computer?"));

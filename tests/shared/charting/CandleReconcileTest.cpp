@@ -16,9 +16,9 @@ using Effect = CandleSeries::ReconcileEffect;
 using Verdict = CandleAnswerRule::Verdict;
 
 namespace {
-constexpr qint64 Min = 60'000;
+constexpr qint64 ReconcileMin = 60'000;
 const qint64 T0 = Utc(2024, 7, 3, 10);
-qint64 At(int i) { return T0 + i * Min; }
+qint64 At(int i) { return T0 + i * ReconcileMin; }
 
 // Ten M1 candles at T0 … T0 + 9 min, optionally with one bucket missing.
 CandleSeries Loaded(int missing = -1) {
@@ -93,10 +93,10 @@ TEST(CandleAnswerRule, JudgesNewestPages) {
         {"fallback source in other case and blanks", true, "  RUZE-Fallback ", {Bar(now)}, 0, "M1", Verdict::RejectFallbackSource},
         {"9 days old without reference", true, "primary", {Bar(now - 9 * day)}, 0, "M1", Verdict::Accept},
         {"11 days old without reference", true, QString(), {Bar(now - 11 * day)}, 0, "M1", Verdict::RejectTooOld},
-        {"M1 59 minutes behind", true, {}, {Bar(now - 59 * Min)}, now, "M1", Verdict::Accept},
-        {"M1 61 minutes behind", true, {}, {Bar(now - 61 * Min)}, now, "M1", Verdict::RejectTooOld},
-        {"H4 11 hours behind", true, {}, {Bar(now - 11 * 60 * Min)}, now, "H4", Verdict::Accept},
-        {"H4 13 hours behind", true, {}, {Bar(now - 13 * 60 * Min)}, now, "H4", Verdict::RejectTooOld},
+        {"M1 59 minutes behind", true, {}, {Bar(now - 59 * ReconcileMin)}, now, "M1", Verdict::Accept},
+        {"M1 61 minutes behind", true, {}, {Bar(now - 61 * ReconcileMin)}, now, "M1", Verdict::RejectTooOld},
+        {"H4 11 hours behind", true, {}, {Bar(now - 11 * 60 * ReconcileMin)}, now, "H4", Verdict::Accept},
+        {"H4 13 hours behind", true, {}, {Bar(now - 13 * 60 * ReconcileMin)}, now, "H4", Verdict::RejectTooOld},
         {"W1 22 days behind", true, {}, {Bar(now - 22 * day)}, now, "W1", Verdict::RejectTooOld},
         {"empty where candles were", true, {}, {}, now, "M1", Verdict::RejectEmpty},
         {"empty without reference", true, {}, {}, 0, "M1", Verdict::Accept},

@@ -13,7 +13,7 @@ using namespace ondel::charting;
 
 namespace {
 
-ChartDrawing Line(const QString& id, double price) {
+ChartDrawing StoredLine(const QString& id, double price) {
     return ChartDrawing(id, DrawingKind::HorizontalLine, 0, price, 0, price);
 }
 
@@ -70,9 +70,9 @@ TEST(DrawingsStore, ADamagedFileFallsBackToItsBackup) {
     ondel::async::VirtualDispatcher ui;
     DrawingsStore store(QStringLiteral("drawings.json"), scope, ui);
     store.Reload();
-    store.Set()->For("EURUSD")->append(Line("first", 1.1));
+    store.Set()->For("EURUSD")->append(StoredLine("first", 1.1));
     ASSERT_TRUE(store.Save());
-    store.Set()->For("EURUSD")->append(Line("second", 1.2));
+    store.Set()->For("EURUSD")->append(StoredLine("second", 1.2));
     ASSERT_TRUE(store.Save());   // the first save is now the backup
 
     for (const QByteArray& damage : {QByteArray(), QByteArray(R"({"EURUSD": [{"Id":"fir)"), QByteArray("\x7f\x45garbage")}) {

@@ -13,7 +13,7 @@ using namespace ondel::client;
 
 namespace {
 
-void Write(const QString& path, const QByteArray& bytes) {
+void AssetsWrite(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -48,9 +48,9 @@ TEST(BrandAssets, PicksTheSmallestHeightThatCoversTheScreen) {
 TEST(BrandAssets, FindsLockupsOrMarksInTheFolder) {
     QTemporaryDir dir;
     EXPECT_EQ(BrandAssets::LockupFile(true, 64), "brand-lockup-dark-h64.png");
-    Write(dir.filePath("brand-lockup-dark-h32.png"), "x");
+    AssetsWrite(dir.filePath("brand-lockup-dark-h32.png"), "x");
     EXPECT_FALSE(BrandAssets::HasLockups(dir.path()));
-    Write(dir.filePath("brand-lockup-light-h32.png"), "x");
+    AssetsWrite(dir.filePath("brand-lockup-light-h32.png"), "x");
     EXPECT_TRUE(BrandAssets::HasLockups(dir.path()));
     EXPECT_EQ(BrandAssets::ResolveLockup(dir.path(), true, 32), dir.filePath("brand-lockup-dark-h32.png"));
     EXPECT_FALSE(BrandAssets::Resolve(dir.path(), "missing.png").has_value());
@@ -103,10 +103,10 @@ TEST(ShareBrandPlan, ReadsTheServersBrandingAnswer) {
 
 TEST(ShareBrandPlan, TakesAccentAndLogoFromTheFirstSourceThatHasThem) {
     QTemporaryDir empty, images;
-    Write(images.filePath("brand-lockup-dark-h128.png"), "lockup");
-    Write(images.filePath("brand-mark-dark-h128.png"), "mark");
+    AssetsWrite(images.filePath("brand-lockup-dark-h128.png"), "lockup");
+    AssetsWrite(images.filePath("brand-mark-dark-h128.png"), "mark");
     QTemporaryDir icons;
-    Write(icons.filePath("brand.ico"), "ico");
+    AssetsWrite(icons.filePath("brand.ico"), "ico");
     const ServerBrand server{"#00AA55", QByteArray("server-logo"), "https://x"};
 
     auto plan = ShareBrandPlan::Resolve("Acme", BrandWith("#1E88E5"), images.path(), server, 1, 2);

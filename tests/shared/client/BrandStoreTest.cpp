@@ -18,12 +18,12 @@ using namespace ondel::client;
 
 namespace {
 
-QString ReadAll(const QString& path) {
+QString StoreReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
 }
 
-void Write(const QString& path, const QByteArray& bytes) {
+void StoreWrite(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -67,7 +67,7 @@ TEST_F(BrandStoreTest, AnUnbrandedBuildStampsItsRootDevAndNeverMigrates) {
                                          "terminal", true);
     EXPECT_EQ(dir, local.path() + "/OndelVurize/terminal");
     EXPECT_TRUE(QDir(dir).exists());
-    EXPECT_EQ(ReadAll(local.path() + "/OndelVurize/.brand"), "dev");
+    EXPECT_EQ(StoreReadAll(local.path() + "/OndelVurize/.brand"), "dev");
     EXPECT_FALSE(migrated);
 }
 
@@ -76,7 +76,7 @@ TEST_F(BrandStoreTest, ABrandMigratesOnceUnlessItIsAHarnessRun) {
     BrandStore::SetMigrationStep([&](const QString&, const QString&, const QString& dataDir, auto&&...) {
         ++migrations;
         QDir().mkpath(dataDir);
-        Write(dataDir + "/.migrated", "");
+        StoreWrite(dataDir + "/.migrated", "");
     });
     const auto acme = BrandStore::IdentityFor(true, "Acme Markets", "Acme", "");
     EXPECT_EQ(BrandStore::Resolve(local.path(), roaming.path(), acme, "terminal", false),
@@ -85,26 +85,26 @@ TEST_F(BrandStoreTest, ABrandMigratesOnceUnlessItIsAHarnessRun) {
     BrandStore::Resolve(local.path(), roaming.path(), acme, "terminal", true);
     BrandStore::Resolve(local.path(), roaming.path(), acme, "terminal", true);
     EXPECT_EQ(migrations, 1);
-    EXPECT_EQ(ReadAll(local.path() + "/AcmeMarkets/.brand"), "acme");
+    EXPECT_EQ(StoreReadAll(local.path() + "/AcmeMarkets/.brand"), "acme");
 }
 
 TEST_F(BrandStoreTest, AnotherBrandsStampMovesThisBrandToItsOwnRoot) {
     const QString key = "Acme";
     EXPECT_EQ(BrandStore::RootFor(local.path(), key, "first"), local.path() + "/Acme");
     EXPECT_EQ(BrandStore::RootFor(local.path(), key, "second"), local.path() + "/Acme-second");
-    EXPECT_EQ(ReadAll(local.path() + "/Acme/.brand"), "first");
-    EXPECT_EQ(ReadAll(local.path() + "/Acme-second/.brand"), "second");
+    EXPECT_EQ(StoreReadAll(local.path() + "/Acme/.brand"), "first");
+    EXPECT_EQ(StoreReadAll(local.path() + "/Acme-second/.brand"), "second");
     EXPECT_EQ(BrandStore::PendingLines(),
               QStringList{QString("brand store %1/Acme belongs to 'first', not 'second': not read").arg(local.path())});
 
     // An empty stamp counts as this brand's and stays empty.
-    Write(local.path() + "/Empty/.brand", "");
+    StoreWrite(local.path() + "/Empty/.brand", "");
     EXPECT_EQ(BrandStore::RootFor(local.path(), "Empty", "x"), local.path() + "/Empty");
-    EXPECT_EQ(ReadAll(local.path() + "/Empty/.brand"), "");
+    EXPECT_EQ(StoreReadAll(local.path() + "/Empty/.brand"), "");
 
     // Both roots taken by other brands: a note, and the path stays in place.
-    Write(local.path() + "/Full/.brand", "one");
-    Write(local.path() + "/Full-three/.brand", "two");
+    StoreWrite(local.path() + "/Full/.brand", "one");
+    StoreWrite(local.path() + "/Full-three/.brand", "two");
     BrandStore::ResetNotesForTest();
     EXPECT_EQ(BrandStore::RootFor(local.path(), "Full", "three"), local.path() + "/Full-three");
     EXPECT_EQ(BrandStore::PendingLines().last(),
@@ -112,7 +112,7 @@ TEST_F(BrandStoreTest, AnotherBrandsStampMovesThisBrandToItsOwnRoot) {
 }
 
 TEST_F(BrandStoreTest, AFolderThatCannotBeCreatedIsNotedAndThePathKept) {
-    Write(local.path() + "/Blocked", "a file where the folder should be");
+    StoreWrite(local.path() + "/Blocked", "a file where the folder should be");
     const auto dir = BrandStore::Resolve(local.path(), roaming.path(), BrandStore::IdentityFor(true, "Blocked", "b", ""),
                                          "terminal", false);
     EXPECT_EQ(dir, local.path() + "/Blocked/terminal");

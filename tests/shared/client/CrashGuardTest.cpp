@@ -25,7 +25,7 @@ namespace {
 const char* const ChildVariable = "ONDEL_CRASH_CHILD";
 const char* const DirVariable = "ONDEL_CRASH_DIR";
 
-QString ReadAll(const QString& path) {
+QString GuardReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
@@ -153,11 +153,11 @@ TEST(CrashGuard, UiThreadExceptionsAreSurvivedUntilALoopRestartsTheProgram) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(QFile::exists(dir.filePath("survived")));
     // Four survived with a notice each; the fifth is reported, then the loop.
-    EXPECT_EQ(ReadAll(dir.filePath("notices")).count(CrashReport::RecoveredText), 4);
+    EXPECT_EQ(GuardReadAll(dir.filePath("notices")).count(CrashReport::RecoveredText), 4);
     ASSERT_EQ(run.reports.size(), 6);
     QStringList kinds;
     for (const QString& name : run.reports) {
-        const QString text = ReadAll(dir.filePath(name));
+        const QString text = GuardReadAll(dir.filePath(name));
         EXPECT_TRUE(text.contains("last actions (newest last):\r\n")) << text.toStdString();
         EXPECT_TRUE(text.contains(" clicked buy EURUSD\r\n")) << text.toStdString();
         kinds.append(text.section("kind: ", 1).section("\r\n", 0, 0));
@@ -165,10 +165,10 @@ TEST(CrashGuard, UiThreadExceptionsAreSurvivedUntilALoopRestartsTheProgram) {
     kinds.sort();
     EXPECT_EQ(kinds.count("UI-thread exception (kept running)"), 5);
     EXPECT_EQ(kinds.count("UI-thread exceptions in a loop"), 1);
-    const QString log = ReadAll(dir.filePath("errors.log"));
+    const QString log = GuardReadAll(dir.filePath("errors.log"));
     EXPECT_TRUE(log.contains("UI-thread exception (kept running): std::runtime_error: bad click 3 (report terminal-crash-"));
     EXPECT_TRUE(log.contains("terminal " + CrashGuard::Version() + " (dev) started"));
-    EXPECT_FALSE(ReadAll(dir.filePath("restarted")).trimmed().isEmpty());
+    EXPECT_FALSE(GuardReadAll(dir.filePath("restarted")).trimmed().isEmpty());
 }
 
 TEST(CrashGuard, AnExceptionThatEndsAWorkerThreadLeavesAReportAndBreadcrumbsForTheNextStart) {
@@ -177,7 +177,7 @@ TEST(CrashGuard, AnExceptionThatEndsAWorkerThreadLeavesAReportAndBreadcrumbsForT
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(QFile::exists(dir.filePath("survived")));
     ASSERT_EQ(run.reports.size(), 1);
-    const QString report = ReadAll(dir.filePath(run.reports[0]));
+    const QString report = GuardReadAll(dir.filePath(run.reports[0]));
     EXPECT_TRUE(report.contains("kind: fatal (unhandled exception)\r\n\r\nexception:\r\nstd::runtime_error: worker failed\r\n"))
         << report.toStdString();
     EXPECT_TRUE(report.contains(" screen: chart\r\n"));
@@ -194,7 +194,7 @@ TEST(CrashGuard, AnExceptionThatEndsAWorkerThreadLeavesAReportAndBreadcrumbsForT
     next.Start();
     EXPECT_EQ(next.TakeNotice(), RunMarker::UnexpectedText);
     ASSERT_TRUE(next.ReportPath().has_value());
-    const QString unexpected = ReadAll(*next.ReportPath());
+    const QString unexpected = GuardReadAll(*next.ReportPath());
     EXPECT_TRUE(unexpected.contains("last screen: chart\r\n"));
     EXPECT_TRUE(unexpected.contains("clicked buy EURUSD"));
 }
@@ -210,7 +210,7 @@ TEST(CrashGuard, ACrashBySignalLeavesAShortReportThatTheNextStartReports) {
         const ChildRun run = RunChild(mode, dir, false);
         EXPECT_TRUE(run.crashed) << "the process still ends by its signal";
         EXPECT_FALSE(QFile::exists(dir.filePath("survived")));
-        const QString short_ = ReadAll(RunMarker::SignalPath(dir.path(), "terminal"));
+        const QString short_ = GuardReadAll(RunMarker::SignalPath(dir.path(), "terminal"));
         EXPECT_TRUE(short_.startsWith(QString("signal: ") + name + " (")) << short_.toStdString();
         EXPECT_TRUE(short_.contains("\nthread: ")) << short_.toStdString();
         EXPECT_TRUE(short_.contains("\nbacktrace:\n")) << short_.toStdString();
@@ -220,7 +220,7 @@ TEST(CrashGuard, ACrashBySignalLeavesAShortReportThatTheNextStartReports) {
         next.Start();
         EXPECT_EQ(next.TakeNotice(), RunMarker::UnexpectedText);
         ASSERT_TRUE(next.ReportPath().has_value());
-        const QString report = ReadAll(*next.ReportPath());
+        const QString report = GuardReadAll(*next.ReportPath());
         EXPECT_TRUE(report.contains(QString("kind: the last run crashed (") + name + " (")) << report.toStdString();
         EXPECT_TRUE(report.contains("\r\nthe crash as it happened:\r\n  signal: ")) << report.toStdString();
         EXPECT_TRUE(report.contains("clicked buy EURUSD"));
@@ -245,7 +245,7 @@ TEST(CrashGuard, OnlyAUserCloseOfThePrimaryWindowEndsTheRunWithoutAMarker) {
         const ChildRun run = RunChild(c.mode, dir, false);
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_TRUE(run.reports.isEmpty());
-        const QString log = ReadAll(dir.filePath("errors.log"));
+        const QString log = GuardReadAll(dir.filePath("errors.log"));
         EXPECT_TRUE(log.contains("window closing: chart reason=Programmatic asked by=code ondel.testsupport.CloseFromCode\n"))
             << log.toStdString();
         EXPECT_TRUE(log.contains(QStringLiteral("window closing: main reason=Programmatic asked by=%1\n").arg(c.mainRequester)))

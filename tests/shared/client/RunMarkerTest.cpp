@@ -11,12 +11,12 @@ using namespace ondel::client;
 
 namespace {
 
-QString ReadAll(const QString& path) {
+QString MarkerReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-void Write(const QString& path, const QString& text) {
+void MarkerWrite(const QString& path, const QString& text) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(text.toUtf8());
@@ -42,7 +42,7 @@ Started StartTracker(const QString& dir) {
     EXPECT_EQ(tracker.TakeNotice(), "");
     out.reports = Reports(dir);
     if (!out.reports.isEmpty())
-        out.report = ReadAll(QDir(dir).filePath(out.reports.first()));
+        out.report = MarkerReadAll(QDir(dir).filePath(out.reports.first()));
     return out;
 }
 
@@ -79,9 +79,9 @@ TEST(RunTracker, JudgesTheLastRunByItsMarkerAndItsLastBreadcrumb) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         if (c.marker)
-            Write(RunMarker::MarkerPath(dir.path(), "terminal"), "started (UTC): old\r\nversion: 1\r\n\r\n");
+            MarkerWrite(RunMarker::MarkerPath(dir.path(), "terminal"), "started (UTC): old\r\nversion: 1\r\n\r\n");
         if (c.crumbs)
-            Write(RunMarker::CrumbsPath(dir.path(), "terminal"), c.crumbs);
+            MarkerWrite(RunMarker::CrumbsPath(dir.path(), "terminal"), c.crumbs);
         const Started s = StartTracker(dir.path());
         EXPECT_EQ(!s.reports.isEmpty(), c.expectReport);
         EXPECT_EQ(s.notice, c.expectReport ? RunMarker::UnexpectedText : QString());
@@ -98,7 +98,7 @@ TEST(RunTracker, JudgesTheLastRunByItsMarkerAndItsLastBreadcrumb) {
             EXPECT_TRUE(s.log.isEmpty());
         }
         // This run's marker and its first breadcrumb are always written.
-        EXPECT_TRUE(ReadAll(RunMarker::MarkerPath(dir.path(), "terminal")).contains("version: 1.2.3\r\nbuildId: b42\r\npid: "));
+        EXPECT_TRUE(MarkerReadAll(RunMarker::MarkerPath(dir.path(), "terminal")).contains("version: 1.2.3\r\nbuildId: b42\r\npid: "));
         const QStringList crumbs = RunMarker::Breadcrumbs::Read(RunMarker::CrumbsPath(dir.path(), "terminal"));
         ASSERT_EQ(crumbs.size(), 1);
         EXPECT_TRUE(crumbs[0].endsWith(" run started"));
@@ -136,7 +136,7 @@ TEST(RunMarker, BreadcrumbsKeepTheLastFiftyInTheFile) {
     EXPECT_EQ(lines.first(), "01:02:03.004 step 11");
     EXPECT_EQ(lines.last(), "01:02:03.004 step 60");
     EXPECT_EQ(crumbs.Snapshot(), lines);
-    EXPECT_TRUE(ReadAll(path).endsWith("step 60\r\n"));
+    EXPECT_TRUE(MarkerReadAll(path).endsWith("step 60\r\n"));
 }
 
 TEST(RunMarker, TellsUserClosesCleanEndsAndLastScreens) {
@@ -161,8 +161,8 @@ TEST(CrashReport, ReportsInTheSameMillisecondGetTheirOwnFiles) {
     const QString second = CrashReport::CreateFree(dir.filePath("new"), "terminal", t, "b");
     EXPECT_TRUE(first.endsWith("/terminal-crash-20260304-050607089.log"));
     EXPECT_TRUE(second.endsWith("/terminal-crash-20260304-050607089-1.log"));
-    EXPECT_EQ(ReadAll(first), "a");
-    EXPECT_EQ(ReadAll(second), "b");
+    EXPECT_EQ(MarkerReadAll(first), "a");
+    EXPECT_EQ(MarkerReadAll(second), "b");
 }
 
 TEST(CrashReport, FormatsEveryLineWithCrLfAndNamesAnEmptyRing) {

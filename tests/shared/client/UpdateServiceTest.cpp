@@ -27,12 +27,12 @@ struct Published {
     bool WrongHash = false;
 };
 
-QByteArray ReadAll(const QString& path) {
+QByteArray UpdateReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void Write(const QString& path, const QByteArray& bytes) {
+void UpdateWrite(const QString& path, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -44,8 +44,8 @@ class UpdateFeed : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        Write(Program() + "/ondel", "old program");
-        Write(Program() + "/brand.json", "{}");
+        UpdateWrite(Program() + "/ondel", "old program");
+        UpdateWrite(Program() + "/brand.json", "{}");
         ASSERT_TRUE(UpdateDriver::WriteInstallRecord(Program(), "1.0.0").isEmpty());
         QDir().mkpath(Releases());
         server = std::make_unique<DevServerProcess>(QStringList{"--release-folder", Releases()});
@@ -63,7 +63,7 @@ protected:
         for (const Published& r : releases) {
             w.BeginObject().Key("version").String(r.Version).Key("files").BeginArray();
             for (const auto& [path, bytes] : r.Content) {
-                Write(Releases() + "/" + r.Version + "/" + path, bytes);
+                UpdateWrite(Releases() + "/" + r.Version + "/" + path, bytes);
                 QByteArray sha = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
                 if (r.WrongHash)
                     sha = QCryptographicHash::hash(bytes + "x", QCryptographicHash::Sha256).toHex();
@@ -76,7 +76,7 @@ protected:
             w.EndArray().EndObject();
         }
         w.EndArray().EndObject();
-        Write(Releases() + "/releases.json", w.Take());
+        UpdateWrite(Releases() + "/releases.json", w.Take());
     }
 
     std::shared_ptr<UpdateService> Service(const QString& feed) {
@@ -138,8 +138,8 @@ TEST_F(UpdateFeed, FeedDecidesWhatIsDownloadedAndStaged) {
         const QString stage = QFileInfo(Program()).absolutePath() + "/.app.update";
         if (c.ready) {
             EXPECT_EQ(s->AvailableVersion(), "1.1.0");
-            EXPECT_EQ(ReadAll(stage + "/ondel"), "new program 1.1.0");
-            EXPECT_EQ(ReadAll(stage + "/lib/libondel.so").size(), 300 * 1024);
+            EXPECT_EQ(UpdateReadAll(stage + "/ondel"), "new program 1.1.0");
+            EXPECT_EQ(UpdateReadAll(stage + "/lib/libondel.so").size(), 300 * 1024);
             EXPECT_TRUE(QFileInfo(stage + "/ondel").isExecutable());
         } else {
             EXPECT_FALSE(QFileInfo::exists(stage + "/ondel"));
@@ -148,7 +148,7 @@ TEST_F(UpdateFeed, FeedDecidesWhatIsDownloadedAndStaged) {
             EXPECT_EQ(s->LastError(), "Could not reach the update server. Try again.");
         }
         // The installed copy is never touched by a check.
-        EXPECT_EQ(ReadAll(Program() + "/ondel"), "old program");
+        EXPECT_EQ(UpdateReadAll(Program() + "/ondel"), "old program");
     }
 }
 
@@ -157,7 +157,7 @@ TEST_F(UpdateFeed, BadHashNamesTheFileAndStagesNothing) {
     auto s = Service(FeedUrl());
     EXPECT_EQ(Check(*s), "update check failed: ondel does not match its SHA-256 in the release feed");
     s->ApplyAtExit();
-    EXPECT_EQ(ReadAll(Program() + "/ondel"), "old program");
+    EXPECT_EQ(UpdateReadAll(Program() + "/ondel"), "old program");
 }
 
 TEST_F(UpdateFeed, ApplyAndRestartSwapsTheProgramFolderOnceAndRestartsIntoIt) {
@@ -178,8 +178,8 @@ TEST_F(UpdateFeed, ApplyAndRestartSwapsTheProgramFolderOnceAndRestartsIntoIt) {
     s->ApplyAtExit();
     EXPECT_EQ(s->ApplyAndRestartCalls(), 1);
     EXPECT_EQ(s->ApplyAtExitCalls(), 0);
-    EXPECT_EQ(ReadAll(Program() + "/ondel"), "new program 1.1.0");
-    EXPECT_EQ(ReadAll(Program() + "/lib/libondel.so").size(), 300 * 1024);
+    EXPECT_EQ(UpdateReadAll(Program() + "/ondel"), "new program 1.1.0");
+    EXPECT_EQ(UpdateReadAll(Program() + "/lib/libondel.so").size(), 300 * 1024);
     EXPECT_FALSE(QFileInfo::exists(Program() + "/brand.json"));   // the release is the whole folder
     EXPECT_EQ(UpdateDriver::Create(Program(), Program(), nullptr)->InstalledVersion(), "1.1.0");
     EXPECT_EQ(restartedWith.section('/', -2), "app/" + QCoreApplication::applicationFilePath().section('/', -1));
@@ -193,7 +193,7 @@ TEST_F(UpdateFeed, ARestartThatCannotStartKeepsThisCopyRunning) {
     Check(*s);
     s->ApplyAndRestart();
     EXPECT_EQ(s->Status(), "Update v1.1.0 installed: start the program again");
-    EXPECT_EQ(ReadAll(Program() + "/ondel"), "new program 1.1.0");
+    EXPECT_EQ(UpdateReadAll(Program() + "/ondel"), "new program 1.1.0");
     EXPECT_EQ(quits, 0);
 }
 
@@ -206,7 +206,7 @@ TEST_F(UpdateFeed, ApplyAtExitInstallsSilentlyAndOnlyOnce) {
     s->ApplyAtExit();
     s->ApplyAtExit();
     EXPECT_EQ(s->ApplyAtExitCalls(), 1);
-    EXPECT_EQ(ReadAll(Program() + "/ondel"), "new program 1.1.0");
+    EXPECT_EQ(UpdateReadAll(Program() + "/ondel"), "new program 1.1.0");
     EXPECT_TRUE(restartedWith.isEmpty());
     EXPECT_EQ(quits, 0);
 }
@@ -225,7 +225,7 @@ TEST_F(UpdateFeed, TheUpdateRequiredFlowDownloadsAppliesAndRestarts) {
     EXPECT_EQ(flow.Current(), UpdateRequiredFlow::Phase::Applying);
     EXPECT_EQ(flow.ApplyCalls(), 1);
     EXPECT_EQ(s->ApplyAndRestartCalls(), 1);
-    EXPECT_EQ(ReadAll(Program() + "/ondel"), "new program 1.1.0");
+    EXPECT_EQ(UpdateReadAll(Program() + "/ondel"), "new program 1.1.0");
     EXPECT_EQ(quits, 1);
 }
 
@@ -271,7 +271,7 @@ TEST_F(UpdateFeed, AFolderSourceWorksLikeTheWebFeed) {
     auto s = Service(Releases());
     EXPECT_EQ(QCoro::waitFor(s->CheckNowAsync()), UpdateService::CheckOutcome::Available);
     s->ApplyAtExit();
-    EXPECT_EQ(ReadAll(Program() + "/ondel"), "new program 1.1.0") << s->Status().toStdString();
+    EXPECT_EQ(UpdateReadAll(Program() + "/ondel"), "new program 1.1.0") << s->Status().toStdString();
 }
 
 TEST_F(UpdateFeed, TheEnvironmentChoosesTheSourceOnlyInADeveloperBuild) {

@@ -20,9 +20,9 @@ using ondel::diagnostics::UiQueue;
 
 namespace {
 
-std::atomic<std::int64_t> fakeNs{1};
-std::int64_t FakeNow() { return fakeNs.load(); }
-void Advance(int ms) { fakeNs += std::int64_t(ms) * 1000000; }
+std::atomic<std::int64_t> opsFakeNs{1};
+std::int64_t OpsFakeNow() { return opsFakeNs.load(); }
+void OpsAdvance(int ms) { opsFakeNs += std::int64_t(ms) * 1000000; }
 
 QMutex linesGate;
 QStringList lines;
@@ -40,7 +40,7 @@ struct Scoped {
 
 void RunScope(const Scoped& s) {
     const auto start = UiOps::Begin(s.name);
-    Advance(s.ownMs);
+    OpsAdvance(s.ownMs);
     for (const Scoped& c : s.children)
         RunScope(c);
     UiOps::End(s.name, start);
@@ -51,7 +51,7 @@ class UiOpsScopes : public ::testing::Test {
 protected:
     void SetUp() override {
         UiOps::Init();
-        UiOps::SetClock(&FakeNow);
+        UiOps::SetClock(&OpsFakeNow);
         UiOps::SetStallLog([](const QString& line) {
             QMutexLocker lock(&linesGate);
             lines << line;
@@ -89,13 +89,13 @@ TEST_F(UiOpsScopes, TracksNothingOffTheUiThreadAndSurvivesUnbalancedEnds) {
     const auto fromPool = QtConcurrent::run([] { return UiOps::Begin("Pool"); }).result();
     EXPECT_EQ(fromPool, 0);
     UiOps::End("Pool", 0);
-    Advance(60);
+    OpsAdvance(60);
     UiOps::End("Outer", outer);
     EXPECT_EQ(TakeLines(), QStringList{"ui stall 60 ms in Outer"});
 
     // More ends than begins: the depth resets and nothing is reported.
     UiOps::End("Stray", UiOps::Now());
-    Advance(100);
+    OpsAdvance(100);
     UiOps::End("Stray", 1);
     EXPECT_TRUE(TakeLines().isEmpty());
     RunScope({"Next", 55, {}});
@@ -107,7 +107,7 @@ TEST_F(UiOpsScopes, KeepsTheStackBalancedPastFortyEightLevels) {
     static const char* const names[] = {"L0", "L1", "L2"};
     for (int i = 0; i < 60; ++i)
         starts.push_back(UiOps::Begin(names[std::min(i, 2)]));
-    Advance(70);
+    OpsAdvance(70);
     for (int i = 59; i >= 0; --i)
         UiOps::End(names[std::min(i, 2)], starts[size_t(i)]);
     EXPECT_EQ(TakeLines(), QStringList{"ui stall 70 ms in L0, slowest inside: L1 70 ms"});

@@ -31,7 +31,7 @@ QString ReadAll(const QString& path) {
     return QString::fromUtf8(f.readAll());
 }
 
-int ModeOf(const QString& path) {
+int FileModeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
@@ -74,20 +74,20 @@ TEST(SafeJsonFile, NewFilesAndFoldersAreTheOwnersOnlyAndASaveKeepsTheMode) {
     QTemporaryDir tmp;
     const QString path = tmp.filePath("data/journal.json");
     ASSERT_TRUE(SafeJsonFile::Save(path, R"({"n":1})", true).Ok);
-    EXPECT_EQ(ModeOf(tmp.filePath("data")), 0700);
-    EXPECT_EQ(ModeOf(path), 0600);
+    EXPECT_EQ(FileModeOf(tmp.filePath("data")), 0700);
+    EXPECT_EQ(FileModeOf(path), 0600);
 
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     ASSERT_TRUE(SafeJsonFile::Save(path, R"({"n":2})", true).Ok);
-    EXPECT_EQ(ModeOf(path), 0640);
-    EXPECT_EQ(ModeOf(path + ".bak"), 0640);
+    EXPECT_EQ(FileModeOf(path), 0640);
+    EXPECT_EQ(FileModeOf(path + ".bak"), 0640);
 
     // A file restored from its backup gets the backup's mode, not a readable default.
     ASSERT_TRUE(QFile::setPermissions(path + ".bak", QFile::ReadOwner | QFile::WriteOwner));
     WriteRaw(path, "{broken");
     const auto loaded = Load(path);
     ASSERT_EQ(loaded.From, Source::Backup);
-    EXPECT_EQ(ModeOf(path), 0600);
+    EXPECT_EQ(FileModeOf(path), 0600);
 }
 
 TEST(SafeJsonFile, AFailedSaveLeavesNoTempFileAndTheTargetUnchanged) {

@@ -30,14 +30,14 @@ HistoryClose Close(const QString& at, double volume, std::optional<double> price
     return {at, volume, price, pnl, by, final};
 }
 
-QStringList Ids(const HistoryRows& rows) {
+QStringList RowIds(const HistoryRows& rows) {
     QStringList ids;
     for (const auto& r : rows)
         ids.append(r.Id);
     return ids;
 }
 
-QDateTime Utc(int day, int hour = 0) {
+QDateTime HistoryUtc(int day, int hour = 0) {
     return QDateTime(QDate(2026, 1, day), QTime(hour, 0), QTimeZone::utc());
 }
 
@@ -51,7 +51,7 @@ TEST(HistoryMerge, MergesPagesByIdNewestFirstKeepingTheEventReason) {
     HistoryRow pageBLater = Closed("b", "2026-01-01T10:00:00Z");
 
     const auto fromEmpty = HistoryMerge::Merge({}, {pageB, pageA, pageBLater});
-    EXPECT_EQ(Ids(fromEmpty), QStringList({"a", "b"})) << "last duplicate wins, then newest first";
+    EXPECT_EQ(RowIds(fromEmpty), QStringList({"a", "b"})) << "last duplicate wins, then newest first";
     EXPECT_EQ(fromEmpty[1].ClosedAt, "2026-01-01T10:00:00Z");
 
     const auto merged = HistoryMerge::Merge({heldSl}, {pageA});
@@ -69,22 +69,22 @@ TEST(HistoryMerge, TellsWhichSpanAPageCovers) {
     QList<HistoryRow> page;
     for (int i = 0; i < 999; ++i)
         page.append(Closed(QString::number(i), "2026-01-10T00:00:00Z"));
-    EXPECT_EQ(HistoryMerge::CoveredFrom(page, 1000, Utc(1)), Utc(1));
+    EXPECT_EQ(HistoryMerge::CoveredFrom(page, 1000, HistoryUtc(1)), HistoryUtc(1));
     page.append(Closed("x", "2026-01-05T12:00:00+02:00"));
-    EXPECT_EQ(HistoryMerge::CoveredFrom(page, 1000, Utc(1)), Utc(5, 10));
+    EXPECT_EQ(HistoryMerge::CoveredFrom(page, 1000, HistoryUtc(1)), HistoryUtc(5, 10));
     for (auto& r : page)
         r.ClosedAt = "garbage";
-    EXPECT_EQ(HistoryMerge::CoveredFrom(page, 1000, Utc(1)), Utc(1));
-    EXPECT_EQ(HistoryMerge::OlderWindow(Utc(1), Utc(5)), std::make_pair(Utc(1), Utc(5)));
-    EXPECT_FALSE(HistoryMerge::OlderWindow(Utc(5), Utc(5)).has_value());
+    EXPECT_EQ(HistoryMerge::CoveredFrom(page, 1000, HistoryUtc(1)), HistoryUtc(1));
+    EXPECT_EQ(HistoryMerge::OlderWindow(HistoryUtc(1), HistoryUtc(5)), std::make_pair(HistoryUtc(1), HistoryUtc(5)));
+    EXPECT_FALSE(HistoryMerge::OlderWindow(HistoryUtc(5), HistoryUtc(5)).has_value());
 }
 
 TEST(HistoryDeals, SelectsByHalfOpenRange) {
     EXPECT_TRUE(HistoryDeals::InRange("garbage", HistoryDeals::Lowest(), HistoryDeals::Highest()));
-    EXPECT_TRUE(HistoryDeals::InRange("2026-01-01T00:00:00Z", Utc(1), Utc(2)));
-    EXPECT_FALSE(HistoryDeals::InRange("2026-01-02T00:00:00Z", Utc(1), Utc(2)));
-    EXPECT_TRUE(HistoryDeals::InRange("2026-01-01 23:59:59", Utc(1), Utc(2))) << "no zone reads as UTC";
-    EXPECT_FALSE(HistoryDeals::InRange("", Utc(1), Utc(2)));
+    EXPECT_TRUE(HistoryDeals::InRange("2026-01-01T00:00:00Z", HistoryUtc(1), HistoryUtc(2)));
+    EXPECT_FALSE(HistoryDeals::InRange("2026-01-02T00:00:00Z", HistoryUtc(1), HistoryUtc(2)));
+    EXPECT_TRUE(HistoryDeals::InRange("2026-01-01 23:59:59", HistoryUtc(1), HistoryUtc(2))) << "no zone reads as UTC";
+    EXPECT_FALSE(HistoryDeals::InRange("", HistoryUtc(1), HistoryUtc(2)));
 }
 
 TEST(HistoryDeals, CountsCostsAndTheReasonOnceOnTheFinalOrLastClose) {
@@ -131,14 +131,14 @@ TEST(HistoryDeals, ListsTheHistoryTabWithOpenRowsAsTheirPartialCloses) {
     open.Status = "OPEN";
     open.Closes = {Close("2026-01-02T00:00:00Z", 0.3, 1.1, 10), Close("2026-01-09T00:00:00Z", 0.2, 1.2, 20)};
     const QList<HistoryRow> rows = {open, Closed("c1", "2026-01-03T00:00:00Z"), Closed("c2", "2026-01-20T00:00:00Z")};
-    const auto view = HistoryDeals::SingleView(rows, Utc(1), Utc(10));
+    const auto view = HistoryDeals::SingleView(rows, HistoryUtc(1), HistoryUtc(10));
     ASSERT_EQ(view.size(), 3);
     EXPECT_EQ(view[0].ClosedAt, "2026-01-09T00:00:00Z");
     EXPECT_EQ(view[1].Id, "c1");
     EXPECT_EQ(view[2].ClosedAt, "2026-01-02T00:00:00Z");
-    EXPECT_EQ(HistoryDeals::InRange(rows, Utc(1), Utc(10)).size(), 3);
-    EXPECT_TRUE(HistoryDeals::PositionInRange(open, Utc(9), Utc(10)));
-    EXPECT_FALSE(HistoryDeals::PositionInRange(open, Utc(10), Utc(11)));
+    EXPECT_EQ(HistoryDeals::InRange(rows, HistoryUtc(1), HistoryUtc(10)).size(), 3);
+    EXPECT_TRUE(HistoryDeals::PositionInRange(open, HistoryUtc(9), HistoryUtc(10)));
+    EXPECT_FALSE(HistoryDeals::PositionInRange(open, HistoryUtc(10), HistoryUtc(11)));
 }
 
 TEST(HistoryReasons, ClassifiesAndWordsCloseReasons) {
@@ -270,7 +270,7 @@ TEST(HistorySort, PutsRowsWithoutAValueLastAndKeepsTiesInInputOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key.toStdString());
-        EXPECT_EQ(Ids(HistorySort::Apply(rows, c.key)), c.expected);
+        EXPECT_EQ(RowIds(HistorySort::Apply(rows, c.key)), c.expected);
     }
     const auto same = HistorySort::Apply(rows, "bogus");
     EXPECT_TRUE(same.isSharedWith(rows)) << "an unparsable key gives the very list back";
@@ -282,5 +282,5 @@ TEST(HistorySort, SortsTheReasonColumnByTheReasonItShows) {
     tp.EventReason = "take_profit";
     voided.Status = "VOIDED";
     // All share the status CLOSED but the column shows SL, TP, VOIDED and Manual.
-    EXPECT_EQ(Ids(HistorySort::Apply({voided, tp, sl, manual}, "reason:asc")), QStringList({"m", "sl", "tp", "v"}));
+    EXPECT_EQ(RowIds(HistorySort::Apply({voided, tp, sl, manual}, "reason:asc")), QStringList({"m", "sl", "tp", "v"}));
 }

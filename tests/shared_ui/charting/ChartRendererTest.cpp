@@ -15,7 +15,7 @@ using ondel::theme::Palette;
 
 namespace {
 
-const QSizeF Size(800, 500);
+const QSizeF RendererSize(800, 500);
 
 // Bumps the frame version after a change, as the control does.
 void Next(ChartFrameInput& in) {
@@ -24,10 +24,10 @@ void Next(ChartFrameInput& in) {
 }
 
 TEST(ChartRenderer, TicksRebuildNoLayerAndAnUnchangedFrameIsServed) {
-    ChartScene scene(2000, 7, 3, 3, 20, 40, Size.width());
+    ChartScene scene(2000, 7, 3, 3, 20, 40, RendererSize.width());
     auto& in = scene.Input;
     ChartRenderer r;
-    ASSERT_TRUE(r.Render(in, Size, 1));
+    ASSERT_TRUE(r.Render(in, RendererSize, 1));
     const auto first = r.Counters();
     EXPECT_EQ(first.StaticRebuilds, 1);
     EXPECT_EQ(first.DrawingsRebuilds, 1);
@@ -36,53 +36,53 @@ TEST(ChartRenderer, TicksRebuildNoLayerAndAnUnchangedFrameIsServed) {
         candles.last().C += (i % 2 ? 1 : -1) * 0.00001;
         scene.Model->PatchLastEma();
         Next(in);
-        ASSERT_TRUE(r.Render(in, Size, 1));
+        ASSERT_TRUE(r.Render(in, RendererSize, 1));
     }
     auto c = r.Counters();
     EXPECT_EQ(c.StaticRebuilds, 1);
     EXPECT_EQ(c.DrawingsRebuilds, 1);
     EXPECT_EQ(c.Builds, 601);
     // The same frame again is a hit; an older one too.
-    EXPECT_FALSE(r.Render(in, Size, 1));
+    EXPECT_FALSE(r.Render(in, RendererSize, 1));
     --in.FrameVersion;
-    EXPECT_FALSE(r.Render(in, Size, 1));
+    EXPECT_FALSE(r.Render(in, RendererSize, 1));
     EXPECT_EQ(r.Counters().Hits, 2);
     EXPECT_EQ(r.Counters().Builds, 601);
 }
 
 TEST(ChartRenderer, ZoomThemeAndScaleRecomposeOnce) {
-    ChartScene scene(500, 7, 1, 1, 5, 0, Size.width());
+    ChartScene scene(500, 7, 1, 1, 5, 0, RendererSize.width());
     auto& in = scene.Input;
     ChartRenderer r;
-    r.Render(in, Size, 1);
+    r.Render(in, RendererSize, 1);
     const auto base = r.Counters();
     Next(in);
     in.Viewport.PitchPx = 12;
     in.StaticDirty = true;
-    EXPECT_TRUE(r.Render(in, Size, 1));
+    EXPECT_TRUE(r.Render(in, RendererSize, 1));
     in.StaticDirty = false;
     EXPECT_EQ(r.Counters().StaticRebuilds, base.StaticRebuilds + 1);
     EXPECT_EQ(r.Counters().DrawingsRebuilds, base.DrawingsRebuilds + 1);
-    EXPECT_FALSE(r.Render(in, Size, 1));
+    EXPECT_FALSE(r.Render(in, RendererSize, 1));
     in.Palette = Palette::Light();
-    EXPECT_TRUE(r.Render(in, Size, 1));
-    EXPECT_FALSE(r.Render(in, Size, 1));
+    EXPECT_TRUE(r.Render(in, RendererSize, 1));
+    EXPECT_FALSE(r.Render(in, RendererSize, 1));
     EXPECT_EQ(r.Counters().StaticRebuilds, base.StaticRebuilds + 2);
     EXPECT_EQ(r.Compose().pixel(3, 3), Palette::Light()->Bg);
-    EXPECT_TRUE(r.Render(in, Size, 2));
+    EXPECT_TRUE(r.Render(in, RendererSize, 2));
     EXPECT_EQ(r.StaticLayer().Image.size(), QSize(1600, 1000));
     EXPECT_EQ(r.Counters().Builds, base.Builds + 3);
 }
 
 TEST(ChartRenderer, APointerMoveComposesNothing) {
-    ChartScene scene(500, 7, 2, 2, 5, 10, Size.width());
+    ChartScene scene(500, 7, 2, 2, 5, 10, RendererSize.width());
     auto& in = scene.Input;
     ChartRenderer r;
-    r.Render(in, Size, 1);
+    r.Render(in, RendererSize, 1);
     const auto base = r.Counters();
     for (int i = 0; i < 50; ++i) {
         in.Hover = QPointF(100 + i * 5, 200);
-        r.RenderOverlay(in, Size, 1);
+        r.RenderOverlay(in, RendererSize, 1);
     }
     EXPECT_EQ(r.Counters().Builds, base.Builds);
     EXPECT_EQ(r.Counters().StaticRebuilds, base.StaticRebuilds);
@@ -96,15 +96,15 @@ TEST(ChartRenderer, APointerMoveComposesNothing) {
 }
 
 TEST(ChartRenderer, TheCountdownRepaintsWhenItsSecondChanges) {
-    ChartScene scene(300, 7, 0, 0, 0, 0, Size.width());
+    ChartScene scene(300, 7, 0, 0, 0, 0, RendererSize.width());
     auto& in = scene.Input;
     ChartRenderer r;
-    r.Render(in, Size, 1);
+    r.Render(in, RendererSize, 1);
     in.StaticDirty = false;
     in.NowMs += 10;
-    EXPECT_FALSE(r.Render(in, Size, 1));
+    EXPECT_FALSE(r.Render(in, RendererSize, 1));
     in.NowMs += 1000;
-    EXPECT_TRUE(r.Render(in, Size, 1));
+    EXPECT_TRUE(r.Render(in, RendererSize, 1));
     EXPECT_EQ(r.Counters().StaticRebuilds, 1);
 }
 
@@ -173,20 +173,20 @@ TEST(ChartRenderer, AnyRangeIsFiniteAndEveryLoopEnds) {
         {"not a number", [](QList<Candle>& k) { k[3].H = std::numeric_limits<double>::quiet_NaN(); k[4].L = -std::numeric_limits<double>::infinity(); }},
     };
     for (const auto& c : cases) {
-        ChartScene scene(80, 7, 1, 1, 26, 5, Size.width());
+        ChartScene scene(80, 7, 1, 1, 26, 5, RendererSize.width());
         c.Set(*scene.Model->Candles);
         scene.Model->RecomputeEma();
         scene.Input.Hover = QPointF(300, 200);
         ChartRenderer r;
-        r.Render(scene.Input, Size, 1.5);
-        r.RenderOverlay(scene.Input, Size, 1.5);
+        r.Render(scene.Input, RendererSize, 1.5);
+        r.RenderOverlay(scene.Input, RendererSize, 1.5);
         const auto& out = *r.Output();
         EXPECT_TRUE(std::isfinite(out.CachedHi) && std::isfinite(out.CachedLo)) << c.Name;
         EXPECT_GT(out.CachedHi - out.CachedLo, 0) << c.Name;
     }
     const auto empty = MakeModel(0);
     ChartRenderer r;
-    r.Render(MakeInput(*empty), Size, 1);
+    r.Render(MakeInput(*empty), RendererSize, 1);
     // No candles: the raw range 0 … 1 with the default margins of 8 % below and 10 % above.
     EXPECT_DOUBLE_EQ(r.Output()->CachedLo, -0.08);
     EXPECT_DOUBLE_EQ(r.Output()->CachedHi, 1.1);

@@ -12,17 +12,17 @@ using ondel::charting::DrawingKind;
 
 namespace {
 
-const QSizeF Size(800, 600);
+const QSizeF PainterSize(800, 600);
 
 // One chart whose drawings a test sets; the drawings layer is read back after each frame.
 struct Drawings : ::testing::Test {
-    ChartScene scene{300, 7, 0, 0, 0, 0, Size.width()};
+    ChartScene scene{300, 7, 0, 0, 0, 0, PainterSize.width()};
     ChartRenderer r;
 
     void SetUp() override {
         scene.Model->SetStudies({});
         scene.Input.ShowCountdown = false;
-        r.Render(scene.Input, Size, 1);
+        r.Render(scene.Input, PainterSize, 1);
     }
     double PriceAt(double row) const {
         const auto& o = *r.Output();
@@ -31,10 +31,10 @@ struct Drawings : ::testing::Test {
     qint64 TimeOf(int barFromRight) const {
         return scene.Model->BucketStarts->at(scene.Model->BucketStarts->size() - 1 - barFromRight);
     }
-    const QImage& Paint(QList<ChartDrawing> list, QSizeF size = Size) {
+    const QImage& Paint(QList<ChartDrawing> list, QSizeF size = PainterSize) {
         scene.Model->Drawings = std::make_shared<ondel::charting::DrawingList>(list);
         ++scene.Input.FrameVersion;
-        scene.Input.StaticDirty = size != Size;
+        scene.Input.StaticDirty = size != PainterSize;
         r.Render(scene.Input, size, 1);
         return r.DrawingsLayer().Image;
     }
@@ -128,12 +128,12 @@ TEST_F(Drawings, TheLayerRepaintsOnlyWhenItsDrawingsOrViewChange) {
     for (int i = 0; i < 10; ++i) {
         scene.Model->Candles->last().C += 0.00001;
         ++scene.Input.FrameVersion;
-        r.Render(scene.Input, Size, 1);
+        r.Render(scene.Input, PainterSize, 1);
     }
     EXPECT_EQ(r.Counters().DrawingsRebuilds, before);
     scene.Input.HoverDrawingId = line.Id();
     ++scene.Input.FrameVersion;
-    r.Render(scene.Input, Size, 1);
+    r.Render(scene.Input, PainterSize, 1);
     EXPECT_EQ(r.Counters().DrawingsRebuilds, before + 1);
 }
 

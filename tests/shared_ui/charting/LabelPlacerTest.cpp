@@ -12,14 +12,14 @@ using ondel::charting::PositionOverlay;
 
 namespace {
 
-const QSizeF Size(800, 500);
+const QSizeF PlacerSize(800, 500);
 
 // A chart with no trading lines, rendered once so that rows can be turned into prices.
 struct Labels : ::testing::Test {
-    ChartScene scene{300, 7, 0, 0, 0, 0, Size.width()};
+    ChartScene scene{300, 7, 0, 0, 0, 0, PlacerSize.width()};
     ChartRenderer r;
 
-    void SetUp() override { r.Render(scene.Input, Size, 1); }
+    void SetUp() override { r.Render(scene.Input, PlacerSize, 1); }
     double PriceAt(double row) const {
         const auto& o = *r.Output();
         return o.CachedHi - (row - 12) / (o.CachedMainH - 40) * (o.CachedHi - o.CachedLo);
@@ -48,7 +48,7 @@ struct Labels : ::testing::Test {
     const ChartFrameOutput& Frame() {
         ++scene.Input.FrameVersion;
         scene.Input.StaticDirty = false;
-        r.Render(scene.Input, Size, 1);
+        r.Render(scene.Input, PlacerSize, 1);
         return *r.Output();
     }
 };

@@ -16,7 +16,7 @@ using api::PositionInfo;
 
 namespace {
 
-QString Lots(double v) { return Decimal::Format(v, u"0.00"); }
+QString CloseByLots(double v) { return Decimal::Format(v, u"0.00"); }
 
 QString Side(bool isBuy) { return isBuy ? QStringLiteral("BUY") : QStringLiteral("SELL"); }
 
@@ -49,7 +49,7 @@ CloseBy::Netting CloseBy::Net(const PositionInfo& a, const PositionInfo& b) {
 
 QString CloseBy::Leg(const PositionInfo& position) {
     const QString ticket = position.Ticket > 0 ? api::Tickets::Label(position.Ticket) + u' ' : QString();
-    return ticket + Side(position.IsBuy) + u' ' + Lots(position.Volume);
+    return ticket + Side(position.IsBuy) + u' ' + CloseByLots(position.Volume);
 }
 
 QString CloseBy::MenuLabel(const PositionInfo& position) {
@@ -59,11 +59,11 @@ QString CloseBy::MenuLabel(const PositionInfo& position) {
 QString CloseBy::Describe(const PositionInfo& a, const PositionInfo& b) {
     const Netting n = Net(a, b);
     QString text = QStringLiteral("Close ") + a.Symbol + u' ' + Leg(a) + QStringLiteral(" by ") + Leg(b) +
-                   QStringLiteral("? ") + Lots(n.Closing) +
+                   QStringLiteral("? ") + CloseByLots(n.Closing) +
                    QStringLiteral(" lots close on both at one price (mid), the spread is paid once.");
     if (!n.StaysOpen)
         return text + QStringLiteral(" Both positions close fully.");
-    return text + u' ' + Lots(n.Remaining) + u' ' + Side(n.StaysOpen->IsBuy) + QStringLiteral(" stays open.");
+    return text + u' ' + CloseByLots(n.Remaining) + u' ' + Side(n.StaysOpen->IsBuy) + QStringLiteral(" stays open.");
 }
 
 ReverseVolume::Plan ReverseVolume::For(double volume, double minLot, double maxLot, double lotStep) {

@@ -6,7 +6,7 @@ namespace ondel::trading {
 
 namespace {
 
-const QString Dot = QStringLiteral(" \u00B7 ");
+const QString FooterDot = QStringLiteral(" \u00B7 ");
 
 }  // namespace
 
@@ -29,7 +29,7 @@ QString FooterText::Compose(const QList<FooterPart>& parts) {
 }
 
 QString FooterText::TabLabel(const QString& caption, int count) {
-    return count <= 0 ? caption : caption + Dot + QString::number(count);
+    return count <= 0 ? caption : caption + FooterDot + QString::number(count);
 }
 
 bool FooterText::CountsOn(const QString& tabKey) {

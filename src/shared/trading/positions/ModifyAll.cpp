@@ -13,13 +13,13 @@ namespace ondel::trading {
 
 namespace {
 
-const QString Dot = QStringLiteral(" \u00B7 ");
+const QString AllDot = QStringLiteral(" \u00B7 ");
 
-QString Lots(double lots) {
+QString AllLots(double lots) {
     return NumberFormat::Unsigned(lots, 2, false);
 }
 
-QString Side(bool isBuy) {
+QString AllSide(bool isBuy) {
     return isBuy ? QStringLiteral("Buy") : QStringLiteral("Sell");
 }
 
@@ -43,7 +43,7 @@ QString ModifyAll::SummaryLine(const QList<Leg>& legs) {
     QStringList parts{GroupedPositions::CountText(static_cast<int>(legs.size()))};
     if (legs.size() <= ListEachUpTo) {
         for (const auto& [lots, isBuy] : legs)
-            parts.append(Side(isBuy) + u' ' + Lots(lots));
+            parts.append(AllSide(isBuy) + u' ' + AllLots(lots));
     } else {
         double buy = 0, sell = 0;
         bool anyBuy = false, anySell = false;
@@ -52,11 +52,11 @@ QString ModifyAll::SummaryLine(const QList<Leg>& legs) {
             (isBuy ? anyBuy : anySell) = true;
         }
         if (anyBuy)
-            parts.append(QStringLiteral("Buy ") + Lots(buy));
+            parts.append(QStringLiteral("Buy ") + AllLots(buy));
         if (anySell)
-            parts.append(QStringLiteral("Sell ") + Lots(sell));
+            parts.append(QStringLiteral("Sell ") + AllLots(sell));
     }
-    return parts.join(Dot);
+    return parts.join(AllDot);
 }
 
 QString ModifyAll::PositionLine(const QString& label, bool isBuy, double lots, double openPrice, int digits,
@@ -79,9 +79,9 @@ QString ModifyAll::PositionLine(const QString& label, bool isBuy, double lots, d
     }
     if (parts.isEmpty())
         return QString();
-    const QString head = (label.isEmpty() ? QString() : label + u' ') + Side(isBuy) + u' ' + Lots(lots);
+    const QString head = (label.isEmpty() ? QString() : label + u' ') + AllSide(isBuy) + u' ' + AllLots(lots);
     parts.prepend(head);
-    return parts.join(Dot);
+    return parts.join(AllDot);
 }
 
 }  // namespace ondel::trading

@@ -7,7 +7,7 @@ namespace ondel::trading {
 
 namespace {
 
-const QString Dot = QStringLiteral(" \u00B7 ");
+const QString PositionsDot = QStringLiteral(" \u00B7 ");
 
 }  // namespace
 
@@ -20,7 +20,7 @@ QList<FooterCell> PositionsFooter::Cells(int count, double buyLots, double sellL
     else if (buyLots < 0.005)
         lots = Decimal::Format(sellLots, 2) + QStringLiteral(" SELL");
     else
-        lots = Decimal::Format(buyLots, 2) + QStringLiteral(" BUY") + Dot + Decimal::Format(sellLots, 2) + QStringLiteral(" SELL");
+        lots = Decimal::Format(buyLots, 2) + QStringLiteral(" BUY") + PositionsDot + Decimal::Format(sellLots, 2) + QStringLiteral(" SELL");
     return {
         {QStringLiteral("POSITIONS"), QString::number(count), {}, false},
         {QStringLiteral("LOTS"), lots, {}, true},
@@ -33,6 +33,6 @@ QString PositionsFooter::Text(const QList<FooterCell>& cells) {
     QStringList parts;
     for (const FooterCell& c : cells)
         parts.append(c.Label + u' ' + c.Value);
-    return parts.join(Dot);
+    return parts.join(PositionsDot);
 }
 }  // namespace ondel::trading

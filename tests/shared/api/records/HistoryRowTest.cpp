@@ -8,7 +8,7 @@ using namespace ondel::api;
 using ondel::api::fixture::Json;
 
 namespace {
-const char* kFull = R"({
+const char* kFullRow = R"({
   "id":"h-1","ticket":88,"symbol":{"name":"GBPUSD","digits":5},"side":"BUY","volume":1,"openPrice":1.25,
   "closePrice":1.26,"swap":-0.5,"commission":-2,"realizedPnl":"1000","closedAt":"2024-03-02T10:00:00Z",
   "closedByAdminId":"adm-1","closedVolume":0.4,"createdAt":"2024-03-01T10:00:00Z","originOrder":{"source":"MOBILE"},
@@ -22,7 +22,7 @@ const char* kFull = R"({
 }  // namespace
 
 TEST(HistoryRow, ReadsTheFullAnswerWithItsClosesAndExecutionDetails) {
-    const auto h = HistoryRow::FromJson(Json(kFull));
+    const auto h = HistoryRow::FromJson(Json(kFullRow));
     EXPECT_EQ(h.Id, "h-1");
     EXPECT_EQ(h.TicketLabel(), "#88");
     EXPECT_EQ(h.Symbol, "GBPUSD");
@@ -52,7 +52,7 @@ TEST(HistoryRow, ReadsTheFullAnswerWithItsClosesAndExecutionDetails) {
 }
 
 TEST(HistoryRow, EachMemberOfTheWrongKindFallsBackAlone) {
-    fixture::ExpectWrongKindsFallBack<HistoryRow>(kFull, HistoryRow::FromJson, {
+    fixture::ExpectWrongKindsFallBack<HistoryRow>(kFullRow, HistoryRow::FromJson, {
         {"symbol", "\"GBPUSD\"", [](HistoryRow& h) { h.Symbol = ""; h.Digits = 5; }},
         {"closePrice", "null", [](HistoryRow& h) { h.ClosePrice.reset(); }},
         {"realizedPnl", "\"n/a\"", [](HistoryRow& h) { h.RealizedPnl = 0.0; }},

@@ -6,7 +6,7 @@ using namespace ondel::api;
 using ondel::api::fixture::Json;
 
 namespace {
-const char* kFull = R"({
+const char* kFullOrder = R"({
   "id":"o-1","ticket":5001,"symbol":{"name":"XAUUSD","digits":2},"side":"SELL","type":"LIMIT","volume":0.1,
   "requestedPrice":"2350.5","price":2349,"status":"PENDING","slPrice":2360,"tpPrice":2300,
   "createdAt":"2024-03-01T10:00:00Z","filledPrice":null,"closesPositionId":"p-7","closesPosition":{"ticket":"77"},
@@ -15,7 +15,7 @@ const char* kFull = R"({
 }  // namespace
 
 TEST(OrderInfo, ReadsTheFullAnswer) {
-    const auto o = OrderInfo::FromJson(Json(kFull));
+    const auto o = OrderInfo::FromJson(Json(kFullOrder));
     EXPECT_EQ(o.Id, "o-1");
     EXPECT_EQ(o.Ticket, 5001);
     EXPECT_EQ(o.Symbol, "XAUUSD");
@@ -40,7 +40,7 @@ TEST(OrderInfo, ReadsTheFullAnswer) {
 }
 
 TEST(OrderInfo, EachMemberOfTheWrongKindFallsBackAlone) {
-    fixture::ExpectWrongKindsFallBack<OrderInfo>(kFull, OrderInfo::FromJson, {
+    fixture::ExpectWrongKindsFallBack<OrderInfo>(kFullOrder, OrderInfo::FromJson, {
         {"id", "1", [](OrderInfo& o) { o.Id = ""; }},
         {"ticket", "\"5001\"", [](OrderInfo& o) { o.Ticket = 0; }},
         {"symbol", "\"GBPUSD\"", [](OrderInfo& o) { o.Symbol = "GBPUSD"; o.Digits = 5; }},

@@ -6,7 +6,7 @@ using namespace ondel::api;
 using ondel::api::fixture::Json;
 
 namespace {
-const char* kFull = R"({"accountId":"acc-1","accountNumber":"1001","currency":"USD","from":"2024-03-01","to":"2024-03-31",
+const char* kFullSummary = R"({"accountId":"acc-1","accountNumber":"1001","currency":"USD","from":"2024-03-01","to":"2024-03-31",
   "openingBalance":"1000.50","closingBalance":"1200.00",
   "trades":{"count":10,"wins":"7","losses":2.5,"winRate":"70.00","volumeLots":"3.10","grossPnl":"210.00",
             "commission":"-7.00","swap":"-1.50","netPnl":"201.50"},
@@ -17,7 +17,7 @@ const char* kFull = R"({"accountId":"acc-1","accountNumber":"1001","currency":"U
 }
 
 TEST(PeriodSummary, ReadsTheFullAnswerWithMoneyAsTheTextSent) {
-    const auto s = PeriodSummary::FromJson(Json(kFull));
+    const auto s = PeriodSummary::FromJson(Json(kFullSummary));
     EXPECT_EQ(s.AccountId, "acc-1");
     EXPECT_EQ(s.OpeningBalance, "1000.50");
     EXPECT_EQ(s.ClosingBalance, "1200.00");
@@ -34,7 +34,7 @@ TEST(PeriodSummary, ReadsTheFullAnswerWithMoneyAsTheTextSent) {
 }
 
 TEST(PeriodSummary, EachMemberOfTheWrongKindFallsBackAlone) {
-    fixture::ExpectWrongKindsFallBack<PeriodSummary>(kFull, PeriodSummary::FromJson, {
+    fixture::ExpectWrongKindsFallBack<PeriodSummary>(kFullSummary, PeriodSummary::FromJson, {
         {"accountNumber", "1001", [](PeriodSummary& s) { s.AccountNumber = ""; }},
         {"openingBalance", "1000", [](PeriodSummary& s) { s.OpeningBalance = "0.00"; }},
         {"trades", "[]", [](PeriodSummary& s) { s.Trades = {}; }},

@@ -8,7 +8,7 @@ using ondel::api::fixture::Json;
 using ondel::api::fixture::WrongKind;
 
 namespace {
-const char* kFull = R"({
+const char* kFullPosition = R"({
   "id":"p-1","ticket":1234,"side":"BUY","volume":"0.5","openPrice":1.08512,"slPrice":1.08,"tpPrice":1.09,
   "symbol":{"name":"EURUSD","digits":5,"contractSize":100000},
   "swap":-1.25,"commission":"-3.5","openedAt":"2024-03-01T10:00:00Z","createdAt":"2024-03-01T09:59:59Z",
@@ -21,7 +21,7 @@ void CountingSink(const ondel::io::JsonElement&) { ++g_sinkCalls; }
 }  // namespace
 
 TEST(PositionInfo, ReadsTheFullAnswer) {
-    const auto p = PositionInfo::FromJson(Json(kFull));
+    const auto p = PositionInfo::FromJson(Json(kFullPosition));
     EXPECT_EQ(p.Id, "p-1");
     EXPECT_EQ(p.Ticket, 1234);
     EXPECT_EQ(p.TicketLabel(), "#1234");
@@ -62,7 +62,7 @@ TEST(PositionInfo, TheMinimalAnswerGivesEveryDefault) {
 }
 
 TEST(PositionInfo, EachMemberOfTheWrongKindFallsBackAlone) {
-    fixture::ExpectWrongKindsFallBack<PositionInfo>(kFull, PositionInfo::FromJson, {
+    fixture::ExpectWrongKindsFallBack<PositionInfo>(kFullPosition, PositionInfo::FromJson, {
         {"id", "7", [](PositionInfo& p) { p.Id = ""; }},
         {"ticket", "\"1234\"", [](PositionInfo& p) { p.Ticket = 0; }},
         {"ticket", "1234.0", [](PositionInfo& p) { p.Ticket = 0; }},

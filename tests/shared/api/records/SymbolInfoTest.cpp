@@ -6,14 +6,14 @@ using namespace ondel::api;
 using ondel::api::fixture::Json;
 
 namespace {
-const char* kFull = R"({"id":"s-1","name":"EURUSD","digits":5,"contractSize":100000,"category":"forex","stopLevel":10,
+const char* kFullSymbol = R"({"id":"s-1","name":"EURUSD","digits":5,"contractSize":100000,"category":"forex","stopLevel":10,
   "minLot":0.01,"maxLot":"50","lotStep":0.01,"symbolMinLot":0.1,"symbolMaxLot":20,"symbolLotStep":0.1,
   "hedgedMarginPct":50,"quoteCurrency":" usd ","baseCurrency":"eur","tradingMode":"sell-only",
   "tradingSessions":[{"dayOfWeek":1,"openTime":"00:00","closeTime":"23:59"},{"dayOfWeek":"5.5"},7]})";
 }
 
 TEST(SymbolInfo, ReadsTheFullAnswer) {
-    const auto s = SymbolInfo::FromJson(Json(kFull));
+    const auto s = SymbolInfo::FromJson(Json(kFullSymbol));
     EXPECT_EQ(s.Id, "s-1");
     EXPECT_EQ(s.Name, "EURUSD");
     EXPECT_EQ(s.Digits, 5);
@@ -50,7 +50,7 @@ TEST(SymbolInfo, TheMinimalAnswerGivesTheOrderDefaults) {
 }
 
 TEST(SymbolInfo, EachMemberOfTheWrongKindFallsBackAlone) {
-    fixture::ExpectWrongKindsFallBack<SymbolInfo>(kFull, SymbolInfo::FromJson, {
+    fixture::ExpectWrongKindsFallBack<SymbolInfo>(kFullSymbol, SymbolInfo::FromJson, {
         {"name", "1", [](SymbolInfo& s) { s.Name = ""; }},
         {"digits", "\"many\"", [](SymbolInfo& s) { s.Digits = 5; }},
         {"digits", "2.5", [](SymbolInfo& s) { s.Digits = 2; }},

@@ -29,10 +29,10 @@ TEST(TransactionRow, AmountIsReadOnlyFromText) {
          {"createdAt", "0", [](TransactionRow& t) { t.CreatedAt = ""; }}});
 }
 
-struct LabelCase { QString type; double amount; QString label; };
+struct TransactionLabelCase { QString type; double amount; QString label; };
 
 TEST(TransactionRow, LabelsTypesWhateverTheirCase) {
-    const LabelCase cases[] = {
+    const TransactionLabelCase cases[] = {
         {"deposit", 0, "Deposit"},           {"WITHDRAWAL", 0, "Withdrawal"},
         {"CREDIT", 0, "Credit used"},        {"credit_in", 0, "Credit added"},
         {"CREDIT_OUT", 0, "Credit removed"}, {"ADJUSTMENT", -10, "Debit"},

@@ -12,7 +12,7 @@ namespace {
 
 QString Text(const JsonBody::Object& body) { return JsonBody::Serialize(JsonBody::Value(body)).value_or("?"); }
 
-ShellInfo Shell(const QString& role, const QStringList& permissions = {}, bool readOnly = false) {
+ShellInfo RulesShell(const QString& role, const QStringList& permissions = {}, bool readOnly = false) {
     ShellInfo shell;
     shell.Role = role;
     shell.Permissions = permissions;
@@ -20,7 +20,7 @@ ShellInfo Shell(const QString& role, const QStringList& permissions = {}, bool r
     return shell;
 }
 
-ShellInfo Read(const char* json) { return *ShellInfo::FromJson(ondel::io::ParseJson(QByteArrayView(json))); }
+ShellInfo ReadRulesShell(const char* json) { return *ShellInfo::FromJson(ondel::io::ParseJson(QByteArrayView(json))); }
 
 }  // namespace
 
@@ -31,17 +31,17 @@ TEST(StaffTicket, UseAndManualRightsFollowRolePermissionAndReadOnly) {
         bool canUse, canManual;
     };
     const Case cases[] = {
-        {"admin in lower case", Shell("broker_admin"), true, true},
-        {"read-only admin", Shell("BROKER_ADMIN", {}, true), false, false},
-        {"manager with the right in any case", Shell("MANAGER", QStringList{"client_trading"}), true, false},
-        {"manager without a permission list", Shell("MANAGER"), false, false},
-        {"manager with other rights", Shell("MANAGER", QStringList{"CLIENT_VIEW"}), false, false},
-        {"read-only manager with the right", Shell("MANAGER", QStringList{"CLIENT_TRADING"}, true), false, false},
-        {"other role with the right", Shell("SUPPORT", QStringList{"CLIENT_TRADING"}), false, false},
+        {"admin in lower case", RulesShell("broker_admin"), true, true},
+        {"read-only admin", RulesShell("BROKER_ADMIN", {}, true), false, false},
+        {"manager with the right in any case", RulesShell("MANAGER", QStringList{"client_trading"}), true, false},
+        {"manager without a permission list", RulesShell("MANAGER"), false, false},
+        {"manager with other rights", RulesShell("MANAGER", QStringList{"CLIENT_VIEW"}), false, false},
+        {"read-only manager with the right", RulesShell("MANAGER", QStringList{"CLIENT_TRADING"}, true), false, false},
+        {"other role with the right", RulesShell("SUPPORT", QStringList{"CLIENT_TRADING"}), false, false},
         {"no shell", std::nullopt, false, false},
-        {"manager read with the right", Read(R"({"role":"MANAGER","permissions":["CLIENT_TRADING"],"screens":[]})"), true, false},
-        {"manager read without permissions", Read(R"({"role":"MANAGER","permissions":"CLIENT_TRADING"})"), false, false},
-        {"admin read as read-only", Read(R"({"role":"BROKER_ADMIN","readOnly":true})"), false, false},
+        {"manager read with the right", ReadRulesShell(R"({"role":"MANAGER","permissions":["CLIENT_TRADING"],"screens":[]})"), true, false},
+        {"manager read without permissions", ReadRulesShell(R"({"role":"MANAGER","permissions":"CLIENT_TRADING"})"), false, false},
+        {"admin read as read-only", ReadRulesShell(R"({"role":"BROKER_ADMIN","readOnly":true})"), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

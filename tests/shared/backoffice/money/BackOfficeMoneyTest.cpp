@@ -22,7 +22,7 @@ CurrencyTotals Totals(const QList<Amount>& rows) {
 const QString Money = "#,##0.00";
 const QString Minus = QString::fromUtf8("\u2212");
 
-ManagePosition Row(const QString& side, std::optional<double> price, std::optional<double> pnl) {
+ManagePosition MoneyRow(const QString& side, std::optional<double> price, std::optional<double> pnl) {
     ManagePosition p;
     p.Id = "p1";
     p.AccountId = "A";
@@ -84,7 +84,7 @@ TEST(CurrencyTotals, SumsPerCurrencyWithDollarsFirst) {
     EXPECT_EQ(Totals({{"", 3}}).TextCcy(Money), "3.00 USD");
     EXPECT_EQ(Totals({{"JPY", 1}, {"CHF", 1}, {"USD", 1}}).Parts().at(1).first, "CHF");
 
-    QList<ManagePosition> rows{Row("BUY", 1.1, 100), Row("SELL", 1.1, std::nullopt)};
+    QList<ManagePosition> rows{MoneyRow("BUY", 1.1, 100), MoneyRow("SELL", 1.1, std::nullopt)};
     rows[0].AccountCurrency = "";
     EXPECT_EQ(StaffTotals::OfPnl(rows).Parts(), (QList<CurrencyTotals::Part>{{"USD", 100}}));
     EXPECT_EQ(StaffTotals::OfPnl(rows).Unpriced(), 1);
@@ -92,12 +92,12 @@ TEST(CurrencyTotals, SumsPerCurrencyWithDollarsFirst) {
 
 TEST(ManageFx, RepricesAtTheClosePriceAndKeepsUnchangedRows) {
     const FxRateBook book;
-    const auto buy = ManageFx::Reprice(Row("buy", 1.0, 0), std::make_pair(1.1, 1.1002), book, 0);
+    const auto buy = ManageFx::Reprice(MoneyRow("buy", 1.0, 0), std::make_pair(1.1, 1.1002), book, 0);
     EXPECT_TRUE(buy.Changed);
     EXPECT_EQ(buy.Row.CurrentPrice, 1.1);
     EXPECT_NEAR(*buy.Row.FloatingPnl, 100, 1e-9);
 
-    const auto sell = ManageFx::Reprice(Row("SELL", 1.0, 0), std::make_pair(1.1, 1.1002), book, 0);
+    const auto sell = ManageFx::Reprice(MoneyRow("SELL", 1.0, 0), std::make_pair(1.1, 1.1002), book, 0);
     EXPECT_EQ(sell.Row.CurrentPrice, 1.1002);
     EXPECT_NEAR(*sell.Row.FloatingPnl, -120, 1e-9);
 
@@ -106,18 +106,18 @@ TEST(ManageFx, RepricesAtTheClosePriceAndKeepsUnchangedRows) {
     const auto same = ManageFx::Reprice(current, std::make_pair(0.0, 1.1002), book, 0);
     EXPECT_FALSE(same.Changed);
     EXPECT_EQ(same.Row, current);
-    EXPECT_FALSE(ManageFx::Reprice(Row("BUY", std::nullopt, std::nullopt), std::nullopt, book, 0).Changed);
+    EXPECT_FALSE(ManageFx::Reprice(MoneyRow("BUY", std::nullopt, std::nullopt), std::nullopt, book, 0).Changed);
 
-    QList<ManagePosition> rows{current, Row("BUY", 1.0, 0)};
+    QList<ManagePosition> rows{current, MoneyRow("BUY", 1.0, 0)};
     EXPECT_EQ(ManageFx::RepriceAll(rows, [](const QString&) { return ManageFx::Quote(std::make_pair(1.1, 1.1002)); },
                                    book, 0),
               1);
     EXPECT_EQ(rows[1].CurrentPrice, 1.1);
 
-    ManagePosition fx = Row("BUY", 1.0, 0);
+    ManagePosition fx = MoneyRow("BUY", 1.0, 0);
     fx.HasFx = true;
     fx.FxRate = 0.9;
-    EXPECT_EQ(ManageFx::RateFor(Row("BUY", 1, 0), book, 0), 1.0);
+    EXPECT_EQ(ManageFx::RateFor(MoneyRow("BUY", 1, 0), book, 0), 1.0);
     EXPECT_EQ(ManageFx::RateFor(fx, book, 0), 0.9);
     fx.FxRate.reset();
     const auto unpriced = ManageFx::Reprice(fx, std::make_pair(1.1, 1.1002), book, 0);
@@ -125,7 +125,7 @@ TEST(ManageFx, RepricesAtTheClosePriceAndKeepsUnchangedRows) {
 }
 
 TEST(MarginReprice, MovesEquityAndMarginWithThePositions) {
-    ManagePosition p = Row("BUY", 1.1, 100);
+    ManagePosition p = MoneyRow("BUY", 1.1, 100);
     const auto snapshot = MarginReprice::Snapshot({p});
     EXPECT_EQ(snapshot.value("p1"), (PositionSnap{1.1, 100, 1}));
 
@@ -141,7 +141,7 @@ TEST(MarginReprice, MovesEquityAndMarginWithThePositions) {
     EXPECT_DOUBLE_EQ(out[0].UsedMargin, 400);
     EXPECT_EQ(out[0].MarginLevel, 262.5);
 
-    EXPECT_EQ(MarginReprice::Reprice({row}, {Row("BUY", 1.1, 100)}, snapshot, differ)[0], row);
+    EXPECT_EQ(MarginReprice::Reprice({row}, {MoneyRow("BUY", 1.1, 100)}, snapshot, differ)[0], row);
     const MarginRow stale = Margin("A", 1000, 200, 100, 2, 500);
     EXPECT_EQ(MarginReprice::Reprice({stale}, {p}, snapshot, differ)[0], stale);
     EXPECT_TRUE(differ);

@@ -11,7 +11,7 @@ using ondel::io::JsonElement;
 namespace {
 
 
-ManageAuditRow Row(const QByteArray& json) {
+ManageAuditRow AuditRow(const QByteArray& json) {
     const auto row = ManageAuditRow::FromJson(J(json));
     EXPECT_TRUE(row.Ok()) << json.toStdString() << ": " << row.Refusal().toStdString();
     return row.Ok() ? *row : ManageAuditRow{};
@@ -20,10 +20,10 @@ ManageAuditRow Row(const QByteArray& json) {
 }  // namespace
 
 TEST(AuditRow, DiffLinesAreTheElementsAsPlainText) {
-    EXPECT_EQ(Row(R"({"diffLines":["leverage: 100 -> 200",5,1.50,true,false,null,{"a":1,"b":[2.0]},["x"],"<b>"]})").DiffLines,
+    EXPECT_EQ(AuditRow(R"({"diffLines":["leverage: 100 -> 200",5,1.50,true,false,null,{"a":1,"b":[2.0]},["x"],"<b>"]})").DiffLines,
               (QStringList{"leverage: 100 -> 200", "5", "1.50", "True", "False", "", R"({"a":1,"b":[2.0]})", R"(["x"])", "<b>"}));
-    EXPECT_TRUE(Row(R"({})").DiffLines.isEmpty());
-    EXPECT_TRUE(Row(R"({"diffLines":{"a":"b"}})").DiffLines.isEmpty());
+    EXPECT_TRUE(AuditRow(R"({})").DiffLines.isEmpty());
+    EXPECT_TRUE(AuditRow(R"({"diffLines":{"a":"b"}})").DiffLines.isEmpty());
 }
 
 TEST(AuditRow, OrderSummaryJoinsTheTextsAndAPositiveTicket) {
@@ -43,11 +43,11 @@ TEST(AuditRow, OrderSummaryJoinsTheTextsAndAPositiveTicket) {
         {R"("EURUSD BUY")", ""},
     };
     for (const Case& c : cases) {
-        const ManageAuditRow row = Row(QByteArray(R"({"order":)") + c.order + "}");
+        const ManageAuditRow row = AuditRow(QByteArray(R"({"order":)") + c.order + "}");
         EXPECT_EQ(row.OrderText, QString(c.text)) << c.order;
     }
-    EXPECT_EQ(Row(R"({"order":{"accountNumber":"100234"}})").OrderAccount, "100234");
-    EXPECT_EQ(Row(R"({"order":{"accountNumber":100234}})").OrderAccount, "");
+    EXPECT_EQ(AuditRow(R"({"order":{"accountNumber":"100234"}})").OrderAccount, "100234");
+    EXPECT_EQ(AuditRow(R"({"order":{"accountNumber":100234}})").OrderAccount, "");
 }
 
 TEST(AuditRow, ATicketThatIsNoWhole64BitNumberRefusesTheRow) {
@@ -60,12 +60,12 @@ TEST(AuditRow, ATicketThatIsNoWhole64BitNumberRefusesTheRow) {
 }
 
 TEST(AuditRow, ReadsItsTextsAndTheLaterFields) {
-    const ManageAuditRow row = Row(R"({"id":"e1","actorEmail":"SYSTEM","actionLabel":"Changed leverage","entityType":"TRADING_ACCOUNT",
+    const ManageAuditRow row = AuditRow(R"({"id":"e1","actorEmail":"SYSTEM","actionLabel":"Changed leverage","entityType":"TRADING_ACCOUNT",
         "entityId":"a1","href":"/accounts/a1","createdAtLabel":"today 10:00","entityLabel":"100234","actorKind":"DIRECT",
         "source":"mt bridge","id":"e2"})");
     EXPECT_EQ(row, (ManageAuditRow{"e2", "SYSTEM", "Changed leverage", "TRADING_ACCOUNT", "a1", "/accounts/a1", "", "", {},
                                    "today 10:00", "100234", "DIRECT", "mt bridge"}));
-    const ManageAuditRow old = Row(R"({"id":"e1"})");
+    const ManageAuditRow old = AuditRow(R"({"id":"e1"})");
     EXPECT_EQ(old.ActorKind, "");
     EXPECT_EQ(old.Source, "");
 }
@@ -82,7 +82,7 @@ TEST(AuditEntry, TheRowIsReadFromTheEntryItself) {
     const auto entry = AuditEntry::FromJson(
         J(R"({"id":"e1","action":"ACCOUNT_LEVERAGE","createdAt":"2026-01-02T10:00:00Z","diffLines":["a"],"order":{"ticket":7}})"));
     ASSERT_TRUE(entry.Ok());
-    EXPECT_EQ(entry->Row, Row(R"({"id":"e1","diffLines":["a"],"order":{"ticket":7}})"));
+    EXPECT_EQ(entry->Row, AuditRow(R"({"id":"e1","diffLines":["a"],"order":{"ticket":7}})"));
     EXPECT_EQ(entry->Action, "ACCOUNT_LEVERAGE");
     EXPECT_EQ(entry->CreatedAt, "2026-01-02T10:00:00Z");
     EXPECT_FALSE(AuditEntry::FromJson(J("[]")).Ok());
@@ -111,7 +111,7 @@ TEST(DealingAuditRow, TakesTheTimeSentElseTheTimeLabel) {
         ASSERT_TRUE(row.Ok());
         EXPECT_EQ(row->Action, QString(c.action));
         EXPECT_EQ(row->At, QString(c.at));
-        EXPECT_EQ(row->Row, Row(c.json));
+        EXPECT_EQ(row->Row, AuditRow(c.json));
     }
 }
 

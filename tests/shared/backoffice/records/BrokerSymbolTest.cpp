@@ -8,7 +8,7 @@
 using namespace ondel::backoffice;
 
 namespace {
-BrokerSymbol Read(const char* json) {
+BrokerSymbol ReadSymbol(const char* json) {
     const auto s = BrokerSymbol::FromJson(J(json));
     EXPECT_TRUE(s) << s.Refusal().toStdString();
     return s ? *s : BrokerSymbol();
@@ -16,7 +16,7 @@ BrokerSymbol Read(const char* json) {
 }  // namespace
 
 TEST(BrokerSymbol, ReadsEachFieldWithItsFallback) {
-    const BrokerSymbol empty = Read("{}");
+    const BrokerSymbol empty = ReadSymbol("{}");
     EXPECT_EQ(empty, BrokerSymbol());
     EXPECT_EQ(empty.Digits, 5);
     EXPECT_EQ(empty.HedgedMarginPct, "200");
@@ -51,17 +51,17 @@ TEST(BrokerSymbol, ReadsEachFieldWithItsFallback) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_TRUE(c.holds(Read(c.json)));
+        EXPECT_TRUE(c.holds(ReadSymbol(c.json)));
     }
 }
 
 TEST(BrokerSymbol, TakesTheExtendedSpecificationOnlyWhenTheServerReportsIt) {
-    const BrokerSymbol ignored = Read(R"({"tickValue":"1","sessions":[{}],"lpRouting":[{}]})");
+    const BrokerSymbol ignored = ReadSymbol(R"({"tickValue":"1","sessions":[{}],"lpRouting":[{}]})");
     EXPECT_FALSE(ignored.Bo1101);
     EXPECT_FALSE(ignored.TickValue);
     EXPECT_TRUE(ignored.Sessions.isEmpty() && ignored.LpRouting.isEmpty());
 
-    const BrokerSymbol bare = Read(R"({"displayOrder":null})");
+    const BrokerSymbol bare = ReadSymbol(R"({"displayOrder":null})");
     EXPECT_TRUE(bare.Bo1101);
     EXPECT_FALSE(bare.DisplayOrder);
     EXPECT_TRUE(bare.HoursSummary.isEmpty() && bare.DefaultBookType.isEmpty() && bare.Sessions.isEmpty());
@@ -71,7 +71,7 @@ TEST(BrokerSymbol, TakesTheExtendedSpecificationOnlyWhenTheServerReportsIt) {
         R"("marginCurrency":"USD","executionMode":true,"sessions":[{"kind":"QUOTE","dayOfWeek":1},5],"hoursSummary":"24/5",)"
         R"("lpRouting":[{"ruleId":"r","liquidityProviderName":"LP","enabled":true,"priority":1.5},null],)"
         R"("lpConnections":[{"lpConnectionId":"c","role":"QUOTE"}],"timeZone":"UTC","defaultBookType":"A_BOOK"})";
-    const BrokerSymbol full = Read(fullJson);
+    const BrokerSymbol full = ReadSymbol(fullJson);
     EXPECT_EQ(full.SymbolName, "XAUUSD");
     EXPECT_TRUE(full.Bo1101);
     EXPECT_EQ(full.TickSize, "0.00001");
@@ -87,7 +87,7 @@ TEST(BrokerSymbol, TakesTheExtendedSpecificationOnlyWhenTheServerReportsIt) {
     EXPECT_EQ(full.TimeZone, "UTC");
     EXPECT_EQ(full.DefaultBookType, "A_BOOK");
     // Lists compare by content: two readings of one answer are equal.
-    EXPECT_EQ(Read(fullJson), full);
+    EXPECT_EQ(ReadSymbol(fullJson), full);
     const BrokerSymbol again = ignored.WithBo1101(J(R"({"tickSize":"0.01"})"));
     EXPECT_TRUE(again.Bo1101);
     EXPECT_EQ(again.TickSize, "0.01");

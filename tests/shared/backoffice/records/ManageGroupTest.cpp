@@ -8,7 +8,7 @@
 using namespace ondel::backoffice;
 
 namespace {
-ManageGroup Read(const char* json) {
+ManageGroup ReadGroup(const char* json) {
     const auto g = ManageGroup::FromJson(J(json));
     EXPECT_TRUE(g) << g.Refusal().toStdString();
     return g ? *g : ManageGroup();
@@ -16,8 +16,8 @@ ManageGroup Read(const char* json) {
 }  // namespace
 
 TEST(ManageGroup, ReadsEachFieldWithItsFallback) {
-    EXPECT_EQ(Read("{}"), ManageGroup());
-    EXPECT_EQ(Read("{}").DisplayName, "Standard");
+    EXPECT_EQ(ReadGroup("{}"), ManageGroup());
+    EXPECT_EQ(ReadGroup("{}").DisplayName, "Standard");
     struct Case {
         const char* json;
         std::function<bool(const ManageGroup&)> holds;
@@ -46,7 +46,7 @@ TEST(ManageGroup, ReadsEachFieldWithItsFallback) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_TRUE(c.holds(Read(c.json)));
+        EXPECT_TRUE(c.holds(ReadGroup(c.json)));
     }
 }
 
@@ -66,7 +66,7 @@ TEST(ManageGroup, AcceptsAccountsByTheServersVerdictElseBySelectionAndCategory) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_EQ(Read(c.json).AcceptsAccounts(), c.accepts);
+        EXPECT_EQ(ReadGroup(c.json).AcceptsAccounts(), c.accepts);
     }
 }
 

@@ -10,7 +10,7 @@ using namespace ondel::backoffice;
 
 namespace {
 
-ManagePosition Read(const char* json) {
+ManagePosition ReadPosition(const char* json) {
     const auto p = ManagePosition::FromJson(J(json));
     EXPECT_TRUE(p) << p.Refusal().toStdString();
     return p ? *p : ManagePosition();
@@ -22,7 +22,7 @@ void CountRow(const ondel::io::JsonElement&) { ++g_notedRows; }
 }  // namespace
 
 TEST(ManagePosition, ReadsEachFieldWithItsFallback) {
-    const ManagePosition empty = Read("{}");
+    const ManagePosition empty = ReadPosition("{}");
     EXPECT_EQ(empty, ManagePosition());
     EXPECT_EQ(empty.Digits, 5);
     EXPECT_EQ(empty.PnlCurrency(), "USD");
@@ -69,16 +69,16 @@ TEST(ManagePosition, ReadsEachFieldWithItsFallback) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        EXPECT_TRUE(c.holds(Read(c.json)));
+        EXPECT_TRUE(c.holds(ReadPosition(c.json)));
     }
 }
 
 TEST(ManagePosition, NotesAmountSupportThroughTheSharedHookOnlyForRowsWithAmounts) {
     g_notedRows = 0;
     ondel::api::PositionInfo::SetAmountRowSink(&CountRow);
-    Read(R"({"id":"p1"})");
+    ReadPosition(R"({"id":"p1"})");
     EXPECT_EQ(g_notedRows, 0);
-    Read(R"({"id":"p2","tpAmount":null})");
+    ReadPosition(R"({"id":"p2","tpAmount":null})");
     EXPECT_GT(g_notedRows, 0);
     ondel::api::PositionInfo::SetAmountRowSink(nullptr);
 }

@@ -11,7 +11,7 @@ using ondel::io::ParseJson;
 
 namespace {
 
-const AccountMath::Quotes Ticks = {
+const AccountMath::Quotes MathTicks = {
     {"EURUSD", {1.1000, 1.1002, false, 0, 0, 0}},
     {"USDJPY", {150.000, 150.020, false, 0, 0, 0}},
     {"XAUUSD", {2350.10, 2350.40, false, 0.05, 0, 0.05}},
@@ -19,10 +19,10 @@ const AccountMath::Quotes Ticks = {
 };
 
 TEST(AccountMath, SumsEquityAndMarginOfPricedPositions) {
-    const auto empty = AccountMath::ComputeAccountSummary(1000, 100, {}, Ticks, 50);
+    const auto empty = AccountMath::ComputeAccountSummary(1000, 100, {}, MathTicks, 50);
     EXPECT_EQ(empty, (AccountSummary{1000, 1050, 0, 1050, 0, false, 0, 0}));
 
-    const auto one = AccountMath::ComputeAccountSummary(1000, 100, {{"EURUSD", true, 1, 1.0990, 100000}}, Ticks);
+    const auto one = AccountMath::ComputeAccountSummary(1000, 100, {{"EURUSD", true, 1, 1.0990, 100000}}, MathTicks);
     EXPECT_NEAR(one.FloatingPnl, 100, 1e-9);
     EXPECT_NEAR(one.UsedMargin, 1100, 1e-9);
     EXPECT_NEAR(one.MarginLevel, 1100.0 / 1100 * 100, 1e-9);
@@ -35,7 +35,7 @@ TEST(AccountMath, ValuesJpyAndMetalsAtTheirClosePricesInTheAccountCurrency) {
     // XAUUSD buy of 0.5 lots (100 oz) closes at the marked bid 2350.05.
     const QList<OpenPosition> positions = {{"USDJPY", false, 2, 150.500, 100000}, {"XAUUSD", true, 0.5, 2340.00, 100}};
     const auto rateFor = [](const QString& symbol) -> std::optional<double> { return symbol == "USDJPY" ? 1 / 150.01 : 1.0; };
-    const auto s = AccountMath::ComputeAccountSummary(10000, 100, positions, Ticks, 0, {}, rateFor);
+    const auto s = AccountMath::ComputeAccountSummary(10000, 100, positions, MathTicks, 0, {}, rateFor);
     const double jpy = 96000 / 150.01;
     const double gold = (2350.05 - 2340.00) * 100 * 0.5;
     EXPECT_NEAR(s.FloatingPnl, jpy + gold, 1e-6);
@@ -53,8 +53,8 @@ TEST(AccountMath, CountsPositionsWithoutTickBidOrRateAsUnpriced) {
             return std::nullopt;
         return 1.0;
     };
-    const auto s = AccountMath::ComputeAccountSummary(1000, 100, positions, Ticks, 0, {}, rateFor);
-    const auto alone = AccountMath::ComputeAccountSummary(1000, 100, {positions[0]}, Ticks);
+    const auto s = AccountMath::ComputeAccountSummary(1000, 100, positions, MathTicks, 0, {}, rateFor);
+    const auto alone = AccountMath::ComputeAccountSummary(1000, 100, {positions[0]}, MathTicks);
     EXPECT_EQ(s.UnpricedPositions, 3);
     EXPECT_EQ(s.Equity, alone.Equity);
     EXPECT_EQ(s.UsedMargin, alone.UsedMargin);
@@ -62,9 +62,9 @@ TEST(AccountMath, CountsPositionsWithoutTickBidOrRateAsUnpriced) {
 
 TEST(HedgedMargin, NetsOppositeLegsByTheSymbolsPercentage) {
     const QList<OpenPosition> hedge = {{"EURUSD", true, 1, 1.0990, 100000}, {"EURUSD", false, 1, 1.0990, 100000}};
-    EXPECT_NEAR(AccountMath::ComputeAccountSummary(1000, 100, hedge, Ticks).UsedMargin, 1100 + 1100.2, 1e-9);
+    EXPECT_NEAR(AccountMath::ComputeAccountSummary(1000, 100, hedge, MathTicks).UsedMargin, 1100 + 1100.2, 1e-9);
     const auto pct100 = [](const QString&) { return 100.0; };
-    EXPECT_NEAR(AccountMath::ComputeAccountSummary(1000, 100, hedge, Ticks, 0, pct100).UsedMargin, 1100.1, 1e-9);
+    EXPECT_NEAR(AccountMath::ComputeAccountSummary(1000, 100, hedge, MathTicks, 0, pct100).UsedMargin, 1100.1, 1e-9);
 
     const struct { const char* name; QList<HedgedMargin::Leg> legs; double expected; } cases[] = {
         {"2 buy, 1 sell at 50%", {{"X", true, 2, 200, 50}, {"X", false, 1, 110, 50}}, (100 + 110) * 0.25 + 100},
@@ -84,7 +84,7 @@ TEST(AccountMath, LooksRatesUpOncePerRunOfOneSymbol) {
     const auto rateFor = [&asked](const QString& s) -> std::optional<double> { asked << s; return 1.0; };
     const QList<OpenPosition> positions = {
         {"EURUSD", true, 1, 1.1, 1}, {"EURUSD", true, 1, 1.1, 1}, {"eurusd", true, 1, 1.1, 1}, {"EURUSD", true, 1, 1.1, 1}};
-    AccountMath::ComputeAccountSummary(0, 1, positions, Ticks, 0, {}, rateFor);
+    AccountMath::ComputeAccountSummary(0, 1, positions, MathTicks, 0, {}, rateFor);
     EXPECT_EQ(asked, QStringList({"EURUSD", "eurusd", "EURUSD"}));
 }
 
@@ -99,10 +99,10 @@ TEST(AccountMath, GivesDayAndWeekStartsAndRealizedProfit) {
         {100, 0, 0, QDateTime::fromString("2024-06-02T23:59:59Z", Qt::ISODate)},
     };
     EXPECT_EQ(AccountMath::RealizedSince(closes, week), 10 + 2 - 1 + 5 - 3);
-    const auto pnl = AccountMath::TryComputePositionPnl({"EURUSD", false, 1, 1.1010, 100000}, Ticks, std::nullopt);
+    const auto pnl = AccountMath::TryComputePositionPnl({"EURUSD", false, 1, 1.1010, 100000}, MathTicks, std::nullopt);
     EXPECT_FALSE(pnl.Ok);
     EXPECT_EQ(pnl.CurrentPrice, 1.1002);
-    EXPECT_NEAR(AccountMath::TryComputePositionPnl({"EURUSD", false, 1, 1.1010, 100000}, Ticks).Pnl, 80, 1e-9);
+    EXPECT_NEAR(AccountMath::TryComputePositionPnl({"EURUSD", false, 1, 1.1010, 100000}, MathTicks).Pnl, 80, 1e-9);
 }
 
 TEST(MarginLevels, PutsALevelAtAThresholdInsideTheZone) {

@@ -14,7 +14,7 @@ using ondel::api::HistoryRow;
 
 namespace {
 
-HistoryRow Row(const QString& id, const QString& closedAt, const QString& status = "CLOSED", const QString& reason = {}) {
+HistoryRow MoveRow(const QString& id, const QString& closedAt, const QString& status = "CLOSED", const QString& reason = {}) {
     HistoryRow r;
     r.Id = id;
     r.Symbol = "EURUSD";
@@ -30,10 +30,10 @@ struct Lists {
     QList<HistoryRow> Held;
     QList<HistoryRow> Page;
     Lists() {
-        HistoryRow open = Row("o", "", "open");
+        HistoryRow open = MoveRow("o", "", "open");
         open.Closes = {{"2026-01-04T00:00:00Z", 0.3, 1.1, 10, 0, false}, {"2026-01-06T00:00:00Z", 0.2, 1.2, 20, 7, false}};
-        Held = {Row("a", "2026-01-02T00:00:00Z", "CLOSED", "stop_loss"), Row("b", "2026-01-03T00:00:00Z"), open};
-        Page = {Row("a", "2026-01-02T00:00:00Z"), Row("c", "2026-01-05T00:00:00Z"), Row("c", "2026-01-01T00:00:00Z")};
+        Held = {MoveRow("a", "2026-01-02T00:00:00Z", "CLOSED", "stop_loss"), MoveRow("b", "2026-01-03T00:00:00Z"), open};
+        Page = {MoveRow("a", "2026-01-02T00:00:00Z"), MoveRow("c", "2026-01-05T00:00:00Z"), MoveRow("c", "2026-01-01T00:00:00Z")};
     }
 };
 
@@ -62,8 +62,8 @@ TEST(HistoryMoves, ListsGivenUpGiveTheSameRowsAsCopiedOnes) {
 }
 
 TEST(HistoryMoves, SharesAListThatAlreadyIsTheView) {
-    const HistoryRows newestFirst = {Row("b", "2026-01-03T00:00:00Z"), Row("a", "2026-01-02T00:00:00Z"),
-                                     Row("z", "2026-01-02T00:00:00Z")};
+    const HistoryRows newestFirst = {MoveRow("b", "2026-01-03T00:00:00Z"), MoveRow("a", "2026-01-02T00:00:00Z"),
+                                     MoveRow("z", "2026-01-02T00:00:00Z")};
     const auto view = HistoryDeals::SingleView(newestFirst, HistoryDeals::Lowest(), HistoryDeals::Highest());
     EXPECT_TRUE(view.isSharedWith(newestFirst));
 
@@ -78,8 +78,8 @@ TEST(HistoryMoves, SharesAListThatAlreadyIsTheView) {
 }
 
 TEST(HistoryMoves, ListsShareTheirRowsAndNeverChangeAHeldOne) {
-    const HistoryRows held = {Row("a", "2026-01-02T00:00:00Z", "CLOSED", "stop_loss"), Row("b", "2026-01-03T00:00:00Z")};
-    const HistoryRows page = {Row("a", "2026-01-02T00:00:00Z"), Row("c", "2026-01-05T00:00:00Z")};
+    const HistoryRows held = {MoveRow("a", "2026-01-02T00:00:00Z", "CLOSED", "stop_loss"), MoveRow("b", "2026-01-03T00:00:00Z")};
+    const HistoryRows page = {MoveRow("a", "2026-01-02T00:00:00Z"), MoveRow("c", "2026-01-05T00:00:00Z")};
     const auto merged = HistoryMerge::Merge(held, page);
     ASSERT_EQ(merged.size(), 3);
     EXPECT_EQ(&merged[0], &page[1]) << "c is the page's own row";
@@ -99,25 +99,25 @@ TEST(HistoryMoves, ListsShareTheirRowsAndNeverChangeAHeldOne) {
 
 // The totals read straight from the rows are the figures of InRange's deals, in its order, voided ones left out.
 TEST(HistoryMoves, DealTotalsAreThoseOfTheDealRows) {
-    HistoryRow open = Row("o", "", "open");    // partial closes: costs wait for the position's end
+    HistoryRow open = MoveRow("o", "", "open");    // partial closes: costs wait for the position's end
     open.Swap = -1;
     open.Commission = -2;
     open.Closes = {{"2026-01-04T00:00:00Z", 0.3, 1.1, 10, 0, false}, {"2026-01-06T00:00:00Z", 0.2, 1.2, 20, 7, false}};
-    HistoryRow closed = Row("c", "2026-01-05T00:00:00Z");    // costs on its final close only
+    HistoryRow closed = MoveRow("c", "2026-01-05T00:00:00Z");    // costs on its final close only
     closed.Swap = -3;
     closed.Commission = -4;
     closed.Closes = {{"2026-01-03T00:00:00Z", 0.4, 1.1, 40, 0, false}, {"2026-01-05T00:00:00Z", 0.6, 1.2, 60, 0, true}};
-    HistoryRow plain = Row("p", "2026-01-05T00:00:00Z");    // same time as the final close: kept in row order
+    HistoryRow plain = MoveRow("p", "2026-01-05T00:00:00Z");    // same time as the final close: kept in row order
     plain.RealizedPnl = 5;
     plain.Swap = -0.5;
-    HistoryRow voided = Row("v", "2026-01-04T00:00:00Z", "VOIDED");
+    HistoryRow voided = MoveRow("v", "2026-01-04T00:00:00Z", "VOIDED");
     voided.RealizedPnl = 9;
     voided.Closes = {{"2026-01-04T00:00:00Z", 1, 1.1, 9, 0, true}};
-    HistoryRow deal = Row("d", "2026-01-02T00:00:00Z");
+    HistoryRow deal = MoveRow("d", "2026-01-02T00:00:00Z");
     deal.Deal = HistoryClose{"2026-01-02T00:00:00Z", 1, 1.3, 7, 0, true};
     deal.RealizedPnl = 7;
     deal.Commission = -1;
-    const HistoryRows rows{closed, plain, voided, open, deal, Row("s", "", "open")};
+    const HistoryRows rows{closed, plain, voided, open, deal, MoveRow("s", "", "open")};
     const auto day = [](int d) { return QDateTime(QDate(2026, 1, d), QTime(0, 0), QTimeZone::utc()); };
     const std::pair<QDateTime, QDateTime> ranges[] = {
         {HistoryDeals::Lowest(), HistoryDeals::Highest()}, {day(3), day(5)}, {day(5), HistoryDeals::Highest()}, {day(7), day(8)}};

@@ -31,7 +31,7 @@ PeriodSummary Summary() {
     return s;
 }
 
-QStringList Labels(const QList<FooterPart>& parts) {
+QStringList PartLabels(const QList<FooterPart>& parts) {
     QStringList l;
     for (const auto& p : parts)
         l.append(p.Label);
@@ -90,13 +90,13 @@ TEST(HistorySummary, MapsTheServersFiguresWithCostsAndWithdrawalsNegative) {
     EXPECT_EQ(f.Adjustments, 0);
     EXPECT_EQ(f.Credit, 30);
     const auto parts = HistorySummary::FundsParts(f, "usd", "");
-    EXPECT_EQ(Labels(parts), QStringList({"BALANCE", "DEPOSITS", "WITHDRAWALS", "PROFIT", "CREDIT", "INITIAL BALANCE", "OPENING"}));
+    EXPECT_EQ(PartLabels(parts), QStringList({"BALANCE", "DEPOSITS", "WITHDRAWALS", "PROFIT", "CREDIT", "INITIAL BALANCE", "OPENING"}));
     EXPECT_EQ(parts[0], (FooterPart{"BALANCE", "1,150.00 USD", "", ""}));
     EXPECT_EQ(parts[1].Tone, "ok");
     EXPECT_EQ(parts[2].Value, u"−100.00"_qs);
     EXPECT_EQ(parts[5].Value, "1,000.00");
     EXPECT_EQ(parts[6].Value, "1,000.00 USD");
-    EXPECT_EQ(Labels(HistorySummary::FundsParts(f, "usd", "3 Jan")).last(), "OPENED");
+    EXPECT_EQ(PartLabels(HistorySummary::FundsParts(f, "usd", "3 Jan")).last(), "OPENED");
 }
 
 TEST(HistorySummary, TonesTheProfitByItsShownValue) {
@@ -111,7 +111,7 @@ TEST(HistorySummary, TonesTheProfitByItsShownValue) {
 
 TEST(HistorySummary, WordsTradePartsAndGroups) {
     HistorySummary::Figures none;
-    EXPECT_EQ(Labels(HistorySummary::TradeParts(none)), QStringList({"NO CLOSED TRADES IN THIS RANGE"}));
+    EXPECT_EQ(PartLabels(HistorySummary::TradeParts(none)), QStringList({"NO CLOSED TRADES IN THIS RANGE"}));
     none.Voided = 2;
     none.VoidedReversal = -12;
     EXPECT_EQ(HistorySummary::TradeParts(none)[0].Value, "0 TRADES");

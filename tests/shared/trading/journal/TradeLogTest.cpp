@@ -12,10 +12,10 @@ using namespace ondel::trading;
 
 namespace {
 
-const QDateTime T0 = QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());
+const QDateTime LogT0 = QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());
 
 TradeLog::Row R(qint64 offsetSec, const QString& message, const QString& source) {
-    return {T0.addSecs(offsetSec), message, source};
+    return {LogT0.addSecs(offsetSec), message, source};
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ TEST(TradeLog, ASecondGenuineFillOfTheSameSizeStaysInTheJournal) {
     const auto collapsed = TradeLog::Collapse(rows);
     ASSERT_EQ(collapsed.size(), 2);
     EXPECT_EQ(collapsed[1].Message, "Order filled: EURUSD BUY 0.1");
-    EXPECT_EQ(collapsed[1].At, T0.addSecs(2));
+    EXPECT_EQ(collapsed[1].At, LogT0.addSecs(2));
 }
 
 TEST(TradeLog, TellsOwnCloseLinesFromEventCloseLines) {
@@ -96,13 +96,13 @@ TEST(TradeLog, DecidesWhetherACloseLineIsNewADuplicateOrAReplacement) {
     using D = TradeLog::CloseDecision;
     const QString own = u"BUY 0.10 EURUSD closed @ 1.1 · #12345"_qs;
     const QString event = "Position closed #12345";
-    const QList<std::pair<QString, QDateTime>> eventTwoMinutesAgo = {{"other", T0}, {event, T0.addSecs(-120)}};
-    EXPECT_EQ(TradeLog::DecideClose(own, eventTwoMinutesAgo, T0), std::make_pair(QList<int>{1}, D::Replace));
-    EXPECT_EQ(TradeLog::DecideClose(own, {{event, T0.addSecs(-360)}}, T0), std::make_pair(QList<int>{}, D::Add));
-    EXPECT_EQ(TradeLog::DecideClose(own, {{own, T0.addSecs(-10)}}, T0), std::make_pair(QList<int>{}, D::Skip));
-    EXPECT_EQ(TradeLog::DecideClose(event, {{own, T0.addSecs(10)}}, T0), std::make_pair(QList<int>{}, D::Skip));
-    EXPECT_EQ(TradeLog::DecideClose(event, {{"Position closed #54321", T0}}, T0), std::make_pair(QList<int>{}, D::Add));
-    EXPECT_EQ(TradeLog::DecideClose("hello", {{event, T0}}, T0), std::make_pair(QList<int>{}, D::Add));
+    const QList<std::pair<QString, QDateTime>> eventTwoMinutesAgo = {{"other", LogT0}, {event, LogT0.addSecs(-120)}};
+    EXPECT_EQ(TradeLog::DecideClose(own, eventTwoMinutesAgo, LogT0), std::make_pair(QList<int>{1}, D::Replace));
+    EXPECT_EQ(TradeLog::DecideClose(own, {{event, LogT0.addSecs(-360)}}, LogT0), std::make_pair(QList<int>{}, D::Add));
+    EXPECT_EQ(TradeLog::DecideClose(own, {{own, LogT0.addSecs(-10)}}, LogT0), std::make_pair(QList<int>{}, D::Skip));
+    EXPECT_EQ(TradeLog::DecideClose(event, {{own, LogT0.addSecs(10)}}, LogT0), std::make_pair(QList<int>{}, D::Skip));
+    EXPECT_EQ(TradeLog::DecideClose(event, {{"Position closed #54321", LogT0}}, LogT0), std::make_pair(QList<int>{}, D::Add));
+    EXPECT_EQ(TradeLog::DecideClose("hello", {{event, LogT0}}, LogT0), std::make_pair(QList<int>{}, D::Add));
 }
 
 TEST(LogSource, LabelsNetworkTradeAndTerminalLines) {
@@ -123,7 +123,7 @@ TEST(LogText, SplitsOffTheTimingPart) {
 }
 
 TEST(JournalKeep, KeepsTheNewestDistinctLinesOfTheLastThirtyDays) {
-    const QDateTime now = T0;
+    const QDateTime now = LogT0;
     auto at = [&](qint64 secsAgo) { return now.addSecs(-secsAgo).toString(Qt::ISODate); };
     const QList<JournalKeep::Line> lines = {
         {at(31 * 86400), "too old"},

@@ -10,7 +10,7 @@ using Section = TerminalPositionMenu::Section;
 
 namespace {
 
-PositionInfo Pos(const QString& id, bool buy, double volume, qint64 ticket = 0) {
+PositionInfo MenuPos(const QString& id, bool buy, double volume, qint64 ticket = 0) {
     PositionInfo p;
     p.Id = id;
     p.Symbol = "EURUSD";
@@ -32,7 +32,7 @@ const Item& Find(const QList<Item>& items, const QString& id) {
     return none;
 }
 
-QStringList Ids(const QList<Item>& items) {
+QStringList ItemIds(const QList<Item>& items) {
     QStringList ids;
     for (const auto& i : items)
         ids.append(i.Id);
@@ -42,10 +42,10 @@ QStringList Ids(const QList<Item>& items) {
 }  // namespace
 
 TEST(TerminalPositionMenu, BuildsTheMenuOfAnOpenPosition) {
-    const PositionInfo p = Pos("p1", true, 0.5, 12345);
-    const PositionInfo opposite = Pos("p2", false, 0.2, 12346);
-    const auto items = TerminalPositionMenu::Build(p, {p, opposite, Pos("p3", true, 1)}, 0.1, true);
-    EXPECT_EQ(Ids(items), QStringList({"modify", "rules", "share", "be", "part", "closeby", "reverse", "close"}));
+    const PositionInfo p = MenuPos("p1", true, 0.5, 12345);
+    const PositionInfo opposite = MenuPos("p2", false, 0.2, 12346);
+    const auto items = TerminalPositionMenu::Build(p, {p, opposite, MenuPos("p3", true, 1)}, 0.1, true);
+    EXPECT_EQ(ItemIds(items), QStringList({"modify", "rules", "share", "be", "part", "closeby", "reverse", "close"}));
     EXPECT_EQ(Find(items, "modify").Label, u"Modify or close #12345 EURUSD…"_qs);
     EXPECT_EQ(Find(items, "rules").Label, u"Smart rules #12345 EURUSD…"_qs);  // named as the card it opens
     EXPECT_EQ(Find(items, "reverse").Label, u"Reverse (Buy → Sell)…"_qs);
@@ -53,7 +53,7 @@ TEST(TerminalPositionMenu, BuildsTheMenuOfAnOpenPosition) {
     EXPECT_TRUE(Find(items, "close").Danger);
     const auto& part = Find(items, "part");
     ASSERT_TRUE(part.Children.has_value());
-    EXPECT_EQ(Ids(*part.Children), QStringList({"part:25", "part:50", "part:75"}));
+    EXPECT_EQ(ItemIds(*part.Children), QStringList({"part:25", "part:50", "part:75"}));
     EXPECT_EQ((*part.Children)[1].Label, "Close 50%");
     const auto& closeBy = Find(items, "closeby");
     ASSERT_EQ(closeBy.Children->size(), 1);
@@ -65,10 +65,10 @@ TEST(TerminalPositionMenu, BuildsTheMenuOfAnOpenPosition) {
 }
 
 TEST(TerminalPositionMenu, DisablesEverythingButShareWhileACloseWaitsForTheDealer) {
-    PositionInfo p = Pos("p1", false, 1);
+    PositionInfo p = MenuPos("p1", false, 1);
     p.ClosePendingOrderId = "o9";
-    const auto items = TerminalPositionMenu::Build(p, {p, Pos("p2", true, 1)}, 0.1, true);
-    EXPECT_EQ(Ids(items), QStringList({"modify", "rules", "share", "be", "part", "closeby", "reverse", "withdraw", "close"}));
+    const auto items = TerminalPositionMenu::Build(p, {p, MenuPos("p2", true, 1)}, 0.1, true);
+    EXPECT_EQ(ItemIds(items), QStringList({"modify", "rules", "share", "be", "part", "closeby", "reverse", "withdraw", "close"}));
     for (const auto& i : items) {
         SCOPED_TRACE(i.Id.toStdString());
         const bool enabled = i.Id == "share" || i.Id == "withdraw";
@@ -82,18 +82,18 @@ TEST(TerminalPositionMenu, GivesReasonsForPartialCloseCloseByAndBreakEven) {
     struct Case { double volume; QString reason; };
     for (const Case& c : {Case{0.10, "minimum lot"}, Case{0.19, "minimum lot"}, Case{0.20, ""}}) {
         SCOPED_TRACE(c.volume);
-        const PositionInfo p = Pos("p", true, c.volume);
+        const PositionInfo p = MenuPos("p", true, c.volume);
         EXPECT_EQ(Find(TerminalPositionMenu::Build(p, {p}, 0.10, true), "part").Reason, c.reason);
     }
-    PositionInfo pending = Pos("q", false, 1);
+    PositionInfo pending = MenuPos("q", false, 1);
     pending.ClosePendingOrderId = "o";
-    const PositionInfo p = Pos("p", true, 1);
-    const auto menu = TerminalPositionMenu::Build(p, {p, Pos("same", true, 1), pending}, 0.1, true);
+    const PositionInfo p = MenuPos("p", true, 1);
+    const auto menu = TerminalPositionMenu::Build(p, {p, MenuPos("same", true, 1), pending}, 0.1, true);
     const auto& closeBy = Find(menu, "closeby");
     EXPECT_EQ(closeBy.Reason, "no opposite EURUSD position");
     EXPECT_TRUE(closeBy.Children->isEmpty());
 
-    PositionInfo at = Pos("p", true, 1);
+    PositionInfo at = MenuPos("p", true, 1);
     at.SlPrice = 1.100004;
     EXPECT_EQ(TerminalPositionMenu::BreakEvenReason(at, true), "stop loss already at open");
     at.SlPrice = 1.09;
@@ -104,12 +104,12 @@ TEST(TerminalPositionMenu, GivesReasonsForPartialCloseCloseByAndBreakEven) {
 }
 
 TEST(TerminalPositionMenu, GroupsItemsBySectionWithDangerLast) {
-    PositionInfo p = Pos("p1", true, 1);
+    PositionInfo p = MenuPos("p1", true, 1);
     p.ClosePendingOrderId = "o";
     const auto groups = TerminalPositionMenu::Groups(TerminalPositionMenu::Build(p, {p}, 0.1, true));
     ASSERT_EQ(groups.size(), 3);
     EXPECT_EQ(groups[1].first, Section::StopLoss);
-    EXPECT_EQ(Ids(groups[2].second).last(), "close");
+    EXPECT_EQ(ItemIds(groups[2].second).last(), "close");
     EXPECT_EQ(TerminalPositionMenu::Heading(groups[2].first), "CLOSE");
     EXPECT_EQ(TerminalPositionMenu::Heading(Section::Top), "");
     EXPECT_EQ(TerminalPositionMenu::Groups({Item{"x", "X", Section::Close, true, "", true, "", std::nullopt},

@@ -7,7 +7,7 @@ using namespace ondel::trading;
 namespace {
 const QDateTime Start(QDate(2024, 7, 8), QTime(21, 0), Qt::UTC);
 
-PeriodPnl::Position Buy(const QDateTime& openedAt, std::optional<double> floating, std::optional<double> startPrice,
+PeriodPnl::Position PnlBuy(const QDateTime& openedAt, std::optional<double> floating, std::optional<double> startPrice,
                         std::optional<double> rate = 1.0) {
     return {openedAt, true, 1.0, 100000, 1.1, floating, startPrice, rate};
 }
@@ -49,12 +49,12 @@ TEST(PeriodPnl, CountsOnlyWhatEachPositionMadeInThePeriod) {
     const QList<AccountMath::Close> closes{{100, 0, 5, Start.addSecs(60)}, {999, 0, 0, Start.addSecs(-60)}};
     struct Case { const char* what; QList<PeriodPnl::Position> positions; PeriodPnl::Result expected; };
     const Case cases[] = {
-        {"split at the start price", {Buy(before, 800, 1.105)}, {95 + 300, 0}},
+        {"split at the start price", {PnlBuy(before, 800, 1.105)}, {95 + 300, 0}},
         {"sell split", {{before, false, 1.0, 100000, 1.1, -200, 1.098, 1.0}}, {95 - 200 - 200, 0}},
-        {"no start price", {Buy(before, 800, std::nullopt)}, {95 + 800, 1}},
-        {"no rate", {Buy(before, 800, 1.105, std::nullopt)}, {95 + 800, 1}},
-        {"opened in the period", {Buy(Start.addSecs(5), 800, std::nullopt)}, {95 + 800, 0}},
-        {"no floating value", {Buy(before, std::nullopt, 1.105)}, {95, 0}},
+        {"no start price", {PnlBuy(before, 800, std::nullopt)}, {95 + 800, 1}},
+        {"no rate", {PnlBuy(before, 800, 1.105, std::nullopt)}, {95 + 800, 1}},
+        {"opened in the period", {PnlBuy(Start.addSecs(5), 800, std::nullopt)}, {95 + 800, 0}},
+        {"no floating value", {PnlBuy(before, std::nullopt, 1.105)}, {95, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -19,7 +19,7 @@ using trading::StatementExport;
 
 namespace {
 
-api::HistoryRow Row(QString id, qint64 ticket, QString symbol, int digits, double open, double close, double pnl,
+api::HistoryRow StatementRow(QString id, qint64 ticket, QString symbol, int digits, double open, double close, double pnl,
                     QString closedAt, QString status = QStringLiteral("closed")) {
     api::HistoryRow r;
     r.Id = id;
@@ -71,9 +71,9 @@ TEST(StatementText, MoneyTimeAndEscapes) {
 
 TEST(StatementModel, OrdersByTextTotalsAndVoids) {
     const QList<api::HistoryRow> rows{
-        Row("c", 3, "EURUSD", 5, 1.1, 1.2, 0, "2024-03-01T10:00:00Z"),
-        Row("a", 1, "EURUSD", 5, 1.1, 1.2, 10, "2024-03-01T10:00:00.5Z"),
-        Row("v", 2, "EURUSD", 5, 1.1, 1.2, 99, "2024-01-01T00:00:00Z", "VOIDED"),
+        StatementRow("c", 3, "EURUSD", 5, 1.1, 1.2, 0, "2024-03-01T10:00:00Z"),
+        StatementRow("a", 1, "EURUSD", 5, 1.1, 1.2, 10, "2024-03-01T10:00:00.5Z"),
+        StatementRow("v", 2, "EURUSD", 5, 1.1, 1.2, 99, "2024-01-01T00:00:00Z", "VOIDED"),
     };
     const StatementExport s(Head(), rows);
     // Ordered by the characters: "...00.5Z" sorts before "...00Z".
@@ -96,7 +96,7 @@ TEST(StatementModel, OrdersByTextTotalsAndVoids) {
 }
 
 TEST(StatementModel, PartialClosesBecomeParentAndChildRows) {
-    auto row = Row("g", 7, "XAUUSD", 2, 2000, 0, 0, "2024-03-01T10:00:00Z");
+    auto row = StatementRow("g", 7, "XAUUSD", 2, 2000, 0, 0, "2024-03-01T10:00:00Z");
     row.ClosePrice.reset();
     row.RealizedPnl.reset();
     row.Volume = 0.5;
@@ -112,13 +112,13 @@ TEST(StatementModel, PartialClosesBecomeParentAndChildRows) {
 }
 
 TEST(StatementSheet, PriceStylesTicketsAndRows) {
-    auto zeroTicket = Row("id-0", 0, "JPY225", 0, 38000, 38100, 1, "2024-03-03");
+    auto zeroTicket = StatementRow("id-0", 0, "JPY225", 0, 38000, 38100, 1, "2024-03-03");
     const QList<api::HistoryRow> rows{
-        Row("a", 123456, "EURUSD", 5, 1.234567, 1.2, 1, "2024-03-01"),
-        Row("b", 2, "USDJPY", 3, 150.1, 150.2, 1, "2024-03-02"),
+        StatementRow("a", 123456, "EURUSD", 5, 1.234567, 1.2, 1, "2024-03-01"),
+        StatementRow("b", 2, "USDJPY", 3, 150.1, 150.2, 1, "2024-03-02"),
         zeroTicket,
-        Row("d", 4, "GBPUSD", 5, 1.3, 1.31, 1, "2024-03-04"),
-        Row("e", 5, "A&B<", 5, 1.3, 1.31, 1, "2024-03-05"),
+        StatementRow("d", 4, "GBPUSD", 5, 1.3, 1.31, 1, "2024-03-04"),
+        StatementRow("e", 5, "A&B<", 5, 1.3, 1.31, 1, "2024-03-05"),
     };
     const QByteArray xlsx = StatementExport(Head(), rows).ToXlsx();
     const QString sheet = SheetXml(xlsx, "xl/worksheets/sheet1.xml");

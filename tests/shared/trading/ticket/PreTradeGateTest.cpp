@@ -13,12 +13,12 @@ namespace {
 
 const AccountMath::Quotes Ticks = {{"EURUSD", {1.1000, 1.1002, false, 0, 0, 0}}, {"DEAD", {0, 1, false, 0, 0, 0}}};
 
-PreTradeGate::NewOrder Buy(double lots = 1, double pct = 200) {
+PreTradeGate::NewOrder GateBuy(double lots = 1, double pct = 200) {
     return {"EURUSD", true, lots, 100000, 1.1, 1.0, pct};
 }
 
 // The gate over positions valued at the given ticks, as the terminal keeps them.
-PreTradeGate::Result Evaluate(const PreTradeGate::AccountTerms& terms, const QList<OpenPosition>& positions,
+PreTradeGate::Result GateOver(const PreTradeGate::AccountTerms& terms, const QList<OpenPosition>& positions,
                               const AccountMath::Quotes& ticks, const AccountMath::PctFor& pctFor,
                               const AccountMath::RateFor& rateFor, const PreTradeGate::NewOrder& order) {
     AccountValuation open(positions);
@@ -28,7 +28,7 @@ PreTradeGate::Result Evaluate(const PreTradeGate::AccountTerms& terms, const QLi
 }
 
 TEST(PreTradeGate, BlocksWhenTheLevelAfterIsNotAboveTheMarginCallLevel) {
-    const auto blocked = Evaluate({1000, 0, 100, 100, ""}, {}, Ticks, {}, {}, Buy());
+    const auto blocked = GateOver({1000, 0, 100, 100, ""}, {}, Ticks, {}, {}, GateBuy());
     EXPECT_TRUE(blocked.Blocked);
     EXPECT_TRUE(blocked.Priced);
     EXPECT_NEAR(blocked.UsedMarginAfter, 1100, 1e-9);
@@ -36,27 +36,27 @@ TEST(PreTradeGate, BlocksWhenTheLevelAfterIsNotAboveTheMarginCallLevel) {
     EXPECT_NEAR(blocked.LevelAfter, 1000 / 1100.0 * 100, 1e-9);
     EXPECT_EQ(blocked.Message, "Margin (live): need 1,100.00 · free 1,000.00 USD");
 
-    const auto passes = Evaluate({2000, 0, 100, 100, "eur"}, {}, Ticks, {}, {}, Buy());
+    const auto passes = GateOver({2000, 0, 100, 100, "eur"}, {}, Ticks, {}, {}, GateBuy());
     EXPECT_FALSE(passes.Blocked);
     EXPECT_TRUE(passes.Priced);
     EXPECT_EQ(passes.Message, "");
 
     // Exactly at the threshold blocks; a margin-call level of 0 means 100; leverage 0 divides by 1.
-    EXPECT_TRUE(Evaluate({1100, 0, 100, 0, ""}, {}, Ticks, {}, {}, Buy()).Blocked);
-    EXPECT_FALSE(Evaluate({1100.01, 0, 100, 0, ""}, {}, Ticks, {}, {}, Buy()).Blocked);
-    EXPECT_NEAR(Evaluate({1e9, 0, -5, 0, ""}, {}, Ticks, {}, {}, Buy()).Required, 110000, 1e-6);
-    EXPECT_TRUE(Evaluate({500, 700, 100, 150, ""}, {}, Ticks, {}, {}, Buy()).Blocked);  // credit counts: 1200 / 1100 < 150 %
+    EXPECT_TRUE(GateOver({1100, 0, 100, 0, ""}, {}, Ticks, {}, {}, GateBuy()).Blocked);
+    EXPECT_FALSE(GateOver({1100.01, 0, 100, 0, ""}, {}, Ticks, {}, {}, GateBuy()).Blocked);
+    EXPECT_NEAR(GateOver({1e9, 0, -5, 0, ""}, {}, Ticks, {}, {}, GateBuy()).Required, 110000, 1e-6);
+    EXPECT_TRUE(GateOver({500, 700, 100, 150, ""}, {}, Ticks, {}, {}, GateBuy()).Blocked);  // credit counts: 1200 / 1100 < 150 %
 }
 
 TEST(PreTradeGate, NeverBlocksAHedgeThatNetsAway) {
     const QList<OpenPosition> open = {{"EURUSD", false, 1, 1.1000, 100000}};
     const auto pct0 = [](const QString&) { return 0.0; };
-    const auto r = Evaluate({100, 0, 100, 100, ""}, open, Ticks, pct0, {}, {"EURUSD", true, 1, 100000, 1.1, 1.0, 0});
+    const auto r = GateOver({100, 0, 100, 100, ""}, open, Ticks, pct0, {}, {"EURUSD", true, 1, 100000, 1.1, 1.0, 0});
     EXPECT_FALSE(r.Blocked);
     EXPECT_EQ(r.Required, 0);
     EXPECT_NEAR(r.LevelAfter, (100 - 20) / 1100.2 * 100, 1e-9);
     EXPECT_NEAR(r.Available, 100 - 20 - 1100.2, 1e-9);
-    const auto free = Evaluate({100, 0, 100, 100, ""}, {}, Ticks, {}, {}, {"EURUSD", true, 1, 100000, 1.1, 0.0, 0});
+    const auto free = GateOver({100, 0, 100, 100, ""}, {}, Ticks, {}, {}, {"EURUSD", true, 1, 100000, 1.1, 0.0, 0});
     EXPECT_FALSE(free.Blocked);
     EXPECT_EQ(free.LevelAfter, 0);
 }
@@ -91,7 +91,7 @@ TEST(PreTradeGate, ProjectsTheOrderIntoItsSymbolsBookAsALegAfterThePositions) {
         }
         const double used = HedgedMargin::UsedMargin(legs);
         legs.append({order.Symbol, order.IsBuy, order.Volume, 100000 * order.Volume * order.FillPrice / 100 * o.rate, 40});
-        const auto r = Evaluate(terms, open, ticks, pctFor, rateFor, order);
+        const auto r = GateOver(terms, open, ticks, pctFor, rateFor, order);
         ASSERT_TRUE(r.Priced);
         EXPECT_DOUBLE_EQ(r.Equity, equity);
         EXPECT_DOUBLE_EQ(r.UsedMargin, used);
@@ -104,13 +104,13 @@ TEST(PreTradeGate, GivesNoVerdictWhenAnythingIsUnpriced) {
     const QList<OpenPosition> dead = {{"DEAD", true, 1, 1.2, 1}};
     const QList<OpenPosition> eurusd = {{"EURUSD", true, 1, 1.2, 100000}};
     const auto noRate = [](const QString&) -> std::optional<double> { return std::nullopt; };
-    auto noOrderRate = Buy();
+    auto noOrderRate = GateBuy();
     noOrderRate.Rate.reset();
-    EXPECT_EQ(Evaluate({1, 0, 1, 0, ""}, {}, Ticks, {}, {}, noOrderRate), PreTradeGate::Result::NotPriced);
-    EXPECT_EQ(Evaluate({1, 0, 1, 0, ""}, {}, Ticks, {}, {}, Buy(0)), PreTradeGate::Result::NotPriced);
-    EXPECT_EQ(Evaluate({1, 0, 1, 0, ""}, unknown, Ticks, {}, {}, Buy()), PreTradeGate::Result::NotPriced);
-    EXPECT_EQ(Evaluate({1, 0, 1, 0, ""}, dead, Ticks, {}, {}, Buy()), PreTradeGate::Result::NotPriced);
-    EXPECT_EQ(Evaluate({1, 0, 1, 0, ""}, eurusd, Ticks, {}, noRate, Buy()), PreTradeGate::Result::NotPriced);
+    EXPECT_EQ(GateOver({1, 0, 1, 0, ""}, {}, Ticks, {}, {}, noOrderRate), PreTradeGate::Result::NotPriced);
+    EXPECT_EQ(GateOver({1, 0, 1, 0, ""}, {}, Ticks, {}, {}, GateBuy(0)), PreTradeGate::Result::NotPriced);
+    EXPECT_EQ(GateOver({1, 0, 1, 0, ""}, unknown, Ticks, {}, {}, GateBuy()), PreTradeGate::Result::NotPriced);
+    EXPECT_EQ(GateOver({1, 0, 1, 0, ""}, dead, Ticks, {}, {}, GateBuy()), PreTradeGate::Result::NotPriced);
+    EXPECT_EQ(GateOver({1, 0, 1, 0, ""}, eurusd, Ticks, {}, noRate, GateBuy()), PreTradeGate::Result::NotPriced);
 }
 
 TEST(PreTradeGate, WordsMoneyAndMarginRefusals) {

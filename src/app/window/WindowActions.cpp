@@ -616,7 +616,7 @@ void WindowActions::SelectPositionRow(const QString& id) {
         if (group->Count() > 1 && !group->IsExpanded())
             group->SetIsExpanded(true);
     }
-    emit dock.PositionRevealRequested(rowIndex, groupIndex);
+    emit dock.positionRevealRequested(rowIndex, groupIndex);
 }
 
 // -- groups and bulk --------------------------------------------------------------------------------------

@@ -75,17 +75,29 @@ void WindowSlotCheck::Step() {
         auto* signIn = qobject_cast<SignInController*>(window->SignIn());
         if (!Waited(signIn && signIn->Vm(), "the sign-in card"))
             return;
+        // The host is typed in the card's own editor, as a trader does for a server of their own.
+        signIn->Vm()->SetShowHostEditor(true);
         signIn->Vm()->SetHost(_signIn.Host);
         signIn->Vm()->SetAccount(_signIn.Account);
         signIn->Vm()->SetPassword(_signIn.Password);
-        _signIn.Password.fill(QLatin1Char('\0'));
         QMetaObject::invokeMethod(signIn, "OnSubmit");
         return;
     }
     if (_stage == 1) {
-        Waited(market.IsLive() && s.Account && !s.Positions.isEmpty() && !s.Orders.isEmpty() &&
-                   window->Vm().Ticket()->HasPrice(),
-               "the signed-in window");
+        // The card starts on a server of the last kind used; an account of the other kind is refused once, the
+        // card picks its server and clears the password, which is typed again.
+        auto* signIn = qobject_cast<SignInController*>(window->SignIn());
+        if (!_retyped && signIn && signIn->Vm() && !signIn->Vm()->Busy() && signIn->Vm()->Password().isEmpty() &&
+            signIn->Vm()->Error().startsWith(QStringLiteral("This account belongs to the"))) {
+            _retyped = true;
+            signIn->Vm()->SetPassword(_signIn.Password);
+            QMetaObject::invokeMethod(signIn, "OnSubmit");
+            return;
+        }
+        if (Waited(market.IsLive() && s.Account && !s.Positions.isEmpty() && !s.Orders.isEmpty() &&
+                       window->Vm().Ticket()->HasPrice(),
+                   "the signed-in window"))
+            _signIn.Password.fill(QLatin1Char('\0'));
         return;
     }
     // Every card of the window, one after the other: it must open, and its own slots must be filled.

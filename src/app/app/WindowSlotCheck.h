@@ -37,6 +37,7 @@ private:
     QTimer _timer;
     int _stage = 0;
     int _waitedMs = 0;
+    bool _retyped = false;
     QStringList _unset;
 };
 

@@ -2,7 +2,10 @@
 
 #include "app/app/Brand.h"
 #include "app/services/MarketDataService.h"
+#include "app/services/OrderChanges.h"
 #include "app/services/OrderProf.h"
+#include "app/services/OrderSend.h"
+#include "app/services/PollsAndConfig.h"
 #include "app/services/PositionCloses.h"
 #include "app/services/PositionIndex.h"
 #include "app/services/TradingEvents.h"
@@ -16,6 +19,7 @@
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/OrderRowViewModel.h"
+#include "app/viewmodels/OrderTicketViewModel.h"
 #include "app/viewmodels/PositionGroupViewModel.h"
 #include "app/viewmodels/PositionRowViewModel.h"
 #include "shared/api/PlainError.h"
@@ -44,6 +48,11 @@
 #include "shared/trading/quotes/ClientQuote.h"
 #include "shared/trading/positions/GroupedPositions.h"
 #include "shared/trading/positions/PositionsFooter.h"
+#include "shared/trading/ticket/AmountSlTp.h"
+#include "shared/trading/journal/TradeNotePrune.h"
+#include "shared/diagnostics/UiOps.h"
+
+#include <QPointer>
 
 #include <QHash>
 #include <QLocale>
@@ -89,7 +98,12 @@ const QList<api::PositionInfo>& Books::Positions() const { return _s.Positions; 
 QList<api::PositionInfo>& Books::Positions() { return _s.Positions; }
 const QList<api::OrderInfo>& Books::Orders() const { return _s.Orders; }
 
-bool Books::StillFor(const QString& account) const { return _s.IsLive.load() && _s.LiveAccount == account; }
+Books::Scope Books::ScopeNow() const { return {_s.LiveAccount, _s.AccountScope.load()}; }
+
+// An answer applies only to the books it was asked for: the same live account, not emptied since.
+bool Books::StillFor(const Scope& asked) const {
+    return _s.IsLive.load() && _s.LiveAccount == asked.Account && _s.AccountScope.load() == asked.Gen;
+}
 
 // ---- positions ----------------------------------------------------------------------------------------------
 
@@ -98,7 +112,7 @@ QCoro::Task<void> Books::RefreshPositionsAsync(std::stop_token ct) {
     if (!_s.IsLive.load())
         co_return;
     const quint32 seq = ++_s.PositionsSeq;
-    const QString account = _s.LiveAccount;
+    const Scope account = ScopeNow();
     auto answer = co_await _s.Api->FetchPositionsAsync(ct);
     if (life.expired())
         co_return;
@@ -144,6 +158,7 @@ void Books::PositionsToUi() {
         if (p.Ticket > 0 && !p.Id.isEmpty())
             _s.TicketById.insert(p.Id, p.Ticket);
     BindDockPositions();
+    PruneTradeNotes();
     {
         OrderProf::Scope stage("RecomputeAccountPanel");
         RecomputeAccountPanel();
@@ -154,6 +169,34 @@ void Books::PositionsToUi() {
     }
     OrderProf::Scope stage("PositionsChanged event");
     emit PositionsChanged();
+}
+
+void Books::PruneTradeNotes() {
+    // Notes of positions gone for 45 days are forgotten; the open ones are stamped as seen today.
+    QSet<QString> open;
+    for (const auto& p : _s.Positions)
+        open.insert(p.Id);
+    const auto toHash = [](const auto& map) {
+        QHash<QString, typename std::decay_t<decltype(map)>::mapped_type> out;
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            out.insert(it.key(), it.value());
+        return out;
+    };
+    auto origins = toHash(_s.Settings.TradeOrigins);
+    auto comments = toHash(_s.Settings.TradeComments);
+    auto seen = toHash(_s.Settings.TradeNotesSeen);
+    const qint64 today = _s.Ui->Time().UtcNow().toSecsSinceEpoch() / 86400;
+    if (!trading::TradeNotePrune::Apply(origins, comments, seen, open, today, TradeNoteKeepDays))
+        return;
+    const auto back = [](const auto& hash, auto& map) {
+        map.clear();
+        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+            map.insert(it.key(), it.value());
+    };
+    back(origins, _s.Settings.TradeOrigins);
+    back(comments, _s.Settings.TradeComments);
+    back(seen, _s.Settings.TradeNotesSeen);
+    _s.Settings.Save();
 }
 
 void Books::BindDockPositions() {
@@ -318,7 +361,7 @@ QCoro::Task<void> Books::RefreshOrdersAsync(std::stop_token ct) {
     if (!_s.IsLive.load())
         co_return;
     const quint32 seq = ++_s.OrdersSeq;
-    const QString account = _s.LiveAccount;
+    const Scope account = ScopeNow();
     auto answer = co_await _s.Api->FetchOrdersAsync(false, ct);
     if (life.expired())
         co_return;
@@ -359,7 +402,7 @@ QCoro::Task<void> Books::RefreshAllOrdersAsync(std::stop_token ct) {
     if (!_s.IsLive.load())
         co_return;
     const quint32 seq = ++_s.AllOrdersSeq;
-    const QString account = _s.LiveAccount;
+    const Scope account = ScopeNow();
     auto answer = co_await _s.Api->FetchOrdersAsync(true, ct);
     if (life.expired())
         co_return;
@@ -378,6 +421,8 @@ QCoro::Task<void> Books::RefreshAllOrdersAsync(std::stop_token ct) {
     }
     CollectionPatch::Sync(rows, wanted, [](const auto& a, const auto& b) { return a.get() == b.get(); });
     dock.SetCount(QStringLiteral("ORDERS"), rows.Count());
+    // A dealer's rejection the stream did not bring shows here.
+    _service.Changes().ReportQueuedRejects(answer.Value());
 }
 
 void Books::ApplyAllOrders(const QList<api::OrderInfo>& all) {
@@ -452,7 +497,7 @@ QCoro::Task<void> Books::RefreshHistoryAsync(std::stop_token ct) {
         co_return;
     const QString newest = trading::HistoryMerge::Newest(_s.HistoryAll);
     if (_s.HistoryLoaded && !newest.isEmpty()) {
-        const QString account = _s.LiveAccount;
+        const Scope account = ScopeNow();
         auto answer = co_await _s.Api->FetchHistoryAsync(newest, std::nullopt, std::nullopt, ct);
         if (life.expired())
             co_return;
@@ -468,7 +513,7 @@ QCoro::Task<void> Books::RefreshHistoryFullAsync(std::stop_token ct) {
     if (!_s.IsLive.load())
         co_return;
     const quint32 seq = ++_s.HistorySeq;
-    const QString account = _s.LiveAccount;
+    const Scope account = ScopeNow();
     auto answer = co_await _s.Api->FetchHistoryAsync(std::nullopt, std::nullopt, std::nullopt, ct);
     if (life.expired())
         co_return;
@@ -491,7 +536,7 @@ QCoro::Task<void> Books::RefreshHistoryVisibleFirstAsync(std::stop_token ct) {
     if (!_s.IsLive.load())
         co_return;
     const quint32 seq = ++_s.HistorySeq;
-    const QString account = _s.LiveAccount;
+    const Scope account = ScopeNow();
     auto answer = co_await _s.Api->FetchHistoryAsync(UtcText(since), std::nullopt, std::nullopt, ct);
     if (life.expired())
         co_return;
@@ -507,7 +552,7 @@ QCoro::Task<void> Books::RefreshHistoryRestAsync(std::stop_token ct) {
     const std::weak_ptr<int> life = _life;
     if (!_s.IsLive.load() || (_s.Vm && _s.Vm->Dock()->HistoryRange() == u"ALL"))
         co_return;
-    const QString account = _s.LiveAccount;
+    const Scope account = ScopeNow();
     auto answer = co_await _s.Api->FetchHistoryAsync(std::nullopt, std::nullopt, std::nullopt, ct);
     if (life.expired())
         co_return;
@@ -529,7 +574,7 @@ QCoro::Task<void> Books::RefreshHistoryClosesAsync(std::stop_token ct) {
     if (at.isValid() && at.timeSpec() == Qt::LocalTime)
         at.setTimeSpec(Qt::UTC);
     if (_s.HistoryLoaded && at.isValid()) {
-        const QString account = _s.LiveAccount;
+        const Scope account = ScopeNow();
         auto answer = co_await _s.Api->FetchHistoryAsync(UtcText(at.addSecs(-1)), std::nullopt, std::nullopt, ct);
         if (life.expired())
             co_return;
@@ -543,6 +588,27 @@ QCoro::Task<void> Books::RefreshHistoryClosesAsync(std::stop_token ct) {
         co_return;
     }
     co_await RefreshHistoryAsync(ct);
+}
+
+void Books::ResetHistory() {
+    // Nothing of the history book is kept: the next account's first fetch is a full one, never a merge.
+    _fullReloadTimer.Cancel();
+    _s.HistoryAll = {};
+    _s.HistoryFiltered = {};
+    _s.HistoryTotalsDeals.clear();
+    _s.HistoryLoaded = false;
+    _s.HistoryApplied = _s.HistorySeq + 1;
+    _s.HistoryCoveredFrom = QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+    _s.HistoryOlderInFlight = false;
+    _s.FullHistoryQueued = false;
+    _s.ClosesFrom.clear();
+    _s.HistorySummary.reset();
+    _s.HistorySummaryKey.clear();
+    _s.HistorySummaryWanted.clear();
+    ++_s.HistorySummarySeq;
+    _s.CashLedger.clear();
+    ++_s.LedgerVersion;
+    ++_s.HistoryVersion;
 }
 
 void Books::ScheduleFullHistoryReload() {
@@ -573,7 +639,7 @@ QCoro::Task<void> Books::FetchOlderHistoryAsync(QDateTime since, std::stop_token
         }
     } clear{_s.HistoryOlderInFlight, life};
     const QDateTime from = std::max(window->first, EpochFloor());
-    const QString account = _s.LiveAccount;
+    const Scope account = ScopeNow();
     auto answer = co_await _s.Api->FetchHistoryAsync(UtcText(from), UtcText(window->second), std::nullopt, ct);
     if (life.expired())
         co_return;
@@ -623,6 +689,8 @@ void Books::AddClosedToHistory(const io::JsonElement& position) {
         _s.ClosesFrom = closed;
     // The day and week figures count every close: fetch them now, not at the next history load.
     [](Books* self) -> QCoro::Task<void> { co_await self->RefreshPeriodsAsync(true); }(this);
+    // The row was built from the event: the server's history confirms it.
+    _service.Config().RequestRefetch(Refetch::HistoryCloses);
 }
 
 void Books::AddPartialToHistory(const api::PositionInfo& p, const io::JsonElement& position, const io::JsonElement& deal) {
@@ -1095,7 +1163,7 @@ QCoro::Task<std::optional<trading::StatementExport>> Books::BuildStatementAsync(
         co_return std::nullopt;
     if (!_s.IsLive.load())
         co_return BuildStatement();
-    const QString account = _s.LiveAccount;
+    const Scope account = ScopeNow();
     // The balance tab is left to its own refresh; the statement needs only the ledger.
     auto ledger = co_await _s.Api->FetchTransactionsAsync();
     if (life.expired() || !StillFor(account))
@@ -1196,13 +1264,24 @@ QCoro::Task<void> Books::RefreshAccountAsync(std::stop_token ct) {
         co_return;
     const quint32 seq = ++_s.AccountSeq;
     _s.AccountApplied = seq;
-    SetAccount(answer.Value());
+    const api::AccountInfo& snapshot = answer.Value();
+    diagnostics::UiScope scope("RefreshAccount.apply");
+    SetAccount(snapshot);
+    _service.TradeEvents().ApplyTradingState(snapshot.TradingState());
+    _service.Ticks().RepriceAll();
 }
 
 void Books::SetAccount(const api::AccountInfo& snapshot) {
     _s.Account = snapshot;
+    // Money stop-losses and take-profits become levels through this window's terms and rates.
+    trading::AmountSlTp::SetLookup([self = QPointer<MarketDataService>(&_service)](const QString& symbol) {
+        return self ? self->Ticks().AmountLookup(symbol) : std::pair<double, std::optional<double>>{0, std::nullopt};
+    });
+    if (!snapshot.Currency.isEmpty())
+        trading::AmountSlTp::SetDisplayCurrency(snapshot.Currency);
     RememberAccountHeader(snapshot.Raw);
     RecomputeAccountPanel();
+    // The window's ticket binding hands the account to every ticket.
     emit _service.AccountChanged();
 }
 

@@ -50,6 +50,8 @@ public:
     void PositionsApplied();
     void DropClosedLocally(const QString& positionId);
     void PositionsToUi();
+    static constexpr int TradeNoteKeepDays = 45;
+    void PruneTradeNotes();
     void BindDockPositions();
     void BindDockOrders();
     void RefreshDockFooter();
@@ -64,6 +66,8 @@ public:
     QCoro::Task<void> RefreshHistoryRestAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshHistoryClosesAsync(std::stop_token ct = {});
     void ScheduleFullHistoryReload();
+    // Empties the history book and forgets what it covered (another account goes live here).
+    void ResetHistory();
     QCoro::Task<void> FetchOlderHistoryAsync(QDateTime since, std::stop_token ct = {});
     void AddClosedToHistory(const io::JsonElement& position);
     // A partial close the server's history does not show yet: appended to the position's row (made from the
@@ -105,6 +109,7 @@ public:
     static bool InLog(const QString& source, const QString& message);
 
     QCoro::Task<void> RefreshAccountAsync(std::stop_token ct = {});
+    // The latest snapshot; also what money stop-losses and take-profits are converted with.
     void SetAccount(const api::AccountInfo& snapshot);
     void RememberAccountHeader(const io::JsonElement& raw);
     void SetBalance(double balance);
@@ -120,7 +125,12 @@ signals:
 
 private:
     void OnHistoryChanged();
-    bool StillFor(const QString& account) const;
+    struct Scope {
+        QString Account;
+        quint32 Gen = 0;
+    };
+    Scope ScopeNow() const;
+    bool StillFor(const Scope& asked) const;
 
     async::TimerHandle _fullReloadTimer;
     // Reused by every panel recompute.

@@ -66,6 +66,19 @@ QCoro::Task<void> CalendarFeed::RefreshCalendarAsync(std::stop_token ct) {
     RenderCalendar();
 }
 
+void CalendarFeed::ShowLastKnown(const QList<api::CalendarEvent>& events, const QDateTime& savedAt) {
+    _calendar = events;
+    _okAt = savedAt;
+    _error = false;
+    _s.Vm->SetEcoFailed(false);
+    RenderCalendar();
+}
+
+void CalendarFeed::ForgetLastKnown() {
+    _calendar.clear();
+    _okAt.reset();
+}
+
 void CalendarFeed::ScheduleRetry(int failures) {
     _retry.Cancel();
     const qint64 delayMs = std::chrono::duration_cast<std::chrono::milliseconds>(CalendarView::RetryDelay(failures - 1)).count();

@@ -42,6 +42,10 @@ public:
     void OnClockSecond(const QDateTime& nowUtc);
 
     const QList<api::CalendarEvent>& Calendar() const { return _calendar; }
+    // The signed-out shell: the saved events, as last loaded when they were saved.
+    void ShowLastKnown(const QList<api::CalendarEvent>& events, const QDateTime& savedAt);
+    // Going live: the saved events go; the live load brings the calendar back.
+    void ForgetLastKnown();
     // Monotonic time at which the pending retry runs; 0 when none is pending.
     qint64 RetryDueMs() const { return _retryDueMs; }
 

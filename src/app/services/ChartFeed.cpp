@@ -1,5 +1,6 @@
 #include "app/services/ChartFeed.h"
 
+#include "app/services/DayLevels.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/MarketSide.h"
 #include "app/services/ServiceState.h"
@@ -11,7 +12,9 @@
 #include "shared/async/Await.h"
 #include "shared/charting/CandleReconcile.h"
 #include "shared/core/DisplayTime.h"
+#include "shared/diagnostics/PerfLog.h"
 #include "shared/trading/schedule/MarketSchedule.h"
+#include "shared/charting/LiveCandleGate.h"
 
 #include <algorithm>
 #include <exception>
@@ -170,8 +173,9 @@ QCoro::Task<void> ChartFeed::SelectCellAsync(int index, std::optional<QString> s
 }
 
 QCoro::Task<void> ChartFeed::SelectSlotAsync(ChartSlot* slot, QString symbol, QString tf, std::stop_token ct) {
-    // The load is timed as the action "symbol" by the performance log once one exists in the service.
+    const auto clock = diagnostics::ActionClock::Begin();
     co_await SelectSlotCoreAsync(slot, std::move(symbol), std::move(tf), ct);
+    clock.Done(QStringLiteral("symbol"), true);
 }
 
 void ChartFeed::SetChartStatus(ChartSlot* slot, bool isActive, const QString& text) {
@@ -313,7 +317,16 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
     if (slot->Cell)
         slot->Cell->SetStatus(status);
     RefreshSlotHeader(slot);
-    // 26: the day levels of the slot come from the daily-candle loads of the market side.
+    // The chart shows first while going live; its day levels follow in the background.
+    DayLevels& days = _service.Market().Days();
+    if (_s.DeferDayLevels) {
+        days.DayLevelsLaterAsync(slot, symbol, gen);
+    } else {
+        const auto daily = co_await days.EnsureD1Async(symbol, ct);
+        if (life.expired() || gen != slot->LoadGeneration)
+            co_return;
+        days.ApplyDayLevels(symbol, daily);
+    }
     slot->Position.reset();
     for (const api::PositionInfo& p : _s.Positions) {
         if (SameText(p.Symbol, slot->Symbol)) {
@@ -351,18 +364,34 @@ void ChartFeed::RememberChart(const QString& symbol, const QString& tf, int digi
 }
 
 void ChartFeed::RememberChart(const SeriesPtr& series, int digits) {
+    if (auto cached = CachedChartOf(series, digits))
+        _s.ChartCache.insert(ChartKey(cached->Symbol, cached->Tf), std::move(*cached));
+}
+
+std::optional<client::CachedChart> ChartFeed::CachedChartOf(const SeriesPtr& series, int digits) {
     if (!series || series->Candles().isEmpty())
-        return;
+        return std::nullopt;
     const auto& candles = series->Candles();
     const auto& starts = series->BucketStarts();
     const qsizetype n = std::min(candles.size(), starts.size());
-    QList<api::CandleRow> rows;
-    rows.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
+    const qsizetype from = std::max<qsizetype>(0, n - client::ShellCache::CandlesPerChart);
+    client::CachedChart cached;
+    cached.Symbol = series->Symbol();
+    cached.Tf = series->Tf();
+    cached.Digits = digits;
+    cached.Rows.reserve(n - from);
+    for (qsizetype i = from; i < n; ++i) {
         const charting::Candle& c = candles[i];
-        rows.append({starts[i], c.O, c.H, c.L, c.C, 0, qint64(c.V)});
+        cached.Rows.append({starts[i], c.O, c.H, c.L, c.C, 0, qint64(c.V)});
     }
-    RememberChart(series->Symbol(), series->Tf(), digits, rows);
+    return cached;
+}
+
+void ChartFeed::ShowCachedCandles(CandleChartControl& chart, const client::CachedChart& cached) {
+    auto series = std::make_shared<charting::CandleSeries>(cached.Symbol, cached.Tf);
+    series->Load(cached.Rows);
+    chart.Model().SetVisual(_visual);
+    chart.SetSeries(series, cached.Digits);
 }
 
 // ---- candle history judging and retry
@@ -550,22 +579,46 @@ void ChartFeed::CancelPending() {
 void ChartFeed::OnTick(const api::PriceTickEvent& t) {
     if (!(t.Bid > 0))
         return;
-    _s.LastTick.insert(t.Symbol.toUpper(), t);
+    const QString key = t.Symbol.toUpper();
+    TickPipeline& ticks = _service.Ticks();
+    // Candles take no heartbeat, no tick of a closed market and none of a symbol the account does not list.
+    const auto candleTime = [&](const api::PriceTickEvent& tick) {
+        const bool known = _s.Symbols.isEmpty() || _s.Symbols.contains(tick.Symbol.toUpper());
+        return charting::LiveCandleGate::CandleTime(tick, ticks.IsMarketClosed(tick.Symbol), known);
+    };
+    const std::optional<qint64> at = candleTime(t);
+    if (at)
+        _s.LastTick.insert(key, t);
+    // Every real tick since the last flush reaches the candles, in arrival order, not only the newest.
+    std::vector<std::pair<qint64, api::PriceTickEvent>> queued;
+    for (const api::PriceTickEvent& q : _s.Ticks.TakeCandleTicks(t.Symbol))
+        if (const auto qt = candleTime(q))
+            queued.emplace_back(*qt, q);
     // Runs for every tick: walk the slots without building a list.
     const std::array<ChartSlot*, 6> all{_single.get(), _corrOpen ? _corr.get() : nullptr, _grid[0].get(),
                                           _grid[1].get(), _grid[2].get(), _grid[3].get()};
     for (ChartSlot* slot : all) {
         if (!slot || !slot->Series || !SameText(slot->Symbol, t.Symbol) || !slot->Chart)
             continue;
-        const qint64 at = t.TickMs > 0 ? t.TickMs : t.ReceivedAtMs;
-        if (slot->Chart->ApplyTick(t.Bid, at, &t) == charting::CandleSeries::TickEffect::RolledNew)
-            ScheduleReconcile(slot, charting::CandleReconcile::AfterRollDelayMs,
-                              charting::CandleReconcile::RollLimit(slot->Series->LastRollBuckets,
-                                                                   !_service.Ticks().IsMarketClosed(slot->Symbol)));
-        if (slot->DayHigh > 0 && slot->DayHigh < t.Bid)
-            slot->DayHigh = t.Bid;
-        if (slot->DayLow > 0 && slot->DayLow > t.Bid)
-            slot->DayLow = t.Bid;
+        if (at) {
+            bool rolled = false;
+            for (const auto& [qt, q] : queued)
+                if (qt <= *at)
+                    rolled |= slot->Chart->ApplyTick(q.Bid, qt, &q) == charting::CandleSeries::TickEffect::RolledNew;
+            rolled |= slot->Chart->ApplyTick(t.Bid, *at, &t) == charting::CandleSeries::TickEffect::RolledNew;
+            if (rolled)
+                ScheduleReconcile(slot, charting::CandleReconcile::AfterRollDelayMs,
+                                  charting::CandleReconcile::RollLimit(slot->Series->LastRollBuckets,
+                                                                       !ticks.IsMarketClosed(slot->Symbol)));
+            if (slot->DayHigh > 0 && slot->DayHigh < t.Bid)
+                slot->DayHigh = t.Bid;
+            if (slot->DayLow > 0 && slot->DayLow > t.Bid)
+                slot->DayLow = t.Bid;
+        }
+        if (slot->Cell) {
+            slot->Cell->SetPriceText(TickPipeline::Fmt(t.Bid, slot->Digits));
+            slot->Cell->SetPriceLive(!_s.Staleness.Stale);
+        }
         if (slot->Ov)
             PushPositionOverlay(slot);
     }

@@ -12,6 +12,7 @@
 #include "shared/charting/DrawingsStore.h"
 #include "shared/charting/PositionOverlay.h"
 #include "shared/charting/TradeMarker.h"
+#include "shared/client/ShellCache.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -115,6 +116,10 @@ public:
     static QString ChartKey(const QString& symbol, const QString& tf) { return symbol + QLatin1Char('|') + tf; }
     void RememberChart(const QString& symbol, const QString& tf, int digits, const QList<api::CandleRow>& rows);
     void RememberChart(const SeriesPtr& series, int digits);
+    // The newest candles of a loaded series as the shell cache keeps them; none without candles.
+    static std::optional<client::CachedChart> CachedChartOf(const SeriesPtr& series, int digits);
+    // A cached chart shown in a chart control, with this window's visual settings (the last-known shell).
+    void ShowCachedCandles(CandleChartControl& chart, const client::CachedChart& cached);
 
     // -- candle history judging and retry
     qint64 CandleReferenceMs(const QString& symbol, const QString& tf, const SeriesPtr& series) const;
@@ -131,6 +136,8 @@ public:
     void ReconcileAfterReconnect();
     // Bid and ask lines of the slot's chart from the symbol's latest quote.
     void SeedChartQuote(ChartSlot* slot);
+    // A grid cell's price and day range texts from the latest quote and the slot's day levels.
+    void RefreshSlotHeader(ChartSlot* slot);
     void CancelPending();
     // One live tick into every chart of its symbol; a new bar schedules a reconcile.
     void OnTick(const api::PriceTickEvent& tick);
@@ -240,7 +247,6 @@ private:
     std::unique_ptr<ChartSlot> MakeSlot(int index, CandleChartControl* chart, ChartGridCellViewModel* cell);
     void SetChartStatus(ChartSlot* slot, bool isActive, const QString& text);
     void ClearChartSeries(ChartSlot* slot);
-    void RefreshSlotHeader(ChartSlot* slot);
     void ApplyVisualCore(const charting::ChartVisualSettings& settings);
     void StreamLog(const QString& line) const;
     QCoro::Task<std::optional<QList<api::CandleRow>>> DailyCandlesAsync(QString symbol);

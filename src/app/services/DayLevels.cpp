@@ -6,6 +6,7 @@
 #include "app/services/ServiceState.h"
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "shared/api/PlainError.h"
 #include "shared/async/Await.h"
 #include "shared/charting/CandleAnswerRule.h"
 #include "shared/charting/CandleSeries.h"
@@ -133,16 +134,40 @@ void DayLevels::ApplyDayLevels(const QString& symbol, const std::optional<Candle
     if (!candles)
         return;
     const QString key = symbol.toUpper();
-    if (candles->isEmpty()) {
-        _levels.insert(key, Levels{});
-        return;
-    }
-    const Levels levels = LevelsOf(*candles, NowMs(), IsCrypto(symbol));
+    const Levels levels = candles->isEmpty() ? Levels{} : LevelsOf(*candles, NowMs(), IsCrypto(symbol));
     // Without today's candle the market-watch row keeps what it shows.
     if (levels.DayOpen > 0 || levels.DayHigh > 0 || levels.DayLow > 0)
         if (MwLiveRowViewModel* row = _service.Market().WatchRow(key))
             row->SetDay(levels.DayOpen, levels.DayHigh, levels.DayLow);
     _levels.insert(key, levels);
+    ChartFeed& charts = _service.Charts();
+    for (ChartFeed::ChartSlot* slot : charts.AllSlots()) {
+        if (slot->Symbol.compare(symbol, Qt::CaseInsensitive) != 0)
+            continue;
+        slot->DayOpen = levels.DayOpen;
+        slot->DayHigh = levels.DayHigh;
+        slot->DayLow = levels.DayLow;
+        if (slot->Chart) {
+            slot->Chart->PrevDayHigh = levels.PrevDayHigh;
+            slot->Chart->PrevDayLow = levels.PrevDayLow;
+            slot->Chart->MarkTickOnly();
+        }
+        charts.RefreshSlotHeader(slot);
+    }
+}
+
+QCoro::Task<void> DayLevels::DayLevelsLaterAsync(ChartFeed::ChartSlot* slot, QString symbol, int generation) {
+    const std::weak_ptr<int> life = _life;
+    try {
+        const auto candles = co_await EnsureD1Async(symbol);
+        if (life.expired() || !_service.Charts().AllSlots().contains(slot) || slot->LoadGeneration != generation)
+            co_return;
+        ApplyDayLevels(symbol, candles);
+    } catch (const std::exception& e) {
+        // Nothing is shown to the trader: the levels come with the next refresh.
+        if (const auto sink = api::PlainError::RawLog())
+            sink(QStringLiteral("day levels: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 QStringList DayLevels::ChartSymbols() const {

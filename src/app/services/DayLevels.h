@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/services/ChartFeed.h"
 #include "app/services/ServiceConcern.h"
 #include "shared/api/records/CandleRow.h"
 
@@ -45,8 +46,12 @@ public:
     QCoro::Task<std::optional<Candles>> EnsureD1Async(QString symbol, std::stop_token ct = {});
     // The tape symbols' daily candles, four requests at a time; then their rows and tape items.
     QCoro::Task<void> LoadWatchD1Async(std::stop_token ct = {});
-    // The chart's day levels from the candles: none changes nothing.
+    // The day levels of every chart of the symbol, its market-watch row and the charts' previous-day lines
+    // from the candles: none changes nothing.
     void ApplyDayLevels(const QString& symbol, const std::optional<Candles>& candles);
+    // A slot loaded while going live shows before its daily candles are in: they follow, unless the slot
+    // was loaded again meanwhile.
+    QCoro::Task<void> DayLevelsLaterAsync(ChartFeed::ChartSlot* slot, QString symbol, int generation);
     // Once per clock hour (the first poll of the hour), again a minute later while a fetch fails.
     QCoro::Task<void> RefreshDayLevelsAsync(std::stop_token ct = {});
     // The levels of a charted symbol as last applied.

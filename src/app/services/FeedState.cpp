@@ -1,15 +1,66 @@
 #include "app/services/FeedState.h"
 
 #include "app/services/MarketDataService.h"
+#include "app/services/ChartFeed.h"
 #include "app/services/ServiceState.h"
+#include "app/services/TradingJournal.h"
+#include "app/viewmodels/ChartGridCellViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/OrderTicketViewModel.h"
 #include "shared/audio/SoundService.h"
+#include "shared/client/LinkMonitor.h"
+#include "shared/core/DisplayTime.h"
+#include "shared/diagnostics/PerfLog.h"
+#include "shared/settings/TerminalSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
 namespace ondel::app {
 
 using api::StreamState;
+
+FeedState::FeedState(ServiceState& state, MarketDataService& service)
+    : ServiceConcern(state, service),
+      _policy([](const QDateTime& at) { return core::DisplayTime::Format(at, QStringLiteral("HH:mm")); }) {}
+
+FeedState::~FeedState() = default;
+
+std::shared_ptr<api::StreamLogFile> FeedState::StreamLogFile() {
+    if (!_log) {
+        const QString saved = _s.Settings.SavePath.isEmpty() ? settings::TerminalSettings::PathFor() : _s.Settings.SavePath;
+        _log = std::make_shared<api::StreamLogFile>(
+            QDir(QFileInfo(saved).absolutePath()).filePath(QStringLiteral("terminal-stream.log")), StreamLogMaxBytes, true);
+    }
+    return _log;
+}
+
+void FeedState::StreamLog(const QString& line) { StreamLogFile()->Append(line); }
+
+QStringList FeedState::RecentStreamLog() const { return _log ? _log->Recent() : QStringList(); }
+
+void FeedState::OnVisibleState(StreamState state) {
+    ApplyStreamVisual(state);
+    if (const auto line = _policy.OnVisibleState(state, _s.Ui->Time().UtcNow()))
+        _service.Journal().Add(QStringLiteral("local"), *line);
+}
+
+void FeedState::OnDropped(const QString& reason) { StreamLog(QStringLiteral("dropped: ") + reason); }
+
+void FeedState::OnReconnectScheduled(int attempt, int delayMs, const QString& reason, qint64 livedMs) {
+    StreamLog(QStringLiteral("reconnect #%1 in %2 ms; the last connection lived %3 ms: ").arg(attempt).arg(delayMs).arg(livedMs) +
+              reason);
+    diagnostics::PerfLog::Stream(client::StreamBackoff::Category(reason), attempt, delayMs, livedMs);
+}
+
+void FeedState::OnRestored(qint64 outageMs, bool visible) {
+    StreamLog(QStringLiteral("back after %1 ms (").arg(outageMs) +
+              (visible ? QStringLiteral("visible") : QStringLiteral("silent")) + QLatin1Char(')'));
+    if (const auto line = api::StreamJournalPolicy::OnRestored(outageMs, visible))
+        _service.Journal().Add(QStringLiteral("local"), *line);
+}
 
 QString FeedState::DescribeState(StreamState state) const {
     switch (state) {
@@ -93,6 +144,20 @@ void FeedState::ApplyFeedStale() {
     vm.Dock()->SetPricesStale(stale);
     vm.AccountPanel()->SetStale(stale, label);
     _s.StaleNotice = notice;
+    // Every ticket shows that trading is paused, and since when.
+    const QString ticketLabel = stale ? label : QString();
+    const auto apply = [&](OrderTicketViewModel& ticket) {
+        ticket.SetStaleLabel(ticketLabel);
+        ticket.SetStaleNotice(notice);
+    };
+    apply(*vm.Ticket());
+    for (const QPointer<OrderTicketViewModel>& ticket : QList(_s.BoundTickets))
+        if (ticket)
+            apply(*ticket);
+    // Grid cells show their price as live only while the feed is.
+    for (ChartFeed::ChartSlot* slot : _service.Charts().AllSlots())
+        if (slot->Cell)
+            slot->Cell->SetPriceLive(!stale);
 }
 
 std::optional<QDateTime> FeedState::NewestDataAt() const {

@@ -2,11 +2,13 @@
 
 #include "app/services/ServiceConcern.h"
 
+#include "shared/api/StreamLogFile.h"
 #include "shared/api/StreamState.h"
 
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace ondel::app {
@@ -15,7 +17,8 @@ namespace ondel::app {
 // the one disconnect sound per outage.
 class FeedState : public ServiceConcern {
 public:
-    using ServiceConcern::ServiceConcern;
+    FeedState(ServiceState& state, MarketDataService& service);
+    ~FeedState() override;
 
     static constexpr qint64 SilentAfterMs = 15000;   // a connected stream silent this long counts as reconnecting
 
@@ -30,6 +33,23 @@ public:
     void TickArrived();
     std::optional<QDateTime> NewestDataAt() const;
     QString DescribeState(api::StreamState state) const;
+
+    // "terminal-stream.log" in the data folder: what the price stream did, for support.
+    void StreamLog(const QString& line);
+    // The log itself, for writers on other threads (the sound service's).
+    std::shared_ptr<api::StreamLogFile> StreamLogFile();
+    QStringList RecentStreamLog() const;
+    // The price stream's happenings, on the UI thread: stream-log lines and the trader's journal lines.
+    void OnVisibleState(api::StreamState state);
+    void OnDropped(const QString& reason);
+    void OnReconnectScheduled(int attempt, int delayMs, const QString& reason, qint64 livedMs);
+    void OnRestored(qint64 outageMs, bool visible);
+
+    static constexpr qint64 StreamLogMaxBytes = 512 * 1024;
+
+private:
+    std::shared_ptr<api::StreamLogFile> _log;
+    api::StreamJournalPolicy _policy;
 };
 
 }  // namespace ondel::app

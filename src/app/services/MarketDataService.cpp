@@ -22,6 +22,8 @@
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
 #include "shared/charting/ChartAccountScope.h"
+#include "shared/charting/SoundRules.h"
+#include "shared/api/StreamLogFile.h"
 #include "shared/client/UpdateRequired.h"
 #include "shared/audio/SoundService.h"
 #include "shared/core/DisplayTime.h"
@@ -39,6 +41,8 @@ namespace {
 // The service that owns the sound session, if any: one per process, so that a window being replaced
 // cannot switch off the sounds of its successor. UI thread only.
 MarketDataService* soundOwner = nullptr;
+// The newest window's service: its chart settings decide which sounds play while no session owns them.
+MarketDataService* gateOwner = nullptr;
 
 qint64 SteadyNowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -117,10 +121,22 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     _clockTimer.start();
 
     // The tick intake is built for the stream's own thread.
-    connect(s.Stream.get(), &api::PriceStreamClient::TickReceived, s.Stream.get(),
-            [this](const api::PriceTickEvent& t) { _ticks->EnqueueTick(t); }, Qt::DirectConnection);
+    _tickIntake = connect(s.Stream.get(), &api::PriceStreamClient::TickReceived, s.Stream.get(),
+                          [this](const api::PriceTickEvent& t) { _ticks->EnqueueTick(t); }, Qt::DirectConnection);
 
     _ticks->StartFlush();
+    _charts->SetStreamLog([this](const QString& line) { _feed->StreamLog(line); });
+
+    // Sounds play only as the chart settings' switches allow; what the sound service logs goes to the stream log.
+    gateOwner = this;
+    audio::SoundService::Instance().SetGate([](audio::Sound sound) {
+        const MarketDataService* m = soundOwner ? soundOwner : gateOwner;
+        return !m || charting::SoundRules::Allowed(sound, m->_charts->Visual());
+    });
+    audio::SoundService::Instance().SetLog([log = std::weak_ptr<api::StreamLogFile>(_feed->StreamLogFile())](const QString& line) {
+        if (const auto held = log.lock())
+            held->Append(line);
+    });
 
     // The ticket's live gates are the ones an order send checks, and what it refuses is journalled.
     OrderTicketViewModel& ticket = *s.Vm->Ticket();
@@ -163,7 +179,18 @@ void MarketDataService::WireStreams() {
         });
     };
     connect(s.Stream.get(), &api::PriceStreamClient::VisibleStateChanged, this,
-            [post](api::StreamState state) { post([state](MarketDataService& m) { m.Feed().ApplyStreamVisual(state); }); },
+            [post](api::StreamState state) { post([state](MarketDataService& m) { m.Feed().OnVisibleState(state); }); },
+            Qt::DirectConnection);
+    connect(s.Stream.get(), &api::PriceStreamClient::Dropped, this,
+            [post](const QString& reason) { post([reason](MarketDataService& m) { m.Feed().OnDropped(reason); }); },
+            Qt::DirectConnection);
+    connect(s.Stream.get(), &api::PriceStreamClient::ReconnectScheduled, this,
+            [post](int attempt, int delayMs, const QString& reason, qint64 livedMs) {
+                post([=](MarketDataService& m) { m.Feed().OnReconnectScheduled(attempt, delayMs, reason, livedMs); });
+            },
+            Qt::DirectConnection);
+    connect(s.Stream.get(), &api::PriceStreamClient::Restored, this,
+            [post](qint64 outageMs, bool shown) { post([=](MarketDataService& m) { m.Feed().OnRestored(outageMs, shown); }); },
             Qt::DirectConnection);
     // Every (re)connect of the price stream brings the charts' newest candles in line with the server's.
     connect(s.Stream.get(), &api::PriceStreamClient::StateChanged, this,
@@ -179,7 +206,12 @@ void MarketDataService::WireStreams() {
             Qt::DirectConnection);
     // Events are handled one at a time, in arrival order, on the UI thread.
     connect(s.Events.get(), &api::TradingEventStreamClient::EventReceived, this,
-            [post](const api::TradingEvent& e) { post([e](MarketDataService& m) { m.TradeEvents().OnTradingEvent(e); }); },
+            [post, scope = &s.AccountScope](const api::TradingEvent& e) {
+                post([e, at = scope->load()](MarketDataService& m) {
+                    if (m.State().AccountScope.load() == at)
+                        m.TradeEvents().OnTradingEvent(e);
+                });
+            },
             Qt::DirectConnection);
 }
 
@@ -219,11 +251,17 @@ void MarketDataService::OnEventsState(api::StreamState state) {
 
 MarketDataService::~MarketDataService() {
     Dispose();
+    if (gateOwner == this)
+        gateOwner = nullptr;
     // Requests cancelled by the client's destruction must not reach concerns that are already gone.
     disconnect(_state->Api.get(), nullptr, this, nullptr);
     disconnect(_state->Stream.get(), nullptr, this, nullptr);
     disconnect(_state->Events.get(), nullptr, this, nullptr);
-    // The concerns go before the state they refer to; the streams before the client they use.
+    // The tick intake runs on the stream's thread: cut it and join both stream threads while the concerns live.
+    disconnect(_tickIntake);
+    _state->Events.reset();
+    _state->Stream.reset();
+    // The concerns go before the state they refer to.
     _shell.reset();
     _clock.reset();
     _alerts.reset();
@@ -241,8 +279,6 @@ MarketDataService::~MarketDataService() {
     _ticks.reset();
     _switch.reset();
     _session.reset();
-    _state->Events.reset();
-    _state->Stream.reset();
     _state->SwitchProbe.reset();
     _state->Api.reset();
 }
@@ -280,12 +316,13 @@ void MarketDataService::Dispose() {
 }
 
 void MarketDataService::ResetLocal(bool releaseChartScope) {
-    // Each concern's step goes in at its place in this order; the order matters.
+    // The order of the steps matters.
     ServiceState& s = *_state;
     ++s.GoLiveGen;
     s.SignInStartedTs = 0;
     s.SymbolsRetry.Cancel();
-    // -- stream log line "stream stopped (sign-out)" --
+    if (s.Stream->IsRunning())
+        _feed->StreamLog(QStringLiteral("stream stopped (sign-out)"));
     SoundSessionOff();
     s.Stream->Stop();
     s.Events->Stop();
@@ -295,7 +332,8 @@ void MarketDataService::ResetLocal(bool releaseChartScope) {
     _charts->CancelPending();
     SetLive(false);
     ClearAccountCollections();
-    // -- neutral trading state; live rates of the FX book dropped --
+    _tradeEvents->ApplyTradingState(trading::TradingState::Open);
+    s.Fx.ClearLive();
     s.Vm->SetConnectionState(QStringLiteral("SIGNED OUT"));
     s.Vm->SetIsStreamConnected(false);
     if (releaseChartScope)
@@ -308,25 +346,43 @@ void MarketDataService::UseChartAccount(const QString& host, const QString& acco
 }
 
 void MarketDataService::ResetAccountScope() {
-    // Each concern's step goes in at its place in this order; streams, polls, quotes, symbols and charts stay.
+    // Streams, polls, quotes, symbols and charts stay; everything of the account goes, in this order.
     ServiceState& s = *_state;
     _config->ClearConfigQueue();
     _charts->ChartSync().Reset();
     _charts->CancelPending();
     ClearAccountCollections();
     s.KnownPendingIds.clear();
+    s.PendingRejectReported.clear();
     s.DealerQueued.clear();
-    // -- history rows emptied and not loaded; close reasons and opening times --
+    _books->ResetHistory();
+    s.CloseReasons.clear();
+    s.CloseRows.clear();
+    s.BulkClosed.clear();
     _alerts->ResetAccount();
     _journal->ResetAccount();
     s.EventsEverConnected = false;
     s.Account.reset();
-    // -- last account summary; avatar; neutral trading state; positions rebound --
+    s.LastSummary.reset();
     _market->Probes().ForgetAvatar();
+    // Neutral trading state, quietly: the next account's own state follows with its snapshot.
+    s.Vm->Ticket()->SetTradingState(trading::TradingState::Open);
+    _charts->BindPositions();
+    _books->BindDockPositions();
 }
 
 void MarketDataService::ClearAccountCollections() {
     ServiceState& s = *_state;
+    // Answers still on their way for the books being emptied are outdated.
+    s.Positions = {};
+    s.Orders = {};
+    s.PositionsApplied = s.PositionsSeq + 1;
+    s.OrdersApplied = s.OrdersSeq + 1;
+    s.AllOrdersApplied = s.AllOrdersSeq + 1;
+    s.BalanceApplied = s.BalanceSeq + 1;
+    s.AccountApplied = s.AccountSeq + 1;
+    // Trading events of the account queued before now are not applied to what comes next.
+    s.AccountScope.fetch_add(1);
     s.Ticks.ClearPending();
     _feed->ResetFeedStale();
     DockViewModel& dock = *s.Vm->Dock();

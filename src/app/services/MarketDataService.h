@@ -160,6 +160,7 @@ private:
     std::unique_ptr<WindowClock> _clock;
     std::unique_ptr<ShellCapture> _shell;
     QTimer _clockTimer;
+    QMetaObject::Connection _tickIntake;
     bool _disposed = false;
 };
 

@@ -21,6 +21,7 @@
 #include "shared/audio/SoundService.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/PositionRowViewModel.h"
+#include "shared/diagnostics/PerfLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +88,14 @@ QString OrderChanges::Legs(const SlTpChange& sl, const SlTpChange& tp, int digit
 
 QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionAsync(QString id, SlTpChange sl, SlTpChange tp, std::stop_token ct,
                                                             bool refresh, bool breakEven) {
+    const auto clock = diagnostics::ActionClock::Begin();
+    const TradeOutcome outcome = co_await ModifyPositionCoreAsync(std::move(id), sl, tp, ct, refresh, breakEven);
+    clock.Done(QStringLiteral("modify"), outcome.second);
+    co_return outcome;
+}
+
+QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionCoreAsync(QString id, SlTpChange sl, SlTpChange tp, std::stop_token ct,
+                                                                bool refresh, bool breakEven) {
     const std::weak_ptr<int> life = _life;
     const api::PositionInfo* held = FindPosition(id);
     if (!held)

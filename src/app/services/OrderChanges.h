@@ -72,6 +72,8 @@ public:
     static ServiceState::DealerQueuedOrder QueuedOf(const api::OrderInfo& o);
 
 private:
+    QCoro::Task<TradeOutcome> ModifyPositionCoreAsync(QString id, api::SlTpChange sl, api::SlTpChange tp, std::stop_token ct,
+                                                      bool refresh, bool breakEven);
     bool ApplyModifyResponse(const trading::OwnTradeActionPtr& own, const QString& positionId,
                              const api::ApiResult<io::JsonElement>& r);
     QCoro::Task<TradeOutcome> ResolveNoAnswerModifyAsync(trading::OwnTradeActionPtr own, api::PositionInfo p, bool touchSl,

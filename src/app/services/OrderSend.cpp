@@ -26,6 +26,7 @@
 #include "shared/trading/schedule/TradingStates.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
+#include "shared/diagnostics/PerfLog.h"
 
 #include <QRandomGenerator>
 
@@ -173,7 +174,18 @@ QCoro::Task<ApiResult<JsonElement>> OrderSend::SendOnceAsync(const PreparedOrder
 }
 
 QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderAsync(PreparedOrder order, std::stop_token ct) {
-    co_return co_await PlaceTicketOrderCoreAsync(std::move(order), ct);
+    const std::weak_ptr<int> life = _life;
+    const auto clock = diagnostics::ActionClock::Begin();
+    // A stale feed refuses before anything else and leaves the ticket's line to the stale notice.
+    const bool stale = _s.Staleness.Stale;
+    const TradeOutcome outcome = co_await PlaceTicketOrderCoreAsync(std::move(order), ct);
+    clock.Done(QStringLiteral("order"), outcome.second);
+    if (!life.expired() && !stale && _s.Vm) {
+        OrderTicketViewModel& ticket = *_s.Vm->Ticket();
+        ticket.SetStatusOk(outcome.second);
+        ticket.SetStatus(outcome.first);
+    }
+    co_return outcome;
 }
 
 QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder order, std::stop_token ct) {

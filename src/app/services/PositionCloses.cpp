@@ -23,7 +23,9 @@
 #include "shared/trading/positions/ResultLine.h"
 #include "shared/api/PlainError.h"
 #include "shared/async/Await.h"
+#include "shared/diagnostics/PerfLog.h"
 
+#include <cmath>
 #include <QSet>
 
 #include <limits>
@@ -68,7 +70,10 @@ QString PositionCloses::DescribePosition(const QString& id) {
 }
 
 QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdAsync(QString id, std::optional<double> volume, std::stop_token ct) {
-    co_return co_await ClosePositionByIdCoreAsync(std::move(id), volume, ct);
+    const auto clock = diagnostics::ActionClock::Begin();
+    const TradeOutcome outcome = co_await ClosePositionByIdCoreAsync(std::move(id), volume, ct);
+    clock.Done(QStringLiteral("close"), outcome.second);
+    co_return outcome;
 }
 
 QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id, std::optional<double> volume,
@@ -271,8 +276,14 @@ QCoro::Task<void> PositionCloses::CloseLegAsync(std::shared_ptr<ManyRun> run, ap
         result = co_await _s.Api->ClosePositionAsync(p.Id, priceText, volume, run->Source, run->Cancel);
     } catch (...) {
         run->Gate.Release();
-        if (!life.expired())
+        if (!life.expired()) {
+            // A leg that threw did not close: it counts as failed, and the books are read again.
             _s.Ledger.End(action);
+            ++run->Counts.Failed;
+            if (run->Reasons)
+                run->Reasons->append(QStringLiteral("no answer"));
+            run->NeedRefetch = true;
+        }
         co_return;
     }
     run->Gate.Release();
@@ -373,11 +384,59 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseIdsAsync(QStringList ids, std::st
     const CloseCounts counts = co_await CloseManyAsync(legs, what, ct, std::nullopt, &reasons);
     if (life.expired())
         co_return WindowClosedOutcome();
-    QString line = trading::ResultLine::Counts(QStringLiteral("Close all"), counts.Closed, QStringLiteral("closed"),
-                                               counts.Failed + counts.Skipped, QStringLiteral("failed"));
+    co_return TradeOutcome{CountsLine(QStringLiteral("Close all"), counts, reasons), counts.Failed + counts.Skipped == 0};
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::PartialCloseAsync(QStringList ids, double fraction, std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    const auto terms = PartialLotTerms();
+    QList<CloseLeg> legs;
+    for (const QString& id : ids) {
+        const api::PositionInfo* p = Find(id);
+        if (!p)
+            continue;
+        const auto [minLot, step] = terms(p->Symbol);
+        const double lots = trading::SmartRules::PartialLots(p->Volume, fraction * 100, minLot, step);
+        legs.append({p->Id, lots >= p->Volume - 1e-9 ? std::nullopt : std::optional(lots)});
+    }
+    QStringList reasons;
+    const QString what = QStringLiteral("Partial close ") + QString::number(std::round(fraction * 100), 'f', 0) + u'%';
+    const CloseCounts counts = co_await CloseManyAsync(legs, what, ct, std::nullopt, &reasons);
+    if (life.expired())
+        co_return WindowClosedOutcome();
+    co_return TradeOutcome{CountsLine(what, counts, reasons), counts.Failed + counts.Skipped == 0};
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::ExecutePartialPlanAsync(QList<trading::SmartRules::PartialLeg> plan, double percentage,
+                                                                  std::stop_token ct) {
+    const std::weak_ptr<int> life = _life;
+    int full = 0;
+    double total = 0;
+    QList<CloseLeg> legs;
+    for (const auto& leg : plan) {
+        full += leg.Full ? 1 : 0;
+        total += leg.Lots;
+        legs.append({leg.Id, leg.Full ? std::nullopt : std::optional(leg.Lots)});
+    }
+    const QString pct = QString::number(std::round(percentage), 'f', 0);
+    const QString what = QStringLiteral("Partial close %1% of total (%2 lots: %3 in full, %4 reduced)")
+                             .arg(pct, QString::number(total, 'f', 2))
+                             .arg(full)
+                             .arg(plan.size() - full);
+    QStringList reasons;
+    const CloseCounts counts = co_await CloseManyAsync(legs, what, ct, QStringLiteral("stm_bulk"), &reasons);
+    if (life.expired())
+        co_return WindowClosedOutcome();
+    co_return TradeOutcome{CountsLine(QStringLiteral("Partial close ") + pct + u'%', counts, reasons),
+                           counts.Failed == 0 && counts.Skipped == 0};
+}
+
+QString PositionCloses::CountsLine(const QString& label, const CloseCounts& counts, const QStringList& reasons) {
+    QString line = trading::ResultLine::Counts(label, counts.Closed, QStringLiteral("closed"), counts.Failed + counts.Skipped,
+                                               QStringLiteral("failed"));
     if (const QString why = trading::ResultLine::Why(reasons); !why.isEmpty())
         line += u'\n' + why;
-    co_return TradeOutcome{line, counts.Failed + counts.Skipped == 0};
+    return line;
 }
 
 QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString againstId, std::stop_token ct) {

@@ -45,6 +45,13 @@ public:
     QCoro::Task<CloseCounts> CloseManyAsync(QList<CloseLeg> legs, QString what, std::stop_token ct = {},
                                             std::optional<QString> source = std::nullopt, QStringList* reasons = nullptr);
     QCoro::Task<TradeOutcome> CloseIdsAsync(QStringList ids, std::stop_token ct = {});
+    // The same share of each position (0.25 closes a quarter), rounded to its symbol's lot terms.
+    QCoro::Task<TradeOutcome> PartialCloseAsync(QStringList ids, double fraction, std::stop_token ct = {});
+    // A planned partial close of a total (legs in full or reduced), sent as the trade assistant's.
+    QCoro::Task<TradeOutcome> ExecutePartialPlanAsync(QList<trading::SmartRules::PartialLeg> plan, double percentage,
+                                                      std::stop_token ct = {});
+    // "<label>: n closed · m failed" and, below it, the reasons counted.
+    static QString CountsLine(const QString& label, const CloseCounts& counts, const QStringList& reasons);
     static QString ShortPosition(const api::PositionInfo& p);
     QString DescribeClose(const QString& id);
     QString DescribePosition(const QString& id);

@@ -115,6 +115,7 @@ struct ServiceState {
     QHash<QString, trading::SpreadRule> SpreadRules; // from the price snapshot, by upper-cased symbol
     QSet<QString> MarketClosed;                      // upper-cased symbols the last snapshot said are closed
     trading::FxRateBook Fx;                          // server rates and live FX quotes
+    bool RepriceDirty = false;                       // a tick moved a conversion quote: a full repricing is due
 
     // -- end ticks --
 
@@ -211,6 +212,7 @@ struct ServiceState {
     qint64 OrderLineAtMs = 0;                        // monotonic
     trading::PreTradeGate::RefusalLog Refusals;      // one refusal line per 2 minutes
     std::unique_ptr<audio::CloseSounds> CloseSounds; // made on first use
+    std::atomic<quint32> AccountScope{0};             // moves on whenever the account.s books are emptied
 
     // -- end trading events --
 

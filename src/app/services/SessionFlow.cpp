@@ -10,6 +10,7 @@
 #include "app/services/PollsAndConfig.h"
 #include "app/services/ServiceState.h"
 #include "app/services/ShellCapture.h"
+#include "app/services/SmartRulesEngine.h"
 #include "app/services/TickPipeline.h"
 #include "app/services/TradingJournal.h"
 #include "app/services/WindowClock.h"
@@ -313,7 +314,9 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveGuardedAsync(QString host
     co_return error;
 }
 
-bool SessionFlow::StillLive(qint32 gen) const { return _s.IsLive.load() && gen == _s.GoLiveGen; }
+bool SessionFlow::StillLive(qint32 gen) const {
+    return _s.IsLive.load() && gen == _s.GoLiveGen && !_s.SessionIsLost.load();
+}
 
 void SessionFlow::RebuildSymbols(const QList<api::SymbolInfo>& symbols) {
     _s.Symbols.clear();
@@ -331,6 +334,16 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     const std::weak_ptr<int> life = _life;
     const QString gone = WindowClosedText();
     MainViewModel& vm = *_s.Vm;
+    // The server may end the session while any answer is awaited: nothing more starts then.
+    const auto lost = [this] { return _s.SessionIsLost.load(); };
+    const auto lostText = [this] {
+        return _s.SessionLostText.isEmpty() ? client::SessionLoss::Message(QString()) : _s.SessionLostText;
+    };
+    // The failure hook takes a loss only while live: an answer asked for before going live took its loss here.
+    const auto takeLoss = [this](const auto& answer, const QString& path) {
+        if (!answer.Ok() && client::SessionLoss::IsLoss(answer.Status(), path))
+            OnApiFailure(api::ApiFailure{QStringLiteral("GET"), path, answer.Status(), answer.Error(), answer.ErrorBody()});
+    };
     // 1-4: a clean start of a new generation.
     _s.SessionIsLost = false;
     _s.SessionLostText.clear();
@@ -361,6 +374,8 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
         const auto answer = co_await std::move(symbolsFetch);
         if (life.expired())
             co_return gone;
+        if (lost())
+            co_return lostText();
         if (!answer.Ok()) {
             vm.SetConnectionState(QStringLiteral("COULD NOT LOAD SYMBOLS"));
             co_return api::Friendly(answer.Error());
@@ -378,12 +393,16 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     vm.SetAccountMode(QString());
     _s.Api->SetExecAccountNumber(account);
     vm.SetEquityText(_s.IsSwitching ? QStringLiteral("connecting…") : QStringLiteral("unavailable"));
+    vm.SetBrandName(Books::BrandFallback(host));
     _s.LiveHost = host;
     _s.LiveAccount = account;
 
     _service.UseChartAccount(host, account);
     _s.Settings.UseAccount(host, account);
+    vm.Dock()->SetHistorySort(_s.Settings.HistorySort);
+    _service.Clock().ApplySoundVolume();
     _service.Journal().LoadJournal(settings::TerminalSettings::AccountKey(host, account));
+    _service.Rules().UseAccount(host, account);
     _service.Charts().ChartSync().Reset();
 
     if (_s.FirstLoadFromCache && cached && !cached->Broker.isEmpty() && _s.BrokerDisplayName.isEmpty())
@@ -392,6 +411,9 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     const auto chart = co_await std::move(chartFetch);
     if (life.expired())
         co_return gone;
+    takeLoss(chart, QStringLiteral("/api/trade/chart-settings"));
+    if (lost())
+        co_return lostText();
     if (chart.Ok()) {
         _service.Charts().ApplyVisual(charting::ChartVisualSettings::FromJson(chart.Value()));
         _service.Charts().ChartSync().MarkLoaded();
@@ -405,6 +427,9 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     const auto brand = co_await std::move(brandFetch);
     if (life.expired())
         co_return gone;
+    takeLoss(brand, QStringLiteral("/api/trade/broker-branding"));
+    if (lost())
+        co_return lostText();
     const io::JsonElement brokerName = brand.Ok() && brand.Value().IsObject() ? brand.Value().Get(u"brokerName")
                                                                                : io::JsonElement();
     if (brokerName.IsString() && !brokerName.String().trimmed().isEmpty()) {
@@ -424,7 +449,10 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     auto accountRefresh = _service.Book().RefreshAccountAsync(ct);
     _service.Market().EcoCalendar().RefreshCalendarAsync(ct);
 
-    _s.Stream->StartOnce(host);
+    if (_s.Stream->StartOnce(host))
+        _service.Feed().StreamLog(QStringLiteral("stream started (sign-in, start #%1)").arg(_s.Stream->StartCount()));
+    else
+        _service.Feed().StreamLog(QStringLiteral("stream already running: sign-in did not restart it"));
     _s.Events->StartOnce(host);
 
     _s.DeferDayLevels = true;
@@ -440,18 +468,24 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
             co_return gone;
     }
     _s.DeferDayLevels = false;
+    if (lost())
+        co_return lostText();
     _s.ChartReadyMs = _service.SinceSignIn();
 
     co_await std::move(prices);
     co_await std::move(accountRefresh);
     if (life.expired())
         co_return gone;
+    if (lost())
+        co_return lostText();
 
     if (fresh) {
         // The cached list is in use and the session is live: a failed refresh is not fatal.
         const auto error = co_await std::move(*fresh);
         if (life.expired())
             co_return gone;
+        if (lost())
+            co_return lostText();
         if (error)
             SymbolsRefreshFailed(*error, host, gen);
     }
@@ -474,7 +508,6 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
         line += QStringLiteral(" with ") + _s.BrokerDisplayName;
     _service.Journal().Add(QStringLiteral("local"), line);
 
-    _service.Clock().ApplySoundVolume();
     _service.Config().StartPolls();
     _service.SoundSessionOn();
     co_return std::nullopt;
@@ -602,6 +635,7 @@ void SessionFlow::OnApiFailure(const api::ApiFailure& failure) {
             return;
         ServiceState& s = service->State();
         s.SessionLostText = text;
+        service->Feed().StreamLog(QStringLiteral("stream stopped (session ended)"));
         service->SoundSessionOff();
         s.Stream->Stop();
         s.Events->Stop();
@@ -625,6 +659,7 @@ void SessionFlow::RequireUpdate(const api::ApiFailure& failure, const client::Up
         ServiceState& s = service->State();
         s.UpdateFailure = failure;
         if (s.IsLive.load()) {
+            service->Feed().StreamLog(QStringLiteral("stream stopped (update required)"));
             service->SoundSessionOff();
             s.Events->Stop();   // the price stream keeps running
             service->Config().StopPolls();

@@ -1,16 +1,20 @@
 #include "app/services/ShellCapture.h"
 
+#include "app/services/CalendarFeed.h"
+#include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/MarketSide.h"
 #include "app/services/ServiceState.h"
 #include "app/services/SessionFlow.h"
 #include "app/services/TickPipeline.h"
+#include "app/viewmodels/ChartGridCellViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/client/LastKnownText.h"
 
 #include <QHash>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <mutex>
 
 namespace ondel::app {
@@ -85,8 +89,23 @@ std::optional<client::ShellSnapshot> ShellCapture::CaptureShell() const {
     snap.Collapsed = QStringList(_service.Market().CollapsedCategories().cbegin(),
                                  _service.Market().CollapsedCategories().cend());
     snap.Collapsed.sort();
-    snap.ChartSymbol = _s.Vm->ChartSymbol();
-    snap.ChartTf = QStringLiteral("H1");
+    const ChartFeed& charts = _service.Charts();
+    if (const ChartFeed::ChartSlot* single = charts.SingleSlot()) {
+        snap.ChartSymbol = single->Symbol;
+        snap.ChartTf = single->Tf;
+    }
+    // One cached chart per symbol and timeframe, whichever slot shows it.
+    for (const ChartFeed::ChartSlot* slot : charts.AllSlots()) {
+        auto cached = ChartFeed::CachedChartOf(slot->Series, slot->Digits);
+        if (!cached)
+            continue;
+        const bool held = std::any_of(snap.Charts.cbegin(), snap.Charts.cend(), [&](const client::CachedChart& c) {
+            return c.Symbol.compare(cached->Symbol, Qt::CaseInsensitive) == 0 && c.Tf == cached->Tf;
+        });
+        if (!held)
+            snap.Charts.append(std::move(*cached));
+    }
+    snap.Calendar = _service.Market().EcoCalendar().Calendar();
     return snap;
 }
 
@@ -123,7 +142,8 @@ bool ShellCapture::ShowLastKnown(const QString& host) {
         return false;
     _lastKnown = snap;
     MainViewModel& vm = *_s.Vm;
-    vm.SetLastKnown(client::LastKnownText::For(snap->SavedAt, _s.Ui->Time().UtcNow()));
+    const QString label = client::LastKnownText::For(snap->SavedAt, _s.Ui->Time().UtcNow());
+    vm.SetLastKnown(label);
 
     MarketWatchViewModel& watch = *vm.MarketWatch();
     QSet<QString> collapsed;
@@ -156,6 +176,36 @@ bool ShellCapture::ShowLastKnown(const QString& host) {
     }
     watch.SetIsStale(!snap->Watch.isEmpty());
     _service.Market().IndexWatchRows();
+
+    ChartFeed& charts = _service.Charts();
+    if (ChartFeed::ChartSlot* single = charts.SingleSlot())
+        if (const auto cached = snap->ChartFor(snap->ChartSymbol, snap->ChartTf)) {
+            single->Symbol = cached->Symbol;
+            single->Tf = cached->Tf;
+            single->Digits = cached->Digits;
+            if (single->Chart)
+                charts.ShowCachedCandles(*single->Chart, *cached);
+            vm.SetChartSymbol(cached->Symbol);
+            vm.SetChartSymbolDescription(_service.Market().DescribeSymbol(cached->Symbol));
+            vm.SetChartDigits(cached->Digits);
+        }
+    const QList<std::optional<QString>>& gridSymbols = _s.Settings.GridSymbols;
+    for (int j = 0; j < gridSymbols.size(); ++j) {
+        ChartFeed::ChartSlot* slot = charts.GridSlot(j);
+        if (!slot || !slot->Cell || !gridSymbols[j] || gridSymbols[j]->isEmpty())
+            continue;
+        const auto cached = snap->ChartFor(*gridSymbols[j], slot->Tf);
+        if (!cached)
+            continue;
+        if (slot->Chart)
+            charts.ShowCachedCandles(*slot->Chart, *cached);
+        slot->Cell->SetSymbol(cached->Symbol);
+        slot->Cell->SetDigits(cached->Digits);
+        slot->Cell->SetStatus(label);
+        slot->Cell->SetIsLastKnown(true);
+    }
+    if (!snap->Calendar.isEmpty())
+        _service.Market().EcoCalendar().ShowLastKnown(snap->Calendar, snap->SavedAt);
     return true;
 }
 
@@ -173,12 +223,29 @@ void ShellCapture::ClearLastKnown() {
     }
     if (!snap.Watch.isEmpty())
         _s.SeedDataAt = snap.SavedAt;
+    // The saved candles open the charts until the server's arrive.
+    for (const client::CachedChart& chart : snap.Charts)
+        if (!chart.Rows.isEmpty())
+            _s.ChartCache.insert(ChartFeed::ChartKey(chart.Symbol, chart.Tf), chart);
     MainViewModel& vm = *_s.Vm;
     vm.SetLastKnown(QString());
     MarketWatchViewModel& watch = *vm.MarketWatch();
     watch.Groups().Clear();
     watch.SetIsStale(_s.Staleness.Stale);
     _service.Market().IndexWatchRows();
+    ChartFeed& charts = _service.Charts();
+    if (ChartFeed::ChartSlot* single = charts.SingleSlot(); single && !single->Series && single->Chart)
+        single->Chart->ClearSeries();
+    for (int j = 0; j < 4; ++j) {
+        ChartFeed::ChartSlot* slot = charts.GridSlot(j);
+        if (!slot || !slot->Cell || !slot->Cell->IsLastKnown())
+            continue;
+        slot->Cell->SetIsLastKnown(false);
+        slot->Cell->SetStatus(QString());
+        if (!slot->Series && slot->Chart)
+            slot->Chart->ClearSeries();
+    }
+    _service.Market().EcoCalendar().ForgetLastKnown();
     vm.LiveEcoRows().Clear();
     vm.SetEcoNext(QString());
     vm.SetEcoHeaderRight(QString());

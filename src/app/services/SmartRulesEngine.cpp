@@ -29,11 +29,13 @@ void SmartRulesEngine::Journal(const QString& source, const QString& message) {
 }
 
 void SmartRulesEngine::UseAccount(const QString& server, const QString& account) {
-    const QString folder = _appDir.isEmpty() ? settings::TerminalSettings::Dir() : _appDir;
+    const QString folder = _s.Settings.SavePath.isEmpty() ? settings::TerminalSettings::Dir()
+                                                          : QFileInfo(_s.Settings.SavePath).absolutePath();
     const QString path = trading::SmartRulesFiles::PathFor(folder, server, account);
     if (path.compare(_path, Qt::CaseInsensitive) == 0)
         return;
     _entries.clear();
+    ++_entriesGen;
     _path = path;
     const QString legacy = QDir(folder).filePath(trading::SmartRulesFiles::LegacyFileName);
     if (QFileInfo::exists(legacy) && !QFileInfo::exists(path) && !QFileInfo::exists(path + QStringLiteral(".bak")))
@@ -234,9 +236,12 @@ QCoro::Task<void> SmartRulesEngine::ExecuteAsync(QString id, QList<SmartRules::A
     const std::weak_ptr<int> life = _life;
     if (!_entries.contains(id))
         co_return;
+    // After an await the entries may belong to another account: nothing of this run is written into them.
+    const quint32 gen = _entriesGen;
+    const auto gone = [&] { return life.expired() || _entriesGen != gen || !_entries.contains(id); };
     _entries[id].Busy = true;
     for (const auto& action : actions) {
-        if (life.expired())
+        if (gone())
             co_return;
         const QString name = ShortName(id);
         TradeOutcome outcome;
@@ -250,17 +255,17 @@ QCoro::Task<void> SmartRulesEngine::ExecuteAsync(QString id, QList<SmartRules::A
             _entries[id].State.PartialDone = true;
             SaveMarkers();
             outcome = co_await _service.Closes().ClosePositionByIdAsync(id, full ? std::nullopt : std::optional(action.Lots));
-            if (life.expired())
+            if (gone())
                 co_return;
-            if (!outcome.second && _entries.contains(id))
+            if (!outcome.second)
                 _entries[id].State.PartialDone = false;
         } else {
             _entries[id].State.LastRequestedSl = action.Price;
             outcome = co_await _service.Changes().ModifyPositionAsync(id, api::SlTpChange::Set(action.Price),
                                                                       api::SlTpChange::Keep);
-            if (life.expired())
+            if (gone())
                 co_return;
-            if (outcome.second && action.Rule == SmartRules::BreakEvenRule && _entries.contains(id))
+            if (outcome.second && action.Rule == SmartRules::BreakEvenRule)
                 _entries[id].State.BreakEvenDone = true;
         }
         const auto& [message, ok] = outcome;
@@ -289,10 +294,9 @@ QCoro::Task<void> SmartRulesEngine::ExecuteAsync(QString id, QList<SmartRules::A
         emit ActionExecuted(id, action.Rule, action.Reason, ok, message);
         SaveMarkers();
     }
-    if (life.expired())
+    if (gone())
         co_return;
-    if (const auto it = _entries.find(id); it != _entries.end())
-        it->Busy = false;
+    _entries[id].Busy = false;
     emit Changed();
 }
 

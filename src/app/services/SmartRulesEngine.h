@@ -33,8 +33,7 @@ public:
 
     SmartRulesEngine(ServiceState& state, MarketDataService& service);
 
-    // The data folder under which the marker files live; the terminal's own when unset.
-    void SetDataFolder(const QString& folder) { _appDir = folder; }
+    // The account's marker file (beside the settings) replaces the held entries; going live calls it.
     void UseAccount(const QString& server, const QString& account);
     std::optional<Entry> Get(const QString& positionId) const;
     void Arm(const api::PositionInfo& position, const trading::SmartRules::Config& config);
@@ -66,7 +65,7 @@ private:
 
     QHash<QString, Entry> _entries;
     QString _path;
-    QString _appDir;
+    quint32 _entriesGen = 0;   // moves on whenever the entries of another account replace the held ones
     trading::SmartRuleBackoff _backoff;
     QString _lastSaveError;
     bool _paused = true;

@@ -72,6 +72,8 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
     if (!_s.Seeded.isEmpty())
         _s.Seeded.remove(key);
     _s.TickAppliedAt.insert(key, _s.Ui->Time().UtcNow().toMSecsSinceEpoch());
+    // A live quote of a currency pair moves the conversion rates of every row in that currency.
+    const bool fxChanged = _s.Fx.Observe(t.Symbol, t.Bid, t.Ask, t.TickMs > 0 ? t.TickMs : t.ReceivedAtMs);
     MarketSide& market = _service.Market();
     if (MwLiveRowViewModel* row = market.WatchRow(key))
         market.WatchTick(*row, t.Symbol, t.Bid, t.Ask);
@@ -92,6 +94,8 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
         _s.PanelDirty = true;
         _s.FooterDirty = true;
     }
+    if (fxChanged && (rows.Count() > 0 || !_s.Orders.isEmpty() || !_s.BoundTickets.isEmpty()))
+        _s.RepriceDirty = true;
     _service.Rules().OnTick(t.Symbol, t.Bid, sides.Buy);
     _service.Charts().OnTick(t);
     emit _service.PositionTick(t.Symbol, sides.Sell, sides.Buy);
@@ -197,6 +201,15 @@ void TickPipeline::ApplyPricesSnapshot(const io::JsonElement& answer) {
 void TickPipeline::AfterFlush() {
     // Footer and account panel follow the ticks at most every PanelMinGapMs; a flush with nothing pending still
     // catches up, so the last tick of a burst is never left out.
+    if (_s.RepriceDirty) {
+        if (_s.Ui->Time().MonotonicMs() - _s.LastPanelMs < PanelMinGapMs)
+            return;
+        _s.RepriceDirty = false;
+        _s.PanelDirty = false;
+        _s.FooterDirty = false;
+        RepriceAll();
+        return;
+    }
     if (!_s.PanelDirty && !_s.FooterDirty)
         return;
     if (_s.Ui->Time().MonotonicMs() - _s.LastPanelMs < PanelMinGapMs)

@@ -248,7 +248,8 @@ void TradingEvents::HandleGenerally(const TradingEvent& e) {
                 co_await books->RefreshBalanceAsync();
             } catch (...) {
             }
-        }(&_service.Book());    if (type == u"AccountUpdated")
+        }(&_service.Book());
+    if (type == u"AccountUpdated")
         [](PollsAndConfig* config) -> QCoro::Task<void> {
             try {
                 co_await config->RefreshTermsAsync();

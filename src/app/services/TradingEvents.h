@@ -35,7 +35,6 @@ public:
 
     // One event from the trading stream, on the UI thread in arrival order.
     void OnTradingEvent(const api::TradingEvent& e);
-    void HandleTradingEvent(const api::TradingEvent& e) { OnTradingEvent(e); }
 
     // -- patching positions --
     // Applies a fill, close or change that carries a usable position; false leaves the event to the caller.

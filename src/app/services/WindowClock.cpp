@@ -2,6 +2,8 @@
 
 #include "app/services/Books.h"
 #include "app/services/CalendarFeed.h"
+#include "shared/charting/CandleChartControl.h"
+#include "app/services/ChartFeed.h"
 #include "app/services/FeedState.h"
 #include "app/services/MarketSide.h"
 #include "app/services/MarketDataService.h"
@@ -17,6 +19,7 @@
 #include "shared/diagnostics/UiOps.h"
 #include "shared/trading/account/AccountPanelText.h"
 #include "shared/trading/schedule/MarketSchedule.h"
+#include "shared/charting/CandleReconcile.h"
 
 
 namespace ondel::app {
@@ -55,6 +58,18 @@ void WindowClock::TickClockCore() {
         // The feed's age is judged once a second too: a silent stream raises no state change of its own.
         _service.Feed().ApplyStreamVisual(_s.Stream->VisibleState());
         _service.Market().EcoCalendar().OnClockSecond(now);
+        // Each chart knows whether its market is closed; once a minute a ticking chart is checked against the server.
+        ChartFeed& charts = _service.Charts();
+        const bool reconcileSecond = now.time().second() == 37;
+        for (ChartFeed::ChartSlot* slot : charts.AllSlots()) {
+            if (!slot->Series || !slot->Chart)
+                continue;
+            slot->Chart->MarketClosed = _service.Ticks().IsMarketClosed(slot->Symbol);
+            slot->Chart->MarkTickOnly();
+            if (reconcileSecond && !slot->Reconcile &&
+                charting::CandleReconcile::IsTicking(slot->Series.get(), now.toMSecsSinceEpoch()))
+                charts.ScheduleReconcile(slot, 0, 3);
+        }
     } else if (!vm.PingText().isEmpty()) {
         _service.Market().Probes().ClearPing();
     }

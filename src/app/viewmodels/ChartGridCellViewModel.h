@@ -19,6 +19,7 @@ class ChartGridCellViewModel : public QObject {
     Q_PROPERTY(bool priceLive READ PriceLive WRITE SetPriceLive NOTIFY PriceLiveChanged FINAL)
     Q_PROPERTY(QString highLowText READ HighLowText WRITE SetHighLowText NOTIFY HighLowTextChanged FINAL)
     Q_PROPERTY(QString status READ Status WRITE SetStatus NOTIFY StatusChanged FINAL)
+    Q_PROPERTY(bool isLastKnown READ IsLastKnown WRITE SetIsLastKnown NOTIFY IsLastKnownChanged FINAL)
 public:
     explicit ChartGridCellViewModel(QObject* parent = nullptr) : QObject(parent) {}
 
@@ -38,6 +39,9 @@ public:
     void SetHighLowText(const QString& v) { Set(_highLowText, v, &ChartGridCellViewModel::HighLowTextChanged); }
     QString Status() const { return _status; }
     void SetStatus(const QString& v) { Set(_status, v, &ChartGridCellViewModel::StatusChanged); }
+    // The cell shows the candles saved at the last session, not live ones.
+    bool IsLastKnown() const { return _isLastKnown; }
+    void SetIsLastKnown(bool v) { Set(_isLastKnown, v, &ChartGridCellViewModel::IsLastKnownChanged); }
 
 signals:
     void SymbolChanged();
@@ -48,6 +52,7 @@ signals:
     void PriceLiveChanged();
     void HighLowTextChanged();
     void StatusChanged();
+    void IsLastKnownChanged();
 
 private:
     template <typename T>
@@ -66,6 +71,7 @@ private:
     bool _priceLive = false;
     QString _highLowText;
     QString _status;
+    bool _isLastKnown = false;
 };
 
 }  // namespace ondel::app

@@ -251,7 +251,7 @@ public:
 signals:
     // A position row was selected from outside the dock: its index among the rows and its group's index
     // (-1 when none), for the view to scroll it into sight.
-    void PositionRevealRequested(int row, int group);
+    void positionRevealRequested(int row, int group);
     void ActiveTabChanged();
     void ConnectingChanged();
     void CloseCollapsedChanged();

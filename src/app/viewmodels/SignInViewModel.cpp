@@ -1,10 +1,23 @@
 #include "app/viewmodels/SignInViewModel.h"
 
+#include "shared/io/SecretWipe.h"
+
 #include <QVariantMap>
 
 namespace ondel::app {
 
 SignInViewModel::SignInViewModel(QObject* parent) : QObject(parent) {}
+
+SignInViewModel::~SignInViewModel() { io::Wipe(_password); }
+
+void SignInViewModel::SetPassword(const QString& v) {
+    if (_password == v)
+        return;
+    // A replaced password is wiped, never left in memory the process still owns.
+    io::Wipe(_password);
+    _password = v;
+    emit PasswordChanged();
+}
 
 void SignInViewModel::SetServers(const QList<client::ServerChoice>& servers,
                                  const std::optional<client::ServerChoice>& preferred) {

@@ -108,6 +108,7 @@ public:
     static inline const QString ForgetAll = QStringLiteral("*");
 
     explicit SignInViewModel(QObject* parent = nullptr);
+    ~SignInViewModel() override;
 
     void SetServers(const QList<client::ServerChoice>& servers, const std::optional<client::ServerChoice>& preferred);
     void Select(ServerChoiceRow* row);
@@ -153,7 +154,7 @@ public:
     QString Account() const { return _account; }
     void SetAccount(const QString& v) { Set(_account, v, &SignInViewModel::AccountChanged); }
     QString Password() const { return _password; }
-    void SetPassword(const QString& v) { Set(_password, v, &SignInViewModel::PasswordChanged); }
+    void SetPassword(const QString& v);
     bool PasswordRemembered() const { return _passwordRemembered; }
     void SetPasswordRemembered(bool v) { Set(_passwordRemembered, v, &SignInViewModel::PasswordRememberedChanged); }
     QString Code() const { return _code; }

@@ -280,14 +280,26 @@ PositionsPanelBase {
                                 visible: root.vm ? root.vm.positions.count === 0 : false
                                 text: "No open positions"
                             }
-                            // A row selected from the chart scrolls into sight.
+                            // A row selected from outside the dock scrolls into sight, once the tab and an expanded
+                            // group are laid out.
                             Connections {
                                 target: root.vm
                                 function onPositionRevealRequested(row: int, group: int) {
-                                    if (flatList.visible && row >= 0)
-                                        flatList.positionViewAtIndex(row, ListView.Contain);
-                                    else if (groupList.visible && group >= 0)
-                                        groupList.positionViewAtIndex(group, ListView.Contain);
+                                    reveal.row = row
+                                    reveal.group = group
+                                    reveal.restart()
+                                }
+                            }
+                            Timer {
+                                id: reveal
+                                property int row: -1
+                                property int group: -1
+                                interval: 0
+                                onTriggered: {
+                                    if (flatList.visible && reveal.row >= 0 && reveal.row < flatList.count)
+                                        flatList.positionViewAtIndex(reveal.row, ListView.Contain)
+                                    else if (groupList.visible && reveal.group >= 0 && reveal.group < groupList.count)
+                                        groupList.positionViewAtIndex(reveal.group, ListView.Contain)
                                 }
                             }
                         }

@@ -941,7 +941,9 @@ QCoro::Task<bool> MainWindow::LeaveAccountAsync(client::SessionPolicy::Plan plan
 
 void MainWindow::CloseAfterLeave() {
     _sessionEnded = true;
-    Close();
+    // Named, so that the crash log never reads a sign-out as the user closing the window.
+    if (_window)
+        client::CrashGuard::RequestClose(_window, QStringLiteral("sign-out"));
 }
 
 QCoro::Task<void> MainWindow::SwitchInPlaceAsync() {

@@ -14,6 +14,7 @@
 #include "shared/client/CrashGuard.h"
 #include "shared/client/SavedAccounts.h"
 #include "shared/trading/journal/BreakEvenLog.h"
+#include "shared/io/SecretWipe.h"
 #include "shared_ui/ThemeService.h"
 #include "shared_ui/overlays/OverlayHost.h"
 
@@ -101,7 +102,10 @@ SignInController::SignInController(QQuickWindow* owner, MarketDataService& marke
     });
 }
 
-SignInController::~SignInController() { Dispose(); }
+SignInController::~SignInController() {
+    Dispose();
+    io::Wipe(_savedCookie);
+}
 
 QString SignInController::LaunchHostRaw(const settings::TerminalSettings& s) {
     if (IsBroker())
@@ -335,7 +339,7 @@ void SignInController::PickAccount(const QString& account) {
         return;
     _vm->SetPasswordRemembered(false);
     _vm->SetPassword(QString());
-    _savedCookie.clear();
+    io::Wipe(_savedCookie);
 }
 
 void SignInController::ForgetAccount(const QString& account) {
@@ -360,7 +364,7 @@ void SignInController::ForgetAccount(const QString& account) {
         _vm->SetAccount(QString());
         _vm->SetPassword(QString());
         _vm->SetPasswordRemembered(false);
-        _savedCookie.clear();
+        io::Wipe(_savedCookie);
     }
     RefreshSavedAccounts();
     _vm->SetStatus(a + QStringLiteral(" is no longer saved on this computer."));
@@ -378,7 +382,7 @@ void SignInController::ClearSavedSignIn() {
     _vm->SetPassword(QString());
     _vm->SetPasswordRemembered(false);
     _vm->SetRemember(false);
-    _savedCookie.clear();
+    io::Wipe(_savedCookie);
     RefreshSavedAccounts();
     _vm->SetStatus(QStringLiteral("No sign-in is saved on this computer."));
 }
@@ -569,6 +573,7 @@ QCoro::Task<bool> SignInController::SignInAsync() {
         switch (result.Kind) {
         case SignInKind::Success:
             Remember(h);
+            _vm->SetPassword(QString());
             _vm->SetStatus(QString());
             _pendingToken.clear();
             _vm->SetNeedsTwoFactor(false);
@@ -660,13 +665,13 @@ QCoro::Task<bool> SignInController::SignInRememberedAsync() {
     } else if (failed) {
         error = QStringLiteral("Could not sign in. Enter your password.");
         DropSavedSession(host, account);
-        _savedCookie.clear();
+        io::Wipe(_savedCookie);
     } else if (state.ResumeUnreachable) {
         // A server out of reach has not refused the session: keep it, as for a time-out.
         error = RememberedTimedOutText;
     } else {
         DropSavedSession(host, account);
-        _savedCookie.clear();
+        io::Wipe(_savedCookie);
         if (!state.ResumeRefusal.isEmpty()) {
             error = state.ResumeRefusal;
             QList<client::ServerChoice> servers;

@@ -328,6 +328,8 @@ QCoro::Task<ActionOutcome> WindowActions::PartialCloseAsync(QStringList ids, dou
     const bool anyHeld = std::any_of(ids.cbegin(), ids.cend(), [this](const QString& id) { return _service.Changes().FindPosition(id); });
     if (!anyHeld)
         co_return ActionOutcome{false, QStringLiteral("position no longer open")};
+    if (ids.size() > 1)
+        co_return FromTrade(co_await _service.Closes().PartialCloseAsync(ids, percent / 100.0));
     const auto plan = _service.Closes().PlanPartialClose(ids, percent);
     if (plan.first.isEmpty())
         co_return ActionOutcome{false, QStringLiteral("below min lot · nothing closed")};
@@ -349,7 +351,7 @@ QCoro::Task<ActionOutcome> WindowActions::CloseLegsAsync(QList<trading::SmartRul
     const auto counts = co_await std::move(many);
     const QString line = trading::ResultLine::Closed(what, counts.Closed, counts.Failed);
     const QString why = trading::ResultLine::Why(reasons);
-    co_return ActionOutcome{counts.Failed == 0 && counts.Closed > 0, why.isEmpty() ? line : line + u'\n' + why};
+    co_return ActionOutcome{counts.Failed + counts.Skipped == 0 && counts.Closed > 0, why.isEmpty() ? line : line + u'\n' + why};
 }
 
 void WindowActions::CancelOrderRequested(const QString& orderId) {
@@ -614,7 +616,7 @@ void WindowActions::SelectPositionRow(const QString& id) {
         if (group->Count() > 1 && !group->IsExpanded())
             group->SetIsExpanded(true);
     }
-    emit dock.PositionRevealRequested(rowIndex, groupIndex);
+    emit dock.positionRevealRequested(rowIndex, groupIndex);
 }
 
 // -- groups and bulk --------------------------------------------------------------------------------------
@@ -887,7 +889,8 @@ void WindowActions::StmPartialTotal(const QList<api::PositionInfo>& positions, d
     const QList<trading::SmartRules::PartialLeg> planned = legs;
     _host.Confirm({Settings().ConfirmTicketOrders, QStringLiteral("PARTIAL CLOSE ") + pctText + u'%',
                    QStringLiteral("Close ") + pctText + QStringLiteral("% of ") + target + QStringLiteral("?\n") + lines.join(u'\n'),
-                   QStringLiteral("CLOSE PART"), [this, planned] { return CloseLegsAsync(planned); }, {},
+                   QStringLiteral("CLOSE PART"),
+                   Outcome([this, planned, pct] { return _service.Closes().ExecutePartialPlanAsync(planned, pct); }), {},
                    QStringLiteral("partial-close"), QStringLiteral("assistant:PARTIAL"), false});
 }
 

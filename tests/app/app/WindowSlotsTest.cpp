@@ -41,9 +41,7 @@ TEST(WindowSlots, EverySlotIsListedOnceAndAnUnfilledOneIsReported) {
     EXPECT_EQ(filled.UnsetOf(QStringLiteral("modify-order")).size(), 3) << "a closed card's slots count as unset again";
 }
 
-// Disabled: the program's own check times out waiting for the signed-in window (the sign-in card does not
-// reach the dev server given on standard input); to be mended before it runs with the suite.
-TEST(WindowSlots, DISABLED_TheProgramsOwnStartUpSignsInOpensEveryCardAndLeavesNoSlotUnset) {
+TEST(WindowSlots, TheProgramsOwnStartUpSignsInOpensEveryCardAndLeavesNoSlotUnset) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QFile seed(home.filePath("seed.json"));

@@ -1,10 +1,13 @@
 #include "SessionSupport.h"
 
 #include "app/services/AccountSwitch.h"
+#include "app/services/Books.h"
+#include "app/services/PositionCloses.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 
 #include <QDir>
+#include <QUuid>
 #include <QTest>
 
 using namespace ondel;
@@ -155,6 +158,37 @@ TEST_F(AccountSwitchTest, ASwitchAnsweredAfterItsWindowClosedTouchesNothing) {
     closeWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return staged.isReady(); }, 5000));
     EXPECT_EQ(Run(std::move(staged)).Kind, SignInKind::Failed);
+}
+
+TEST_F(AccountSwitchTest, TheOldAccountsBooksAreGoneBeforeTheNewAccountAnswers) {
+    // The account that is live now holds a position and a closed trade.
+    const auto open = [&] {
+        const auto r = Run(State().Api->PlaceMarketOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("BUY"), QStringLiteral("0.10"),
+                                                              QStringLiteral("0"), QString(), QString(), QUuid::createUuid().toString()));
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        return r.Value()["position"]["id"].String();
+    };
+    open();
+    const QString closed = open();
+    Run(service->Book().RefreshPositionsAsync());
+    ASSERT_TRUE(Run(service->Closes().ClosePositionByIdAsync(closed, std::nullopt)).second);
+    Run(service->Book().RefreshHistoryFullAsync());
+    ASSERT_TRUE(service->Book().HistoryHolds(closed));
+    Run(service->Book().RefreshPositionsAsync());
+    ASSERT_EQ(vm->Dock()->Positions().Count(), 1);
+
+    ASSERT_EQ(InPlace(LiveNumber, QStringLiteral("pass-") + LiveNumber).Kind, SignInKind::Success);
+    // The new account's books answer late.
+    ASSERT_EQ(Control(QStringLiteral("/dev/fault"), QStringLiteral(R"({"path":"/api/trade/positions","delayMs":4000,"count":1})")), 200);
+    ASSERT_FALSE(Run(Switch().CommitSwitchAsync(true)).has_value());
+    EXPECT_TRUE(State().Positions.isEmpty());
+    EXPECT_EQ(vm->Dock()->Positions().Count(), 0);
+    EXPECT_FALSE(service->Book().HistoryHolds(closed));
+    EXPECT_FALSE(State().HistoryLoaded);
+
+    // A history refetch of the new account starts from nothing: the old trade never comes back.
+    Run(service->Book().RefreshHistoryAsync());
+    EXPECT_FALSE(service->Book().HistoryHolds(closed));
 }
 
 TEST_F(AccountSwitchTest, PruningForgetsOnlyThisHostsAccountsThatAreNoLongerLinked) {

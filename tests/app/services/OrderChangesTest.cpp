@@ -128,15 +128,15 @@ TEST_F(OrderChangesTest, ModifyAllOnBothRoads) {
     EXPECT_EQ(State().Vm->Dock()->Log().Items().first().Message, "Modify all EURUSD: 2 of 3 changed, 1 refused");
     EXPECT_NEAR(Changes().FindPosition(b)->SlPrice.value_or(0), 1.08, 1e-9);
 
-    // A money amount is converted per position; without a rate nothing can be converted and nothing is sent.
-    Control("/dev/requests/clear", QStringLiteral("{}"));
+    // A money amount is converted per position with the account's rates: 50 USD on 0.10 lot of EURUSD in a USD
+    // account is 0.00500 above the open price.
+    Drive(service->Book().RefreshAccountAsync());
     const auto amount = Drive(Changes().ModifyBulkAsync({a, b}, std::nullopt, BulkLevel::Amount(QStringLiteral("50"))));
-    EXPECT_EQ(amount.Text, "Modify TP: 0 set · 2 skipped");
+    EXPECT_EQ(amount.Text, "Modify TP: 2 set");
     ASSERT_EQ(amount.Rows.size(), 2);
-    EXPECT_EQ(amount.Rows[0].Error, "the price for this amount is not known yet");
-    const auto requests = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));
-    for (const auto& line : requests.Value().Get(u"requests").Items())
-        EXPECT_FALSE(line.String().contains(u"modify-bulk")) << line.String().toStdString();
+    const auto* held = Changes().FindPosition(a);
+    ASSERT_TRUE(held);
+    EXPECT_NEAR(held->TpPrice.value_or(0), held->OpenPrice + 0.00500, 1e-9);
 }
 
 TEST_F(OrderChangesTest, BreakEvenMovesOnlyPositionsInProfit) {

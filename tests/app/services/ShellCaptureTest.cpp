@@ -1,4 +1,10 @@
+#include "RecordingChartControl.h"
 #include "SessionSupport.h"
+
+#include "app/services/CalendarFeed.h"
+#include "app/services/ChartFeed.h"
+#include "app/services/DayLevels.h"
+#include "app/services/MarketSide.h"
 
 #include "app/services/ShellCapture.h"
 #include "app/services/TickPipeline.h"
@@ -116,6 +122,92 @@ TEST_F(ShellCaptureTest, TheClosingSaveIsNeverOverwrittenByAnEarlierBackgroundSa
         ASSERT_TRUE(BackgroundSavesDone());
         EXPECT_DOUBLE_EQ(Saved()->Watch[0].RawBid, 1.5 + i * 0.001) << i;
     }
+}
+
+// A window whose chart is there before the sign-in, as the main window's is.
+class ChartedSessionTest : public ondel::test::SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The server's daily candles are dated by its real clock: the window's clock starts there too.
+        service.reset();
+        ui.Advance(QDateTime::currentMSecsSinceEpoch() - ui.UtcNow().toMSecsSinceEpoch());
+        Rebuild();
+        // Today's daily candle has a range (a flat one counts as a dead day).
+        for (const char* quote : {R"({"symbol":"XAUUSD","bid":2300.00,"ask":2300.50})", R"({"symbol":"XAUUSD","bid":2310.00,"ask":2310.50})",
+                                   R"({"symbol":"EURUSD","bid":1.08500,"ask":1.08510})", R"({"symbol":"EURUSD","bid":1.08700,"ask":1.08710})"})
+            ASSERT_EQ(Control(QStringLiteral("/dev/market"), QString::fromLatin1(quote)), 200);
+        single = Charts().AttachChart(&main);
+        ASSERT_EQ(SignIn(account.Number, account.Password).Kind, ondel::app::SignInKind::Success);
+    }
+    ondel::app::ChartFeed& Charts() { return service->Charts(); }
+    // The levels of the daily candles the service holds for the symbol (from its cache: no request).
+    ondel::app::DayLevels::Levels Expected(const QString& symbol) {
+        const auto daily = Run(service->Market().Days().EnsureD1Async(symbol));
+        EXPECT_TRUE(daily && !daily->isEmpty()) << symbol.toStdString();
+        return ondel::app::DayLevels::LevelsOf(daily.value_or(QList<ondel::api::CandleRow>()),
+                                                ui.UtcNow().toMSecsSinceEpoch(), false);
+    }
+    // Ticks may widen the day's range after the levels were set; the open and the previous day stay.
+    void ExpectLevels(const QString& symbol) {
+        const auto want = Expected(symbol);
+        EXPECT_GT(want.DayOpen, 0);
+        EXPECT_GT(want.PrevDayHigh, 0);
+        EXPECT_EQ(single->DayOpen, want.DayOpen);
+        EXPECT_GE(single->DayHigh, want.DayHigh);
+        EXPECT_LE(single->DayLow, want.DayLow);
+        EXPECT_GT(single->DayLow, 0);
+        EXPECT_EQ(main.PrevDayHigh, want.PrevDayHigh);
+        EXPECT_EQ(main.PrevDayLow, want.PrevDayLow);
+    }
+
+    ondel::test::RecordingChartControl main;
+    ondel::app::ChartFeed::ChartSlot* single = nullptr;
+};
+
+TEST_F(ChartedSessionTest, DayLevelsReachTheChartLoadedWhileGoingLiveAndEveryLaterLoad) {
+    // Going live shows the chart first; its levels follow in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return single->DayOpen > 0 && main.PrevDayHigh > 0; }, 10000)) << single->Symbol.toStdString();
+    ExpectLevels(single->Symbol);
+    const int repaints = main.tickOnly;
+    Run(Charts().SelectChartAsync(QStringLiteral("EURUSD"), QStringLiteral("H1")));
+    ExpectLevels(QStringLiteral("EURUSD"));
+    EXPECT_GT(main.tickOnly, repaints);
+}
+
+TEST_F(ChartedSessionTest, TheShownChartAndTheCalendarAreSavedAndShownSignedOut) {
+    Run(Charts().SelectChartAsync(QStringLiteral("EURUSD"), QStringLiteral("M15")));
+    ASSERT_TRUE(single->Series);
+    auto& calendar = service->Market().EcoCalendar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !calendar.Calendar().isEmpty(); }, 10000));
+    ASSERT_TRUE(service->Shell().SaveShellCache());
+    const auto saved = ShellCache::TryLoad(service->Shell().ShellCacheDir(), Host());
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->ChartSymbol, "EURUSD");
+    EXPECT_EQ(saved->ChartTf, "M15");
+    const auto chart = saved->ChartFor(QStringLiteral("EURUSD"), QStringLiteral("M15"));
+    ASSERT_TRUE(chart.has_value());
+    EXPECT_EQ(chart->Rows.size(), std::min<qsizetype>(single->Series->Candles().size(), ShellCache::CandlesPerChart));
+    EXPECT_EQ(chart->Rows.first().BucketStartMs,
+              single->Series->BucketStarts()[single->Series->BucketStarts().size() - chart->Rows.size()]);
+    EXPECT_EQ(saved->Charts.size(), 1) << "one chart per symbol and timeframe";
+    EXPECT_EQ(saved->Calendar, calendar.Calendar());
+
+    Run(service->Session().SignOutAsync());
+    ASSERT_TRUE(service->Shell().ShowLastKnown(Host()));
+    ASSERT_TRUE(main.series);
+    EXPECT_EQ(main.series->Symbol(), "EURUSD");
+    EXPECT_EQ(main.series->Tf(), "M15");
+    EXPECT_EQ(main.series->Candles().size(), chart->Rows.size());
+    EXPECT_EQ(vm->ChartSymbol(), "EURUSD");
+    EXPECT_EQ(calendar.Calendar(), saved->Calendar);
+
+    // Going live hands the candles over to the charts' cache; the saved calendar goes.
+    service->Shell().ClearLastKnown();
+    EXPECT_TRUE(State().ChartCache.contains(QStringLiteral("EURUSD|M15")));
+    EXPECT_TRUE(calendar.Calendar().isEmpty());
 }
 
 }  // namespace

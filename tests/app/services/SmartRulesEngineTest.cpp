@@ -15,7 +15,6 @@ using ondel::trading::SmartRules;
 class SmartRulesEngineTest : public ondel::test::LiveAccountFixture {
 protected:
     void SetUpLive() override {
-        Rules().SetDataFolder(dir.path());
         Rules().UseAccount(Host(), account.Number);
     }
     SmartRulesEngine& Rules() { return service->Rules(); }
@@ -112,7 +111,6 @@ TEST_F(SmartRulesEngineTest, APartialCloseMarkedBeforeItIsSentIsNeverRepeatedAft
     ASSERT_TRUE(Drive(State().Api->LoginAsync(account.Number, account.Password, false)).Ok());
     State().IsLive = true;
     State().LiveAccount = account.Number;
-    Rules().SetDataFolder(dir.path());
     Rules().UseAccount(Host(), account.Number);
     Drive(service->Book().RefreshPositionsAsync());
     ASSERT_FALSE(service->Book().Positions().isEmpty());

@@ -82,7 +82,7 @@ TEST_F(TradingEventsTest, AnEventAfterItsAnswerIsNotAppliedTwice) {
     const JsonElement rows = raw.Value().IsArray() ? raw.Value() : raw.Value().Get(u"positions");
     ASSERT_EQ(rows.Items().size(), 1);
 
-    service->TradeEvents().HandleTradingEvent(FillEvent(State().LastOrderId, rows.Items()[0]));
+    service->TradeEvents().OnTradingEvent(FillEvent(State().LastOrderId, rows.Items()[0]));
 
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(service->Book().Positions().size(), 1);
@@ -96,7 +96,7 @@ TEST_F(TradingEventsTest, AnAnswerAfterItsEventIsNotAppliedTwice) {
     ASSERT_TRUE(answer.Ok()) << answer.Error().toStdString();
     const QString orderId = answer.Value().Get(u"order").Get(u"id").String();
 
-    service->TradeEvents().HandleTradingEvent(FillEvent(orderId, answer.Value().Get(u"position")));
+    service->TradeEvents().OnTradingEvent(FillEvent(orderId, answer.Value().Get(u"position")));
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(service->Book().Positions().size(), 1);
 

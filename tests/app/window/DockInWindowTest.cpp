@@ -10,6 +10,9 @@
 #include "app/viewmodels/HistoryRowViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/PositionRowViewModel.h"
+#include "app/viewmodels/ColumnDef.h"
+#include "app/viewmodels/TableLayout.h"
+#include "app/window/WindowActions.h"
 #include "shared/api/ApiClient.h"
 #include "shared/io/Json.h"
 
@@ -149,6 +152,92 @@ TEST_F(DockInWindow, ServerTradesTickGroupAndCloseInPartIntoHistory) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Named(QStringLiteral("LogGrid")) != nullptr; }, 3000));
     EXPECT_GT(Dock().Log().Count(), 0);
     EXPECT_FALSE(Named(QStringLiteral("Nothing logged yet")));
+}
+
+
+TEST_F(DockInWindow, ARowSelectedOutsideTheDockIsBroughtIntoSight) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    Dock().SetPositionsView(QStringLiteral("Flat"));
+    constexpr int count = 30;
+    for (int i = 0; i < count; ++i)
+        Buy("EURUSD", 0.01, 1.10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dock().Positions().Count() == count; }, 10000)) << Dock().Positions().Count();
+    QQuickItem* list = Named(QStringLiteral("FlatPositions"));
+    ASSERT_TRUE(list);
+    const auto inView = [&](const QString& id) {
+        QQuickItem* row = Named(QStringLiteral("PositionRow_") + id, list);
+        if (!row)
+            return false;
+        const QRectF r = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+        return r.top() >= -0.5 && r.bottom() <= list->height() + 0.5;
+    };
+    const QString first = Dock().Positions().Raw(0)->Id();
+    const QString last = Dock().Positions().Raw(count - 1)->Id();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inView(first); }, 3000));
+    ASSERT_FALSE(inView(last)) << "the dock must be shorter than its rows for this test";
+    Click(Named(QStringLiteral("Tab_HISTORY")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dock().ActiveTab() == u"HISTORY"; }, 3000));
+
+    // Selected from outside (the chart's position tag): the positions tab comes back with the row in view.
+    window->Actions().SelectPositionRow(last);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Dock().ActiveTab() == u"POS" && inView(last); }, 3000));
+    EXPECT_TRUE(Dock().Positions().Raw(count - 1)->IsSelected());
+    window->Actions().SelectPositionRow(first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inView(first); }, 3000));
+    EXPECT_FALSE(Dock().Positions().Raw(count - 1)->IsSelected());
+}
+
+TEST_F(DockInWindow, TheColumnPickerStaysOpenWhileTickingAndAfterAColumnIsHidden) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    Dock().SetPositionsView(QStringLiteral("Flat"));
+    Buy("EURUSD", 1, 1.10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dock().Positions().Count() == 1; }, 10000));
+    QQuickItem* header = Named(QStringLiteral("Header_PositionsLayout"));
+    ASSERT_TRUE(header);
+    WaitForLayout(window->Window());
+    QTest::mouseClick(window->Window(), Qt::RightButton, Qt::NoModifier, PlacedCentre(header));
+    const auto entries = [&] {
+        QList<QQuickItem*> out;
+        FindAllIn(window->Window()->contentItem(), QStringLiteral("StayingEntry"), out);
+        return out;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !entries().isEmpty(); }, 3000)) << "the picker opens";
+    const auto tick = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            Quote("EURUSD", 1.10000 + i * 0.00010, 1.10010 + i * 0.00010);
+            QTest::qWait(60);
+        }
+    };
+    tick(10);
+    ASSERT_FALSE(entries().isEmpty()) << "ticks leave the picker open";
+
+    // Hiding a column: the picker stays, the column goes and its check mark with it.
+    app::TableLayout& layout = *Dock().PositionsLayout();
+    QQuickItem* entry = nullptr;
+    app::ColumnDef* column = nullptr;
+    for (QQuickItem* e : entries())
+        for (int i = 0; i < layout.Columns().Count() && !entry; ++i)
+            if (auto* c = layout.Columns().Raw(i); c->Visible() && e->property("text").toString() == QString(c->Label()).remove(QStringLiteral(" ✎"))) {
+                entry = e;
+                column = c;
+            }
+    ASSERT_TRUE(entry && column);
+    ASSERT_TRUE(entry->property("checked").toBool());
+    WaitForLayout(window->Window());
+    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(entry));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !column->Visible(); }, 3000));
+    tick(10);
+    ASSERT_FALSE(entries().isEmpty()) << "the picker stays open after a click and more ticks";
+    EXPECT_FALSE(entry->property("checked").toBool());
+
+    // Shown again from the same open picker.
+    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(entry));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return column->Visible(); }, 3000));
+    EXPECT_TRUE(entry->property("checked").toBool());
+    QTest::keyClick(window->Window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entries().isEmpty(); }, 3000)) << "Escape closes it";
 }
 
 }  // namespace

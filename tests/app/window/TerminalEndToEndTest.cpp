@@ -12,6 +12,7 @@
 #include "app/window/ChartHost.h"
 #include "app/window/SignInController.h"
 #include "shared/client/BrandCredentials.h"
+#include "shared/client/CrashGuard.h"
 #include "shared/io/BackgroundFileWriter.h"
 #include "shared/client/MemoryCredentialBackend.h"
 #include "shared_ui/ThemeService.h"
@@ -133,6 +134,8 @@ TEST_F(TerminalEndToEnd, SignInTradeCloseSignOutAndInAgain) {
         << card->Vm()->Error().toStdString() << " / " << card->Vm()->Status().toStdString() << " / "
         << card->Vm()->Account().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return session->Current() == w; }, 5000));
+    // The typed password is not kept once signed in.
+    EXPECT_TRUE(card->Vm()->Password().isEmpty());
 
     // The market watch and the account panel go live.
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->Vm().MarketWatch()->Groups().Count() > 0; }, 10000));
@@ -180,8 +183,18 @@ TEST_F(TerminalEndToEnd, SignInTradeCloseSignOutAndInAgain) {
     EXPECT_TRUE(JournalHas(w, id.right(6)) || JournalHas(w, QStringLiteral("BUY")));
     EXPECT_TRUE(JournalHas(w, QStringLiteral("close")));
 
-    // Sign out: a new window with a card that remembers the account; the password signs in again.
+    // Sign out: a new window with a card that remembers the account; the password signs in again. The old
+    // client keeps no session cookie, and the crash log names the sign-out as the closer of the window.
+    QStringList closing;
+    client::CrashGuard::SetLog([&closing](const QString& line) {
+        if (line.startsWith(QStringLiteral("window closing: terminal")))
+            closing << line;
+    });
     QCoro::waitFor(w->SignOutAsync(false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !closing.isEmpty(); }, 5000));
+    client::CrashGuard::SetLog({});
+    EXPECT_EQ(closing, QStringList{QStringLiteral("window closing: terminal reason=Programmatic asked by=sign-out")});
+    EXPECT_FALSE(w->Market().State().Api->ExportCookie(api::ApiClient::TradeSessionCookie).has_value());
     app::MainWindow* next = qobject_cast<app::MainWindow*>(app::MainWindow::Latest());
     ASSERT_TRUE(next && next != w);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(next->Window()));

@@ -174,6 +174,18 @@ TEST(Json, InvariantDoubleParsingOfUtf8TextMatchesTheTextForm) {
     }
 }
 
+TEST(JsonWriter, WritesAParsedValueBackWithItsEscapesAndNumberTexts) {
+    const auto root = ParseJson(R"({"a\"b":["x\u0001y","\u00e9\\",{"\u00e9":[1.50,-0,1E+2,true,false,null,{}]},[]],"k":"\ud800z"})");
+    ASSERT_TRUE(root.IsObject());
+    const QByteArray e = "\xC3\xA9";
+    EXPECT_EQ(root.ToJson(), QByteArray(R"({"a\"b":["x\u0001y",")") + e + R"(\\",{")" + e +
+                                 R"(":[1.50,-0,1E+2,true,false,null,{}]},[]],"k":)" + JsonWriter::Quote(root["k"].String()) + "}");
+    EXPECT_EQ(root["a\"b"].At(2).ToJson(), QByteArray(R"({")") + e + R"(":[1.50,-0,1E+2,true,false,null,{}]})");
+    JsonWriter inside;
+    inside.BeginArray().Element(root["a\"b"].At(3)).Element(root["k"]).EndArray();
+    EXPECT_EQ(inside.Take(), "[[]," + JsonWriter::Quote(root["k"].String()) + "]");
+}
+
 TEST(JsonWriter, WritesCompactAndIndentedLayouts) {
     JsonWriter compact;
     compact.BeginObject().Key("a").String("q\"\n\x01é").Key("n").Double(0.1).Key("e").BeginArray().EndArray().EndObject();

@@ -1,6 +1,9 @@
 #include "shared/backoffice/records/ManageAuditRow.h"
 
+#include "shared/api/records/RecordFields.h"
+
 #include <algorithm>
+#include <charconv>
 
 namespace ondel::backoffice {
 
@@ -12,7 +15,8 @@ namespace {
 QString DiffLine(const io::JsonValue& v) {
     switch (v.Kind()) {
     case JsonKind::String: return v.String();
-    case JsonKind::Number: return v.RawNumber();
+    // As written; short numbers repeat from row to row.
+    case JsonKind::Number: return api::fields::SharedUtf8(v.NumberText());
     case JsonKind::True: return QStringLiteral("True");
     case JsonKind::False: return QStringLiteral("False");
     case JsonKind::Array:
@@ -62,8 +66,10 @@ bool ReadOrder(const io::JsonValue& order, ManageAuditRow& row, QString& refusal
             return false;
         }
         if (*whole > 0) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, *whole).ptr;
             text += QStringView(u" \u00B7 #");
-            text += QString::number(*whole);
+            text += QLatin1StringView(digits, end - digits);
         }
     }
     row.OrderText = std::move(text).trimmed();

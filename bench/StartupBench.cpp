@@ -7,6 +7,7 @@
 #include "app/services/MarketDataService.h"
 #include "app/services/SessionFlow.h"
 #include "app/window/MainWindow.h"
+#include "shared/diagnostics/ResidentMemory.h"
 #include "shared/io/TlsTrust.h"
 
 #include <QCoroTask>
@@ -24,8 +25,6 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-
-#include <unistd.h>
 
 using namespace ondel;
 
@@ -108,15 +107,8 @@ Window { visible: true; width: 1920; height: 1015; Text { anchors.centerIn: pare
     if (!window)
         return 1;
     QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
-        long long pages = 0;
-        long long resident = 0;
-        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2)
-                resident = 0;
-            std::fclose(f);
-        }
         std::printf("first frame after %lld ms, resident %lld KiB\n", static_cast<long long>(started.elapsed()),
-                    resident * (sysconf(_SC_PAGESIZE) / 1024));
+                    diagnostics::ResidentMemory::KiB());
         std::fflush(stdout);
         app.exit(0);
     }, Qt::SingleShotConnection);

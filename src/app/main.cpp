@@ -9,6 +9,7 @@
 #include "shared/client/ClientServices.h"
 #include "shared/client/CrashGuard.h"
 #include "shared/client/SingleInstance.h"
+#include "shared/diagnostics/ResidentMemory.h"
 #include "shared/io/BackgroundFileWriter.h"
 
 #include <QCoreApplication>
@@ -19,8 +20,6 @@
 
 #include <chrono>
 #include <cstdio>
-
-#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Ondel_Ui_OverlaysPlugin)
@@ -37,18 +36,6 @@ bool HasDisplay() {
            !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
 }
 
-// Resident memory in KiB (Linux), 0 where the system does not say.
-long long ResidentKiB() {
-    long long pages = 0;
-    long long resident = 0;
-    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // With ONDEL_EXIT_AFTER_START=1 the program leaves once its first window has drawn a frame, and says how long
 // that took, the memory it held then, and which process-wide hooks were left unset (a check of the start-up,
 // used by the tests and the start-up benchmark).
@@ -57,7 +44,7 @@ void ExitAfterFirstFrame(App& app, const QElapsedTimer& started) {
     auto finish = [&app, &started] {
         const QStringList unset = ondel::app::ProcessSlots::Unset();
         std::printf("first frame after %lld ms, resident %lld KiB\n", static_cast<long long>(started.elapsed()),
-                    ResidentKiB());
+                    ondel::diagnostics::ResidentMemory::KiB());
         std::printf("unset slots: %s\n", unset.isEmpty() ? "none" : qPrintable(unset.join(QLatin1Char(' '))));
         std::fflush(stdout);
         app.exit(unset.isEmpty() ? 0 : 3);

@@ -107,17 +107,26 @@ CloseReason HistoryRow::Reason() const {
 }
 
 bool HistoryRow::IsPositionRow(const io::JsonElement& row) {
-    enum { Id, ClosesPositionId, Status, Closes };
-    static const fields::MemberNames names{"id", "closesPositionId", "status", "closes"};
     if (!row.IsObject())
         return false;
     io::JsonValue id, closesId, status, closes;
+    // Four names of three lengths among a row's many members: the length rules out most at once.
     row.View().ForEachMember([&](std::string_view name, const io::JsonValue& v) {
-        switch (names.Find(name)) {
-        case Id: id = v; break;
-        case ClosesPositionId: closesId = v; break;
-        case Status: status = v; break;
-        case Closes: closes = v; break;
+        switch (name.size()) {
+        case 2:
+            if (name == "id")
+                id = v;
+            break;
+        case 6:
+            if (name == "status")
+                status = v;
+            else if (name == "closes")
+                closes = v;
+            break;
+        case 16:
+            if (name == "closesPositionId")
+                closesId = v;
+            break;
         default: break;
         }
     });

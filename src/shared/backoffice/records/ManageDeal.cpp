@@ -52,8 +52,8 @@ ManageDeal ReadDeal(const JsonElement& row, bool all) {
         // Most deals have none: no hold on the document for a null.
         if (pending.IsObject())
             d.Pending = PendingAction::FromValue(pending.Element());
-        d.OpenExecution = api::ExecutionFields::OfValue(openExecution);
-        d.CloseExecution = api::ExecutionFields::OfValue(closeExecution);
+        d.OpenExecution = api::ExecutionFields::ListOfValue(openExecution);
+        d.CloseExecution = api::ExecutionFields::ListOfValue(closeExecution);
     }
     return d;
 }

@@ -23,41 +23,124 @@ QString ExecutionText(const io::JsonValue& value) {
     }
 }
 
-bool NameBefore(const ExecutionMap::Entry& entry, QStringView name) { return QStringView(entry.first) < name; }
+constexpr qsizetype kLengthUnits = 2;
+
+qsizetype ReadLength(const char16_t* at) { return qsizetype(at[0]) | (qsizetype(at[1]) << 16); }
 
 }  // namespace
 
-template <typename Pairs>
-ExecutionMap ExecutionMap::FromUnsorted(Pairs& pairs) {
-    // Stable, so that of equal names the last one read stays last.
-    std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
-    ExecutionMap out;
-    out._entries.reserve(pairs.size());
-    for (qsizetype i = 0; i < qsizetype(pairs.size()); ++i) {
-        const bool repeated = i + 1 < qsizetype(pairs.size()) && pairs[i].first == pairs[i + 1].first;
-        if (!repeated)
-            out._entries.append(std::move(pairs[i]));
+// Gathers the texts on the stack, then writes them sorted into one string of the exact size.
+class ExecutionMap::Builder {
+public:
+    void Add(QStringView name, QStringView value) {
+        Span span{_units.size(), name.size(), 0, value.size()};
+        _units.append(reinterpret_cast<const char16_t*>(name.utf16()), name.size());
+        span.valueAt = _units.size();
+        _units.append(reinterpret_cast<const char16_t*>(value.utf16()), value.size());
+        _spans.append(span);
     }
-    return out;
+    // UTF-8 text: plain ASCII is widened in place, anything else goes through the decoder.
+    void AddUtf8(QStringView name, std::string_view value) {
+        for (const char c : value)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return Add(name, io::Utf8Text(value.data(), qsizetype(value.size())));
+        Span span{_units.size(), name.size(), 0, qsizetype(value.size())};
+        _units.append(reinterpret_cast<const char16_t*>(name.utf16()), name.size());
+        span.valueAt = _units.size();
+        for (const char c : value)
+            _units.append(char16_t(c));
+        _spans.append(span);
+    }
+
+    ExecutionMap Finish() {
+        const auto nameOf = [this](const Span& s) { return QStringView(_units.constData() + s.nameAt, s.nameSize); };
+        // Stable, so that of equal names the last one read stays last.
+        std::stable_sort(_spans.begin(), _spans.end(),
+                         [&](const Span& a, const Span& b) { return nameOf(a) < nameOf(b); });
+        qsizetype total = 0;
+        for (qsizetype i = 0; i < _spans.size(); ++i)
+            if (Kept(i, nameOf))
+                total += 2 * kLengthUnits + _spans[i].nameSize + _spans[i].valueSize;
+        ExecutionMap out;
+        if (total == 0)
+            return out;
+        out._text.resize(total);
+        char16_t* at = reinterpret_cast<char16_t*>(out._text.data());
+        const auto put = [&](qsizetype from, qsizetype size) {
+            *at++ = char16_t(size & 0xFFFF);
+            *at++ = char16_t(size >> 16);
+            std::copy_n(_units.constData() + from, size, at);
+            at += size;
+        };
+        for (qsizetype i = 0; i < _spans.size(); ++i) {
+            if (!Kept(i, nameOf))
+                continue;
+            put(_spans[i].nameAt, _spans[i].nameSize);
+            put(_spans[i].valueAt, _spans[i].valueSize);
+        }
+        return out;
+    }
+
+private:
+    struct Span {
+        qsizetype nameAt;
+        qsizetype nameSize;
+        qsizetype valueAt;
+        qsizetype valueSize;
+    };
+    // The last of a run of equal names.
+    template <typename NameOf>
+    bool Kept(qsizetype i, const NameOf& nameOf) const {
+        return i + 1 == _spans.size() || nameOf(_spans[i]) != nameOf(_spans[i + 1]);
+    }
+
+    QVarLengthArray<char16_t, 512> _units;
+    QVarLengthArray<Span, 16> _spans;
+};
+
+ExecutionMap::Entry ExecutionMap::Iterator::operator*() const {
+    const qsizetype nameSize = ReadLength(_at);
+    const char16_t* value = _at + kLengthUnits + nameSize;
+    return {QStringView(_at + kLengthUnits, nameSize), QStringView(value + kLengthUnits, ReadLength(value))};
 }
 
-ExecutionMap::ExecutionMap(std::initializer_list<Entry> entries) {
-    QList<Entry> pairs(entries);
-    *this = FromUnsorted(pairs);
+ExecutionMap::Iterator& ExecutionMap::Iterator::operator++() {
+    const char16_t* value = _at + kLengthUnits + ReadLength(_at);
+    _at = value + kLengthUnits + ReadLength(value);
+    return *this;
 }
 
-const ExecutionMap::Entry* ExecutionMap::Find(QStringView name) const {
-    const auto it = std::lower_bound(_entries.cbegin(), _entries.cend(), name, NameBefore);
-    return it != _entries.cend() && QStringView(it->first) == name ? &*it : nullptr;
+ExecutionMap::ExecutionMap(std::initializer_list<std::pair<QString, QString>> entries) {
+    Builder builder;
+    for (const auto& [name, value] : entries)
+        builder.Add(name, value);
+    *this = builder.Finish();
+}
+
+std::optional<QStringView> ExecutionMap::Find(QStringView name) const {
+    for (const Entry entry : *this) {
+        if (entry.Name == name)
+            return entry.Value;
+        // Sorted: past the place it would have.
+        if (name < entry.Name)
+            break;
+    }
+    return std::nullopt;
 }
 
 QString ExecutionMap::value(QStringView name) const {
-    const Entry* entry = Find(name);
-    return entry ? entry->second : QString();
+    const auto found = Find(name);
+    return found ? found->toString() : QString();
 }
 
-bool ExecutionMap::contains(QStringView name) const { return Find(name) != nullptr; }
+bool ExecutionMap::contains(QStringView name) const { return Find(name).has_value(); }
+
+qsizetype ExecutionMap::size() const {
+    qsizetype count = 0;
+    for (auto it = begin(); it != end(); ++it)
+        ++count;
+    return count;
+}
 
 std::optional<QMap<QString, QString>> ExecutionFields::Of(const io::JsonElement& row, QStringView name) {
     const io::JsonElement nested = row.Get(name);
@@ -85,14 +168,41 @@ std::optional<QMap<QString, QString>> ExecutionFields::OfValue(const io::JsonVal
 std::optional<ExecutionMap> ExecutionFields::ListOfValue(const io::JsonValue& nested) {
     if (!nested.IsObject())
         return std::nullopt;
-    // Gathered on the stack, then sorted and copied once into a block of the exact size.
-    QVarLengthArray<ExecutionMap::Entry, 16> pairs;
+    ExecutionMap::Builder builder;
     nested.ForEachMember([&](std::string_view, const io::JsonValue& value) {
-        QString text = ExecutionText(value);
-        if (!text.isEmpty())
-            pairs.emplace_back(fields::SharedName(value), std::move(text));
+        // Names as Members() gives them; plain ASCII ones widened without a string of their own.
+        QVarLengthArray<char16_t, 64> wide;
+        QString decoded;
+        QStringView name;
+        const auto plain = value.PlainName();
+        bool ascii = plain.has_value();
+        if (ascii)
+            for (const char c : *plain)
+                ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
+            for (const char c : *plain)
+                wide.append(char16_t(c));
+            name = QStringView(wide.constData(), wide.size());
+        } else {
+            decoded = value.Name();
+            name = decoded;
+        }
+        switch (value.Kind()) {
+        case io::JsonKind::String:
+            if (const auto text = value.PlainString()) {
+                if (!text->empty())
+                    builder.AddUtf8(name, *text);
+            } else if (const QString text = value.String(); !text.isEmpty()) {
+                builder.Add(name, text);
+            }
+            break;
+        case io::JsonKind::Number: builder.AddUtf8(name, value.NumberText()); break;
+        case io::JsonKind::True: builder.Add(name, u"true"); break;
+        case io::JsonKind::False: builder.Add(name, u"false"); break;
+        default: break;
+        }
     });
-    return ExecutionMap::FromUnsorted(pairs);
+    return builder.Finish();
 }
 
 }  // namespace ondel::api

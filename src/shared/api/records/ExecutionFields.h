@@ -2,7 +2,6 @@
 
 #include "shared/io/Json.h"
 
-#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringView>
@@ -13,33 +12,47 @@
 
 namespace ondel::api {
 
-// Execution details as one sorted list of name/value pairs: a handful of fields per trade, so one block instead
-// of a tree node per field. Names are unique and in QMap's order; a repeated name keeps its last value.
+// Execution details as one block of text: each name and value in turn, sorted by name, so a trade's handful of
+// fields costs one allocation instead of a tree node and two shared strings per field. Names are unique and in
+// QMap's order; a repeated name keeps its last value.
 class ExecutionMap {
 public:
-    using Entry = std::pair<QString, QString>;
+    struct Entry {
+        QStringView Name;
+        QStringView Value;
+    };
+    class Iterator {
+    public:
+        explicit Iterator(const char16_t* at) : _at(at) {}
+        Entry operator*() const;
+        Iterator& operator++();
+        bool operator==(const Iterator&) const = default;
+
+    private:
+        const char16_t* _at;
+    };
 
     ExecutionMap() = default;
-    ExecutionMap(std::initializer_list<Entry> entries);
+    ExecutionMap(std::initializer_list<std::pair<QString, QString>> entries);
 
     // The field's text, else empty.
     QString value(QStringView name) const;
     bool contains(QStringView name) const;
-    qsizetype size() const { return _entries.size(); }
-    bool isEmpty() const { return _entries.isEmpty(); }
-    QList<Entry>::const_iterator begin() const { return _entries.cbegin(); }
-    QList<Entry>::const_iterator end() const { return _entries.cend(); }
+    qsizetype size() const;
+    bool isEmpty() const { return _text.isEmpty(); }
+    // Entries in name order; the views live as long as the map is unchanged.
+    Iterator begin() const { return Iterator(reinterpret_cast<const char16_t*>(_text.constData())); }
+    Iterator end() const { return Iterator(reinterpret_cast<const char16_t*>(_text.constData()) + _text.size()); }
 
     bool operator==(const ExecutionMap&) const = default;
 
-    // Sorts the pairs by name and keeps the last of each repeated name.
-    template <typename Pairs>
-    static ExecutionMap FromUnsorted(Pairs& pairs);
+    class Builder;
 
 private:
-    const Entry* Find(QStringView name) const;
+    std::optional<QStringView> Find(QStringView name) const;
 
-    QList<Entry> _entries;
+    // Per entry: the name's length as two 16-bit halves, the name, the value's length likewise, the value.
+    QString _text;
 };
 
 // The execution details that trade rows carry as a nested object of plain fields.

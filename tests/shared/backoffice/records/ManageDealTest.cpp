@@ -79,9 +79,10 @@ TEST(ManageDeal, ExecutionListHoldsWhatTheMapReaderGives) {
         ASSERT_TRUE(map && list);
         ASSERT_EQ(list->size(), map->size());
         // Same names, same order, same values; each found by name.
-        qsizetype i = 0;
-        for (auto it = map->cbegin(); it != map->cend(); ++it, ++i) {
-            EXPECT_EQ((list->begin() + i)->first, it.key());
+        auto entry = list->begin();
+        for (auto it = map->cbegin(); it != map->cend(); ++it, ++entry) {
+            EXPECT_EQ((*entry).Name, it.key());
+            EXPECT_EQ((*entry).Value, it.value());
             EXPECT_EQ(list->value(it.key()), it.value());
             EXPECT_TRUE(list->contains(it.key()));
         }

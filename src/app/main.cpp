@@ -9,6 +9,7 @@
 #include "shared/client/ClientServices.h"
 #include "shared/client/CrashGuard.h"
 #include "shared/client/SingleInstance.h"
+#include "shared/diagnostics/ResidentMemory.h"
 #include "shared/io/BackgroundFileWriter.h"
 
 #include <QCoreApplication>
@@ -36,12 +37,14 @@ bool HasDisplay() {
 }
 
 // With ONDEL_EXIT_AFTER_START=1 the program leaves once its first window has drawn a frame, and says how long
-// that took and which process-wide hooks were left unset (a check of the start-up, used by the tests).
+// that took, the memory it held then, and which process-wide hooks were left unset (a check of the start-up,
+// used by the tests and the start-up benchmark).
 void ExitAfterFirstFrame(App& app, const QElapsedTimer& started) {
     auto* window = qobject_cast<QQuickWindow*>(app.MainWindow());
     auto finish = [&app, &started] {
         const QStringList unset = ondel::app::ProcessSlots::Unset();
-        std::printf("first frame after %lld ms\n", static_cast<long long>(started.elapsed()));
+        std::printf("first frame after %lld ms, resident %lld KiB\n", static_cast<long long>(started.elapsed()),
+                    ondel::diagnostics::ResidentMemory::KiB());
         std::printf("unset slots: %s\n", unset.isEmpty() ? "none" : qPrintable(unset.join(QLatin1Char(' '))));
         std::fflush(stdout);
         app.exit(unset.isEmpty() ? 0 : 3);

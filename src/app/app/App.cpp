@@ -86,7 +86,9 @@ bool App::notify(QObject* receiver, QEvent* event) {
 void App::Initialize() {
     ProcessSlots::Fill(QStringLiteral("guarded-notify"));
     // Qt's own TLS ignores SSL_CERT_FILE; the trading server's CA must reach its defaults before any socket.
-    io::TlsTrust::ApplyToQtDefaults();
+    // Reading a system-sized bundle takes longer than drawing the sign-in card, which opens no Qt TLS socket:
+    // it runs beside the start-up, and every Qt TLS user waits for it.
+    io::TlsTrust::ApplyToQtDefaultsInBackground();
     ProcessSlots::Fill(QStringLiteral("tls-trust"));
 
     ui::UiFonts::Register();
@@ -191,6 +193,8 @@ void App::ActivateMainWindow() {
 void App::OnExit() {
     if (std::exchange(_exitDone, true))
         return;
+    // Qt's TLS back end must not be in use on another thread while the application object goes.
+    io::TlsTrust::AwaitQtDefaults();
     // A downloaded update the trader did not apply goes in as the program leaves.
     client::UpdateService::ApplyAllAtExit();
     client::CrashGuard::EndRun();

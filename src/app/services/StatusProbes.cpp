@@ -9,6 +9,7 @@
 #include "shared/client/AvatarSource.h"
 #include "shared/client/BrandStore.h"
 #include "shared/trading/account/AccountPanelText.h"
+#include "shared/io/TlsTrust.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -207,6 +208,7 @@ QCoro::Task<void> StatusProbes::LoadAvatarAsync(QString address) {
 }
 
 QCoro::Task<std::optional<QByteArray>> StatusProbes::DownloadAvatarAsync(QString address) {
+    io::TlsTrust::AwaitQtDefaults();
     if (!_avatarHttp) {
         // A client of its own: no session cookie and no default headers.
         _avatarHttp = std::make_unique<QNetworkAccessManager>();

@@ -1,4 +1,5 @@
 #include "shared/api/StreamSupport.h"
+#include "shared/io/TlsTrust.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -399,6 +400,8 @@ void StreamRun::TicketArrived(quint64 attemptId, const ApiResult<QString>& ticke
 void StreamRun::OnTicket(const ApiResult<QString>&) {}
 
 void StreamRun::OpenSocket(const QUrl& url, const std::optional<StreamCookie>& cookie, int keepAliveMs) {
+    // A web socket takes Qt's default TLS configuration when it is made: the trusted authorities first.
+    io::TlsTrust::AwaitQtDefaults();
     delete _socket;
     _socket = new StreamSocket(this);
     connect(_socket, &StreamSocket::Opened, this, [this] {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 
 namespace ondel::core {
@@ -318,6 +319,14 @@ int Decimal::DecimalsOf(double value) {
 double Decimal::Round(double value, int digits, Rounding mode) {
     if (!std::isfinite(value))
         return value;
+    // A value that some decimal with at most `digits` decimals reads back to has a shortest decimal that ends
+    // there too, so no mode changes it: most prices and volumes as read. Scales up to 1e15 are exact doubles.
+    static constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (value != 0 && digits >= 0 && digits < int(std::size(kScales))) {
+        const double scale = kScales[digits];
+        if (std::nearbyint(value * scale) / scale == value)
+            return value;
+    }
     Dec d = ToDec(value);
     RoundAt(d, -std::clamp(digits, 0, MaxDigits) - d.Exp, mode);
     return ToDouble(d);

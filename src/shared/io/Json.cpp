@@ -451,6 +451,34 @@ bool NodesEqual(const JsonTree& ta, const JsonNode& a, const JsonTree& tb, const
     }
 }
 
+// Digits with an optional point between digits, no sign and no exponent, at most 15 digits in all: the digits
+// as a whole number and the power of ten are both exact doubles, so their one division is the correctly rounded
+// value, the one from_chars gives. Nothing for any other text, which takes the general reader.
+std::optional<double> ShortDecimal(const char* begin, const char* end) {
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    uint64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    bool point = false;
+    for (const char* p = begin; p != end; ++p) {
+        const char c = *p;
+        if (c >= '0' && c <= '9') {
+            if (++count > 15)
+                return std::nullopt;
+            digits = digits * 10 + uint64_t(c - '0');
+            if (point)
+                ++decimals;
+        } else if (c == '.' && !point && p != begin && p + 1 != end) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0)
+        return std::nullopt;
+    return decimals > 0 ? double(digits) / kPow10[decimals] : double(digits);
+}
+
 // Digits, one point and an exponent, with at most one sign in front: the caller has trimmed the text.
 std::optional<double> ReadDouble(const char* begin, const char* end) {
     if (begin == end)
@@ -462,6 +490,8 @@ std::optional<double> ReadDouble(const char* begin, const char* end) {
         if (begin == end || *begin == '+' || *begin == '-')
             return std::nullopt;
     }
+    if (const auto simple = ShortDecimal(begin, end))
+        return negative ? -*simple : *simple;
     // Only decimal digits, one point and an exponent: no "inf", "nan" or hex.
     for (const char* p = begin; p != end; ++p) {
         const char c = *p;
@@ -787,6 +817,9 @@ std::optional<double> ReadJsonDouble(std::string_view text) {
     const char* end = begin + text.size();
     if (begin == end || *begin == '+')
         return ReadDouble(begin, end);
+    const bool negative = *begin == '-';
+    if (const auto simple = ShortDecimal(negative ? begin + 1 : begin, end))
+        return negative ? -*simple : *simple;
     double value = 0;
     auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
     if (ptr != end || ec != std::errc())

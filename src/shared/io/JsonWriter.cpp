@@ -3,16 +3,16 @@
 #include "shared/io/Json.h"
 
 #include <charconv>
+#include <string_view>
+#include <utility>
 #include <cmath>
 
 namespace ondel::io {
 
 namespace {
 
-void AppendEscaped(QByteArray& out, QAnyStringView text) {
+void AppendEscapedUtf8(QByteArray& out, std::string_view utf8) {
     static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toString().toUtf8();
-    out.reserve(out.size() + utf8.size() + 2);
     out.append('"');
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
@@ -35,6 +35,60 @@ void AppendEscaped(QByteArray& out, QAnyStringView text) {
         }
     }
     out.append('"');
+}
+
+void AppendEscaped(QByteArray& out, QAnyStringView text) {
+    const QByteArray utf8 = text.toString().toUtf8();
+    AppendEscapedUtf8(out, std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+// A value in compact form straight from the document: names and strings from their bytes when they are
+// plain (valid UTF-8, so the text would give the same bytes back), decoded text otherwise.
+void AppendCompact(QByteArray& out, const JsonValue& value) {
+    switch (value.Kind()) {
+    case JsonKind::Undefined:
+    case JsonKind::Null: out.append("null"); return;
+    case JsonKind::True: out.append("true"); return;
+    case JsonKind::False: out.append("false"); return;
+    case JsonKind::Number: {
+        const std::string_view text = value.NumberText();
+        out.append(text.data(), qsizetype(text.size()));
+        return;
+    }
+    case JsonKind::String:
+        if (const auto plain = value.PlainString())
+            AppendEscapedUtf8(out, *plain);
+        else
+            AppendEscaped(out, value.String());
+        return;
+    case JsonKind::Array: {
+        out.append('[');
+        bool first = true;
+        value.ForEachItem([&](const JsonValue& item) {
+            if (!std::exchange(first, false))
+                out.append(',');
+            AppendCompact(out, item);
+        });
+        out.append(']');
+        return;
+    }
+    case JsonKind::Object: {
+        out.append('{');
+        bool first = true;
+        value.ForEachMember([&](std::string_view, const JsonValue& member) {
+            if (!std::exchange(first, false))
+                out.append(',');
+            if (const auto plain = member.PlainName())
+                AppendEscapedUtf8(out, *plain);
+            else
+                AppendEscaped(out, member.Name());
+            out.append(':');
+            AppendCompact(out, member);
+        });
+        out.append('}');
+        return;
+    }
+    }
 }
 
 }  // namespace
@@ -145,6 +199,11 @@ JsonWriter& JsonWriter::Null() {
 }
 
 JsonWriter& JsonWriter::Element(const JsonElement& value) {
+    if (_layout == Layout::Compact) {
+        BeforeValue();
+        AppendCompact(_out, value.View());
+        return *this;
+    }
     switch (value.Kind()) {
     case JsonKind::Undefined:
     case JsonKind::Null: return Null();

@@ -3,7 +3,24 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <future>
+#include <mutex>
+
 namespace ondel::io {
+
+namespace {
+
+std::mutex& PendingMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::shared_future<int>& Pending() {
+    static std::shared_future<int> pending;
+    return pending;
+}
+
+}  // namespace
 
 QString TlsTrust::CaFile() { return qEnvironmentVariable("SSL_CERT_FILE"); }
 
@@ -25,6 +42,22 @@ int TlsTrust::ApplyToQtDefaults() {
     config.setCaCertificates(cas);
     QSslConfiguration::setDefaultConfiguration(config);
     return added;
+}
+
+void TlsTrust::ApplyToQtDefaultsInBackground() {
+    const std::lock_guard lock(PendingMutex());
+    if (!Pending().valid())
+        Pending() = std::async(std::launch::async, [] { return ApplyToQtDefaults(); }).share();
+}
+
+void TlsTrust::AwaitQtDefaults() {
+    std::shared_future<int> pending;
+    {
+        const std::lock_guard lock(PendingMutex());
+        pending = Pending();
+    }
+    if (pending.valid())
+        pending.wait();
 }
 
 }  // namespace ondel::io

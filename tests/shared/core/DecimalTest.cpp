@@ -45,6 +45,13 @@ TEST(Decimal, RoundsTheDecimalTheDoubleStandsFor) {
         {1e20 + 0.5, 0, R::HalfAwayFromZero, 1e20},
         {5e-324, 2, R::HalfAwayFromZero, 0},
         {5e-324, 2, R::Ceiling, 0.01},
+        // Values that already end within the decimals asked for stay as they are in every mode.
+        {1.23, 2, R::Floor, 1.23},
+        {-1.23, 2, R::Ceiling, -1.23},
+        {123456.12345678, 8, R::Floor, 123456.12345678},
+        {0.1 + 0.2, 8, R::Ceiling, 0.3},
+        {1e-9, 8, R::Ceiling, 1e-8},
+        {1e-9, 8, R::Floor, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.value << " at " << c.digits << " mode " << int(c.mode));

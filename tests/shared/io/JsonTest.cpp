@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cstring>
+#include <random>
+#include <string>
 
 using namespace ondel::io;
 
@@ -172,6 +176,53 @@ TEST(Json, InvariantDoubleParsingOfUtf8TextMatchesTheTextForm) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ParseInvariantDoubleUtf8(text), ParseInvariantDouble(Utf8Text(text, qsizetype(std::strlen(text)))));
     }
+}
+
+TEST(Json, ShortDecimalsReadExactlyAsTheGeneralReaderReadsThem) {
+    // Every length up to past the short form's 15 digits, every place of the point, both signs.
+    std::mt19937_64 random(7);
+    for (int n = 0; n < 20000; ++n) {
+        const int length = 1 + int(random() % 18);
+        std::string text;
+        for (int i = 0; i < length; ++i)
+            text += char('0' + random() % 10);
+        const int point = int(random() % (length + 1));
+        if (point > 0 && point < length)
+            text.insert(size_t(point), 1, '.');
+        if (random() % 2)
+            text.insert(0, 1, '-');
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected, std::chars_format::general);
+        SCOPED_TRACE(text);
+        const auto json = ReadJsonDouble(text);
+        const auto invariant = ParseInvariantDoubleUtf8(text);
+        ASSERT_TRUE(json && invariant);
+        EXPECT_EQ(std::bit_cast<uint64_t>(*json), std::bit_cast<uint64_t>(expected));
+        EXPECT_EQ(std::bit_cast<uint64_t>(*invariant), std::bit_cast<uint64_t>(expected));
+    }
+    for (const char* text : {"-0", "0.0", "-0.000", "1.", ".5", "1e5", "999999999999999", "0.000000000000001"}) {
+        SCOPED_TRACE(text);
+        double expected = 0;
+        const char* begin = text[0] == '-' ? text + 1 : text;
+        const auto [ptr, ec] = std::from_chars(begin, text + std::strlen(text), expected, std::chars_format::general);
+        const auto read = ParseInvariantDoubleUtf8(text);
+        ASSERT_EQ(read.has_value(), ec == std::errc() && ptr == text + std::strlen(text));
+        if (read) {
+            EXPECT_EQ(std::bit_cast<uint64_t>(*read), std::bit_cast<uint64_t>(text[0] == '-' ? -expected : expected));
+        }
+    }
+}
+
+TEST(JsonWriter, WritesAParsedValueBackWithItsEscapesAndNumberTexts) {
+    const auto root = ParseJson(R"({"a\"b":["x\u0001y","\u00e9\\",{"\u00e9":[1.50,-0,1E+2,true,false,null,{}]},[]],"k":"\ud800z"})");
+    ASSERT_TRUE(root.IsObject());
+    const QByteArray e = "\xC3\xA9";
+    EXPECT_EQ(root.ToJson(), QByteArray(R"({"a\"b":["x\u0001y",")") + e + R"(\\",{")" + e +
+                                 R"(":[1.50,-0,1E+2,true,false,null,{}]},[]],"k":)" + JsonWriter::Quote(root["k"].String()) + "}");
+    EXPECT_EQ(root["a\"b"].At(2).ToJson(), QByteArray(R"({")") + e + R"(":[1.50,-0,1E+2,true,false,null,{}]})");
+    JsonWriter inside;
+    inside.BeginArray().Element(root["a\"b"].At(3)).Element(root["k"]).EndArray();
+    EXPECT_EQ(inside.Take(), "[[]," + JsonWriter::Quote(root["k"].String()) + "]");
 }
 
 TEST(JsonWriter, WritesCompactAndIndentedLayouts) {

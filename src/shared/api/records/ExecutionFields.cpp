@@ -2,7 +2,145 @@
 
 #include "shared/api/records/RecordFields.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <map>
+
 namespace ondel::api {
+
+namespace {
+
+// A field's value as text: numbers as written, "true"/"false"; empty for anything else.
+QString ExecutionText(const io::JsonValue& value) {
+    switch (value.Kind()) {
+    case io::JsonKind::String: return fields::SharedText(value);
+    // Number texts are ASCII as written; short ones (prices, slippage) repeat from row to row.
+    case io::JsonKind::Number: return fields::SharedUtf8(value.NumberText());
+    case io::JsonKind::True: return QStringLiteral("true");
+    case io::JsonKind::False: return QStringLiteral("false");
+    default: return {};
+    }
+}
+
+constexpr qsizetype kLengthUnits = 2;
+
+qsizetype ReadLength(const char16_t* at) { return qsizetype(at[0]) | (qsizetype(at[1]) << 16); }
+
+}  // namespace
+
+// Gathers the texts on the stack, then writes them sorted into one string of the exact size.
+class ExecutionMap::Builder {
+public:
+    void Add(QStringView name, QStringView value) {
+        Span span{_units.size(), name.size(), 0, value.size()};
+        _units.append(reinterpret_cast<const char16_t*>(name.utf16()), name.size());
+        span.valueAt = _units.size();
+        _units.append(reinterpret_cast<const char16_t*>(value.utf16()), value.size());
+        _spans.append(span);
+    }
+    // UTF-8 text: plain ASCII is widened in place, anything else goes through the decoder.
+    void AddUtf8(QStringView name, std::string_view value) {
+        for (const char c : value)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return Add(name, io::Utf8Text(value.data(), qsizetype(value.size())));
+        Span span{_units.size(), name.size(), 0, qsizetype(value.size())};
+        _units.append(reinterpret_cast<const char16_t*>(name.utf16()), name.size());
+        span.valueAt = _units.size();
+        for (const char c : value)
+            _units.append(char16_t(c));
+        _spans.append(span);
+    }
+
+    ExecutionMap Finish() {
+        const auto nameOf = [this](const Span& s) { return QStringView(_units.constData() + s.nameAt, s.nameSize); };
+        // Stable, so that of equal names the last one read stays last.
+        std::stable_sort(_spans.begin(), _spans.end(),
+                         [&](const Span& a, const Span& b) { return nameOf(a) < nameOf(b); });
+        qsizetype total = 0;
+        for (qsizetype i = 0; i < _spans.size(); ++i)
+            if (Kept(i, nameOf))
+                total += 2 * kLengthUnits + _spans[i].nameSize + _spans[i].valueSize;
+        ExecutionMap out;
+        if (total == 0)
+            return out;
+        out._text.resize(total);
+        char16_t* at = reinterpret_cast<char16_t*>(out._text.data());
+        const auto put = [&](qsizetype from, qsizetype size) {
+            *at++ = char16_t(size & 0xFFFF);
+            *at++ = char16_t(size >> 16);
+            std::copy_n(_units.constData() + from, size, at);
+            at += size;
+        };
+        for (qsizetype i = 0; i < _spans.size(); ++i) {
+            if (!Kept(i, nameOf))
+                continue;
+            put(_spans[i].nameAt, _spans[i].nameSize);
+            put(_spans[i].valueAt, _spans[i].valueSize);
+        }
+        return out;
+    }
+
+private:
+    struct Span {
+        qsizetype nameAt;
+        qsizetype nameSize;
+        qsizetype valueAt;
+        qsizetype valueSize;
+    };
+    // The last of a run of equal names.
+    template <typename NameOf>
+    bool Kept(qsizetype i, const NameOf& nameOf) const {
+        return i + 1 == _spans.size() || nameOf(_spans[i]) != nameOf(_spans[i + 1]);
+    }
+
+    QVarLengthArray<char16_t, 512> _units;
+    QVarLengthArray<Span, 16> _spans;
+};
+
+ExecutionMap::Entry ExecutionMap::Iterator::operator*() const {
+    const qsizetype nameSize = ReadLength(_at);
+    const char16_t* value = _at + kLengthUnits + nameSize;
+    return {QStringView(_at + kLengthUnits, nameSize), QStringView(value + kLengthUnits, ReadLength(value))};
+}
+
+ExecutionMap::Iterator& ExecutionMap::Iterator::operator++() {
+    const char16_t* value = _at + kLengthUnits + ReadLength(_at);
+    _at = value + kLengthUnits + ReadLength(value);
+    return *this;
+}
+
+ExecutionMap::ExecutionMap(std::initializer_list<std::pair<QString, QString>> entries) {
+    Builder builder;
+    for (const auto& [name, value] : entries)
+        builder.Add(name, value);
+    *this = builder.Finish();
+}
+
+std::optional<QStringView> ExecutionMap::Find(QStringView name) const {
+    for (const Entry entry : *this) {
+        if (entry.Name == name)
+            return entry.Value;
+        // Sorted: past the place it would have.
+        if (name < entry.Name)
+            break;
+    }
+    return std::nullopt;
+}
+
+QString ExecutionMap::value(QStringView name) const {
+    const auto found = Find(name);
+    return found ? found->toString() : QString();
+}
+
+bool ExecutionMap::contains(QStringView name) const { return Find(name).has_value(); }
+
+qsizetype ExecutionMap::size() const {
+    qsizetype count = 0;
+    for (auto it = begin(); it != end(); ++it)
+        ++count;
+    return count;
+}
 
 std::optional<QMap<QString, QString>> ExecutionFields::Of(const io::JsonElement& row, QStringView name) {
     const io::JsonElement nested = row.Get(name);
@@ -16,20 +154,55 @@ std::optional<QMap<QString, QString>> ExecutionFields::OfValue(const io::JsonEle
 std::optional<QMap<QString, QString>> ExecutionFields::OfValue(const io::JsonValue& nested) {
     if (!nested.IsObject())
         return std::nullopt;
-    QMap<QString, QString> out;
+    // Built as a plain std::map and handed over whole: no sharing check per insert.
+    std::map<QString, QString> out;
     nested.ForEachMember([&](std::string_view, const io::JsonValue& value) {
-        QString text;
+        QString text = ExecutionText(value);
+        // A repeated name: the last one wins.
+        if (!text.isEmpty())
+            out.insert_or_assign(fields::SharedName(value), std::move(text));
+    });
+    return QMap<QString, QString>(std::move(out));
+}
+
+std::optional<ExecutionMap> ExecutionFields::ListOfValue(const io::JsonValue& nested) {
+    if (!nested.IsObject())
+        return std::nullopt;
+    ExecutionMap::Builder builder;
+    nested.ForEachMember([&](std::string_view, const io::JsonValue& value) {
+        // Names as Members() gives them; plain ASCII ones widened without a string of their own.
+        QVarLengthArray<char16_t, 64> wide;
+        QString decoded;
+        QStringView name;
+        const auto plain = value.PlainName();
+        bool ascii = plain.has_value();
+        if (ascii)
+            for (const char c : *plain)
+                ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {
+            for (const char c : *plain)
+                wide.append(char16_t(c));
+            name = QStringView(wide.constData(), wide.size());
+        } else {
+            decoded = value.Name();
+            name = decoded;
+        }
         switch (value.Kind()) {
-        case io::JsonKind::String: text = fields::SharedText(value); break;
-        case io::JsonKind::Number: text = value.RawNumber(); break;
-        case io::JsonKind::True: text = QStringLiteral("true"); break;
-        case io::JsonKind::False: text = QStringLiteral("false"); break;
+        case io::JsonKind::String:
+            if (const auto text = value.PlainString()) {
+                if (!text->empty())
+                    builder.AddUtf8(name, *text);
+            } else if (const QString text = value.String(); !text.isEmpty()) {
+                builder.Add(name, text);
+            }
+            break;
+        case io::JsonKind::Number: builder.AddUtf8(name, value.NumberText()); break;
+        case io::JsonKind::True: builder.Add(name, u"true"); break;
+        case io::JsonKind::False: builder.Add(name, u"false"); break;
         default: break;
         }
-        if (!text.isEmpty())
-            out.insert(fields::SharedName(value), text);
     });
-    return out;
+    return builder.Finish();
 }
 
 }  // namespace ondel::api

@@ -4,10 +4,56 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringView>
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace ondel::api {
+
+// Execution details as one block of text: each name and value in turn, sorted by name, so a trade's handful of
+// fields costs one allocation instead of a tree node and two shared strings per field. Names are unique and in
+// QMap's order; a repeated name keeps its last value.
+class ExecutionMap {
+public:
+    struct Entry {
+        QStringView Name;
+        QStringView Value;
+    };
+    class Iterator {
+    public:
+        explicit Iterator(const char16_t* at) : _at(at) {}
+        Entry operator*() const;
+        Iterator& operator++();
+        bool operator==(const Iterator&) const = default;
+
+    private:
+        const char16_t* _at;
+    };
+
+    ExecutionMap() = default;
+    ExecutionMap(std::initializer_list<std::pair<QString, QString>> entries);
+
+    // The field's text, else empty.
+    QString value(QStringView name) const;
+    bool contains(QStringView name) const;
+    qsizetype size() const;
+    bool isEmpty() const { return _text.isEmpty(); }
+    // Entries in name order; the views live as long as the map is unchanged.
+    Iterator begin() const { return Iterator(reinterpret_cast<const char16_t*>(_text.constData())); }
+    Iterator end() const { return Iterator(reinterpret_cast<const char16_t*>(_text.constData()) + _text.size()); }
+
+    bool operator==(const ExecutionMap&) const = default;
+
+    class Builder;
+
+private:
+    std::optional<QStringView> Find(QStringView name) const;
+
+    // Per entry: the name's length as two 16-bit halves, the name, the value's length likewise, the value.
+    QString _text;
+};
 
 // The execution details that trade rows carry as a nested object of plain fields.
 class ExecutionFields {
@@ -18,6 +64,8 @@ public:
     // The same for the nested value itself, for readers that walk the row's members once.
     static std::optional<QMap<QString, QString>> OfValue(const io::JsonElement& nested);
     static std::optional<QMap<QString, QString>> OfValue(const io::JsonValue& nested);
+    // The same fields as a flat list.
+    static std::optional<ExecutionMap> ListOfValue(const io::JsonValue& nested);
 };
 
 }  // namespace ondel::api

@@ -6,6 +6,8 @@
 #include "shared/api/records/RecordFields.h"
 #include "shared/api/records/Tickets.h"
 
+#include <algorithm>
+
 namespace ondel::api {
 
 namespace {
@@ -40,7 +42,8 @@ HistoryClose HistoryCloseFrom(const io::JsonValue& item) {
     HistoryClose c;
     item.ForEachMember([&](std::string_view name, const io::JsonValue& v) {
         switch (names.Find(name)) {
-        case At: c.At = fields::Text(v); break;
+        // The final close's time is the row's close time: one shared text.
+        case At: c.At = fields::SharedText(v); break;
         case Volume: c.Volume = fields::Lots(fields::Number(v)); break;
         case Price: c.Price = v.IsString() || v.IsNumber() ? std::optional<double>(fields::Number(v)) : std::nullopt; break;
         case Pnl: c.Pnl = fields::Number(v); break;
@@ -62,6 +65,24 @@ QList<HistoryClose> HistoryClosesFrom(const io::JsonValue& closes) {
             out.append(HistoryCloseFrom(item));
     });
     return out;
+}
+
+// A status word compared without case, on the document's bytes when they are plain.
+bool StatusIs(const io::JsonValue& status, QLatin1StringView word) {
+    const auto plain = status.PlainString();
+    // Only ASCII is compared here: other letters take Qt's case folding.
+    const bool ascii = plain && std::all_of(plain->begin(), plain->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        if (plain->size() != size_t(word.size()))
+            return false;
+        for (size_t i = 0; i < plain->size(); ++i) {
+            const char c = (*plain)[i];
+            if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != word[qsizetype(i)].toLatin1())
+                return false;
+        }
+        return true;
+    }
+    return status.String().compare(word, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -86,17 +107,26 @@ CloseReason HistoryRow::Reason() const {
 }
 
 bool HistoryRow::IsPositionRow(const io::JsonElement& row) {
-    enum { Id, ClosesPositionId, Status, Closes };
-    static const fields::MemberNames names{"id", "closesPositionId", "status", "closes"};
     if (!row.IsObject())
         return false;
     io::JsonValue id, closesId, status, closes;
+    // Four names of three lengths among a row's many members: the length rules out most at once.
     row.View().ForEachMember([&](std::string_view name, const io::JsonValue& v) {
-        switch (names.Find(name)) {
-        case Id: id = v; break;
-        case ClosesPositionId: closesId = v; break;
-        case Status: status = v; break;
-        case Closes: closes = v; break;
+        switch (name.size()) {
+        case 2:
+            if (name == "id")
+                id = v;
+            break;
+        case 6:
+            if (name == "status")
+                status = v;
+            else if (name == "closes")
+                closes = v;
+            break;
+        case 16:
+            if (name == "closesPositionId")
+                closesId = v;
+            break;
         default: break;
         }
     });
@@ -107,10 +137,10 @@ bool HistoryRow::IsPositionRow(const io::JsonElement& row) {
         return false;
     if (!status.IsString() || !fields::HasText(status))
         return true;
-    const QString word = status.String();
-    if (word.compare(u"open", Qt::CaseInsensitive) == 0)
+    const auto is = [&status](QLatin1StringView word) { return StatusIs(status, word); };
+    if (is(QLatin1StringView("open")))
         return closes.IsArray() && closes.Size() > 0;
-    return word.compare(u"closed", Qt::CaseInsensitive) == 0 || word.compare(u"voided", Qt::CaseInsensitive) == 0;
+    return is(QLatin1StringView("closed")) || is(QLatin1StringView("voided"));
 }
 
 HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {

@@ -26,11 +26,19 @@ uint32_t MemberNames::Slot(std::string_view name) const {
     uint64_t head = 0;
     uint64_t tail = 0;
     const size_t length = name.size();
+    const char* const p = name.data();
+    // Fixed-size loads only: a copy of a variable length is a call.
     if (length >= 8) {
-        std::memcpy(&head, name.data(), 8);
-        std::memcpy(&tail, name.data() + length - 8, 8);
+        std::memcpy(&head, p, 8);
+        std::memcpy(&tail, p + length - 8, 8);
+    } else if (length >= 4) {
+        uint32_t first = 0;
+        uint32_t last = 0;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + length - 4, 4);
+        head = first | (uint64_t(last) << 32);
     } else if (length > 0) {
-        std::memcpy(&head, name.data(), length);
+        head = uint64_t(uint8_t(p[0])) | (uint64_t(uint8_t(p[length / 2])) << 8) | (uint64_t(uint8_t(p[length - 1])) << 16);
     }
     const uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ length) * 0xFF51AFD7ED558CCDull;
     return uint32_t(mixed >> _shift) & _mask;

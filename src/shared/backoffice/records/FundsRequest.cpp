@@ -9,9 +9,12 @@ namespace f = api::fields;
 
 QString BookedBalance::Of(const io::JsonElement& element) { return bo::Raw(element.Get(u"bookedBalanceAfter")); }
 
-FundsRequest FundsRequest::FromJson(const io::JsonElement& e) {
+namespace {
+
+// One row from a borrowed view, so that a list is read in one walk without an element per row.
+FundsRequest ReadFundsRequest(const io::JsonValue& row) {
     FundsRequest r;
-    bo::ForEachMember(e, [&](std::string_view name, const io::JsonValue& v) {
+    row.ForEachMember([&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") r.Id = bo::Str(v); break;
             BO_CASE("type") r.Type = bo::SharedStr(v); break;
@@ -37,13 +40,16 @@ FundsRequest FundsRequest::FromJson(const io::JsonElement& e) {
     return r;
 }
 
+}  // namespace
+
+FundsRequest FundsRequest::FromJson(const io::JsonElement& e) { return ReadFundsRequest(e.View()); }
+
 FundsRequests FundsRequests::FromJson(const io::JsonElement& answer) {
     FundsRequests out;
     const io::JsonElement rows = answer.IsArray() ? answer : answer.Get(u"rows");
-    const int size = rows.IsArray() ? rows.Size() : 0;
-    out.Rows.reserve(size);
-    for (int i = 0; i < size; ++i)
-        out.Rows.append(FundsRequest::FromJson(rows.At(i)));
+    const io::JsonValue items = rows.View();
+    out.Rows.reserve(items.IsArray() ? items.Size() : 0);
+    items.ForEachItem([&](const io::JsonValue& row) { out.Rows.append(ReadFundsRequest(row)); });
     out.CurrentAdminId = f::Text(answer, u"currentAdminId");
     out.WithdrawalApproval = f::Text(answer, u"withdrawalApproval");
     return out;

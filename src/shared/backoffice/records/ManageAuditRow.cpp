@@ -1,5 +1,10 @@
 #include "shared/backoffice/records/ManageAuditRow.h"
 
+#include "shared/api/records/RecordFields.h"
+
+#include <algorithm>
+#include <charconv>
+
 namespace ondel::backoffice {
 
 using io::JsonElement;
@@ -10,7 +15,8 @@ namespace {
 QString DiffLine(const io::JsonValue& v) {
     switch (v.Kind()) {
     case JsonKind::String: return v.String();
-    case JsonKind::Number: return v.RawNumber();
+    // As written; short numbers repeat from row to row.
+    case JsonKind::Number: return api::fields::SharedUtf8(v.NumberText());
     case JsonKind::True: return QStringLiteral("True");
     case JsonKind::False: return QStringLiteral("False");
     case JsonKind::Array:
@@ -19,44 +25,64 @@ QString DiffLine(const io::JsonValue& v) {
     }
 }
 
+// A part of the order summary, appended without a text of its own when it is plain ASCII.
+void AppendOrderPart(QString& text, const io::JsonValue& v) {
+    if (!v.IsString())
+        return;
+    const auto plain = v.PlainString();
+    const bool ascii = plain && std::all_of(plain->begin(), plain->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii && plain->empty())
+        return;
+    if (!text.isEmpty())
+        text += u' ';
+    if (ascii)
+        text += QLatin1StringView(plain->data(), qsizetype(plain->size()));
+    else
+        text += v.String();
+}
+
 // "symbol side lots · #ticket", the empty parts left out; a ticket that is no whole 64-bit number refuses.
-bool ReadOrder(const JsonElement& order, ManageAuditRow& row, QString& refusal) {
-    QString symbol, side, lots, account;
-    JsonElement ticket;
-    bo::ForEachMember(order, [&](std::string_view name, const io::JsonValue& v) {
+bool ReadOrder(const io::JsonValue& order, ManageAuditRow& row, QString& refusal) {
+    io::JsonValue symbol, side, lots, ticket;
+    QString account;
+    order.ForEachMember([&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
-            BO_CASE("symbol") symbol = bo::Str(v); break;
-            BO_CASE("side") side = bo::Str(v); break;
-            BO_CASE("lots") lots = bo::Str(v); break;
-            BO_CASE("ticket") ticket = v.Element(); break;
+            BO_CASE("symbol") symbol = v; break;
+            BO_CASE("side") side = v; break;
+            BO_CASE("lots") lots = v; break;
+            BO_CASE("ticket") ticket = v; break;
             BO_CASE("accountNumber") account = bo::Str(v); break;
         default: break;
         }
     });
     QString text;
-    for (const QString* part : {&symbol, &side, &lots})
-        if (!part->isEmpty())
-            text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + *part;
+    text.reserve(48);
+    for (const io::JsonValue* part : {&symbol, &side, &lots})
+        AppendOrderPart(text, *part);
     if (ticket.IsNumber()) {
         const std::optional<qint64> whole = ticket.Int64();
         if (!whole) {
             refusal = QStringLiteral("order ticket %1 is not a whole 64-bit number").arg(ticket.RawNumber());
             return false;
         }
-        if (*whole > 0)
-            text += QStringLiteral(" \u00B7 #") + QString::number(*whole);
+        if (*whole > 0) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, *whole).ptr;
+            text += QStringView(u" \u00B7 #");
+            text += QLatin1StringView(digits, end - digits);
+        }
     }
-    row.OrderText = text.trimmed();
+    row.OrderText = std::move(text).trimmed();
     row.OrderAccount = account;
     return true;
 }
 
 // The row's own members, and the entry's two when an entry is read.
-QString ReadRow(const JsonElement& value, ManageAuditRow& row, QString* action, QString* createdAt) {
+QString ReadRow(const io::JsonValue& value, ManageAuditRow& row, QString* action, QString* createdAt) {
     if (!value.IsObject())
         return bo::NotAnObject(value);
     io::JsonValue order;
-    bo::ForEachMember(value, [&](std::string_view name, const io::JsonValue& v) {
+    value.ForEachMember([&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") row.Id = bo::Str(v); break;
             BO_CASE("actorEmail") row.ActorEmail = bo::SharedStr(v); break;
@@ -82,33 +108,58 @@ QString ReadRow(const JsonElement& value, ManageAuditRow& row, QString* action, 
         }
     });
     QString refusal;
-    if (order.IsObject() && !ReadOrder(order.Element(), row, refusal))
+    if (order.IsObject() && !ReadOrder(order, row, refusal))
         return refusal;
     return QString();
+}
+
+// Every element of an audit list in one walk over the array; the first refusal refuses the list.
+template <class T, class Read>
+ReadResult<QList<T>> AuditListOf(const JsonElement& array, Read read) {
+    QList<T> out;
+    QString refusal;
+    const io::JsonValue items = array.View();
+    if (items.IsArray()) {
+        out.reserve(items.Size());
+        items.ForEachItem([&](const io::JsonValue& item) {
+            if (!refusal.isEmpty())
+                return;
+            T one;
+            refusal = read(item, one);
+            if (refusal.isEmpty())
+                out.append(std::move(one));
+        });
+    }
+    if (!refusal.isEmpty())
+        return ReadResult<QList<T>>::Refused(std::move(refusal));
+    return out;
 }
 
 }  // namespace
 
 ReadResult<ManageAuditRow> ManageAuditRow::FromJson(const JsonElement& value) {
     ManageAuditRow row;
-    if (QString refusal = ReadRow(value, row, nullptr, nullptr); !refusal.isEmpty())
+    if (QString refusal = ReadRow(value.View(), row, nullptr, nullptr); !refusal.isEmpty())
         return ReadResult<ManageAuditRow>::Refused(std::move(refusal));
     return row;
 }
 
 ReadResult<QList<ManageAuditRow>> ManageAuditRow::ListFromJson(const JsonElement& array) {
-    return bo::ListOf<ManageAuditRow>(array, FromJson);
+    return AuditListOf<ManageAuditRow>(
+        array, [](const io::JsonValue& item, ManageAuditRow& row) { return ReadRow(item, row, nullptr, nullptr); });
 }
 
 ReadResult<AuditEntry> AuditEntry::FromJson(const JsonElement& value) {
     AuditEntry entry;
-    if (QString refusal = ReadRow(value, entry.Row, &entry.Action, &entry.CreatedAt); !refusal.isEmpty())
+    if (QString refusal = ReadRow(value.View(), entry.Row, &entry.Action, &entry.CreatedAt); !refusal.isEmpty())
         return ReadResult<AuditEntry>::Refused(std::move(refusal));
     return entry;
 }
 
 ReadResult<QList<AuditEntry>> AuditEntry::ListFromJson(const JsonElement& array) {
-    return bo::ListOf<AuditEntry>(array, FromJson);
+    return AuditListOf<AuditEntry>(array, [](const io::JsonValue& item, AuditEntry& entry) {
+        return ReadRow(item, entry.Row, &entry.Action, &entry.CreatedAt);
+    });
 }
 
 ManageNotification ManageNotification::FromJson(const JsonElement& value) {

@@ -11,7 +11,7 @@ namespace {
 // One walk reads the constructor fields, and with `all` the fields set after construction too.
 ManageDeal ReadDeal(const JsonElement& row, bool all) {
     ManageDeal d;
-    JsonElement pending;
+    io::JsonValue pending;
     io::JsonValue openExecution;
     io::JsonValue closeExecution;
     bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
@@ -29,7 +29,7 @@ ManageDeal ReadDeal(const JsonElement& row, bool all) {
             BO_CASE("commission") d.Commission = bo::Num(v); break;
             BO_CASE("swap") d.Swap = bo::Num(v); break;
             BO_CASE("realizedPnl")
-                d.RealizedPnl = v.IsString() ? bo::TextNumber(v.String()) : std::nullopt;
+                d.RealizedPnl = v.IsString() ? bo::NumOrText(v) : std::nullopt;
                 break;
             BO_CASE("closedAt") d.ClosedAt = bo::Str(v); break;
             BO_CASE("ticket") d.Ticket = bo::Ticket(v); break;
@@ -42,16 +42,18 @@ ManageDeal ReadDeal(const JsonElement& row, bool all) {
             BO_CASE("deletedAt") d.DeletedAt = all ? bo::Str(v) : QString(); break;
             BO_CASE("deletedBy") d.DeletedBy = all ? bo::Str(v) : QString(); break;
             BO_CASE("deleteReason") d.DeleteReason = all ? bo::Str(v) : QString(); break;
-            BO_CASE("pendingAction") pending = v.Element(); break;
+            BO_CASE("pendingAction") pending = v; break;
             BO_CASE("openExecution") openExecution = v; break;
             BO_CASE("closeExecution") closeExecution = v; break;
         default: break;
         }
     });
     if (all) {
-        d.Pending = PendingAction::FromValue(pending);
-        d.OpenExecution = api::ExecutionFields::OfValue(openExecution);
-        d.CloseExecution = api::ExecutionFields::OfValue(closeExecution);
+        // Most deals have none: no hold on the document for a null.
+        if (pending.IsObject())
+            d.Pending = PendingAction::FromValue(pending.Element());
+        d.OpenExecution = api::ExecutionFields::ListOfValue(openExecution);
+        d.CloseExecution = api::ExecutionFields::ListOfValue(closeExecution);
     }
     return d;
 }

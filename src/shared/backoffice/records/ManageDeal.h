@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/api/records/ExecutionFields.h"
 #include "shared/backoffice/records/BoFields.h"
 #include "shared/backoffice/records/PendingAction.h"
 
-#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -38,8 +38,8 @@ struct ManageDeal {
     QString DeletedBy;
     QString DeleteReason;
     std::optional<PendingAction> Pending;
-    std::optional<QMap<QString, QString>> OpenExecution;
-    std::optional<QMap<QString, QString>> CloseExecution;
+    std::optional<api::ExecutionMap> OpenExecution;
+    std::optional<api::ExecutionMap> CloseExecution;
 
     QString TicketText() const { return bo::TicketText(Ticket); }
 

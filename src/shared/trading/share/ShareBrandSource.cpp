@@ -5,6 +5,7 @@
 #include "shared/async/Clock.h"
 #include "shared/client/BrandAssets.h"
 #include "shared/client/ClientIdentity.h"
+#include "shared/io/TlsTrust.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
@@ -38,6 +39,7 @@ qint64 NowMs() {
 
 // Made once, with its own connections; the proxy is the application's (the system's), not the server client's choice.
 QNetworkAccessManager& Http() {
+    io::TlsTrust::AwaitQtDefaults();
     static QNetworkAccessManager* manager = [] {
         auto* m = new QNetworkAccessManager();
         m->setTransferTimeout(ShareBrandSource::TimeoutMs);

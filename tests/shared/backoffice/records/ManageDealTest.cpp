@@ -52,14 +52,43 @@ TEST(ManageDeal, ReadsExecutionMapsAndThePendingAction) {
     const ManageDeal d = ManageDeal::FromJson(
         J(R"({"openExecution":{"platform":"WEB","price":1.10,"filled":true,"lp":null,"note":""},"closeExecution":"x","pendingAction":null})"));
     ASSERT_TRUE(d.OpenExecution);
-    EXPECT_EQ(*d.OpenExecution, (QMap<QString, QString>{{"platform", "WEB"}, {"price", "1.10"}, {"filled", "true"}}));
+    EXPECT_EQ(*d.OpenExecution, (ondel::api::ExecutionMap{{"platform", "WEB"}, {"price", "1.10"}, {"filled", "true"}}));
     EXPECT_FALSE(d.CloseExecution);
     EXPECT_FALSE(d.Pending);
-    EXPECT_EQ(ManageDeal::FromJson(J(R"({"openExecution":{}})")).OpenExecution, (QMap<QString, QString>{}));
+    EXPECT_EQ(ManageDeal::FromJson(J(R"({"openExecution":{}})")).OpenExecution, (ondel::api::ExecutionMap{}));
     // Maps compare by content: two readings of one deal are equal.
     EXPECT_EQ(d, ManageDeal::FromJson(
                      J(R"({"openExecution":{"platform":"WEB","price":1.10,"filled":true,"lp":null,"note":""},"closeExecution":"x"})")));
     EXPECT_EQ(PendingAction::FromJson(J(R"({"pendingAction":{}})"), u"pendingAction"), PendingAction());
     EXPECT_EQ(PendingAction::FromJson(J(R"({"pendingAction":"x"})"), u"pendingAction"), std::nullopt);
     EXPECT_EQ(PendingAction::FromJson(J(R"({})"), u"pendingAction"), std::nullopt);
+}
+
+TEST(ManageDeal, ExecutionListHoldsWhatTheMapReaderGives) {
+    using ondel::api::ExecutionMap;
+    const char* const objects[] = {
+        R"({"b":"2","a":"1","b":"3","c":"","a":4.50})",
+        R"({"z":true,"Z":false,"é":"x","e":"y","10":1,"9":2})",
+        R"({"only":null})",
+    };
+    for (const char* object : objects) {
+        SCOPED_TRACE(object);
+        const auto row = J(QStringLiteral(R"({"openExecution":%1})").arg(QString::fromUtf8(object)).toUtf8().constData());
+        const auto map = ondel::api::ExecutionFields::Of(row, u"openExecution");
+        const auto list = ManageDeal::FromJson(row).OpenExecution;
+        ASSERT_TRUE(map && list);
+        ASSERT_EQ(list->size(), map->size());
+        // Same names, same order, same values; each found by name.
+        auto entry = list->begin();
+        for (auto it = map->cbegin(); it != map->cend(); ++it, ++entry) {
+            EXPECT_EQ((*entry).Name, it.key());
+            EXPECT_EQ((*entry).Value, it.value());
+            EXPECT_EQ(list->value(it.key()), it.value());
+            EXPECT_TRUE(list->contains(it.key()));
+        }
+        EXPECT_FALSE(list->contains(u"missing"));
+        EXPECT_EQ(list->value(u"missing"), QString());
+    }
+    // Built by hand, a repeated name keeps its last value.
+    EXPECT_EQ((ExecutionMap{{"b", "1"}, {"a", "2"}, {"b", "3"}}), (ExecutionMap{{"a", "2"}, {"b", "3"}}));
 }

@@ -85,7 +85,7 @@ void Canvas(double pitch, qreal dpr) {
 class BenchLogic : public ChartHostLogic {
 public:
     ChartScene* Scene = nullptr;
-    ChartFrameInput TakeFrame(QSizeF) override {
+    ChartFrameInput TakeFrame(QSizeF, bool) override {
         ChartFrameInput copy = Scene->Input;
         Scene->Input.StaticDirty = false;
         return copy;

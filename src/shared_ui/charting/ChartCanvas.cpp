@@ -299,12 +299,19 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
         const int on = qMax(1, int(std::lround(p.Dash[0] * s)));
         const int off = qMax(1, int(std::lround(p.Dash[1] * s)));
         _p.setBrushOrigin(horizontal ? QPointF(0, dev.top()) : QPointF(dev.left(), 0));
-        _p.fillRect(dev, DashBrush(p.Color, on, off, horizontal, thick));
+        FillBands(dev, DashBrush(p.Color, on, off, horizontal, thick));
     } else {
-        _p.fillRect(dev, Argb(p.Color));
+        FillBands(dev, QBrush(Argb(p.Color)));
     }
     _p.restore();
     return true;
+}
+
+void ChartCanvas::FillBands(const QRect& dev, const QBrush& brush) {
+    // A fill of more than 96 rows goes to Qt's thread pool, and a vertical line is one span per row: waking
+    // the pool's threads costs far more than filling a few hundred pixels here.
+    for (int top = dev.top(); top <= dev.bottom(); top += BandRows)
+        _p.fillRect(QRect(dev.left(), top, dev.width(), std::min(BandRows, dev.bottom() - top + 1)), brush);
 }
 
 void ChartCanvas::Line(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {
@@ -451,12 +458,87 @@ void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const Chart
 }
 
 void ChartCanvas::TextHalo(const QString& text, qreal x, qreal baseline, const ChartPaint& p, qreal width) {
-    // Eight offset copies cost a fraction of a stroked text path.
+    if (text.isEmpty() || !std::isfinite(x) || !std::isfinite(baseline) || !std::isfinite(width))
+        return;
+    // Eight offset copies cost a fraction of a stroked text path; painted once as a sprite, a ninth of that.
     const qreal d = width / 2;
     const qreal e = d * 0.7071;
-    const QPointF offsets[] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {e, e}, {-e, e}, {e, -e}, {-e, -e}};
-    for (const QPointF& o : offsets)
-        Text(text, x + o.x(), baseline + o.y(), p);
+    const auto paint = [&](ChartCanvas& c) {
+        const QPointF offsets[] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {e, e}, {-e, e}, {e, -e}, {-e, -e}};
+        for (const QPointF& o : offsets)
+            c.Text(text, x + o.x(), baseline + o.y(), p);
+    };
+    const QRectF bounds(x - d - 2, baseline - p.TextSize * 1.2 - d, TextWidth(text, p) + 2 * d + 4, p.TextSize * 1.6 + 2 * d);
+    const CanvasFontKey font = KeyOf(p);
+    Sprite(qHashMulti(0x4841u, text, font.Family, font.Size100, font.Bold, p.Color, p.Skew, qRound(width * 100)), bounds, paint);
+}
+
+namespace {
+
+struct CanvasSpriteKey {
+    quint64 Key = 0;
+    int FracX = 0, FracY = 0;   // eighths of a device pixel
+    int W = 0, H = 0;
+    qint64 Dpr1000 = 0;
+    bool operator==(const CanvasSpriteKey&) const = default;
+};
+
+size_t qHash(const CanvasSpriteKey& k, size_t seed = 0) { return qHashMulti(seed, k.Key, k.FracX, k.FracY, k.W, k.H, k.Dpr1000); }
+
+struct CanvasSpriteCache {
+    static constexpr qsizetype MaxSprites = 2048;
+    QHash<CanvasSpriteKey, QImage> Images;
+    qint64 Painted = 0;
+};
+
+CanvasSpriteCache& SpriteCache() {
+    thread_local CanvasSpriteCache cache;
+    return cache;
+}
+
+}  // namespace
+
+qint64 ChartCanvas::SpritesPainted() { return SpriteCache().Painted; }
+
+void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<void(ChartCanvas&)>& draw) {
+    const QRectF d = _s.T.mapRect(bounds.normalized());
+    if (_s.T.type() > QTransform::TxScale || _s.T.m11() != _s.T.m22() || !(_s.T.m11() > 0) || !std::isfinite(d.left()) || !std::isfinite(d.top()) ||
+        d.width() > 512 || d.height() > 88 || std::abs(d.left()) > 1e6 || std::abs(d.top()) > 1e6) {
+        draw(*this);
+        return;
+    }
+    // The sprite is laid at whole device pixels; the fraction of its place is part of the key.
+    constexpr int Pad = 2;
+    const int ox = int(std::floor(d.left())), oy = int(std::floor(d.top()));
+    const int fx = int(std::lround((d.left() - ox) * 8)), fy = int(std::lround((d.top() - oy) * 8));
+    const int w = int(std::ceil(d.width())) + 2 * Pad + 1, h = int(std::ceil(d.height())) + 2 * Pad + 1;
+    const qreal dpr = ScaleX();
+    auto& cache = SpriteCache();
+    const CanvasSpriteKey k{key, fx, fy, w, h, qint64(std::llround(dpr * 1000))};
+    auto it = cache.Images.constFind(k);
+    if (it == cache.Images.constEnd()) {
+        if (cache.Images.size() >= CanvasSpriteCache::MaxSprites)
+            cache.Images.clear();
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            ChartCanvas sprite(image, dpr);
+            // The shape's device left edge lands at Pad + fx/8 in the sprite: the same sub-pixel phase, within an
+            // eighth, as when painted in place.
+            const qreal tx = _s.T.dx() - ox + Pad + fx / 8.0 - (d.left() - ox);
+            const qreal ty = _s.T.dy() - oy + Pad + fy / 8.0 - (d.top() - oy);
+            sprite.Translate(tx / dpr, ty / dpr);
+            draw(sprite);
+        }
+        ++cache.Painted;
+        it = cache.Images.insert(k, image);
+    }
+    TouchDevice(QRectF(ox - Pad, oy - Pad, w, h));
+    _p.save();
+    _p.resetTransform();
+    _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    _p.drawImage(QPoint(ox - Pad, oy - Pad), *it);
+    _p.restore();
 }
 
 void ChartCanvas::CopyImage(qreal x, qreal y, const QImage& image, const QRect& source) {

@@ -9,6 +9,7 @@
 #include "shared_ui/charting/DrawingsPainter.h"
 #include "shared_ui/charting/DynamicPainter.h"
 #include "shared_ui/charting/StaticLayerPainter.h"
+#include "shared_ui/charting/TradeMarksPainter.h"
 
 #include <QPainter>
 
@@ -23,6 +24,7 @@ public:
     ChartPaints Paints;
     ChartFrameOutput StaticOut;   // view, legend and axis texts of the last static rebuild
     quint32 DrawingsSignature = 0;
+    quint32 HistorySignature = 0;
     bool HasView = false;
 };
 
@@ -68,7 +70,11 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     p.Paints.Ensure(palette, in.Model->Visual());
 
     auto out = std::make_shared<ChartFrameOutput>();
-    const bool rebuild = in.StaticDirty || !same || !p.HasView || _static.Image.size() != pixels;
+    // The trade history is painted with the static layer: a new list or its toggle rebuilds it.
+    const quint32 history = TradeMarksPainter::HistorySignature(in, in.Model->Visual().ShowTradeHistory);
+    const bool rebuild = in.StaticDirty || !same || !p.HasView || _static.Image.size() != pixels ||
+                         history != p.HistorySignature;
+    p.HistorySignature = history;
     if (rebuild) {
         *out = ChartFrameOutput();
         ChartFrame f(in, p.Paints, *out);

@@ -301,7 +301,7 @@ void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c) {
     if (f.M.Visual().ShowSessionHighLow)
         PdhPdl(f, c);
     TradeMarksPainter::Alerts(f, c);
-    TradeMarksPainter::History(f, c);
+    TradeMarksPainter::HistoryHover(f, c);
     TradeMarksPainter::Marker(f, c);
     DynamicPass pass;
     PositionLinesPainter::Paint(f, c, pass);

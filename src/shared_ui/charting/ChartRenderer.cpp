@@ -36,6 +36,20 @@ QImage NewLayer(QSize pixels) {
     return image;
 }
 
+// Whether the tile differs between the two images; if so, copies it from `now` into `shown`.
+bool TakeChangedTile(const QImage& now, QImage& shown, const QRect& t) {
+    const size_t bytes = size_t(t.width()) * 4;
+    int y = t.top();
+    for (; y <= t.bottom(); ++y)
+        if (std::memcmp(now.constScanLine(y) + size_t(t.left()) * 4, shown.constScanLine(y) + size_t(t.left()) * 4, bytes) != 0)
+            break;
+    if (y > t.bottom())
+        return false;
+    for (; y <= t.bottom(); ++y)
+        std::memcpy(shown.scanLine(y) + size_t(t.left()) * 4, now.constScanLine(y) + size_t(t.left()) * 4, bytes);
+    return true;
+}
+
 }  // namespace
 
 ChartRenderer::ChartRenderer() : _painter(std::make_unique<ChartPainter>()) {
@@ -165,6 +179,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     const bool fresh = _dynamic.Image.size() != pixels;
     if (fresh) {
         _dynamic.Image = NewLayer(pixels);
+        _dynamicShown = NewLayer(pixels);
         _dynamicPainted.clear();
     }
     // Cleared row by row before painting: a painter's fill per tile costs a state change and a clip replay.
@@ -182,10 +197,17 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
                 const int tx = int(k % size_t(c.TilesX())), ty = int(k / size_t(c.TilesX()));
                 painted.append(QRect(tx * TileW, ty * TileH, TileW, TileH).intersected(_dynamic.Image.rect()));
             }
-        _dynamic.Dirty = painted;
+        // Most tiles a tick touches (the lines across the chart) come out as they were: only those whose pixels
+        // changed are handed on, and the copy of what was handed on follows them.
+        QList<QRect> candidates = painted;
         for (const QRect& t : _dynamicPainted)
             if (!painted.contains(t))
+                candidates.append(t);
+        for (const QRect& t : candidates)
+            if (fresh || TakeChangedTile(_dynamic.Image, _dynamicShown, t))
                 _dynamic.Dirty.append(t);
+        if (fresh)
+            _dynamicShown = _dynamic.Image.copy();
         _dynamicPainted = painted;
     }
     ++_dynamic.Revision;

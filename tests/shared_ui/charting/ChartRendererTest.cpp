@@ -299,3 +299,19 @@ TEST(ChartRenderer, TheTradeHistoryRepaintsWithItsListNotWithTicksOrHover) {
     r.Render(in, RendererSize, 1);
     EXPECT_EQ(r.Counters().StaticRebuilds, 2);
 }
+
+TEST(ChartRenderer, ATickHandsOnOnlyTheTilesWhosePixelsChanged) {
+    ChartScene scene(2000, 7, 20, 20, 0, 0, RendererSize.width());
+    auto& in = scene.Input;
+    ChartRenderer r;
+    ASSERT_TRUE(r.Render(in, RendererSize, 1));
+    Next(in);
+    ASSERT_TRUE(r.Render(in, RendererSize, 1));
+    EXPECT_TRUE(r.DynamicLayer().Dirty.isEmpty()) << "the same picture again changes no tile";
+    const qsizetype painted = r.DynamicTiles().size();
+    scene.Model->Candles->last().C += 0.00004;
+    Next(in);
+    ASSERT_TRUE(r.Render(in, RendererSize, 1));
+    EXPECT_FALSE(r.DynamicLayer().Dirty.isEmpty());
+    EXPECT_LT(r.DynamicLayer().Dirty.size() * 2, painted) << "the lines across the chart stay as they were";
+}

@@ -1,10 +1,9 @@
-#include "shared/api/records/CandleRow.h"
-#include "shared/charting/CandleSeries.h"
+#include "ChartControlScene.h"
+
 #include "shared/core/PriceRounding.h"
 #include "shared_ui/charting/ChartControlItem.h"
 
 #include <QQuickWindow>
-#include <QTimeZone>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,33 +30,7 @@ struct ChartWindow : ::testing::Test {
         window->resize(1000, 600);
         item = new ChartControlItem(window->contentItem());
         item->setSize(QSizeF(1000, 600));
-        series = std::make_shared<ondel::charting::CandleSeries>(QStringLiteral("EURUSD"), QStringLiteral("H1"));
-        QList<ondel::api::CandleRow> rows;
-        const qint64 t0 = QDateTime(QDate(2026, 3, 2), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
-        for (int i = 0; i < 300; ++i) {
-            const double c = 1.1 + 0.004 * std::sin(i / 9.0);
-            ondel::api::CandleRow r;
-            r.BucketStartMs = t0 + qint64(i) * 3600000;
-            r.Open = c - 0.0002;
-            r.High = c + 0.0006;
-            r.Low = c - 0.0006;
-            r.Close = c;
-            r.Volume = 10;
-            rows.append(r);
-        }
-        series->Load(rows);
-        chart().SetSeries(series, 5);
-        chart().SetDrawings(std::make_shared<ondel::charting::DrawingList>());
-        auto p = std::make_shared<ondel::charting::PositionOverlay>();
-        p->PositionId = QStringLiteral("p1");
-        p->IsBuy = true;
-        p->Volume = 1;
-        p->OpenPrice = 1.1;
-        p->SlPrice = 1.098;
-        p->TpPrice = 1.102;
-        p->Digits = 5;
-        p->ContractSize = 100000;
-        chart().SetPosition(p);
+        series = ondel::chartui::test::LoadControlScene(chart());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return chart().Layout().MainH > 0; }));

@@ -171,22 +171,22 @@ TEST_F(ChartWindow, AHandleDragIsOneUndoStepAndEscapeMidEditRecordsNothing) {
     Settle();
     QTest::qWait(400);
 
-    // Escape mid-edit: the drawing stays as it was and nothing is recorded.
-    Press(QPoint(400, 250));
-    ASSERT_EQ(chart().EditKind(), "Handle");
-    Move(QPoint(420, 280));
-    Move(QPoint(450, 300));
-    QTest::keyClick(window.get(), Qt::Key_Escape);
-    Release(QPoint(450, 300));
-    EXPECT_EQ(chart().Drawings().first(), placed);
+    // Drags the end handle; Escape before the release cancels the edit.
+    const auto dragEnd = [&](bool escape) {
+        Press(QPoint(400, 250));
+        ASSERT_EQ(chart().EditKind(), "Handle");
+        Move(QPoint(420, 280));
+        Move(QPoint(450, 300));
+        if (escape)
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        Release(QPoint(450, 300));
+    };
+    dragEnd(true);
+    EXPECT_EQ(chart().Drawings().first(), placed) << "Escape mid-edit records nothing";
     Settle();
     QTest::qWait(400);
 
-    Press(QPoint(400, 250));
-    ASSERT_EQ(chart().EditKind(), "Handle");
-    Move(QPoint(420, 280));
-    Move(QPoint(450, 300));
-    Release(QPoint(450, 300));
+    dragEnd(false);
     EXPECT_NE(chart().Drawings().first(), placed);
     ASSERT_TRUE(chart().Undo());
     EXPECT_EQ(chart().Drawings().first(), placed) << "the whole drag is one step";

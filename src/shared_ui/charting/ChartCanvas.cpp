@@ -248,10 +248,32 @@ void ChartCanvas::FillRect(const QRectF& r, const ChartPaint& p) {
     _p.drawRect(r);
 }
 
+void ChartCanvas::InRowBands(const QRectF& bounds, const std::function<void()>& draw) {
+    // An antialiased shape makes a few spans per row (its edges' partial pixels and the inside), and Qt hands
+    // more than 96 spans at once to its thread pool: a tall shape is drawn in bands of a few dozen rows.
+    constexpr int Rows = 24;
+    const QRectF d = _s.T.mapRect(bounds);
+    if (!(d.height() > 2 * Rows) || d.height() > 1e5 || _s.T.type() > QTransform::TxScale) {
+        draw();
+        return;
+    }
+    const QTransform back = _s.T.inverted();
+    for (qreal top = std::floor(d.top()); top < d.bottom(); top += Rows) {
+        _p.save();
+        _p.setClipRect(back.mapRect(QRectF(d.left() - 2, top, d.width() + 4, Rows)), Qt::IntersectClip);
+        draw();
+        _p.restore();
+    }
+}
+
 void ChartCanvas::FillRoundRect(const QRectF& r, qreal radius, const ChartPaint& p) {
     Touch(r, 0);
     Apply(ChartPaint::Fill(p.Color, p.Antialias));
-    _p.drawRoundedRect(r, radius, radius);
+    if (!p.Antialias) {
+        _p.drawRoundedRect(r, radius, radius);
+        return;
+    }
+    InRowBands(r, [&] { _p.drawRoundedRect(r, radius, radius); });
 }
 
 void ChartCanvas::StrokeRect(const QRectF& r, const ChartPaint& p) {
@@ -267,7 +289,7 @@ void ChartCanvas::StrokeRoundRect(const QRectF& r, qreal radius, const ChartPain
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
     Apply(s);
-    _p.drawRoundedRect(r, radius, radius);
+    InRowBands(r.adjusted(-p.Width, -p.Width, p.Width, p.Width), [&] { _p.drawRoundedRect(r, radius, radius); });
 }
 
 bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {
@@ -322,8 +344,37 @@ void ChartCanvas::Line(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint&
     Touch(QRectF(QPointF(x1, y1), QPointF(x2, y2)), p.Width + 1);
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
+    if (DashByDash(x1, y1, x2, y2, s))
+        return;
     Apply(s);
     _p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+bool ChartCanvas::DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {
+    // A dashed antialiased hairline stroked whole makes hundreds of spans, which Qt hands to its thread pool;
+    // its dashes one by one make a few each.
+    if (!p.Antialias || p.Dash.size() < 2 || p.Width * ScaleX() > 1.5)
+        return false;
+    qreal period = 0;
+    for (const qreal v : p.Dash)
+        period += std::max<qreal>(0, v);
+    const qreal len = std::hypot(x2 - x1, y2 - y1);
+    if (!(period > 0.5) || !(len > 0) || len / period * qreal(p.Dash.size()) > 4096)
+        return false;
+    ChartPaint solid = p;
+    solid.Dash.clear();
+    Apply(solid);
+    const qreal ux = (x2 - x1) / len, uy = (y2 - y1) / len;
+    qreal t = 0;
+    for (qsizetype k = 0; t < len; ++k) {
+        const qreal v = std::max<qreal>(0, p.Dash[k % p.Dash.size()]);
+        if (k % 2 == 0 && v > 0) {
+            const qreal e = std::min(len, t + v);
+            _p.drawLine(QPointF(x1 + ux * t, y1 + uy * t), QPointF(x1 + ux * e, y1 + uy * e));
+        }
+        t += v;
+    }
+    return true;
 }
 
 void ChartCanvas::Polyline(const QPointF* points, int count, const ChartPaint& p) {

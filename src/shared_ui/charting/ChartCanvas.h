@@ -152,6 +152,8 @@ private:
     void TouchDevice(QRectF device);
     void Apply(const ChartPaint& p);
     bool AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
+    bool DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
+    void InRowBands(const QRectF& bounds, const std::function<void()>& draw);
     // A fill in device pixels (no transform), in bands of BandRows rows.
     void FillBands(const QRect& dev, const QBrush& brush);
 

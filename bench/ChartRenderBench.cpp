@@ -5,16 +5,22 @@
 // window with the host item (offscreen, the basic render loop, so the times are this thread's): a tick's
 // sync (the paint happens there, while the UI thread waits) and its whole frame until swapped. Median / p99.
 // Goals at scale 1: tick ≤ 1 / 2 ms painted, ≤ 1.5 / 3 ms sync + render; zoom ≤ 8 / 12 ms; crosshair ≤ 0.5 ms.
-// The window part runs at the process's scale: run it again with QT_SCALE_FACTOR=2.
+// The window part runs at the process's scale: run it again with QT_SCALE_FACTOR=2. Last, the chart control in the
+// window: a stop-loss drag of 2 s by the mouse (goal p99 ≤ 16 ms per frame).
 #include "../tests/shared_ui/charting/ChartScene.h"
 #include "shared_ui/Theme.h"
+#include "shared/charting/ActiveIndicator.h"
+#include "shared/charting/CandleSeries.h"
+#include "shared_ui/charting/ChartControlItem.h"
 #include "shared_ui/charting/ChartHostItem.h"
 #include "shared_ui/charting/ChartRenderer.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimeZone>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -154,6 +160,118 @@ void Window(double pitch) {
     host->SetLogic(nullptr);
 }
 
+// The chart control in the real window (1600 × 900, 10,000 candles, EMA, BOLL, RSI, 50 positions, 20 pending
+// orders, 300 drawings): a stop-loss line dragged for 2 s by the mouse, a move every 16 ms; each move's time until
+// its frame is on screen. Goal p99 ≤ 16 ms.
+void ControlDrag() {
+    using namespace ondel::charting;
+    QQuickWindow window;
+    window.resize(Size.toSize());
+    auto* item = new ChartControlItem(window.contentItem());
+    item->setSize(Size);
+    ChartControl& chart = item->Control();
+    QObject::connect(&chart, &ChartControl::CloseRequested, &window, [](const ChartCloseRequest&) {});
+    QObject::connect(&chart, &ChartControl::PositionLegDragCommitted, &window, [](auto&&...) {});
+    constexpr qint64 minute = 60'000;
+    const qint64 t0 = QDateTime(QDate(2024, 7, 1), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+    auto series = std::make_shared<CandleSeries>("EURUSD", "M1");
+    CandleSeries::Rows rows;
+    for (int i = 0; i < 10'000; ++i) {
+        const double p = 1.1 + 0.002 * std::sin(i / 40.0) + 0.0003 * std::sin(i * 1.7);
+        rows.append({t0 + i * minute, p, p + 0.0002, p - 0.0002, p + 0.00005, t0 + i * minute + 59'000, 20});
+    }
+    series->Load(rows);
+    chart.SetStudies({ActiveIndicator::WithDefaults(IndicatorKind::EMA), ActiveIndicator::WithDefaults(IndicatorKind::BOLL),
+                      ActiveIndicator::WithDefaults(IndicatorKind::RSI)});
+    chart.SetSeries(series, 5);
+    const double last = series->Candles().last().C;
+    auto others = std::make_shared<QList<PositionOverlay>>();
+    for (int i = 0; i < 50; ++i) {
+        PositionOverlay p;
+        p.PositionId = QStringLiteral("p%1").arg(i);
+        p.IsBuy = i % 2 == 0;
+        p.Volume = 0.1;
+        p.OpenPrice = last - 0.0006 + 0.00002 * i;
+        p.SlPrice = p.OpenPrice - (p.IsBuy ? 0.0009 : -0.0009);
+        p.TpPrice = p.OpenPrice + (p.IsBuy ? 0.0011 : -0.0011);
+        p.Digits = 5;
+        p.ContractSize = 100000;
+        others->append(p);
+    }
+    auto primary = std::make_shared<PositionOverlay>(others->takeFirst());
+    chart.SetPositions(primary, others);
+    QList<PendingOverlay> orders;
+    for (int i = 0; i < 20; ++i) {
+        PendingOverlay o;
+        o.OrderId = QStringLiteral("o%1").arg(i);
+        o.EntryPrice = last - 0.0015 + 0.00015 * i;
+        o.SlPrice = o.EntryPrice - 0.0005;
+        o.Digits = 5;
+        orders.append(o);
+    }
+    chart.SetPendingOrders(orders);
+    auto drawings = std::make_shared<DrawingList>();
+    const qint64 first = t0 + qint64(10'000 - 200) * minute;
+    for (int i = 0; i < 300; ++i) {
+        const auto kind = i % 3 == 0 ? DrawingKind::TrendLine : i % 3 == 1 ? DrawingKind::Rectangle : DrawingKind::Fibonacci;
+        const double y = last - 0.002 + 0.004 * (i % 60) / 60.0;
+        drawings->append(ChartDrawing::New(kind, first + (i % 150) * minute, y, first + (i % 150 + 20) * minute, y + 0.0004));
+    }
+    chart.SetDrawings(drawings);
+
+    QElapsedTimer clock;
+    qint64 swapped = 0;
+    bool done = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
+        swapped = clock.nsecsElapsed();
+        done = true;
+    });
+    const auto runUntil = [&](const std::function<bool()>& stop, int ms) {
+        QEventLoop loop;
+        QElapsedTimer guard;
+        guard.start();
+        while (!stop() && guard.elapsed() < ms)
+            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+        return stop();
+    };
+    clock.start();
+    window.show();
+    runUntil([&] { return chart.Layout().MainH > 0; }, 5000);
+    for (int i = 0; i < 5; ++i) {
+        done = false;
+        item->RequestFrame();
+        runUntil([&] { return done; }, 2000);
+    }
+    const QPoint sl(700, int(std::lround(chart.YForPrice(*primary->SlPrice))));
+    QTest::mouseMove(&window, sl);
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, sl);
+    QTest::qWait(400);
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, sl);
+    if (chart.Dragging() != ChartControl::DragHandle::StopLoss) {
+        std::printf("control drag: no stop-loss drag started\n");
+        return;
+    }
+    QList<double> frames;
+    const qint64 begin = clock.nsecsElapsed();
+    for (int i = 0; i < 125; ++i) {
+        runUntil([&] { return clock.nsecsElapsed() - begin >= qint64(i) * 16'000'000; }, 100);
+        done = false;
+        const qint64 start = clock.nsecsElapsed();
+        // Up and down by 2 px a move: every move changes the dragged price.
+        QTest::mouseMove(&window, sl + QPoint(0, std::abs((i * 2) % 120 - 60) - 30));
+        if (!runUntil([&] { return done; }, 1000))
+            continue;
+        frames.append((swapped - start) / 1e6);
+        if (qEnvironmentVariableIsSet("ONDEL_BENCH_TRACE"))
+            std::printf("  move %d: %.2f ms, static %lld drawings %lld\n", i, frames.last(),
+                        static_cast<long long>(item->Counters().StaticRebuilds), static_cast<long long>(item->Counters().DrawingsRebuilds));
+    }
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, sl);
+    const Figures f = Of(frames);
+    std::printf("control drag 2 s in the window, scale %g | move to frame on screen %.2f / %.2f ms over %lld frames\n",
+                window.effectiveDevicePixelRatio(), f.Median, f.P99, static_cast<long long>(frames.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,10 +282,15 @@ int main(int argc, char** argv) {
     ondel::ui::UiFonts::Register();
     std::printf("Chart frame 1600 x 900: 10,000 candles, EMA, BOLL, RSI, volume, 100 positions with SL/TP, 100 pending, "
                 "100 drawings, 2,000 history trades (median / p99)\n");
+    if (qEnvironmentVariableIsSet("ONDEL_BENCH_TRACE")) {
+        ControlDrag();
+        return 0;
+    }
     for (const qreal dpr : {1.0, 2.0})
         for (const double pitch : {7.0, 2.0})
             Canvas(pitch, dpr);
     for (const double pitch : {7.0, 2.0})
         Window(pitch);
+    ControlDrag();
     return 0;
 }

@@ -282,8 +282,13 @@ int main(int argc, char** argv) {
     ondel::ui::UiFonts::Register();
     std::printf("Chart frame 1600 x 900: 10,000 candles, EMA, BOLL, RSI, volume, 100 positions with SL/TP, 100 pending, "
                 "100 drawings, 2,000 history trades (median / p99)\n");
+    // One part alone, for a profiler: the drag with each move's time, or the canvas at pitch 7 and scale 1.
     if (qEnvironmentVariableIsSet("ONDEL_BENCH_TRACE")) {
         ControlDrag();
+        return 0;
+    }
+    if (qEnvironmentVariableIsSet("ONDEL_BENCH_CANVAS")) {
+        Canvas(7, 1);
         return 0;
     }
     for (const qreal dpr : {1.0, 2.0})

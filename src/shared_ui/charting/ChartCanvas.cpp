@@ -314,18 +314,20 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
     if (dev.isEmpty())
         return true;
     TouchDevice(QRectF(dev));
-    _p.save();
+    // A painter's save and restore copy its whole state: hundreds of lines a frame only swap the transform.
     _p.resetTransform();
     _p.setRenderHint(QPainter::Antialiasing, false);
     if (p.Dash.size() >= 2) {
         const int on = qMax(1, int(std::lround(p.Dash[0] * s)));
         const int off = qMax(1, int(std::lround(p.Dash[1] * s)));
+        const QPointF origin = _p.brushOrigin();
         _p.setBrushOrigin(horizontal ? QPointF(0, dev.top()) : QPointF(dev.left(), 0));
         FillBands(dev, DashBrush(p.Color, on, off, horizontal, thick));
+        _p.setBrushOrigin(origin);
     } else {
         FillBands(dev, QBrush(Argb(p.Color)));
     }
-    _p.restore();
+    _p.setTransform(_s.T);
     return true;
 }
 

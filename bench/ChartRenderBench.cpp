@@ -9,8 +9,7 @@
 // window: a stop-loss drag of 2 s by the mouse (goal p99 ≤ 16 ms per frame).
 #include "../tests/shared_ui/charting/ChartScene.h"
 #include "shared_ui/Theme.h"
-#include "shared/charting/ActiveIndicator.h"
-#include "shared/charting/CandleSeries.h"
+#include "BusyChart.h"
 #include "shared_ui/charting/ChartControlItem.h"
 #include "shared_ui/charting/ChartHostItem.h"
 #include "shared_ui/charting/ChartRenderer.h"
@@ -172,52 +171,8 @@ void ControlDrag() {
     ChartControl& chart = item->Control();
     QObject::connect(&chart, &ChartControl::CloseRequested, &window, [](const ChartCloseRequest&) {});
     QObject::connect(&chart, &ChartControl::PositionLegDragCommitted, &window, [](auto&&...) {});
-    constexpr qint64 minute = 60'000;
-    const qint64 t0 = QDateTime(QDate(2024, 7, 1), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
-    auto series = std::make_shared<CandleSeries>("EURUSD", "M1");
-    CandleSeries::Rows rows;
-    for (int i = 0; i < 10'000; ++i) {
-        const double p = 1.1 + 0.002 * std::sin(i / 40.0) + 0.0003 * std::sin(i * 1.7);
-        rows.append({t0 + i * minute, p, p + 0.0002, p - 0.0002, p + 0.00005, t0 + i * minute + 59'000, 20});
-    }
-    series->Load(rows);
-    chart.SetStudies({ActiveIndicator::WithDefaults(IndicatorKind::EMA), ActiveIndicator::WithDefaults(IndicatorKind::BOLL),
-                      ActiveIndicator::WithDefaults(IndicatorKind::RSI)});
-    chart.SetSeries(series, 5);
-    const double last = series->Candles().last().C;
-    auto others = std::make_shared<QList<PositionOverlay>>();
-    for (int i = 0; i < 50; ++i) {
-        PositionOverlay p;
-        p.PositionId = QStringLiteral("p%1").arg(i);
-        p.IsBuy = i % 2 == 0;
-        p.Volume = 0.1;
-        p.OpenPrice = last - 0.0006 + 0.00002 * i;
-        p.SlPrice = p.OpenPrice - (p.IsBuy ? 0.0009 : -0.0009);
-        p.TpPrice = p.OpenPrice + (p.IsBuy ? 0.0011 : -0.0011);
-        p.Digits = 5;
-        p.ContractSize = 100000;
-        others->append(p);
-    }
-    auto primary = std::make_shared<PositionOverlay>(others->takeFirst());
-    chart.SetPositions(primary, others);
-    QList<PendingOverlay> orders;
-    for (int i = 0; i < 20; ++i) {
-        PendingOverlay o;
-        o.OrderId = QStringLiteral("o%1").arg(i);
-        o.EntryPrice = last - 0.0015 + 0.00015 * i;
-        o.SlPrice = o.EntryPrice - 0.0005;
-        o.Digits = 5;
-        orders.append(o);
-    }
-    chart.SetPendingOrders(orders);
-    auto drawings = std::make_shared<DrawingList>();
-    const qint64 first = t0 + qint64(10'000 - 200) * minute;
-    for (int i = 0; i < 300; ++i) {
-        const auto kind = i % 3 == 0 ? DrawingKind::TrendLine : i % 3 == 1 ? DrawingKind::Rectangle : DrawingKind::Fibonacci;
-        const double y = last - 0.002 + 0.004 * (i % 60) / 60.0;
-        drawings->append(ChartDrawing::New(kind, first + (i % 150) * minute, y, first + (i % 150 + 20) * minute, y + 0.0004));
-    }
-    chart.SetDrawings(drawings);
+    // The primary position's stop-loss lies inside the shown range: the last close is about 1.1.
+    const auto primary = ondel::bench::FeedBusyChart(chart, 1.1005, 1.098, 1.102);
 
     QElapsedTimer clock;
     qint64 swapped = 0;

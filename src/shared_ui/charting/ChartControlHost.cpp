@@ -34,6 +34,8 @@ ChartControlHost::ChartControlHost(ChartControl& control, ChartHostItem& item, Q
     });
     // A theme switch repaints every layer; the palette may change on any thread, the control lives on this one.
     _paletteSubscription = theme::Palette::SubscribeChanged([self = QPointer<ChartControlHost>(this)](const auto&) {
+        if (!self)
+            return;
         QMetaObject::invokeMethod(self.data(), [self] {
             if (self)
                 self->_control.MarkDirty();

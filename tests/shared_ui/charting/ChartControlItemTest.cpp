@@ -216,4 +216,16 @@ TEST_F(ChartWindow, PointerMovesRepaintOnlyTheCrosshairAndATickComposesOnce) {
     EXPECT_EQ(item->Counters().Builds, moved.Builds + 1);
 }
 
+TEST_F(ChartWindow, AThemeSwitchRepaintsEveryLayer) {
+    using ondel::theme::Palette;
+    const auto before = item->Counters();
+    QSignalSpy painted(item, &ChartHostItem::FramePainted);
+    Palette::Apply(Palette::Light());
+    const bool done = painted.wait(2000);
+    Palette::Apply(Palette::Dark());
+    ASSERT_TRUE(done);
+    EXPECT_EQ(item->Counters().StaticRebuilds, before.StaticRebuilds + 1);
+    EXPECT_EQ(item->Counters().DrawingsRebuilds, before.DrawingsRebuilds + 1);
+}
+
 }  // namespace

@@ -5,16 +5,21 @@
 // window with the host item (offscreen, the basic render loop, so the times are this thread's): a tick's
 // sync (the paint happens there, while the UI thread waits) and its whole frame until swapped. Median / p99.
 // Goals at scale 1: tick ≤ 1 / 2 ms painted, ≤ 1.5 / 3 ms sync + render; zoom ≤ 8 / 12 ms; crosshair ≤ 0.5 ms.
-// The window part runs at the process's scale: run it again with QT_SCALE_FACTOR=2.
+// The window part runs at the process's scale: run it again with QT_SCALE_FACTOR=2. Last, the chart control in the
+// window: a stop-loss drag of 2 s by the mouse (goal p99 ≤ 16 ms per frame).
 #include "../tests/shared_ui/charting/ChartScene.h"
 #include "shared_ui/Theme.h"
+#include "BusyChart.h"
+#include "shared_ui/charting/ChartControlItem.h"
 #include "shared_ui/charting/ChartHostItem.h"
 #include "shared_ui/charting/ChartRenderer.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimeZone>
 #include <QQuickWindow>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -85,7 +90,7 @@ void Canvas(double pitch, qreal dpr) {
 class BenchLogic : public ChartHostLogic {
 public:
     ChartScene* Scene = nullptr;
-    ChartFrameInput TakeFrame(QSizeF) override {
+    ChartFrameInput TakeFrame(QSizeF, bool) override {
         ChartFrameInput copy = Scene->Input;
         Scene->Input.StaticDirty = false;
         return copy;
@@ -154,6 +159,74 @@ void Window(double pitch) {
     host->SetLogic(nullptr);
 }
 
+// The chart control in the real window (1600 × 900, 10,000 candles, EMA, BOLL, RSI, 50 positions, 20 pending
+// orders, 300 drawings): a stop-loss line dragged for 2 s by the mouse, a move every 16 ms; each move's time until
+// its frame is on screen. Goal p99 ≤ 16 ms.
+void ControlDrag() {
+    using namespace ondel::charting;
+    QQuickWindow window;
+    window.resize(Size.toSize());
+    auto* item = new ChartControlItem(window.contentItem());
+    item->setSize(Size);
+    ChartControl& chart = item->Control();
+    QObject::connect(&chart, &ChartControl::CloseRequested, &window, [](const ChartCloseRequest&) {});
+    QObject::connect(&chart, &ChartControl::PositionLegDragCommitted, &window, [](auto&&...) {});
+    // The primary position's stop-loss lies inside the shown range: the last close is about 1.1.
+    const auto primary = ondel::bench::FeedBusyChart(chart, 1.1005, 1.098, 1.102);
+
+    QElapsedTimer clock;
+    qint64 swapped = 0;
+    bool done = false;
+    QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
+        swapped = clock.nsecsElapsed();
+        done = true;
+    });
+    const auto runUntil = [&](const std::function<bool()>& stop, int ms) {
+        QEventLoop loop;
+        QElapsedTimer guard;
+        guard.start();
+        while (!stop() && guard.elapsed() < ms)
+            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+        return stop();
+    };
+    clock.start();
+    window.show();
+    runUntil([&] { return chart.Layout().MainH > 0; }, 5000);
+    for (int i = 0; i < 5; ++i) {
+        done = false;
+        item->RequestFrame();
+        runUntil([&] { return done; }, 2000);
+    }
+    const QPoint sl(700, int(std::lround(chart.YForPrice(*primary->SlPrice))));
+    QTest::mouseMove(&window, sl);
+    QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, sl);
+    QTest::qWait(400);
+    QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, sl);
+    if (chart.Dragging() != ChartControl::DragHandle::StopLoss) {
+        std::printf("control drag: no stop-loss drag started\n");
+        return;
+    }
+    QList<double> frames;
+    const qint64 begin = clock.nsecsElapsed();
+    for (int i = 0; i < 125; ++i) {
+        runUntil([&] { return clock.nsecsElapsed() - begin >= qint64(i) * 16'000'000; }, 100);
+        done = false;
+        const qint64 start = clock.nsecsElapsed();
+        // Up and down by 2 px a move: every move changes the dragged price.
+        QTest::mouseMove(&window, sl + QPoint(0, std::abs((i * 2) % 120 - 60) - 30));
+        if (!runUntil([&] { return done; }, 1000))
+            continue;
+        frames.append((swapped - start) / 1e6);
+        if (qEnvironmentVariableIsSet("ONDEL_BENCH_TRACE"))
+            std::printf("  move %d: %.2f ms, static %lld drawings %lld\n", i, frames.last(),
+                        static_cast<long long>(item->Counters().StaticRebuilds), static_cast<long long>(item->Counters().DrawingsRebuilds));
+    }
+    QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, sl);
+    const Figures f = Of(frames);
+    std::printf("control drag 2 s in the window, scale %g | move to frame on screen %.2f / %.2f ms over %lld frames\n",
+                window.effectiveDevicePixelRatio(), f.Median, f.P99, static_cast<long long>(frames.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,10 +237,20 @@ int main(int argc, char** argv) {
     ondel::ui::UiFonts::Register();
     std::printf("Chart frame 1600 x 900: 10,000 candles, EMA, BOLL, RSI, volume, 100 positions with SL/TP, 100 pending, "
                 "100 drawings, 2,000 history trades (median / p99)\n");
+    // One part alone, for a profiler: the drag with each move's time, or the canvas at pitch 7 and scale 1.
+    if (qEnvironmentVariableIsSet("ONDEL_BENCH_TRACE")) {
+        ControlDrag();
+        return 0;
+    }
+    if (qEnvironmentVariableIsSet("ONDEL_BENCH_CANVAS")) {
+        Canvas(7, 1);
+        return 0;
+    }
     for (const qreal dpr : {1.0, 2.0})
         for (const double pitch : {7.0, 2.0})
             Canvas(pitch, dpr);
     for (const double pitch : {7.0, 2.0})
         Window(pitch);
+    ControlDrag();
     return 0;
 }

@@ -166,6 +166,9 @@ public:
     TradeMarkerPtr TradeMarker() const override { return _tradeMarker; }
     void SetTradeHistory(QList<TradeHistoryMark> marks) override;
     void SetTradeHistoryCurrency(const QString& currency) override { _tradeHistoryCurrency = currency; }
+    const QList<TradeHistoryMark>& TradeHistory() const { return _tradeHistory; }
+    const QString& TradeHistoryCurrency() const { return _tradeHistoryCurrency; }
+    const std::optional<TradeHistoryHit>& HoverTrade() const { return _hoverTrade; }
     bool IsDraggingLine() const override { return _dragging != DragHandle::None; }
     void MarkDirty() override;
     void MarkTickOnly() override;
@@ -310,6 +313,9 @@ public:
     static bool IsLegKind(ChartLineInteraction::Kind k);
     bool TagsOffered() const;
     bool PendingCancelOffered() const;
+    bool LegRemoveOffered() const { return Listened(&ChartControl::LegRemoveRequested); }
+    const QString& HoverPendingLabelId() const { return _hoverPendingLabelId; }
+    const std::optional<ChartLineInteraction::Line>& HoverLegLabel() const { return _hoverLegLabel; }
     ChartLineInteraction& Lines() { return _lines; }
     const ChartLineInteraction& Lines() const { return _lines; }
     DragHandle Dragging() const { return _dragging; }
@@ -380,6 +386,7 @@ public:
     const std::optional<ChartDrawing>& MeasureDrawing() const { return _measure; }
     const std::optional<ChartDrawing>& LiveDrawing() const { return _live; }
     std::optional<double> PointValuePerLotValue() const { return _pointValuePerLot; }
+    std::optional<double> DefaultLotsValue() const { return _defaultLots; }
     void SetPointValuePerLot(std::optional<double> v);
     void SetDefaultLots(std::optional<double> v);
     bool PositionToTicketOffered = false;

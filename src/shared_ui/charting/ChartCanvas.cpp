@@ -248,10 +248,32 @@ void ChartCanvas::FillRect(const QRectF& r, const ChartPaint& p) {
     _p.drawRect(r);
 }
 
+void ChartCanvas::InRowBands(const QRectF& bounds, const std::function<void()>& draw) {
+    // An antialiased shape makes a few spans per row (its edges' partial pixels and the inside), and Qt hands
+    // more than 96 spans at once to its thread pool: a tall shape is drawn in bands of a few dozen rows.
+    constexpr int Rows = 24;
+    const QRectF d = _s.T.mapRect(bounds);
+    if (!(d.height() > 2 * Rows) || d.height() > 1e5 || _s.T.type() > QTransform::TxScale) {
+        draw();
+        return;
+    }
+    const QTransform back = _s.T.inverted();
+    for (qreal top = std::floor(d.top()); top < d.bottom(); top += Rows) {
+        _p.save();
+        _p.setClipRect(back.mapRect(QRectF(d.left() - 2, top, d.width() + 4, Rows)), Qt::IntersectClip);
+        draw();
+        _p.restore();
+    }
+}
+
 void ChartCanvas::FillRoundRect(const QRectF& r, qreal radius, const ChartPaint& p) {
     Touch(r, 0);
     Apply(ChartPaint::Fill(p.Color, p.Antialias));
-    _p.drawRoundedRect(r, radius, radius);
+    if (!p.Antialias) {
+        _p.drawRoundedRect(r, radius, radius);
+        return;
+    }
+    InRowBands(r, [&] { _p.drawRoundedRect(r, radius, radius); });
 }
 
 void ChartCanvas::StrokeRect(const QRectF& r, const ChartPaint& p) {
@@ -267,7 +289,7 @@ void ChartCanvas::StrokeRoundRect(const QRectF& r, qreal radius, const ChartPain
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
     Apply(s);
-    _p.drawRoundedRect(r, radius, radius);
+    InRowBands(r.adjusted(-p.Width, -p.Width, p.Width, p.Width), [&] { _p.drawRoundedRect(r, radius, radius); });
 }
 
 bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {
@@ -292,19 +314,28 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
     if (dev.isEmpty())
         return true;
     TouchDevice(QRectF(dev));
-    _p.save();
+    // A painter's save and restore copy its whole state: hundreds of lines a frame only swap the transform.
     _p.resetTransform();
     _p.setRenderHint(QPainter::Antialiasing, false);
     if (p.Dash.size() >= 2) {
         const int on = qMax(1, int(std::lround(p.Dash[0] * s)));
         const int off = qMax(1, int(std::lround(p.Dash[1] * s)));
+        const QPointF origin = _p.brushOrigin();
         _p.setBrushOrigin(horizontal ? QPointF(0, dev.top()) : QPointF(dev.left(), 0));
-        _p.fillRect(dev, DashBrush(p.Color, on, off, horizontal, thick));
+        FillBands(dev, DashBrush(p.Color, on, off, horizontal, thick));
+        _p.setBrushOrigin(origin);
     } else {
-        _p.fillRect(dev, Argb(p.Color));
+        FillBands(dev, QBrush(Argb(p.Color)));
     }
-    _p.restore();
+    _p.setTransform(_s.T);
     return true;
+}
+
+void ChartCanvas::FillBands(const QRect& dev, const QBrush& brush) {
+    // A fill of more than 96 rows goes to Qt's thread pool, and a vertical line is one span per row: waking
+    // the pool's threads costs far more than filling a few hundred pixels here.
+    for (int top = dev.top(); top <= dev.bottom(); top += BandRows)
+        _p.fillRect(QRect(dev.left(), top, dev.width(), std::min(BandRows, dev.bottom() - top + 1)), brush);
 }
 
 void ChartCanvas::Line(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {
@@ -315,8 +346,37 @@ void ChartCanvas::Line(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint&
     Touch(QRectF(QPointF(x1, y1), QPointF(x2, y2)), p.Width + 1);
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
+    if (DashByDash(x1, y1, x2, y2, s))
+        return;
     Apply(s);
     _p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+bool ChartCanvas::DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {
+    // A dashed antialiased hairline stroked whole makes hundreds of spans, which Qt hands to its thread pool;
+    // its dashes one by one make a few each.
+    if (!p.Antialias || p.Dash.size() < 2 || p.Width * ScaleX() > 1.5)
+        return false;
+    qreal period = 0;
+    for (const qreal v : p.Dash)
+        period += std::max<qreal>(0, v);
+    const qreal len = std::hypot(x2 - x1, y2 - y1);
+    if (!(period > 0.5) || !(len > 0) || len / period * qreal(p.Dash.size()) > 4096)
+        return false;
+    ChartPaint solid = p;
+    solid.Dash.clear();
+    Apply(solid);
+    const qreal ux = (x2 - x1) / len, uy = (y2 - y1) / len;
+    qreal t = 0;
+    for (qsizetype k = 0; t < len; ++k) {
+        const qreal v = std::max<qreal>(0, p.Dash[k % p.Dash.size()]);
+        if (k % 2 == 0 && v > 0) {
+            const qreal e = std::min(len, t + v);
+            _p.drawLine(QPointF(x1 + ux * t, y1 + uy * t), QPointF(x1 + ux * e, y1 + uy * e));
+        }
+        t += v;
+    }
+    return true;
 }
 
 void ChartCanvas::Polyline(const QPointF* points, int count, const ChartPaint& p) {
@@ -451,12 +511,87 @@ void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const Chart
 }
 
 void ChartCanvas::TextHalo(const QString& text, qreal x, qreal baseline, const ChartPaint& p, qreal width) {
-    // Eight offset copies cost a fraction of a stroked text path.
+    if (text.isEmpty() || !std::isfinite(x) || !std::isfinite(baseline) || !std::isfinite(width))
+        return;
+    // Eight offset copies cost a fraction of a stroked text path; painted once as a sprite, a ninth of that.
     const qreal d = width / 2;
     const qreal e = d * 0.7071;
-    const QPointF offsets[] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {e, e}, {-e, e}, {e, -e}, {-e, -e}};
-    for (const QPointF& o : offsets)
-        Text(text, x + o.x(), baseline + o.y(), p);
+    const auto paint = [&](ChartCanvas& c) {
+        const QPointF offsets[] = {{d, 0}, {-d, 0}, {0, d}, {0, -d}, {e, e}, {-e, e}, {e, -e}, {-e, -e}};
+        for (const QPointF& o : offsets)
+            c.Text(text, x + o.x(), baseline + o.y(), p);
+    };
+    const QRectF bounds(x - d - 2, baseline - p.TextSize * 1.2 - d, TextWidth(text, p) + 2 * d + 4, p.TextSize * 1.6 + 2 * d);
+    const CanvasFontKey font = KeyOf(p);
+    Sprite(qHashMulti(0x4841u, text, font.Family, font.Size100, font.Bold, p.Color, p.Skew, qRound(width * 100)), bounds, paint);
+}
+
+namespace {
+
+struct CanvasSpriteKey {
+    quint64 Key = 0;
+    int FracX = 0, FracY = 0;   // eighths of a device pixel
+    int W = 0, H = 0;
+    qint64 Dpr1000 = 0;
+    bool operator==(const CanvasSpriteKey&) const = default;
+};
+
+size_t qHash(const CanvasSpriteKey& k, size_t seed = 0) { return qHashMulti(seed, k.Key, k.FracX, k.FracY, k.W, k.H, k.Dpr1000); }
+
+struct CanvasSpriteCache {
+    static constexpr qsizetype MaxSprites = 2048;
+    QHash<CanvasSpriteKey, QImage> Images;
+    qint64 Painted = 0;
+};
+
+CanvasSpriteCache& SpriteCache() {
+    thread_local CanvasSpriteCache cache;
+    return cache;
+}
+
+}  // namespace
+
+qint64 ChartCanvas::SpritesPainted() { return SpriteCache().Painted; }
+
+void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<void(ChartCanvas&)>& draw) {
+    const QRectF d = _s.T.mapRect(bounds.normalized());
+    if (_s.T.type() > QTransform::TxScale || _s.T.m11() != _s.T.m22() || !(_s.T.m11() > 0) || !std::isfinite(d.left()) || !std::isfinite(d.top()) ||
+        d.width() > 512 || d.height() > 88 || std::abs(d.left()) > 1e6 || std::abs(d.top()) > 1e6) {
+        draw(*this);
+        return;
+    }
+    // The sprite is laid at whole device pixels; the fraction of its place is part of the key.
+    constexpr int Pad = 2;
+    const int ox = int(std::floor(d.left())), oy = int(std::floor(d.top()));
+    const int fx = int(std::lround((d.left() - ox) * 8)), fy = int(std::lround((d.top() - oy) * 8));
+    const int w = int(std::ceil(d.width())) + 2 * Pad + 1, h = int(std::ceil(d.height())) + 2 * Pad + 1;
+    const qreal dpr = ScaleX();
+    auto& cache = SpriteCache();
+    const CanvasSpriteKey k{key, fx, fy, w, h, qint64(std::llround(dpr * 1000))};
+    auto it = cache.Images.constFind(k);
+    if (it == cache.Images.constEnd()) {
+        if (cache.Images.size() >= CanvasSpriteCache::MaxSprites)
+            cache.Images.clear();
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            ChartCanvas sprite(image, dpr);
+            // The shape's device left edge lands at Pad + fx/8 in the sprite: the same sub-pixel phase, within an
+            // eighth, as when painted in place.
+            const qreal tx = _s.T.dx() - ox + Pad + fx / 8.0 - (d.left() - ox);
+            const qreal ty = _s.T.dy() - oy + Pad + fy / 8.0 - (d.top() - oy);
+            sprite.Translate(tx / dpr, ty / dpr);
+            draw(sprite);
+        }
+        ++cache.Painted;
+        it = cache.Images.insert(k, image);
+    }
+    TouchDevice(QRectF(ox - Pad, oy - Pad, w, h));
+    _p.save();
+    _p.resetTransform();
+    _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    _p.drawImage(QPoint(ox - Pad, oy - Pad), *it);
+    _p.restore();
 }
 
 void ChartCanvas::CopyImage(qreal x, qreal y, const QImage& image, const QRect& source) {

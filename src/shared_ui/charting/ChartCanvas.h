@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <functional>
 #include <vector>
 
 namespace ondel::chartui {
@@ -126,6 +127,14 @@ public:
     // An image blended over, no filtering.
     void DrawImage(qreal x, qreal y, const QImage& image, const QRect& source);
 
+    // Paints `draw` (in this canvas's units, at its true place) once into a small image and blits that image
+    // from then on. `key` names everything that shapes the pixels apart from the place; `bounds` holds them all.
+    // Antialiased shapes of more than 96 spans go to Qt's thread pool and its wake-ups cost far more than the
+    // shape: a blit of a sprite never does. Under a rotation or shear it paints directly.
+    void Sprite(quint64 key, const QRectF& bounds, const std::function<void(ChartCanvas&)>& draw);
+    // Sprites this thread's canvases have painted (not blitted) so far (tests, benchmarks).
+    static qint64 SpritesPainted();
+
     QPainter& Painter() { return _p; }
 
     // Fills are cut into bands of this many device rows (see FillRect).
@@ -143,6 +152,10 @@ private:
     void TouchDevice(QRectF device);
     void Apply(const ChartPaint& p);
     bool AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
+    bool DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
+    void InRowBands(const QRectF& bounds, const std::function<void()>& draw);
+    // A fill in device pixels (no transform), in bands of BandRows rows.
+    void FillBands(const QRect& dev, const QBrush& brush);
 
     QImage& _image;
     QPainter _p;

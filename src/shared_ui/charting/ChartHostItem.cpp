@@ -81,7 +81,7 @@ qint64 ChartHostItem::Uploads() const {
 void ChartHostItem::updatePolish() {
     if (!_logic || (!_frameWanted && !_crossWanted))
         return;
-    _pending = std::make_unique<ChartFrameInput>(_logic->TakeFrame(size()));
+    _pending = std::make_unique<ChartFrameInput>(_logic->TakeFrame(size(), _frameWanted));
     if (_pending->ShowCountdown != _countdownTimer.isActive()) {
         if (_pending->ShowCountdown)
             _countdownTimer.start();
@@ -297,6 +297,11 @@ void ChartHostItem::wheelEvent(QWheelEvent* e) {
 
 void ChartHostItem::keyPressEvent(QKeyEvent* e) {
     e->setAccepted(_logic && _logic->OnKey({e->key(), e->modifiers(), e->text(), true, e->isAutoRepeat()}));
+}
+
+void ChartHostItem::mouseUngrabEvent() {
+    if (_logic)
+        _logic->OnCaptureLost();
 }
 
 void ChartHostItem::keyReleaseEvent(QKeyEvent* e) {

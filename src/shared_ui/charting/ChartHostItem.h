@@ -40,14 +40,17 @@ class ChartHostLogic {
 public:
     virtual ~ChartHostLogic() = default;
     // The frame to paint now, for a control of `size`; called just before the scene graph synchronises,
-    // whenever a frame or the crosshair was requested.
-    virtual ChartFrameInput TakeFrame(QSizeF size) = 0;
+    // whenever a frame or the crosshair was requested. `frame` is false when only the crosshair will be
+    // painted: the layers keep the last frame, so nothing that only they show may be consumed.
+    virtual ChartFrameInput TakeFrame(QSizeF size, bool frame) = 0;
     // The answer of a painted frame (not of a frame served as it stood), delivered after the paint.
     virtual void FramePainted(const ChartFrameOutputPtr& output) = 0;
     // Input; true when the control took it.
     virtual bool OnPointer(const ChartPointerInput& input) = 0;
     virtual bool OnKey(const ChartKeyInput& input) = 0;
     virtual void OnResized(QSizeF size) = 0;
+    // The item lost the mouse grab it held (another item or a popup took it).
+    virtual void OnCaptureLost() {}
 };
 
 // The scene-graph item that shows one chart: its frame is built from texture nodes (static layer, drawings
@@ -94,6 +97,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void mouseUngrabEvent() override;
 
 private:
     struct Nodes;

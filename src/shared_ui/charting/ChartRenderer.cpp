@@ -9,6 +9,7 @@
 #include "shared_ui/charting/DrawingsPainter.h"
 #include "shared_ui/charting/DynamicPainter.h"
 #include "shared_ui/charting/StaticLayerPainter.h"
+#include "shared_ui/charting/TradeMarksPainter.h"
 
 #include <QPainter>
 
@@ -23,6 +24,7 @@ public:
     ChartPaints Paints;
     ChartFrameOutput StaticOut;   // view, legend and axis texts of the last static rebuild
     quint32 DrawingsSignature = 0;
+    quint32 HistorySignature = 0;
     bool HasView = false;
 };
 
@@ -32,6 +34,20 @@ QImage NewLayer(QSize pixels) {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     return image;
+}
+
+// Whether the tile differs between the two images; if so, copies it from `now` into `shown`.
+bool TakeChangedTile(const QImage& now, QImage& shown, const QRect& t) {
+    const size_t bytes = size_t(t.width()) * 4;
+    int y = t.top();
+    for (; y <= t.bottom(); ++y)
+        if (std::memcmp(now.constScanLine(y) + size_t(t.left()) * 4, shown.constScanLine(y) + size_t(t.left()) * 4, bytes) != 0)
+            break;
+    if (y > t.bottom())
+        return false;
+    for (; y <= t.bottom(); ++y)
+        std::memcpy(shown.scanLine(y) + size_t(t.left()) * 4, now.constScanLine(y) + size_t(t.left()) * 4, bytes);
+    return true;
 }
 
 }  // namespace
@@ -68,7 +84,11 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     p.Paints.Ensure(palette, in.Model->Visual());
 
     auto out = std::make_shared<ChartFrameOutput>();
-    const bool rebuild = in.StaticDirty || !same || !p.HasView || _static.Image.size() != pixels;
+    // The trade history is painted with the static layer: a new list or its toggle rebuilds it.
+    const quint32 history = TradeMarksPainter::HistorySignature(in, in.Model->Visual().ShowTradeHistory);
+    const bool rebuild = in.StaticDirty || !same || !p.HasView || _static.Image.size() != pixels ||
+                         history != p.HistorySignature;
+    p.HistorySignature = history;
     if (rebuild) {
         *out = ChartFrameOutput();
         ChartFrame f(in, p.Paints, *out);
@@ -159,6 +179,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     const bool fresh = _dynamic.Image.size() != pixels;
     if (fresh) {
         _dynamic.Image = NewLayer(pixels);
+        _dynamicShown = NewLayer(pixels);
         _dynamicPainted.clear();
     }
     // Cleared row by row before painting: a painter's fill per tile costs a state change and a clip replay.
@@ -176,10 +197,17 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
                 const int tx = int(k % size_t(c.TilesX())), ty = int(k / size_t(c.TilesX()));
                 painted.append(QRect(tx * TileW, ty * TileH, TileW, TileH).intersected(_dynamic.Image.rect()));
             }
-        _dynamic.Dirty = painted;
+        // Most tiles a tick touches (the lines across the chart) come out as they were: only those whose pixels
+        // changed are handed on, and the copy of what was handed on follows them.
+        QList<QRect> candidates = painted;
         for (const QRect& t : _dynamicPainted)
             if (!painted.contains(t))
+                candidates.append(t);
+        for (const QRect& t : candidates)
+            if (fresh || TakeChangedTile(_dynamic.Image, _dynamicShown, t))
                 _dynamic.Dirty.append(t);
+        if (fresh)
+            _dynamicShown = _dynamic.Image.copy();
         _dynamicPainted = painted;
     }
     ++_dynamic.Revision;

@@ -25,7 +25,7 @@ struct ChartRenderCounters {
 };
 
 // One layer of a frame in device pixels, transparent where nothing was painted. Revision grows whenever
-// any pixel may have changed; Dirty lists the tiles (device pixels) painted or cleared by the last change,
+// any pixel may have changed; Dirty lists the tiles (device pixels) whose pixels the last change altered,
 // so that a host uploads only those.
 struct ChartLayer {
     QImage Image;
@@ -88,6 +88,7 @@ private:
     qreal _composedDpr = 0;
     const theme::Palette* _composedPalette = nullptr;
     QList<QRect> _dynamicPainted;   // tiles the last dynamic pass painted
+    QImage _dynamicShown;           // the dynamic layer as its changed tiles last handed it on
     QString _countdown;             // the countdown text of the composed frame
     friend class ChartPainter;
 };

@@ -146,8 +146,15 @@ void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c) {
         const float yp = placed[k];
         using K = charting::OrderAxisPlates::Kind;
         const quint32 color = plates[k].Kind == K::BuyEntry ? pal.Blue : plates[k].Kind == K::Tp ? pal.Up : pal.Down;
-        c.FillRect(QRectF(QPointF(pr, yp - 8), QPointF(pr + ChartFrame::AxisW, yp + 8)), ChartPaint::Fill(color));
-        c.Text(ChartPaints::Fmt(plates[k].Price, digits), pr + 5, yp + 3.5, f.Paints.PlateText);
+        const QRectF plate(QPointF(pr, yp - 8), QPointF(pr + ChartFrame::AxisW, yp + 8));
+        const QString text = ChartPaints::Fmt(plates[k].Price, digits);
+        const ChartPaint& ink = f.Paints.PlateText;
+        // Two hundred plates a frame, the same from tick to tick: each is blitted from a sprite.
+        c.Sprite(qHashMulti(0x504Cu, text, color, ink.Color, ink.Family, qRound(ink.TextSize * 100), ink.Bold), plate,
+                 [&](ChartCanvas& s) {
+                     s.FillRect(plate, ChartPaint::Fill(color));
+                     s.Text(text, pr + 5, yp + 3.5, ink);
+                 });
         ++f.Out.LastOrderAxisPlates;
     }
 }
@@ -301,7 +308,7 @@ void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c) {
     if (f.M.Visual().ShowSessionHighLow)
         PdhPdl(f, c);
     TradeMarksPainter::Alerts(f, c);
-    TradeMarksPainter::History(f, c);
+    TradeMarksPainter::HistoryHover(f, c);
     TradeMarksPainter::Marker(f, c);
     DynamicPass pass;
     PositionLinesPainter::Paint(f, c, pass);

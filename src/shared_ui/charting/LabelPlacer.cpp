@@ -64,10 +64,13 @@ qreal LabelPlacer::RunsWidth(const ChartFrame& f, ChartCanvas& c, const QList<La
 
 void LabelPlacer::TagPlate(const ChartFrame& f, ChartCanvas& c, float x, float k, float l, const ChartPaint& paint) {
     const QRectF r = TagPlateRect(x, k, l);
-    c.FillRoundRect(r, 2, ChartPaint::Fill(f.Paints.BgPaint.Color, true));
-    c.FillRoundRect(r, 2, ChartPaint::Fill(ChartPaints::A(paint.Color, 46), true));
-    c.StrokeRoundRect(r, 2,
-                      ChartPaint::Stroke(ChartPaints::A(paint.Color, 210), charting::CrispStroke::Width(1, float(c.ScaleX())), true));
+    const quint32 bg = f.Paints.BgPaint.Color;
+    c.Sprite(qHashMulti(0x5450u, r.width(), r.height(), bg, paint.Color), r.adjusted(-1, -1, 1, 1), [&](ChartCanvas& s) {
+        s.FillRoundRect(r, 2, ChartPaint::Fill(bg, true));
+        s.FillRoundRect(r, 2, ChartPaint::Fill(ChartPaints::A(paint.Color, 46), true));
+        s.StrokeRoundRect(r, 2, ChartPaint::Stroke(ChartPaints::A(paint.Color, 210),
+                                                   charting::CrispStroke::Width(1, float(s.ScaleX())), true));
+    });
 }
 
 void LabelPlacer::RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& rects) {

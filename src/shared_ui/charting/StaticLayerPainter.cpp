@@ -4,6 +4,7 @@
 #include "shared/charting/PriceGrid.h"
 #include "shared/charting/TimeAxisLabels.h"
 #include "shared_ui/charting/StudyPainter.h"
+#include "shared_ui/charting/TradeMarksPainter.h"
 
 #include <QLinearGradient>
 #include <QTimeZone>
@@ -252,6 +253,7 @@ void StaticLayerPainter::Paint(ChartFrame& f, ChartCanvas& c) {
     for (const auto& [study, result] : overlays)
         StudyPainter::Overlay(f, c, *study, *result, f.First, f.LastStatic);
     c.Restore();
+    TradeMarksPainter::History(f, c);
     TimeAxis(f, c);
     ScaleLines(f, c);
     const auto panes = f.M.Subpanes();

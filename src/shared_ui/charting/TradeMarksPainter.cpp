@@ -3,6 +3,7 @@
 #include "shared/charting/TradeMarker.h"
 
 #include <QLocale>
+#include <QPolygonF>
 
 #include <cmath>
 
@@ -24,8 +25,13 @@ void HistoryArrow(ChartCanvas& c, double x, double y, bool up, bool big, quint32
     const double k = big ? 1.35 : 1;
     const double d = up ? 1 : -1;
     const QList<QPointF> tri{{x, y + d}, {x + 3.25 * k, y + 6.5 * d * k}, {x - 3.25 * k, y + 6.5 * d * k}};
-    c.StrokePolygon(tri, halo);
-    c.FillPolygon(tri, ChartPaint::Fill(color, true));
+    const double m = halo.Width + 1;
+    const QRectF bounds = QPolygonF(tri).boundingRect().adjusted(-m, -m, m, m);
+    c.Sprite(qHashMulti(0x4841525Fu, up, big, color, halo.Color, qRound(halo.Width * 100), halo.Antialias), bounds,
+             [&](ChartCanvas& s) {
+                 s.StrokePolygon(tri, halo);
+                 s.FillPolygon(tri, ChartPaint::Fill(color, true));
+             });
 }
 
 }  // namespace
@@ -57,19 +63,33 @@ void TradeMarksPainter::Alerts(const ChartFrame& f, ChartCanvas& c) {
     }
 }
 
-void TradeMarksPainter::History(ChartFrame& f, ChartCanvas& c) {
-    auto& out = f.Out;
-    out.TradeHistoryHits.clear();
-    out.LastTradeHistoryMarks = 0;
-    const auto& in = f.In;
-    if (!f.M.Visual().ShowTradeHistory || in.Compact || in.TradeHistory.isEmpty() || f.M.BucketStarts->isEmpty())
-        return;
+namespace {
+
+// One trade's connector and arrows; the hovered one's connector is stronger and its hovered arrow bigger.
+struct HistoryStyle {
+    ChartPaint Halo;
+    bool Dark = false;
+    float PlotRight = 0, PlotBottom = 0;
+};
+
+HistoryStyle HistoryStyleOf(const ChartFrame& f) {
     const auto& pal = f.Paints.P();
-    ChartPaint halo = ChartPaint::Stroke(ChartPaints::A(pal.Bg, 210), 2, true);
-    halo.Join = Qt::RoundJoin;
+    HistoryStyle s;
+    s.Halo = ChartPaint::Stroke(ChartPaints::A(pal.Bg, 210), 2, true);
+    s.Halo.Join = Qt::RoundJoin;
     const auto luma = [](quint32 v) { return 0.2126 * ((v >> 16) & 0xFF) + 0.7152 * ((v >> 8) & 0xFF) + 0.0722 * (v & 0xFF); };
-    const bool dark = luma(pal.Bg) < 128;
-    const float pr = f.PlotRight(), pb = f.PlotBottom();
+    s.Dark = luma(pal.Bg) < 128;
+    s.PlotRight = f.PlotRight();
+    s.PlotBottom = f.PlotBottom();
+    return s;
+}
+
+// Paints one mark; false when no part of it is in view. Hits get the arrows painted.
+bool HistoryMark(const ChartFrame& f, ChartCanvas& c, const HistoryStyle& st, const charting::TradeHistoryMark& m,
+                 bool hovered, QList<ChartFrameOutput::TradeHit>* hits) {
+    const auto& pal = f.Paints.P();
+    const auto& in = f.In;
+    const float pr = st.PlotRight, pb = st.PlotBottom;
     const auto inView = [&](double x, double y) {
         return std::isfinite(x) && x >= -8 && x <= pr + 8 && y >= -8 && y <= pb + 8;
     };
@@ -77,43 +97,79 @@ void TradeMarksPainter::History(ChartFrame& f, ChartCanvas& c) {
         const auto bar = f.BarOf(t);
         return bar ? f.X(*bar) : NotANumber;
     };
-    c.Save();
-    c.ClipRect(QRectF(0, 0, pr, pb));
-    QList<ChartFrameOutput::TradeHit> hits;
-    for (const auto& m : in.TradeHistory) {
-        const double ex = xOf(m.OpenMs), ey = f.Y(m.OpenPrice);
-        const bool exit = m.HasExit();
-        const double xx = exit ? xOf(m.CloseMs) : NotANumber, xy = exit ? f.Y(m.ClosePrice) : NotANumber;
-        const bool entryIn = inView(ex, ey), exitIn = exit && inView(xx, xy);
-        const bool bothX = std::isfinite(ex) && std::isfinite(xx);
-        if (!entryIn && !exitIn && !(exit && bothX && ex < pr && xx > 0))
-            continue;
-        const quint32 side = m.IsBuy ? pal.Blue : pal.Down;
-        const bool hovered = in.HoverTrade && in.HoverTrade->Mark.Id == m.Id;
-        if (exit && bothX) {
-            const quint32 col = dark ? Lighten(side, 0.35) : ChartPaints::A(side, hovered ? 230 : 140);
-            c.Line(ex, ey, xx, xy, ChartPaint::Stroke(col, 1, true, {3, 3}));
-        }
-        if (entryIn) {
-            const bool big = hovered && !in.HoverTrade->IsExit;
-            HistoryArrow(c, ex, ey, m.IsBuy, big, side, halo);
-            hits.append({m, false, ex, m.IsBuy ? ey + 3.75 : ey - 3.75});
-        }
-        if (exitIn) {
-            const bool big = hovered && in.HoverTrade->IsExit;
-            HistoryArrow(c, xx, xy, !m.IsBuy, big, m.Pnl.value_or(0) >= 0 ? pal.Up : pal.Down, halo);
-            hits.append({m, true, xx, m.IsBuy ? xy - 3.75 : xy + 3.75});
-        }
+    const double ex = xOf(m.OpenMs), ey = f.Y(m.OpenPrice);
+    const bool exit = m.HasExit();
+    const double xx = exit ? xOf(m.CloseMs) : NotANumber, xy = exit ? f.Y(m.ClosePrice) : NotANumber;
+    const bool entryIn = inView(ex, ey), exitIn = exit && inView(xx, xy);
+    const bool bothX = std::isfinite(ex) && std::isfinite(xx);
+    if (!entryIn && !exitIn && !(exit && bothX && ex < pr && xx > 0))
+        return false;
+    const quint32 side = m.IsBuy ? pal.Blue : pal.Down;
+    if (exit && bothX) {
+        const quint32 col = st.Dark ? Lighten(side, 0.35) : ChartPaints::A(side, hovered ? 230 : 140);
+        c.Line(ex, ey, xx, xy, ChartPaint::Stroke(col, 1, true, {3, 3}));
     }
+    if (entryIn) {
+        const bool big = hovered && !in.HoverTrade->IsExit;
+        HistoryArrow(c, ex, ey, m.IsBuy, big, side, st.Halo);
+        if (hits)
+            hits->append({m, false, ex, m.IsBuy ? ey + 3.75 : ey - 3.75});
+    }
+    if (exitIn) {
+        const bool big = hovered && in.HoverTrade->IsExit;
+        HistoryArrow(c, xx, xy, !m.IsBuy, big, m.Pnl.value_or(0) >= 0 ? pal.Up : pal.Down, st.Halo);
+        if (hits)
+            hits->append({m, true, xx, m.IsBuy ? xy - 3.75 : xy + 3.75});
+    }
+    return true;
+}
+
+}  // namespace
+
+quint32 TradeMarksPainter::HistorySignature(const ChartFrameInput& in, bool shown) {
+    if (!shown || in.Compact)
+        return 1;
+    // Only what places or colours a mark; cheap enough for every frame.
+    size_t h = qHashMulti(0, in.TradeHistory.size());
+    for (const auto& m : in.TradeHistory)
+        h = qHashMulti(h, m.OpenMs, m.CloseMs, m.OpenPrice, m.ClosePrice, m.IsBuy, m.Pnl.value_or(0) >= 0);
+    return quint32(h ^ (h >> 32));
+}
+
+void TradeMarksPainter::History(ChartFrame& f, ChartCanvas& c) {
+    auto& out = f.Out;
+    out.TradeHistoryHits.clear();
+    out.LastTradeHistoryMarks = 0;
+    const auto& in = f.In;
+    if (!f.M.Visual().ShowTradeHistory || in.Compact || in.TradeHistory.isEmpty() || f.M.BucketStarts->isEmpty())
+        return;
+    const HistoryStyle st = HistoryStyleOf(f);
+    c.Save();
+    c.ClipRect(QRectF(0, 0, st.PlotRight, st.PlotBottom));
+    QList<ChartFrameOutput::TradeHit> hits;
+    for (const auto& m : in.TradeHistory)
+        HistoryMark(f, c, st, m, false, &hits);
     c.Restore();
     out.LastTradeHistoryMarks = int(hits.size());
     out.TradeHistoryHits = hits;
-    if (!in.HoverTrade)
+}
+
+void TradeMarksPainter::HistoryHover(const ChartFrame& f, ChartCanvas& c) {
+    const auto& in = f.In;
+    if (!in.HoverTrade || !f.M.Visual().ShowTradeHistory || in.Compact || f.M.BucketStarts->isEmpty())
         return;
     const auto& hv = *in.HoverTrade;
+    const auto& hits = f.Out.TradeHistoryHits;
     const bool mine = std::any_of(hits.cbegin(), hits.cend(), [&](const auto& h) { return h.Mark.Id == hv.Mark.Id; });
     if (!mine)
         return;
+    const HistoryStyle st = HistoryStyleOf(f);
+    const float pr = st.PlotRight, pb = st.PlotBottom;
+    const auto& pal = f.Paints.P();
+    c.Save();
+    c.ClipRect(QRectF(0, 0, pr, pb));
+    HistoryMark(f, c, st, hv.Mark, true, nullptr);
+    c.Restore();
     const QStringList lines = charting::TradeHistoryMarks::Describe(
         hv.Mark, f.M.Symbol, f.M.Digits, in.TradeHistoryCurrency, [&f](qint64 ms) { return f.CrossTime(ms); });
     ChartPaint text = ChartPaint::Text(f.Paints.Ink().Txt, f.Paints.DrawText.Family, 11);

@@ -62,7 +62,7 @@ public:
     QList<ChartKeyInput> Keys;
     QSizeF Size;
 
-    ChartFrameInput TakeFrame(QSizeF size) override {
+    ChartFrameInput TakeFrame(QSizeF size, bool) override {
         ++Taken;
         Size = size;
         ChartFrameInput copy = Frame;

@@ -1,9 +1,11 @@
 #include "ChartScene.h"
 
+#include "shared_ui/charting/ChartCanvas.h"
 #include "shared_ui/charting/ChartRenderer.h"
 
 #include <QImage>
 
+#include <algorithm>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -220,3 +222,96 @@ TEST(ChartRenderer, ChartsOfTwoWindowsPaintAtTheSameTime) {
 }
 
 }  // namespace
+
+namespace {
+
+int MaxChannelDiff(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
+}
+
+}  // namespace
+
+TEST(ChartCanvasSprite, ASpriteLooksAsTheShapePaintedInPlaceAtEveryScaleAndPhase) {
+    const ChartPaint text = ChartPaint::Text(0xFF2962FF, QStringLiteral("IBM Plex Sans"), 11);
+    const ChartPaint halo = ChartPaint::Text(0xF0101010, QStringLiteral("IBM Plex Sans"), 11);
+    const auto shape = [&](ChartCanvas& c, QPointF at) {
+        const QRectF r(at.x(), at.y(), 61.5, 15);
+        c.FillRoundRect(r, 2, ChartPaint::Fill(0xFF131722, true));
+        c.StrokeRoundRect(r, 2, ChartPaint::Stroke(0xD02962FF, 1, true));
+        c.FillPolygon({{at.x() + 70, at.y()}, {at.x() + 76.5, at.y() + 9}, {at.x() + 63.5, at.y() + 9}},
+                      ChartPaint::Fill(0xFF26A69A, true));
+        c.Text(QStringLiteral("BUY 1.00"), at.x() + 4, at.y() + 11, text);
+    };
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const QPointF at : {QPointF(20, 20), QPointF(20.3, 20.6), QPointF(33.125, 17.875)}) {
+            SCOPED_TRACE(QStringLiteral("scale %1 at %2,%3").arg(dpr).arg(at.x()).arg(at.y()).toStdString());
+            QImage direct(int(120 * dpr), int(50 * dpr), QImage::Format_ARGB32_Premultiplied);
+            direct.fill(Qt::white);
+            QImage viaSprite = direct.copy();
+            {
+                ChartCanvas c(direct, dpr);
+                shape(c, at);
+            }
+            const qint64 before = ChartCanvas::SpritesPainted();
+            for (int i = 0; i < 2; ++i) {
+                QImage again = viaSprite.copy();
+                ChartCanvas c(again, dpr);
+                c.Sprite(0x7E57, QRectF(at.x() - 1, at.y() - 1, 80, 18), [&](ChartCanvas& s) { shape(s, at); });
+                if (i == 1)
+                    viaSprite = again;
+            }
+            EXPECT_EQ(ChartCanvas::SpritesPainted(), before + 1) << "painted once, then blitted";
+            // Within an eighth of a device pixel of the true place: an edge pixel's coverage moves a little (a shape
+            // one pixel off differs by some 200 levels).
+            EXPECT_LE(MaxChannelDiff(direct, viaSprite), 64);
+        }
+}
+
+TEST(ChartRenderer, TheTradeHistoryRepaintsWithItsListNotWithTicksOrHover) {
+    ChartScene scene(2000, 7, 0, 0, 0, 60, RendererSize.width());
+    auto& in = scene.Input;
+    ChartRenderer r;
+    ASSERT_TRUE(r.Render(in, RendererSize, 1));
+    const auto hits = r.Output()->TradeHistoryHits;
+    ASSERT_FALSE(hits.isEmpty());
+    for (int i = 0; i < 5; ++i) {
+        Next(in);
+        r.Render(in, RendererSize, 1);
+    }
+    in.HoverTrade = ChartFrameInput::TradeHover{hits.first().Mark, hits.first().IsExit, hits.first().X, hits.first().Y};
+    Next(in);
+    r.Render(in, RendererSize, 1);
+    EXPECT_EQ(r.Counters().StaticRebuilds, 1);
+    EXPECT_EQ(r.Output()->TradeHistoryHits.size(), hits.size()) << "every frame answers the painted marks";
+
+    in.TradeHistory.removeLast();
+    Next(in);
+    r.Render(in, RendererSize, 1);
+    EXPECT_EQ(r.Counters().StaticRebuilds, 2) << "a changed list repaints the history once";
+    Next(in);
+    r.Render(in, RendererSize, 1);
+    EXPECT_EQ(r.Counters().StaticRebuilds, 2);
+}
+
+TEST(ChartRenderer, ATickHandsOnOnlyTheTilesWhosePixelsChanged) {
+    ChartScene scene(2000, 7, 20, 20, 0, 0, RendererSize.width());
+    auto& in = scene.Input;
+    ChartRenderer r;
+    ASSERT_TRUE(r.Render(in, RendererSize, 1));
+    Next(in);
+    ASSERT_TRUE(r.Render(in, RendererSize, 1));
+    EXPECT_TRUE(r.DynamicLayer().Dirty.isEmpty()) << "the same picture again changes no tile";
+    const qsizetype painted = r.DynamicTiles().size();
+    scene.Model->Candles->last().C += 0.00004;
+    Next(in);
+    ASSERT_TRUE(r.Render(in, RendererSize, 1));
+    EXPECT_FALSE(r.DynamicLayer().Dirty.isEmpty());
+    EXPECT_LT(r.DynamicLayer().Dirty.size() * 2, painted) << "the lines across the chart stay as they were";
+}

@@ -1,5 +1,7 @@
+#include "ChartControlScene.h"
 #include "ChartScene.h"
 
+#include "shared_ui/charting/ChartControlItem.h"
 #include "shared_ui/charting/ChartHostItem.h"
 
 #include <QDir>
@@ -91,4 +93,52 @@ TEST_F(ChartScreens, BackgroundOfTheOtherBrightness) {
     });
 }
 
+// The chart control in its host item, driven by the mouse: a stop-loss line held mid-drag (its preview
+// plate on the axis) and a trend line half placed with the crosshair on. Both themes.
+TEST_F(ChartScreens, ControlDrags) {
+    if (dir.isEmpty())
+        GTEST_SKIP() << "ONDEL_SCREENSHOT_DIR not set";
+    for (const bool dark : {true, false}) {
+        Palette::Apply(dark ? Palette::Dark() : Palette::Light());
+        QQuickWindow window;
+        window.resize(1000, 600);
+        auto* item = new ChartControlItem(window.contentItem());
+        item->setSize(QSizeF(1000, 600));
+        auto& chart = item->Control();
+        LoadControlScene(chart);
+        QObject::connect(&chart, &ondel::charting::ChartControl::CloseRequested, &window, [](const auto&) {});
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chart.Layout().MainH > 0; }));
+        const auto shoot = [&](const QString& name) {
+            QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+            item->RequestFrame();
+            ASSERT_TRUE(swapped.wait(2000));
+            const int scale = int(std::lround(window.effectiveDevicePixelRatio()));
+            const QString file = QDir(dir).filePath(
+                QStringLiteral("chart-%1-%2-s%3.png").arg(name, dark ? "dark" : "light").arg(scale));
+            EXPECT_TRUE(window.grabWindow().save(file)) << file.toStdString();
+        };
+        const QPoint sl(400, int(std::lround(chart.YForPrice(1.098))));
+        QTest::mouseMove(&window, sl);
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, sl);
+        QTest::qWait(400);
+        QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, sl);
+        QTest::mouseMove(&window, sl + QPoint(0, 20));
+        QTest::mouseMove(&window, sl + QPoint(0, 45));
+        shoot(QStringLiteral("control-sl-drag"));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, sl + QPoint(0, 45));
+        chart.CancelToolOrSelection();
+
+        chart.SetTool(ondel::charting::DrawingKind::TrendLine);
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(250, 380));
+        QTest::mouseMove(&window, QPoint(520, 200));
+        shoot(QStringLiteral("control-trend-placing"));
+        chart.CancelToolOrSelection();
+    }
+    Palette::Apply(Palette::Dark());
+}
+
 }  // namespace
+

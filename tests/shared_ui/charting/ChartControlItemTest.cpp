@@ -1,0 +1,231 @@
+#include "ChartControlScene.h"
+
+#include "shared/core/PriceRounding.h"
+#include "shared_ui/charting/ChartControlItem.h"
+
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace ondel::chartui;
+using ondel::charting::ChartControl;
+using ondel::charting::DrawingKind;
+
+namespace {
+
+// A real window (offscreen) showing one chart control item: 300 hourly bars around 1.1 and a buy position
+// whose stop-loss and take-profit lie inside the shown range. Input goes through QTest, as a user's would.
+struct ChartWindow : ::testing::Test {
+    std::unique_ptr<QQuickWindow> window = std::make_unique<QQuickWindow>();
+    ChartControlItem* item = nullptr;
+    std::shared_ptr<ondel::charting::CandleSeries> series;
+
+    ChartControl& chart() { return item->Control(); }
+
+    void SetUp() override {
+        window->resize(1000, 600);
+        item = new ChartControlItem(window->contentItem());
+        item->setSize(QSizeF(1000, 600));
+        series = ondel::chartui::test::LoadControlScene(chart());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chart().Layout().MainH > 0; }));
+        Settle();
+    }
+    void TearDown() override { window.reset(); }
+
+    // Lets every asked-for frame paint and its answer reach the control.
+    void Settle() {
+        for (int i = 0; i < 3; ++i) {
+            QSignalSpy painted(item, &ChartHostItem::FramePainted);
+            item->RequestFrame();
+            ASSERT_TRUE(painted.wait(2000));
+        }
+    }
+    QPoint At(double x, double price) { return QPoint(int(x), int(std::lround(chart().YForPrice(price)))); }
+    void Move(QPoint p) { QTest::mouseMove(window.get(), p); }
+    void Press(QPoint p) { QTest::mousePress(window.get(), Qt::LeftButton, Qt::NoModifier, p); }
+    void Release(QPoint p) { QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, p); }
+    void Click(QPoint p) {
+        Press(p);
+        Release(p);
+    }
+    // Hover the stop-loss line, select it with a first press, start a drag with a second.
+    QPoint GrabStopLoss() {
+        const QPoint sl = At(300, 1.098);
+        Move(sl);
+        Click(sl);
+        QTest::qWait(400);   // not a double click
+        Press(sl);
+        return sl;
+    }
+};
+
+TEST_F(ChartWindow, AStopLossDragGivesOneCommitAtTheTickRoundedPrice) {
+    QSignalSpy commits(&chart(), &ChartControl::PositionLegDragCommitted);
+    const QPoint sl = At(300, 1.098);
+    Move(sl);
+    EXPECT_EQ(item->cursor().shape(), Qt::PointingHandCursor) << "hovering a stop-loss line shows the hand";
+    Click(sl);
+    ASSERT_TRUE(chart().Lines().Selected);
+    EXPECT_TRUE(commits.isEmpty()) << "the first press only selects";
+    QTest::qWait(400);
+    Press(sl);
+    EXPECT_EQ(chart().Dragging(), ChartControl::DragHandle::StopLoss);
+    const QPoint to = sl + QPoint(0, 30);
+    Move(sl + QPoint(0, 10));
+    Move(to);
+    const double expected = ondel::core::PriceRounding::RoundToTick(chart().PriceAtY(to.y()), 5);
+    Release(to);
+    ASSERT_EQ(commits.size(), 1);
+    EXPECT_EQ(commits[0][0].toString(), "p1");
+    EXPECT_EQ(commits[0][1].value<ChartControl::DragHandle>(), ChartControl::DragHandle::StopLoss);
+    EXPECT_DOUBLE_EQ(commits[0][2].toDouble(), expected);
+    EXPECT_LT(expected, 1.098);
+
+    // The dropped level is held until the owner says the change ended.
+    Settle();
+    EXPECT_DOUBLE_EQ(*chart().AllPositions().first().SlPrice, expected);
+    item->legChangeEnded(QStringLiteral("p1"));
+    EXPECT_DOUBLE_EQ(*chart().AllPositions().first().SlPrice, 1.098);
+}
+
+TEST_F(ChartWindow, DragsThatEndAnotherWayCommitNothing) {
+    QSignalSpy commits(&chart(), &ChartControl::PositionLegDragCommitted);
+    struct Case {
+        const char* name;
+        std::function<void(QPoint grabbed)> end;
+    };
+    const Case cases[] = {
+        {"no movement", [&](QPoint p) { Release(p); }},
+        {"capture lost",
+         [&](QPoint p) {
+             // Hiding the item takes its mouse grab away, as a panel closing mid-drag would.
+             Move(p + QPoint(0, 30));
+             item->setVisible(false);
+             Release(p + QPoint(0, 30));
+             item->setVisible(true);
+         }},
+        {"escape",
+         [&](QPoint p) {
+             Move(p + QPoint(0, 30));
+             QTest::keyClick(window.get(), Qt::Key_Escape);
+             Release(p + QPoint(0, 30));
+         }},
+        {"position gone",
+         [&](QPoint p) {
+             Move(p + QPoint(0, 30));
+             auto gone = chart().Position();
+             chart().SetPosition(nullptr);
+             Release(p + QPoint(0, 30));
+             chart().SetPosition(gone);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint sl = GrabStopLoss();
+        ASSERT_EQ(chart().Dragging(), ChartControl::DragHandle::StopLoss);
+        c.end(sl);
+        EXPECT_EQ(chart().Dragging(), ChartControl::DragHandle::None);
+        EXPECT_TRUE(commits.isEmpty());
+        EXPECT_DOUBLE_EQ(*chart().AllPositions().first().SlPrice, 1.098);
+        chart().CancelToolOrSelection();
+        Settle();
+    }
+}
+
+TEST_F(ChartWindow, ATrendLineByTwoClicksAndByPressDragWithUndoAndRedo) {
+    const auto& list = chart().Drawings();
+    chart().SetTool(DrawingKind::TrendLine);
+    Click(QPoint(200, 200));
+    Move(QPoint(300, 260));
+    QTest::qWait(400);
+    Click(QPoint(400, 250));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_FALSE(chart().ActiveTool());
+
+    chart().SetTool(DrawingKind::TrendLine);
+    Press(QPoint(500, 150));
+    Move(QPoint(540, 170));
+    Move(QPoint(600, 180));
+    Release(QPoint(600, 180));
+    ASSERT_EQ(list.size(), 2);
+
+    ASSERT_TRUE(chart().Undo());
+    EXPECT_EQ(list.size(), 1);
+    ASSERT_TRUE(chart().Redo());
+    EXPECT_EQ(list.size(), 2);
+}
+
+TEST_F(ChartWindow, AHandleDragIsOneUndoStepAndEscapeMidEditRecordsNothing) {
+    chart().SetTool(DrawingKind::TrendLine);
+    Press(QPoint(200, 200));
+    Move(QPoint(300, 250));
+    Release(QPoint(400, 250));
+    ASSERT_EQ(chart().Drawings().size(), 1);
+    const auto placed = chart().Drawings().first();
+    Settle();
+    QTest::qWait(400);
+
+    // Drags the end handle; Escape before the release cancels the edit.
+    const auto dragEnd = [&](bool escape) {
+        Press(QPoint(400, 250));
+        ASSERT_EQ(chart().EditKind(), "Handle");
+        Move(QPoint(420, 280));
+        Move(QPoint(450, 300));
+        if (escape)
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        Release(QPoint(450, 300));
+    };
+    dragEnd(true);
+    EXPECT_EQ(chart().Drawings().first(), placed) << "Escape mid-edit records nothing";
+    Settle();
+    QTest::qWait(400);
+
+    dragEnd(false);
+    EXPECT_NE(chart().Drawings().first(), placed);
+    ASSERT_TRUE(chart().Undo());
+    EXPECT_EQ(chart().Drawings().first(), placed) << "the whole drag is one step";
+    ASSERT_TRUE(chart().Undo());
+    EXPECT_TRUE(chart().Drawings().isEmpty());
+    EXPECT_FALSE(chart().Undo());
+}
+
+TEST_F(ChartWindow, PointerMovesRepaintOnlyTheCrosshairAndATickComposesOnce) {
+    chart().SetCrosshairMode(true);
+    Settle();
+    const auto before = item->Counters();
+    for (int i = 0; i < 10; ++i) {
+        QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
+        Move(QPoint(100 + 20 * i, 120 + 3 * i));
+        ASSERT_TRUE(swapped.wait(2000));
+    }
+    const auto moved = item->Counters();
+    EXPECT_EQ(moved.StaticRebuilds, before.StaticRebuilds);
+    EXPECT_EQ(moved.DrawingsRebuilds, before.DrawingsRebuilds);
+    EXPECT_GE(moved.OverlayPaints, before.OverlayPaints + 10);
+
+    QSignalSpy painted(item, &ChartHostItem::FramePainted);
+    chart().ApplyTick(series->Candles().last().C + 0.00003, series->LastBucketStartMs(), nullptr);
+    ASSERT_TRUE(painted.wait(2000));
+    EXPECT_EQ(item->Counters().StaticRebuilds, moved.StaticRebuilds) << "a tick inside the range keeps the static layer";
+    EXPECT_EQ(item->Counters().Builds, moved.Builds + 1);
+}
+
+TEST_F(ChartWindow, AThemeSwitchRepaintsEveryLayer) {
+    using ondel::theme::Palette;
+    const auto before = item->Counters();
+    QSignalSpy painted(item, &ChartHostItem::FramePainted);
+    Palette::Apply(Palette::Light());
+    const bool done = painted.wait(2000);
+    Palette::Apply(Palette::Dark());
+    ASSERT_TRUE(done);
+    EXPECT_EQ(item->Counters().StaticRebuilds, before.StaticRebuilds + 1);
+    EXPECT_EQ(item->Counters().DrawingsRebuilds, before.DrawingsRebuilds + 1);
+}
+
+}  // namespace

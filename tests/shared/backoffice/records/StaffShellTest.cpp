@@ -52,7 +52,7 @@ TEST(ShellInfo, ReadsEachFieldByItsRule) {
     ShellInfo crm;
     crm.CrmEnabled = false;
     ShellInfo lists;
-    lists.Screens = QStringList{"CLI", " "};
+    lists.Screens.emplace({QStringLiteral("CLI"), QStringLiteral(" ")});
     lists.Permissions = QStringList{"CLIENT_TRADING", "CLIENT_TRADING"};
     ShellInfo counts;
     counts.UnreadNotifications = 4;

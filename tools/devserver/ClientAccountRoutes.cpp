@@ -62,8 +62,10 @@ Reply AccountOpsAdjust(Broker& broker, StaffCall& staff, const QString& kind) {
     StaffOps& ops = StaffOps::Of(broker);
     const bool credit = kind == QLatin1String("CREDIT");
     if (AccountOpsNeedsReview(broker, *amount)) {
-        StaffOps::MoneyRequest r{ops.NewId("bar-"), a->Number, kind, *amount, note, staff.User->Id, staff.User->Email};
-        r.CreatedMs = TradingBook::NowMs();
+        auto r = ops.NewRequest<StaffOps::MoneyRequest>("bar-", staff, a->Number);
+        r.Kind = kind;
+        r.Amount = *amount;
+        r.Note = note;
         ops.MoneyRequests.prepend(r);
         JsonWriter w;
         w.BeginObject().Key("pending").Bool(true).Key("requestId").String(r.Id).EndObject();
@@ -83,15 +85,9 @@ Reply AccountOpsReviewMoney(Broker& broker, StaffCall& staff, bool approve) {
     for (StaffOps::MoneyRequest& r : ops.MoneyRequests) {
         if (r.Id != staff.Arg())
             continue;
-        if (!StaffRouter::InScope(*staff.User, r.Account))
-            return StaffRefusal(QStringLiteral("ACCOUNT_OUT_OF_SCOPE"), StaffRouter::Label(StaffFamily::Money));
-        if (r.RequesterId == staff.User->Id)
-            return Reply::Error(403, "OWN_REQUEST", "A second staff member reviews this request");
-        if (r.Status != QLatin1String("PENDING"))
-            return Reply::Error(409, "ALREADY_REVIEWED", "The request was already reviewed");
-        r.Status = approve ? QStringLiteral("APPROVED") : QStringLiteral("REJECTED");
-        r.ReviewedBy = staff.User->Email;
-        r.ReviewNote = staff.Http.Body["reviewNote"].String();
+        if (auto refusal = StaffReviewRefusal(staff, r, StaffFamily::Money))
+            return *refusal;
+        StaffReviewed(staff, r, approve);
         if (approve)
             if (Account* a = broker.Accounts.Find(r.Account))
                 AccountOpsApply(broker, *a, r.Kind == QLatin1String("CREDIT") ? r.Kind : QStringLiteral("ADJUSTMENT"), r.Amount, r.Note);
@@ -216,9 +212,10 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
         QString pendingId;
         if (initial) {
             // The opening balance is booked only once a second staff member approves it.
-            StaffOps::MoneyRequest r{ops.NewId("bar-"), a->Number, QStringLiteral("INITIAL_BALANCE"), *initial,
-                                     QStringLiteral("Initial balance"), staff.User->Id, staff.User->Email};
-            r.CreatedMs = TradingBook::NowMs();
+            auto r = ops.NewRequest<StaffOps::MoneyRequest>("bar-", staff, a->Number);
+            r.Kind = QStringLiteral("INITIAL_BALANCE");
+            r.Amount = *initial;
+            r.Note = QStringLiteral("Initial balance");
             ops.MoneyRequests.prepend(r);
             pendingId = r.Id;
         }
@@ -302,7 +299,34 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
         return broker.Book->PeriodSummaryOf(staff.Arg(), staff.Http);
     }, false, pathAccount});
     router.Add({Method::Get, "/api/manage/accounts/*/summary/periods", StaffFamily::Accounts, [&broker](StaffCall& staff) {
-        return broker.Book->Periods(staff.Arg());
+        const qint64 now = TradingBook::NowMs();
+        const qint64 starts[] = {Market::BucketStart(now, QStringLiteral("D1")), Market::BucketStart(now, QStringLiteral("W1"))};
+        struct Sum {
+            int Closes = 0;
+            double Gross = 0, Commission = 0, Swap = 0;
+        } sums[2];
+        for (const Position& p : broker.Book->AllPositions()) {
+            if (p.Account != staff.Arg())
+                continue;
+            for (const CloseRecord& c : p.Closes)
+                for (int i = 0; i < 2; ++i)
+                    if (c.AtMs >= starts[i]) {
+                        ++sums[i].Closes;
+                        sums[i].Gross += c.Pnl;
+                    }
+        }
+        JsonWriter w;
+        w.BeginObject().Key("asOf").String(TradingBook::IsoTime(now)).Key("dayStart").String(TradingBook::IsoTime(starts[0]));
+        w.Key("weekStart").String(TradingBook::IsoTime(starts[1])).Key("dayRealizedPnl").String(StaffMoney(sums[0].Gross));
+        w.Key("weekRealizedPnl").String(StaffMoney(sums[1].Gross));
+        for (int i = 0; i < 2; ++i) {
+            const Sum& s = sums[i];
+            w.Key(i ? "week" : "day").BeginObject().Key("closes").Int(s.Closes).Key("grossPnl").String(StaffMoney(s.Gross));
+            w.Key("commission").String(StaffMoney(s.Commission)).Key("swap").String(StaffMoney(s.Swap));
+            w.Key("netPnl").String(StaffMoney(s.Gross - s.Commission + s.Swap)).EndObject();
+        }
+        w.EndObject();
+        return Reply::Json(w.Take());
     }, false, pathAccount});
     router.Add({Method::Get, "/api/manage/accounts/*/activity", StaffFamily::Accounts, [&broker](StaffCall& staff) {
         JsonWriter w;
@@ -417,12 +441,8 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
     }});
 
     router.Add({Method::Get, "/api/manage/balance-adjustment-requests", StaffFamily::Money, [&broker](StaffCall& staff) {
-        const bool all = staff.Http.Query("status") == QLatin1String("ALL");
-        QList<QByteArray> rows;
-        for (const StaffOps::MoneyRequest& r : StaffOps::Of(broker).MoneyRequests)
-            if ((all || r.Status == QLatin1String("PENDING")) && StaffRouter::InScope(*staff.User, r.Account))
-                rows.append(AccountOpsMoneyRequestJson(broker, r));
-        return StaffList(broker, rows);
+        return StaffReviewList(broker, staff, StaffOps::Of(broker).MoneyRequests,
+                               [&broker](const StaffOps::MoneyRequest& r) { return AccountOpsMoneyRequestJson(broker, r); });
     }});
     router.Add({Method::Post, "/api/manage/balance-adjustment-requests/*/approve", StaffFamily::Money,
                 [&broker](StaffCall& staff) { return AccountOpsReviewMoney(broker, staff, true); }});

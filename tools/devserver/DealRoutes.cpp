@@ -107,9 +107,11 @@ Reply DealOpsRequest(Broker& broker, StaffCall& staff, const QString& type) {
     for (const StaffOps::ActionRequest& r : ops.ActionRequests)
         if (r.PositionId == p->Id && r.Type == type && r.Status == QLatin1String("PENDING"))
             return Reply::Error(409, "ALREADY_PENDING", "A request for this action already waits for review");
-    StaffOps::ActionRequest r{ops.NewId("par-"), p->Id, p->Account, type, reason, staff.Http.Body["mode"].String(), staff.User->Id,
-                              staff.User->Email};
-    r.CreatedMs = TradingBook::NowMs();
+    auto r = ops.NewRequest<StaffOps::ActionRequest>("par-", staff, p->Account);
+    r.PositionId = p->Id;
+    r.Type = type;
+    r.Reason = reason;
+    r.Mode = staff.Http.Body["mode"].String();
     ops.ActionRequests.prepend(r);
     JsonWriter w;
     w.BeginObject().Key("pending").Bool(true).Key("requestId").String(r.Id).EndObject();
@@ -267,23 +269,12 @@ void RegisterDealRoutes(StaffRouter& router, Broker& broker) {
             return StaffFieldError("symbol", "unknown symbol");
         if (Market::TimeframeMs(call.Query("tf")) <= 0)
             return StaffFieldError("tf", "one of M1, M5, M15, M30, H1, H4, D1, W1");
-        JsonWriter w;
-        w.BeginArray();
-        for (const Bar& b : broker.Prices->Candles(s->Name, call.Query("tf"), call.Query("limit").toInt(), 0, TradingBook::NowMs())) {
-            w.BeginObject().Key("bucketStart").String(TradingBook::IsoTime(b.StartMs)).Key("open").Double(b.Open);
-            w.Key("high").Double(b.High).Key("low").Double(b.Low).Key("close").Double(b.Close);
-            w.Key("updatedAt").String(TradingBook::IsoTime(b.UpdatedMs)).Key("tickVolume").Int(b.Ticks).EndObject();
-        }
-        w.EndArray();
-        return Reply::Json(w.Take());
+        return Reply::Json(StaffCandlesJson(broker.Prices->Candles(s->Name, call.Query("tf"), call.Query("limit").toInt(), 0,
+                                                                   TradingBook::NowMs())));
     }});
     router.Add({Method::Get, "/api/manage/position-action-requests", StaffFamily::Deals, [&broker](StaffCall& staff) {
-        const bool all = staff.Http.Query("status") == QLatin1String("ALL");
-        QList<QByteArray> rows;
-        for (const StaffOps::ActionRequest& r : StaffOps::Of(broker).ActionRequests)
-            if ((all || r.Status == QLatin1String("PENDING")) && StaffRouter::InScope(*staff.User, r.Account))
-                rows.append(DealOpsActionJson(broker, r));
-        return StaffList(broker, rows);
+        return StaffReviewList(broker, staff, StaffOps::Of(broker).ActionRequests,
+                               [&broker](const StaffOps::ActionRequest& r) { return DealOpsActionJson(broker, r); });
     }});
     for (const bool approve : {true, false})
         router.Add({Method::Post, approve ? "/api/manage/position-action-requests/*/approve" : "/api/manage/position-action-requests/*/reject",
@@ -291,20 +282,14 @@ void RegisterDealRoutes(StaffRouter& router, Broker& broker) {
             for (StaffOps::ActionRequest& r : StaffOps::Of(broker).ActionRequests) {
                 if (r.Id != staff.Arg())
                     continue;
-                if (!StaffRouter::InScope(*staff.User, r.Account))
-                    return StaffRefusal(QStringLiteral("ACCOUNT_OUT_OF_SCOPE"), StaffRouter::Label(StaffFamily::Deals));
-                if (r.RequesterId == staff.User->Id)
-                    return Reply::Error(403, "OWN_REQUEST", "A second staff member reviews this request");
-                if (r.Status != QLatin1String("PENDING"))
-                    return Reply::Error(409, "ALREADY_REVIEWED", "The request was already reviewed");
+                if (auto refusal = StaffReviewRefusal(staff, r, StaffFamily::Deals))
+                    return *refusal;
                 if (approve) {
                     const Reply applied = DealOpsApply(broker, r, staff.User->Email);
                     if (applied.Status != 200)
                         return applied;
                 }
-                r.Status = approve ? QStringLiteral("APPROVED") : QStringLiteral("REJECTED");
-                r.ReviewedBy = staff.User->Email;
-                r.ReviewNote = staff.Http.Body["reviewNote"].String();
+                StaffReviewed(staff, r, approve);
                 broker.Office->AddAudit(staff.User->Email, approve ? QStringLiteral("POSITION_ACTION_APPROVED") : QStringLiteral("POSITION_ACTION_REJECTED"),
                                         approve ? QStringLiteral("Position action approved") : QStringLiteral("Position action rejected"),
                                         QStringLiteral("POSITION"), r.PositionId, r.Type, TradingBook::NowMs());

@@ -79,3 +79,33 @@ std::optional<Reply> StaffPositionCheck(const StaffCall& call, const Position* p
         return StaffRefusal(QStringLiteral("ACCOUNT_OUT_OF_SCOPE"), StaffRouter::Label(family));
     return std::nullopt;
 }
+
+std::optional<Reply> StaffReviewRefusal(const StaffCall& call, const StaffOps::Review& r, StaffFamily family) {
+    if (!StaffRouter::InScope(*call.User, r.Account))
+        return StaffRefusal(QStringLiteral("ACCOUNT_OUT_OF_SCOPE"), StaffRouter::Label(family));
+    if (r.RequesterId == call.User->Id)
+        return Reply::Error(403, "OWN_REQUEST", "A second staff member reviews this request");
+    if (r.Status != QLatin1String("PENDING"))
+        return Reply::Error(409, "ALREADY_REVIEWED", "The request was already reviewed");
+    return std::nullopt;
+}
+
+void StaffReviewed(const StaffCall& call, StaffOps::Review& r, bool approve) {
+    r.Status = approve ? QStringLiteral("APPROVED") : QStringLiteral("REJECTED");
+    r.ReviewedBy = call.User->Email;
+    r.ReviewNote = call.Http.Body["reviewNote"].String();
+}
+
+QByteArray StaffCandlesJson(const QList<Bar>& bars) {
+    JsonWriter w;
+    w.BeginArray();
+    for (const Bar& b : bars) {
+        // Candle times travel as UTC date-time texts; a client refuses a row without one.
+        w.BeginObject().Key("bucketStart").String(TradingBook::IsoTime(b.StartMs)).Key("open").Double(b.Open);
+        w.Key("high").Double(b.High).Key("low").Double(b.Low).Key("close").Double(b.Close);
+        w.Key("updatedAt").String(TradingBook::IsoTime(b.UpdatedMs));
+        w.Key("tickVolume").Int(b.Ticks).EndObject();
+    }
+    w.EndArray();
+    return w.Take();
+}

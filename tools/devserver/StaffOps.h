@@ -25,13 +25,10 @@ struct StaffOps {
         QString GroupId = QStringLiteral("grp-standard");
         qint64 CreatedMs = 0;
     };
-    // A balance or credit change waiting for approval.
-    struct MoneyRequest {
+    // A change that waits for a second staff member: who asked, and how it was reviewed.
+    struct Review {
         QString Id;
         QString Account;
-        QString Kind;            // "ADJUSTMENT", "CREDIT" or "INITIAL_BALANCE"
-        double Amount = 0;
-        QString Note;
         QString RequesterId;
         QString RequesterEmail;
         QString Status = QStringLiteral("PENDING");
@@ -39,20 +36,18 @@ struct StaffOps {
         QString ReviewNote;
         qint64 CreatedMs = 0;
     };
-    // A delete, void or reverse waiting for approval.
-    struct ActionRequest {
-        QString Id;
+    // A balance or credit change.
+    struct MoneyRequest : Review {
+        QString Kind;            // "ADJUSTMENT", "CREDIT" or "INITIAL_BALANCE"
+        double Amount = 0;
+        QString Note;
+    };
+    // A delete, void or reverse of a position.
+    struct ActionRequest : Review {
         QString PositionId;
-        QString Account;
         QString Type;            // "DELETE", "VOID", "REVERSE"
         QString Reason;
         QString Mode;
-        QString RequesterId;
-        QString RequesterEmail;
-        QString Status = QStringLiteral("PENDING");
-        QString ReviewedBy;
-        QString ReviewNote;
-        qint64 CreatedMs = 0;
     };
     struct Deleted {
         qint64 AtMs = 0;
@@ -92,6 +87,17 @@ struct StaffOps {
     int NextId = 1;
 
     QString NewId(const char* prefix) { return QString::fromLatin1(prefix) + QString::number(NextId++); }
+    // A new pending request of the caller on an account.
+    template <class R>
+    R NewRequest(const char* prefix, const StaffCall& call, const QString& account) {
+        R r;
+        r.Id = NewId(prefix);
+        r.Account = account;
+        r.RequesterId = call.User->Id;
+        r.RequesterEmail = call.User->Email;
+        r.CreatedMs = TradingBook::NowMs();
+        return r;
+    }
     AccountExtra& Extra(const Account& a);
     void AddFeed(const QString& account, const QString& action, const QString& symbol, bool isBuy, double volume);
 
@@ -108,3 +114,19 @@ const Position* StaffFindPosition(Broker& broker, const QString& id);
 std::optional<Reply> StaffPositionCheck(const StaffCall& call, const Position* p, StaffFamily family);
 // Money and prices as the staff answers write them.
 QString StaffMoney(double v);
+
+// The requests in the caller's scope: the pending ones, every one with "?status=ALL".
+template <class R, class Write>
+Reply StaffReviewList(Broker& broker, const StaffCall& call, const QList<R>& requests, Write&& write) {
+    const bool all = call.Http.Query("status") == QLatin1String("ALL");
+    QList<QByteArray> rows;
+    for (const R& r : requests)
+        if ((all || r.Status == QLatin1String("PENDING")) && StaffRouter::InScope(*call.User, r.Account))
+            rows.append(write(r));
+    return StaffList(broker, rows);
+}
+// A review the caller may not make: out of scope, its own request (403 OWN_REQUEST) or one already reviewed (409).
+std::optional<Reply> StaffReviewRefusal(const StaffCall& call, const StaffOps::Review& r, StaffFamily family);
+void StaffReviewed(const StaffCall& call, StaffOps::Review& r, bool approve);
+// Candle rows as the price routes write them.
+QByteArray StaffCandlesJson(const QList<Bar>& bars);

@@ -13,13 +13,6 @@ namespace {
 
 const QString AccountsPath = QStringLiteral("/api/manage/accounts");
 
-QString AccountOpsPath(const QString& segment) { return AccountsPath + u'/' + segment; }
-
-// The array of an answer, or its "rows" when it is an object holding them.
-io::JsonElement AccountOpsRows(const io::JsonElement& answer) {
-    return answer.IsObject() && answer.Has(u"rows") ? answer[u"rows"] : answer;
-}
-
 }  // namespace
 
 // ---- reads ----
@@ -50,13 +43,10 @@ BackOfficeClient::Task<std::optional<SearchHit>> BackOfficeClient::FindAccountBy
 
 BackOfficeClient::Task<api::PeriodSummary> BackOfficeClient::FetchAccountSummaryAsync(QString accountId, QDateTime from, QDateTime to,
                                                                                      std::stop_token cancel) {
-    const auto id = Segment(accountId);
-    if (!id)
-        co_return RefusedIdentifier<api::PeriodSummary>();
-    const QString path = AccountOpsPath(*id) + QStringLiteral("/summary?from=") + ApiClient::Iso(from) + QStringLiteral("&to=") +
-                         ApiClient::Iso(to);
-    const Result<Json> r = co_await Get(path, cancel);
-    co_return Record<api::PeriodSummary>(r, path, &api::PeriodSummary::FromJson);
+    co_return co_await RecordAtAsync<api::PeriodSummary>(AccountsPath, accountId,
+                                                         QStringLiteral("/summary?from=") + ApiClient::Iso(from) +
+                                                             QStringLiteral("&to=") + ApiClient::Iso(to),
+                                                         &api::PeriodSummary::FromJson, cancel);
 }
 
 BackOfficeClient::Task<api::StatementSet> BackOfficeClient::FetchAccountsSummaryAsync(std::optional<QStringList> accountIds,
@@ -71,42 +61,36 @@ BackOfficeClient::Task<api::StatementSet> BackOfficeClient::FetchAccountsSummary
     co_return Record<api::StatementSet>(r, path, &OpsAnswers::Statements);
 }
 
+BackOfficeClient::Task<SummaryPeriods> BackOfficeClient::FetchAccountPeriodsAsync(QString accountId, std::stop_token cancel) {
+    co_return co_await RecordAtAsync<SummaryPeriods>(AccountsPath, accountId, QStringLiteral("/summary/periods"), &SummaryPeriods::FromJson,
+                                                     cancel);
+}
+
 BackOfficeClient::Task<QList<AccountTimelineRow>> BackOfficeClient::FetchAccountActivityAsync(QString accountId,
                                                                                             std::stop_token cancel) {
-    const auto id = Segment(accountId);
-    if (!id)
-        co_return RefusedIdentifier<QList<AccountTimelineRow>>();
-    const QString path = AccountOpsPath(*id) + QStringLiteral("/activity");
-    const Result<Json> r = co_await Get(path, cancel);
-    co_return Record<QList<AccountTimelineRow>>(r, path, &OpsAnswers::Timeline);
+    co_return co_await RecordAtAsync<QList<AccountTimelineRow>>(AccountsPath, accountId, QStringLiteral("/activity"),
+                                                                &OpsAnswers::Timeline, cancel);
 }
 
 BackOfficeClient::Task<AccountSecurity> BackOfficeClient::FetchAccountSecurityAsync(QString accountId, std::stop_token cancel) {
-    const auto id = Segment(accountId);
-    if (!id)
-        co_return RefusedIdentifier<AccountSecurity>();
-    const QString path = AccountOpsPath(*id) + QStringLiteral("/security");
-    const Result<Json> r = co_await Get(path, cancel);
-    co_return Record<AccountSecurity>(r, path, &AccountSecurity::FromJson);
+    co_return co_await RecordAtAsync<AccountSecurity>(AccountsPath, accountId, QStringLiteral("/security"), &AccountSecurity::FromJson,
+                                                      cancel);
 }
 
 BackOfficeClient::Task<AccountRisk> BackOfficeClient::FetchAccountRiskAsync(QString accountId, std::stop_token cancel) {
-    const auto id = Segment(accountId);
-    if (!id)
-        co_return RefusedIdentifier<AccountRisk>();
-    const QString path = AccountOpsPath(*id) + QStringLiteral("/risk");
-    const Result<Json> r = co_await Get(path, cancel);
-    co_return Record<AccountRisk>(r, path, &AccountRisk::FromJson);
+    co_return co_await RecordAtAsync<AccountRisk>(AccountsPath, accountId, QStringLiteral("/risk"), &AccountRisk::FromJson, cancel);
 }
 
 BackOfficeClient::Task<QList<EquityPoint>> BackOfficeClient::FetchAccountEquityCurveAsync(QString accountId, int days,
                                                                                         std::stop_token cancel) {
-    const auto id = Segment(accountId);
-    if (!id)
-        co_return RefusedIdentifier<QList<EquityPoint>>();
-    const QString path = AccountOpsPath(*id) + QStringLiteral("/equity-curve?days=") + QString::number(days);
-    const Result<Json> r = co_await Get(path, cancel);
-    co_return Record<QList<EquityPoint>>(r, path, &OpsAnswers::EquityCurve);
+    co_return co_await RecordAtAsync<QList<EquityPoint>>(AccountsPath, accountId, QStringLiteral("/equity-curve?days=") + QString::number(days),
+                                                         &OpsAnswers::EquityCurve, cancel);
+}
+
+BackOfficeClient::Task<EquityLine> BackOfficeClient::FetchAccountEquityLineAsync(QString accountId, int days, std::stop_token cancel) {
+    co_return co_await RecordAtAsync<EquityLine>(AccountsPath, accountId,
+                                                 QStringLiteral("/equity-curve?kind=equity&days=") + QString::number(days),
+                                                 &EquityLine::FromJson, cancel);
 }
 
 BackOfficeClient::Task<AccountSlice> BackOfficeClient::FetchAccountSliceAsync(QString accountId, std::stop_token cancel) {
@@ -122,48 +106,6 @@ BackOfficeClient::Task<AccountSlice> BackOfficeClient::FetchAccountSliceAsync(QS
         if (!r->Ok())
             co_return Carried<AccountSlice>(*r);
     co_return Result<AccountSlice>::Success(ParseSlice(accountId, p.Value(), m.Value(), a.Value(), &_fx), 200);
-}
-
-AccountSlice BackOfficeClient::ParseSlice(const QString& accountId, const Json& positions, const Json& margin, const Json& accounts,
-                                          trading::FxRateBook* book) {
-    if (book && positions.IsObject() && positions.Has(u"fx"))
-        book->MergeServerQuotes(positions[u"fx"]);
-    AccountSlice slice;
-    slice.AccountId = accountId;
-    for (ManagePosition& p : ParseManagePositions(positions, nullptr))
-        if (p.AccountId == accountId)
-            slice.Positions.append(std::move(p));
-    if (const Json rows = AccountOpsRows(margin); rows.IsArray())
-        for (const Json& e : rows.Items()) {
-            auto row = MarginRow::FromJson(e);
-            if (row && row->AccountId == accountId) {
-                slice.Margin = row.Take();
-                break;
-            }
-        }
-    if (const Json rows = AccountOpsRows(accounts); rows.IsArray())
-        for (const Json& e : rows.Items()) {
-            ManageAccount account = ManageAccount::FromJson(e);
-            if (account.Id == accountId) {
-                slice.Account = std::move(account);
-                break;
-            }
-        }
-    return slice;
-}
-
-QList<ManagePosition> BackOfficeClient::ParseManagePositions(const Json& answer, trading::FxRateBook* book) {
-    QList<ManagePosition> out;
-    if (const Json rows = AccountOpsRows(answer); rows.IsArray()) {
-        out.reserve(rows.Size());
-        for (const Json& e : rows.Items())
-            // A row that is no object carries no position: it is left out rather than failing the whole list.
-            if (auto p = ManagePosition::FromJson(e))
-                out.append(p.Take());
-    }
-    if (book && answer.IsObject() && answer.Has(u"fx"))
-        book->LoadServer(answer[u"fx"]);
-    return out;
 }
 
 // ---- administration ----

@@ -23,6 +23,8 @@
 #include "shared/backoffice/records/SearchHit.h"
 #include "shared/backoffice/records/ShellInfo.h"
 #include "shared/backoffice/records/StaffSession.h"
+#include "shared/backoffice/statements/EquityLine.h"
+#include "shared/backoffice/statements/SummaryPeriods.h"
 #include "shared/trading/positions/BulkCloseResult.h"
 #include "shared/trading/quotes/FxRateBook.h"
 
@@ -117,6 +119,16 @@ public:
     // A write to base + "/" + the escaped identifier + suffix; refused before sending for "", "." and "..".
     Task<Json> SendToAsync(QString method, QString base, QString id, QString suffix, std::optional<api::JsonBody::Value> body,
                            std::stop_token cancel);
+    // A record (Record) read from base + "/" + the escaped identifier + suffix; refused before sending for "", "." and "..".
+    template <typename T, typename Reader>
+    Task<T> RecordAtAsync(QString base, QString id, QString suffix, Reader read, std::stop_token cancel) {
+        const auto segment = Segment(id);
+        if (!segment)
+            co_return RefusedIdentifier<T>();
+        const QString path = base + u'/' + *segment + suffix;
+        const Result<Json> r = co_await Get(path, cancel);
+        co_return Record<T>(r, path, read);
+    }
 
     // ---- staff sign-in, two-factor and sessions ----
     // Both sign-in steps expire the old staff session cookie first, so a new sign-in never travels with it.
@@ -181,10 +193,12 @@ public:
     Task<api::PeriodSummary> FetchAccountSummaryAsync(QString accountId, QDateTime from, QDateTime to, std::stop_token cancel = {});
     Task<api::StatementSet> FetchAccountsSummaryAsync(std::optional<QStringList> accountIds, QString groupId, QDateTime from,
                                                       QDateTime to, std::stop_token cancel = {});
+    Task<SummaryPeriods> FetchAccountPeriodsAsync(QString accountId, std::stop_token cancel = {});
     Task<QList<AccountTimelineRow>> FetchAccountActivityAsync(QString accountId, std::stop_token cancel = {});
     Task<AccountSecurity> FetchAccountSecurityAsync(QString accountId, std::stop_token cancel = {});
     Task<AccountRisk> FetchAccountRiskAsync(QString accountId, std::stop_token cancel = {});
     Task<QList<EquityPoint>> FetchAccountEquityCurveAsync(QString accountId, int days, std::stop_token cancel = {});
+    Task<EquityLine> FetchAccountEquityLineAsync(QString accountId, int days, std::stop_token cancel = {});
     // Positions, margin and account read together; the first failure (in that order) is the result, and the
     // rate book takes the answer's "fx" only when all three succeeded.
     Task<AccountSlice> FetchAccountSliceAsync(QString accountId, std::stop_token cancel = {});

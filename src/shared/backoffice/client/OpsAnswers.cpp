@@ -1,5 +1,7 @@
 #include "shared/backoffice/client/OpsAnswers.h"
 
+#include "shared/backoffice/client/BackOfficeClient.h"
+
 #include "shared/backoffice/records/FundsRequest.h"
 #include "shared/backoffice/records/ManageExecution.h"
 #include "shared/core/Decimal.h"
@@ -32,6 +34,9 @@ QList<JsonElement> OpsItems(const JsonElement& object, const char* key) {
     const JsonElement list = object.IsObject() ? object[key] : JsonElement();
     return list.IsArray() ? list.Items() : QList<JsonElement>();
 }
+
+// The array of an answer, or its "rows" when it is an object holding them.
+JsonElement OpsRows(const JsonElement& answer) { return answer.IsObject() && answer.Has(u"rows") ? answer[u"rows"] : answer; }
 
 }  // namespace
 
@@ -180,6 +185,48 @@ QList<DealerFeedRow> OpsAnswers::LiveActivity(const Json& answer) {
         if (auto row = DealerFeedRow::FromJson(e))
             rows.append(row.Take());
     return rows;
+}
+
+AccountSlice BackOfficeClient::ParseSlice(const QString& accountId, const JsonElement& positions, const JsonElement& margin,
+                                          const JsonElement& accounts, trading::FxRateBook* book) {
+    if (book && positions.IsObject() && positions.Has(u"fx"))
+        book->MergeServerQuotes(positions[u"fx"]);
+    AccountSlice slice;
+    slice.AccountId = accountId;
+    for (ManagePosition& p : ParseManagePositions(positions, nullptr))
+        if (p.AccountId == accountId)
+            slice.Positions.append(std::move(p));
+    if (const JsonElement rows = OpsRows(margin); rows.IsArray())
+        for (const JsonElement& e : rows.Items()) {
+            auto row = MarginRow::FromJson(e);
+            if (row && row->AccountId == accountId) {
+                slice.Margin = row.Take();
+                break;
+            }
+        }
+    if (const JsonElement rows = OpsRows(accounts); rows.IsArray())
+        for (const JsonElement& e : rows.Items()) {
+            ManageAccount account = ManageAccount::FromJson(e);
+            if (account.Id == accountId) {
+                slice.Account = std::move(account);
+                break;
+            }
+        }
+    return slice;
+}
+
+QList<ManagePosition> BackOfficeClient::ParseManagePositions(const JsonElement& answer, trading::FxRateBook* book) {
+    QList<ManagePosition> out;
+    if (const JsonElement rows = OpsRows(answer); rows.IsArray()) {
+        out.reserve(rows.Size());
+        for (const JsonElement& e : rows.Items())
+            // A row that is no object carries no position: it is left out rather than failing the whole list.
+            if (auto p = ManagePosition::FromJson(e))
+                out.append(p.Take());
+    }
+    if (book && answer.IsObject() && answer.Has(u"fx"))
+        book->LoadServer(answer[u"fx"]);
+    return out;
 }
 
 }  // namespace ondel::backoffice

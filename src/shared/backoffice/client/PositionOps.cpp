@@ -52,12 +52,8 @@ BackOfficeClient::Task<QList<ManagePosition>> BackOfficeClient::FetchAccountMana
 
 BackOfficeClient::Task<QList<AccountOpenPosition>> BackOfficeClient::FetchAccountPositionsAsync(QString accountId,
                                                                                               std::stop_token cancel) {
-    const auto id = Segment(accountId);
-    if (!id)
-        co_return RefusedIdentifier<QList<AccountOpenPosition>>();
-    const QString path = QStringLiteral("/api/manage/accounts/") + *id + QStringLiteral("/positions");
-    const Result<Json> r = co_await Get(path, cancel);
-    co_return Record<QList<AccountOpenPosition>>(r, path, &OpsAnswers::OpenPositions);
+    co_return co_await RecordAtAsync<QList<AccountOpenPosition>>(QStringLiteral("/api/manage/accounts"), accountId,
+                                                                 QStringLiteral("/positions"), &OpsAnswers::OpenPositions, cancel);
 }
 
 BackOfficeClient::Task<QList<MarginRow>> BackOfficeClient::FetchMarginAsync(std::stop_token cancel) {
@@ -98,12 +94,8 @@ BackOfficeClient::Task<QList<ManageExecution>> BackOfficeClient::FetchDealExecut
 }
 
 BackOfficeClient::Task<PositionReplay> BackOfficeClient::FetchPositionReplayAsync(QString positionId, std::stop_token cancel) {
-    const auto id = Segment(positionId);
-    if (!id)
-        co_return RefusedIdentifier<PositionReplay>();
-    const QString path = PositionsPath + u'/' + *id + QStringLiteral("/replay");
-    const Result<Json> r = co_await Get(path, cancel);
-    co_return Record<PositionReplay>(r, path, &PositionReplay::FromJson);
+    co_return co_await RecordAtAsync<PositionReplay>(PositionsPath, positionId, QStringLiteral("/replay"), &PositionReplay::FromJson,
+                                                     cancel);
 }
 
 BackOfficeClient::Task<DealAction> BackOfficeClient::DeleteDealAsync(QString positionId, QString reason, std::stop_token cancel) {

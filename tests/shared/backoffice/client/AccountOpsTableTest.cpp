@@ -107,6 +107,18 @@ TEST_F(AccountOpsTableTest, EveryAccountPositionAndDealingOperationSendsItsReque
         {"GET", "/api/manage/accounts/summary?from={from}&to={to}&groupId=grp-standard", "", [&] {
              EXPECT_TRUE(Await(o.FetchAccountsSummaryAsync(QStringList{}, QStringLiteral("grp-standard"), from, to)).Ok());
          }},
+        {"GET", "/api/manage/accounts/5001/summary/periods", "", [&] {
+             const auto r = Await(o.FetchAccountPeriodsAsync(QStringLiteral("5001")));
+             ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+             EXPECT_EQ(r.Value().Day.Closes, 0);
+             EXPECT_FALSE(r.Value().DayStart.isEmpty());
+         }},
+        {"GET", "/api/manage/accounts/5001/equity-curve?kind=equity&days=3", "", [&] {
+             const auto r = Await(o.FetchAccountEquityLineAsync(QStringLiteral("5001"), 3));
+             ASSERT_TRUE(r.Ok());
+             EXPECT_EQ(r.Value().Kind, QStringLiteral("equity"));
+             EXPECT_EQ(r.Value().Points.size(), 4);
+         }},
         {"GET", "/api/manage/accounts/5001/activity", "", [&] { EXPECT_TRUE(Await(o.FetchAccountActivityAsync(QStringLiteral("5001"))).Ok()); }},
         {"GET", "/api/manage/accounts/5001/security", "", [&] {
              EXPECT_TRUE(Await(o.FetchAccountSecurityAsync(QStringLiteral("5001"))).Ok());

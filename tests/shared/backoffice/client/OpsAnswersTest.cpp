@@ -1,5 +1,7 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
 #include "shared/backoffice/client/OpsAnswers.h"
+#include "shared/backoffice/statements/EquityLine.h"
+#include "shared/backoffice/statements/SummaryPeriods.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,35 @@ TEST(ParseManagePositions, TheWholeBookReplacesServerRatesWhileTheSliceMerges) {
     EXPECT_EQ(BackOfficeClient::ParseManagePositions(io::ParseJson(R"([{"id":"p1"}])"), untouched.get()).size(), 1);
     EXPECT_EQ(BackOfficeClient::ParseSlice("A", io::ParseJson(R"([{"id":"p1","accountId":"A"}])"), Json(), Json(), untouched.get()).Positions.size(), 1);
     EXPECT_EQ(untouched->ServerQuotes().keys(), QStringList{"GBPUSD"});
+}
+
+TEST(SummaryPeriods, MissingTextsFallBackAndClosesRoundHalfToEven) {
+    const SummaryPeriods empty = SummaryPeriods::FromJson(io::ParseJson("{}"));
+    EXPECT_EQ(empty, SummaryPeriods{});
+    EXPECT_EQ(empty.Day, SummaryPeriod{});
+    const SummaryPeriods s = SummaryPeriods::FromJson(io::ParseJson(
+        R"({"dayStart":"2024-01-15T00:00:00Z","dayRealizedPnl":12.5,"day":{"closes":2.5,"grossPnl":"10.00"},"week":{"closes":3.5},
+            "weekStart":"not a time"})"));
+    EXPECT_EQ(s.DayRealizedPnl, QStringLiteral("0.00"));   // a number is not the server's text
+    EXPECT_EQ(s.Day.Closes, 2);
+    EXPECT_EQ(s.Week.Closes, 4);
+    EXPECT_EQ(s.DayTip(), QStringLiteral("2 closes \u00B7 gross 10.00 \u00B7 commission 0.00 \u00B7 swap 0.00 \u00B7 since 15 Jan 00:00 UTC"));
+    EXPECT_TRUE(s.WeekTip().endsWith(QStringLiteral("since not a time UTC")));
+    EXPECT_EQ(SummaryPeriods::Tone(QStringLiteral("0.004")), QString());
+    EXPECT_EQ(SummaryPeriods::Tone(QStringLiteral("-0.01")), QStringLiteral("dn"));
+    EXPECT_EQ(SummaryPeriods::Tone(QStringLiteral("x")), QString());
+}
+
+TEST(EquityLine, ReadsLenientlyAndLabelsTheFirstRecordedDay) {
+    EXPECT_EQ(EquityLine::FromJson(io::ParseJson(R"({"days":30.5})")).Days, 30);
+    EXPECT_EQ(EquityLine::FromJson(io::ParseJson(R"({"days":"7"})")).Days, 7);
+    EXPECT_EQ(EquityLine::FromJson(io::ParseJson(R"({"recordedSince":5})")).SinceLabel(), QString());
+    const EquityLine line = EquityLine::FromJson(io::ParseJson(
+        R"({"kind":"equity","recordedSince":"2024-01-15T08:00:00Z","points":[{"t":"a","equity":"10.5"},3,{"t":"b","equity":2,"source":"TICK"}]})"));
+    EXPECT_EQ(line.SinceLabel(), QStringLiteral("Equity recorded since 2024-01-15"));
+    EXPECT_EQ(line.Points, (QList<EquityLinePoint>{{"a", 10.5, ""}, {"", 0, ""}, {"b", 2, "TICK"}}));
+    EXPECT_TRUE(EquityLine::FromJson(io::ParseJson(R"({"points":{}})")).Points.isEmpty());
+    EXPECT_EQ(EquityLine::FromJson(io::ParseJson("[]")), EquityLine{});
 }
 
 }  // namespace

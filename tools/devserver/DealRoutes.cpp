@@ -269,7 +269,7 @@ void RegisterDealRoutes(StaffRouter& router, Broker& broker) {
             return StaffFieldError("symbol", "unknown symbol");
         if (Market::TimeframeMs(call.Query("tf")) <= 0)
             return StaffFieldError("tf", "one of M1, M5, M15, M30, H1, H4, D1, W1");
-        return Reply::Json(StaffCandlesJson(broker.Prices->Candles(s->Name, call.Query("tf"), call.Query("limit").toInt(), 0,
+        return Reply::Json(CandleRowsJson(broker.Prices->Candles(s->Name, call.Query("tf"), call.Query("limit").toInt(), 0,
                                                                    TradingBook::NowMs())));
     }});
     router.Add({Method::Get, "/api/manage/position-action-requests", StaffFamily::Deals, [&broker](StaffCall& staff) {

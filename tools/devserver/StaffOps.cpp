@@ -95,17 +95,3 @@ void StaffReviewed(const StaffCall& call, StaffOps::Review& r, bool approve) {
     r.ReviewedBy = call.User->Email;
     r.ReviewNote = call.Http.Body["reviewNote"].String();
 }
-
-QByteArray StaffCandlesJson(const QList<Bar>& bars) {
-    JsonWriter w;
-    w.BeginArray();
-    for (const Bar& b : bars) {
-        // Candle times travel as UTC date-time texts; a client refuses a row without one.
-        w.BeginObject().Key("bucketStart").String(TradingBook::IsoTime(b.StartMs)).Key("open").Double(b.Open);
-        w.Key("high").Double(b.High).Key("low").Double(b.Low).Key("close").Double(b.Close);
-        w.Key("updatedAt").String(TradingBook::IsoTime(b.UpdatedMs));
-        w.Key("tickVolume").Int(b.Ticks).EndObject();
-    }
-    w.EndArray();
-    return w.Take();
-}

@@ -128,5 +128,3 @@ Reply StaffReviewList(Broker& broker, const StaffCall& call, const QList<R>& req
 // A review the caller may not make: out of scope, its own request (403 OWN_REQUEST) or one already reviewed (409).
 std::optional<Reply> StaffReviewRefusal(const StaffCall& call, const StaffOps::Review& r, StaffFamily family);
 void StaffReviewed(const StaffCall& call, StaffOps::Review& r, bool approve);
-// Candle rows as the price routes write them.
-QByteArray StaffCandlesJson(const QList<Bar>& bars);

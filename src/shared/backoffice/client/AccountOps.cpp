@@ -1,7 +1,5 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
 
-#include "shared/backoffice/accounts/ClientPage.h"
-
 #include <QCoroCore>
 
 namespace ondel::backoffice {
@@ -20,9 +18,7 @@ const QString AccountsPath = QStringLiteral("/api/manage/accounts");
 BackOfficeClient::Task<QList<ManageAccount>> BackOfficeClient::FetchManageAccountsAsync(std::stop_token cancel) {
     Result<QList<ManageAccount>> r = co_await _api.ListAsync<ManageAccount>(AccountsPath, &ManageAccount::FromJson, cancel);
     if (r.Ok())
-        for (const ManageAccount& a : r.Value())
-            if (a.IsCoverage || a.GroupCategory == u"COVERAGE")
-                ClientPage::LearnHedgeAccount(a.AccountNumber);
+        OpsAnswers::LearnHedgeAccounts(r.Value());
     co_return r;
 }
 

@@ -1,5 +1,6 @@
 #include "shared/backoffice/client/OpsAnswers.h"
 
+#include "shared/backoffice/accounts/ClientPage.h"
 #include "shared/backoffice/client/BackOfficeClient.h"
 
 #include "shared/backoffice/records/FundsRequest.h"
@@ -44,6 +45,12 @@ std::optional<QString> OpsAnswers::MoneyText(double amount, QStringView pattern)
     if (!std::isfinite(amount) || core::Decimal::Round(amount, 2, core::Decimal::Rounding::HalfAwayFromZero) == 0)
         return std::nullopt;
     return core::Decimal::Format(amount, pattern);
+}
+
+void OpsAnswers::LearnHedgeAccounts(const QList<ManageAccount>& accounts) {
+    for (const ManageAccount& a : accounts)
+        if (a.IsCoverage || a.GroupCategory == u"COVERAGE")
+            ClientPage::LearnHedgeAccount(a.AccountNumber);
 }
 
 QList<AccountTimelineRow> OpsAnswers::Timeline(const Json& answer) {

@@ -68,6 +68,8 @@ public:
     // A money amount by its pattern ("0.00", "0.##"), invariant; none when not finite or written as zero.
     static std::optional<QString> MoneyText(double amount, QStringView pattern);
 
+    // Teaches ClientPage every coverage account of a list: IsCoverage, or the group category exactly "COVERAGE".
+    static void LearnHedgeAccounts(const QList<ManageAccount>& accounts);
     static QList<AccountTimelineRow> Timeline(const Json& answer);
     static api::StatementSet Statements(const Json& answer);
     static QList<EquityPoint> EquityCurve(const Json& answer);

@@ -1,3 +1,4 @@
+#include "shared/backoffice/accounts/ClientPage.h"
 #include "shared/backoffice/client/BackOfficeClient.h"
 #include "shared/backoffice/client/OpsAnswers.h"
 #include "shared/backoffice/statements/EquityLine.h"
@@ -126,6 +127,26 @@ TEST(ParseManagePositions, TheWholeBookReplacesServerRatesWhileTheSliceMerges) {
     EXPECT_EQ(BackOfficeClient::ParseManagePositions(io::ParseJson(R"([{"id":"p1"}])"), untouched.get()).size(), 1);
     EXPECT_EQ(BackOfficeClient::ParseSlice("A", io::ParseJson(R"([{"id":"p1","accountId":"A"}])"), Json(), Json(), untouched.get()).Positions.size(), 1);
     EXPECT_EQ(untouched->ServerQuotes().keys(), QStringList{"GBPUSD"});
+}
+
+TEST(OpsAnswers, OnlyCoverageAccountsAreTaughtAsHedgeAccounts) {
+    ClientPage::ForgetHedgeAccounts();
+    ManageAccount flagged, grouped, lower, plain;
+    flagged.AccountNumber = "9001";
+    flagged.IsCoverage = true;
+    grouped.AccountNumber = "9002";
+    grouped.GroupCategory = "COVERAGE";
+    lower.AccountNumber = "9003";
+    lower.GroupCategory = "coverage";
+    plain.AccountNumber = "";
+    plain.IsCoverage = true;
+    OpsAnswers::LearnHedgeAccounts({flagged, grouped, lower, plain});
+    EXPECT_TRUE(ClientPage::IsHedgeAccount("9001"));
+    EXPECT_TRUE(ClientPage::IsHedgeAccount("9002"));
+    EXPECT_FALSE(ClientPage::IsHedgeAccount("9003"));
+    EXPECT_FALSE(ClientPage::IsHedgeAccount(""));
+    ClientPage::ForgetHedgeAccounts();
+    EXPECT_FALSE(ClientPage::IsHedgeAccount("9001"));
 }
 
 TEST(SummaryPeriods, MissingTextsFallBackAndClosesRoundHalfToEven) {

@@ -24,11 +24,11 @@ void DealingSeed(Broker& broker, StaffOps& ops) {
     const struct { const char* Id; bool Buy; double Volume; } seed[] = {{"dq-1", true, 0.10}, {"dq-2", false, 0.20}};
     for (const auto& s : seed) {
         const Account* a = broker.Accounts.All().isEmpty() ? nullptr : &broker.Accounts.All().first();
-        const SymbolSpec* spec = broker.Prices->Symbols().isEmpty() ? nullptr : &broker.Prices->Symbols().first();
-        if (!a || !spec)
+        const SymbolSpec* symbol = broker.Prices->Symbols().isEmpty() ? nullptr : &broker.Prices->Symbols().first();
+        if (!a || !symbol)
             return;
-        const Quote q = broker.Prices->QuoteOf(spec->Name);
-        ops.Queue.append({QString::fromLatin1(s.Id), a->Number, spec->Name, s.Buy, s.Volume, s.Buy ? q.Ask : q.Bid, std::nullopt, now});
+        const Quote q = broker.Prices->QuoteOf(symbol->Name);
+        ops.Queue.append({QString::fromLatin1(s.Id), a->Number, symbol->Name, s.Buy, s.Volume, s.Buy ? q.Ask : q.Bid, std::nullopt, now});
     }
 }
 

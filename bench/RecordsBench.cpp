@@ -6,6 +6,7 @@
 #include "StaffRecordsBenchI.h"
 #include "shared/api/records/HistoryRow.h"
 #include "shared/api/records/PositionInfo.h"
+#include "shared/backoffice/client/BackOfficeClient.h"
 #include "shared/io/Json.h"
 
 #include <benchmark/benchmark.h>
@@ -97,8 +98,27 @@ void BM_Positions10000BesideParse(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+// The whole book's staff positions with their conversion quotes: the rows and the rate book's reload.
+void BM_ManagePositionsWithFx10000BesideParse(benchmark::State& state) {
+    QByteArray answer = bench::staff_i::StaffPositionsAnswer(10000);
+    answer.chop(1);
+    answer += R"(,"fx":{"accountCurrency":"USD","quotes":[)";
+    const char* const pairs[] = {"EURUSD", "GBPUSD", "USDJPY", "AUDUSD", "USDCHF", "USDCAD", "NZDUSD", "EURGBP"};
+    for (int i = 0; i < 8; ++i)
+        answer += QByteArray(i ? "," : "") + R"({"symbol":")" + pairs[i] + R"(","bid":1.1,"ask":1.2,"tickAt":1700000000000})";
+    answer += "]}}";
+    const io::JsonElement root = io::ParseJson(answer);
+    trading::FxRateBook book;
+    bench::BesideBaseline(
+        state,
+        [&] { benchmark::DoNotOptimize(backoffice::BackOfficeClient::ParseManagePositions(root, &book)); },
+        [&] { benchmark::DoNotOptimize(io::ParseJson(answer)); });
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ManagePositionsWithFx10000BesideParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_History10000BesideParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Positions10000BesideParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PositionsAnswer1000)->Unit(benchmark::kMillisecond);

@@ -46,6 +46,10 @@ public:
     QString NewSession(const QString& number);
     QString SessionAccount(const QString& token) const;
     void EndSession(const QString& token);
+    // Ends every trader session of one account, or of all accounts when number is empty; the number ended.
+    int EndSessionsOf(const QString& number) {
+        return int(_sessions.removeIf([&number](const auto& it) { return number.isEmpty() || it.value() == number; }));
+    }
 
     QString NewPendingToken(const QString& number, qint64 nowMs);
     // The account of a pending step and whether the code matched; wrong codes count toward the lock.

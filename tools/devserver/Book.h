@@ -123,6 +123,13 @@ public:
     static QString IsoTime(qint64 ms);
     static qint64 NowMs();
 
+    // The whole book as the staff routes read it.
+    const QList<Position>& AllPositions() const { return _positions; }
+    const QList<Order>& AllOrders() const { return _orders; }
+    const QList<Transaction>& AllTransactions() const { return _transactions; }
+    double PriceNow(const Position& p) const { return ClosePriceOf(p); }
+    double ProfitNow(const Position& p) const { return PnlOf(p, ClosePriceOf(p), p.Volume); }
+
 private:
     struct Stored {
         int Status = 200;

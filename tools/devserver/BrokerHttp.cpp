@@ -165,6 +165,9 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
         Reply r = fault->Error.isEmpty() ? Reply::Json("{}", fault->Status) : Reply::Error(fault->Status, fault->Error);
         if (!fault->RetryAfter.isEmpty())
             r.With("Retry-After", fault->RetryAfter);
+        // A server that cuts its lists names its cut on failures too.
+        if (broker.Faults.RowLimit > 0)
+            r.With("x-row-limit", QByteArray::number(broker.Faults.RowLimit));
         return {r, delayMs};
     }
     // A delayed answer is handled at once: the order fills, only the answer is late (or lost).

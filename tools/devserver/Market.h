@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -87,3 +88,6 @@ private:
     QHash<QString, Quote> _quotes;
     QHash<QString, Bar> _live;     // "SYMBOL|TF"
 };
+
+// Candle rows as the price routes answer them.
+QByteArray CandleRowsJson(const QList<Bar>& bars);

@@ -44,6 +44,20 @@ struct Calendar {
 
 }  // namespace
 
+QByteArray CandleRowsJson(const QList<Bar>& bars) {
+    JsonWriter w;
+    w.BeginArray();
+    for (const Bar& b : bars) {
+        // Candle times travel as UTC date-time texts; a client refuses a row without one.
+        w.BeginObject().Key("bucketStart").String(TradingBook::IsoTime(b.StartMs)).Key("open").Double(b.Open);
+        w.Key("high").Double(b.High).Key("low").Double(b.Low).Key("close").Double(b.Close);
+        w.Key("updatedAt").String(TradingBook::IsoTime(b.UpdatedMs));
+        w.Key("tickVolume").Int(b.Ticks).EndObject();
+    }
+    w.EndArray();
+    return w.Take();
+}
+
 void RegisterMarketRoutes(QHttpServer& http, Broker& broker) {
     auto lists = std::make_shared<Watchlists>();
     auto calendar = std::make_shared<Calendar>();
@@ -114,17 +128,7 @@ void RegisterMarketRoutes(QHttpServer& http, Broker& broker) {
                                            TradingBook::NowMs() - shiftMs);
         if (fault && fault->Mode == QLatin1String("empty"))
             bars.clear();
-        JsonWriter w;
-        w.BeginArray();
-        for (const Bar& b : bars) {
-            // Candle times travel as UTC date-time texts; a client refuses a row without one.
-            w.BeginObject().Key("bucketStart").String(TradingBook::IsoTime(b.StartMs)).Key("open").Double(b.Open);
-            w.Key("high").Double(b.High).Key("low").Double(b.Low).Key("close").Double(b.Close);
-            w.Key("updatedAt").String(TradingBook::IsoTime(b.UpdatedMs));
-            w.Key("tickVolume").Int(b.Ticks).EndObject();
-        }
-        w.EndArray();
-        Reply reply = Reply::Json(w.Take());
+        Reply reply = Reply::Json(CandleRowsJson(bars));
         if (fault && fault->Mode == QLatin1String("fallback"))
             reply.With("x-market-data-source", "ruze-fallback");
         return reply;

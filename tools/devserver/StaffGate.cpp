@@ -59,6 +59,11 @@ QString StaffRouter::Label(StaffFamily family) {
     case StaffFamily::Settings: return QStringLiteral("Platform settings");
     case StaffFamily::Trading: return QStringLiteral("Client trading");
     case StaffFamily::Manual: return QStringLiteral("Manual positions");
+    case StaffFamily::Accounts: return QStringLiteral("Client accounts");
+    case StaffFamily::AccountAdmin: return QStringLiteral("Account administration");
+    case StaffFamily::Money: return QStringLiteral("Client money");
+    case StaffFamily::Deals: return QStringLiteral("Deal corrections");
+    case StaffFamily::Emergency: return QStringLiteral("Emergency controls");
     default: return QStringLiteral("Back office");
     }
 }
@@ -75,6 +80,11 @@ bool StaffRouter::Allows(const StaffUser& user, StaffFamily family) {
     case StaffFamily::Audit: return admin || user.Has(QStringLiteral("AUDIT_VIEW"));
     case StaffFamily::Reports: return admin || user.Has(QStringLiteral("REPORTS_VIEW"));
     case StaffFamily::Trading: return admin || (user.IsRole("MANAGER") && user.Has(QStringLiteral("CLIENT_TRADING")));
+    case StaffFamily::Accounts: return admin || user.IsRole("MANAGER") || user.IsRole("SUPPORT");
+    case StaffFamily::AccountAdmin: return admin || user.IsRole("MANAGER");
+    case StaffFamily::Money: return admin || user.Has(QStringLiteral("CLIENT_MONEY"));
+    case StaffFamily::Deals:
+    case StaffFamily::Emergency: return admin;
     }
     return false;
 }
@@ -165,5 +175,8 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
     RegisterShellRoutes(*broker.StaffRoutes, broker);
     RegisterAuditRoutes(*broker.StaffRoutes, broker);
     RegisterStaffTradingRoutes(*broker.StaffRoutes, broker);
+    RegisterClientAccountRoutes(*broker.StaffRoutes, broker);
+    RegisterDealRoutes(*broker.StaffRoutes, broker);
+    RegisterDealingRoutes(*broker.StaffRoutes, broker);
     broker.StaffRoutes->Install(http, broker);
 }

@@ -16,7 +16,8 @@ class Broker;
 
 // What a staff route needs of its caller: open (sign-in steps), the caller's own account, the shell, or a
 // family that a role or permission opens.
-enum class StaffFamily { Open, Own, Shell, Staff, Audit, Reports, Settings, Trading, Manual };
+enum class StaffFamily { Open, Own, Shell, Staff, Audit, Reports, Settings, Trading, Manual,
+                         Accounts, AccountAdmin, Money, Deals, Emergency };
 
 // One staff request that passed the check: the caller (none on open routes) and its session.
 struct StaffCall {
@@ -78,3 +79,6 @@ void RegisterStaffAdminRoutes(StaffRouter& router, Broker& broker);
 void RegisterShellRoutes(StaffRouter& router, Broker& broker);
 void RegisterAuditRoutes(StaffRouter& router, Broker& broker);
 void RegisterStaffTradingRoutes(StaffRouter& router, Broker& broker);
+void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker);
+void RegisterDealRoutes(StaffRouter& router, Broker& broker);
+void RegisterDealingRoutes(StaffRouter& router, Broker& broker);

@@ -1,41 +1,33 @@
 #include "app/viewmodels/StaffOrderClient.h"
 
-#include "shared/api/ApiClient.h"
-
-#include <QUrl>
+#include "shared/backoffice/client/BackOfficeClient.h"
 
 namespace ondel::app {
 
-namespace {
+StaffOrderClient::StaffOrderClient(backoffice::BackOfficeClient& office) : _office(office) {}
 
-QString StaffEscaped(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+StaffOrderClient::StaffOrderClient(api::ApiClient& client)
+    : _owned(std::make_unique<backoffice::BackOfficeClient>(client)), _office(*_owned) {}
 
-}  // namespace
-
-QString StaffOrderClient::AccountPath(const QString& accountId) {
-    return QStringLiteral("/api/manage/accounts/") + StaffEscaped(accountId);
-}
+StaffOrderClient::~StaffOrderClient() = default;
 
 QCoro::Task<api::ApiResult<io::JsonElement>> StaffOrderClient::OpenMarketAsync(api::JsonBody::Object body) {
-    co_return co_await _client.PostJsonAsync(QStringLiteral("/api/manage/positions"), api::JsonBody::Value(std::move(body)));
+    co_return co_await _office.OpenPositionForAccountAsync(std::move(body));
 }
 
 QCoro::Task<api::ApiResult<io::JsonElement>> StaffOrderClient::PlacePendingAsync(QString accountId, api::JsonBody::Object body) {
-    co_return co_await _client.PostJsonAsync(AccountPath(accountId) + QStringLiteral("/orders"), api::JsonBody::Value(std::move(body)));
+    co_return co_await _office.PlaceStaffPendingOrderAsync(accountId, std::move(body));
 }
 
 QCoro::Task<api::ApiResult<io::JsonElement>> StaffOrderClient::ManualAsync(QString accountId, api::JsonBody::Object body) {
-    co_return co_await _client.PostJsonAsync(AccountPath(accountId) + QStringLiteral("/manual-positions"),
-                                             api::JsonBody::Value(std::move(body)));
+    co_return co_await _office.AddManualPositionAsync(accountId, std::move(body));
 }
 
 QCoro::Task<backoffice::PriceTimeAnswer> StaffOrderClient::PriceTimeAsync(QString accountId, QString symbolId, QString side,
                                                                           QString price, std::stop_token cancel) {
-    const QString path = AccountPath(accountId) + QStringLiteral("/manual-positions/price-time?symbolId=") + StaffEscaped(symbolId) +
-                         QStringLiteral("&side=") + StaffEscaped(side) + QStringLiteral("&price=") + StaffEscaped(price);
-    const auto answer = co_await _client.GetJsonAsync(path, cancel);
-    // A failed lookup finds no time; the staff member then sets it by hand.
-    co_return answer.Ok() ? backoffice::PriceTimeAnswer::FromJson(answer.Value()) : backoffice::PriceTimeAnswer::NotFound();
+    const auto answer = co_await _office.FetchPriceTimeAsync(accountId, symbolId, side, price, cancel);
+    // A failed look-up finds no time; the staff member then sets it by hand.
+    co_return answer.Ok() ? answer.Value() : backoffice::PriceTimeAnswer::NotFound();
 }
 
 }  // namespace ondel::app

@@ -2,16 +2,25 @@
 
 #include "app/viewmodels/IStaffOrderApi.h"
 
+#include <memory>
+
 namespace ondel::api {
 class ApiClient;
+}
+namespace ondel::backoffice {
+class BackOfficeClient;
 }
 
 namespace ondel::app {
 
-// The staff order calls over the server client; the client carries the staff member's session.
+// The staff ticket's calls, passed to the back-office client's staff trade operations; the client carries the
+// staff member's session.
 class StaffOrderClient : public IStaffOrderApi {
 public:
-    explicit StaffOrderClient(api::ApiClient& client) : _client(client) {}
+    explicit StaffOrderClient(backoffice::BackOfficeClient& office);
+    // Over a back-office client of its own, bound to client.
+    explicit StaffOrderClient(api::ApiClient& client);
+    ~StaffOrderClient() override;
 
     QCoro::Task<api::ApiResult<io::JsonElement>> OpenMarketAsync(api::JsonBody::Object body) override;
     QCoro::Task<api::ApiResult<io::JsonElement>> PlacePendingAsync(QString accountId, api::JsonBody::Object body) override;
@@ -19,10 +28,9 @@ public:
     QCoro::Task<backoffice::PriceTimeAnswer> PriceTimeAsync(QString accountId, QString symbolId, QString side, QString price,
                                                             std::stop_token cancel) override;
 
-    static QString AccountPath(const QString& accountId);
-
 private:
-    api::ApiClient& _client;
+    std::unique_ptr<backoffice::BackOfficeClient> _owned;
+    backoffice::BackOfficeClient& _office;
 };
 
 }  // namespace ondel::app

@@ -1,23 +1,39 @@
 #pragma once
 
 #include "shared/api/ApiClient.h"
+#include "shared/api/records/CandleRow.h"
+#include "shared/api/records/PeriodSummary.h"
 #include "shared/backoffice/accounts/StaffPermissionList.h"
+#include "shared/backoffice/client/OpsAnswers.h"
+#include "shared/backoffice/dealing/DeskToggle.h"
+#include "shared/backoffice/dealing/ManualRecords.h"
 #include "shared/backoffice/framework/NavBadgeCounts.h"
 #include "shared/backoffice/records/DashboardInfo.h"
+#include "shared/backoffice/records/DealingAuditRow.h"
+#include "shared/backoffice/records/DealingOrder.h"
 #include "shared/backoffice/records/Lead.h"
+#include "shared/backoffice/records/ManageAccount.h"
 #include "shared/backoffice/records/ManageAdmin.h"
 #include "shared/backoffice/records/ManageAuditRow.h"
+#include "shared/backoffice/records/ManageDeal.h"
+#include "shared/backoffice/records/ManageExecution.h"
+#include "shared/backoffice/records/ManagePosition.h"
 #include "shared/backoffice/records/PositionActionRequest.h"
 #include "shared/backoffice/records/RiskSettings.h"
 #include "shared/backoffice/records/SearchHit.h"
 #include "shared/backoffice/records/ShellInfo.h"
 #include "shared/backoffice/records/StaffSession.h"
+#include "shared/backoffice/statements/EquityLine.h"
+#include "shared/backoffice/statements/SummaryPeriods.h"
+#include "shared/trading/positions/BulkCloseResult.h"
 #include "shared/trading/quotes/FxRateBook.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <initializer_list>
 #include <optional>
 #include <stop_token>
@@ -103,6 +119,16 @@ public:
     // A write to base + "/" + the escaped identifier + suffix; refused before sending for "", "." and "..".
     Task<Json> SendToAsync(QString method, QString base, QString id, QString suffix, std::optional<api::JsonBody::Value> body,
                            std::stop_token cancel);
+    // A record (Record) read from base + "/" + the escaped identifier + suffix; refused before sending for "", "." and "..".
+    template <typename T, typename Reader>
+    Task<T> RecordAtAsync(QString base, QString id, QString suffix, Reader read, std::stop_token cancel) {
+        const auto segment = Segment(id);
+        if (!segment)
+            co_return RefusedIdentifier<T>();
+        const QString path = base + u'/' + *segment + suffix;
+        const Result<Json> r = co_await Get(path, cancel);
+        co_return Record<T>(r, path, read);
+    }
 
     // ---- staff sign-in, two-factor and sessions ----
     // Both sign-in steps expire the old staff session cookie first, so a new sign-in never travels with it.
@@ -159,9 +185,142 @@ public:
     Task<Json> SaveSettingsAsync(std::optional<QString> defaultAccountCurrency, std::optional<int> defaultAccountLeverage,
                                  std::optional<QString> withdrawalApproval, std::stop_token cancel = {});
 
+    // ---- client accounts, the client page and the account slice ----
+    // Every coverage account of an ok answer is taught to ClientPage as a hedge account; the result is unchanged.
+    Task<QList<ManageAccount>> FetchManageAccountsAsync(std::stop_token cancel = {});
+    // The "CLI" search hit whose title is exactly the trimmed number; none when no hit matches.
+    Task<std::optional<SearchHit>> FindAccountByNumberAsync(QString accountNumber, std::stop_token cancel = {});
+    Task<api::PeriodSummary> FetchAccountSummaryAsync(QString accountId, QDateTime from, QDateTime to, std::stop_token cancel = {});
+    Task<api::StatementSet> FetchAccountsSummaryAsync(std::optional<QStringList> accountIds, QString groupId, QDateTime from,
+                                                      QDateTime to, std::stop_token cancel = {});
+    Task<SummaryPeriods> FetchAccountPeriodsAsync(QString accountId, std::stop_token cancel = {});
+    Task<QList<AccountTimelineRow>> FetchAccountActivityAsync(QString accountId, std::stop_token cancel = {});
+    Task<AccountSecurity> FetchAccountSecurityAsync(QString accountId, std::stop_token cancel = {});
+    Task<AccountRisk> FetchAccountRiskAsync(QString accountId, std::stop_token cancel = {});
+    Task<QList<EquityPoint>> FetchAccountEquityCurveAsync(QString accountId, int days, std::stop_token cancel = {});
+    Task<EquityLine> FetchAccountEquityLineAsync(QString accountId, int days, std::stop_token cancel = {});
+    // Positions, margin and account read together; the first failure (in that order) is the result, and the
+    // rate book takes the answer's "fx" only when all three succeeded.
+    Task<AccountSlice> FetchAccountSliceAsync(QString accountId, std::stop_token cancel = {});
+    // Merges the positions answer's "fx" into book (when given), then keeps the asked account's rows.
+    static AccountSlice ParseSlice(const QString& accountId, const Json& positions, const Json& margin, const Json& accounts,
+                                   trading::FxRateBook* book);
+    // The rows of a positions answer (root array or "rows"); its "fx" replaces book's server rates (when given).
+    static QList<ManagePosition> ParseManagePositions(const Json& answer, trading::FxRateBook* book);
+
+    // ---- account administration, balance and credit, emergency sign-out ----
+    Task<AccountCreated> CreateAccountAsync(QString fullName, QString email, QString password, QString accountMode, QString groupId,
+                                            std::optional<int> leverage, std::optional<double> initialBalance, QString country,
+                                            QString phone, std::stop_token cancel = {});
+    // The same, keeping the server's error body on failure.
+    Task<AccountCreated> CreateAccountWithLeverageAsync(QString fullName, QString email, QString password, QString accountMode,
+                                                        QString groupId, std::optional<int> leverage,
+                                                        std::optional<double> initialBalance, QString country, QString phone,
+                                                        std::stop_token cancel = {});
+    Task<Json> PatchAccountAsync(QString accountId, api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> SetAccountStatusAsync(QString accountId, QString status, std::stop_token cancel = {});
+    Task<RightsChange> SetTradingRightsAsync(QString accountId, QString rights, std::stop_token cancel = {});
+    Task<Json> SetAccountInternalAsync(QString accountId, bool isInternal, std::stop_token cancel = {});
+    // Amounts that are not finite or write as zero are refused before sending (MoneyText).
+    Task<MoneyChange> AdjustBalanceAsync(QString accountId, double amount, QString note, std::stop_token cancel = {});
+    Task<MoneyChange> AdjustCreditAsync(QString accountId, double amount, QString note, std::stop_token cancel = {});
+    Task<Json> SetAccountPasswordAsync(QString accountId, QString password, bool emailToClient, std::stop_token cancel = {});
+    Task<Json> PasswordRevealedAsync(QString accountId, std::stop_token cancel = {});
+    Task<Json> ResetVurizePasswordAsync(QString accountId, std::stop_token cancel = {});
+    Task<Json> SignOutAccountAsync(QString accountId, std::stop_token cancel = {});
+    Task<Json> ResetAccountTwoFactorAsync(QString accountId, std::stop_token cancel = {});
+    Task<Json> SignOutAllClientsAsync(QString confirmation, std::optional<QString> reason, std::stop_token cancel = {});
+    // A real emergency sign-out with an empty confirmation, which the server refuses with the text it expects.
+    QCoro::Task<std::optional<QString>> ExpectedSignOutHostAsync(std::stop_token cancel = {});
+
+    // ---- positions, deals, executions, replay, deal actions, candles ----
+    // Its "fx" reloads ManageFx.
+    Task<QList<ManagePosition>> FetchManagePositionsAsync(std::stop_token cancel = {});
+    // Its "fx" is merged into ManageFx; only the account's rows; the success keeps the answer's headers.
+    Task<QList<ManagePosition>> FetchAccountManagePositionsAsync(QString accountId, std::stop_token cancel = {});
+    Task<QList<AccountOpenPosition>> FetchAccountPositionsAsync(QString accountId, std::stop_token cancel = {});
+    Task<QList<MarginRow>> FetchMarginAsync(std::stop_token cancel = {});
+    Task<QList<ManageDeal>> FetchDealsAsync(std::stop_token cancel = {});
+    Task<QList<ManageDeal>> FetchDealsAsync(QString from, QString to, QString accountId, QString groupId, std::stop_token cancel = {});
+    // These three keep the answer's headers (Truncated, TotalCount, RowLimit), on failure too.
+    Task<QList<ManageDeal>> FetchDealsWithCapAsync(QString from, QString to, QString accountId, QString groupId,
+                                                   std::stop_token cancel = {});
+    Task<QList<ManageDeal>> FetchDealsPageAsync(QString from, QString to, QString accountId, bool includeDeleted,
+                                                std::stop_token cancel = {});
+    Task<QList<ManageExecution>> FetchDealExecutionsAsync(QString from, QString to, QString accountId, std::stop_token cancel = {});
+    Task<PositionReplay> FetchPositionReplayAsync(QString positionId, std::stop_token cancel = {});
+    // A 202 or "pending": true leaves the action waiting for a second staff member.
+    Task<DealAction> DeleteDealAsync(QString positionId, QString reason, std::stop_token cancel = {});
+    Task<DealAction> VoidDealAsync(QString positionId, std::stop_token cancel = {});
+    Task<bool> ReversePositionAsync(QString positionId, QString mode, std::stop_token cancel = {});
+    Task<bool> ReversePositionAsync(QString positionId, QString mode, std::optional<QString> reason, std::stop_token cancel);
+    struct CandlesAnswer {
+        int RequestId = 0;
+        Result<QList<api::CandleRow>> Candles;
+    };
+    // The sequence number is drawn before sending and returned with success and failure alike.
+    QCoro::Task<CandlesAnswer> FetchManageCandlesAsync(QString symbol, QString timeframe, int limit, std::stop_token cancel = {});
+    QCoro::Task<CandlesAnswer> FetchManageCandlesAsync(QString symbol, QString timeframe, std::stop_token cancel = {});
+
+    // ---- dealing queue and desk, staff trade operations, position action requests ----
+    Task<DealingQueue> FetchDealingQueueAsync(std::stop_token cancel = {});
+    Task<Json> DealingActionAsync(QString orderId, QString action, api::JsonBody::Value price, QString reason, QString fillMode,
+                                  std::stop_token cancel = {});
+    Task<DealingDesk> FetchDealingDeskAsync(std::stop_token cancel = {});
+    Task<bool> FetchDealerOnAsync(std::stop_token cancel = {});
+    Task<DeskMode> FetchDeskModeAsync(std::stop_token cancel = {});
+    Task<Json> SetDealerOnAsync(bool dealerOn, std::stop_token cancel = {});
+    Task<QList<FlushedOrder>> SetDealerOnWithFlushAsync(bool dealerOn, std::stop_token cancel = {});
+    Task<QList<DealingAuditRow>> FetchDealingAuditAsync(std::stop_token cancel = {});
+    Task<QList<DealerFeedRow>> FetchLiveActivityAsync(std::stop_token cancel = {});
+    Task<OrderLatency> FetchOrderLatencyAsync(std::stop_token cancel = {});
+    // A blank reason is refused before sending: 400 CancelReasonRequired.
+    Task<Json> CancelOrderAsync(QString orderId, QString reason, std::stop_token cancel = {});
+    struct Request {
+        QString Path;
+        std::optional<api::JsonBody::Object> Body;
+    };
+    // The path and the body of a cancel; no body when the trimmed reason is empty.
+    static Request CancelOrderRequest(const QString& orderId, const std::optional<QString>& reason);
+    Task<Json> OpenPositionForAccountAsync(api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> PlaceStaffPendingOrderAsync(QString accountId, api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> AddManualPositionAsync(QString accountId, api::JsonBody::Object body, std::stop_token cancel = {});
+    // A failed look-up keeps the server's error body.
+    Task<PriceTimeAnswer> FetchPriceTimeAsync(QString accountId, QString symbolId, QString side, QString price,
+                                              std::stop_token cancel = {});
+    Task<Json> BookPositionAsync(QString positionId, std::stop_token cancel = {});
+    // Each level only when given: a non-empty text as is, an empty one as null.
+    Task<Json> AdminModifyPositionAsync(QString positionId, std::optional<QString> slPrice, std::optional<QString> tpPrice,
+                                        QString reason, std::stop_token cancel = {}, std::optional<QString> slAmount = std::nullopt,
+                                        std::optional<QString> tpAmount = std::nullopt);
+    Task<Json> AdminClosePositionAsync(QString positionId, std::optional<api::JsonBody::Value> volume, std::stop_token cancel = {});
+    Task<Json> AdminCloseByAsync(QString positionId, QString oppositePositionId, std::stop_token cancel = {});
+    Task<Json> CloseBulkAsync(QString scope, QString symbol, QString accountId, std::stop_token cancel = {});
+    Task<trading::BulkCloseResult> CloseBulkDetailedAsync(QString scope, QString symbol, QString accountId,
+                                                          std::stop_token cancel = {});
+    // An empty list is refused before sending: a server could read an empty "positionIds" as every position.
+    Task<Json> CloseShownPositionsAsync(QStringList positionIds, std::stop_token cancel = {});
+    Task<QList<PositionActionRequest>> FetchPositionActionRequestsAsync(bool all, std::stop_token cancel = {});
+    Task<Json> ReviewPositionActionAsync(QString requestId, bool approve, QString reviewNote, std::stop_token cancel = {});
+
+    static inline const QString NoPositionsChosen = QStringLiteral("no positions chosen");
+
 private:
+    // A write refused before sending: Ok false, the status and text given, NotSent.
+    template <typename T>
+    static Result<T> RefusedLocally(const QString& error, int status) {
+        return Result<T>::Fail(error, status, QString()).WithDelivery(api::Delivery::NotSent);
+    }
+    Task<AccountCreated> CreateAccountCoreAsync(QString fullName, QString email, QString password, QString accountMode,
+                                                QString groupId, std::optional<int> leverage, std::optional<double> initialBalance,
+                                                QString country, QString phone, bool withBody, std::stop_token cancel);
+    Task<MoneyChange> AdjustAsync(QString accountId, QString suffix, double amount, QString pattern, QString afterKey,
+                                  QString fallbackKey, QString note, std::stop_token cancel);
+    Task<QList<ManageDeal>> DealListAsync(QString path, std::stop_token cancel);
+
     api::ApiClient& _api;
     trading::FxRateBook _fx;
+    std::atomic<int> _nextCandleRequestId{0};
 };
 
 }  // namespace ondel::backoffice

@@ -56,6 +56,7 @@ bool StaffBroker::Start(QString* error) {
                  QStringLiteral(R"(,"twoFactorSecret":"%1","backupCodes":["bk-once-3333"])").arg(BackupSecret)),
         StaffRow("stf-enrol", "enrol", "MANAGER", R"(,"enrolmentRequired":true)"),
         StaffRow("stf-victim", "victim", "SUPPORT"),
+        StaffRow("stf-teller", "teller", "MANAGER", R"(,"permissions":["CLIENT_MONEY","CLIENT_TRADING"],"accounts":["5001"])"),
     };
     f.write(QStringLiteral(R"({"accounts":[{"accountNumber":"5001","password":"%1","fullName":"Ada Client","balance":10000},
         {"accountNumber":"5002","password":"%1","fullName":"Bo Live","accountMode":"LIVE"}],"staff":[%2]})")

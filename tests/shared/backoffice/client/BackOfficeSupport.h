@@ -22,6 +22,7 @@ namespace ondel::test {
 //   pending    BROKER_ADMIN who must still set up two-factor
 //   odd        SUPPORT whose id is OddId ("/", " ", "é" and "~" in it)
 //   changer, locked, backup, enrol, victim: for the sign-in tests that change them
+//   teller     MANAGER with CLIENT_MONEY and CLIENT_TRADING, scoped to account 5001
 class StaffBroker {
 public:
     static constexpr const char* StaffPassword = "staff-pass-1";

@@ -1,0 +1,238 @@
+#include "shared/backoffice/client/BackOfficeClient.h"
+
+#include <QCoroCore>
+
+namespace ondel::backoffice {
+
+using api::ApiClient;
+using api::JsonBody;
+
+namespace {
+
+const QString AccountsPath = QStringLiteral("/api/manage/accounts");
+
+}  // namespace
+
+// ---- reads ----
+
+BackOfficeClient::Task<QList<ManageAccount>> BackOfficeClient::FetchManageAccountsAsync(std::stop_token cancel) {
+    Result<QList<ManageAccount>> r = co_await _api.ListAsync<ManageAccount>(AccountsPath, &ManageAccount::FromJson, cancel);
+    if (r.Ok())
+        OpsAnswers::LearnHedgeAccounts(r.Value());
+    co_return r;
+}
+
+BackOfficeClient::Task<std::optional<SearchHit>> BackOfficeClient::FindAccountByNumberAsync(QString accountNumber,
+                                                                                          std::stop_token cancel) {
+    const QString number = accountNumber.trimmed();
+    const Result<QList<SearchHit>> r = co_await ManageSearchAsync(number, cancel);
+    if (!r.Ok())
+        co_return Result<std::optional<SearchHit>>::Fail(r.Error(), r.Status(), QString()).WithDelivery(r.DeliveryState());
+    std::optional<SearchHit> found;
+    for (const SearchHit& hit : r.Value())
+        if (hit.Kind == u"CLI" && hit.Title == number) {
+            found = hit;
+            break;
+        }
+    co_return Result<std::optional<SearchHit>>::Success(found, r.Status());
+}
+
+BackOfficeClient::Task<api::PeriodSummary> BackOfficeClient::FetchAccountSummaryAsync(QString accountId, QDateTime from, QDateTime to,
+                                                                                     std::stop_token cancel) {
+    co_return co_await RecordAtAsync<api::PeriodSummary>(AccountsPath, accountId,
+                                                         QStringLiteral("/summary?from=") + ApiClient::Iso(from) +
+                                                             QStringLiteral("&to=") + ApiClient::Iso(to),
+                                                         &api::PeriodSummary::FromJson, cancel);
+}
+
+BackOfficeClient::Task<api::StatementSet> BackOfficeClient::FetchAccountsSummaryAsync(std::optional<QStringList> accountIds,
+                                                                                     QString groupId, QDateTime from, QDateTime to,
+                                                                                     std::stop_token cancel) {
+    QString path = AccountsPath + QStringLiteral("/summary?from=") + ApiClient::Iso(from) + QStringLiteral("&to=") + ApiClient::Iso(to);
+    if (accountIds && !accountIds->isEmpty())
+        path += QStringLiteral("&accountIds=") + ApiClient::Escape(accountIds->join(u','));
+    if (!groupId.trimmed().isEmpty())
+        path += QStringLiteral("&groupId=") + ApiClient::Escape(groupId);
+    const Result<Json> r = co_await Get(path, cancel);
+    co_return Record<api::StatementSet>(r, path, &OpsAnswers::Statements);
+}
+
+BackOfficeClient::Task<SummaryPeriods> BackOfficeClient::FetchAccountPeriodsAsync(QString accountId, std::stop_token cancel) {
+    co_return co_await RecordAtAsync<SummaryPeriods>(AccountsPath, accountId, QStringLiteral("/summary/periods"), &SummaryPeriods::FromJson,
+                                                     cancel);
+}
+
+BackOfficeClient::Task<QList<AccountTimelineRow>> BackOfficeClient::FetchAccountActivityAsync(QString accountId,
+                                                                                            std::stop_token cancel) {
+    co_return co_await RecordAtAsync<QList<AccountTimelineRow>>(AccountsPath, accountId, QStringLiteral("/activity"),
+                                                                &OpsAnswers::Timeline, cancel);
+}
+
+BackOfficeClient::Task<AccountSecurity> BackOfficeClient::FetchAccountSecurityAsync(QString accountId, std::stop_token cancel) {
+    co_return co_await RecordAtAsync<AccountSecurity>(AccountsPath, accountId, QStringLiteral("/security"), &AccountSecurity::FromJson,
+                                                      cancel);
+}
+
+BackOfficeClient::Task<AccountRisk> BackOfficeClient::FetchAccountRiskAsync(QString accountId, std::stop_token cancel) {
+    co_return co_await RecordAtAsync<AccountRisk>(AccountsPath, accountId, QStringLiteral("/risk"), &AccountRisk::FromJson, cancel);
+}
+
+BackOfficeClient::Task<QList<EquityPoint>> BackOfficeClient::FetchAccountEquityCurveAsync(QString accountId, int days,
+                                                                                        std::stop_token cancel) {
+    co_return co_await RecordAtAsync<QList<EquityPoint>>(AccountsPath, accountId, QStringLiteral("/equity-curve?days=") + QString::number(days),
+                                                         &OpsAnswers::EquityCurve, cancel);
+}
+
+BackOfficeClient::Task<EquityLine> BackOfficeClient::FetchAccountEquityLineAsync(QString accountId, int days, std::stop_token cancel) {
+    co_return co_await RecordAtAsync<EquityLine>(AccountsPath, accountId,
+                                                 QStringLiteral("/equity-curve?kind=equity&days=") + QString::number(days),
+                                                 &EquityLine::FromJson, cancel);
+}
+
+BackOfficeClient::Task<AccountSlice> BackOfficeClient::FetchAccountSliceAsync(QString accountId, std::stop_token cancel) {
+    const QString id = ApiClient::Escape(accountId);
+    // All three leave before any answer is awaited; each is cancelled by the caller's token.
+    Task<Json> positions = Get(QStringLiteral("/api/manage/positions?accountId=") + id + QStringLiteral("&slim=1"), cancel);
+    Task<Json> margin = Get(QStringLiteral("/api/manage/margin?accountId=") + id, cancel);
+    Task<Json> accounts = Get(AccountsPath + QStringLiteral("?accountId=") + id, cancel);
+    const Result<Json> p = co_await std::move(positions);
+    const Result<Json> m = co_await std::move(margin);
+    const Result<Json> a = co_await std::move(accounts);
+    for (const Result<Json>* r : {&p, &m, &a})
+        if (!r->Ok())
+            co_return Carried<AccountSlice>(*r);
+    co_return Result<AccountSlice>::Success(ParseSlice(accountId, p.Value(), m.Value(), a.Value(), &_fx), 200);
+}
+
+// ---- administration ----
+
+BackOfficeClient::Task<AccountCreated> BackOfficeClient::CreateAccountCoreAsync(QString fullName, QString email, QString password,
+                                                                              QString accountMode, QString groupId,
+                                                                              std::optional<int> leverage,
+                                                                              std::optional<double> initialBalance, QString country,
+                                                                              QString phone, bool withBody, std::stop_token cancel) {
+    QString initial;
+    if (initialBalance) {
+        const auto text = OpsAnswers::MoneyText(*initialBalance, u"0.00");
+        if (!text)
+            co_return RefusedLocally<AccountCreated>(OpsAnswers::InvalidAmount, 400);
+        initial = *text;
+    }
+    JsonBody::Object body = OpsAnswers::CreateAccountBody(fullName, email, password, accountMode, groupId, leverage, initial, country,
+                                                          phone);
+    const Result<Json> r = co_await Send(QStringLiteral("POST"), AccountsPath, std::move(body), cancel);
+    if (!r.Ok())
+        co_return Carried<AccountCreated>(r, withBody);
+    co_return Result<AccountCreated>::Success(OpsAnswers::Created(r.Value()), r.Status());
+}
+
+BackOfficeClient::Task<AccountCreated> BackOfficeClient::CreateAccountAsync(QString fullName, QString email, QString password,
+                                                                          QString accountMode, QString groupId,
+                                                                          std::optional<int> leverage,
+                                                                          std::optional<double> initialBalance, QString country,
+                                                                          QString phone, std::stop_token cancel) {
+    co_return co_await CreateAccountCoreAsync(fullName, email, password, accountMode, groupId, leverage, initialBalance, country,
+                                              phone, false, cancel);
+}
+
+BackOfficeClient::Task<AccountCreated> BackOfficeClient::CreateAccountWithLeverageAsync(
+    QString fullName, QString email, QString password, QString accountMode, QString groupId, std::optional<int> leverage,
+    std::optional<double> initialBalance, QString country, QString phone, std::stop_token cancel) {
+    co_return co_await CreateAccountCoreAsync(fullName, email, password, accountMode, groupId, leverage, initialBalance, country,
+                                              phone, true, cancel);
+}
+
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchAccountAsync(QString accountId, JsonBody::Object body,
+                                                                            std::stop_token cancel) {
+    co_return co_await SendToAsync(QStringLiteral("PATCH"), AccountsPath, accountId, {}, std::move(body), cancel);
+}
+
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetAccountStatusAsync(QString accountId, QString status,
+                                                                                std::stop_token cancel) {
+    JsonBody::Object body{{"status", status}};
+    co_return co_await SendToAsync(QStringLiteral("PATCH"), AccountsPath, accountId, {}, std::move(body), cancel);
+}
+
+BackOfficeClient::Task<RightsChange> BackOfficeClient::SetTradingRightsAsync(QString accountId, QString rights,
+                                                                           std::stop_token cancel) {
+    JsonBody::Object body{{"tradingRights", rights}};
+    const Result<Json> r = co_await SendToAsync(QStringLiteral("PATCH"), AccountsPath, accountId, {}, std::move(body), cancel);
+    if (!r.Ok())
+        co_return Carried<RightsChange>(r);
+    co_return Result<RightsChange>::Success(OpsAnswers::Rights(r.Value(), rights), r.Status());
+}
+
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetAccountInternalAsync(QString accountId, bool isInternal,
+                                                                                  std::stop_token cancel) {
+    JsonBody::Object body{{"isInternal", isInternal}};
+    co_return co_await SendToAsync(QStringLiteral("PATCH"), AccountsPath, accountId, {}, std::move(body), cancel);
+}
+
+BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustAsync(QString accountId, QString suffix, double amount, QString pattern,
+                                                                QString afterKey, QString fallbackKey, QString note,
+                                                                std::stop_token cancel) {
+    // "NaN" or "0.00" would pass the body writer, which checks only numbers: refused here, nothing sent.
+    const auto text = OpsAnswers::MoneyText(amount, pattern);
+    if (!text)
+        co_return RefusedLocally<MoneyChange>(OpsAnswers::InvalidAmount, 400);
+    JsonBody::Object body{{"amount", *text}, {"note", note}};
+    const Result<Json> r = co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, suffix, std::move(body), cancel);
+    if (!r.Ok())
+        co_return Carried<MoneyChange>(r);
+    co_return Result<MoneyChange>::Success(OpsAnswers::Money(r, afterKey, fallbackKey), r.Status());
+}
+
+BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustBalanceAsync(QString accountId, double amount, QString note,
+                                                                       std::stop_token cancel) {
+    co_return co_await AdjustAsync(accountId, QStringLiteral("/adjust-balance"), amount, QStringLiteral("0.00"),
+                                   QStringLiteral("balance"), QStringLiteral("balanceAfter"), note, cancel);
+}
+
+BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustCreditAsync(QString accountId, double amount, QString note,
+                                                                      std::stop_token cancel) {
+    co_return co_await AdjustAsync(accountId, QStringLiteral("/credit"), amount, QStringLiteral("0.##"),
+                                   QStringLiteral("creditAfter"), QString(), note, cancel);
+}
+
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetAccountPasswordAsync(QString accountId, QString password,
+                                                                                  bool emailToClient, std::stop_token cancel) {
+    JsonBody::Object body{{"password", password}, {"emailToClient", emailToClient}};
+    co_return co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, QStringLiteral("/set-password"), std::move(body),
+                                   cancel);
+}
+
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PasswordRevealedAsync(QString accountId, std::stop_token cancel) {
+    co_return co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, QStringLiteral("/password-revealed"),
+                                   std::nullopt, cancel);
+}
+
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ResetVurizePasswordAsync(QString accountId, std::stop_token cancel) {
+    co_return co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, QStringLiteral("/reset-password"), std::nullopt,
+                                   cancel);
+}
+
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SignOutAccountAsync(QString accountId, std::stop_token cancel) {
+    JsonBody::Object body{};
+    co_return co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, QStringLiteral("/sign-out"), std::move(body),
+                                   cancel);
+}
+
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ResetAccountTwoFactorAsync(QString accountId, std::stop_token cancel) {
+    JsonBody::Object body{};
+    co_return co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, QStringLiteral("/reset-2fa"), std::move(body),
+                                   cancel);
+}
+
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SignOutAllClientsAsync(QString confirmation, std::optional<QString> reason,
+                                                                                 std::stop_token cancel) {
+    JsonBody::Object body{{"confirm", confirmation}, {"reason", JsonBody::Value(reason)}};
+    co_return co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/emergency/sign-out-clients"), std::move(body),
+                            cancel);
+}
+
+QCoro::Task<std::optional<QString>> BackOfficeClient::ExpectedSignOutHostAsync(std::stop_token cancel) {
+    const Result<Json> r = co_await SignOutAllClientsAsync(QString(), std::nullopt, cancel);
+    co_return OpsAnswers::ExpectedConfirmation(r);
+}
+
+}  // namespace ondel::backoffice

@@ -21,6 +21,10 @@
 #include "app/services/TickPipeline.h"
 #include "app/window/WindowActions.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
 
 namespace ondel::test {
 namespace {
@@ -48,9 +52,24 @@ protected:
         for (auto* w : session->findChildren<app::MainWindow*>())
             w->Close();
         QTest::qWait(500);
+        RunMainLoopToTheExit();
         session.reset();
         WindowFixture::TearDown();
         client::BrandCredentials::SetBackend(_oldBackend);
+    }
+
+    // Closing the last window ends the application (ShutdownGuard asks QCoreApplication to exit), as it ends the
+    // program. A test runs no main loop, so Qt would keep that request: every later event loop of the process
+    // (QCoro::waitFor, QSignalSpy::wait) would return at once, and calls awaited through them would come back
+    // unanswered. The main loop runs here to that exit, as main()'s exec() does, and the process can start a
+    // terminal again, as a new process would.
+    static void RunMainLoopToTheExit() {
+        QCoreApplication::sendPostedEvents();       // a close's exit request still queued is made now
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();                   // clears a pending exit request on entry and on return
+        QEventLoop probe;
+        QTimer::singleShot(0, &probe, [&probe] { probe.exit(7); });
+        EXPECT_EQ(probe.exec(), 7) << "event loops still end at once";
     }
 
     app::MainWindow* Launch() {
@@ -192,11 +211,16 @@ TEST_F(TerminalEndToEnd, SignInTradeCloseSignOutAndInAgain) {
     TypeInto(next, FindIn(Find(next, QStringLiteral("PasswordBox")), QStringLiteral("Field")), Password);
     Click(next, Find(next, QStringLiteral("SignInButton")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return next->Market().IsLive(); }, 15000)) << again->Vm()->Error().toStdString();
+    // The sign-in ends after going live (the account's server kind is checked, then the sign-in is remembered):
+    // a window closed before that was closed while signing in, and remembers nothing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->Current() == next; }, 15000)) << again->Vm()->Status().toStdString();
 
     // Closing with "remember" on keeps the server session; the next start offers it: no password is typed.
     next->Close();
     QTest::qWait(200);
-    // A restart reads the settings the closed window left: the ending process writes them out first.
+    // The program ends with its last window. A restart reads the settings the closed window left: the ending
+    // process writes them out first.
+    RunMainLoopToTheExit();
     ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(10)));
     app::MainWindow* third = Launch();
     app::SignInController* remembered = Card(third);

@@ -22,7 +22,13 @@
 #include "app/window/WindowActions.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 
 
@@ -230,6 +236,66 @@ TEST_F(TerminalEndToEnd, SignInTradeCloseSignOutAndInAgain) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return third->Market().IsLive(); }, 15000))
         << Settings().RememberMe << " " << Settings().LastAccount.toStdString() << " "
         << (third->SignIn() ? qobject_cast<app::SignInController*>(third->SignIn())->Vm()->Status().toStdString() : "no card");
+}
+
+// The run command's server prints the account and the server to pick on the card (never the password, which is
+// in the seed file it made). A trader on a terminal that has never run, doing as printed, signs in at once.
+TEST_F(TerminalEndToEnd, TheRunCommandsPrintedAccountSignsInAsPrinted) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ONDEL_DEV_SEED"), dir.filePath(QStringLiteral("dev-seed.json")));
+    env.insert(QStringLiteral("ONDEL_DEV_PORT"), QStringLiteral("0"));
+    QDir build = QFileInfo(QStringLiteral(ONDEL_DEVSERVER_PATH)).dir();     // <build>/tools/devserver
+    build.cd(QStringLiteral("../.."));
+    env.insert(QStringLiteral("ONDEL_BUILD_DIR"), build.absolutePath());
+    QProcess run;
+    // Ended by TERM, whatever the test's outcome: the script then stops its server (a kill would leave it running).
+    const auto stop = qScopeGuard([&run] {
+        run.terminate();
+        run.waitForFinished(10000);
+    });
+    run.setProcessEnvironment(env);
+    run.start(QStringLiteral("bash"), {QStringLiteral(ONDEL_SOURCE_DIR "/scripts/dev-server.sh")});
+    QString printed;
+    const bool serving = QTest::qWaitFor([&] {
+        printed += QString::fromUtf8(run.readAllStandardOutput());
+        return printed.contains(QLatin1String("dev server: ")) || run.state() == QProcess::NotRunning;
+    }, 20000);
+    ASSERT_TRUE(serving && run.state() == QProcess::Running) << printed.toStdString() << run.readAllStandardError().toStdString();
+    const auto said = QRegularExpression(QStringLiteral(R"re(dev account: (\S+) on the \w+ server: pick the server whose name ends in "(\w+)")re"))
+                          .match(printed);
+    const auto where = QRegularExpression(QStringLiteral(R"re(dev server: https://(\S+) )re")).match(printed);
+    ASSERT_TRUE(said.hasMatch() && where.hasMatch()) << printed.toStdString();
+    QFile seedFile(dir.filePath(QStringLiteral("dev-seed.json")));
+    ASSERT_TRUE(seedFile.open(QIODevice::ReadOnly));
+    const QString password = io::ParseJson(seedFile.readAll())["accounts"].At(0)["password"].String();
+    ASSERT_FALSE(password.isEmpty());
+    EXPECT_FALSE(printed.contains(password));
+
+    // A terminal that has never run: no settings at all.
+    session->SetServiceOptions([this] {
+        app::MarketDataService::Options o;
+        o.Settings = Settings();
+        return o;
+    });
+    app::MainWindow* w = Launch();
+    app::SignInController* card = Card(w);
+    ASSERT_TRUE(card);
+    TypeInto(w, Find(w, QStringLiteral("HostBox")), where.captured(1));
+    QQuickItem* pick = nullptr;
+    for (int i = 0; i < card->Vm()->Servers().size(); ++i)
+        if (card->Vm()->Servers()[i]->Name().endsWith(said.captured(2)))
+            pick = Find(w, QStringLiteral("Segment%1").arg(i));
+    ASSERT_TRUE(pick) << said.captured(2).toStdString();
+    Click(w, pick);
+    TypeInto(w, Find(w, QStringLiteral("AccountBox")), said.captured(1));
+    TypeInto(w, FindIn(Find(w, QStringLiteral("PasswordBox")), QStringLiteral("Field")), password);
+    Click(w, Find(w, QStringLiteral("SignInButton")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Market().IsLive(); }, 15000))
+        << card->Vm()->Error().toStdString() << " / " << card->Vm()->Status().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->Current() == w; }, 15000)) << card->Vm()->Error().toStdString();
+    EXPECT_EQ(w->Market().State().LiveAccount, said.captured(1));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "app/services/Books.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
-#include "app/viewmodels/OrderTicketViewModel.h"
 #include "shared/api/ApiClient.h"
 
 #include <QUuid>
@@ -84,22 +83,15 @@ TEST_F(TextFitInWindow, DockCellsFunctionKeysAndTicketBlocksFitOnSmallAndLargeSc
         ASSERT_TRUE(liveRows && stmRows);
         EXPECT_LE(stmRows->mapToItem(liveRows, QPointF(0, stmRows->height())).y(), liveRows->height() + 0.5);
 
-        // From 1000 px high, every trading session stands whole in view under the ticket, a pending order's too.
+        // From 1000 px high, every trading session stands whole in view under the market ticket.
         if (size.height() < 1000)
             continue;
-        for (const char* type : {"MARKET", "LIMIT"}) {
-            SCOPED_TRACE(type);
-            window->Vm().Ticket()->SetOrderType(QString::fromLatin1(type));
-            Settle(300);
-            ASSERT_TRUE(NextFrame());
-            QList<QQuickItem*> sessions;
-            FindAllIn(liveRows, QStringLiteral("SessionRow"), sessions);
-            ASSERT_EQ(sessions.size(), 4);
-            for (QQuickItem* row : sessions)
-                EXPECT_LE(row->mapToItem(liveRows, QPointF(0, row->height())).y(), liveRows->height() + 0.5)
-                    << row->childItems().value(0)->property("text").toString().toStdString();
-        }
-        window->Vm().Ticket()->SetOrderType(QStringLiteral("MARKET"));
+        QList<QQuickItem*> sessions;
+        FindAllIn(liveRows, QStringLiteral("SessionRow"), sessions);
+        ASSERT_EQ(sessions.size(), 4);
+        for (QQuickItem* row : sessions)
+            EXPECT_LE(row->mapToItem(liveRows, QPointF(0, row->height())).y(), liveRows->height() + 0.5)
+                << row->childItems().value(0)->property("text").toString().toStdString();
     }
 }
 

@@ -20,6 +20,7 @@
 #include "app/services/OrderSend.h"
 #include "app/services/TickPipeline.h"
 #include "app/window/WindowActions.h"
+#include "app/window/WindowExports.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -361,6 +362,19 @@ TEST_F(TerminalEndToEnd, AppShots) {
     // The calendar panel and the status bar's ping are in the shots.
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->Vm().LiveEcoRows().Count() > 0 && !w->Vm().PingText().isEmpty(); }, 10000));
     QTest::qWait(1500);
+    // The statement's save dialog as the trader meets it, proposing its name and offering the three types.
+    for (const char* theme : {"dark", "light"}) {
+        ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+        auto* dialog = dynamic_cast<app::QuickSaveDialog*>(w->Exports().Dialog());
+        ASSERT_TRUE(dialog);
+        bool ended = false;
+        QCoro::connect(w->Exports().ExportStatementAsync(), w, [&ended](const app::DockActionResult&) { ended = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Open() && Find(w, QStringLiteral("fileNameTextField")); }, 5000));
+        QTest::qWait(300);
+        Shot(QStringLiteral("app-save-dialog-%1").arg(QString::fromLatin1(theme)), w);
+        QMetaObject::invokeMethod(dialog->Open(), "reject");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+    }
     // The sizes traders run the terminal at: texts that fit at one may be cut at another.
     const QSize sizes[] = {{1280, 800}, {1600, 1000}, {1920, 1080}};
     for (const QSize size : sizes) {

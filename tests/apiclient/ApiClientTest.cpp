@@ -1,5 +1,6 @@
 #include "shared/api/ApiClient.h"
 #include "shared/api/ClientInstance.h"
+#include "shared/api/HttpTransport.h"
 #include "shared/api/UserActivity.h"
 #include "shared/diagnostics/PerfLog.h"
 #include "support/DevServerProcess.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -713,4 +715,49 @@ TEST_F(ApiClientTest, AChangeWhoseAnswerIsLostIsNeverSentAgainButAReadIs) {
     control("/dev/fault", R"({"path":"/api/trade/me","method":"GET","drop":"before"})");
     Get(*client, QStringLiteral("/api/trade/me"));
     EXPECT_EQ(sent("GET /api/trade/me"), 2);
+}
+
+// A body beyond the request's limit ends the transfer with TooLarge and no body kept: at the head when its length
+// is announced (the body is never waited for), else at the first piece past the limit. The server below sends
+// what the case says and then holds the connection open, so only the limit can end the transfer before its
+// time-out.
+TEST_F(ApiClientTest, ABodyBeyondItsLimitEndsTheTransferAtOnceAndKeepsNothing) {
+    constexpr qsizetype limit = 1024 * 1024;
+    const struct {
+        const char* name;
+        QByteArray head;
+        qsizetype bodyBytes;
+        HttpResponse::Outcome outcome;
+        bool tooLarge;
+    } cases[] = {
+        {"announced beyond the limit, never sent", "Content-Length: 10485760\r\n", 0, HttpResponse::Outcome::Failed, true},
+        {"no length, read past the limit", "Connection: close\r\n", 2 * limit, HttpResponse::Outcome::Failed, true},
+        {"announced at the limit", "Content-Length: 1048576\r\n", limit, HttpResponse::Outcome::Answered, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+            QTcpSocket* socket = server.nextPendingConnection();     // the server's child: held open until it goes
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, &c] {
+                if (!socket->readAll().contains("\r\n\r\n"))
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n" + c.head + "\r\n");
+                socket->write(QByteArray(c.bodyBytes, 'x'));
+            });
+        });
+        HttpTransport::Options options;
+        options.TimeoutMs = 20000;
+        HttpTransport transport(options);
+        HttpRequest request;
+        request.Url = QUrl(QStringLiteral("http://127.0.0.1:%1/file").arg(server.serverPort()));
+        request.MaxBodyBytes = limit;
+        QFuture<HttpResponse> answer = transport.Send(request, {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 30000));
+        const HttpResponse r = answer.result();
+        EXPECT_EQ(r.Result, c.outcome) << r.Error.toStdString();
+        EXPECT_EQ(r.TooLarge, c.tooLarge);
+        EXPECT_EQ(r.Body.size(), c.tooLarge ? 0 : limit);
+    }
 }

@@ -174,10 +174,60 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
     return {handler(call), delayMs, fault && fault->Drop == QLatin1String("after")};
 }
 
+// Bodies above this go out a piece at a time.
+constexpr qsizetype PacedBodyFrom = 1024 * 1024;
+constexpr qsizetype PacedPiece = 256 * 1024;
+
+// A large body leaves a piece each time the socket has written some: its head goes out first, and a client that
+// stops reading (a download limit) ends the rest with the connection. Written whole, the TLS layer would encrypt
+// all of it before a byte left.
+void WritePaced(const Reply& reply, QHttpServerResponder& responder) {
+    QTcpSocket* socket = responder.socket();
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.Status));
+    QByteArray type = "application/json";
+    for (const auto& [name, value] : reply.Headers)
+        if (name.compare("content-type", Qt::CaseInsensitive) == 0)
+            type = value;
+    if (!type.isEmpty())
+        responder.writeHeader("Content-Type", type);
+    for (const auto& [name, value] : reply.Headers)
+        if (name.compare("content-type", Qt::CaseInsensitive) != 0)
+            responder.writeHeader(name, value);
+    responder.writeHeader("Content-Length", QByteArray::number(reply.Body.size()));
+    responder.writeBody(QByteArray());
+    struct Pacer {
+        QByteArray Body;
+        qsizetype Sent = 0;
+        QMetaObject::Connection Drained, Closed;
+        void End() {
+            QObject::disconnect(Drained);
+            QObject::disconnect(Closed);
+            Body = QByteArray();
+        }
+    };
+    auto pacer = std::make_shared<Pacer>(Pacer{reply.Body});
+    auto next = [socket, pacer] {
+        if (pacer->Sent >= pacer->Body.size()) {
+            pacer->End();
+            return;
+        }
+        const qsizetype n = std::min(PacedPiece, pacer->Body.size() - pacer->Sent);
+        socket->write(pacer->Body.constData() + pacer->Sent, n);
+        pacer->Sent += n;
+    };
+    pacer->Drained = QObject::connect(socket, &QIODevice::bytesWritten, socket, next);
+    pacer->Closed = QObject::connect(socket, &QAbstractSocket::disconnected, socket, [pacer] { pacer->End(); });
+    next();
+}
+
 void Finish(const Outcome& out, QHttpServerResponder& responder) {
     if (out.Drop) {
         if (QTcpSocket* socket = responder.socket())
             socket->abort();
+        return;
+    }
+    if (out.Answer.Body.size() > PacedBodyFrom && responder.socket()) {
+        WritePaced(out.Answer, responder);
         return;
     }
     ToResponse(out.Answer).write(std::move(responder));

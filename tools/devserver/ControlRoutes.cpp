@@ -3,6 +3,7 @@
 #include "shared/io/JsonWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 using ondel::io::JsonWriter;
@@ -36,9 +37,9 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
     // names another content type (empty: none).
     AddRoute(http, broker, "/dev/logo", Method::Get, [](const Call& call) {
         const qsizetype size = std::clamp<qsizetype>(call.Query(QStringLiteral("bytes")).toLongLong(), 0, 70'000'000);
-        QByteArray body("\x89PNG\r\n\x1a\n", 8);
-        body.append(QByteArray(std::max<qsizetype>(0, size - body.size()), 'x'));
-        body.truncate(size);
+        static constexpr char signature[] = "\x89PNG\r\n\x1a\n";
+        QByteArray body(size, 'x');
+        std::memcpy(body.data(), signature, size_t(std::min<qsizetype>(size, 8)));
         const QByteArray type = call.HasQuery(QStringLiteral("type")) ? call.Query(QStringLiteral("type")).toLatin1() : QByteArray("image/png");
         return Reply::Json(body).With("Content-Type", type);
     });

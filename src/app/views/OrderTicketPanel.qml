@@ -371,6 +371,7 @@ Rectangle {
                         model: panel.main ? panel.main.sessionRows : null
                         delegate: Rectangle {
                             id: sessionRow
+                            objectName: "SessionRow"
                             required property var item
                             width: parent ? parent.width : 0
                             implicitHeight: sessionLabel.implicitHeight + 8

@@ -465,8 +465,10 @@ PositionsPanelBase {
                                     font.pixelSize: 10
                                     model: root.vm ? root.vm.historySymbols : null
                                     textRole: "item"
-                                    currentIndex: root.vm ? Math.max(0, indexOfValue(root.vm.historySymbol)) : 0
+                                    // Read again once the choices arrive: set while the list was empty, it would show nothing.
+                                    currentIndex: root.vm && count > 0 ? Math.max(0, indexOfValue(root.vm.historySymbol)) : -1
                                     valueRole: "item"
+                                    displayText: currentText === "ALL" || currentText === "" ? "ALL SYMBOLS" : currentText
                                     onActivated: index => { if (root.vm) root.vm.historySymbol = valueAt(index) }
                                     TipArea { tip: "Symbol" }
                                 }

@@ -12,6 +12,8 @@ DialogCard {
     title: "Settings"
     implicitWidth: 760
     implicitHeight: column.implicitHeight
+    // As tall as the page shown, placed as the tallest page would be: the tabs stay where they are.
+    steadyHeight: column.implicitHeight - pages.implicitHeight + pages.tallest
     dirty: vm.dirty
 
     component Sec: Text {
@@ -107,14 +109,19 @@ DialogCard {
         }
 
         Item {
+            id: pages
+            objectName: "Pages"
+            readonly property real tallest: Math.max(pageTrading.implicitHeight, pageChart.implicitHeight,
+                                                     pageNotifications.implicitHeight, pageWorkspace.implicitHeight)
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
             Layout.topMargin: 8
             Layout.bottomMargin: 8
-            // As tall as the tallest page, whichever is shown.
-            implicitHeight: Math.max(pageTrading.implicitHeight, pageChart.implicitHeight,
-                                     pageNotifications.implicitHeight, pageWorkspace.implicitHeight)
+            implicitHeight: card.vm.isTrading ? pageTrading.implicitHeight
+                          : card.vm.isChart ? pageChart.implicitHeight
+                          : card.vm.isNotifications ? pageNotifications.implicitHeight
+                          : pageWorkspace.implicitHeight
 
             ColumnLayout {
                 id: pageTrading

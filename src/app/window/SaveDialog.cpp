@@ -1,34 +1,65 @@
 #include "app/window/SaveDialog.h"
 
 #include <QCoroSignal>
+#include <QDir>
 #include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <memory>
 
 namespace ondel::app {
 
+namespace {
+
+// The ending of a type's pattern ("*.xlsx" gives ".xlsx"); none for a pattern that names no single ending.
+QString EndingOf(const QString& pattern) {
+    const qsizetype dot = pattern.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || pattern.mid(dot + 1).contains(QLatin1Char('*')))
+        return {};
+    return pattern.mid(dot);
+}
+
+}  // namespace
+
 QString SaveRequest::WithEnding(const QString& path, int typeIndex) const {
     if (path.isEmpty())
         return path;
-    // A name with an ending of its own keeps it: the ending decides the form.
-    if (!QFileInfo(path).suffix().isEmpty())
-        return path;
-    QString ending = DefaultExtension.isEmpty() ? QString() : QLatin1Char('.') + DefaultExtension;
-    if (typeIndex >= 0 && typeIndex < Types.size()) {
-        const QString& pattern = Types[typeIndex].second;
-        const qsizetype dot = pattern.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0 && !pattern.mid(dot + 1).contains(QLatin1Char('*')))
-            ending = pattern.mid(dot);
-    }
-    // A name that ends in a dot keeps no empty suffix.
+    const QString proposed = DefaultExtension.isEmpty() ? QString() : QLatin1Char('.') + DefaultExtension;
+    const QString picked = typeIndex >= 0 && typeIndex < Types.size() ? EndingOf(Types[typeIndex].second) : QString();
     QString base = path;
     while (base.endsWith(QLatin1Char('.')))
         base.chop(1);
-    return base + ending;
+    const QString suffix = QFileInfo(base).suffix();
+    if (suffix.isEmpty())
+        return base + (picked.isEmpty() ? proposed : picked);
+    // A type other than the proposed one was picked: it replaces an ending the dialog offers (the proposed name's
+    // included) and is added to any other. Otherwise the name's own ending decides the form.
+    const QString ending = QLatin1Char('.') + suffix;
+    if (picked.isEmpty() || picked.compare(proposed, Qt::CaseInsensitive) == 0 || ending.compare(picked, Qt::CaseInsensitive) == 0)
+        return base;
+    for (const auto& type : Types)
+        if (ending.compare(EndingOf(type.second), Qt::CaseInsensitive) == 0)
+            return base.chopped(ending.size()) + picked;
+    return base + picked;
+}
+
+// Qt's own dialog gives a typed name back as a URL without a scheme, and the proposed name as a relative file URL:
+// both are paths, a relative one inside the folder the dialog shows. Nothing when no file name was chosen.
+QString SaveDialogAnswer::LocalPath(const QUrl& chosen, const QUrl& folder) {
+    QString path;
+    if (chosen.isLocalFile())
+        path = chosen.toLocalFile();
+    else if (chosen.scheme().isEmpty())
+        path = chosen.path();
+    if (path.isEmpty() || QFileInfo(path).fileName().isEmpty())
+        return {};
+    if (QDir::isRelativePath(path) && folder.isLocalFile())
+        path = QDir(folder.toLocalFile()).filePath(path);
+    return path;
 }
 
 QCoro::Task<SaveAnswer> QuickSaveDialog::AskAsync(SaveRequest request) {
@@ -46,9 +77,15 @@ QCoro::Task<SaveAnswer> QuickSaveDialog::AskAsync(SaveRequest request) {
     for (const auto& [label, pattern] : request.Types)
         filters.append(label + QStringLiteral(" (") + pattern + QLatin1Char(')'));
     dialog->setProperty("title", request.Title);
+    dialog->setProperty("acceptLabel", QStringLiteral("Save"));     // Qt's own dialog says "Open" in every mode
     dialog->setProperty("nameFilters", filters);
-    // The ending comes from the chosen type below: a suffix added by the dialog would override that choice.
-    dialog->setProperty("selectedFile", QUrl::fromLocalFile(request.SuggestedName));
+    // It opens in the trader's documents folder, as the system's own dialog does, not in the folder the program was
+    // started from. The ending comes from the chosen type below: a suffix added by the dialog would override it.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(QDir(folder).filePath(request.SuggestedName)));
     if (_window)
         dialog->setProperty("parentWindow", QVariant::fromValue(_window.data()));
     SaveDialogAnswer answer;
@@ -64,10 +101,11 @@ QCoro::Task<SaveAnswer> QuickSaveDialog::AskAsync(SaveRequest request) {
     int typeIndex = -1;
     if (const auto* filter = dialog->property("selectedNameFilter").value<QObject*>())
         typeIndex = filter->property("index").toInt();
-    if (!chosen.isLocalFile() || QFileInfo(chosen.toLocalFile()).fileName().isEmpty())
+    const QString path = SaveDialogAnswer::LocalPath(chosen, dialog->property("currentFolder").toUrl());
+    if (path.isEmpty())
         co_return SaveAnswer{std::nullopt, QStringLiteral("FAILED · no file name was chosen (") + chosen.toString() +
                                                QStringLiteral(")")};
-    co_return SaveAnswer{request.WithEnding(chosen.toLocalFile(), typeIndex), {}};
+    co_return SaveAnswer{request.WithEnding(path, typeIndex), {}};
 }
 
 }  // namespace ondel::app

@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -22,8 +23,9 @@ struct SaveRequest {
     QString DefaultExtension;
     QList<QPair<QString, QString>> Types;
 
-    // The chosen name as written: one without an ending takes that of the chosen type (or the default one),
-    // so the type picked in the dialog decides the file's form.
+    // The chosen name as written: one without an ending takes that of the chosen type (or the default one); a type
+    // other than the default one, when picked, replaces an offered ending and is added to any other; otherwise the
+    // name's own ending decides the file's form.
     QString WithEnding(const QString& path, int typeIndex) const;
 };
 
@@ -45,6 +47,8 @@ class SaveDialogAnswer : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
+    // The local path of the dialog's chosen file, a relative one inside its folder; empty when none was chosen.
+    static QString LocalPath(const QUrl& chosen, const QUrl& folder);
 public slots:
     void Accept() { emit Done(true); }
     void Reject() { emit Done(false); }

@@ -253,6 +253,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         const qsizetype limit = t->Request.MaxBodyBytes;
         if (limit > 0 && t->Response.Body.size() + qsizetype(size * count) > limit) {
             t->Response.TooLarge = true;
+            t->Response.Body = QByteArray();    // what was read is never used: give it back now
             return 0;   // libcurl stops the transfer with a write error
         }
         t->Response.Body.append(data, qsizetype(size * count));
@@ -277,6 +278,11 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         t.Response.Headers.append({name, value});
         if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
             const qsizetype size = value.toLongLong();
+            // An answer announced beyond the limit ends here, before its body is waited for or read.
+            if (t.Request.MaxBodyBytes > 0 && size > t.Request.MaxBodyBytes && t.Request.Method != "HEAD") {
+                t.Response.TooLarge = true;
+                return 0;   // libcurl stops the transfer with a write error
+            }
             if (size > 0 && size <= 64 * 1024 * 1024)
                 t.Response.Body.reserve(size);
         }

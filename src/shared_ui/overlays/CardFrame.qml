@@ -7,6 +7,7 @@ import Ondel.Ui
 Item {
     id: frame
     property Item card
+    property real steadyHeight: 0       // the card's, when it gives one (DialogCard.steadyHeight)
     property bool chromeless: false
     property real topMargin: 40
     readonly property real leftMargin: 24
@@ -34,7 +35,10 @@ Item {
         width: Math.min(cardWidth + edge, frame.availableWidth)
         height: Math.min(cardHeight + edge, frame.availableHeight)
         x: Math.round(frame.leftMargin + (frame.availableWidth - width) / 2)
-        y: Math.round(frame.topMargin + (frame.availableHeight - height) / 2)
+        // Placed by the card's steady height when it gives one: its top stays while its pages change height.
+        readonly property real placedHeight: Math.min(Math.max(height, frame.steadyHeight > 0 ? frame.steadyHeight + edge : 0),
+                                                      frame.availableHeight)
+        y: Math.round(frame.topMargin + (frame.availableHeight - placedHeight) / 2)
         color: frame.chromeless ? "transparent" : Theme.BrushP0
         border.width: frame.chromeless ? 0 : 1
         border.color: Theme.BrushLine

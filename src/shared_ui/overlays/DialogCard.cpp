@@ -81,6 +81,15 @@ void DialogCard::SetScrimOpacity(double value) {
     emit LookChanged();
 }
 
+void DialogCard::SetSteadyHeight(double value) {
+    if (qFuzzyCompare(_steadyHeight + 1, value + 1))
+        return;
+    _steadyHeight = value;
+    if (_frame)
+        _frame->setProperty("steadyHeight", value);
+    emit LookChanged();
+}
+
 QCoro::Task<> DialogCard::ShowAsync(QQuickWindow* window, const QString& key) {
     QPointer<DialogCard> self(this);
     ShowCore(window, key);
@@ -106,6 +115,7 @@ void DialogCard::ShowCore(QQuickWindow* window, const QString& key) {
         }
     }
     _frame->setProperty("chromeless", Chromeless());
+    _frame->setProperty("steadyHeight", SteadyHeight());
     _frame->setProperty("topMargin", std::max(0.0, host->HeaderInset()) + 16);
     _frame->setProperty("card", QVariant::fromValue<QQuickItem*>(this));
 

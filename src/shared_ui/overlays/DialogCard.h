@@ -26,6 +26,9 @@ class DialogCard : public QQuickItem {
     Q_PROPERTY(bool chromeless READ Chromeless WRITE SetChromeless NOTIFY LookChanged FINAL)
     Q_PROPERTY(bool closeOnScrimClick READ CloseOnScrimClick WRITE SetCloseOnScrimClick NOTIFY LookChanged FINAL)
     Q_PROPERTY(double scrimOpacity READ ScrimOpacity WRITE SetScrimOpacity NOTIFY LookChanged FINAL)
+    // The height the card is placed by (0: its own): a card whose pages differ in height gives its tallest, so that
+    // its top, and the tabs along it, stay where they are while its height follows the page shown.
+    Q_PROPERTY(double steadyHeight READ SteadyHeight WRITE SetSteadyHeight NOTIFY LookChanged FINAL)
     Q_PROPERTY(bool isOpen READ IsOpen NOTIFY OpenChanged FINAL)
 public:
     explicit DialogCard(QQuickItem* parent = nullptr);
@@ -54,6 +57,8 @@ public:
     void SetCloseOnScrimClick(bool value);
     virtual double ScrimOpacity() const { return _scrimOpacity; }
     void SetScrimOpacity(double value);
+    double SteadyHeight() const { return _steadyHeight; }
+    void SetSteadyHeight(double value);
 
     bool IsOpen() const { return _handle && _handle->IsOpen(); }
     OverlayHandle* Handle() const { return _handle; }
@@ -86,6 +91,7 @@ private:
     bool _chromeless = false;
     bool _closeOnScrimClick = false;
     double _scrimOpacity = 0.62;
+    double _steadyHeight = 0;
     QPointer<OverlayHandle> _handle;
     QPointer<QQuickWindow> _hostWindow;
     QPointer<QQuickItem> _frame;

@@ -137,9 +137,19 @@ TEST(SettingsCardInWindow, SaveRoundTripsToTheSettingsFile) {
     ui::DialogCard* card = scene.Show("SettingsCard", "settings", &vm);
     ASSERT_TRUE(card);
     EXPECT_FALSE(vm.IsDirty());
+    // The card is as tall as the page shown, no empty area below a short page, and its tabs stay where they are.
+    QQuickItem* tabs = scene.Named("TabStrip");
+    QQuickItem* box = scene.Named("CardBox");
+    ASSERT_TRUE(tabs && box);
+    const double tabsAt = tabs->mapToScene(QPointF()).y();
+    const double tradingHeight = box->height();
+    EXPECT_LE(scene.Named("Pages")->height(), scene.Named("PageTrading")->implicitHeight() + 0.5);
     scene.Click("TabWorkspace");
     EXPECT_TRUE(scene.Named("PageWorkspace")->isVisible());
     EXPECT_FALSE(vm.IsDirty());  // a tab is no change
+    QTest::qWait(50);
+    EXPECT_GT(box->height(), tradingHeight + 100);
+    EXPECT_DOUBLE_EQ(tabs->mapToScene(QPointF()).y(), tabsAt);
     scene.Click("ZoneBroker");
     scene.Click("TabTrading");
     scene.Click("ConfirmAlerts");

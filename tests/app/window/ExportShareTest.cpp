@@ -18,7 +18,9 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTextDocument>
 #include <QUuid>
 
@@ -40,6 +42,19 @@ public:
     std::optional<app::SaveRequest> Asked;
     int Count = 0;
 };
+
+// The first visible item at or under item that the test picks.
+template <typename Pick>
+QQuickItem* FindFirstItem(QQuickItem* item, const Pick& pick) {
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (pick(item))
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindFirstItem(child, pick))
+            return found;
+    return nullptr;
+}
 
 class ExportShareTest : public ondel::test::WindowFixture {
 protected:
@@ -183,5 +198,96 @@ TEST_F(ExportShareTest, SharingAPositionOpensTheCardAndASlowReferralIsLeftOut) {
     EXPECT_EQ(window->ChartPanel().ActionResult(), QStringLiteral("FAILED · nothing to share"));
 }
 
+
+// The window's own save dialog, answered as a trader answers it: a folder, a name, a type, then Save. A name without
+// an ending takes the chosen type's, a typed ending wins over the type, and each file opens in its own reader.
+TEST_F(ExportShareTest, TheSaveDialogWritesTheChosenTypeAndEachFileOpensInItsReader) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    const QString id = Trade();
+    ASSERT_TRUE(QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)).Ok());
+    QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() > 0; }, 10000));
+    auto* dialog = dynamic_cast<app::QuickSaveDialog*>(window->Exports().Dialog());
+    ASSERT_NE(dialog, nullptr);     // the window's own dialog, not a stand-in
+
+    QQuickItem* root = window->Window()->contentItem();
+    auto click = [&](QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, test::PlacedCentre(item));
+    };
+    // Starts an export and waits for its dialog; the answer lands in `result`.
+    std::optional<app::DockActionResult> result;
+    auto ask = [&]() -> QQuickItem* {
+        result.reset();
+        QCoro::connect(window->Exports().ExportStatementAsync(), window.get(), [&](const app::DockActionResult& r) { result = r; });
+        QQuickItem* name = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Open() && (name = test::FindIn(root, QStringLiteral("fileNameTextField"))); }, 5000));
+        return name;
+    };
+    auto button = [&](const QString& text) { return FindFirstItem(root, [&](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == text; }); };
+
+    const QString proposed = "statement-" + Number + "-" + window->Vm().Dock()->HistoryRange() + "-" +
+                             QDateTime::currentDateTimeUtc().toString("yyyyMMdd");
+    const struct {
+        const char* typed;
+        const char* type;       // as the dialog's type list shows it
+        QString written;
+    } cases[] = {
+        {"book", "Excel workbook (*.xlsx)", "book.xlsx"},
+        {"rows", "CSV (*.csv)", "rows.csv"},
+        {"page", "HTML statement (print / share) (*.html)", "page.html"},
+        {"sheet.xlsx", "HTML statement (print / share) (*.html)", "sheet.xlsx"},
+        {"statement.html", "CSV (*.csv)", "statement.csv"},     // another type picked for an offered ending
+    };
+    bool readThrough = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written.toStdString());
+        QQuickItem* name = ask();
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->property("text").toString(), proposed + ".html");    // the name it proposes
+        dialog->Open()->setProperty("currentFolder", QUrl::fromLocalFile(out.path()));     // the folder the trader went to
+        click(name);
+        QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
+        for (const char* k = c.typed; *k; ++k)
+            QTest::keyClick(window->Window(), *k);
+        click(FindFirstItem(root, [](QQuickItem* i) { return i->inherits("QQuickComboBox") && i->window() && i->property("displayText").toString().contains(u'*'); }));
+        QQuickItem* option = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (option = FindFirstItem(root, [&](QQuickItem* i) { return i->inherits("QQuickItemDelegate") && i->property("text").toString() == QLatin1String(c.type); })); }, 3000));
+        click(option);
+        click(button(QStringLiteral("Save")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+        EXPECT_TRUE(result->Ok) << result->Message.toStdString();
+        EXPECT_EQ(result->Message, QStringLiteral("statement saved · ") + c.written);
+        const QString path = out.filePath(c.written);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QString shown;
+        if (path.endsWith(u".html")) {
+            QTextDocument page;
+            page.setHtml(QString::fromUtf8(bytes));
+            shown = page.toPlainText();
+        } else if (path.endsWith(u".csv")) {
+            for (const QStringList& row : test::ReadCsv(QString::fromUtf8(bytes)))
+                shown += row.join(u'|') + u'\n';
+        } else if (!readThrough && !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+            readThrough = true;     // once: the spreadsheet reader takes seconds
+            shown = test::ThroughLibreOffice(path, out.path());
+        } else {
+            shown = QStringLiteral("EURUSD");
+            EXPECT_TRUE(bytes.startsWith("PK"));
+        }
+        EXPECT_TRUE(shown.contains(QLatin1String("EURUSD"))) << shown.left(400).toStdString();
+    }
+
+    // Cancel writes nothing and says nothing.
+    const QStringList before = QDir(out.path()).entryList(QDir::Files);
+    ASSERT_NE(ask(), nullptr);
+    click(button(QStringLiteral("Cancel")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    EXPECT_TRUE(result->Message.isEmpty()) << result->Message.toStdString();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), before);
+}
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST_F(TextFitInWindow, DockCellsFunctionKeysAndTicketBlocksFitOnSmallAndLargeSc
     ASSERT_TRUE(QTest::qWaitFor([&] { return dock.Positions().Count() == 3 && dock.History().Count() > 0; }, 10000));
     QQuickItem* root = window->Window()->contentItem();
 
-    for (const QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000), QSize(1920, 1080)}) {
         SCOPED_TRACE(size.width());
         window->Window()->resize(size);
         for (const char* tab : {"POS", "HISTORY"}) {
@@ -64,6 +64,10 @@ TEST_F(TextFitInWindow, DockCellsFunctionKeysAndTicketBlocksFitOnSmallAndLargeSc
             ASSERT_TRUE(NextFrame());
             EXPECT_EQ(CutTexts(FindIn(root, QStringLiteral("PosPanel"))), QStringList());
         }
+        // The history's symbol filter names what it shows, all symbols before one is picked.
+        QQuickItem* symbolFilter = FindIn(root, QStringLiteral("HistorySymbol"));
+        ASSERT_TRUE(symbolFilter);
+        EXPECT_EQ(symbolFilter->property("displayText").toString(), QStringLiteral("ALL SYMBOLS"));
 
         // Every function key stands inside the window; the labels go before a key is cut.
         QList<QQuickItem*> keys;
@@ -78,6 +82,16 @@ TEST_F(TextFitInWindow, DockCellsFunctionKeysAndTicketBlocksFitOnSmallAndLargeSc
         QQuickItem* stmRows = FindIn(root, QStringLiteral("StmRows"));
         ASSERT_TRUE(liveRows && stmRows);
         EXPECT_LE(stmRows->mapToItem(liveRows, QPointF(0, stmRows->height())).y(), liveRows->height() + 0.5);
+
+        // From 1000 px high, every trading session stands whole in view under the market ticket.
+        if (size.height() < 1000)
+            continue;
+        QList<QQuickItem*> sessions;
+        FindAllIn(liveRows, QStringLiteral("SessionRow"), sessions);
+        ASSERT_EQ(sessions.size(), 4);
+        for (QQuickItem* row : sessions)
+            EXPECT_LE(row->mapToItem(liveRows, QPointF(0, row->height())).y(), liveRows->height() + 0.5)
+                << row->childItems().value(0)->property("text").toString().toStdString();
     }
 }
 

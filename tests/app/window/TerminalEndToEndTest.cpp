@@ -21,6 +21,17 @@
 #include "app/services/OrderSend.h"
 #include "app/services/TickPipeline.h"
 #include "app/window/WindowActions.h"
+#include "app/window/WindowExports.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTimer>
 
 
 namespace ondel::test {
@@ -49,9 +60,24 @@ protected:
         for (auto* w : session->findChildren<app::MainWindow*>())
             w->Close();
         QTest::qWait(500);
+        RunMainLoopToTheExit();
         session.reset();
         WindowFixture::TearDown();
         client::BrandCredentials::SetBackend(_oldBackend);
+    }
+
+    // Closing the last window ends the application (ShutdownGuard asks QCoreApplication to exit), as it ends the
+    // program. A test runs no main loop, so Qt would keep that request: every later event loop of the process
+    // (QCoro::waitFor, QSignalSpy::wait) would return at once, and calls awaited through them would come back
+    // unanswered. The main loop runs here to that exit, as main()'s exec() does, and the process can start a
+    // terminal again, as a new process would.
+    static void RunMainLoopToTheExit() {
+        QCoreApplication::sendPostedEvents();       // a close's exit request still queued is made now
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();                   // clears a pending exit request on entry and on return
+        QEventLoop probe;
+        QTimer::singleShot(0, &probe, [&probe] { probe.exit(7); });
+        EXPECT_EQ(probe.exec(), 7) << "event loops still end at once";
     }
 
     app::MainWindow* Launch() {
@@ -205,11 +231,16 @@ TEST_F(TerminalEndToEnd, SignInTradeCloseSignOutAndInAgain) {
     TypeInto(next, FindIn(Find(next, QStringLiteral("PasswordBox")), QStringLiteral("Field")), Password);
     Click(next, Find(next, QStringLiteral("SignInButton")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return next->Market().IsLive(); }, 15000)) << again->Vm()->Error().toStdString();
+    // The sign-in ends after going live (the account's server kind is checked, then the sign-in is remembered):
+    // a window closed before that was closed while signing in, and remembers nothing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session->Current() == next; }, 15000)) << again->Vm()->Status().toStdString();
 
     // Closing with "remember" on keeps the server session; the next start offers it: no password is typed.
     next->Close();
     QTest::qWait(200);
-    // A restart reads the settings the closed window left: the ending process writes them out first.
+    // The program ends with its last window. A restart reads the settings the closed window left: the ending
+    // process writes them out first.
+    RunMainLoopToTheExit();
     ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(10)));
     app::MainWindow* third = Launch();
     app::SignInController* remembered = Card(third);
@@ -219,6 +250,66 @@ TEST_F(TerminalEndToEnd, SignInTradeCloseSignOutAndInAgain) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return third->Market().IsLive(); }, 15000))
         << Settings().RememberMe << " " << Settings().LastAccount.toStdString() << " "
         << (third->SignIn() ? qobject_cast<app::SignInController*>(third->SignIn())->Vm()->Status().toStdString() : "no card");
+}
+
+// The run command's server prints the account and the server to pick on the card (never the password, which is
+// in the seed file it made). A trader on a terminal that has never run, doing as printed, signs in at once.
+TEST_F(TerminalEndToEnd, TheRunCommandsPrintedAccountSignsInAsPrinted) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ONDEL_DEV_SEED"), dir.filePath(QStringLiteral("dev-seed.json")));
+    env.insert(QStringLiteral("ONDEL_DEV_PORT"), QStringLiteral("0"));
+    QDir build = QFileInfo(QStringLiteral(ONDEL_DEVSERVER_PATH)).dir();     // <build>/tools/devserver
+    build.cd(QStringLiteral("../.."));
+    env.insert(QStringLiteral("ONDEL_BUILD_DIR"), build.absolutePath());
+    QProcess run;
+    // Ended by TERM, whatever the test's outcome: the script then stops its server (a kill would leave it running).
+    const auto stop = qScopeGuard([&run] {
+        run.terminate();
+        run.waitForFinished(10000);
+    });
+    run.setProcessEnvironment(env);
+    run.start(QStringLiteral("bash"), {QStringLiteral(ONDEL_SOURCE_DIR "/scripts/dev-server.sh")});
+    QString printed;
+    const bool serving = QTest::qWaitFor([&] {
+        printed += QString::fromUtf8(run.readAllStandardOutput());
+        return printed.contains(QLatin1String("dev server: ")) || run.state() == QProcess::NotRunning;
+    }, 20000);
+    ASSERT_TRUE(serving && run.state() == QProcess::Running) << printed.toStdString() << run.readAllStandardError().toStdString();
+    const auto said = QRegularExpression(QStringLiteral(R"re(dev account: (\S+) on the \w+ server: pick the server whose name ends in "(\w+)")re"))
+                          .match(printed);
+    const auto where = QRegularExpression(QStringLiteral(R"re(dev server: https://(\S+) )re")).match(printed);
+    ASSERT_TRUE(said.hasMatch() && where.hasMatch()) << printed.toStdString();
+    QFile seedFile(dir.filePath(QStringLiteral("dev-seed.json")));
+    ASSERT_TRUE(seedFile.open(QIODevice::ReadOnly));
+    const QString password = io::ParseJson(seedFile.readAll())["accounts"].At(0)["password"].String();
+    ASSERT_FALSE(password.isEmpty());
+    EXPECT_FALSE(printed.contains(password));
+
+    // A terminal that has never run: no settings at all.
+    session->SetServiceOptions([this] {
+        app::MarketDataService::Options o;
+        o.Settings = Settings();
+        return o;
+    });
+    app::MainWindow* w = Launch();
+    app::SignInController* card = Card(w);
+    ASSERT_TRUE(card);
+    TypeInto(w, Find(w, QStringLiteral("HostBox")), where.captured(1));
+    QQuickItem* pick = nullptr;
+    for (int i = 0; i < card->Vm()->Servers().size(); ++i)
+        if (card->Vm()->Servers()[i]->Name().endsWith(said.captured(2)))
+            pick = Find(w, QStringLiteral("Segment%1").arg(i));
+    ASSERT_TRUE(pick) << said.captured(2).toStdString();
+    Click(w, pick);
+    TypeInto(w, Find(w, QStringLiteral("AccountBox")), said.captured(1));
+    TypeInto(w, FindIn(Find(w, QStringLiteral("PasswordBox")), QStringLiteral("Field")), password);
+    Click(w, Find(w, QStringLiteral("SignInButton")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Market().IsLive(); }, 15000))
+        << card->Vm()->Error().toStdString() << " / " << card->Vm()->Status().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session->Current() == w; }, 15000)) << card->Vm()->Error().toStdString();
+    EXPECT_EQ(w->Market().State().LiveAccount, said.captured(1));
 }
 
 }  // namespace
@@ -284,6 +375,19 @@ TEST_F(TerminalEndToEnd, AppShots) {
     // The calendar panel and the status bar's ping are in the shots.
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->Vm().LiveEcoRows().Count() > 0 && !w->Vm().PingText().isEmpty(); }, 10000));
     QTest::qWait(1500);
+    // The statement's save dialog as the trader meets it, proposing its name and offering the three types.
+    for (const char* theme : {"dark", "light"}) {
+        ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+        auto* dialog = dynamic_cast<app::QuickSaveDialog*>(w->Exports().Dialog());
+        ASSERT_TRUE(dialog);
+        bool ended = false;
+        QCoro::connect(w->Exports().ExportStatementAsync(), w, [&ended](const app::DockActionResult&) { ended = true; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Open() && Find(w, QStringLiteral("fileNameTextField")); }, 5000));
+        QTest::qWait(300);
+        Shot(QStringLiteral("app-save-dialog-%1").arg(QString::fromLatin1(theme)), w);
+        QMetaObject::invokeMethod(dialog->Open(), "reject");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+    }
     // The sizes traders run the terminal at: texts that fit at one may be cut at another.
     const QSize sizes[] = {{1280, 800}, {1600, 1000}, {1920, 1080}};
     for (const QSize size : sizes) {

@@ -87,9 +87,21 @@ protected:
     static inline StaffBroker* broker = nullptr;
 };
 
+// QCoro's waitFor never returns when the task throws (a download that times out does): the throw fails the test
+// here instead of hanging it.
 template <typename T>
 T Await(QCoro::Task<T>&& task) {
-    return QCoro::waitFor(std::move(task));
+    auto guarded = [](QCoro::Task<T> inner) -> QCoro::Task<T> {
+        try {
+            co_return co_await std::move(inner);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the call threw: " << e.what();
+        } catch (...) {
+            ADD_FAILURE() << "the call threw";
+        }
+        co_return T{};
+    };
+    return QCoro::waitFor(guarded(std::move(task)));
 }
 
 }  // namespace ondel::test

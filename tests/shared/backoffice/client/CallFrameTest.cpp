@@ -34,8 +34,7 @@ TEST_F(CallFrameTest, AListReadThroughListAsyncCarriesNoHeadersButTheAuditPageKe
     EXPECT_FALSE(whole.Truncated());
 }
 
-// Disabled: the 64 MiB + 1 download spun for minutes in a full run; see docs/NEXT.md.
-TEST_F(CallFrameTest, DISABLED_DownloadsReportTheirMediaTypeAndRefusalsTheirError) {
+TEST_F(CallFrameTest, DownloadsReportTheirMediaTypeAndRefusalsTheirError) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     const auto csv = Await(c.Api->GetBytesAsync(QStringLiteral("/api/manage/reports/clients")));
     ASSERT_TRUE(csv.Ok()) << csv.Error().toStdString();

@@ -1,0 +1,59 @@
+#include "app/window/SaveDialog.h"
+
+#include <gtest/gtest.h>
+
+namespace ondel::app {
+namespace {
+
+SaveRequest StatementRequest() {
+    return {QStringLiteral("Export statement"), QStringLiteral("statement.html"), QStringLiteral("html"),
+            {{QStringLiteral("HTML statement (print / share)"), QStringLiteral("*.html")},
+             {QStringLiteral("Excel workbook"), QStringLiteral("*.xlsx")},
+             {QStringLiteral("CSV"), QStringLiteral("*.csv")}}};
+}
+
+TEST(SaveRequest, TheNamesEndingOrThePickedTypeDecidesTheForm) {
+    const SaveRequest request = StatementRequest();
+    const struct {
+        const char* chosen;
+        int type;
+        const char* written;
+    } cases[] = {
+        {"/d/book", 1, "/d/book.xlsx"},                  // no ending: the picked type's
+        {"/d/book", -1, "/d/book.html"},                 // no type known: the default one's
+        {"/d/book.", 2, "/d/book.csv"},                  // no empty ending kept
+        {"/d/sheet.xlsx", 0, "/d/sheet.xlsx"},           // the default type left as it was: the typed ending
+        {"/d/sheet.CSV", 0, "/d/sheet.CSV"},
+        {"/d/notes.statement", 0, "/d/notes.statement"},
+        {"/d/statement.html", 2, "/d/statement.csv"},    // another type picked for the proposed name
+        {"/d/sheet.xlsx", 2, "/d/sheet.csv"},
+        {"/d/book.xlsx", 1, "/d/book.xlsx"},
+        {"/d/report.v2", 1, "/d/report.v2.xlsx"},        // an ending the dialog does not offer stays, the type is added
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        EXPECT_EQ(request.WithEnding(QString::fromLatin1(c.chosen), c.type), QString::fromLatin1(c.written));
+    }
+}
+
+TEST(SaveDialogAnswer, ReadsTheChosenFileAsTheDialogGivesIt) {
+    const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/home/t/Documents"));
+    const struct {
+        QUrl chosen;
+        const char* path;
+    } cases[] = {
+        {QUrl::fromLocalFile(QStringLiteral("/tmp/a.csv")), "/tmp/a.csv"},
+        {QUrl(QStringLiteral("/tmp/typed name")), "/tmp/typed name"},                        // typed: no scheme
+        {QUrl::fromLocalFile(QStringLiteral("statement.html")), "/home/t/Documents/statement.html"},   // proposed
+        {QUrl(QStringLiteral("https://example.com/a.csv")), ""},
+        {QUrl::fromLocalFile(QStringLiteral("/tmp/")), ""},
+        {QUrl(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toString().toStdString());
+        EXPECT_EQ(SaveDialogAnswer::LocalPath(c.chosen, folder), QString::fromUtf8(c.path));
+    }
+}
+
+}  // namespace
+}  // namespace ondel::app

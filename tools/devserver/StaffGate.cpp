@@ -181,5 +181,6 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
     RegisterShellRoutes(*broker.StaffRoutes, broker);
     RegisterAuditRoutes(*broker.StaffRoutes, broker);
     RegisterStaffTradingRoutes(*broker.StaffRoutes, broker);
+    RegisterFrameworkRoutes(*broker.StaffRoutes, http, broker);
     broker.StaffRoutes->Install(http, broker);
 }

@@ -84,3 +84,4 @@ void RegisterStaffAdminRoutes(StaffRouter& router, Broker& broker);
 void RegisterShellRoutes(StaffRouter& router, Broker& broker);
 void RegisterAuditRoutes(StaffRouter& router, Broker& broker);
 void RegisterStaffTradingRoutes(StaffRouter& router, Broker& broker);
+void RegisterFrameworkRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);

@@ -7,6 +7,7 @@
 #include "shared/backoffice/records/Lead.h"
 #include "shared/backoffice/records/ManageAdmin.h"
 #include "shared/backoffice/records/ManageAuditRow.h"
+#include "shared/backoffice/records/ManageGroup.h"
 #include "shared/backoffice/records/PositionActionRequest.h"
 #include "shared/backoffice/records/RiskSettings.h"
 #include "shared/backoffice/records/SearchHit.h"
@@ -158,6 +159,9 @@ public:
     Task<Json> PatchSettingsAsync(api::JsonBody::Object body, std::stop_token cancel = {});
     Task<Json> SaveSettingsAsync(std::optional<QString> defaultAccountCurrency, std::optional<int> defaultAccountLeverage,
                                  std::optional<QString> withdrawalApproval, std::stop_token cancel = {});
+
+    // ---- reference lists ----
+    Task<QList<ManageGroup>> FetchGroupsAsync(std::stop_token cancel = {});
 
 private:
     api::ApiClient& _api;

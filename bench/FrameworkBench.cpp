@@ -1,0 +1,59 @@
+// Back-office screen framework: a dealer's live list of 10,000 rows.
+// Goals: StickyList.Arrange keeping the order ≤ 2 ms, reordering ≤ 8 ms.
+#include "shared/backoffice/framework/StickyList.h"
+
+#include <benchmark/benchmark.h>
+
+
+#include <algorithm>
+
+using ondel::backoffice::StickyList;
+
+namespace {
+
+struct BenchRow {
+    QString Id;
+    double Pnl = 0;
+};
+
+QList<BenchRow> BenchRows(int n, int shift) {
+    QList<BenchRow> rows;
+    rows.reserve(n);
+    for (int i = 0; i < n; ++i)
+        rows.append({QStringLiteral("pos-%1").arg(i + shift), double((i * 7919) % 10007) - 5000.0});
+    return rows;
+}
+
+QString BenchKey(const BenchRow& r) { return r.Id; }
+
+QList<BenchRow> BenchSort(const QList<BenchRow>& rows) {
+    QList<BenchRow> out = rows;
+    std::stable_sort(out.begin(), out.end(), [](const BenchRow& a, const BenchRow& b) { return a.Pnl < b.Pnl; });
+    return out;
+}
+
+const QDateTime BenchT0 = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+
+void StickyListKeptOrder(benchmark::State& state) {
+    StickyList<BenchRow> list;
+    list.Arrange(BenchRows(10'000, 0), &BenchKey, &BenchSort, BenchT0);
+    const QList<BenchRow> update = BenchRows(10'000, 5);   // five gone, five waiting
+    qint64 ms = 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(list.Arrange(update, &BenchKey, &BenchSort, BenchT0.addMSecs(ms++ % 20'000)));
+}
+BENCHMARK(StickyListKeptOrder)->Unit(benchmark::kMillisecond);
+
+void StickyListReorder(benchmark::State& state) {
+    StickyList<BenchRow> list;
+    list.Arrange(BenchRows(10'000, 0), &BenchKey, &BenchSort, BenchT0);
+    const QList<BenchRow> update = BenchRows(10'000, 5);
+    for (auto _ : state) {
+        list.Force();
+        benchmark::DoNotOptimize(list.Arrange(update, &BenchKey, &BenchSort, BenchT0.addMSecs(1)));
+    }
+}
+BENCHMARK(StickyListReorder)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+BENCHMARK_MAIN();

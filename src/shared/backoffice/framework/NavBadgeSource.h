@@ -1,11 +1,9 @@
 #pragma once
 
 #include "shared/api/ApiResult.h"
-#include "shared/api/TradingEvent.h"
 #include "shared/backoffice/framework/NavBadgeCounts.h"
 
 #include <QCoroTask>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -33,20 +31,6 @@ private:
     FanOutCounts _fanOut;
     bool _fanOutMode = false;
     int _lastStatus = 0;
-};
-
-// Which staff-stream events make the badges, the shell or a screen stale. Counts never change from an event:
-// an event only tells the caller to fetch again.
-class BadgeEvents {
-public:
-    static bool AffectsBadges(const api::AdminEvent& e);
-    static bool AffectsShell(const api::AdminEvent& e);
-    static bool IsStopOutReason(const QString& reason);
-    // A screen listening to these event families (and, for configuration changes, these scopes; none: all).
-    static bool ScreenWants(const api::AdminEvent& e, const QSet<QString>& topics, const std::optional<QSet<QString>>& configScopes);
-
-private:
-    static QString ConfigScope(const api::AdminEvent& e);
 };
 
 }  // namespace ondel::backoffice

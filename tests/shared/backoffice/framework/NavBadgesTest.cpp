@@ -1,5 +1,6 @@
 #include "BackOfficeSupport.h"
 
+#include "shared/backoffice/framework/BadgeEvents.h"
 #include "shared/backoffice/framework/NavBadgeSource.h"
 
 namespace ondel::test {

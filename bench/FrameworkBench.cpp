@@ -1,5 +1,6 @@
 // Back-office screen framework: a dealer's live list of 10,000 rows.
-// Goals: StickyList.Arrange keeping the order ≤ 2 ms, reordering ≤ 8 ms.
+// Goals: StickyList.Arrange keeping the order ≤ 2 ms, reordering ≤ 8 ms; NtfGrouping.Build of 5,000 rows ≤ 15 ms.
+#include "shared/backoffice/framework/NtfGrouping.h"
 #include "shared/backoffice/framework/StickyList.h"
 
 #include <benchmark/benchmark.h>
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 
+using ondel::backoffice::ManageNotification;
+using ondel::backoffice::NtfGrouping;
 using ondel::backoffice::StickyList;
 
 namespace {

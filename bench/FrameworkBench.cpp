@@ -58,5 +58,49 @@ void StickyListReorder(benchmark::State& state) {
 }
 BENCHMARK(StickyListReorder)->Unit(benchmark::kMillisecond);
 
+// A risk flood: margin-call runs on 200 accounts, stop-out bursts, price outages and plain notifications.
+QList<ManageNotification> BenchNotifications(int n) {
+    QList<ManageNotification> rows;
+    rows.reserve(n);
+    const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    for (int i = 0; i < n; ++i) {
+        ManageNotification r;
+        r.Id = QStringLiteral("n%1").arg(i);
+        r.CreatedAt = t0.addSecs(i * 7).toString(Qt::ISODate);
+        const int account = 5000 + i % 200;
+        switch (i % 5) {
+        case 0:
+        case 1:
+            r.Type = QStringLiteral("MARGIN_CALL");
+            r.Title = QStringLiteral("Margin call");
+            r.Body = QStringLiteral("Account %1's margin level is %2.5%").arg(account).arg(90 - i % 40);
+            break;
+        case 2:
+            r.Type = QStringLiteral("STOP_OUT");
+            r.Title = QStringLiteral("Stop-out: %1 #%2").arg(account).arg(100000 + i);
+            r.Body = QStringLiteral("Account %1 hit stop-out: BUY 1.00 EURUSD #%2 was force-closed").arg(account).arg(100000 + i);
+            break;
+        case 3:
+            r.Type = i % 10 == 3 ? QStringLiteral("PRICE_SOURCE_DOWN") : QStringLiteral("PRICE_SOURCE_BACK");
+            r.Title = QStringLiteral("Price engine alert");
+            break;
+        default:
+            r.Type = QStringLiteral("FUNDS_REQUEST");
+            r.Title = QStringLiteral("Deposit of the coverage leg");
+            break;
+        }
+        rows.append(r);
+    }
+    return rows;
+}
+
+void NtfGroupingBuild(benchmark::State& state) {
+    const QList<ManageNotification> rows = BenchNotifications(5'000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NtfGrouping::Build(rows));
+}
+BENCHMARK(NtfGroupingBuild)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
 BENCHMARK_MAIN();

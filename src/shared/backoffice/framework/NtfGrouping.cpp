@@ -38,109 +38,92 @@ const QRegularExpression& NtfClosed() {
     return re;
 }
 
-// A row with its time read once.
+// A row with its time read once; Valid is false when its text does not read (it then sorts first).
 struct NtfTimed {
     ManageNotification Row;
     QDateTime At;
+    bool Valid = false;
 };
 
-QList<NtfTimed> NtfByTime(const QList<ManageNotification>& rows) {
+const QDateTime& NtfEarliest() {
+    static const QDateTime earliest(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    return earliest;
+}
+
+NtfTimed NtfTime(const ManageNotification& r) {
+    const QDateTime at = DayLabels::ParseUtc(r.CreatedAt);
+    return at.isValid() ? NtfTimed{r, at, true} : NtfTimed{r, NtfEarliest(), false};
+}
+
+QList<NtfTimed> NtfTimes(const QList<ManageNotification>& rows) {
     QList<NtfTimed> out;
     out.reserve(rows.size());
     for (const ManageNotification& r : rows)
-        out.append({r, NtfGrouping::At(r)});
-    std::stable_sort(out.begin(), out.end(), [](const NtfTimed& a, const NtfTimed& b) { return a.At < b.At; });
+        out.append(NtfTime(r));
     return out;
 }
+
+QList<NtfTimed> NtfByTime(QList<NtfTimed> rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const NtfTimed& a, const NtfTimed& b) { return a.At < b.At; });
+    return rows;
+}
+
+QList<ManageNotification> NtfRowsOf(const QList<NtfTimed>& rows) {
+    QList<ManageNotification> out;
+    out.reserve(rows.size());
+    for (const NtfTimed& t : rows)
+        out.append(t.Row);
+    return out;
+}
+
+QString NtfClock(const NtfTimed& t) { return t.Valid ? NtfGrouping::Hm(t.At) : t.Row.CreatedAt; }
 
 QString NtfIso(const QDateTime& at) {
     // ISO 8601 with seven fractional digits and the offset (times here are UTC).
     return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QStringLiteral("0000+00:00");
 }
 
-bool NtfAllRead(const QList<ManageNotification>& rows) {
-    return std::all_of(rows.cbegin(), rows.cend(), [](const ManageNotification& r) { return r.Read; });
+bool NtfAllRead(const QList<NtfTimed>& rows) {
+    return std::all_of(rows.cbegin(), rows.cend(), [](const NtfTimed& t) { return t.Row.Read; });
 }
 
-std::pair<QDateTime, QDateTime> NtfSpan(const QList<ManageNotification>& rows) {
+std::pair<QDateTime, QDateTime> NtfSpan(const QList<NtfTimed>& rows) {
     QDateTime first, last;
-    for (const ManageNotification& r : rows) {
-        const QDateTime at = NtfGrouping::At(r);
-        if (!first.isValid() || at < first)
-            first = at;
-        if (!last.isValid() || at > last)
-            last = at;
+    for (const NtfTimed& t : rows) {
+        if (!first.isValid() || t.At < first)
+            first = t.At;
+        if (!last.isValid() || t.At > last)
+            last = t.At;
     }
     return {first, last};
 }
 
-}  // namespace
-
-bool NtfEvent::Unread() const {
-    return std::any_of(Rows.cbegin(), Rows.cend(), [](const ManageNotification& r) { return !r.Read; });
+const ManageNotification& NtfNewest(const QList<NtfTimed>& rows) {
+    const NtfTimed* best = &rows.front();
+    for (const NtfTimed& t : rows)
+        if (t.At > best->At || (t.At == best->At && t.Row.Id < best->Row.Id))
+            best = &t;
+    return best->Row;
 }
 
-QDateTime NtfGrouping::At(const ManageNotification& n) {
-    const QDateTime at = DayLabels::ParseUtc(n.CreatedAt);
-    return at.isValid() ? at : QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
-}
-
-QString NtfGrouping::AccountOf(const ManageNotification& n) {
-    if (QString a = NtfCapture(NtfAccountOfStopOutTitle(), n.Title); !a.isEmpty())
-        return a;
-    if (QString a = NtfCapture(NtfAccountOfBody(), n.Body); !a.isEmpty())
-        return a;
-    return n.EntityType == u"Account" ? n.EntityId : QString();
-}
-
-QString NtfGrouping::LevelOf(const ManageNotification& n) { return NtfCapture(NtfLevel(), n.Body); }
-
-QString NtfGrouping::Hm(const QString& text) {
-    const QDateTime at = DayLabels::ParseUtc(text);
-    return at.isValid() ? Hm(at) : text;
-}
-
-QString NtfGrouping::Hm(const QDateTime& at) { return at.toUTC().toString(QStringLiteral("HH:mm")) + QStringLiteral(" UTC"); }
-
-NtfEvent NtfGrouping::One(const ManageNotification& n) {
-    ManageNotification display = n;
-    display.Title = NtfWording::Broker(n.Title);
-    display.Body = NtfWording::Broker(n.Body);
-    return {KindSingle, display, {n}, 1, n.CreatedAt, n.CreatedAt, {}};
-}
-
-ManageNotification NtfGrouping::Newest(const QList<ManageNotification>& rows) {
-    const ManageNotification* best = nullptr;
-    QDateTime bestAt;
-    for (const ManageNotification& r : rows) {
-        const QDateTime at = At(r);
-        if (!best || at > bestAt || (at == bestAt && r.Id < best->Id)) {
-            best = &r;
-            bestAt = at;
-        }
-    }
-    return best ? *best : ManageNotification();
-}
-
-NtfEvent NtfGrouping::MarginCall(const QList<ManageNotification>& rows) {
-    QList<ManageNotification> calls;
-    std::optional<ManageNotification> cleared;
-    for (const NtfTimed& t : NtfByTime(rows)) {
+NtfEvent NtfMarginCallOf(const QList<NtfTimed>& rows) {
+    QList<NtfTimed> calls;
+    for (const NtfTimed& t : NtfByTime(rows))
         if (t.Row.Type == u"MARGIN_CALL")
-            calls.append(t.Row);
-    }
-    for (const ManageNotification& r : rows) {
-        if (r.Type == u"MARGIN_CALL_CLEARED") {
-            cleared = r;
+            calls.append(t);
+    const NtfTimed* cleared = nullptr;
+    for (const NtfTimed& t : rows) {
+        if (t.Row.Type == u"MARGIN_CALL_CLEARED") {
+            cleared = &t;
             break;
         }
     }
-    const ManageNotification newest = Newest(rows);
-    const ManageNotification& firstCall = calls.isEmpty() ? rows.front() : calls.front();
-    const ManageNotification& lastCall = calls.isEmpty() ? rows.front() : calls.back();
-    const QString account = AccountOf(firstCall);
-    const QString firstLevel = LevelOf(firstCall);
-    const QString lastLevel = LevelOf(lastCall);
+    const ManageNotification& newest = NtfNewest(rows);
+    const ManageNotification& firstCall = calls.isEmpty() ? rows.front().Row : calls.front().Row;
+    const ManageNotification& lastCall = calls.isEmpty() ? rows.front().Row : calls.back().Row;
+    const QString account = NtfGrouping::AccountOf(firstCall);
+    const QString firstLevel = NtfGrouping::LevelOf(firstCall);
+    const QString lastLevel = NtfGrouping::LevelOf(lastCall);
     QString body;
     if (calls.size() <= 1 && !cleared) {
         body = NtfWording::Broker(newest.Body);
@@ -160,18 +143,18 @@ NtfEvent NtfGrouping::MarginCall(const QList<ManageNotification>& rows) {
     display.EntityType = QStringLiteral("Account");
     display.EntityId = newest.EntityId;
     QStringList lines;
-    for (const ManageNotification& c : calls)
-        lines.append(Hm(c.CreatedAt) + QStringLiteral("  margin level ") + LevelOf(c) + u'%');
+    for (const NtfTimed& c : calls)
+        lines.append(NtfClock(c) + QStringLiteral("  margin level ") + NtfGrouping::LevelOf(c.Row) + u'%');
     if (cleared)
-        lines.append(Hm(cleared->CreatedAt) + QStringLiteral("  margin call over"));
+        lines.append(NtfClock(*cleared) + QStringLiteral("  margin call over"));
     const auto [first, last] = NtfSpan(rows);
-    return {KindMarginCall, display, rows, int(calls.size()), NtfIso(first), NtfIso(last), lines};
+    return {NtfGrouping::KindMarginCall, display, NtfRowsOf(rows), int(calls.size()), NtfIso(first), NtfIso(last), lines};
 }
 
-NtfEvent NtfGrouping::StopOut(const QList<ManageNotification>& rows) {
-    const QString account = AccountOf(rows.front());
-    const bool hedge = rows.front().Type == u"COVERAGE_STOP_OUT";
-    const ManageNotification newest = Newest(rows);
+NtfEvent NtfStopOutOf(const QList<NtfTimed>& rows) {
+    const QString account = NtfGrouping::AccountOf(rows.front().Row);
+    const bool hedge = rows.front().Row.Type == u"COVERAGE_STOP_OUT";
+    const ManageNotification& newest = NtfNewest(rows);
     const QList<NtfTimed> timed = NtfByTime(rows);
     QStringList tickets;
     for (const NtfTimed& t : timed) {
@@ -200,33 +183,71 @@ NtfEvent NtfGrouping::StopOut(const QList<ManageNotification>& rows) {
             lines.append(NtfWording::Broker(t.Row.Title));
     }
     const auto [first, last] = NtfSpan(rows);
-    return {KindStopOut, display, rows, int(rows.size()), NtfIso(first), NtfIso(last), lines};
+    return {NtfGrouping::KindStopOut, display, NtfRowsOf(rows), int(rows.size()), NtfIso(first), NtfIso(last), lines};
 }
 
-NtfEvent NtfGrouping::PriceDown(const QList<ManageNotification>& rows) {
-    const ManageNotification newest = Newest(rows);
+NtfEvent NtfPriceDownOf(const QList<NtfTimed>& rows) {
+    const ManageNotification& newest = NtfNewest(rows);
     const auto [first, last] = NtfSpan(rows);
     ManageNotification display = newest;
     display.Title = QStringLiteral("Live prices unavailable");
     display.Body = rows.size() == 1 ? NtfWording::Broker(newest.Body)
-                                    : QStringLiteral("First alert ") + Hm(first) + QStringLiteral(", last ") + Hm(last) + QStringLiteral(" \u00B7 ") +
-                                          QString::number(rows.size()) + QStringLiteral(" alerts");
+                                    : QStringLiteral("First alert ") + NtfGrouping::Hm(first) + QStringLiteral(", last ") + NtfGrouping::Hm(last) +
+                                          QStringLiteral(" \u00B7 ") + QString::number(rows.size()) + QStringLiteral(" alerts");
     display.Read = NtfAllRead(rows);
     QStringList lines;
     for (const NtfTimed& t : NtfByTime(rows))
-        lines.append(Hm(t.Row.CreatedAt) + QStringLiteral("  alert sent"));
-    return {KindPriceDown, display, rows, int(rows.size()), NtfIso(first), NtfIso(last), lines};
+        lines.append(NtfClock(t) + QStringLiteral("  alert sent"));
+    return {NtfGrouping::KindPriceDown, display, NtfRowsOf(rows), int(rows.size()), NtfIso(first), NtfIso(last), lines};
 }
 
+}  // namespace
+
+bool NtfEvent::Unread() const {
+    return std::any_of(Rows.cbegin(), Rows.cend(), [](const ManageNotification& r) { return !r.Read; });
+}
+
+QDateTime NtfGrouping::At(const ManageNotification& n) { return NtfTime(n).At; }
+
+QString NtfGrouping::AccountOf(const ManageNotification& n) {
+    if (QString a = NtfCapture(NtfAccountOfStopOutTitle(), n.Title); !a.isEmpty())
+        return a;
+    if (QString a = NtfCapture(NtfAccountOfBody(), n.Body); !a.isEmpty())
+        return a;
+    return n.EntityType == u"Account" ? n.EntityId : QString();
+}
+
+QString NtfGrouping::LevelOf(const ManageNotification& n) { return NtfCapture(NtfLevel(), n.Body); }
+
+QString NtfGrouping::Hm(const QString& text) {
+    const QDateTime at = DayLabels::ParseUtc(text);
+    return at.isValid() ? Hm(at) : text;
+}
+
+QString NtfGrouping::Hm(const QDateTime& at) { return at.toUTC().toString(QStringLiteral("HH:mm")) + QStringLiteral(" UTC"); }
+
+NtfEvent NtfGrouping::One(const ManageNotification& n) {
+    ManageNotification display = n;
+    display.Title = NtfWording::Broker(n.Title);
+    display.Body = NtfWording::Broker(n.Body);
+    return {KindSingle, display, {n}, 1, n.CreatedAt, n.CreatedAt, {}};
+}
+
+ManageNotification NtfGrouping::Newest(const QList<ManageNotification>& rows) {
+    return rows.isEmpty() ? ManageNotification() : NtfNewest(NtfTimes(rows));
+}
+
+NtfEvent NtfGrouping::MarginCall(const QList<ManageNotification>& rows) { return rows.isEmpty() ? NtfEvent() : NtfMarginCallOf(NtfTimes(rows)); }
+NtfEvent NtfGrouping::StopOut(const QList<ManageNotification>& rows) { return rows.isEmpty() ? NtfEvent() : NtfStopOutOf(NtfTimes(rows)); }
+NtfEvent NtfGrouping::PriceDown(const QList<ManageNotification>& rows) { return rows.isEmpty() ? NtfEvent() : NtfPriceDownOf(NtfTimes(rows)); }
+
 QList<NtfEvent> NtfGrouping::Build(const QList<ManageNotification>& rows) {
-    // Oldest first; of equal times the later input row first.
-    QList<qsizetype> order(rows.size());
-    QList<QDateTime> times(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        order[i] = rows.size() - 1 - i;
-        times[i] = At(rows[i]);
-    }
-    std::stable_sort(order.begin(), order.end(), [&times](qsizetype a, qsizetype b) { return times[a] < times[b]; });
+    // Each time is read once. Oldest first; of equal times the later input row first.
+    QList<NtfTimed> walk;
+    walk.reserve(rows.size());
+    for (qsizetype i = rows.size() - 1; i >= 0; --i)
+        walk.append(NtfTime(rows[i]));
+    std::stable_sort(walk.begin(), walk.end(), [](const NtfTimed& a, const NtfTimed& b) { return a.At < b.At; });
 
     struct Emitted {
         NtfEvent Event;
@@ -234,87 +255,94 @@ QList<NtfEvent> NtfGrouping::Build(const QList<ManageNotification>& rows) {
         int Seq = 0;
     };
     QList<Emitted> emitted;
+    emitted.reserve(walk.size());
     const auto push = [&emitted](NtfEvent e, const QDateTime& at) { emitted.append({std::move(e), at, int(emitted.size())}); };
-    const auto latest = [](const QList<ManageNotification>& group) { return NtfSpan(group).second; };
+    const auto latest = [](const QList<NtfTimed>& group) { return NtfSpan(group).second; };
 
-    QList<std::pair<QString, QList<ManageNotification>>> calls;   // by account, in opening order
-    QList<std::pair<QString, QList<ManageNotification>>> bursts;  // by type|account
-    std::optional<QList<ManageNotification>> down;
-    const auto findRun = [](auto& runs, const QString& key) {
-        return std::find_if(runs.begin(), runs.end(), [&key](const auto& run) { return run.first == key; });
-    };
+    QHash<QString, QList<NtfTimed>> calls;   // by account
+    QStringList callOrder;                   // accounts in opening order
+    QHash<QString, QList<NtfTimed>> bursts;  // by type|account
+    QStringList burstOrder;
+    std::optional<QList<NtfTimed>> down;
     const auto closeCall = [&](const QString& account) {
-        const auto it = findRun(calls, account);
+        const auto it = calls.find(account);
         if (it == calls.end())
-            return false;
-        const QList<ManageNotification> run = it->second;
+            return;
+        const QList<NtfTimed> run = std::move(*it);
         calls.erase(it);
-        push(MarginCall(run), latest(run));
-        return true;
+        callOrder.removeOne(account);
+        push(NtfMarginCallOf(run), latest(run));
     };
 
-    for (const qsizetype i : order) {
-        const ManageNotification& n = rows[i];
-        const QDateTime& at = times[i];
+    for (const NtfTimed& t : std::as_const(walk)) {
+        const ManageNotification& n = t.Row;
         if (n.Type == u"MARGIN_CALL") {
             const QString account = AccountOf(n);
             if (account.isEmpty()) {
-                push(One(n), at);
+                push(One(n), t.At);
                 continue;
             }
-            const auto it = findRun(calls, account);
-            if (it == calls.end())
-                calls.append({account, {n}});
-            else
-                it->second.append(n);
+            auto it = calls.find(account);
+            if (it == calls.end()) {
+                calls.insert(account, {t});
+                callOrder.append(account);
+            } else {
+                it->append(t);
+            }
         } else if (n.Type == u"MARGIN_CALL_CLEARED") {
             const QString account = AccountOf(n);
-            const auto it = account.isEmpty() ? calls.end() : findRun(calls, account);
+            const auto it = account.isEmpty() ? calls.end() : calls.find(account);
             if (it == calls.end()) {
-                push(One(n), at);
+                push(One(n), t.At);
                 continue;
             }
-            it->second.append(n);
+            it->append(t);
             closeCall(account);
         } else if (n.Type == u"STOP_OUT" || n.Type == u"COVERAGE_STOP_OUT") {
             const QString account = AccountOf(n);
             if (account.isEmpty()) {
-                push(One(n), at);
+                push(One(n), t.At);
                 continue;
             }
             closeCall(account);
             const QString key = n.Type + u'|' + account;
-            auto it = findRun(bursts, key);
-            if (it != bursts.end() && latest(it->second).msecsTo(at) > StopOutBurstMs) {
-                const QList<ManageNotification> burst = it->second;
+            auto it = bursts.find(key);
+            if (it != bursts.end() && latest(*it).msecsTo(t.At) > StopOutBurstMs) {
+                const QList<NtfTimed> burst = std::move(*it);
                 bursts.erase(it);
-                push(StopOut(burst), latest(burst));
+                burstOrder.removeOne(key);
+                push(NtfStopOutOf(burst), latest(burst));
                 it = bursts.end();
             }
-            if (it == bursts.end())
-                bursts.append({key, {n}});
-            else
-                it->second.append(n);
+            if (it == bursts.end()) {
+                bursts.insert(key, {t});
+                burstOrder.append(key);
+            } else {
+                it->append(t);
+            }
         } else if (n.Type == u"PRICE_SOURCE_DOWN") {
             if (!down)
                 down.emplace();
-            down->append(n);
+            down->append(t);
         } else if (n.Type == u"PRICE_SOURCE_BACK") {
             if (down) {
-                push(PriceDown(*down), latest(*down));
+                push(NtfPriceDownOf(*down), latest(*down));
                 down.reset();
             }
-            push(One(n), at);
+            push(One(n), t.At);
         } else {
-            push(One(n), at);
+            push(One(n), t.At);
         }
     }
-    while (!calls.isEmpty())
-        closeCall(calls.front().first);
-    for (const auto& [key, burst] : bursts)
-        push(StopOut(burst), latest(burst));
+    const QStringList openCalls = callOrder;
+    for (const QString& account : openCalls)
+        closeCall(account);
+    for (const QString& key : std::as_const(burstOrder)) {
+        const QList<NtfTimed>& burst = bursts[key];
+        push(NtfStopOutOf(burst), latest(burst));
+    }
     if (down)
-        push(PriceDown(*down), latest(*down));
+        push(NtfPriceDownOf(*down), latest(*down));
 
     std::sort(emitted.begin(), emitted.end(), [](const Emitted& a, const Emitted& b) {
         return a.SortAt != b.SortAt ? a.SortAt > b.SortAt : a.Seq > b.Seq;

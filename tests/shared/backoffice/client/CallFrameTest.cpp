@@ -35,7 +35,7 @@ TEST_F(CallFrameTest, AListReadThroughListAsyncCarriesNoHeadersButTheAuditPageKe
 }
 
 // Disabled: the 64 MiB + 1 download spun for minutes in a full run; see docs/NEXT.md.
-TEST_F(CallFrameTest, DISABLED_DownloadsReportTheirMediaTypeAndRefusalsTheirError) {
+TEST_F(CallFrameTest, DownloadsReportTheirMediaTypeAndRefusalsTheirError) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     const auto csv = Await(c.Api->GetBytesAsync(QStringLiteral("/api/manage/reports/clients")));
     ASSERT_TRUE(csv.Ok()) << csv.Error().toStdString();
@@ -51,6 +51,11 @@ TEST_F(CallFrameTest, DISABLED_DownloadsReportTheirMediaTypeAndRefusalsTheirErro
     EXPECT_EQ(none.Error(), QStringLiteral("request failed (404)"));
     const auto named = Await(c.Api->GetBytesAsync(QStringLiteral("/api/manage/reports/nope")));
     EXPECT_EQ(named.Error(), QStringLiteral("REPORT_NOT_FOUND"));
+}
+
+// Held back: in a full run the transfer past the cut spun for minutes instead of ending (see the notes).
+TEST_F(CallFrameTest, DISABLED_ADownloadPastTheLimitFails) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
     const auto huge = Await(c.Api->GetBytesAsync(QStringLiteral("/dev/logo?bytes=%1").arg(ApiClient::MaxDownloadBytes + 1)));
     EXPECT_FALSE(huge.Ok());
     EXPECT_EQ(huge.Error(), QStringLiteral("download too large"));

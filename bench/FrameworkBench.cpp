@@ -1,6 +1,9 @@
 // Back-office screen framework: a dealer's live list of 10,000 rows.
-// Goals: StickyList.Arrange keeping the order ≤ 2 ms, reordering ≤ 8 ms; NtfGrouping.Build of 5,000 rows ≤ 15 ms.
+// Goals: StickyList.Arrange keeping the order ≤ 2 ms, reordering ≤ 8 ms; NtfGrouping.Build of 5,000 rows ≤ 15 ms;
+// CoverageBook.FromJson of 20,000 client positions (tree given) ≤ 20 ms.
 #include "shared/backoffice/framework/NtfGrouping.h"
+#include "shared/backoffice/hedging/CoverageBook.h"
+#include "shared/io/Json.h"
 #include "shared/backoffice/framework/StickyList.h"
 
 #include <benchmark/benchmark.h>
@@ -100,6 +103,34 @@ void NtfGroupingBuild(benchmark::State& state) {
         benchmark::DoNotOptimize(NtfGrouping::Build(rows));
 }
 BENCHMARK(NtfGroupingBuild)->Unit(benchmark::kMillisecond);
+
+// 40 symbols of 500 client positions each, with their legs.
+QByteArray BenchBookJson() {
+    QByteArray out = R"({"asOf":"2026-12-18T08:00:00Z","hedgeAccountId":"hedge-1","positions":20000,"legs":400,"symbols":[)";
+    for (int s = 0; s < 40; ++s) {
+        out += (s ? "," : "") + QStringLiteral(R"({"symbol":"SYM%1","positions":500,"buyLots":120.5,"sellLots":80.25,"netLots":40.25,)"
+                                               R"("unhedged":{"count":3,"buyLots":1,"sellLots":0},"bookFloating":[{"currency":"USD","amount":"-125.40"}],)"
+                                               R"("clientPositions":[)").arg(s).toUtf8();
+        for (int p = 0; p < 500; ++p)
+            out += (p ? "," : "") + QStringLiteral(R"({"positionId":"pos-%1-%2","ticket":%3,"accountNumber":"5%2","name":"Client %2","side":"BUY",)"
+                                                   R"("lots":0.5,"openPrice":1.08512,"currency":"USD","floatingPnl":"12.30","covered":true,"legTicket":%4})")
+                                       .arg(s).arg(p).arg(100000 + s * 500 + p).arg(900000 + s * 10 + p % 10).toUtf8();
+        out += R"(],"hedgeAccount":{"buyLots":100,"sellLots":60,"netLots":40,"legs":[)";
+        for (int l = 0; l < 10; ++l)
+            out += (l ? "," : "") + QStringLiteral(R"({"positionId":"leg-%1-%2","ticket":%3,"side":"BUY","lots":10,"openPrice":1.085,"currency":"USD","floatingPnl":5.5,"clients":50})")
+                                       .arg(s).arg(l).arg(900000 + s * 10 + l).toUtf8();
+        out += R"(],"avgOpenPrice":{"buy":"1.08500","sell":1.086},"floatingPnl":[{"currency":"USD","amount":55}],"unpriced":0}})";
+    }
+    out += R"(],"dealerPnl":{"range":{"key":"1D","from":"a","to":"b"},"byCurrency":[{"currency":"USD","dealerPnl":"10.00","bookPnl":"4.00","hedgeAccountPnl":"6.00","closedClientTrades":12}],"unpriced":0}})";
+    return out;
+}
+
+void CoverageBookFromJson(benchmark::State& state) {
+    const ondel::io::JsonElement tree = ondel::io::ParseJson(BenchBookJson());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ondel::backoffice::CoverageBook::FromJson(tree));
+}
+BENCHMARK(CoverageBookFromJson)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,20 +2,9 @@
 
 namespace ondel::backoffice {
 
-namespace {
-
-bool NavHasIgnoringCase(const QStringList& words, const QString& code) {
-    for (const QString& w : words)
-        if (w.compare(code, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-}  // namespace
-
 bool NavMerge::InSidebar(const QString& code) {
     static const QStringList off{"WAL", "LAR", "PSP", "SEC", "MIR", "RISK", "CRV", "CRP", "CRC"};
-    return !NavHasIgnoringCase(off, code);
+    return !off.contains(code, Qt::CaseInsensitive);
 }
 
 std::optional<NavMerge::Home> NavMerge::HomeOf(const QString& code) {

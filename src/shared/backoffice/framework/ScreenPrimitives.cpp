@@ -54,22 +54,11 @@ BadgeTone StatusTone::Resolve(const QString& text, const QString& kind) {
     return FromKind(kind);
 }
 
-namespace {
-
-bool InWords(const QStringList& words, const QString& text) {
-    for (const QString& w : words)
-        if (w.compare(text, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-}  // namespace
-
 bool TableTextRule::IsIdentifier(const QString& header) {
     static const QStringList ident{"ACCOUNT", "ACCOUNT #", "ACCT",   "TICKET",         "TICKET #",    "DEAL",       "DEAL #",
                                    "ORDER",   "ORDER #",   "SYMBOL", "REFERENCE",      "REF",         "WALLET ADDRESS", "TRANSACTION",
                                    "TXN",     "CLIENT",    "NAME",   "CLIENT NAME",    "HOLDER"};
-    return InWords(ident, header.trimmed());
+    return ident.contains(header.trimmed(), Qt::CaseInsensitive);
 }
 
 bool TableTextRule::IsPlaceholder(const QString& text) {
@@ -77,7 +66,7 @@ bool TableTextRule::IsPlaceholder(const QString& text) {
                                           "N/A",          "NA",        "NOT SET",   "OFF",               "NO DATA",
                                           "NO ACCESS",    "NOT FOR THIS ROLE", "COULD NOT LOAD", "WAITING", "PENDING SYNC"};
     const QString t = text.trimmed();
-    if (t.isEmpty() || InWords(placeholders, t))
+    if (t.isEmpty() || placeholders.contains(t, Qt::CaseInsensitive))
         return true;
     return t.startsWith(QLatin1String("no "), Qt::CaseInsensitive) || t.startsWith(QLatin1String("not "), Qt::CaseInsensitive) ||
            t.startsWith(QLatin1String("none"), Qt::CaseInsensitive);

@@ -1,6 +1,7 @@
 // Back-office screen framework: a dealer's live list of 10,000 rows.
 // Goals: StickyList.Arrange keeping the order ≤ 2 ms, reordering ≤ 8 ms; NtfGrouping.Build of 5,000 rows ≤ 15 ms;
-// CoverageBook.FromJson of 20,000 client positions (tree given) ≤ 20 ms.
+// CoverageBook.FromJson of 20,000 client positions (tree given) ≤ 20 ms; DashAttention.Build of 10,000 accounts ≤ 10 ms.
+#include "shared/backoffice/framework/DashAttention.h"
 #include "shared/backoffice/framework/NtfGrouping.h"
 #include "shared/backoffice/hedging/CoverageBook.h"
 #include "shared/io/Json.h"
@@ -131,6 +132,43 @@ void CoverageBookFromJson(benchmark::State& state) {
         benchmark::DoNotOptimize(ondel::backoffice::CoverageBook::FromJson(tree));
 }
 BENCHMARK(CoverageBookFromJson)->Unit(benchmark::kMillisecond);
+
+// 10,000 accounts, a margin row each, a fifth with risk flags, some pending documents and new ones; a tracker kept.
+void DashAttentionBuild(benchmark::State& state) {
+    using namespace ondel::backoffice;
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+    QList<ManageAccount> accounts;
+    QHash<QString, MarginRow> margins;
+    QList<RiskRadarRow> risk;
+    for (int i = 0; i < 10'000; ++i) {
+        ManageAccount a;
+        a.Id = QStringLiteral("acc-%1").arg(i);
+        a.AccountNumber = QString::number(500000 + i);
+        a.AccountMode = QStringLiteral("LIVE");
+        a.KycStatus = i % 9 == 0 ? QStringLiteral("PENDING") : QStringLiteral("VERIFIED");
+        a.CreatedAt = now.addDays(-(i % 30)).toString(Qt::ISODate);
+        accounts.append(a);
+        MarginRow m;
+        m.AccountId = a.Id;
+        m.MarginLevel = 40.0 + (i % 400);
+        m.MarginCallLevel = 100;
+        m.StopOutLevel = 50;
+        m.Exposure = double(i % 977);
+        margins.insert(a.Id, m);
+        if (i % 5 == 0) {
+            RiskRadarRow r;
+            r.AccountId = a.Id;
+            r.ScalpFlag = true;
+            r.NewsVurizeFlag = i % 10 == 0;
+            risk.append(r);
+        }
+    }
+    MarginFlagTracker tracker;
+    const std::optional<QList<RiskRadarRow>> riskRows = risk;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DashAttention::Build(accounts, margins, riskRows, now, DashScope::Live, &tracker, std::nullopt));
+}
+BENCHMARK(DashAttentionBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

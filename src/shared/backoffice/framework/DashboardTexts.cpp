@@ -57,8 +57,61 @@ QString DashInsightText::Amounts(const QList<DashAmt>& amounts) {
     return parts.join(QStringLiteral(" \u00B7 "));
 }
 
+namespace {
+
+// The server's usual stamp, "yyyy-MM-ddTHH:mm:ss" with optional fractions and "Z" or "±hh:mm", read without
+// Qt's general parser (lists of thousands of rows read one per row); anything else goes the general way.
+QDateTime DayFastIso(QStringView t) {
+    const auto digits = [&t](qsizetype from, qsizetype count, int& out) {
+        out = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (i >= t.size() || t[i] < u'0' || t[i] > u'9')
+                return false;
+            out = out * 10 + (t[i].unicode() - u'0');
+        }
+        return true;
+    };
+    int y, mo, d, h, mi, sec;
+    if (t.size() < 20 || t[4] != u'-' || t[7] != u'-' || t[10] != u'T' || t[13] != u':' || t[16] != u':' || !digits(0, 4, y) ||
+        !digits(5, 2, mo) || !digits(8, 2, d) || !digits(11, 2, h) || !digits(14, 2, mi) || !digits(17, 2, sec))
+        return {};
+    qsizetype i = 19;
+    int ms = 0;
+    if (t[i] == u'.') {
+        int scale = 100;
+        ++i;
+        const qsizetype start = i;
+        for (; i < t.size() && t[i] >= u'0' && t[i] <= u'9'; ++i) {
+            ms += (t[i].unicode() - u'0') * scale;
+            scale /= 10;
+        }
+        if (i == start)
+            return {};
+    }
+    int offsetSecs = 0;
+    if (i < t.size() && t[i] == u'Z' && i + 1 == t.size()) {
+        offsetSecs = 0;
+    } else if (i + 6 == t.size() && (t[i] == u'+' || t[i] == u'-') && t[i + 3] == u':') {
+        int oh, om;
+        if (!digits(i + 1, 2, oh) || !digits(i + 4, 2, om))
+            return {};
+        offsetSecs = (oh * 3600 + om * 60) * (t[i] == u'-' ? -1 : 1);
+    } else {
+        return {};
+    }
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, sec, ms);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSecs);
+}
+
+}  // namespace
+
 QDateTime DayLabels::ParseUtc(const QString& text) {
     const QString t = text.trimmed();
+    if (const QDateTime fast = DayFastIso(t); fast.isValid())
+        return fast;
     QDateTime at = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (!at.isValid())
         at = QDateTime::fromString(t, Qt::ISODate);

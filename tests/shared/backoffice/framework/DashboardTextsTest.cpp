@@ -55,3 +55,21 @@ TEST(DashboardTextsTest, DayLabelsAndMoneyTones) {
 
 }  // namespace
 }  // namespace ondel::backoffice
+
+namespace ondel::backoffice {
+namespace {
+
+// The quick reading of the server's usual stamps agrees with the general one.
+TEST(DashboardTextsTest, StampsReadTheSameQuicklyOrNot) {
+    for (const char* text : {"2024-03-05T14:07:00Z", "2024-03-05T14:07:00.5Z", "2024-03-05T14:07:00.123456+02:00", "2024-03-05T23:30:00-05:00",
+                             "2024-02-30T10:00:00Z", "2024-03-05T14:07:00", "2024-03-05T14:07:00+0200"}) {
+        const QString t = QString::fromLatin1(text);
+        QDateTime general = QDateTime::fromString(t, Qt::ISODateWithMs);
+        if (general.isValid() && general.timeSpec() == Qt::LocalTime)
+            general = QDateTime(general.date(), general.time(), Qt::UTC);
+        EXPECT_EQ(DayLabels::ParseUtc(t), general.isValid() ? general.toUTC() : QDateTime()) << text;
+    }
+}
+
+}  // namespace
+}  // namespace ondel::backoffice

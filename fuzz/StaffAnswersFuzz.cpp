@@ -2,7 +2,12 @@
 
 #include "shared/backoffice/accounts/StaffPermissionList.h"
 #include "shared/backoffice/client/ManageAnswers.h"
+#include "shared/backoffice/framework/BadgeEvents.h"
 #include "shared/backoffice/framework/NavBadgeCounts.h"
+#include "shared/backoffice/framework/Navigation.h"
+#include "shared/backoffice/framework/ScreenPrimitives.h"
+#include "shared/backoffice/framework/ServerRefusal.h"
+#include "shared/trading/numbers/NumberText.h"
 
 namespace ondel::fuzz {
 
@@ -37,6 +42,27 @@ void ReadStaffAnswers(const io::JsonElement& root, const QByteArray& raw) {
     (void)ManageAnswers::Report(QStringLiteral("k"), ApiResult<ApiClient::Download>::Success({raw, QStringLiteral("text/csv")}, 200));
     (void)NavBadgeCounts::FromJson(root);
     (void)StaffPermissionList::Parse(root);
+
+    // Refusal bodies, badge-event payloads and typed numbers.
+    const QString text = QString::fromUtf8(raw);
+    for (const int status : {403, 422}) {
+        (void)ServerRefusal::From(status, text, text).IsQuoteRefusal();
+        (void)ApiRefusal::Describe(status, text, text);
+    }
+    const api::AdminEvent event{root.Get(u"type").String(), root, 0};
+    (void)BadgeEvents::AffectsBadges(event);
+    (void)BadgeEvents::AffectsShell(event);
+    (void)BadgeEvents::ScreenWants(event, {QStringLiteral("config")}, QSet<QString>{QStringLiteral("groups")});
+    (void)RecordLinks::ForAudit(event.Text(u"entityType"), event.Type, event.Text(u"entityId"), event.Text(u"accountNumber"));
+    (void)RecordLinks::ForNotification(event.Type, event.Text(u"entityType"), event.Text(u"entityId"));
+    (void)StatusTone::Of(text);
+    (void)TableTextRule::BrushKey(event.Text(u"tone"), text);
+    if (const auto d = trading::NumberText::ReadDecimal(text)) {
+        const auto sum = (*d * *d + *d) / *d % *d;
+        (void)sum.ToText();
+        (void)d->Format(QStringLiteral("#,##0.00"));
+        (void)d->Round(2, core::ExactDecimal::Rounding::HalfEven).ToDouble();
+    }
 }
 
 }  // namespace ondel::fuzz

@@ -5,7 +5,6 @@
 #include "shared/io/JsonWriter.h"
 
 #include <QDateTime>
-#include <QHostAddress>
 
 using Method = QHttpServerRequest::Method;
 using ondel::io::JsonElement;
@@ -26,22 +25,6 @@ QByteArray CsvCell(const QString& text) {
     if (t.contains(QLatin1Char(',')) || t.contains(QLatin1Char('"')) || t.contains(QLatin1Char('\n')))
         t = QLatin1Char('"') + t.replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
     return t.toUtf8();
-}
-
-bool Allowed(const QStringList& allowlist, const QHostAddress& caller) {
-    for (const QString& entry : allowlist) {
-        const auto subnet = QHostAddress::parseSubnet(entry.contains(QLatin1Char('/')) ? entry : entry + (entry.contains(QLatin1Char(':')) ? "/128" : "/32"));
-        if (subnet.first.isNull())
-            continue;
-        QHostAddress addr = caller;
-        bool v4 = false;
-        const quint32 mapped = caller.toIPv4Address(&v4);
-        if (v4)
-            addr = QHostAddress(mapped);
-        if (addr.isInSubnet(subnet))
-            return true;
-    }
-    return false;
 }
 
 // Applies the body to a copy of the settings; the field refusal, or none.
@@ -85,7 +68,7 @@ std::optional<Reply> Patch(BackOffice::Settings& s, const JsonElement& body, con
                     return StaffFieldError(name, QStringLiteral("addresses or networks like 10.0.0.0/8"));
                 list.append(e.String());
             }
-            if (!list.isEmpty() && !Allowed(list, caller))
+            if (!list.isEmpty() && !StaffAddressAllowed(list, caller))
                 return Reply::Error(409, "ALLOWLIST_LOCKOUT", "The list would shut out your own address");
             s.StaffIpAllowlist = list;
         } else {

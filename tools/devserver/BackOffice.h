@@ -70,6 +70,7 @@ public:
     QList<AuditEntry> Audit;             // newest first
     QList<Incident> Incidents;           // newest first
     Settings Platform;
+    QList<QByteArray> Groups;            // the trading groups as JSON objects, in list order
 
     void AddAudit(const QString& actor, const QString& action, const QString& label, const QString& entityType,
                   const QString& entityId, const QString& entityLabel, qint64 nowMs);

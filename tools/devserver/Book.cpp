@@ -1065,3 +1065,23 @@ Reply TradingBook::Audit(const QString& account) const {
     w.EndArray().EndObject();
     return Reply::Json(w.Take());
 }
+
+QByteArray TradingBook::TicketHits(qint64 ticket, const std::function<bool(const QString& account)>& visible) const {
+    JsonWriter w;
+    w.BeginArray();
+    const auto hit = [&w](const char* type, const QString& id, qint64 number, const QString& account, const QString& symbol,
+                          bool isBuy, const QString& status, const QString& positionId, bool deleted) {
+        w.BeginObject().Key("type").String(type).Key("id").String(id).Key("ticket").Int(number).Key("exact").Bool(true);
+        w.Key("accountId").String(account).Key("accountNumber").String(account).Key("symbol").String(symbol);
+        w.Key("side").String(isBuy ? "BUY" : "SELL").Key("status").String(status).Key("positionId").String(positionId);
+        w.Key("entry").String(QString()).Key("deleted").Bool(deleted).EndObject();
+    };
+    for (const Position& p : _positions)
+        if (p.Ticket == ticket && visible(p.Account))
+            hit("position", p.Id, p.Ticket, p.Account, p.Symbol, p.IsBuy, p.Open ? "OPEN" : "CLOSED", p.Id, p.Voided);
+    for (const Order& o : _orders)
+        if (o.Ticket == ticket && visible(o.Account))
+            hit("order", o.Id, o.Ticket, o.Account, o.Symbol, o.IsBuy, o.Status, o.PositionId, false);
+    w.EndArray();
+    return w.Take();
+}

@@ -99,6 +99,9 @@ public:
     Reply Periods(const QString& account) const;
     Reply PeriodSummaryOf(const QString& account, const Call& call) const;
     Reply Audit(const QString& account) const;
+    // The staff search's ticket bucket: the positions and orders holding this ticket on the accounts the
+    // caller may see, as a JSON array.
+    QByteArray TicketHits(qint64 ticket, const std::function<bool(const QString& account)>& visible) const;
 
     // Balance operations of the desk: a deposit, withdrawal or adjustment.
     void AddTransaction(const QString& account, const QString& type, double amount, const QString& note);

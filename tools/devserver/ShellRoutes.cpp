@@ -2,6 +2,7 @@
 #include "Broker.h"
 #include "StaffGate.h"
 
+#include "shared/io/Json.h"
 #include "shared/io/JsonWriter.h"
 
 #include <QDateTime>
@@ -71,7 +72,18 @@ void RegisterShellRoutes(StaffRouter& router, Broker& broker) {
     router.Add({Method::Get, "/api/manage/search", StaffFamily::Shell, [&broker](StaffCall& c) {
         const QString q = c.Http.Query(QStringLiteral("q")).trimmed();
         JsonWriter w;
-        w.BeginObject().Key("tickets").BeginArray().EndArray().Key("accounts").BeginArray();
+        // "123" and "#123" look a ticket up; the orders and positions it finds are listed once, as ticket hits.
+        const QString number = q.startsWith(QLatin1Char('#')) ? q.mid(1) : q;
+        bool isTicket = false;
+        const qint64 ticket = number.toLongLong(&isTicket);
+        w.BeginObject().Key("tickets");
+        if (isTicket && ticket > 0)
+            w.Element(ondel::io::ParseJson(broker.Book->TicketHits(ticket, [&c](const QString& account) {
+                return StaffRouter::InScope(*c.User, account);
+            })));
+        else
+            w.BeginArray().EndArray();
+        w.Key("accounts").BeginArray();
         if (!q.isEmpty()) {
             for (const Account& a : broker.Accounts.All()) {
                 if (!StaffRouter::InScope(*c.User, a.Number))

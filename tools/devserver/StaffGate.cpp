@@ -68,6 +68,19 @@ QString StaffRouter::Label(StaffFamily family) {
     }
 }
 
+bool StaffAddressAllowed(const QStringList& allowlist, const QHostAddress& caller) {
+    bool v4 = false;
+    const quint32 mapped = caller.toIPv4Address(&v4);
+    const QHostAddress addr = v4 ? QHostAddress(mapped) : caller;
+    for (const QString& entry : allowlist) {
+        const bool bare = !entry.contains(QLatin1Char('/'));
+        const auto subnet = QHostAddress::parseSubnet(bare ? entry + (entry.contains(QLatin1Char(':')) ? "/128" : "/32") : entry);
+        if (!subnet.first.isNull() && addr.isInSubnet(subnet))
+            return true;
+    }
+    return false;
+}
+
 bool StaffRouter::Allows(const StaffUser& user, StaffFamily family) {
     const bool admin = user.IsRole("BROKER_ADMIN");
     switch (family) {
@@ -111,6 +124,9 @@ std::optional<QStringList> Match(const QString& pattern, const QStringList& segm
 
 std::optional<Reply> Check(Broker& broker, const StaffRoute& route, const Call& call, const QStringList& args,
                            StaffUser*& user, StaffSession*& session) {
+    const auto& allowlist = broker.Office->Platform.StaffIpAllowlist;
+    if (allowlist && !allowlist->isEmpty() && !StaffAddressAllowed(*allowlist, call.Request.remoteAddress()))
+        return Reply::Error(403, "IP_NOT_ALLOWED", "Staff access is not allowed from this address");
     if (route.Family == StaffFamily::Open)
         return std::nullopt;
     StaffBook& staff = broker.Accounts.Staff;
@@ -178,5 +194,6 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
     RegisterClientAccountRoutes(*broker.StaffRoutes, broker);
     RegisterDealRoutes(*broker.StaffRoutes, broker);
     RegisterDealingRoutes(*broker.StaffRoutes, broker);
+    RegisterFrameworkRoutes(*broker.StaffRoutes, http, broker);
     broker.StaffRoutes->Install(http, broker);
 }

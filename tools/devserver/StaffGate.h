@@ -3,6 +3,7 @@
 #include "BrokerHttp.h"
 #include "Staff.h"
 
+#include <QHostAddress>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QList>
@@ -43,6 +44,8 @@ struct StaffRoute {
 // Every route under /api/manage/ and /api/admin/. Routes are matched on the encoded path split at "/" (Qt's
 // router decodes %2F into a slash first, so an id holding "/" would reach another route there); each
 // argument is then decoded. Before any handler runs, one check, in this order:
+//   0. the caller's address against the broker's staff allowlist when one is set (403 IP_NOT_ALLOWED, sign-in
+//      included: staff sign in and work only from the listed addresses),
 //   1. a staff session (401; a trader cookie never counts),
 //   2. a pending two-factor enrolment (403 TWO_FACTOR_SETUP_REQUIRED outside shell-info, the caller's own
 //      two-factor, sessions and logout),
@@ -67,6 +70,9 @@ private:
     QList<StaffRoute> _routes;
 };
 
+// Whether the caller's address is on the staff allowlist (addresses and networks; an IPv4-mapped caller counts as
+// its IPv4 address).
+bool StaffAddressAllowed(const QStringList& allowlist, const QHostAddress& caller);
 // A refusal naming the permission that is missing.
 Reply StaffRefusal(const QString& code, const QString& label, int status = 403);
 Reply StaffFieldError(const QString& field, const QString& reason);
@@ -82,3 +88,4 @@ void RegisterStaffTradingRoutes(StaffRouter& router, Broker& broker);
 void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker);
 void RegisterDealRoutes(StaffRouter& router, Broker& broker);
 void RegisterDealingRoutes(StaffRouter& router, Broker& broker);
+void RegisterFrameworkRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);

@@ -189,3 +189,9 @@ int StreamHub::Count(const QString& stream) const {
         n += stream == QLatin1String("all") || c.Stream == stream;
     return n;
 }
+
+void StreamHub::PublishStaff(const QByteArray& json) {
+    for (const Client& c : _clients)
+        if (c.Stream == QLatin1String("events"))
+            Send(c, json);
+}

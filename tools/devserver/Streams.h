@@ -26,6 +26,8 @@ public:
     void Attach(QHttpServer& http, const ConnectionLimits& limits);
     void PublishTick(const QString& symbol);
     void PublishTrading(const QString& account, const QByteArray& json);
+    // An event of the staff stream, as the server raises it (a configuration change, a badge count).
+    void PublishStaff(const QByteArray& json);
     // Ends every connection of a stream ("prices", "trading", "events" or "all"): a close frame with
     // the code, or a cut without one when code is 0.
     int Drop(const QString& stream, int code, const QString& reason);

@@ -17,6 +17,7 @@
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
 #include "shared/async/Await.h"
+#include "shared/backoffice/framework/ReferenceData.h"
 
 #include <QSet>
 
@@ -94,17 +95,10 @@ void PollsAndConfig::StopPolls() {
 
 // -- configuration changes ------------------------------------------------------------------------------
 
-bool PollsAndConfig::ConfigScopeMatters(const QString& scope) {
-    static const QSet<QString> terminal{QString(),          QStringLiteral("symbols"),  QStringLiteral("pricing"),
-                                        QStringLiteral("settings"), QStringLiteral("sessions"), QStringLiteral("risk"),
-                                        QStringLiteral("groups")};
-    return terminal.contains(scope.trimmed().toLower());
-}
-
 void PollsAndConfig::OnConfigChanged(const api::TradingEvent& event) {
     const io::JsonElement field = event.Payload.Get(u"scope");
     const QString scope = field.IsString() ? field.String() : QString();
-    if (!ConfigScopeMatters(scope))
+    if (!backoffice::ReferenceScopes::TerminalMatters(scope))
         return;
     QueueConfigReread(scope.isEmpty() ? QStringLiteral("settings") : scope);
 }

@@ -63,7 +63,6 @@ public:
 
     // -- configuration changes
     void OnConfigChanged(const api::TradingEvent& event);
-    static bool ConfigScopeMatters(const QString& scope);
     // Adds the scope and restarts the 250 ms gathering.
     void QueueConfigReread(const QString& scope);
     // The reset that ends a signed-in state: the gathering stops and the queued scopes are dropped.

@@ -158,14 +158,6 @@ TEST_F(PollsAndConfigTest, PositionsArePolledFasterWhileTheEventStreamIsDownAndN
     EXPECT_TRUE(State().Polls->Gates().isEmpty());
 }
 
-TEST_F(PollsAndConfigTest, OnlyTerminalScopesMatter) {
-    const std::pair<const char*, bool> cases[] = {{"", true},        {"  Symbols ", true}, {"PRICING", true},
-                                                  {"settings", true}, {"sessions", true},   {"risk", true},
-                                                  {"groups", true},   {"crm", false},       {"symbols-x", false}};
-    for (const auto& [scope, matters] : cases)
-        EXPECT_EQ(PollsAndConfig::ConfigScopeMatters(QString::fromLatin1(scope)), matters) << scope;
-}
-
 api::TradingEvent ConfigEvent(const char* payload) {
     return api::TradingEvent{QStringLiteral("ConfigChanged"), io::ParseJson(QByteArray(payload)), 0};
 }

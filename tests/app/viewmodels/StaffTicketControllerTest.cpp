@@ -302,11 +302,11 @@ TEST_F(StaffTicketTest, TheServerAuthorisesEveryCallFromTheStaffSession) {
          StaffTicket::MarketBody("5002", "eurusd", "BUY", "0.01", "", "", "", "", ""), 403, trading},
         {"manual by a manager", "manager", true, "5001", manual("1.10000", now), 403,
          "You need the \"Manual positions\" permission to do this."},
-        {"open time in the future", "admin", true, "5001", manual("1.10000", now.addSecs(600)), 400, "openedAt cannot be in the future"},
-        {"open time long ago", "admin", true, "5001", manual("1.10000", now.addYears(-2)), 400, "openedAt more than a year ago"},
+        {"open time in the future", "admin", true, "5001", manual("1.10000", now.addSecs(600)), 400, "Opened at cannot be in the future"},
+        {"open time long ago", "admin", true, "5001", manual("1.10000", now.addYears(-2)), 400, "Opened at more than a year ago"},
         {"price never traded", "admin", true, "5001", manual("1.50000", now), 400,
-         "openPrice the market did not trade at this price at the open time"},
-        {"price not above zero", "admin", true, "5001", manual("0", now), 400, "openPrice a price above 0"},
+         "Open price the market did not trade at this price at the open time"},
+        {"price not above zero", "admin", true, "5001", manual("0", now), 400, "Open price a price above 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,6 +18,7 @@
 #include "shared/backoffice/records/ManageDeal.h"
 #include "shared/backoffice/records/ManageExecution.h"
 #include "shared/backoffice/records/ManagePosition.h"
+#include "shared/backoffice/records/ManageGroup.h"
 #include "shared/backoffice/records/PositionActionRequest.h"
 #include "shared/backoffice/records/RiskSettings.h"
 #include "shared/backoffice/records/SearchHit.h"
@@ -304,6 +305,8 @@ public:
     Task<Json> ReviewPositionActionAsync(QString requestId, bool approve, QString reviewNote, std::stop_token cancel = {});
 
     static inline const QString NoPositionsChosen = QStringLiteral("no positions chosen");
+    // ---- reference lists ----
+    Task<QList<ManageGroup>> FetchGroupsAsync(std::stop_token cancel = {});
 
 private:
     // A write refused before sending: Ok false, the status and text given, NotSent.

@@ -2,6 +2,7 @@
 
 #include "shared/api/PlainError.h"
 #include "shared/api/records/JsonExt.h"
+#include "shared/backoffice/symbols/SymbolCsv.h"
 #include "shared/io/Json.h"
 
 #include <QStringList>
@@ -48,6 +49,46 @@ ServerRefusal ServerRefusal::From(int status, const std::optional<QString>& erro
         r.Message = api::PlainError::Map(message, false, std::nullopt);
     }
     return r;
+}
+
+QString ServerRefusal::FieldLabel(const QString& key) { return SymbolCsv::LabelOfKey(key); }
+
+bool ServerRefusal::IsQuoteRefusal() const {
+    static const QString phrase = QStringLiteral("Quote sessions arrive");
+    if (Message.contains(phrase, Qt::CaseInsensitive))
+        return true;
+    for (const auto& row : RowErrors)
+        if (row.second.contains(phrase, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString ApiRefusal::Describe(int status, const std::optional<QString>& error, const std::optional<QString>& body) {
+    if (status == 403 && body && !body->isEmpty()) {
+        const io::JsonElement root = io::ParseJson(body->toUtf8());
+        if (root.IsObject()) {
+            const QString label = JsonExt::GetStringOr(root, u"permissionLabel", QString());
+            if (!label.isEmpty())
+                return QStringLiteral("needs the ") + label + QStringLiteral(" permission (ask an admin)");
+            const QString code = JsonExt::GetStringOr(root, u"permission", QString());
+            if (!code.isEmpty())
+                return QStringLiteral("needs the ") + Titled(code) + QStringLiteral(" permission (ask an admin)");
+        }
+    }
+    const QString e = error.value_or(QString()).trimmed();
+    if (e.isEmpty())
+        return QStringLiteral("request failed");
+    if (e.compare(QLatin1String("forbidden"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("not allowed for this role");
+    if (e.contains(u' '))
+        return e;
+    return e.toLower().replace(u'_', u' ');
+}
+
+QString ApiRefusal::Titled(const QString& code) {
+    if (code.isEmpty())
+        return code;
+    return code.left(1).toUpper() + code.mid(1).toLower().replace(u'_', u' ');
 }
 
 }  // namespace ondel::backoffice

@@ -18,15 +18,25 @@ struct ServerRefusal {
     QList<QPair<int, QString>> RowErrors;
 
     bool IsPermission() const { return Status == 403; }
+    // The server refused a price for want of quotes: the message or a row's reason says so.
+    bool IsQuoteRefusal() const;
 
     static ServerRefusal From(int status, const std::optional<QString>& error, const std::optional<QString>& body);
     template <typename R>
     static ServerRefusal From(const R& result) {
         return From(result.Status(), result.Error(), result.ErrorBody());
     }
-    static QString FieldLabel(const QString& key) { return key; }
+    static QString FieldLabel(const QString& key);
 
     bool operator==(const ServerRefusal&) const = default;
+};
+
+// A refusal worded as a short lower-case phrase ("not allowed for this role").
+class ApiRefusal {
+public:
+    static QString Describe(int status, const std::optional<QString>& error, const std::optional<QString>& body);
+    // A permission code as a title: "CLIENT_TRADING" → "Client trading".
+    static QString Titled(const QString& code);
 };
 
 }  // namespace ondel::backoffice

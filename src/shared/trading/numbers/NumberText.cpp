@@ -23,4 +23,16 @@ QString NumberText::NormalizeGrouping(const QString& text) {
     return t;
 }
 
+std::optional<core::ExactDecimal> NumberText::ReadDecimal(const QString& text) {
+    const QString t = NormalizeGrouping(text);
+    if (t.contains(u','))
+        return std::nullopt;
+    return core::ExactDecimal::Parse(t);
+}
+
+std::optional<double> NumberText::ReadNumber(const QString& text) {
+    const auto d = ReadDecimal(text);
+    return d ? std::optional<double>(d->ToDouble()) : std::nullopt;
+}
+
 }  // namespace ondel::trading

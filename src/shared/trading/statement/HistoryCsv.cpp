@@ -1,5 +1,6 @@
 #include "shared/trading/statement/HistoryCsv.h"
 
+#include "shared/core/FormulaGuard.h"
 #include "shared/core/NumberFormat.h"
 #include "shared/core/PriceRounding.h"
 #include "shared/trading/history/HistoryGroups.h"
@@ -9,12 +10,7 @@
 namespace ondel::trading {
 
 QString HistoryCsv::Text(const QString& cell) {
-    QString v = cell;
-    if (!v.isEmpty()) {
-        const QChar c = v.front();
-        if (c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r')
-            v.prepend(QLatin1Char('\''));
-    }
+    QString v = core::FormulaGuard::Cell(cell);
     v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + v + QLatin1Char('"');
 }

@@ -74,16 +74,16 @@ int StaffBroker::Control(const QString& path, const QString& json) {
     return Await(c.Api->PostJsonAsync(path, io::ParseJson(json.toUtf8()))).Status();
 }
 
-StaffBroker::Client StaffBroker::NewClient() const {
+StaffBroker::Client StaffBroker::NewClient(const QString& address) const {
     Client c;
     c.Api = std::make_unique<ApiClient>();
-    c.Api->SetHost(Host());
+    c.Api->SetHost(address.isEmpty() ? Host() : QStringLiteral("%1:%2").arg(address).arg(_server->Port()));
     c.Office = std::make_unique<backoffice::BackOfficeClient>(*c.Api);
     return c;
 }
 
-StaffBroker::Client StaffBroker::Staff(const QString& user) const {
-    Client c = NewClient();
+StaffBroker::Client StaffBroker::Staff(const QString& user, const QString& address) const {
+    Client c = NewClient(address);
     JsonBody::Object body{{"email", Email(user)}, {"password", QString::fromLatin1(StaffPassword)}};
     const auto r = Await(c.Api->PostJsonAsync(QStringLiteral("/dev/staff-session"), JsonBody::Value(body)));
     EXPECT_TRUE(r.Ok()) << user.toStdString() << ": " << r.Error().toStdString();

@@ -43,9 +43,10 @@ public:
         std::unique_ptr<api::ApiClient> Api;
         std::unique_ptr<backoffice::BackOfficeClient> Office;
     };
-    Client NewClient() const;
+    // A client of the broker; at a given address ("127.0.0.1", "[::1]") instead of the broker's name.
+    Client NewClient(const QString& address = {}) const;
     // A client holding a staff session of this user (name before "@ondel.localhost"), opened by the dev control.
-    Client Staff(const QString& user) const;
+    Client Staff(const QString& user, const QString& address = {}) const;
     // A client signed in as trader 5001.
     Client Trader() const;
 

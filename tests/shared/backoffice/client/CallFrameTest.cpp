@@ -50,6 +50,10 @@ TEST_F(CallFrameTest, DownloadsReportTheirMediaTypeAndRefusalsTheirError) {
     EXPECT_EQ(none.Error(), QStringLiteral("request failed (404)"));
     const auto named = Await(c.Api->GetBytesAsync(QStringLiteral("/api/manage/reports/nope")));
     EXPECT_EQ(named.Error(), QStringLiteral("REPORT_NOT_FOUND"));
+}
+
+TEST_F(CallFrameTest, ADownloadPastTheLimitFails) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
     const auto huge = Await(c.Api->GetBytesAsync(QStringLiteral("/dev/logo?bytes=%1").arg(ApiClient::MaxDownloadBytes + 1)));
     EXPECT_FALSE(huge.Ok());
     EXPECT_EQ(huge.Error(), QStringLiteral("download too large"));

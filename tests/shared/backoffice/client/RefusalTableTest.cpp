@@ -116,6 +116,34 @@ TEST_F(RefusalTableTest, ScopedListsLeaveOtherAccountsOut) {
     EXPECT_EQ(Await(manager.Office->FetchDashboardAsync(QStringLiteral("all"))).Value().TotalClients, 1);
 }
 
+TEST_F(RefusalTableTest, ATicketNumberFindsItsPositionAndOrderOnce) {
+    auto trader = broker->Trader();
+    const auto placed = Await(trader.Api->PlaceMarketOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("BUY"), QStringLiteral("0.10"),
+                                                                QString(), {}, {}, QStringLiteral("search-ticket-1")));
+    ASSERT_TRUE(placed.Ok()) << placed.Error().toStdString();
+    const qint64 positionTicket = placed.Value().Get(u"position").Get(u"ticket").Int64().value_or(0);
+    const QString positionId = placed.Value().Get(u"position").Get(u"id").String();
+    ASSERT_GT(positionTicket, 0);
+
+    auto admin = broker->Staff(QStringLiteral("admin2"));
+    const auto found = Await(admin.Office->ManageSearchAsync(QStringLiteral(" #%1 ").arg(positionTicket)));
+    ASSERT_TRUE(found.Ok());
+    ASSERT_FALSE(found.Value().isEmpty());
+    const backoffice::SearchHit& hit = found.Value().front();
+    EXPECT_EQ(hit.Kind, QStringLiteral("POS"));
+    EXPECT_EQ(hit.Id, positionId);
+    EXPECT_EQ(hit.AccountId, QStringLiteral("5001"));
+    EXPECT_EQ(hit.Title, QStringLiteral("#%1 BUY EURUSD").arg(positionTicket));
+    EXPECT_EQ(hit.Detail, QStringLiteral("5001 · OPEN"));
+    ASSERT_TRUE(hit.Ticket.has_value());
+    EXPECT_EQ(hit.Ticket->Ticket, positionTicket);
+
+    // Another number finds no ticket; the scoped manager finds the ticket on its own account.
+    EXPECT_TRUE(Await(admin.Office->ManageSearchAsync(QString::number(positionTicket + 1000000))).Value().isEmpty());
+    auto manager = broker->Staff(QStringLiteral("manager"));
+    EXPECT_EQ(Await(manager.Office->ManageSearchAsync(QString::number(positionTicket))).Value().value(0).Id, positionId);
+}
+
 TEST_F(RefusalTableTest, SettingsTakeOnlyTheirOwnKeysAndNeverShutTheCallerOut) {
     auto admin = broker->Staff(QStringLiteral("admin2"));
     const auto unknown = Await(admin.Office->PatchSettingsAsync({{"hedgingAllowed", false}, {"tier", "FREE"}}));
@@ -131,6 +159,34 @@ TEST_F(RefusalTableTest, SettingsTakeOnlyTheirOwnKeysAndNeverShutTheCallerOut) {
     EXPECT_EQ(settings.Value().StaffIpAllowlist, std::nullopt);
     const auto own = Await(admin.Office->PatchSettingsAsync({{"staffIpAllowlist", JsonBody::Array{"10.0.0.0/8", "127.0.0.1", "::1"}}}));
     EXPECT_TRUE(own.Ok()) << own.ErrorBody().toStdString();
+    EXPECT_TRUE(Await(admin.Office->PatchSettingsAsync({{"staffIpAllowlist", nullptr}})).Ok());
+}
+
+// The allowlist holds for every staff route, sign-in included; the caller's own address stays reachable. The
+// broker listens on both loopback addresses, so one of them stands for a staff member elsewhere.
+TEST_F(RefusalTableTest, AnAllowlistKeepsOutEveryOtherAddressFromSignInOn) {
+    auto inside = broker->Staff(QStringLiteral("admin2"), QStringLiteral("[::1]"));
+    auto outside = broker->Staff(QStringLiteral("admin2"), QStringLiteral("127.0.0.1"));
+    ASSERT_TRUE(Await(outside.Office->FetchShellInfoAsync()).Ok());
+    const auto set = Await(inside.Office->PatchSettingsAsync({{"staffIpAllowlist", JsonBody::Array{"::1/128"}}}));
+    ASSERT_TRUE(set.Ok()) << set.ErrorBody().toStdString();
+
+    const auto shell = Await(outside.Office->FetchShellInfoAsync());
+    EXPECT_EQ(shell.Status(), 403);
+    EXPECT_EQ(shell.Error(), QStringLiteral("IP_NOT_ALLOWED"));
+    auto fresh = broker->NewClient(QStringLiteral("127.0.0.1"));
+    const auto login = Await(fresh.Office->ManageLoginAsync(StaffBroker::Email(QStringLiteral("admin2")),
+                                                            QString::fromLatin1(StaffBroker::StaffPassword), false));
+    EXPECT_EQ(login.Status(), 403);
+    EXPECT_EQ(login.Error(), QStringLiteral("IP_NOT_ALLOWED"));
+    EXPECT_TRUE(Await(inside.Office->FetchShellInfoAsync()).Ok());
+
+    // An IPv4 network admits the other address again; lifting the list opens every address.
+    ASSERT_TRUE(Await(inside.Office->PatchSettingsAsync({{"staffIpAllowlist", JsonBody::Array{"::1", "127.0.0.0/8"}}})).Ok());
+    EXPECT_TRUE(Await(outside.Office->FetchShellInfoAsync()).Ok());
+    ASSERT_TRUE(Await(inside.Office->PatchSettingsAsync({{"staffIpAllowlist", nullptr}})).Ok());
+    EXPECT_TRUE(Await(fresh.Office->ManageLoginAsync(StaffBroker::Email(QStringLiteral("admin2")),
+                                                     QString::fromLatin1(StaffBroker::StaffPassword), false)).Ok());
 }
 
 }  // namespace

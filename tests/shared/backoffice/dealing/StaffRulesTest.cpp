@@ -94,7 +94,7 @@ TEST(ServerRefusal, WordsPermissionFieldRowAndPlainRefusals) {
          "You need the \"Client trading\" permission to do this."},
         {403, "FORBIDDEN", R"({"error":"FORBIDDEN"})", "You do not have permission to do this."},
         {400, "INVALID_REQUEST", R"({"error":"x","fieldErrors":[{"field":"openedAt","reason":"cannot be in the future"},{"field":"reason","reason":"is required"}]})",
-         "openedAt cannot be in the future \u00B7 reason is required"},
+         "Opened at cannot be in the future \u00B7 Reason is required"},
         {400, "", R"({"rowErrors":[{"index":0,"reason":"bad"},{"reason":"worse"},{"index":"2","reason":"odd"}]})",
          "Row 1: bad \u00B7 worse \u00B7 Row 3: odd"},
     };

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "shared/backoffice/records/BrokerSymbol.h"
+#include "shared/backoffice/records/ManageAccount.h"
+#include "shared/backoffice/records/ManageGroup.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+namespace ondel::backoffice {
+
+// The account lists' rule for the broker's own accounts.
+class ClientList {
+public:
+    // The coverage (hedge) account, or any account of the coverage group.
+    static bool IsSystem(const ManageAccount& account) { return account.IsCoverage || account.GroupCategory == u"COVERAGE"; }
+};
+
+class GroupMenu {
+public:
+    static bool IsHedge(const ManageGroup& g) { return g.Category == u"COVERAGE"; }
+    static bool Selectable(const ManageGroup& g) { return !IsHedge(g); }
+};
+
+class GroupText {
+public:
+    static QString HaltManyTitle(int n);
+    static QString ResumeManyTitle(int n);
+    // "A-book", "B-book", "Reverse trading", "Hedge account", another category as given; none for a missing one.
+    static std::optional<QString> Handling(const std::optional<QString>& category);
+    static QString Sides(const QString& restriction);
+    static QString Status(const ManageGroup& g);
+};
+
+// Which selected groups a halt (or resume) changes and which it leaves as they are; hedge groups in neither.
+class GroupImpact {
+public:
+    static std::pair<QList<ManageGroup>, QList<ManageGroup>> Plan(const QList<ManageGroup>& selected, bool halt);
+};
+
+class SymbolText {
+public:
+    static QString Sides(const QString& tradingMode);
+};
+
+class SymbolMenu {
+public:
+    static QString Header(const BrokerSymbol& s);
+    // Which selected symbols an enable (or disable) changes, and which it skips; both in selection order.
+    static std::pair<QList<BrokerSymbol>, QList<BrokerSymbol>> Plan(const QList<BrokerSymbol>& selected, bool enable);
+};
+
+}  // namespace ondel::backoffice

@@ -58,6 +58,9 @@ void ReadEveryRecord(const io::JsonElement& row) {
     (void)api::TradePeriods::Parse(row);
     (void)api::BulkModifyResult::FromJson(row);
     (void)api::ExecutionFields::Of(row, u"openExecution");
+    if (const auto execution = api::ExecutionFields::ListOfValue(row.Get(u"openExecution").View()))
+        for (const api::ExecutionMap::Entry entry : *execution)
+            (void)execution->value(entry.Name);
     (void)api::JournalTime::FromServer(api::JsonExt::GetStringOr(row, u"at", QString()),
                                        api::JsonExt::GetStringOr(row, u"time", QString()), QDateTime::currentDateTimeUtc());
     (void)api::JsonBody::Serialize(row);

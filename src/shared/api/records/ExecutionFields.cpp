@@ -133,21 +133,9 @@ QString ExecutionMap::value(QStringView name) const {
     return found ? found->toString() : QString();
 }
 
-bool ExecutionMap::contains(QStringView name) const { return Find(name).has_value(); }
-
-qsizetype ExecutionMap::size() const {
-    qsizetype count = 0;
-    for (auto it = begin(); it != end(); ++it)
-        ++count;
-    return count;
-}
 
 std::optional<QMap<QString, QString>> ExecutionFields::Of(const io::JsonElement& row, QStringView name) {
     const io::JsonElement nested = row.Get(name);
-    return OfValue(nested.View());
-}
-
-std::optional<QMap<QString, QString>> ExecutionFields::OfValue(const io::JsonElement& nested) {
     return OfValue(nested.View());
 }
 

@@ -37,8 +37,6 @@ public:
 
     // The field's text, else empty.
     QString value(QStringView name) const;
-    bool contains(QStringView name) const;
-    qsizetype size() const;
     bool isEmpty() const { return _text.isEmpty(); }
     // Entries in name order; the views live as long as the map is unchanged.
     Iterator begin() const { return Iterator(reinterpret_cast<const char16_t*>(_text.constData())); }
@@ -62,7 +60,6 @@ public:
     // None when the row is not an object or the member is not an object.
     static std::optional<QMap<QString, QString>> Of(const io::JsonElement& row, QStringView name);
     // The same for the nested value itself, for readers that walk the row's members once.
-    static std::optional<QMap<QString, QString>> OfValue(const io::JsonElement& nested);
     static std::optional<QMap<QString, QString>> OfValue(const io::JsonValue& nested);
     // The same fields as a flat list.
     static std::optional<ExecutionMap> ListOfValue(const io::JsonValue& nested);

@@ -207,8 +207,8 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
         case TpAmount: tpAmount = v; break;
         case Closes: h.Closes = HistoryClosesFrom(v); break;
         case Status: h.Status = SharedText(v); break;
-        case OpenExecution: h.OpenExecution = ExecutionFields::OfValue(v); break;
-        case CloseExecution: h.CloseExecution = ExecutionFields::OfValue(v); break;
+        case OpenExecution: h.OpenExecution = ExecutionFields::ListOfValue(v); break;
+        case CloseExecution: h.CloseExecution = ExecutionFields::ListOfValue(v); break;
         case RemainingVolume: {
             const auto remaining = OptionalNumber(v);
             h.RemainingVolume = remaining ? std::optional<double>(Lots(*remaining)) : std::nullopt;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "shared/api/records/ExecutionFields.h"
 #include "shared/io/Json.h"
 
 #include <QList>
-#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -58,8 +58,8 @@ struct HistoryRow {
     std::optional<QString> TpAmount;
     QList<HistoryClose> Closes;
     QString Status;
-    std::optional<QMap<QString, QString>> OpenExecution;
-    std::optional<QMap<QString, QString>> CloseExecution;
+    std::optional<ExecutionMap> OpenExecution;
+    std::optional<ExecutionMap> CloseExecution;
     std::optional<double> RemainingVolume;
     std::optional<double> ClosedPnl;
     std::optional<double> AvgClosePrice;

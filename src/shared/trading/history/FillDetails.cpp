@@ -14,7 +14,7 @@ namespace ondel::trading {
 
 namespace {
 
-using ExecMap = QMap<QString, QString>;
+using ExecMap = api::ExecutionMap;
 
 // One side of a trade: its opening, or one of its closes.
 struct Leg {

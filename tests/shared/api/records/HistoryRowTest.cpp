@@ -43,7 +43,7 @@ TEST(HistoryRow, ReadsTheFullAnswerWithItsClosesAndExecutionDetails) {
     ASSERT_EQ(h.Closes.size(), 2);
     EXPECT_EQ(h.Closes[0], (HistoryClose{"t1", 0.4, 1.2601, 400, 91, false}));
     EXPECT_EQ(h.Closes[1], (HistoryClose{"t2", 0.6, std::nullopt, 600, 0, true}));
-    const QMap<QString, QString> execution{{"venue", "LP1"}, {"slippage", "1.50"}, {"ok", "true"}};
+    const ExecutionMap execution{{"venue", "LP1"}, {"slippage", "1.50"}, {"ok", "true"}};
     EXPECT_EQ(h.OpenExecution, execution);
     EXPECT_FALSE(h.CloseExecution.has_value());
     // A take-profit hit judged from the prices.
@@ -154,7 +154,7 @@ TEST(HistoryRow, RepeatedAndEscapedNamesReadAsTheLookUpByNameDoes) {
     EXPECT_FALSE(h.RemainingVolume.has_value());
     EXPECT_EQ(h.Symbol, "");
     EXPECT_EQ(h.Digits, 2);
-    EXPECT_EQ(h.CloseExecution, (QMap<QString, QString>{{"a", "1"}, {"b", "2"}}));
+    EXPECT_EQ(h.CloseExecution, (ExecutionMap{{"a", "1"}, {"b", "2"}}));
     const auto closes = HistoryClose::ListFromJson(Json(R"({"closes":[{"at":"t1","price":"1.5","price":{}}]})"));
     ASSERT_EQ(closes.size(), 1);
     EXPECT_FALSE(closes[0].Price.has_value());

@@ -48,7 +48,7 @@ TEST(FillDetails, MeasuresSlippageInTheClientsFavourAsPositive) {
     for (const auto& c : cases) {
         SCOPED_TRACE((c.requested + " " + c.filled).toStdString());
         HistoryRow row = Trade(c.buy, c.digits);
-        row.OpenExecution = QMap<QString, QString>{{"requestedPrice", c.requested}, {"filledPrice", c.filled}};
+        row.OpenExecution = ondel::api::ExecutionMap{{"requestedPrice", c.requested}, {"filledPrice", c.filled}};
         EXPECT_EQ(ValueOf(FillDetails::Rows(row, Fmt), "Open slippage"), c.rowsText);
         const auto legs = ExecutionStrip::Legs(row);
         ASSERT_FALSE(legs.isEmpty());
@@ -75,9 +75,9 @@ TEST(FillDetails, FallsBackToTheRowWithoutExecutionDetails) {
 TEST(FillDetails, ShowsEachOfSeveralClosesAndTheClientAddressOnlyWhenTheClientActed) {
     HistoryRow row = Trade(true, 5);
     row.Source = "dealer";
-    row.OpenExecution = QMap<QString, QString>{{"clientIp", "10.0.0.1"}, {"platform", "desktop"}, {"requestedPrice", "abc"}};
-    row.CloseExecution = QMap<QString, QString>{{"clientIp", "10.0.0.2"}, {"reason", "client"}, {"latencyMs", "12"},
-                                                {"executedAt", "2026-01-02T13:00:00.5+02:00"}, {"requestedAt", ""}};
+    row.OpenExecution = ondel::api::ExecutionMap{{"clientIp", "10.0.0.1"}, {"platform", "desktop"}, {"requestedPrice", "abc"}};
+    row.CloseExecution = ondel::api::ExecutionMap{{"clientIp", "10.0.0.2"}, {"reason", "client"}, {"latencyMs", "12"},
+                                                  {"executedAt", "2026-01-02T13:00:00.5+02:00"}, {"requestedAt", ""}};
     row.Closes = {HistoryClose{"c1", 0.5, 1.15, 1, 0, false}, HistoryClose{"c2", 0.5, 1.16, 1, 0, false},
                   HistoryClose{"c3", 0.5, std::nullopt, 1, 0, true}};
     const auto rows = FillDetails::Rows(row, Fmt);

@@ -1,0 +1,157 @@
+#include "ChartControlScene.h"
+#include "QuickScene.h"
+#include "support/QuickClick.h"
+
+#include "shared/charting/drawings/DrawingCatalog.h"
+#include "shared_ui/ThemeService.h"
+#include "shared_ui/charting/ChartControlItem.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Ondel_Ui_ChartingPlugin)
+
+using namespace ondel::chartui;
+using ondel::charting::ChartControl;
+using ondel::charting::DrawingKind;
+using ondel::ui::test::QuickScene;
+
+namespace {
+
+// The standalone chart with the drawing views around it, in a real window, driven through QTest.
+constexpr auto kDrawingViewsQml = R"(
+import QtQuick
+import Ondel.Ui.Charting
+Item {
+    DrawingToolbar { id: toolbar; objectName: "Toolbar"; chart: chart; height: parent.height }
+    ChartControlView {
+        id: chart
+        objectName: "Chart"
+        x: toolbar.width
+        width: parent.width - toolbar.width
+        height: parent.height
+    }
+}
+)";
+
+struct DrawingViews : ::testing::Test {
+    QuickScene scene{kDrawingViewsQml, {1040, 640}};
+    ChartControlItem* item = nullptr;
+    std::shared_ptr<ondel::charting::CandleSeries> series;
+
+    ChartControl& chart() { return item->Control(); }
+    QQuickWindow* window() { return &scene.Window(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+        item = qobject_cast<ChartControlItem*>(scene.Find(QStringLiteral("Chart")));
+        ASSERT_TRUE(item);
+        series = ondel::chartui::test::LoadControlScene(chart());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chart().Layout().MainH > 0; }));
+    }
+    QQuickItem* Find(const QString& name) {
+        ondel::test::WaitForLayout(window());
+        return scene.Find(name);
+    }
+    void ClickItem(const QString& name) {
+        QQuickItem* it = Find(name);
+        ASSERT_TRUE(it) << name.toStdString();
+        scene.Click(it);
+    }
+    // A point of the chart's own coordinates, in the window.
+    QPoint OnChart(double x, double y) { return item->mapToScene(QPointF(x, y)).toPoint(); }
+};
+
+TEST_F(DrawingViews, TheFlyoutArmsRayAndTwoClicksDrawIt) {
+    ClickItem(QStringLiteral("GroupArrow_lines"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find(QStringLiteral("FlyoutRow_Ray")) != nullptr; }));
+    ClickItem(QStringLiteral("FlyoutRow_Ray"));
+    ASSERT_EQ(chart().ActiveTool(), DrawingKind::Ray);
+    EXPECT_TRUE(Find(QStringLiteral("Group_lines"))->property("on").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Find(QStringLiteral("FlyoutRow_Ray")) == nullptr
+                                             || !Find(QStringLiteral("FlyoutRow_Ray"))->isVisible(); }))
+        << "picking a tool closes the flyout";
+
+    QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(250, 300));
+    QTest::mouseMove(window(), OnChart(450, 200));
+    QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(450, 200));
+    ASSERT_EQ(chart().Drawings().size(), 1);
+    EXPECT_EQ(chart().Drawings().first().Kind(), DrawingKind::Ray);
+    EXPECT_NEAR(Find(QStringLiteral("ToolUndo"))->opacity(), 1, 1e-9) << "undo lights up after a placement";
+
+    // The group button now arms the last tool picked, and a second press disarms it.
+    chart().SetTool(std::nullopt);
+    ClickItem(QStringLiteral("Group_lines"));
+    EXPECT_EQ(chart().ActiveTool(), DrawingKind::Ray);
+    ClickItem(QStringLiteral("Group_lines"));
+    EXPECT_FALSE(chart().ActiveTool());
+    EXPECT_TRUE(Find(QStringLiteral("ToolCursor"))->property("on").toBool());
+
+    ClickItem(QStringLiteral("ToolUndo"));
+    EXPECT_TRUE(chart().Drawings().isEmpty());
+    ClickItem(QStringLiteral("ToolRedo"));
+    EXPECT_EQ(chart().Drawings().size(), 1);
+}
+
+TEST_F(DrawingViews, ToolbarButtonsTakeFocusAndReactToTheKeyboard) {
+    QQuickItem* fib = Find(QStringLiteral("Group_fib"));
+    ASSERT_TRUE(fib);
+    fib->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window(), Qt::Key_Space);
+    EXPECT_EQ(chart().ActiveTool(), DrawingKind::Fibonacci) << "Space presses the focused group button";
+
+    // Right opens the flyout; Down and Space pick its second tool.
+    QTest::keyClick(window(), Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* row = Find(QStringLiteral("FlyoutRow_Trend-based fib extension"));
+        return row && row->isVisible();
+    }));
+    QTest::keyClick(window(), Qt::Key_Down);
+    QTest::keyClick(window(), Qt::Key_Space);
+    EXPECT_EQ(chart().ActiveTool(), DrawingKind::FibExtension);
+
+    QQuickItem* cross = Find(QStringLiteral("ToolCrosshair"));
+    cross->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window(), Qt::Key_Space);
+    EXPECT_FALSE(chart().ActiveTool());
+    EXPECT_TRUE(chart().CrosshairMode());
+    EXPECT_TRUE(cross->property("on").toBool());
+}
+
+}  // namespace
+
+namespace {
+
+// Screenshots of the drawing views over the chart, written only when ONDEL_SCREENSHOT_DIR names a folder
+// (scripts/screenshot-chart.sh): the toolbar with the lines flyout open, both themes.
+TEST(DrawingViewScreens, ToolbarFlyout) {
+    const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "ONDEL_SCREENSHOT_DIR not set";
+    for (const bool dark : {true, false}) {
+        ondel::ui::ThemeService::Apply(dark ? QStringLiteral("dark") : QStringLiteral("light"), false, nullptr);
+        QuickScene scene(kDrawingViewsQml, {1040, 640});
+        ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+        auto* item = qobject_cast<ChartControlItem*>(scene.Find(QStringLiteral("Chart")));
+        ASSERT_TRUE(item);
+        auto series = ondel::chartui::test::LoadControlScene(item->Control());
+        item->Control().SetTool(DrawingKind::Ray);
+        scene.Click(scene.Find(QStringLiteral("GroupArrow_lines")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scene.Find(QStringLiteral("FlyoutRow_Ray")) != nullptr; }));
+        QTest::mouseMove(&scene.Window(), ondel::test::PlacedCentre(scene.Find(QStringLiteral("FlyoutRow_Cross line"))));
+        QSignalSpy swapped(&scene.Window(), &QQuickWindow::frameSwapped);
+        item->RequestFrame();
+        ASSERT_TRUE(swapped.wait(2000));
+        const int scale = int(std::lround(scene.Window().effectiveDevicePixelRatio()));
+        const QString file = QDir(dir).filePath(
+            QStringLiteral("chart-toolbar-flyout-%1-s%2.png").arg(dark ? "dark" : "light").arg(scale));
+        EXPECT_TRUE(scene.Window().grabWindow().save(file)) << file.toStdString();
+    }
+    ondel::ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+}
+
+}  // namespace

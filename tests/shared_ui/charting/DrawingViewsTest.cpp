@@ -7,6 +7,7 @@
 #include "shared_ui/charting/ChartControlItem.h"
 
 #include <QDir>
+#include <functional>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -35,6 +36,7 @@ Item {
         width: parent.width - toolbar.width
         height: parent.height
     }
+    DrawingStyleBar { objectName: "StyleBar"; chart: chart }
 }
 )";
 
@@ -97,6 +99,56 @@ TEST_F(DrawingViews, TheFlyoutArmsRayAndTwoClicksDrawIt) {
     EXPECT_EQ(chart().Drawings().size(), 1);
 }
 
+// A trend line placed and selected: the style bar shows over it, and each button restyles it as one undo step.
+TEST_F(DrawingViews, TheStyleBarRecoloursAndWidensTheSelectedDrawing) {
+    QQuickItem* bar = Find(QStringLiteral("StyleBar"));
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isVisible()) << "nothing selected";
+    chart().SetTool(DrawingKind::TrendLine);
+    QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(250, 380));
+    QTest::mouseMove(window(), OnChart(450, 250));
+    QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(450, 250));
+    ASSERT_EQ(chart().Drawings().size(), 1);
+    if (chart().SelectedDrawingId().isEmpty()) {
+        QTest::mouseMove(window(), OnChart(350, 315));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(350, 315));
+    }
+    ASSERT_FALSE(chart().SelectedDrawingId().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    const QRectF barBox = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    EXPECT_TRUE(QRectF(0, 0, 1040, 640).contains(barBox)) << "the bar stays inside the window";
+
+    const auto placed = chart().Drawings().first();
+    ClickItem(QStringLiteral("Swatch_#E53935"));
+    EXPECT_EQ(chart().Drawings().first().Color(), QColor(QStringLiteral("#E53935")).rgba());
+    ClickItem(QStringLiteral("Width_3"));
+    EXPECT_EQ(chart().Drawings().first().Width(), 3);
+    EXPECT_TRUE(Find(QStringLiteral("Width_3"))->property("on").toBool());
+    ClickItem(QStringLiteral("Style_Dashed"));
+    EXPECT_EQ(chart().Drawings().first().Style(), ondel::charting::DrawingLineStyle::Dashed);
+    // One undo step per restyle.
+    chart().Undo();
+    EXPECT_EQ(chart().Drawings().first().Style(), ondel::charting::DrawingLineStyle::Solid);
+    EXPECT_EQ(chart().Drawings().first().Width(), 3);
+    chart().Undo();
+    EXPECT_EQ(chart().Drawings().first().Width(), placed.Width());
+    EXPECT_EQ(chart().Drawings().first().Color(), QColor(QStringLiteral("#E53935")).rgba());
+    chart().Undo();
+    EXPECT_EQ(chart().Drawings().first(), placed);
+    chart().Redo();
+    chart().Redo();
+    chart().SelectDrawing(chart().Drawings().first());
+
+    ClickItem(QStringLiteral("StyleLock"));
+    EXPECT_TRUE(chart().Drawings().first().Locked());
+    ClickItem(QStringLiteral("StyleRemove"));
+    EXPECT_EQ(chart().Drawings().size(), 1) << "a locked drawing stays";
+    ClickItem(QStringLiteral("StyleLock"));
+    ClickItem(QStringLiteral("StyleRemove"));
+    EXPECT_TRUE(chart().Drawings().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }));
+}
+
 TEST_F(DrawingViews, ToolbarButtonsTakeFocusAndReactToTheKeyboard) {
     QQuickItem* fib = Find(QStringLiteral("Group_fib"));
     ASSERT_TRUE(fib);
@@ -127,8 +179,8 @@ TEST_F(DrawingViews, ToolbarButtonsTakeFocusAndReactToTheKeyboard) {
 namespace {
 
 // Screenshots of the drawing views over the chart, written only when ONDEL_SCREENSHOT_DIR names a folder
-// (scripts/screenshot-chart.sh): the toolbar with the lines flyout open, both themes.
-TEST(DrawingViewScreens, ToolbarFlyout) {
+// (scripts/screenshot-chart.sh), both themes. `stage` sets the scene up through the views, as a user would.
+void ShootDrawingViews(const QString& name, const std::function<void(QuickScene&, ChartControlItem&)>& stage) {
     const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "ONDEL_SCREENSHOT_DIR not set";
@@ -139,19 +191,46 @@ TEST(DrawingViewScreens, ToolbarFlyout) {
         auto* item = qobject_cast<ChartControlItem*>(scene.Find(QStringLiteral("Chart")));
         ASSERT_TRUE(item);
         auto series = ondel::chartui::test::LoadControlScene(item->Control());
-        item->Control().SetTool(DrawingKind::Ray);
-        scene.Click(scene.Find(QStringLiteral("GroupArrow_lines")));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scene.Find(QStringLiteral("FlyoutRow_Ray")) != nullptr; }));
-        QTest::mouseMove(&scene.Window(), ondel::test::PlacedCentre(scene.Find(QStringLiteral("FlyoutRow_Cross line"))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item->Control().Layout().MainH > 0; }));
+        stage(scene, *item);
+        ondel::test::WaitForLayout(&scene.Window());
         QSignalSpy swapped(&scene.Window(), &QQuickWindow::frameSwapped);
         item->RequestFrame();
         ASSERT_TRUE(swapped.wait(2000));
         const int scale = int(std::lround(scene.Window().effectiveDevicePixelRatio()));
         const QString file = QDir(dir).filePath(
-            QStringLiteral("chart-toolbar-flyout-%1-s%2.png").arg(dark ? "dark" : "light").arg(scale));
+            QStringLiteral("chart-%1-%2-s%3.png").arg(name, dark ? "dark" : "light").arg(scale));
         EXPECT_TRUE(scene.Window().grabWindow().save(file)) << file.toStdString();
     }
     ondel::ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+}
+
+TEST(DrawingViewScreens, ToolbarFlyout) {
+    ShootDrawingViews(QStringLiteral("toolbar-flyout"), [](QuickScene& scene, ChartControlItem& item) {
+        item.Control().SetTool(DrawingKind::Ray);
+        scene.Click(scene.Find(QStringLiteral("GroupArrow_lines")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scene.Find(QStringLiteral("FlyoutRow_Ray")) != nullptr; }));
+        QTest::mouseMove(&scene.Window(), ondel::test::PlacedCentre(scene.Find(QStringLiteral("FlyoutRow_Cross line"))));
+    });
+}
+
+TEST(DrawingViewScreens, StyleBar) {
+    ShootDrawingViews(QStringLiteral("style-bar"), [](QuickScene& scene, ChartControlItem& item) {
+        auto& chart = item.Control();
+        const auto at = [&](double x, double y) { return item.mapToScene(QPointF(x, y)).toPoint(); };
+        chart.SetTool(DrawingKind::TrendLine);
+        QTest::mouseMove(&scene.Window(), at(250, 380));
+        QTest::mouseClick(&scene.Window(), Qt::LeftButton, {}, at(250, 380));
+        QTest::mouseMove(&scene.Window(), at(350, 300));
+        QTest::mouseMove(&scene.Window(), at(450, 250));
+        QTest::mouseClick(&scene.Window(), Qt::LeftButton, {}, at(450, 250));
+        ASSERT_EQ(chart.Drawings().size(), 1);
+        if (chart.SelectedDrawingId().isEmpty())
+            chart.SelectDrawing(chart.Drawings().first());
+        scene.Click(scene.Find(QStringLiteral("Width_2")));
+        scene.Click(scene.Find(QStringLiteral("Swatch_#43A047")));
+        QTest::mouseMove(&scene.Window(), ondel::test::PlacedCentre(scene.Find(QStringLiteral("Style_Dashed"))));
+    });
 }
 
 }  // namespace

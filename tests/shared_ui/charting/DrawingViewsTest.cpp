@@ -37,6 +37,7 @@ Item {
         height: parent.height
     }
     DrawingStyleBar { objectName: "StyleBar"; chart: chart }
+    DrawingObjectList { objectName: "ObjectList"; chart: chart; x: parent.width - width - 90; y: 40 }
 }
 )";
 
@@ -66,6 +67,15 @@ struct DrawingViews : ::testing::Test {
     }
     // A point of the chart's own coordinates, in the window.
     QPoint OnChart(double x, double y) { return item->mapToScene(QPointF(x, y)).toPoint(); }
+    // A trend line by two clicks, as a user places one.
+    void PlaceTrendLine(QPointF from, QPointF to) {
+        chart().SetTool(DrawingKind::TrendLine);
+        QTest::mouseMove(window(), OnChart(from.x(), from.y()));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(from.x(), from.y()));
+        QTest::mouseMove(window(), OnChart(to.x(), to.y()));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(to.x(), to.y()));
+        QTest::qWait(400);   // the next click is no double click
+    }
 };
 
 TEST_F(DrawingViews, TheFlyoutArmsRayAndTwoClicksDrawIt) {
@@ -149,6 +159,39 @@ TEST_F(DrawingViews, TheStyleBarRecoloursAndWidensTheSelectedDrawing) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }));
 }
 
+TEST_F(DrawingViews, TheObjectListHidesLocksAndDeletes) {
+    QQuickItem* list = Find(QStringLiteral("ObjectList"));
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->isVisible());
+    list->setProperty("shown", true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    EXPECT_TRUE(Find(QStringLiteral("ObjectListEmpty"))->isVisible());
+
+    PlaceTrendLine({150, 400}, {300, 300});
+    PlaceTrendLine({150, 150}, {300, 200});
+    ASSERT_EQ(chart().Drawings().size(), 2);
+    const QString first = chart().Drawings()[0].Id(), second = chart().Drawings()[1].Id();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find("Row_" + first) && Find("Row_" + second); }));
+    EXPECT_FALSE(Find(QStringLiteral("ObjectListEmpty"))->isVisible());
+
+    ClickItem("Hide_" + first);
+    EXPECT_TRUE(chart().Drawings()[0].Hidden());
+    EXPECT_TRUE(Find("Hide_" + first)->property("on").toBool());
+    ClickItem("Lock_" + second);
+    EXPECT_TRUE(chart().Drawings()[1].Locked());
+    ClickItem("Row_" + second);
+    EXPECT_EQ(chart().SelectedDrawingId(), second) << "a press on a row selects its drawing";
+    ClickItem("Delete_" + first);
+    ASSERT_EQ(chart().Drawings().size(), 1);
+    EXPECT_EQ(chart().Drawings()[0].Id(), second);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Find("Row_" + first) == nullptr; }));
+
+    chart().Undo();
+    EXPECT_EQ(chart().Drawings().size(), 2) << "a delete from the list is one undo step";
+    ClickItem(QStringLiteral("ObjectListClose"));
+    EXPECT_FALSE(list->isVisible());
+}
+
 TEST_F(DrawingViews, ToolbarButtonsTakeFocusAndReactToTheKeyboard) {
     QQuickItem* fib = Find(QStringLiteral("Group_fib"));
     ASSERT_TRUE(fib);
@@ -211,6 +254,29 @@ TEST(DrawingViewScreens, ToolbarFlyout) {
         scene.Click(scene.Find(QStringLiteral("GroupArrow_lines")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return scene.Find(QStringLiteral("FlyoutRow_Ray")) != nullptr; }));
         QTest::mouseMove(&scene.Window(), ondel::test::PlacedCentre(scene.Find(QStringLiteral("FlyoutRow_Cross line"))));
+    });
+}
+
+TEST(DrawingViewScreens, ObjectList) {
+    ShootDrawingViews(QStringLiteral("object-list"), [](QuickScene& scene, ChartControlItem& item) {
+        auto& chart = item.Control();
+        const auto at = [&](double x, double y) { return item.mapToScene(QPointF(x, y)).toPoint(); };
+        for (const auto& [from, to] : {std::pair{QPointF(150, 400), QPointF(300, 300)},
+                                       std::pair{QPointF(150, 150), QPointF(300, 200)},
+                                       std::pair{QPointF(400, 450), QPointF(600, 420)}}) {
+            chart.SetTool(DrawingKind::TrendLine);
+            QTest::mouseMove(&scene.Window(), at(from.x(), from.y()));
+            QTest::mouseClick(&scene.Window(), Qt::LeftButton, {}, at(from.x(), from.y()));
+            QTest::mouseMove(&scene.Window(), at(to.x(), to.y()));
+            QTest::mouseClick(&scene.Window(), Qt::LeftButton, {}, at(to.x(), to.y()));
+            QTest::qWait(400);
+        }
+        ASSERT_EQ(chart.Drawings().size(), 3);
+        scene.Find(QStringLiteral("ObjectList"))->setProperty("shown", true);
+        ondel::test::WaitForLayout(&scene.Window());
+        scene.Click(scene.Find("Hide_" + chart.Drawings()[0].Id()));
+        scene.Click(scene.Find("Lock_" + chart.Drawings()[1].Id()));
+        scene.Click(scene.Find("Row_" + chart.Drawings()[2].Id()));
     });
 }
 

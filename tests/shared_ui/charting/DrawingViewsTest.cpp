@@ -3,6 +3,7 @@
 #include "support/QuickClick.h"
 
 #include "shared/charting/drawings/DrawingCatalog.h"
+#include "shared/charting/drawings/DrawingEnums.h"
 #include "shared_ui/ThemeService.h"
 #include "shared_ui/charting/ChartControlItem.h"
 
@@ -35,6 +36,7 @@ Item {
         x: toolbar.width
         width: parent.width - toolbar.width
         height: parent.height
+        ChartContextMenu { objectName: "ChartMenu"; anchors.fill: parent; chart: chart }
     }
     DrawingStyleBar { objectName: "StyleBar"; chart: chart }
     DrawingObjectList { objectName: "ObjectList"; chart: chart; x: parent.width - width - 90; y: 40 }
@@ -192,6 +194,26 @@ TEST_F(DrawingViews, TheObjectListHidesLocksAndDeletes) {
     EXPECT_FALSE(list->isVisible());
 }
 
+// A right press opens the chart's menu at the point through MenuHost; "Remove this …" removes the drawing
+// that was under the press.
+TEST_F(DrawingViews, TheContextMenuOpensAtThePressAndRemovesTheDrawingUnderIt) {
+    PlaceTrendLine({150, 400}, {350, 300});
+    ASSERT_EQ(chart().Drawings().size(), 1);
+    const QString kind = ondel::charting::DrawingEnums::KindName(DrawingKind::TrendLine);
+    QTest::mouseMove(window(), OnChart(250, 350));
+    QTest::mouseClick(window(), Qt::RightButton, {}, OnChart(250, 350));
+    QQuickItem* remove = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        remove = Find("ChartMenu_Remove this " + kind);
+        return remove && remove->isVisible();
+    }));
+    const QPointF spot = Find(QStringLiteral("ChartMenuSpot"))->mapToScene({0, 0});
+    EXPECT_NEAR(spot.x(), OnChart(250, 350).x(), 1);
+    EXPECT_NEAR(spot.y(), OnChart(250, 350).y(), 1);
+    scene.Click(remove);
+    EXPECT_TRUE(chart().Drawings().isEmpty());
+}
+
 TEST_F(DrawingViews, ToolbarButtonsTakeFocusAndReactToTheKeyboard) {
     QQuickItem* fib = Find(QStringLiteral("Group_fib"));
     ASSERT_TRUE(fib);
@@ -277,6 +299,15 @@ TEST(DrawingViewScreens, ObjectList) {
         scene.Click(scene.Find("Hide_" + chart.Drawings()[0].Id()));
         scene.Click(scene.Find("Lock_" + chart.Drawings()[1].Id()));
         scene.Click(scene.Find("Row_" + chart.Drawings()[2].Id()));
+    });
+}
+
+TEST(DrawingViewScreens, ContextMenu) {
+    ShootDrawingViews(QStringLiteral("context-menu"), [](QuickScene& scene, ChartControlItem& item) {
+        const QPoint at = item.mapToScene(QPointF(300, 260)).toPoint();
+        QTest::mouseMove(&scene.Window(), at);
+        QTest::mouseClick(&scene.Window(), Qt::RightButton, {}, at);
+        QTest::qWait(300);   // the menu opens
     });
 }
 

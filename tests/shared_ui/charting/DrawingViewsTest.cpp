@@ -1,0 +1,333 @@
+#include "ChartControlScene.h"
+#include "QuickScene.h"
+#include "support/QuickClick.h"
+
+#include "shared/charting/drawings/DrawingCatalog.h"
+#include "shared/charting/drawings/DrawingEnums.h"
+#include "shared_ui/ThemeService.h"
+#include "shared_ui/charting/ChartControlItem.h"
+
+#include <QDir>
+#include <functional>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Ondel_Ui_ChartingPlugin)
+
+using namespace ondel::chartui;
+using ondel::charting::ChartControl;
+using ondel::charting::DrawingKind;
+using ondel::ui::test::QuickScene;
+
+namespace {
+
+// The standalone chart with the drawing views around it, in a real window, driven through QTest.
+constexpr auto kDrawingViewsQml = R"(
+import QtQuick
+import Ondel.Ui.Charting
+Item {
+    DrawingToolbar { id: toolbar; objectName: "Toolbar"; chart: chart; height: parent.height }
+    ChartControlView {
+        id: chart
+        objectName: "Chart"
+        x: toolbar.width
+        width: parent.width - toolbar.width
+        height: parent.height
+        ChartContextMenu { objectName: "ChartMenu"; anchors.fill: parent; chart: chart }
+    }
+    DrawingStyleBar { objectName: "StyleBar"; chart: chart }
+    DrawingObjectList { objectName: "ObjectList"; chart: chart; x: parent.width - width - 90; y: 40 }
+}
+)";
+
+struct DrawingViews : ::testing::Test {
+    QuickScene scene{kDrawingViewsQml, {1040, 640}};
+    ChartControlItem* item = nullptr;
+    std::shared_ptr<ondel::charting::CandleSeries> series;
+
+    ChartControl& chart() { return item->Control(); }
+    QQuickWindow* window() { return &scene.Window(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+        item = qobject_cast<ChartControlItem*>(scene.Find(QStringLiteral("Chart")));
+        ASSERT_TRUE(item);
+        series = ondel::chartui::test::LoadControlScene(chart());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chart().Layout().MainH > 0; }));
+    }
+    QQuickItem* Find(const QString& name) {
+        ondel::test::WaitForLayout(window());
+        return scene.Find(name);
+    }
+    void ClickItem(const QString& name) {
+        QQuickItem* it = Find(name);
+        ASSERT_TRUE(it) << name.toStdString();
+        scene.Click(it);
+    }
+    // A point of the chart's own coordinates, in the window.
+    QPoint OnChart(double x, double y) { return item->mapToScene(QPointF(x, y)).toPoint(); }
+    // A trend line by two clicks, as a user places one.
+    void PlaceTrendLine(QPointF from, QPointF to) {
+        chart().SetTool(DrawingKind::TrendLine);
+        QTest::mouseMove(window(), OnChart(from.x(), from.y()));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(from.x(), from.y()));
+        QTest::mouseMove(window(), OnChart(to.x(), to.y()));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(to.x(), to.y()));
+        QTest::qWait(400);   // the next click is no double click
+    }
+};
+
+TEST_F(DrawingViews, TheFlyoutArmsRayAndTwoClicksDrawIt) {
+    ClickItem(QStringLiteral("GroupArrow_lines"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find(QStringLiteral("FlyoutRow_Ray")) != nullptr; }));
+    ClickItem(QStringLiteral("FlyoutRow_Ray"));
+    ASSERT_EQ(chart().ActiveTool(), DrawingKind::Ray);
+    EXPECT_TRUE(Find(QStringLiteral("Group_lines"))->property("on").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Find(QStringLiteral("FlyoutRow_Ray")) == nullptr
+                                             || !Find(QStringLiteral("FlyoutRow_Ray"))->isVisible(); }))
+        << "picking a tool closes the flyout";
+
+    QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(250, 300));
+    QTest::mouseMove(window(), OnChart(450, 200));
+    QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(450, 200));
+    ASSERT_EQ(chart().Drawings().size(), 1);
+    EXPECT_EQ(chart().Drawings().first().Kind(), DrawingKind::Ray);
+    EXPECT_NEAR(Find(QStringLiteral("ToolUndo"))->opacity(), 1, 1e-9) << "undo lights up after a placement";
+
+    // The group button now arms the last tool picked, and a second press disarms it.
+    chart().SetTool(std::nullopt);
+    ClickItem(QStringLiteral("Group_lines"));
+    EXPECT_EQ(chart().ActiveTool(), DrawingKind::Ray);
+    ClickItem(QStringLiteral("Group_lines"));
+    EXPECT_FALSE(chart().ActiveTool());
+    EXPECT_TRUE(Find(QStringLiteral("ToolCursor"))->property("on").toBool());
+
+    ClickItem(QStringLiteral("ToolUndo"));
+    EXPECT_TRUE(chart().Drawings().isEmpty());
+    ClickItem(QStringLiteral("ToolRedo"));
+    EXPECT_EQ(chart().Drawings().size(), 1);
+}
+
+// A trend line placed and selected: the style bar shows over it, and each button restyles it as one undo step.
+TEST_F(DrawingViews, TheStyleBarRecoloursAndWidensTheSelectedDrawing) {
+    QQuickItem* bar = Find(QStringLiteral("StyleBar"));
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->isVisible()) << "nothing selected";
+    chart().SetTool(DrawingKind::TrendLine);
+    QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(250, 380));
+    QTest::mouseMove(window(), OnChart(450, 250));
+    QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(450, 250));
+    ASSERT_EQ(chart().Drawings().size(), 1);
+    if (chart().SelectedDrawingId().isEmpty()) {
+        QTest::mouseMove(window(), OnChart(350, 315));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(350, 315));
+    }
+    ASSERT_FALSE(chart().SelectedDrawingId().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    const QRectF barBox = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    EXPECT_TRUE(QRectF(0, 0, 1040, 640).contains(barBox)) << "the bar stays inside the window";
+
+    const auto placed = chart().Drawings().first();
+    ClickItem(QStringLiteral("Swatch_#E53935"));
+    EXPECT_EQ(chart().Drawings().first().Color(), QColor(QStringLiteral("#E53935")).rgba());
+    ClickItem(QStringLiteral("Width_3"));
+    EXPECT_EQ(chart().Drawings().first().Width(), 3);
+    EXPECT_TRUE(Find(QStringLiteral("Width_3"))->property("on").toBool());
+    ClickItem(QStringLiteral("Style_Dashed"));
+    EXPECT_EQ(chart().Drawings().first().Style(), ondel::charting::DrawingLineStyle::Dashed);
+    // One undo step per restyle.
+    chart().Undo();
+    EXPECT_EQ(chart().Drawings().first().Style(), ondel::charting::DrawingLineStyle::Solid);
+    EXPECT_EQ(chart().Drawings().first().Width(), 3);
+    chart().Undo();
+    EXPECT_EQ(chart().Drawings().first().Width(), placed.Width());
+    EXPECT_EQ(chart().Drawings().first().Color(), QColor(QStringLiteral("#E53935")).rgba());
+    chart().Undo();
+    EXPECT_EQ(chart().Drawings().first(), placed);
+    chart().Redo();
+    chart().Redo();
+    chart().SelectDrawing(chart().Drawings().first());
+
+    ClickItem(QStringLiteral("StyleLock"));
+    EXPECT_TRUE(chart().Drawings().first().Locked());
+    ClickItem(QStringLiteral("StyleRemove"));
+    EXPECT_EQ(chart().Drawings().size(), 1) << "a locked drawing stays";
+    ClickItem(QStringLiteral("StyleLock"));
+    ClickItem(QStringLiteral("StyleRemove"));
+    EXPECT_TRUE(chart().Drawings().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }));
+}
+
+TEST_F(DrawingViews, TheObjectListHidesLocksAndDeletes) {
+    QQuickItem* list = Find(QStringLiteral("ObjectList"));
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->isVisible());
+    list->setProperty("shown", true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    EXPECT_TRUE(Find(QStringLiteral("ObjectListEmpty"))->isVisible());
+
+    PlaceTrendLine({150, 400}, {300, 300});
+    PlaceTrendLine({150, 150}, {300, 200});
+    ASSERT_EQ(chart().Drawings().size(), 2);
+    const QString first = chart().Drawings()[0].Id(), second = chart().Drawings()[1].Id();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find("Row_" + first) && Find("Row_" + second); }));
+    EXPECT_FALSE(Find(QStringLiteral("ObjectListEmpty"))->isVisible());
+
+    ClickItem("Hide_" + first);
+    EXPECT_TRUE(chart().Drawings()[0].Hidden());
+    EXPECT_TRUE(Find("Hide_" + first)->property("on").toBool());
+    ClickItem("Lock_" + second);
+    EXPECT_TRUE(chart().Drawings()[1].Locked());
+    ClickItem("Row_" + second);
+    EXPECT_EQ(chart().SelectedDrawingId(), second) << "a press on a row selects its drawing";
+    ClickItem("Delete_" + first);
+    ASSERT_EQ(chart().Drawings().size(), 1);
+    EXPECT_EQ(chart().Drawings()[0].Id(), second);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Find("Row_" + first) == nullptr; }));
+
+    chart().Undo();
+    EXPECT_EQ(chart().Drawings().size(), 2) << "a delete from the list is one undo step";
+    ClickItem(QStringLiteral("ObjectListClose"));
+    EXPECT_FALSE(list->isVisible());
+}
+
+// A right press opens the chart's menu at the point through MenuHost; "Remove this …" removes the drawing
+// that was under the press.
+TEST_F(DrawingViews, TheContextMenuOpensAtThePressAndRemovesTheDrawingUnderIt) {
+    PlaceTrendLine({150, 400}, {350, 300});
+    ASSERT_EQ(chart().Drawings().size(), 1);
+    const QString kind = ondel::charting::DrawingEnums::KindName(DrawingKind::TrendLine);
+    QTest::mouseMove(window(), OnChart(250, 350));
+    QTest::mouseClick(window(), Qt::RightButton, {}, OnChart(250, 350));
+    QQuickItem* remove = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        remove = Find("ChartMenu_Remove this " + kind);
+        return remove && remove->isVisible();
+    }));
+    const QPointF spot = Find(QStringLiteral("ChartMenuSpot"))->mapToScene({0, 0});
+    EXPECT_NEAR(spot.x(), OnChart(250, 350).x(), 1);
+    EXPECT_NEAR(spot.y(), OnChart(250, 350).y(), 1);
+    scene.Click(remove);
+    EXPECT_TRUE(chart().Drawings().isEmpty());
+}
+
+TEST_F(DrawingViews, ToolbarButtonsTakeFocusAndReactToTheKeyboard) {
+    QQuickItem* fib = Find(QStringLiteral("Group_fib"));
+    ASSERT_TRUE(fib);
+    fib->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window(), Qt::Key_Space);
+    EXPECT_EQ(chart().ActiveTool(), DrawingKind::Fibonacci) << "Space presses the focused group button";
+
+    // Right opens the flyout; Down and Space pick its second tool.
+    QTest::keyClick(window(), Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* row = Find(QStringLiteral("FlyoutRow_Trend-based fib extension"));
+        return row && row->isVisible();
+    }));
+    QTest::keyClick(window(), Qt::Key_Down);
+    QTest::keyClick(window(), Qt::Key_Space);
+    EXPECT_EQ(chart().ActiveTool(), DrawingKind::FibExtension);
+
+    QQuickItem* cross = Find(QStringLiteral("ToolCrosshair"));
+    cross->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window(), Qt::Key_Space);
+    EXPECT_FALSE(chart().ActiveTool());
+    EXPECT_TRUE(chart().CrosshairMode());
+    EXPECT_TRUE(cross->property("on").toBool());
+}
+
+}  // namespace
+
+namespace {
+
+// Screenshots of the drawing views over the chart, written only when ONDEL_SCREENSHOT_DIR names a folder
+// (scripts/screenshot-chart.sh), both themes. `stage` sets the scene up through the views, as a user would.
+void ShootDrawingViews(const QString& name, const std::function<void(QuickScene&, ChartControlItem&)>& stage) {
+    const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "ONDEL_SCREENSHOT_DIR not set";
+    for (const bool dark : {true, false}) {
+        ondel::ui::ThemeService::Apply(dark ? QStringLiteral("dark") : QStringLiteral("light"), false, nullptr);
+        QuickScene scene(kDrawingViewsQml, {1040, 640});
+        ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+        auto* item = qobject_cast<ChartControlItem*>(scene.Find(QStringLiteral("Chart")));
+        ASSERT_TRUE(item);
+        auto series = ondel::chartui::test::LoadControlScene(item->Control());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item->Control().Layout().MainH > 0; }));
+        stage(scene, *item);
+        ondel::test::WaitForLayout(&scene.Window());
+        QSignalSpy swapped(&scene.Window(), &QQuickWindow::frameSwapped);
+        item->RequestFrame();
+        ASSERT_TRUE(swapped.wait(2000));
+        const int scale = int(std::lround(scene.Window().effectiveDevicePixelRatio()));
+        const QString file = QDir(dir).filePath(
+            QStringLiteral("chart-%1-%2-s%3.png").arg(name, dark ? "dark" : "light").arg(scale));
+        EXPECT_TRUE(scene.Window().grabWindow().save(file)) << file.toStdString();
+    }
+    ondel::ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+}
+
+TEST(DrawingViewScreens, ToolbarFlyout) {
+    ShootDrawingViews(QStringLiteral("toolbar-flyout"), [](QuickScene& scene, ChartControlItem& item) {
+        item.Control().SetTool(DrawingKind::Ray);
+        scene.Click(scene.Find(QStringLiteral("GroupArrow_lines")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scene.Find(QStringLiteral("FlyoutRow_Ray")) != nullptr; }));
+        QTest::mouseMove(&scene.Window(), ondel::test::PlacedCentre(scene.Find(QStringLiteral("FlyoutRow_Cross line"))));
+    });
+}
+
+TEST(DrawingViewScreens, ObjectList) {
+    ShootDrawingViews(QStringLiteral("object-list"), [](QuickScene& scene, ChartControlItem& item) {
+        auto& chart = item.Control();
+        const auto at = [&](double x, double y) { return item.mapToScene(QPointF(x, y)).toPoint(); };
+        for (const auto& [from, to] : {std::pair{QPointF(150, 400), QPointF(300, 300)},
+                                       std::pair{QPointF(150, 150), QPointF(300, 200)},
+                                       std::pair{QPointF(400, 450), QPointF(600, 420)}}) {
+            chart.SetTool(DrawingKind::TrendLine);
+            QTest::mouseMove(&scene.Window(), at(from.x(), from.y()));
+            QTest::mouseClick(&scene.Window(), Qt::LeftButton, {}, at(from.x(), from.y()));
+            QTest::mouseMove(&scene.Window(), at(to.x(), to.y()));
+            QTest::mouseClick(&scene.Window(), Qt::LeftButton, {}, at(to.x(), to.y()));
+            QTest::qWait(400);
+        }
+        ASSERT_EQ(chart.Drawings().size(), 3);
+        scene.Find(QStringLiteral("ObjectList"))->setProperty("shown", true);
+        ondel::test::WaitForLayout(&scene.Window());
+        scene.Click(scene.Find("Hide_" + chart.Drawings()[0].Id()));
+        scene.Click(scene.Find("Lock_" + chart.Drawings()[1].Id()));
+        scene.Click(scene.Find("Row_" + chart.Drawings()[2].Id()));
+    });
+}
+
+TEST(DrawingViewScreens, ContextMenu) {
+    ShootDrawingViews(QStringLiteral("context-menu"), [](QuickScene& scene, ChartControlItem& item) {
+        const QPoint at = item.mapToScene(QPointF(300, 260)).toPoint();
+        QTest::mouseMove(&scene.Window(), at);
+        QTest::mouseClick(&scene.Window(), Qt::RightButton, {}, at);
+        QTest::qWait(300);   // the menu opens
+    });
+}
+
+TEST(DrawingViewScreens, StyleBar) {
+    ShootDrawingViews(QStringLiteral("style-bar"), [](QuickScene& scene, ChartControlItem& item) {
+        auto& chart = item.Control();
+        const auto at = [&](double x, double y) { return item.mapToScene(QPointF(x, y)).toPoint(); };
+        chart.SetTool(DrawingKind::TrendLine);
+        QTest::mouseMove(&scene.Window(), at(250, 380));
+        QTest::mouseClick(&scene.Window(), Qt::LeftButton, {}, at(250, 380));
+        QTest::mouseMove(&scene.Window(), at(350, 300));
+        QTest::mouseMove(&scene.Window(), at(450, 250));
+        QTest::mouseClick(&scene.Window(), Qt::LeftButton, {}, at(450, 250));
+        ASSERT_EQ(chart.Drawings().size(), 1);
+        if (chart.SelectedDrawingId().isEmpty())
+            chart.SelectDrawing(chart.Drawings().first());
+        scene.Click(scene.Find(QStringLiteral("Width_2")));
+        scene.Click(scene.Find(QStringLiteral("Swatch_#43A047")));
+        QTest::mouseMove(&scene.Window(), ondel::test::PlacedCentre(scene.Find(QStringLiteral("Style_Dashed"))));
+    });
+}
+
+}  // namespace

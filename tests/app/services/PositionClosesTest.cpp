@@ -44,7 +44,7 @@ TEST_F(PositionClosesTest, WholeAndPartialClosesApplyTheAnswerToTheBook) {
 
 TEST_F(PositionClosesTest, NoPriceRefusesLocally) {
     const QString id = Open(0.10);
-    prices = {Ask, 0};
+    State().Quotes.remove(QStringLiteral("EURUSD"));   // as before the symbol's first tick
     const TradeOutcome out = Drive(Closes().ClosePositionByIdAsync(id, std::nullopt));
     EXPECT_FALSE(out.second);
     EXPECT_TRUE(Held(id));
@@ -144,12 +144,11 @@ TEST_F(PositionClosesTest, AListOfPositionsClosesOnceEach) {
 namespace {
 
 TEST_F(PositionClosesTest, BulkCloseByScopeClosesWhatTheServerClosedAndKnowsItsEvents) {
-    Control("/dev/market", QStringLiteral(R"({"symbol":"GBPUSD","bid":1.26500,"ask":1.26510})"));
+    SetMarket(1.26500, 1.26510, QStringLiteral("GBPUSD"));
     const QString a = Open(0.10), b = Open(0.20);
     PreparedOrder gbp = Market();
     gbp.Symbol = QStringLiteral("GBPUSD");
     gbp.Reference = 1.26510;
-    prices = {1.26510, 1.26500};
     ASSERT_TRUE(Drive(Send().PlaceTicketOrderAsync(gbp)).second);
     const QString other = State().LastFilledPositionId;
 

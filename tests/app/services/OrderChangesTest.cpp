@@ -11,6 +11,9 @@ namespace {
 
 class OrderChangesTest : public TradeFixture {
 protected:
+    bool HandWired() const override { return true; }
+
+protected:
     ondel::app::OrderChanges& Changes() { return service->Changes(); }
     QString Open() {
         const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market()));

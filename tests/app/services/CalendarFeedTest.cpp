@@ -19,6 +19,9 @@ struct Event {
 
 class CalendarFeedTest : public ondel::test::TradeFixture {
 protected:
+    bool HandWired() const override { return true; }
+
+protected:
     // The filter is saved: into a folder of the test.
     ondel::settings::TerminalSettings Settings() const override {
         ondel::settings::TerminalSettings s;

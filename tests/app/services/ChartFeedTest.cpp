@@ -23,6 +23,9 @@ using ondel::test::RecordingChartControl;
 
 class ChartFeedTest : public ondel::test::LiveAccountFixture {
 protected:
+    bool HandWired() const override { return true; }
+
+protected:
     void SetUpLive() override {
         const auto symbols = Drive(State().Api->FetchAllSymbolsAsync());
         ASSERT_TRUE(symbols.Ok()) << symbols.Error().toStdString();

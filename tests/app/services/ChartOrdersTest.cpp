@@ -12,6 +12,9 @@ namespace {
 
 class ChartOrdersTest : public TradeFixture {
 protected:
+    bool HandWired() const override { return true; }
+
+protected:
     void SetUp() override {
         TradeFixture::SetUp();
         if (HasFatalFailure())

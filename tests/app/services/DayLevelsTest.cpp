@@ -54,6 +54,9 @@ TEST(DayLevelsOf, TodayAndThePreviousDay) {
 
 class DayLevelsTest : public ondel::test::TradeFixture {
 protected:
+    bool HandWired() const override { return true; }
+
+protected:
     DayLevels& Days() { return service->Market().Days(); }
     int CandleRequests() {
         const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));

@@ -1,7 +1,7 @@
 #pragma once
 
-// The trade fixture with the signed-in account as the service's live account, as the services that act for
-// one account need. Tests add their own setting-up in SetUpLive, which runs only after a sound sign-in.
+// The trade fixture for the services that act for the live account. Tests add their own setting-up in
+// SetUpLive, which runs only after a sound sign-in.
 #include "TradeFixture.h"
 
 namespace ondel::test {
@@ -12,7 +12,8 @@ protected:
         TradeFixture::SetUp();
         if (HasFatalFailure())
             return;
-        State().LiveAccount = account.Number;
+        if (HandWired())
+            State().LiveAccount = account.Number;
         SetUpLive();
     }
 

@@ -8,6 +8,9 @@ namespace {
 
 class MarketSideTest : public ondel::test::LiveAccountFixture {
 protected:
+    bool HandWired() const override { return true; }
+
+protected:
     void SetUpLive() override {
         for (const char* name : {"EURUSD", "GBPUSD", "USDJPY", "XAUUSD", "AUDUSD"}) {
             ondel::api::SymbolInfo info;

@@ -29,6 +29,9 @@ QString Layout(ondel::app::MarketWatchViewModel& watch) {
 
 class WatchGroupsTest : public ondel::test::LiveAccountFixture {
 protected:
+    bool HandWired() const override { return true; }
+
+protected:
     void SetUpLive() override {
         // Categories that differ in letter case share a group; a blank one goes to "OTHER".
         const struct {

@@ -11,6 +11,9 @@ namespace {
 
 class OrderChangesTest : public TradeFixture {
 protected:
+    bool HandWired() const override { return true; }
+
+protected:
     ondel::app::OrderChanges& Changes() { return service->Changes(); }
     QString Open() {
         const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market()));
@@ -145,8 +148,7 @@ TEST_F(OrderChangesTest, BreakEvenMovesOnlyPositionsInProfit) {
     ASSERT_TRUE(sold.second);
     const QString sell = State().LastFilledPositionId;
     // The market rises: the buy is in profit, the sell is not.
-    Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","bid":1.08600,"ask":1.08610})"));
-    prices = {1.08610, 1.08600};
+    SetMarket(1.08600, 1.08610);
 
     const TradeOutcome out = Drive(Changes().BreakEvenAsync({buy, sell, QStringLiteral("gone")}));
 

@@ -28,10 +28,11 @@ TEST_F(OrderSendTest, AMarketOrderFillsAndItsPositionIsInTheBookAtOnce) {
 }
 
 TEST_F(OrderSendTest, LocalGatesRefuseWithoutSending) {
-    prices = {0, 0};
+    // As before the symbol's first tick.
+    const auto quote = State().Quotes.take(QStringLiteral("EURUSD"));
     EXPECT_FALSE(Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("SELL")))).second);
+    State().Quotes.insert(QStringLiteral("EURUSD"), quote);
 
-    prices = {Ask, Bid};
     State().Staleness.Stale = true;
     State().Staleness.Since = QDateTime::fromString(QStringLiteral("2026-01-05T09:07:00Z"), Qt::ISODate);
     const TradeOutcome stale = Drive(Send().PlaceTicketOrderAsync(Market()));

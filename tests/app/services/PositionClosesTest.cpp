@@ -10,6 +10,9 @@ namespace {
 
 class PositionClosesTest : public TradeFixture {
 protected:
+    bool HandWired() const override { return true; }
+
+protected:
     ondel::app::PositionCloses& Closes() { return service->Closes(); }
 
     // Opens a position through the service and gives its id.

@@ -16,6 +16,9 @@ namespace {
 
 class PriceAlertsTest : public TradeFixture {
 protected:
+    bool HandWired() const override { return true; }
+
+protected:
     void SetUp() override {
         TradeFixture::SetUp();
         if (HasFatalFailure())

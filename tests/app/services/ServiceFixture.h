@@ -4,6 +4,7 @@
 
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
+#include "app/services/SessionFlow.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/async/Clock.h"
 #include "shared/charting/ChartAccountScope.h"
@@ -73,7 +74,12 @@ protected:
     }
 
     virtual QStringList ServerArgs() const { return {}; }
-    virtual settings::TerminalSettings Settings() const { return {}; }
+    // The settings file (and the login cache beside it) in the test's own folder, never the user's.
+    virtual settings::TerminalSettings Settings() const {
+        settings::TerminalSettings s;
+        s.SavePath = _dir.filePath("settings.json");
+        return s;
+    }
 
     void Rebuild() {
         service.reset();
@@ -89,6 +95,10 @@ protected:
     // The trade host of the dev server ("trade.ondel.localhost:port").
     QString Host() const { return QStringLiteral("trade.ondel.localhost:%1").arg(server->Port()); }
     app::ServiceState& State() { return service->State(); }
+    // Signs the seed account in and goes live as the window's sign-in does.
+    QCoro::Task<app::SignInResult> SignInTask() {
+        return service->Session().SignInAsync(Host(), account.Number, account.Password, {}, account.Mode);
+    }
 
     async::VirtualDispatcher ui;
     SeedAccount account;

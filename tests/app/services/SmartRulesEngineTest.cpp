@@ -14,6 +14,9 @@ using ondel::trading::SmartRules;
 
 class SmartRulesEngineTest : public ondel::test::LiveAccountFixture {
 protected:
+    bool HandWired() const override { return true; }
+
+protected:
     void SetUpLive() override {
         Rules().UseAccount(Host(), account.Number);
     }

@@ -18,6 +18,9 @@ using ondel::app::StatusProbes;
 
 class StatusProbesTest : public ondel::test::TradeFixture {
 protected:
+    bool HandWired() const override { return true; }
+
+protected:
     StatusProbes& Probes() { return service->Market().Probes(); }
     int RequestsOf(const QString& line) {
         const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));

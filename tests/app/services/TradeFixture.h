@@ -6,6 +6,7 @@
 
 #include "app/services/Books.h"
 #include "app/services/OrderSend.h"
+#include "app/services/TickPipeline.h"
 #include "shared/io/Json.h"
 
 #include <QCoreApplication>
@@ -46,11 +47,36 @@ protected:
         control = std::make_unique<ondel::api::ApiClient>();
         control->SetHost(Host());
         Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})").arg(Bid, 0, 'f', 5).arg(Ask, 0, 'f', 5));
-        State().Api->SetHost(Host());
-        const auto login = Drive(State().Api->LoginAsync(account.Number, account.Password, false));
-        ASSERT_TRUE(login.Ok()) << login.Error().toStdString();
-        State().IsLive = true;
-        Send().SetPriceSource([this](const QString&) { return prices; });
+        if (HandWired()) {
+            State().Api->SetHost(Host());
+            const auto login = Drive(State().Api->LoginAsync(account.Number, account.Password, false));
+            ASSERT_TRUE(login.Ok()) << login.Error().toStdString();
+            State().IsLive = true;
+            Send().SetPriceSource([this](const QString&) { return prices; });
+            return;
+        }
+        const app::SignInResult signedIn = Drive(SignInTask());
+        ASSERT_EQ(signedIn.Kind, app::SignInKind::Success) << signedIn.Message.toStdString();
+        ASSERT_TRUE(Until([this] { return service->Ticks().BuyPriceFor(QStringLiteral("EURUSD")) > 0; }))
+            << "no EURUSD tick from the stream";
+    }
+
+    // Still to move onto the window's own going-live: these suites wire by hand what the product sets itself
+    // (the live flag, the live account, a price source), and their streams and loads stay off.
+    virtual bool HandWired() const { return false; }
+
+    // Moves the server's market and waits until the service's tick stream has it.
+    void SetMarket(double bid, double ask, const QString& symbol = QStringLiteral("EURUSD")) {
+        Control("/dev/market", QStringLiteral(R"({"symbol":"%1","bid":%2,"ask":%3})")
+                                   .arg(symbol)
+                                   .arg(bid, 0, 'f', 5)
+                                   .arg(ask, 0, 'f', 5));
+        if (HandWired()) {
+            prices = {ask, bid};
+            return;
+        }
+        ASSERT_TRUE(Until([&] { return qAbs(service->Ticks().BuyPriceFor(symbol) - ask) < 1e-9; }))
+            << "tick " << bid << "/" << ask << " never reached the service";
     }
 
     OrderSend& Send() { return service->Send(); }
@@ -120,7 +146,7 @@ protected:
     }
 
     std::unique_ptr<ondel::api::ApiClient> control;
-    std::pair<double, double> prices{Ask, Bid};
+    std::pair<double, double> prices{Ask, Bid};   // the hand-wired price source
 };
 
 }  // namespace ondel::test

@@ -20,6 +20,9 @@ namespace {
 
 class TradingEventsTest : public TradeFixture {
 protected:
+    bool HandWired() const override { return true; }
+
+protected:
     void SetUp() override {
         TradeFixture::SetUp();
         SoundService::Instance().SetGate([this](Sound s) {

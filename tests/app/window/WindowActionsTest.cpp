@@ -64,17 +64,11 @@ protected:
         options.Settings = ondel::settings::TerminalSettings{};
         service = std::make_unique<ondel::app::MarketDataService>(*vm, std::move(options));
         State().Settings.SavePath = _dir.filePath("settings.json");
-        State().Api->SetHost(Host());
-        const auto login = Drive(State().Api->LoginAsync(account.Number, account.Password, false));
-        ASSERT_TRUE(login.Ok()) << login.Error().toStdString();
-        State().IsLive = true;
+        const ondel::app::SignInResult signedIn = Drive(SignInTask());
+        ASSERT_EQ(signedIn.Kind, ondel::app::SignInKind::Success) << signedIn.Message.toStdString();
         panel.SetIsLive(true);
-        Send().SetPriceSource([this](const QString&) { return prices; });
 
         // The docked ticket takes the symbol's terms, the account and the quote through the product's own steps.
-        const auto symbols = Drive(State().Api->FetchAllSymbolsAsync());
-        ASSERT_TRUE(symbols.Ok());
-        service->Session().RebuildSymbols(symbols.Value());
         binding = std::make_unique<ondel::app::TicketBinding>(*service, windowSlots);
         binding->BindMain();
         Drive(service->Book().RefreshAccountAsync());

@@ -19,7 +19,7 @@ class ChartSettingsDialog : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("opened by the chart panel")
-    Q_PROPERTY(ChartSettingsViewModel* vm READ Vm CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ChartSettingsViewModel* vm READ Vm CONSTANT FINAL)
     Q_PROPERTY(bool saving READ Saving NOTIFY SavingChanged FINAL)
 
 public:

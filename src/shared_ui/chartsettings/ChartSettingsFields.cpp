@@ -57,6 +57,8 @@ void ToggleFieldViewModel::SetIsOn(bool on) {
 ChoiceOption::ChoiceOption(ChoiceFieldViewModel* parent, QString value, QString text)
     : QObject(parent), _parent(parent), _value(std::move(value)), _text(std::move(text)) {}
 
+void ChoiceOption::choose() { _parent->SetSelected(_value); }
+
 bool ChoiceOption::IsSelected() const { return SameFieldText(_parent->Selected(), _value); }
 
 ChoiceFieldViewModel::ChoiceFieldViewModel(QString key, QString label, QString selected,

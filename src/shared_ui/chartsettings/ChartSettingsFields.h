@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <utility>
@@ -96,6 +97,8 @@ public:
     const QString& Text() const { return _text; }
     bool IsSelected() const;
     void Refresh() { emit IsSelectedChanged(); }
+    // Makes this option the field's choice.
+    Q_INVOKABLE void choose();
 
 signals:
     void IsSelectedChanged();
@@ -112,7 +115,7 @@ class ChoiceFieldViewModel : public QObject {
     QML_UNCREATABLE("made by the chart settings view model")
     Q_PROPERTY(QString key READ Key CONSTANT FINAL)
     Q_PROPERTY(QString label READ Label CONSTANT FINAL)
-    Q_PROPERTY(QList<ChoiceOption*> options READ Options CONSTANT FINAL)
+    Q_PROPERTY(QVariantList options READ OptionObjects CONSTANT FINAL)
     Q_PROPERTY(QString selected READ Selected WRITE SetSelected NOTIFY SelectedChanged FINAL)
 
 public:
@@ -122,6 +125,12 @@ public:
     const QString& Key() const { return _key; }
     const QString& Label() const { return _label; }
     const QList<ChoiceOption*>& Options() const { return _options; }
+    QVariantList OptionObjects() const {
+        QVariantList list;
+        for (ChoiceOption* o : _options)
+            list.append(QVariant::fromValue(o));
+        return list;
+    }
     const QString& Selected() const { return _selected; }
     void SetSelected(const QString& value);
 

@@ -23,29 +23,29 @@ class ChartSettingsViewModel : public QObject {
     Q_PROPERTY(QStringList sectionTitles READ SectionTitles CONSTANT FINAL)
     Q_PROPERTY(int sectionIndex READ SectionIndex WRITE SetSectionIndex NOTIFY SelectedSectionChanged FINAL)
     Q_PROPERTY(QString sectionKey READ SectionKey NOTIFY SelectedSectionChanged FINAL)
-    Q_PROPERTY(ChoiceFieldViewModel* bgMode READ Qml_bgMode CONSTANT FINAL)
-    Q_PROPERTY(ColorFieldViewModel* bgColor READ Qml_bgColor CONSTANT FINAL)
-    Q_PROPERTY(ToggleFieldViewModel* bgFollow READ Qml_bgFollow CONSTANT FINAL)
-    Q_PROPERTY(ColorFieldViewModel* bgColor2 READ Qml_bgColor2 CONSTANT FINAL)
-    Q_PROPERTY(ToggleFieldViewModel* gridV READ Qml_gridV CONSTANT FINAL)
-    Q_PROPERTY(ColorFieldViewModel* gridVColor READ Qml_gridVColor CONSTANT FINAL)
-    Q_PROPERTY(ToggleFieldViewModel* gridH READ Qml_gridH CONSTANT FINAL)
-    Q_PROPERTY(ColorFieldViewModel* gridHColor READ Qml_gridHColor CONSTANT FINAL)
-    Q_PROPERTY(ColorFieldViewModel* paneSepColor READ Qml_paneSepColor CONSTANT FINAL)
-    Q_PROPERTY(ChoiceFieldViewModel* crossStyle READ Qml_crossStyle CONSTANT FINAL)
-    Q_PROPERTY(ColorFieldViewModel* crossColor READ Qml_crossColor CONSTANT FINAL)
-    Q_PROPERTY(ToggleFieldViewModel* watermark READ Qml_watermark CONSTANT FINAL)
-    Q_PROPERTY(ColorFieldViewModel* watermarkColor READ Qml_watermarkColor CONSTANT FINAL)
-    Q_PROPERTY(ChoiceFieldViewModel* watermarkText READ Qml_watermarkText CONSTANT FINAL)
-    Q_PROPERTY(ChoiceFieldViewModel* navButtons READ Qml_navButtons CONSTANT FINAL)
-    Q_PROPERTY(ChoiceFieldViewModel* paneButtons READ Qml_paneButtons CONSTANT FINAL)
-    Q_PROPERTY(ChoiceFieldViewModel* scaleTextSize READ Qml_scaleTextSize CONSTANT FINAL)
-    Q_PROPERTY(ColorFieldViewModel* scaleTextColor READ Qml_scaleTextColor CONSTANT FINAL)
-    Q_PROPERTY(ToggleFieldViewModel* scaleLines READ Qml_scaleLines CONSTANT FINAL)
-    Q_PROPERTY(ColorFieldViewModel* scaleLineColor READ Qml_scaleLineColor CONSTANT FINAL)
-    Q_PROPERTY(NumberFieldViewModel* marginTop READ Qml_marginTop CONSTANT FINAL)
-    Q_PROPERTY(NumberFieldViewModel* marginBottom READ Qml_marginBottom CONSTANT FINAL)
-    Q_PROPERTY(NumberFieldViewModel* rightBars READ Qml_rightBars CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ChoiceFieldViewModel* bgMode READ Qml_bgMode CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ColorFieldViewModel* bgColor READ Qml_bgColor CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ToggleFieldViewModel* bgFollow READ Qml_bgFollow CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ColorFieldViewModel* bgColor2 READ Qml_bgColor2 CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ToggleFieldViewModel* gridV READ Qml_gridV CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ColorFieldViewModel* gridVColor READ Qml_gridVColor CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ToggleFieldViewModel* gridH READ Qml_gridH CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ColorFieldViewModel* gridHColor READ Qml_gridHColor CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ColorFieldViewModel* paneSepColor READ Qml_paneSepColor CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ChoiceFieldViewModel* crossStyle READ Qml_crossStyle CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ColorFieldViewModel* crossColor READ Qml_crossColor CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ToggleFieldViewModel* watermark READ Qml_watermark CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ColorFieldViewModel* watermarkColor READ Qml_watermarkColor CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ChoiceFieldViewModel* watermarkText READ Qml_watermarkText CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ChoiceFieldViewModel* navButtons READ Qml_navButtons CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ChoiceFieldViewModel* paneButtons READ Qml_paneButtons CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ChoiceFieldViewModel* scaleTextSize READ Qml_scaleTextSize CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ColorFieldViewModel* scaleTextColor READ Qml_scaleTextColor CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ToggleFieldViewModel* scaleLines READ Qml_scaleLines CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::ColorFieldViewModel* scaleLineColor READ Qml_scaleLineColor CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::NumberFieldViewModel* marginTop READ Qml_marginTop CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::NumberFieldViewModel* marginBottom READ Qml_marginBottom CONSTANT FINAL)
+    Q_PROPERTY(ondel::chartsettings::NumberFieldViewModel* rightBars READ Qml_rightBars CONSTANT FINAL)
     Q_PROPERTY(bool bgIsGradient READ BgIsGradient NOTIFY BgIsGradientChanged FINAL)
     Q_PROPERTY(QVariantList candleRows READ CandleRowsQml CONSTANT FINAL)
     Q_PROPERTY(QVariantList volumeRows READ VolumeRowsQml CONSTANT FINAL)
@@ -140,11 +140,12 @@ public:
     QVariantList VolumeRowsQml() const { return RowsQml(_volumeRows); }
     // The switches a section page shows: "status", "scales", "sessions", "trading", "alerts", "events",
     // "eventSounds".
-    Q_INVOKABLE QList<ToggleFieldViewModel*> toggles(const QString& list) const;
+    Q_INVOKABLE QList<ondel::chartsettings::ToggleFieldViewModel*> toggles(const QString& list) const;
 
     // The base settings with the fields applied; the base is not changed.
     charting::ChartVisualSettings ToSettings(const charting::ChartVisualSettings& base) const;
     void ApplyDefaults();
+    Q_INVOKABLE void applyDefaults() { ApplyDefaults(); }
     std::optional<QString> InvalidColors() const;
     std::optional<QString> InvalidNumbers() const;
     std::optional<QString> InvalidFields() const;

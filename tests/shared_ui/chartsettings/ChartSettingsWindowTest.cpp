@@ -1,0 +1,151 @@
+#include "shared/theme/Palette.h"
+#include "shared_ui/chartsettings/ChartDialogWindows.h"
+#include "support/QuickClick.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(Ondel_Ui_ChartSettingsPlugin)
+
+using ondel::charting::ChartVisualSettings;
+using ondel::chartsettings::ChartDialogWindows;
+using ondel::chartsettings::ChartSettingsDialog;
+
+namespace {
+
+QQuickItem* FindSettingsItem(QQuickItem* item, const QString& name) {
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    for (auto* child : item->childItems())
+        if (auto* found = FindSettingsItem(child, name))
+            return found;
+    return nullptr;
+}
+
+class ChartSettingsWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ondel::theme::Palette::ResetForTests();
+        _engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        _owner.resize(1000, 800);
+        _owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&_owner));
+    }
+
+    // Opens the window over the owner with a save the test answers.
+    QQuickWindow* Open(ChartSettingsDialog* dialog) {
+        auto* window = ChartDialogWindows::ShowChartSettings(_engine, &_owner, dialog);
+        EXPECT_TRUE(window);
+        if (window) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+            ondel::test::WaitForLayout(window);
+        }
+        return window;
+    }
+
+    QQuickItem* Item(QQuickWindow* w, const QString& name) {
+        QQuickItem* found = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (found = FindSettingsItem(w->contentItem(), name)) != nullptr; }, 2000))
+            << name.toStdString();
+        ondel::test::WaitForLayout(w);
+        return found;
+    }
+
+    void Click(QQuickWindow* w, const QString& name) {
+        if (QQuickItem* item = Item(w, name))
+            QTest::mouseClick(w, Qt::LeftButton, {}, ondel::test::PlacedCentre(item));
+    }
+
+    std::optional<QString> _answer;
+    bool _answered = false;
+    int _saves = 0;
+    ChartSettingsDialog::SaveOperation Save() {
+        return [this](ChartVisualSettings) -> QCoro::Task<std::optional<QString>> {
+            ++_saves;
+            while (!_answered)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            co_return _answer;
+        };
+    }
+
+    QQmlEngine _engine;
+    QQuickWindow _owner;
+};
+
+}  // namespace
+
+TEST_F(ChartSettingsWindowFixture, EditsPreviewAndEscapeReverts) {
+    auto* dialog = new ChartSettingsDialog(Save(), ChartVisualSettings());
+    QSignalSpy previews(dialog, &ChartSettingsDialog::Preview);
+    QSignalSpy reverted(dialog, &ChartSettingsDialog::Reverted);
+    QPointer<QQuickWindow> window = Open(dialog);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->width(), 700);
+    EXPECT_EQ(window->height(), 620);
+
+    // Arrows move the section list; Scales holds the margins.
+    Click(window, "Section_Symbol");
+    QTest::keyClick(window, Qt::Key_Down);
+    QTest::keyClick(window, Qt::Key_Down);
+    EXPECT_EQ(dialog->Vm()->SectionKey(), "scales");
+    QQuickItem* top = Item(window, "Number_marginTop");
+    ASSERT_TRUE(top);
+    top->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    for (const char c : QByteArray("12,5"))
+        QTest::keyClick(window, c);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return previews.count() > 0; }, 2000));
+    EXPECT_DOUBLE_EQ(previews.last().at(0).value<ChartVisualSettings>().Canvas.MarginTopPct, 12.5);
+
+    // A choice button reacts to Space.
+    Click(window, "Section_Canvas");
+    EXPECT_EQ(dialog->Vm()->SectionKey(), "canvas");
+    QQuickItem* gradient = Item(window, "Choice_gradient");
+    ASSERT_TRUE(gradient);
+    gradient->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(dialog->Vm()->BgIsGradient());
+
+    window->contentItem()->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window || !window->isVisible(); }, 2000));
+    EXPECT_EQ(reverted.count(), 1);
+    EXPECT_EQ(_saves, 0);
+}
+
+TEST_F(ChartSettingsWindowFixture, PaletteChipAndSaveFailureKeepTheWindowOpen) {
+    auto* dialog = new ChartSettingsDialog(Save(), ChartVisualSettings());
+    QPointer<ChartSettingsDialog> alive(dialog);
+    QSignalSpy saved(dialog, &ChartSettingsDialog::Saved);
+    QPointer<QQuickWindow> window = Open(dialog);
+    ASSERT_TRUE(window);
+    Click(window, "Swatch_candleUpColor");
+    Click(window, "Chip_#00BCD4");
+    EXPECT_EQ(dialog->Vm()->C("candleUpColor")->Hex(), "#00BCD4");
+    QTest::keyClick(window, Qt::Key_Escape);  // closes the flyout only
+    ASSERT_TRUE(window && window->isVisible());
+
+    _answer = QString("refused by the server");
+    Click(window, "SaveButton");
+    EXPECT_EQ(dialog->Vm()->Status(), "saving…");
+    _answered = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->Saving(); }, 2000));
+    EXPECT_EQ(dialog->Vm()->Status(), "FAILED · refused by the server");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(saved.count(), 0);
+
+    _answer.reset();
+    Click(window, "SaveButton");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 2000)) << "the window closes after a save";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alive; }, 2000)) << "and the dialog goes with it";
+}

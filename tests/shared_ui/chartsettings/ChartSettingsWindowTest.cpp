@@ -1,8 +1,10 @@
 #include "shared/theme/Palette.h"
+#include "shared_ui/ThemeService.h"
 #include "shared_ui/chartsettings/ChartDialogWindows.h"
 #include "support/QuickClick.h"
 
 #include <QCoroTimer>
+#include <QDir>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -148,4 +150,46 @@ TEST_F(ChartSettingsWindowFixture, PaletteChipAndSaveFailureKeepTheWindowOpen) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1; }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 2000)) << "the window closes after a save";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !alive; }, 2000)) << "and the dialog goes with it";
+}
+
+// Screenshots of every page and the colour flyout in both themes, written only when ONDEL_SCREENSHOT_DIR names a
+// folder (scripts/screenshot-chart-dialogs.sh).
+TEST_F(ChartSettingsWindowFixture, Screens) {
+    const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "ONDEL_SCREENSHOT_DIR not set";
+    for (const QString& theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
+        ondel::ui::ThemeService::Apply(theme, false, nullptr);
+        ChartVisualSettings settings;
+        settings.Canvas.BgMode = "gradient";
+        auto* dialog = new ChartSettingsDialog(Save(), settings);
+        QPointer<QQuickWindow> window = Open(dialog);
+        ASSERT_TRUE(window);
+        auto shoot = [&](const QString& name) {
+            ondel::test::WaitForLayout(window);
+            QSignalSpy swapped(window.data(), &QQuickWindow::frameSwapped);
+            window->contentItem()->update();
+            swapped.wait(500);
+            const QString file = QDir(dir).filePath(QStringLiteral("chart-settings-%1-%2.png").arg(name, theme));
+            EXPECT_TRUE(window->grabWindow().save(file)) << file.toStdString();
+        };
+        const auto& sections = ondel::chartsettings::ChartSettingsViewModel::Sections();
+        for (int i = 0; i < sections.size(); ++i) {
+            dialog->Vm()->SetSectionIndex(i);
+            shoot(sections[i].Key);
+        }
+        dialog->Vm()->SetSectionIndex(3);
+        Click(window, "Swatch_bgColor");
+        shoot(QStringLiteral("flyout"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        dialog->Vm()->SetSectionIndex(2);
+        dialog->Vm()->MarginTop->SetText("41");
+        dialog->save();
+        Click(window, "TemplateButton");
+        shoot(QStringLiteral("template"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        window->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 2000));
+    }
+    ondel::ui::ThemeService::ResetForTests();
 }

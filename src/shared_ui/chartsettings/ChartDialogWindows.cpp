@@ -1,6 +1,8 @@
 #include "shared_ui/chartsettings/ChartDialogWindows.h"
 
+#include "shared/charting/Indicators.h"
 #include "shared/core/DisplayTime.h"
+#include "shared_ui/chartsettings/IndicatorSettingsViewModel.h"
 #include "shared_ui/DialogHost.h"
 #include "shared_ui/TextBoxFocus.h"
 
@@ -62,6 +64,39 @@ QQuickWindow* ChartDialogWindows::ShowChartSettings(QQmlEngine& engine, QWindow*
     QObject::connect(dialog, &ChartSettingsDialog::Finished, dialog, [dialog, guard] {
         if (!guard)
             dialog->deleteLater();
+    });
+    ui::DialogHost::ShowDialogCentred(window, owner);
+    return window;
+}
+
+QQuickWindow* ChartDialogWindows::ShowIndicatorSettings(
+    QQmlEngine& engine, QWindow* owner, const charting::ActiveIndicator& indicator,
+    std::function<void(const charting::ActiveIndicator&)> applied) {
+    auto* vm = new IndicatorSettingsViewModel(indicator);
+    QQmlComponent component(&engine,
+                            QUrl(QStringLiteral("qrc:/qt/qml/Ondel/Ui/ChartSettings/IndicatorSettingsWindow.qml")));
+    QObject* made = component.isError() ? nullptr
+                                        : component.createWithInitialProperties({{"vm", QVariant::fromValue(vm)}});
+    auto* window = qobject_cast<QQuickWindow*>(made);
+    if (!window) {
+        qWarning("indicator settings window: %s", qPrintable(component.errorString()));
+        delete made;
+        delete vm;
+        return nullptr;
+    }
+    vm->setParent(window);
+    window->setTitle(charting::Indicators::Name(indicator.Kind) + QStringLiteral(" settings"));
+    QObject::connect(vm, &IndicatorSettingsViewModel::Applied, window,
+                     [applied = std::move(applied)](const charting::ActiveIndicator& edited) {
+                         if (applied)
+                             applied(edited);
+                     });
+    ui::DialogFit::Apply(window, 160);
+    ui::TextBoxFocus::Attach(window);
+    QPointer<QQuickWindow> guard(window);
+    QObject::connect(window, &QWindow::visibleChanged, window, [guard](bool visible) {
+        if (!visible && guard)
+            guard->deleteLater();
     });
     ui::DialogHost::ShowDialogCentred(window, owner);
     return window;

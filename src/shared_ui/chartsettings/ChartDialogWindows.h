@@ -1,9 +1,12 @@
 #pragma once
 
+#include "shared/charting/ActiveIndicator.h"
 #include "shared_ui/chartsettings/ChartSettingsDialog.h"
 
 #include <QPointer>
 #include <QQuickWindow>
+
+#include <functional>
 
 class QQmlEngine;
 
@@ -16,6 +19,10 @@ public:
     // dialog delete themselves once closed and no save runs. Null (and the dialog deleted) when the window
     // cannot be made.
     static QQuickWindow* ShowChartSettings(QQmlEngine& engine, QWindow* owner, ChartSettingsDialog* dialog);
+    // Shows the indicator settings window for one indicator; applied receives the edited indicator at most once.
+    static QQuickWindow* ShowIndicatorSettings(QQmlEngine& engine, QWindow* owner,
+                                               const charting::ActiveIndicator& indicator,
+                                               std::function<void(const charting::ActiveIndicator&)> applied);
     // The time-axis note: which zone the chart's time axis follows and where it is changed.
     static QString TimeAxisNote();
 };

@@ -130,6 +130,17 @@ std::optional<double> IndicatorSettingsViewModel::ParseInvariant(const QString& 
     return value;
 }
 
+bool IndicatorSettingsViewModel::apply() {
+    if (_applied)
+        return true;
+    const auto built = Build();
+    if (!built)
+        return false;
+    _applied = true;
+    emit Applied(*built);
+    return true;
+}
+
 std::optional<ActiveIndicator> IndicatorSettingsViewModel::Build() {
     SetError(QString(""));
     auto params = std::make_shared<charting::IndicatorParams>(

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -14,6 +16,8 @@ namespace ondel::chartsettings {
 
 class ParamFieldViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the indicator settings view model")
     Q_PROPERTY(QString key READ Key CONSTANT FINAL)
     Q_PROPERTY(QString label READ Label CONSTANT FINAL)
     Q_PROPERTY(QString value READ Value WRITE SetValue NOTIFY ValueChanged FINAL)
@@ -44,6 +48,8 @@ class IndicatorSettingsViewModel;
 
 class SwatchViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the indicator settings view model")
     Q_PROPERTY(quint32 argb READ Argb CONSTANT FINAL)
     Q_PROPERTY(QColor brush READ Brush CONSTANT FINAL)
     Q_PROPERTY(bool isDefault READ IsDefault CONSTANT FINAL)
@@ -71,12 +77,16 @@ private:
 // turn them into a new indicator.
 class IndicatorSettingsViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("opened by the chart panel")
     Q_PROPERTY(QString title READ Title CONSTANT FINAL)
     Q_PROPERTY(QString kind2 READ Kind2 CONSTANT FINAL)
-    Q_PROPERTY(QList<QObject*> fields READ FieldObjects CONSTANT FINAL)
-    Q_PROPERTY(QList<QObject*> swatches READ SwatchObjects CONSTANT FINAL)
+    Q_PROPERTY(QVariantList fields READ FieldObjects CONSTANT FINAL)
+    Q_PROPERTY(QVariantList swatches READ SwatchObjects CONSTANT FINAL)
     Q_PROPERTY(QStringList sources READ Sources CONSTANT FINAL)
     Q_PROPERTY(bool showSource READ ShowSource CONSTANT FINAL)
+    Q_PROPERTY(int sourceIndex READ SourceIndex NOTIFY SourceChanged FINAL)
+    Q_PROPERTY(int lineStyleIndex READ LineStyleIndex NOTIFY LineStyleNameChanged FINAL)
     Q_PROPERTY(QString source READ Source WRITE SetSource NOTIFY SourceChanged FINAL)
     Q_PROPERTY(quint32 color READ Color WRITE SetColor NOTIFY ColorChanged FINAL)
     Q_PROPERTY(QString width READ Width WRITE SetWidth NOTIFY WidthChanged FINAL)
@@ -93,9 +103,21 @@ public:
 
     const charting::ActiveIndicator& Original() const { return _original; }
     const QList<ParamFieldViewModel*>& Fields() const { return _fields; }
-    QList<QObject*> FieldObjects() const { return {_fields.begin(), _fields.end()}; }
+    QVariantList FieldObjects() const {
+        QVariantList list;
+        for (ParamFieldViewModel* f : _fields)
+            list.append(QVariant::fromValue(f));
+        return list;
+    }
     const QList<SwatchViewModel*>& Swatches() const { return _swatches; }
-    QList<QObject*> SwatchObjects() const { return {_swatches.begin(), _swatches.end()}; }
+    QVariantList SwatchObjects() const {
+        QVariantList list;
+        for (SwatchViewModel* s : _swatches)
+            list.append(QVariant::fromValue(s));
+        return list;
+    }
+    int SourceIndex() const { return int(Sources().indexOf(_source)); }
+    int LineStyleIndex() const { return int(LineStyles().indexOf(_lineStyleName)); }
     QString Title() const { return _original.LegendLabel(); }
     QString Kind2() const;
     static QStringList Sources();
@@ -114,6 +136,8 @@ public:
     void RefreshSwatches();
     // The edited indicator, or nothing with Error set to the first failure.
     std::optional<charting::ActiveIndicator> Build();
+    // Build, and on success hands the indicator out through Applied; the window closes on true.
+    Q_INVOKABLE bool apply();
     // A number as the dialog reads it: invariant culture, blanks around allowed, no group separators.
     static std::optional<double> ParseInvariant(const QString& text);
 
@@ -123,6 +147,8 @@ signals:
     void WidthChanged();
     void ErrorChanged();
     void LineStyleNameChanged();
+    // At most once: the edited indicator, for the opener to put on the chart.
+    void Applied(const ondel::charting::ActiveIndicator& indicator);
 
 private:
     void SetError(const QString& error);
@@ -135,6 +161,7 @@ private:
     QString _width = QStringLiteral("");
     QString _error = QStringLiteral("");
     QString _lineStyleName = QStringLiteral("Solid");
+    bool _applied = false;
 };
 
 }  // namespace ondel::chartsettings

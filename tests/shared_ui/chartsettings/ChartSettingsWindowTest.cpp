@@ -190,6 +190,50 @@ TEST_F(ChartSettingsWindowFixture, Screens) {
         QTest::keyClick(window, Qt::Key_Escape);
         window->close();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 2000));
+
+        for (const auto kind : {ondel::charting::IndicatorKind::RSI, ondel::charting::IndicatorKind::VOL}) {
+            QPointer<QQuickWindow> indicator = ChartDialogWindows::ShowIndicatorSettings(
+                _engine, &_owner, ondel::charting::ActiveIndicator::WithDefaults(kind), {});
+            ASSERT_TRUE(indicator);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(indicator));
+            ondel::test::WaitForLayout(indicator);
+            const QString name = kind == ondel::charting::IndicatorKind::RSI ? "rsi" : "vol";
+            const QString file = QDir(dir).filePath(QStringLiteral("indicator-settings-%1-%2.png").arg(name, theme));
+            EXPECT_TRUE(indicator->grabWindow().save(file)) << file.toStdString();
+            indicator->close();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !indicator; }, 2000));
+        }
     }
     ondel::ui::ThemeService::ResetForTests();
+}
+
+TEST_F(ChartSettingsWindowFixture, IndicatorWindowAppliesOnceAndShowsItsError) {
+    QList<ondel::charting::ActiveIndicator> applied;
+    auto rsi = ondel::charting::ActiveIndicator::WithDefaults(ondel::charting::IndicatorKind::RSI);
+    QPointer<QQuickWindow> window = ChartDialogWindows::ShowIndicatorSettings(
+        _engine, &_owner, rsi, [&](const ondel::charting::ActiveIndicator& i) { applied << i; });
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->title(), "RSI settings");
+    QQuickItem* period = Item(window, "Param_period");
+    ASSERT_TRUE(period);
+    period->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    for (const char c : QByteArray("14.5"))
+        QTest::keyClick(window, c);
+    QTest::keyClick(window, Qt::Key_Return);
+    QQuickItem* error = Item(window, "IndicatorError");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->property("text").toString(), "Period: whole number 1 to 1000");
+    EXPECT_TRUE(applied.isEmpty());
+
+    period->forceActiveFocus();
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    for (const char c : QByteArray("21"))
+        QTest::keyClick(window, c);
+    Click(window, "IndicatorApply");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 2000));
+    ASSERT_EQ(applied.size(), 1);
+    EXPECT_EQ(applied[0].Params->Get("period"), std::optional<double>(21));
+    EXPECT_EQ(applied[0].LegendLabel(), "RSI 21 close");
 }

@@ -2,12 +2,37 @@
 
 #include "shared/charting/ChartColor.h"
 
+#include <QLocale>
+
+#include <cmath>
+
 namespace ondel::chartsettings {
 
 namespace {
 // Texts differ when their content differs, and a null text differs from an empty one.
 bool SameFieldText(const QString& a, const QString& b) { return a.isNull() == b.isNull() && a == b; }
 }  // namespace
+
+QString InvariantNumber(double value, int decimals) {
+    QString text = QLocale::c().toString(value, 'f', decimals);
+    if (text.contains('.')) {
+        while (text.endsWith('0'))
+            text.chop(1);
+        if (text.endsWith('.'))
+            text.chop(1);
+    }
+    return text == "-0" ? QStringLiteral("0") : text;
+}
+
+std::optional<double> ParseInvariantNumber(const QString& text) {
+    QLocale invariant = QLocale::c();
+    invariant.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = invariant.toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
 
 QColor SwatchColor(const QString& hex) {
     const QString normal = charting::ChartColor::Normalize(hex);

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
 #include <utility>
 
 namespace ondel::chartsettings {
@@ -16,6 +17,11 @@ struct PaletteChip {
     QColor Brush;
     bool operator==(const PaletteChip&) const = default;
 };
+
+// A number as the dialogs write it: at most so many decimals, no trailing zeros, a point, no grouping.
+QString InvariantNumber(double value, int decimals);
+// A number as the dialogs read it: blanks around, a sign, a point and an exponent; no grouping, finite only.
+std::optional<double> ParseInvariantNumber(const QString& text);
 
 // The swatch colour of a colour text: the colour the settings would store, or a fully transparent white
 // when the text is no colour the settings accept, so the swatch never shows what validation refuses.

@@ -411,26 +411,11 @@ QString ChartSettingsViewModel::Hex(quint32 argb) {
     return QStringLiteral("#%1").arg(argb, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-QString ChartSettingsViewModel::Num(double value) {
-    QString text = QLocale::c().toString(value, 'f', 2);
-    if (text.contains('.')) {
-        while (text.endsWith('0'))
-            text.chop(1);
-        if (text.endsWith('.'))
-            text.chop(1);
-    }
-    return text == "-0" ? QStringLiteral("0") : text;
-}
+QString ChartSettingsViewModel::Num(double value) { return InvariantNumber(value, 2); }
 
 std::optional<double> ChartSettingsViewModel::ParseNumber(const QString& text) {
-    const QString t = text.trimmed().replace(',', '.');
-    bool ok = false;
-    QLocale invariant = QLocale::c();
-    invariant.setNumberOptions(QLocale::RejectGroupSeparator);
-    const double value = invariant.toDouble(t, &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    QString t = text.trimmed();
+    return ParseInvariantNumber(t.replace(',', '.'));
 }
 
 }  // namespace ondel::chartsettings

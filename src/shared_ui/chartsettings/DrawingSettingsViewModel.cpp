@@ -1,5 +1,7 @@
 #include "shared_ui/chartsettings/DrawingSettingsViewModel.h"
 
+#include "shared_ui/chartsettings/ChartSettingsFields.h"
+
 #include "shared/charting/drawings/DrawingCatalog.h"
 #include "shared/charting/drawings/DrawingGeometry.h"
 #include "shared/charting/drawings/Fibonacci.h"
@@ -20,27 +22,6 @@ using charting::DrawingKind;
 using charting::DrawingPoint;
 
 namespace {
-
-QString DrawingNumberText(double value, int decimals) {
-    QString text = QLocale::c().toString(value, 'f', decimals);
-    if (text.contains('.')) {
-        while (text.endsWith('0'))
-            text.chop(1);
-        if (text.endsWith('.'))
-            text.chop(1);
-    }
-    return text == "-0" ? QStringLiteral("0") : text;
-}
-
-std::optional<double> DrawingNumber(const QString& text) {
-    QLocale invariant = QLocale::c();
-    invariant.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = invariant.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 int ExtendOf(bool left, bool right) { return left && right ? 3 : right ? 2 : left ? 1 : 0; }
 
@@ -75,7 +56,7 @@ void AlignCellViewModel::pick() { _owner->SetAlign(_index); }
 AnchorRowViewModel::AnchorRowViewModel(int number, qint64 timeMs, double price, bool hasTime, bool hasPrice,
                                        bool editable, DrawingSettingsViewModel* owner)
     : QObject(owner), _number(number), _hasTime(hasTime), _hasPrice(hasPrice), _editable(editable),
-      _time(DrawingSettingsViewModel::FormatUtc(timeMs)), _price(DrawingNumberText(price, 5)), _owner(owner) {}
+      _time(DrawingSettingsViewModel::FormatUtc(timeMs)), _price(InvariantNumber(price, 5)), _owner(owner) {}
 
 void AnchorRowViewModel::SetTime(const QString& time) {
     if (_time == time)
@@ -154,14 +135,14 @@ DrawingSettingsViewModel::DrawingSettingsViewModel(ChartDrawing d, QObject* pare
     _stopColor = D.StopColor();
     _targetColor = D.TargetColor();
     _opacityPct = OpacityPercent(D.Opacity());
-    _width = D.Width() > 0 ? DrawingNumberText(D.Width(), 1) : QString("");
+    _width = D.Width() > 0 ? InvariantNumber(D.Width(), 1) : QString("");
     _lineStyle = int(D.Style());
     _extend = ExtendOf(D.ExtendLeft(), D.ExtendRight());
     _middlePoint = D.MiddlePoint();
     _priceLabels = D.PriceLabels();
     _stats = D.Stats() == QStringLiteral("always") ? 1 : D.Stats() == QStringLiteral("hover") ? 2 : 0;
     _statsRight = D.StatsPos() != QStringLiteral("left");
-    _fontSize = D.FontSize() > 0 ? DrawingNumberText(D.FontSize(), 1) : QString("12");
+    _fontSize = D.FontSize() > 0 ? InvariantNumber(D.FontSize(), 1) : QString("12");
     _bold = D.Bold();
     _italic = D.Italic();
     const qsizetype align = AlignCodes().indexOf(D.TextAlign().value_or(QStringLiteral("MC")));
@@ -188,7 +169,7 @@ DrawingSettingsViewModel::DrawingSettingsViewModel(ChartDrawing d, QObject* pare
     for (int i = 0; i < levels.size(); ++i) {
         const bool off = D.LevelsOff() && i < D.LevelsOff()->size() && D.LevelsOff()->at(i);
         const quint32 colour = D.LevelColors() && i < D.LevelColors()->size() ? D.LevelColors()->at(i) : 0;
-        _fibRows.append(new FibLevelRowViewModel(!off, DrawingNumberText(levels[i] * 100, 3), colour, this));
+        _fibRows.append(new FibLevelRowViewModel(!off, InvariantNumber(levels[i] * 100, 3), colour, this));
     }
     for (const auto& [code, label] : Timeframes()) {
         bool on = !D.Tfs() || D.Tfs()->isEmpty();
@@ -244,8 +225,8 @@ QString DrawingSettingsViewModel::Title() const {
 QString DrawingSettingsViewModel::Anchors() const {
     const DrawingKind k = _original.Kind();
     if (k == DrawingKind::HorizontalLine || k == DrawingKind::VerticalLine)
-        return DrawingNumberText(_original.Y1(), 5);
-    return DrawingNumberText(_original.Y1(), 5) + QStringLiteral(" → ") + DrawingNumberText(_original.Y2(), 5);
+        return InvariantNumber(_original.Y1(), 5);
+    return InvariantNumber(_original.Y1(), 5) + QStringLiteral(" → ") + InvariantNumber(_original.Y2(), 5);
 }
 
 QString DrawingSettingsViewModel::ColourLabel() const {
@@ -340,7 +321,7 @@ std::optional<ChartDrawing> DrawingSettingsViewModel::TryBuild(QString& message)
                 t.remove(0, 1);
             while (t.endsWith('%'))
                 t.chop(1);
-            const auto v = DrawingNumber(t);
+            const auto v = ParseInvariantNumber(t);
             if (!v)
                 return fail("'" + row->Value() + "' is not a level");
             levels.append({*v / 100, row->Color(), row->On()});
@@ -361,7 +342,7 @@ std::optional<ChartDrawing> DrawingSettingsViewModel::TryBuild(QString& message)
                                             : charting::Fibonacci::Levels();
         bool same = defaults.size() == values->size();
         for (int i = 0; same && i < defaults.size(); ++i)
-            same = DrawingNumberText(defaults[i] * 100, 3) == DrawingNumberText(values->at(i) * 100, 3);
+            same = InvariantNumber(defaults[i] * 100, 3) == InvariantNumber(values->at(i) * 100, 3);
         if (same)
             values.reset();
         if (!offs->contains(true))
@@ -371,14 +352,14 @@ std::optional<ChartDrawing> DrawingSettingsViewModel::TryBuild(QString& message)
     }
     double width = 0;
     if (!_width.trimmed().isEmpty()) {
-        const auto w = DrawingNumber(_width);
+        const auto w = ParseInvariantNumber(_width);
         if (!w || *w < 0.5 || *w > 6)
             return fail(QStringLiteral("Width: 0.5 to 6"));
         width = *w;
     }
     double fontSize = 12;
     if (!_fontSize.trimmed().isEmpty()) {
-        const auto s = DrawingNumber(_fontSize);
+        const auto s = ParseInvariantNumber(_fontSize);
         if (!s || *s < 6 || *s > 72)
             return fail(QStringLiteral("Text size: 6 to 72"));
         fontSize = *s;
@@ -393,7 +374,7 @@ std::optional<ChartDrawing> DrawingSettingsViewModel::TryBuild(QString& message)
             anchors[i].T = *t;
         }
         if (row->HasPrice()) {
-            const auto p = DrawingNumber(row->Price());
+            const auto p = ParseInvariantNumber(row->Price());
             if (!p || !(*p > 0))
                 return fail(QStringLiteral("Point %1: price is not a number").arg(row->Number()));
             anchors[i].Y = *p;
@@ -446,11 +427,11 @@ std::optional<ChartDrawing> DrawingSettingsViewModel::Build() {
 
 void DrawingSettingsViewModel::LoadTemplate(const charting::DrawingDefaults& t) {
     SetColor(t.Color);
-    SetWidth(t.Width > 0 ? DrawingNumberText(t.Width, 1) : QString(""));
+    SetWidth(t.Width > 0 ? InvariantNumber(t.Width, 1) : QString(""));
     SetLineStyle(int(t.Style));
     SetOpacityPct(OpacityPercent(t.Opacity));
     SetExtend(ExtendOf(t.ExtendLeft, t.ExtendRight));
-    SetFontSize(t.FontSize > 0 ? DrawingNumberText(t.FontSize, 1) : QString("12"));
+    SetFontSize(t.FontSize > 0 ? InvariantNumber(t.FontSize, 1) : QString("12"));
 }
 
 }  // namespace ondel::chartsettings

@@ -1,6 +1,7 @@
 #include "shared_ui/chartsettings/IndicatorSettingsViewModel.h"
 
 #include "shared/charting/Indicators.h"
+#include "shared_ui/chartsettings/ChartSettingsFields.h"
 
 #include <QLocale>
 
@@ -14,18 +15,7 @@ using charting::Indicators;
 
 namespace {
 
-// "0.##" or "0.#" in the invariant culture.
-QString IndicatorNumberText(double value, int decimals) {
-    QString text = QLocale::c().toString(value, 'f', decimals);
-    if (text.contains('.')) {
-        while (text.endsWith('0'))
-            text.chop(1);
-        if (text.endsWith('.'))
-            text.chop(1);
-    }
-    return text == "-0" ? QStringLiteral("0") : text;
-}
-
+// Parameters that count bars: whole numbers.
 bool IsWholeKey(const QString& key) {
     static const QStringList keys = {"period", "signal", "fast", "slow", "kSmooth", "dSmooth", "n"};
     return keys.contains(key);
@@ -53,12 +43,12 @@ IndicatorSettingsViewModel::IndicatorSettingsViewModel(ActiveIndicator indicator
         std::optional<double> value = _original.Params ? _original.Params->Get(key) : std::nullopt;
         if (!value && defaults)
             value = defaults->Get(key);
-        _fields.append(new ParamFieldViewModel(key, label, value ? IndicatorNumberText(*value, 2) : QString(""), this));
+        _fields.append(new ParamFieldViewModel(key, label, value ? InvariantNumber(*value, 2) : QString(""), this));
     }
     _source = _original.Style.Source.isEmpty() ? QStringLiteral("close") : _original.Style.Source;
     _color = _original.Style.Color;
     _lineStyleName = LineStyles().at(std::clamp(_original.Style.LineStyle, 0, 2));
-    _width = _original.Style.Width > 0 ? IndicatorNumberText(_original.Style.Width, 1) : QString("");
+    _width = _original.Style.Width > 0 ? InvariantNumber(_original.Style.Width, 1) : QString("");
     for (quint32 argb : Presets())
         _swatches.append(new SwatchViewModel(this, argb));
     RefreshSwatches();
@@ -121,13 +111,7 @@ void IndicatorSettingsViewModel::RefreshSwatches() {
 }
 
 std::optional<double> IndicatorSettingsViewModel::ParseInvariant(const QString& text) {
-    bool ok = false;
-    QLocale invariant = QLocale::c();
-    invariant.setNumberOptions(QLocale::RejectGroupSeparator);
-    const double value = invariant.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return ParseInvariantNumber(text);
 }
 
 bool IndicatorSettingsViewModel::apply() {

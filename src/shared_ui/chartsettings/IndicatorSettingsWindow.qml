@@ -135,13 +135,17 @@ Window {
                 }
             }
             Heading { text: "STYLE" }
-            Item {
+            // The swatches take a line of their own: eleven of them do not fit beside the label at this width.
+            Column {
                 width: body.width
-                height: 32
-                RowLabel { text: "Colour" }
+                spacing: 6
+                Text {
+                    text: "Colour"
+                    font.family: Theme.FontMono
+                    font.pixelSize: 12
+                    color: Theme.BrushTxt
+                }
                 Row {
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
                     Repeater {
                         model: root.vm.swatches

@@ -326,3 +326,23 @@ TEST_F(ChartSettingsVm, DialogSaveSendsTheSettingsItSavedAndReportsALateFailure)
     EXPECT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 2000));
     EXPECT_EQ(actionLine, QStringList({"FAILED · server busy"}));
 }
+
+TEST_F(ChartSettingsVm, ApplyDefaultsGivesOnePreviewAndNoEditNone) {
+    HandSave save;
+    ChartVisualSettings odd;
+    odd.ShowLastPriceLine = false;
+    odd.CandleUpColor = "#112233";
+    odd.Canvas.MarginTopPct = 30;
+    ChartSettingsDialog dialog(save.Operation(), odd);
+    QSignalSpy previews(&dialog, &ChartSettingsDialog::Preview);
+    QSignalSpy reverted(&dialog, &ChartSettingsDialog::Reverted);
+    dialog.Vm()->CrossStyle->SetSelected(dialog.Vm()->CrossStyle->Selected());  // the option already chosen
+    QCoreApplication::processEvents();
+    EXPECT_EQ(previews.count(), 0);
+    dialog.Vm()->ApplyDefaults();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(previews.count(), 1);
+    EXPECT_EQ(dialog.PreviewCount(), 1);
+    dialog.closed();
+    EXPECT_EQ(reverted.count(), 1);
+}

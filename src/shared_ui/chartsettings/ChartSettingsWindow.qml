@@ -94,8 +94,7 @@ Window {
         color: field.brush
         border.width: 1
         border.color: swatchMouse.containsMouse || swatch.activeFocus ? Theme.BrushTxt : Theme.BrushLine
-        ToolTip.visible: swatchMouse.containsMouse
-        ToolTip.text: field.hex
+        ThemedToolTip { visible: swatchMouse.containsMouse; text: swatch.field.hex }
         MouseArea {
             id: swatchMouse
             anchors.fill: parent
@@ -405,8 +404,7 @@ Window {
                 height: 28
                 radius: 4
                 color: closeMouse.containsMouse ? Theme.BrushP2 : "transparent"
-                ToolTip.visible: closeMouse.containsMouse
-                ToolTip.text: "Close"
+                ThemedToolTip { visible: closeMouse.containsMouse; text: "Close" }
                 Text {
                     anchors.centerIn: parent
                     text: "✕"

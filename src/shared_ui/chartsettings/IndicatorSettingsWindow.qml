@@ -160,8 +160,7 @@ Window {
                             color: modelData.brush
                             border.width: 1
                             border.color: modelData.isSelected || activeFocus ? Theme.BrushAccentFill : Theme.BrushLine
-                            ToolTip.visible: modelData.isDefault && swatchMouse.containsMouse
-                            ToolTip.text: "theme"
+                            ThemedToolTip { visible: swatchCell.modelData.isDefault && swatchMouse.containsMouse; text: "theme" }
                             Text {
                                 anchors.centerIn: parent
                                 visible: swatchCell.modelData.isDefault

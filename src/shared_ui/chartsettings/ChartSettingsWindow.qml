@@ -21,6 +21,7 @@ Window {
     color: Theme.BrushP0
 
     component SectionHeading: Text {
+        textFormat: Text.PlainText
         property bool first: false
         font.family: Theme.FontUi
         font.pixelSize: 10
@@ -154,6 +155,7 @@ Window {
                 Row {
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Hex"
                         font.family: Theme.FontUi
@@ -250,6 +252,7 @@ Window {
             onTextEdited: numberRow.field.text = text
         }
         Text {
+            textFormat: Text.PlainText
             width: 36
             height: 26
             verticalAlignment: Text.AlignVCenter
@@ -291,12 +294,14 @@ Window {
             width: parent.width
             height: 18
             Text {
+                textFormat: Text.PlainText
                 x: parent.width - 128 + (64 - width) / 2
                 text: "UP"
                 font.pixelSize: 10
                 color: Theme.BrushDim
             }
             Text {
+                textFormat: Text.PlainText
                 x: parent.width - 64 + (64 - width) / 2
                 text: "DOWN"
                 font.pixelSize: 10
@@ -344,6 +349,7 @@ Window {
         border.width: 1
         border.color: footerButton.activeFocus ? Theme.BrushTxt : primary ? Theme.BrushAccentFill : Theme.BrushLine
         Text {
+            textFormat: Text.PlainText
             id: footerText
             anchors.centerIn: parent
             text: footerButton.text
@@ -387,6 +393,7 @@ Window {
                 onPressed: root.startSystemMove()
             }
             Text {
+                textFormat: Text.PlainText
                 x: 20
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Chart settings"
@@ -406,6 +413,7 @@ Window {
                 color: closeMouse.containsMouse ? Theme.BrushP2 : "transparent"
                 ThemedToolTip { visible: closeMouse.containsMouse; text: "Close" }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: "✕"
                     font.pixelSize: 13
@@ -457,6 +465,7 @@ Window {
                         color: sectionEntry.selected ? Theme.BrushAccentFill : "transparent"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         x: 16
                         anchors.verticalCenter: parent.verticalCenter
                         text: sectionEntry.modelData
@@ -530,6 +539,7 @@ Window {
                         height: 32
                         LabelText { anchors.verticalCenter: parent.verticalCenter; text: "Time axis" }
                         Text {
+                            textFormat: Text.PlainText
                             objectName: "TimeAxisText"
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
@@ -687,6 +697,7 @@ Window {
                     }
                     Column {
                         Text {
+                            textFormat: Text.PlainText
                             leftPadding: 8
                             bottomPadding: 4
                             text: "TEMPLATE"
@@ -700,6 +711,7 @@ Window {
                             activeFocusOnTab: true
                             color: applyMouse.containsMouse || activeFocus ? Theme.BrushP2 : "transparent"
                             Text {
+                                textFormat: Text.PlainText
                                 x: 8
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "Apply defaults"

@@ -29,6 +29,7 @@ Window {
     }
 
     component Heading: Text {
+        textFormat: Text.PlainText
         topPadding: 6
         font.family: Theme.FontMono
         font.pixelSize: 10
@@ -47,6 +48,7 @@ Window {
         border.width: 1
         border.color: boxButton.activeFocus ? Theme.BrushTxt : filled ? Theme.BrushAccentFill : Theme.BrushLine
         Text {
+            textFormat: Text.PlainText
             id: boxText
             anchors.centerIn: parent
             text: boxButton.text
@@ -89,6 +91,7 @@ Window {
                     color: Theme.BrushAmber
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.vm.kind2
                     font.family: Theme.FontMono
@@ -140,6 +143,7 @@ Window {
                 width: body.width
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     text: "Colour"
                     font.family: Theme.FontMono
                     font.pixelSize: 12
@@ -162,6 +166,7 @@ Window {
                             border.color: modelData.isSelected || activeFocus ? Theme.BrushAccentFill : Theme.BrushLine
                             ThemedToolTip { visible: swatchCell.modelData.isDefault && swatchMouse.containsMouse; text: "theme" }
                             Text {
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 visible: swatchCell.modelData.isDefault
                                 text: "A"

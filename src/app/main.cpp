@@ -23,6 +23,7 @@
 
 Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Ondel_Ui_OverlaysPlugin)
+Q_IMPORT_QML_PLUGIN(Ondel_Ui_ChartSettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Ondel_AppPlugin)
 
 namespace {

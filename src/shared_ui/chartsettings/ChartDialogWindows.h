@@ -1,0 +1,30 @@
+#pragma once
+
+#include "shared/charting/ActiveIndicator.h"
+#include "shared_ui/chartsettings/ChartSettingsDialog.h"
+
+#include <QPointer>
+#include <QQuickWindow>
+
+#include <functional>
+
+class QQmlEngine;
+
+namespace ondel::chartsettings {
+
+// Opens the settings dialogs as windows of their own over the terminal's window.
+class ChartDialogWindows {
+public:
+    // Shows the chart settings window for a dialog, modal to its owner and centred over it; the window and the
+    // dialog delete themselves once closed and no save runs. Null (and the dialog deleted) when the window
+    // cannot be made.
+    static QQuickWindow* ShowChartSettings(QQmlEngine& engine, QWindow* owner, ChartSettingsDialog* dialog);
+    // Shows the indicator settings window for one indicator; applied receives the edited indicator at most once.
+    static QQuickWindow* ShowIndicatorSettings(QQmlEngine& engine, QWindow* owner,
+                                               const charting::ActiveIndicator& indicator,
+                                               std::function<void(const charting::ActiveIndicator&)> applied);
+    // The time-axis note: which zone the chart's time axis follows and where it is changed.
+    static QString TimeAxisNote();
+};
+
+}  // namespace ondel::chartsettings

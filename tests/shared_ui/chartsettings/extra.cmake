@@ -1,0 +1,1 @@
+target_link_libraries(ondel_tests_shared_ui PRIVATE ondel_shared_ui_chartsettings ondel_shared_ui_chartsettingsplugin)

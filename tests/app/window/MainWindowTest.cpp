@@ -139,7 +139,14 @@ TEST_F(MainWindowTest, TheHotkeyAreaSplitterIsSavedAndResetByADoubleClick) {
     auto* grip = Grip(QStringLiteral("SplitStm"));
     ASSERT_TRUE(liveRows && grip);
     ASSERT_TRUE(QTest::qWaitFor([&] { return liveRows->property("stmHeight").toDouble() >= 120; }, 3000));
-    const double fitted = liveRows->property("stmHeight").toDouble();
+    // The fit grows while the signed-in panel fills its rows: take it once it has held still for a while.
+    double fitted = liveRows->property("stmHeight").toDouble();
+    for (int still = 0, i = 0; still < 6 && i < 100; ++i) {
+        QTest::qWait(50);
+        const double now = liveRows->property("stmHeight").toDouble();
+        still = now == fitted ? still + 1 : 0;
+        fitted = now;
+    }
     // Down when there is room above the 120 floor, up otherwise.
     const int by = fitted >= 160 ? 40 : -40;
     Drag(grip, {0, by});
@@ -149,7 +156,7 @@ TEST_F(MainWindowTest, TheHotkeyAreaSplitterIsSavedAndResetByADoubleClick) {
 
     QTest::mouseDClick(window->Window(), Qt::LeftButton, {}, Centre(grip));
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(liveRows->property("stmHeight").toDouble() - fitted) < 1; }, 2000))
-        << liveRows->property("stmHeight").toDouble();
+        << liveRows->property("stmHeight").toDouble() << " after a reset, fitted " << fitted;
     EXPECT_TRUE(QTest::qWaitFor([&] { return Settings().LayoutStmHeight == 0; }, 2000));
     EXPECT_EQ(window->ChartPanel().ActionResult(), QStringLiteral("panel size reset"));
 }

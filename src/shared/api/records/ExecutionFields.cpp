@@ -1,7 +1,5 @@
 #include "shared/api/records/ExecutionFields.h"
 
-#include "shared/api/records/RecordFields.h"
-
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -10,18 +8,6 @@
 namespace ondel::api {
 
 namespace {
-
-// A field's value as text: numbers as written, "true"/"false"; empty for anything else.
-QString ExecutionText(const io::JsonValue& value) {
-    switch (value.Kind()) {
-    case io::JsonKind::String: return fields::SharedText(value);
-    // Number texts are ASCII as written; short ones (prices, slippage) repeat from row to row.
-    case io::JsonKind::Number: return fields::SharedUtf8(value.NumberText());
-    case io::JsonKind::True: return QStringLiteral("true");
-    case io::JsonKind::False: return QStringLiteral("false");
-    default: return {};
-    }
-}
 
 constexpr qsizetype kLengthUnits = 2;
 
@@ -140,16 +126,13 @@ std::optional<QMap<QString, QString>> ExecutionFields::Of(const io::JsonElement&
 }
 
 std::optional<QMap<QString, QString>> ExecutionFields::OfValue(const io::JsonValue& nested) {
-    if (!nested.IsObject())
+    // One reading rule for both forms: the compact list, handed over in its (sorted) order.
+    const auto list = ListOfValue(nested);
+    if (!list)
         return std::nullopt;
-    // Built as a plain std::map and handed over whole: no sharing check per insert.
     std::map<QString, QString> out;
-    nested.ForEachMember([&](std::string_view, const io::JsonValue& value) {
-        QString text = ExecutionText(value);
-        // A repeated name: the last one wins.
-        if (!text.isEmpty())
-            out.insert_or_assign(fields::SharedName(value), std::move(text));
-    });
+    for (const auto entry : *list)
+        out.emplace_hint(out.end(), entry.Name.toString(), entry.Value.toString());
     return QMap<QString, QString>(std::move(out));
 }
 

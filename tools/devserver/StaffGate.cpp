@@ -64,6 +64,8 @@ QString StaffRouter::Label(StaffFamily family) {
     case StaffFamily::Money: return QStringLiteral("Client money");
     case StaffFamily::Deals: return QStringLiteral("Deal corrections");
     case StaffFamily::Emergency: return QStringLiteral("Emergency controls");
+    case StaffFamily::Kyc: return QStringLiteral("KYC and applications");
+    case StaffFamily::CrmWrite: return QStringLiteral("CRM");
     default: return QStringLiteral("Back office");
     }
 }
@@ -98,6 +100,8 @@ bool StaffRouter::Allows(const StaffUser& user, StaffFamily family) {
     case StaffFamily::Money: return admin || user.Has(QStringLiteral("CLIENT_MONEY"));
     case StaffFamily::Deals:
     case StaffFamily::Emergency: return admin;
+    case StaffFamily::Kyc: return admin || user.Has(QStringLiteral("KYC"));
+    case StaffFamily::CrmWrite: return admin || user.Has(QStringLiteral("CRM"));
     }
     return false;
 }
@@ -195,5 +199,6 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
     RegisterDealRoutes(*broker.StaffRoutes, broker);
     RegisterDealingRoutes(*broker.StaffRoutes, broker);
     RegisterFrameworkRoutes(*broker.StaffRoutes, http, broker);
+    RegisterMoneyRoutes(*broker.StaffRoutes, http, broker);
     broker.StaffRoutes->Install(http, broker);
 }

@@ -4,10 +4,21 @@
 #include "shared/api/records/CandleRow.h"
 #include "shared/api/records/PeriodSummary.h"
 #include "shared/backoffice/accounts/StaffPermissionList.h"
+#include "shared/backoffice/client/ClientAnswers.h"
 #include "shared/backoffice/client/OpsAnswers.h"
 #include "shared/backoffice/dealing/DeskToggle.h"
 #include "shared/backoffice/dealing/ManualRecords.h"
 #include "shared/backoffice/framework/NavBadgeCounts.h"
+#include "shared/backoffice/money/FundsHistory.h"
+#include "shared/backoffice/money/FundsView.h"
+#include "shared/backoffice/money/StaffFundsFormData.h"
+#include "shared/backoffice/money/StaffFundsResult.h"
+#include "shared/backoffice/records/BalanceAdjustmentRequest.h"
+#include "shared/backoffice/records/CrmClientList.h"
+#include "shared/backoffice/records/CrmLeverageList.h"
+#include "shared/backoffice/records/CrmOwner.h"
+#include "shared/backoffice/records/CrmTicketList.h"
+#include "shared/backoffice/records/KycRequest.h"
 #include "shared/backoffice/records/DashboardInfo.h"
 #include "shared/backoffice/records/DealingAuditRow.h"
 #include "shared/backoffice/records/DealingOrder.h"
@@ -308,6 +319,101 @@ public:
     // ---- reference lists ----
     Task<QList<ManageGroup>> FetchGroupsAsync(std::stop_token cancel = {});
 
+    // ---- client money: funds queue and history, staff-recorded funds, transfers, payment methods, approvals ----
+    Task<FundsRequests> FetchFundsRequestsAsync(std::stop_token cancel = {});
+    // Hands the rows to StaffFundsSupport.Observe; a failure keeps the server's error body.
+    Task<FundsView> FetchFundsViewAsync(QString accountId, QString from, QString to, QString range, std::stop_token cancel = {});
+    // The answer's "marked" flag and "status"; a failure keeps the server's error body.
+    Task<std::pair<bool, QString>> FundsRequestActionAsync(QString id, QString action, QString note, std::stop_token cancel = {});
+    Task<FundsHistory> FetchFundsHistoryAsync(QString accountId, std::stop_token cancel = {});
+    // Both note in StaffFundsSupport what the server answered: an ok answer supports staff funds, only a 404
+    // without a code means the route is missing. The request keeps its idempotency key: sending the same entry
+    // again after a lost answer books it once.
+    QCoro::Task<StaffFundsAnswer<StaffFundsFormData>> FetchStaffFundsFormAsync(QString accountId, std::stop_token cancel = {});
+    QCoro::Task<StaffFundsAnswer<StaffFundsResult>> RecordStaffFundsAsync(QString accountId, StaffFundsRequest req,
+                                                                         std::stop_token cancel = {});
+    Task<QList<TransferRow>> FetchTransfersAsync(std::stop_token cancel = {});
+    // No idempotency key exists for a transfer: a lost answer stays "outcome unknown" and is never sent again here.
+    Task<Json> CreateTransferAsync(QString fromAccountId, QString toAccountId, QString amount, QString note,
+                                   std::stop_token cancel = {});
+    Task<QList<PaymentMethod>> FetchPaymentMethodsAsync(std::stop_token cancel = {});
+    // The method's Id is not sent; the server keys methods by type.
+    Task<Json> SavePaymentMethodAsync(PaymentMethod method, std::stop_token cancel = {});
+    Task<QList<BalanceAdjustmentRequest>> FetchBalanceAdjustmentRequestsAsync(bool includeAll, std::stop_token cancel = {});
+    Task<Json> ReviewBalanceAdjustmentAsync(QString requestId, bool approve, QString reviewNote, std::stop_token cancel = {});
+
+    // ---- KYC, live-account applications, registrations, partners ----
+    static constexpr qint64 MaxKycFileBytes = 25LL * 1024 * 1024;
+    static inline const QString CouldNotReadFile = QStringLiteral("could not read the selected file: ");
+    Task<QList<KycRequest>> FetchKycRequestsAsync(std::stop_token cancel = {});
+    Task<Json> KycActionAsync(QString requestId, QString action, QString rejectionReason, std::stop_token cancel = {});
+    Task<api::ApiClient::Download> FetchKycDocumentAsync(QString requestId, QString side, std::stop_token cancel = {});
+    Task<QList<ClientKycRequest>> FetchClientKycRequestsAsync(std::stop_token cancel = {});
+    Task<Json> ClientKycActionAsync(QString requestId, QString action, QString rejectionReason, std::stop_token cancel = {});
+    Task<api::ApiClient::Download> FetchClientKycDocumentAsync(QString requestId, QString side, std::stop_token cancel = {});
+    // Every file is read whole before anything is sent; one that cannot be read, or is larger than MaxKycFileBytes,
+    // fails the upload with CouldNotReadFile + the reason, status 0, nothing sent.
+    Task<Json> UploadAccountKycAsync(QString accountId, QString documentType, QString frontPath, QString backPath,
+                                     QString addressPath, std::stop_token cancel = {});
+    Task<QList<LiveAccountRequest>> FetchLiveAccountRequestsAsync(std::stop_token cancel = {});
+    Task<Json> LiveAccountRequestActionAsync(QString requestId, QString action, QString rejectionReason,
+                                             std::stop_token cancel = {});
+    Task<Json> ApproveLiveAccountRequestAsync(QString requestId, QString groupId, std::optional<int> leverage,
+                                              QString accountTypeId, std::stop_token cancel = {});
+    Task<QList<PortalRegistration>> FetchRegistrationsAsync(std::stop_token cancel = {});
+    // Never a failed ApiResult: the refusal is in the result; only a 404 without a code sets ResendVerificationSupport.
+    QCoro::Task<ResendVerificationResult> ResendClientVerificationAsync(QString clientId, std::stop_token cancel = {});
+    Task<QList<IbRelationship>> FetchIbRelationshipsAsync(std::stop_token cancel = {});
+    // A rate that is not finite is refused before sending (400, InvalidCommissionRate).
+    Task<Json> CreateIbRelationshipAsync(QString ibAccountId, QString clientAccountId, QString commissionType, double commissionRate,
+                                         std::stop_token cancel = {});
+    Task<Json> SetIbCommissionAsync(QString relationshipId, QString commissionType, QString commissionRate,
+                                    std::stop_token cancel = {});
+    Task<Json> PayIbCommissionAsync(QString relationshipId, std::stop_token cancel = {});
+    Task<Json> SuspendPartnerAsync(QString partnerId, QString reason, std::stop_token cancel = {});
+    Task<Json> ResumePartnerAsync(QString partnerId, std::stop_token cancel = {});
+    Task<Json> ReleaseOwedAsync(QString partnerId, QString note, std::stop_token cancel = {});
+
+    // ---- CRM ----
+    Task<CrmSettings> FetchCrmSettingsAsync(std::stop_token cancel = {});
+    Task<CrmLeadList> FetchCrmLeadsAsync(QString status, QString source, QString owner, QString text, std::stop_token cancel = {});
+    Task<api::ApiClient::Download> FetchCrmLeadsCsvAsync(QString status, QString source, QString owner, QString text,
+                                                         std::stop_token cancel = {});
+    Task<CrmLeadDetail> FetchCrmLeadAsync(QString leadId, std::stop_token cancel = {});
+    Task<Json> CreateCrmLeadAsync(QString fullName, QString email, QString phone, QString country, QString source, QString ownerId,
+                                  std::stop_token cancel = {});
+    Task<Json> EditCrmLeadAsync(QString leadId, QString fullName, QString email, QString phone, QString country, QString source,
+                                std::stop_token cancel = {});
+    Task<Json> AssignCrmLeadAsync(QString leadId, QString ownerId, std::stop_token cancel = {});
+    Task<Json> SetCrmLeadStatusAsync(QString leadId, QString status, std::stop_token cancel = {});
+    Task<CrmConvertResult> ConvertCrmLeadAsync(QString leadId, std::stop_token cancel = {});
+    Task<CrmClientList> FetchCrmClientsAsync(QString kyc, QString stage, QString owner, QString text, std::stop_token cancel = {});
+    Task<api::ApiClient::Download> FetchCrmClientsCsvAsync(QString kyc, QString stage, QString owner, QString text,
+                                                           std::stop_token cancel = {});
+    Task<CrmClientDetail> FetchCrmClientAsync(QString clientId, std::stop_token cancel = {});
+    Task<Json> AssignCrmClientAsync(QString clientId, QString ownerId, std::stop_token cancel = {});
+    Task<Json> AddCrmNoteAsync(QString entityType, QString entityId, QString body, std::stop_token cancel = {});
+    Task<Json> AddCrmTaskAsync(QString entityType, QString entityId, QString title, QString dueAt, QString ownerId,
+                               std::stop_token cancel = {});
+    Task<Json> SetCrmTaskDoneAsync(QString taskId, bool done, std::stop_token cancel = {});
+    Task<CrmTicketList> FetchCrmTicketsAsync(QString status, std::stop_token cancel = {});
+    Task<CrmTicketDetail> FetchCrmTicketAsync(QString ticketId, std::stop_token cancel = {});
+    Task<Json> ReplyCrmTicketAsync(QString ticketId, QString body, bool resolve, std::stop_token cancel = {});
+    Task<Json> SetCrmTicketStatusAsync(QString ticketId, QString status, std::stop_token cancel = {});
+    Task<CrmLeverageList> FetchCrmLeverageAsync(std::stop_token cancel = {});
+    Task<Json> ReviewCrmLeverageAsync(QString requestId, QString action, QString reason, std::stop_token cancel = {});
+    Task<CrmIbPayoutList> FetchCrmIbPayoutsAsync(std::stop_token cancel = {});
+    Task<Json> ReviewCrmIbPayoutAsync(QString requestId, QString action, std::stop_token cancel = {});
+    Task<QList<Lead>> FetchLeadsAsync(std::stop_token cancel = {});
+    Task<Json> CreateLeadAsync(QString fullName, QString email, QString phone, QString country, QString source, QString notes,
+                               std::stop_token cancel = {});
+    // Without a converted account the body holds "status" alone.
+    Task<Json> SetLeadStatusAsync(QString leadId, QString status, std::optional<QString> convertedAccountId,
+                                  std::stop_token cancel = {});
+    Task<Json> SetLeadNotesAsync(QString leadId, QString notes, std::stop_token cancel = {});
+    Task<Json> AssignLeadAsync(QString leadId, QString adminId, std::stop_token cancel = {});
+    Task<QList<LeadAssignee>> FetchLeadAssigneesAsync(std::stop_token cancel = {});
+
 private:
     // A write refused before sending: Ok false, the status and text given, NotSent.
     template <typename T>
@@ -320,6 +426,8 @@ private:
     Task<MoneyChange> AdjustAsync(QString accountId, QString suffix, double amount, QString pattern, QString afterKey,
                                   QString fallbackKey, QString note, std::stop_token cancel);
     Task<QList<ManageDeal>> DealListAsync(QString path, std::stop_token cancel);
+    // A download from base + "/" + the escaped identifier + suffix; refused before sending for "", "." and "..".
+    Task<api::ApiClient::Download> BytesAtAsync(QString base, QString id, QString suffix, std::stop_token cancel);
 
     api::ApiClient& _api;
     trading::FxRateBook _fx;

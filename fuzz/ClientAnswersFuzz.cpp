@@ -1,0 +1,40 @@
+#include "ClientAnswersFuzz.h"
+
+#include "shared/backoffice/client/ClientAnswers.h"
+#include "shared/backoffice/money/FundsHistory.h"
+#include "shared/backoffice/money/FundsView.h"
+#include "shared/backoffice/money/StaffFundsFormData.h"
+#include "shared/backoffice/money/StaffFundsResult.h"
+#include "shared/backoffice/onboarding/LarApproval.h"
+
+namespace ondel::fuzz {
+
+using namespace backoffice;
+using R = api::ApiResult<io::JsonElement>;
+
+void ReadClientAnswers(const io::JsonElement& root) {
+    const FundsView view = FundsView::FromJson(root);
+    for (const FundsRequest& row : view.Base.Rows)
+        (void)FundsView::KycNotVerified(row, view.ExtraFor(row.Id));
+    (void)FundsHistory::FromJson(root);
+    (void)StaffFundsFormData::FromJson(root);
+    (void)ClientAnswers::FundsAction(root);
+    (void)LarApproval::CreatedAccountNumber(root);
+    (void)ClientAnswers::ParseAssignees(root);
+    const QString text = QString::fromUtf8(root.ToJson());
+    for (int status : {200, 202, 404}) {
+        (void)StaffFundsResult::FromJson(root, status).WarningWords();
+        (void)StaffFundsError::From(status, text, QStringLiteral("fallback"));
+        (void)ClientAnswers::Resend(R::Fail(QStringLiteral("x"), status, text));
+    }
+    for (const R& r : {R::Success(root, 200), R::Fail(QStringLiteral("x"), 500, text)}) {
+        (void)ClientAnswers::LeadList(r, QStringLiteral("/api/manage/crm/leads"));
+        (void)ClientAnswers::Resend(r);
+    }
+    // Free text of the answer as filter values and identifiers.
+    (void)ClientAnswers::CrmCsv(ClientAnswers::CrmLeadsQuery(text, QStringLiteral("ALL"), text.left(3), text));
+    (void)ClientAnswers::FundsQuery(text, text, QString(), text);
+    (void)ClientAnswers::StaffFundsPath(text);
+}
+
+}  // namespace ondel::fuzz

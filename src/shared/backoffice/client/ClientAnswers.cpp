@@ -1,0 +1,113 @@
+#include "shared/backoffice/client/ClientAnswers.h"
+
+#include "shared/api/records/RecordFields.h"
+#include "shared/core/Decimal.h"
+
+#include <cmath>
+
+namespace ondel::backoffice {
+
+using api::ApiClient;
+using api::JsonBody;
+namespace f = api::fields;
+
+QString ClientAnswers::FundsQuery(const QString& accountId, const QString& from, const QString& to, const QString& range) {
+    QStringList parts;
+    if (!accountId.isEmpty())
+        parts.append(QStringLiteral("accountId=") + ApiClient::Escape(accountId));
+    if (!from.isEmpty() && !to.isEmpty()) {
+        parts.append(QStringLiteral("from=") + ApiClient::Escape(from));
+        parts.append(QStringLiteral("to=") + ApiClient::Escape(to));
+    } else if (!range.isEmpty()) {
+        parts.append(QStringLiteral("range=") + ApiClient::Escape(range));
+    }
+    return parts.isEmpty() ? QString() : u'?' + parts.join(u'&');
+}
+
+std::pair<bool, QString> ClientAnswers::FundsAction(const Json& answer) {
+    if (!answer.IsObject())
+        return {false, QString()};
+    return {api::JsonExt::GetBoolOr(answer, u"marked", false), f::Text(answer, u"status")};
+}
+
+QString ClientAnswers::StaffFundsPath(const QString& accountId) {
+    return QStringLiteral("/api/manage/accounts/") + ApiClient::Escape(accountId) + QStringLiteral("/funds");
+}
+
+std::optional<StaffFundsError> ClientAnswers::StaffFundsRefusal(const StaffFundsRequest& request) {
+    const auto refuse = [](const char* code) {
+        const QString c = QLatin1String(code);
+        return StaffFundsError{0, c, StaffFundsError::Words(0, c, c)};
+    };
+    if (!std::isfinite(request.Amount) || core::Decimal::Round(request.Amount, 2, core::Decimal::Rounding::HalfAwayFromZero) <= 0)
+        return refuse("AMOUNT_INVALID");
+    if (request.IdempotencyKey.trimmed().isEmpty())
+        return refuse("IDEMPOTENCY_KEY_REQUIRED");
+    return std::nullopt;
+}
+
+JsonBody::Object ClientAnswers::PaymentMethodBody(const PaymentMethod& m) {
+    return JsonBody::Object{{"type", m.Type},
+                            {"enabled", m.Enabled},
+                            {"minAmount", m.MinAmount},
+                            {"maxAmount", m.MaxAmount.isEmpty() ? JsonBody::Value(nullptr) : JsonBody::Value(m.MaxAmount)},
+                            {"feePercent", m.FeePercent},
+                            {"feeFixed", m.FeeFixed},
+                            {"instructions", m.Instructions},
+                            {"walletAddress", m.WalletAddress}};
+}
+
+std::optional<QString> ClientAnswers::CommissionRateText(double rate) {
+    if (!std::isfinite(rate))
+        return std::nullopt;
+    return core::Decimal::Format(rate, u"0.####");
+}
+
+QString ClientAnswers::ResendVerificationPath(const QString& clientId) {
+    return QStringLiteral("/api/manage/clients/") + ApiClient::Escape(clientId) + QStringLiteral("/resend-verification");
+}
+
+ResendVerificationResult ClientAnswers::Resend(const Result<Json>& r) {
+    if (r.Ok())
+        return {true, f::Text(r.Value(), u"to"), QString(), QString(), r.Status()};
+    const StaffFundsError e = StaffFundsError::From(r.Status(), r.ErrorBody(), r.Error());
+    return {false, QString(), e.Code, e.Message, r.Status()};
+}
+
+QString ClientAnswers::CrmQuery(const QList<std::pair<QString, std::optional<QString>>>& pairs) {
+    QStringList parts;
+    for (const auto& [key, value] : pairs)
+        if (value && !value->isEmpty() && *value != u"ALL")
+            parts.append(key + u'=' + ApiClient::Escape(*value));
+    return parts.isEmpty() ? QString() : u'?' + parts.join(u'&');
+}
+
+QString ClientAnswers::CrmCsv(const QString& query) {
+    return query.isEmpty() ? QStringLiteral("?format=csv") : query + QStringLiteral("&format=csv");
+}
+
+QString ClientAnswers::CrmLeadsQuery(const QString& status, const QString& source, const QString& owner, const QString& text) {
+    return CrmQuery({{QStringLiteral("status"), status}, {QStringLiteral("source"), source}, {QStringLiteral("owner"), owner},
+                     {QStringLiteral("q"), text}});
+}
+
+QString ClientAnswers::CrmClientsQuery(const QString& kyc, const QString& stage, const QString& owner, const QString& text) {
+    return CrmQuery({{QStringLiteral("kyc"), kyc}, {QStringLiteral("stage"), stage}, {QStringLiteral("owner"), owner},
+                     {QStringLiteral("q"), text}});
+}
+
+QString ClientAnswers::CrmTicketsQuery(const QString& status) { return CrmQuery({{QStringLiteral("status"), status}}); }
+
+api::ApiResult<CrmLeadList> ClientAnswers::LeadList(const Result<Json>& r, const QString& path) {
+    if (!r.Ok())
+        return Result<CrmLeadList>::Fail(r.Error(), r.Status(), QString()).WithDelivery(r.DeliveryState());
+    const Json& answer = r.Value();
+    if (!answer.IsObject() || !answer.Get(u"rows").IsArray())
+        return Result<CrmLeadList>::Fail(NoLeadList, r.Status(), QString());
+    ReadResult<CrmLeadList> list = CrmLeadList::FromJson(answer);
+    if (!list.Ok())
+        return Result<CrmLeadList>::Fail(ApiClient::UnexpectedFrom(path, list.Refusal()), r.Status(), QString());
+    return Result<CrmLeadList>::Success(list.Take(), r.Status());
+}
+
+}  // namespace ondel::backoffice

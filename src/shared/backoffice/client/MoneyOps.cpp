@@ -1,0 +1,112 @@
+#include "shared/backoffice/client/BackOfficeClient.h"
+
+#include "shared/backoffice/money/StaffFundsSupport.h"
+
+#include <QCoroCore>
+
+namespace ondel::backoffice {
+
+using api::ApiClient;
+using api::JsonBody;
+
+namespace {
+
+const QString FundsRequestsPath = QStringLiteral("/api/manage/funds-requests");
+const QString BalanceAdjustmentsPath = QStringLiteral("/api/manage/balance-adjustment-requests");
+
+// Only a route that is missing turns staff funds off; any other refusal leaves the note as it was.
+template <class T>
+StaffFundsAnswer<T> NoteStaffFundsSupport(StaffFundsAnswer<T> answer) {
+    if (answer.first)
+        StaffFundsSupport::Confirmed();
+    else if (answer.second && answer.second->RouteMissing())
+        StaffFundsSupport::RouteMissing();
+    return answer;
+}
+
+}  // namespace
+
+BackOfficeClient::Task<FundsRequests> BackOfficeClient::FetchFundsRequestsAsync(std::stop_token cancel) {
+    const Result<Json> r = co_await Get(FundsRequestsPath, cancel);
+    co_return Record<FundsRequests>(r, FundsRequestsPath, &FundsRequests::FromJson);
+}
+
+BackOfficeClient::Task<FundsView> BackOfficeClient::FetchFundsViewAsync(QString accountId, QString from, QString to, QString range,
+                                                                      std::stop_token cancel) {
+    const QString path = FundsRequestsPath + ClientAnswers::FundsQuery(accountId, from, to, range);
+    const Result<Json> r = co_await Get(path, cancel);
+    if (!r.Ok())
+        co_return Carried<FundsView>(r, true);
+    FundsView view = FundsView::FromJson(r.Value());
+    StaffFundsSupport::Observe(view.Base.Rows);
+    co_return Result<FundsView>::Success(std::move(view), r.Status());
+}
+
+BackOfficeClient::Task<std::pair<bool, QString>> BackOfficeClient::FundsRequestActionAsync(QString id, QString action, QString note,
+                                                                                         std::stop_token cancel) {
+    JsonBody::Object body{{"action", action}, {"note", note}};
+    const Result<Json> r = co_await SendToAsync(QStringLiteral("PATCH"), FundsRequestsPath, id, {}, std::move(body), cancel);
+    if (!r.Ok())
+        co_return Carried<std::pair<bool, QString>>(r, true);
+    co_return Result<std::pair<bool, QString>>::Success(ClientAnswers::FundsAction(r.Value()), r.Status());
+}
+
+BackOfficeClient::Task<FundsHistory> BackOfficeClient::FetchFundsHistoryAsync(QString accountId, std::stop_token cancel) {
+    co_return co_await RecordAtAsync<FundsHistory>(QStringLiteral("/api/manage/accounts"), accountId, QStringLiteral("/funds-history"),
+                                                   &FundsHistory::FromJson, cancel);
+}
+
+QCoro::Task<StaffFundsAnswer<StaffFundsFormData>> BackOfficeClient::FetchStaffFundsFormAsync(QString accountId,
+                                                                                             std::stop_token cancel) {
+    if (!Segment(accountId))
+        co_return StaffFundsAnswer<StaffFundsFormData>{std::nullopt, StaffFundsError{0, QString(), InvalidIdentifier}};
+    const Result<Json> r = co_await Get(ClientAnswers::StaffFundsPath(accountId), cancel);
+    co_return NoteStaffFundsSupport(ClientAnswers::StaffFunds<StaffFundsFormData>(
+        r, [](const Result<Json>& ok) { return StaffFundsFormData::FromJson(ok.Value()); }));
+}
+
+QCoro::Task<StaffFundsAnswer<StaffFundsResult>> BackOfficeClient::RecordStaffFundsAsync(QString accountId, StaffFundsRequest req,
+                                                                                        std::stop_token cancel) {
+    if (!Segment(accountId))
+        co_return StaffFundsAnswer<StaffFundsResult>{std::nullopt, StaffFundsError{0, QString(), InvalidIdentifier}};
+    if (auto refusal = ClientAnswers::StaffFundsRefusal(req))
+        co_return StaffFundsAnswer<StaffFundsResult>{std::nullopt, std::move(refusal)};
+    JsonBody::Object body = req.Body();
+    const Result<Json> r = co_await Send(QStringLiteral("POST"), ClientAnswers::StaffFundsPath(accountId), std::move(body), cancel);
+    co_return NoteStaffFundsSupport(ClientAnswers::StaffFunds<StaffFundsResult>(
+        r, [](const Result<Json>& ok) { return StaffFundsResult::FromJson(ok.Value(), ok.Status()); }));
+}
+
+BackOfficeClient::Task<QList<TransferRow>> BackOfficeClient::FetchTransfersAsync(std::stop_token cancel) {
+    co_return co_await _api.ListAsync<TransferRow>(QStringLiteral("/api/manage/transfers"), &TransferRow::FromJson, cancel);
+}
+
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateTransferAsync(QString fromAccountId, QString toAccountId, QString amount,
+                                                                              QString note, std::stop_token cancel) {
+    JsonBody::Object body{{"fromAccountId", fromAccountId}, {"toAccountId", toAccountId}, {"amount", amount}, {"note", note}};
+    co_return co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/transfers"), std::move(body), cancel);
+}
+
+BackOfficeClient::Task<QList<PaymentMethod>> BackOfficeClient::FetchPaymentMethodsAsync(std::stop_token cancel) {
+    co_return co_await _api.ListAsync<PaymentMethod>(QStringLiteral("/api/manage/payment-methods"), &PaymentMethod::FromJson, cancel);
+}
+
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SavePaymentMethodAsync(PaymentMethod method, std::stop_token cancel) {
+    JsonBody::Object body = ClientAnswers::PaymentMethodBody(method);
+    co_return co_await Send(QStringLiteral("PATCH"), QStringLiteral("/api/manage/payment-methods"), std::move(body), cancel);
+}
+
+BackOfficeClient::Task<QList<BalanceAdjustmentRequest>> BackOfficeClient::FetchBalanceAdjustmentRequestsAsync(bool includeAll,
+                                                                                                            std::stop_token cancel) {
+    co_return co_await _api.ListAsync<BalanceAdjustmentRequest>(
+        BalanceAdjustmentsPath + (includeAll ? QStringLiteral("?status=ALL") : QString()), &BalanceAdjustmentRequest::FromJson, cancel);
+}
+
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReviewBalanceAdjustmentAsync(QString requestId, bool approve,
+                                                                                       QString reviewNote, std::stop_token cancel) {
+    JsonBody::Object body{{"reviewNote", reviewNote}};
+    co_return co_await SendToAsync(QStringLiteral("POST"), BalanceAdjustmentsPath, requestId,
+                                   approve ? QStringLiteral("/approve") : QStringLiteral("/reject"), std::move(body), cancel);
+}
+
+}  // namespace ondel::backoffice

@@ -1,0 +1,347 @@
+#include "BackOfficeSupport.h"
+
+#include "shared/backoffice/money/StaffFundsSupport.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <functional>
+
+namespace ondel::test {
+namespace {
+
+using backoffice::BackOfficeClient;
+using backoffice::StaffFundsRequest;
+using backoffice::StaffFundsSupport;
+
+class MoneyOpsTest : public StaffSuite {
+protected:
+    // A client's own request through the dev control; its id.
+    static QString ClientAsks(const char* account, const char* type, const char* amount) {
+        auto c = broker->NewClient();
+        const auto r = Await(c.Api->PostJsonAsync(QStringLiteral("/dev/funds-request"),
+                                                  io::ParseJson(QStringLiteral(R"({"account":"%1","type":"%2","amount":"%3","note":"by client"})")
+                                                                    .arg(account, type, amount)
+                                                                    .toUtf8())));
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        return r.Value().Get(u"id").String();
+    }
+    static double Balance(BackOfficeClient& o, const char* account) {
+        const auto r = Await(o.FetchManageAccountsAsync());
+        for (const auto& a : r.Value())
+            if (a.AccountNumber == QLatin1String(account))
+                return a.Balance;
+        ADD_FAILURE() << "no account " << account;
+        return 0;
+    }
+    static void Approval(BackOfficeClient& o, const char* mode) {
+        ASSERT_TRUE(Await(o.SaveSettingsAsync(std::nullopt, std::nullopt, QString::fromLatin1(mode))).Ok());
+    }
+};
+
+TEST_F(MoneyOpsTest, EveryClientMoneyOperationSendsItsRequestAndReadsItsAnswer) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    BackOfficeClient& o = *c.Office;
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7001","owner":"cli-table","balance":1000})"), 200);
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7002","owner":"cli-table","balance":0})"), 200);
+    QHash<QString, QString> v;
+    v["deposit"] = ClientAsks("5001", "DEPOSIT", "100.00");
+    v["withdrawal"] = ClientAsks("5001", "WITHDRAWAL", "50.00");
+    const QDateTime from = QDateTime::currentDateTimeUtc().addDays(-1);
+    const QDateTime to = QDateTime::currentDateTimeUtc().addDays(1);
+    v["from"] = from.toString(Qt::ISODateWithMs);
+    v["to"] = to.toString(Qt::ISODateWithMs);
+    v["fromQ"] = api::ApiClient::Escape(v["from"]);
+    v["toQ"] = api::ApiClient::Escape(v["to"]);
+    const double before = Balance(o, "5001");
+
+    struct Row {
+        QString Method;
+        QString Target;
+        QString Body;
+        std::function<void()> Run;
+    };
+    const std::vector<Row> rows = {
+        {"GET", "/api/manage/funds-requests", "", [&] {
+             const auto r = Await(o.FetchFundsRequestsAsync());
+             ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+             EXPECT_EQ(r.Value().CurrentAdminId, QStringLiteral("stf-admin2"));
+             EXPECT_EQ(r.Value().WithdrawalApproval, QStringLiteral("SINGLE"));
+             EXPECT_TRUE(std::any_of(r.Value().Rows.cbegin(), r.Value().Rows.cend(), [&](const auto& f) { return f.Id == v["deposit"]; }));
+         }},
+        // An account with a blank and a range; a full period wins over a range; half a period sends the range.
+        {"GET", "/api/manage/funds-requests?accountId=50%2001&range=30d", "", [&] {
+             const auto r = Await(o.FetchFundsViewAsync("50 01", "", "", "30d"));
+             ASSERT_TRUE(r.Ok());
+             EXPECT_TRUE(r.Value().Base.Rows.isEmpty());
+         }},
+        {"GET", "/api/manage/funds-requests?from={fromQ}&to={toQ}", "", [&] {
+             const auto r = Await(o.FetchFundsViewAsync("", v["from"], v["to"], "7d"));
+             ASSERT_TRUE(r.Ok());
+             EXPECT_GE(r.Value().Base.Rows.size(), 2);
+         }},
+        {"GET", "/api/manage/funds-requests?range=7d", "", [&] { EXPECT_TRUE(Await(o.FetchFundsViewAsync("", v["from"], "", "7d")).Ok()); }},
+        {"GET", "/api/manage/funds-requests", "", [&] {
+             const auto r = Await(o.FetchFundsViewAsync("", "", "", ""));
+             ASSERT_TRUE(r.Ok());
+             ASSERT_TRUE(r.Value().Kpis);
+             EXPECT_TRUE(r.Value().Kpis->FromServer);
+             EXPECT_GE(r.Value().Kpis->PendingDepositCount, 1);
+             ASSERT_TRUE(r.Value().Cards);
+             EXPECT_EQ(r.Value().ExtraFor(v["withdrawal"]).KycApproved, true);
+         }},
+        {"PATCH", "/api/manage/funds-requests/{deposit}", R"({"action":"APPROVE","note":"arrived"})", [&] {
+             const auto r = Await(o.FundsRequestActionAsync(v["deposit"], "APPROVE", "arrived"));
+             ASSERT_TRUE(r.Ok()) << r.ErrorBody().toStdString();
+             EXPECT_EQ(r.Value(), std::make_pair(false, QStringLiteral("COMPLETED")));
+         }},
+        {"PATCH", "/api/manage/funds-requests/{withdrawal}", R"({"action":"REJECT","note":"no"})", [&] {
+             EXPECT_EQ(Await(o.FundsRequestActionAsync(v["withdrawal"], "REJECT", "no")).Value().second, QStringLiteral("REJECTED"));
+         }},
+        {"PATCH", "/api/manage/funds-requests/{withdrawal}", R"({"action":"APPROVE","note":""})", [&] {
+             const auto r = Await(o.FundsRequestActionAsync(v["withdrawal"], "APPROVE", ""));
+             EXPECT_EQ(r.Status(), 409);
+             EXPECT_TRUE(r.ErrorBody().contains(QStringLiteral("ALREADY_DECIDED")));   // kept with its body
+         }},
+        {"GET", "/api/manage/accounts/5001/funds-history", "", [&] {
+             const auto r = Await(o.FetchFundsHistoryAsync("5001"));
+             ASSERT_TRUE(r.Ok());
+             EXPECT_EQ(r.Value().Currency, QStringLiteral("USD"));
+             ASSERT_FALSE(r.Value().Rows.isEmpty());
+             EXPECT_EQ(r.Value().Rows[0].Type, QStringLiteral("DEPOSIT"));
+             EXPECT_EQ(r.Value().Rows[0].Amount, 100);
+         }},
+        {"GET", "/api/manage/accounts/5001/funds", "", [&] {
+             const auto [form, error] = Await(o.FetchStaffFundsFormAsync("5001"));
+             ASSERT_TRUE(form) << error->Message.toStdString();
+             EXPECT_EQ(form->AccountNumber, QStringLiteral("5001"));
+             EXPECT_TRUE(form->KycApproved);
+             EXPECT_EQ(form->Methods.size(), 2);   // the disabled method is not offered
+         }},
+        {"POST", "/api/manage/accounts/5001/funds",
+         R"({"type":"DEPOSIT","amount":"5.00","paymentMethodId":"pm-bank","reference":null,"note":"cash desk","idempotencyKey":"table-1"})", [&] {
+             const auto [result, error] = Await(o.RecordStaffFundsAsync("5001", {"DEPOSIT", 5, "pm-bank", "", "cash desk", "table-1"}));
+             ASSERT_TRUE(result) << error->Message.toStdString();
+             EXPECT_EQ(result->Status, QStringLiteral("COMPLETED"));
+             EXPECT_EQ(result->Warnings, QStringList{"BELOW_METHOD_MIN"});
+         }},
+        {"POST", "/api/manage/transfers", R"({"fromAccountId":"7001","toAccountId":"7002","amount":"100.00","note":"move"})", [&] {
+             const auto r = Await(o.CreateTransferAsync("7001", "7002", "100.00", "move"));
+             EXPECT_EQ(r.Status(), 201) << r.ErrorBody().toStdString();
+         }},
+        {"GET", "/api/manage/transfers", "", [&] {
+             const auto r = Await(o.FetchTransfersAsync());
+             ASSERT_TRUE(r.Ok());
+             ASSERT_GE(r.Value().size(), 2);
+             EXPECT_EQ(r.Value()[0].Type, QStringLiteral("TRANSFER_IN"));
+             EXPECT_EQ(r.Value()[1].Amount, -100);
+         }},
+        {"PATCH", "/api/manage/payment-methods",
+         R"({"type":"CARD","enabled":true,"minAmount":"","maxAmount":null,"feePercent":"1.5","feeFixed":"0.30","instructions":"","walletAddress":""})", [&] {
+             backoffice::PaymentMethod m{"ignored-id", "CARD", true, "", "", "1.5", "0.30", "", ""};
+             EXPECT_TRUE(Await(o.SavePaymentMethodAsync(m)).Ok());
+         }},
+        {"GET", "/api/manage/payment-methods", "", [&] {
+             const auto r = Await(o.FetchPaymentMethodsAsync());
+             ASSERT_TRUE(r.Ok());
+             const auto card = std::find_if(r.Value().cbegin(), r.Value().cend(), [](const auto& m) { return m.Type == u"CARD"; });
+             ASSERT_NE(card, r.Value().cend());
+             EXPECT_TRUE(card->MaxAmount.isEmpty());
+         }},
+        {"POST", "/api/manage/accounts/5001/adjust-balance", R"({"amount":"600.00","note":"goodwill"})", [&] {
+             const auto r = Await(o.AdjustBalanceAsync("5001", 600, "goodwill"));
+             ASSERT_TRUE(r.Value().Pending);
+         }},
+        {"GET", "/api/manage/balance-adjustment-requests", "", [&] {
+             const auto r = Await(o.FetchBalanceAdjustmentRequestsAsync(false));
+             ASSERT_TRUE(r.Ok());
+             ASSERT_FALSE(r.Value().isEmpty());
+             v["bar"] = r.Value()[0].Id;
+         }},
+        {"GET", "/api/manage/balance-adjustment-requests?status=ALL", "", [&] { EXPECT_TRUE(Await(o.FetchBalanceAdjustmentRequestsAsync(true)).Ok()); }},
+        {"POST", "/api/manage/balance-adjustment-requests/{bar}/reject", R"({"reviewNote":"mine"})", [&] {
+             EXPECT_EQ(Await(o.ReviewBalanceAdjustmentAsync(v["bar"], false, "mine")).Status(), 403);   // its requester never reviews it
+         }},
+        {"POST", "/api/manage/balance-adjustment-requests/{bar}/approve", R"({"reviewNote":"mine"})", [&] {
+             const auto r = Await(o.ReviewBalanceAdjustmentAsync(v["bar"], true, "mine"));
+             EXPECT_TRUE(r.ErrorBody().contains(QStringLiteral("OWN_REQUEST")));
+         }},
+    };
+    broker->ClearRequests();
+    for (const Row& row : rows) {
+        SCOPED_TRACE((row.Method + u' ' + row.Target).toStdString());
+        row.Run();
+    }
+    const auto fill = [&v](QString text) {
+        for (auto it = v.cbegin(); it != v.cend(); ++it)
+            text.replace(u'{' + it.key() + u'}', it.value());
+        return text;
+    };
+    const auto log = broker->Requests();
+    ASSERT_EQ(log.size(), qsizetype(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].Target.toStdString());
+        EXPECT_EQ(log[qsizetype(i)].Method, rows[i].Method);
+        EXPECT_EQ(log[qsizetype(i)].Target, fill(rows[i].Target));
+        EXPECT_EQ(log[qsizetype(i)].Body, fill(rows[i].Body));
+    }
+    EXPECT_DOUBLE_EQ(Balance(o, "5001"), before + 105);   // the approved deposit and the staff one, nothing else
+}
+
+TEST_F(MoneyOpsTest, AWithdrawalInDualModeIsCompletedOnlyByAnotherStaffMemberAndOnlyOnce) {
+    auto first = broker->Staff(QStringLiteral("admin2"));
+    auto second = broker->Staff(QStringLiteral("admin"));
+    Approval(*first.Office, "DUAL");
+    const double before = Balance(*first.Office, "5001");
+
+    const QString id = ClientAsks("5001", "WITHDRAWAL", "40.00");
+    auto r = Await(first.Office->FundsRequestActionAsync(id, "APPROVE", ""));
+    EXPECT_EQ(r.Value(), std::make_pair(true, QStringLiteral("PENDING")));
+    r = Await(first.Office->FundsRequestActionAsync(id, "APPROVE", ""));
+    EXPECT_EQ(r.Status(), 403);
+    EXPECT_TRUE(r.ErrorBody().contains(QStringLiteral("OWN_REQUEST")));
+    r = Await(second.Office->FundsRequestActionAsync(id, "APPROVE", ""));
+    EXPECT_EQ(r.Value(), std::make_pair(true, QStringLiteral("COMPLETED")));
+    EXPECT_EQ(Await(second.Office->FundsRequestActionAsync(id, "APPROVE", "")).Status(), 409);
+
+    // A staff-recorded withdrawal waits; its recorder is the first approver.
+    const auto [parked, parkError] = Await(first.Office->RecordStaffFundsAsync("5001", {"WITHDRAWAL", 10, "MANUAL", "BT-1", "payout", "dual-1"}));
+    ASSERT_TRUE(parked) << parkError->Message.toStdString();
+    EXPECT_TRUE(parked->Pending);
+    EXPECT_EQ(parked->Step, QStringLiteral("SECOND_APPROVAL"));
+    const auto own = Await(first.Office->FundsRequestActionAsync(parked->TransactionId, "APPROVE", ""));
+    EXPECT_EQ(backoffice::StaffFundsError::From(own.Status(), own.ErrorBody(), own.Error()).Message,
+              QStringLiteral("You recorded this entry, so another admin approves it. You can still reject it."));
+    EXPECT_EQ(Await(second.Office->FundsRequestActionAsync(parked->TransactionId, "APPROVE", "")).Value().second,
+              QStringLiteral("COMPLETED"));
+    EXPECT_DOUBLE_EQ(Balance(*first.Office, "5001"), before - 50);
+
+    // A client's withdrawal from an account without approved KYC is never paid out.
+    const QString blocked = ClientAsks("5002", "WITHDRAWAL", "5.00");
+    const auto kyc = Await(first.Office->FundsRequestActionAsync(blocked, "APPROVE", ""));
+    EXPECT_EQ(backoffice::StaffFundsError::From(kyc.Status(), kyc.ErrorBody(), kyc.Error()).Code, QStringLiteral("KYC_REQUIRED"));
+
+    // A large balance adjustment: its requester cannot approve it, another admin applies it once.
+    ASSERT_TRUE(Await(first.Office->AdjustBalanceAsync("5001", 700, "correction")).Value().Pending);
+    const QString bar = Await(first.Office->FetchBalanceAdjustmentRequestsAsync(false)).Value()[0].Id;
+    EXPECT_EQ(Await(first.Office->ReviewBalanceAdjustmentAsync(bar, true, "")).Status(), 403);
+    EXPECT_TRUE(Await(second.Office->ReviewBalanceAdjustmentAsync(bar, true, "checked")).Ok());
+    EXPECT_EQ(Await(second.Office->ReviewBalanceAdjustmentAsync(bar, true, "again")).Status(), 409);
+    EXPECT_DOUBLE_EQ(Balance(*first.Office, "5001"), before + 650);
+    Approval(*first.Office, "SINGLE");
+}
+
+TEST_F(MoneyOpsTest, ARepeatedIdempotencyKeyBooksOnceAndAnswersTheFirstOutcome) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    const double before = Balance(*c.Office, "5001");
+    broker->ClearRequests();
+    const StaffFundsRequest req{"DEPOSIT", 12.345, "MANUAL", "BT-9", "bank wire", "same-key-1"};
+    const auto [first, e1] = Await(c.Office->RecordStaffFundsAsync("5001", req));
+    const auto [again, e2] = Await(c.Office->RecordStaffFundsAsync("5001", req));
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(*again, *first);
+    EXPECT_EQ(first->BalanceAfter, again->BalanceAfter);
+    const auto log = broker->Requests();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0].Body, log[1].Body);
+    EXPECT_TRUE(log[0].Body.contains(QStringLiteral(R"("amount":"12.35")")));
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "5001"), before + 12.35);   // written with two decimals, booked once
+
+    // Entries the server would refuse never leave.
+    broker->ClearRequests();
+    for (const StaffFundsRequest& bad : {StaffFundsRequest{"DEPOSIT", 0, "MANUAL", "", "x", "k"}, StaffFundsRequest{"DEPOSIT", 5, "MANUAL", "", "x", ""}}) {
+        const auto [value, error] = Await(c.Office->RecordStaffFundsAsync("5001", bad));
+        EXPECT_FALSE(value);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->Status, 0);
+    }
+    EXPECT_TRUE(broker->Requests().isEmpty());
+}
+
+TEST_F(MoneyOpsTest, OnlyAMissingStaffFundsRouteTurnsTheFeatureOffAndARefusalWithACodeLeavesTheNote) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    StaffFundsSupport::Reset();
+    ASSERT_EQ(broker->Control("/dev/staff-funds", R"({"enabled":false})"), 200);
+    const auto [none, missing] = Await(c.Office->FetchStaffFundsFormAsync("5001"));
+    ASSERT_TRUE(missing);
+    EXPECT_TRUE(missing->RouteMissing());
+    EXPECT_EQ(StaffFundsSupport::Supported(), false);
+    const auto [noRecord, stillMissing] = Await(c.Office->RecordStaffFundsAsync("5001", {"DEPOSIT", 1, "MANUAL", "", "x", "off-1"}));
+    EXPECT_TRUE(stillMissing && stillMissing->RouteMissing());
+
+    ASSERT_EQ(broker->Control("/dev/staff-funds", R"({"enabled":true})"), 200);
+    const auto [nothing, refused] = Await(c.Office->RecordStaffFundsAsync("5001", {"DEPOSIT", 1, "MANUAL", "", " ", "on-1"}));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->Status, 400);
+    EXPECT_EQ(refused->Code, QStringLiteral("NOTE_REQUIRED"));
+    EXPECT_EQ(refused->Message, QStringLiteral("Write the reason."));
+    EXPECT_EQ(StaffFundsSupport::Supported(), false);   // a refusal is no answer about the route
+    EXPECT_TRUE(Await(c.Office->FetchStaffFundsFormAsync("5001")).first);
+    EXPECT_EQ(StaffFundsSupport::Supported(), true);
+    Await(c.Office->RecordStaffFundsAsync("5001", {"WITHDRAWAL", 999999, "MANUAL", "", "too much", "on-2"}));
+    EXPECT_EQ(StaffFundsSupport::Supported(), true);
+    // The funds list teaches it too: a row recorded by staff carries its source.
+    StaffFundsSupport::Reset();
+    ASSERT_TRUE(Await(c.Office->FetchFundsViewAsync("", "", "", "")).Ok());
+    EXPECT_EQ(StaffFundsSupport::Supported(), true);
+    StaffFundsSupport::Reset();
+}
+
+TEST_F(MoneyOpsTest, ATransferStaysWithinOneClientAndItsFreeMarginAndALostAnswerIsNeverSentAgain) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7101","owner":"cli-move","balance":300})"), 200);
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7102","owner":"cli-move","balance":0})"), 200);
+    const struct {
+        const char* From;
+        const char* To;
+        const char* Amount;
+        const char* Code;
+    } refusals[] = {
+        {"5001", "5002", "1.00", "NOT_SAME_CLIENT"},
+        {"7101", "7102", "300.01", "INSUFFICIENT_FREE_MARGIN"},
+        {"7101", "7101", "1.00", "SAME_ACCOUNT"},
+        {"7101", "7102", "1.005", "AMOUNT_INVALID"},
+    };
+    for (const auto& t : refusals) {
+        SCOPED_TRACE(t.Code);
+        const auto r = Await(c.Office->CreateTransferAsync(t.From, t.To, t.Amount, ""));
+        EXPECT_EQ(r.Status(), 400);
+        EXPECT_TRUE(r.ErrorBody().contains(QLatin1String(t.Code)));
+    }
+    broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
+    broker->ClearRequests();
+    const auto lost = Await(c.Office->CreateTransferAsync("7101", "7102", "120.00", "lost"));
+    EXPECT_FALSE(lost.Ok());
+    EXPECT_EQ(lost.DeliveryState(), api::Delivery::OutcomeUnknown);
+    EXPECT_EQ(broker->Requests().size(), 1);   // sent once, booked once
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7101"), 180);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7102"), 120);
+}
+
+TEST_F(MoneyOpsTest, MoneyRoutesRefuseByRightScopeAndReadOnly) {
+    ClientAsks("5002", "DEPOSIT", "1.00");
+    auto support = broker->Staff(QStringLiteral("support"));
+    auto readonly = broker->Staff(QStringLiteral("readonly"));
+    auto teller = broker->Staff(QStringLiteral("teller"));
+    const auto forbidden = Await(support.Office->FetchFundsViewAsync("", "", "", ""));
+    EXPECT_EQ(forbidden.Status(), 403);
+    EXPECT_TRUE(forbidden.ErrorBody().contains(QStringLiteral("FORBIDDEN")));
+    EXPECT_EQ(Await(support.Office->FetchPaymentMethodsAsync()).Status(), 403);
+    const auto ro = Await(readonly.Office->CreateTransferAsync("7001", "7002", "1.00", ""));
+    EXPECT_EQ(ro.Status(), 403);
+    EXPECT_TRUE(ro.ErrorBody().contains(QStringLiteral("READ_ONLY")));
+    EXPECT_TRUE(Await(readonly.Office->FetchTransfersAsync()).Ok());
+    const auto [form, scope] = Await(teller.Office->FetchStaffFundsFormAsync("5002"));
+    ASSERT_TRUE(scope);
+    EXPECT_EQ(scope->Status, 403);
+    EXPECT_FALSE(scope->RouteMissing());
+    const auto rows = Await(teller.Office->FetchFundsRequestsAsync());
+    ASSERT_TRUE(rows.Ok());
+    for (const auto& r : rows.Value().Rows)
+        EXPECT_EQ(r.AccountNumber, QStringLiteral("5001"));
+    const auto [noId, refused] = Await(teller.Office->FetchStaffFundsFormAsync(".."));
+    EXPECT_EQ(refused->Message, BackOfficeClient::InvalidIdentifier);
+}
+
+}  // namespace
+}  // namespace ondel::test

@@ -1,0 +1,41 @@
+#include "ClientBook.h"
+
+#include "shared/io/JsonWriter.h"
+
+#include <QRegularExpression>
+
+ClientBook& ClientBook::Of(Broker&) {
+    static ClientBook book = [] {
+        ClientBook b;
+        b.Methods = {
+            {"pm-bank", "BANK_TRANSFER", true, "10.00", "50000.00", "0", "0", "IBAN DE00 0000 0000 0000", {}},
+            {"pm-card", "CARD", true, "", "5000.00", "1.5", "0.30", {}, {}},
+            {"pm-crypto", "CRYPTO", false, "50.00", "", "0", "0", {}, "bc1qdevwallet"},
+        };
+        b.KycApproved.insert(QStringLiteral("5001"), true);
+        return b;
+    }();
+    return book;
+}
+
+void ClientBook::SendEmail(const QString& to, const QString& kind, const QString& subject) {
+    Emails.append({to, kind, subject, TradingBook::NowMs()});
+}
+
+Reply ClientRefusal(int status, const QString& code, const QString& message) {
+    ondel::io::JsonWriter w;
+    w.BeginObject().Key("error").String(message).Key("code").String(code).EndObject();
+    return Reply::Json(w.Take(), status);
+}
+
+bool ClientDecimalText(const QString& text) {
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{1,12}(\\.[0-9]{1,2})?$"));
+    return shape.match(text).hasMatch();
+}
+
+std::optional<double> ClientAmount(const ondel::io::JsonElement& value) {
+    if (!value.IsString() || !ClientDecimalText(value.String()))
+        return std::nullopt;
+    const double amount = value.String().toDouble();
+    return amount > 0 ? std::optional<double>(amount) : std::nullopt;
+}

@@ -39,3 +39,17 @@ std::optional<double> ClientAmount(const ondel::io::JsonElement& value) {
     const double amount = value.String().toDouble();
     return amount > 0 ? std::optional<double>(amount) : std::nullopt;
 }
+
+ClientBook::PortalClient* ClientBook::Client(const QString& id) {
+    for (PortalClient& c : Clients)
+        if (c.Id == id)
+            return &c;
+    return nullptr;
+}
+
+ClientBook::IbLink* ClientBook::Link(const QString& id) {
+    for (IbLink& l : IbLinks)
+        if (l.Id == id)
+            return &l;
+    return nullptr;
+}

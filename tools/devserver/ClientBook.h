@@ -64,17 +64,96 @@ struct ClientBook {
         qint64 AtMs = 0;
     };
 
+    // An image or a PDF as uploaded, with the media type read from its first bytes.
+    struct Document {
+        QByteArray Bytes;
+        QByteArray MediaType;
+        QString FileName;
+    };
+    // A KYC submission of a trading account (Account) or of a portal client (ClientId).
+    struct KycSubmission {
+        QString Id;
+        QString Account;
+        QString ClientId;
+        QString Status = QStringLiteral("PENDING");
+        QString DocumentType;
+        QString RejectionReason;
+        QHash<QString, Document> Documents;       // "front", "back", "addressProof"
+        QStringList Answers;                      // income, funds source, experience, employment, risk
+        qint64 CreatedMs = 0;
+    };
+    // A client of the portal: a registration, the owner of live accounts and a CRM client.
+    struct PortalClient {
+        QString Id;
+        QString Email;
+        QString FullName;
+        QString Country;
+        QString Phone;
+        QString Status = QStringLiteral("ACTIVE");
+        bool Verified = false;
+        qint64 VerifiedMs = 0;
+        qint64 CreatedMs = 0;
+        QString OwnerId;
+        QString Stage = QStringLiteral("REGISTERED");
+        QString Source = QStringLiteral("WEB");
+    };
+    struct Application {
+        QString Id;
+        QString ClientId;
+        QString Status = QStringLiteral("PENDING");
+        QString RejectionReason;
+        QString AccountTypeName = QStringLiteral("Standard");
+        QString CreatedAccountNumber;
+        qint64 CreatedMs = 0;
+    };
+    struct IbLink {
+        QString Id;
+        QString IbAccount;
+        QString ClientAccount;
+        QString CommissionType;
+        QString CommissionRate;
+        double Pending = 0;                      // commission earned and not paid yet
+        qint64 LastPayoutMs = 0;
+        qint64 CreatedMs = 0;
+    };
+    struct Partner {
+        qint64 SuspendedMs = 0;
+        QString Reason;
+    };
+    // A payout to an introducing broker, waiting for a staff member other than the one who asked for it.
+    struct Payout {
+        QString Id;
+        QString LinkId;                          // empty: every link of the partner
+        QString IbAccount;
+        QString ClientAccount;
+        double Amount = 0;
+        QString Status = QStringLiteral("PENDING");
+        QString RequesterId;                     // a staff member, or empty when the partner asked
+        qint64 RequestedMs = 0;
+    };
+
     QList<FundsRequest> Funds;                   // newest first
     QList<PaymentMethod> Methods;
     QList<TransferLeg> Transfers;                // newest first
     QHash<QString, Answer> StaffFundsDone;       // "account|key" -> the first outcome
     QHash<QString, bool> KycApproved;            // by account number
     QList<Email> Emails;                         // in the order sent
+    QList<KycSubmission> Kyc;                    // of trading accounts, newest first
+    QList<KycSubmission> ClientKyc;              // of portal clients, newest first
+    QList<PortalClient> Clients;                 // newest first
+    QList<Application> Applications;             // newest first
+    QList<IbLink> IbLinks;
+    QHash<QString, Partner> Partners;            // by the introducing broker's account number
+    QList<Payout> Payouts;                       // newest first
     bool StaffFundsOn = true;
+    bool ResendOn = true;
     int NextId = 1;
 
     QString NewId(const char* prefix) { return QString::fromLatin1(prefix) + QString::number(NextId++); }
     void SendEmail(const QString& to, const QString& kind, const QString& subject);
+
+    PortalClient* Client(const QString& id);
+    IbLink* Link(const QString& id);
 
     static ClientBook& Of(Broker& broker);
 };

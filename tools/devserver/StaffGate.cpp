@@ -200,5 +200,6 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
     RegisterDealingRoutes(*broker.StaffRoutes, broker);
     RegisterFrameworkRoutes(*broker.StaffRoutes, http, broker);
     RegisterMoneyRoutes(*broker.StaffRoutes, http, broker);
+    RegisterOnboardingRoutes(*broker.StaffRoutes, http, broker);
     broker.StaffRoutes->Install(http, broker);
 }

@@ -91,3 +91,4 @@ void RegisterDealRoutes(StaffRouter& router, Broker& broker);
 void RegisterDealingRoutes(StaffRouter& router, Broker& broker);
 void RegisterFrameworkRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
 void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
+void RegisterOnboardingRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);

@@ -23,6 +23,8 @@ namespace ondel::test {
 //   odd        SUPPORT whose id is OddId ("/", " ", "é" and "~" in it)
 //   changer, locked, backup, enrol, victim: for the sign-in tests that change them
 //   teller     MANAGER with CLIENT_MONEY and CLIENT_TRADING, scoped to account 5001
+//   kyc        SUPPORT with KYC (reviews, applications, registrations)
+//   crm        SUPPORT with CRM (CRM writes)
 class StaffBroker {
 public:
     static constexpr const char* StaffPassword = "staff-pass-1";

@@ -132,6 +132,74 @@ struct ClientBook {
         qint64 RequestedMs = 0;
     };
 
+    struct CrmLead {
+        QString Id;
+        QString Ref;
+        QString FullName;
+        QString Email;
+        QString Phone;
+        QString Country;
+        QString Source;
+        QString Status = QStringLiteral("NEW");
+        QString OwnerId;
+        QString ClientId;
+        qint64 CreatedMs = 0;
+        qint64 LastContactMs = 0;
+    };
+    // A note or a task of a CRM lead or client ("LEAD", "CLIENT").
+    struct CrmEntry {
+        QString Id;
+        QString EntityType;
+        QString EntityId;
+        QString By;
+        QString Text;            // a note's body, a task's title
+        QString DueAt;
+        QString OwnerId;
+        bool Done = false;
+        qint64 AtMs = 0;
+    };
+    struct TicketMessage {
+        QString Id;
+        QString From;
+        bool Staff = false;
+        QString Body;
+        qint64 AtMs = 0;
+    };
+    struct Ticket {
+        QString Id;
+        QString Ref;
+        QString ClientId;
+        QString Subject;
+        QString Status = QStringLiteral("OPEN");
+        QString OwnerId;
+        qint64 CreatedMs = 0;
+        qint64 UpdatedMs = 0;
+        QList<TicketMessage> Messages;
+    };
+    struct LeverageRequest {
+        QString Id;
+        QString Account;
+        int From = 0;
+        int To = 0;
+        QString Status = QStringLiteral("PENDING");
+        QString Reason;
+        qint64 RequestedMs = 0;
+    };
+    // A lead of the plain lead list.
+    struct Lead {
+        QString Id;
+        QString FullName;
+        QString Email;
+        QString Phone;
+        QString Country;
+        QString Source;
+        QString Status = QStringLiteral("NEW");
+        QString Notes;
+        QString ConvertedAccount;
+        QString AssignedAdminId;
+        qint64 CreatedMs = 0;
+    };
+
     QList<FundsRequest> Funds;                   // newest first
     QList<PaymentMethod> Methods;
     QList<TransferLeg> Transfers;                // newest first
@@ -145,8 +213,15 @@ struct ClientBook {
     QList<IbLink> IbLinks;
     QHash<QString, Partner> Partners;            // by the introducing broker's account number
     QList<Payout> Payouts;                       // newest first
+    QList<CrmLead> CrmLeads;                     // newest first
+    QList<CrmEntry> CrmNotes;                    // newest first
+    QList<CrmEntry> CrmTasks;
+    QList<Ticket> Tickets;                       // newest first
+    QList<LeverageRequest> LeverageRequests;     // newest first
+    QList<Lead> Leads;                           // newest first
     bool StaffFundsOn = true;
     bool ResendOn = true;
+    bool CrmOn = true;
     int NextId = 1;
 
     QString NewId(const char* prefix) { return QString::fromLatin1(prefix) + QString::number(NextId++); }

@@ -201,5 +201,6 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
     RegisterFrameworkRoutes(*broker.StaffRoutes, http, broker);
     RegisterMoneyRoutes(*broker.StaffRoutes, http, broker);
     RegisterOnboardingRoutes(*broker.StaffRoutes, http, broker);
+    RegisterCrmRoutes(*broker.StaffRoutes, http, broker);
     broker.StaffRoutes->Install(http, broker);
 }

@@ -92,3 +92,4 @@ void RegisterDealingRoutes(StaffRouter& router, Broker& broker);
 void RegisterFrameworkRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
 void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
 void RegisterOnboardingRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
+void RegisterCrmRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);

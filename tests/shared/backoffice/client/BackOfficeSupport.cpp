@@ -114,6 +114,45 @@ QList<StaffBroker::Logged> StaffBroker::Requests() {
 
 void StaffBroker::ClearRequests() { Control(QStringLiteral("/dev/requests/clear"), QStringLiteral("{}")); }
 
+QString StaffBroker::Made(const QString& path, const QString& json) {
+    Client c = NewClient();
+    const auto r = Await(c.Api->PostJsonAsync(path, io::ParseJson(json.toUtf8())));
+    EXPECT_TRUE(r.Ok()) << path.toStdString() << ": " << r.ErrorBody().toStdString();
+    return r.Value().Get(u"id").String();
+}
+
+void RunOpsTable(StaffBroker& broker, const std::vector<OpsRow>& rows, const QHash<QString, QString>& values,
+                 const std::function<QString(const OpsRow&, const QString&)>& loggedBody) {
+    broker.ClearRequests();
+    for (const OpsRow& row : rows) {
+        SCOPED_TRACE((row.Method + u' ' + row.Target).toStdString());
+        row.Run();
+    }
+    const auto fill = [&values](QString text) {
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            text.replace(u'{' + it.key() + u'}', it.value());
+        return text;
+    };
+    const auto log = broker.Requests();
+    ASSERT_EQ(log.size(), qsizetype(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].Target.toStdString());
+        const StaffBroker::Logged& logged = log[qsizetype(i)];
+        EXPECT_EQ(logged.Method, rows[i].Method);
+        EXPECT_EQ(logged.Target, fill(rows[i].Target));
+        EXPECT_EQ(loggedBody ? loggedBody(rows[i], logged.Body) : logged.Body, fill(rows[i].Body));
+    }
+}
+
+double StaffBalance(backoffice::BackOfficeClient& office, const QString& account) {
+    const auto accounts = Await(office.FetchManageAccountsAsync());
+    for (const auto& a : accounts.Value())
+        if (a.AccountNumber == account)
+            return a.Balance;
+    ADD_FAILURE() << "no account " << account.toStdString();
+    return 0;
+}
+
 QString StaffBroker::Totp(const QString& base32Secret, qint64 atMs) {
     QByteArray counter(8, '\0');
     qToBigEndian<quint64>(quint64(atMs / 30000), counter.data());

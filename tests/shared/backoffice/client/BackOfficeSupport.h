@@ -8,7 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QHash>
+
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace ondel::test {
 
@@ -60,6 +64,8 @@ public:
     };
     QList<Logged> Requests();
     void ClearRequests();
+    // A dev control that makes something (a client's request, a registration, …): the answer's "id".
+    QString Made(const QString& path, const QString& json);
 
     // The authenticator's code of a Base32 secret at a time (RFC 6238: HMAC-SHA1, 30 s, 6 digits).
     static QString Totp(const QString& base32Secret, qint64 atMs);
@@ -89,6 +95,20 @@ protected:
 
     static inline StaffBroker* broker = nullptr;
 };
+
+// One operation of a table test: the request it must send and what it checks of the answer.
+struct OpsRow {
+    QString Method;
+    QString Target;   // "{name}" stands for a value that an earlier row learnt
+    QString Body;
+    std::function<void()> Run;
+};
+// Runs the rows in order with the request log cleared first, then holds every logged request to its row.
+// loggedBody turns a logged body into what the row names (the part names of a form upload).
+void RunOpsTable(StaffBroker& broker, const std::vector<OpsRow>& rows, const QHash<QString, QString>& values,
+                 const std::function<QString(const OpsRow&, const QString&)>& loggedBody = {});
+// The balance of an account as the staff account list shows it.
+double StaffBalance(backoffice::BackOfficeClient& office, const QString& account);
 
 // QCoro's waitFor never returns when the task throws (a download that times out does): the throw fails the test
 // here instead of hanging it.

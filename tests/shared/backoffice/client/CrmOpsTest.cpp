@@ -4,7 +4,6 @@
 
 #include <QHash>
 
-#include <functional>
 
 namespace ondel::test {
 namespace {
@@ -14,20 +13,8 @@ using backoffice::ClientAnswers;
 
 class CrmOpsTest : public StaffSuite {
 protected:
-    static QString Made(const char* path, const QString& json) {
-        auto c = broker->NewClient();
-        const auto r = Await(c.Api->PostJsonAsync(QLatin1String(path), io::ParseJson(json.toUtf8())));
-        EXPECT_TRUE(r.Ok()) << path << ": " << r.ErrorBody().toStdString();
-        return r.Value().Get(u"id").String();
-    }
-    static double Balance(BackOfficeClient& o, const char* account) {
-        const auto accounts = Await(o.FetchManageAccountsAsync());
-        for (const auto& a : accounts.Value())
-            if (a.AccountNumber == QLatin1String(account))
-                return a.Balance;
-        ADD_FAILURE() << "no account " << account;
-        return 0;
-    }
+    static QString Made(const char* path, const QString& json) { return broker->Made(QLatin1String(path), json); }
+    static double Balance(BackOfficeClient& o, const char* account) { return StaffBalance(o, QLatin1String(account)); }
 };
 
 TEST_F(CrmOpsTest, EveryCrmOperationSendsItsRequestAndReadsItsAnswer) {
@@ -43,13 +30,7 @@ TEST_F(CrmOpsTest, EveryCrmOperationSendsItsRequestAndReadsItsAnswer) {
     v["payout"] = Made("/dev/payout-request", QStringLiteral(R"({"relationshipId":"%1","amount":"30.00"})").arg(v["ib"]));
     const double ibBefore = Balance(o, "5001");
 
-    struct Row {
-        QString Method;
-        QString Target;
-        QString Body;
-        std::function<void()> Run;
-    };
-    const std::vector<Row> rows = {
+    const std::vector<OpsRow> rows = {
         {"GET", "/api/manage/crm/settings", "", [&] { EXPECT_TRUE(Await(o.FetchCrmSettingsAsync()).Value().Enabled); }},
         {"POST", "/api/manage/crm/leads",
          R"({"fullName":"Lee Lead","email":"lee@x.localhost","phone":"+44 7700 900","country":"GB","source":"WEB","ownerId":"stf-crm"})", [&] {
@@ -168,24 +149,7 @@ TEST_F(CrmOpsTest, EveryCrmOperationSendsItsRequestAndReadsItsAnswer) {
              EXPECT_TRUE(r.Value().contains(backoffice::LeadAssignee{"stf-crm", "crm@ondel.localhost"}));
          }},
     };
-    broker->ClearRequests();
-    for (const Row& row : rows) {
-        SCOPED_TRACE((row.Method + u' ' + row.Target).toStdString());
-        row.Run();
-    }
-    const auto fill = [&v](QString text) {
-        for (auto it = v.cbegin(); it != v.cend(); ++it)
-            text.replace(u'{' + it.key() + u'}', it.value());
-        return text;
-    };
-    const auto log = broker->Requests();
-    ASSERT_EQ(log.size(), qsizetype(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(rows[i].Target.toStdString());
-        EXPECT_EQ(log[qsizetype(i)].Method, rows[i].Method);
-        EXPECT_EQ(log[qsizetype(i)].Target, fill(rows[i].Target));
-        EXPECT_EQ(log[qsizetype(i)].Body, fill(rows[i].Body));
-    }
+    RunOpsTable(*broker, rows, v);
     EXPECT_DOUBLE_EQ(Balance(o, "5001"), ibBefore + 30);   // the approved payout, booked once
 }
 

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QHash>
 
-#include <functional>
 
 namespace ondel::test {
 namespace {
@@ -18,22 +17,10 @@ class MoneyOpsTest : public StaffSuite {
 protected:
     // A client's own request through the dev control; its id.
     static QString ClientAsks(const char* account, const char* type, const char* amount) {
-        auto c = broker->NewClient();
-        const auto r = Await(c.Api->PostJsonAsync(QStringLiteral("/dev/funds-request"),
-                                                  io::ParseJson(QStringLiteral(R"({"account":"%1","type":"%2","amount":"%3","note":"by client"})")
-                                                                    .arg(account, type, amount)
-                                                                    .toUtf8())));
-        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
-        return r.Value().Get(u"id").String();
+        return broker->Made(QStringLiteral("/dev/funds-request"),
+                            QStringLiteral(R"({"account":"%1","type":"%2","amount":"%3","note":"by client"})").arg(account, type, amount));
     }
-    static double Balance(BackOfficeClient& o, const char* account) {
-        const auto r = Await(o.FetchManageAccountsAsync());
-        for (const auto& a : r.Value())
-            if (a.AccountNumber == QLatin1String(account))
-                return a.Balance;
-        ADD_FAILURE() << "no account " << account;
-        return 0;
-    }
+    static double Balance(BackOfficeClient& o, const char* account) { return StaffBalance(o, QLatin1String(account)); }
     static void Approval(BackOfficeClient& o, const char* mode) {
         ASSERT_TRUE(Await(o.SaveSettingsAsync(std::nullopt, std::nullopt, QString::fromLatin1(mode))).Ok());
     }
@@ -55,13 +42,7 @@ TEST_F(MoneyOpsTest, EveryClientMoneyOperationSendsItsRequestAndReadsItsAnswer) 
     v["toQ"] = api::ApiClient::Escape(v["to"]);
     const double before = Balance(o, "5001");
 
-    struct Row {
-        QString Method;
-        QString Target;
-        QString Body;
-        std::function<void()> Run;
-    };
-    const std::vector<Row> rows = {
+    const std::vector<OpsRow> rows = {
         {"GET", "/api/manage/funds-requests", "", [&] {
              const auto r = Await(o.FetchFundsRequestsAsync());
              ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
@@ -167,24 +148,7 @@ TEST_F(MoneyOpsTest, EveryClientMoneyOperationSendsItsRequestAndReadsItsAnswer) 
              EXPECT_TRUE(r.ErrorBody().contains(QStringLiteral("OWN_REQUEST")));
          }},
     };
-    broker->ClearRequests();
-    for (const Row& row : rows) {
-        SCOPED_TRACE((row.Method + u' ' + row.Target).toStdString());
-        row.Run();
-    }
-    const auto fill = [&v](QString text) {
-        for (auto it = v.cbegin(); it != v.cend(); ++it)
-            text.replace(u'{' + it.key() + u'}', it.value());
-        return text;
-    };
-    const auto log = broker->Requests();
-    ASSERT_EQ(log.size(), qsizetype(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(rows[i].Target.toStdString());
-        EXPECT_EQ(log[qsizetype(i)].Method, rows[i].Method);
-        EXPECT_EQ(log[qsizetype(i)].Target, fill(rows[i].Target));
-        EXPECT_EQ(log[qsizetype(i)].Body, fill(rows[i].Body));
-    }
+    RunOpsTable(*broker, rows, v);
     EXPECT_DOUBLE_EQ(Balance(o, "5001"), before + 105);   // the approved deposit and the staff one, nothing else
 }
 

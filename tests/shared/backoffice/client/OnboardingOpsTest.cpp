@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <functional>
 
 namespace ondel::test {
 namespace {
@@ -23,13 +22,7 @@ const QByteArray KycPdf = QByteArray("%PDF-1.7\n") + QByteArray(100, 'c');
 
 class OnboardingOpsTest : public StaffSuite {
 protected:
-    // A dev control's answer "id".
-    static QString Made(const char* path, const QString& json) {
-        auto c = broker->NewClient();
-        const auto r = Await(c.Api->PostJsonAsync(QLatin1String(path), io::ParseJson(json.toUtf8())));
-        EXPECT_TRUE(r.Ok()) << path << ": " << r.ErrorBody().toStdString();
-        return r.Value().Get(u"id").String();
-    }
+    static QString Made(const char* path, const QString& json) { return broker->Made(QLatin1String(path), json); }
     QString File(const char* name, const QByteArray& bytes) {
         const QString path = _files.filePath(QLatin1String(name));
         QFile f(path);
@@ -71,13 +64,8 @@ TEST_F(OnboardingOpsTest, EveryKycApplicationAndPartnerOperationSendsItsRequestA
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7201","owner":"cli-ib","balance":500})"), 200);
     const QString front = File("front.png", KycPng), back = File("back.jpg", KycJpeg), proof = File("bill.pdf", KycPdf);
 
-    struct Row {
-        QString Method;
-        QString Target;
-        QString Body;   // for a form upload: its part names joined by ","
-        std::function<void()> Run;
-    };
-    const std::vector<Row> rows = {
+    // A form upload's row names its part names joined by ",".
+    const std::vector<OpsRow> rows = {
         {"GET", "/api/manage/kyc-requests", "", [&] {
              const auto r = Await(o.FetchKycRequestsAsync());
              ASSERT_TRUE(r.Ok());
@@ -189,27 +177,9 @@ TEST_F(OnboardingOpsTest, EveryKycApplicationAndPartnerOperationSendsItsRequestA
              EXPECT_EQ(r.Value().Get(u"amount").String(), QStringLiteral("10.00"));   // what is not already waiting
          }},
     };
-    broker->ClearRequests();
-    for (const Row& row : rows) {
-        SCOPED_TRACE((row.Method + u' ' + row.Target).toStdString());
-        row.Run();
-    }
-    const auto fill = [&v](QString text) {
-        for (auto it = v.cbegin(); it != v.cend(); ++it)
-            text.replace(u'{' + it.key() + u'}', it.value());
-        return text;
-    };
-    const auto log = broker->Requests();
-    ASSERT_EQ(log.size(), qsizetype(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(rows[i].Target.toStdString());
-        EXPECT_EQ(log[qsizetype(i)].Method, rows[i].Method);
-        EXPECT_EQ(log[qsizetype(i)].Target, fill(rows[i].Target));
-        if (rows[i].Target.endsWith(u"/kyc"))
-            EXPECT_EQ(PartNames(log[qsizetype(i)].Body).join(u','), rows[i].Body);
-        else
-            EXPECT_EQ(log[qsizetype(i)].Body, fill(rows[i].Body));
-    }
+    RunOpsTable(*broker, rows, v, [](const OpsRow& row, const QString& logged) {
+        return row.Target.endsWith(u"/kyc") ? PartNames(logged).join(u',') : logged;
+    });
 }
 
 TEST_F(OnboardingOpsTest, AnUnreadableOrOversizedDocumentFailsTheUploadBeforeAnythingIsSent) {

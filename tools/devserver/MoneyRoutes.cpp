@@ -447,18 +447,25 @@ Reply MoneySaveMethod(Broker& broker, StaffCall& staff) {
 
 void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker) {
     const auto pathAccount = [](const Call&, const QStringList& args) { return args.value(0); };
-    // A server without the staff-funds route answers like any unknown route: 404 without a code.
+    // A server without the staff-funds route answers like any unknown route: 404 without a code. An unknown
+    // account is refused with its code, so that a client never takes it for a missing route.
     const auto staffFunds = [&broker](Reply (*handle)(Broker&, StaffCall&)) {
         return [&broker, handle](StaffCall& staff) {
-            return ClientBook::Of(broker).StaffFundsOn ? handle(broker, staff) : Reply::Error(404, "NOT_FOUND");
+            if (!ClientBook::Of(broker).StaffFundsOn)
+                return Reply::Error(404, "NOT_FOUND");
+            if (!broker.Accounts.Find(staff.Arg()))
+                return ClientRefusal(404, "NOT_FOUND", "No such account");
+            if (!StaffRouter::InScope(*staff.User, staff.Arg()))
+                return ClientRefusal(403, "ACCOUNT_OUT_OF_SCOPE", "The account is outside your scope");
+            return handle(broker, staff);
         };
     };
 
     router.Add({Method::Get, "/api/manage/funds-requests", StaffFamily::Money, [&broker](StaffCall& staff) { return MoneyQueue(broker, staff); }});
     router.Add({Method::Patch, "/api/manage/funds-requests/*", StaffFamily::Money,
                 [&broker](StaffCall& staff) { return MoneyAction(broker, staff); }});
-    router.Add({Method::Get, "/api/manage/accounts/*/funds", StaffFamily::Money, staffFunds(&MoneyForm), false, pathAccount});
-    router.Add({Method::Post, "/api/manage/accounts/*/funds", StaffFamily::Money, staffFunds(&MoneyRecord), false, pathAccount});
+    router.Add({Method::Get, "/api/manage/accounts/*/funds", StaffFamily::Money, staffFunds(&MoneyForm)});
+    router.Add({Method::Post, "/api/manage/accounts/*/funds", StaffFamily::Money, staffFunds(&MoneyRecord)});
     router.Add({Method::Get, "/api/manage/accounts/*/funds-history", StaffFamily::Money,
                 [&broker](StaffCall& staff) { return MoneyHistory(broker, staff); }, false, pathAccount});
     router.Add({Method::Get, "/api/manage/transfers", StaffFamily::Money, [&broker](StaffCall& staff) {

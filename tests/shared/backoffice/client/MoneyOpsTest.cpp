@@ -240,6 +240,12 @@ TEST_F(MoneyOpsTest, OnlyAMissingStaffFundsRouteTurnsTheFeatureOffAndARefusalWit
     EXPECT_EQ(refused->Code, QStringLiteral("NOTE_REQUIRED"));
     EXPECT_EQ(refused->Message, QStringLiteral("Write the reason."));
     EXPECT_EQ(StaffFundsSupport::Supported(), false);   // a refusal is no answer about the route
+    const auto [noAccount, unknown] = Await(c.Office->FetchStaffFundsFormAsync("9999"));
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->Status, 404);
+    EXPECT_FALSE(unknown->RouteMissing());   // an unknown account is no missing route
+    EXPECT_EQ(unknown->Message, QStringLiteral("This account was not found. Refresh and try again."));
+    EXPECT_EQ(StaffFundsSupport::Supported(), false);
     EXPECT_TRUE(Await(c.Office->FetchStaffFundsFormAsync("5001")).first);
     EXPECT_EQ(StaffFundsSupport::Supported(), true);
     Await(c.Office->RecordStaffFundsAsync("5001", {"WITHDRAWAL", 999999, "MANUAL", "", "too much", "on-2"}));

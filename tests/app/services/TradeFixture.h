@@ -7,6 +7,7 @@
 #include "app/services/Books.h"
 #include "app/services/OrderSend.h"
 #include "app/services/TickPipeline.h"
+#include "app/viewmodels/DockViewModel.h"
 #include "shared/io/Json.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -47,23 +49,33 @@ protected:
         control = std::make_unique<ondel::api::ApiClient>();
         control->SetHost(Host());
         Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})").arg(Bid, 0, 'f', 5).arg(Ask, 0, 'f', 5));
-        if (HandWired()) {
-            State().Api->SetHost(Host());
-            const auto login = Drive(State().Api->LoginAsync(account.Number, account.Password, false));
-            ASSERT_TRUE(login.Ok()) << login.Error().toStdString();
-            State().IsLive = true;
-            Send().SetPriceSource([this](const QString&) { return prices; });
+        BeforeSignIn();
+        if (HasFatalFailure())
             return;
-        }
+        GoLive();
+    }
+
+    // Signs in and goes live as the window's sign-in does, and waits until the window holds still.
+    void GoLive() {
         const app::SignInResult signedIn = Drive(SignInTask());
         ASSERT_EQ(signedIn.Kind, app::SignInKind::Success) << signedIn.Message.toStdString();
         ASSERT_TRUE(Until([this] { return service->Ticks().BuyPriceFor(QStringLiteral("EURUSD")) > 0; }))
             << "no EURUSD tick from the stream";
+        // Going live leaves the books' loads and the trading events' connection running: a test starts once
+        // they are done, so what it counts and reads is its own.
+        ASSERT_TRUE(Until([this] { return State().SignInStartedTs == 0; })) << "the sign-in lists never loaded";
+        ASSERT_TRUE(Until([this] { return State().Events->State() == ondel::api::StreamState::Connected; }))
+            << "the trading events never connected";
     }
 
-    // Still to move onto the window's own going-live: these suites wire by hand what the product sets itself
-    // (the live flag, the live account, a price source), and their streams and loads stay off.
-    virtual bool HandWired() const { return false; }
+    // Signs out as the window's sign-out does: the server session ends and the window resets.
+    void SignOut() {
+        Drive(service->Session().SignOutAsync());
+        ASSERT_FALSE(State().IsLive.load());
+    }
+
+    // The server as the test needs it before the window goes live (its first loads read it).
+    virtual void BeforeSignIn() {}
 
     // Moves the server's market and waits until the service's tick stream has it.
     void SetMarket(double bid, double ask, const QString& symbol = QStringLiteral("EURUSD")) {
@@ -71,10 +83,6 @@ protected:
                                    .arg(symbol)
                                    .arg(bid, 0, 'f', 5)
                                    .arg(ask, 0, 'f', 5));
-        if (HandWired()) {
-            prices = {ask, bid};
-            return;
-        }
         ASSERT_TRUE(Until([&] { return qAbs(service->Ticks().BuyPriceFor(symbol) - ask) < 1e-9; }))
             << "tick " << bid << "/" << ask << " never reached the service";
     }
@@ -120,6 +128,20 @@ protected:
         }, realMs);
     }
 
+    // As Until, with virtual time moving too: the service's debounced refetches run.
+    bool UntilAdvancing(const std::function<bool()>& done, int realMs = 5000) {
+        return QTest::qWaitFor([&] {
+            ui.RunPosted();
+            ui.Advance(5);
+            return done();
+        }, realMs);
+    }
+    // Whether the dock's log holds the line; the trading events of the test's own trades add theirs around it.
+    bool LogHas(const QString& message) {
+        const auto& items = State().Vm->Dock()->Log().Items();
+        return std::any_of(items.begin(), items.end(), [&](const auto& row) { return row.Message == message; });
+    }
+
     static PreparedOrder Market(const QString& side = QStringLiteral("BUY"), double lots = 0.10) {
         PreparedOrder o;
         o.Symbol = QStringLiteral("EURUSD");
@@ -146,7 +168,6 @@ protected:
     }
 
     std::unique_ptr<ondel::api::ApiClient> control;
-    std::pair<double, double> prices{Ask, Bid};   // the hand-wired price source
 };
 
 }  // namespace ondel::test

@@ -24,10 +24,7 @@ protected:
     }
 
     int ServerOrderCount() { return int(ServerOrders().size()); }
-    QString LastJournal() {
-        auto& log = vm->Dock()->Log();
-        return log.Count() ? log.At(0).Message : QString();
-    }
+    QString LastJournal() { return LastOwnLine(); }
 };
 
 TEST_F(ChartOrdersTest, AValidChartOrderIsPlacedOnceAndShowsInThePendingBook) {
@@ -100,10 +97,10 @@ TEST_F(ChartOrdersTest, LocalRefusalsAreJournalledAndNeverSent) {
     // and journals nothing.
     Control("/dev/trading-state", QStringLiteral(R"({"account":"%1","tradingState":"close_only"})").arg(account.Number));
     ASSERT_TRUE(UntilAdvancing([&] { return vm->Ticket()->TradingState() == ondel::trading::TradingState::CloseOnly; }));
-    const int lines = vm->Dock()->Log().Count();
+    const QString last = LastJournal();
     EXPECT_EQ(Drive(Send().PlaceChartOrderAsync("BUY", "LIMIT", 1.08, "0.1")),
               TradeOutcome("Close-only: you can close positions but not open new ones.", false));
-    EXPECT_EQ(vm->Dock()->Log().Count(), lines);
+    EXPECT_EQ(LastJournal(), last);
     EXPECT_EQ(ServerOrderCount(), 0);
 }
 

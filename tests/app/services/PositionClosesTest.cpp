@@ -159,9 +159,7 @@ TEST_F(PositionClosesTest, BulkCloseByScopeClosesWhatTheServerClosedAndKnowsItsE
     EXPECT_FALSE(Held(a));
     EXPECT_FALSE(Held(b));
     EXPECT_TRUE(Held(other));
-    const auto& log = State().Vm->Dock()->Log().Items();
-    ASSERT_FALSE(log.isEmpty());
-    EXPECT_EQ(log.first().Message, "Close all on EURUSD · 2 of 2 closed");
+    EXPECT_EQ(LastOwnLine(), "Close all on EURUSD · 2 of 2 closed");
     // The close events that follow are this terminal's bulk close, once each.
     EXPECT_TRUE(Closes().TakeBulkClosed(a));
     EXPECT_FALSE(Closes().TakeBulkClosed(a));
@@ -193,7 +191,7 @@ TEST_F(PositionClosesTest, AFailedBulkCloseClosesNothingLocally) {
     const TradeOutcome out = Drive(Closes().CloseFilteredAsync(QStringLiteral("all")));
     EXPECT_FALSE(out.second);
     EXPECT_TRUE(Held(a));
-    EXPECT_TRUE(State().Vm->Dock()->Log().Items().first().Message.startsWith("Close all failed: "));
+    EXPECT_TRUE(LastOwnLine().startsWith("Close all failed: ")) << LastOwnLine().toStdString();
 }
 
 }  // namespace

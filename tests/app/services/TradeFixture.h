@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -28,15 +27,6 @@ using app::TradeOutcome;
 using io::JsonElement;
 
 inline constexpr double Bid = 1.08500, Ask = 1.08510;
-
-template <typename T>
-inline QCoro::Task<void> Into(QCoro::Task<T> task, std::optional<T>* out, std::exception_ptr* error) {
-    try {
-        *out = co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
-}
 
 class TradeFixture : public ServiceFixture {
 protected:
@@ -55,23 +45,13 @@ protected:
         GoLive();
     }
 
-    // Signs in and goes live as the window's sign-in does, and waits until the window holds still.
+    // Goes live and waits for the stream's EURUSD price too.
     void GoLive() {
-        const app::SignInResult signedIn = Drive(SignInTask());
-        ASSERT_EQ(signedIn.Kind, app::SignInKind::Success) << signedIn.Message.toStdString();
+        ServiceFixture::GoLive();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(Until([this] { return service->Ticks().BuyPriceFor(QStringLiteral("EURUSD")) > 0; }))
             << "no EURUSD tick from the stream";
-        // Going live leaves the books' loads and the trading events' connection running: a test starts once
-        // they are done, so what it counts and reads is its own.
-        ASSERT_TRUE(Until([this] { return State().SignInStartedTs == 0; })) << "the sign-in lists never loaded";
-        ASSERT_TRUE(Until([this] { return State().Events->State() == ondel::api::StreamState::Connected; }))
-            << "the trading events never connected";
-    }
-
-    // Signs out as the window's sign-out does: the server session ends and the window resets.
-    void SignOut() {
-        Drive(service->Session().SignOutAsync());
-        ASSERT_FALSE(State().IsLive.load());
     }
 
     // The server as the test needs it before the window goes live (its first loads read it).
@@ -95,51 +75,13 @@ protected:
     }
     void Fault(const QString& json) { Control("/dev/fault", json); }
 
-    // Runs the task to its end: the server's answers come on the Qt loop, the service's timers on virtual time.
-    // Virtual time runs at most 2.5 times as fast as real time, so that a loopback answer beats the 9 s bound.
-    template <typename T>
-    T Drive(QCoro::Task<T>&& task, qint64 stepMs = 5) {
-        std::optional<T> out;
-        std::exception_ptr error;
-        Into(std::move(task), &out, &error);
-        while (!out && !error) {
-            QTest::qWait(2);
-            ui.RunPosted();
-            if (!out && !error)
-                ui.Advance(stepMs);
-        }
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*out);
-    }
-
-    void Drive(QCoro::Task<void>&& task) {
-        Drive([](QCoro::Task<void> t) -> QCoro::Task<bool> {
-            co_await std::move(t);
-            co_return true;
-        }(std::move(task)));
-    }
-
-    // Turns the Qt loop and the posted work until the condition holds, without moving virtual time.
-    bool Until(const std::function<bool()>& done, int realMs = 5000) {
-        return QTest::qWaitFor([&] {
-            ui.RunPosted();
-            return done();
-        }, realMs);
-    }
-
-    // As Until, with virtual time moving too: the service's debounced refetches run.
-    bool UntilAdvancing(const std::function<bool()>& done, int realMs = 5000) {
-        return QTest::qWaitFor([&] {
-            ui.RunPosted();
-            ui.Advance(5);
-            return done();
-        }, realMs);
-    }
-    // Whether the dock's log holds the line; the trading events of the test's own trades add theirs around it.
-    bool LogHas(const QString& message) {
-        const auto& items = State().Vm->Dock()->Log().Items();
-        return std::any_of(items.begin(), items.end(), [&](const auto& row) { return row.Message == message; });
+    // The dock log's newest line of this window's own actions: the trading events of the test's trades add
+    // theirs around it as they come.
+    QString LastOwnLine() {
+        for (const auto& row : State().Vm->Dock()->Log().Items())
+            if (row.Source != u"event")
+                return row.Message;
+        return {};
     }
 
     static PreparedOrder Market(const QString& side = QStringLiteral("BUY"), double lots = 0.10) {

@@ -28,6 +28,18 @@ using io::JsonElement;
 
 inline constexpr double Bid = 1.08500, Ask = 1.08510;
 
+// A market order of EURUSD at the held price, as the ticket prepares it.
+inline PreparedOrder MarketOrder(const QString& side = QStringLiteral("BUY"), double lots = 0.10) {
+    PreparedOrder o;
+    o.Symbol = QStringLiteral("EURUSD");
+    o.Side = side;
+    o.Volume = lots;
+    o.Reference = side == u"BUY" ? Ask : Bid;
+    o.Digits = 5;
+    o.Source = QStringLiteral("ticket");
+    return o;
+}
+
 class TradeFixture : public ServiceFixture {
 protected:
     QStringList ServerArgs() const override { return {QStringLiteral("--tick-ms"), QStringLiteral("0"), QStringLiteral("--always-open")}; }
@@ -84,16 +96,7 @@ protected:
         return {};
     }
 
-    static PreparedOrder Market(const QString& side = QStringLiteral("BUY"), double lots = 0.10) {
-        PreparedOrder o;
-        o.Symbol = QStringLiteral("EURUSD");
-        o.Side = side;
-        o.Volume = lots;
-        o.Reference = side == u"BUY" ? Ask : Bid;
-        o.Digits = 5;
-        o.Source = QStringLiteral("ticket");
-        return o;
-    }
+    static PreparedOrder Market(const QString& side = QStringLiteral("BUY"), double lots = 0.10) { return MarketOrder(side, lots); }
 
     // The server's orders of every status.
     QList<ondel::api::OrderInfo> ServerOrders() {

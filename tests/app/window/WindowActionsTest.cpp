@@ -1,6 +1,7 @@
 // The main window's trade actions, cards and keys in the real main window over the dev server, wired by the
 // window itself: what a press sends, what a card asks first, and that a second press or a held key sends nothing more.
 #include "WindowFixture.h"
+#include "../services/TradeFixture.h"
 
 #include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
@@ -31,15 +32,11 @@
 using namespace ondel::test;
 using ondel::app::ChartHost;
 using ondel::app::ChartPanelViewModel;
-using ondel::app::PreparedOrder;
-using ondel::app::TradeOutcome;
 using ondel::app::WindowActions;
 using ondel::app::WindowCards;
 using ondel::app::WindowKeys;
 
 namespace {
-
-constexpr double ActionsBid = 1.08500, ActionsAsk = 1.08510;
 
 // The real main window, signed in with the docked ticket on EURUSD at 0.10 lots; the market holds still.
 class ActionsInWindow : public WindowFixture {
@@ -55,7 +52,7 @@ protected:
         control.SetHost(Host());
         const auto moved = QCoro::waitFor(control.PostJsonAsync(
             QStringLiteral("/dev/market"),
-            ondel::io::ParseJson(QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})").arg(ActionsBid, 0, 'f', 5).arg(ActionsAsk, 0, 'f', 5).toUtf8())));
+            ondel::io::ParseJson(QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})").arg(Bid, 0, 'f', 5).arg(Ask, 0, 'f', 5).toUtf8())));
         ASSERT_EQ(moved.Status(), 200);
         ondel::settings::TerminalSettings s = Settings();
         PrepareSettings(s);
@@ -86,18 +83,8 @@ protected:
     }
     static bool Pump(const std::function<bool()>& done, int realMs = 8000) { return QTest::qWaitFor(done, realMs); }
 
-    static PreparedOrder Market(const QString& side = QStringLiteral("BUY"), double lots = 0.10) {
-        PreparedOrder o;
-        o.Symbol = QStringLiteral("EURUSD");
-        o.Side = side;
-        o.Volume = lots;
-        o.Reference = side == u"BUY" ? ActionsAsk : ActionsBid;
-        o.Digits = 5;
-        o.Source = QStringLiteral("ticket");
-        return o;
-    }
     QString OpenPosition(const QString& side = QStringLiteral("BUY"), double lots = 0.10) {
-        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market(side, lots)));
+        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(MarketOrder(side, lots)));
         EXPECT_TRUE(out.second) << out.first.toStdString();
         return State().LastFilledPositionId;
     }
@@ -243,7 +230,7 @@ TEST_F(ActionsInWindow, TheStopLossIsSetFromTheDockAndABadTextFreesTheLeg) {
 }
 
 TEST_F(ActionsInWindow, APendingOrdersLegMustLieOnItsSideOfTheEntry) {
-    auto limit = Market();
+    auto limit = MarketOrder();
     limit.Type = QStringLiteral("LIMIT");
     limit.Price = 1.07000;
     ASSERT_TRUE(Drive(Send().PlaceTicketOrderAsync(limit)).second);

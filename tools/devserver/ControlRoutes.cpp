@@ -93,6 +93,12 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         broker.Faults.CandleFaults.insert(s->Name, fault);
         return Reply::Json("{\"ok\":true}");
     });
+    // A symbol's category in the symbol list from now on (any text, blank too).
+    AddRoute(http, broker, "/dev/symbol-category", Method::Post, [&broker](const Call& call) {
+        if (!broker.Prices->SetCategory(call.Body["symbol"].String(), call.Body["category"].String()))
+            return Reply::Error(400, "INVALID_SYMBOL", "Unknown symbol");
+        return Reply::Json("{\"ok\":true}");
+    });
     AddRoute(http, broker, "/dev/ticket/refuse", Method::Post, [&broker](const Call& call) {
         broker.Faults.TicketRefusals = int(call.Body["count"].Int64().value_or(1));
         broker.Faults.TicketRefusalStatus = int(call.Body["status"].Int64().value_or(503));

@@ -120,6 +120,16 @@ const SymbolSpec* Market::Find(const QString& name) const {
     return nullptr;
 }
 
+bool Market::SetCategory(const QString& name, const QString& category) {
+    for (SymbolSpec& s : _symbols) {
+        if (s.Name == name || s.Id == name) {
+            s.Category = category;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool Market::InSession(const SymbolSpec& symbol, qint64 nowMs) const {
     const int day = DayOfWeek(nowMs);
     const int minute = int((((nowMs % DayMs) + DayMs) % DayMs) / MinuteMs);

@@ -55,6 +55,8 @@ public:
 
     const QList<SymbolSpec>& Symbols() const { return _symbols; }
     const SymbolSpec* Find(const QString& name) const;
+    // The symbol list's category of one symbol, as the desk would set it; false for an unknown symbol.
+    bool SetCategory(const QString& name, const QString& category);
     Quote QuoteOf(const QString& name) const { return _quotes.value(name); }
 
     bool InSession(const SymbolSpec& symbol, qint64 nowMs) const;

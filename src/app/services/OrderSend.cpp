@@ -141,10 +141,6 @@ QString OrderSend::NewIdempotencyKey() {
 }
 
 double OrderSend::SidePrice(const QString& symbol, bool isBuy) const {
-    if (_prices) {
-        const auto [buy, sell] = _prices(symbol);
-        return isBuy ? buy : sell;
-    }
     return isBuy ? _service.Ticks().BuyPriceFor(symbol) : _service.Ticks().SellPriceFor(symbol);
 }
 

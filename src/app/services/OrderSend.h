@@ -131,10 +131,7 @@ public:
 
     qint64 NowMs() const { return _s.Ui->Time().MonotonicMs(); }
 
-    // Where the client prices of a symbol come from (buy, sell); the tick pipeline's unless replaced.
     using Call = std::function<QCoro::Task<api::ApiResult<io::JsonElement>>(std::stop_token)>;
-    using PriceSource = std::function<std::pair<double, double>(const QString& symbol)>;
-    void SetPriceSource(PriceSource source) { _prices = std::move(source); }
 
     // The client price a buy (true) or a sell (false) would trade at now; 0 when there is none.
     double SidePrice(const QString& symbol, bool isBuy) const;
@@ -159,7 +156,6 @@ private:
     TradeOutcome Refuse(const QString& text);
     void Journal(const QString& message, const QString& source);
 
-    PriceSource _prices;
     // An order or look-up whose answer comes after the window closed leaves the closed service alone.
     std::shared_ptr<int> _life = std::make_shared<int>(0);
     // The open positions indexed for the margin gate, again only when their list changed; the ticket's

@@ -19,9 +19,6 @@ struct Event {
 
 class CalendarFeedTest : public ondel::test::TradeFixture {
 protected:
-    bool HandWired() const override { return true; }
-
-protected:
     // The filter is saved: into a folder of the test.
     ondel::settings::TerminalSettings Settings() const override {
         ondel::settings::TerminalSettings s;
@@ -29,6 +26,16 @@ protected:
         return s;
     }
     CalendarFeed& Feed() { return service->Market().EcoCalendar(); }
+    // The server's week; going live loads it, and the first load fails.
+    void BeforeSignIn() override {
+        SetCalendar(week);
+        Fault(QStringLiteral(R"({"path":"/api/trade/news","status":503,"count":1})"));
+    }
+    // Going live's load failed: the retry loads the week.
+    void LoadWeek() {
+        Drive(Feed().RetryCalendar());
+        ASSERT_EQ(Rows().size(), 4);
+    }
 
     // The server's calendar, timed from the service's (virtual) now.
     void SetCalendar(const QList<Event>& events) {
@@ -64,16 +71,16 @@ protected:
 
 // Two failed loads are retried 30 s and then 120 s later; the success after them fills the panel.
 TEST_F(CalendarFeedTest, FailedLoadsAreRetriedAfter30AndThen120Seconds) {
-    SetCalendar(week);
-    Fault(QStringLiteral(R"({"path":"/api/trade/news","status":503,"count":2})"));
-    Drive(Feed().RefreshCalendarAsync());
+    // Going live's load failed.
     EXPECT_EQ(vm->EcoHeaderRight(), "UNAVAILABLE");
     EXPECT_EQ(vm->EcoStatus(), "Calendar unavailable");
     EXPECT_TRUE(vm->EcoFailed());
-    EXPECT_EQ(RetryInMs(), 30000);
+    EXPECT_GT(RetryInMs(), 28000);
+    EXPECT_LE(RetryInMs(), 30000);
     EXPECT_EQ(NewsRequests(), 1);
 
-    ui.Advance(29000);
+    Fault(QStringLiteral(R"({"path":"/api/trade/news","status":503,"count":1})"));
+    ui.Advance(RetryInMs() - 1000);
     EXPECT_EQ(NewsRequests(), 1) << "no retry before its time";
     ui.Advance(1000);
     ASSERT_TRUE(Until([&] { return Feed().RetryDueMs() > 0; }));
@@ -110,9 +117,7 @@ TEST_F(CalendarFeedTest, FailedLoadsAreRetriedAfter30AndThen120Seconds) {
 
 // The filter only changes what is shown: codes are stored upper-cased once each, and the empty states are told apart.
 TEST_F(CalendarFeedTest, FilterHidesRowsAndTheEmptyStatesSayWhy) {
-    SetCalendar(week);
-    Drive(Feed().RefreshCalendarAsync());
-    ASSERT_EQ(Rows().size(), 4);
+    LoadWeek();
     EXPECT_EQ(Feed().CalendarCountries(), (QStringList{"DE", "GB", "US"}));
     const int loads = NewsRequests();
 
@@ -147,9 +152,7 @@ TEST_F(CalendarFeedTest, FilterHidesRowsAndTheEmptyStatesSayWhy) {
 // When the next event's time passes, the clock's next second turns it past and names the following one;
 // a row the trader opened stays open.
 TEST_F(CalendarFeedTest, TheNextEventTurnsPastOnTheClockAndOpenRowsStayOpen) {
-    SetCalendar(week);
-    Drive(Feed().RefreshCalendarAsync());
-    ASSERT_EQ(Rows().size(), 4);
+    LoadWeek();
     auto& rows = vm->LiveEcoRows();
     EXPECT_TRUE(rows.Raw(1)->IsNext());
     rows.Raw(2)->SetIsExpanded(true);
@@ -167,10 +170,12 @@ TEST_F(CalendarFeedTest, TheNextEventTurnsPastOnTheClockAndOpenRowsStayOpen) {
 
 // Signed out, a refresh does nothing.
 TEST_F(CalendarFeedTest, NothingLoadsWhileNotLive) {
-    State().IsLive = false;
+    SignOut();
+    const int loads = NewsRequests();
+    const QString header = vm->EcoHeaderRight();
     Drive(Feed().RefreshCalendarAsync());
-    EXPECT_EQ(NewsRequests(), 0);
-    EXPECT_EQ(vm->EcoHeaderRight(), "");
+    EXPECT_EQ(NewsRequests(), loads);
+    EXPECT_EQ(vm->EcoHeaderRight(), header);
 }
 
 }  // namespace

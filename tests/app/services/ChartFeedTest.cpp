@@ -23,18 +23,14 @@ using ondel::test::RecordingChartControl;
 
 class ChartFeedTest : public ondel::test::LiveAccountFixture {
 protected:
-    bool HandWired() const override { return true; }
-
-protected:
-    void SetUpLive() override {
-        const auto symbols = Drive(State().Api->FetchAllSymbolsAsync());
-        ASSERT_TRUE(symbols.Ok()) << symbols.Error().toStdString();
-        for (const auto& info : symbols.Value()) {
-            State().Symbols.insert(info.Name.toUpper(), info);
-            State().SymbolOrder.append(info.Name);
-        }
+    // The window attaches its chart before it goes live; going live loads it.
+    void BeforeSignIn() override {
         Charts().SetStreamLog([this](const QString& line) { streamLog.append(line); });
         single = Charts().AttachChart(&main);
+    }
+    void SetUpLive() override {
+        ASSERT_TRUE(main.series) << "going live loaded no chart";
+        streamLog.clear();
     }
 
     ondel::settings::TerminalSettings Settings() const override {
@@ -108,7 +104,7 @@ TEST_F(ChartFeedTest, SelectingAChartLoadsItsCandlesAndKeepsTheNewestRowsForLate
     EXPECT_EQ(kept.last().Volume, 500);
 
     // Not live: the slot takes the symbol and nothing is fetched.
-    State().IsLive = false;
+    SignOut();
     const int requests = CandleRequests();
     Select(QStringLiteral("GBPUSD"));
     EXPECT_EQ(single->Symbol, "GBPUSD");
@@ -130,7 +126,8 @@ TEST_F(ChartFeedTest, UnusableAnswersNeverReplaceKnownHistory) {
         {"USDJPY", false, "fallback", "RejectFallbackSource", "History unavailable, retrying", false},
         {"GBPUSD", true, "old", "RejectTooOld", "", true},
         {"AUDUSD", true, "empty", "RejectEmpty", "", true},
-        {"BTCUSD", false, "empty", "", "no candles", false},
+        // The stream priced every symbol when it connected: an empty answer is never taken as a symbol without history.
+        {"BTCUSD", false, "empty", "RejectEmpty", "History unavailable, retrying", false},
         {"XAUUSD", true, "fallback", "RejectFallbackSource", "", true},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 // the dev server: what is refused is journalled and never reaches the server; what goes is sent once.
 #include "TradeFixture.h"
 
-#include "app/services/SessionFlow.h"
+#include "app/services/ChartFeed.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
 
@@ -12,29 +12,19 @@ namespace {
 
 class ChartOrdersTest : public TradeFixture {
 protected:
-    bool HandWired() const override { return true; }
-
-protected:
     void SetUp() override {
         TradeFixture::SetUp();
         if (HasFatalFailure())
             return;
-        Drive(service->Book().RefreshAccountAsync());
+        // Going live loaded the account, the symbols and the stream's quote; the trader picks the chart's symbol.
         ASSERT_TRUE(State().Account.has_value());
-        const auto symbols = Drive(State().Api->FetchAllSymbolsAsync());
-        ASSERT_TRUE(symbols.Ok()) << symbols.Error().toStdString();
-        service->Session().RebuildSymbols(symbols.Value());
         ASSERT_GT(State().Symbols.value("EURUSD").ContractSize, 0);
-        State().Quotes.insert(QStringLiteral("EURUSD"), {Bid, Ask});
-        vm->SetChartSymbol(QStringLiteral("EURUSD"));
-        vm->SetChartDigits(5);
+        ASSERT_TRUE(service->Charts().SelectSymbol(QStringLiteral("EURUSD")));
+        ASSERT_EQ(vm->ChartDigits(), 5);
     }
 
     int ServerOrderCount() { return int(ServerOrders().size()); }
-    QString LastJournal() {
-        auto& log = vm->Dock()->Log();
-        return log.Count() ? log.At(0).Message : QString();
-    }
+    QString LastJournal() { return LastOwnLine(); }
 };
 
 TEST_F(ChartOrdersTest, AValidChartOrderIsPlacedOnceAndShowsInThePendingBook) {
@@ -103,12 +93,14 @@ TEST_F(ChartOrdersTest, LocalRefusalsAreJournalledAndNeverSent) {
         State().Quotes = quotes;
     }
 
-    // A trading state that may not open refuses before anything else, and journals nothing.
-    vm->Ticket()->SetTradingState(ondel::trading::TradingState::CloseOnly);
-    const int lines = vm->Dock()->Log().Count();
+    // The broker makes the account close-only: a trading state that may not open refuses before anything else,
+    // and journals nothing.
+    Control("/dev/trading-state", QStringLiteral(R"({"account":"%1","tradingState":"close_only"})").arg(account.Number));
+    ASSERT_TRUE(UntilAdvancing([&] { return vm->Ticket()->TradingState() == ondel::trading::TradingState::CloseOnly; }));
+    const QString last = LastJournal();
     EXPECT_EQ(Drive(Send().PlaceChartOrderAsync("BUY", "LIMIT", 1.08, "0.1")),
               TradeOutcome("Close-only: you can close positions but not open new ones.", false));
-    EXPECT_EQ(vm->Dock()->Log().Count(), lines);
+    EXPECT_EQ(LastJournal(), last);
     EXPECT_EQ(ServerOrderCount(), 0);
 }
 

@@ -54,9 +54,6 @@ TEST(DayLevelsOf, TodayAndThePreviousDay) {
 
 class DayLevelsTest : public ondel::test::TradeFixture {
 protected:
-    bool HandWired() const override { return true; }
-
-protected:
     DayLevels& Days() { return service->Market().Days(); }
     int CandleRequests() {
         const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));
@@ -70,75 +67,86 @@ protected:
 
 // A fresh list is served from the cache for 5 minutes; a failed refetch falls back to the expired list.
 TEST_F(DayLevelsTest, DailyCandlesAreCachedForFiveMinutesAndKeptWhenARefetchFails) {
-    const auto first = Drive(Days().EnsureD1Async(QStringLiteral("EURUSD")));
+    // Going live loaded the tape's daily candles; GBPUSD is on the tape but not on the chart, whose levels the
+    // hourly poll refreshes.
+    const QString gbp = QStringLiteral("GBPUSD");
+    ASSERT_TRUE(Until([&] { return Days().CachedAtMs(gbp) > 0; }));
+    const qint64 fetchedAt = Days().CachedAtMs(gbp);
+    const auto first = Drive(Days().EnsureD1Async(gbp));
     ASSERT_TRUE(first && !first->isEmpty());
-    EXPECT_EQ(CandleRequests(), 1);
-    ui.Advance(299000);
-    EXPECT_EQ(Drive(Days().EnsureD1Async(QStringLiteral("eurusd"))), first);
-    EXPECT_EQ(CandleRequests(), 1) << "the same symbol in any letter case within 5 minutes asks nothing";
+    ui.Advance(fetchedAt + DayLevels::FreshMs - 1000 - ui.UtcNow().toMSecsSinceEpoch());
+    Until([] { return false; }, 300);   // what the polls asked meanwhile is answered
+    int asked = CandleRequests();
+    EXPECT_EQ(Drive(Days().EnsureD1Async(QStringLiteral("gbpusd"))), first);
+    EXPECT_EQ(CandleRequests(), asked) << "the same symbol in any letter case within 5 minutes asks nothing";
+    EXPECT_EQ(Days().CachedAtMs(gbp), fetchedAt);
 
     ui.Advance(1000);
     Fault(QStringLiteral(R"({"path":"/api/trade/candles","status":503})"));
-    EXPECT_EQ(Drive(Days().EnsureD1Async(QStringLiteral("EURUSD"))), first);
-    EXPECT_EQ(CandleRequests(), 2);
+    asked = CandleRequests();
+    EXPECT_EQ(Drive(Days().EnsureD1Async(gbp)), first);
+    EXPECT_EQ(CandleRequests(), asked + 1);
     EXPECT_FALSE(Drive(Days().EnsureD1Async(QStringLiteral("NOSUCH")))) << "no list and no cache gives none";
 }
 
-// The hourly refresh fetches the charted symbol's candles at the first poll of an hour, and again a minute later
-// while its fetch fails.
+// The day-levels poll (once a minute) fetches the charted symbol's candles at its first run of an hour, and again a
+// minute later while its fetch fails.
 TEST_F(DayLevelsTest, LevelsRefreshOncePerHourAndRetryAMinuteAfterAFailure) {
-    vm->SetChartSymbol(QStringLiteral("EURUSD"));
-    const auto hourStart = [&] {
-        return ondel::charting::Timeframe::BucketStart(ui.UtcNow().toMSecsSinceEpoch(), QStringLiteral("H1"));
+    const QString eur = QStringLiteral("EURUSD");
+    ASSERT_TRUE(service->Charts().SelectSymbol(eur));
+    const auto now = [&] { return ui.UtcNow().toMSecsSinceEpoch(); };
+    const auto nextHour = [&] { return ondel::charting::Timeframe::BucketStart(now(), QStringLiteral("H1")) + 3600000; };
+    // One minute of polls, with the answers of what they asked.
+    const auto minute = [&] {
+        ui.Advance(60000);
+        Until([] { return false; }, 300);
     };
-    // Start early in an hour, so that the polls below stay in it.
-    ui.Advance(hourStart() + 3600000 - ui.UtcNow().toMSecsSinceEpoch() + 1000);
-    Drive(Days().RefreshDayLevelsAsync());
-    EXPECT_EQ(CandleRequests(), 1);
-    ui.Advance(60000);
-    Drive(Days().RefreshDayLevelsAsync());
-    EXPECT_EQ(CandleRequests(), 1) << "the second poll of the hour refreshes nothing";
+    // To a second before the next hour: the polls of this hour have refreshed already.
+    const auto toHourEnd = [&] {
+        const qint64 hour = nextHour();
+        ui.Advance(hour - 1000 - now());
+        // A refresh those polls started has landed (an older answer landing late would date the list back).
+        EXPECT_TRUE(Until([&] { return Days().CachedAtMs(eur) > 0; }));
+        return hour;
+    };
 
-    ui.Advance(3600000);
+    qint64 hour = toHourEnd();
+    minute();
+    minute();   // by now a poll of the new hour ran
+    ASSERT_TRUE(Until([&] { return Days().CachedAtMs(eur) >= hour; })) << "the first poll of the hour refreshes the levels";
+    const qint64 fetched = Days().CachedAtMs(eur);
+    minute();
+    minute();
+    EXPECT_EQ(Days().CachedAtMs(eur), fetched) << "later polls of the hour refresh nothing";
+
+    hour = toHourEnd();
     Fault(QStringLiteral(R"({"path":"/api/trade/candles","status":503})"));
-    Drive(Days().RefreshDayLevelsAsync());
-    EXPECT_EQ(CandleRequests(), 2);
-    EXPECT_EQ(Days().CachedAtMs(QStringLiteral("EURUSD")), 0) << "the failed refresh leaves the list expired";
-    ui.Advance(60000);
-    Drive(Days().RefreshDayLevelsAsync());
-    EXPECT_EQ(CandleRequests(), 3) << "a failure is retried by the next poll";
-    EXPECT_GT(Days().CachedAtMs(QStringLiteral("EURUSD")), 0);
-    ui.Advance(60000);
-    Drive(Days().RefreshDayLevelsAsync());
-    EXPECT_EQ(CandleRequests(), 3);
+    const int before = CandleRequests();
+    minute();
+    if (!Until([&] { return CandleRequests() > before; }, 1000))
+        minute();   // that poll ran before the hour turned
+    ASSERT_TRUE(Until([&] { return CandleRequests() > before; }));
+    Until([] { return false; }, 300);   // the refusal is answered
+    EXPECT_EQ(Days().CachedAtMs(eur), 0) << "the failed refresh leaves the list expired";
+    minute();
+    EXPECT_TRUE(Until([&] { return Days().CachedAtMs(eur) >= hour; })) << "a failure is retried by the next poll";
 
-    State().IsLive = false;
-    ui.Advance(3600000);
-    Drive(Days().RefreshDayLevelsAsync());
-    EXPECT_EQ(CandleRequests(), 3) << "nothing while signed out";
+    SignOut();
+    const int asked = CandleRequests();
+    for (int i = 0; i < 61; ++i)
+        ui.Advance(60000);
+    Until([] { return false; }, 300);
+    EXPECT_EQ(CandleRequests(), asked) << "nothing while signed out";
 }
 
 class TapeTest : public DayLevelsTest {
 protected:
-    void SetUp() override {
-        DayLevelsTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The server's four watchlist symbols among twenty, in server order.
-        QStringList names{"AUDUSD", "EURUSD"};
-        for (int i = 1; i <= 15; ++i)
-            names << QStringLiteral("SYM%1").arg(i, 2, 10, QLatin1Char('0'));
-        names << "GBPUSD" << "USDJPY" << "XAUUSD";
-        for (const QString& name : names) {
-            ondel::api::SymbolInfo info;
-            info.Name = name;
-            info.Id = name.toLower();
-            info.Category = QStringLiteral("Forex");
-            info.Digits = name == u"USDJPY" ? 3 : 5;
-            State().Symbols.insert(name, info);
-            State().SymbolOrder.append(name);
-        }
+    // The server's four watchlist symbols among twenty-two: its seven and fifteen more (S0000 to S0014).
+    QStringList ServerArgs() const override {
+        return DayLevelsTest::ServerArgs() << QStringLiteral("--load-symbols") << QStringLiteral("15");
     }
+    // The server knows no daily candles for S0003.
+    void BeforeSignIn() override { Control("/dev/candles", QStringLiteral(R"({"symbol":"S0003","mode":"empty"})")); }
     ondel::app::TapeItemViewModel* Item(const QString& symbol) {
         auto& tape = vm->LiveTape();
         for (int i = 0; i < tape.Count(); ++i)
@@ -146,13 +154,10 @@ protected:
                 return tape.Raw(i);
         return nullptr;
     }
+    // A tick from the server's market, to 5 digits.
     void Tick(const QString& symbol, double bid) {
-        ondel::api::PriceTickEvent t;
-        t.Symbol = symbol;
-        t.Bid = bid;
-        t.Ask = bid + 0.0001;
-        t.TickMs = ui.UtcNow().toMSecsSinceEpoch();
-        service->Ticks().OnTick(t);
+        bid = std::round(bid * 1e5) / 1e5;
+        SetMarket(bid, bid + 0.0001, symbol);
     }
 };
 
@@ -163,8 +168,8 @@ TEST_F(TapeTest, TapeListsTheWatchlistPaddedAndShowsTheChangeFromTheDayOpen) {
     QStringList shown;
     for (int i = 0; i < vm->LiveTape().Count(); ++i)
         shown << vm->LiveTape().Raw(i)->Symbol();
-    EXPECT_EQ(shown, (QStringList{"EURUSD", "GBPUSD", "USDJPY", "XAUUSD", "AUDUSD", "SYM01", "SYM02", "SYM03", "SYM04",
-                                  "SYM05", "SYM06", "SYM07", "SYM08", "SYM09"}));
+    EXPECT_EQ(shown, (QStringList{"EURUSD", "GBPUSD", "USDJPY", "XAUUSD", "AUDUSD", "US500", "BTCUSD", "S0000", "S0001",
+                                  "S0002", "S0003", "S0004", "S0005", "S0006"}));
     ASSERT_TRUE(Until([&] { return Days().CachedAtMs(QStringLiteral("EURUSD")) > 0; }));
 
     const double open = Drive(Days().EnsureD1Async(QStringLiteral("EURUSD")))->last().Open;
@@ -172,7 +177,7 @@ TEST_F(TapeTest, TapeListsTheWatchlistPaddedAndShowsTheChangeFromTheDayOpen) {
     auto* eur = Item(QStringLiteral("EURUSD"));
     ASSERT_TRUE(eur);
     Tick(QStringLiteral("EURUSD"), open * 1.0045);
-    EXPECT_EQ(eur->Price(), ondel::core::PriceRounding::Format(open * 1.0045, 5));
+    EXPECT_EQ(eur->Price(), ondel::core::PriceRounding::Format(std::round(open * 1.0045 * 1e5) / 1e5, 5));
     EXPECT_EQ(eur->Change(), "0.45%");
     EXPECT_TRUE(eur->IsUp());
     Tick(QStringLiteral("EURUSD"), open * 0.9955);
@@ -180,9 +185,9 @@ TEST_F(TapeTest, TapeListsTheWatchlistPaddedAndShowsTheChangeFromTheDayOpen) {
     EXPECT_FALSE(eur->IsUp());
 
     // The server knows no daily candles for this one: a price and no change.
-    auto* other = Item(QStringLiteral("SYM05"));
+    auto* other = Item(QStringLiteral("S0003"));
     ASSERT_TRUE(other);
-    Tick(QStringLiteral("SYM05"), 2.5);
+    Tick(QStringLiteral("S0003"), 2.5);
     EXPECT_EQ(other->Price(), "2.50000");
     EXPECT_EQ(other->Change(), "");
 

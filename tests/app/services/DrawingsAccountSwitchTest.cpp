@@ -29,32 +29,10 @@ protected:
             return;
         ASSERT_EQ(SignIn(account.Number, account.Password, QStringLiteral("DEMO")).Kind, SignInKind::Success);
         service->Charts().AttachChart(&main);
-        Turn(service->Charts().SelectChartAsync(QStringLiteral("EURUSD"), QStringLiteral("H1")));
+        Drive(service->Charts().SelectChartAsync(QStringLiteral("EURUSD"), QStringLiteral("H1")));
         Settle();
     }
 
-    // Runs the task while virtual time moves on, so that the service's timers fall due inside it.
-    template <typename T>
-    T Turn(QCoro::Task<T>&& task) {
-        std::optional<T> out;
-        std::exception_ptr error;
-        Into(std::move(task), &out, &error);
-        while (!out && !error) {
-            QTest::qWait(2);
-            ui.RunPosted();
-            if (!out && !error)
-                ui.Advance(5);
-        }
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*out);
-    }
-    void Turn(QCoro::Task<void>&& task) {
-        Turn([](QCoro::Task<void> t) -> QCoro::Task<bool> {
-            co_await std::move(t);
-            co_return true;
-        }(std::move(task)));
-    }
     void Settle() {
         (void)QTest::qWaitFor([&] {
             ui.RunPosted();
@@ -88,7 +66,7 @@ TEST_F(DrawingsAccountSwitchTest, ADebounceDueDuringASwitchLeavesTheOtherAccount
     ASSERT_EQ(Stage(LiveNumber), SignInKind::Success);
     Draw(QStringLiteral("mine"));
     ui.Advance(1499);   // the push falls due while the next session goes live
-    const auto error = Turn(service->Switch().CommitSwitchAsync(false));
+    const auto error = Drive(service->Switch().CommitSwitchAsync(false));
     ASSERT_FALSE(error.has_value()) << error->toStdString();
     ASSERT_EQ(service->State().LiveAccount, LiveNumber);
     ui.Advance(5000);
@@ -98,7 +76,7 @@ TEST_F(DrawingsAccountSwitchTest, ADebounceDueDuringASwitchLeavesTheOtherAccount
 
     // Back on the first account, the edit still newer than the server's copy goes up.
     ASSERT_EQ(Stage(account.Number), SignInKind::Success);
-    ASSERT_FALSE(Turn(service->Switch().CommitSwitchAsync(false)).has_value());
+    ASSERT_FALSE(Drive(service->Switch().CommitSwitchAsync(false)).has_value());
     ASSERT_EQ(service->State().LiveAccount, account.Number);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         ui.RunPosted();

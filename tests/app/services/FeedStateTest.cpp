@@ -2,17 +2,26 @@
 
 #include "app/services/FeedState.h"
 #include "app/services/TickPipeline.h"
+#include "shared/io/Json.h"
 
 using ondel::api::StreamState;
 
-// Feed state on virtual time: the stream's facts are given, the clock is the test's.
+// Feed state on virtual time, signed in to a broker named "Dev Broker": the stream's facts are given, the clock is
+// the test's.
 class FeedStateTest : public ondel::test::ServiceFixture {
 protected:
     void SetUp() override {
         ServiceFixture::SetUp();
-        State().IsLive = true;
+        if (HasFatalFailure())
+            return;
+        ondel::api::ApiClient control;
+        control.SetHost(Host());
+        const auto named = QCoro::waitFor(
+            control.PostJsonAsync(QStringLiteral("/dev/branding"), ondel::io::ParseJson(QByteArrayLiteral(R"({"brokerName":"Dev Broker"})"))));
+        ASSERT_EQ(named.Status(), 200);
+        GoLive();
+        // The window is open (its shell shows): the service judges the feed only then.
         State().ShellActive = true;
-        State().BrokerDisplayName = QStringLiteral("Dev Broker");
     }
 
     // One clock second with the stream as given; `rxAgeMs` is the age of the stream's last message.
@@ -87,7 +96,7 @@ TEST_F(FeedStateTest, TheFirstTickAfterAnOutageClearsTheStaleMarksAtOnce) {
 }
 
 TEST_F(FeedStateTest, SignedOutOrLostSessionNeverTurnsStale) {
-    State().IsLive = false;
+    SignOut();
     Outage(10, true);
     EXPECT_FALSE(vm->FeedStale());
     EXPECT_EQ(State().DisconnectSounds, 0);

@@ -12,8 +12,6 @@ protected:
         TradeFixture::SetUp();
         if (HasFatalFailure())
             return;
-        if (HandWired())
-            State().LiveAccount = account.Number;
         SetUpLive();
     }
 

@@ -40,16 +40,15 @@ TEST_F(MarketDataServiceTest, OnlyTheSoundOwnerSwitchesTheSessionOff) {
 }
 
 TEST_F(MarketDataServiceTest, ResetLocalSignsOutAndEmptiesTheAccountTablesButNotTheLog) {
+    GoLive();
+    ASSERT_TRUE(service->OwnsSoundSession());
     auto& dock = *vm->Dock();
     for (auto* list : {dock.PositionsModel(), dock.PendingModel(), dock.HistoryModel(), dock.BalanceModel()}) {
         list->InsertObject(0, std::make_shared<QObject>());
         list->InsertObject(1, std::make_shared<QObject>());
     }
     dock.Log().Append(ondel::app::LogRowViewModel{});
-    State().IsLive = true;
-    State().SignInStartedTs = State().HiResNowNs() - 2'000'000;
-    EXPECT_GE(service->SinceSignIn(), 2.0);
-    service->SoundSessionOn();
+    const int lines = dock.Log().Count();
     const int gen = State().GoLiveGen;
 
     service->ResetLocal(false);
@@ -62,5 +61,27 @@ TEST_F(MarketDataServiceTest, ResetLocalSignsOutAndEmptiesTheAccountTablesButNot
     EXPECT_EQ(vm->ConnectionState(), "SIGNED OUT");
     for (auto* list : {dock.PositionsModel(), dock.PendingModel(), dock.HistoryModel(), dock.BalanceModel()})
         EXPECT_EQ(list->rowCount(), 0);
-    EXPECT_EQ(dock.Log().Count(), 1);
+    EXPECT_EQ(dock.Log().Count(), lines);
+
+    // A reset while going live is under way stops the sign-in's timer, and the sign-in does not report success.
+    std::optional<ondel::app::SignInResult> again;
+    std::exception_ptr error;
+    auto run = ondel::test::Into(SignInTask(), &again, &error);
+    const auto pump = [&](const std::function<bool()>& done) {
+        return QTest::qWaitFor([&] {
+            ui.RunPosted();
+            ui.Advance(5);
+            return done();
+        }, 10000);
+    };
+    ASSERT_TRUE(pump([&] { return service->IsLive() || again || error; }));
+    ASSERT_TRUE(service->IsLive());
+    EXPECT_GE(service->SinceSignIn(), 0);
+    service->ResetLocal(false);
+    EXPECT_EQ(service->SinceSignIn(), -1);
+    ASSERT_TRUE(pump([&] { return again || error; }));
+    if (again) {
+        EXPECT_NE(again->Kind, ondel::app::SignInKind::Success) << again->Message.toStdString();
+    }
+    EXPECT_FALSE(service->IsLive());
 }

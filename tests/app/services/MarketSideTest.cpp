@@ -8,18 +8,6 @@ namespace {
 
 class MarketSideTest : public ondel::test::LiveAccountFixture {
 protected:
-    bool HandWired() const override { return true; }
-
-protected:
-    void SetUpLive() override {
-        for (const char* name : {"EURUSD", "GBPUSD", "USDJPY", "XAUUSD", "AUDUSD"}) {
-            ondel::api::SymbolInfo info;
-            info.Name = QString::fromLatin1(name);
-            info.Id = info.Name;
-            State().Symbols.insert(info.Name, info);
-            State().SymbolOrder.append(info.Name);
-        }
-    }
     ondel::app::MarketSide& Market() { return service->Market(); }
 };
 
@@ -27,8 +15,8 @@ TEST_F(MarketSideTest, AddAndRemoveGoToTheServerAndTheListIsReadBack) {
     Drive(Market().LoadWatchlistAsync());
     ASSERT_FALSE(Market().Watchlist().isEmpty());
     EXPECT_FALSE(Market().Watchlist().contains("AUDUSD"));
-    EXPECT_EQ(Market().GridCandidates().size(), 5);  // the watchlist first, then every other symbol
-    EXPECT_EQ(Market().GridCandidates().last(), "AUDUSD");
+    // The watchlist first, then every other symbol in server order.
+    EXPECT_EQ(Market().GridCandidates(), (QStringList{"EURUSD", "GBPUSD", "USDJPY", "XAUUSD", "AUDUSD", "US500", "BTCUSD"}));
 
     const auto added = Drive(Market().AddToWatchlistAsync(QStringLiteral("AUDUSD")));
     EXPECT_TRUE(added.second) << added.first.toStdString();

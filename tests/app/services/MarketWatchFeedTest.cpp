@@ -29,33 +29,18 @@ QString Layout(ondel::app::MarketWatchViewModel& watch) {
 
 class WatchGroupsTest : public ondel::test::LiveAccountFixture {
 protected:
-    bool HandWired() const override { return true; }
-
-protected:
-    void SetUpLive() override {
-        // Categories that differ in letter case share a group; a blank one goes to "OTHER".
-        const struct {
-            const char* name;
-            const char* category;
-            int digits;
-        } symbols[] = {{"EURUSD", "Forex", 5}, {"GBPUSD", "FOREX", 5}, {"USDJPY", " ", 3}, {"XAUUSD", "Metals", 2}};
-        for (const auto& s : symbols) {
-            ondel::api::SymbolInfo info;
-            info.Name = QString::fromLatin1(s.name);
-            info.Id = info.Name.toLower();
-            info.Category = QString::fromLatin1(s.category);
-            info.Digits = s.digits;
-            State().Symbols.insert(info.Name, info);
-            State().SymbolOrder.append(info.Name);
-        }
+    // Categories that differ in letter case share a group; a blank one goes to "OTHER". EURUSD is "Forex" and
+    // XAUUSD "Metals" on the server.
+    void BeforeSignIn() override {
+        Control("/dev/symbol-category", QStringLiteral(R"({"symbol":"GBPUSD","category":"FOREX"})"));
+        Control("/dev/symbol-category", QStringLiteral(R"({"symbol":"USDJPY","category":" "})"));
     }
     ondel::app::MarketSide& Market() { return service->Market(); }
     ondel::app::MarketWatchViewModel& Watch() { return *vm->MarketWatch(); }
 };
 
 TEST_F(WatchGroupsTest, GroupsFollowTheWatchlistAndKeepTheirRowsAndCollapsedState) {
-    vm->SetChartSymbol(QStringLiteral("usdjpy"));
-    State().Quotes.insert(QStringLiteral("EURUSD"), {1.085, 1.0851});
+    ASSERT_TRUE(service->Charts().SelectSymbol(QStringLiteral("usdjpy")));
     Drive(Market().LoadWatchlistAsync());
     EXPECT_EQ(Layout(Watch()), "FOREX: EURUSD GBPUSD | OTHER: USDJPY | METALS: XAUUSD");
     MwLiveRowViewModel* eur = Watch().Find(QStringLiteral("EURUSD"));
@@ -79,8 +64,10 @@ TEST_F(WatchGroupsTest, GroupsFollowTheWatchlistAndKeepTheirRowsAndCollapsedStat
     EXPECT_EQ(Watch().Find(QStringLiteral("GBPUSD")), nullptr);
     // The add popup offers what the watchlist lacks, in server order.
     const auto candidates = Market().AddCandidates();
-    ASSERT_EQ(candidates.size(), 1);
-    EXPECT_EQ(candidates[0].first, "GBPUSD");
+    QStringList offered;
+    for (const auto& c : candidates)
+        offered << c.first;
+    ASSERT_EQ(offered, (QStringList{"GBPUSD", "AUDUSD", "US500", "BTCUSD"}));
     EXPECT_EQ(candidates[0].second, Market().DescribeSymbol(QStringLiteral("gbpusd")));
     EXPECT_FALSE(candidates[0].second.isEmpty());
 }
@@ -143,9 +130,7 @@ TEST_F(WatchGroupsTest, PickingASymbolSelectsItsRowAndTheTicketFollows) {
 TEST_F(WatchGroupsTest, TheTicketSizesInTheAccountCurrencyThroughTheSymbolsRate) {
     Drive(Market().LoadWatchlistAsync());
     ASSERT_TRUE(service->Charts().SelectSymbol(QStringLiteral("USDJPY")));
-    State().Fx.SetServerQuotes({{QStringLiteral("USDJPY"), {150.000, 150.010, ui.UtcNow().toMSecsSinceEpoch()}}},
-                               QStringLiteral("USD"));
-    service->Ticks().OnTick({.Symbol = QStringLiteral("USDJPY"), .Bid = 150.000, .Ask = 150.010});
+    SetMarket(150.000, 150.010, QStringLiteral("USDJPY"));
     // Yen amounts become dollars at the live USDJPY price, not one for one.
     ASSERT_TRUE(vm->Ticket()->Rate().has_value());
     EXPECT_NEAR(*vm->Ticket()->Rate(), 1 / 150.005, 1e-6);

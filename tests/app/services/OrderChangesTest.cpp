@@ -11,9 +11,6 @@ namespace {
 
 class OrderChangesTest : public TradeFixture {
 protected:
-    bool HandWired() const override { return true; }
-
-protected:
     ondel::app::OrderChanges& Changes() { return service->Changes(); }
     QString Open() {
         const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market()));
@@ -128,7 +125,7 @@ TEST_F(OrderChangesTest, ModifyAllOnBothRoads) {
     ASSERT_EQ(direct.Rows.size(), 3);
     EXPECT_FALSE(direct.Rows[2].Ok);
     EXPECT_FALSE(direct.Rows[2].Error.isEmpty());
-    EXPECT_EQ(State().Vm->Dock()->Log().Items().first().Message, "Modify all EURUSD: 2 of 3 changed, 1 refused");
+    EXPECT_EQ(LastOwnLine(), "Modify all EURUSD: 2 of 3 changed, 1 refused");
     EXPECT_NEAR(Changes().FindPosition(b)->SlPrice.value_or(0), 1.08, 1e-9);
 
     // A money amount is converted per position with the account's rates: 50 USD on 0.10 lot of EURUSD in a USD

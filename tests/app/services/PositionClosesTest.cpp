@@ -10,9 +10,6 @@ namespace {
 
 class PositionClosesTest : public TradeFixture {
 protected:
-    bool HandWired() const override { return true; }
-
-protected:
     ondel::app::PositionCloses& Closes() { return service->Closes(); }
 
     // Opens a position through the service and gives its id.
@@ -47,7 +44,8 @@ TEST_F(PositionClosesTest, WholeAndPartialClosesApplyTheAnswerToTheBook) {
 
 TEST_F(PositionClosesTest, NoPriceRefusesLocally) {
     const QString id = Open(0.10);
-    prices = {Ask, 0};
+    // As before the symbol's first tick: no quote is known.
+    State().Quotes.remove(QStringLiteral("EURUSD"));
     const TradeOutcome out = Drive(Closes().ClosePositionByIdAsync(id, std::nullopt));
     EXPECT_FALSE(out.second);
     EXPECT_TRUE(Held(id));
@@ -147,12 +145,11 @@ TEST_F(PositionClosesTest, AListOfPositionsClosesOnceEach) {
 namespace {
 
 TEST_F(PositionClosesTest, BulkCloseByScopeClosesWhatTheServerClosedAndKnowsItsEvents) {
-    Control("/dev/market", QStringLiteral(R"({"symbol":"GBPUSD","bid":1.26500,"ask":1.26510})"));
+    SetMarket(1.26500, 1.26510, QStringLiteral("GBPUSD"));
     const QString a = Open(0.10), b = Open(0.20);
     PreparedOrder gbp = Market();
     gbp.Symbol = QStringLiteral("GBPUSD");
     gbp.Reference = 1.26510;
-    prices = {1.26510, 1.26500};
     ASSERT_TRUE(Drive(Send().PlaceTicketOrderAsync(gbp)).second);
     const QString other = State().LastFilledPositionId;
 
@@ -162,9 +159,7 @@ TEST_F(PositionClosesTest, BulkCloseByScopeClosesWhatTheServerClosedAndKnowsItsE
     EXPECT_FALSE(Held(a));
     EXPECT_FALSE(Held(b));
     EXPECT_TRUE(Held(other));
-    const auto& log = State().Vm->Dock()->Log().Items();
-    ASSERT_FALSE(log.isEmpty());
-    EXPECT_EQ(log.first().Message, "Close all on EURUSD · 2 of 2 closed");
+    EXPECT_EQ(LastOwnLine(), "Close all on EURUSD · 2 of 2 closed");
     // The close events that follow are this terminal's bulk close, once each.
     EXPECT_TRUE(Closes().TakeBulkClosed(a));
     EXPECT_FALSE(Closes().TakeBulkClosed(a));
@@ -196,7 +191,7 @@ TEST_F(PositionClosesTest, AFailedBulkCloseClosesNothingLocally) {
     const TradeOutcome out = Drive(Closes().CloseFilteredAsync(QStringLiteral("all")));
     EXPECT_FALSE(out.second);
     EXPECT_TRUE(Held(a));
-    EXPECT_TRUE(State().Vm->Dock()->Log().Items().first().Message.startsWith("Close all failed: "));
+    EXPECT_TRUE(LastOwnLine().startsWith("Close all failed: ")) << LastOwnLine().toStdString();
 }
 
 }  // namespace

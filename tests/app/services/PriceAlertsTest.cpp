@@ -16,19 +16,12 @@ namespace {
 
 class PriceAlertsTest : public TradeFixture {
 protected:
-    bool HandWired() const override { return true; }
-
-protected:
     void SetUp() override {
         TradeFixture::SetUp();
         if (HasFatalFailure())
             return;
-        // Only EURUSD is listed here; the server knows more symbols (USDJPY with 3 digits).
-        ondel::api::SymbolInfo info;
-        info.Name = info.Id = QStringLiteral("EURUSD");
-        info.Digits = 5;
-        State().Symbols.insert(info.Name, info);
-        State().SymbolOrder.append(info.Name);
+        // The terminal's list lacks USDJPY, as a list older than the server's would; the server has it with 3 digits.
+        State().Symbols.remove(QStringLiteral("USDJPY"));
         ondel::audio::SoundService::Instance().SetGate([](ondel::audio::Sound) { return false; });
     }
     void TearDown() override {
@@ -133,7 +126,7 @@ TEST_F(PriceAlertsTest, FailuresAreReportedAndKeepTheLastList) {
     EXPECT_TRUE(Alerts().AlertsError().isEmpty());
 
     // Nothing is fetched while the window is not live.
-    State().IsLive = false;
+    SignOut();
     const int before = changed.count();
     Drive(Alerts().RefreshAlertsAsync());
     EXPECT_EQ(changed.count(), before);
@@ -142,8 +135,6 @@ TEST_F(PriceAlertsTest, FailuresAreReportedAndKeepTheLastList) {
 // The server fires the alert when its price crosses: the event is journaled, shown on the action line, marks
 // the charts and brings the list back with the alert triggered.
 TEST_F(PriceAlertsTest, TheServerPriceTriggersTheAlert) {
-    ASSERT_TRUE(State().Events->StartOnce(Host()));
-    ASSERT_TRUE(Until([&] { return State().Events->State() == ondel::api::StreamState::Connected; }));
     ASSERT_TRUE(Drive(Alerts().CreateAlertAsync("EURUSD", "ABOVE", 1.09)).second);
     QSignalSpy notices(&Alerts(), &ondel::app::PriceAlerts::AlertNotice);
 
@@ -159,7 +150,6 @@ TEST_F(PriceAlertsTest, TheServerPriceTriggersTheAlert) {
     EXPECT_EQ(Alerts().AlertMarkers()[0].Symbol, "EURUSD");
     EXPECT_DOUBLE_EQ(Alerts().AlertMarkers()[0].TriggeredPrice, 1.09012);
     EXPECT_EQ(*Find("EURUSD", 1.09)->TriggeredPrice, 1.09012);
-    State().Events->Stop();
 }
 
 // A marker needs a price: the triggered one, else the alert's; without either there is a notice but no marker.

@@ -11,14 +11,28 @@
 #include "shared/io/TlsTrust.h"
 #include "shared/settings/TerminalSettings.h"
 
+#include <QCoroTask>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace ondel::test {
+
+template <typename T>
+inline QCoro::Task<void> Into(QCoro::Task<T> task, std::optional<T>* out, std::exception_ptr* error) {
+    try {
+        *out = co_await std::move(task);
+    } catch (...) {
+        *error = std::current_exception();
+    }
+}
 
 // A chart panel stand-in for the main view model: the service drives the live flag through it.
 struct ServiceChartSurface : app::ChartPanelSurface {
@@ -98,6 +112,65 @@ protected:
     // Signs the seed account in and goes live as the window's sign-in does.
     QCoro::Task<app::SignInResult> SignInTask() {
         return service->Session().SignInAsync(Host(), account.Number, account.Password, {}, account.Mode);
+    }
+
+    // Signs in and goes live as the window's sign-in does, and waits until the window holds still.
+    void GoLive() {
+        const app::SignInResult signedIn = Drive(SignInTask());
+        ASSERT_EQ(signedIn.Kind, app::SignInKind::Success) << signedIn.Message.toStdString();
+        // Going live leaves the books' loads and the trading events' connection running: a test starts once
+        // they are done, so what it counts and reads is its own.
+        ASSERT_TRUE(Until([this] { return State().SignInStartedTs == 0; })) << "the sign-in lists never loaded";
+        ASSERT_TRUE(Until([this] { return State().Events->State() == ondel::api::StreamState::Connected; }))
+            << "the trading events never connected";
+    }
+
+    // Signs out as the window's sign-out does: the server session ends and the window resets.
+    void SignOut() {
+        Drive(service->Session().SignOutAsync());
+        ASSERT_FALSE(State().IsLive.load());
+    }
+
+    // Runs the task to its end: the server's answers come on the Qt loop, the service's timers on virtual time.
+    // Virtual time runs at most 2.5 times as fast as real time, so that a loopback answer beats the 9 s bound.
+    template <typename T>
+    T Drive(QCoro::Task<T>&& task, qint64 stepMs = 5) {
+        std::optional<T> out;
+        std::exception_ptr error;
+        Into(std::move(task), &out, &error);
+        while (!out && !error) {
+            QTest::qWait(2);
+            ui.RunPosted();
+            if (!out && !error)
+                ui.Advance(stepMs);
+        }
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*out);
+    }
+
+    void Drive(QCoro::Task<void>&& task) {
+        Drive([](QCoro::Task<void> t) -> QCoro::Task<bool> {
+            co_await std::move(t);
+            co_return true;
+        }(std::move(task)));
+    }
+
+    // Turns the Qt loop and the posted work until the condition holds, without moving virtual time.
+    bool Until(const std::function<bool()>& done, int realMs = 5000) {
+        return QTest::qWaitFor([&] {
+            ui.RunPosted();
+            return done();
+        }, realMs);
+    }
+
+    // As Until, with virtual time moving too: the service's debounced refetches run.
+    bool UntilAdvancing(const std::function<bool()>& done, int realMs = 5000) {
+        return QTest::qWaitFor([&] {
+            ui.RunPosted();
+            ui.Advance(5);
+            return done();
+        }, realMs);
     }
 
     async::VirtualDispatcher ui;

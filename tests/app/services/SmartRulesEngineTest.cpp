@@ -14,12 +14,6 @@ using ondel::trading::SmartRules;
 
 class SmartRulesEngineTest : public ondel::test::LiveAccountFixture {
 protected:
-    bool HandWired() const override { return true; }
-
-protected:
-    void SetUpLive() override {
-        Rules().UseAccount(Host(), account.Number);
-    }
     SmartRulesEngine& Rules() { return service->Rules(); }
 
     ondel::api::PositionInfo Open(const QString& side) {
@@ -34,15 +28,11 @@ protected:
         ADD_FAILURE() << "position not in the book";
         return {};
     }
-    // One tick from the server's market, through the service's tick intake.
+    // One tick from the server's market, through the stream (the same price again is a tick too).
     void TickTo(double bid, double ask) {
-        Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})").arg(bid, 0, 'f', 5).arg(ask, 0, 'f', 5));
-        prices = {ask, bid};
-        ondel::api::PriceTickEvent t;
-        t.Symbol = QStringLiteral("EURUSD");
-        t.Bid = bid;
-        t.Ask = ask;
-        service->Ticks().OnTick(t);
+        const auto before = State().TicksApplied.load();
+        SetMarket(bid, ask);
+        ASSERT_TRUE(Until([&] { return State().TicksApplied.load() > before; })) << "no tick reached the service";
     }
     bool Settled() {
         return QTest::qWaitFor([&] {
@@ -110,12 +100,7 @@ TEST_F(SmartRulesEngineTest, APartialCloseMarkedBeforeItIsSentIsNeverRepeatedAft
 
     // A new window of the same account: the marker says the partial already happened.
     Rebuild();
-    State().Api->SetHost(Host());
-    ASSERT_TRUE(Drive(State().Api->LoginAsync(account.Number, account.Password, false)).Ok());
-    State().IsLive = true;
-    State().LiveAccount = account.Number;
-    Rules().UseAccount(Host(), account.Number);
-    Drive(service->Book().RefreshPositionsAsync());
+    GoLive();
     ASSERT_FALSE(service->Book().Positions().isEmpty());
     const auto rest = service->Book().Positions()[0];
     Rules().Arm(rest, c);

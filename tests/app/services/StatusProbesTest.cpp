@@ -18,10 +18,9 @@ using ondel::app::StatusProbes;
 
 class StatusProbesTest : public ondel::test::TradeFixture {
 protected:
-    bool HandWired() const override { return true; }
-
-protected:
     StatusProbes& Probes() { return service->Market().Probes(); }
+    // A picture shown from before; going live asks for the account's own.
+    void BeforeSignIn() override { vm->SetUserAvatar(QImage(4, 4, QImage::Format_ARGB32)); }
     int RequestsOf(const QString& line) {
         const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));
         int n = 0;
@@ -50,7 +49,7 @@ TEST_F(StatusProbesTest, PingIsTheMedianOfTheLastFiveRoundTrips) {
     Probes().OnRoundTrip(500);  // 42 300 41 43 500
     EXPECT_EQ(vm->PingText(), "Ping 43 ms");
 
-    State().IsLive = false;
+    SignOut();
     Probes().OnRoundTrip(1);
     EXPECT_EQ(Probes().PingMs(), 43);
     service->Clock().TickClock();
@@ -68,22 +67,21 @@ TEST_F(StatusProbesTest, ProbeMeasuresTheServerAndNeverOverlaps) {
         << vm->PingText().toStdString();
     EXPECT_GE(Probes().PingMs(), 1);
 
-    State().IsLive = false;
+    SignOut();
     Probes().ProbePingAsync();
     EXPECT_FALSE(Probes().PingBusy()) << "no probe while signed out";
 }
 
 // One avatar request per account; an answer without an address clears the picture.
 TEST_F(StatusProbesTest, AvatarIsAskedOncePerAccountAndAnAnswerWithoutAddressClearsIt) {
-    vm->SetUserAvatar(QImage(4, 4, QImage::Format_ARGB32));
-    ondel::api::AccountInfo account;
-    account.AccountNumber = QStringLiteral("100200");
-    State().Account = account;
-    Probes().RequestAvatar();
-    Probes().RequestAvatar();
+    const QString avatar = QStringLiteral("GET /api/trade/avatar");
+    // Going live read the account, which asked for its picture; the answer has no address.
     ASSERT_TRUE(Until([&] { return vm->UserAvatar().isNull(); }));
+    EXPECT_EQ(RequestsOf(avatar), 1);
+    Drive(service->Book().RefreshAccountAsync());
+    Probes().RequestAvatar();
     QTest::qWait(100);
-    EXPECT_EQ(RequestsOf(QStringLiteral("GET /api/trade/avatar")), 1);
+    EXPECT_EQ(RequestsOf(avatar), 1);
 }
 
 // A cached picture of exactly 1 MiB is shown; an unreadable cached file is deleted and shows nothing.

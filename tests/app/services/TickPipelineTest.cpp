@@ -1,5 +1,6 @@
 #include "SessionSupport.h"
 
+#include "app/services/ChartFeed.h"
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/MainViewModel.h"
 
@@ -18,12 +19,19 @@ TEST(TickFmt, GivesExactlyTheDigitsAsked) {
         EXPECT_EQ(TickPipeline::Fmt(c.price, c.digits), QString::fromLatin1(c.text)) << c.price;
 }
 
+// Signed in with the market held still: the ticks are the test's own, through the service's intake.
 class TickPipelineTest : public ondel::test::ServiceFixture {
 protected:
+    QStringList ServerArgs() const override { return {QStringLiteral("--tick-ms"), QStringLiteral("0"), QStringLiteral("--always-open")}; }
     void SetUp() override {
         ServiceFixture::SetUp();
-        State().IsLive = true;
-        vm->SetChartSymbol(QStringLiteral("EURUSD"));
+        if (HasFatalFailure())
+            return;
+        GoLive();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(service->Charts().SelectSymbol(QStringLiteral("EURUSD")));
+        // The account's markups, as the prices snapshot would carry them.
         ondel::trading::SpreadRule rule;
         rule.BidMarkup = 0.0002;
         rule.AskMarkup = 0.0001;
@@ -53,19 +61,23 @@ TEST_F(TickPipelineTest, ATickWithoutABidValuesNothing) {
 }
 
 TEST_F(TickPipelineTest, NothingIsTakenOrAppliedWhileSignedOut) {
-    State().IsLive = false;
+    SignOut();
+    const auto in = State().TicksIn.load();
+    const auto before = State().Quotes.value(QStringLiteral("EURUSD"));
     service->Ticks().EnqueueTick({.Symbol = QStringLiteral("EURUSD"), .Bid = 1.1, .Ask = 1.1001});
     service->Ticks().OnTick({.Symbol = QStringLiteral("EURUSD"), .Bid = 1.1, .Ask = 1.1001});
-    EXPECT_EQ(State().TicksIn.load(), 0);
-    EXPECT_TRUE(State().Quotes.isEmpty());
+    EXPECT_EQ(State().TicksIn.load(), in);
+    EXPECT_EQ(State().Quotes.value(QStringLiteral("EURUSD")).Bid, before.Bid);
 }
 
 TEST_F(TickPipelineTest, ABurstOfOneSymbolCostsOneApplyPerFlush) {
+    service->Ticks().FlushTicks();
+    const auto in = State().TicksIn.load(), applied = State().TicksApplied.load();
     for (int i = 1; i <= 300; ++i)
         service->Ticks().EnqueueTick({.Symbol = QStringLiteral("EURUSD"), .Bid = 1.1 + i * 1e-5, .Ask = 1.1002});
     service->Ticks().FlushTicks();
-    EXPECT_EQ(State().TicksIn.load(), 300);
-    EXPECT_EQ(State().TicksApplied.load(), 1);
+    EXPECT_EQ(State().TicksIn.load(), in + 300);
+    EXPECT_EQ(State().TicksApplied.load(), applied + 1);
     EXPECT_DOUBLE_EQ(State().Quotes.value(QStringLiteral("EURUSD")).Bid, 1.1 + 300 * 1e-5);
 }
 
@@ -91,16 +103,16 @@ TEST_F(TickPipelineTest, ASnapshotSetsRulesAndClosedFlagsButNeverOverwritesALive
     using ondel::client::FeedStaleness;
     auto& ticks = service->Ticks();
     ticks.OnTick({.Symbol = QStringLiteral("EURUSD"), .Bid = 1.10000, .Ask = 1.10010});
-    State().Quotes.insert(QStringLiteral("GBPUSD"), {1.25, 1.2502});
-    State().Seeded.insert(QStringLiteral("GBPUSD"));
+    State().Quotes.insert(QStringLiteral("EURGBP"), {1.25, 1.2502});
+    State().Seeded.insert(QStringLiteral("EURGBP"));
     vm->Ticket()->SetSymbol(QStringLiteral("EURUSD"));
     vm->Ticket()->SetDigits(5);
 
     const qint64 now = ui.UtcNow().toMSecsSinceEpoch();
     ticks.ApplyPricesSnapshot(ondel::io::ParseJson(QStringLiteral(R"({"prices":[
         {"symbol":"EURUSD","bid":1.2,"ask":1.2001,"askMarkup":0.0001,"bidMarkup":0,"digits":5},
-        {"symbol":"GBPUSD","bid":"1.30000","ask":"1.30020","marketClosed":true},
-        {"symbol":"USDJPY","bid":150.0,"ask":150.02,"marketClosed":"yes"},
+        {"symbol":"EURGBP","bid":"1.30000","ask":"1.30020","marketClosed":true},
+        {"symbol":"NZDUSD","bid":150.0,"ask":150.02,"marketClosed":"yes"},
         {"bid":1,"ask":2}, {"symbol":"","bid":1,"ask":2}],
         "fx":{"accountCurrency":"USD","quotes":[{"symbol":"USDJPY","bid":150.0,"ask":150.02,"tickAt":%1}]}})")
                                                          .arg(now)
@@ -112,20 +124,21 @@ TEST_F(TickPipelineTest, ASnapshotSetsRulesAndClosedFlagsButNeverOverwritesALive
     EXPECT_NEAR(ticks.SellPriceFor(QStringLiteral("EURUSD")), 1.1, 1e-9);
     EXPECT_EQ(vm->TicketBuyPrice(), "1.10020");
     // A seeded quote gives way to the snapshot, a text number reads as a number.
-    EXPECT_EQ(ticks.TickFor(QStringLiteral("gbpusd")).Bid, 1.3);
-    EXPECT_FALSE(State().Seeded.contains(QStringLiteral("GBPUSD")));
-    EXPECT_EQ(ticks.TickFor(QStringLiteral("USDJPY")).Ask, 150.02);
-    EXPECT_EQ(ticks.TickFor(QStringLiteral("XAUUSD")).Bid, 0);
+    EXPECT_EQ(ticks.TickFor(QStringLiteral("eurgbp")).Bid, 1.3);
+    EXPECT_FALSE(State().Seeded.contains(QStringLiteral("EURGBP")));
+    // Symbols the stream has not priced (the server lists none of EURGBP, NZDUSD, XAGUSD): the snapshot's quote, or none.
+    EXPECT_EQ(ticks.TickFor(QStringLiteral("NZDUSD")).Ask, 150.02);
+    EXPECT_EQ(ticks.TickFor(QStringLiteral("XAGUSD")).Bid, 0);
 
     // Only JSON true closes a market; the reason for a missing price follows feed, market, then quotes.
-    EXPECT_TRUE(ticks.IsMarketClosed(QStringLiteral("GBPUSD")));
-    EXPECT_FALSE(ticks.IsMarketClosed(QStringLiteral("USDJPY")));
-    EXPECT_EQ(ticks.PriceProblem(QStringLiteral("GBPUSD")), "Market closed");
+    EXPECT_TRUE(ticks.IsMarketClosed(QStringLiteral("EURGBP")));
+    EXPECT_FALSE(ticks.IsMarketClosed(QStringLiteral("NZDUSD")));
+    EXPECT_EQ(ticks.PriceProblem(QStringLiteral("EURGBP")), "Market closed");
     EXPECT_EQ(ticks.PriceProblem(QStringLiteral("EURUSD")), "Off quotes - try again");
     const QDateTime since = ui.UtcNow().addSecs(-90);
     State().Staleness.Stale = true;
     State().Staleness.Since = since;
-    EXPECT_EQ(ticks.PriceProblem(QStringLiteral("GBPUSD")), FeedStaleness::TradingPausedText(since));
+    EXPECT_EQ(ticks.PriceProblem(QStringLiteral("EURGBP")), FeedStaleness::TradingPausedText(since));
     EXPECT_EQ(ticks.FriendlyFor(QStringLiteral("OFF_QUOTES")), FeedStaleness::TradingPausedText(since));
 
     // Rates into the account currency: none needed, from the FX book, or unknown.

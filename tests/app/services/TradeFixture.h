@@ -7,6 +7,7 @@
 #include "app/services/Books.h"
 #include "app/services/OrderSend.h"
 #include "app/services/TickPipeline.h"
+#include "app/viewmodels/DockViewModel.h"
 #include "shared/io/Json.h"
 
 #include <QCoreApplication>
@@ -27,13 +28,16 @@ using io::JsonElement;
 
 inline constexpr double Bid = 1.08500, Ask = 1.08510;
 
-template <typename T>
-inline QCoro::Task<void> Into(QCoro::Task<T> task, std::optional<T>* out, std::exception_ptr* error) {
-    try {
-        *out = co_await std::move(task);
-    } catch (...) {
-        *error = std::current_exception();
-    }
+// A market order of EURUSD at the held price, as the ticket prepares it.
+inline PreparedOrder MarketOrder(const QString& side = QStringLiteral("BUY"), double lots = 0.10) {
+    PreparedOrder o;
+    o.Symbol = QStringLiteral("EURUSD");
+    o.Side = side;
+    o.Volume = lots;
+    o.Reference = side == u"BUY" ? Ask : Bid;
+    o.Digits = 5;
+    o.Source = QStringLiteral("ticket");
+    return o;
 }
 
 class TradeFixture : public ServiceFixture {
@@ -47,23 +51,23 @@ protected:
         control = std::make_unique<ondel::api::ApiClient>();
         control->SetHost(Host());
         Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})").arg(Bid, 0, 'f', 5).arg(Ask, 0, 'f', 5));
-        if (HandWired()) {
-            State().Api->SetHost(Host());
-            const auto login = Drive(State().Api->LoginAsync(account.Number, account.Password, false));
-            ASSERT_TRUE(login.Ok()) << login.Error().toStdString();
-            State().IsLive = true;
-            Send().SetPriceSource([this](const QString&) { return prices; });
+        BeforeSignIn();
+        if (HasFatalFailure())
             return;
-        }
-        const app::SignInResult signedIn = Drive(SignInTask());
-        ASSERT_EQ(signedIn.Kind, app::SignInKind::Success) << signedIn.Message.toStdString();
+        GoLive();
+    }
+
+    // Goes live and waits for the stream's EURUSD price too.
+    void GoLive() {
+        ServiceFixture::GoLive();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(Until([this] { return service->Ticks().BuyPriceFor(QStringLiteral("EURUSD")) > 0; }))
             << "no EURUSD tick from the stream";
     }
 
-    // Still to move onto the window's own going-live: these suites wire by hand what the product sets itself
-    // (the live flag, the live account, a price source), and their streams and loads stay off.
-    virtual bool HandWired() const { return false; }
+    // The server as the test needs it before the window goes live (its first loads read it).
+    virtual void BeforeSignIn() {}
 
     // Moves the server's market and waits until the service's tick stream has it.
     void SetMarket(double bid, double ask, const QString& symbol = QStringLiteral("EURUSD")) {
@@ -71,10 +75,6 @@ protected:
                                    .arg(symbol)
                                    .arg(bid, 0, 'f', 5)
                                    .arg(ask, 0, 'f', 5));
-        if (HandWired()) {
-            prices = {ask, bid};
-            return;
-        }
         ASSERT_TRUE(Until([&] { return qAbs(service->Ticks().BuyPriceFor(symbol) - ask) < 1e-9; }))
             << "tick " << bid << "/" << ask << " never reached the service";
     }
@@ -87,49 +87,16 @@ protected:
     }
     void Fault(const QString& json) { Control("/dev/fault", json); }
 
-    // Runs the task to its end: the server's answers come on the Qt loop, the service's timers on virtual time.
-    // Virtual time runs at most 2.5 times as fast as real time, so that a loopback answer beats the 9 s bound.
-    template <typename T>
-    T Drive(QCoro::Task<T>&& task, qint64 stepMs = 5) {
-        std::optional<T> out;
-        std::exception_ptr error;
-        Into(std::move(task), &out, &error);
-        while (!out && !error) {
-            QTest::qWait(2);
-            ui.RunPosted();
-            if (!out && !error)
-                ui.Advance(stepMs);
-        }
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*out);
+    // The dock log's newest line of this window's own actions: the trading events of the test's trades add
+    // theirs around it as they come.
+    QString LastOwnLine() {
+        for (const auto& row : State().Vm->Dock()->Log().Items())
+            if (row.Source != u"event")
+                return row.Message;
+        return {};
     }
 
-    void Drive(QCoro::Task<void>&& task) {
-        Drive([](QCoro::Task<void> t) -> QCoro::Task<bool> {
-            co_await std::move(t);
-            co_return true;
-        }(std::move(task)));
-    }
-
-    // Turns the Qt loop and the posted work until the condition holds, without moving virtual time.
-    bool Until(const std::function<bool()>& done, int realMs = 5000) {
-        return QTest::qWaitFor([&] {
-            ui.RunPosted();
-            return done();
-        }, realMs);
-    }
-
-    static PreparedOrder Market(const QString& side = QStringLiteral("BUY"), double lots = 0.10) {
-        PreparedOrder o;
-        o.Symbol = QStringLiteral("EURUSD");
-        o.Side = side;
-        o.Volume = lots;
-        o.Reference = side == u"BUY" ? Ask : Bid;
-        o.Digits = 5;
-        o.Source = QStringLiteral("ticket");
-        return o;
-    }
+    static PreparedOrder Market(const QString& side = QStringLiteral("BUY"), double lots = 0.10) { return MarketOrder(side, lots); }
 
     // The server's orders of every status.
     QList<ondel::api::OrderInfo> ServerOrders() {
@@ -146,7 +113,6 @@ protected:
     }
 
     std::unique_ptr<ondel::api::ApiClient> control;
-    std::pair<double, double> prices{Ask, Bid};   // the hand-wired price source
 };
 
 }  // namespace ondel::test

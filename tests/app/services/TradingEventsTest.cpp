@@ -20,9 +20,6 @@ namespace {
 
 class TradingEventsTest : public TradeFixture {
 protected:
-    bool HandWired() const override { return true; }
-
-protected:
     void SetUp() override {
         TradeFixture::SetUp();
         SoundService::Instance().SetGate([this](Sound s) {
@@ -203,20 +200,19 @@ TEST_F(TradingEventsTest, ACloseByTheBrokerIsAppliedOnceAndSoundsOnlyForThisTerm
 }
 
 TEST_F(TradingEventsTest, AFillOnAnotherDeviceIsAppliedAndJournaledWithoutSound) {
-    // A second client of the same account places the order.
-    ondel::api::ApiClient other;
-    other.SetHost(Host());
-    ASSERT_TRUE(Drive(other.LoginAsync(account.Number, account.Password, false)).Ok());
-    const auto answer = Drive(other.PlaceMarketOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("SELL"), QStringLiteral("0.20"),
-                                                          QStringLiteral("1.08500"), {}, {}, OrderSend::NewIdempotencyKey()));
-    ASSERT_TRUE(answer.Ok()) << answer.Error().toStdString();
-    const auto e = FillEvent(answer.Value().Get(u"order").Get(u"id").String(), answer.Value().Get(u"position"),
-                             QStringLiteral("another-device"));
+    // The account's stream brings a fill that another device made (every request of this process carries this
+    // terminal's own id, so the server's event is published as the other device's).
     const int start = LineCount();
+    Heard();
+    Control("/dev/trading-event",
+            QStringLiteral(R"({"account":"%1","event":{"type":"OrderFilled","order_id":"o-other","position_id":"p-other",)"
+                           R"("symbol":"EURUSD","price":1.085,"origin_client_id":"another-device","position":{"id":"p-other",)"
+                           R"("ticket":4242,"symbol":{"name":"EURUSD","digits":5,"contractSize":100000},"side":"SELL","volume":0.2,)"
+                           R"("openPrice":1.085,)"
+                           R"("openedAt":"%2","status":"OPEN"}}})")
+                .arg(account.Number, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)));
 
-    Events().OnTradingEvent(e);
-
-    ASSERT_EQ(service->Book().Positions().size(), 1);
+    ASSERT_TRUE(Until([&] { return service->Book().Positions().size() == 1; }));
     EXPECT_EQ(service->Book().Positions()[0].Volume, 0.20);
     const QStringList lines = Lines(start);
     ASSERT_EQ(lines.size(), 1);
@@ -266,7 +262,7 @@ TEST_F(TradingEventsTest, ATradingStateChangeIsJournaledOnceAndOnlyWhileLive) {
     Events().ApplyTradingState(TradingState::CloseOnly);
     Events().ApplyTradingState(TradingState::CloseOnly);
     EXPECT_EQ(State().Vm->Ticket()->TradingState(), TradingState::CloseOnly);
-    State().IsLive = false;
+    SignOut();
     Events().ApplyTradingState(TradingState::Open);
     EXPECT_EQ(State().Vm->Ticket()->TradingState(), TradingState::Open);
     EXPECT_EQ(Lines(start),
@@ -287,8 +283,6 @@ namespace {
 
 // The window's trading stream feeds the handler: a fill made elsewhere shows up in the book by itself.
 TEST_F(TradingEventsTest, TheTradingStreamReachesTheBook) {
-    ASSERT_TRUE(State().Events->StartOnce(Host()));
-    ASSERT_TRUE(Until([&] { return State().Events->State() == ondel::api::StreamState::Connected; }));
     ondel::api::ApiClient other;
     other.SetHost(Host());
     ASSERT_TRUE(Drive(other.LoginAsync(account.Number, account.Password, false)).Ok());
@@ -298,7 +292,6 @@ TEST_F(TradingEventsTest, TheTradingStreamReachesTheBook) {
 
     ASSERT_TRUE(Until([&] { return service->Book().Positions().size() == 1; }));
     EXPECT_EQ(service->Book().Positions()[0].Volume, 0.30);
-    State().Events->Stop();
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ class TicketsInWindow : public WindowFixture {
 protected:
     // The market held still, so that every quote is the test's.
     QStringList ExtraServerArgs() const override { return {QStringLiteral("--tick-ms"), QStringLiteral("0")}; }
+    static inline const QString Second = QStringLiteral("100201");
+    QStringList OtherAccounts() const override { return {Second}; }
 
     void SetUp() override {
         WindowFixture::SetUp();
@@ -225,8 +227,8 @@ TEST_F(TicketsInWindow, TheModifyCardsTakeTheQuoteWhenTheyOpenAndFollowTheMarket
     EXPECT_TRUE(QTest::qWaitFor([&] { return order->MarketText() == u"1.10190 / 1.10200"; }, 5000)) << order->MarketText().toStdString();
 }
 
-TEST_F(TicketsInWindow, AfterTheAccountsPreferencesApplyItsSellKeySendsSell) {
-    // The window's keys map Ctrl+Shift+B to BUY; the account's own preferences map it to SELL.
+TEST_F(TicketsInWindow, AfterASwitchTheOtherAccountsSellKeySendsSell) {
+    // The window's keys map Ctrl+Shift+B to BUY; the second account's own preferences map it to SELL.
     settings::TerminalSettings s = Settings();
     s.BuyHotkey = QStringLiteral("ctrl+shift+b");
     s.SellHotkey.clear();
@@ -234,10 +236,18 @@ TEST_F(TicketsInWindow, AfterTheAccountsPreferencesApplyItsSellKeySendsSell) {
     own.BuyHotkey = QString();
     own.SellHotkey = QStringLiteral("ctrl+shift+b");
     own.ConfirmTicketOrders = false;
-    s.Accounts.insert(settings::TerminalSettings::AccountKey(QStringLiteral("trade.ondel.localhost:%1").arg(server->Port()), Number), own);
+    s.Accounts.insert(settings::TerminalSettings::AccountKey(Host(), Second), own);
     s.Save();
     io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3));
     Live();
+    EXPECT_EQ(window->Vm().BuyHotkey().toLower(), "ctrl+shift+b");
+
+    // The trader switches to the second account in this window, as the switch card does: staged, then committed.
+    const auto staged = QCoro::waitFor(window->Market().Session().SignInAsync(Host(), Second, QStringLiteral("pass-") + Second,
+                                                                              {}, std::nullopt, false, true));
+    ASSERT_EQ(staged.Kind, app::SignInKind::Success) << staged.Message.toStdString();
+    QCoro::waitFor(window->SwitchInPlaceAsync());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().IsLive() && window->Market().State().LiveAccount == Second; }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->Vm().SellHotkey().compare(u"ctrl+shift+b", Qt::CaseInsensitive) == 0; }, 3000))
         << window->Vm().SellHotkey().toStdString();
     window->Keys().StmToggleRequested();

@@ -1,28 +1,33 @@
-// The main window's trade actions, cards and keys in a real offscreen window over the dev server: what a
-// press sends, what a card asks first, and that a second press or a held key sends nothing more.
+// The main window's trade actions, cards and keys in the real main window over the dev server, wired by the
+// window itself: what a press sends, what a card asks first, and that a second press or a held key sends nothing more.
+#include "WindowFixture.h"
 #include "../services/TradeFixture.h"
-#include "../views/ViewScene.h"
 
 #include "app/services/Books.h"
+#include "app/services/ChartFeed.h"
 #include "app/services/OrderChanges.h"
+#include "app/services/OrderSend.h"
 #include "app/services/PositionCloses.h"
 #include "app/services/SessionFlow.h"
-#include "app/services/TickPipeline.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
-#include "app/viewmodels/DockActionRouter.h"
+#include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/NewOrderViewModel.h"
+#include "app/viewmodels/OrderCards.h"
+#include "app/viewmodels/OrderTicketViewModel.h"
+#include "app/views/PositionsPanelBase.h"
 #include "app/window/ChartHost.h"
 #include "app/window/WindowActions.h"
 #include "app/window/WindowCards.h"
 #include "app/window/WindowKeys.h"
-#include "app/window/TicketBinding.h"
-#include "app/window/WindowSlots.h"
+#include "shared/api/ApiClient.h"
+#include "shared/io/BackgroundFileWriter.h"
+#include "shared/io/Json.h"
 
 #include "shared_ui/overlays/ConfirmOverlay.h"
 #include "shared_ui/overlays/DialogCard.h"
 
 #include <QKeyEvent>
-#include <QTemporaryDir>
 
 using namespace ondel::test;
 using ondel::app::ChartHost;
@@ -33,86 +38,60 @@ using ondel::app::WindowKeys;
 
 namespace {
 
-// Feeds the window's unhandled keys to the key router, as the main window does.
-class KeyFeed : public QObject {
-public:
-    explicit KeyFeed(WindowKeys& keys) : _keys(keys) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress)
-            return _keys.KeyPressed(*static_cast<QKeyEvent*>(event), false);
-        if (event->type() == QEvent::KeyRelease)
-            _keys.KeyReleased(*static_cast<QKeyEvent*>(event));
-        return false;
-    }
-
-private:
-    WindowKeys& _keys;
-};
-
-class WindowFixture : public TradeFixture {
+// The real main window, signed in with the docked ticket on EURUSD at 0.10 lots; the market holds still.
+class ActionsInWindow : public WindowFixture {
 protected:
+    QStringList ExtraServerArgs() const override { return {QStringLiteral("--tick-ms"), QStringLiteral("0")}; }
+    // The settings saved before the window opens.
+    virtual void PrepareSettings(ondel::settings::TerminalSettings&) {}
+
     void SetUp() override {
-        TradeFixture::SetUp();
+        WindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        // The window's own view model sits over the chart panel's model, as in the main window.
-        service.reset();
-        vm = std::make_unique<ondel::app::MainViewModel>(panel, ondel::app::MainViewModel::BrandFacts{"Ondel", "OND> ", "Ondel", false},
-                                                         ui.UtcNow());
-        ondel::app::MarketDataService::Options options;
-        options.Ui = &ui;
-        options.Settings = ondel::settings::TerminalSettings{};
-        service = std::make_unique<ondel::app::MarketDataService>(*vm, std::move(options));
-        State().Settings.SavePath = _dir.filePath("settings.json");
-        const ondel::app::SignInResult signedIn = Drive(SignInTask());
-        ASSERT_EQ(signedIn.Kind, ondel::app::SignInKind::Success) << signedIn.Message.toStdString();
-        panel.SetIsLive(true);
-
-        // The docked ticket takes the symbol's terms, the account and the quote through the product's own steps.
-        binding = std::make_unique<ondel::app::TicketBinding>(*service, windowSlots);
-        binding->BindMain();
-        Drive(service->Book().RefreshAccountAsync());
-        Drive(service->Ticks().RefreshPricesSnapshotAsync());
-        vm->SetChartSymbol(QStringLiteral("EURUSD"));
-        service->Ticks().RefreshTicket();
+        control.SetHost(Host());
+        const auto moved = QCoro::waitFor(control.PostJsonAsync(
+            QStringLiteral("/dev/market"),
+            ondel::io::ParseJson(QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})").arg(Bid, 0, 'f', 5).arg(Ask, 0, 'f', 5).toUtf8())));
+        ASSERT_EQ(moved.Status(), 200);
+        ondel::settings::TerminalSettings s = Settings();
+        PrepareSettings(s);
+        s.Save();
+        ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3));
+        WindowFixture::Open();
+        ASSERT_TRUE(SignIn());
+        vm = &window->Vm();
+        service = &window->Market();
+        host = &window->Host();
+        actions = &window->Actions();
+        cards = &window->Cards();
+        keys = &window->Keys();
+        panel = &window->ChartPanel();
+        service->Charts().SelectSymbol(QStringLiteral("EURUSD"));
         auto& t = *vm->Ticket();
-        ASSERT_EQ(t.Symbol(), "EURUSD");
-        ASSERT_TRUE(t.HasPrice());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.Symbol() == u"EURUSD" && t.HasPrice() && t.Balance() > 0; }, 10000))
+            << t.Symbol().toStdString();
         ASSERT_EQ(t.Currency(), "USD");
         t.SetVolume("0.10");
-
-        scene = std::make_unique<ondel::app::test::ViewScene>("import QtQuick\nItem {}", QSize{900, 700});
-        host = std::make_unique<ChartHost>(panel, &scene->Window());
-        actions = std::make_unique<WindowActions>(*service, *vm, *host);
-        cards = std::make_unique<WindowCards>(*service, *vm, *host, *actions, &scene->Window(), *qmlEngine(scene->Root()));
-        actions->SetCards(cards.get());
-        cards->SetTicketBinding(binding.get());
-        keys = std::make_unique<WindowKeys>(*service, *vm, *host);
     }
 
-    void TearDown() override {
-        keys.reset();
-        cards.reset();
-        binding.reset();
-        actions.reset();
-        host.reset();
-        scene.reset();
-        TradeFixture::TearDown();
+    ondel::app::ServiceState& State() { return service->State(); }
+    ondel::app::OrderSend& Send() { return service->Send(); }
+    template <typename T>
+    static T Drive(QCoro::Task<T>&& task) {
+        return QCoro::waitFor(std::move(task));
     }
+    static bool Pump(const std::function<bool()>& done, int realMs = 8000) { return QTest::qWaitFor(done, realMs); }
 
-    // Turns the Qt loop and virtual time until the condition holds.
-    bool Pump(const std::function<bool()>& done, int realMs = 8000) {
-        return QTest::qWaitFor([&] {
-            ui.RunPosted();
-            ui.Advance(5);
-            return done();
-        }, realMs);
-    }
-
-    QString Open(const QString& side = QStringLiteral("BUY"), double lots = 0.10) {
-        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market(side, lots)));
+    QString OpenPosition(const QString& side = QStringLiteral("BUY"), double lots = 0.10) {
+        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(MarketOrder(side, lots)));
         EXPECT_TRUE(out.second) << out.first.toStdString();
         return State().LastFilledPositionId;
+    }
+    QList<ondel::api::OrderInfo> ServerOrders() {
+        const auto r = Drive(State().Api->FetchOrdersAsync(true));
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        return r.Value();
     }
     int DockRows() { return vm->Dock()->Positions().Count(); }
     int Filled() {
@@ -122,24 +101,21 @@ protected:
         return n;
     }
     const ondel::api::PositionInfo* Held(const QString& id) { return service->Changes().FindPosition(id); }
-    QString Line() const { return panel.ActionResult(); }
+    QString Line() const { return panel->ActionResult(); }
 
-    ChartPanelViewModel panel;
-    std::unique_ptr<ondel::app::test::ViewScene> scene;
-    std::unique_ptr<ChartHost> host;
-    std::unique_ptr<WindowActions> actions;
-    std::unique_ptr<WindowCards> cards;
-    std::unique_ptr<WindowKeys> keys;
-    ondel::app::WindowSlots windowSlots;
-    std::unique_ptr<ondel::app::TicketBinding> binding;
-
-private:
-    QTemporaryDir _dir;
+    ondel::api::ApiClient control;
+    ondel::app::MainViewModel* vm = nullptr;
+    ondel::app::MarketDataService* service = nullptr;
+    ChartHost* host = nullptr;
+    WindowActions* actions = nullptr;
+    WindowCards* cards = nullptr;
+    WindowKeys* keys = nullptr;
+    ChartPanelViewModel* panel = nullptr;
 };
 
 // -- order sends --
 
-TEST_F(WindowFixture, ATicketBuyReachesTheDockOnceEvenWithADoublePress) {
+TEST_F(ActionsInWindow, ATicketBuyReachesTheDockOnceEvenWithADoublePress) {
     State().Settings.ConfirmTicketOrders = false;
     ASSERT_TRUE(actions->SubmitTicket("BUY"));
     EXPECT_TRUE(vm->Ticket()->SendingBuy()) << Line().toStdString();  // the ticket's BUY shows busy while it is sent
@@ -151,7 +127,7 @@ TEST_F(WindowFixture, ATicketBuyReachesTheDockOnceEvenWithADoublePress) {
     EXPECT_EQ(Filled(), 1);
 }
 
-TEST_F(WindowFixture, ATicketOrderWithConfirmationSendsOnlyWhenAccepted) {
+TEST_F(ActionsInWindow, ATicketOrderWithConfirmationSendsOnlyWhenAccepted) {
     State().Settings.ConfirmTicketOrders = true;
     vm->Ticket()->SetOrderType("LIMIT");
     vm->Ticket()->SetPrice("1.09000");
@@ -170,10 +146,7 @@ TEST_F(WindowFixture, ATicketOrderWithConfirmationSendsOnlyWhenAccepted) {
     EXPECT_FALSE(Line().startsWith("FAILED"));
 }
 
-TEST_F(WindowFixture, AChartOrderIsRefusedOnTheLineOrConfirmedAndPlacedOnce) {
-    vm->SetChartSymbol("EURUSD");
-    vm->SetChartDigits(5);
-    State().Quotes.insert(QStringLiteral("EURUSD"), {Bid, Ask});
+TEST_F(ActionsInWindow, AChartOrderIsRefusedOnTheLineOrConfirmedAndPlacedOnce) {
     State().Settings.ConfirmChartOrders = true;
 
     actions->OrderAtPriceRequested("BUY", "LIMIT", 1.09);
@@ -194,8 +167,8 @@ TEST_F(WindowFixture, AChartOrderIsRefusedOnTheLineOrConfirmedAndPlacedOnce) {
 
 // -- one position --
 
-TEST_F(WindowFixture, AConfirmedCloseRunsOnlyWhenAccepted) {
-    const QString id = Open();
+TEST_F(ActionsInWindow, AConfirmedCloseRunsOnlyWhenAccepted) {
+    const QString id = OpenPosition();
     State().Settings.ConfirmTicketOrders = true;
 
     actions->ClosePositionRequested(id);
@@ -219,8 +192,8 @@ TEST_F(WindowFixture, AConfirmedCloseRunsOnlyWhenAccepted) {
     EXPECT_EQ(Line(), "FAILED · position no longer open");
 }
 
-TEST_F(WindowFixture, APartialCloseCardNamesThePercentageItExecutes) {
-    const QString id = Open(QStringLiteral("BUY"), 1.00);
+TEST_F(ActionsInWindow, APartialCloseCardNamesThePercentageItExecutes) {
+    const QString id = OpenPosition(QStringLiteral("BUY"), 1.00);
     State().Settings.ConfirmTicketOrders = true;
     actions->RowActionRequested(id, "PARTIAL", "33.4");
     ASSERT_TRUE(host->ConfirmOpen());
@@ -230,27 +203,34 @@ TEST_F(WindowFixture, APartialCloseCardNamesThePercentageItExecutes) {
     EXPECT_NEAR(Held(id)->Volume, 0.67, 1e-9);  // 33.4 % of 1.00 lot on the 0.01 grid
 }
 
-TEST_F(WindowFixture, TheStopLossIsSetFromTheDockAndABadTextFreesTheLeg) {
-    const QString id = Open();
+TEST_F(ActionsInWindow, TheStopLossIsSetFromTheDockAndABadTextFreesTheLeg) {
+    const QString id = OpenPosition();
     State().Settings.ConfirmSlTpDrag = false;
-    ondel::app::DockActionRouter router(*vm->Dock(), *actions);
-    QStringList done;
-    router.SetLegDone([&](const QString& p, bool isSl) { done << p + (isSl ? ":sl" : ":tp"); });
+    // Typed into the dock's stop-loss cell: the window's router sends it and frees the cell's leg when done.
+    auto* dock = qobject_cast<ondel::app::PositionsPanelBase*>(window->Find(QStringLiteral("PosPanel")));
+    ASSERT_TRUE(dock);
+    ondel::app::PositionRowViewModel* row = nullptr;
+    ASSERT_TRUE(Pump([&] {
+        auto& rows = vm->Dock()->Positions();
+        for (int i = 0; i < rows.Count(); ++i)
+            if (rows.Raw(i)->Id() == id)
+                row = rows.Raw(i);
+        return row != nullptr;
+    }));
+    const auto legFree = [&] { return !dock->LegGate().InFlight(id, QStringLiteral("sl")); };
 
-    router.LegEdit(id, true, "not a price");
-    EXPECT_TRUE(Pump([&] { return done.size() == 1; }));
-    EXPECT_EQ(Line(), "FAILED · 'not a price' is not a price");
+    dock->commitLegText(row, QStringLiteral("sl"), QStringLiteral("not a price"));
+    EXPECT_TRUE(Pump([&] { return Line() == "FAILED · 'not a price' is not a price" && legFree(); })) << Line().toStdString();
 
-    router.LegEdit(id, true, "1.08000");
-    EXPECT_TRUE(Pump([&] { return done.size() == 2; }));
+    dock->commitLegText(row, QStringLiteral("sl"), QStringLiteral("1.08000"));
+    EXPECT_TRUE(Pump([&] { return Held(id) && Held(id)->SlPrice.has_value() && legFree(); }));
     ASSERT_TRUE(Held(id));
     ASSERT_TRUE(Held(id)->SlPrice.has_value());
     EXPECT_NEAR(*Held(id)->SlPrice, 1.08, 1e-9);
-    EXPECT_EQ(done, QStringList({id + ":sl", id + ":sl"}));
 }
 
-TEST_F(WindowFixture, APendingOrdersLegMustLieOnItsSideOfTheEntry) {
-    auto limit = Market();
+TEST_F(ActionsInWindow, APendingOrdersLegMustLieOnItsSideOfTheEntry) {
+    auto limit = MarketOrder();
     limit.Type = QStringLiteral("LIMIT");
     limit.Price = 1.07000;
     ASSERT_TRUE(Drive(Send().PlaceTicketOrderAsync(limit)).second);
@@ -271,7 +251,7 @@ TEST_F(WindowFixture, APendingOrdersLegMustLieOnItsSideOfTheEntry) {
         {false, 1.08000, ""},
     };
     for (const auto& c : cases) {
-        panel.SetActionResult({}, true);
+        panel->SetActionResult({}, true);
         actions->PendingLegDragCommitted(id, c.isSl, c.price, true);
         EXPECT_EQ(host->ConfirmOpen(), *c.refusal == 0) << c.price;
         if (*c.refusal)
@@ -291,11 +271,11 @@ TEST_F(WindowFixture, APendingOrdersLegMustLieOnItsSideOfTheEntry) {
 
 // -- groups and bulk --
 
-TEST_F(WindowFixture, ABulkCloseAlwaysAsksAndClosesEveryPosition) {
+TEST_F(ActionsInWindow, ABulkCloseAlwaysAsksAndClosesEveryPosition) {
     State().Settings.ConfirmTicketOrders = false;
-    Open();
-    Open(QStringLiteral("SELL"));
-    Open();
+    OpenPosition();
+    OpenPosition(QStringLiteral("SELL"));
+    OpenPosition();
     EXPECT_TRUE(Pump([&] { return DockRows() == 3; }));
 
     actions->CloseFilterRequested("all");
@@ -306,7 +286,7 @@ TEST_F(WindowFixture, ABulkCloseAlwaysAsksAndClosesEveryPosition) {
     EXPECT_TRUE(Line().startsWith("OK · ")) << Line().toStdString();
 }
 
-TEST_F(WindowFixture, GroupRequestsWithoutPositionsAreRefusedAtOnce) {
+TEST_F(ActionsInWindow, GroupRequestsWithoutPositionsAreRefusedAtOnce) {
     const struct {
         std::function<void()> request;
         const char* line;
@@ -317,16 +297,16 @@ TEST_F(WindowFixture, GroupRequestsWithoutPositionsAreRefusedAtOnce) {
         {[&] { actions->CloseScopedRequested("profitable", "BUY", "EURUSD"); }, "no matching open positions"},
     };
     for (const auto& c : cases) {
-        panel.SetActionResult({}, true);
+        panel->SetActionResult({}, true);
         c.request();
         EXPECT_FALSE(host->ConfirmOpen()) << c.line;
         EXPECT_EQ(Line(), c.line);
-        EXPECT_FALSE(panel.ActionResultOk());
+        EXPECT_FALSE(panel->ActionResultOk());
     }
 }
 
-TEST_F(WindowFixture, AGroupLevelThatIsNotAPriceNotesTheGroupAndSendsNothing) {
-    const QString id = Open();
+TEST_F(ActionsInWindow, AGroupLevelThatIsNotAPriceNotesTheGroupAndSendsNothing) {
+    const QString id = OpenPosition();
     bool ok = true;
     QString note;
     actions->GroupLegEditRequested("EURUSD", false, " 1.2.3 ", [&](bool o, const QString& n) {
@@ -345,8 +325,8 @@ TEST_F(WindowFixture, AGroupLevelThatIsNotAPriceNotesTheGroupAndSendsNothing) {
     EXPECT_TRUE(Held(id));
 }
 
-TEST_F(WindowFixture, TheTradeManagerRefusesOrPlansItsPartialCloses) {
-    Open();
+TEST_F(ActionsInWindow, TheTradeManagerRefusesOrPlansItsPartialCloses) {
+    OpenPosition();
     actions->SmartTradeAction("50", "ALL");
     EXPECT_EQ(Line(), "Hotkeys are off");
     vm->SetStmEnabled(true);
@@ -372,7 +352,7 @@ TEST_F(WindowFixture, TheTradeManagerRefusesOrPlansItsPartialCloses) {
 
 // -- cards --
 
-TEST_F(WindowFixture, ACardOpenedTwiceIsOneCard) {
+TEST_F(ActionsInWindow, ACardOpenedTwiceIsOneCard) {
     cards->OpenSymbolSpecAsync("EURUSD");
     QPointer<ondel::ui::DialogCard> first = cards->SpecDialog();
     ASSERT_TRUE(first);
@@ -386,8 +366,8 @@ TEST_F(WindowFixture, ACardOpenedTwiceIsOneCard) {
     EXPECT_EQ(cards->Card("symbol-spec"), second);
 }
 
-TEST_F(WindowFixture, ACardWithUnsavedInputAsksFirstAndARequestWhileAskingCompletesAtOnce) {
-    const QString id = Open();
+TEST_F(ActionsInWindow, ACardWithUnsavedInputAsksFirstAndARequestWhileAskingCompletesAtOnce) {
+    const QString id = OpenPosition();
     cards->OpenModifyPositionAsync(id);
     QPointer<ondel::ui::DialogCard> modify = cards->ModifyDialog();
     ASSERT_TRUE(modify);
@@ -395,13 +375,13 @@ TEST_F(WindowFixture, ACardWithUnsavedInputAsksFirstAndARequestWhileAskingComple
     modify->SetDirty(true);
 
     bool firstDone = false;
-    QCoro::connect(cards->OpenNewOrderAsync("EURUSD", {}, {}, std::nullopt), scene->Root(), [&] { firstDone = true; });
+    QCoro::connect(cards->OpenNewOrderAsync("EURUSD", {}, {}, std::nullopt), window.get(), [&] { firstDone = true; });
     ASSERT_TRUE(modify->DiscardQuestion());
     EXPECT_TRUE(modify->DiscardQuestion()->IsOpen());
     EXPECT_FALSE(firstDone);
 
     bool secondDone = false;
-    QCoro::connect(cards->OpenNewOrderAsync("EURUSD", {}, {}, std::nullopt), scene->Root(), [&] { secondDone = true; });
+    QCoro::connect(cards->OpenNewOrderAsync("EURUSD", {}, {}, std::nullopt), window.get(), [&] { secondDone = true; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return secondDone; }, 500));
 
     // Keeping the old card completes the first request and opens nothing.
@@ -411,7 +391,7 @@ TEST_F(WindowFixture, ACardWithUnsavedInputAsksFirstAndARequestWhileAskingComple
     EXPECT_FALSE(cards->NewOrderDialog());
 
     // Discarding closes it and opens the new card in its place.
-    QCoro::connect(cards->OpenNewOrderAsync("EURUSD", {}, {}, std::nullopt), scene->Root(), [] {});
+    QCoro::connect(cards->OpenNewOrderAsync("EURUSD", {}, {}, std::nullopt), window.get(), [] {});
     ASSERT_TRUE(modify->DiscardQuestion());
     modify->DiscardQuestion()->finish(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return cards->NewOrderDialog() != nullptr; }, 1000));
@@ -419,14 +399,16 @@ TEST_F(WindowFixture, ACardWithUnsavedInputAsksFirstAndARequestWhileAskingComple
     EXPECT_EQ(cards->Card("order"), cards->NewOrderDialog());
 }
 
-TEST_F(WindowFixture, CardsThatNeedALiveAccountOrAnOpenPositionRefuse) {
+TEST_F(ActionsInWindow, CardsThatNeedALiveAccountOrAnOpenPositionRefuse) {
     cards->OpenModifyPositionAsync("gone");
     EXPECT_EQ(Line(), "FAILED · position no longer open");
     cards->OpenModifyOrderAsync("gone");
     EXPECT_EQ(Line(), "FAILED · order is no longer pending");
     cards->OpenModifyAllAsync("GBPUSD");
     EXPECT_EQ(Line(), "FAILED · no open positions");
-    panel.SetIsLive(false);
+    // Signed out through the service, as the window's sign-out begins.
+    Drive(service->Session().SignOutAsync());
+    ASSERT_FALSE(panel->IsLive());
     cards->OpenNewOrderAsync("EURUSD", {}, {}, std::nullopt);
     EXPECT_EQ(Line(), "FAILED · sign in first");
     EXPECT_FALSE(cards->Card("order"));
@@ -434,33 +416,21 @@ TEST_F(WindowFixture, CardsThatNeedALiveAccountOrAnOpenPositionRefuse) {
 
 // -- keys --
 
-class HotkeyFixture : public WindowFixture {
+// Ctrl+Shift+B is the BUY hotkey of the saved settings (as the hotkey box saves it); no key sells.
+class HotkeysInWindow : public ActionsInWindow {
 protected:
-    void SetUp() override {
-        WindowFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        vm->SetBuyHotkey("ctrl+shift+b");
-        vm->SetSellHotkey("");
-        keys->HotkeysChanged();
-        feed = std::make_unique<KeyFeed>(*keys);
-        scene->Window().installEventFilter(feed.get());
-    }
-    void TearDown() override {
-        if (feed)
-            scene->Window().removeEventFilter(feed.get());
-        WindowFixture::TearDown();
+    void PrepareSettings(ondel::settings::TerminalSettings& s) override {
+        s.BuyHotkey = QStringLiteral("Ctrl+Shift+B");
+        s.SellHotkey.clear();
     }
     void Key(QEvent::Type type, bool repeat = false) {
         QKeyEvent event(type, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier, QString(), repeat);
-        QCoreApplication::sendEvent(&scene->Window(), &event);
+        QCoreApplication::sendEvent(window->Window(), &event);
     }
     int Orders() { return ServerOrders().size(); }
-
-    std::unique_ptr<KeyFeed> feed;
 };
 
-TEST_F(HotkeyFixture, WithTheSwitchOffAHotkeySendsNothing) {
+TEST_F(HotkeysInWindow, WithTheSwitchOffAHotkeySendsNothing) {
     ASSERT_FALSE(vm->StmEnabled());
     Key(QEvent::KeyPress);
     Key(QEvent::KeyRelease);
@@ -469,7 +439,7 @@ TEST_F(HotkeyFixture, WithTheSwitchOffAHotkeySendsNothing) {
     EXPECT_EQ(Orders(), 0);
 }
 
-TEST_F(HotkeyFixture, OnePressSendsOneOrderAndAHeldKeyDoesNotRepeat) {
+TEST_F(HotkeysInWindow, OnePressSendsOneOrderAndAHeldKeyDoesNotRepeat) {
     keys->StmToggleRequested();
     ASSERT_TRUE(vm->StmEnabled());
     EXPECT_EQ(vm->BuyHotkey(), "Ctrl+Shift+B");
@@ -491,30 +461,32 @@ TEST_F(HotkeyFixture, OnePressSendsOneOrderAndAHeldKeyDoesNotRepeat) {
     EXPECT_TRUE(Pump([&] { return Filled() == 2; }));
 }
 
-TEST_F(HotkeyFixture, FunctionKeysAndTheHotkeySwitch) {
+TEST_F(HotkeysInWindow, FunctionKeysAndTheHotkeySwitch) {
     EXPECT_TRUE(keys->KeyPressed(Qt::Key_F5, Qt::ControlModifier, false, true));
     EXPECT_EQ(vm->Dock()->ActiveTab(), "POS");
     EXPECT_EQ(Line(), "F5 · positions");
     EXPECT_EQ(keys->RouteFKey("F10"), "");
     EXPECT_EQ(keys->RouteFKey("f5"), "");
-    // F9 takes the ticket's pending type and price when the ticket is on the chart's symbol.
-    QString opened;
-    WindowKeys::Routes routes;
-    routes.OpenNewOrder = [&](const QString& symbol, const QString& type, std::optional<double> price) {
-        opened = symbol + ' ' + type + ' ' + (price ? QString::number(*price) : QString("none"));
-    };
-    keys->SetRoutes(routes);
-    vm->SetChartSymbol("EURUSD");
+    // F9 opens the new-order card with the ticket's pending type and price when the ticket is on the chart's symbol.
     vm->Ticket()->SetOrderType("STOP");
     vm->Ticket()->SetPrice("1.09000");
     EXPECT_EQ(keys->RouteFKey("F9"), "F9 · new order");
-    EXPECT_EQ(opened, "EURUSD STOP 1.09");
+    const auto card = [&]() -> ondel::app::OrderTicketViewModel* {
+        auto* dialog = cards->NewOrderDialog();
+        auto* order = dialog ? dialog->findChild<ondel::app::NewOrderCard*>() : nullptr;
+        return order ? order->Vm()->Ticket() : nullptr;
+    };
+    ASSERT_TRUE(Pump([&] { return card() != nullptr; }, 5000));
+    EXPECT_EQ(card()->Symbol(), "EURUSD");
+    EXPECT_EQ(card()->OrderType(), "STOP");
+    EXPECT_EQ(card()->Price(), "1.09000");
+    cards->NewOrderDialog()->Close();
 
     // The switch right after a splitter press is ignored; 700 ms later it flips.
     keys->NoteSplitterGesture();
     keys->StmToggleRequested();
     EXPECT_FALSE(vm->StmEnabled());
-    ui.Advance(700);
+    QTest::qWait(int(WindowKeys::SplitterQuietMs) + 50);
     keys->StmToggleRequested();
     EXPECT_TRUE(vm->StmEnabled());
     EXPECT_EQ(Line(), "Hotkeys ON · they send the SL / TP shown · smart rules active");

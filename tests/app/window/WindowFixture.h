@@ -64,9 +64,14 @@ protected:
         const QString seed = _dir.filePath("seed.json");
         QFile f(seed);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QString others;
+        for (const QString& number : OtherAccounts())
+            others += QStringLiteral(R"(,{"accountNumber":"%1","password":"pass-%1","accountMode":"DEMO",)"
+                                     R"("currency":"USD","fullName":"Other Trader","balance":10000})")
+                          .arg(number);
         f.write(QStringLiteral(R"({"accounts":[{"accountNumber":"%1","password":"%2","accountMode":"DEMO",)"
-                               R"("currency":"USD","fullName":"Test Trader","balance":10000}]})")
-                    .arg(Number, Password)
+                               R"("currency":"USD","fullName":"Test Trader","balance":10000}%3]})")
+                    .arg(Number, Password, others)
                     .toUtf8());
         f.close();
         server = std::make_unique<DevServerProcess>(QStringList{QStringLiteral("--seed"), seed, QStringLiteral("--always-open")} +
@@ -102,6 +107,8 @@ protected:
 
     // A test that needs a still market passes "--tick-ms", "0" and moves prices itself.
     virtual QStringList ExtraServerArgs() const { return {}; }
+    // More demo accounts of the seed, each with the password "pass-" and its number.
+    virtual QStringList OtherAccounts() const { return {}; }
 
     QString SettingsPath() const { return _dir.filePath("settings.json"); }
     QString SeedPath() const { return _dir.filePath("seed.json"); }

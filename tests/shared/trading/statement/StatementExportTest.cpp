@@ -232,7 +232,7 @@ TEST(StatementText, ControlCharactersLoseNoRowAndTotalsAddTheShownColumn) {
     EXPECT_EQ(cell(1, 0), "Dev Broker · Account statement");
     EXPECT_EQ(cell(3, 1), "Ada");
     EXPECT_EQ(cell(10, 4), "EURUSD");
-    EXPECT_EQ(cell(11, 4), QStringLiteral("GBP\uFFFDUSD"));
+    EXPECT_EQ(cell(11, 4), QStringLiteral("GBPUSD"));  // the workbook drops what XML forbids
     EXPECT_EQ(cell(12, 4), "XAUUSD");
     double column = 0;
     for (int r = 10; r <= 12; ++r) {

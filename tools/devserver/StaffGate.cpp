@@ -195,5 +195,6 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
     RegisterDealRoutes(*broker.StaffRoutes, broker);
     RegisterDealingRoutes(*broker.StaffRoutes, broker);
     RegisterFrameworkRoutes(*broker.StaffRoutes, http, broker);
+    RegisterStatementRoutes(*broker.StaffRoutes, broker);
     broker.StaffRoutes->Install(http, broker);
 }

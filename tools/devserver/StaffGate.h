@@ -14,6 +14,10 @@
 #include <optional>
 
 class Broker;
+namespace ondel::io {
+class JsonElement;
+class JsonWriter;
+}  // namespace ondel::io
 
 // What a staff route needs of its caller: open (sign-in steps), the caller's own account, the shell, or a
 // family that a role or permission opens.
@@ -89,3 +93,6 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker);
 void RegisterDealRoutes(StaffRouter& router, Broker& broker);
 void RegisterDealingRoutes(StaffRouter& router, Broker& broker);
 void RegisterFrameworkRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
+void RegisterStatementRoutes(StaffRouter& router, Broker& broker);
+// The per-currency "totals" member of the accounts summary, over the account summaries it lists.
+void WriteStatementTotals(ondel::io::JsonWriter& w, const QList<ondel::io::JsonElement>& summaries);

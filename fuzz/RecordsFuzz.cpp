@@ -19,6 +19,7 @@
 #include "shared/io/Json.h"
 #include "OpsAnswersFuzz.h"
 #include "StaffAnswersFuzz.h"
+#include "StatementsFuzz.h"
 #include "StaffRecordsFuzzII.h"
 #include "StaffRecordsFuzzI.h"
 
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadEveryRecord(root);
     fuzz::ReadStaffAnswers(root, text.toByteArray());
     fuzz::ReadOpsAnswers(root);
+    fuzz::ReadStatements(root);
     // Answers are lists as often as single rows: read every item too.
     for (const io::JsonElement& item : root.Items())
         ReadEveryRecord(item);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <initializer_list>
+
 namespace ondel::core {
 
 // CSV fields written as RFC 4180 readers expect them.
@@ -17,17 +19,10 @@ public:
                 quote = true;
                 break;
             }
-        if (!quote) {
+        if (quote)
+            AppendQuoted(out, text);
+        else
             out += text;
-            return;
-        }
-        out += u'"';
-        for (const QChar c : text) {
-            if (c == u'"')
-                out += u'"';
-            out += c;
-        }
-        out += u'"';
     }
     static QString WhenNeeded(QStringView text) {
         QString out;
@@ -38,6 +33,10 @@ public:
     static QString Quoted(QStringView text) {
         QString out;
         out.reserve(text.size() + 2);
+        AppendQuoted(out, text);
+        return out;
+    }
+    static void AppendQuoted(QString& out, QStringView text) {
         out += u'"';
         for (const QChar c : text) {
             if (c == u'"')
@@ -45,7 +44,17 @@ public:
             out += c;
         }
         out += u'"';
-        return out;
+    }
+    // Fields already written as fields, joined with "," and ended by eol.
+    static void AppendLine(QString& out, std::initializer_list<QString> fields, QLatin1StringView eol) {
+        bool first = true;
+        for (const QString& f : fields) {
+            if (!first)
+                out += u',';
+            first = false;
+            out += f;
+        }
+        out += eol;
     }
 };
 

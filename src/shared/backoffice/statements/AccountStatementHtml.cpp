@@ -20,12 +20,21 @@ QString AsTone(const ExactDecimal& v) {
     const ExactDecimal cents = v.Round(2, ExactDecimal::Rounding::HalfAwayFromZero);
     return cents.IsNegative() ? QStringLiteral("n neg") : cents.IsZero() ? QStringLiteral("n") : QStringLiteral("n pos");
 }
-QString AsTone(double v) { return AsTone(StatementMoney::Of(v)); }
+QString AsTone(double v) {
+    const double cents = core::NumberFormat::Shown(v, 2);
+    return cents < 0 ? QStringLiteral("n neg") : cents > 0 ? QStringLiteral("n pos") : QStringLiteral("n");
+}
 
 QString AsPrice(std::optional<double> price, int digits) { return price ? core::PriceRounding::Format(*price, digits) : QString(); }
 
 void AsTd(QString& out, const QString& content, const QString& cls = QString()) {
-    out += cls.isEmpty() ? QStringLiteral("<td>") : QStringLiteral("<td class=\"") + cls + QStringLiteral("\">");
+    if (cls.isEmpty()) {
+        out += QLatin1String("<td>");
+    } else {
+        out += QLatin1String("<td class=\"");
+        out += cls;
+        out += QLatin1String("\">");
+    }
     out += content;
     out += QLatin1String("</td>");
 }

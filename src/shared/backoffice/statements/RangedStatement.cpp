@@ -3,6 +3,7 @@
 #include "shared/backoffice/dealing/TradeDuration.h"
 #include "shared/backoffice/statements/InitialBalance.h"
 #include "shared/backoffice/statements/StatementMoney.h"
+#include "shared/core/NumberFormat.h"
 
 #include <cmath>
 
@@ -30,7 +31,7 @@ QList<std::pair<QString, QString>> RangedStatement::HeaderRows() const {
 }
 
 QString RangedStatement::M(const QString& amount) { return StatementMoney::M(StatementMoney::Of(amount)); }
-QString RangedStatement::M(double value) { return StatementMoney::M(value); }
+QString RangedStatement::M(double value) { return core::NumberFormat::Unsigned(value, 2, true); }
 
 QString RangedStatement::Dur(const ManageDeal& trade) {
     if (trade.OpenedAt.isEmpty() || trade.ClosedAt.isEmpty())

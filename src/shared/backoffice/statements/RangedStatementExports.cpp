@@ -17,16 +17,7 @@ QString RcText(const QString& text) { return core::CsvField::WhenNeeded(core::Fo
 QString RcP(const QString& amount) { return StatementMoney::Plain(StatementMoney::Of(amount)); }
 QString RcN(double value) { return core::Decimal::Format(value, u"0.00", core::Decimal::Minus::Hyphen); }
 
-void RcLine(QString& out, std::initializer_list<QString> fields) {
-    bool first = true;
-    for (const QString& f : fields) {
-        if (!first)
-            out += u',';
-        first = false;
-        out += f;
-    }
-    out += QLatin1String("\r\n");
-}
+void RcLine(QString& out, std::initializer_list<QString> fields) { core::CsvField::AppendLine(out, fields, QLatin1StringView("\r\n")); }
 
 // A summary-bar value as a plain number text: grouping dropped, the ASCII minus.
 QString RcBarValue(const QString& value) {

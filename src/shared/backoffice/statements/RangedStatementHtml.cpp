@@ -16,9 +16,16 @@ QString RsTone(const core::ExactDecimal& v) {
     return tone == u"up" ? QStringLiteral("n pos") : tone == u"dn" ? QStringLiteral("n neg") : QStringLiteral("n");
 }
 QString RsTone(const QString& amount) { return RsTone(StatementMoney::Of(amount)); }
+QString RsTone(double v) { return v > 0.004 ? QStringLiteral("n pos") : v < -0.004 ? QStringLiteral("n neg") : QStringLiteral("n"); }
 
 void RsTd(QString& out, const QString& content, const QString& cls = QString()) {
-    out += cls.isEmpty() ? QStringLiteral("<td>") : QStringLiteral("<td class=\"") + cls + QStringLiteral("\">");
+    if (cls.isEmpty()) {
+        out += QLatin1String("<td>");
+    } else {
+        out += QLatin1String("<td class=\"");
+        out += cls;
+        out += QLatin1String("\">");
+    }
     out += content;
     out += QLatin1String("</td>");
 }
@@ -152,7 +159,7 @@ QString RangedStatement::ToHtml() const {
                         RsTd(out, M(CommissionCost(d)), QStringLiteral("n"));
                         RsTd(out, M(SwapCost(d)), QStringLiteral("n"));
                         RsTd(out, d.RealizedPnl ? M(*d.RealizedPnl) : QString(),
-                             grey ? QStringLiteral("n") : RsTone(Money::Of(d.RealizedPnl.value_or(0))));
+                             grey ? QStringLiteral("n") : RsTone(d.RealizedPnl.value_or(0)));
                         RsTd(out, Status(d));
                         out += QLatin1String("</tr>");
                     }
@@ -174,7 +181,7 @@ QString RangedStatement::ToHtml() const {
                     out += QLatin1String("<tr>");
                     RsTd(out, RsE(RsCashTime(c.At)));
                     RsTd(out, RsE(CashType(c)));
-                    RsTd(out, M(c.Amount), RsTone(Money::Of(c.Amount)));
+                    RsTd(out, M(c.Amount), RsTone(c.Amount));
                     RsTd(out, RsE(c.Note));
                     out += QLatin1String("</tr>");
                 }

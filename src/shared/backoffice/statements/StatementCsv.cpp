@@ -26,16 +26,7 @@ bool CsvFailed(QString& out, int& missing, const StatementCsv::Section<T>& secti
     return true;
 }
 
-void CsvLine(QString& out, std::initializer_list<QString> fields) {
-    bool first = true;
-    for (const QString& f : fields) {
-        if (!first)
-            out += u',';
-        first = false;
-        out += f;
-    }
-    out += CsvEol;
-}
+void CsvLine(QString& out, std::initializer_list<QString> fields) { core::CsvField::AppendLine(out, fields, QLatin1StringView("\r\n")); }
 
 }  // namespace
 

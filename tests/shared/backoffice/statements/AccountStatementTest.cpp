@@ -143,6 +143,8 @@ TEST(AccountStatement, TotalsAreExactToTheCent) {
 TEST(AccountStatement, TextFunctions) {
     EXPECT_EQ(AccountStatement::T("2026-03-01T12:00:00+02:00"), "2026.03.01 10:00:00");
     EXPECT_EQ(AccountStatement::T("2026-03-01 12:00:00"), "2026.03.01 12:00:00");
+    EXPECT_EQ(AccountStatement::T("1969-12-31T23:59:59.999Z"), "1969.12.31 23:59:59");
+    EXPECT_EQ(AccountStatement::T("2024-02-29T00:00:00-00:30"), "2024.02.29 00:30:00");
     EXPECT_EQ(AccountStatement::T("yesterday"), "yesterday");
     EXPECT_EQ(AccountStatement::T(QString()), "");
     EXPECT_EQ(AccountStatement::Side("BUY"), "buy");

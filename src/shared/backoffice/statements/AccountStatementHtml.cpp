@@ -1,5 +1,6 @@
 #include "shared/backoffice/statements/AccountStatement.h"
 
+#include "shared/backoffice/statements/StatementHtml.h"
 #include "shared/backoffice/statements/StatementMoney.h"
 #include "shared/core/NumberFormat.h"
 #include "shared/core/PriceRounding.h"
@@ -26,25 +27,6 @@ QString AsTone(double v) {
 }
 
 QString AsPrice(std::optional<double> price, int digits) { return price ? core::PriceRounding::Format(*price, digits) : QString(); }
-
-void AsTd(QString& out, const QString& content, const QString& cls = QString()) {
-    if (cls.isEmpty()) {
-        out += QLatin1String("<td>");
-    } else {
-        out += QLatin1String("<td class=\"");
-        out += cls;
-        out += QLatin1String("\">");
-    }
-    out += content;
-    out += QLatin1String("</td>");
-}
-
-void AsHead(QString& out, std::initializer_list<std::pair<const char*, bool>> columns) {
-    out += QLatin1String("<table><thead><tr>");
-    for (const auto& [title, numeric] : columns)
-        out += (numeric ? QLatin1String("<th class=\"n\">") : QLatin1String("<th>")) + QString::fromUtf8(title) + QLatin1String("</th>");
-    out += QLatin1String("</tr></thead><tbody>");
-}
 
 }  // namespace
 
@@ -79,30 +61,30 @@ QString AccountStatement::ToHtml() const {
     } else if (_open.isEmpty()) {
         out += QStringLiteral("<p class=\"empty\">No open positions.</p>");
     } else {
-        AsHead(out, {{"Ticket", false}, {"Open time", false}, {"Type", false}, {"Volume", true}, {"Symbol", false}, {"Price", true},
+        StatementHtml::Head(out, {{"Ticket", false}, {"Open time", false}, {"Type", false}, {"Volume", true}, {"Symbol", false}, {"Price", true},
                      {"S / L", true}, {"T / P", true}, {"Current", true}, {"Commission", true}, {"Swap", true}, {"Floating P/L", true}});
         for (const ManagePosition& p : _open) {
             out += QLatin1String("<tr>");
-            AsTd(out, AsE(Ticket(p.Ticket, p.Id)));
-            AsTd(out, AsE(T(p.OpenedAt)));
-            AsTd(out, AsE(Side(p.Side)));
-            AsTd(out, core::NumberFormat::Unsigned(p.Volume, 2, false), QStringLiteral("n"));
-            AsTd(out, AsE(p.SymbolName));
-            AsTd(out, core::PriceRounding::Format(p.OpenPrice, p.Digits), QStringLiteral("n"));
-            AsTd(out, AsPrice(p.SlPrice, p.Digits), QStringLiteral("n"));
-            AsTd(out, AsPrice(p.TpPrice, p.Digits), QStringLiteral("n"));
-            AsTd(out, AsPrice(p.CurrentPrice, p.Digits), QStringLiteral("n"));
-            AsTd(out, AsMoney(Commission(p.Commission)), QStringLiteral("n"));
-            AsTd(out, AsMoney(p.Swap), QStringLiteral("n"));
-            AsTd(out, p.FloatingPnl ? AsMoney(*p.FloatingPnl) : QString(), AsTone(p.FloatingPnl.value_or(0)));
+            StatementHtml::Td(out, AsE(Ticket(p.Ticket, p.Id)));
+            StatementHtml::Td(out, AsE(T(p.OpenedAt)));
+            StatementHtml::Td(out, AsE(Side(p.Side)));
+            StatementHtml::Td(out, core::NumberFormat::Unsigned(p.Volume, 2, false), QStringLiteral("n"));
+            StatementHtml::Td(out, AsE(p.SymbolName));
+            StatementHtml::Td(out, core::PriceRounding::Format(p.OpenPrice, p.Digits), QStringLiteral("n"));
+            StatementHtml::Td(out, AsPrice(p.SlPrice, p.Digits), QStringLiteral("n"));
+            StatementHtml::Td(out, AsPrice(p.TpPrice, p.Digits), QStringLiteral("n"));
+            StatementHtml::Td(out, AsPrice(p.CurrentPrice, p.Digits), QStringLiteral("n"));
+            StatementHtml::Td(out, AsMoney(Commission(p.Commission)), QStringLiteral("n"));
+            StatementHtml::Td(out, AsMoney(p.Swap), QStringLiteral("n"));
+            StatementHtml::Td(out, p.FloatingPnl ? AsMoney(*p.FloatingPnl) : QString(), AsTone(p.FloatingPnl.value_or(0)));
             out += QLatin1String("</tr>");
         }
         const int n = int(_open.size());
         out += QStringLiteral("<tr class=\"tot\"><td colspan=\"9\">Total · ") + QString::number(n) +
                (n == 1 ? QStringLiteral(" position") : QStringLiteral(" positions")) + QStringLiteral("</td>");
-        AsTd(out, StatementMoney::M(_openCommission), QStringLiteral("n"));
-        AsTd(out, StatementMoney::M(_openSwap), QStringLiteral("n"));
-        AsTd(out, StatementMoney::M(_floating), AsTone(_floating));
+        StatementHtml::Td(out, StatementMoney::M(_openCommission), QStringLiteral("n"));
+        StatementHtml::Td(out, StatementMoney::M(_openSwap), QStringLiteral("n"));
+        StatementHtml::Td(out, StatementMoney::M(_floating), AsTone(_floating));
         out += QStringLiteral("</tr></tbody></table>");
     }
 
@@ -112,33 +94,33 @@ QString AccountStatement::ToHtml() const {
     } else if (_closed.isEmpty()) {
         out += QStringLiteral("<p class=\"empty\">No closed deals.</p>");
     } else {
-        AsHead(out, {{"Ticket", false}, {"Open time", false}, {"Type", false}, {"Volume", true}, {"Symbol", false}, {"Price", true},
+        StatementHtml::Head(out, {{"Ticket", false}, {"Open time", false}, {"Type", false}, {"Volume", true}, {"Symbol", false}, {"Price", true},
                      {"Close time", false}, {"Price", true}, {"Commission", true}, {"Swap", true}, {"Profit", true}, {"Status", false}});
         bool anyVoided = false;
         for (const ManageDeal& d : _closed) {
             const bool voided = Voided(d);
             anyVoided = anyVoided || voided;
             out += voided ? QLatin1String("<tr class=\"void\">") : QLatin1String("<tr>");
-            AsTd(out, AsE(Ticket(d.Ticket, d.Id)));
-            AsTd(out, AsE(T(d.OpenedAt)));
-            AsTd(out, AsE(Side(d.Side)));
-            AsTd(out, core::NumberFormat::Unsigned(d.Volume, 2, false), QStringLiteral("n"));
-            AsTd(out, AsE(d.Symbol));
-            AsTd(out, AsE(d.OpenPrice), QStringLiteral("n"));
-            AsTd(out, AsE(T(d.ClosedAt)));
-            AsTd(out, AsE(d.ClosePrice), QStringLiteral("n"));
-            AsTd(out, AsMoney(Commission(d.Commission)), QStringLiteral("n"));
-            AsTd(out, AsMoney(d.Swap), QStringLiteral("n"));
-            AsTd(out, d.RealizedPnl ? AsMoney(*d.RealizedPnl) : QString(),
+            StatementHtml::Td(out, AsE(Ticket(d.Ticket, d.Id)));
+            StatementHtml::Td(out, AsE(T(d.OpenedAt)));
+            StatementHtml::Td(out, AsE(Side(d.Side)));
+            StatementHtml::Td(out, core::NumberFormat::Unsigned(d.Volume, 2, false), QStringLiteral("n"));
+            StatementHtml::Td(out, AsE(d.Symbol));
+            StatementHtml::Td(out, AsE(d.OpenPrice), QStringLiteral("n"));
+            StatementHtml::Td(out, AsE(T(d.ClosedAt)));
+            StatementHtml::Td(out, AsE(d.ClosePrice), QStringLiteral("n"));
+            StatementHtml::Td(out, AsMoney(Commission(d.Commission)), QStringLiteral("n"));
+            StatementHtml::Td(out, AsMoney(d.Swap), QStringLiteral("n"));
+            StatementHtml::Td(out, d.RealizedPnl ? AsMoney(*d.RealizedPnl) : QString(),
                  voided ? QStringLiteral("n") : AsTone(d.RealizedPnl.value_or(0)));
-            AsTd(out, voided ? QStringLiteral("voided") : QStringLiteral("closed"));
+            StatementHtml::Td(out, voided ? QStringLiteral("voided") : QStringLiteral("closed"));
             out += QLatin1String("</tr>");
         }
         out += QStringLiteral("<tr class=\"tot\"><td colspan=\"8\">Total · ") + QString::number(_counted) + QStringLiteral(" deals · ") +
                QString::number(_wins) + QStringLiteral(" profitable</td>");
-        AsTd(out, StatementMoney::M(_closedCommission), QStringLiteral("n"));
-        AsTd(out, StatementMoney::M(_closedSwap), QStringLiteral("n"));
-        AsTd(out, StatementMoney::M(_closedPnl), AsTone(_closedPnl));
+        StatementHtml::Td(out, StatementMoney::M(_closedCommission), QStringLiteral("n"));
+        StatementHtml::Td(out, StatementMoney::M(_closedSwap), QStringLiteral("n"));
+        StatementHtml::Td(out, StatementMoney::M(_closedPnl), AsTone(_closedPnl));
         out += QStringLiteral("<td></td></tr></tbody></table>");
         if (anyVoided)
             out += QStringLiteral("<p class=\"note\">Voided deals are listed but not counted in the totals.</p>");
@@ -152,17 +134,17 @@ QString AccountStatement::ToHtml() const {
     } else if (_ledger.isEmpty()) {
         out += QStringLiteral("<p class=\"empty\">No ledger entries.</p>");
     } else {
-        AsHead(out, {{"Time", false}, {"Type", false}, {"Amount", true}, {"Status", false}, {"Note", false}});
+        StatementHtml::Head(out, {{"Time", false}, {"Type", false}, {"Amount", true}, {"Status", false}, {"Note", false}});
         for (const AccountTimelineRow& r : _ledger) {
             out += QLatin1String("<tr>");
-            AsTd(out, AsE(T(r.Time)));
-            AsTd(out, AsE(r.TxType));
+            StatementHtml::Td(out, AsE(T(r.Time)));
+            StatementHtml::Td(out, AsE(r.TxType));
             if (const auto amount = Amount(r.Amount))
-                AsTd(out, AsMoney(*amount), AsTone(*amount));
+                StatementHtml::Td(out, AsMoney(*amount), AsTone(*amount));
             else
-                AsTd(out, AsE(r.Amount), QStringLiteral("n"));
-            AsTd(out, AsE(r.Status));
-            AsTd(out, AsE(Note(r)));
+                StatementHtml::Td(out, AsE(r.Amount), QStringLiteral("n"));
+            StatementHtml::Td(out, AsE(r.Status));
+            StatementHtml::Td(out, AsE(Note(r)));
             out += QLatin1String("</tr>");
         }
         out += QStringLiteral("</tbody></table>");
@@ -171,7 +153,7 @@ QString AccountStatement::ToHtml() const {
     out += QStringLiteral("<h2>Summary</h2><table class=\"hdr\" style=\"width:auto\">");
     for (const SummaryRow& row : SummaryRows()) {
         out += QStringLiteral("<tr><td>") + AsE(row.Label) + QStringLiteral("</td>");
-        AsTd(out, StatementMoney::M(row.Number) + u' ' + AsE(Ccy()), row.Toned ? AsTone(row.Number) : QStringLiteral("n"));
+        StatementHtml::Td(out, StatementMoney::M(row.Number) + u' ' + AsE(Ccy()), row.Toned ? AsTone(row.Number) : QStringLiteral("n"));
         out += QStringLiteral("</tr>");
     }
     out += QStringLiteral("</table></body></html>");

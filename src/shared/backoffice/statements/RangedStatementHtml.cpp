@@ -1,5 +1,6 @@
 #include "shared/backoffice/statements/RangedStatement.h"
 
+#include "shared/backoffice/statements/StatementHtml.h"
 #include "shared/backoffice/statements/StatementMoney.h"
 #include "shared/backoffice/statements/SummaryBar.h"
 #include "shared/core/NumberFormat.h"
@@ -17,25 +18,6 @@ QString RsTone(const core::ExactDecimal& v) {
 }
 QString RsTone(const QString& amount) { return RsTone(StatementMoney::Of(amount)); }
 QString RsTone(double v) { return v > 0.004 ? QStringLiteral("n pos") : v < -0.004 ? QStringLiteral("n neg") : QStringLiteral("n"); }
-
-void RsTd(QString& out, const QString& content, const QString& cls = QString()) {
-    if (cls.isEmpty()) {
-        out += QLatin1String("<td>");
-    } else {
-        out += QLatin1String("<td class=\"");
-        out += cls;
-        out += QLatin1String("\">");
-    }
-    out += content;
-    out += QLatin1String("</td>");
-}
-
-void RsHead(QString& out, std::initializer_list<std::pair<const char*, bool>> columns) {
-    out += QLatin1String("<table><thead><tr>");
-    for (const auto& [title, numeric] : columns)
-        out += (numeric ? QLatin1String("<th class=\"n\">") : QLatin1String("<th>")) + QString::fromUtf8(title) + QLatin1String("</th>");
-    out += QLatin1String("</tr></thead><tbody>");
-}
 
 // The cash time as a date and a time to the second: "T" made a blank, milliseconds and "Z" cut.
 QString RsCashTime(const QString& at) {
@@ -82,42 +64,42 @@ QString RangedStatement::ToHtml() const {
     const bool single = Single();
     if (!single) {
         out += QStringLiteral("<h2>Accounts</h2>");
-        RsHead(out, {{"Account", false}, {"Name", false}, {"Ccy", false}, {"Opening", true}, {"Trades", true}, {"Gross P/L", true},
+        StatementHtml::Head(out, {{"Account", false}, {"Name", false}, {"Ccy", false}, {"Opening", true}, {"Trades", true}, {"Gross P/L", true},
                      {"Commission", true}, {"Swap", true}, {"Deposits", true}, {"Withdrawals", true}, {"Net", true}, {"Closing", true},
                      {"Check", false}});
         for (const StatementAccount& a : _accounts) {
             const api::PeriodSummary& s = a.Summary;
             out += QLatin1String("<tr>");
-            RsTd(out, RsE(s.AccountNumber));
-            RsTd(out, RsE(a.FullName));
-            RsTd(out, RsE(s.Currency));
-            RsTd(out, M(s.OpeningBalance), QStringLiteral("n"));
-            RsTd(out, QString::number(s.Trades.Count), QStringLiteral("n"));
-            RsTd(out, M(s.Trades.GrossPnl), RsTone(s.Trades.GrossPnl));
-            RsTd(out, M(s.Trades.Commission), QStringLiteral("n"));
-            RsTd(out, M(s.Trades.Swap), QStringLiteral("n"));
-            RsTd(out, M(s.Funds.Deposits), QStringLiteral("n"));
-            RsTd(out, M(s.Funds.Withdrawals), QStringLiteral("n"));
-            RsTd(out, M(s.Net), RsTone(s.Net));
-            RsTd(out, M(s.ClosingBalance), QStringLiteral("n"));
-            RsTd(out, s.Reconciliation.Ok ? QStringLiteral("ok") : QStringLiteral("diff ") + M(s.Reconciliation.Difference));
+            StatementHtml::Td(out, RsE(s.AccountNumber));
+            StatementHtml::Td(out, RsE(a.FullName));
+            StatementHtml::Td(out, RsE(s.Currency));
+            StatementHtml::Td(out, M(s.OpeningBalance), QStringLiteral("n"));
+            StatementHtml::Td(out, QString::number(s.Trades.Count), QStringLiteral("n"));
+            StatementHtml::Td(out, M(s.Trades.GrossPnl), RsTone(s.Trades.GrossPnl));
+            StatementHtml::Td(out, M(s.Trades.Commission), QStringLiteral("n"));
+            StatementHtml::Td(out, M(s.Trades.Swap), QStringLiteral("n"));
+            StatementHtml::Td(out, M(s.Funds.Deposits), QStringLiteral("n"));
+            StatementHtml::Td(out, M(s.Funds.Withdrawals), QStringLiteral("n"));
+            StatementHtml::Td(out, M(s.Net), RsTone(s.Net));
+            StatementHtml::Td(out, M(s.ClosingBalance), QStringLiteral("n"));
+            StatementHtml::Td(out, s.Reconciliation.Ok ? QStringLiteral("ok") : QStringLiteral("diff ") + M(s.Reconciliation.Difference));
             out += QLatin1String("</tr>");
         }
         out += QStringLiteral("</tbody></table><h2>Totals per currency</h2>");
-        RsHead(out, {{"Ccy", false}, {"Accounts", true}, {"Opening", true}, {"Trades", true}, {"Win rate", true}, {"Gross P/L", true},
+        StatementHtml::Head(out, {{"Ccy", false}, {"Accounts", true}, {"Opening", true}, {"Trades", true}, {"Win rate", true}, {"Gross P/L", true},
                      {"Commission", true}, {"Swap", true}, {"Deposits", true}, {"Withdrawals", true}, {"Net", true}, {"Closing", true},
                      {"Check", false}});
         for (const api::SummaryTotal& t : _totals) {
             out += QLatin1String("<tr class=\"tot\">");
-            RsTd(out, RsE(t.Currency));
-            RsTd(out, QString::number(t.Accounts), QStringLiteral("n"));
-            RsTd(out, M(t.OpeningBalance), QStringLiteral("n"));
-            RsTd(out, QString::number(t.Trades.Count), QStringLiteral("n"));
-            RsTd(out, Money::Of(t.Trades.WinRate).Format(u"0.00") + u'%', QStringLiteral("n"));
+            StatementHtml::Td(out, RsE(t.Currency));
+            StatementHtml::Td(out, QString::number(t.Accounts), QStringLiteral("n"));
+            StatementHtml::Td(out, M(t.OpeningBalance), QStringLiteral("n"));
+            StatementHtml::Td(out, QString::number(t.Trades.Count), QStringLiteral("n"));
+            StatementHtml::Td(out, Money::Of(t.Trades.WinRate).Format(u"0.00") + u'%', QStringLiteral("n"));
             for (const QString* v : {&t.Trades.GrossPnl, &t.Trades.Commission, &t.Trades.Swap, &t.Funds.Deposits, &t.Funds.Withdrawals, &t.Net,
                                      &t.ClosingBalance})
-                RsTd(out, M(*v), QStringLiteral("n"));
-            RsTd(out, t.Reconciled ? QStringLiteral("ok") : QStringLiteral("check accounts"));
+                StatementHtml::Td(out, M(*v), QStringLiteral("n"));
+            StatementHtml::Td(out, t.Reconciled ? QStringLiteral("ok") : QStringLiteral("check accounts"));
             out += QLatin1String("</tr>");
         }
         out += QStringLiteral("</tbody></table>");
@@ -135,7 +117,7 @@ QString RangedStatement::ToHtml() const {
                 if (a.Trades.isEmpty()) {
                     out += QStringLiteral("<p class=\"empty\">No closed trades in this period.</p>");
                 } else {
-                    RsHead(out, {{"Ticket", false}, {"Symbol", false}, {"Side", false}, {"Lots", true}, {"Open", true}, {"Close", true},
+                    StatementHtml::Head(out, {{"Ticket", false}, {"Symbol", false}, {"Side", false}, {"Lots", true}, {"Open", true}, {"Close", true},
                                  {"Opened (UTC)", false}, {"Closed (UTC)", false}, {"Duration", true}, {"Commission", true}, {"Swap", true},
                                  {"P/L", true}, {"Status", false}});
                     bool anyVoided = false;
@@ -147,20 +129,20 @@ QString RangedStatement::ToHtml() const {
                         QString ticket = d.TicketText();
                         if (ticket.startsWith(u'#'))
                             ticket.remove(0, 1);
-                        RsTd(out, RsE(ticket));
-                        RsTd(out, RsE(d.Symbol));
-                        RsTd(out, RsE(Side(d.Side)));
-                        RsTd(out, core::NumberFormat::Unsigned(d.Volume, 2, false), QStringLiteral("n"));
-                        RsTd(out, RsE(d.OpenPrice), QStringLiteral("n"));
-                        RsTd(out, RsE(d.ClosePrice), QStringLiteral("n"));
-                        RsTd(out, RsE(d.OpenedAt));
-                        RsTd(out, RsE(d.ClosedAt));
-                        RsTd(out, Dur(d), QStringLiteral("n"));
-                        RsTd(out, M(CommissionCost(d)), QStringLiteral("n"));
-                        RsTd(out, M(SwapCost(d)), QStringLiteral("n"));
-                        RsTd(out, d.RealizedPnl ? M(*d.RealizedPnl) : QString(),
+                        StatementHtml::Td(out, RsE(ticket));
+                        StatementHtml::Td(out, RsE(d.Symbol));
+                        StatementHtml::Td(out, RsE(Side(d.Side)));
+                        StatementHtml::Td(out, core::NumberFormat::Unsigned(d.Volume, 2, false), QStringLiteral("n"));
+                        StatementHtml::Td(out, RsE(d.OpenPrice), QStringLiteral("n"));
+                        StatementHtml::Td(out, RsE(d.ClosePrice), QStringLiteral("n"));
+                        StatementHtml::Td(out, RsE(d.OpenedAt));
+                        StatementHtml::Td(out, RsE(d.ClosedAt));
+                        StatementHtml::Td(out, Dur(d), QStringLiteral("n"));
+                        StatementHtml::Td(out, M(CommissionCost(d)), QStringLiteral("n"));
+                        StatementHtml::Td(out, M(SwapCost(d)), QStringLiteral("n"));
+                        StatementHtml::Td(out, d.RealizedPnl ? M(*d.RealizedPnl) : QString(),
                              grey ? QStringLiteral("n") : RsTone(d.RealizedPnl.value_or(0)));
-                        RsTd(out, Status(d));
+                        StatementHtml::Td(out, Status(d));
                         out += QLatin1String("</tr>");
                     }
                     out += QStringLiteral("</tbody></table>");
@@ -176,13 +158,13 @@ QString RangedStatement::ToHtml() const {
             if (a.Cash.isEmpty()) {
                 out += QStringLiteral("<p class=\"empty\">No deposits, withdrawals, credit, adjustments or transfers in this period.</p>");
             } else {
-                RsHead(out, {{"Date (UTC)", false}, {"Type", false}, {"Amount", true}, {"Reason", false}});
+                StatementHtml::Head(out, {{"Date (UTC)", false}, {"Type", false}, {"Amount", true}, {"Reason", false}});
                 for (const FundsHistoryRow& c : a.Cash) {
                     out += QLatin1String("<tr>");
-                    RsTd(out, RsE(RsCashTime(c.At)));
-                    RsTd(out, RsE(CashType(c)));
-                    RsTd(out, M(c.Amount), RsTone(c.Amount));
-                    RsTd(out, RsE(c.Note));
+                    StatementHtml::Td(out, RsE(RsCashTime(c.At)));
+                    StatementHtml::Td(out, RsE(CashType(c)));
+                    StatementHtml::Td(out, M(c.Amount), RsTone(c.Amount));
+                    StatementHtml::Td(out, RsE(c.Note));
                     out += QLatin1String("</tr>");
                 }
                 out += QStringLiteral("</tbody></table>");
@@ -193,7 +175,7 @@ QString RangedStatement::ToHtml() const {
                 out += QStringLiteral("<table><tr><th colspan=\"2\">") + RsE(g.Code) + QStringLiteral("</th></tr>");
                 for (const SummaryBar::Item& item : g.Items) {
                     out += QStringLiteral("<tr><td>") + RsE(item.Label) + QStringLiteral("</td>");
-                    RsTd(out, RsE(item.Value),
+                    StatementHtml::Td(out, RsE(item.Value),
                          QStringLiteral("n") + (item.Tone == u"up" ? QStringLiteral(" pos") : item.Tone == u"dn" ? QStringLiteral(" neg") : QString()));
                     out += QStringLiteral("</tr>");
                 }

@@ -20,6 +20,7 @@
 #include "ClientAnswersFuzz.h"
 #include "OpsAnswersFuzz.h"
 #include "StaffAnswersFuzz.h"
+#include "StatementsFuzz.h"
 #include "StaffRecordsFuzzII.h"
 #include "StaffRecordsFuzzI.h"
 
@@ -80,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ReadStaffAnswers(root, text.toByteArray());
     fuzz::ReadOpsAnswers(root);
     fuzz::ReadClientAnswers(root);
+    fuzz::ReadStatements(root);
     // Answers are lists as often as single rows: read every item too.
     for (const io::JsonElement& item : root.Items())
         ReadEveryRecord(item);

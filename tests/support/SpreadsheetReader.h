@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -72,6 +73,25 @@ inline QString ThroughLibreOffice(const QString& file, const QString& outDir, co
     if (!out.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(out.readAll());
+}
+
+// Opens a workbook with LibreOffice headless and saves every sheet as its own CSV of raw cell values, by sheet name.
+inline QMap<QString, QString> SheetsThroughLibreOffice(const QString& file, const QString& outDir, const QStringList& sheets) {
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    QProcess p;
+    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/profile"), QStringLiteral("--headless"),
+                      QStringLiteral("--convert-to"),
+                      QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"),
+                      QStringLiteral("--outdir"), outDir, file});
+    QMap<QString, QString> out;
+    if (!p.waitForFinished(120000))
+        return out;
+    for (const QString& sheet : sheets) {
+        QFile csv(outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QLatin1Char('-') + sheet + QStringLiteral(".csv"));
+        if (csv.open(QIODevice::ReadOnly))
+            out.insert(sheet, QString::fromUtf8(csv.readAll()));
+    }
+    return out;
 }
 
 }  // namespace ondel::test

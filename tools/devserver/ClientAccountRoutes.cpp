@@ -234,6 +234,7 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
         JsonWriter w;
         w.BeginObject().Key("from").String(staff.Http.Query("from")).Key("to").String(staff.Http.Query("to"));
         w.Key("accounts").BeginArray();
+        QList<JsonElement> summaries;
         for (const Account& a : broker.Accounts.All()) {
             if ((!ids.isEmpty() && !ids.contains(a.Number)) || !StaffRouter::InScope(*staff.User, a.Number))
                 continue;
@@ -242,9 +243,12 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
             const Reply one = broker.Book->PeriodSummaryOf(a.Number, staff.Http);
             if (one.Status != 200)
                 return one;
-            w.Element(ondel::io::ParseJson(one.Body));
+            summaries.append(ondel::io::ParseJson(one.Body));
+            w.Element(summaries.last());
         }
-        w.EndArray().Key("totals").BeginArray().EndArray().EndObject();
+        w.EndArray();
+        WriteStatementTotals(w, summaries);
+        w.EndObject();
         return Reply::Json(w.Take());
     }});
     router.Add({Method::Patch, "/api/manage/accounts/*", StaffFamily::AccountAdmin, [&broker](StaffCall& staff) {
@@ -335,7 +339,7 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
         for (auto it = all.crbegin(); it != all.crend(); ++it) {
             if (it->Account != staff.Arg())
                 continue;
-            w.BeginObject().Key("time").String(TradingBook::IsoTime(it->CreatedMs)).Key("kind").String("TRANSACTION");
+            w.BeginObject().Key("time").String(TradingBook::IsoTime(it->CreatedMs)).Key("kind").String("Ledger");
             w.Key("summary").String(it->Type + QLatin1Char(' ') + StaffMoney(it->Amount)).Key("tone").String(it->Amount < 0 ? "dn" : "up");
             w.Key("entityId").String(it->Id).Key("txType").String(it->Type).Key("amount").String(StaffMoney(it->Amount));
             w.Key("note").String(it->Note).Key("status").String("COMPLETED").EndObject();

@@ -14,6 +14,10 @@
 #include <optional>
 
 class Broker;
+namespace ondel::io {
+class JsonElement;
+class JsonWriter;
+}  // namespace ondel::io
 
 // What a staff route needs of its caller: open (sign-in steps), the caller's own account, the shell, or a
 // family that a role or permission opens.
@@ -93,3 +97,6 @@ void RegisterFrameworkRoutes(StaffRouter& router, QHttpServer& http, Broker& bro
 void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
 void RegisterOnboardingRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
 void RegisterCrmRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
+void RegisterStatementRoutes(StaffRouter& router, Broker& broker);
+// The per-currency "totals" member of the accounts summary, over the account summaries it lists.
+void WriteStatementTotals(ondel::io::JsonWriter& w, const QList<ondel::io::JsonElement>& summaries);

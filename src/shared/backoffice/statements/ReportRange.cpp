@@ -1,26 +1,18 @@
 #include "shared/backoffice/statements/ReportRange.h"
 
+#include "shared/core/CsvField.h"
+
 #include <QDate>
 
 namespace ondel::backoffice {
 
 namespace {
 
-void AppendCsvCell(QString& out, const QString& cell) {
-    if (cell.contains(u',') || cell.contains(u'"') || cell.contains(u'\r') || cell.contains(u'\n')) {
-        out += u'"';
-        out += QString(cell).replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        out += u'"';
-    } else {
-        out += cell;
-    }
-}
-
 void AppendCsvLine(QString& out, const QStringList& cells) {
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i)
             out += u',';
-        AppendCsvCell(out, cells[i]);
+        core::CsvField::AppendWhenNeeded(out, cells[i]);
     }
     out += u'\n';
 }

@@ -1,5 +1,6 @@
 #include "shared/trading/statement/HistoryCsv.h"
 
+#include "shared/core/CsvField.h"
 #include "shared/core/FormulaGuard.h"
 #include "shared/core/NumberFormat.h"
 #include "shared/core/PriceRounding.h"
@@ -10,9 +11,7 @@
 namespace ondel::trading {
 
 QString HistoryCsv::Text(const QString& cell) {
-    QString v = core::FormulaGuard::Cell(cell);
-    v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + v + QLatin1Char('"');
+    return core::CsvField::Quoted(core::FormulaGuard::Cell(cell));
 }
 
 QString HistoryCsv::Build(const Context& context, const QList<api::HistoryRow>& rows) {

@@ -8,6 +8,10 @@
 #include "shared/trading/history/HistoryReasons.h"
 #include "shared/trading/history/HistorySummary.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QTimeZone>
+
 #include <algorithm>
 #include <cmath>
 
@@ -204,8 +208,33 @@ QString StatementExport::RowReason(const api::HistoryRow& row) {
 QString StatementExport::N(double value) { return core::NumberFormat::Unsigned(value, 2, true); }
 
 QString StatementExport::T(const QString& text) {
-    const auto t = core::TimeText::ParseUtc(text);
-    return t ? t->toUTC().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")) : text;
+    const auto ms = core::TimeText::ParseUtcMs(text);
+    if (!ms)
+        return text;
+    // Written by hand: statements print two times a row, and QDateTime::toString is several times slower.
+    constexpr qint64 DayMs = 86'400'000;
+    const qint64 day = *ms >= 0 ? *ms / DayMs : -((-*ms + DayMs - 1) / DayMs);
+    const qint64 secs = (*ms - day * DayMs) / 1000;
+    const QDate date = QDate(1970, 1, 1).addDays(day);
+    if (!date.isValid() || date.year() < 0 || date.year() > 9999)
+        return QDateTime::fromMSecsSinceEpoch(*ms, QTimeZone::utc()).toString(QStringLiteral("yyyy.MM.dd HH:mm:ss"));
+    char16_t out[19];
+    const auto put = [&out](int at, int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            out[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    out[4] = u'.';
+    put(5, date.month(), 2);
+    out[7] = u'.';
+    put(8, date.day(), 2);
+    out[10] = u' ';
+    put(11, int(secs / 3600), 2);
+    out[13] = u':';
+    put(14, int(secs / 60 % 60), 2);
+    out[16] = u':';
+    put(17, int(secs % 60), 2);
+    return QString::fromUtf16(out, 19);
 }
 
 QString StatementExport::TotalText() const {
@@ -238,6 +267,17 @@ QString StatementExport::XmlSafe(const QString& text) {
 }
 
 QString StatementExport::Escape(const QString& text) {
+    // Most cells are plain ASCII with nothing to encode: they go out as they are, without a copy.
+    bool plain = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7E || u == u'&' || u == u'<' || u == u'>' || u == u'"' || u == u'\'') {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
     QString out;
     out.reserve(text.size() + 16);
     for (const char32_t c : XmlSafe(text).toUcs4()) {

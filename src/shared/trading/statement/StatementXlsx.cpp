@@ -5,8 +5,7 @@
 #include "shared/trading/history/HistoryGroups.h"
 #include "shared/trading/history/HistoryReasons.h"
 #include "shared/trading/history/HistorySummary.h"
-
-#include <zip.h>
+#include "shared/trading/statement/WorkbookPackage.h"
 
 #include <stdexcept>
 
@@ -14,55 +13,25 @@ namespace ondel::trading {
 
 namespace {
 
-const QString Decl = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>");
-const QString MainNs = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
-const QString RelNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
-const QString PkgRelNs = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
-
-QString XmlEscape(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : StatementExport::XmlSafe(text)) {
-        switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        case '\'': out += QStringLiteral("&apos;"); break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-QString PriceCode(int digits) { return digits <= 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(digits, u'0'); }
-
 // The running state of one sheet.
 class Sheet {
 public:
     int r = 1;
-    QStringList rows;
+    QString rows;
     QList<int> priceStyles;
     QString cells;
 
     QString Ref(QChar column) const { return column + QString::number(r); }
 
-    void Str(QChar column, const QString& text) {
-        cells += QStringLiteral("<c r=\"") + Ref(column) + QStringLiteral("\" t=\"inlineStr\"><is><t xml:space=\"preserve\">") +
-                 XmlEscape(text) + QStringLiteral("</t></is></c>");
-    }
+    void Str(QChar column, const QString& text) { WorkbookPackage::Str(cells, Ref(column), text); }
     // A money cell (style 2) holds the amount as it shows, so that a sum over the column matches the totals.
     void Num(QChar column, double value, int style) {
         if (style == 2)
             value = StatementExport::Cents(value);
-        cells += QStringLiteral("<c r=\"") + Ref(column) + QLatin1Char('"');
-        if (style > 0)
-            cells += QStringLiteral(" s=\"") + QString::number(style) + QLatin1Char('"');
-        cells += QStringLiteral("><v>") + core::Decimal::Format(value, u"0.#####", core::Decimal::Minus::Hyphen) +
-                 QStringLiteral("</v></c>");
+        WorkbookPackage::Num(cells, Ref(column), value, style, u"0.#####");
     }
     void Row() {
-        rows.append(QStringLiteral("<row r=\"") + QString::number(r) + QStringLiteral("\">") + cells + QStringLiteral("</row>"));
+        WorkbookPackage::Row(rows, r, cells);
         cells.clear();
         ++r;
     }
@@ -114,33 +83,7 @@ public:
         }
     }
 
-    QString Styles() const {
-        const int n = int(priceStyles.size());
-        QString s = Decl + QStringLiteral("<styleSheet xmlns=\"") + MainNs + QStringLiteral("\"><numFmts count=\"") +
-                    QString::number(2 + n) +
-                    QStringLiteral("\"><numFmt numFmtId=\"164\" formatCode=\"0.00\"/><numFmt numFmtId=\"165\" "
-                                   "formatCode=\"#,##0.00\"/>");
-        for (int i = 0; i < n; ++i)
-            s += QStringLiteral("<numFmt numFmtId=\"") + QString::number(166 + i) + QStringLiteral("\" formatCode=\"") +
-                 PriceCode(priceStyles[i]) + QStringLiteral("\"/>");
-        s += QStringLiteral(
-            "</numFmts><fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
-            "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/>"
-            "</fill></fills><borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>");
-        s += QStringLiteral("<cellXfs count=\"") + QString::number(3 + n) +
-             QStringLiteral("\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>");
-        auto xf = [](int id) {
-            return QStringLiteral("<xf numFmtId=\"") + QString::number(id) +
-                   QStringLiteral("\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>");
-        };
-        s += xf(164) + xf(165);
-        for (int i = 0; i < n; ++i)
-            s += xf(166 + i);
-        s += QStringLiteral("</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/>"
-                            "</cellStyles></styleSheet>");
-        return s;
-    }
+    QString Styles() const { return WorkbookPackage::Styles(priceStyles, false); }
 };
 
 // A summary value as a number when it reads as one once its "−", "," and "%" are taken out.
@@ -152,65 +95,6 @@ std::optional<double> SummaryNumber(const QString& value) {
     const double v = QLocale::c().toDouble(t, &ok);
     return ok ? std::optional<double>(v) : std::nullopt;
 }
-
-class Package {
-public:
-    Package() {
-        zip_error_t error;
-        zip_error_init(&error);
-        _source = zip_source_buffer_create(nullptr, 0, 0, &error);
-        if (!_source)
-            throw std::runtime_error("zip buffer");
-        zip_source_keep(_source);
-        _zip = zip_open_from_source(_source, ZIP_TRUNCATE, &error);
-        zip_error_fini(&error);
-        if (!_zip) {
-            zip_source_free(_source);
-            throw std::runtime_error("zip open");
-        }
-    }
-    ~Package() {
-        if (_zip)
-            zip_discard(_zip);
-        zip_source_free(_source);
-    }
-
-    void Add(const char* name, const QString& text) {
-        _keep.append(text.toUtf8());
-        const QByteArray& bytes = _keep.last();
-        zip_source_t* part = zip_source_buffer(_zip, bytes.constData(), zip_uint64_t(bytes.size()), 0);
-        if (!part)
-            throw std::runtime_error("zip part");
-        const zip_int64_t index = zip_file_add(_zip, name, part, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        if (index < 0) {
-            zip_source_free(part);
-            throw std::runtime_error(zip_strerror(_zip));
-        }
-        zip_set_file_compression(_zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
-    }
-
-    QByteArray Close() {
-        if (zip_close(_zip) != 0)
-            throw std::runtime_error(zip_strerror(_zip));
-        _zip = nullptr;
-        QByteArray out;
-        if (zip_source_open(_source) != 0)
-            throw std::runtime_error("zip read");
-        char buffer[16384];
-        zip_int64_t n = 0;
-        while ((n = zip_source_read(_source, buffer, sizeof buffer)) > 0)
-            out.append(buffer, qsizetype(n));
-        zip_source_close(_source);
-        if (n < 0)
-            throw std::runtime_error("zip read");
-        return out;
-    }
-
-private:
-    zip_source_t* _source = nullptr;
-    zip_t* _zip = nullptr;
-    QList<QByteArray> _keep;  // the parts' bytes live until the archive is written
-};
 
 }  // namespace
 
@@ -302,36 +186,11 @@ QByteArray StatementExport::ToXlsx() const {
         }
     }
 
-    Package zip;
-    zip.Add("[Content_Types].xml",
-            Decl + QStringLiteral(
-                       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                       "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                       "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
-                       "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-                       "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
-                       "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-                       "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/"
-                       "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>"));
-    zip.Add("_rels/.rels", Decl + QStringLiteral("<Relationships xmlns=\"") + PkgRelNs +
-                               QStringLiteral("\"><Relationship Id=\"rId1\" Type=\"") + RelNs +
-                               QStringLiteral("/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"));
-    zip.Add("xl/workbook.xml", Decl + QStringLiteral("<workbook xmlns=\"") + MainNs + QStringLiteral("\" xmlns:r=\"") + RelNs +
-                                   QStringLiteral("\"><sheets><sheet name=\"Statement\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
-                                                  "</workbook>"));
-    zip.Add("xl/_rels/workbook.xml.rels",
-            Decl + QStringLiteral("<Relationships xmlns=\"") + PkgRelNs + QStringLiteral("\"><Relationship Id=\"rId1\" Type=\"") +
-                RelNs + QStringLiteral("/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"") +
-                RelNs + QStringLiteral("/styles\" Target=\"styles.xml\"/></Relationships>"));
-    zip.Add("xl/styles.xml", s.Styles());
-    zip.Add("xl/worksheets/sheet1.xml",
-            Decl + QStringLiteral("<worksheet xmlns=\"") + MainNs +
-                QStringLiteral("\"><cols><col min=\"1\" max=\"1\" width=\"14\" customWidth=\"1\"/><col min=\"2\" max=\"2\" "
-                               "width=\"20\" customWidth=\"1\"/><col min=\"7\" max=\"7\" width=\"20\" customWidth=\"1\"/>"
-                               "</cols><sheetData>") +
-                s.rows.join(QString()) + QStringLiteral("</sheetData></worksheet>"));
-    return zip.Close();
+    const WorkbookPackage::Result book = WorkbookPackage::Build(
+        {{QStringLiteral("Statement"), WorkbookPackage::Width(1, 1, 14) + WorkbookPackage::Width(2, 2, 20) + WorkbookPackage::Width(7, 7, 20), s.rows}}, s.Styles());
+    if (!book.Ok())
+        throw std::runtime_error(book.Error.toStdString());
+    return book.Bytes;
 }
 
 }  // namespace ondel::trading

@@ -61,7 +61,7 @@ bool StaffBroker::Start(QString* error) {
         StaffRow("stf-crm", "crm", "SUPPORT", R"(,"permissions":["CRM"])"),
     };
     f.write(QStringLiteral(R"({"accounts":[{"accountNumber":"5001","password":"%1","fullName":"Ada Client","balance":10000},
-        {"accountNumber":"5002","password":"%1","fullName":"Bo Live","accountMode":"LIVE"}],"staff":[%2]})")
+        {"accountNumber":"5002","password":"%1","fullName":"Bo Live","accountMode":"LIVE","currency":"EUR"}],"staff":[%2]})")
                 .arg(QLatin1String(TraderPassword), staff.join(u','))
                 .toUtf8());
     f.close();

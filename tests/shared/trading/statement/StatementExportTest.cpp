@@ -2,6 +2,7 @@
 #include "shared/trading/statement/StatementExport.h"
 #include "shared/trading/statement/StatementFile.h"
 #include "support/SpreadsheetReader.h"
+#include "support/WorkbookParts.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cmath>
 
@@ -39,25 +39,6 @@ api::HistoryRow StatementRow(QString id, qint64 ticket, QString symbol, int digi
 StatementExport::Header Head() {
     return {QStringLiteral("Broker"), QStringLiteral("5001"), QStringLiteral("Ann"), QStringLiteral("USD"), 100,
             QStringLiteral("90D · all"), 1000, QStringLiteral("2026-12-17 03:00")};
-}
-
-QString SheetXml(const QByteArray& xlsx, const char* part) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* src = zip_source_buffer_create(xlsx.constData(), zip_uint64_t(xlsx.size()), 0, &error);
-    zip_t* z = zip_open_from_source(src, ZIP_RDONLY, &error);
-    if (!z)
-        return {};
-    QByteArray out;
-    if (zip_file_t* f = zip_fopen(z, part, 0)) {
-        char buf[8192];
-        zip_int64_t n;
-        while ((n = zip_fread(f, buf, sizeof buf)) > 0)
-            out.append(buf, qsizetype(n));
-        zip_fclose(f);
-    }
-    zip_close(z);
-    return QString::fromUtf8(out);
 }
 
 TEST(StatementText, MoneyTimeAndEscapes) {
@@ -121,8 +102,8 @@ TEST(StatementSheet, PriceStylesTicketsAndRows) {
         StatementRow("e", 5, "A&B<", 5, 1.3, 1.31, 1, "2024-03-05"),
     };
     const QByteArray xlsx = StatementExport(Head(), rows).ToXlsx();
-    const QString sheet = SheetXml(xlsx, "xl/worksheets/sheet1.xml");
-    const QString styles = SheetXml(xlsx, "xl/styles.xml");
+    const QString sheet = test::ZipPart(xlsx, "xl/worksheets/sheet1.xml");
+    const QString styles = test::ZipPart(xlsx, "xl/styles.xml");
     ASSERT_FALSE(sheet.isEmpty());
     EXPECT_TRUE(sheet.contains("<c r=\"A10\"><v>123456</v></c>"));
     EXPECT_TRUE(sheet.contains("<c r=\"F10\" s=\"3\"><v>1.23457</v></c>"));
@@ -232,7 +213,7 @@ TEST(StatementText, ControlCharactersLoseNoRowAndTotalsAddTheShownColumn) {
     EXPECT_EQ(cell(1, 0), "Dev Broker · Account statement");
     EXPECT_EQ(cell(3, 1), "Ada");
     EXPECT_EQ(cell(10, 4), "EURUSD");
-    EXPECT_EQ(cell(11, 4), QStringLiteral("GBP\uFFFDUSD"));
+    EXPECT_EQ(cell(11, 4), QStringLiteral("GBPUSD"));  // the workbook drops what XML forbids
     EXPECT_EQ(cell(12, 4), "XAUUSD");
     double column = 0;
     for (int r = 10; r <= 12; ++r) {

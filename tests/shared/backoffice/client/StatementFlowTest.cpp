@@ -1,0 +1,285 @@
+// Statements built from what the dev broker answers, written in every format and read back by real readers.
+#include "BackOfficeSupport.h"
+#include "support/SpreadsheetReader.h"
+#include "support/WorkbookParts.h"
+
+#include "shared/backoffice/statements/AccountStatement.h"
+#include "shared/backoffice/statements/InitialBalance.h"
+#include "shared/backoffice/statements/RangedStatement.h"
+#include "shared/backoffice/statements/StatementMoney.h"
+#include "shared/core/ExactDecimal.h"
+#include "shared/trading/statement/StatementFile.h"
+
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+namespace ondel::test {
+namespace {
+
+using backoffice::AccountStatement;
+using backoffice::RangedStatement;
+using backoffice::StatementCsv;
+using core::ExactDecimal;
+
+const QString FlowName = QString::fromUtf16(u"Ada & <Sons>, \"Q\" O'Neil\u0001");
+const QString FlowShownName = QStringLiteral("Ada & <Sons>, \"Q\" O'Neil");
+const AccountStatement::Branding FlowBrand{QStringLiteral("Dev \"Broker\" & <Co>"), QStringLiteral("data:image/png;base64,iVBORw0KGgo="),
+                                           QStringLiteral("#0a7a3dff")};
+
+ExactDecimal FlowCell(const QString& text) {
+    QString t = text;
+    t.replace(QChar(0x2212), u'-').remove(u',');
+    return ExactDecimal::Parse(t).value_or(ExactDecimal());
+}
+
+// One history for the whole suite: positions of two digit counts, closed deals with a voided and a deleted one,
+// a ledger with an initial balance, a deposit, a transfer and credit, and a second account in euros.
+class StatementFlow : public StaffSuite {
+protected:
+    static void SetUpTestSuite() {
+        StaffSuite::SetUpTestSuite();
+        from = QDateTime::currentDateTimeUtc().addSecs(-60);
+        trader = new StaffBroker::Client(broker->Trader());
+        admin = new StaffBroker::Client(broker->Staff(QStringLiteral("admin2")));
+        auto open = [](const char* symbol, const char* side, const char* key) {
+            return Await(trader->Api->PlaceMarketOrderAsync(symbol, side, "0.10", "0", QString(), QString(), key)).Value()["position"]["id"].String();
+        };
+        auto close = [](const QString& id) {
+            broker->Control("/dev/market/steps", R"({"steps":20})");
+            return Await(trader->Api->ClosePositionAsync(id, "0", std::nullopt, std::nullopt)).Ok();
+        };
+        ASSERT_FALSE(open("EURUSD", "BUY", "st-open-1").isEmpty());
+        ASSERT_FALSE(open("USDJPY", "SELL", "st-open-2").isEmpty());
+        ASSERT_TRUE(close(open("EURUSD", "SELL", "st-1")));
+        const QString voided = open("GBPUSD", "BUY", "st-2");
+        ASSERT_TRUE(close(voided));
+        ASSERT_EQ(broker->Control("/dev/void", QStringLiteral(R"({"account":"5001","positionId":"%1"})").arg(voided)), 200);
+        deleted = open("USDJPY", "BUY", "st-3");
+        ASSERT_TRUE(close(deleted));
+        ASSERT_TRUE(close(open("EURUSD", "BUY", "st-4")));
+        const auto request = Await(admin->Office->DeleteDealAsync(deleted, QStringLiteral("duplicate")));
+        ASSERT_TRUE(request.Ok()) << request.Error().toStdString();
+        StaffBroker::Client second = broker->Staff(QStringLiteral("admin"));
+        ASSERT_TRUE(Await(second.Office->ReviewPositionActionAsync(request.Value().RequestId, true, QStringLiteral("ok"))).Ok());
+
+        const char* ledger[] = {R"({"account":"5001","amount":"1000","type":"ADJUSTMENT","note":"Initial balance on account creation"})",
+                                R"({"account":"5001","amount":"250.5","type":"DEPOSIT","note":"=cmd|' /C calc'!A0 & <b>wire</b>, \"x\""})",
+                                R"({"account":"5001","amount":"-40.25","type":"WITHDRAWAL","note":"to bank"})",
+                                R"({"account":"5001","amount":"50","type":"TRANSFER_IN","note":"from 5002"})",
+                                R"({"account":"5001","amount":"100","type":"CREDIT","note":"bonus"})",
+                                R"({"account":"5002","amount":"300","type":"DEPOSIT","note":"card"})"};
+        for (const char* body : ledger)
+            ASSERT_EQ(broker->Control("/dev/balance", QString::fromUtf8(body)), 200);
+        ASSERT_TRUE(Await(admin->Office->PatchAccountAsync(QStringLiteral("5001"), {{"fullName", FlowName}})).Ok());
+        to = QDateTime::currentDateTimeUtc().addSecs(60);
+    }
+    static void TearDownTestSuite() {
+        delete trader;
+        delete admin;
+        trader = admin = nullptr;
+        StaffSuite::TearDownTestSuite();
+    }
+
+    static backoffice::ManageAccount Account(const QString& number) {
+        const auto accounts = Await(admin->Office->FetchManageAccountsAsync());
+        for (const auto& a : accounts.Value())
+            if (a.AccountNumber == number)
+                return a;
+        ADD_FAILURE() << "no account " << number.toStdString();
+        return {};
+    }
+
+    // The account statement's three lists as fetched, the deals cut at two rows.
+    static AccountStatement Fetched(bool ledgerFails) {
+        broker->Control("/dev/row-limit", R"({"limit":2})");
+        const auto deals = Await(admin->Office->FetchDealsWithCapAsync(QString(), QString(), QStringLiteral("5001"), QString()));
+        broker->Control("/dev/row-limit", R"({"limit":0})");
+        if (ledgerFails)
+            broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/5001/activity","status":500,"error":"ledger offline"})");
+        const auto positions = Await(admin->Office->FetchAccountManagePositionsAsync(QStringLiteral("5001")));
+        const auto ledger = Await(admin->Office->FetchAccountActivityAsync(QStringLiteral("5001")));
+        EXPECT_TRUE(deals.Truncated());
+        return AccountStatement(Account(QStringLiteral("5001")), StatementCsv::Section<backoffice::ManagePosition>::Of(positions),
+                                StatementCsv::Section<backoffice::ManageDeal>::Of(deals),
+                                StatementCsv::Section<backoffice::AccountTimelineRow>::Of(ledger), QDateTime::currentDateTimeUtc(), FlowBrand);
+    }
+
+    static backoffice::StatementAccount Ranged(const api::PeriodSummary& summary, const QString& number) {
+        backoffice::StatementAccount a;
+        a.Summary = summary;
+        a.FullName = Account(number).FullName;
+        const auto deals = Await(admin->Office->FetchDealsPageAsync(from.toString(Qt::ISODateWithMs), to.toString(Qt::ISODateWithMs), number, true));
+        EXPECT_TRUE(deals.Ok()) << deals.Error().toStdString();
+        a.Trades = deals.Value();
+        a.TradesTruncated = deals.Truncated();
+        const auto funds = Await(admin->Office->FetchFundsHistoryAsync(number));
+        EXPECT_TRUE(funds.Ok()) << funds.Error().toStdString();
+        a.Cash = funds.Value().Rows;
+        a.InitialBalance = backoffice::InitialBalance::In(a.Cash, from, to);
+        return a;
+    }
+
+    static QMap<QString, QList<QStringList>> Sheets(const QByteArray& xlsx, const QStringList& names) {
+        QMap<QString, QList<QStringList>> out;
+        if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+            return out;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("statement.xlsx"));
+        EXPECT_TRUE(trading::StatementFile::Write(path, xlsx).Ok);
+        const auto csv = SheetsThroughLibreOffice(path, dir.path(), names);
+        for (auto it = csv.cbegin(); it != csv.cend(); ++it)
+            out.insert(it.key(), ReadCsv(it.value()));
+        EXPECT_EQ(out.size(), names.size()) << "LibreOffice opened " << out.size() << " sheets";
+        return out;
+    }
+
+    static inline StaffBroker::Client* trader = nullptr;
+    static inline StaffBroker::Client* admin = nullptr;
+    static inline QString deleted;
+    static inline QDateTime from, to;
+};
+
+TEST_F(StatementFlow, AccountStatementInEveryFormatCarriesTheExactTotals) {
+    const AccountStatement s = Fetched(false);
+    EXPECT_EQ(s.MissingSections(), 0);
+    EXPECT_EQ(s.Open().size(), 2);
+    EXPECT_EQ(s.Closed().size(), 2);
+    EXPECT_FALSE(s.Ledger().isEmpty());
+
+    QTextDocument doc;
+    doc.setHtml(s.ToHtml());
+    const QString text = doc.toPlainText();
+    for (const QString& expected : {FlowShownName, QStringLiteral("Dev \"Broker\" & <Co> · Account statement"),
+                                    QStringLiteral("Only the latest closed deals the server returns are listed."),
+                                    QStringLiteral("=cmd|' /C calc'!A0 & <b>wire</b>, \"x\""), QStringLiteral("Total · 2 positions")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+
+    const auto book = s.ToXlsx();
+    ASSERT_TRUE(book.Ok());
+    EXPECT_TRUE(ZipPart(book.Bytes, "xl/styles.xml").contains("<numFmts count=\"4\">"));
+    EXPECT_TRUE(ZipPart(book.Bytes, "xl/styles.xml").contains("<cellXfs count=\"6\">"));
+    EXPECT_TRUE(ZipPart(book.Bytes, "xl/_rels/workbook.xml.rels").contains("Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\""));
+    const auto sheets = Sheets(book.Bytes, {"Open positions", "Closed deals", "Ledger", "Summary"});
+    if (!sheets.isEmpty()) {
+        const auto& deals = sheets["Closed deals"];
+        ASSERT_GE(deals.size(), 7);
+        EXPECT_EQ(deals[1].value(0), QStringLiteral("5001 · ") + FlowShownName + QStringLiteral(" · USD · generated ") + s.Generated());
+        ExactDecimal column;
+        for (int r = 4; r < 6; ++r)
+            if (deals[r].value(11) == u"closed")
+                column += FlowCell(deals[r].value(10));
+        EXPECT_EQ(deals[6].value(0).left(8), "Total · ");
+        EXPECT_EQ(FlowCell(deals[6].value(10)), column);
+        EXPECT_EQ(FlowCell(deals[6].value(10)), s.ClosedPnl().Round(2, ExactDecimal::Rounding::HalfAwayFromZero));
+        EXPECT_EQ(sheets["Summary"].value(3).value(1), "5001");
+        const auto& positions = sheets["Open positions"];
+        ASSERT_GE(positions.size(), 7);
+        EXPECT_EQ(positions[3].value(0), "Ticket");
+        EXPECT_EQ(FlowCell(positions[6].value(11)), s.Floating().Round(2, ExactDecimal::Rounding::HalfAwayFromZero));
+    }
+
+    const auto csv = StatementCsv::Build(Account(QStringLiteral("5001")), StatementCsv::Section<backoffice::ManagePosition>::Loaded(s.Open()),
+                                         StatementCsv::Section<backoffice::ManageDeal>::Loaded(s.Closed(), true),
+                                         StatementCsv::Section<backoffice::AccountTimelineRow>::Loaded(s.Ledger()), QDateTime::currentDateTimeUtc());
+    const auto rows = ReadCsv(csv.Text);
+    EXPECT_EQ(rows[0].value(2), FlowName);
+    bool guardedNote = false;
+    for (const QStringList& row : rows)
+        guardedNote = guardedNote || (row.size() == 5 && row[4] == QStringLiteral("'=cmd|' /C calc'!A0 & <b>wire</b>, \"x\""));
+    EXPECT_TRUE(guardedNote) << csv.Text.toStdString();
+    EXPECT_EQ(rows[4].size(), 12);
+}
+
+TEST_F(StatementFlow, AFailedListIsPrintedInPlaceAndCounted) {
+    const AccountStatement s = Fetched(true);
+    EXPECT_EQ(s.MissingSections(), 1);
+    EXPECT_TRUE(s.ToHtml().contains("<p class=\"err\">The ledger could not be loaded: "));
+    const auto sheets = Sheets(s.ToXlsx().Bytes, {"Ledger"});
+    if (!sheets.isEmpty()) {
+        EXPECT_TRUE(sheets["Ledger"].value(3).value(0).startsWith("The ledger could not be loaded: "));
+    }
+}
+
+TEST_F(StatementFlow, RangedStatementsMatchTheServersTotalsAndReconciliation) {
+    const auto set = Await(admin->Office->FetchAccountsSummaryAsync(QStringList{"5001", "5002"}, QString(), from, to));
+    ASSERT_TRUE(set.Ok()) << set.Error().toStdString();
+    ASSERT_EQ(set.Value().Accounts.size(), 2);
+    ASSERT_EQ(set.Value().Totals.size(), 2);
+    QList<backoffice::StatementAccount> accounts;
+    for (const auto& summary : set.Value().Accounts)
+        accounts.append(Ranged(summary, summary.AccountNumber));
+    EXPECT_EQ(accounts[0].InitialBalance, 1000);
+
+    for (const bool detail : {false, true}) {
+        SCOPED_TRACE(detail ? "with detail" : "without detail");
+        const RangedStatement statement(QStringLiteral("Desk, \"A\""), from, to, QDateTime::currentDateTimeUtc(), accounts, set.Value().Totals, detail,
+                                        FlowBrand);
+        EXPECT_FALSE(statement.Single());
+        QTextDocument doc;
+        doc.setHtml(statement.ToHtml());
+        const QString text = doc.toPlainText();
+        EXPECT_TRUE(text.contains(QStringLiteral("Totals per currency")) && text.contains(FlowShownName)) << text.toStdString();
+        EXPECT_EQ(text.contains(RangedStatement::Reconciled(set.Value().Accounts[0])), detail);
+
+        const auto csv = ReadCsv(statement.ToCsv());
+        QStringList currencies;
+        for (const QStringList& row : csv)
+            if (row.size() == 13 && (row[0] == u"USD" || row[0] == u"EUR")) {
+                currencies << row[0];
+                for (const auto& total : set.Value().Totals)
+                    if (total.Currency == row[0]) {
+                        EXPECT_EQ(FlowCell(row[11]), FlowCell(total.ClosingBalance));
+                        EXPECT_EQ(row[12], total.Reconciled ? "yes" : "no");
+                    }
+            }
+        EXPECT_EQ(currencies, (QStringList{"EUR", "USD"}));
+
+        const QStringList names = detail ? QStringList{"Summary", "Trades", "Cash flow"} : QStringList{"Summary", "Cash flow"};
+        const auto book = statement.ToXlsx();
+        ASSERT_TRUE(book.Ok());
+        const auto sheets = Sheets(book.Bytes, names);
+        if (!sheets.isEmpty()) {
+            EXPECT_EQ(sheets["Summary"].value(4).value(1), FlowShownName);
+            QStringList types;
+            for (const QStringList& row : sheets["Cash flow"])
+                if (row.value(0) == u"5001")
+                    types << row.value(2);
+            EXPECT_EQ(types.mid(types.size() - 5), (QStringList{"Initial balance", "Deposit", "Withdrawal", "Transfer in", "Credit added"}));
+            if (detail) {
+                QStringList statuses;
+                for (const QStringList& row : sheets["Trades"])
+                    statuses << row.value(13);
+                EXPECT_TRUE(statuses.contains("deleted") && statuses.contains("voided") && statuses.contains("closed")) << statuses.join(',').toStdString() << "\n" << statement.ToCsv().toStdString();
+            }
+        }
+    }
+
+    const auto one = Await(admin->Office->FetchAccountSummaryAsync(QStringLiteral("5002"), from, to));
+    ASSERT_TRUE(one.Ok());
+    const RangedStatement single(QStringLiteral("5002"), from, to, QDateTime::currentDateTimeUtc(), {Ranged(one.Value(), QStringLiteral("5002"))},
+                                 std::nullopt, false, FlowBrand);
+    EXPECT_TRUE(single.Single());
+    const QString html = single.ToHtml();
+    EXPECT_TRUE(html.contains(QStringLiteral("Opening balance <b>") + RangedStatement::M(one.Value().OpeningBalance) + QStringLiteral(" EUR</b>")));
+    EXPECT_TRUE(single.ToCsv().contains(QStringLiteral("\r\nReconciliation,") +
+                                        (one.Value().Reconciliation.Ok ? QStringLiteral("ok") : QStringLiteral("difference"))));
+    const auto sheets = Sheets(single.ToXlsx().Bytes, {"Summary", "Cash flow"});
+    if (!sheets.isEmpty()) {
+        EXPECT_EQ(sheets["Cash flow"].constLast(), (QStringList{"5002", sheets["Cash flow"].constLast().value(1), "Deposit", "300", "card"}));
+    }
+}
+
+TEST_F(StatementFlow, PeriodsAndEquityLineComeFromTheServer) {
+    const auto periods = Await(admin->Office->FetchAccountPeriodsAsync(QStringLiteral("5001")));
+    ASSERT_TRUE(periods.Ok());
+    EXPECT_GE(periods.Value().Day.Closes, 3);
+    EXPECT_TRUE(periods.Value().DayTip().startsWith(QString::number(periods.Value().Day.Closes) + QStringLiteral(" closes · gross ")));
+    const auto line = Await(admin->Office->FetchAccountEquityLineAsync(QStringLiteral("5001"), 2));
+    ASSERT_TRUE(line.Ok());
+    EXPECT_EQ(line.Value().Days, 2);
+    EXPECT_EQ(line.Value().Points.size(), 3);
+}
+
+}  // namespace
+}  // namespace ondel::test

@@ -1,7 +1,7 @@
 #include "StatementsFuzz.h"
 
 #include "shared/api/records/PeriodSummary.h"
-#include "shared/backoffice/records/FundsHistory.h"
+#include "shared/backoffice/money/FundsHistory.h"
 #include "shared/backoffice/statements/ReportTotals.h"
 #include "shared/backoffice/statements/SummaryBar.h"
 

@@ -331,6 +331,13 @@ Reply MoneyRecord(Broker& broker, StaffCall& staff) {
     return Reply::Json(answer.Body, answer.Status);
 }
 
+// Credit is booked as one signed type; the history names its direction.
+QString MoneyHistoryType(const Transaction& t) {
+    if (t.Type == QLatin1String("CREDIT"))
+        return t.Amount < 0 ? QStringLiteral("CREDIT_OUT") : QStringLiteral("CREDIT_IN");
+    return t.Type;
+}
+
 Reply MoneyHistory(Broker& broker, StaffCall& staff) {
     const Account* a = broker.Accounts.Find(staff.Arg());
     QList<const Transaction*> mine;
@@ -348,15 +355,17 @@ Reply MoneyHistory(Broker& broker, StaffCall& staff) {
     QStringList order;
     JsonWriter w;
     w.BeginObject().Key("currency").String(a->Currency).Key("rows").BeginArray();
-    for (qsizetype i = mine.size() - 1; i >= 0; --i) {
+    // Oldest first, as a ledger reads.
+    for (qsizetype i = 0; i < mine.size(); ++i) {
         const Transaction& t = *mine[i];
-        w.BeginObject().Key("id").String(t.Id).Key("type").String(t.Type).Key("status").String("COMPLETED");
+        const QString type = MoneyHistoryType(t);
+        w.BeginObject().Key("id").String(t.Id).Key("type").String(type).Key("status").String("COMPLETED");
         w.Key("amount").String(StaffMoney(t.Amount)).Key("balanceAfter").String(StaffMoney(afters[i]));
         w.Key("note").String(t.Note).Key("at").String(TradingBook::IsoTime(t.CreatedMs)).Key("hiddenFromClient").Bool(false);
         w.Key("bookedBalanceAfter").String(StaffMoney(afters[i])).EndObject();
-        if (!totals.contains(t.Type))
-            order.append(t.Type);
-        auto& sum = totals[t.Type];
+        if (!totals.contains(type))
+            order.append(type);
+        auto& sum = totals[type];
         sum.first += t.Amount;
         sum.second += 1;
     }

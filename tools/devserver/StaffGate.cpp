@@ -202,6 +202,5 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
     RegisterMoneyRoutes(*broker.StaffRoutes, http, broker);
     RegisterOnboardingRoutes(*broker.StaffRoutes, http, broker);
     RegisterCrmRoutes(*broker.StaffRoutes, http, broker);
-    RegisterStatementRoutes(*broker.StaffRoutes, broker);
     broker.StaffRoutes->Install(http, broker);
 }

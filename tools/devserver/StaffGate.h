@@ -97,6 +97,5 @@ void RegisterFrameworkRoutes(StaffRouter& router, QHttpServer& http, Broker& bro
 void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
 void RegisterOnboardingRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
 void RegisterCrmRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
-void RegisterStatementRoutes(StaffRouter& router, Broker& broker);
 // The per-currency "totals" member of the accounts summary, over the account summaries it lists.
 void WriteStatementTotals(ondel::io::JsonWriter& w, const QList<ondel::io::JsonElement>& summaries);

@@ -10,20 +10,12 @@ using Method = QHttpServerRequest::Method;
 using ondel::io::JsonElement;
 using ondel::io::JsonWriter;
 
-// What the statements read that no other family serves: an account's funds history, and the per-currency totals
-// of the accounts summary. Money is added in whole cents, as the booked texts carry it.
+// What the statements read that no other family serves: the per-currency totals of the accounts summary. Money is added in whole cents, as the booked texts carry it.
 namespace {
 
 qint64 StatementCents(const JsonElement& money) { return std::llround(money.String().toDouble() * 100); }
 
 QString StatementCentsText(qint64 cents) { return StaffMoney(double(cents) / 100); }
-
-// Credit is booked as one signed type; the history names its direction.
-QString StatementFundsType(const Transaction& t) {
-    if (t.Type == QLatin1String("CREDIT"))
-        return t.Amount < 0 ? QStringLiteral("CREDIT_OUT") : QStringLiteral("CREDIT_IN");
-    return t.Type;
-}
 
 }  // namespace
 
@@ -65,34 +57,4 @@ void WriteStatementTotals(JsonWriter& w, const QList<JsonElement>& summaries) {
         w.Key("net").String(StatementCentsText(t.Net)).Key("reconciled").Bool(t.Reconciled).EndObject();
     }
     w.EndArray();
-}
-
-void RegisterStatementRoutes(StaffRouter& router, Broker& broker) {
-    const auto pathAccount = [](const Call&, const QStringList& args) { return args.value(0); };
-
-    router.Add({Method::Get, "/api/manage/accounts/*/funds-history", StaffFamily::Accounts, [&broker](StaffCall& staff) {
-        const Account* a = broker.Accounts.Find(staff.Arg());
-        QMap<QString, std::pair<qint64, int>> byType;
-        double balance = 0;
-        JsonWriter w;
-        w.BeginObject().Key("currency").String(a ? a->Currency : QString()).Key("rows").BeginArray();
-        for (const Transaction& t : broker.Book->AllTransactions()) {
-            if (t.Account != staff.Arg())
-                continue;
-            const QString type = StatementFundsType(t);
-            balance += type.startsWith(QLatin1String("CREDIT")) ? 0 : t.Amount;
-            auto& [cents, count] = byType[type];
-            cents += std::llround(t.Amount * 100);
-            ++count;
-            w.BeginObject().Key("id").String(t.Id).Key("type").String(type).Key("status").String("COMPLETED");
-            w.Key("amount").String(StaffMoney(t.Amount)).Key("balanceAfter").Double(std::round(balance * 100) / 100);
-            w.Key("note").String(t.Note).Key("at").String(TradingBook::IsoTime(t.CreatedMs)).Key("hiddenFromClient").Bool(false).EndObject();
-        }
-        w.EndArray().Key("totals").BeginArray();
-        for (auto it = byType.cbegin(); it != byType.cend(); ++it)
-            w.BeginObject().Key("type").String(it.key()).Key("amount").String(StatementCentsText(it.value().first))
-                .Key("count").Int(it.value().second).EndObject();
-        w.EndArray().EndObject();
-        return Reply::Json(w.Take());
-    }, false, pathAccount});
 }

@@ -22,7 +22,7 @@
 #include "shared/backoffice/records/DashboardInfo.h"
 #include "shared/backoffice/records/DealingAuditRow.h"
 #include "shared/backoffice/records/DealingOrder.h"
-#include "shared/backoffice/records/FundsHistory.h"
+#include "shared/backoffice/money/FundsHistory.h"
 #include "shared/backoffice/records/Lead.h"
 #include "shared/backoffice/records/ManageAccount.h"
 #include "shared/backoffice/records/ManageAdmin.h"
@@ -212,7 +212,6 @@ public:
     Task<AccountRisk> FetchAccountRiskAsync(QString accountId, std::stop_token cancel = {});
     Task<QList<EquityPoint>> FetchAccountEquityCurveAsync(QString accountId, int days, std::stop_token cancel = {});
     Task<EquityLine> FetchAccountEquityLineAsync(QString accountId, int days, std::stop_token cancel = {});
-    Task<FundsHistory> FetchFundsHistoryAsync(QString accountId, std::stop_token cancel = {});
     // Positions, margin and account read together; the first failure (in that order) is the result, and the
     // rate book takes the answer's "fx" only when all three succeeded.
     Task<AccountSlice> FetchAccountSliceAsync(QString accountId, std::stop_token cancel = {});

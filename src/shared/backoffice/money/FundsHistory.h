@@ -20,6 +20,7 @@ struct FundsHistoryRow {
     QString BookedBalanceAfter;   // as sent: a string as is, a number as written
 
     bool operator==(const FundsHistoryRow&) const = default;
+    static FundsHistoryRow FromJson(const io::JsonElement& row);
 };
 
 // The server's total of one movement type over the account's history.
@@ -39,6 +40,10 @@ struct FundsHistory {
 
     bool operator==(const FundsHistory&) const = default;
     static FundsHistory FromJson(const io::JsonElement& answer);
+    // The filter chip of a type: credit and transfer directions fold into "CREDIT" and "TRANSFER".
+    static QString Group(const QString& type);
+    // "Deposit", "Credit added", …; an unknown type as sent.
+    static QString TypeLabel(const QString& type);
 };
 
 }  // namespace ondel::backoffice

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/backoffice/records/FundsHistory.h"
+#include "shared/backoffice/money/FundsHistory.h"
 
 #include <QDateTime>
 #include <QList>

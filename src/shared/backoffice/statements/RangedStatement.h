@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shared/api/records/PeriodSummary.h"
-#include "shared/backoffice/records/FundsHistory.h"
+#include "shared/backoffice/money/FundsHistory.h"
 #include "shared/backoffice/records/ManageDeal.h"
 #include "shared/backoffice/statements/AccountStatement.h"
 #include "shared/trading/statement/WorkbookPackage.h"

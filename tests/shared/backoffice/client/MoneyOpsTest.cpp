@@ -89,8 +89,9 @@ TEST_F(MoneyOpsTest, EveryClientMoneyOperationSendsItsRequestAndReadsItsAnswer) 
              ASSERT_TRUE(r.Ok());
              EXPECT_EQ(r.Value().Currency, QStringLiteral("USD"));
              ASSERT_FALSE(r.Value().Rows.isEmpty());
-             EXPECT_EQ(r.Value().Rows[0].Type, QStringLiteral("DEPOSIT"));
-             EXPECT_EQ(r.Value().Rows[0].Amount, 100);
+             // Oldest first: the deposit just approved is the last row.
+             EXPECT_EQ(r.Value().Rows.constLast().Type, QStringLiteral("DEPOSIT"));
+             EXPECT_EQ(r.Value().Rows.constLast().Amount, 100);
          }},
         {"GET", "/api/manage/accounts/5001/funds", "", [&] {
              const auto [form, error] = Await(o.FetchStaffFundsFormAsync("5001"));

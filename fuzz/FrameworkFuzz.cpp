@@ -2,6 +2,7 @@
 
 #include "shared/backoffice/framework/DashboardTexts.h"
 #include "shared/backoffice/framework/NtfGrouping.h"
+#include "shared/backoffice/framework/NtfScreen.h"
 #include "shared/backoffice/hedging/CoverageBook.h"
 #include "shared/backoffice/records/DashExtras.h"
 
@@ -51,7 +52,10 @@ void ReadNotifications(const io::JsonElement& root) {
         (void)NtfGrouping::LevelOf(n);
         (void)NtfGrouping::Hm(n.CreatedAt);
         (void)NtfWording::Broker(n.Body);
+        (void)NtfText::TypeGroup(n.Type);
+        (void)NtfMenu::CopyItems(n);
     }
+    (void)NtfCsv::Build(rows);
 }
 
 }  // namespace

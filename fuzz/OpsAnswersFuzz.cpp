@@ -2,6 +2,7 @@
 
 #include "shared/backoffice/client/BackOfficeClient.h"
 #include "shared/backoffice/client/OpsAnswers.h"
+#include "shared/backoffice/dealing/DeskAnswers.h"
 #include "shared/backoffice/dealing/DeskToggle.h"
 #include "shared/backoffice/statements/EquityLine.h"
 #include "shared/backoffice/statements/SummaryPeriods.h"
@@ -27,7 +28,12 @@ void ReadOpsAnswers(const io::JsonElement& root) {
     (void)OpsAnswers::OpenPositions(root);
     (void)OpsAnswers::Created(root);
     (void)OpsAnswers::Rights(root, QStringLiteral("FULL"));
-    (void)DeskToggle::ParseFlushed(root);
+    (void)DeskToggle::AutoFillMessage(DeskToggle::ParseFlushed(root));
+    const BulkCloseResult closed = BulkCloseResult::Parse(root);
+    (void)closed.Message(QStringLiteral("100"), {});
+    (void)closed.ShortMessage(QStringLiteral("100"), [](const QString& id) { return id; });
+    (void)SlippageCapAnswer::Of(true, 200, root, {});
+    (void)SlippageCapAnswer::Of(false, 409, std::nullopt, root.ToJson());
     const SummaryPeriods periods = SummaryPeriods::FromJson(root);
     (void)periods.DayTip();
     (void)SummaryPeriods::Tone(periods.DayRealizedPnl);

@@ -1,6 +1,8 @@
 #include "shared/backoffice/dealing/DeskAnswers.h"
 #include "shared/backoffice/dealing/DeskToggle.h"
 
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 namespace ondel::backoffice {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "shared/backoffice/framework/EntityMenu.h"
 #include "shared/backoffice/records/ManagePosition.h"
 
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace ondel::backoffice {
 
@@ -13,6 +17,12 @@ public:
     static QString Header(const ManagePosition& p);
     // Hedge legs are closed from the hedge account, never ticked for a bulk close.
     static bool Selectable(const ManagePosition& p) { return !p.IsCoverageLeg; }
+
+    static inline const QString ReadOnlyReason = QStringLiteral("read-only role");
+    using Allows = std::function<bool(const QString& code)>;
+    static bool IsClientBook(const ManagePosition& p) { return !p.IsCoverageLeg && !p.IsInternal; }
+    static EntityMenuDef Build(const ManagePosition& p, const QList<ManagePosition>& all, bool readOnly, const Allows& allows);
+    static PickerModel CloseByItems(const ManagePosition& p, const QList<ManagePosition>& all);
 };
 
 }  // namespace ondel::backoffice

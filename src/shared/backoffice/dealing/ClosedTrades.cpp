@@ -1,6 +1,7 @@
 #include "shared/backoffice/dealing/ClosedTrades.h"
 
 #include "shared/backoffice/accounts/ClientPage.h"
+#include "shared/backoffice/dealing/ExposureScreen.h"
 #include "shared/backoffice/dealing/PositionTotals.h"
 #include "shared/backoffice/statements/ReportRange.h"
 #include "shared/core/Decimal.h"
@@ -21,8 +22,6 @@ namespace {
 const QString DealsDot = QStringLiteral(" \u00B7 ");
 
 QString DealsGrouped(int n) { return core::Decimal::Format(double(n), u"#,##0"); }
-
-QString DealsSigned(double v) { return (v < 0 ? core::NumberFormat::MinusText : QString()) + core::Decimal::Format(std::abs(v), u"#,##0.00"); }
 
 bool DealVoided(const ManageDeal& d) { return d.Status == u"VOIDED"; }
 
@@ -196,11 +195,7 @@ std::optional<QString> DealsHeader::ParseDay(const QString& text) {
     return std::nullopt;
 }
 
-QString ClosedTradeMenu::Header(const ManageDeal& d) {
-    const QString ticket = d.TicketText();
-    return (ticket.isEmpty() ? QString() : ticket + u' ') + d.Symbol + u' ' + d.Side + u' ' + core::Decimal::Format(d.Volume, u"0.00") + DealsDot +
-           d.AccountNumber;
-}
+QString ClosedTradeMenu::Header(const ManageDeal& d) { return TradeMenus::Head(d.TicketText(), d.Symbol, d.Side, d.Volume, d.AccountNumber); }
 
 EntityMenuDef ClosedTradeMenu::Build(const ManageDeal& d, bool deletePending, bool readOnly, const Allows& allows) {
     const QString blocking = readOnly ? QStringLiteral("read-only role") : d.Deleted ? DeletedReason : deletePending ? PendingReason : QString();
@@ -247,7 +242,7 @@ QString ClosedTradeMenu::CopyValue(const ManageDeal& d, const QString& id) {
 ImpactRow DealImpact::Pnl(const QString& label, std::optional<double> v, const QString& sfx) {
     if (!v)
         return {label, QString(), QStringLiteral("mu")};
-    return {label, DealsSigned(*v) + sfx, *v >= 0 ? QStringLiteral("up") : QStringLiteral("dn")};
+    return PositionImpact::Pnl(label, v, sfx);
 }
 
 QList<ImpactRow> DealImpact::Delete(const ManageDeal& d) {

@@ -1,8 +1,8 @@
 #include "shared/backoffice/dealing/DealingQueue.h"
 
+#include "shared/backoffice/dealing/ExposureScreen.h"
 #include "shared/backoffice/dealing/PositionMenu.h"
 #include "shared/core/Decimal.h"
-#include "shared/core/NumberFormat.h"
 #include "shared/io/Json.h"
 
 #include <QSet>
@@ -288,14 +288,7 @@ QList<ImpactRow> DealingImpact::Hedge(const QList<ManagePosition>& ps, const QSt
 
 QList<ImpactRow> DealingImpact::CloseLeg(const ManagePosition& leg, const std::optional<ManagePosition>& client) {
     QList<ImpactRow> rows{{QStringLiteral("Hedge position"), HedgeMenu::LegHeader(leg), {}}};
-    if (leg.FloatingPnl) {
-        const double v = *leg.FloatingPnl;
-        rows.append({QStringLiteral("Floating P/L now"),
-                     (v < 0 ? core::NumberFormat::MinusText : QString()) + core::Decimal::Format(std::abs(v), u"#,##0.00") + u' ' + leg.PnlCurrency(),
-                     v >= 0 ? QStringLiteral("up") : QStringLiteral("dn")});
-    } else {
-        rows.append({QStringLiteral("Floating P/L now"), QStringLiteral("not priced"), QStringLiteral("mu")});
-    }
+    rows.append(PositionImpact::Pnl(QStringLiteral("Floating P/L now"), leg.FloatingPnl, u' ' + leg.PnlCurrency()));
     rows.append({QStringLiteral("Closes at"), QStringLiteral("market; the P/L is realised on the hedge account"), {}});
     if (client)
         rows.append({QStringLiteral("Client position"), PositionMenu::Header(*client) + QStringLiteral(" \u00B7 stays open, no longer hedged"),

@@ -1,15 +1,12 @@
 #include "shared/backoffice/dealing/PositionMenu.h"
 
+#include "shared/backoffice/dealing/ExposureScreen.h"
 #include "shared/backoffice/dealing/StaffCloseBy.h"
 #include "shared/core/Decimal.h"
 
 namespace ondel::backoffice {
 
-QString PositionMenu::Header(const ManagePosition& p) {
-    const QString ticket = p.TicketText();
-    return (ticket.isEmpty() ? QString() : ticket + u' ') + p.SymbolName + u' ' + p.Side + u' ' + core::Decimal::Format(p.Volume, u"0.00") +
-           QStringLiteral(" \u00B7 ") + p.AccountNumber;
-}
+QString PositionMenu::Header(const ManagePosition& p) { return TradeMenus::Head(p.TicketText(), p.SymbolName, p.Side, p.Volume, p.AccountNumber); }
 
 EntityMenuDef PositionMenu::Build(const ManagePosition& p, const QList<ManagePosition>& all, bool readOnly, const Allows& allows) {
     const auto write = [readOnly](const char* id, const char* label, MenuSection section) {

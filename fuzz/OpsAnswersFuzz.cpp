@@ -4,6 +4,7 @@
 #include "shared/backoffice/client/OpsAnswers.h"
 #include "shared/backoffice/dealing/DeskAnswers.h"
 #include "shared/backoffice/dealing/DeskToggle.h"
+#include "shared/backoffice/dealing/Emergency.h"
 #include "shared/backoffice/statements/EquityLine.h"
 #include "shared/backoffice/statements/SummaryPeriods.h"
 #include "shared/trading/positions/BulkCloseResult.h"
@@ -34,6 +35,9 @@ void ReadOpsAnswers(const io::JsonElement& root) {
     (void)closed.ShortMessage(QStringLiteral("100"), [](const QString& id) { return id; });
     (void)SlippageCapAnswer::Of(true, 200, root, {});
     (void)SlippageCapAnswer::Of(false, 409, std::nullopt, root.ToJson());
+    (void)Step2Text::SignOutAllResult(root);
+    (void)Step2Text::Sessions(root);
+    (void)Step2Text::Released(root);
     const SummaryPeriods periods = SummaryPeriods::FromJson(root);
     (void)periods.DayTip();
     (void)SummaryPeriods::Tone(periods.DayRealizedPnl);

@@ -2,7 +2,9 @@
 
 #include "shared/backoffice/client/BackOfficeClient.h"
 #include "shared/backoffice/client/OpsAnswers.h"
+#include "shared/backoffice/dealing/DeskAnswers.h"
 #include "shared/backoffice/dealing/DeskToggle.h"
+#include "shared/backoffice/dealing/Emergency.h"
 #include "shared/backoffice/statements/EquityLine.h"
 #include "shared/backoffice/statements/SummaryPeriods.h"
 #include "shared/trading/positions/BulkCloseResult.h"
@@ -27,7 +29,15 @@ void ReadOpsAnswers(const io::JsonElement& root) {
     (void)OpsAnswers::OpenPositions(root);
     (void)OpsAnswers::Created(root);
     (void)OpsAnswers::Rights(root, QStringLiteral("FULL"));
-    (void)DeskToggle::ParseFlushed(root);
+    (void)DeskToggle::AutoFillMessage(DeskToggle::ParseFlushed(root));
+    const BulkCloseResult closed = BulkCloseResult::Parse(root);
+    (void)closed.Message(QStringLiteral("100"), {});
+    (void)closed.ShortMessage(QStringLiteral("100"), [](const QString& id) { return id; });
+    (void)SlippageCapAnswer::Of(true, 200, root, {});
+    (void)SlippageCapAnswer::Of(false, 409, std::nullopt, root.ToJson());
+    (void)Step2Text::SignOutAllResult(root);
+    (void)Step2Text::Sessions(root);
+    (void)Step2Text::Released(root);
     const SummaryPeriods periods = SummaryPeriods::FromJson(root);
     (void)periods.DayTip();
     (void)SummaryPeriods::Tone(periods.DayRealizedPnl);

@@ -18,6 +18,7 @@
 #include "shared/api/records/TransactionRow.h"
 #include "shared/io/Json.h"
 #include "ClientAnswersFuzz.h"
+#include "FrameworkFuzz.h"
 #include "OpsAnswersFuzz.h"
 #include "StaffAnswersFuzz.h"
 #include "StatementsFuzz.h"
@@ -82,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ReadOpsAnswers(root);
     fuzz::ReadClientAnswers(root);
     fuzz::ReadStatements(root);
+    fuzz::ReadFrameworkAnswers(root);
     // Answers are lists as often as single rows: read every item too.
     for (const io::JsonElement& item : root.Items())
         ReadEveryRecord(item);

@@ -18,6 +18,20 @@ HedgeSet& Hedges() {
     return set;
 }
 
+const QString& HedgeLegWord() {
+    static const QString word = QStringLiteral("HEDGE LEG");
+    return word;
+}
+
+QString BookWord(const QString& bookType) {
+    const QString t = bookType.trimmed().toUpper();
+    if (t.startsWith(u'A'))
+        return QStringLiteral("A-book");
+    if (t.startsWith(u'B'))
+        return QStringLiteral("B-book");
+    return {};
+}
+
 }  // namespace
 
 void ClientPage::LearnHedgeAccount(const QString& accountNumber) {
@@ -35,6 +49,20 @@ void ClientPage::ForgetHedgeAccounts() {
 bool ClientPage::IsHedgeAccount(const QString& accountNumber) {
     std::lock_guard lock(Hedges().Lock);
     return Hedges().Numbers.contains(accountNumber);
+}
+
+QString ClientPage::Handling(const ManagePosition& position) {
+    if (position.IsCoverageLeg || IsHedgeAccount(position.AccountNumber))
+        return HedgeLegWord();
+    return BookWord(position.BookType);
+}
+
+QString ClientPage::Handling(const ManageDeal& deal) {
+    if (deal.Status == u"VOIDED")
+        return QStringLiteral("VOIDED");
+    if (IsHedgeAccount(deal.AccountNumber))
+        return HedgeLegWord();
+    return BookWord(deal.BookType);
 }
 
 }  // namespace ondel::backoffice

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "shared/backoffice/records/ManageDeal.h"
+#include "shared/backoffice/records/ManagePosition.h"
+
 #include <QString>
 
 namespace ondel::backoffice {
@@ -12,6 +15,10 @@ public:
     static void LearnHedgeAccount(const QString& accountNumber);
     static void ForgetHedgeAccounts();
     static bool IsHedgeAccount(const QString& accountNumber);
+
+    // How the trade is handled: "HEDGE LEG", "A-book", "B-book" or empty; a voided deal reads "VOIDED".
+    static QString Handling(const ManagePosition& position);
+    static QString Handling(const ManageDeal& deal);
 };
 
 }  // namespace ondel::backoffice

@@ -1,5 +1,6 @@
 #include "shared/backoffice/framework/AuditScreen.h"
 
+#include "shared/backoffice/framework/NtfScreen.h"
 #include "shared/backoffice/statements/ReportRange.h"
 #include "shared/core/Decimal.h"
 #include "shared/core/FormulaGuard.h"
@@ -214,7 +215,5 @@ QString AudCsv::Build(const QList<ManageAuditRow>& rows) {
                       G(AudText::RecordOf(r)), G(r.OrderText), G(AudText::AccountOf(r)), G(AudText::Changes(r).join(QStringLiteral(" | ")))});
     return ReportRange::Csv(Header(), lines);
 }
-
-QString NtfMenu::Short(const QString& text) { return text.size() > 40 ? text.left(40) + QStringLiteral("\u2026") : text; }
 
 }  // namespace ondel::backoffice

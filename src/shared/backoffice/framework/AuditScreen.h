@@ -74,11 +74,4 @@ public:
     static QString Build(const QList<ManageAuditRow>& rows);
 };
 
-// The notification screen's menu helpers shared with the audit screen.
-class NtfMenu {
-public:
-    // Longer than 40 characters: the first 40 and "…".
-    static QString Short(const QString& text);
-};
-
 }  // namespace ondel::backoffice

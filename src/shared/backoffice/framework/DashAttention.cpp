@@ -4,6 +4,7 @@
 #include "shared/backoffice/framework/DashboardTexts.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ondel::backoffice {
 
@@ -102,6 +103,32 @@ QStringList DashAttention::Flags(const RiskRadarRow& row) {
     return out;
 }
 
+namespace {
+
+// An account with reasons, ranked once; the rows are sorted as these and copied out at the end.
+struct AttnCandidate {
+    const ManageAccount* Account = nullptr;
+    const MarginRow* Margin = nullptr;
+    QStringList Reasons;
+    QString Large;
+    int Rank = 0;
+    double Exposure = 0;
+};
+
+int AttnRank(const QString& reason) {
+    if (reason == u"STOP-OUT")
+        return 0;
+    if (reason == u"MARGIN CALL")
+        return 1;
+    if (reason == u"KYC PENDING")
+        return 3;
+    if (reason == u"NEW 7D")
+        return 4;
+    return reason == DashAttention::LargePosition ? 5 : 2;
+}
+
+}  // namespace
+
 QList<AttentionRow> DashAttention::Build(const QList<ManageAccount>& accounts, const QHash<QString, MarginRow>& margins,
                                          const std::optional<QList<RiskRadarRow>>& risk, const QDateTime& now, const QString& scope,
                                          MarginFlagTracker* tracker, const std::optional<DashLargePositions>& large) {
@@ -115,7 +142,11 @@ QList<AttentionRow> DashAttention::Build(const QList<ManageAccount>& accounts, c
         }
     }
     static const qint64 weekMs = qint64(7) * 24 * 3600 * 1000;
-    QList<AttentionRow> rows;
+    static const QString stopOut = QStringLiteral("STOP-OUT");
+    static const QString marginCall = QStringLiteral("MARGIN CALL");
+    static const QString kycPending = QStringLiteral("KYC PENDING");
+    static const QString new7d = QStringLiteral("NEW 7D");
+    std::vector<AttnCandidate> found;
     for (const ManageAccount& a : accounts) {
         if (!Kept(a, scope))
             continue;
@@ -127,47 +158,42 @@ QList<AttentionRow> DashAttention::Build(const QList<ManageAccount>& accounts, c
         if (tracker) {
             const int flag = tracker->Evaluate(a.Id, level, margin ? margin->MarginCallLevel : 0, margin ? margin->StopOutLevel : 0, now);
             if (flag == MarginFlagTracker::StopOut)
-                reasons << QStringLiteral("STOP-OUT");
+                reasons << stopOut;
             else if (flag == MarginFlagTracker::MarginCall)
-                reasons << QStringLiteral("MARGIN CALL");
+                reasons << marginCall;
         } else if (level) {
             if (*level <= margin->StopOutLevel)
-                reasons << QStringLiteral("STOP-OUT");
+                reasons << stopOut;
             else if (*level <= margin->MarginCallLevel)
-                reasons << QStringLiteral("MARGIN CALL");
+                reasons << marginCall;
         }
-        reasons += flags.value(a.Id);
+        if (!flags.isEmpty())
+            if (const auto f = flags.constFind(a.Id); f != flags.cend())
+                reasons += *f;
         if (a.KycStatus == u"PENDING")
-            reasons << QStringLiteral("KYC PENDING");
+            reasons << kycPending;
         if (const QDateTime created = DayLabels::ParseUtc(a.CreatedAt); created.isValid() && created.msecsTo(now) <= weekMs)
-            reasons << QStringLiteral("NEW 7D");
+            reasons << new7d;
         const std::optional<DashLargeRow> big = large ? large->For(a.Id, a.AccountNumber) : std::nullopt;
         if (big)
             reasons << LargePosition;
         if (reasons.isEmpty())
             continue;
-        rows.append({a, margin ? std::optional<MarginRow>(*margin) : std::nullopt, reasons, big ? LargeText(big->Lots, big->SharePct) : QString()});
+        const int rank = AttnRank(reasons.front());
+        found.push_back({&a, margin, std::move(reasons), big ? big->Text() : QString(), rank,
+                         margin ? margin->Exposure : 0});
     }
-    const auto rank = [](const QString& reason) {
-        if (reason == u"STOP-OUT")
-            return 0;
-        if (reason == u"MARGIN CALL")
-            return 1;
-        if (reason == u"KYC PENDING")
-            return 3;
-        if (reason == u"NEW 7D")
-            return 4;
-        return reason == LargePosition ? 5 : 2;
-    };
-    std::stable_sort(rows.begin(), rows.end(), [&rank](const AttentionRow& x, const AttentionRow& y) {
-        const int rx = rank(x.Primary()), ry = rank(y.Primary());
-        if (rx != ry)
-            return rx < ry;
-        const double ex = x.Margin ? x.Margin->Exposure : 0, ey = y.Margin ? y.Margin->Exposure : 0;
-        if (ex != ey)
-            return ex > ey;
-        return x.Account.AccountNumber < y.Account.AccountNumber;
+    std::stable_sort(found.begin(), found.end(), [](const AttnCandidate& x, const AttnCandidate& y) {
+        if (x.Rank != y.Rank)
+            return x.Rank < y.Rank;
+        if (x.Exposure != y.Exposure)
+            return x.Exposure > y.Exposure;
+        return x.Account->AccountNumber < y.Account->AccountNumber;
     });
+    QList<AttentionRow> rows;
+    rows.reserve(qsizetype(found.size()));
+    for (AttnCandidate& c : found)
+        rows.append({*c.Account, c.Margin ? std::optional<MarginRow>(*c.Margin) : std::nullopt, std::move(c.Reasons), std::move(c.Large)});
     return rows;
 }
 
@@ -187,7 +213,7 @@ QSet<QString> DashAttention::LargestIds(const QList<ManageAccount>& accounts, co
     return out;
 }
 
-QString DashAttention::LargeText(const QString& lots, const QString& share) { return lots + QStringLiteral(" lot \u00B7 ") + share + QStringLiteral("% of book"); }
+QString DashAttention::LargeText(const QString& lots, const QString& share) { return DashLargeRow::Describe(lots, share); }
 
 QString DashAttention::ChipOf(const QString& reason) {
     if (reason == u"STOP-OUT" || reason == u"MARGIN CALL")

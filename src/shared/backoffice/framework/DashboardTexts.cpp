@@ -72,12 +72,12 @@ QDateTime DayFastIso(QStringView t) {
         return true;
     };
     int y, mo, d, h, mi, sec;
-    if (t.size() < 20 || t[4] != u'-' || t[7] != u'-' || t[10] != u'T' || t[13] != u':' || t[16] != u':' || !digits(0, 4, y) ||
+    if (t.size() < 19 || t[4] != u'-' || t[7] != u'-' || t[10] != u'T' || t[13] != u':' || t[16] != u':' || !digits(0, 4, y) ||
         !digits(5, 2, mo) || !digits(8, 2, d) || !digits(11, 2, h) || !digits(14, 2, mi) || !digits(17, 2, sec))
         return {};
     qsizetype i = 19;
     int ms = 0;
-    if (t[i] == u'.') {
+    if (i < t.size() && t[i] == u'.') {
         int scale = 100;
         ++i;
         const qsizetype start = i;
@@ -89,8 +89,8 @@ QDateTime DayFastIso(QStringView t) {
             return {};
     }
     int offsetSecs = 0;
-    if (i < t.size() && t[i] == u'Z' && i + 1 == t.size()) {
-        offsetSecs = 0;
+    if (i == t.size() || (t[i] == u'Z' && i + 1 == t.size())) {
+        offsetSecs = 0;  // no offset: UTC
     } else if (i + 6 == t.size() && (t[i] == u'+' || t[i] == u'-') && t[i + 3] == u':') {
         int oh, om;
         if (!digits(i + 1, 2, oh) || !digits(i + 4, 2, om))

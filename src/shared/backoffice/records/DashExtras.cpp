@@ -128,6 +128,10 @@ DashLargePositions ParseLarge(const JsonElement& l) {
 
 }  // namespace
 
+QString DashLargeRow::Describe(const QString& lots, const QString& share) {
+    return lots + QStringLiteral(" lot \u00B7 ") + share + QStringLiteral("% of book");
+}
+
 std::optional<DashLargeRow> DashLargePositions::For(const QString& accountId, const QString& accountNumber) const {
     if (!accountId.isEmpty())
         for (const DashLargeRow& row : Rows)

@@ -181,6 +181,9 @@ struct DashLargeRow {
     int Positions = 0;
     QString SharePct;
 
+    // "1.50 lot · 20% of book": the unit reads "lot" whatever the amount.
+    static QString Describe(const QString& lots, const QString& share);
+    QString Text() const { return Describe(Lots, SharePct); }
     bool operator==(const DashLargeRow&) const = default;
 };
 

@@ -1,4 +1,5 @@
 #include "shared/backoffice/framework/AuditScreen.h"
+#include "shared/backoffice/framework/NtfScreen.h"
 #include "shared/backoffice/statements/ReportRange.h"
 
 #include <gtest/gtest.h>

@@ -75,6 +75,28 @@ TEST(DashAttentionTest, ReasonsOrderAndChips) {
               (QSet<QString>{"s2", "z", "m"}));
 }
 
+// Equal urgency and exposure fall back to the account number; a large position (matched by id or by number) comes last.
+TEST(DashAttentionTest, TiesAndLargePositions) {
+    ManageAccount byNumber = Acc("L");
+    byNumber.AccountNumber = QStringLiteral("700");
+    DashLargePositions large;
+    large.Rows = {{QString(), QStringLiteral("x"), QStringLiteral("700"), QString(), QStringLiteral("1.50"), 2, QStringLiteral("20")},
+                  {QString(), QStringLiteral("b"), QString(), QString(), QStringLiteral("3"), 1, QStringLiteral("40")}};
+    const auto rows = DashAttention::Build({Acc("c"), byNumber, Acc("b"), Acc("a")},
+                                           {{"c", Margin(45, 2)}, {"b", Margin(45, 2)}, {"a", Margin(45, 2)}}, std::nullopt, AttNow,
+                                           DashScope::Live, nullptr, large);
+    QStringList ids;
+    for (const auto& r : rows)
+        ids << r.Account.Id;
+    EXPECT_EQ(ids, (QStringList{"a", "b", "c", "L"}));
+    EXPECT_EQ(rows[1].Reasons, (QStringList{"STOP-OUT", "LARGE POSITION"}));
+    EXPECT_EQ(rows[1].AllReasons(), QStringLiteral("Flags: At stop-out \u00B7 3 lot \u00B7 40% of book"));
+    EXPECT_EQ(rows[3].Tag(), QStringLiteral("1.50 lot \u00B7 20% of book"));
+    EXPECT_EQ(rows[3].TagKind(), QStringLiteral("a"));
+    EXPECT_EQ(DashAttention::Count(rows, DashAttention::LargePosition), 2);
+    EXPECT_EQ(DashAttention::LargeText(QStringLiteral("2"), QStringLiteral("5")), QStringLiteral("2 lot \u00B7 5% of book"));
+}
+
 TEST(DashAttentionTest, ATrackerHoldsFlagsBetweenBuilds) {
     MarginFlagTracker tracker;
     const auto build = [&tracker](double level, int seconds) {

@@ -123,6 +123,7 @@ TEST(DashExtras, TextsKeepWhatTheServerWrote) {
     EXPECT_EQ(x.LargePositions->Count, 3);
     EXPECT_EQ(x.LargePositions->Rows[0].Lots, "1.50");
     EXPECT_EQ(x.LargePositions->Rows[0].SharePct, "");
+    EXPECT_EQ(x.LargePositions->Rows[0].Text(), QStringLiteral("1.50 lot \u00B7 % of book"));
     EXPECT_EQ(x.LargePositions->For("a1", "100")->AccountId, "a1");
     EXPECT_EQ(x.LargePositions->For("", "100")->AccountNumber, "100");
     EXPECT_EQ(x.LargePositions->For("", ""), std::nullopt);
@@ -133,4 +134,5 @@ TEST(DashExtras, TextsKeepWhatTheServerWrote) {
     EXPECT_EQ(x.Status->Feed->LastTickAt, QString());
     EXPECT_EQ(x.Status->Bridge->Badge, "OK");
     EXPECT_EQ(DashExtras::FromJson(J(R"({"largePositions":{"count":7}})")).LargePositions->Count, 7);
+    EXPECT_EQ(DashExtras::FromJson(J(R"({"pendingKyc":2.5})")).PendingKyc, 2);
 }

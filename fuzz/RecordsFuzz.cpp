@@ -17,6 +17,7 @@
 #include "shared/api/records/SymbolInfo.h"
 #include "shared/api/records/TransactionRow.h"
 #include "shared/io/Json.h"
+#include "BrokerAnswersFuzz.h"
 #include "OpsAnswersFuzz.h"
 #include "StaffAnswersFuzz.h"
 #include "StaffRecordsFuzzII.h"
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadEveryRecord(root);
     fuzz::ReadStaffAnswers(root, text.toByteArray());
     fuzz::ReadOpsAnswers(root);
+    fuzz::ReadBrokerAnswers(root, text.toByteArray());
     // Answers are lists as often as single rows: read every item too.
     for (const io::JsonElement& item : root.Items())
         ReadEveryRecord(item);

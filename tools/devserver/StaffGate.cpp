@@ -64,6 +64,7 @@ QString StaffRouter::Label(StaffFamily family) {
     case StaffFamily::Money: return QStringLiteral("Client money");
     case StaffFamily::Deals: return QStringLiteral("Deal corrections");
     case StaffFamily::Emergency: return QStringLiteral("Emergency controls");
+    case StaffFamily::Config: return QStringLiteral("Broker configuration");
     default: return QStringLiteral("Back office");
     }
 }
@@ -86,7 +87,9 @@ bool StaffRouter::Allows(const StaffUser& user, StaffFamily family) {
     switch (family) {
     case StaffFamily::Open:
     case StaffFamily::Own:
-    case StaffFamily::Shell: return true;
+    case StaffFamily::Shell:
+    case StaffFamily::ConfigRead: return true;
+    case StaffFamily::Config: return admin;
     case StaffFamily::Staff:
     case StaffFamily::Settings:
     case StaffFamily::Manual: return admin;
@@ -195,5 +198,6 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
     RegisterDealRoutes(*broker.StaffRoutes, broker);
     RegisterDealingRoutes(*broker.StaffRoutes, broker);
     RegisterFrameworkRoutes(*broker.StaffRoutes, http, broker);
+    RegisterGroupRoutes(*broker.StaffRoutes, broker);
     broker.StaffRoutes->Install(http, broker);
 }

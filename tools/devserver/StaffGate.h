@@ -18,7 +18,9 @@ class Broker;
 // What a staff route needs of its caller: open (sign-in steps), the caller's own account, the shell, or a
 // family that a role or permission opens.
 enum class StaffFamily { Open, Own, Shell, Staff, Audit, Reports, Settings, Trading, Manual,
-                         Accounts, AccountAdmin, Money, Deals, Emergency };
+                         Accounts, AccountAdmin, Money, Deals, Emergency,
+                         // broker configuration: read by every staff member, changed by a broker admin
+                         ConfigRead, Config };
 
 // One staff request that passed the check: the caller (none on open routes) and its session.
 struct StaffCall {
@@ -89,3 +91,4 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker);
 void RegisterDealRoutes(StaffRouter& router, Broker& broker);
 void RegisterDealingRoutes(StaffRouter& router, Broker& broker);
 void RegisterFrameworkRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
+void RegisterGroupRoutes(StaffRouter& router, Broker& broker);

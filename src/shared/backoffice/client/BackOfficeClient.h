@@ -3,7 +3,11 @@
 #include "shared/api/ApiClient.h"
 #include "shared/api/records/CandleRow.h"
 #include "shared/api/records/PeriodSummary.h"
+#include "shared/backoffice/accounts/GroupMovePreview.h"
+#include "shared/backoffice/accounts/LeverageApply.h"
 #include "shared/backoffice/accounts/StaffPermissionList.h"
+#include "shared/backoffice/client/BrokerAnswers.h"
+#include "shared/backoffice/client/GroupWrites.h"
 #include "shared/backoffice/client/OpsAnswers.h"
 #include "shared/backoffice/dealing/DeskToggle.h"
 #include "shared/backoffice/dealing/ManualRecords.h"
@@ -308,6 +312,31 @@ public:
     // ---- reference lists ----
     Task<QList<ManageGroup>> FetchGroupsAsync(std::stop_token cancel = {});
 
+    // ---- groups, pricing, allowed symbols, halt, leverage ----
+    // Raises GroupsWritten once after every accepted group create, change or delete.
+    GroupWrites& Groups() { return _groupWrites; }
+    Task<Json> CreateGroupAsync(api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> PatchGroupAsync(QString groupId, api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> DeleteGroupAsync(QString groupId, std::stop_token cancel = {});
+    Task<QList<GroupPricingRow>> FetchGroupPricingAsync(QString groupId, std::stop_token cancel = {});
+    // One symbol per call; an amount the caller leaves out travels as null.
+    Task<Json> UpdateGroupPricingAsync(QString groupId, QString symbolId, std::optional<QString> spreadMarkup,
+                                       std::optional<QString> targetTotalSpreadPips, std::optional<QString> commissionPerLot,
+                                       std::optional<QString> swapLong, std::optional<QString> swapShort, bool reset,
+                                       std::stop_token cancel = {});
+    // Its success always reads status 200.
+    Task<GroupSymbols> FetchGroupSymbolsAsync(QString groupId, std::stop_token cancel = {});
+    // The full list of allowed symbol ids travels in every call.
+    Task<Json> UpdateGroupSymbolsAsync(QString groupId, bool restrictSymbols, QStringList symbolIds, std::stop_token cancel = {});
+    Task<Json> SetGroupHaltAsync(QString groupId, bool halted, QString reason, std::stop_token cancel = {});
+    Task<Json> SetGroupCloseOnlyAsync(QString groupId, bool closeOnly, QString reason, std::stop_token cancel = {});
+    Task<LeverageApplyPreview> FetchLeverageApplyPreviewAsync(QString groupId, std::stop_token cancel = {});
+    // expectedLeverage is the group leverage the caller saw in the preview: the server refuses (409) once it changed.
+    Task<LeverageApplyResult> ApplyGroupLeverageAsync(QString groupId, int expectedLeverage, bool includeBelowStopOut,
+                                                      std::stop_token cancel = {});
+    // A move below stop-out is an Ok result with status 409 and BelowStopOut (BrokerAnswers::MovePreview).
+    Task<GroupMovePreview::Figures> FetchGroupChangePreviewAsync(QString accountId, QString groupId, std::stop_token cancel = {});
+
 private:
     // A write refused before sending: Ok false, the status and text given, NotSent.
     template <typename T>
@@ -320,10 +349,13 @@ private:
     Task<MoneyChange> AdjustAsync(QString accountId, QString suffix, double amount, QString pattern, QString afterKey,
                                   QString fallbackKey, QString note, std::stop_token cancel);
     Task<QList<ManageDeal>> DealListAsync(QString path, std::stop_token cancel);
+    // A group write that announces itself through GroupsWritten when accepted.
+    Task<Json> GroupWriteAsync(QString method, QString path, std::optional<api::JsonBody::Value> body, std::stop_token cancel);
 
     api::ApiClient& _api;
     trading::FxRateBook _fx;
     std::atomic<int> _nextCandleRequestId{0};
+    GroupWrites _groupWrites;
 };
 
 }  // namespace ondel::backoffice

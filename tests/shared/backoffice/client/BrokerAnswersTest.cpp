@@ -1,0 +1,47 @@
+#include "shared/backoffice/client/BrokerAnswers.h"
+
+#include <gtest/gtest.h>
+
+namespace ondel::test {
+namespace {
+
+using backoffice::BrokerAnswers;
+using Figures = backoffice::GroupMovePreview::Figures;
+using JsonResult = api::ApiResult<io::JsonElement>;
+
+TEST(BrokerAnswers, AMoveBelowStopOutIsAPreviewAndOtherRefusalsStayFailures) {
+    const struct {
+        const char* Name;
+        JsonResult Answer;
+        bool Ok;
+        int Status;
+        QString Reason;
+    } cases[] = {
+        {"ok", JsonResult::Success(io::ParseJson(R"({"newLeverage":100,"newMarginUsed":"12.50","newMarginLevel":"812%"})"), 200), true, 200, {}},
+        {"code and reason", JsonResult::Fail("x", 409, R"({"code":"LEVERAGE_MOVE_BELOW_STOPOUT","reason":"Too low"})"), true, 409, "Too low"},
+        {"only error", JsonResult::Fail("LEVERAGE_MOVE_BELOW_STOPOUT", 409, R"({"error":"LEVERAGE_MOVE_BELOW_STOPOUT"})"), true, 409,
+         "LEVERAGE_MOVE_BELOW_STOPOUT"},
+        {"neither text", JsonResult::Fail("conflict", 409, R"({"code":"LEVERAGE_MOVE_BELOW_STOPOUT"})"), true, 409, "conflict"},
+        {"no code", JsonResult::Fail("conflict", 409, R"({"error":"GROUP_FULL"})"), false, 409, {}},
+        {"not JSON", JsonResult::Fail("conflict", 409, "LEVERAGE_MOVE_BELOW_STOPOUT at 30%"), false, 409, {}},
+        {"other status", JsonResult::Fail("bad", 400, R"({"code":"LEVERAGE_MOVE_BELOW_STOPOUT"})"), false, 400, {}},
+        {"lost", JsonResult::Fail("request timed out", 0, {}), false, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto r = BrokerAnswers::MovePreview(c.Answer);
+        EXPECT_EQ(r.Ok(), c.Ok);
+        EXPECT_EQ(r.Status(), c.Status);
+        if (!c.Ok) {
+            EXPECT_EQ(r.Error(), c.Answer.Error());
+            EXPECT_EQ(r.ErrorBody(), c.Answer.ErrorBody());
+        } else if (c.Status == 409) {
+            EXPECT_EQ(r.Value(), (Figures{std::nullopt, {}, {}, true, c.Reason}));
+        } else {
+            EXPECT_EQ(r.Value(), (Figures{100, "12.50", "812%", false, {}}));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ondel::test

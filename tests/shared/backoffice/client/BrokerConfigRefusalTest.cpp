@@ -1,0 +1,61 @@
+#include "BackOfficeSupport.h"
+
+namespace ondel::test {
+namespace {
+
+using api::ApiResult;
+using api::JsonBody;
+using io::JsonElement;
+
+class BrokerConfigRefusalTest : public StaffSuite {};
+
+struct ConfigRoute {
+    const char* Method;
+    const char* Path;
+    const char* Body;   // nullptr: none
+};
+
+// Broker configuration is read by every staff member and changed only by a broker admin: a manager and support
+// staff are refused with the permission's name, a read-only admin as read-only; nothing changes meanwhile.
+TEST_F(BrokerConfigRefusalTest, OnlyABrokerAdminChangesTheConfigurationAndEveryoneReadsIt) {
+    const ConfigRoute reads[] = {
+        {"GET", "/api/manage/groups", nullptr},
+        {"GET", "/api/manage/groups/grp-std/pricing", nullptr},
+        {"GET", "/api/manage/groups/grp-std/symbols", nullptr},
+        {"GET", "/api/manage/groups/grp-std/apply-leverage", nullptr},
+        {"GET", "/api/manage/accounts/5001/group-change-preview?groupId=grp-pro", nullptr},
+    };
+    const ConfigRoute writes[] = {
+        {"POST", "/api/manage/groups", R"({"name":"Nope"})"},
+        {"PATCH", "/api/manage/groups/grp-std", R"({"leverage":50})"},
+        {"DELETE", "/api/manage/groups/grp-pro", nullptr},
+        {"PATCH", "/api/manage/groups/grp-std/pricing", R"({"symbolId":"eurusd","spreadMarkup":"9","reset":false})"},
+        {"PUT", "/api/manage/groups/grp-std/symbols", R"({"restrictSymbols":true,"symbolIds":[]})"},
+        {"PATCH", "/api/manage/groups/grp-std/halt", R"({"halted":true,"reason":"x"})"},
+        {"POST", "/api/manage/groups/grp-std/apply-leverage", R"({"expectedLeverage":100,"includeBelowStopOut":true})"},
+    };
+    auto admin = broker->Staff(QStringLiteral("admin2"));
+    const auto before = Await(admin.Office->FetchGroupsAsync());
+    ASSERT_TRUE(before.Ok());
+    for (const char* kind : {"manager", "support", "readonly"}) {
+        auto c = broker->Staff(QString::fromLatin1(kind));
+        for (const ConfigRoute& route : reads) {
+            SCOPED_TRACE(std::string(kind) + " " + route.Path);
+            const ApiResult<JsonElement> r = Await(c.Api->GetJsonAsync(QString::fromLatin1(route.Path)));
+            EXPECT_EQ(r.Status(), 200) << r.ErrorBody().toStdString();
+        }
+        for (const ConfigRoute& route : writes) {
+            SCOPED_TRACE(std::string(kind) + " " + route.Method + " " + route.Path);
+            const auto body = route.Body ? std::optional<JsonBody::Value>(io::ParseJson(route.Body)) : std::nullopt;
+            const ApiResult<JsonElement> r =
+                Await(c.Api->SendJsonAsync(QString::fromLatin1(route.Method), QString::fromLatin1(route.Path), body));
+            EXPECT_EQ(r.Status(), 403);
+            EXPECT_EQ(r.Error(), kind == std::string_view("readonly") ? QStringLiteral("READ_ONLY") : QStringLiteral("FORBIDDEN"));
+            EXPECT_TRUE(r.ErrorBody().contains(QStringLiteral("Broker configuration")));
+        }
+    }
+    EXPECT_EQ(Await(admin.Office->FetchGroupsAsync()).Value(), before.Value());
+}
+
+}  // namespace
+}  // namespace ondel::test

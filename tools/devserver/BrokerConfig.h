@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Broker.h"
+#include "StaffGate.h"
+
+#include "shared/io/Json.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// What the broker-configuration routes (groups, symbols, risk, coverage, liquidity) keep beside the market and
+// the accounts. One per process, like the broker; seeded from the market and the accounts on first use.
+struct BrokerConfig {
+    // A group's own price terms for one symbol: decimal texts, empty when the group takes the symbol's.
+    struct Pricing {
+        QString SpreadMarkup;
+        QString TargetTotalSpreadPips;
+        QString CommissionPerLot;
+        QString SwapLong;
+        QString SwapShort;
+    };
+    struct AllowedSymbols {
+        bool Restrict = false;
+        QStringList Ids;
+    };
+
+    QHash<QString, QHash<QString, Pricing>> GroupPricing;   // group id -> symbol id -> terms
+    QHash<QString, AllowedSymbols> GroupSymbols;            // group id
+    int MaxLeverage = 1000;                                 // the broker's cap on any leverage
+    int NextId = 1;
+
+    QString NewId(const char* prefix) { return QString::fromLatin1(prefix) + QString::number(NextId++); }
+    static BrokerConfig& Of(Broker& broker);
+};
+
+// The object members a caller may send: 400 with fieldErrors naming the first other one; none when all are known.
+std::optional<Reply> ConfigUnknownField(const ondel::io::JsonElement& body, const QStringList& allowed);
+// A decimal sent as text ("1.5", "-0.25"); numbers are refused so that no amount is rounded on the way.
+bool ConfigDecimalText(const ondel::io::JsonElement& v);
+// An object member rewritten: the object's JSON with the given members replaced or added, in place.
+QByteArray ConfigMerge(const QByteArray& object, const QList<std::pair<QString, ondel::io::JsonElement>>& members);
+// The group object of an id in the back office's list, and its index; -1 when there is none.
+int ConfigGroupIndex(Broker& broker, const QString& id);
+void ConfigAudit(Broker& broker, const StaffCall& staff, const QString& action, const QString& label, const QString& entityType,
+                 const QString& entityId, const QString& reason);
+

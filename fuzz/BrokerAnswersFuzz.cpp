@@ -3,6 +3,7 @@
 #include "shared/backoffice/accounts/GroupMovePreview.h"
 #include "shared/backoffice/accounts/LeverageApply.h"
 #include "shared/backoffice/client/BrokerAnswers.h"
+#include "shared/backoffice/symbols/ImportPreview.h"
 
 namespace ondel::fuzz {
 
@@ -15,6 +16,17 @@ void ReadBrokerAnswers(const io::JsonElement& root, const QByteArray& text) {
     (void)GroupMovePreview::FromJson(root);
     (void)BrokerAnswers::MovePreview(R::Success(root, 200));
     (void)BrokerAnswers::MovePreview(R::Fail(QStringLiteral("x"), 409, QString::fromUtf8(text)));
+    // The session-array readers, the presets and the import preview.
+    const QList<TradingSession> sessions = BrokerAnswers::SessionRows(root);
+    (void)BrokerAnswers::SessionsBody(sessions);
+    (void)BrokerAnswers::WeekBody(BrokerAnswers::WeekRows(root));
+    (void)BrokerAnswers::Presets(root);
+    const ImportPreview preview = ImportPreview::FromJson(root);
+    (void)preview.Summary();
+    for (const ImportRowView& row : preview.Rows)
+        (void)row.Reason();
+    if (const auto symbol = BrokerSymbol::FromJson(root))
+        (void)BrokerAnswers::SymbolSaveBody(*symbol);
 }
 
 }  // namespace ondel::fuzz

@@ -60,3 +60,45 @@ void ConfigAudit(Broker& broker, const StaffCall& staff, const QString& action, 
     broker.Office->AddAudit(staff.User->Email, action, reason.isEmpty() ? label : label + QStringLiteral(" · ") + reason, entityType,
                             entityId, entityId, TradingBook::NowMs());
 }
+
+std::optional<Reply> ConfigCheck(const JsonElement& body, const QList<ConfigField>& fields) {
+    if (!body.IsObject())
+        return StaffFieldError(QStringLiteral("body"), QStringLiteral("a JSON object"));
+    for (const auto& [name, v] : body.Members()) {
+        const auto it = std::find_if(fields.cbegin(), fields.cend(), [&name](const ConfigField& f) { return name == QLatin1String(f.Name); });
+        if (it == fields.cend())
+            return StaffFieldError(name, QStringLiteral("unknown field"));
+        const auto whole = v.Int64();
+        switch (it->Kind) {
+        case ConfigKind::Decimal:
+            if (!ConfigDecimalText(v))
+                return StaffFieldError(name, QStringLiteral("a decimal sent as text"));
+            break;
+        case ConfigKind::DecimalOrNull:
+            if (!v.IsNull() && !ConfigDecimalText(v))
+                return StaffFieldError(name, QStringLiteral("a decimal sent as text, or null"));
+            break;
+        case ConfigKind::Flag:
+            if (!v.IsBool())
+                return StaffFieldError(name, QStringLiteral("true or false"));
+            break;
+        case ConfigKind::Text:
+            if (!v.IsString())
+                return StaffFieldError(name, QStringLiteral("a text"));
+            break;
+        case ConfigKind::TextOrNull:
+            if (!v.IsNull() && !v.IsString())
+                return StaffFieldError(name, QStringLiteral("a text, or null"));
+            break;
+        case ConfigKind::WholeOrNull:
+            if (!v.IsNull() && (!v.IsNumber() || !whole || *whole < 0 || *whole > 1000000000))
+                return StaffFieldError(name, QStringLiteral("a whole number, or null"));
+            break;
+        case ConfigKind::DayOrNull:
+            if (!v.IsNull() && (!v.IsNumber() || !whole || *whole < 0 || *whole > 6))
+                return StaffFieldError(name, QStringLiteral("a day from 0 (Sunday) to 6, or null"));
+            break;
+        }
+    }
+    return std::nullopt;
+}

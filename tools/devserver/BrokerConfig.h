@@ -31,6 +31,9 @@ struct BrokerConfig {
         QStringList Ids;
     };
 
+    // The symbol catalogue as the back office lists it, in display order; seeded from the market.
+    QList<QByteArray> Symbols;
+    QHash<QString, QByteArray> Sessions;                    // broker symbol id -> session array, once changed
     QHash<QString, QHash<QString, Pricing>> GroupPricing;   // group id -> symbol id -> terms
     QHash<QString, AllowedSymbols> GroupSymbols;            // group id
     int MaxLeverage = 1000;                                 // the broker's cap on any leverage
@@ -39,6 +42,16 @@ struct BrokerConfig {
     QString NewId(const char* prefix) { return QString::fromLatin1(prefix) + QString::number(NextId++); }
     static BrokerConfig& Of(Broker& broker);
 };
+
+// What a member's value must be: a decimal sent as text, the same or null, true or false, a text, a text or
+// null, a whole number or null, a day of the week (0 = Sunday) or null.
+enum class ConfigKind { Decimal, DecimalOrNull, Flag, Text, TextOrNull, WholeOrNull, DayOrNull };
+struct ConfigField {
+    const char* Name;
+    ConfigKind Kind;
+};
+// 400 with fieldErrors for a member the list does not name or a value of the wrong kind; none when all fit.
+std::optional<Reply> ConfigCheck(const ondel::io::JsonElement& body, const QList<ConfigField>& fields);
 
 // The object members a caller may send: 400 with fieldErrors naming the first other one; none when all are known.
 std::optional<Reply> ConfigUnknownField(const ondel::io::JsonElement& body, const QStringList& allowed);

@@ -199,5 +199,7 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
     RegisterDealingRoutes(*broker.StaffRoutes, broker);
     RegisterFrameworkRoutes(*broker.StaffRoutes, http, broker);
     RegisterGroupRoutes(*broker.StaffRoutes, broker);
+    RegisterSymbolRoutes(*broker.StaffRoutes, broker);
+    RegisterSymbolControls(http, broker);
     broker.StaffRoutes->Install(http, broker);
 }

@@ -92,3 +92,5 @@ void RegisterDealRoutes(StaffRouter& router, Broker& broker);
 void RegisterDealingRoutes(StaffRouter& router, Broker& broker);
 void RegisterFrameworkRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
 void RegisterGroupRoutes(StaffRouter& router, Broker& broker);
+void RegisterSymbolRoutes(StaffRouter& router, Broker& broker);
+void RegisterSymbolControls(QHttpServer& http, Broker& broker);

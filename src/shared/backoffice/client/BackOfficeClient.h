@@ -23,6 +23,7 @@
 #include "shared/backoffice/records/ManageExecution.h"
 #include "shared/backoffice/records/ManagePosition.h"
 #include "shared/backoffice/records/ManageGroup.h"
+#include "shared/backoffice/records/BrokerSymbol.h"
 #include "shared/backoffice/records/PositionActionRequest.h"
 #include "shared/backoffice/records/RiskSettings.h"
 #include "shared/backoffice/records/SearchHit.h"
@@ -30,6 +31,7 @@
 #include "shared/backoffice/records/StaffSession.h"
 #include "shared/backoffice/statements/EquityLine.h"
 #include "shared/backoffice/statements/SummaryPeriods.h"
+#include "shared/backoffice/symbols/ImportPreview.h"
 #include "shared/trading/positions/BulkCloseResult.h"
 #include "shared/trading/quotes/FxRateBook.h"
 
@@ -336,6 +338,23 @@ public:
                                                       std::stop_token cancel = {});
     // A move below stop-out is an Ok result with status 409 and BelowStopOut (BrokerAnswers::MovePreview).
     Task<GroupMovePreview::Figures> FetchGroupChangePreviewAsync(QString accountId, QString groupId, std::stop_token cancel = {});
+
+    // ---- symbols, sessions, presets, CSV import ----
+    Task<QList<BrokerSymbol>> FetchBrokerSymbolsAsync(std::stop_token cancel = {});
+    // The symbol's id travels in the body (BrokerAnswers::SymbolSaveBody).
+    Task<Json> SaveBrokerSymbolAsync(BrokerSymbol symbol, std::stop_token cancel = {});
+    // Copies the source symbol's settings when a source id is given.
+    Task<Json> AddSymbolAsync(QString symbolName, std::optional<QString> fromBrokerSymbolId, std::stop_token cancel = {});
+    // One "set" object, the caller's keys in the caller's order, for all listed ids.
+    Task<Json> PatchSymbolsBulkAsync(QStringList ids, api::JsonBody::Object set, std::stop_token cancel = {});
+    Task<Json> SaveSymbolOrderAsync(QList<std::pair<QString, int>> order, std::stop_token cancel = {});
+    Task<QList<TradingSession>> FetchSymbolSessionsAsync(QString brokerSymbolId, std::stop_token cancel = {});
+    Task<Json> SaveSymbolSessionsAsync(QString brokerSymbolId, QList<TradingSession> sessions, std::stop_token cancel = {});
+    Task<QList<SymbolSession>> FetchSymbolWeekAsync(QString brokerSymbolId, std::stop_token cancel = {});
+    Task<Json> SaveSymbolWeekAsync(QString brokerSymbolId, QList<SymbolSession> sessions, std::stop_token cancel = {});
+    Task<QList<SymbolHoursPreset>> FetchSymbolPresetsAsync(std::stop_token cancel = {});
+    // A dry run asks for the preview and imports nothing; an import whose answer was lost is "outcome unknown".
+    Task<ImportPreview> ImportSymbolsAsync(QString csv, bool dryRun, std::stop_token cancel = {});
 
 private:
     // A write refused before sending: Ok false, the status and text given, NotSent.

@@ -26,4 +26,84 @@ BrokerAnswers::Result<GroupMovePreview::Figures> BrokerAnswers::MovePreview(cons
     return Result<Figures>::Fail(r.Error(), r.Status(), body).WithDelivery(r.DeliveryState());
 }
 
+api::JsonBody::Object BrokerAnswers::SymbolSaveBody(const BrokerSymbol& s) {
+    using api::JsonBody;
+    const auto orNull = [](const QString& text) { return text.isEmpty() ? JsonBody::Value() : JsonBody::Value(text); };
+    JsonBody::Object body{{"symbolId", s.SymbolId},
+                          {"spreadMarkup", s.SpreadMarkup},
+                          {"minLot", s.MinLot},
+                          {"maxLot", s.MaxLot},
+                          {"lotStep", s.LotStep},
+                          {"swapLong", s.SwapLong},
+                          {"swapShort", s.SwapShort},
+                          {"enabled", s.Enabled},
+                          {"commissionPerLot", s.CommissionPerLot},
+                          {"maxExposure", orNull(s.MaxExposure)},
+                          {"tradingMode", s.TradingMode},
+                          {"hedgedMarginPct", s.HedgedMarginPct},
+                          {"confirmBelowFloor", s.ConfirmBelowFloor},
+                          {"stopLevel", JsonBody::Value(s.StopLevel)}};
+    if (s.SlippageCapPresent)
+        body.emplace_back(QStringLiteral("maxSlippagePoints"), orNull(s.MaxSlippagePoints.value_or(QString()).trimmed().isEmpty()
+                                                                         ? QString()
+                                                                         : *s.MaxSlippagePoints));
+    if (s.Bo1101) {
+        const auto text = [](const std::optional<QString>& v) { return JsonBody::Value(v); };
+        body.emplace_back(QStringLiteral("tickSize"), text(s.TickSize));
+        body.emplace_back(QStringLiteral("tickValue"), text(s.TickValue));
+        body.emplace_back(QStringLiteral("marginCurrency"), text(s.MarginCurrency));
+        body.emplace_back(QStringLiteral("profitCurrency"), text(s.ProfitCurrency));
+        body.emplace_back(QStringLiteral("executionMode"), text(s.ExecutionMode));
+        body.emplace_back(QStringLiteral("fillPolicy"), text(s.FillPolicy));
+        body.emplace_back(QStringLiteral("swapType"), text(s.SwapType));
+        body.emplace_back(QStringLiteral("tripleSwapDay"), JsonBody::Value(s.TripleSwapDay));
+        body.emplace_back(QStringLiteral("freezeLevel"), JsonBody::Value(s.FreezeLevel));
+        body.emplace_back(QStringLiteral("marginInitial"), text(s.MarginInitial));
+        body.emplace_back(QStringLiteral("marginMaintenance"), text(s.MarginMaintenance));
+        body.emplace_back(QStringLiteral("description"), text(s.Description));
+        body.emplace_back(QStringLiteral("displayOrder"), JsonBody::Value(s.DisplayOrder));
+    }
+    return body;
+}
+
+api::JsonBody::Object BrokerAnswers::SymbolOrderBody(const QList<std::pair<QString, int>>& order) {
+    using api::JsonBody;
+    JsonBody::Array rows;
+    for (const auto& [id, displayOrder] : order)
+        rows.emplace_back(JsonBody::Object{{"id", id}, {"displayOrder", displayOrder}});
+    return JsonBody::Object{{"order", JsonBody::Value(std::move(rows))}};
+}
+
+api::JsonBody::Object BrokerAnswers::SessionsBody(const QList<TradingSession>& sessions) {
+    using api::JsonBody;
+    JsonBody::Array rows;
+    for (const TradingSession& s : sessions)
+        rows.emplace_back(JsonBody::Object{{"dayOfWeek", s.DayOfWeek}, {"openTime", s.OpenTime}, {"closeTime", s.CloseTime}});
+    return JsonBody::Object{{"sessions", JsonBody::Value(std::move(rows))}};
+}
+
+api::JsonBody::Object BrokerAnswers::WeekBody(const QList<SymbolSession>& sessions) {
+    using api::JsonBody;
+    JsonBody::Array rows;
+    for (const SymbolSession& s : sessions)
+        rows.emplace_back(JsonBody::Object{{"kind", s.Kind}, {"dayOfWeek", s.DayOfWeek}, {"openTime", s.OpenTime}, {"closeTime", s.CloseTime}});
+    return JsonBody::Object{{"sessions", JsonBody::Value(std::move(rows))}};
+}
+
+QList<TradingSession> BrokerAnswers::SessionRows(const Json& answer) {
+    return bo::ItemsOf<TradingSession>(answer, [](const JsonElement& item) {
+        return TradingSession{bo::Str(item.Get(u"id")), bo::Int(item.Get(u"dayOfWeek")), bo::Str(item.Get(u"openTime")),
+                              bo::Str(item.Get(u"closeTime"))};
+    });
+}
+
+QList<SymbolSession> BrokerAnswers::WeekRows(const Json& answer) { return bo::ItemsOf<SymbolSession>(answer, &SymbolSession::FromJson); }
+
+QList<SymbolHoursPreset> BrokerAnswers::Presets(const Json& answer) {
+    return bo::ItemsOf<SymbolHoursPreset>(answer, [](const JsonElement& item) {
+        ReadResult<SymbolHoursPreset> one = SymbolHoursPreset::FromJson(item);
+        return one.Ok() ? one.Take() : SymbolHoursPreset{};
+    });
+}
+
 }  // namespace ondel::backoffice

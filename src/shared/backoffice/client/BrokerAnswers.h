@@ -3,8 +3,11 @@
 #include "shared/api/ApiResult.h"
 #include "shared/api/records/JsonBody.h"
 #include "shared/backoffice/accounts/GroupMovePreview.h"
+#include "shared/backoffice/records/BrokerSymbol.h"
+#include "shared/backoffice/records/SymbolSession.h"
 #include "shared/io/Json.h"
 
+#include <QList>
 #include <QString>
 
 namespace ondel::backoffice {
@@ -20,6 +23,19 @@ public:
     // An ok answer read as it is; a 409 naming LEVERAGE_MOVE_BELOW_STOPOUT in a JSON body is the preview of a
     // move below stop-out (Ok, status 409); any other failure keeps its error, body and status.
     static Result<GroupMovePreview::Figures> MovePreview(const Result<Json>& r);
+
+    // The save body of one symbol, keys in the server's order: the extended contract fields only when the
+    // symbol was read with them (Bo1101), the slippage cap only when the server reported one.
+    static api::JsonBody::Object SymbolSaveBody(const BrokerSymbol& symbol);
+    static api::JsonBody::Object SymbolOrderBody(const QList<std::pair<QString, int>>& order);
+    // Sessions without their ids; the week's sessions with their kind.
+    static api::JsonBody::Object SessionsBody(const QList<TradingSession>& sessions);
+    static api::JsonBody::Object WeekBody(const QList<SymbolSession>& sessions);
+    // Session rows of an array answer, day rounded halves to even; anything but an array gives none.
+    static QList<TradingSession> SessionRows(const Json& answer);
+    static QList<SymbolSession> WeekRows(const Json& answer);
+    // Presets of an array answer; an item that is no object keeps its place as an empty preset.
+    static QList<SymbolHoursPreset> Presets(const Json& answer);
 };
 
 }  // namespace ondel::backoffice

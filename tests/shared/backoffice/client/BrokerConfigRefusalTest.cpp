@@ -24,6 +24,9 @@ TEST_F(BrokerConfigRefusalTest, OnlyABrokerAdminChangesTheConfigurationAndEveryo
         {"GET", "/api/manage/groups/grp-std/symbols", nullptr},
         {"GET", "/api/manage/groups/grp-std/apply-leverage", nullptr},
         {"GET", "/api/manage/accounts/5001/group-change-preview?groupId=grp-pro", nullptr},
+        {"GET", "/api/manage/symbols", nullptr},
+        {"GET", "/api/manage/symbols/presets", nullptr},
+        {"GET", "/api/manage/symbols/bs-eurusd/sessions", nullptr},
     };
     const ConfigRoute writes[] = {
         {"POST", "/api/manage/groups", R"({"name":"Nope"})"},
@@ -33,10 +36,17 @@ TEST_F(BrokerConfigRefusalTest, OnlyABrokerAdminChangesTheConfigurationAndEveryo
         {"PUT", "/api/manage/groups/grp-std/symbols", R"({"restrictSymbols":true,"symbolIds":[]})"},
         {"PATCH", "/api/manage/groups/grp-std/halt", R"({"halted":true,"reason":"x"})"},
         {"POST", "/api/manage/groups/grp-std/apply-leverage", R"({"expectedLeverage":100,"includeBelowStopOut":true})"},
+        {"PATCH", "/api/manage/symbols", R"({"symbolId":"eurusd","spreadMarkup":"9"})"},
+        {"POST", "/api/manage/symbols", R"({"symbolName":"NOPE"})"},
+        {"PATCH", "/api/manage/symbols/bulk", R"({"ids":["eurusd"],"set":{"enabled":false}})"},
+        {"PATCH", "/api/manage/symbols/order", R"({"order":[]})"},
+        {"PUT", "/api/manage/symbols/bs-eurusd/sessions", R"({"sessions":[]})"},
+        {"POST", "/api/manage/symbols/import", R"({"csv":"symbolName"})"},
     };
     auto admin = broker->Staff(QStringLiteral("admin2"));
     const auto before = Await(admin.Office->FetchGroupsAsync());
-    ASSERT_TRUE(before.Ok());
+    const auto symbolsBefore = Await(admin.Office->FetchBrokerSymbolsAsync());
+    ASSERT_TRUE(before.Ok() && symbolsBefore.Ok());
     for (const char* kind : {"manager", "support", "readonly"}) {
         auto c = broker->Staff(QString::fromLatin1(kind));
         for (const ConfigRoute& route : reads) {
@@ -55,6 +65,7 @@ TEST_F(BrokerConfigRefusalTest, OnlyABrokerAdminChangesTheConfigurationAndEveryo
         }
     }
     EXPECT_EQ(Await(admin.Office->FetchGroupsAsync()).Value(), before.Value());
+    EXPECT_EQ(Await(admin.Office->FetchBrokerSymbolsAsync()).Value(), symbolsBefore.Value());
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 namespace ondel::test {
 
 // One operation of a table test: what the server must have received, and the call with its own checks.
-// "{name}" in Target and Body stands for a value an earlier row put into the table's values.
+// "{name}" in Target and Body stands for a value an earlier row put into the table's values; a Body "keys:a,b"
+// asks only for the body's member names, in that order.
 struct OpsRow {
     QString Method;
     QString Target;
@@ -36,7 +37,10 @@ inline void RunOpsTable(StaffBroker& broker, const std::vector<OpsRow>& rows, co
         SCOPED_TRACE(rows[i].Target.toStdString());
         EXPECT_EQ(log[qsizetype(i)].Method, rows[i].Method);
         EXPECT_EQ(log[qsizetype(i)].Target, fill(rows[i].Target));
-        EXPECT_EQ(log[qsizetype(i)].Body, fill(rows[i].Body));
+        if (rows[i].Body.startsWith(u"keys:"))
+            EXPECT_EQ(io::ParseJson(log[qsizetype(i)].Body.toUtf8()).Names().join(u','), rows[i].Body.mid(5));
+        else
+            EXPECT_EQ(log[qsizetype(i)].Body, fill(rows[i].Body));
     }
 }
 

@@ -21,6 +21,7 @@ void ReadBrokerAnswers(const io::JsonElement& root, const QByteArray& text) {
     (void)BrokerAnswers::SessionsBody(sessions);
     (void)BrokerAnswers::WeekBody(BrokerAnswers::WeekRows(root));
     (void)BrokerAnswers::Presets(root);
+    (void)BrokerAnswers::Radar(root).Rows.size();
     const ImportPreview preview = ImportPreview::FromJson(root);
     (void)preview.Summary();
     for (const ImportRowView& row : preview.Rows)

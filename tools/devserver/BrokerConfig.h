@@ -37,6 +37,16 @@ struct BrokerConfig {
     QHash<QString, QHash<QString, Pricing>> GroupPricing;   // group id -> symbol id -> terms
     QHash<QString, AllowedSymbols> GroupSymbols;            // group id
     int MaxLeverage = 1000;                                 // the broker's cap on any leverage
+    // The broker-wide risk settings as the back office reads them (without the coverage account and the cap,
+    // which live beside them); seeded on first use.
+    QByteArray Risk;
+    QString CoverageAccount;                                // the broker's coverage (hedge) account number
+    struct Mark {
+        bool Flagged = false;
+        bool Whitelisted = false;
+        QString Note;
+    };
+    QHash<QString, Mark> Marks;                             // risk-radar marks by account number
     int NextId = 1;
 
     QString NewId(const char* prefix) { return QString::fromLatin1(prefix) + QString::number(NextId++); }

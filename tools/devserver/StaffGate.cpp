@@ -201,5 +201,6 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
     RegisterGroupRoutes(*broker.StaffRoutes, broker);
     RegisterSymbolRoutes(*broker.StaffRoutes, broker);
     RegisterSymbolControls(http, broker);
+    RegisterRiskRoutes(*broker.StaffRoutes, broker);
     broker.StaffRoutes->Install(http, broker);
 }

@@ -94,3 +94,4 @@ void RegisterFrameworkRoutes(StaffRouter& router, QHttpServer& http, Broker& bro
 void RegisterGroupRoutes(StaffRouter& router, Broker& broker);
 void RegisterSymbolRoutes(StaffRouter& router, Broker& broker);
 void RegisterSymbolControls(QHttpServer& http, Broker& broker);
+void RegisterRiskRoutes(StaffRouter& router, Broker& broker);

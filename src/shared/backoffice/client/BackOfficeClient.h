@@ -25,6 +25,7 @@
 #include "shared/backoffice/records/ManageGroup.h"
 #include "shared/backoffice/records/BrokerSymbol.h"
 #include "shared/backoffice/records/PositionActionRequest.h"
+#include "shared/backoffice/records/RiskRadarRow.h"
 #include "shared/backoffice/records/RiskSettings.h"
 #include "shared/backoffice/records/SearchHit.h"
 #include "shared/backoffice/records/ShellInfo.h"
@@ -355,6 +356,13 @@ public:
     Task<QList<SymbolHoursPreset>> FetchSymbolPresetsAsync(std::stop_token cancel = {});
     // A dry run asks for the preview and imports nothing; an import whose answer was lost is "outcome unknown".
     Task<ImportPreview> ImportSymbolsAsync(QString csv, bool dryRun, std::stop_token cancel = {});
+
+    // ---- risk settings, radar, marks ----
+    // A successful read teaches ClientPage the coverage account (an empty number teaches nothing).
+    Task<RiskSettings> FetchRiskSettingsAsync(std::stop_token cancel = {});
+    Task<Json> PatchRiskAsync(api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<RiskRadar> FetchRiskRadarAsync(std::stop_token cancel = {});
+    Task<Json> PutRiskMarkAsync(QString accountId, api::JsonBody::Object body, std::stop_token cancel = {});
 
 private:
     // A write refused before sending: Ok false, the status and text given, NotSent.

@@ -106,4 +106,18 @@ QList<SymbolHoursPreset> BrokerAnswers::Presets(const Json& answer) {
     });
 }
 
+RiskRadar BrokerAnswers::Radar(const Json& answer) {
+    RiskRadar radar;
+    const JsonElement rows = answer.IsArray() ? answer : answer.IsObject() ? answer.Get(u"rows") : JsonElement();
+    radar.Rows = bo::ItemsOf<RiskRadarRow>(rows, [](const JsonElement& item) {
+        ReadResult<RiskRadarRow> one = RiskRadarRow::FromJson(item);
+        return one.Ok() ? one.Take() : RiskRadarRow{};
+    });
+    if (answer.IsObject())
+        radar.Clusters = bo::ItemsOf<SameIpCluster>(answer.Get(u"sameIpClusters"), [](const JsonElement& item) {
+            return SameIpCluster{bo::Str(item.Get(u"ipAddress")), bo::ItemsOf<SameIpAccount>(item.Get(u"accounts"), &SameIpAccount::FromJson)};
+        });
+    return radar;
+}
+
 }  // namespace ondel::backoffice

@@ -4,6 +4,7 @@
 #include "shared/api/records/JsonBody.h"
 #include "shared/backoffice/accounts/GroupMovePreview.h"
 #include "shared/backoffice/records/BrokerSymbol.h"
+#include "shared/backoffice/records/RiskRadarRow.h"
 #include "shared/backoffice/records/SymbolSession.h"
 #include "shared/io/Json.h"
 
@@ -36,6 +37,10 @@ public:
     static QList<SymbolSession> WeekRows(const Json& answer);
     // Presets of an array answer; an item that is no object keeps its place as an empty preset.
     static QList<SymbolHoursPreset> Presets(const Json& answer);
+
+    // The radar's rows (a bare array, or "rows") and its same-IP clusters; shapes that do not fit give empty
+    // lists, and a row the reader refuses keeps its place as an empty row.
+    static RiskRadar Radar(const Json& answer);
 };
 
 }  // namespace ondel::backoffice

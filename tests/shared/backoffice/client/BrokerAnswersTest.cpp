@@ -43,5 +43,31 @@ TEST(BrokerAnswers, AMoveBelowStopOutIsAPreviewAndOtherRefusalsStayFailures) {
     }
 }
 
+TEST(BrokerAnswers, TheRadarTakesRowsAndClustersFromWhatEverShapeFits) {
+    const struct {
+        const char* Json;
+        int Rows;
+        QList<int> ClusterSizes;
+    } cases[] = {
+        {R"([{"accountNumber":"1"},{"accountNumber":"2"}])", 2, {}},
+        {R"({"rows":[{"accountNumber":"1"}],"sameIpClusters":[{"ipAddress":"a","accounts":[{"id":"1"},{"id":"2"}]}]})", 1, {2}},
+        {R"({"sameIpClusters":[{"ipAddress":"a"},{"ipAddress":"b","accounts":{}}]})", 0, {0, 0}},
+        {R"({"rows":{"accountNumber":"1"},"sameIpClusters":"none"})", 0, {}},
+        {R"({"rows":[5,{"accountNumber":"2"}]})", 2, {}},
+        {"7", 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Json);
+        const auto radar = BrokerAnswers::Radar(io::ParseJson(c.Json));
+        EXPECT_EQ(radar.Rows.size(), c.Rows);
+        QList<int> sizes;
+        for (const auto& cluster : radar.Clusters)
+            sizes.append(int(cluster.Accounts.size()));
+        EXPECT_EQ(sizes, c.ClusterSizes);
+    }
+    const auto radar = BrokerAnswers::Radar(io::ParseJson(R"({"sameIpClusters":[{"ipAddress":"203.0.113.7"}]})"));
+    EXPECT_EQ(radar.Clusters.value(0).IpAddress, QStringLiteral("203.0.113.7"));
+}
+
 }  // namespace
 }  // namespace ondel::test

@@ -27,6 +27,8 @@ TEST_F(BrokerConfigRefusalTest, OnlyABrokerAdminChangesTheConfigurationAndEveryo
         {"GET", "/api/manage/symbols", nullptr},
         {"GET", "/api/manage/symbols/presets", nullptr},
         {"GET", "/api/manage/symbols/bs-eurusd/sessions", nullptr},
+        {"GET", "/api/manage/risk", nullptr},
+        {"GET", "/api/manage/risk-radar", nullptr},
     };
     const ConfigRoute writes[] = {
         {"POST", "/api/manage/groups", R"({"name":"Nope"})"},
@@ -42,6 +44,8 @@ TEST_F(BrokerConfigRefusalTest, OnlyABrokerAdminChangesTheConfigurationAndEveryo
         {"PATCH", "/api/manage/symbols/order", R"({"order":[]})"},
         {"PUT", "/api/manage/symbols/bs-eurusd/sessions", R"({"sessions":[]})"},
         {"POST", "/api/manage/symbols/import", R"({"csv":"symbolName"})"},
+        {"PATCH", "/api/manage/risk", R"({"tradingHalted":true})"},
+        {"PUT", "/api/manage/risk-radar/marks/5001", R"({"flagged":true})"},
     };
     auto admin = broker->Staff(QStringLiteral("admin2"));
     const auto before = Await(admin.Office->FetchGroupsAsync());

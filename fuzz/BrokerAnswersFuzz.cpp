@@ -3,6 +3,9 @@
 #include "shared/backoffice/accounts/GroupMovePreview.h"
 #include "shared/backoffice/accounts/LeverageApply.h"
 #include "shared/backoffice/client/BrokerAnswers.h"
+#include "shared/backoffice/hedging/CloseLegsAnswer.h"
+#include "shared/backoffice/hedging/CoverageAccountState.h"
+#include "shared/backoffice/hedging/HedgeSymbolsAnswer.h"
 #include "shared/backoffice/symbols/ImportPreview.h"
 
 namespace ondel::fuzz {
@@ -22,6 +25,9 @@ void ReadBrokerAnswers(const io::JsonElement& root, const QByteArray& text) {
     (void)BrokerAnswers::WeekBody(BrokerAnswers::WeekRows(root));
     (void)BrokerAnswers::Presets(root);
     (void)BrokerAnswers::Radar(root).Rows.size();
+    (void)CoverageAccountState::FromJson(root).SwitchBlockedReason(QStringLiteral("A"));
+    (void)HedgeSymbolsAnswer::FromJson(root);
+    (void)CloseLegsAnswer::FromJson(root);
     const ImportPreview preview = ImportPreview::FromJson(root);
     (void)preview.Summary();
     for (const ImportRowView& row : preview.Rows)

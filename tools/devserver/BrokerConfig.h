@@ -47,6 +47,8 @@ struct BrokerConfig {
         QString Note;
     };
     QHash<QString, Mark> Marks;                             // risk-radar marks by account number
+    // Hedge orders sent for the coverage account, newest first (the hedge log).
+    QList<QByteArray> Hedges;
     int NextId = 1;
 
     QString NewId(const char* prefix) { return QString::fromLatin1(prefix) + QString::number(NextId++); }
@@ -71,6 +73,8 @@ bool ConfigDecimalText(const ondel::io::JsonElement& v);
 QByteArray ConfigMerge(const QByteArray& object, const QList<std::pair<QString, ondel::io::JsonElement>>& members);
 // The group object of an id in the back office's list, and its index; -1 when there is none.
 int ConfigGroupIndex(Broker& broker, const QString& id);
+// The desk's automatic hedging switched by a broker admin (the desk toggle's other switch).
+Reply CoverageAutoHedge(Broker& broker, StaffCall& staff);
 void ConfigAudit(Broker& broker, const StaffCall& staff, const QString& action, const QString& label, const QString& entityType,
                  const QString& entityId, const QString& reason);
 

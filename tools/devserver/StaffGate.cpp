@@ -202,5 +202,6 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
     RegisterSymbolRoutes(*broker.StaffRoutes, broker);
     RegisterSymbolControls(http, broker);
     RegisterRiskRoutes(*broker.StaffRoutes, broker);
+    RegisterCoverageRoutes(*broker.StaffRoutes, broker);
     broker.StaffRoutes->Install(http, broker);
 }

@@ -95,3 +95,4 @@ void RegisterGroupRoutes(StaffRouter& router, Broker& broker);
 void RegisterSymbolRoutes(StaffRouter& router, Broker& broker);
 void RegisterSymbolControls(QHttpServer& http, Broker& broker);
 void RegisterRiskRoutes(StaffRouter& router, Broker& broker);
+void RegisterCoverageRoutes(StaffRouter& router, Broker& broker);

@@ -12,7 +12,12 @@
 #include "shared/backoffice/dealing/DeskToggle.h"
 #include "shared/backoffice/dealing/ManualRecords.h"
 #include "shared/backoffice/framework/NavBadgeCounts.h"
+#include "shared/backoffice/hedging/CloseLegsAnswer.h"
+#include "shared/backoffice/hedging/CoverageAccountState.h"
+#include "shared/backoffice/hedging/CoverageBook.h"
+#include "shared/backoffice/hedging/HedgeSymbolsAnswer.h"
 #include "shared/backoffice/records/DashboardInfo.h"
+#include "shared/backoffice/records/HedgeBook.h"
 #include "shared/backoffice/records/DealingAuditRow.h"
 #include "shared/backoffice/records/DealingOrder.h"
 #include "shared/backoffice/records/Lead.h"
@@ -363,6 +368,23 @@ public:
     Task<Json> PatchRiskAsync(api::JsonBody::Object body, std::stop_token cancel = {});
     Task<RiskRadar> FetchRiskRadarAsync(std::stop_token cancel = {});
     Task<Json> PutRiskMarkAsync(QString accountId, api::JsonBody::Object body, std::stop_token cancel = {});
+
+    // ---- coverage account and book, hedging, hedges, coverage orders, auto hedge, book exposure ----
+    Task<CoverageAccountState> FetchCoverageAccountAsync(std::stop_token cancel = {});
+    // The answer is the new state; a refusal keeps the server's error body.
+    Task<CoverageAccountState> SetCoverageAccountAsync(QString accountId, std::stop_token cancel = {});
+    Task<CoverageBook> FetchCoverageBookAsync(QString range, std::stop_token cancel = {});
+    // No symbols (or none given) sends {}: the server hedges every unhedged symbol.
+    Task<HedgeSymbolsAnswer> HedgeSymbolsAsync(std::optional<QStringList> symbols, std::stop_token cancel = {});
+    // No symbol (or an empty one) sends {}: the server closes every leg.
+    Task<CloseLegsAnswer> CloseLegsAsync(std::optional<QString> symbol, std::stop_token cancel = {});
+    // The limit travels as given; the server cuts the rows and says so in the headers.
+    Task<HedgeBook> FetchHedgesAsync(int limit, std::stop_token cancel = {});
+    // The body of BrokerAnswers::CoverageOrderBody.
+    Task<Json> PlaceCoverageOrderAsync(QString symbol, QString side, QString volume, QString slPrice, QString tpPrice,
+                                       std::stop_token cancel = {}, std::optional<QString> type = std::nullopt, QString price = {});
+    Task<Json> SetAutoHedgeAsync(bool autoHedge, std::stop_token cancel = {});
+    Task<QList<BookExposureRow>> FetchBookExposureAsync(std::stop_token cancel = {});
 
 private:
     // A write refused before sending: Ok false, the status and text given, NotSent.

@@ -120,4 +120,18 @@ RiskRadar BrokerAnswers::Radar(const Json& answer) {
     return radar;
 }
 
+api::JsonBody::Object BrokerAnswers::CoverageOrderBody(const QString& symbol, const QString& side, const QString& volume,
+                                                       const QString& slPrice, const QString& tpPrice,
+                                                       const std::optional<QString>& type, const QString& price) {
+    using api::JsonBody;
+    JsonBody::Object body{{"symbol", symbol}, {"side", side}, {"volume", volume}, {"type", JsonBody::Value(type)}};
+    if (type != QStringLiteral("MARKET") && !price.isEmpty())
+        body.emplace_back(QStringLiteral("price"), price);
+    if (!slPrice.isEmpty())
+        body.emplace_back(QStringLiteral("slPrice"), slPrice);
+    if (!tpPrice.isEmpty())
+        body.emplace_back(QStringLiteral("tpPrice"), tpPrice);
+    return body;
+}
+
 }  // namespace ondel::backoffice

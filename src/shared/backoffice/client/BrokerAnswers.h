@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace ondel::backoffice {
 
 // The typed answers and request bodies of the broker-configuration operations (groups, symbols, risk,
@@ -41,6 +43,12 @@ public:
     // The radar's rows (a bare array, or "rows") and its same-IP clusters; shapes that do not fit give empty
     // lists, and a row the reader refuses keeps its place as an empty row.
     static RiskRadar Radar(const Json& answer);
+
+    // A coverage order: type null when none is given; the price only when the type is not exactly "MARKET"
+    // and the price is not empty; stop-loss and take-profit only when not empty.
+    static api::JsonBody::Object CoverageOrderBody(const QString& symbol, const QString& side, const QString& volume,
+                                                   const QString& slPrice, const QString& tpPrice,
+                                                   const std::optional<QString>& type, const QString& price);
 };
 
 }  // namespace ondel::backoffice

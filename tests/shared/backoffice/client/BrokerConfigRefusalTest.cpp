@@ -29,6 +29,10 @@ TEST_F(BrokerConfigRefusalTest, OnlyABrokerAdminChangesTheConfigurationAndEveryo
         {"GET", "/api/manage/symbols/bs-eurusd/sessions", nullptr},
         {"GET", "/api/manage/risk", nullptr},
         {"GET", "/api/manage/risk-radar", nullptr},
+        {"GET", "/api/manage/coverage/account", nullptr},
+        {"GET", "/api/manage/coverage/book?range=all", nullptr},
+        {"GET", "/api/manage/hedges?limit=5", nullptr},
+        {"GET", "/api/manage/liquidity", nullptr},
     };
     const ConfigRoute writes[] = {
         {"POST", "/api/manage/groups", R"({"name":"Nope"})"},
@@ -46,6 +50,10 @@ TEST_F(BrokerConfigRefusalTest, OnlyABrokerAdminChangesTheConfigurationAndEveryo
         {"POST", "/api/manage/symbols/import", R"({"csv":"symbolName"})"},
         {"PATCH", "/api/manage/risk", R"({"tradingHalted":true})"},
         {"PUT", "/api/manage/risk-radar/marks/5001", R"({"flagged":true})"},
+        {"PUT", "/api/manage/coverage/account", R"({"accountId":"5001"})"},
+        {"POST", "/api/manage/coverage/hedge-symbols", "{}"},
+        {"POST", "/api/manage/coverage/close-legs", "{}"},
+        {"POST", "/api/manage/coverage/orders", R"({"symbol":"EURUSD","side":"BUY","volume":"0.10","type":null})"},
     };
     auto admin = broker->Staff(QStringLiteral("admin2"));
     const auto before = Await(admin.Office->FetchGroupsAsync());

@@ -3,6 +3,7 @@
 #include "shared/backoffice/accounts/GroupMovePreview.h"
 #include "shared/backoffice/accounts/LeverageApply.h"
 #include "shared/backoffice/client/BrokerAnswers.h"
+#include "shared/backoffice/hedging/BridgeStatus.h"
 #include "shared/backoffice/hedging/CloseLegsAnswer.h"
 #include "shared/backoffice/hedging/CoverageAccountState.h"
 #include "shared/backoffice/hedging/HedgeSymbolsAnswer.h"
@@ -28,6 +29,10 @@ void ReadBrokerAnswers(const io::JsonElement& root, const QByteArray& text) {
     (void)CoverageAccountState::FromJson(root).SwitchBlockedReason(QStringLiteral("A"));
     (void)HedgeSymbolsAnswer::FromJson(root);
     (void)CloseLegsAnswer::FromJson(root);
+    (void)BridgeStatus::FromJson(root);
+    // The killedAt lookup, by an id the input itself holds and by one it does not.
+    (void)BrokerAnswers::KilledAt(root, root.IsArray() ? root.At(0).Get(u"id").String() : QStringLiteral("b"));
+    (void)BrokerAnswers::KilledAt(root, QString());
     const ImportPreview preview = ImportPreview::FromJson(root);
     (void)preview.Summary();
     for (const ImportRowView& row : preview.Rows)

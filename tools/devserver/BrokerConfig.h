@@ -49,6 +49,15 @@ struct BrokerConfig {
     QHash<QString, Mark> Marks;                             // risk-radar marks by account number
     // Hedge orders sent for the coverage account, newest first (the hedge log).
     QList<QByteArray> Hedges;
+    // Liquidity: providers, their connections (log-on passwords apart, never answered), routing and mirror
+    // rules as the back office reads them, the per-account engine switch, and what a /dev/ control marked down.
+    QList<QByteArray> Providers;
+    QList<QByteArray> Connections;
+    QHash<QString, QString> ConnectionPasswords;            // connection id -> log-on password
+    QList<QByteArray> Routing;
+    QList<QByteArray> MirrorRules;
+    QHash<QString, bool> EngineLive;                        // account number
+    QSet<QString> Down;                                     // provider ids, "feed:SYMBOL", "service:gateway|alerts"
     int NextId = 1;
 
     QString NewId(const char* prefix) { return QString::fromLatin1(prefix) + QString::number(NextId++); }

@@ -203,5 +203,6 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
     RegisterSymbolControls(http, broker);
     RegisterRiskRoutes(*broker.StaffRoutes, broker);
     RegisterCoverageRoutes(*broker.StaffRoutes, broker);
+    RegisterLiquidityRoutes(*broker.StaffRoutes, http, broker);
     broker.StaffRoutes->Install(http, broker);
 }

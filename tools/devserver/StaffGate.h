@@ -96,3 +96,4 @@ void RegisterSymbolRoutes(StaffRouter& router, Broker& broker);
 void RegisterSymbolControls(QHttpServer& http, Broker& broker);
 void RegisterRiskRoutes(StaffRouter& router, Broker& broker);
 void RegisterCoverageRoutes(StaffRouter& router, Broker& broker);
+void RegisterLiquidityRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);

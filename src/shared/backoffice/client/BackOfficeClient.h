@@ -12,12 +12,16 @@
 #include "shared/backoffice/dealing/DeskToggle.h"
 #include "shared/backoffice/dealing/ManualRecords.h"
 #include "shared/backoffice/framework/NavBadgeCounts.h"
+#include "shared/backoffice/hedging/BridgeStatus.h"
 #include "shared/backoffice/hedging/CloseLegsAnswer.h"
 #include "shared/backoffice/hedging/CoverageAccountState.h"
 #include "shared/backoffice/hedging/CoverageBook.h"
 #include "shared/backoffice/hedging/HedgeSymbolsAnswer.h"
 #include "shared/backoffice/records/DashboardInfo.h"
+#include "shared/backoffice/records/FeedHealth.h"
 #include "shared/backoffice/records/HedgeBook.h"
+#include "shared/backoffice/records/LiquidityProvider.h"
+#include "shared/backoffice/records/MirrorRule.h"
 #include "shared/backoffice/records/DealingAuditRow.h"
 #include "shared/backoffice/records/DealingOrder.h"
 #include "shared/backoffice/records/Lead.h"
@@ -385,6 +389,42 @@ public:
                                        std::stop_token cancel = {}, std::optional<QString> type = std::nullopt, QString price = {});
     Task<Json> SetAutoHedgeAsync(bool autoHedge, std::stop_token cancel = {});
     Task<QList<BookExposureRow>> FetchBookExposureAsync(std::stop_token cancel = {});
+
+    // ---- liquidity providers, connections, routing, mirror rules, bridge, feed, engine live ----
+    Task<QList<LiquidityProvider>> FetchLiquidityProvidersAsync(std::stop_token cancel = {});
+    Task<Json> CreateLiquidityProviderAsync(QString name, QString protocol, QString contactName, QString contactEmail, QString contactPhone,
+                                            QString notes, std::stop_token cancel = {});
+    // BrokerAnswers::ProviderPatchBody.
+    Task<Json> PatchLiquidityProviderAsync(QString providerId, std::optional<QString> status, std::optional<QString> notes,
+                                           std::stop_token cancel = {});
+    Task<Json> RenameLiquidityProviderAsync(QString providerId, QString name, std::stop_token cancel = {});
+    Task<Json> DeleteLiquidityProviderAsync(QString providerId, std::stop_token cancel = {});
+    Task<QList<LpConnection>> FetchLpConnectionsAsync(std::stop_token cancel = {});
+    // A log-on password in the body is the server's to keep: it never comes back in LpConnection.
+    Task<Json> CreateLpConnectionAsync(api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> PatchLpConnectionAsync(QString connectionId, api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> DeleteLpConnectionAsync(QString connectionId, std::stop_token cancel = {});
+    Task<Json> AddLpConnectionSymbolAsync(QString connectionId, QString symbolId, QString venueId, QString contractSize, QString minUnits,
+                                          QString stepUnits, std::stop_token cancel = {});
+    Task<Json> PatchLpConnectionSymbolAsync(QString connectionId, QString connectionSymbolId, api::JsonBody::Object body,
+                                            std::stop_token cancel = {});
+    Task<Json> DeleteLpConnectionSymbolAsync(QString connectionId, QString connectionSymbolId, std::stop_token cancel = {});
+    Task<LpSymbolDefaults> FetchLpSymbolDefaultsAsync(QString symbolId, std::stop_token cancel = {});
+    Task<QList<LpRoutingRule>> FetchLpRoutingAsync(std::stop_token cancel = {});
+    Task<Json> CreateRoutingRuleAsync(QString providerId, QString symbolId, int priority, QString notes, std::optional<QString> groupId,
+                                      std::optional<QString> weight, bool enabled, std::stop_token cancel = {});
+    Task<Json> PatchRoutingRuleAsync(QString ruleId, api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> DeleteRoutingRuleAsync(QString ruleId, std::stop_token cancel = {});
+    Task<QList<MirrorRule>> FetchMirrorRulesAsync(std::stop_token cancel = {});
+    Task<Json> CreateMirrorRuleAsync(api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> PatchMirrorRuleAsync(QString ruleId, api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> DeleteMirrorRuleAsync(QString ruleId, std::stop_token cancel = {});
+    // The rule's "killedAt", or empty text: a failed request and a rule never killed read alike.
+    QCoro::Task<QString> FetchMirrorKilledAtAsync(QString ruleId, std::stop_token cancel = {});
+    Task<BridgeStatus> FetchLiquidityStatusAsync(std::stop_token cancel = {});
+    Task<FeedHealth> FetchFeedHealthAsync(std::stop_token cancel = {});
+    Task<Json> FetchEngineLiveAsync(QString accountId, std::stop_token cancel = {});
+    Task<Json> SetEngineLiveAsync(QString accountId, bool enabled, QString reason, std::stop_token cancel = {});
 
 private:
     // A write refused before sending: Ok false, the status and text given, NotSent.

@@ -120,6 +120,36 @@ RiskRadar BrokerAnswers::Radar(const Json& answer) {
     return radar;
 }
 
+api::JsonBody::Object BrokerAnswers::ProviderPatchBody(const std::optional<QString>& status, const std::optional<QString>& notes) {
+    using api::JsonBody;
+    if (!status)
+        return JsonBody::Object{{"notes", JsonBody::Value(notes)}};
+    JsonBody::Object body{{"status", *status}};
+    if (notes)
+        body.emplace_back(QStringLiteral("notes"), *notes);
+    return body;
+}
+
+api::JsonBody::Object BrokerAnswers::RoutingRuleBody(const QString& providerId, const QString& symbolId, int priority, const QString& notes,
+                                                     const std::optional<QString>& groupId, const std::optional<QString>& weight,
+                                                     bool enabled) {
+    using api::JsonBody;
+    JsonBody::Object body{{"liquidityProviderId", providerId}, {"symbolId", symbolId}, {"priority", priority}, {"notes", notes}, {"enabled", enabled}};
+    if (groupId)
+        body.emplace_back(QStringLiteral("groupId"), *groupId);
+    if (weight)
+        body.emplace_back(QStringLiteral("weight"), *weight);
+    return body;
+}
+
+QString BrokerAnswers::KilledAt(const Json& answer, const QString& ruleId) {
+    const JsonElement rules = answer.IsArray() ? answer : answer.IsObject() ? answer.Get(u"rows") : JsonElement();
+    for (const JsonElement& rule : rules.Items())
+        if (bo::Str(rule.Get(u"id")) == ruleId)
+            return rule.IsObject() ? bo::Str(rule.Get(u"killedAt")) : QString();
+    return QString();
+}
+
 api::JsonBody::Object BrokerAnswers::CoverageOrderBody(const QString& symbol, const QString& side, const QString& volume,
                                                        const QString& slPrice, const QString& tpPrice,
                                                        const std::optional<QString>& type, const QString& price) {

@@ -46,6 +46,15 @@ public:
 
     // A coverage order: type null when none is given; the price only when the type is not exactly "MARKET"
     // and the price is not empty; stop-loss and take-profit only when not empty.
+    // The provider patch chooses its body by absence: no status sends notes (null when none); a status sends
+    // status, then notes when given. An empty text counts as given.
+    static api::JsonBody::Object ProviderPatchBody(const std::optional<QString>& status, const std::optional<QString>& notes);
+    // Five keys, then groupId and weight each only when given (an empty text is given).
+    static api::JsonBody::Object RoutingRuleBody(const QString& providerId, const QString& symbolId, int priority, const QString& notes,
+                                                 const std::optional<QString>& groupId, const std::optional<QString>& weight, bool enabled);
+    // The "killedAt" of the rule whose id is exactly ruleId in a mirror-rule list (an array or "rows"); empty
+    // for any other answer.
+    static QString KilledAt(const Json& answer, const QString& ruleId);
     static api::JsonBody::Object CoverageOrderBody(const QString& symbol, const QString& side, const QString& volume,
                                                    const QString& slPrice, const QString& tpPrice,
                                                    const std::optional<QString>& type, const QString& price);

@@ -43,6 +43,16 @@ TEST(BrokerAnswers, AMoveBelowStopOutIsAPreviewAndOtherRefusalsStayFailures) {
     }
 }
 
+TEST(BrokerAnswers, KilledAtFindsTheExactIdInAnArrayOrRows) {
+    const auto rows = io::ParseJson(R"({"rows":[{"id":"a"},{"id":"b","killedAt":"2026-01-02T03:04:05Z"},{"id":"b","killedAt":"later"}]})");
+    EXPECT_EQ(BrokerAnswers::KilledAt(rows, "b"), QStringLiteral("2026-01-02T03:04:05Z"));
+    EXPECT_EQ(BrokerAnswers::KilledAt(rows, "B"), QString());
+    EXPECT_EQ(BrokerAnswers::KilledAt(rows, "a"), QString());
+    EXPECT_EQ(BrokerAnswers::KilledAt(io::ParseJson(R"([{"id":"x","killedAt":"t"}])"), "x"), QStringLiteral("t"));
+    EXPECT_EQ(BrokerAnswers::KilledAt(io::ParseJson(R"({"rows":{"id":"x","killedAt":"t"}})"), "x"), QString());
+    EXPECT_EQ(BrokerAnswers::KilledAt(io::ParseJson(R"([5,"x"])"), ""), QString());
+}
+
 TEST(BrokerAnswers, TheRadarTakesRowsAndClustersFromWhatEverShapeFits) {
     const struct {
         const char* Json;

@@ -33,6 +33,14 @@ TEST_F(BrokerConfigRefusalTest, OnlyABrokerAdminChangesTheConfigurationAndEveryo
         {"GET", "/api/manage/coverage/book?range=all", nullptr},
         {"GET", "/api/manage/hedges?limit=5", nullptr},
         {"GET", "/api/manage/liquidity", nullptr},
+        {"GET", "/api/manage/liquidity-providers", nullptr},
+        {"GET", "/api/manage/lp-connections", nullptr},
+        {"GET", "/api/manage/lp-connections/symbol-defaults?symbolId=eurusd", nullptr},
+        {"GET", "/api/manage/lp-routing", nullptr},
+        {"GET", "/api/manage/mirror-rules", nullptr},
+        {"GET", "/api/manage/liquidity/status", nullptr},
+        {"GET", "/api/manage/feed-health", nullptr},
+        {"GET", "/api/manage/accounts/5001/engine-live", nullptr},
     };
     const ConfigRoute writes[] = {
         {"POST", "/api/manage/groups", R"({"name":"Nope"})"},
@@ -54,6 +62,22 @@ TEST_F(BrokerConfigRefusalTest, OnlyABrokerAdminChangesTheConfigurationAndEveryo
         {"POST", "/api/manage/coverage/hedge-symbols", "{}"},
         {"POST", "/api/manage/coverage/close-legs", "{}"},
         {"POST", "/api/manage/coverage/orders", R"({"symbol":"EURUSD","side":"BUY","volume":"0.10","type":null})"},
+        {"POST", "/api/manage/liquidity-providers", R"({"name":"Nope"})"},
+        {"PATCH", "/api/manage/liquidity-providers/lp-prime", R"({"notes":null})"},
+        {"DELETE", "/api/manage/liquidity-providers/lp-prime", nullptr},
+        {"POST", "/api/manage/lp-connections", R"({"liquidityProviderId":"lp-prime","password":"x"})"},
+        {"PATCH", "/api/manage/lp-connections/lpc-prime", R"({"enabled":false})"},
+        {"DELETE", "/api/manage/lp-connections/lpc-prime", nullptr},
+        {"POST", "/api/manage/lp-connections/lpc-prime/symbols", R"({"symbolId":"eurusd"})"},
+        {"PATCH", "/api/manage/lp-connections/lpc-prime/symbols/lpc-prime%2Feurusd", R"({"minUnits":"1"})"},
+        {"DELETE", "/api/manage/lp-connections/lpc-prime/symbols/lpc-prime%2Feurusd", nullptr},
+        {"POST", "/api/manage/lp-routing", R"({"liquidityProviderId":"lp-prime"})"},
+        {"PATCH", "/api/manage/lp-routing/lpr-1", R"({"priority":1})"},
+        {"DELETE", "/api/manage/lp-routing/lpr-1", nullptr},
+        {"POST", "/api/manage/mirror-rules", R"({"sourceType":"ACCOUNT"})"},
+        {"PATCH", "/api/manage/mirror-rules/mr-1", R"({"status":"KILLED"})"},
+        {"DELETE", "/api/manage/mirror-rules/mr-1", nullptr},
+        {"PATCH", "/api/manage/accounts/5001/engine-live", R"({"enabled":true,"reason":"x"})"},
     };
     auto admin = broker->Staff(QStringLiteral("admin2"));
     const auto before = Await(admin.Office->FetchGroupsAsync());

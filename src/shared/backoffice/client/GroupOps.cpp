@@ -59,12 +59,8 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::UpdateGroupPricingAsyn
 }
 
 BackOfficeClient::Task<GroupSymbols> BackOfficeClient::FetchGroupSymbolsAsync(QString groupId, std::stop_token cancel) {
-    const auto id = Segment(groupId);
-    if (!id)
-        co_return RefusedIdentifier<GroupSymbols>();
-    const QString path = GroupsPath + u'/' + *id + QStringLiteral("/symbols");
-    const Result<Json> r = co_await Get(path, cancel);
-    Result<GroupSymbols> read = Record<GroupSymbols>(r, path, &GroupSymbols::FromJson);
+    Result<GroupSymbols> read =
+        co_await RecordAtAsync<GroupSymbols>(GroupsPath, groupId, QStringLiteral("/symbols"), &GroupSymbols::FromJson, cancel);
     if (read.Ok())
         co_return Result<GroupSymbols>::Success(read.Value(), 200);
     co_return read;

@@ -6,7 +6,15 @@ using api::JsonBody;
 
 namespace {
 const QString SymbolsPath = QStringLiteral("/api/manage/symbols");
+
+// An array answer: one element per item, an empty list for anything but an array; a failure carried.
+template <typename T, typename Reader>
+api::ApiResult<QList<T>> SymbolArrayAnswer(const api::ApiResult<io::JsonElement>& r, Reader read, bool withBody) {
+    if (!r.Ok())
+        return BackOfficeClient::Carried<QList<T>>(r, withBody);
+    return api::ApiResult<QList<T>>::Success(read(r.Value()), r.Status());
 }
+}  // namespace
 
 BackOfficeClient::Task<QList<BrokerSymbol>> BackOfficeClient::FetchBrokerSymbolsAsync(std::stop_token cancel) {
     co_return co_await _api.ListAsync<BrokerSymbol>(SymbolsPath, &BrokerSymbol::FromJson, cancel);
@@ -44,9 +52,7 @@ BackOfficeClient::Task<QList<TradingSession>> BackOfficeClient::FetchSymbolSessi
     if (!id)
         co_return RefusedIdentifier<QList<TradingSession>>();
     const Result<Json> r = co_await Get(SymbolsPath + u'/' + *id + QStringLiteral("/sessions"), cancel);
-    if (!r.Ok())
-        co_return Carried<QList<TradingSession>>(r);
-    co_return Result<QList<TradingSession>>::Success(BrokerAnswers::SessionRows(r.Value()), r.Status());
+    co_return SymbolArrayAnswer<TradingSession>(r, &BrokerAnswers::SessionRows, false);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SaveSymbolSessionsAsync(QString brokerSymbolId, QList<TradingSession> sessions,
@@ -60,9 +66,7 @@ BackOfficeClient::Task<QList<SymbolSession>> BackOfficeClient::FetchSymbolWeekAs
     if (!id)
         co_return RefusedIdentifier<QList<SymbolSession>>();
     const Result<Json> r = co_await Get(SymbolsPath + u'/' + *id + QStringLiteral("/sessions"), cancel);
-    if (!r.Ok())
-        co_return Carried<QList<SymbolSession>>(r, true);
-    co_return Result<QList<SymbolSession>>::Success(BrokerAnswers::WeekRows(r.Value()), r.Status());
+    co_return SymbolArrayAnswer<SymbolSession>(r, &BrokerAnswers::WeekRows, true);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SaveSymbolWeekAsync(QString brokerSymbolId, QList<SymbolSession> sessions,
@@ -73,9 +77,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SaveSymbolWeekAsync(QS
 
 BackOfficeClient::Task<QList<SymbolHoursPreset>> BackOfficeClient::FetchSymbolPresetsAsync(std::stop_token cancel) {
     const Result<Json> r = co_await Get(SymbolsPath + QStringLiteral("/presets"), cancel);
-    if (!r.Ok())
-        co_return Carried<QList<SymbolHoursPreset>>(r, true);
-    co_return Result<QList<SymbolHoursPreset>>::Success(BrokerAnswers::Presets(r.Value()), r.Status());
+    co_return SymbolArrayAnswer<SymbolHoursPreset>(r, &BrokerAnswers::Presets, true);
 }
 
 BackOfficeClient::Task<ImportPreview> BackOfficeClient::ImportSymbolsAsync(QString csv, bool dryRun, std::stop_token cancel) {

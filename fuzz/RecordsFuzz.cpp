@@ -19,6 +19,7 @@
 #include "shared/io/Json.h"
 #include "ClientAnswersFuzz.h"
 #include "FrameworkFuzz.h"
+#include "BrokerAnswersFuzz.h"
 #include "OpsAnswersFuzz.h"
 #include "StaffAnswersFuzz.h"
 #include "StatementsFuzz.h"
@@ -84,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::ReadClientAnswers(root);
     fuzz::ReadStatements(root);
     fuzz::ReadFrameworkAnswers(root);
+    fuzz::ReadBrokerAnswers(root, text.toByteArray());
     // Answers are lists as often as single rows: read every item too.
     for (const io::JsonElement& item : root.Items())
         ReadEveryRecord(item);

@@ -1,3 +1,4 @@
+#include "BrokerConfig.h"
 #include "StaffOps.h"
 
 #include "shared/io/JsonWriter.h"
@@ -228,6 +229,8 @@ void RegisterDealingRoutes(StaffRouter& router, Broker& broker) {
     router.Add({Method::Get, "/api/manage/dealing-desk-toggle", StaffFamily::Trading,
                 [&broker](StaffCall&) { return Reply::Json(DealingModeJson(StaffOps::Of(broker))); }});
     router.Add({Method::Patch, "/api/manage/dealing-desk-toggle", StaffFamily::Trading, [&broker](StaffCall& staff) {
+        if (staff.Http.Body.Has(u"autoHedge") && !staff.Http.Body.Has(u"dealerOn"))
+            return CoverageAutoHedge(broker, staff);
         StaffOps& ops = StaffOps::Of(broker);
         DealingSeed(broker, ops);
         if (!staff.Http.Body["dealerOn"].IsBool())

@@ -66,6 +66,7 @@ QString StaffRouter::Label(StaffFamily family) {
     case StaffFamily::Emergency: return QStringLiteral("Emergency controls");
     case StaffFamily::Kyc: return QStringLiteral("KYC and applications");
     case StaffFamily::CrmWrite: return QStringLiteral("CRM");
+    case StaffFamily::Config: return QStringLiteral("Broker configuration");
     default: return QStringLiteral("Back office");
     }
 }
@@ -88,7 +89,9 @@ bool StaffRouter::Allows(const StaffUser& user, StaffFamily family) {
     switch (family) {
     case StaffFamily::Open:
     case StaffFamily::Own:
-    case StaffFamily::Shell: return true;
+    case StaffFamily::Shell:
+    case StaffFamily::ConfigRead: return true;
+    case StaffFamily::Config: return admin;
     case StaffFamily::Staff:
     case StaffFamily::Settings:
     case StaffFamily::Manual: return admin;
@@ -202,5 +205,11 @@ void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
     RegisterMoneyRoutes(*broker.StaffRoutes, http, broker);
     RegisterOnboardingRoutes(*broker.StaffRoutes, http, broker);
     RegisterCrmRoutes(*broker.StaffRoutes, http, broker);
+    RegisterGroupRoutes(*broker.StaffRoutes, broker);
+    RegisterSymbolRoutes(*broker.StaffRoutes, broker);
+    RegisterSymbolControls(http, broker);
+    RegisterRiskRoutes(*broker.StaffRoutes, broker);
+    RegisterCoverageRoutes(*broker.StaffRoutes, broker);
+    RegisterLiquidityRoutes(*broker.StaffRoutes, http, broker);
     broker.StaffRoutes->Install(http, broker);
 }

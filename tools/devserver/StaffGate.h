@@ -23,7 +23,9 @@ class JsonWriter;
 // family that a role or permission opens.
 enum class StaffFamily { Open, Own, Shell, Staff, Audit, Reports, Settings, Trading, Manual,
                          Accounts, AccountAdmin, Money, Deals, Emergency,
-                         Kyc, CrmWrite };
+                         Kyc, CrmWrite,
+                         // broker configuration: read by every staff member, changed by a broker admin
+                         ConfigRead, Config };
 
 // One staff request that passed the check: the caller (none on open routes) and its session.
 struct StaffCall {
@@ -99,3 +101,9 @@ void RegisterOnboardingRoutes(StaffRouter& router, QHttpServer& http, Broker& br
 void RegisterCrmRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
 // The per-currency "totals" member of the accounts summary, over the account summaries it lists.
 void WriteStatementTotals(ondel::io::JsonWriter& w, const QList<ondel::io::JsonElement>& summaries);
+void RegisterGroupRoutes(StaffRouter& router, Broker& broker);
+void RegisterSymbolRoutes(StaffRouter& router, Broker& broker);
+void RegisterSymbolControls(QHttpServer& http, Broker& broker);
+void RegisterRiskRoutes(StaffRouter& router, Broker& broker);
+void RegisterCoverageRoutes(StaffRouter& router, Broker& broker);
+void RegisterLiquidityRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);

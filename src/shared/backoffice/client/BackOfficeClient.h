@@ -3,8 +3,12 @@
 #include "shared/api/ApiClient.h"
 #include "shared/api/records/CandleRow.h"
 #include "shared/api/records/PeriodSummary.h"
+#include "shared/backoffice/accounts/GroupMovePreview.h"
+#include "shared/backoffice/accounts/LeverageApply.h"
 #include "shared/backoffice/accounts/StaffPermissionList.h"
 #include "shared/backoffice/client/ClientAnswers.h"
+#include "shared/backoffice/client/BrokerAnswers.h"
+#include "shared/backoffice/client/GroupWrites.h"
 #include "shared/backoffice/client/OpsAnswers.h"
 #include "shared/backoffice/dealing/DeskToggle.h"
 #include "shared/backoffice/dealing/ManualRecords.h"
@@ -19,7 +23,16 @@
 #include "shared/backoffice/records/CrmOwner.h"
 #include "shared/backoffice/records/CrmTicketList.h"
 #include "shared/backoffice/records/KycRequest.h"
+#include "shared/backoffice/hedging/BridgeStatus.h"
+#include "shared/backoffice/hedging/CloseLegsAnswer.h"
+#include "shared/backoffice/hedging/CoverageAccountState.h"
+#include "shared/backoffice/hedging/CoverageBook.h"
+#include "shared/backoffice/hedging/HedgeSymbolsAnswer.h"
 #include "shared/backoffice/records/DashboardInfo.h"
+#include "shared/backoffice/records/FeedHealth.h"
+#include "shared/backoffice/records/HedgeBook.h"
+#include "shared/backoffice/records/LiquidityProvider.h"
+#include "shared/backoffice/records/MirrorRule.h"
 #include "shared/backoffice/records/DealingAuditRow.h"
 #include "shared/backoffice/records/DealingOrder.h"
 #include "shared/backoffice/money/FundsHistory.h"
@@ -31,13 +44,16 @@
 #include "shared/backoffice/records/ManageExecution.h"
 #include "shared/backoffice/records/ManagePosition.h"
 #include "shared/backoffice/records/ManageGroup.h"
+#include "shared/backoffice/records/BrokerSymbol.h"
 #include "shared/backoffice/records/PositionActionRequest.h"
+#include "shared/backoffice/records/RiskRadarRow.h"
 #include "shared/backoffice/records/RiskSettings.h"
 #include "shared/backoffice/records/SearchHit.h"
 #include "shared/backoffice/records/ShellInfo.h"
 #include "shared/backoffice/records/StaffSession.h"
 #include "shared/backoffice/statements/EquityLine.h"
 #include "shared/backoffice/statements/SummaryPeriods.h"
+#include "shared/backoffice/symbols/ImportPreview.h"
 #include "shared/trading/positions/BulkCloseResult.h"
 #include "shared/trading/quotes/FxRateBook.h"
 
@@ -414,6 +430,107 @@ public:
     Task<Json> SetLeadNotesAsync(QString leadId, QString notes, std::stop_token cancel = {});
     Task<Json> AssignLeadAsync(QString leadId, QString adminId, std::stop_token cancel = {});
     Task<QList<LeadAssignee>> FetchLeadAssigneesAsync(std::stop_token cancel = {});
+    // ---- groups, pricing, allowed symbols, halt, leverage ----
+    // Raises GroupsWritten once after every accepted group create, change or delete.
+    GroupWrites& Groups() { return _groupWrites; }
+    Task<Json> CreateGroupAsync(api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> PatchGroupAsync(QString groupId, api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> DeleteGroupAsync(QString groupId, std::stop_token cancel = {});
+    Task<QList<GroupPricingRow>> FetchGroupPricingAsync(QString groupId, std::stop_token cancel = {});
+    // One symbol per call; an amount the caller leaves out travels as null.
+    Task<Json> UpdateGroupPricingAsync(QString groupId, QString symbolId, std::optional<QString> spreadMarkup,
+                                       std::optional<QString> targetTotalSpreadPips, std::optional<QString> commissionPerLot,
+                                       std::optional<QString> swapLong, std::optional<QString> swapShort, bool reset,
+                                       std::stop_token cancel = {});
+    // Its success always reads status 200.
+    Task<GroupSymbols> FetchGroupSymbolsAsync(QString groupId, std::stop_token cancel = {});
+    // The full list of allowed symbol ids travels in every call.
+    Task<Json> UpdateGroupSymbolsAsync(QString groupId, bool restrictSymbols, QStringList symbolIds, std::stop_token cancel = {});
+    Task<Json> SetGroupHaltAsync(QString groupId, bool halted, QString reason, std::stop_token cancel = {});
+    Task<Json> SetGroupCloseOnlyAsync(QString groupId, bool closeOnly, QString reason, std::stop_token cancel = {});
+    Task<LeverageApplyPreview> FetchLeverageApplyPreviewAsync(QString groupId, std::stop_token cancel = {});
+    // expectedLeverage is the group leverage the caller saw in the preview: the server refuses (409) once it changed.
+    Task<LeverageApplyResult> ApplyGroupLeverageAsync(QString groupId, int expectedLeverage, bool includeBelowStopOut,
+                                                      std::stop_token cancel = {});
+    // A move below stop-out is an Ok result with status 409 and BelowStopOut (BrokerAnswers::MovePreview).
+    Task<GroupMovePreview::Figures> FetchGroupChangePreviewAsync(QString accountId, QString groupId, std::stop_token cancel = {});
+
+    // ---- symbols, sessions, presets, CSV import ----
+    Task<QList<BrokerSymbol>> FetchBrokerSymbolsAsync(std::stop_token cancel = {});
+    // The symbol's id travels in the body (BrokerAnswers::SymbolSaveBody).
+    Task<Json> SaveBrokerSymbolAsync(BrokerSymbol symbol, std::stop_token cancel = {});
+    // Copies the source symbol's settings when a source id is given.
+    Task<Json> AddSymbolAsync(QString symbolName, std::optional<QString> fromBrokerSymbolId, std::stop_token cancel = {});
+    // One "set" object, the caller's keys in the caller's order, for all listed ids.
+    Task<Json> PatchSymbolsBulkAsync(QStringList ids, api::JsonBody::Object set, std::stop_token cancel = {});
+    Task<Json> SaveSymbolOrderAsync(QList<std::pair<QString, int>> order, std::stop_token cancel = {});
+    Task<QList<TradingSession>> FetchSymbolSessionsAsync(QString brokerSymbolId, std::stop_token cancel = {});
+    Task<Json> SaveSymbolSessionsAsync(QString brokerSymbolId, QList<TradingSession> sessions, std::stop_token cancel = {});
+    Task<QList<SymbolSession>> FetchSymbolWeekAsync(QString brokerSymbolId, std::stop_token cancel = {});
+    Task<Json> SaveSymbolWeekAsync(QString brokerSymbolId, QList<SymbolSession> sessions, std::stop_token cancel = {});
+    Task<QList<SymbolHoursPreset>> FetchSymbolPresetsAsync(std::stop_token cancel = {});
+    // A dry run asks for the preview and imports nothing; an import whose answer was lost is "outcome unknown".
+    Task<ImportPreview> ImportSymbolsAsync(QString csv, bool dryRun, std::stop_token cancel = {});
+
+    // ---- risk settings, radar, marks ----
+    // A successful read teaches ClientPage the coverage account (an empty number teaches nothing).
+    Task<RiskSettings> FetchRiskSettingsAsync(std::stop_token cancel = {});
+    Task<Json> PatchRiskAsync(api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<RiskRadar> FetchRiskRadarAsync(std::stop_token cancel = {});
+    Task<Json> PutRiskMarkAsync(QString accountId, api::JsonBody::Object body, std::stop_token cancel = {});
+
+    // ---- coverage account and book, hedging, hedges, coverage orders, auto hedge, book exposure ----
+    Task<CoverageAccountState> FetchCoverageAccountAsync(std::stop_token cancel = {});
+    // The answer is the new state; a refusal keeps the server's error body.
+    Task<CoverageAccountState> SetCoverageAccountAsync(QString accountId, std::stop_token cancel = {});
+    Task<CoverageBook> FetchCoverageBookAsync(QString range, std::stop_token cancel = {});
+    // No symbols (or none given) sends {}: the server hedges every unhedged symbol.
+    Task<HedgeSymbolsAnswer> HedgeSymbolsAsync(std::optional<QStringList> symbols, std::stop_token cancel = {});
+    // No symbol (or an empty one) sends {}: the server closes every leg.
+    Task<CloseLegsAnswer> CloseLegsAsync(std::optional<QString> symbol, std::stop_token cancel = {});
+    // The limit travels as given; the server cuts the rows and says so in the headers.
+    Task<HedgeBook> FetchHedgesAsync(int limit, std::stop_token cancel = {});
+    // The body of BrokerAnswers::CoverageOrderBody.
+    Task<Json> PlaceCoverageOrderAsync(QString symbol, QString side, QString volume, QString slPrice, QString tpPrice,
+                                       std::stop_token cancel = {}, std::optional<QString> type = std::nullopt, QString price = {});
+    Task<Json> SetAutoHedgeAsync(bool autoHedge, std::stop_token cancel = {});
+    Task<QList<BookExposureRow>> FetchBookExposureAsync(std::stop_token cancel = {});
+
+    // ---- liquidity providers, connections, routing, mirror rules, bridge, feed, engine live ----
+    Task<QList<LiquidityProvider>> FetchLiquidityProvidersAsync(std::stop_token cancel = {});
+    Task<Json> CreateLiquidityProviderAsync(QString name, QString protocol, QString contactName, QString contactEmail, QString contactPhone,
+                                            QString notes, std::stop_token cancel = {});
+    // BrokerAnswers::ProviderPatchBody.
+    Task<Json> PatchLiquidityProviderAsync(QString providerId, std::optional<QString> status, std::optional<QString> notes,
+                                           std::stop_token cancel = {});
+    Task<Json> RenameLiquidityProviderAsync(QString providerId, QString name, std::stop_token cancel = {});
+    Task<Json> DeleteLiquidityProviderAsync(QString providerId, std::stop_token cancel = {});
+    Task<QList<LpConnection>> FetchLpConnectionsAsync(std::stop_token cancel = {});
+    // A log-on password in the body is the server's to keep: it never comes back in LpConnection.
+    Task<Json> CreateLpConnectionAsync(api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> PatchLpConnectionAsync(QString connectionId, api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> DeleteLpConnectionAsync(QString connectionId, std::stop_token cancel = {});
+    Task<Json> AddLpConnectionSymbolAsync(QString connectionId, QString symbolId, QString venueId, QString contractSize, QString minUnits,
+                                          QString stepUnits, std::stop_token cancel = {});
+    Task<Json> PatchLpConnectionSymbolAsync(QString connectionId, QString connectionSymbolId, api::JsonBody::Object body,
+                                            std::stop_token cancel = {});
+    Task<Json> DeleteLpConnectionSymbolAsync(QString connectionId, QString connectionSymbolId, std::stop_token cancel = {});
+    Task<LpSymbolDefaults> FetchLpSymbolDefaultsAsync(QString symbolId, std::stop_token cancel = {});
+    Task<QList<LpRoutingRule>> FetchLpRoutingAsync(std::stop_token cancel = {});
+    Task<Json> CreateRoutingRuleAsync(QString providerId, QString symbolId, int priority, QString notes, std::optional<QString> groupId,
+                                      std::optional<QString> weight, bool enabled, std::stop_token cancel = {});
+    Task<Json> PatchRoutingRuleAsync(QString ruleId, api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> DeleteRoutingRuleAsync(QString ruleId, std::stop_token cancel = {});
+    Task<QList<MirrorRule>> FetchMirrorRulesAsync(std::stop_token cancel = {});
+    Task<Json> CreateMirrorRuleAsync(api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> PatchMirrorRuleAsync(QString ruleId, api::JsonBody::Object body, std::stop_token cancel = {});
+    Task<Json> DeleteMirrorRuleAsync(QString ruleId, std::stop_token cancel = {});
+    // The rule's "killedAt", or empty text: a failed request and a rule never killed read alike.
+    QCoro::Task<QString> FetchMirrorKilledAtAsync(QString ruleId, std::stop_token cancel = {});
+    Task<BridgeStatus> FetchLiquidityStatusAsync(std::stop_token cancel = {});
+    Task<FeedHealth> FetchFeedHealthAsync(std::stop_token cancel = {});
+    Task<Json> FetchEngineLiveAsync(QString accountId, std::stop_token cancel = {});
+    Task<Json> SetEngineLiveAsync(QString accountId, bool enabled, QString reason, std::stop_token cancel = {});
 
 private:
     // A write refused before sending: Ok false, the status and text given, NotSent.
@@ -429,10 +546,13 @@ private:
     Task<QList<ManageDeal>> DealListAsync(QString path, std::stop_token cancel);
     // A download from base + "/" + the escaped identifier + suffix; refused before sending for "", "." and "..".
     Task<api::ApiClient::Download> BytesAtAsync(QString base, QString id, QString suffix, std::stop_token cancel);
+    // A group write that announces itself through GroupsWritten when accepted.
+    Task<Json> GroupWriteAsync(QString method, QString path, std::optional<api::JsonBody::Value> body, std::stop_token cancel);
 
     api::ApiClient& _api;
     trading::FxRateBook _fx;
     std::atomic<int> _nextCandleRequestId{0};
+    GroupWrites _groupWrites;
 };
 
 }  // namespace ondel::backoffice

@@ -1,0 +1,44 @@
+#include "BrokerAnswersFuzz.h"
+
+#include "shared/backoffice/accounts/GroupMovePreview.h"
+#include "shared/backoffice/accounts/LeverageApply.h"
+#include "shared/backoffice/client/BrokerAnswers.h"
+#include "shared/backoffice/hedging/BridgeStatus.h"
+#include "shared/backoffice/hedging/CloseLegsAnswer.h"
+#include "shared/backoffice/hedging/CoverageAccountState.h"
+#include "shared/backoffice/hedging/HedgeSymbolsAnswer.h"
+#include "shared/backoffice/symbols/ImportPreview.h"
+
+namespace ondel::fuzz {
+
+using namespace backoffice;
+using R = api::ApiResult<io::JsonElement>;
+
+void ReadBrokerAnswers(const io::JsonElement& root, const QByteArray& text) {
+    (void)LeverageApplyPreview::FromJson(root).BelowStopOutCount();
+    (void)LeverageApplyResult::FromJson(root);
+    (void)GroupMovePreview::FromJson(root);
+    (void)BrokerAnswers::MovePreview(R::Success(root, 200));
+    (void)BrokerAnswers::MovePreview(R::Fail(QStringLiteral("x"), 409, QString::fromUtf8(text)));
+    // The session-array readers, the presets and the import preview.
+    const QList<TradingSession> sessions = BrokerAnswers::SessionRows(root);
+    (void)BrokerAnswers::SessionsBody(sessions);
+    (void)BrokerAnswers::WeekBody(BrokerAnswers::WeekRows(root));
+    (void)BrokerAnswers::Presets(root);
+    (void)BrokerAnswers::Radar(root).Rows.size();
+    (void)CoverageAccountState::FromJson(root).SwitchBlockedReason(QStringLiteral("A"));
+    (void)HedgeSymbolsAnswer::FromJson(root);
+    (void)CloseLegsAnswer::FromJson(root);
+    (void)BridgeStatus::FromJson(root);
+    // The killedAt lookup, by an id the input itself holds and by one it does not.
+    (void)BrokerAnswers::KilledAt(root, root.IsArray() ? root.At(0).Get(u"id").String() : QStringLiteral("b"));
+    (void)BrokerAnswers::KilledAt(root, QString());
+    const ImportPreview preview = ImportPreview::FromJson(root);
+    (void)preview.Summary();
+    for (const ImportRowView& row : preview.Rows)
+        (void)row.Reason();
+    if (const auto symbol = BrokerSymbol::FromJson(root))
+        (void)BrokerAnswers::SymbolSaveBody(*symbol);
+}
+
+}  // namespace ondel::fuzz

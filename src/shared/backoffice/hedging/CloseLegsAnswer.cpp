@@ -1,0 +1,38 @@
+#include "shared/backoffice/hedging/CloseLegsAnswer.h"
+
+#include "shared/backoffice/hedging/CoverageBook.h"
+#include "shared/backoffice/records/BoFields.h"
+
+#include <cmath>
+
+namespace ondel::backoffice {
+
+using io::JsonElement;
+
+std::optional<QString> CloseLegsAnswer::Str(const JsonElement& e, QStringView name) { return CoverageBook::Money(e, name); }
+
+CloseLegsAnswer CloseLegsAnswer::FromJson(const JsonElement& root) {
+    CloseLegsAnswer a;
+    a.CoverageAccountNumber = BookJson::GetStringOrLocal(root, u"coverageAccountNumber");
+    a.Symbol = Str(root, u"symbol");
+    a.Requested = BookJson::GetIntOrLocal(root, u"requested");
+    a.Successful = BookJson::GetIntOrLocal(root, u"successful");
+    a.Failed = BookJson::GetIntOrLocal(root, u"failed");
+    a.Legs = bo::ItemsOf<CloseLegResult>(root.IsObject() ? root.Get(u"legs") : JsonElement(), [](const JsonElement& item) {
+        CloseLegResult r;
+        r.PositionId = BookJson::GetStringOrLocal(item, u"positionId");
+        const double ticket = std::trunc(BookJson::GetDoubleOrLocal(item, u"ticket"));
+        r.Ticket = std::abs(ticket) < 9.2e18 ? qint64(ticket) : 0;
+        r.Symbol = BookJson::GetStringOrLocal(item, u"symbol");
+        r.Side = BookJson::GetStringOrLocal(item, u"side");
+        r.Lots = BookJson::GetDoubleOrLocal(item, u"lots");
+        r.Closed = item.IsObject() && item.Get(u"closed").Bool().value_or(false);
+        r.ClosePrice = Str(item, u"closePrice");
+        r.RealizedPnl = Str(item, u"realizedPnl");
+        r.Error = Str(item, u"error");
+        return r;
+    });
+    return a;
+}
+
+}  // namespace ondel::backoffice

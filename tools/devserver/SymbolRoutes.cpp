@@ -1,0 +1,371 @@
+#include "BrokerConfig.h"
+
+#include "shared/io/JsonWriter.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+using Method = QHttpServerRequest::Method;
+using ondel::io::JsonElement;
+using ondel::io::JsonWriter;
+
+// The broker's symbol catalogue: settings, additions, bulk changes, display order, trading sessions, hours
+// presets and the CSV import. Symbols reported with the extended contract fields, or with a slippage cap,
+// take those keys; the others refuse them, as a server without those settings would.
+namespace {
+
+constexpr qsizetype ImportCap = 256 * 1024;   // a symbol file is a few KiB; anything near this is no symbol list
+
+const QList<ConfigField> SymbolBaseFields{
+    {"symbolId", ConfigKind::Text},        {"spreadMarkup", ConfigKind::Decimal},     {"minLot", ConfigKind::Decimal},
+    {"maxLot", ConfigKind::Decimal},       {"lotStep", ConfigKind::Decimal},          {"swapLong", ConfigKind::Decimal},
+    {"swapShort", ConfigKind::Decimal},    {"enabled", ConfigKind::Flag},             {"commissionPerLot", ConfigKind::Decimal},
+    {"maxExposure", ConfigKind::DecimalOrNull}, {"tradingMode", ConfigKind::Text},    {"hedgedMarginPct", ConfigKind::Decimal},
+    {"confirmBelowFloor", ConfigKind::Flag}, {"stopLevel", ConfigKind::WholeOrNull}};
+const ConfigField SymbolSlippageField{"maxSlippagePoints", ConfigKind::DecimalOrNull};
+const QList<ConfigField> SymbolExtendedFields{
+    {"tickSize", ConfigKind::DecimalOrNull},      {"tickValue", ConfigKind::DecimalOrNull},   {"marginCurrency", ConfigKind::TextOrNull},
+    {"profitCurrency", ConfigKind::TextOrNull},   {"executionMode", ConfigKind::TextOrNull},  {"fillPolicy", ConfigKind::TextOrNull},
+    {"swapType", ConfigKind::TextOrNull},         {"tripleSwapDay", ConfigKind::DayOrNull},   {"freezeLevel", ConfigKind::WholeOrNull},
+    {"marginInitial", ConfigKind::DecimalOrNull}, {"marginMaintenance", ConfigKind::DecimalOrNull},
+    {"description", ConfigKind::TextOrNull},      {"displayOrder", ConfigKind::WholeOrNull}};
+
+QString SymbolTime(int minute) { return QStringLiteral("%1:%2").arg(minute / 60, 2, 10, QLatin1Char('0')).arg(minute % 60, 2, 10, QLatin1Char('0')); }
+
+QByteArray SymbolSeedJson(const SymbolSpec& s, int index) {
+    JsonWriter w;
+    w.BeginObject().Key("symbolId").String(s.Id).Key("brokerSymbolId").String(QStringLiteral("bs-") + s.Id);
+    w.Key("symbolName").String(s.Name).Key("category").String(s.Category).Key("digits").Int(s.Digits);
+    w.Key("spreadMarkup").String("0").Key("minLot").String(QString::number(s.MinLot)).Key("maxLot").String(QString::number(s.MaxLot));
+    w.Key("lotStep").String(QString::number(s.LotStep)).Key("swapLong").String("0").Key("swapShort").String("0");
+    w.Key("enabled").Bool(true).Key("commissionPerLot").String("0").Key("maxExposure").Null().Key("tradingMode").String("FULL");
+    w.Key("hedgedMarginPct").String("200").Key("confirmBelowFloor").Bool(false).Key("stopLevel").Int(s.StopLevel);
+    w.Key("sessionCount").Int(s.Sessions.size()).Key("added").Bool(true);
+    // The first symbol has every setting, the second only the slippage cap, the third only the extended
+    // contract fields, the rest neither: the four shapes a save must keep apart.
+    if (index == 0 || index == 1)
+        w.Key("maxSlippagePoints").String("30");
+    if (index == 0 || index == 2) {
+        w.Key("tickSize").String(QString::number(std::pow(10.0, -s.Digits), 'f', s.Digits));
+        w.Key("tickValue").String("1").Key("marginCurrency").String(s.Base).Key("profitCurrency").String(s.Quote);
+        w.Key("executionMode").String("MARKET").Key("fillPolicy").String("IOC").Key("swapType").String("POINTS");
+        w.Key("tripleSwapDay").Int(3).Key("freezeLevel").Int(0).Key("marginInitial").String("1").Key("marginMaintenance").String("1");
+        w.Key("description").String(s.Name).Key("displayOrder").Int(index + 1);
+    }
+    w.EndObject();
+    return w.Take();
+}
+
+void SymbolSeed(Broker& broker, BrokerConfig& config) {
+    if (!config.Symbols.isEmpty())
+        return;
+    int index = 0;
+    for (const SymbolSpec& s : broker.Prices->Symbols())
+        config.Symbols.append(SymbolSeedJson(s, index++));
+}
+
+// The catalogue entry whose member equals the value; -1 when none.
+int SymbolIndex(Broker& broker, const char* member, const QString& value) {
+    BrokerConfig& config = BrokerConfig::Of(broker);
+    SymbolSeed(broker, config);
+    for (int i = 0; i < config.Symbols.size(); ++i)
+        if (ondel::io::ParseJson(config.Symbols[i])[member].String() == value)
+            return i;
+    return -1;
+}
+
+QByteArray SymbolSessionsJson(Broker& broker, const QString& brokerSymbolId) {
+    BrokerConfig& config = BrokerConfig::Of(broker);
+    if (config.Sessions.contains(brokerSymbolId))
+        return config.Sessions.value(brokerSymbolId);
+    const JsonElement symbol = ondel::io::ParseJson(config.Symbols[SymbolIndex(broker, "brokerSymbolId", brokerSymbolId)]);
+    const SymbolSpec* spec = broker.Prices->Find(symbol["symbolName"].String());
+    JsonWriter w;
+    w.BeginArray();
+    int i = 0;
+    for (const TradingWindowSpec& t : spec ? spec->Sessions : QList<TradingWindowSpec>{})
+        w.BeginObject().Key("id").String(QStringLiteral("ses-%1-%2").arg(symbol["symbolId"].String()).arg(++i)).Key("kind").String("TRADE")
+            .Key("dayOfWeek").Int(t.Day).Key("openTime").String(SymbolTime(t.OpenMinute)).Key("closeTime").String(SymbolTime(t.CloseMinute))
+            .EndObject();
+    w.EndArray();
+    return w.Take();
+}
+
+// "HH:MM" from 00:00 to 24:00; the minute of the day, or -1.
+int SymbolMinute(const JsonElement& v) {
+    static const QRegularExpression hhmm(QStringLiteral("^([0-9]{2}):([0-9]{2})$"));
+    const auto m = hhmm.match(v.String());
+    if (!v.IsString() || !m.hasMatch())
+        return -1;
+    const int minute = m.captured(1).toInt() * 60 + m.captured(2).toInt();
+    return m.captured(2).toInt() < 60 && minute <= 1440 ? minute : -1;
+}
+
+// One CSV line split at commas outside double quotes; "" inside quotes is one quote.
+QStringList SymbolCsvCells(const QString& line) {
+    QStringList cells{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+            cells.last() += u'"';
+            ++i;
+        } else if (c == u'"') {
+            quoted = !quoted;
+        } else if (c == u',' && !quoted) {
+            cells.append(QString());
+        } else {
+            cells.last() += c;
+        }
+    }
+    return cells;
+}
+
+Reply SymbolImport(Broker& broker, StaffCall& staff) {
+    const QByteArray raw = staff.Http.Request.body();
+    if (raw.size() > ImportCap)
+        return Reply::Error(413, "BODY_TOO_LARGE", QStringLiteral("A symbol file is at most %1 bytes").arg(ImportCap));
+    if (!staff.Http.Header("content-type").startsWith("text/csv"))
+        return Reply::Error(415, "UNSUPPORTED_MEDIA_TYPE", "Send the file as text/csv");
+    const bool dryRun = staff.Http.Query(QStringLiteral("dryRun")) == u"1";
+    BrokerConfig& config = BrokerConfig::Of(broker);
+    SymbolSeed(broker, config);
+    const QStringList lines = QString::fromUtf8(raw).split(u'\n');
+    const QStringList header = SymbolCsvCells(lines.value(0).trimmed());
+    const qsizetype nameColumn = header.indexOf(QStringLiteral("symbolName"));
+    if (nameColumn < 0)
+        return StaffFieldError(QStringLiteral("symbolName"), QStringLiteral("the file has no symbolName column"));
+    static const QStringList decimals{"spreadMarkup", "commissionPerLot", "swapLong", "swapShort", "minLot", "maxLot", "lotStep"};
+    JsonWriter w;
+    w.BeginObject().Key("dryRun").Bool(dryRun).Key("rows").BeginArray();
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        const QString line = lines[n].trimmed();
+        if (line.isEmpty())
+            continue;
+        const QStringList cells = SymbolCsvCells(line);
+        const QString name = cells.value(nameColumn).trimmed();
+        QStringList errors;
+        QList<std::pair<QString, JsonElement>> changes;
+        if (name.isEmpty())
+            errors << QStringLiteral("symbolName: required");
+        for (qsizetype c = 0; c < header.size(); ++c) {
+            if (!decimals.contains(header[c]) || cells.value(c).isEmpty())
+                continue;
+            const JsonElement value = ondel::io::ParseJson(JsonWriter().String(cells.value(c)).Take());
+            if (ConfigDecimalText(value))
+                changes.append({header[c], value});
+            else
+                errors << header[c] + QStringLiteral(": a decimal");
+        }
+        const int i = name.isEmpty() ? -1 : SymbolIndex(broker, "symbolName", name);
+        QString action = QStringLiteral("create");
+        if (i >= 0) {
+            const JsonElement old = ondel::io::ParseJson(config.Symbols[i]);
+            const bool same = std::all_of(changes.cbegin(), changes.cend(), [&old](const auto& m) { return old[m.first].String() == m.second.String(); });
+            action = same ? QStringLiteral("skip") : QStringLiteral("update");
+        }
+        if (errors.isEmpty() && !dryRun && action != u"skip") {
+            if (i >= 0) {
+                config.Symbols[i] = ConfigMerge(config.Symbols[i], changes);
+            } else {
+                const QString id = name.toLower();
+                JsonWriter s;
+                s.BeginObject().Key("symbolId").String(id).Key("brokerSymbolId").String(QStringLiteral("bs-") + id).Key("symbolName").String(name);
+                s.Key("category").String("Custom").Key("digits").Int(5).Key("spreadMarkup").String("0").Key("minLot").String("0.01");
+                s.Key("maxLot").String("100").Key("lotStep").String("0.01").Key("swapLong").String("0").Key("swapShort").String("0");
+                s.Key("enabled").Bool(false).Key("commissionPerLot").String("0").Key("maxExposure").Null().Key("tradingMode").String("FULL");
+                s.Key("hedgedMarginPct").String("200").Key("confirmBelowFloor").Bool(false).Key("stopLevel").Null().Key("added").Bool(true).EndObject();
+                config.Symbols.append(ConfigMerge(s.Take(), changes));
+            }
+        }
+        w.BeginObject().Key("line").Int(n + 1).Key("symbol").String(name).Key("action").String(action).Key("ok").Bool(errors.isEmpty());
+        w.Key("errors").BeginArray();
+        for (const QString& e : errors)
+            w.String(e);
+        w.EndArray().EndObject();
+    }
+    w.EndArray().EndObject();
+    if (!dryRun)
+        ConfigAudit(broker, staff, QStringLiteral("SYMBOLS_IMPORTED"), QStringLiteral("Symbols imported"), QStringLiteral("SYMBOL"),
+                    QStringLiteral("import"), {});
+    return Reply::Json(w.Take());
+}
+
+std::optional<Reply> SymbolSessionsCheck(const JsonElement& b, QList<std::pair<int, QByteArray>>& out) {
+    if (auto unknown = ConfigUnknownField(b, {"sessions"}))
+        return unknown;
+    if (!b["sessions"].IsArray())
+        return StaffFieldError(QStringLiteral("sessions"), QStringLiteral("a list of sessions"));
+    for (const JsonElement& s : b["sessions"].Items()) {
+        if (auto unknown = ConfigUnknownField(s, {"kind", "dayOfWeek", "openTime", "closeTime"}))
+            return unknown;
+        const auto day = s["dayOfWeek"].Int64();
+        if (!s["dayOfWeek"].IsNumber() || !day || *day < 0 || *day > 6)
+            return StaffFieldError(QStringLiteral("dayOfWeek"), QStringLiteral("a day from 0 (Sunday) to 6"));
+        const int open = SymbolMinute(s["openTime"]);
+        const int close = SymbolMinute(s["closeTime"]);
+        if (open < 0 || close < 0 || open >= close)
+            return StaffFieldError(QStringLiteral("openTime"), QStringLiteral("HH:MM before closeTime, 00:00 to 24:00"));
+        const QString kind = s.Has(u"kind") ? s["kind"].String() : QStringLiteral("TRADE");
+        if (kind != u"TRADE" && kind != u"QUOTE")
+            return StaffFieldError(QStringLiteral("kind"), QStringLiteral("TRADE or QUOTE"));
+        JsonWriter w;
+        w.BeginObject().Key("kind").String(kind).Key("dayOfWeek").Int(*day).Key("openTime").String(s["openTime"].String());
+        w.Key("closeTime").String(s["closeTime"].String()).EndObject();
+        out.append({int(*day), w.Take()});
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void RegisterSymbolRoutes(StaffRouter& router, Broker& broker) {
+    router.Add({Method::Get, "/api/manage/symbols", StaffFamily::ConfigRead, [&broker](StaffCall&) {
+        BrokerConfig& config = BrokerConfig::Of(broker);
+        SymbolSeed(broker, config);
+        return Reply::Json("[" + config.Symbols.join(',') + "]");
+    }});
+    router.Add({Method::Patch, "/api/manage/symbols", StaffFamily::Config, [&broker](StaffCall& staff) {
+        const JsonElement& b = staff.Http.Body;
+        const int i = SymbolIndex(broker, "symbolId", b["symbolId"].String());
+        if (i < 0)
+            return Reply::Error(404, "SYMBOL_NOT_FOUND", "No such symbol");
+        BrokerConfig& config = BrokerConfig::Of(broker);
+        const JsonElement old = ondel::io::ParseJson(config.Symbols[i]);
+        QList<ConfigField> fields = SymbolBaseFields;
+        if (old.Has(u"maxSlippagePoints"))
+            fields.append(SymbolSlippageField);
+        if (old.Has(u"displayOrder"))
+            fields += SymbolExtendedFields;
+        if (auto refusal = ConfigCheck(b, fields))
+            return *refusal;
+        config.Symbols[i] = ConfigMerge(config.Symbols[i], b.Members());
+        ConfigAudit(broker, staff, QStringLiteral("SYMBOL_UPDATED"), QStringLiteral("Symbol updated"), QStringLiteral("SYMBOL"), b["symbolId"].String(), {});
+        return Reply::Json(config.Symbols[i]);
+    }});
+    router.Add({Method::Post, "/api/manage/symbols", StaffFamily::Config, [&broker](StaffCall& staff) {
+        const JsonElement& b = staff.Http.Body;
+        if (auto refusal = ConfigCheck(b, {{"fromBrokerSymbolId", ConfigKind::Text}, {"symbolName", ConfigKind::Text}}))
+            return *refusal;
+        const QString name = b["symbolName"].String().trimmed();
+        if (name.isEmpty())
+            return StaffFieldError(QStringLiteral("symbolName"), QStringLiteral("is required"));
+        if (SymbolIndex(broker, "symbolName", name) >= 0)
+            return Reply::Error(409, "SYMBOL_EXISTS", "A symbol of this name exists");
+        BrokerConfig& config = BrokerConfig::Of(broker);
+        QByteArray symbol = SymbolSeedJson(SymbolSpec{}, 9);
+        if (b.Has(u"fromBrokerSymbolId")) {
+            const int from = SymbolIndex(broker, "brokerSymbolId", b["fromBrokerSymbolId"].String());
+            if (from < 0)
+                return Reply::Error(404, "SYMBOL_NOT_FOUND", "No such source symbol");
+            symbol = config.Symbols[from];
+        }
+        const QString id = name.toLower();
+        const auto text = [](const QString& t) { return ondel::io::ParseJson(JsonWriter().String(t).Take()); };
+        symbol = ConfigMerge(symbol, {{QStringLiteral("symbolId"), text(id)}, {QStringLiteral("brokerSymbolId"), text(QStringLiteral("bs-") + id)},
+                                      {QStringLiteral("symbolName"), text(name)}});
+        config.Symbols.append(symbol);
+        ConfigAudit(broker, staff, QStringLiteral("SYMBOL_ADDED"), QStringLiteral("Symbol added"), QStringLiteral("SYMBOL"), id, {});
+        return Reply::Json(symbol, 201);
+    }});
+    router.Add({Method::Patch, "/api/manage/symbols/bulk", StaffFamily::Config, [&broker](StaffCall& staff) {
+        const JsonElement& b = staff.Http.Body;
+        if (auto unknown = ConfigUnknownField(b, {"ids", "set"}))
+            return *unknown;
+        if (!b["ids"].IsArray() || b["ids"].Size() == 0)
+            return StaffFieldError(QStringLiteral("ids"), QStringLiteral("at least one symbol id"));
+        QList<ConfigField> fields = SymbolBaseFields;
+        fields.removeFirst();   // never the id itself
+        if (auto refusal = ConfigCheck(b["set"], fields))
+            return *refusal;
+        QList<int> rows;
+        for (const JsonElement& id : b["ids"].Items()) {
+            const int i = SymbolIndex(broker, "symbolId", id.String());
+            if (i < 0)
+                return StaffFieldError(QStringLiteral("ids"), QStringLiteral("no such symbol: ") + id.String());
+            rows.append(i);
+        }
+        BrokerConfig& config = BrokerConfig::Of(broker);
+        for (const int i : rows)
+            config.Symbols[i] = ConfigMerge(config.Symbols[i], b["set"].Members());
+        return Reply::Json("{\"updated\":" + QByteArray::number(rows.size()) + '}');
+    }});
+    router.Add({Method::Patch, "/api/manage/symbols/order", StaffFamily::Config, [&broker](StaffCall& staff) {
+        const JsonElement& b = staff.Http.Body;
+        if (auto unknown = ConfigUnknownField(b, {"order"}))
+            return *unknown;
+        if (!b["order"].IsArray())
+            return StaffFieldError(QStringLiteral("order"), QStringLiteral("a list of {id, displayOrder}"));
+        BrokerConfig& config = BrokerConfig::Of(broker);
+        QHash<QString, qint64> wanted;
+        for (const JsonElement& row : b["order"].Items()) {
+            if (auto refusal = ConfigCheck(row, {{"id", ConfigKind::Text}, {"displayOrder", ConfigKind::WholeOrNull}}))
+                return *refusal;
+            if (SymbolIndex(broker, "symbolId", row["id"].String()) < 0 || !row["displayOrder"].Int64())
+                return StaffFieldError(QStringLiteral("order"), QStringLiteral("a known id with a whole displayOrder"));
+            wanted.insert(row["id"].String(), *row["displayOrder"].Int64());
+        }
+        // Listed symbols by their order, the rest after them as they were.
+        std::stable_sort(config.Symbols.begin(), config.Symbols.end(), [&wanted](const QByteArray& a, const QByteArray& b) {
+            return wanted.value(ondel::io::ParseJson(a)["symbolId"].String(), LLONG_MAX) < wanted.value(ondel::io::ParseJson(b)["symbolId"].String(), LLONG_MAX);
+        });
+        for (QByteArray& s : config.Symbols) {
+            const JsonElement symbol = ondel::io::ParseJson(s);
+            if (symbol.Has(u"displayOrder") && wanted.contains(symbol["symbolId"].String()))
+                s = ConfigMerge(s, {{QStringLiteral("displayOrder"), ondel::io::ParseJson(QByteArray::number(wanted.value(symbol["symbolId"].String())))}});
+        }
+        return Reply::Json("{\"ok\":true}");
+    }});
+    router.Add({Method::Get, "/api/manage/symbols/presets", StaffFamily::ConfigRead, [](StaffCall&) {
+        JsonWriter w;
+        w.BeginArray();
+        const auto preset = [&w](const char* id, const char* name, int firstDay, int lastDay, const char* open, const char* close) {
+            w.BeginObject().Key("id").String(id).Key("name").String(name).Key("sessions").BeginArray();
+            for (int d = firstDay; d <= lastDay; ++d)
+                w.BeginObject().Key("kind").String("TRADE").Key("dayOfWeek").Int(d).Key("openTime").String(open).Key("closeTime").String(close).EndObject();
+            w.EndArray().EndObject();
+        };
+        preset("pre-fx", "Forex 24/5", 1, 5, "00:00", "24:00");
+        preset("pre-always", "Always open", 0, 6, "00:00", "24:00");
+        preset("pre-cash", "Cash index hours", 1, 5, "13:30", "20:00");
+        w.EndArray();
+        return Reply::Json(w.Take());
+    }});
+    router.Add({Method::Get, "/api/manage/symbols/*/sessions", StaffFamily::ConfigRead, [&broker](StaffCall& staff) {
+        if (SymbolIndex(broker, "brokerSymbolId", staff.Arg()) < 0)
+            return Reply::Error(404, "SYMBOL_NOT_FOUND", "No such symbol");
+        return Reply::Json(SymbolSessionsJson(broker, staff.Arg()));
+    }});
+    router.Add({Method::Put, "/api/manage/symbols/*/sessions", StaffFamily::Config, [&broker](StaffCall& staff) {
+        if (SymbolIndex(broker, "brokerSymbolId", staff.Arg()) < 0)
+            return Reply::Error(404, "SYMBOL_NOT_FOUND", "No such symbol");
+        QList<std::pair<int, QByteArray>> sessions;
+        if (auto refusal = SymbolSessionsCheck(staff.Http.Body, sessions))
+            return *refusal;
+        BrokerConfig& config = BrokerConfig::Of(broker);
+        QByteArray list = "[";
+        for (qsizetype i = 0; i < sessions.size(); ++i) {
+            const JsonElement id = ondel::io::ParseJson(JsonWriter().String(config.NewId("ses-")).Take());
+            list += (i ? "," : "") + ConfigMerge(sessions[i].second, {{QStringLiteral("id"), id}});
+        }
+        list += ']';
+        config.Sessions.insert(staff.Arg(), list);
+        ConfigAudit(broker, staff, QStringLiteral("SYMBOL_SESSIONS_SAVED"), QStringLiteral("Trading hours saved"), QStringLiteral("SYMBOL"),
+                    staff.Arg(), {});
+        return Reply::Json(list);
+    }});
+    router.Add({Method::Post, "/api/manage/symbols/import", StaffFamily::Config, [&broker](StaffCall& staff) { return SymbolImport(broker, staff); }});
+}
+
+// {"brokerSymbolId", "sessions": [...]}: the symbol's session answer as given, kept as it is (odd values too).
+void RegisterSymbolControls(QHttpServer& http, Broker& broker) {
+    AddRoute(http, broker, "/dev/symbol-sessions", Method::Post, [&broker](const Call& call) {
+        if (SymbolIndex(broker, "brokerSymbolId", call.Body["brokerSymbolId"].String()) < 0 || !call.Body["sessions"].IsArray())
+            return Reply::Error(400, "INVALID_REQUEST", "brokerSymbolId of a symbol and sessions as a list");
+        BrokerConfig::Of(broker).Sessions.insert(call.Body["brokerSymbolId"].String(), call.Body["sessions"].ToJson());
+        return Reply::Json("{\"ok\":true}");
+    });
+}

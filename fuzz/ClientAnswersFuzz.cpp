@@ -35,7 +35,8 @@ void ReadClientAnswers(const io::JsonElement& root) {
     (void)ClientAnswers::CrmCsv(ClientAnswers::CrmLeadsQuery(text, QStringLiteral("ALL"), text.left(3), text));
     (void)ClientAnswers::FundsQuery(text, text, QString(), text);
     (void)ClientAnswers::StaffFundsPath(text);
-    for (double amount : {0.0, 0.004, 12.345, -1.0, 1e300}) {
+    for (const QString& amountText : {QStringLiteral("0.004"), QStringLiteral("12.345"), QStringLiteral("-1"), text}) {
+        const auto amount = core::ExactDecimal::Parse(amountText).value_or(core::ExactDecimal(1) / core::ExactDecimal());
         const StaffFundsRequest req{text.left(10), amount, text, text.right(5), text, text.left(1)};
         (void)req.Body();
         (void)ClientAnswers::StaffFundsRefusal(req);

@@ -199,7 +199,7 @@ TEST_F(MoneyOpsTest, ARepeatedIdempotencyKeyBooksOnceAndAnswersTheFirstOutcome) 
     auto c = broker->Staff(QStringLiteral("admin2"));
     const double before = Balance(*c.Office, "5001");
     broker->ClearRequests();
-    const StaffFundsRequest req{"DEPOSIT", 12.345, "MANUAL", "BT-9", "bank wire", "same-key-1"};
+    const StaffFundsRequest req{"DEPOSIT", *core::ExactDecimal::Parse(u"12.345"), "MANUAL", "BT-9", "bank wire", "same-key-1"};
     const auto [first, e1] = Await(c.Office->RecordStaffFundsAsync("5001", req));
     const auto [again, e2] = Await(c.Office->RecordStaffFundsAsync("5001", req));
     ASSERT_TRUE(first && again);

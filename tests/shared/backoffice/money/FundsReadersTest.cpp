@@ -150,6 +150,19 @@ TEST(FundsReaders, SupportIsLearntFromSourcesAndUnchangedByAnEmptyList) {
     StaffFundsSupport::Reset();
 }
 
+TEST(FundsReaders, SupportLearntOnOneServerIsForgottenOnTheNext) {
+    StaffFundsSupport::ServerIs(u"https://a.localhost:1"_qs);
+    StaffFundsSupport::RouteMissing();
+    StaffFundsSupport::ServerIs(u"https://a.localhost:1"_qs);
+    EXPECT_EQ(StaffFundsSupport::Supported(), false);
+    StaffFundsSupport::ServerIs(u"https://b.localhost:2"_qs);
+    EXPECT_EQ(StaffFundsSupport::Supported(), std::nullopt);
+    StaffFundsSupport::Confirmed();
+    EXPECT_EQ(StaffFundsSupport::Supported(), true);
+    StaffFundsSupport::ServerIs(QString());
+    StaffFundsSupport::Reset();
+}
+
 TEST(FundsReaders, StaffBodyWritesTwoDecimalsAndANullReferenceAndBadEntriesAreRefusedBeforeSending) {
     const auto exact = [](const char* text) {
         // A text that is no number stands for an amount the form could not read.

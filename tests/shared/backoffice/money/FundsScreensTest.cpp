@@ -1,4 +1,5 @@
 #include "shared/backoffice/money/CcyTile.h"
+#include "shared/backoffice/money/FundsHistory.h"
 #include "shared/backoffice/money/FundsKpis.h"
 #include "shared/backoffice/money/FundsView.h"
 
@@ -94,6 +95,28 @@ TEST(FundsScreens, BookedBalanceTextFormatsInvariantNumbersAndKeepsEverythingEls
         EXPECT_EQ(BookedBalance::Text(in), out) << in.toStdString();
     EXPECT_EQ(BookedBalance::Of(io::ParseJson(QByteArray(R"({"bookedBalanceAfter":1e3})"))), u"1e3"_qs);
     EXPECT_EQ(BookedBalance::Of(io::ParseJson(QByteArray(R"({"bookedBalanceAfter":null})"))), QString());
+}
+
+TEST(FundsScreens, HistoryChipsFilterAndTotalsLine) {
+    const FundsHistory h = FundsHistory::FromJson(io::ParseJson(QByteArray(R"({"currency":" usd ","rows":[
+        {"id":"1","type":"CREDIT_IN"},{"id":"2","type":"DEPOSIT"},{"id":"3","type":"CREDIT_OUT"},{"id":"4","type":"FEE"}],
+        "totals":[{"type":"DEPOSIT","amount":"1000"},{"type":"WITHDRAWAL","amount":-200},{"type":"CREDIT_IN","amount":"0.1"},
+                  {"type":"CREDIT_OUT","amount":"0.2"},{"type":"TRANSFER_OUT","amount":"-0.004"}]})")));
+    QStringList ids;
+    for (const FundsHistoryRow& r : h.Filter(u"CREDIT"_qs))
+        ids.append(r.Id);
+    EXPECT_EQ(ids, (QStringList{u"1"_qs, u"3"_qs}));
+    EXPECT_TRUE(h.Filter(u"credit"_qs).isEmpty());
+    EXPECT_EQ(h.Filter(u"ALL"_qs).size(), 4);
+    EXPECT_EQ(h.TotalsText(u"ALL"_qs),
+              u"Deposits 1,000.00 \u00B7 Withdrawals \u2212200.00 \u00B7 Adjustments 0.00 (not counted in deposits) \u00B7 "
+              "Credit 0.30 \u00B7 Transfers 0.00 USD"_qs);
+    EXPECT_EQ(h.TotalsText(u"DEPOSIT"_qs), u"Deposits 1,000.00 USD"_qs);
+    EXPECT_EQ(h.TotalsText(u"OTHER"_qs), u" USD"_qs);
+    EXPECT_EQ(FundsHistory::TypeLabel(u"FEE"_qs), u"FEE"_qs);
+    EXPECT_EQ(FundsHistory::TypeLabel(u"TRANSFER_OUT"_qs), u"Transfer out"_qs);
+    EXPECT_EQ(FundsHistory::Group(u"TRANSFER_IN"_qs), u"TRANSFER"_qs);
+    EXPECT_EQ(FundsHistory::Chips().at(5), std::make_pair(u"TRANSFER"_qs, u"TRANSFERS"_qs));
 }
 
 TEST(FundsScreens, KycNeverBlocksThroughTheRowCheck) {

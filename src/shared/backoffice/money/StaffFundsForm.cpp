@@ -1,5 +1,7 @@
 #include "shared/backoffice/money/StaffFundsForm.h"
 
+#include "shared/backoffice/framework/ScreenPrimitives.h"
+#include "shared/backoffice/money/FundsFlow.h"
 #include "shared/core/ExactDecimal.h"
 #include "shared/core/NumberFormat.h"
 #include "shared/io/Json.h"
@@ -11,19 +13,6 @@
 namespace ondel::backoffice {
 
 namespace {
-
-QString FormWithCcy(const QString& text, const QString& currency) {
-    return currency.isEmpty() ? text : text + u' ' + currency;
-}
-
-// Blank parts dropped, the rest joined by " · ".
-QString FormDot(const QStringList& parts) {
-    QStringList shown;
-    for (const QString& p : parts)
-        if (!p.trimmed().isEmpty())
-            shown.append(p);
-    return shown.join(QStringLiteral(" \u00B7 "));
-}
 
 std::optional<double> FormLimit(const QString& text) {
     const auto value = io::ParseInvariantDouble(QStringView(text).trimmed());
@@ -107,7 +96,7 @@ QString StaffFundsForm::Preview(const QString& type, double balance, const QStri
     const auto b = core::ExactDecimal::FromDouble(balance), v = core::ExactDecimal::FromDouble(*value);
     const double after = b && v ? (type == u"WITHDRAWAL" ? *b - *v : *b + *v).ToDouble()
                                 : (type == u"WITHDRAWAL" ? balance - *value : balance + *value);
-    return FormWithCcy(QStringLiteral("Balance ") + Money(balance) + QStringLiteral(" \u2192 ") + Money(after), currency);
+    return FundsText::WithCcy(QStringLiteral("Balance ") + Money(balance) + QStringLiteral(" \u2192 ") + Money(after), currency);
 }
 
 QString StaffFundsForm::FreeMarginLine(const std::optional<StaffFundsFormData>& data, const QString& amount,
@@ -117,7 +106,7 @@ QString StaffFundsForm::FreeMarginLine(const std::optional<StaffFundsFormData>& 
     const double value = TryAmount(amount).value_or(0);
     const auto f = core::ExactDecimal::FromDouble(*data->FreeMargin), v = core::ExactDecimal::FromDouble(value);
     const double after = f && v ? (*f - *v).ToDouble() : *data->FreeMargin - value;
-    return FormWithCcy(QStringLiteral("Free margin after: ") + Money(after), currency);
+    return FundsText::WithCcy(QStringLiteral("Free margin after: ") + Money(after), currency);
 }
 
 QString StaffFundsForm::CompletionLine(const std::optional<StaffFundsFormData>& data, const QString& type) {
@@ -132,12 +121,12 @@ QString StaffFundsForm::Detail(const ManageAccount& account, const std::optional
     QString name = data ? data->AccountFullName : QString();
     if (name.isEmpty())
         name = account.FullName.isEmpty() ? account.Email : account.FullName;
-    const QString first = FormDot(
+    const QString first = Parts::Dot(
         {account.AccountNumber, name,
-         withBalance ? FormWithCcy(QStringLiteral("balance ") + Money(account.Balance), currency) : QString()});
+         withBalance ? FundsText::WithCcy(QStringLiteral("balance ") + Money(account.Balance), currency) : QString()});
     QString second = CompletionLine(data, type);
     if (type == u"WITHDRAWAL")
-        second = FormDot({data && data->FreeMargin ? QStringLiteral("free margin ") + Money(*data->FreeMargin) : QString(),
+        second = Parts::Dot({data && data->FreeMargin ? QStringLiteral("free margin ") + Money(*data->FreeMargin) : QString(),
                           second});
     return second.isEmpty() ? first : first + u'\n' + second;
 }

@@ -1,23 +1,21 @@
 #include "shared/backoffice/money/StaffFundsGate.h"
 
-namespace ondel::backoffice {
+#include "shared/backoffice/money/StaffFundsForm.h"
 
-namespace {
-const QString GateNotActive = QStringLiteral("account not active");
-}  // namespace
+namespace ondel::backoffice {
 
 QString StaffFundsGate::Reason(bool readOnly, bool hasRight, std::optional<bool> supported) {
     if (readOnly)
         return QStringLiteral("read-only role");
     if (!hasRight)
-        return QStringLiteral("needs Deposit & withdrawal approval right");
+        return StaffFundsText::NoRightReason;
     if (supported == false)
-        return QStringLiteral("server update needed");
+        return StaffFundsText::ServerUpdateReason;
     return {};
 }
 
 QString StaffFundsGate::AccountReason(const ManageAccount& account, const QString& type) {
-    return Allowed(account.Status, type) ? QString() : GateNotActive;
+    return Allowed(account.Status, type) ? QString() : StaffFundsText::NotActiveReason;
 }
 
 QString StaffFundsGate::MenuReason(bool readOnly, bool hasRight, std::optional<bool> supported,
@@ -25,19 +23,19 @@ QString StaffFundsGate::MenuReason(bool readOnly, bool hasRight, std::optional<b
     const QString reason = Reason(readOnly, hasRight, supported);
     if (!reason.isEmpty())
         return reason;
-    return IsOpen(account.Status) || WithdrawOnly(account.Status) ? QString() : GateNotActive;
+    return IsOpen(account.Status) || WithdrawOnly(account.Status) ? QString() : StaffFundsText::NotActiveReason;
 }
 
 QString StaffFundsGate::TabBlock(const StaffFundsFormData& data, const QString& type) {
     if (Allowed(data.Status, type))
         return {};
     if (WithdrawOnly(data.Status))
-        return QStringLiteral("Deposits are not accepted on a ") + data.Status.toLower() + QStringLiteral(" account.");
-    return QStringLiteral("Account not active");
+        return StaffFundsText::DepositRefused(data.Status);
+    return StaffFundsText::NotActiveBlock;
 }
 
 QString StaffFundsGate::FormReason(const StaffFundsFormData& data, const QString& type) {
-    return Allowed(data.Status, type) ? QString() : GateNotActive;
+    return Allowed(data.Status, type) ? QString() : StaffFundsText::NotActiveReason;
 }
 
 QString StaffFundsGate::OpeningTab(const QString& status, const QString& requestedType) {

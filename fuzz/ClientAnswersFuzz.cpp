@@ -1,11 +1,16 @@
 #include "ClientAnswersFuzz.h"
 
 #include "shared/backoffice/client/ClientAnswers.h"
+#include "shared/backoffice/money/FundsFlow.h"
 #include "shared/backoffice/money/FundsHistory.h"
+#include "shared/backoffice/money/FundsKpis.h"
 #include "shared/backoffice/money/FundsView.h"
+#include "shared/backoffice/money/StaffFundsForm.h"
 #include "shared/backoffice/money/StaffFundsFormData.h"
 #include "shared/backoffice/money/StaffFundsResult.h"
 #include "shared/backoffice/onboarding/LarApproval.h"
+
+#include <QTimeZone>
 
 namespace ondel::fuzz {
 
@@ -14,9 +19,18 @@ using R = api::ApiResult<io::JsonElement>;
 
 void ReadClientAnswers(const io::JsonElement& root) {
     const FundsView view = FundsView::FromJson(root);
-    for (const FundsRequest& row : view.Base.Rows)
+    for (const FundsRequest& row : view.Base.Rows) {
         (void)FundsView::KycNotVerified(row, view.ExtraFor(row.Id));
-    (void)FundsHistory::FromJson(root);
+        (void)FundsFlow::StepText(row, FundsFlow::StepOf(row, view.Base.CurrentAdminId, view.Base.WithdrawalApproval, true, false));
+        (void)BookedBalance::Text(row.BookedBalanceAfter);
+    }
+    (void)FundsKpis::FromRows(view.Base.Rows, QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()));
+    // The server's totals and rows through the history screen's chips and totals line.
+    const FundsHistory history = FundsHistory::FromJson(root);
+    for (const auto& chip : FundsHistory::Chips()) {
+        (void)history.Filter(chip.first);
+        (void)history.TotalsText(chip.first);
+    }
     (void)StaffFundsFormData::FromJson(root);
     (void)ClientAnswers::FundsAction(root);
     (void)LarApproval::CreatedAccountNumber(root);
@@ -35,7 +49,11 @@ void ReadClientAnswers(const io::JsonElement& root) {
     (void)ClientAnswers::CrmCsv(ClientAnswers::CrmLeadsQuery(text, QStringLiteral("ALL"), text.left(3), text));
     (void)ClientAnswers::FundsQuery(text, text, QString(), text);
     (void)ClientAnswers::StaffFundsPath(text);
-    for (double amount : {0.0, 0.004, 12.345, -1.0, 1e300}) {
+    // Server text typed into the staff form.
+    (void)StaffFundsForm::Validate(text, text, text);
+    (void)StaffFundsForm::Preview(QStringLiteral("WITHDRAWAL"), 1.5, text, text);
+    for (const QString& amountText : {QStringLiteral("0.004"), QStringLiteral("12.345"), QStringLiteral("-1"), text}) {
+        const auto amount = core::ExactDecimal::Parse(amountText).value_or(core::ExactDecimal(1) / core::ExactDecimal());
         const StaffFundsRequest req{text.left(10), amount, text, text.right(5), text, text.left(1)};
         (void)req.Body();
         (void)ClientAnswers::StaffFundsRefusal(req);

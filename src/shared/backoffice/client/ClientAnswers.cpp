@@ -39,7 +39,7 @@ std::optional<StaffFundsError> ClientAnswers::StaffFundsRefusal(const StaffFunds
         const QString c = QLatin1String(code);
         return StaffFundsError{0, c, StaffFundsError::Words(0, c, c)};
     };
-    if (!std::isfinite(request.Amount) || core::Decimal::Round(request.Amount, 2, core::Decimal::Rounding::HalfAwayFromZero) <= 0)
+    if (!request.Amount.IsValid() || request.Amount.Round(2, core::ExactDecimal::Rounding::HalfAwayFromZero) <= core::ExactDecimal())
         return refuse("AMOUNT_INVALID");
     if (request.IdempotencyKey.trimmed().isEmpty())
         return refuse("IDEMPOTENCY_KEY_REQUIRED");

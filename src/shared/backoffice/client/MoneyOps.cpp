@@ -34,10 +34,12 @@ BackOfficeClient::Task<FundsRequests> BackOfficeClient::FetchFundsRequestsAsync(
 BackOfficeClient::Task<FundsView> BackOfficeClient::FetchFundsViewAsync(QString accountId, QString from, QString to, QString range,
                                                                       std::stop_token cancel) {
     const QString path = FundsRequestsPath + ClientAnswers::FundsQuery(accountId, from, to, range);
+    const QString server = _api.BaseUrl();   // read before the wait: the client may be gone after it
     const Result<Json> r = co_await Get(path, cancel);
     if (!r.Ok())
         co_return Carried<FundsView>(r, true);
     FundsView view = FundsView::FromJson(r.Value());
+    StaffFundsSupport::ServerIs(server);
     StaffFundsSupport::Observe(view.Base.Rows);
     co_return Result<FundsView>::Success(std::move(view), r.Status());
 }
@@ -60,6 +62,7 @@ QCoro::Task<StaffFundsAnswer<StaffFundsFormData>> BackOfficeClient::FetchStaffFu
                                                                                              std::stop_token cancel) {
     if (!Segment(accountId))
         co_return StaffFundsAnswer<StaffFundsFormData>{std::nullopt, StaffFundsError{0, QString(), InvalidIdentifier}};
+    StaffFundsSupport::ServerIs(_api.BaseUrl());
     const Result<Json> r = co_await Get(ClientAnswers::StaffFundsPath(accountId), cancel);
     co_return NoteStaffFundsSupport(ClientAnswers::StaffFunds<StaffFundsFormData>(
         r, [](const Result<Json>& ok) { return StaffFundsFormData::FromJson(ok.Value()); }));
@@ -71,6 +74,7 @@ QCoro::Task<StaffFundsAnswer<StaffFundsResult>> BackOfficeClient::RecordStaffFun
         co_return StaffFundsAnswer<StaffFundsResult>{std::nullopt, StaffFundsError{0, QString(), InvalidIdentifier}};
     if (auto refusal = ClientAnswers::StaffFundsRefusal(req))
         co_return StaffFundsAnswer<StaffFundsResult>{std::nullopt, std::move(refusal)};
+    StaffFundsSupport::ServerIs(_api.BaseUrl());
     JsonBody::Object body = req.Body();
     const Result<Json> r = co_await Send(QStringLiteral("POST"), ClientAnswers::StaffFundsPath(accountId), std::move(body), cancel);
     co_return NoteStaffFundsSupport(ClientAnswers::StaffFunds<StaffFundsResult>(

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace ondel::backoffice {
 
 // One money movement of an account: a deposit, withdrawal, adjustment, credit or transfer.
@@ -40,10 +42,16 @@ struct FundsHistory {
 
     bool operator==(const FundsHistory&) const = default;
     static FundsHistory FromJson(const io::JsonElement& answer);
-    // The filter chip of a type: credit and transfer directions fold into "CREDIT" and "TRANSFER".
+
+    // The filter chips as (code, label).
+    static const QList<std::pair<QString, QString>>& Chips();
+    // The chip of a movement type: credit and transfer directions share one; other types are their own.
     static QString Group(const QString& type);
-    // "Deposit", "Credit added", …; an unknown type as sent.
     static QString TypeLabel(const QString& type);
+    // "ALL": every row; else the rows of that chip, in order.
+    QList<FundsHistoryRow> Filter(const QString& chip) const;
+    // The server's totals of the chip's types (all for "ALL"), added exactly, then the currency once.
+    QString TotalsText(const QString& chip) const;
 };
 
 }  // namespace ondel::backoffice

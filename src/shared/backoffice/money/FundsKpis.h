@@ -1,6 +1,9 @@
 #pragma once
 
+#include "shared/backoffice/records/FundsRequest.h"
 #include "shared/io/Json.h"
+
+#include <QDateTime>
 
 #include <QList>
 #include <QString>
@@ -45,6 +48,11 @@ struct FundsKpis {
     // The root's "kpis" (with "kpisByCurrency"); none when the root has no "kpis" object, so that missing
     // figures are told from figures that are all zero.
     static std::optional<FundsKpis> FromJson(const io::JsonElement& root);
+    // The same figures counted from the rows alone, for an answer without them. Amounts add exactly, as
+    // absolute values; the 30-day window starts 30 days before now, inclusive.
+    static FundsKpis FromRows(const QList<FundsRequest>& rows, const QDateTime& now);
+    // A row's time in UTC; a text that is no time gives the earliest instant, so it never counts as recent.
+    static QDateTime Ts(const QString& text);
 };
 
 }  // namespace ondel::backoffice

@@ -21,6 +21,9 @@ struct FundsRowExtra {
 // The whole answer of the funds queue: rows, key figures, review extras and currency cards.
 struct FundsView {
     static inline const QString KycNotVerifiedTag = QStringLiteral("KYC not verified");
+    static inline const QString KycBlockedMessage = QStringLiteral(
+        "This account's KYC is not approved (neither the account's own KYC nor its portal client's). Withdrawals can "
+        "only be paid after KYC approval: approve the KYC first, or reject the request.");
 
     FundsRequests Base;
     std::optional<FundsKpis> Kpis;
@@ -32,6 +35,8 @@ struct FundsView {
     static FundsView FromJson(const io::JsonElement& root);
     static QMap<QString, FundsRowExtra> ExtrasFromJson(const io::JsonElement& root);
     FundsRowExtra ExtraFor(const QString& id) const { return Extras.value(id); }
+    // Never: whether KYC holds a withdrawal up is KycNotVerified's and the approval steps' decision.
+    static bool KycBlocks(const FundsRequest&, const FundsRowExtra&) { return false; }
     // A client's pending withdrawal from an account whose KYC the server says is not approved.
     static bool KycNotVerified(const FundsRequest& request, const FundsRowExtra& extra);
 };

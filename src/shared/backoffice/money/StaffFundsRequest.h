@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/api/records/JsonBody.h"
+#include "shared/core/ExactDecimal.h"
 
 #include <QString>
 
@@ -10,14 +11,14 @@ namespace ondel::backoffice {
 // caller and sent again unchanged when the same entry is sent again.
 struct StaffFundsRequest {
     QString Type;   // "DEPOSIT" or "WITHDRAWAL"
-    double Amount = 0;
+    core::ExactDecimal Amount;   // as typed and validated: sent exactly, never through a double
     QString PaymentMethodId;
     QString Reference;
     QString Note;
     QString IdempotencyKey;
 
     bool operator==(const StaffFundsRequest&) const = default;
-    // type, amount (two decimals with a point, as a string), paymentMethodId, reference (null when empty),
+    // type, amount (two decimals with a point, as a string, rounded half away from zero beyond that), paymentMethodId, reference (null when empty),
     // note, idempotencyKey; texts unchanged.
     api::JsonBody::Object Body() const;
 };

@@ -1,6 +1,9 @@
 #include "shared/backoffice/money/StaffFundsSupport.h"
 
+#include <QString>
+
 #include <atomic>
+#include <mutex>
 
 namespace ondel::backoffice {
 
@@ -8,6 +11,8 @@ namespace {
 
 // -1: not learnt, 0: no, 1: yes.
 std::atomic<int> staffFundsSupported{-1};
+std::mutex staffFundsServerLock;
+QString staffFundsServer;
 
 }  // namespace
 
@@ -28,6 +33,14 @@ void StaffFundsSupport::Observe(const QList<FundsRequest>& rows) {
 void StaffFundsSupport::Confirmed() { staffFundsSupported = 1; }
 
 void StaffFundsSupport::RouteMissing() { staffFundsSupported = 0; }
+
+void StaffFundsSupport::ServerIs(const QString& server) {
+    const std::lock_guard lock(staffFundsServerLock);
+    if (server == staffFundsServer)
+        return;
+    staffFundsServer = server;
+    staffFundsSupported = -1;
+}
 
 void StaffFundsSupport::Reset(std::optional<bool> value) { staffFundsSupported = value ? int(*value) : -1; }
 

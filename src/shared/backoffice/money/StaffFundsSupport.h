@@ -18,6 +18,9 @@ public:
     static void Confirmed();
     static void RouteMissing();
     static void Reset(std::optional<bool> value = std::nullopt);
+    // The server the next answers come from: another server than the last one makes the note unknown again,
+    // so that one server's lack of the route never disables the form on the next.
+    static void ServerIs(const QString& server);
 };
 
 }  // namespace ondel::backoffice

@@ -2,12 +2,24 @@
 
 #include "shared/api/records/RecordFields.h"
 #include "shared/backoffice/records/BoFields.h"
+#include "shared/core/ExactDecimal.h"
 
 namespace ondel::backoffice {
 
 namespace f = api::fields;
 
 QString BookedBalance::Of(const io::JsonElement& element) { return bo::Raw(element.Get(u"bookedBalanceAfter")); }
+
+QString BookedBalance::Text(const QString& text) {
+    if (text.isEmpty())
+        return text;
+    // Exact first, so that a long balance keeps its cents; a number beyond the exact range goes through a double.
+    if (const auto exact = core::ExactDecimal::Parse(text))
+        return exact->Format(u"#,##0.00");
+    if (const auto value = io::ParseInvariantDouble(text))
+        return core::Decimal::Format(*value, u"#,##0.00");
+    return text;
+}
 
 namespace {
 

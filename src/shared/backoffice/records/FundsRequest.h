@@ -11,6 +11,8 @@ namespace ondel::backoffice {
 class BookedBalance {
 public:
     static QString Of(const io::JsonElement& element);
+    // An invariant number as "#,##0.00" with "-"; any other text (one with group separators too) unchanged.
+    static QString Text(const QString& text);
 };
 
 // One deposit or withdrawal request of one account. No currency default.

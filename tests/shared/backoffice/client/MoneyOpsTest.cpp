@@ -1,5 +1,6 @@
 #include "BackOfficeSupport.h"
 
+#include "shared/backoffice/money/FundsFlow.h"
 #include "shared/backoffice/money/StaffFundsSupport.h"
 
 #include <QDateTime>
@@ -200,7 +201,7 @@ TEST_F(MoneyOpsTest, ARepeatedIdempotencyKeyBooksOnceAndAnswersTheFirstOutcome) 
     auto c = broker->Staff(QStringLiteral("admin2"));
     const double before = Balance(*c.Office, "5001");
     broker->ClearRequests();
-    const StaffFundsRequest req{"DEPOSIT", 12.345, "MANUAL", "BT-9", "bank wire", "same-key-1"};
+    const StaffFundsRequest req{"DEPOSIT", *core::ExactDecimal::Parse(u"12.345"), "MANUAL", "BT-9", "bank wire", "same-key-1"};
     const auto [first, e1] = Await(c.Office->RecordStaffFundsAsync("5001", req));
     const auto [again, e2] = Await(c.Office->RecordStaffFundsAsync("5001", req));
     ASSERT_TRUE(first && again);
@@ -256,6 +257,40 @@ TEST_F(MoneyOpsTest, OnlyAMissingStaffFundsRouteTurnsTheFeatureOffAndARefusalWit
     ASSERT_TRUE(Await(c.Office->FetchFundsViewAsync("", "", "", "")).Ok());
     EXPECT_EQ(StaffFundsSupport::Supported(), true);
     StaffFundsSupport::Reset();
+}
+
+TEST_F(MoneyOpsTest, TheQueueAnswerGivesEachAdminTheirOwnStepAndLocalFiguresMatchTheServers) {
+    using backoffice::FundsFlow;
+    using backoffice::FundsStep;
+    using backoffice::FundsView;
+    auto first = broker->Staff(QStringLiteral("admin2"));
+    auto second = broker->Staff(QStringLiteral("admin"));
+    Approval(*first.Office, "DUAL");
+    const QString id = ClientAsks("5001", "WITHDRAWAL", "12.50");
+    const auto stepFor = [&id](BackOfficeClient& o) {
+        const FundsView view = Await(o.FetchFundsViewAsync("", "", "", "")).Value();
+        for (const auto& row : view.Base.Rows)
+            if (row.Id == id)
+                return FundsFlow::StepOf(row, view.Base.CurrentAdminId, view.Base.WithdrawalApproval, true,
+                                         FundsView::KycNotVerified(row, view.ExtraFor(row.Id)));
+        return FundsStep::None;
+    };
+    EXPECT_EQ(stepFor(*first.Office), FundsStep::Mark);
+    ASSERT_TRUE(Await(first.Office->FundsRequestActionAsync(id, "APPROVE", "")).Ok());
+    EXPECT_EQ(stepFor(*first.Office), FundsStep::CancelMark);
+    EXPECT_EQ(stepFor(*second.Office), FundsStep::Confirm);
+
+    // The screen's own count of the rows agrees with the server's figures for the same rows.
+    const FundsView view = Await(second.Office->FetchFundsViewAsync("", "", "", "")).Value();
+    ASSERT_TRUE(view.Kpis);
+    const auto local = backoffice::FundsKpis::FromRows(view.Base.Rows, QDateTime::currentDateTimeUtc());
+    EXPECT_EQ(local.PendingWithdrawalCount, view.Kpis->PendingWithdrawalCount);
+    EXPECT_EQ(local.PendingWithdrawalAmount, view.Kpis->PendingWithdrawalAmount);
+    EXPECT_EQ(local.MarkedWithdrawals, view.Kpis->MarkedWithdrawals);
+    EXPECT_EQ(local.RejectedAllTime, view.Kpis->RejectedAllTime);
+    ASSERT_TRUE(Await(second.Office->FundsRequestActionAsync(id, "APPROVE", "")).Ok());
+    EXPECT_EQ(stepFor(*second.Office), FundsStep::None);
+    Approval(*first.Office, "SINGLE");
 }
 
 TEST_F(MoneyOpsTest, ATransferStaysWithinOneClientAndItsFreeMarginAndALostAnswerIsNeverSentAgain) {

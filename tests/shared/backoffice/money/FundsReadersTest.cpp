@@ -150,22 +150,43 @@ TEST(FundsReaders, SupportIsLearntFromSourcesAndUnchangedByAnEmptyList) {
     StaffFundsSupport::Reset();
 }
 
+TEST(FundsReaders, SupportLearntOnOneServerIsForgottenOnTheNext) {
+    StaffFundsSupport::ServerIs(u"https://a.localhost:1"_qs);
+    StaffFundsSupport::RouteMissing();
+    StaffFundsSupport::ServerIs(u"https://a.localhost:1"_qs);
+    EXPECT_EQ(StaffFundsSupport::Supported(), false);
+    StaffFundsSupport::ServerIs(u"https://b.localhost:2"_qs);
+    EXPECT_EQ(StaffFundsSupport::Supported(), std::nullopt);
+    StaffFundsSupport::Confirmed();
+    EXPECT_EQ(StaffFundsSupport::Supported(), true);
+    StaffFundsSupport::ServerIs(QString());
+    StaffFundsSupport::Reset();
+}
+
 TEST(FundsReaders, StaffBodyWritesTwoDecimalsAndANullReferenceAndBadEntriesAreRefusedBeforeSending) {
-    const StaffFundsRequest req{"DEPOSIT", 1250.5, "MANUAL", "", "wire", "key-1"};
+    const auto exact = [](const char* text) {
+        // A text that is no number stands for an amount the form could not read.
+        return core::ExactDecimal::Parse(QString::fromUtf8(text)).value_or(core::ExactDecimal(1) / core::ExactDecimal());
+    };
+    const StaffFundsRequest req{"DEPOSIT", exact("1250.5"), "MANUAL", "", "wire", "key-1"};
     EXPECT_EQ(api::JsonBody::Serialize(req.Body()),
               QStringLiteral(R"({"type":"DEPOSIT","amount":"1250.50","paymentMethodId":"MANUAL","reference":null,"note":"wire","idempotencyKey":"key-1"})"));
+    // Beyond a double's cents: the typed digits go out unchanged.
+    const StaffFundsRequest big{"WITHDRAWAL", exact("12345678901234567.89"), "MANUAL", "BT-1", "wire", "key-2"};
+    EXPECT_EQ(api::JsonBody::Serialize(big.Body()),
+              QStringLiteral(R"({"type":"WITHDRAWAL","amount":"12345678901234567.89","paymentMethodId":"MANUAL","reference":"BT-1","note":"wire","idempotencyKey":"key-2"})"));
     const struct {
-        double Amount;
+        const char* Amount;
         const char* Key;
         const char* Code;   // "": sent
     } cases[] = {
-        {10, "k", ""}, {0.005, "k", ""}, {0.004, "k", "AMOUNT_INVALID"}, {0, "k", "AMOUNT_INVALID"}, {-5, "k", "AMOUNT_INVALID"},
-        {std::nan(""), "k", "AMOUNT_INVALID"}, {std::numeric_limits<double>::infinity(), "k", "AMOUNT_INVALID"},
-        {10, "", "IDEMPOTENCY_KEY_REQUIRED"}, {10, "  ", "IDEMPOTENCY_KEY_REQUIRED"},
+        {"10", "k", ""}, {"0.005", "k", ""}, {"0.004", "k", "AMOUNT_INVALID"}, {"0", "k", "AMOUNT_INVALID"}, {"-5", "k", "AMOUNT_INVALID"},
+        {"NaN", "k", "AMOUNT_INVALID"}, {"Infinity", "k", "AMOUNT_INVALID"},
+        {"10", "", "IDEMPOTENCY_KEY_REQUIRED"}, {"10", "  ", "IDEMPOTENCY_KEY_REQUIRED"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Amount);
-        const auto refusal = ClientAnswers::StaffFundsRefusal({"DEPOSIT", c.Amount, "MANUAL", "", "n", c.Key});
+        const auto refusal = ClientAnswers::StaffFundsRefusal({"DEPOSIT", exact(c.Amount), "MANUAL", "", "n", c.Key});
         EXPECT_EQ(refusal ? refusal->Code : QString(), QLatin1String(c.Code));
         if (refusal) {
             EXPECT_FALSE(refusal->RouteMissing());

@@ -26,9 +26,14 @@ class UpdateService;
 class UpdateRequiredFlow;
 }
 
+namespace ondel::charting {
+class ChartControl;
+}
+
 namespace ondel::app {
 
 class AccountSwitchService;
+class PositionsPanelBase;
 class ChartHost;
 class DockActionRouter;
 class WindowExports;
@@ -148,6 +153,9 @@ private:
     void Wire();
     void WireTrading();
     void WireExports();
+    void WireChart(PositionsPanelBase* dock);
+    void AttachPanelCharts();
+    void WireChartGestures(charting::ChartControl& chart);
     void ApplySavedLayout();
     void PersistSplit(int index);
     void ResetSplit(int index);

@@ -18,6 +18,7 @@
 #include "app/window/TicketBinding.h"
 #include "app/window/WindowSlots.h"
 
+#include "shared/io/Json.h"
 #include "shared_ui/overlays/ConfirmOverlay.h"
 #include "shared_ui/overlays/DialogCard.h"
 
@@ -247,6 +248,69 @@ TEST_F(WindowFixture, TheStopLossIsSetFromTheDockAndABadTextFreesTheLeg) {
     ASSERT_TRUE(Held(id)->SlPrice.has_value());
     EXPECT_NEAR(*Held(id)->SlPrice, 1.08, 1e-9);
     EXPECT_EQ(done, QStringList({id + ":sl", id + ":sl"}));
+}
+
+// A one-click BUY pressed twice while the first is in flight sends one order, with one-click on (no card).
+TEST_F(WindowFixture, AOneClickDoublePressOpensOnePosition) {
+    actions->SetOneClick(true);
+    ASSERT_TRUE(actions->SubmitOneClick("BUY"));
+    EXPECT_TRUE(host->IsBusy("ticket:BUY"));
+    EXPECT_FALSE(actions->SubmitOneClick("BUY"));
+    EXPECT_TRUE(Pump([&] { return !host->IsBusy("ticket:BUY"); }));
+    EXPECT_TRUE(Line().startsWith("OK · ")) << Line().toStdString();
+    EXPECT_TRUE(Pump([&] { return DockRows() == 1; }));
+    EXPECT_EQ(Filled(), 1);
+}
+
+// A stop-loss dropped on the chart takes the leg's queue: asked first, it changes the server's level once, on
+// the tick; cancelled, nothing changes and the chart is told it ended badly; with confirmations off, two quick
+// drops end on the second level.
+TEST_F(WindowFixture, AStopLossDroppedOnTheChartChangesTheServerOnceAndACancelLeavesIt) {
+    const QString id = Open();
+    ondel::app::DockActionRouter router(*vm->Dock(), *actions);
+    QList<bool> ended;
+    const auto note = [&ended](bool ok) { ended << ok; };
+    const auto serverSl = [&]() -> std::optional<double> {
+        const auto r = Drive(State().Api->FetchPositionsAsync());
+        for (const auto& p : r.Value())
+            if (p.Id == id)
+                return p.SlPrice;
+        return std::nullopt;
+    };
+    const auto patches = [&] {
+        const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));
+        const ondel::io::JsonElement list = r.Value().Get(u"requests");
+        int n = 0;
+        for (int i = 0; i < list.Size(); ++i)
+            n += list.At(i).String().startsWith(QStringLiteral("PATCH /api/trade/positions/"));
+        return n;
+    };
+    const int before = patches();
+
+    State().Settings.ConfirmSlTpDrag = true;
+    router.ChartLeg(id, true, 1.0800049, actions->LegDropTitle(id, true), note);
+    ASSERT_TRUE(host->ConfirmOpen());
+    EXPECT_EQ(host->PendingConfirm()->property("title").toString(), "SET SL");
+    host->PendingConfirm()->dismiss();
+    EXPECT_TRUE(Pump([&] { return ended.size() == 1; }));
+    EXPECT_EQ(ended, QList<bool>{false});
+    EXPECT_FALSE(serverSl());
+    EXPECT_EQ(patches(), before);
+
+    router.ChartLeg(id, true, 1.0800049, actions->LegDropTitle(id, true), note);
+    ASSERT_TRUE(host->AcceptPendingConfirm());
+    EXPECT_TRUE(Pump([&] { return ended.size() == 2; }));
+    EXPECT_EQ(ended.last(), true);
+    ASSERT_TRUE(serverSl());
+    EXPECT_DOUBLE_EQ(*serverSl(), 1.08);
+    EXPECT_EQ(patches(), before + 1);
+
+    State().Settings.ConfirmSlTpDrag = false;
+    router.ChartLeg(id, true, 1.079, actions->LegDropTitle(id, true), note);
+    router.ChartLeg(id, true, 1.078, actions->LegDropTitle(id, true), note);
+    EXPECT_TRUE(Pump([&] { return ended.size() == 3 && !router.LegInFlight(id, true); }));
+    EXPECT_EQ(ended.last(), true);
+    EXPECT_DOUBLE_EQ(*serverSl(), 1.078);
 }
 
 TEST_F(WindowFixture, APendingOrdersLegMustLieOnItsSideOfTheEntry) {

@@ -2,7 +2,9 @@
 #include "shared/charting/ChartAccountScope.h"
 #include "shared/charting/DrawingsStore.h"
 #include "shared/charting/drawings/DrawingsJson.h"
+#include "shared/io/BackgroundFileWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -12,6 +14,11 @@
 using namespace ondel::charting;
 
 namespace {
+
+// Saves are queued on the background writer: a test that reads the file waits for it, as an exit would.
+bool Saved(DrawingsStore& store) {
+    return store.Save() && ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(10));
+}
 
 ChartDrawing StoredLine(const QString& id, double price) {
     return ChartDrawing(id, DrawingKind::HorizontalLine, 0, price, 0, price);
@@ -38,7 +45,7 @@ TEST(DrawingsStore, TheDocumentRoundTripsThroughItsAccountFileKeepingWhatItDoesN
     store.Set()->For("gbpusd");
     store.Set()->Defaults()->Set(int(DrawingKind::Rectangle), DrawingDefaults{0xFF00FF00u, 1.5, DrawingLineStyle::Dashed, 0.4, 7, true, false, 14});
     store.Set()->SetSyncTime(DrawingSet::DefaultsKey, 42);
-    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(Saved(store));
     const auto mode = QFileInfo(store.Path()).permissions();
     EXPECT_FALSE(mode & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther));
 
@@ -71,9 +78,9 @@ TEST(DrawingsStore, ADamagedFileFallsBackToItsBackup) {
     DrawingsStore store(QStringLiteral("drawings.json"), scope, ui);
     store.Reload();
     store.Set()->For("EURUSD")->append(StoredLine("first", 1.1));
-    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(Saved(store));
     store.Set()->For("EURUSD")->append(StoredLine("second", 1.2));
-    ASSERT_TRUE(store.Save());   // the first save is now the backup
+    ASSERT_TRUE(Saved(store));   // the first save is now the backup
 
     for (const QByteArray& damage : {QByteArray(), QByteArray(R"({"EURUSD": [{"Id":"fir)"), QByteArray("\x7f\x45garbage")}) {
         SCOPED_TRACE(damage.toStdString());
@@ -85,7 +92,8 @@ TEST(DrawingsStore, ADamagedFileFallsBackToItsBackup) {
         after.Reload();
         ASSERT_FALSE(after.Set()->For("EURUSD")->isEmpty());
         EXPECT_EQ(after.Set()->For("EURUSD")->at(0).Id(), "first");
-        ASSERT_TRUE(after.Save());
+        ASSERT_TRUE(Saved(after));
+        EXPECT_FALSE(QDir(dir.path()).entryList({QStringLiteral("drawings@*.json.damaged-*")}, QDir::Files).isEmpty());
         DrawingsStore again(QStringLiteral("drawings.json"), scope, ui);
         again.Reload();
         EXPECT_FALSE(again.Set()->For("EURUSD")->isEmpty());

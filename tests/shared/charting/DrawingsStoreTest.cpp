@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoroTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,56 @@ TEST(DrawingsStore, ADamagedFileFallsBackToItsBackup) {
         again.Reload();
         EXPECT_FALSE(again.Set()->For("EURUSD")->isEmpty());
     }
+}
+
+// A server that holds every answer until told, so that an account switch can come while a pull is on its way.
+class HeldRemote : public ondel::api::IDrawingsRemote {
+public:
+    QStringList Gets;
+    int Puts = 0;
+    bool Released = false;
+    QCoro::Task<ondel::api::RemoteDrawings> GetAsync(QString symbol, std::stop_token) override {
+        Gets << symbol;
+        while (!Released)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        DrawingList newer;
+        newer.append(ChartDrawing(QStringLiteral("server"), DrawingKind::HorizontalLine, 0, 1.3, 0, 1.3));
+        co_return ondel::api::RemoteDrawings{200, 4'000'000'000'000, newer};
+    }
+    QCoro::Task<ondel::api::RemoteDrawings> PutAsync(QString, qint64 updatedAt, DrawingList, std::stop_token) override {
+        ++Puts;
+        co_return ondel::api::RemoteDrawings{200, updatedAt, std::nullopt};
+    }
+};
+
+// A pull of the first account that answers after a switch installs nothing into the second account's document,
+// writes no file for it, and does not go on to the symbol.
+TEST(DrawingsStore, AnAnswerOfThePreviousAccountNeverReachesTheNextOne) {
+    QTemporaryDir dir;
+    ChartAccountScope scope(dir.path());
+    scope.Use(QStringLiteral("trade.example"), QStringLiteral("1001"));
+    ondel::async::VirtualDispatcher ui;
+    DrawingsStore store(QStringLiteral("drawings.json"), scope, ui);
+    auto remote = std::make_shared<HeldRemote>();
+    store.AttachRemote(remote);
+    store.Reload();
+    bool pulled = false;
+    QCoro::connect(store.PullAsync(QStringLiteral("EURUSD")), &store, [&pulled] { pulled = true; });
+    ASSERT_EQ(remote->Gets, QStringList{DrawingSet::DefaultsKey});
+
+    scope.Use(QStringLiteral("trade.example"), QStringLiteral("2002"));
+    store.Reload();
+    remote->Released = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        ui.RunPosted();
+        return pulled;
+    }, 3000));
+    EXPECT_EQ(remote->Gets, QStringList{DrawingSet::DefaultsKey});
+    EXPECT_TRUE(store.Set()->Defaults()->IsEmpty());
+    EXPECT_TRUE(store.Set()->SeriesKeys().isEmpty());
+    ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(10));
+    EXPECT_FALSE(QFileInfo::exists(store.Path()));
+    EXPECT_EQ(remote->Puts, 0);
 }
 
 }  // namespace

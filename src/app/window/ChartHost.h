@@ -97,6 +97,8 @@ public:
     QList<charting::ChartControl*> AllCharts() const;
     void SetGridMode(bool grid);
     bool GridMode() const { return _gridMode; }
+    // A double click on the main chart opens or closes the correlated chart instead of restoring the grid.
+    bool DoubleClickOpensCorrelated = false;
     // Whether the chart panel is on screen (keys of the chart act only then).
     std::function<bool()> PanelVisible;
 
@@ -143,6 +145,8 @@ signals:
     void ActionFailed(const QString& text);
     void StudiesChanged(const QList<ondel::charting::ActiveIndicator>& studies);
     void StudiesLabelChanged();
+    void CorrelatedToggleRequested();
+    void RestoreRequested();
 
 private:
     void WireIndicatorChart(charting::ChartControl* chart);

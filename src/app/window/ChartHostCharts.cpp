@@ -31,8 +31,17 @@ void ChartHost::AttachCharts(ChartControl* main, QList<std::pair<ChartControl*, 
     }
     for (ChartControl* chart : AllCharts())
         WireIndicatorChart(chart);
-    if (_main)
+    if (_main) {
         connect(_main, &ChartControl::ClearDrawingsConfirmRequested, this, &ChartHost::ConfirmClearDrawings);
+        connect(_main, &ChartControl::DoubleClicked, this, [this] {
+            if (DoubleClickOpensCorrelated)
+                emit CorrelatedToggleRequested();
+            else
+                emit RestoreRequested();
+        });
+    }
+    if (_corr)
+        connect(_corr, &ChartControl::DoubleClicked, this, &ChartHost::CorrelatedToggleRequested);
     RefreshStudiesLabel();
 }
 

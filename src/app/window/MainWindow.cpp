@@ -567,6 +567,15 @@ void MainWindow::WireChart(PositionsPanelBase* dock) {
     _actions->SetOneClick(charts.OneClick());
     connect(&charts, &ChartFeed::OneClickChanged, this, [this] { _actions->SetOneClick(_market->Charts().OneClick()); });
     _host->SetGridMode(charts.IsGridMode());
+    _host->DoubleClickOpensCorrelated = true;
+    connect(_host.get(), &ChartHost::CorrelatedToggleRequested, this, [this] {
+        QPointer<MainWindow> self(this);
+        QCoro::connect(_market->Charts().ToggleCorrelatedAsync(), this, [self](const std::optional<QString>& refused) {
+            if (self && refused)
+                self->Report(false, *refused);
+        });
+    });
+    connect(_host.get(), &ChartHost::RestoreRequested, this, [this] { _market->Charts().RestoreFromMaximize(); });
     connect(&charts, &ChartFeed::GridModeChanged, this, [this] { _host->SetGridMode(_market->Charts().IsGridMode()); });
     connect(&charts, &ChartFeed::ChartSlotBound, this,
             [this](charting::CandleChartControl* chart, const QString& symbol, const QString& slot) {

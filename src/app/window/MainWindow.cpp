@@ -109,16 +109,16 @@ MainWindow::MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOpt
     updateOptions.FeedUrl = brand.UpdateUrl;
     updateOptions.FallbackVersion = brand.Version;
     _updater = client::UpdateService::Create(updateOptions);
-    _chartPanel = std::make_unique<ChartPanelViewModel>();
     MainViewModel::BrandFacts facts{client::ClientIdentity::DisplayName(), brand.CommandPrefix(),
                                     client::ClientIdentity::DisplayName(), false};
-    _vm = std::make_unique<MainViewModel>(*_chartPanel, facts, QDateTime::currentDateTimeUtc());
+    _vm = std::make_unique<MainViewModel>(facts, QDateTime::currentDateTimeUtc());
+    _chartPanel = _vm->ChartPanel();
     _market = std::make_unique<MarketDataService>(*_vm, std::move(serviceOptions));
 
     QQmlComponent component(&_engine, QUrl(QStringLiteral("qrc:/qt/qml/Ondel/App/MainWindow.qml")));
     QObject* root = component.createWithInitialProperties(
         {{QStringLiteral("vm"), QVariant::fromValue(_vm.get())},
-         {QStringLiteral("chartPanel"), QVariant::fromValue(_chartPanel.get())}});
+         {QStringLiteral("chartPanel"), QVariant::fromValue(_chartPanel)}});
     _loadErrors = component.errorString();
     _window = qobject_cast<QQuickWindow*>(root);
     if (!_window) {

@@ -10,11 +10,13 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "shared/charting/ActiveIndicator.h"
 #include "shared/charting/drawings/ChartDrawing.h"
 #include "shared/charting/drawings/DrawingEnums.h"
+#include "shared_ui/ToastTimer.h"
 #include "shared_ui/overlays/ConfirmOverlay.h"
 
 #include <QHash>
@@ -86,17 +88,17 @@ public:
     void ConfirmClearDrawings();
 
     // -- the panel's charts --
-    // The main chart, the grid cells' charts with their cell models (index order) and the correlated chart, as
-    // the panel shows them; any may be missing.
-    void AttachCharts(charting::ChartControl* main, QList<std::pair<charting::ChartControl*, ChartGridCellViewModel*>> cells,
-                      charting::ChartControl* corr);
+    // The main chart, the grid cells' charts (index order, the panel's cell models beside them) and the correlated
+    // chart, as the panel shows them; any may be missing.
+    void AttachCharts(charting::ChartControl* main, QList<charting::ChartControl*> cells, charting::ChartControl* corr);
+    // The result line's countdown: a result fades 6 s after it is shown, held while hovered, unfolded or a report.
+    ui::ToastTimer& ResultTimer() { return *_resultTimer; }
     charting::ChartControl* Chart() const;
     // The focused cell's chart in the grid, else the main chart.
     charting::ChartControl* TargetChart() const;
     // The main chart, the cells' charts, then the correlated chart.
     QList<charting::ChartControl*> AllCharts() const;
-    void SetGridMode(bool grid);
-    bool GridMode() const { return _gridMode; }
+    bool GridMode() const;
     // A double click on the main chart opens or closes the correlated chart instead of restoring the grid.
     bool DoubleClickOpensCorrelated = false;
     // Whether the chart panel is on screen (keys of the chart act only then).
@@ -150,13 +152,17 @@ signals:
 
 private:
     void WireIndicatorChart(charting::ChartControl* chart);
+    void BuildCatalogue();
+    void OnToolChanged();
+    void SyncCrosshair(int fromCell, std::optional<qint64> ms);
     void CommitIndicators(charting::ChartControl* chart, const QList<charting::ActiveIndicator>& list);
 
     ChartPanelViewModel& _panel;
     QPointer<charting::ChartControl> _main;
     QPointer<charting::ChartControl> _corr;
-    QList<std::pair<QPointer<charting::ChartControl>, QPointer<ChartGridCellViewModel>>> _cells;
-    bool _gridMode = false;
+    QList<QPointer<charting::ChartControl>> _cells;
+    std::unique_ptr<ui::ToastTimer> _resultTimer;
+    QString _toolHint;
     QHash<charting::ChartControl*, QString> _indicatorKeys;
     QString _studiesLabel;
     QPointer<QQuickWindow> _indicatorDialog;

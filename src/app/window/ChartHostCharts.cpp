@@ -4,6 +4,8 @@
 
 #include "app/viewmodels/ChartGridCellViewModel.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
+#include "app/viewmodels/StudyToggleViewModel.h"
+#include "shared/charting/Indicators.h"
 #include "shared/charting/ChartControl.h"
 #include "shared/charting/ChartIndicatorStore.h"
 #include "shared/charting/StudiesStore.h"
@@ -19,15 +21,17 @@ namespace ondel::app {
 using charting::ActiveIndicator;
 using charting::ChartControl;
 
-void ChartHost::AttachCharts(ChartControl* main, QList<std::pair<ChartControl*, ChartGridCellViewModel*>> cells,
-                             ChartControl* corr) {
+void ChartHost::AttachCharts(ChartControl* main, QList<ChartControl*> cells, ChartControl* corr) {
     _main = main;
     _corr = corr;
     _cells.clear();
-    for (const auto& [chart, cell] : cells) {
-        _cells.append({chart, cell});
-        if (cell)
-            connect(cell, &ChartGridCellViewModel::IsFocusedChanged, this, &ChartHost::RefreshStudiesLabel);
+    for (int i = 0; i < cells.size(); ++i) {
+        ChartControl* chart = cells[i];
+        _cells.append(chart);
+        if (!chart)
+            continue;
+        // The grid's crosshair follows the cell under the pointer.
+        connect(chart, &ChartControl::CrosshairMoved, this, [this, i](std::optional<qint64> ms) { SyncCrosshair(i, ms); });
     }
     for (ChartControl* chart : AllCharts())
         WireIndicatorChart(chart);
@@ -39,6 +43,11 @@ void ChartHost::AttachCharts(ChartControl* main, QList<std::pair<ChartControl*, 
             else
                 emit RestoreRequested();
         });
+        connect(_main, &ChartControl::HoverBarChanged, &_panel, &ChartPanelViewModel::SetHoverBar);
+        connect(_main, &ChartControl::ToolChanged, this, &ChartHost::OnToolChanged);
+        _main->OneClickPanelShown = _panel.OneClickPanelShown();
+        connect(_main, &ChartControl::OneClickPanelToggleRequested, this,
+                [this] { _panel.SetOneClickPanelShown(!_panel.OneClickPanelShown()); });
     }
     if (_corr)
         connect(_corr, &ChartControl::DoubleClicked, this, &ChartHost::CorrelatedToggleRequested);
@@ -47,11 +56,15 @@ void ChartHost::AttachCharts(ChartControl* main, QList<std::pair<ChartControl*, 
 
 ChartControl* ChartHost::Chart() const { return _main; }
 
+bool ChartHost::GridMode() const { return _panel.IsGridMode(); }
+
 ChartControl* ChartHost::TargetChart() const {
-    if (_gridMode)
-        for (const auto& [chart, cell] : _cells)
-            if (cell && cell->IsFocused() && chart)
-                return chart;
+    if (_panel.IsGridMode()) {
+        const QList<ChartGridCellViewModel*> cells = _panel.GridCells();
+        for (int i = 0; i < _cells.size() && i < cells.size(); ++i)
+            if (cells[i] && cells[i]->IsFocused() && _cells[i])
+                return _cells[i];
+    }
     return _main;
 }
 
@@ -60,16 +73,36 @@ QList<ChartControl*> ChartHost::AllCharts() const {
     if (_main)
         out << _main;
     for (const auto& cell : _cells)
-        if (cell.first)
-            out << cell.first;
+        if (cell)
+            out << cell;
     if (_corr)
         out << _corr;
     return out;
 }
 
-void ChartHost::SetGridMode(bool grid) {
-    if (std::exchange(_gridMode, grid) != grid)
-        RefreshStudiesLabel();
+void ChartHost::SyncCrosshair(int fromCell, std::optional<qint64> ms) {
+    if (!_panel.IsGridMode())
+        return;
+    const std::optional<qint64> shown = _panel.CrosshairSync() ? ms : std::nullopt;
+    for (int i = 0; i < _cells.size(); ++i)
+        if (i != fromCell && _cells[i])
+            _cells[i]->SetSyncedCrosshair(shown);
+}
+
+void ChartHost::OnToolChanged() {
+    const auto tool = _main ? _main->ActiveTool() : std::nullopt;
+    _panel.SetDrawLabel(QStringLiteral("DRAW"));
+    _panel.SetDrawChipLit(tool.has_value());
+    _panel.SetFibChipLit(tool == charting::DrawingKind::Fibonacci);
+    if (tool) {
+        _toolHint = charting::DrawingCatalog::Hint(*tool);
+        Report(true, _toolHint);
+        return;
+    }
+    // A newer result stays.
+    if (!_toolHint.isEmpty() && _panel.ActionResult() == _toolHint)
+        _panel.SetActionResult(QString());
+    _toolHint.clear();
 }
 
 std::optional<charting::DrawingKind> ChartHost::ShortcutTool(int key) {
@@ -86,7 +119,7 @@ std::optional<charting::DrawingKind> ChartHost::ShortcutTool(int key) {
 bool ChartHost::HandleKey(int key, Qt::KeyboardModifiers modifiers, bool fromTextBox) {
     ChartControl* chart = _main;
     // Nothing acts under a card: the card's keys are its own.
-    if (fromTextBox || ConfirmOpen() || !chart)
+    if (fromTextBox || _panel.ConfirmVisible() || ConfirmOpen() || !chart)
         return false;
     if (key == Qt::Key_Escape && chart->CancelToolOrSelection())
         return true;
@@ -155,6 +188,27 @@ void ChartHost::ConfirmClearDrawings() {
 }
 
 // -- indicators -------------------------------------------------------------------------------------------
+
+// One row per kind, in the kinds' order: "OVERLAYS" above the first, "PANES" above the first pane kind that follows
+// only overlays.
+void ChartHost::BuildCatalogue() {
+    auto& rows = _panel.Studies();
+    if (rows.Count() > 0)
+        return;
+    bool onlyOverlays = true;
+    for (int k = 0; k <= int(charting::IndicatorKind::VOL); ++k) {
+        const auto kind = charting::IndicatorKind(k);
+        auto row = std::make_shared<StudyToggleViewModel>(kind, false, ActiveIndicator::WithDefaults(kind));
+        const bool overlay = charting::Indicators::IsOverlay(kind);
+        row->SetGroupHeading(k == 0 ? QStringLiteral("OVERLAYS") : overlay ? QString() : onlyOverlays ? QStringLiteral("PANES") : QString());
+        onlyOverlays = onlyOverlays && overlay;
+        connect(row.get(), &StudyToggleViewModel::AddRequested, this, [this](StudyToggleViewModel* r) {
+            if (r)
+                AddIndicator(r->Kind());
+        });
+        rows.Append(row);
+    }
+}
 
 bool ChartHost::PerChart() { return charting::StudiesStore::Scope != nullptr; }
 
@@ -288,6 +342,8 @@ void ChartHost::RefreshStudiesLabel() {
     const qsizetype n = chart ? chart->Model().Studies().size() : 0;
     const QString label = n == 0 ? StudiesWordLive : StudiesWordLive + QStringLiteral(" (") + QString::number(n) + u')';
     const QString count = QString::number(n) + QStringLiteral(" of ") + QString::number(charting::ChartIndicatorStore::MaxPerChart);
+    _panel.SetStudiesLabel(label);
+    _panel.SetIndicatorCountText(count);
     if (label == _studiesLabel && count == _indicatorCountText)
         return;
     _studiesLabel = label;

@@ -30,6 +30,7 @@
 #include "app/views/PositionsPanelBase.h"
 #include "app/services/ChartDialogs.h"
 #include "app/window/ChartHost.h"
+#include "app/viewmodels/ChartGridCellViewModel.h"
 #include "app/viewmodels/HistoryRowViewModel.h"
 #include "shared/charting/ChartAccountScope.h"
 #include "shared/charting/ChartControl.h"
@@ -115,16 +116,16 @@ MainWindow::MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOpt
     updateOptions.FeedUrl = brand.UpdateUrl;
     updateOptions.FallbackVersion = brand.Version;
     _updater = client::UpdateService::Create(updateOptions);
-    _chartPanel = std::make_unique<ChartPanelViewModel>();
     MainViewModel::BrandFacts facts{client::ClientIdentity::DisplayName(), brand.CommandPrefix(),
                                     client::ClientIdentity::DisplayName(), false};
-    _vm = std::make_unique<MainViewModel>(*_chartPanel, facts, QDateTime::currentDateTimeUtc());
+    _vm = std::make_unique<MainViewModel>(facts, QDateTime::currentDateTimeUtc());
+    _chartPanel = _vm->ChartPanel();
     _market = std::make_unique<MarketDataService>(*_vm, std::move(serviceOptions));
 
     QQmlComponent component(&_engine, QUrl(QStringLiteral("qrc:/qt/qml/Ondel/App/MainWindow.qml")));
     QObject* root = component.createWithInitialProperties(
         {{QStringLiteral("vm"), QVariant::fromValue(_vm.get())},
-         {QStringLiteral("chartPanel"), QVariant::fromValue(_chartPanel.get())}});
+         {QStringLiteral("chartPanel"), QVariant::fromValue(_chartPanel)}});
     _loadErrors = component.errorString();
     _window = qobject_cast<QQuickWindow*>(root);
     if (!_window) {
@@ -566,7 +567,6 @@ void MainWindow::WireChart(PositionsPanelBase* dock) {
     // One-click orders go without a card while the chart's one-click trading is on.
     _actions->SetOneClick(charts.OneClick());
     connect(&charts, &ChartFeed::OneClickChanged, this, [this] { _actions->SetOneClick(_market->Charts().OneClick()); });
-    _host->SetGridMode(charts.IsGridMode());
     _host->DoubleClickOpensCorrelated = true;
     connect(_host.get(), &ChartHost::CorrelatedToggleRequested, this, [this] {
         QPointer<MainWindow> self(this);
@@ -576,7 +576,6 @@ void MainWindow::WireChart(PositionsPanelBase* dock) {
         });
     });
     connect(_host.get(), &ChartHost::RestoreRequested, this, [this] { _market->Charts().RestoreFromMaximize(); });
-    connect(&charts, &ChartFeed::GridModeChanged, this, [this] { _host->SetGridMode(_market->Charts().IsGridMode()); });
     connect(&charts, &ChartFeed::ChartSlotBound, this,
             [this](charting::CandleChartControl* chart, const QString& symbol, const QString& slot) {
                 _host->BindIndicators(qobject_cast<charting::ChartControl*>(chart), symbol, slot, false);
@@ -601,6 +600,8 @@ void MainWindow::WireChart(PositionsPanelBase* dock) {
         });
         _slots.Fill(QStringLiteral("dock/chart-marks"));
     }
+    if (auto* toast = Find(QStringLiteral("ActionToast")))
+        _host->ResultTimer().AttachHover(toast);
     AttachPanelCharts();
 }
 
@@ -623,7 +624,18 @@ void MainWindow::AttachPanelCharts() {
         charts.AttachCorrelatedChart(corr);
         charts.HookOlderBars(corr);
     }
-    _host->AttachCharts(main, {}, corr);
+    QList<std::pair<charting::CandleChartControl*, ChartGridCellViewModel*>> cells;
+    QList<charting::ChartControl*> cellCharts;
+    const QList<ChartGridCellViewModel*> cellModels = _chartPanel->GridCells();
+    for (int i = 0; i < cellModels.size(); ++i) {
+        charting::ChartControl* chart = control(Find(QStringLiteral("Cell%1").arg(i)), QStringLiteral("Chart"));
+        cellCharts.append(chart);
+        if (chart)
+            cells.append({chart, cellModels[i]});
+    }
+    if (!cells.isEmpty())
+        charts.AttachGridCells(cells);
+    _host->AttachCharts(main, cellCharts, corr);
     WireChartGestures(*main);
     if (corr)
         WireChartGestures(*corr);

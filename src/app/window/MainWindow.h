@@ -177,8 +177,8 @@ private:
 
     QQmlEngine& _engine;
     WindowSlots _slots;
-    std::unique_ptr<ChartPanelViewModel> _chartPanel;
     std::unique_ptr<MainViewModel> _vm;
+    ChartPanelViewModel* _chartPanel = nullptr;  // the main view model's
     std::unique_ptr<MarketDataService> _market;
     std::unique_ptr<ChartHost> _host;
     QPointer<QQuickWindow> _window;

@@ -44,6 +44,20 @@ bool ChartStorePathFailed(const ChartDocCache<Document>& cache, const QString& p
     return !path.isEmpty() && cache.FailedPath == path;
 }
 
+// The root object of a per-chart document; an empty text and null are the empty document (an empty object), and
+// anything but an object is no document.
+std::optional<io::JsonElement> StoreObject(const QByteArray& text) {
+    static const io::JsonElement empty = io::ParseJson(QByteArray("{}"));
+    if (text.trimmed().isEmpty())
+        return empty;
+    const io::JsonElement root = io::ParseJson(text);
+    if (root.IsNull())
+        return empty;
+    if (!root.IsObject())
+        return std::nullopt;
+    return root;
+}
+
 QString ScopedPath(const QString& fileName) {
     auto* scope = StudiesStore::Scope;
     return scope ? scope->ResolveAdopting(fileName) : QString();
@@ -80,15 +94,11 @@ QByteArray ChartIndicatorStore::Serialize(const Document& document) {
 }
 
 std::optional<ChartIndicatorStore::Document> ChartIndicatorStore::Parse(const QByteArray& text) {
-    Document doc;
-    if (text.trimmed().isEmpty())
-        return doc;
-    const io::JsonElement root = io::ParseJson(text);
-    if (root.IsNull())
-        return doc;
-    if (!root.IsObject())
+    const auto root = StoreObject(text);
+    if (!root)
         return std::nullopt;
-    for (const auto& [key, value] : root.Members()) {
+    Document doc;
+    for (const auto& [key, value] : root->Members()) {
         // A null list counts as no saved list; a null entry inside one is skipped.
         if (value.IsNull()) {
             doc.remove(key);
@@ -181,15 +191,11 @@ QByteArray ChartLegendStore::Serialize(const Document& document) {
 }
 
 std::optional<ChartLegendStore::Document> ChartLegendStore::Parse(const QByteArray& text) {
-    Document doc;
-    if (text.trimmed().isEmpty())
-        return doc;
-    const io::JsonElement root = io::ParseJson(text);
-    if (root.IsNull())
-        return doc;
-    if (!root.IsObject())
+    const auto root = StoreObject(text);
+    if (!root)
         return std::nullopt;
-    for (const auto& [key, value] : root.Members()) {
+    Document doc;
+    for (const auto& [key, value] : root->Members()) {
         const auto flag = value.Bool();
         if (!flag)
             return std::nullopt;

@@ -3,6 +3,8 @@
 #include "../views/ViewScene.h"
 
 #include "app/viewmodels/ChartPanelViewModel.h"
+#include "app/viewmodels/OrderTicketViewModel.h"
+#include "app/viewmodels/StudyToggleViewModel.h"
 #include "app/window/ChartHost.h"
 #include "shared/api/PlainError.h"
 #include "shared/charting/ChartAccountScope.h"
@@ -37,7 +39,8 @@ using ondel::charting::StudiesStore;
 namespace {
 
 struct HostScene : ::testing::Test {
-    ChartPanelViewModel panel;
+    ondel::app::OrderTicketViewModel ticket;
+    ChartPanelViewModel panel{ticket};
     ondel::app::test::ViewScene scene{"import QtQuick\nItem {}", QSize{600, 400}};
     ChartHost host{panel, &scene.Window()};
     int runs = 0;
@@ -76,11 +79,17 @@ TEST_F(HostScene, ConfirmAsksOnlyWhenAskedAndNeverRunsWhatWasNotAccepted) {
     // A waived key asks no more.
     host.Confirm(Ask(true, QStringLiteral("close-position")));
     ASSERT_TRUE(host.ConfirmOpen());
+    EXPECT_TRUE(panel.ConfirmVisible());
+    EXPECT_TRUE(panel.ConfirmOffersDontAsk());
+    EXPECT_EQ(panel.ConfirmDetail(), "Close #1?");
+    EXPECT_EQ(panel.ConfirmNote(), "adjusted to tick size");
     EXPECT_EQ(host.PendingConfirm()->property("message").toString(), "Close #1?");
     EXPECT_EQ(host.PendingConfirm()->property("detail").toString(), "adjusted to tick size");
     ASSERT_TRUE(host.PendingConfirm()->DontAsk());
     host.PendingConfirm()->DontAsk()->setProperty("checked", true);
     ASSERT_TRUE(host.AcceptPendingConfirm());
+    EXPECT_FALSE(panel.ConfirmVisible());
+    EXPECT_TRUE(panel.ConfirmDontAsk());
     EXPECT_TRUE(Settled());
     EXPECT_EQ(runs, 2);
     host.Confirm(Ask(true, QStringLiteral("close-position")));
@@ -101,7 +110,8 @@ TEST_F(HostScene, ConfirmAsksOnlyWhenAskedAndNeverRunsWhatWasNotAccepted) {
 }
 
 TEST(ChartHostConfirm, ACardThatCannotBeShownCancelsAndSendsNothing) {
-    ChartPanelViewModel panel;
+    ondel::app::OrderTicketViewModel ticket;
+    ChartPanelViewModel panel{ticket};
     ChartHost host(panel, nullptr);
     int runs = 0, cancels = 0;
     ChartHost::ConfirmRequest r;
@@ -118,6 +128,7 @@ TEST(ChartHostConfirm, ACardThatCannotBeShownCancelsAndSendsNothing) {
     EXPECT_FALSE(host.ConfirmOpen());
     EXPECT_EQ(panel.ActionResult(), ChartHost::NotConfirmed);
     EXPECT_FALSE(panel.ActionResultOk());
+    EXPECT_FALSE(panel.ConfirmVisible());
 }
 
 TEST(ChartHostResults, EveryOutcomeHasItsTone) {
@@ -163,6 +174,58 @@ TEST_F(HostScene, AThrowingActionIsAnUnknownOutcomeAndAnOriginRunsOnce) {
                   QStringLiteral("o"), false});
     EXPECT_TRUE(Settled());
     EXPECT_EQ(failed, QStringList{"FAILED · 1 of 3 closed · Market closed · No quote"});
+    EXPECT_EQ(panel.ActionResult(), "FAILED · 1 of 3 closed");
+    EXPECT_EQ(panel.ActionResultWhy(), "Market closed\nNo quote");
+    EXPECT_EQ(panel.ActionResultTone(), "down");
+}
+
+// The result line fades 6 s after it shows, never while "sending…", and not while the pointer rests on it or its
+// reasons are unfolded; held time does not count.
+TEST_F(HostScene, TheResultLineFadesSixSecondsAfterItShowsLessTheTimeItWasHeld) {
+    qint64 now = 0;
+    auto& timer = host.ResultTimer();
+    timer.SetClock([&now] { return now; });
+    host.Report(true, ChartHost::SendingText);
+    now = 10'000;
+    timer.Tick();
+    EXPECT_EQ(panel.ActionResult(), ChartHost::SendingText);
+    host.Report(true, QStringLiteral("OK · sent"));
+    now += 2'000;
+    timer.Tick();
+    timer.Hold(QStringLiteral("hover"));
+    now += 30'000;
+    timer.Tick();
+    EXPECT_EQ(panel.ActionResult(), "OK · sent");
+    timer.Release(QStringLiteral("hover"));
+    now += 3'900;
+    timer.Tick();
+    EXPECT_EQ(panel.ActionResult(), "OK · sent");
+    now += 200;
+    timer.Tick();
+    EXPECT_EQ(panel.ActionResult(), "");
+
+    host.ReportWithFolder(QStringLiteral("The terminal closed unexpectedly"), QStringLiteral("/tmp"));
+    now += 60'000;
+    timer.Tick();
+    EXPECT_EQ(panel.ActionResult(), "The terminal closed unexpectedly");
+    EXPECT_EQ(panel.ActionFolder(), "/tmp");
+}
+
+// The catalogue: one row per kind, the two headings where the kinds change, and a row's add lands on the chart.
+TEST_F(HostScene, TheCatalogueListsEveryKindUnderItsHeadingAndAddsToTheTargetChart) {
+    auto& rows = panel.Studies();
+    ASSERT_EQ(rows.Count(), 11);
+    QStringList headings;
+    for (int i = 0; i < rows.Count(); ++i)
+        headings << rows.Raw(i)->GroupHeading();
+    EXPECT_EQ(headings, (QStringList{"OVERLAYS", "", "", "", "PANES", "", "", "", "", "", ""}));
+    ChartControl chart;
+    host.AttachCharts(&chart, {}, nullptr);
+    rows.Raw(4)->RequestAdd();
+    ASSERT_EQ(chart.Model().Studies().size(), 1);
+    EXPECT_EQ(chart.Model().Studies()[0].Kind, IndicatorKind::RSI);
+    EXPECT_EQ(panel.StudiesLabel(), "INDICATORS (1)");
+    EXPECT_EQ(panel.IndicatorCountText(), "1 of 10");
 
 }
 

@@ -125,7 +125,8 @@ protected:
     const ondel::api::PositionInfo* Held(const QString& id) { return service->Changes().FindPosition(id); }
     QString Line() const { return panel.ActionResult(); }
 
-    ChartPanelViewModel panel;
+    ondel::app::OrderTicketViewModel panelTicket;
+    ChartPanelViewModel panel{panelTicket};
     std::unique_ptr<ondel::app::test::ViewScene> scene;
     std::unique_ptr<ChartHost> host;
     std::unique_ptr<WindowActions> actions;

@@ -5,6 +5,7 @@
 #include "app/services/ServiceState.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/charting/ChartAccountScope.h"
+#include "shared/charting/StudiesStore.h"
 
 #include <QCoroCore>
 
@@ -15,6 +16,8 @@ const QString DrawingsFile = QStringLiteral("drawings.json");
 }
 
 void ChartFeed::InitDrawings() {
+    // The indicator, legend and studies files follow the same account as the drawings.
+    charting::StudiesStore::Scope = _s.ChartScope;
     _drawings = std::make_unique<charting::DrawingsStore>(DrawingsFile, *_s.ChartScope, *_s.Ui);
     _drawings->AttachRemote(std::shared_ptr<api::IDrawingsRemote>(_s.Api->DrawingsRemote()));
     connect(_drawings.get(), &charting::DrawingsStore::SyncReplaced, this, &ChartFeed::OnDrawingsSyncReplaced);

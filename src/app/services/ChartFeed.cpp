@@ -1,4 +1,5 @@
 #include "app/services/ChartFeed.h"
+#include "shared/charting/StudiesStore.h"
 
 #include "app/services/DayLevels.h"
 #include "app/services/MarketDataService.h"
@@ -32,7 +33,11 @@ ChartFeed::ChartFeed(ServiceState& state, MarketDataService& service)
     InitDrawings();
 }
 
-ChartFeed::~ChartFeed() { CancelPending(); }
+ChartFeed::~ChartFeed() {
+    CancelPending();
+    if (charting::StudiesStore::Scope == _s.ChartScope)
+        charting::StudiesStore::Scope = nullptr;
+}
 
 std::unique_ptr<ChartFeed::ChartSlot> ChartFeed::MakeSlot(int index, CandleChartControl* chart,
                                                           ChartGridCellViewModel* cell) {

@@ -34,6 +34,12 @@ void OfferWatchThenListed(const ServiceState& s, const std::function<void(const 
 
 bool GridSameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// The chart panel shows the grid or the single chart as the feed does.
+void ShowGridMode(const ServiceState& s, bool grid) {
+    if (s.Vm && s.Vm->ChartPanel())
+        s.Vm->ChartPanel()->SetIsGridMode(grid);
+}
+
 }  // namespace
 
 // ---- grid
@@ -115,6 +121,7 @@ void ChartFeed::SetGridMode(bool grid) {
     _maximizedFromGrid = false;
     if (grid != _gridMode) {
         _gridMode = grid;
+        ShowGridMode(_s, grid);
         emit GridModeChanged();
         if (grid)
             RefreshGridDrawings();
@@ -146,6 +153,7 @@ QCoro::Task<void> ChartFeed::MaximizeCellAsync(int index) {
     FocusCell(index);
     if (_gridMode) {
         _gridMode = false;
+        ShowGridMode(_s, false);
         emit GridModeChanged();
     }
     _maximizedFromGrid = true;
@@ -163,6 +171,7 @@ bool ChartFeed::RestoreFromMaximize() {
         return false;
     _maximizedFromGrid = false;
     _gridMode = true;
+    ShowGridMode(_s, true);
     emit GridModeChanged();
     OnActiveChanged();
     return true;

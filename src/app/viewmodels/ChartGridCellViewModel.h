@@ -1,16 +1,25 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 #include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <utility>
 
 namespace ondel::app {
 
-// One cell of the 2x2 chart grid: what it shows, its header texts and its load status.
+// One cell of the 2x2 chart grid: what it shows, its header texts, its load status and the symbols its search
+// list offers.
 class ChartGridCellViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made in C++")
+    Q_PROPERTY(int index READ Index CONSTANT FINAL)
+    Q_PROPERTY(QStringList availableSymbols READ AvailableSymbols NOTIFY AvailableSymbolsChanged FINAL)
+    Q_PROPERTY(QStringList shownSymbols READ ShownSymbols NOTIFY ShownSymbolsChanged FINAL)
+    Q_PROPERTY(QString symbolLabel READ SymbolLabel NOTIFY SymbolChanged FINAL)
     Q_PROPERTY(QString symbol READ Symbol WRITE SetSymbol NOTIFY SymbolChanged FINAL)
     Q_PROPERTY(QString timeframe READ Timeframe WRITE SetTimeframe NOTIFY TimeframeChanged FINAL)
     Q_PROPERTY(int digits READ Digits WRITE SetDigits NOTIFY DigitsChanged FINAL)
@@ -21,7 +30,20 @@ class ChartGridCellViewModel : public QObject {
     Q_PROPERTY(QString status READ Status WRITE SetStatus NOTIFY StatusChanged FINAL)
     Q_PROPERTY(bool isLastKnown READ IsLastKnown WRITE SetIsLastKnown NOTIFY IsLastKnownChanged FINAL)
 public:
-    explicit ChartGridCellViewModel(QObject* parent = nullptr) : QObject(parent) {}
+    // The chips of a cell, in order: code and label. A cell offers no weekly chip.
+    static const QList<std::pair<QString, QString>>& Timeframes();
+
+    explicit ChartGridCellViewModel(int index = 0, QObject* parent = nullptr) : QObject(parent), _index(index) {}
+
+    int Index() const { return _index; }
+    QStringList AvailableSymbols() const { return _availableSymbols; }
+    void SetAvailableSymbols(const QStringList& v) { Set(_availableSymbols, v, &ChartGridCellViewModel::AvailableSymbolsChanged); }
+    QStringList ShownSymbols() const { return _shownSymbols; }
+    // "EURUSD  ▾", or "--  ▾" without a symbol.
+    QString SymbolLabel() const;
+    // The search list: every available symbol holding the query, ignoring case, in their order; all for "".
+    Q_INVOKABLE void filterSymbols(const QString& query) { FilterSymbols(query.trimmed()); }
+    void FilterSymbols(const QString& query);
 
     QString Symbol() const { return _symbol; }
     void SetSymbol(const QString& v) { Set(_symbol, v, &ChartGridCellViewModel::SymbolChanged); }
@@ -44,6 +66,8 @@ public:
     void SetIsLastKnown(bool v) { Set(_isLastKnown, v, &ChartGridCellViewModel::IsLastKnownChanged); }
 
 signals:
+    void AvailableSymbolsChanged();
+    void ShownSymbolsChanged();
     void SymbolChanged();
     void TimeframeChanged();
     void DigitsChanged();
@@ -63,6 +87,9 @@ private:
         emit(this->*changed)();
     }
 
+    int _index = 0;
+    QStringList _availableSymbols;
+    QStringList _shownSymbols;
     QString _symbol;
     QString _timeframe = QStringLiteral("H1");
     int _digits = 5;

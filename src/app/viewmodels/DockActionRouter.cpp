@@ -64,30 +64,55 @@ void DockActionRouter::GroupAction(const QString& symbol, const QString& action,
 }
 
 void DockActionRouter::LegUnitEdit(const QString& positionId, bool isSl, trading::SlTpUnit unit, const QString& text) {
+    QueueLeg(positionId, isSl, LegValue{unit, text, std::nullopt, {}, {}});
+}
+
+void DockActionRouter::ChartLeg(const QString& positionId, bool isSl, double price, const QString& title,
+                                std::function<void(bool)> ended) {
+    QueueLeg(positionId, isSl, LegValue{trading::SlTpUnit::Price, {}, price, title, std::move(ended)});
+}
+
+void DockActionRouter::QueueLeg(const QString& positionId, bool isSl, LegValue value) {
     const LegKey key{positionId, isSl};
     if (auto it = _legs.find(key); it != _legs.end()) {
-        it->Next = LegValue{unit, text};  // the newest value replaces one that has not gone out yet
+        // The newest value replaces one that has not gone out yet; a replaced drop is over unless the newer one
+        // is a drop too, which keeps the chart's hold of the leg.
+        if (it->Next && it->Next->Ended && !value.ChartPrice)
+            it->Next->Ended(false);
+        it->Next = std::move(value);
         return;
     }
     _legs.insert(key, {});
-    SendLeg(positionId, isSl, LegValue{unit, text});
+    SendLeg(positionId, isSl, std::move(value));
 }
 
 QCoro::Task<> DockActionRouter::SendLeg(QString positionId, bool isSl, LegValue value) {
     QPointer<DockActionRouter> self(this);
-    const DockActionResult result = co_await Settle(_actions.SetLeg(positionId, isSl, value.Unit, value.Text));
+    // One named task per branch: GCC 12 runs both arms of a conditional inside a co_await expression.
+    DockActionResult result;
+    if (value.ChartPrice) {
+        auto task = _actions.SetLegAtPrice(positionId, isSl, *value.ChartPrice, value.Title);
+        result = co_await Settle(std::move(task));
+    } else {
+        auto task = _actions.SetLeg(positionId, isSl, value.Unit, value.Text);
+        result = co_await Settle(std::move(task));
+    }
     if (!self)
         co_return;
     Report(result);
     const LegKey key{positionId, isSl};
     auto it = _legs.find(key);
     if (it != _legs.end() && it->Next) {
-        const LegValue next = *it->Next;
+        LegValue next = std::move(*it->Next);
         it->Next.reset();
-        SendLeg(positionId, isSl, next);
+        if (value.Ended && !next.ChartPrice)
+            value.Ended(result.Ok);
+        SendLeg(positionId, isSl, std::move(next));
         co_return;
     }
     _legs.remove(key);
+    if (value.Ended)
+        value.Ended(result.Ok);
     if (_legDone)
         _legDone(positionId, isSl);
 }

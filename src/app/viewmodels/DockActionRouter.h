@@ -44,6 +44,9 @@ public:
     void LegEdit(const QString& positionId, bool isSl, const QString& text) { LegUnitEdit(positionId, isSl, trading::SlTpUnit::Price, text); }
     void LegUnitEdit(const QString& positionId, bool isSl, trading::SlTpUnit unit, const QString& text);
     void GroupLegEdit(const QString& symbol, bool isSl, const QString& text);
+    // A level dropped on the chart joins the same queue as the dock's edits of that leg. `ended` runs once the
+    // change has ended (true only when it went through), unless a newer drop on the leg took its place.
+    void ChartLeg(const QString& positionId, bool isSl, double price, const QString& title, std::function<void(bool)> ended);
     void Comment(const QString& positionId, const QString& comment);
     void CancelOrder(const QString& orderId);
     void Requote(const QString& orderId, bool accept);
@@ -58,6 +61,9 @@ private:
     struct LegValue {
         trading::SlTpUnit Unit = trading::SlTpUnit::Price;
         QString Text;
+        std::optional<double> ChartPrice;   // set for a drop on the chart
+        QString Title;
+        std::function<void(bool)> Ended;
     };
     struct LegFlight {
         std::optional<LegValue> Next;
@@ -65,6 +71,7 @@ private:
     using LegKey = std::pair<QString, bool>;
 
     QCoro::Task<> Run(QCoro::Task<DockActionResult> task);
+    void QueueLeg(const QString& positionId, bool isSl, LegValue value);
     QCoro::Task<> SendLeg(QString positionId, bool isSl, LegValue value);
     QCoro::Task<> SendGroupLeg(QString symbol, bool isSl, QString text);
     void Report(const DockActionResult& result);

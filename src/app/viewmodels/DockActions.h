@@ -28,6 +28,14 @@ public:
     virtual QCoro::Task<DockActionResult> GroupAction(QString symbol, QString action, QString extra) = 0;
     virtual QCoro::Task<DockActionResult> SetLeg(QString positionId, bool isSl, trading::SlTpUnit unit, QString text) = 0;
     virtual QCoro::Task<DockActionResult> SetGroupLeg(QString symbol, bool isSl, QString text) = 0;
+    // A level dropped on the chart (`title` names the change on its card); Ok only when the change went through.
+    virtual QCoro::Task<DockActionResult> SetLegAtPrice(QString positionId, bool isSl, double price, QString title) {
+        Q_UNUSED(positionId);
+        Q_UNUSED(isSl);
+        Q_UNUSED(price);
+        Q_UNUSED(title);
+        co_return DockActionResult{false, {}};
+    }
     virtual QCoro::Task<DockActionResult> SetComment(QString positionId, QString comment) = 0;
     virtual QCoro::Task<DockActionResult> CancelOrder(QString orderId) = 0;
     virtual QCoro::Task<DockActionResult> AnswerRequote(QString orderId, bool accept) = 0;

@@ -13,14 +13,25 @@ const QString Separator = QStringLiteral(" \u00B7 ");
 
 }  // namespace
 
+MainViewModel::MainViewModel(const BrandFacts& brand, const QDateTime& nowUtc, QObject* parent)
+    : QObject(parent), _brand(brand), _brandName(brand.Name.toUpper()),
+      _ownChart(std::make_unique<ChartPanelViewModel>(_ticket)) {
+    _chart = _ownChart.get();
+    Init(nowUtc);
+}
+
 MainViewModel::MainViewModel(ChartPanelSurface& chart, const BrandFacts& brand, const QDateTime& nowUtc, QObject* parent)
-    : QObject(parent), _chart(chart), _brand(brand), _brandName(brand.Name.toUpper()) {
+    : QObject(parent), _chart(&chart), _brand(brand), _brandName(brand.Name.toUpper()) {
+    Init(nowUtc);
+}
+
+void MainViewModel::Init(const QDateTime& nowUtc) {
     static const std::pair<const char*, const char*> keys[] = {
         {"F1", "HELP"},     {"F2", "WATCH"},   {"F3", "CHART"},     {"F4", "TICKET"}, {"F5", "POSITIONS"}, {"F6", "CALENDAR"},
         {"F7", "ACCOUNT"},  {"F8", "ALERTS"},  {"F9", "NEW ORDER"}, {"F11", "LAYOUT"}, {"F12", "SETTINGS"}};
     for (const auto& [key, label] : keys)
         _fkeys.Append({QString::fromLatin1(key), QString::fromLatin1(label)});
-    connect(&_account, &AccountViewModel::ZoneChanged, this, [this](int zone) { _chart.SetMarginZone(zone); });
+    connect(&_account, &AccountViewModel::ZoneChanged, this, [this](int zone) { _chart->SetMarginZone(zone); });
     for (const KeyRow& row : SessionRowsAt(nowUtc))
         _sessionRows.Append(row);
 }
@@ -40,7 +51,7 @@ void MainViewModel::OnIsLiveChangedCore(bool isLive) {
     emit AccountBadgeLiveChanged();
     emit AccountBadgeDemoChanged();
     if (isLive)
-        _chart.SetChartSub(LiveChartSub());
+        _chart->SetChartSub(LiveChartSub());
     emit HeaderRowHeightChanged();
     emit MarketWatchTitleChanged();
     emit EcoHeaderShownChanged();
@@ -51,8 +62,8 @@ QString MainViewModel::LiveChartSub() const {
 }
 
 void MainViewModel::AfterChartSymbolChanged() {
-    if (_chart.IsLive())
-        _chart.SetChartSub(LiveChartSub());
+    if (_chart->IsLive())
+        _chart->SetChartSub(LiveChartSub());
 }
 
 void MainViewModel::SetChartSymbol(const QString& v) {
@@ -73,7 +84,7 @@ void MainViewModel::SetChartSymbolDescription(const QString& v) {
     emit ChartSymbolDescriptionChanged();
 }
 
-QString MainViewModel::AccountBadge() const { return _chart.IsLive() ? client::StatusTones::BadgeText(_accountMode) : QString(); }
+QString MainViewModel::AccountBadge() const { return _chart->IsLive() ? client::StatusTones::BadgeText(_accountMode) : QString(); }
 
 QString MainViewModel::StatusBroker() const { return client::StatusLine::Compose(_connectionState, _brand.DisplayName).first; }
 

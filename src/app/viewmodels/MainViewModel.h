@@ -2,6 +2,7 @@
 
 #include "app/viewmodels/AccountViewModel.h"
 #include "app/viewmodels/ChartPanelSurface.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/EcoRow.h"
 #include "app/viewmodels/FKeyItem.h"
@@ -29,6 +30,7 @@ class MainViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("one per main window")
     Q_PROPERTY(ondel::app::OrderTicketViewModel* ticket READ Ticket CONSTANT FINAL)
+    Q_PROPERTY(ondel::app::ChartPanelViewModel* chartPanel READ ChartPanel CONSTANT FINAL)
     Q_PROPERTY(ondel::app::DockViewModel* dock READ Dock CONSTANT FINAL)
     Q_PROPERTY(ondel::app::AccountViewModel* accountPanel READ AccountPanel CONSTANT FINAL)
     Q_PROPERTY(ondel::app::MarketWatchViewModel* marketWatch READ MarketWatch CONSTANT FINAL)
@@ -104,6 +106,9 @@ public:
         bool ShowsLockup = false;  // a lockup image exists and the brand does not show its mark instead
     };
 
+    // The window's model: it owns the chart panel's model, whose one-click strip works on the window's ticket.
+    MainViewModel(const BrandFacts& brand, const QDateTime& nowUtc, QObject* parent = nullptr);
+    // Over a stand-in for the chart panel (views shown without one); ChartPanel() is then null.
     MainViewModel(ChartPanelSurface& chart, const BrandFacts& brand, const QDateTime& nowUtc, QObject* parent = nullptr);
 
     // Called by the chart panel after its live flag changed.
@@ -112,8 +117,9 @@ public:
     DockViewModel* Dock() { return &_dock; }
     AccountViewModel* AccountPanel() { return &_account; }
     MarketWatchViewModel* MarketWatch() { return &_marketWatch; }
-    bool IsLive() const { return _chart.IsLive(); }
-    void SetDrawingsCount(const QString& text) { _chart.SetDrawingsCount(text); }
+    bool IsLive() const { return _chart->IsLive(); }
+    void SetDrawingsCount(const QString& text) { _chart->SetDrawingsCount(text); }
+    ChartPanelViewModel* ChartPanel() const { return _ownChart.get(); }
     // The note shown while prices saved from the last session stand in for live ones.
     QString LastKnown() const { return _lastKnown; }
     void SetLastKnown(const QString& v) { Set(_lastKnown, v, &MainViewModel::LastKnownChanged); }
@@ -308,7 +314,9 @@ private:
     QString LiveChartSub() const;
     void AfterChartSymbolChanged();
 
-    ChartPanelSurface& _chart;
+    void Init(const QDateTime& nowUtc);
+
+    ChartPanelSurface* _chart = nullptr;
     BrandFacts _brand;
     DockViewModel _dock;
     AccountViewModel _account;
@@ -347,6 +355,7 @@ private:
     QString _stmPartialPct = QStringLiteral("50");
     QString _stmPartialError;
     OrderTicketViewModel _ticket;
+    std::unique_ptr<ChartPanelViewModel> _ownChart;
 };
 
 }  // namespace ondel::app

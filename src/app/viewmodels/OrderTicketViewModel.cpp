@@ -34,7 +34,7 @@ const QString Manual = QStringLiteral("MANUAL");
 
 }  // namespace
 
-OrderTicketViewModel::OrderTicketViewModel(QObject* parent) : QObject(parent) {}
+OrderTicketViewModel::OrderTicketViewModel(QObject* parent) : IOneClickTicket(parent) {}
 
 void OrderTicketViewModel::SetSymbol(const QString& value) {
     if (_symbol == value)

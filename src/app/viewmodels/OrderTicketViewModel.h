@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/viewmodels/IOneClickTicket.h"
 #include "app/viewmodels/StaffTicketState.h"
 #include "shared/trading/schedule/TradingStates.h"
 #include "shared/trading/ticket/AmountSupport.h"
@@ -19,12 +20,12 @@ namespace ondel::app {
 
 // One order being composed and all of the ticket's logic: terms and quotes in, volume and risk kept in
 // step, stop-loss and take-profit in any unit, gates and readouts out, and the checked order to send.
-// One per ticket surface (docked panel, new-order card); the form binds to it and holds no logic.
-class OrderTicketViewModel : public QObject {
+// One per ticket surface (docked panel, new-order card); the form binds to it and holds no logic. The docked
+// panel's ticket is also the chart's one-click strip.
+class OrderTicketViewModel : public IOneClickTicket {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the window or a dialog")
-    Q_PROPERTY(QString symbol READ Symbol WRITE SetSymbol NOTIFY SymbolChanged FINAL)
     Q_PROPERTY(int digits READ Digits WRITE SetDigits NOTIFY DigitsChanged FINAL)
     Q_PROPERTY(double contractSize READ ContractSize WRITE SetContractSize NOTIFY ContractSizeChanged FINAL)
     Q_PROPERTY(double minLot READ MinLot WRITE SetMinLot NOTIFY MinLotChanged FINAL)
@@ -40,14 +41,11 @@ class OrderTicketViewModel : public QObject {
     Q_PROPERTY(bool marketClosed READ MarketClosed WRITE SetMarketClosed NOTIFY MarketClosedChanged FINAL)
     Q_PROPERTY(bool hasPrice READ HasPrice WRITE SetHasPrice NOTIFY HasPriceChanged FINAL)
     Q_PROPERTY(QString orderType READ OrderType WRITE SetOrderType NOTIFY OrderTypeChanged FINAL)
-    Q_PROPERTY(QString volume READ Volume WRITE SetVolume NOTIFY VolumeChanged FINAL)
     Q_PROPERTY(QString price READ Price WRITE SetPrice NOTIFY PriceChanged FINAL)
     Q_PROPERTY(QString sl READ Sl WRITE SetSl NOTIFY SlChanged FINAL)
     Q_PROPERTY(QString tp READ Tp WRITE SetTp NOTIFY TpChanged FINAL)
     Q_PROPERTY(QString riskPct READ RiskPct WRITE SetRiskPct NOTIFY RiskPctChanged FINAL)
     Q_PROPERTY(QString riskNote READ RiskNote WRITE SetRiskNote NOTIFY RiskNoteChanged FINAL)
-    Q_PROPERTY(QString sellText READ SellText WRITE SetSellText NOTIFY SellTextChanged FINAL)
-    Q_PROPERTY(QString buyText READ BuyText WRITE SetBuyText NOTIFY BuyTextChanged FINAL)
     Q_PROPERTY(QString buttonSellText READ ButtonSellText WRITE SetButtonSellText NOTIFY ButtonSellTextChanged FINAL)
     Q_PROPERTY(QString buttonBuyText READ ButtonBuyText WRITE SetButtonBuyText NOTIFY ButtonBuyTextChanged FINAL)
     Q_PROPERTY(QString leverageText READ LeverageText WRITE SetLeverageText NOTIFY LeverageTextChanged FINAL)
@@ -56,7 +54,6 @@ class OrderTicketViewModel : public QObject {
     Q_PROPERTY(QString riskText READ RiskText WRITE SetRiskText NOTIFY RiskTextChanged FINAL)
     Q_PROPERTY(QString rewardText READ RewardText WRITE SetRewardText NOTIFY RewardTextChanged FINAL)
     Q_PROPERTY(QString rrText READ RrText WRITE SetRrText NOTIFY RrTextChanged FINAL)
-    Q_PROPERTY(QString error READ Error WRITE SetError NOTIFY ErrorChanged FINAL)
     Q_PROPERTY(QString status READ Status WRITE SetStatus NOTIFY StatusChanged FINAL)
     Q_PROPERTY(bool statusOk READ StatusOk WRITE SetStatusOk NOTIFY StatusOkChanged FINAL)
     Q_PROPERTY(QString legHint READ LegHint WRITE SetLegHint NOTIFY LegHintChanged FINAL)
@@ -89,13 +86,8 @@ class OrderTicketViewModel : public QObject {
     Q_PROPERTY(bool rrZero READ RrZero NOTIFY ZerosChanged FINAL)
     Q_PROPERTY(QString riskPctWatermark READ RiskPctWatermark NOTIFY ZerosChanged FINAL)
     Q_PROPERTY(int tradingStateValue READ TradingStateValue NOTIFY GatesChanged FINAL)
-    Q_PROPERTY(bool canOpen READ CanOpen NOTIFY GatesChanged FINAL)
-    Q_PROPERTY(QString tradingNotice READ TradingNotice NOTIFY GatesChanged FINAL)
-    Q_PROPERTY(bool quoteStale READ QuoteStale NOTIFY GatesChanged FINAL)
     Q_PROPERTY(bool canBuy READ CanBuy NOTIFY GatesChanged FINAL)
     Q_PROPERTY(bool canSell READ CanSell NOTIFY GatesChanged FINAL)
-    Q_PROPERTY(bool oneClickCanBuy READ OneClickCanBuy NOTIFY GatesChanged FINAL)
-    Q_PROPERTY(bool oneClickCanSell READ OneClickCanSell NOTIFY GatesChanged FINAL)
     Q_PROPERTY(bool buyMarginOnly READ BuyMarginOnly NOTIFY GatesChanged FINAL)
     Q_PROPERTY(bool sellMarginOnly READ SellMarginOnly NOTIFY GatesChanged FINAL)
     Q_PROPERTY(bool buyClickable READ BuyClickable NOTIFY GatesChanged FINAL)
@@ -106,7 +98,6 @@ class OrderTicketViewModel : public QObject {
     Q_PROPERTY(double sellOpacity READ SellOpacity NOTIFY GatesChanged FINAL)
     Q_PROPERTY(QString gateNotice READ GateNotice NOTIFY GatesChanged FINAL)
     Q_PROPERTY(bool hasGateNotice READ HasGateNotice NOTIFY GatesChanged FINAL)
-    Q_PROPERTY(QString oneClickNotice READ OneClickNotice NOTIFY GatesChanged FINAL)
     Q_PROPERTY(QString shownError READ ShownError NOTIFY GatesChanged FINAL)
     Q_PROPERTY(QString volumeBlock READ VolumeBlock NOTIFY GatesChanged FINAL)
     Q_PROPERTY(bool unitsVisible READ UnitsVisible NOTIFY AmountChanged FINAL)
@@ -152,7 +143,7 @@ public:
 
     explicit OrderTicketViewModel(QObject* parent = nullptr);
 
-    QString Symbol() const { return _symbol; }
+    QString Symbol() const override { return _symbol; }
     void SetSymbol(const QString& value);
     int Digits() const { return _digits; }
     void SetDigits(int value);
@@ -184,8 +175,8 @@ public:
     void SetHasPrice(bool value);
     QString OrderType() const { return _orderType; }
     void SetOrderType(const QString& value);
-    QString Volume() const { return _volume; }
-    void SetVolume(const QString& value);
+    QString Volume() const override { return _volume; }
+    void SetVolume(const QString& value) override;
     QString Price() const { return _price; }
     void SetPrice(const QString& value);
     QString Sl() const { return _sl; }
@@ -196,9 +187,9 @@ public:
     void SetRiskPct(const QString& value);
     QString RiskNote() const { return _riskNote; }
     void SetRiskNote(const QString& value);
-    QString SellText() const { return _sellText; }
+    QString SellText() const override { return _sellText; }
     void SetSellText(const QString& value);
-    QString BuyText() const { return _buyText; }
+    QString BuyText() const override { return _buyText; }
     void SetBuyText(const QString& value);
     QString ButtonSellText() const { return _buttonSellText; }
     void SetButtonSellText(const QString& value);
@@ -216,7 +207,7 @@ public:
     void SetRewardText(const QString& value);
     QString RrText() const { return _rrText; }
     void SetRrText(const QString& value);
-    QString Error() const { return _error; }
+    QString Error() const override { return _error; }
     void SetError(const QString& value);
     QString Status() const { return _status; }
     void SetStatus(const QString& value);
@@ -294,13 +285,13 @@ public:
     bool RewardZero() const { return _hasPrice && _rewardText.isEmpty(); }
     bool RrZero() const { return _hasPrice && _rrText.isEmpty(); }
     QString RiskPctWatermark() const { return _hasPrice ? QStringLiteral("0.00") : QString(); }
-    bool CanOpen() const { return _tradingState == trading::TradingState::Open; }
-    QString TradingNotice() const;
-    bool QuoteStale() const { return !_staleNotice.isEmpty(); }
+    bool CanOpen() const override { return _tradingState == trading::TradingState::Open; }
+    QString TradingNotice() const override;
+    bool QuoteStale() const override { return !_staleNotice.isEmpty(); }
     bool CanBuy() const;
     bool CanSell() const;
-    bool OneClickCanBuy() const;
-    bool OneClickCanSell() const;
+    bool OneClickCanBuy() const override;
+    bool OneClickCanSell() const override;
     bool BuyMarginOnly() const;
     bool SellMarginOnly() const;
     bool BuyClickable() const { return CanBuy() || BuyMarginOnly(); }
@@ -311,7 +302,7 @@ public:
     double SellOpacity() const;
     QString GateNotice() const;
     bool HasGateNotice() const { return !GateNotice().isEmpty(); }
-    QString OneClickNotice() const;
+    QString OneClickNotice() const override;
     QString ShownError() const;
     QString VolumeBlock() const;
     bool UnitsVisible();
@@ -347,9 +338,8 @@ public:
     void SetLotTerms(double minLot, double maxLot, double lotStep);
     Q_INVOKABLE void fitVolume() { FitVolume(); }
     void FitVolume();
-    void EnsureVolume() { FitVolume(); }
-    Q_INVOKABLE void stepVolume(int direction) { StepVolume(direction); }
-    void StepVolume(int direction);
+    void EnsureVolume() override { FitVolume(); }
+    void StepVolume(int direction) override;
     void Recompute();
     void RefreshGates();
     Q_INVOKABLE bool refuseClick(bool isBuy) { return RefuseClick(isBuy); }
@@ -365,7 +355,6 @@ public:
     std::optional<trading::PreparedOrder> PrepareManual(const QString& side);
 
 signals:
-    void SymbolChanged();
     void StaffChanged();
     void DigitsChanged();
     void ContractSizeChanged();
@@ -382,14 +371,11 @@ signals:
     void MarketClosedChanged();
     void HasPriceChanged();
     void OrderTypeChanged();
-    void VolumeChanged();
     void PriceChanged();
     void SlChanged();
     void TpChanged();
     void RiskPctChanged();
     void RiskNoteChanged();
-    void SellTextChanged();
-    void BuyTextChanged();
     void ButtonSellTextChanged();
     void ButtonBuyTextChanged();
     void LeverageTextChanged();
@@ -398,7 +384,6 @@ signals:
     void RiskTextChanged();
     void RewardTextChanged();
     void RrTextChanged();
-    void ErrorChanged();
     void StatusChanged();
     void StatusOkChanged();
     void LegHintChanged();
@@ -418,7 +403,6 @@ signals:
     void StmTpPipsChanged();
     void AmountChanged();
     void FacesChanged();
-    void GatesChanged();
     void MarginLabelChanged();
     void StmUnitsChanged();
     void TypeLabelsChanged();

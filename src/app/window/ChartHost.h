@@ -10,14 +10,26 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "shared/charting/ActiveIndicator.h"
+#include "shared/charting/drawings/ChartDrawing.h"
+#include "shared/charting/drawings/DrawingEnums.h"
+#include "shared_ui/ToastTimer.h"
 #include "shared_ui/overlays/ConfirmOverlay.h"
 
+#include <QHash>
+#include <QList>
 #include <QQuickWindow>
+
+namespace ondel::charting {
+class ChartControl;
+}
 
 namespace ondel::app {
 
+class ChartGridCellViewModel;
 class ChartPanelViewModel;
 
 // The window's coordinator of trade actions and their one-line results: runs an action once per origin key
@@ -29,6 +41,10 @@ public:
     using Action = std::function<QCoro::Task<ActionOutcome>()>;
 
     static inline const QString SendingText = QStringLiteral("sending…");
+    // An action that threw: it may have reached the server.
+    static inline const QString OutcomeUnknown = QStringLiteral("outcome unknown, check Positions");
+    static inline const QString NotConfirmed =
+        QStringLiteral("FAILED · the confirmation could not be shown, nothing was sent");
 
     ChartHost(ChartPanelViewModel& panel, QQuickWindow* window, QObject* parent = nullptr);
     ~ChartHost() override;
@@ -39,6 +55,8 @@ public:
     void Report(bool ok, const QString& text);
     // A failed line with a link that opens the folder.
     void ReportWithFolder(const QString& text, const QString& folder);
+    // The action line's folder link: the folder in the desktop's file browser; false when there is none.
+    bool OpenActionFolder();
 
     // None when the origin is already in flight; else the action's outcome, also shown on the action line.
     QCoro::Task<std::optional<ActionOutcome>> RunAction(Action action, QString origin = {}, bool quiet = false);
@@ -57,7 +75,7 @@ public:
         bool Quiet = false;
     };
     // Asks (unless told not to, or the skip key was ticked before), then runs the action through RunAction.
-    // A card still open is closed first as cancelled.
+    // A card still open is closed first as cancelled; a card that cannot be shown cancels and sends nothing.
     void Confirm(ConfirmRequest request);
     bool ConfirmOpen() const;
     // Accepts the card that is showing; false when none is.
@@ -66,13 +84,89 @@ public:
 
     // The action line's wording of an outcome: "OK · ", "CHECK · ", "FAILED · " or nothing for a margin refusal.
     static std::optional<QString> ResultLine(const ActionOutcome& outcome);
+    // Asks before deleting every drawing of the main chart; nothing without drawings.
+    void ConfirmClearDrawings();
+
+    // -- the panel's charts --
+    // The main chart, the grid cells' charts (index order, the panel's cell models beside them) and the correlated
+    // chart, as the panel shows them; any may be missing.
+    void AttachCharts(charting::ChartControl* main, QList<charting::ChartControl*> cells, charting::ChartControl* corr);
+    // The result line's countdown: a result fades 6 s after it is shown, held while hovered, unfolded or a report.
+    ui::ToastTimer& ResultTimer() { return *_resultTimer; }
+    charting::ChartControl* Chart() const;
+    // The focused cell's chart in the grid, else the main chart.
+    charting::ChartControl* TargetChart() const;
+    // The main chart, the cells' charts, then the correlated chart.
+    QList<charting::ChartControl*> AllCharts() const;
+    bool GridMode() const;
+    // A double click on the main chart opens or closes the correlated chart instead of restoring the grid.
+    bool DoubleClickOpensCorrelated = false;
+    // Whether the chart panel is on screen (keys of the chart act only then).
+    std::function<bool()> PanelVisible;
+
+    // The chart's keys; true when taken. Never from a text box, never while a card is open.
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers, bool fromTextBox);
+    static std::optional<charting::DrawingKind> ShortcutTool(int key);
+    // A drawing edited in its settings: replaced and reported, or reported as gone.
+    void ApplyDrawing(charting::ChartControl* chart, const charting::ChartDrawing& updated);
+
+    // -- indicators --
+    bool NoPersist = false;
+    QString StudiesWordLive = QStringLiteral("INDICATORS");
+    std::function<bool()> LegacyEmaOn;
+    // Per chart when the chart files have an account scope, else one shared list.
+    static bool PerChart();
+    struct IndicatorTarget {
+        charting::ChartControl* Chart = nullptr;
+        QString Symbol;
+        QString Slot;
+    };
+    void BindIndicators(charting::ChartControl* chart, const QString& symbol, const QString& slot, bool force);
+    void ReloadIndicators(const QList<IndicatorTarget>& targets);
+    std::optional<charting::ActiveIndicator> AddIndicator(charting::IndicatorKind kind, charting::ChartControl* chart = nullptr);
+    // False when the indicator is no longer on the chart.
+    bool ReplaceIndicator(charting::ChartControl* chart, const charting::ActiveIndicator& old,
+                          const charting::ActiveIndicator& replacement);
+    void RemoveIndicator(charting::ChartControl* chart, const charting::ActiveIndicator& study);
+    void SetStudiesOn(const QList<charting::IndicatorKind>& kinds);
+    void SaveIndicators(charting::ChartControl* chart);
+    void RefreshStudiesLabel();
+    // An indicator edited in its settings: applied and reported, or reported as gone.
+    void ApplyIndicator(charting::ChartControl* chart, const charting::ActiveIndicator& study,
+                        const charting::ActiveIndicator& updated);
+    QString StudiesLabel() const { return _studiesLabel; }
+    QString IndicatorCountText() const { return _indicatorCountText; }
+    // The indicator's settings over the window; an apply replaces it on that chart. Null when no dialog could open.
+    QQuickWindow* OpenIndicatorSettings(const charting::ActiveIndicator& study, charting::ChartControl* chart);
+    QQuickWindow* IndicatorDialog() const { return _indicatorDialog; }
+
+    static inline const QString NoLongerOnChart = QStringLiteral("FAILED · no longer on the chart");
 
 signals:
     void BusyChanged();
     void ActionFailed(const QString& text);
+    void StudiesChanged(const QList<ondel::charting::ActiveIndicator>& studies);
+    void StudiesLabelChanged();
+    void CorrelatedToggleRequested();
+    void RestoreRequested();
 
 private:
+    void WireIndicatorChart(charting::ChartControl* chart);
+    void BuildCatalogue();
+    void OnToolChanged();
+    void SyncCrosshair(int fromCell, std::optional<qint64> ms);
+    void CommitIndicators(charting::ChartControl* chart, const QList<charting::ActiveIndicator>& list);
+
     ChartPanelViewModel& _panel;
+    QPointer<charting::ChartControl> _main;
+    QPointer<charting::ChartControl> _corr;
+    QList<QPointer<charting::ChartControl>> _cells;
+    std::unique_ptr<ui::ToastTimer> _resultTimer;
+    QString _toolHint;
+    QHash<charting::ChartControl*, QString> _indicatorKeys;
+    QString _studiesLabel;
+    QPointer<QQuickWindow> _indicatorDialog;
+    QString _indicatorCountText;
     QPointer<QQuickWindow> _window;
     QSet<QString> _busy;
     QSet<QString> _skipped;

@@ -28,7 +28,14 @@
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/TableLayout.h"
 #include "app/views/PositionsPanelBase.h"
+#include "app/services/ChartDialogs.h"
 #include "app/window/ChartHost.h"
+#include "app/viewmodels/ChartGridCellViewModel.h"
+#include "app/viewmodels/HistoryRowViewModel.h"
+#include "shared/charting/ChartAccountScope.h"
+#include "shared/charting/ChartControl.h"
+#include "shared/charting/ChartStoreFile.h"
+#include "shared_ui/charting/ChartControlItem.h"
 #include "app/window/EcoPanelHost.h"
 #include "app/window/SignInController.h"
 #include "app/window/TicketBinding.h"
@@ -109,16 +116,16 @@ MainWindow::MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOpt
     updateOptions.FeedUrl = brand.UpdateUrl;
     updateOptions.FallbackVersion = brand.Version;
     _updater = client::UpdateService::Create(updateOptions);
-    _chartPanel = std::make_unique<ChartPanelViewModel>();
     MainViewModel::BrandFacts facts{client::ClientIdentity::DisplayName(), brand.CommandPrefix(),
                                     client::ClientIdentity::DisplayName(), false};
-    _vm = std::make_unique<MainViewModel>(*_chartPanel, facts, QDateTime::currentDateTimeUtc());
+    _vm = std::make_unique<MainViewModel>(facts, QDateTime::currentDateTimeUtc());
+    _chartPanel = _vm->ChartPanel();
     _market = std::make_unique<MarketDataService>(*_vm, std::move(serviceOptions));
 
     QQmlComponent component(&_engine, QUrl(QStringLiteral("qrc:/qt/qml/Ondel/App/MainWindow.qml")));
     QObject* root = component.createWithInitialProperties(
         {{QStringLiteral("vm"), QVariant::fromValue(_vm.get())},
-         {QStringLiteral("chartPanel"), QVariant::fromValue(_chartPanel.get())}});
+         {QStringLiteral("chartPanel"), QVariant::fromValue(_chartPanel)}});
     _loadErrors = component.errorString();
     _window = qobject_cast<QQuickWindow*>(root);
     if (!_window) {
@@ -425,12 +432,18 @@ void MainWindow::WireTrading() {
         if (self)
             self->ResetPanelLayout();
     };
-    routes.SetGridMode = [](bool) {};
+    routes.SetGridMode = [self](bool grid) {
+        if (self)
+            self->_market->Charts().SetGridMode(grid);
+    };
     routes.OpenSettings = [self] {
         if (self)
             QCoro::connect(self->_cards->OpenSettingsAsync(), self.data(), [] {});
     };
-    routes.ChartKey = [](int, Qt::KeyboardModifiers) { return false; };
+    // Never under a card: its keys are its own.
+    routes.ChartKey = [self](int key, Qt::KeyboardModifiers modifiers) {
+        return self && !self->ModalOpen() && self->_host->HandleKey(key, modifiers, false);
+    };
     const bool allRoutes = routes.FocusWatchSearch && routes.FocusChart && routes.FocusTicketVolume &&
                            routes.OpenAccountDetails && routes.OpenAlerts && routes.OpenNewOrder && routes.ResetLayout &&
                            routes.SetGridMode && routes.OpenSettings && routes.ChartKey;
@@ -494,6 +507,7 @@ void MainWindow::WireTrading() {
             _market->Book().ApplyHistoryRange(_vm->Dock()->HistoryRange());
     });
     auto* dock = qobject_cast<PositionsPanelBase*>(Find(QStringLiteral("PosPanel")));
+    WireChart(dock);
     if (!dock)
         return;
     // An inline stop-loss or take-profit may go out again once its leg has nothing left in flight.
@@ -535,6 +549,132 @@ void MainWindow::WireTrading() {
     });
     connect(dock, &PositionsPanelBase::SmartRulesRequested, this, [this](const QString& id) {
         QCoro::connect(_cards->OpenSmartRulesAsync(id), this, [] {});
+    });
+}
+
+// The chart's side of the window: indicators and their stores, the grid, the dock's chart marks, and the gestures
+// of the panel's charts, which take the ticket's and the dock's road to the service.
+void MainWindow::WireChart(PositionsPanelBase* dock) {
+    QPointer<MainWindow> self(this);
+    ChartFeed& charts = _market->Charts();
+    charting::ChartStoreFile::SetNotice([self](const QString& text) {
+        if (self)
+            self->_market->Journal().Add(QStringLiteral("local"), text);
+    });
+    _slots.Fill(QStringLiteral("chart/store-notice"));
+    _host->LegacyEmaOn = [self] { return self && self->_market->State().Settings.ShowEma; };
+    _slots.Fill(QStringLiteral("chart/legacy-ema"));
+    // One-click orders go without a card while the chart's one-click trading is on.
+    _actions->SetOneClick(charts.OneClick());
+    connect(&charts, &ChartFeed::OneClickChanged, this, [this] { _actions->SetOneClick(_market->Charts().OneClick()); });
+    _host->DoubleClickOpensCorrelated = true;
+    connect(_host.get(), &ChartHost::CorrelatedToggleRequested, this, [this] {
+        QPointer<MainWindow> self(this);
+        QCoro::connect(_market->Charts().ToggleCorrelatedAsync(), this, [self](const std::optional<QString>& refused) {
+            if (self && refused)
+                self->Report(false, *refused);
+        });
+    });
+    connect(_host.get(), &ChartHost::RestoreRequested, this, [this] { _market->Charts().RestoreFromMaximize(); });
+    connect(&charts, &ChartFeed::ChartSlotBound, this,
+            [this](charting::CandleChartControl* chart, const QString& symbol, const QString& slot) {
+                _host->BindIndicators(qobject_cast<charting::ChartControl*>(chart), symbol, slot, false);
+            });
+    connect(_market->State().ChartScope, &charting::ChartAccountScope::Changed, this, [this] {
+        QList<ChartHost::IndicatorTarget> targets;
+        for (const auto& t : _market->Charts().ChartTargets())
+            targets.append({qobject_cast<charting::ChartControl*>(t.Chart), t.Symbol, t.SlotKey});
+        _host->ReloadIndicators(targets);
+    });
+    if (dock) {
+        // The history menu's "Show on chart" and "Clear chart marks"; the dock offers the second while a trade shows.
+        connect(dock, &PositionsPanelBase::ShowTradeRequested, this, [this](QObject* lineObject) {
+            if (auto* line = qobject_cast<HistoryRowViewModel*>(lineObject))
+                QCoro::connect(_market->Charts().ShowTradeOnChartAsync(line->Info(), line->Leg()), this, [] {});
+        });
+        connect(dock, &PositionsPanelBase::ClearTradeRequested, &charts, &ChartFeed::ClearTradeOnChart);
+        const QPointer<PositionsPanelBase> dockView(dock);
+        connect(&charts, &ChartFeed::TradeShownChanged, this, [this, dockView] {
+            if (dockView)
+                dockView->SetTradeShown(_market->Charts().ShownTrade().has_value());
+        });
+        _slots.Fill(QStringLiteral("dock/chart-marks"));
+    }
+    if (auto* toast = Find(QStringLiteral("ActionToast")))
+        _host->ResultTimer().AttachHover(toast);
+    AttachPanelCharts();
+}
+
+// The panel's charts, when its markup shows them: the service feeds them, the coordinator keeps their indicators and
+// keys, and their trade gestures go to the window's actions.
+void MainWindow::AttachPanelCharts() {
+    const auto control = [](QQuickItem* scope, const QString& name) -> charting::ChartControl* {
+        auto* item = scope ? scope->findChild<chartui::ChartControlItem*>(name) : nullptr;
+        return item ? &item->Control() : nullptr;
+    };
+    QQuickItem* panel = Find(QStringLiteral("ChartPanelView"));
+    charting::ChartControl* main = control(panel, QStringLiteral("Chart"));
+    if (!main)
+        return;
+    ChartFeed& charts = _market->Charts();
+    charts.AttachChart(main);
+    charts.HookOlderBars(main);
+    charting::ChartControl* corr = control(panel, QStringLiteral("CorrChart"));
+    if (corr) {
+        charts.AttachCorrelatedChart(corr);
+        charts.HookOlderBars(corr);
+    }
+    QList<std::pair<charting::CandleChartControl*, ChartGridCellViewModel*>> cells;
+    QList<charting::ChartControl*> cellCharts;
+    const QList<ChartGridCellViewModel*> cellModels = _chartPanel->GridCells();
+    for (int i = 0; i < cellModels.size(); ++i) {
+        charting::ChartControl* chart = control(Find(QStringLiteral("Cell%1").arg(i)), QStringLiteral("Chart"));
+        cellCharts.append(chart);
+        if (chart)
+            cells.append({chart, cellModels[i]});
+    }
+    if (!cells.isEmpty())
+        charts.AttachGridCells(cells);
+    _host->AttachCharts(main, cellCharts, corr);
+    WireChartGestures(*main);
+    if (corr)
+        WireChartGestures(*corr);
+}
+
+void MainWindow::WireChartGestures(charting::ChartControl& chart) {
+    using charting::ChartControl;
+    WindowActions* a = _actions.get();
+    QPointer<ChartControl> guarded(&chart);
+    // A dropped level takes the dock's queue of its leg: one change in flight, the newest waiting. However it ends the
+    // chart lets go of the level; anything but success shows the book's levels again.
+    connect(&chart, &ChartControl::PositionLegDragCommitted, this,
+            [this, guarded](const QString& id, ChartControl::DragHandle handle, double price) {
+                const bool isSl = handle == ChartControl::DragHandle::StopLoss;
+                QPointer<MainWindow> self(this);
+                _router->ChartLeg(id, isSl, price, _actions->LegDropTitle(id, isSl), [self, guarded, id](bool ok) {
+                    if (guarded)
+                        guarded->LegChangeEnded(id);
+                    if (self && !ok)
+                        self->_market->Charts().PushAllOverlays();
+                });
+            });
+    connect(&chart, &ChartControl::PositionLegPreviewCommitted, a, &WindowActions::PositionLegPreviewCommitted);
+    connect(&chart, &ChartControl::SetLegAtPriceRequested, a, &WindowActions::SetLegAtPriceRequested);
+    connect(&chart, &ChartControl::PositionDoubleClicked, a, &WindowActions::ModifyRequested);
+    connect(&chart, &ChartControl::PendingPriceDragCommitted, a, &WindowActions::PendingPriceDragCommitted);
+    connect(&chart, &ChartControl::PendingLegDragCommitted, a, &WindowActions::PendingLegDragCommitted);
+    connect(&chart, &ChartControl::PendingCancelRequested, a, &WindowActions::CancelOrderRequested);
+    connect(&chart, &ChartControl::PositionTagClicked, a, [a](const QStringList& ids) {
+        if (!ids.isEmpty())
+            a->SelectPositionRow(ids.front());
+    });
+    connect(&chart, &ChartControl::OrderAtPriceRequested, a, &WindowActions::OrderAtPriceRequested);
+    connect(&chart, &ChartControl::ChartSettingsRequested, this, [this] {
+        QPointer<MainWindow> self(this);
+        ChartDialogs::OpenChartSettings(_market->Charts(), _engine, _window, [self](const QString& line) {
+            if (self)
+                self->Report(false, line);
+        });
     });
 }
 

@@ -26,9 +26,14 @@ class UpdateService;
 class UpdateRequiredFlow;
 }
 
+namespace ondel::charting {
+class ChartControl;
+}
+
 namespace ondel::app {
 
 class AccountSwitchService;
+class PositionsPanelBase;
 class ChartHost;
 class DockActionRouter;
 class WindowExports;
@@ -148,6 +153,9 @@ private:
     void Wire();
     void WireTrading();
     void WireExports();
+    void WireChart(PositionsPanelBase* dock);
+    void AttachPanelCharts();
+    void WireChartGestures(charting::ChartControl& chart);
     void ApplySavedLayout();
     void PersistSplit(int index);
     void ResetSplit(int index);
@@ -169,8 +177,8 @@ private:
 
     QQmlEngine& _engine;
     WindowSlots _slots;
-    std::unique_ptr<ChartPanelViewModel> _chartPanel;
     std::unique_ptr<MainViewModel> _vm;
+    ChartPanelViewModel* _chartPanel = nullptr;  // the main view model's
     std::unique_ptr<MarketDataService> _market;
     std::unique_ptr<ChartHost> _host;
     QPointer<QQuickWindow> _window;

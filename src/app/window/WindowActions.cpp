@@ -141,6 +141,10 @@ bool WindowActions::SubmitTicket(const QString& side) {
 }
 
 bool WindowActions::SubmitOneClick(const QString& side) {
+    // The ticket's own origin: a second press while the first order is in flight sends nothing.
+    const QString origin = OriginTicket(side);
+    if (_host.IsBusy(origin))
+        return false;
     OrderTicketViewModel& ticket = *_vm.Ticket();
     const auto order = ticket.PrepareOrder(side, true, false);
     if (!order) {
@@ -150,7 +154,7 @@ bool WindowActions::SubmitOneClick(const QString& side) {
     const PreparedOrder send = ToServiceOrder(*order);
     _host.Confirm({!_oneClick, side + u' ' + order->Symbol + QStringLiteral(" AT MARKET"), order->Summary + u'?',
                    QStringLiteral("PLACE ORDER"), [this, send] { return PlaceAsync(send, QStringLiteral("1-click")); }, {}, {},
-                   {}, false});
+                   origin, false});
     return true;
 }
 
@@ -464,46 +468,72 @@ QCoro::Task<ActionOutcome> WindowActions::ModifyPositionThenAsync(QString id, ap
 }
 
 QCoro::Task<ActionOutcome> WindowActions::ModifyLegAsync(QString id, bool isSl, std::optional<double> price,
-                                                         std::function<void()> finish) {
+                                                         std::function<void(bool)> ended) {
     std::pair<QString, bool> r;
     try {
         auto task = _service.Changes().ModifyPositionLegAsync(id, isSl, price);
         r = co_await std::move(task);
     } catch (...) {
-        if (finish)
-            finish();
+        if (ended)
+            ended(false);
         throw;
     }
-    if (finish)
-        finish();
+    if (ended)
+        ended(r.second);
     co_return FromTrade(r);
 }
 
 void WindowActions::RequestLegChange(const QString& id, bool isSl, std::optional<double> price, const QString& title,
                                      std::function<void()> finish) {
+    RequestLegChangeEnded(id, isSl, price, title, [finish](bool) {
+        if (finish)
+            finish();
+    });
+}
+
+void WindowActions::RequestLegChangeEnded(const QString& id, bool isSl, std::optional<double> price, const QString& title,
+                                          std::function<void(bool)> ended) {
     if (const auto problem = _service.Changes().CheckLegChange(id, isSl, price)) {
         ReportRowRefusal(RowName(id) + *problem);
         // A dragged line snaps back.
         QCoro::connect(_service.Book().RefreshPositionsAsync(), this, [] {});
-        if (finish)
-            finish();
+        if (ended)
+            ended(false);
         return;
     }
     _host.Confirm({Settings().ConfirmSlTpDrag, title, _service.Changes().DescribeLegChange(id, isSl, price),
-                   QStringLiteral("MODIFY"), [this, id, isSl, price, finish] { return ModifyLegAsync(id, isSl, price, finish); },
-                   [this, finish] {
-                       if (finish)
-                           finish();
+                   QStringLiteral("MODIFY"), [this, id, isSl, price, ended] { return ModifyLegAsync(id, isSl, price, ended); },
+                   [this, ended] {
+                       if (ended)
+                           ended(false);
                        QCoro::connect(_service.Book().RefreshPositionsAsync(), this, [] {});
                    },
                    {}, {}, false});
 }
 
-void WindowActions::PositionLegDragCommitted(const QString& id, bool isSl, double price) {
+QString WindowActions::LegDropTitle(const QString& id, bool isSl) {
     const api::PositionInfo* p = _service.Changes().FindPosition(id);
     const bool has = p && (isSl ? p->SlPrice.has_value() : p->TpPrice.has_value());
-    const QString leg = isSl ? QStringLiteral("SL") : QStringLiteral("TP");
-    RequestLegChange(id, isSl, price, (has ? QStringLiteral("MOVE ") : QStringLiteral("SET ")) + leg);
+    return (has ? QStringLiteral("MOVE ") : QStringLiteral("SET ")) + (isSl ? QStringLiteral("SL") : QStringLiteral("TP"));
+}
+
+QCoro::Task<DockActionResult> WindowActions::SetLegAtPrice(QString positionId, bool isSl, double price, QString title) {
+    const quint64 ticket = ++_nextEdit;
+    auto ended = std::make_shared<std::optional<DockActionResult>>();
+    QPointer<WindowActions> self(this);
+    RequestLegChangeEnded(positionId, isSl, price, title, [self, ticket, ended](bool ok) {
+        *ended = DockActionResult{ok, {}};
+        if (self)
+            emit self->EditEnded(ticket, ok, QString());
+    });
+    if (*ended)
+        co_return **ended;
+    auto wait = AwaitEdit(ticket);
+    co_return co_await std::move(wait);
+}
+
+void WindowActions::PositionLegDragCommitted(const QString& id, bool isSl, double price) {
+    RequestLegChange(id, isSl, price, LegDropTitle(id, isSl));
 }
 
 void WindowActions::SetLegAtPriceRequested(const QString& id, bool isSl, double price) {

@@ -84,6 +84,11 @@ public:
                               std::function<void()> finish = {});
     void RequestLegChange(const QString& id, bool isSl, std::optional<double> price, const QString& title,
                           std::function<void()> finish = {});
+    // The same; `ended` gets whether the change went through (false for a refusal, a cancel or a failure).
+    void RequestLegChangeEnded(const QString& id, bool isSl, std::optional<double> price, const QString& title,
+                               std::function<void(bool)> ended);
+    // "MOVE SL" for a leg the position has, "SET SL" for one it has not.
+    QString LegDropTitle(const QString& id, bool isSl);
     // Chart gestures on a position's leg.
     void PositionLegDragCommitted(const QString& id, bool isSl, double price);
     void SetLegAtPriceRequested(const QString& id, bool isSl, double price);
@@ -134,6 +139,7 @@ public:
     QCoro::Task<DockActionResult> GroupAction(QString symbol, QString action, QString extra) override;
     QCoro::Task<DockActionResult> SetLeg(QString positionId, bool isSl, trading::SlTpUnit unit, QString text) override;
     QCoro::Task<DockActionResult> SetGroupLeg(QString symbol, bool isSl, QString text) override;
+    QCoro::Task<DockActionResult> SetLegAtPrice(QString positionId, bool isSl, double price, QString title) override;
     QCoro::Task<DockActionResult> SetComment(QString positionId, QString comment) override;
     QCoro::Task<DockActionResult> CancelOrder(QString orderId) override;
     QCoro::Task<DockActionResult> AnswerRequote(QString orderId, bool accept) override;
@@ -163,7 +169,7 @@ private:
     trading::SmartRules::LotTerms LotTermsFn();
     QCoro::Task<ActionOutcome> ReverseAsync(QString id, QString label);
     QCoro::Task<ActionOutcome> ReverseManyAsync(QStringList ids);
-    QCoro::Task<ActionOutcome> ModifyLegAsync(QString id, bool isSl, std::optional<double> price, std::function<void()> finish);
+    QCoro::Task<ActionOutcome> ModifyLegAsync(QString id, bool isSl, std::optional<double> price, std::function<void(bool)> ended);
     QCoro::Task<ActionOutcome> ModifyPositionThenAsync(QString id, api::SlTpChange sl, api::SlTpChange tp,
                                                        std::function<void()> finish);
     QCoro::Task<ActionOutcome> GroupLevelAsync(QStringList ids, bool isSl, api::BulkLevel level,

@@ -164,7 +164,8 @@ bool WindowKeys::KeyPressed(int key, Qt::KeyboardModifiers modifiers, bool autoR
         RouteFKey(QStringLiteral("F") + QString::number(key - Qt::Key_F1 + 1));
         return true;
     }
-    if (_routes.ChartKey && _routes.ChartKey(key, modifiers))
+    // The chart's keys never act on what is typed into a box (Ctrl+Z in the lot box is the box's own).
+    if (!fromTextBox && _routes.ChartKey && _routes.ChartKey(key, modifiers))
         return true;
     if (!_vm.IsLive() || fromTextBox)
         return false;

@@ -39,7 +39,8 @@ public:
         std::function<void()> ResetLayout;
         std::function<void(bool grid)> SetGridMode;
         std::function<void()> OpenSettings;
-        // The chart's own keys (drawing tools, undo); true when it took the key.
+        // The chart's own keys (drawing tools, undo); true when it took the key. Never asked for a key typed
+        // into a text box.
         std::function<bool(int key, Qt::KeyboardModifiers modifiers)> ChartKey;
     };
 

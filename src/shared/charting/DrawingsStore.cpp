@@ -1,7 +1,7 @@
 #include "shared/charting/DrawingsStore.h"
 
 #include "shared/charting/ChartAccountScope.h"
-#include "shared/io/SafeJsonFile.h"
+#include "shared/charting/ChartStoreFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +21,7 @@ void DrawingsStore::AttachRemote(std::shared_ptr<api::IDrawingsRemote> remote) {
 }
 
 void DrawingsStore::Rewire() {
+    ++_generation;
     if (!_remote) {
         _sync.reset();
         return;
@@ -32,21 +33,27 @@ void DrawingsStore::Rewire() {
 
 bool DrawingsStore::Save() {
     const QString path = Path();
-    if (path.isEmpty())
+    // A file that could not be read nor set aside is never replaced by what this session holds.
+    if (path.isEmpty() || path == _unreadablePath)
         return false;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return io::SafeJsonFile::Save(path, QString::fromUtf8(_set->ToJson()), true).Ok;
+    ChartStoreFile::Save(path, _set->ToJson());
+    return true;
 }
 
 void DrawingsStore::Reload() {
     // A file from before the files were kept per account goes to the first account that loads.
     const QString path = Path().isEmpty() ? QString() : _scope.ResolveAdopting(_fileName);
     std::shared_ptr<DrawingSet> set;
+    _unreadablePath.clear();
     if (!path.isEmpty()) {
-        const auto loaded = io::SafeJsonFile::Load<DrawingSet>(
-            path, [](const QString& text) { return DrawingSet::FromJson(text.toUtf8()); });
-        if (loaded.Value)
-            set = std::make_shared<DrawingSet>(*loaded.Value);
+        const auto outcome = ChartStoreFile::Load(path, [&set](const QByteArray& text) {
+            auto parsed = DrawingSet::FromJson(text);
+            if (parsed)
+                set = std::make_shared<DrawingSet>(std::move(*parsed));
+            return parsed.has_value();
+        });
+        if (outcome == ChartStoreFile::Outcome::Failed)
+            _unreadablePath = path;
     }
     _set = set ? set : std::make_shared<DrawingSet>();
     Rewire();
@@ -62,10 +69,12 @@ QCoro::Task<void> DrawingsStore::PullAsync(QString symbol) {
     if (!_sync)
         co_return;
     // A reload while the first pull runs replaces the sync: the second pull then belongs to the old account.
+    // The generation, not the sync's address: a new sync may be made at the old one's address.
     QPointer<DrawingsStore> self(this);
     DrawingsSync* sync = _sync.get();
+    const quint64 generation = _generation;
     co_await sync->PullAsync(DrawingSet::DefaultsKey);
-    if (!self || self->_sync.get() != sync)
+    if (!self || self->_generation != generation)
         co_return;
     co_await sync->PullAsync(symbol);
 }

@@ -29,10 +29,11 @@ public:
     void AttachRemote(std::shared_ptr<api::IDrawingsRemote> remote);
     // A new sync for the current document, its installs saved and forwarded.
     void Rewire();
-    // Writes the document atomically; a failure keeps the previous file.
+    // Queues the document for an atomic write that keeps the previous file as ".bak"; false when nothing was
+    // queued (no account, or the account's file could not be read nor set aside).
     bool Save();
-    // Reads the current account's file (its backup when the file is damaged, or starts empty) and rewires the
-    // sync.
+    // Reads the current account's file (its backup when the file is damaged, the damaged file set aside; else
+    // empty) and rewires the sync.
     void Reload();
     // The account's work ends before another session is installed: its sync stops and the document is saved
     // with its stamps, so that the account's next sign-in pushes what was not pushed yet.
@@ -50,6 +51,8 @@ private:
     std::shared_ptr<DrawingSet> _set = std::make_shared<DrawingSet>();
     std::shared_ptr<api::IDrawingsRemote> _remote;
     std::unique_ptr<DrawingsSync> _sync;
+    QString _unreadablePath;
+    quint64 _generation = 0;   // a new sync or document: pulls of an older one stop
 };
 
 }  // namespace ondel::charting

@@ -7,6 +7,8 @@
 #include "shared/charting/DrawingsSync.h"
 #include "shared/charting/drawings/DrawingSet.h"
 
+#include "shared/io/BackgroundFileWriter.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -108,7 +110,9 @@ protected:
         EXPECT_EQ(got.Status, 200);
         return got.Drawings.value_or(DrawingList());
     }
+    // The file as it stands once the queued saves are written, as at an exit.
     QByteArray File() {
+        ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(10));
         QFile f(Charts().Drawings().Path());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }

@@ -70,6 +70,44 @@ TEST(DockActionRouter, TheGuardIsFreedHoweverTheRequestEnds) {
     }
 }
 
+// Levels dropped on the chart go through the leg's queue: the newest drop waits while one is in flight, and the
+// chart hears once per leg that the change ended, with whether it went through; a dock edit that overtakes a
+// waiting drop ends that drop.
+TEST(DockActionRouter, ChartDropsShareTheLegsQueueAndEndOnce) {
+    Desk d;
+    d.service.Hold = true;
+    QStringList ended;
+    const auto note = [&ended](const char* name) { return [&ended, name](bool ok) { ended << QStringLiteral("%1 %2").arg(name, ok ? "ok" : "not"); }; };
+    d.router.ChartLeg("p1", true, 1.095, "MOVE SL", note("a"));
+    d.router.ChartLeg("p1", true, 1.094, "MOVE SL", note("b"));
+    d.router.ChartLeg("p1", true, 1.093, "MOVE SL", note("c"));
+    EXPECT_EQ(d.service.Calls, QStringList({"chart MOVE SL 1.095", "leg p1 sl 1 1.095"}));
+    ASSERT_TRUE(d.service.Release());
+    EXPECT_EQ(d.service.Calls.last(), "leg p1 sl 1 1.093");
+    EXPECT_TRUE(ended.isEmpty()) << "a newer drop keeps the chart's hold";
+    ASSERT_TRUE(d.service.Release());
+    EXPECT_EQ(ended, QStringList{"c ok"});
+    EXPECT_EQ(d.dock.Positions().Raw(0)->Sl(), "1.09300");
+    EXPECT_EQ(d.done.size(), 1);
+
+    ended.clear();
+    d.router.ChartLeg("p1", true, 1.08, "MOVE SL", note("d"));
+    d.router.ChartLeg("p1", true, 1.07, "MOVE SL", note("e"));
+    d.router.LegEdit("p1", true, "1.06");
+    EXPECT_EQ(ended, QStringList{"e not"});
+    ASSERT_TRUE(d.service.Release());
+    EXPECT_EQ(ended, (QStringList{"e not", "d ok"}));
+    ASSERT_TRUE(d.service.Release());
+    EXPECT_EQ(d.dock.Positions().Raw(0)->Sl(), "1.06000");
+
+    ended.clear();
+    d.service.Hold = false;
+    d.service.Throw = true;
+    d.router.ChartLeg("p1", false, 1.2, "SET TP", note("f"));
+    EXPECT_EQ(ended, QStringList{"f not"});
+    EXPECT_FALSE(d.router.LegInFlight("p1", false));
+}
+
 TEST(DockActionRouter, CommentsAreCleanedBeforeTheyAreSent) {
     Desk d;
     d.router.Comment("p1", QStringLiteral("hedge\nfor\tNFP\u202E\u0007 ") + QString(200, QLatin1Char('x')));

@@ -92,6 +92,12 @@ public:
         }
         co_return DockActionResult{true, "Modified " + id};
     }
+    // A drop on the chart: the same change as a typed price, held and refused alike.
+    QCoro::Task<DockActionResult> SetLegAtPrice(QString id, bool isSl, double price, QString title) override {
+        Calls << QStringLiteral("chart %1 %2").arg(title, QString::number(price));
+        auto task = SetLeg(id, isSl, trading::SlTpUnit::Price, QString::number(price));
+        co_return co_await std::move(task);
+    }
     QCoro::Task<DockActionResult> SetGroupLeg(QString symbol, bool isSl, QString text) override {
         Calls << QStringLiteral("groupleg %1 %2 %3").arg(symbol, isSl ? "sl" : "tp", text);
         bool ok = false;

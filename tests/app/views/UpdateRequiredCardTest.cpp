@@ -16,6 +16,9 @@
 
 #include <functional>
 
+// Its own namespace: the using-directives must not reach the test files built beside it.
+namespace update_card_test {
+
 using namespace ondel;
 using namespace ondel::app;
 using client::UpdateRequiredFlow;
@@ -207,3 +210,5 @@ TEST(UpdateShots, CardAndPromptInBothThemes) {
         ui::ThemeService::Apply("dark", false, nullptr);
     }
 }
+
+}  // namespace update_card_test

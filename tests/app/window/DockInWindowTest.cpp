@@ -12,6 +12,8 @@
 #include "app/viewmodels/PositionRowViewModel.h"
 #include "app/viewmodels/ColumnDef.h"
 #include "app/viewmodels/TableLayout.h"
+#include "app/services/ChartFeed.h"
+#include "app/views/PositionsPanelBase.h"
 #include "app/window/WindowActions.h"
 #include "shared/api/ApiClient.h"
 #include "shared/io/Json.h"
@@ -154,6 +156,36 @@ TEST_F(DockInWindow, ServerTradesTickGroupAndCloseInPartIntoHistory) {
     EXPECT_FALSE(Named(QStringLiteral("Nothing logged yet")));
 }
 
+
+// The history menu's "Show on chart" puts the trade's marks on the chart and the dock then offers "Clear chart
+// marks", which takes them off again.
+TEST_F(DockInWindow, TheHistoryMenuShowsATradeOnTheChartAndClearsIt) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    Buy("EURUSD", 1, 1.10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dock().Positions().Count() == 1; }, 10000));
+    const QString id = Dock().Positions().Raw(0)->Id();
+    const auto closed = QCoro::waitFor(window->Market().Closes().ClosePositionByIdAsync(id, std::nullopt));
+    ASSERT_TRUE(closed.second) << closed.first.toStdString();
+    Click(Named(QStringLiteral("Tab_HISTORY")));
+    app::HistoryRowViewModel* line = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int i = 0; i < Dock().HistoryLines().Count() && !line; ++i)
+            if (Dock().HistoryLines().Raw(i)->Info().Id == id)
+                line = Dock().HistoryLines().Raw(i);
+        return line != nullptr;
+    }, 10000));
+    auto* dock = qobject_cast<app::PositionsPanelBase*>(window->Find(QStringLiteral("PosPanel")));
+    ASSERT_TRUE(dock);
+    EXPECT_FALSE(dock->TradeShown());
+    dock->RaiseShowTrade(line);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dock->TradeShown(); }, 5000));
+    ASSERT_TRUE(window->Market().Charts().ShownTrade());
+    EXPECT_EQ(window->Market().Charts().ShownTrade()->Symbol, "EURUSD");
+    dock->RaiseClearTrade();
+    EXPECT_FALSE(dock->TradeShown());
+    EXPECT_FALSE(window->Market().Charts().ShownTrade());
+}
 
 TEST_F(DockInWindow, ARowSelectedOutsideTheDockIsBroughtIntoSight) {
     Open();

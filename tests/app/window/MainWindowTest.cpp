@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
 
+#include "app/services/ChartFeed.h"
 #include "app/services/PriceAlerts.h"
+#include "app/window/ChartHost.h"
 #include "app/viewmodels/AlertsViewModel.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -237,6 +239,19 @@ TEST_F(MainWindowTest, FunctionKeyOpensTheSettingsCardOnce) {
     QTest::keyClick(window->Window(), Qt::Key_F12);
     QTest::qWait(200);
     EXPECT_EQ(overlays->Count(), before + 1);
+}
+
+// F3 takes the chart out of the grid, also from the keyboard of the running window; a card's keys are its own.
+TEST_F(MainWindowTest, F3LeavesTheGrid) {
+    Open();
+    auto& charts = window->Market().Charts();
+    charts.SetGridMode(true);
+    ASSERT_TRUE(charts.IsGridMode());
+    EXPECT_TRUE(window->Host().GridMode());
+    QTest::keyClick(window->Window(), Qt::Key_F3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !charts.IsGridMode(); }, 3000));
+    EXPECT_FALSE(window->Host().GridMode());
+    EXPECT_EQ(window->Host().Panel().ActionResult(), "F3 · chart (single)");
 }
 
 // F8 opens the alerts card over the live window. An alert added there reaches the server, fires when the

@@ -37,7 +37,7 @@ QQuickItem* FindNamed(QQuickItem* item, const QString& name) {
 
 }  // namespace
 
-class SignInCardTest : public test::SessionFixture {
+class SignInCardTest : public ondel::test::SessionFixture {
 protected:
     void SetUp() override {
         ui::MenuHost::SetClock([this] { return menuNow; });

@@ -2,16 +2,25 @@
 #include "shared/charting/ChartAccountScope.h"
 #include "shared/charting/DrawingsStore.h"
 #include "shared/charting/drawings/DrawingsJson.h"
+#include "shared/io/BackgroundFileWriter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoroTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 using namespace ondel::charting;
 
 namespace {
+
+// Saves are queued on the background writer: a test that reads the file waits for it, as an exit would.
+bool Saved(DrawingsStore& store) {
+    return store.Save() && ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(10));
+}
 
 ChartDrawing StoredLine(const QString& id, double price) {
     return ChartDrawing(id, DrawingKind::HorizontalLine, 0, price, 0, price);
@@ -38,7 +47,7 @@ TEST(DrawingsStore, TheDocumentRoundTripsThroughItsAccountFileKeepingWhatItDoesN
     store.Set()->For("gbpusd");
     store.Set()->Defaults()->Set(int(DrawingKind::Rectangle), DrawingDefaults{0xFF00FF00u, 1.5, DrawingLineStyle::Dashed, 0.4, 7, true, false, 14});
     store.Set()->SetSyncTime(DrawingSet::DefaultsKey, 42);
-    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(Saved(store));
     const auto mode = QFileInfo(store.Path()).permissions();
     EXPECT_FALSE(mode & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther));
 
@@ -71,9 +80,9 @@ TEST(DrawingsStore, ADamagedFileFallsBackToItsBackup) {
     DrawingsStore store(QStringLiteral("drawings.json"), scope, ui);
     store.Reload();
     store.Set()->For("EURUSD")->append(StoredLine("first", 1.1));
-    ASSERT_TRUE(store.Save());
+    ASSERT_TRUE(Saved(store));
     store.Set()->For("EURUSD")->append(StoredLine("second", 1.2));
-    ASSERT_TRUE(store.Save());   // the first save is now the backup
+    ASSERT_TRUE(Saved(store));   // the first save is now the backup
 
     for (const QByteArray& damage : {QByteArray(), QByteArray(R"({"EURUSD": [{"Id":"fir)"), QByteArray("\x7f\x45garbage")}) {
         SCOPED_TRACE(damage.toStdString());
@@ -85,11 +94,62 @@ TEST(DrawingsStore, ADamagedFileFallsBackToItsBackup) {
         after.Reload();
         ASSERT_FALSE(after.Set()->For("EURUSD")->isEmpty());
         EXPECT_EQ(after.Set()->For("EURUSD")->at(0).Id(), "first");
-        ASSERT_TRUE(after.Save());
+        ASSERT_TRUE(Saved(after));
+        EXPECT_FALSE(QDir(dir.path()).entryList({QStringLiteral("drawings@*.json.damaged-*")}, QDir::Files).isEmpty());
         DrawingsStore again(QStringLiteral("drawings.json"), scope, ui);
         again.Reload();
         EXPECT_FALSE(again.Set()->For("EURUSD")->isEmpty());
     }
+}
+
+// A server that holds every answer until told, so that an account switch can come while a pull is on its way.
+class HeldRemote : public ondel::api::IDrawingsRemote {
+public:
+    QStringList Gets;
+    int Puts = 0;
+    bool Released = false;
+    QCoro::Task<ondel::api::RemoteDrawings> GetAsync(QString symbol, std::stop_token) override {
+        Gets << symbol;
+        while (!Released)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        DrawingList newer;
+        newer.append(ChartDrawing(QStringLiteral("server"), DrawingKind::HorizontalLine, 0, 1.3, 0, 1.3));
+        co_return ondel::api::RemoteDrawings{200, 4'000'000'000'000, newer};
+    }
+    QCoro::Task<ondel::api::RemoteDrawings> PutAsync(QString, qint64 updatedAt, DrawingList, std::stop_token) override {
+        ++Puts;
+        co_return ondel::api::RemoteDrawings{200, updatedAt, std::nullopt};
+    }
+};
+
+// A pull of the first account that answers after a switch installs nothing into the second account's document,
+// writes no file for it, and does not go on to the symbol.
+TEST(DrawingsStore, AnAnswerOfThePreviousAccountNeverReachesTheNextOne) {
+    QTemporaryDir dir;
+    ChartAccountScope scope(dir.path());
+    scope.Use(QStringLiteral("trade.example"), QStringLiteral("1001"));
+    ondel::async::VirtualDispatcher ui;
+    DrawingsStore store(QStringLiteral("drawings.json"), scope, ui);
+    auto remote = std::make_shared<HeldRemote>();
+    store.AttachRemote(remote);
+    store.Reload();
+    bool pulled = false;
+    QCoro::connect(store.PullAsync(QStringLiteral("EURUSD")), &store, [&pulled] { pulled = true; });
+    ASSERT_EQ(remote->Gets, QStringList{DrawingSet::DefaultsKey});
+
+    scope.Use(QStringLiteral("trade.example"), QStringLiteral("2002"));
+    store.Reload();
+    remote->Released = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        ui.RunPosted();
+        return pulled;
+    }, 3000));
+    EXPECT_EQ(remote->Gets, QStringList{DrawingSet::DefaultsKey});
+    EXPECT_TRUE(store.Set()->Defaults()->IsEmpty());
+    EXPECT_TRUE(store.Set()->SeriesKeys().isEmpty());
+    ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(10));
+    EXPECT_FALSE(QFileInfo::exists(store.Path()));
+    EXPECT_EQ(remote->Puts, 0);
 }
 
 }  // namespace

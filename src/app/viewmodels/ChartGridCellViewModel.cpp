@@ -1,0 +1,28 @@
+#include "app/viewmodels/ChartGridCellViewModel.h"
+
+namespace ondel::app {
+
+const QList<std::pair<QString, QString>>& ChartGridCellViewModel::Timeframes() {
+    static const QList<std::pair<QString, QString>> chips = {
+        {QStringLiteral("M1"), QStringLiteral("1m")},   {QStringLiteral("M5"), QStringLiteral("5m")},
+        {QStringLiteral("M15"), QStringLiteral("15m")}, {QStringLiteral("M30"), QStringLiteral("30m")},
+        {QStringLiteral("H1"), QStringLiteral("1H")},   {QStringLiteral("H4"), QStringLiteral("4H")},
+        {QStringLiteral("D1"), QStringLiteral("D")}};
+    return chips;
+}
+
+QString ChartGridCellViewModel::SymbolLabel() const {
+    return (_symbol.isEmpty() ? QStringLiteral("--") : _symbol) + QStringLiteral("  \u25BE");
+}
+
+void ChartGridCellViewModel::FilterSymbols(const QString& query) {
+    QStringList shown;
+    for (const QString& symbol : _availableSymbols)
+        if (query.isEmpty() || symbol.contains(query, Qt::CaseInsensitive))
+            shown << symbol;
+    // The list is rebuilt on every call, so a view re-reads it even when it holds the same symbols.
+    _shownSymbols = shown;
+    emit ShownSymbolsChanged();
+}
+
+}  // namespace ondel::app

@@ -1,0 +1,7 @@
+#include "app/viewmodels/IOneClickTicket.h"
+
+namespace ondel::app {
+
+IOneClickTicket::~IOneClickTicket() = default;
+
+}  // namespace ondel::app

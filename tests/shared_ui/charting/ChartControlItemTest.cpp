@@ -154,11 +154,20 @@ TEST_F(ChartWindow, ATrendLineByTwoClicksAndByPressDragWithUndoAndRedo) {
     Move(QPoint(600, 180));
     Release(QPoint(600, 180));
     ASSERT_EQ(list.size(), 2);
+    ASSERT_TRUE(item->hasActiveFocus()) << "a press on the chart gives it the keys";
 
-    ASSERT_TRUE(chart().Undo());
+    // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, each one step.
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(list.size(), 1);
-    ASSERT_TRUE(chart().Redo());
+    QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(list.size(), 2);
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(list.isEmpty());
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(list.size(), 1);
+    QTest::keyClick(window.get(), Qt::Key_Z);
+    EXPECT_EQ(list.size(), 1) << "Z alone is no undo";
 }
 
 // A press maps through the view the chart is about to show, also when no frame has painted the change yet

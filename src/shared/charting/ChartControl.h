@@ -374,6 +374,10 @@ public:
     void SetSelectedText(const QString& text);
     void CloneSelected();
     void SetDefault(DrawingKind kind, const DrawingDefaults& d);
+    // The saved style of a tool, if any.
+    std::optional<DrawingDefaults> DefaultFor(DrawingKind kind) const {
+        return _defaults ? _defaults->Find(int(kind)) : std::nullopt;
+    }
     void SaveSelectedAsDefault();
     void ToggleLockAll();
     void ToggleHideAll();

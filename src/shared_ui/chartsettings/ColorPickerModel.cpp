@@ -1,6 +1,7 @@
 #include "shared_ui/chartsettings/ColorPickerModel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace ondel::chartsettings {
@@ -37,7 +38,9 @@ std::optional<quint32> ColorPickerModel::ReadHex(const QString& text) {
     QString rest = text.trimmed();
     while (rest.startsWith('#'))
         rest.remove(0, 1);
-    if (rest.size() != 6)
+    // Six hex digits and nothing else: the number reader would also take a sign or a "0x".
+    const auto hexDigit = [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); };
+    if (rest.size() != 6 || !std::all_of(rest.begin(), rest.end(), hexDigit))
         return std::nullopt;
     bool ok = false;
     const uint value = rest.toUInt(&ok, 16);
@@ -56,13 +59,13 @@ void ColorPickerModel::set(quint32 argb, double opacity, bool hexBoxFocused) {
 
 void ColorPickerModel::applyHex() {
     if (const auto argb = ReadHex(_hex))
-        emit ColorChanged(*argb);
+        emit colorPicked(*argb);
 }
 
 void ColorPickerModel::slide(double value) {
     _opacity = RoundPercent(value);
     emit OpacityShown();
-    emit OpacityChanged(_opacity);
+    emit opacityPicked(_opacity);
 }
 
 }  // namespace ondel::chartsettings

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -12,6 +14,7 @@ namespace ondel::chartsettings {
 // slider. It holds no colour of its own: the owner shows its colour with Set and decides what a pick means.
 class ColorPickerModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QList<quint32> swatches READ Swatches CONSTANT FINAL)
     Q_PROPERTY(QString hexText READ HexText WRITE SetHexText NOTIFY HexTextChanged FINAL)
     Q_PROPERTY(double opacity READ Opacity NOTIFY OpacityShown FINAL)
@@ -32,7 +35,7 @@ public:
 
     // Shows a colour and an opacity without reporting either; the hex box keeps what the user is typing.
     Q_INVOKABLE void set(quint32 argb, double opacity, bool hexBoxFocused = false);
-    Q_INVOKABLE void pressSwatch(quint32 argb) { emit ColorChanged(argb); }
+    Q_INVOKABLE void pressSwatch(quint32 argb) { emit colorPicked(argb); }
     // Enter in the hex box or its focus leaving: six hex digits after any "#" are a pick, opaque.
     Q_INVOKABLE void applyHex();
     // The user moved the slider.
@@ -40,10 +43,13 @@ public:
 
     static std::optional<quint32> ReadHex(const QString& text);
     static double RoundPercent(double value);
+    // A swatch's fill; the theme swatch (0) has none of its own.
+    Q_INVOKABLE static QColor colorOf(quint32 argb) { return QColor::fromRgba(argb); }
 
 signals:
-    void ColorChanged(quint32 argb);
-    void OpacityChanged(double percent);
+    // Lower case: QML handles them as onColorPicked and onOpacityPicked.
+    void colorPicked(quint32 argb);   // 0: the theme swatch
+    void opacityPicked(double percent);
     void HexTextChanged();
     void OpacityShown();
 

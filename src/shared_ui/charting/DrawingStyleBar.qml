@@ -144,6 +144,7 @@ Rectangle {
                 objectName: "StylePickerFlyout"
                 y: swatch.height + 4
                 padding: 0
+                focus: true
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
                 background: Item {}
                 ColorPickerPanel {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -16,6 +17,8 @@ class DrawingSettingsViewModel;
 
 class DrawingSwatchViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the drawing settings dialog")
     Q_PROPERTY(quint32 argb READ Argb CONSTANT FINAL)
     Q_PROPERTY(QColor brush READ Brush CONSTANT FINAL)
     Q_PROPERTY(bool isDefault READ IsDefault CONSTANT FINAL)
@@ -41,6 +44,8 @@ private:
 
 class AlignCellViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the drawing settings dialog")
     Q_PROPERTY(int index READ Index CONSTANT FINAL)
     Q_PROPERTY(bool isSelected READ IsSelected NOTIFY IsSelectedChanged FINAL)
 
@@ -62,6 +67,8 @@ private:
 
 class AnchorRowViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the drawing settings dialog")
     Q_PROPERTY(QString label READ Label CONSTANT FINAL)
     Q_PROPERTY(bool hasTime READ HasTime CONSTANT FINAL)
     Q_PROPERTY(bool hasPrice READ HasPrice CONSTANT FINAL)
@@ -99,6 +106,8 @@ private:
 
 class TimeframeRowViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the drawing settings dialog")
     Q_PROPERTY(QString code READ Code CONSTANT FINAL)
     Q_PROPERTY(QString label READ Label CONSTANT FINAL)
     Q_PROPERTY(bool on READ On WRITE SetOn NOTIFY OnChanged FINAL)
@@ -122,6 +131,8 @@ private:
 
 class FibLevelRowViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the drawing settings dialog")
     Q_PROPERTY(bool on READ On WRITE SetOn NOTIFY OnChanged FINAL)
     Q_PROPERTY(QString value READ Value WRITE SetValue NOTIFY ValueChanged FINAL)
     Q_PROPERTY(quint32 color READ Color WRITE SetColor NOTIFY ColorChanged FINAL)
@@ -156,6 +167,8 @@ private:
 // the checks that build the edited drawing. The drawing given is never changed.
 class DrawingSettingsViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the drawing settings dialog")
     Q_PROPERTY(QString title READ Title CONSTANT FINAL)
     Q_PROPERTY(QString anchors READ Anchors CONSTANT FINAL)
     Q_PROPERTY(QString colourLabel READ ColourLabel CONSTANT FINAL)

@@ -143,6 +143,7 @@ Rectangle {
                 id: pickerFlyout
                 objectName: "StylePickerFlyout"
                 y: swatch.height + 4
+                margins: 4
                 padding: 0
                 focus: true
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

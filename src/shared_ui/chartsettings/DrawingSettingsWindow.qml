@@ -213,7 +213,10 @@ Window {
     Popup {
         id: mainFlyout
         objectName: "MainColourFlyout"
+        // Below the box, right edges aligned; kept inside the window.
+        x: parent ? parent.width - width : 0
         y: parent ? parent.height + 2 : 0
+        margins: 4
         padding: 0
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -235,7 +238,10 @@ Window {
     Popup {
         id: elementFlyout
         objectName: "ElementColourFlyout"
+        // Below the box, right edges aligned; kept inside the window.
+        x: parent ? parent.width - width : 0
         y: parent ? parent.height + 2 : 0
+        margins: 4
         padding: 0
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -1,3 +1,5 @@
+#include "DialogWindowFixture.h"
+
 #include "shared/charting/ChartControl.h"
 #include "shared/theme/Palette.h"
 #include "shared_ui/Theme.h"
@@ -29,28 +31,9 @@ const qint64 kEditT1 = QDateTime(QDate(2026, 10, 27), QTime(9, 0), QTimeZone::ut
 
 ChartDrawing EditedKind(DrawingKind kind) { return ChartDrawing::New(kind, kEditT1, 1.1, kEditT1 + 3 * 3600000, 1.2); }
 
-QQuickItem* FindShown(QQuickItem* item, const QString& name) {
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (auto* child : item->childItems())
-        if (auto* found = FindShown(child, name))
-            return found;
-    return nullptr;
-}
-
 // The drawing settings window over an owner window, driven through QTest as a user would.
-class DrawingSettingsWindowTest : public ::testing::Test {
+class DrawingSettingsWindowTest : public ondel::chartsettings::test::DialogWindowFixture {
 protected:
-    void SetUp() override {
-        ondel::theme::Palette::ResetForTests();
-        _engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        _owner.resize(1000, 800);
-        _owner.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&_owner));
-    }
-
     QPointer<QQuickWindow> Open(DrawingSettingsDialog* dialog, int tab = 0) {
         QPointer<QQuickWindow> window = ChartDialogWindows::ShowDrawingSettings(_engine, &_owner, dialog, tab);
         EXPECT_TRUE(window);
@@ -60,20 +43,9 @@ protected:
         }
         return window;
     }
-    QQuickItem* Shown(QQuickWindow* w, const QString& name) {
-        QQuickItem* found = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (found = FindShown(w->contentItem(), name)) != nullptr; }, 2000))
-            << name.toStdString();
-        ondel::test::WaitForLayout(w);
-        return found;
-    }
-    void Press(QQuickWindow* w, const QString& name) {
-        if (QQuickItem* item = Shown(w, name))
-            QTest::mouseClick(w, Qt::LeftButton, {}, ondel::test::PlacedCentre(item));
-    }
     // Replaces a box's text by typing, as a user would.
     void TypeInto(QQuickWindow* w, const QString& name, const QString& text) {
-        Press(w, name);
+        Click(w, name);
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(w, Qt::Key_Backspace);
         for (const QChar c : text)
@@ -83,8 +55,6 @@ protected:
         return spy[i][0].value<std::optional<ChartDrawing>>();
     }
 
-    QQmlEngine _engine;
-    QQuickWindow _owner;
 };
 
 }  // namespace
@@ -104,18 +74,18 @@ TEST_F(DrawingSettingsWindowTest, EditsPreviewEnterAppliesOnceAndTheCloseDropsTh
     EXPECT_EQ(PreviewAt(previews, previews.size() - 1)->Width(), 3);
     TypeInto(window, "WidthBox", "9");
     EXPECT_FALSE(PreviewAt(previews, previews.size() - 1)) << "an invalid value previews nothing";
-    EXPECT_FALSE(Shown(window, "Tab0") && FindShown(window->contentItem(), "DrawingError"))
+    EXPECT_FALSE(Item(window, "Tab0") && ondel::chartsettings::test::FindShownItem(window->contentItem(), "DrawingError"))
         << "and shows no error while editing";
     TypeInto(window, "WidthBox", "3");
 
-    Press(window, "ColorButton");
-    Press(window, "PickerSwatch_11");
+    Click(window, "ColorButton");
+    Click(window, "PickerSwatch_11");
     EXPECT_EQ(dialog->Vm()->Color(), 0xFFF23645u);
     QTest::keyClick(window, Qt::Key_Escape);   // closes the picker only
     ASSERT_TRUE(window);
-    Press(window, "Ls1");
-    Press(window, "Ex3");
-    Press(window, "WidthBox");
+    Click(window, "Ls1");
+    Click(window, "Ex3");
+    Click(window, "WidthBox");
     QTest::keyClick(window, Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 2000));
     ASSERT_EQ(applied.size(), 1);
@@ -137,22 +107,22 @@ TEST_F(DrawingSettingsWindowTest, InvalidValuesKeepTheWindowOpenWithTheirErrorAn
     ASSERT_TRUE(window);
 
     TypeInto(window, "WidthBox", "6.5");
-    Press(window, "OkButton");
+    Click(window, "OkButton");
     ASSERT_TRUE(window);
-    EXPECT_EQ(Shown(window, "DrawingError")->property("text").toString(), "Width: 0.5 to 6");
+    EXPECT_EQ(Item(window, "DrawingError")->property("text").toString(), "Width: 0.5 to 6");
     EXPECT_TRUE(applied.isEmpty());
 
     // Saving an invalid style as the tool's default says why instead of doing nothing.
     dialog->Vm()->SetError(QString());
-    Press(window, "TemplateButton");
-    Press(window, "TemplateSave");
+    Click(window, "TemplateButton");
+    Click(window, "TemplateSave");
     EXPECT_EQ(saves, 0);
-    EXPECT_EQ(Shown(window, "DrawingError")->property("text").toString(), "Width: 0.5 to 6");
+    EXPECT_EQ(Item(window, "DrawingError")->property("text").toString(), "Width: 0.5 to 6");
 
     // The tab heads go where they are pressed; a tab number out of range is limited.
-    Press(window, "Tab2");
+    Click(window, "Tab2");
     EXPECT_EQ(dialog->Vm()->Tab(), 2);
-    EXPECT_TRUE(Shown(window, "Price_Point 1"));
+    EXPECT_TRUE(Item(window, "Price_Point 1"));
     dialog->selectTab(7);
     EXPECT_EQ(dialog->Vm()->Tab(), 3);
     dialog->selectTab(-1);
@@ -169,7 +139,7 @@ TEST_F(DrawingSettingsWindowTest, EnterInTheMultiLineTextIsALineBreak) {
     QSignalSpy applied(dialog, &DrawingSettingsDialog::Applied);
     QPointer<QQuickWindow> window = Open(dialog, 1);
     ASSERT_TRUE(window);
-    Press(window, "TextArea");
+    Click(window, "TextArea");
     QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(window, Qt::Key_Return);
     QTest::keyClick(window, 'b');
@@ -205,10 +175,10 @@ TEST_F(DrawingSettingsWindowTest, OnAChartOkIsOneUndoStepAndEscapeLeavesTheDrawi
     window = ChartDialogWindows::EditDrawing(_engine, &_owner, chart, line);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     TypeInto(window, "WidthBox", "4");
-    Press(window, "TemplateButton");
-    Press(window, "TemplateSave");
+    Click(window, "TemplateButton");
+    Click(window, "TemplateSave");
     EXPECT_EQ(chart.DefaultFor(DrawingKind::TrendLine)->Width, 4);
-    Press(window, "OkButton");
+    Click(window, "OkButton");
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 2000));
     EXPECT_EQ(chart.Drawings().first().Width(), 4);
     EXPECT_FALSE(chart.LiveDrawing());
@@ -221,13 +191,13 @@ TEST_F(DrawingSettingsWindowTest, ElementColoursShowTheirStandInsAndTheirPickerO
     auto* dialog = new DrawingSettingsDialog(EditedKind(DrawingKind::LongPosition).WithOpacity(0.4));
     QPointer<QQuickWindow> window = Open(dialog);
     ASSERT_TRUE(window);
-    EXPECT_FALSE(FindShown(window->contentItem(), "FillColorButton"));
+    EXPECT_FALSE(ondel::chartsettings::test::FindShownItem(window->contentItem(), "FillColorButton"));
     const ondel::ui::Theme theme(ondel::ui::ThemeTokens::Instance());
-    EXPECT_EQ(Shown(window, "StopColorButton")->property("color").value<QColor>(), theme.BrushDown());
-    EXPECT_EQ(Shown(window, "TargetColorButton")->property("color").value<QColor>(), theme.BrushUp());
-    Press(window, "StopColorButton");
-    EXPECT_EQ(Shown(window, "PickerPercent")->property("text").toString(), "100%");
-    Press(window, "PickerSwatch_5");
+    EXPECT_EQ(Item(window, "StopColorButton")->property("color").value<QColor>(), theme.BrushDown());
+    EXPECT_EQ(Item(window, "TargetColorButton")->property("color").value<QColor>(), theme.BrushUp());
+    Click(window, "StopColorButton");
+    EXPECT_EQ(Item(window, "PickerPercent")->property("text").toString(), "100%");
+    Click(window, "PickerSwatch_5");
     EXPECT_EQ(dialog->Vm()->StopColor(), ondel::chartsettings::ColorPickerModel::Swatches().at(5));
     window->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 2000));
@@ -235,8 +205,8 @@ TEST_F(DrawingSettingsWindowTest, ElementColoursShowTheirStandInsAndTheirPickerO
     window = Open(new DrawingSettingsDialog(EditedKind(DrawingKind::Rectangle)));
     ASSERT_TRUE(window);
     for (const char* name : {"FillColorButton", "CenterColorButton", "LabelColorButton"})
-        EXPECT_EQ(Shown(window, name)->property("color").value<QColor>().alpha(), 0) << name;
-    EXPECT_FALSE(FindShown(window->contentItem(), "StopColorButton"));
+        EXPECT_EQ(Item(window, name)->property("color").value<QColor>().alpha(), 0) << name;
+    EXPECT_FALSE(ondel::chartsettings::test::FindShownItem(window->contentItem(), "StopColorButton"));
     window->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 2000));
 }
@@ -268,7 +238,7 @@ TEST_F(DrawingSettingsWindowTest, Screens) {
             QPointer<QQuickWindow> window = Open(new DrawingSettingsDialog(drawn), shot.Tab);
             ASSERT_TRUE(window);
             if (shot.Press)
-                Press(window, shot.Press);
+                Click(window, shot.Press);
             ondel::test::WaitForLayout(window);
             QSignalSpy swapped(window.data(), &QQuickWindow::frameSwapped);
             window->contentItem()->update();

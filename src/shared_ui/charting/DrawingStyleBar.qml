@@ -31,7 +31,16 @@ Rectangle {
     // Puts the keyboard focus into the text box with its text selected, when the box is shown.
     function focusText() {
         if (textBox.visible)
-            Qt.callLater(() => { textBox.forceActiveFocus(); textBox.selectAll() })
+            focusLater.start()
+    }
+    // After the event that asked for it: the text box may only just have been shown.
+    Timer {
+        id: focusLater
+        interval: 0
+        onTriggered: {
+            textBox.forceActiveFocus()
+            textBox.selectAll()
+        }
     }
 
     DrawingStyleBarSource {
@@ -219,7 +228,7 @@ Rectangle {
             onClicked: {
                 revealed = !revealed
                 if (revealed)
-                    Qt.callLater(() => textBox.forceActiveFocus())
+                    focusLater.start()
             }
         }
         ThemedTextField {

@@ -66,9 +66,9 @@ QColor DrawingStyleBarSource::Color() const {
     return _view.Color == 0 ? QColor() : QColor::fromRgba(_view.Color);
 }
 
-void DrawingStyleBarSource::setArgb(quint32 argb) {
+void DrawingStyleBarSource::setArgb(double argb) {
     if (auto* c = Control())
-        c->RecolorSelectedDrawing(argb);
+        c->RecolorSelectedDrawing(quint32(argb));
 }
 
 void DrawingStyleBarSource::setOpacity(double percent) {

@@ -24,7 +24,7 @@ class DrawingStyleBarSource : public QObject {
     Q_PROPERTY(double roomAbove READ RoomAbove NOTIFY Changed FINAL)   // from the chart's top to the anchor
     Q_PROPERTY(QString kindName READ KindName NOTIFY Changed FINAL)
     Q_PROPERTY(QColor color READ Color NOTIFY Changed FINAL)   // invalid: the theme's colour
-    Q_PROPERTY(quint32 argb READ Argb NOTIFY Changed FINAL)    // 0: the theme's colour
+    Q_PROPERTY(double argb READ Argb NOTIFY Changed FINAL)     // 0: the theme's colour
     Q_PROPERTY(int opacityPercent READ OpacityPercent NOTIFY Changed FINAL)
     Q_PROPERTY(double widthOn READ WidthOn NOTIFY Changed FINAL)
     Q_PROPERTY(int lineStyle READ LineStyle NOTIFY Changed FINAL)
@@ -53,7 +53,7 @@ public:
     double RoomAbove() const { return _anchor.y(); }
     QString KindName() const { return _kindName; }
     QColor Color() const;
-    quint32 Argb() const { return _view.Color; }
+    double Argb() const { return _view.Color; }
     int OpacityPercent() const { return _view.OpacityPercent; }
     double WidthOn() const { return _view.WidthOn; }
     int LineStyle() const { return int(_view.Style); }
@@ -74,7 +74,7 @@ public:
     bool HasDefault() const { return _hasDefault; }
 
     // A picker's choice: 0 is the theme's colour.
-    Q_INVOKABLE void setArgb(quint32 argb);
+    Q_INVOKABLE void setArgb(double argb);
     Q_INVOKABLE void setOpacity(double percent);
     Q_INVOKABLE void setWidth(double width);
     Q_INVOKABLE void setLineStyle(int style);

@@ -23,6 +23,13 @@ QList<quint32> ColorPickerModel::Swatches() {
     return all;
 }
 
+QVariantList ColorPickerModel::SwatchList() {
+    QVariantList list;
+    for (const quint32 argb : Swatches())
+        list.append(double(argb));
+    return list;
+}
+
 void ColorPickerModel::SetHexText(const QString& text) {
     if (_hex == text)
         return;
@@ -49,7 +56,8 @@ std::optional<quint32> ColorPickerModel::ReadHex(const QString& text) {
     return quint32(value) | 0xFF000000u;
 }
 
-void ColorPickerModel::set(quint32 argb, double opacity, bool hexBoxFocused) {
+void ColorPickerModel::set(double value, double opacity, bool hexBoxFocused) {
+    const auto argb = quint32(value);
     _opacity = std::clamp(opacity, 10.0, 100.0);
     emit OpacityShown();
     if (!hexBoxFocused)

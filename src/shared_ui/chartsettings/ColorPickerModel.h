@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -15,7 +16,7 @@ namespace ondel::chartsettings {
 class ColorPickerModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QList<quint32> swatches READ Swatches CONSTANT FINAL)
+    Q_PROPERTY(QVariantList swatches READ SwatchList CONSTANT FINAL)
     Q_PROPERTY(QString hexText READ HexText WRITE SetHexText NOTIFY HexTextChanged FINAL)
     Q_PROPERTY(double opacity READ Opacity NOTIFY OpacityShown FINAL)
     Q_PROPERTY(QString percentText READ PercentText NOTIFY OpacityShown FINAL)
@@ -26,6 +27,7 @@ public:
     static const QList<quint32>& Palette();
     // The theme swatch (0) first, then the palette.
     static QList<quint32> Swatches();
+    static QVariantList SwatchList();
     int SwatchCount() const { return int(Palette().size()) + 1; }
 
     const QString& HexText() const { return _hex; }
@@ -34,8 +36,8 @@ public:
     QString PercentText() const;
 
     // Shows a colour and an opacity without reporting either; the hex box keeps what the user is typing.
-    Q_INVOKABLE void set(quint32 argb, double opacity, bool hexBoxFocused = false);
-    Q_INVOKABLE void pressSwatch(quint32 argb) { emit colorPicked(argb); }
+    Q_INVOKABLE void set(double argb, double opacity, bool hexBoxFocused = false);
+    Q_INVOKABLE void pressSwatch(double argb) { emit colorPicked(quint32(argb)); }
     // Enter in the hex box or its focus leaving: six hex digits after any "#" are a pick, opaque.
     Q_INVOKABLE void applyHex();
     // The user moved the slider.
@@ -44,7 +46,7 @@ public:
     static std::optional<quint32> ReadHex(const QString& text);
     static double RoundPercent(double value);
     // A swatch's fill; the theme swatch (0) has none of its own.
-    Q_INVOKABLE static QColor colorOf(quint32 argb) { return QColor::fromRgba(argb); }
+    Q_INVOKABLE static QColor colorOf(double argb) { return QColor::fromRgba(quint32(argb)); }
 
 signals:
     // Lower case: QML handles them as onColorPicked and onOpacityPicked.

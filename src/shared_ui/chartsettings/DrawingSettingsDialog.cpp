@@ -8,6 +8,7 @@ namespace ondel::chartsettings {
 
 DrawingSettingsDialog::DrawingSettingsDialog(const charting::ChartDrawing& drawing, QObject* parent)
     : QObject(parent), _vm(drawing) {
+    connect(&_vm, &DrawingSettingsViewModel::Changed, this, &DrawingSettingsDialog::ColoursChanged);
     connect(&_vm, &DrawingSettingsViewModel::Changed, this, &DrawingSettingsDialog::EmitPreview);
 }
 
@@ -54,7 +55,9 @@ void DrawingSettingsDialog::loadTemplate() {
         _vm.LoadTemplate(*saved);
 }
 
-quint32 DrawingSettingsDialog::elementColor(const QString& target) const {
+double DrawingSettingsDialog::argbOf(const QString& target) const {
+    if (target == QLatin1String("main"))
+        return _vm.Color();
     if (target == QLatin1String("fill"))
         return _vm.FillColor();
     if (target == QLatin1String("center"))
@@ -66,8 +69,11 @@ quint32 DrawingSettingsDialog::elementColor(const QString& target) const {
     return _vm.LabelColor();
 }
 
-void DrawingSettingsDialog::setElementColor(const QString& target, quint32 argb) {
-    if (target == QLatin1String("fill"))
+void DrawingSettingsDialog::pick(const QString& target, double value) {
+    const auto argb = quint32(value);
+    if (target == QLatin1String("main"))
+        _vm.SetColor(argb);
+    else if (target == QLatin1String("fill"))
         _vm.SetFillColor(argb);
     else if (target == QLatin1String("center"))
         _vm.SetCenterColor(argb);

@@ -20,6 +20,13 @@ class DrawingSettingsDialog : public QObject {
     QML_UNCREATABLE("opened by the chart")
     Q_PROPERTY(ondel::chartsettings::DrawingSettingsViewModel* vm READ Vm CONSTANT FINAL)
     Q_PROPERTY(QString kindName READ KindName CONSTANT FINAL)
+    // The colour boxes; transparent where no colour is set (the box shows what stands for it).
+    Q_PROPERTY(QColor mainColor READ MainColor NOTIFY ColoursChanged FINAL)
+    Q_PROPERTY(QColor fillColor READ FillColor NOTIFY ColoursChanged FINAL)
+    Q_PROPERTY(QColor centerColor READ CenterColor NOTIFY ColoursChanged FINAL)
+    Q_PROPERTY(QColor labelColor READ LabelColor NOTIFY ColoursChanged FINAL)
+    Q_PROPERTY(QColor stopColor READ StopColor NOTIFY ColoursChanged FINAL)
+    Q_PROPERTY(QColor targetColor READ TargetColor NOTIFY ColoursChanged FINAL)
 public:
     using TemplateLookup = std::function<std::optional<charting::DrawingDefaults>(charting::DrawingKind)>;
     using TemplateStore = std::function<void(charting::DrawingKind, const charting::DrawingDefaults&)>;
@@ -40,11 +47,16 @@ public:
     Q_INVOKABLE bool saveTemplate();
     Q_INVOKABLE bool templateSaved() const;
     Q_INVOKABLE void loadTemplate();
-    // The five element colours by the tag of their box: "fill", "center", "label", "stop", "target".
-    Q_INVOKABLE quint32 elementColor(const QString& target) const;
-    Q_INVOKABLE void setElementColor(const QString& target, quint32 argb);
-    // A colour box's fill; 0 gives none (the box shows what stands for it).
-    Q_INVOKABLE static QColor colorOf(quint32 argb) { return QColor::fromRgb(argb | 0xFF000000u); }
+    // The colours by the tag of their box: "main", or the element colours "fill", "center", "label", "stop",
+    // "target"; 0 is no colour of its own.
+    Q_INVOKABLE double argbOf(const QString& target) const;
+    Q_INVOKABLE void pick(const QString& target, double argb);
+    QColor MainColor() const { return BoxColor(_vm.Color()); }
+    QColor FillColor() const { return BoxColor(_vm.FillColor()); }
+    QColor CenterColor() const { return BoxColor(_vm.CenterColor()); }
+    QColor LabelColor() const { return BoxColor(_vm.LabelColor()); }
+    QColor StopColor() const { return BoxColor(_vm.StopColor()); }
+    QColor TargetColor() const { return BoxColor(_vm.TargetColor()); }
     // The window was shown, or closed however it closed.
     Q_INVOKABLE void opened();
     Q_INVOKABLE void closed();
@@ -54,8 +66,12 @@ signals:
     void Preview(const std::optional<ondel::charting::ChartDrawing>& drawing);
     void Applied(const ondel::charting::ChartDrawing& drawing);
     void closeRequested();   // lower case: QML handles it as onCloseRequested
+    void ColoursChanged();
 
 private:
+    static QColor BoxColor(quint32 argb) {
+        return argb == 0 ? QColor(Qt::transparent) : QColor::fromRgb(argb | 0xFF000000u);
+    }
     void EmitPreview();
 
     DrawingSettingsViewModel _vm;

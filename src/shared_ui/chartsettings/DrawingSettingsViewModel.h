@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -182,11 +183,11 @@ class DrawingSettingsViewModel : public QObject {
     Q_PROPERTY(bool hasTextTab READ HasTextTab CONSTANT FINAL)
     Q_PROPERTY(bool isPosition READ IsPosition CONSTANT FINAL)
     Q_PROPERTY(bool isRect READ IsRect CONSTANT FINAL)
-    Q_PROPERTY(QList<QObject*> swatches READ SwatchObjects CONSTANT FINAL)
-    Q_PROPERTY(QList<QObject*> alignCells READ AlignObjects CONSTANT FINAL)
-    Q_PROPERTY(QList<QObject*> anchorRows READ AnchorObjects CONSTANT FINAL)
-    Q_PROPERTY(QList<QObject*> tfRows READ TfObjects CONSTANT FINAL)
-    Q_PROPERTY(QList<QObject*> fibRows READ FibObjects CONSTANT FINAL)
+    Q_PROPERTY(QVariantList swatches READ SwatchObjects CONSTANT FINAL)
+    Q_PROPERTY(QVariantList alignCells READ AlignObjects CONSTANT FINAL)
+    Q_PROPERTY(QVariantList anchorRows READ AnchorObjects CONSTANT FINAL)
+    Q_PROPERTY(QVariantList tfRows READ TfObjects CONSTANT FINAL)
+    Q_PROPERTY(QVariantList fibRows READ FibObjects CONSTANT FINAL)
     Q_PROPERTY(quint32 color READ Color WRITE SetColor NOTIFY ColorChanged FINAL)
     Q_PROPERTY(quint32 fillColor READ FillColor WRITE SetFillColor NOTIFY FillColorChanged FINAL)
     Q_PROPERTY(quint32 centerColor READ CenterColor WRITE SetCenterColor NOTIFY CenterColorChanged FINAL)
@@ -241,11 +242,12 @@ public:
     const QList<AnchorRowViewModel*>& AnchorRows() const { return _anchorRows; }
     const QList<TimeframeRowViewModel*>& TfRows() const { return _tfRows; }
     const QList<FibLevelRowViewModel*>& FibRows() const { return _fibRows; }
-    QList<QObject*> SwatchObjects() const { return {_swatches.begin(), _swatches.end()}; }
-    QList<QObject*> AlignObjects() const { return {_alignCells.begin(), _alignCells.end()}; }
-    QList<QObject*> AnchorObjects() const { return {_anchorRows.begin(), _anchorRows.end()}; }
-    QList<QObject*> TfObjects() const { return {_tfRows.begin(), _tfRows.end()}; }
-    QList<QObject*> FibObjects() const { return {_fibRows.begin(), _fibRows.end()}; }
+    // The rows as QML reads them.
+    QVariantList SwatchObjects() const { return ObjectList(_swatches); }
+    QVariantList AlignObjects() const { return ObjectList(_alignCells); }
+    QVariantList AnchorObjects() const { return ObjectList(_anchorRows); }
+    QVariantList TfObjects() const { return ObjectList(_tfRows); }
+    QVariantList FibObjects() const { return ObjectList(_fibRows); }
 
 #define ONDEL_DRAWING_FIELD(Type, Name, member)                                                                 \
     Type Name() const { return member; }                                                                       \
@@ -318,6 +320,13 @@ signals:
     void FibBackgroundChanged();
 
 private:
+    template <class Row>
+    static QVariantList ObjectList(const QList<Row*>& rows) {
+        QVariantList list;
+        for (Row* r : rows)
+            list.append(QVariant::fromValue(static_cast<QObject*>(r)));
+        return list;
+    }
     template <class T>
     void SetField(T& member, const T& value, void (DrawingSettingsViewModel::*signal)()) {
         if (member == value)

@@ -199,13 +199,13 @@ Window {
     }
 
     function openMainPicker(anchor: Item) {
-        mainPicker.show(root.vm.color, root.vm.opacityPct)
+        mainPicker.show(root.dialog.argbOf("main"), root.vm.opacityPct)
         mainFlyout.parent = anchor
         mainFlyout.open()
     }
     function openElementPicker(anchor: Item, target: string) {
         root.elementTarget = target
-        elementPicker.show(root.dialog.elementColor(target), 100)
+        elementPicker.show(root.dialog.argbOf(target), 100)
         elementFlyout.parent = anchor
         elementFlyout.open()
     }
@@ -227,8 +227,8 @@ Window {
             Connections {
                 target: mainPicker.model
                 function onColorPicked(argb: real) {
-                    root.vm.color = argb
-                    mainPicker.show(root.vm.color, root.vm.opacityPct)
+                    root.dialog.pick("main", argb)
+                    mainPicker.show(argb, root.vm.opacityPct)
                 }
                 function onOpacityPicked(percent: real) { root.vm.opacityPct = percent }
             }
@@ -252,7 +252,7 @@ Window {
             Connections {
                 target: elementPicker.model
                 function onColorPicked(argb: real) {
-                    root.dialog.setElementColor(root.elementTarget, argb)
+                    root.dialog.pick(root.elementTarget, argb)
                     elementPicker.show(argb, 100)
                 }
             }
@@ -351,7 +351,7 @@ Window {
                                 id: colorButton
                                 objectName: "ColorButton"
                                 tip: "Swatches, custom colour, opacity"
-                                color: root.vm.color !== 0 ? root.dialog.colorOf(root.vm.color) : Theme.BrushBlue
+                                color: root.dialog.mainColor.a > 0 ? root.dialog.mainColor : Theme.BrushBlue
                                 onActivated: root.openMainPicker(colorButton)
                             }
                         }
@@ -365,7 +365,7 @@ Window {
                                     id: fillButton
                                 objectName: "FillColorButton"
                                     tip: "Fill colour"
-                                    color: root.vm.fillColor !== 0 ? root.dialog.colorOf(root.vm.fillColor) : "transparent"
+                                    color: root.dialog.fillColor
                                     onActivated: root.openElementPicker(fillButton, "fill")
                                 }
                             }
@@ -375,7 +375,7 @@ Window {
                                     id: centerButton
                                 objectName: "CenterColorButton"
                                     tip: "Centre line colour"
-                                    color: root.vm.centerColor !== 0 ? root.dialog.colorOf(root.vm.centerColor) : "transparent"
+                                    color: root.dialog.centerColor
                                     onActivated: root.openElementPicker(centerButton, "center")
                                 }
                             }
@@ -385,7 +385,7 @@ Window {
                                     id: labelButton
                                 objectName: "LabelColorButton"
                                     tip: "Labels colour"
-                                    color: root.vm.labelColor !== 0 ? root.dialog.colorOf(root.vm.labelColor) : "transparent"
+                                    color: root.dialog.labelColor
                                     onActivated: root.openElementPicker(labelButton, "label")
                                 }
                             }
@@ -400,7 +400,7 @@ Window {
                                     id: targetButton
                                 objectName: "TargetColorButton"
                                     tip: "Target zone colour"
-                                    color: root.vm.targetColor !== 0 ? root.dialog.colorOf(root.vm.targetColor) : Theme.BrushUp
+                                    color: root.dialog.targetColor.a > 0 ? root.dialog.targetColor : Theme.BrushUp
                                     onActivated: root.openElementPicker(targetButton, "target")
                                 }
                             }
@@ -410,7 +410,7 @@ Window {
                                     id: stopButton
                                 objectName: "StopColorButton"
                                     tip: "Stop zone colour"
-                                    color: root.vm.stopColor !== 0 ? root.dialog.colorOf(root.vm.stopColor) : Theme.BrushDown
+                                    color: root.dialog.stopColor.a > 0 ? root.dialog.stopColor : Theme.BrushDown
                                     onActivated: root.openElementPicker(stopButton, "stop")
                                 }
                             }

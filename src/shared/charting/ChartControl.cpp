@@ -665,6 +665,12 @@ std::pair<double, double> ChartControl::EasedRange(double low, double high) {
     return {_shownLo, _shownHi};
 }
 
+std::pair<double, double> ChartControl::ShownRange(double low, double high) const {
+    if (!_rangeAnimating || std::isnan(_shownLo))
+        return {low, high};
+    return {_shownLo, _shownHi};
+}
+
 void ChartControl::StopRangeEase() {
     _rangeAnimating = false;
     _rangeWindowEndMs = 0;

@@ -208,6 +208,7 @@ public:
     void RequestOlderBarsIfNeeded() { CheckOlderBars(); }
     void RepaintChart();
     bool ConsumeDirty();
+    bool Dirty() const { return _dirty; }
     void ClearToSignedOut();
     bool LiveCandleNeedsRefit() const;
     std::optional<ChartLabelHit> LabelAt(QPointF p) const;
@@ -244,6 +245,8 @@ public:
     bool OnTimeAxis(QPointF p) const;
     void SmoothStep();
     std::pair<double, double> EasedRange(double low, double high);
+    // The range the last frame showed for this auto range, without stepping the easing.
+    std::pair<double, double> ShownRange(double low, double high) const;
     bool SmoothBusy() const;
     qint64 SmoothSteps() const { return _smoothSteps; }
     double PriceZoom() const { return _priceZoom; }
@@ -371,6 +374,10 @@ public:
     void SetSelectedText(const QString& text);
     void CloneSelected();
     void SetDefault(DrawingKind kind, const DrawingDefaults& d);
+    // The saved style of a tool, if any.
+    std::optional<DrawingDefaults> DefaultFor(DrawingKind kind) const {
+        return _defaults ? _defaults->Find(int(kind)) : std::nullopt;
+    }
     void SaveSelectedAsDefault();
     void ToggleLockAll();
     void ToggleHideAll();

@@ -337,9 +337,17 @@ void ChartControl::PointerCaptureLost() {
     _captured = false;
 }
 
-bool ChartControl::KeyPressed(int key, Qt::KeyboardModifiers) {
+bool ChartControl::KeyPressed(int key, Qt::KeyboardModifiers modifiers) {
     if (key == Qt::Key_Escape)
         return CancelToolOrSelection();
+    // Ctrl+Z undoes a drawing change, Ctrl+Y or Ctrl+Shift+Z redoes one; with nothing to undo or redo the key
+    // stays unhandled and goes on to the window.
+    if (modifiers.testFlag(Qt::ControlModifier)) {
+        if (key == Qt::Key_Z && !modifiers.testFlag(Qt::ShiftModifier))
+            return Undo();
+        if (key == Qt::Key_Y || key == Qt::Key_Z)
+            return Redo();
+    }
     return false;
 }
 

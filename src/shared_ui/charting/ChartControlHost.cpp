@@ -56,6 +56,7 @@ ChartFrameInput ChartControlHost::TakeFrame(QSizeF size, bool frame) {
         c.SetSize(size.width(), size.height());
     ChartFrameInput in;
     if (frame) {
+        _painted = false;
         _version = c.BeginFrame();
         in.StaticDirty = c.ConsumeDirty();
     }
@@ -172,6 +173,31 @@ void ChartControlHost::FramePainted(const ChartFrameOutputPtr& output) {
         return;
     auto [layout, hits] = HitsOf(*output, _control.Model().Studies());
     _control.PublishFrame(layout, std::move(hits));
+    _painted = true;
+}
+
+void ChartControlHost::FreshenView() {
+    ChartControl& c = _control;
+    if ((_painted && !c.Dirty()) || !(c.Width() > 0) || !(c.Height() > 0))
+        return;
+    ChartFrameInput in;
+    in.Model = &c.Model();
+    in.Viewport = c.Viewport();
+    in.PriceScaleManual = c.IsPriceScaleManual();
+    in.PriceZoom = c.PriceZoom();
+    in.PriceShift = c.PriceShift();
+    in.SubpaneHeight = c.SubpaneHeight();
+    const ChartFrameView view = ChartRenderer::ViewOf(in, QSizeF(c.Width(), c.Height()),
+                                                      [&c](double lo, double hi) { return c.ShownRange(lo, hi); });
+    ChartControl::FrameLayout l = c.Layout();
+    l.Hi = view.Hi;
+    l.Lo = view.Lo;
+    l.AutoHi = view.AutoHi;
+    l.AutoLo = view.AutoLo;
+    l.MainH = view.MainH;
+    l.LeftGlobal = view.LeftGlobal;
+    l.Pitch = view.Pitch;
+    c.PublishFrame(l, c.Hits());
 }
 
 bool ChartControlHost::OnPointer(const ChartPointerInput& input) {
@@ -183,8 +209,10 @@ bool ChartControlHost::OnPointer(const ChartPointerInput& input) {
     e.Modifiers = input.Modifiers;
     switch (input.Type) {
     case ChartPointerInput::Kind::Press:
+        FreshenView();
         return c.PointerPressed(e) || c.PointerCaptured();
     case ChartPointerInput::Kind::DoubleClick:
+        FreshenView();
         e.ClickCount = 2;
         return c.PointerPressed(e) || c.PointerCaptured();
     case ChartPointerInput::Kind::Move:

@@ -35,12 +35,16 @@ public:
 
 private:
     void OnAnimationFrameRequested();
+    // A press maps through the view of the last painted frame; after a change not painted yet (bars loaded,
+    // a zoom) that view is stale, and the press is mapped through the view the next frame will show.
+    void FreshenView();
     void OnCaptureChanged(bool captured);
 
     charting::ChartControl& _control;
     QPointer<ChartHostItem> _item;
     qint64 _version = 0;
     bool _animationPending = false;
+    bool _painted = false;   // the last frame taken has been painted and its view published
     QMetaObject::Connection _afterAnimating;
     int _paletteSubscription = -1;
 };

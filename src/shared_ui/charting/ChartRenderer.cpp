@@ -61,6 +61,41 @@ ChartRenderer::~ChartRenderer() = default;
 
 void ChartRenderer::Invalidate() { _composedVersion = -1; }
 
+ChartFrameView ChartRenderer::ViewOf(const ChartFrameInput& in, QSizeF size,
+                                     const std::function<std::pair<double, double>(double, double)>& eased) {
+    ChartFrameView v;
+    const auto& candles = *in.Model->Candles;
+    const int n = int(candles.size());
+    const double left = std::isfinite(in.Viewport.LeftmostGlobalIndex) ? in.Viewport.LeftmostGlobalIndex : 0;
+    v.First = std::max(0, int(std::floor(std::clamp(left, -1e9, 1e9))));
+    v.End = std::min(n, v.First + std::max(0, in.Viewport.VisibleCount(float(size.width()))) + 2);
+    double hi = -1.7976931348623157e308, lo = 1.7976931348623157e308;
+    for (int i = v.First; i < v.End; ++i) {
+        if (std::isfinite(candles[i].H))
+            hi = std::max(hi, candles[i].H);
+        if (std::isfinite(candles[i].L))
+            lo = std::min(lo, candles[i].L);
+    }
+    std::tie(lo, hi) = ChartFrame::SafeRange(lo, hi, in.Model->Digits);
+    const auto& canvas = in.Model->Visual().Canvas;
+    auto autoRange = charting::ChartMath::AutoRange(lo, hi, canvas.MarginTopPct, canvas.MarginBottomPct);
+    autoRange = ChartFrame::SafeRange(autoRange.first, autoRange.second, in.Model->Digits);
+    v.AutoLo = autoRange.first;
+    v.AutoHi = autoRange.second;
+    std::tie(lo, hi) = eased ? eased(autoRange.first, autoRange.second) : autoRange;
+    if (in.PriceScaleManual) {
+        const double centre = (hi + lo) * 0.5 + (hi - lo) * in.PriceShift;
+        const double half = (hi - lo) * 0.5 * in.PriceZoom;
+        hi = centre + half;
+        lo = centre - half;
+    }
+    std::tie(v.Lo, v.Hi) = ChartFrame::SafeRange(lo, hi, in.Model->Digits);
+    v.LeftGlobal = left;
+    v.Pitch = std::clamp(in.Viewport.PitchPx, charting::ChartViewport::MinPitch, charting::ChartViewport::MaxPitch);
+    v.MainH = std::max(80.0f, float(size.height()) - in.Model->SubpaneCount() * float(in.SubpaneHeight));
+    return v;
+}
+
 bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     if (!in.Model || !(size.width() > 0) || !(size.height() > 0))
         return false;
@@ -95,40 +130,17 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         f.W = float(size.width());
         f.H = float(size.height());
         f.Dpr = dpr;
-        // The view: visible bars and the price range.
-        const auto& candles = *in.Model->Candles;
-        const int n = int(candles.size());
-        const double left = std::isfinite(in.Viewport.LeftmostGlobalIndex) ? in.Viewport.LeftmostGlobalIndex : 0;
-        f.First = std::max(0, int(std::floor(std::clamp(left, -1e9, 1e9))));
-        f.End = std::min(n, f.First + std::max(0, in.Viewport.VisibleCount(f.W)) + 2);
-        f.LastStatic = std::min(n - 1, f.End);
-        double hi = -1.7976931348623157e308, lo = 1.7976931348623157e308;
-        for (int i = f.First; i < f.End; ++i) {
-            if (std::isfinite(candles[i].H))
-                hi = std::max(hi, candles[i].H);
-            if (std::isfinite(candles[i].L))
-                lo = std::min(lo, candles[i].L);
-        }
-        std::tie(lo, hi) = ChartFrame::SafeRange(lo, hi, in.Model->Digits);
-        const auto& canvas = in.Model->Visual().Canvas;
-        auto autoRange = charting::ChartMath::AutoRange(lo, hi, canvas.MarginTopPct, canvas.MarginBottomPct);
-        autoRange = ChartFrame::SafeRange(autoRange.first, autoRange.second, in.Model->Digits);
-        out->CachedAutoLo = autoRange.first;
-        out->CachedAutoHi = autoRange.second;
-        std::tie(lo, hi) = in.EasedRange ? in.EasedRange(autoRange.first, autoRange.second) : autoRange;
-        if (in.PriceScaleManual) {
-            const double centre = (hi + lo) * 0.5 + (hi - lo) * in.PriceShift;
-            const double half = (hi - lo) * 0.5 * in.PriceZoom;
-            hi = centre + half;
-            lo = centre - half;
-        }
-        std::tie(lo, hi) = ChartFrame::SafeRange(lo, hi, in.Model->Digits);
-        out->CachedHi = hi;
-        out->CachedLo = lo;
-        out->CachedLeftGlobal = left;
-        out->CachedPitch = std::clamp(in.Viewport.PitchPx, charting::ChartViewport::MinPitch,
-                                      charting::ChartViewport::MaxPitch);
-        f.MainH = std::max(80.0f, f.H - in.Model->SubpaneCount() * float(in.SubpaneHeight));
+        const ChartFrameView view = ViewOf(in, size, in.EasedRange);
+        f.First = view.First;
+        f.End = view.End;
+        f.LastStatic = std::min(int(in.Model->Candles->size()) - 1, f.End);
+        out->CachedAutoLo = view.AutoLo;
+        out->CachedAutoHi = view.AutoHi;
+        out->CachedHi = view.Hi;
+        out->CachedLo = view.Lo;
+        out->CachedLeftGlobal = view.LeftGlobal;
+        out->CachedPitch = view.Pitch;
+        f.MainH = view.MainH;
         out->CachedMainH = f.MainH;
         // The layer is made at device pixels: scaled afterwards it would blur candles, grid and text.
         if (_static.Image.size() != pixels)

@@ -9,7 +9,9 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace ondel::chartui {
 
@@ -40,6 +42,16 @@ struct ChartOverlayPiece {
     QImage Image;
 };
 
+// The view a frame is painted in: the bars in sight, the price range (auto, then eased and manually scaled),
+// the leftmost bar's fractional index, the pitch and the price pane's height.
+struct ChartFrameView {
+    int First = 0, End = 0;
+    double AutoLo = 0, AutoHi = 1;
+    double Lo = 0, Hi = 1;
+    double LeftGlobal = 0, Pitch = 7;
+    float MainH = 0;
+};
+
 // The chart's draw operation: paints a frame from a ChartFrameInput into three retained layers (static,
 // drawings, dynamic) at device pixels, and the crosshair overlay into small pieces. One per chart; used on
 // one thread at a time (the scene graph's render thread, or the UI thread when it renders itself).
@@ -57,6 +69,9 @@ public:
     // Paints the crosshair and the hover note over the composed frame, reading the view and label hits of
     // the last painted frame. Never touches the layers.
     void RenderOverlay(const ChartFrameInput& in, QSizeF size, qreal dpr);
+    // The view of a frame of `size` for this input; `eased` turns the auto range into the range shown.
+    static ChartFrameView ViewOf(const ChartFrameInput& in, QSizeF size,
+                                 const std::function<std::pair<double, double>(double, double)>& eased);
     // Forgets the composed frame, so that the next Render paints (the layers stay).
     void Invalidate();
 

@@ -94,10 +94,16 @@ Rectangle {
                 height: parent.height
                 color: Theme.BrushAccent
             }
-            Text {
-                x: 10
+            DrawingIcon {
+                x: 6
                 anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - buttons.width - 20
+                key: row.modelData.icon
+                opacity: row.modelData.dimmed ? 0.5 : 1
+            }
+            Text {
+                x: 30
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - buttons.width - 40
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
                 text: row.modelData.name
@@ -114,24 +120,24 @@ Rectangle {
                 spacing: 2
                 DrawingToolButton {
                     objectName: "Hide_" + row.modelData.id
-                    size: 22
-                    glyph: row.modelData.hideOn ? "Sh" : "Hd"
+                    size: 24
+                    iconKey: row.modelData.hideIcon
                     tip: row.modelData.hideTip
                     on: row.modelData.hideOn
                     onClicked: listSource.toggleHidden(row.modelData.id)
                 }
                 DrawingToolButton {
                     objectName: "Lock_" + row.modelData.id
-                    size: 22
-                    glyph: row.modelData.lockOn ? "Lk" : "Ul"
+                    size: 24
+                    iconKey: row.modelData.lockIcon
                     tip: row.modelData.lockTip
                     on: row.modelData.lockOn
                     onClicked: listSource.toggleLocked(row.modelData.id)
                 }
                 DrawingToolButton {
                     objectName: "Delete_" + row.modelData.id
-                    size: 22
-                    glyph: "✕"
+                    size: 24
+                    iconKey: "trash"
                     tip: "Delete"
                     onClicked: listSource.remove(row.modelData.id)
                 }

@@ -44,6 +44,9 @@ QVariantList DrawingObjectListSource::Rows() const {
     for (const auto& r : _model->Rows)
         out.append(QVariantMap{{QStringLiteral("id"), r.Id},
                                {QStringLiteral("name"), r.Name},
+                               {QStringLiteral("icon"), r.Icon},
+                               {QStringLiteral("hideIcon"), r.HideIcon},
+                               {QStringLiteral("lockIcon"), r.LockIcon},
                                {QStringLiteral("dimmed"), r.Dimmed},
                                {QStringLiteral("hideOn"), r.HideOn},
                                {QStringLiteral("hideTip"), r.HideTip},

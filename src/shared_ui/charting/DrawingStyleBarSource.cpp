@@ -23,6 +23,9 @@ void DrawingStyleBarSource::SetChart(ChartControlItem* chart) {
         _links.append(connect(chart, &QQuickItem::yChanged, this, &DrawingStyleBarSource::Changed));
         _links.append(connect(&c, &charting::ChartControl::DrawingSelectionChanged, this, [this] { Refresh(); }));
         _links.append(connect(&c, &charting::ChartControl::DrawingsChanged, this, [this] { Refresh(); }));
+        _links.append(connect(&c, &charting::ChartControl::DefaultsChanged, this, [this] { Refresh(); }));
+        _links.append(connect(&c, &charting::ChartControl::TextEditRequested, this,
+                              &DrawingStyleBarSource::focusTextRequested));
         // A pan or zoom moves the drawing: the bar follows it (only its anchor, and only while shown).
         _links.append(connect(&c, &charting::ChartControl::RepaintRequested, this, [this] {
             if (!_shown)
@@ -45,7 +48,8 @@ void DrawingStyleBarSource::Refresh() {
     const auto selected = c ? c->SelectedDrawing() : std::nullopt;
     _shown = selected && !selected->Hidden();
     if (selected) {
-        _view = charting::DrawingStyleBarModel::Refresh(*selected, false);
+        _view = charting::DrawingStyleBarModel::Refresh(*selected, c->PositionToTicketOffered);
+        _hasDefault = c->DefaultFor(selected->Kind()).has_value();
         _kindName = charting::DrawingCatalog::NameOf(selected->Kind());
         const QPointF a = c->SelectionAnchor();
         if (std::isfinite(a.x()) && std::isfinite(a.y()))
@@ -62,9 +66,14 @@ QColor DrawingStyleBarSource::Color() const {
     return _view.Color == 0 ? QColor() : QColor::fromRgba(_view.Color);
 }
 
-void DrawingStyleBarSource::setColor(const QColor& color) {
-    if (auto* c = Control(); c && color.isValid())
-        c->RecolorSelectedDrawing(color.rgba());
+void DrawingStyleBarSource::setArgb(double argb) {
+    if (auto* c = Control())
+        c->RecolorSelectedDrawing(quint32(argb));
+}
+
+void DrawingStyleBarSource::setOpacity(double percent) {
+    if (auto* c = Control(); c && percent > 0)
+        c->StyleSelected([percent](const charting::ChartDrawing& d) { return d.WithOpacity(percent / 100); });
 }
 
 void DrawingStyleBarSource::setWidth(double width) {
@@ -79,14 +88,72 @@ void DrawingStyleBarSource::setLineStyle(int style) {
         c->StyleSelected([style](const charting::ChartDrawing& d) { return d.WithStyle(charting::DrawingLineStyle(style)); });
 }
 
+void DrawingStyleBarSource::toggleExtend(bool left) {
+    if (auto* c = Control())
+        c->StyleSelected([left](const charting::ChartDrawing& d) {
+            return left ? d.WithExtendLeft(!d.ExtendLeft()) : d.WithExtendRight(!d.ExtendRight());
+        });
+}
+
+void DrawingStyleBarSource::setText(const QString& text) {
+    if (auto* c = Control())
+        c->SetSelectedText(text);
+}
+
+void DrawingStyleBarSource::applyLots(const QString& text) {
+    if (auto* c = Control())
+        charting::DrawingStyleBarModel::ApplyLots(*c, text);
+}
+
 void DrawingStyleBarSource::toggleLock() {
     if (auto* c = Control(); c && !c->SelectedDrawingId().isEmpty())
         c->ToggleFlag(c->SelectedDrawingId(), true);
 }
 
+void DrawingStyleBarSource::clone() {
+    if (auto* c = Control())
+        c->CloneSelected();
+}
+
 void DrawingStyleBarSource::remove() {
     if (auto* c = Control())
         c->RemoveSelectedDrawing();
+}
+
+void DrawingStyleBarSource::saveDefault() {
+    if (auto* c = Control())
+        c->SaveSelectedAsDefault();
+}
+
+void DrawingStyleBarSource::applyDefault() {
+    auto* c = Control();
+    const auto selected = c ? c->SelectedDrawing() : std::nullopt;
+    if (!selected)
+        return;
+    if (const auto saved = c->DefaultFor(selected->Kind()))
+        c->StyleSelected([&saved](const charting::ChartDrawing& d) { return saved->Apply(d); });
+}
+
+void DrawingStyleBarSource::hide() {
+    if (auto* c = Control(); c && !c->SelectedDrawingId().isEmpty())
+        c->ToggleFlag(c->SelectedDrawingId(), false);
+}
+
+void DrawingStyleBarSource::requestSettings() {
+    if (auto* c = Control(); c && c->SelectedDrawing())
+        emit SettingsRequested();
+}
+
+void DrawingStyleBarSource::sendToTicket() {
+    if (auto* c = Control())
+        if (const auto d = c->SelectedDrawing())
+            emit SendToTicketRequested(*d);
+}
+
+void DrawingStyleBarSource::placeOrder() {
+    if (auto* c = Control())
+        if (const auto d = c->SelectedDrawing())
+            emit PlaceOrderRequested(*d);
 }
 
 }  // namespace ondel::chartui

@@ -5,26 +5,21 @@ import Ondel.Ui
 import Ondel.Ui.Charting
 
 // The drawing toolbar down the chart's left edge: cursor and crosshair, one button per tool group (a press
-// arms the group's last tool, its corner arrow opens the group's flyout), then magnet, stay in drawing mode,
-// lock all, hide all, remove all, undo and redo.
+// arms the group's last tool, its arrow strip at the right edge opens the group's flyout), then magnet, stay in
+// drawing mode, lock all, hide all, remove all, undo, redo and the object list.
 Rectangle {
     id: root
     property alias chart: toolbarSource.chart
     readonly property alias source: toolbarSource
+    // The owner shows or hides the object list and tells the button.
+    property bool listOpen: false
+    signal objectListToggleRequested()
     readonly property real buttonSize: height > 0 && height < 552 ? 24 : 28
-    implicitWidth: buttonSize + 8
+    implicitWidth: 36
     color: Theme.BrushP1
     border.width: 0
 
     DrawingToolbarSource { id: toolbarSource }
-
-    // "Trend line" gives "TL", "Fib retracement" gives "FR": the group button's face until icons come.
-    function glyphOf(name) {
-        const words = name.split(/[\s-]+/).filter(w => w.length > 0)
-        if (words.length === 1)
-            return words[0].substring(0, 2)
-        return (words[0][0] + words[1][0]).toUpperCase()
-    }
 
     Rectangle {
         anchors.right: parent.right
@@ -35,23 +30,25 @@ Rectangle {
 
     Column {
         id: buttons
-        x: 4
+        x: 2
         y: 4
-        spacing: 2
+        spacing: 1
 
         DrawingToolButton {
             objectName: "ToolCursor"
             size: root.buttonSize
-            glyph: "↖"
-            tip: "Cursor"
+            wide: 32
+            iconKey: "cursor"
+            tip: "Arrow (Esc): the normal pointer, objects hover and drag"
             on: toolbarSource.cursorOn
             onClicked: toolbarSource.pressCursor()
         }
         DrawingToolButton {
             objectName: "ToolCrosshair"
             size: root.buttonSize
-            glyph: "+"
-            tip: "Crosshair"
+            wide: 32
+            iconKey: "crosshair"
+            tip: "Crosshair: price and time lines follow the pointer"
             on: toolbarSource.crosshairOn
             onClicked: toolbarSource.pressCrosshair()
         }
@@ -65,7 +62,8 @@ Rectangle {
                 readonly property var modelData: toolbarSource.groups[index]
                 objectName: "Group_" + modelData.key
                 size: root.buttonSize
-                glyph: root.glyphOf(modelData.toolName)
+            wide: 32
+                iconKey: modelData.icon
                 tip: modelData.tip
                 on: modelData.on
                 onClicked: toolbarSource.armGroup(modelData.key)
@@ -73,33 +71,38 @@ Rectangle {
                     flyout.current = 0
                     flyout.open()
                 }
-                // The corner arrow: the group's flyout.
+                function toggleFlyout() {
+                    if (flyout.opened) {
+                        flyout.close()
+                    } else {
+                        flyout.current = -1
+                        flyout.open()
+                    }
+                }
+                // A right press anywhere on the button opens the flyout too.
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: groupButton.toggleFlyout()
+                }
+                // The arrow strip at the right edge: the group's flyout.
                 Item {
                     objectName: "GroupArrow_" + groupButton.modelData.key
                     anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    width: 10
-                    height: 10
-                    Text {
+                    width: 9
+                    height: parent.height
+                    StrokeIcon {
                         anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        anchors.rightMargin: 1
-                        textFormat: Text.PlainText
-                        text: "▸"
-                        font.pixelSize: 8
+                        anchors.rightMargin: 2
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 8
+                        height: 8
+                        viewBox: 8
+                        strokeWidth: 1.2
+                        pathData: "M1,0.5 L4,3.5 L1,6.5"
                         color: arrowHover.hovered ? Theme.BrushTxt : Theme.BrushDim
                     }
                     HoverHandler { id: arrowHover }
-                    TapHandler {
-                        onTapped: {
-                            if (flyout.opened) {
-                                flyout.close()
-                            } else {
-                                flyout.current = -1
-                                flyout.open()
-                            }
-                        }
-                    }
+                    TapHandler { onTapped: groupButton.toggleFlyout() }
                 }
                 Popup {
                     id: flyout
@@ -135,7 +138,7 @@ Rectangle {
                         Keys.onEnterPressed: flyout.pick(flyout.current)
                         Text {
                             textFormat: Text.PlainText
-                            text: groupButton.modelData.title
+                            text: groupButton.modelData.title.toUpperCase()
                             font.family: Theme.FontUiSemi
                             font.pixelSize: 11
                             color: Theme.BrushDim
@@ -150,11 +153,17 @@ Rectangle {
                                 required property var modelData
                                 required property int index
                                 objectName: "FlyoutRow_" + modelData.name
-                                width: 200
+                                width: 210
                                 height: 26
                                 color: rowHover.hovered || flyout.current === row.index ? Theme.BrushP2 : "transparent"
+                                DrawingIcon {
+                                    x: 6
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    key: row.modelData.icon
+                                    color: row.modelData.current ? Theme.BrushAccent : Theme.BrushMut
+                                }
                                 Text {
-                                    x: 8
+                                    x: 32
                                     anchors.verticalCenter: parent.verticalCenter
                                     textFormat: Text.PlainText
                                     text: row.modelData.name
@@ -180,19 +189,21 @@ Rectangle {
                 }
             }
         }
-        Rectangle { width: root.buttonSize; height: 1; color: Theme.BrushLine }
+        Rectangle { x: 6; width: 20; height: 1; color: Theme.BrushLine }
         DrawingToolButton {
             objectName: "ToolMagnet"
             size: root.buttonSize
-            glyph: "Mg"
-            tip: "Magnet (hold Ctrl)"
+            wide: 32
+            iconKey: "magnet"
+            tip: "Magnet: snap to the nearest candle open, high, low or close (hold Ctrl for it while you draw)"
             on: toolbarSource.magnetOn
             onClicked: toolbarSource.toggleMagnet()
         }
         DrawingToolButton {
             objectName: "ToolStay"
             size: root.buttonSize
-            glyph: "St"
+            wide: 32
+            iconKey: "stay"
             tip: "Stay in drawing mode"
             on: toolbarSource.stayOn
             onClicked: toolbarSource.toggleStay()
@@ -200,7 +211,8 @@ Rectangle {
         DrawingToolButton {
             objectName: "ToolLockAll"
             size: root.buttonSize
-            glyph: toolbarSource.lockAllOn ? "Lk" : "Ul"
+            wide: 32
+            iconKey: toolbarSource.lockIcon
             tip: toolbarSource.lockTip
             on: toolbarSource.lockAllOn
             onClicked: toolbarSource.toggleLockAll()
@@ -208,7 +220,8 @@ Rectangle {
         DrawingToolButton {
             objectName: "ToolHideAll"
             size: root.buttonSize
-            glyph: toolbarSource.hideAllOn ? "Sh" : "Hd"
+            wide: 32
+            iconKey: toolbarSource.hideIcon
             tip: toolbarSource.hideTip
             on: toolbarSource.hideAllOn
             onClicked: toolbarSource.toggleHideAll()
@@ -216,7 +229,8 @@ Rectangle {
         DrawingToolButton {
             objectName: "ToolRemoveAll"
             size: root.buttonSize
-            glyph: "✕"
+            wide: 32
+            iconKey: "trash"
             tip: "Remove all drawings"
             opacity: toolbarSource.removeAllOpacity
             onClicked: toolbarSource.removeAll()
@@ -224,18 +238,30 @@ Rectangle {
         DrawingToolButton {
             objectName: "ToolUndo"
             size: root.buttonSize
-            glyph: "↶"
-            tip: "Undo"
+            wide: 32
+            iconKey: "undo"
+            tip: "Undo (Ctrl+Z)"
             opacity: toolbarSource.undoOpacity
             onClicked: toolbarSource.undo()
         }
         DrawingToolButton {
             objectName: "ToolRedo"
             size: root.buttonSize
-            glyph: "↷"
-            tip: "Redo"
+            wide: 32
+            iconKey: "redo"
+            tip: "Redo (Ctrl+Y)"
             opacity: toolbarSource.redoOpacity
             onClicked: toolbarSource.redo()
+        }
+        Rectangle { x: 6; width: 20; height: 1; color: Theme.BrushLine }
+        DrawingToolButton {
+            objectName: "ToolObjectList"
+            size: root.buttonSize
+            wide: 32
+            iconKey: "list"
+            tip: "Object list"
+            on: root.listOpen
+            onClicked: root.objectListToggleRequested()
         }
     }
 }

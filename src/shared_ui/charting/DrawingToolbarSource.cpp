@@ -1,6 +1,7 @@
 #include "shared_ui/charting/DrawingToolbarSource.h"
 
 #include "shared/charting/ChartControl.h"
+#include "shared/charting/drawings/DrawingEnums.h"
 #include "shared_ui/charting/ChartControlItem.h"
 
 #include <QVariantMap>
@@ -41,6 +42,7 @@ QVariantList DrawingToolbarSource::GroupList() const {
         QVariantList tools;
         for (const auto& t : *b.Group.Tools)
             tools.append(QVariantMap{{QStringLiteral("kind"), int(t.Kind)},
+                                     {QStringLiteral("icon"), charting::DrawingEnums::KindName(t.Kind)},
                                      {QStringLiteral("name"), t.Name},
                                      {QStringLiteral("shortcut"), t.Shortcut},
                                      {QStringLiteral("current"), t.Kind == b.LastTool}});

@@ -28,6 +28,8 @@ class DrawingToolbarSource : public QObject {
     Q_PROPERTY(bool stayOn READ StayOn NOTIFY Changed FINAL)
     Q_PROPERTY(bool lockAllOn READ LockAllOn NOTIFY Changed FINAL)
     Q_PROPERTY(bool hideAllOn READ HideAllOn NOTIFY Changed FINAL)
+    Q_PROPERTY(QString lockIcon READ LockIcon NOTIFY Changed FINAL)
+    Q_PROPERTY(QString hideIcon READ HideIcon NOTIFY Changed FINAL)
     Q_PROPERTY(QString lockTip READ LockTip NOTIFY Changed FINAL)
     Q_PROPERTY(QString hideTip READ HideTip NOTIFY Changed FINAL)
     Q_PROPERTY(double removeAllOpacity READ RemoveAllOpacity NOTIFY Changed FINAL)
@@ -47,6 +49,8 @@ public:
     bool StayOn() const { return _model && _model->StayOn; }
     bool LockAllOn() const { return _model && _model->LockAllOn; }
     bool HideAllOn() const { return _model && _model->HideAllOn; }
+    QString LockIcon() const { return _model ? _model->LockIcon : QStringLiteral("unlock"); }
+    QString HideIcon() const { return _model ? _model->HideIcon : QStringLiteral("eye"); }
     QString LockTip() const { return _model ? _model->LockTip : QString(); }
     QString HideTip() const { return _model ? _model->HideTip : QString(); }
     double RemoveAllOpacity() const { return _model ? _model->RemoveAllOpacity : 1; }

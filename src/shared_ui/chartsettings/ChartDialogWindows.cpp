@@ -1,5 +1,6 @@
 #include "shared_ui/chartsettings/ChartDialogWindows.h"
 
+#include "shared/charting/ChartControl.h"
 #include "shared/charting/Indicators.h"
 #include "shared/core/DisplayTime.h"
 #include "shared_ui/chartsettings/IndicatorSettingsViewModel.h"
@@ -100,6 +101,62 @@ QQuickWindow* ChartDialogWindows::ShowIndicatorSettings(
     });
     ui::DialogHost::ShowDialogCentred(window, owner);
     return window;
+}
+
+QQuickWindow* ChartDialogWindows::ShowDrawingSettings(QQmlEngine& engine, QWindow* owner, DrawingSettingsDialog* dialog,
+                                                     int tab) {
+    QQmlComponent component(&engine,
+                            QUrl(QStringLiteral("qrc:/qt/qml/Ondel/Ui/ChartSettings/DrawingSettingsWindow.qml")));
+    QObject* made = component.isError()
+                        ? nullptr
+                        : component.createWithInitialProperties({{"dialog", QVariant::fromValue(dialog)}});
+    auto* window = qobject_cast<QQuickWindow*>(made);
+    if (!window) {
+        qWarning("drawing settings window: %s", qPrintable(component.errorString()));
+        delete made;
+        dialog->deleteLater();
+        return nullptr;
+    }
+    dialog->setParent(window);
+    if (tab > 0)
+        dialog->selectTab(tab);
+    ui::DialogFit::Apply(window, 160);
+    ui::TextBoxFocus::Attach(window);
+    QPointer<QQuickWindow> guard(window);
+    QObject::connect(window, &QWindow::visibleChanged, dialog, [dialog, guard](bool visible) {
+        if (visible) {
+            dialog->opened();
+            return;
+        }
+        dialog->closed();
+        if (guard)
+            guard->deleteLater();
+    });
+    ui::DialogHost::ShowDialogCentred(window, owner);
+    return window;
+}
+
+QQuickWindow* ChartDialogWindows::EditDrawing(QQmlEngine& engine, QWindow* owner, charting::ChartControl& chart,
+                                             const charting::ChartDrawing& drawing, int tab) {
+    auto* dialog = new DrawingSettingsDialog(drawing);
+    QPointer<charting::ChartControl> target(&chart);
+    QObject::connect(dialog, &DrawingSettingsDialog::Preview, &chart,
+                     [target](const std::optional<charting::ChartDrawing>& d) {
+                         if (target)
+                             target->SetEditPreview(d);
+                     });
+    QObject::connect(dialog, &DrawingSettingsDialog::Applied, &chart, [target](const charting::ChartDrawing& d) {
+        if (target)
+            target->ReplaceDrawing(d);
+    });
+    dialog->GetTemplate = [target](charting::DrawingKind kind) {
+        return target ? target->DefaultFor(kind) : std::nullopt;
+    };
+    dialog->SaveTemplate = [target](charting::DrawingKind kind, const charting::DrawingDefaults& d) {
+        if (target)
+            target->SetDefault(kind, d);
+    };
+    return ShowDrawingSettings(engine, owner, dialog, tab);
 }
 
 }  // namespace ondel::chartsettings

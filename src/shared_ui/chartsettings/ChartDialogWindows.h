@@ -2,6 +2,7 @@
 
 #include "shared/charting/ActiveIndicator.h"
 #include "shared_ui/chartsettings/ChartSettingsDialog.h"
+#include "shared_ui/chartsettings/DrawingSettingsDialog.h"
 
 #include <QPointer>
 #include <QQuickWindow>
@@ -9,6 +10,10 @@
 #include <functional>
 
 class QQmlEngine;
+
+namespace ondel::charting {
+class ChartControl;
+}
 
 namespace ondel::chartsettings {
 
@@ -23,6 +28,15 @@ public:
     static QQuickWindow* ShowIndicatorSettings(QQmlEngine& engine, QWindow* owner,
                                                const charting::ActiveIndicator& indicator,
                                                std::function<void(const charting::ActiveIndicator&)> applied);
+    // Shows the drawing settings window for a dialog, modal to its owner, on the tab asked for (0 to 3); the window
+    // and the dialog delete themselves once closed. The opener connects the dialog's Preview and Applied and sets
+    // its template hooks before the call.
+    static QQuickWindow* ShowDrawingSettings(QQmlEngine& engine, QWindow* owner, DrawingSettingsDialog* dialog,
+                                             int tab = 0);
+    // The drawing settings of one drawing of a chart: the edits preview on the chart, OK replaces the drawing as one
+    // undo step, and the tool's saved style is the chart's.
+    static QQuickWindow* EditDrawing(QQmlEngine& engine, QWindow* owner, charting::ChartControl& chart,
+                                     const charting::ChartDrawing& drawing, int tab = 0);
     // The time-axis note: which zone the chart's time axis follows and where it is changed.
     static QString TimeAxisNote();
 };

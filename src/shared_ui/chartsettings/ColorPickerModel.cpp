@@ -1,6 +1,7 @@
 #include "shared_ui/chartsettings/ColorPickerModel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace ondel::chartsettings {
@@ -22,6 +23,13 @@ QList<quint32> ColorPickerModel::Swatches() {
     return all;
 }
 
+QVariantList ColorPickerModel::SwatchList() {
+    QVariantList list;
+    for (const quint32 argb : Swatches())
+        list.append(double(argb));
+    return list;
+}
+
 void ColorPickerModel::SetHexText(const QString& text) {
     if (_hex == text)
         return;
@@ -37,7 +45,9 @@ std::optional<quint32> ColorPickerModel::ReadHex(const QString& text) {
     QString rest = text.trimmed();
     while (rest.startsWith('#'))
         rest.remove(0, 1);
-    if (rest.size() != 6)
+    // Six hex digits and nothing else: the number reader would also take a sign or a "0x".
+    const auto hexDigit = [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); };
+    if (rest.size() != 6 || !std::all_of(rest.begin(), rest.end(), hexDigit))
         return std::nullopt;
     bool ok = false;
     const uint value = rest.toUInt(&ok, 16);
@@ -46,7 +56,8 @@ std::optional<quint32> ColorPickerModel::ReadHex(const QString& text) {
     return quint32(value) | 0xFF000000u;
 }
 
-void ColorPickerModel::set(quint32 argb, double opacity, bool hexBoxFocused) {
+void ColorPickerModel::set(double value, double opacity, bool hexBoxFocused) {
+    const auto argb = quint32(value);
     _opacity = std::clamp(opacity, 10.0, 100.0);
     emit OpacityShown();
     if (!hexBoxFocused)
@@ -56,13 +67,13 @@ void ColorPickerModel::set(quint32 argb, double opacity, bool hexBoxFocused) {
 
 void ColorPickerModel::applyHex() {
     if (const auto argb = ReadHex(_hex))
-        emit ColorChanged(*argb);
+        emit colorPicked(*argb);
 }
 
 void ColorPickerModel::slide(double value) {
     _opacity = RoundPercent(value);
     emit OpacityShown();
-    emit OpacityChanged(_opacity);
+    emit opacityPicked(_opacity);
 }
 
 }  // namespace ondel::chartsettings

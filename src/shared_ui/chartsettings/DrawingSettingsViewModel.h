@@ -7,6 +7,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -16,6 +18,8 @@ class DrawingSettingsViewModel;
 
 class DrawingSwatchViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the drawing settings dialog")
     Q_PROPERTY(quint32 argb READ Argb CONSTANT FINAL)
     Q_PROPERTY(QColor brush READ Brush CONSTANT FINAL)
     Q_PROPERTY(bool isDefault READ IsDefault CONSTANT FINAL)
@@ -41,6 +45,8 @@ private:
 
 class AlignCellViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the drawing settings dialog")
     Q_PROPERTY(int index READ Index CONSTANT FINAL)
     Q_PROPERTY(bool isSelected READ IsSelected NOTIFY IsSelectedChanged FINAL)
 
@@ -62,6 +68,8 @@ private:
 
 class AnchorRowViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the drawing settings dialog")
     Q_PROPERTY(QString label READ Label CONSTANT FINAL)
     Q_PROPERTY(bool hasTime READ HasTime CONSTANT FINAL)
     Q_PROPERTY(bool hasPrice READ HasPrice CONSTANT FINAL)
@@ -99,6 +107,8 @@ private:
 
 class TimeframeRowViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the drawing settings dialog")
     Q_PROPERTY(QString code READ Code CONSTANT FINAL)
     Q_PROPERTY(QString label READ Label CONSTANT FINAL)
     Q_PROPERTY(bool on READ On WRITE SetOn NOTIFY OnChanged FINAL)
@@ -122,6 +132,8 @@ private:
 
 class FibLevelRowViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the drawing settings dialog")
     Q_PROPERTY(bool on READ On WRITE SetOn NOTIFY OnChanged FINAL)
     Q_PROPERTY(QString value READ Value WRITE SetValue NOTIFY ValueChanged FINAL)
     Q_PROPERTY(quint32 color READ Color WRITE SetColor NOTIFY ColorChanged FINAL)
@@ -156,6 +168,8 @@ private:
 // the checks that build the edited drawing. The drawing given is never changed.
 class DrawingSettingsViewModel : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the drawing settings dialog")
     Q_PROPERTY(QString title READ Title CONSTANT FINAL)
     Q_PROPERTY(QString anchors READ Anchors CONSTANT FINAL)
     Q_PROPERTY(QString colourLabel READ ColourLabel CONSTANT FINAL)
@@ -169,11 +183,11 @@ class DrawingSettingsViewModel : public QObject {
     Q_PROPERTY(bool hasTextTab READ HasTextTab CONSTANT FINAL)
     Q_PROPERTY(bool isPosition READ IsPosition CONSTANT FINAL)
     Q_PROPERTY(bool isRect READ IsRect CONSTANT FINAL)
-    Q_PROPERTY(QList<QObject*> swatches READ SwatchObjects CONSTANT FINAL)
-    Q_PROPERTY(QList<QObject*> alignCells READ AlignObjects CONSTANT FINAL)
-    Q_PROPERTY(QList<QObject*> anchorRows READ AnchorObjects CONSTANT FINAL)
-    Q_PROPERTY(QList<QObject*> tfRows READ TfObjects CONSTANT FINAL)
-    Q_PROPERTY(QList<QObject*> fibRows READ FibObjects CONSTANT FINAL)
+    Q_PROPERTY(QVariantList swatches READ SwatchObjects CONSTANT FINAL)
+    Q_PROPERTY(QVariantList alignCells READ AlignObjects CONSTANT FINAL)
+    Q_PROPERTY(QVariantList anchorRows READ AnchorObjects CONSTANT FINAL)
+    Q_PROPERTY(QVariantList tfRows READ TfObjects CONSTANT FINAL)
+    Q_PROPERTY(QVariantList fibRows READ FibObjects CONSTANT FINAL)
     Q_PROPERTY(quint32 color READ Color WRITE SetColor NOTIFY ColorChanged FINAL)
     Q_PROPERTY(quint32 fillColor READ FillColor WRITE SetFillColor NOTIFY FillColorChanged FINAL)
     Q_PROPERTY(quint32 centerColor READ CenterColor WRITE SetCenterColor NOTIFY CenterColorChanged FINAL)
@@ -228,11 +242,12 @@ public:
     const QList<AnchorRowViewModel*>& AnchorRows() const { return _anchorRows; }
     const QList<TimeframeRowViewModel*>& TfRows() const { return _tfRows; }
     const QList<FibLevelRowViewModel*>& FibRows() const { return _fibRows; }
-    QList<QObject*> SwatchObjects() const { return {_swatches.begin(), _swatches.end()}; }
-    QList<QObject*> AlignObjects() const { return {_alignCells.begin(), _alignCells.end()}; }
-    QList<QObject*> AnchorObjects() const { return {_anchorRows.begin(), _anchorRows.end()}; }
-    QList<QObject*> TfObjects() const { return {_tfRows.begin(), _tfRows.end()}; }
-    QList<QObject*> FibObjects() const { return {_fibRows.begin(), _fibRows.end()}; }
+    // The rows as QML reads them.
+    QVariantList SwatchObjects() const { return ObjectList(_swatches); }
+    QVariantList AlignObjects() const { return ObjectList(_alignCells); }
+    QVariantList AnchorObjects() const { return ObjectList(_anchorRows); }
+    QVariantList TfObjects() const { return ObjectList(_tfRows); }
+    QVariantList FibObjects() const { return ObjectList(_fibRows); }
 
 #define ONDEL_DRAWING_FIELD(Type, Name, member)                                                                 \
     Type Name() const { return member; }                                                                       \
@@ -305,6 +320,13 @@ signals:
     void FibBackgroundChanged();
 
 private:
+    template <class Row>
+    static QVariantList ObjectList(const QList<Row*>& rows) {
+        QVariantList list;
+        for (Row* r : rows)
+            list.append(QVariant::fromValue(static_cast<QObject*>(r)));
+        return list;
+    }
     template <class T>
     void SetField(T& member, const T& value, void (DrawingSettingsViewModel::*signal)()) {
         if (member == value)

@@ -154,11 +154,59 @@ TEST_F(ChartWindow, ATrendLineByTwoClicksAndByPressDragWithUndoAndRedo) {
     Move(QPoint(600, 180));
     Release(QPoint(600, 180));
     ASSERT_EQ(list.size(), 2);
+    ASSERT_TRUE(item->hasActiveFocus()) << "a press on the chart gives it the keys";
 
-    ASSERT_TRUE(chart().Undo());
+    // Ctrl+Z undoes, Ctrl+Y and Ctrl+Shift+Z redo, each one step.
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(list.size(), 1);
-    ASSERT_TRUE(chart().Redo());
+    QTest::keyClick(window.get(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(list.size(), 2);
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(list.isEmpty());
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(list.size(), 1);
+    QTest::keyClick(window.get(), Qt::Key_Z);
+    EXPECT_EQ(list.size(), 1) << "Z alone is no undo";
+}
+
+// A press maps through the view the chart is about to show, also when no frame has painted the change yet
+// and no pointer move came first.
+TEST_F(ChartWindow, AFirstPressRightAfterAChangePlacesThePointUnderThePointer) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"bars loaded into an empty chart",
+         [&] {
+             chart().SetSeries(std::make_shared<ondel::charting::CandleSeries>(QStringLiteral("EURUSD"), QStringLiteral("H1")), 5);
+             Settle();
+             series = ondel::chartui::test::LoadControlScene(chart());
+         }},
+        {"a wheel zoom",
+         [&] {
+             chart().SmoothMotion = false;
+             chart().Wheel(QPointF(500, 300), 3);
+             chart().SmoothMotion = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settle();
+        c.change();
+        chart().SetTool(DrawingKind::TrendLine);
+        Press(QPoint(300, 200));
+        ASSERT_EQ(chart().Pending().size(), 1);
+        const auto placed = chart().Pending().first();
+        Release(QPoint(300, 200));
+        Settle();
+        EXPECT_NEAR(chart().XForTime(placed.T), 300, 1);
+        EXPECT_NEAR(chart().YForPrice(placed.Y), 200, 1);
+        chart().CancelToolOrSelection();
+        chart().SetTool(std::nullopt);
+        QTest::qWait(400);   // the next press is no double click
+    }
 }
 
 TEST_F(ChartWindow, AHandleDragIsOneUndoStepAndEscapeMidEditRecordsNothing) {

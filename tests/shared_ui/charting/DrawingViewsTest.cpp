@@ -111,54 +111,159 @@ TEST_F(DrawingViews, TheFlyoutArmsRayAndTwoClicksDrawIt) {
     EXPECT_EQ(chart().Drawings().size(), 1);
 }
 
-// A trend line placed and selected: the style bar shows over it, and each button restyles it as one undo step.
-TEST_F(DrawingViews, TheStyleBarRecoloursAndWidensTheSelectedDrawing) {
+// A trend line placed and selected: the style bar shows over it, and each of its controls restyles it as one
+// undo step: the picker's swatches, hex box and opacity slider, the widths, line styles and extend switches.
+TEST_F(DrawingViews, TheStyleBarRestylesTheSelectedDrawingOneUndoStepEach) {
     QQuickItem* bar = Find(QStringLiteral("StyleBar"));
     ASSERT_TRUE(bar);
     EXPECT_FALSE(bar->isVisible()) << "nothing selected";
-    chart().SetTool(DrawingKind::TrendLine);
-    QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(250, 380));
-    QTest::mouseMove(window(), OnChart(450, 250));
-    QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(450, 250));
+    PlaceTrendLine({250, 380}, {450, 250});
     ASSERT_EQ(chart().Drawings().size(), 1);
-    if (chart().SelectedDrawingId().isEmpty()) {
-        QTest::mouseMove(window(), OnChart(350, 315));
-        QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(350, 315));
-    }
-    ASSERT_FALSE(chart().SelectedDrawingId().isEmpty());
+    ASSERT_FALSE(chart().SelectedDrawingId().isEmpty()) << "a placed drawing is selected";
     ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
     const QRectF barBox = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
     EXPECT_TRUE(QRectF(0, 0, 1040, 640).contains(barBox)) << "the bar stays inside the window";
-
     const auto placed = chart().Drawings().first();
-    ClickItem(QStringLiteral("Swatch_#E53935"));
-    EXPECT_EQ(chart().Drawings().first().Color(), QColor(QStringLiteral("#E53935")).rgba());
+    const auto drawn = [&] { return chart().Drawings().first(); };
+
+    ClickItem(QStringLiteral("StyleSwatch"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find(QStringLiteral("PickerSwatch_11")) != nullptr; }));
+    ClickItem(QStringLiteral("PickerSwatch_11"));
+    EXPECT_EQ(drawn().Color(), 0xFFF23645u) << "the palette's first red";
+    ClickItem(QStringLiteral("PickerSwatch_0"));
+    EXPECT_EQ(drawn().Color(), 0u) << "the theme swatch gives the theme's colour";
+    ClickItem(QStringLiteral("PickerHexBox"));
+    scene.Type(QStringLiteral("c8e6c9"));
+    QTest::keyClick(window(), Qt::Key_Return);
+    EXPECT_EQ(drawn().Color(), 0xFFC8E6C9u);
+    QQuickItem* slider = Find(QStringLiteral("PickerOpacity"));
+    QTest::mouseClick(window(), Qt::LeftButton, {}, slider->mapToScene(QPointF(2, slider->height() / 2)).toPoint());
+    EXPECT_NEAR(drawn().Opacity(), 0.1, 0.02) << "the slider's left end";
+    QTest::keyClick(window(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* picker = Find(QStringLiteral("ColorPickerPanel"));
+        return !picker || !picker->isVisible();
+    })) << "Escape closes the picker";
+
     ClickItem(QStringLiteral("Width_3"));
-    EXPECT_EQ(chart().Drawings().first().Width(), 3);
+    EXPECT_EQ(drawn().Width(), 3);
     EXPECT_TRUE(Find(QStringLiteral("Width_3"))->property("on").toBool());
     ClickItem(QStringLiteral("Style_Dashed"));
-    EXPECT_EQ(chart().Drawings().first().Style(), ondel::charting::DrawingLineStyle::Dashed);
-    // One undo step per restyle.
-    chart().Undo();
-    EXPECT_EQ(chart().Drawings().first().Style(), ondel::charting::DrawingLineStyle::Solid);
-    EXPECT_EQ(chart().Drawings().first().Width(), 3);
-    chart().Undo();
-    EXPECT_EQ(chart().Drawings().first().Width(), placed.Width());
-    EXPECT_EQ(chart().Drawings().first().Color(), QColor(QStringLiteral("#E53935")).rgba());
-    chart().Undo();
-    EXPECT_EQ(chart().Drawings().first(), placed);
-    chart().Redo();
-    chart().Redo();
-    chart().SelectDrawing(chart().Drawings().first());
+    EXPECT_EQ(drawn().Style(), ondel::charting::DrawingLineStyle::Dashed);
+    ASSERT_TRUE(Find(QStringLiteral("StyleExtendLeft"))->isVisible()) << "a trend line extends";
+    ClickItem(QStringLiteral("StyleExtendLeft"));
+    EXPECT_TRUE(drawn().ExtendLeft());
+    EXPECT_FALSE(drawn().ExtendRight());
 
+    // Seven restyles, seven undo steps; the eighth takes the placement back.
+    for (int i = 0; i < 7; ++i)
+        ASSERT_TRUE(chart().Undo());
+    EXPECT_EQ(drawn(), placed);
+    ASSERT_TRUE(chart().Undo());
+    EXPECT_TRUE(chart().Drawings().isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }));
+}
+
+// The text, lots and request controls: typed text, lots checked as typed, the owner's requests, the template and
+// "More" menus, lock, clone and delete.
+TEST_F(DrawingViews, TheStyleBarTypesTextTakesLotsAndAsksItsOwner) {
+    QObject* source = Find(QStringLiteral("StyleBar"))->property("source").value<QObject*>();
+    ASSERT_TRUE(source);
+
+    // A new note: its text stands selected in the box; what is typed is one undo step.
+    chart().SetTool(DrawingKind::Note);
+    QTest::mouseMove(window(), OnChart(300, 300));
+    QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(300, 300));
+    ASSERT_EQ(chart().Drawings().size(), 1);
+    QQuickItem* text = Find(QStringLiteral("StyleTextBox"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->hasActiveFocus(); }));
+    scene.Type(QStringLiteral("Breakout"));
+    EXPECT_EQ(chart().Drawings().first().Text(), QStringLiteral("Breakout"));
+    QTest::keyClick(window(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(chart().Drawings().size(), 1) << "Ctrl+Z in a text box never undoes on the chart";
+    EXPECT_FALSE(chart().History().CanRedo());
+    QTest::qWait(400);
+    QTest::mouseMove(window(), OnChart(700, 500));
+    QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(700, 500));
+    ASSERT_TRUE(chart().Undo());
+    ASSERT_EQ(chart().Drawings().size(), 1);
+    EXPECT_EQ(chart().Drawings().first().Text(), QStringLiteral("Note")) << "the typed run was one step";
+    chart().ClearDrawings();
+
+    // A long position tool: lots as typed, then the ticket and the order.
+    chart().SetTool(DrawingKind::LongPosition);
+    QTest::mouseMove(window(), OnChart(300, 300));
+    QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(300, 300));
+    ASSERT_EQ(chart().Drawings().size(), 1);
+    chart().SelectDrawing(chart().Drawings().first());
+    QQuickItem* lots = Find(QStringLiteral("StyleLotsBox"));
+    ASSERT_TRUE(lots->isVisible());
+    EXPECT_FALSE(Find(QStringLiteral("StyleSendToTicket"))->isVisible()) << "no ticket offered";
+    const struct {
+        const char* Typed;
+        std::optional<double> Lots;
+    } typed[] = {{"0.5", 0.5}, {"abc", 0.5}, {"0", 0.5}, {"10001", 0.5}, {"10000", 10000}, {"", std::nullopt}};
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.Typed);
+        ClickItem(QStringLiteral("StyleLotsBox"));
+        QTest::keyClick(window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window(), Qt::Key_Backspace);
+        scene.Type(QString::fromLatin1(t.Typed));
+        QTest::keyClick(window(), Qt::Key_Return);
+        EXPECT_EQ(chart().Drawings().first().Lots(), t.Lots);
+    }
+    chart().PositionToTicketOffered = true;
+    chart().SelectDrawing(std::nullopt);
+    chart().SelectDrawing(chart().Drawings().first());
+    QSignalSpy toTicket(source, SIGNAL(SendToTicketRequested(ondel::charting::ChartDrawing)));
+    QSignalSpy order(source, SIGNAL(PlaceOrderRequested(ondel::charting::ChartDrawing)));
+    QSignalSpy settings(source, SIGNAL(SettingsRequested()));
+    QSignalSpy objectList(source, SIGNAL(ObjectListRequested()));
+    ClickItem(QStringLiteral("StyleSendToTicket"));
+    ClickItem(QStringLiteral("StylePlaceOrder"));
+    ClickItem(QStringLiteral("StyleSettings"));
+    EXPECT_EQ(toTicket.size(), 1);
+    EXPECT_EQ(order.size(), 1);
+    EXPECT_EQ(settings.size(), 1);
+
+    // The template menu: nothing saved yet, then save, restyle and apply the saved style.
+    const auto menuItem = [&](const QString& name) {
+        QQuickItem* it = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { it = Find(name); return it && it->isVisible(); })) << name.toStdString();
+        return it;
+    };
+    ClickItem(QStringLiteral("StyleTemplate"));
+    EXPECT_FALSE(menuItem(QStringLiteral("StyleApplyDefault"))->isEnabled());
+    scene.Click(menuItem(QStringLiteral("StyleSaveDefault")));
+    EXPECT_TRUE(chart().DefaultFor(DrawingKind::LongPosition));
+    ClickItem(QStringLiteral("Width_4"));
+    ASSERT_EQ(chart().Drawings().first().Width(), 4);
+    QTest::qWait(400);   // a menu just closed by its button does not open again at once
+    ClickItem(QStringLiteral("StyleTemplate"));
+    scene.Click(menuItem(QStringLiteral("StyleApplyDefault")));
+    EXPECT_NE(chart().Drawings().first().Width(), 4);
+
+    ClickItem(QStringLiteral("StyleClone"));
+    ASSERT_EQ(chart().Drawings().size(), 2);
+    ClickItem(QStringLiteral("StyleMore"));
+    scene.Click(menuItem(QStringLiteral("StyleObjectList")));
+    EXPECT_EQ(objectList.size(), 1);
+    const QString selected = chart().SelectedDrawingId();
+    QTest::qWait(400);
+    ClickItem(QStringLiteral("StyleMore"));
+    scene.Click(menuItem(QStringLiteral("StyleHide")));
+    EXPECT_TRUE(chart().Drawings()[chart().Drawings().size() - 1].Id() == selected &&
+                chart().Drawings()[chart().Drawings().size() - 1].Hidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Find(QStringLiteral("StyleBar"))->isVisible(); }));
+
+    chart().SelectDrawing(chart().Drawings().first());
     ClickItem(QStringLiteral("StyleLock"));
     EXPECT_TRUE(chart().Drawings().first().Locked());
     ClickItem(QStringLiteral("StyleRemove"));
-    EXPECT_EQ(chart().Drawings().size(), 1) << "a locked drawing stays";
+    EXPECT_EQ(chart().Drawings().size(), 2) << "a locked drawing stays";
     ClickItem(QStringLiteral("StyleLock"));
     ClickItem(QStringLiteral("StyleRemove"));
-    EXPECT_TRUE(chart().Drawings().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }));
+    EXPECT_EQ(chart().Drawings().size(), 1);
 }
 
 TEST_F(DrawingViews, TheObjectListHidesLocksAndDeletes) {
@@ -325,8 +430,9 @@ TEST(DrawingViewScreens, StyleBar) {
         if (chart.SelectedDrawingId().isEmpty())
             chart.SelectDrawing(chart.Drawings().first());
         scene.Click(scene.Find(QStringLiteral("Width_2")));
-        scene.Click(scene.Find(QStringLiteral("Swatch_#43A047")));
-        QTest::mouseMove(&scene.Window(), ondel::test::PlacedCentre(scene.Find(QStringLiteral("Style_Dashed"))));
+        scene.Click(scene.Find(QStringLiteral("StyleSwatch")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scene.Find(QStringLiteral("PickerSwatch_14")) != nullptr; }));
+        scene.Click(scene.Find(QStringLiteral("PickerSwatch_14")));
     });
 }
 

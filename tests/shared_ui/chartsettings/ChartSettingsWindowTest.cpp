@@ -1,3 +1,5 @@
+#include "DialogWindowFixture.h"
+
 #include "shared/theme/Palette.h"
 #include "shared_ui/ThemeService.h"
 #include "shared_ui/chartsettings/ChartDialogWindows.h"
@@ -22,27 +24,8 @@ using ondel::chartsettings::ChartSettingsDialog;
 
 namespace {
 
-QQuickItem* FindSettingsItem(QQuickItem* item, const QString& name) {
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    for (auto* child : item->childItems())
-        if (auto* found = FindSettingsItem(child, name))
-            return found;
-    return nullptr;
-}
-
-class ChartSettingsWindowFixture : public ::testing::Test {
+class ChartSettingsWindowFixture : public ondel::chartsettings::test::DialogWindowFixture {
 protected:
-    void SetUp() override {
-        ondel::theme::Palette::ResetForTests();
-        _engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        _owner.resize(1000, 800);
-        _owner.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&_owner));
-    }
-
     // Opens the window over the owner with a save the test answers.
     QQuickWindow* Open(ChartSettingsDialog* dialog) {
         auto* window = ChartDialogWindows::ShowChartSettings(_engine, &_owner, dialog);
@@ -52,19 +35,6 @@ protected:
             ondel::test::WaitForLayout(window);
         }
         return window;
-    }
-
-    QQuickItem* Item(QQuickWindow* w, const QString& name) {
-        QQuickItem* found = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (found = FindSettingsItem(w->contentItem(), name)) != nullptr; }, 2000))
-            << name.toStdString();
-        ondel::test::WaitForLayout(w);
-        return found;
-    }
-
-    void Click(QQuickWindow* w, const QString& name) {
-        if (QQuickItem* item = Item(w, name))
-            QTest::mouseClick(w, Qt::LeftButton, {}, ondel::test::PlacedCentre(item));
     }
 
     std::optional<QString> _answer;
@@ -79,8 +49,6 @@ protected:
         };
     }
 
-    QQmlEngine _engine;
-    QQuickWindow _owner;
 };
 
 }  // namespace

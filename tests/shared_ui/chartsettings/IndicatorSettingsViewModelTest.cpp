@@ -104,13 +104,14 @@ TEST(ColorPickerRules, SwatchesHexBoxAndOpacity) {
     EXPECT_EQ(ColorPickerModel::Swatches().at(1 + 2 * 10 + 3), 0xFFC8E6C9u);  // third row, fourth swatch
     QList<quint32> picks;
     QList<double> opacities;
-    QObject::connect(&picker, &ColorPickerModel::ColorChanged, [&](quint32 c) { picks << c; });
-    QObject::connect(&picker, &ColorPickerModel::OpacityChanged, [&](double p) { opacities << p; });
+    QObject::connect(&picker, &ColorPickerModel::colorPicked, [&](quint32 c) { picks << c; });
+    QObject::connect(&picker, &ColorPickerModel::opacityPicked, [&](double p) { opacities << p; });
     const struct {
         const char* Text;
         std::optional<quint32> Pick;
     } hexes[] = {{"c8e6c9", 0xFFC8E6C9}, {" ##C8E6C9 ", 0xFFC8E6C9}, {"80C8E6C9", std::nullopt},
-                 {"C8E6C", std::nullopt}, {"C8E6CG", std::nullopt}};
+                 {"C8E6C", std::nullopt}, {"C8E6CG", std::nullopt}, {"0xE6C9", std::nullopt},
+                 {"+8E6C9", std::nullopt}};
     for (const auto& h : hexes) {
         picks.clear();
         picker.SetHexText(h.Text);

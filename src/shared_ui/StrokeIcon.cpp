@@ -1,9 +1,9 @@
-#include "app/views/StrokeIcon.h"
+#include "shared_ui/StrokeIcon.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
 
-namespace ondel::app {
+namespace ondel::ui {
 
 StrokeIcon::StrokeIcon(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
@@ -31,18 +31,28 @@ void StrokeIcon::SetStrokeWidth(double width) {
     update();
 }
 
+void StrokeIcon::SetViewBox(double side) {
+    if (!(side > 0) || qFuzzyCompare(side, _viewBox))
+        return;
+    _viewBox = side;
+    emit ViewBoxChanged();
+    update();
+}
+
 void StrokeIcon::paint(QPainter* painter) {
     if (_path.isEmpty() || width() <= 0 || height() <= 0)
         return;
     // The path data are the app's own constants; only digits and path letters reach the document.
     const QString svg = QStringLiteral(
-                            "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><path d='%1' fill='none' stroke='%2' "
-                            "stroke-opacity='%3' stroke-width='%4' stroke-linecap='round' stroke-linejoin='round'/></svg>")
+                            "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 %5 %5'><path d='%1' fill='none' "
+                            "stroke='%2' stroke-opacity='%3' stroke-width='%4' stroke-linecap='round' "
+                            "stroke-linejoin='round'/></svg>")
                             .arg(_path.toHtmlEscaped(), _color.name(QColor::HexRgb), QString::number(_color.alphaF()),
-                                 QString::number(_strokeWidth * 24.0 / qMin(width(), height())));
+                                 QString::number(_strokeWidth * _viewBox / qMin(width(), height())),
+                                 QString::number(_viewBox));
     QSvgRenderer renderer(svg.toUtf8());
     const double side = qMin(width(), height());
     renderer.render(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side));
 }
 
-}  // namespace ondel::app
+}  // namespace ondel::ui

@@ -385,6 +385,23 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
         return true;
     if (!TouchDevice(QRectF(dev), [&] { return qHashMulti(0x414Cu, x1, y1, x2, y2, PaintHash(p)); }))
         return true;
+    if (_only) {
+        // Only the tiles to draw need its pixels: a line across the chart is cut to their columns (the dash
+        // pattern stays anchored to the image).
+        const int ty0 = qBound(0, dev.top() / _th, _tilesY - 1), ty1 = qBound(0, dev.bottom() / _th, _tilesY - 1);
+        const int tx0 = qBound(0, dev.left() / _tw, _tilesX - 1), tx1 = qBound(0, dev.right() / _tw, _tilesX - 1);
+        int lo = _tilesX, hi = -1;
+        for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx)
+                if ((*_only)[size_t(ty) * size_t(_tilesX) + size_t(tx)]) {
+                    lo = std::min(lo, tx);
+                    hi = std::max(hi, tx);
+                }
+        if (hi >= lo)
+            dev = dev.intersected(QRect(lo * _tw, dev.top(), (hi - lo + 1) * _tw, dev.height()));
+        if (dev.isEmpty())
+            return true;
+    }
     // A painter's save and restore copy its whole state: hundreds of lines a frame only swap the transform.
     _p.resetTransform();
     _p.setRenderHint(QPainter::Antialiasing, false);

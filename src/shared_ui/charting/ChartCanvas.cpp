@@ -208,16 +208,20 @@ void ChartCanvas::Restore() {
 
 void ChartCanvas::ClipRect(const QRectF& r) {
     _s.Clip = _s.Clip.intersected(_s.T.mapRect(r));
-    _p.setClipRect(r, Qt::IntersectClip);
+    // Only hashed, nothing is drawn: the painter's clip would go unused.
+    if (!_hashOnly)
+        _p.setClipRect(r, Qt::IntersectClip);
 }
 
 void ChartCanvas::ClipOut(const QRectF& r) {
+    const QRectF d = _s.T.mapRect(r);
+    _s.ClipKey = qHashMulti(size_t(_s.ClipKey), d.x(), d.y(), d.width(), d.height());
+    if (_hashOnly)
+        return;
     QPainterPath all;
     all.addRect(_s.T.inverted().mapRect(_s.Clip));
     QPainterPath hole;
     hole.addRect(r);
-    _s.ClipKey = qHashMulti(size_t(_s.ClipKey), _s.T.mapRect(r).x(), _s.T.mapRect(r).y(), _s.T.mapRect(r).width(),
-                            _s.T.mapRect(r).height());
     _p.setClipPath(all.subtracted(hole), Qt::IntersectClip);
 }
 

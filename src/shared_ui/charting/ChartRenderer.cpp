@@ -192,12 +192,14 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     std::vector<quint64> hashes;
     std::vector<quint8> changed;
     const int tilesX = (pixels.width() + TileW - 1) / TileW;
+    const auto tileRect = [&](size_t k) {
+        return QRect(int(k % size_t(tilesX)) * TileW, int(k / size_t(tilesX)) * TileH, TileW, TileH).intersected(QRect(QPoint(), pixels));
+    };
     const auto clearWork = [&](const std::vector<quint8>& which) {
         for (size_t k = 0; k < which.size() && k < _workUsed.size(); ++k) {
             if (!which[k] || !_workUsed[k])
                 continue;
-            const QRect t = QRect(int(k % size_t(tilesX)) * TileW, int(k / size_t(tilesX)) * TileH, TileW, TileH)
-                                .intersected(_dynamicWork.rect());
+            const QRect t = tileRect(k);
             for (int y = t.top(); y <= t.bottom(); ++y)
                 std::memset(_dynamicWork.scanLine(y) + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
             _workUsed[k] = 0;
@@ -260,8 +262,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     // Only the tiles whose pixels really changed are handed on.
     _dynamicPainted.clear();
     for (size_t k = 0; k < hashes.size(); ++k) {
-        const QRect t = QRect(int(k % size_t(tilesX)) * TileW, int(k / size_t(tilesX)) * TileH, TileW, TileH)
-                            .intersected(_dynamic.Image.rect());
+        const QRect t = tileRect(k);
         if (hashes[k])
             _dynamicPainted.append(t);
         if (!changed[k])

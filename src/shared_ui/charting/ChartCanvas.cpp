@@ -118,25 +118,79 @@ void ChartCanvas::TrackTiles(int tw, int th) {
     _touched.assign(size_t(_tilesX) * size_t(_tilesY), 0);
 }
 
-void ChartCanvas::TouchDevice(QRectF d) {
+void ChartCanvas::HashTiles(std::vector<quint64>& hashes, bool paint) {
+    hashes.assign(_touched.size(), 0);
+    _hashes = &hashes;
+    _hashOnly = !paint;
+}
+
+void ChartCanvas::OnlyTiles(const std::vector<quint8>& only) { _only = &only; }
+
+namespace {
+
+size_t PaintHash(const ChartPaint& p) {
+    return qHashMulti(0, p.Color, int(p.Style), p.Width, qHashRange(p.Dash.begin(), p.Dash.end()), p.Antialias, int(p.Cap),
+                      int(p.Join), p.Family, p.TextSize, p.Bold, p.Skew);
+}
+
+size_t PointsHash(const QPointF* points, int count) { return qHashBits(points, size_t(count) * sizeof(QPointF)); }
+
+size_t PathHash(const QPainterPath& path) {
+    size_t h = qHashMulti(0, int(path.fillRule()));
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const auto e = path.elementAt(i);
+        h = qHashMulti(h, int(e.type), e.x, e.y);
+    }
+    return h;
+}
+
+}  // namespace
+
+template <class Hash>
+bool ChartCanvas::TouchDevice(QRectF d, const Hash& hash) {
     if (_tw <= 0)
-        return;
-    d = d.intersected(_s.Clip);
-    if (d.isEmpty() || !std::isfinite(d.left()) || !std::isfinite(d.right()))
-        return;
+        return true;
+    // Bounds that are not finite (a drawing far away) count as the whole clip.
+    d = std::isfinite(d.left()) && std::isfinite(d.right()) && std::isfinite(d.top()) && std::isfinite(d.bottom())
+            ? d.intersected(_s.Clip)
+            : _s.Clip;
+    if (d.isEmpty())
+        return _hashes == nullptr && _only == nullptr;
     const int x0 = qBound(0, int(std::floor(d.left())) / _tw, _tilesX - 1);
     const int x1 = qBound(0, int(std::ceil(d.right())) / _tw, _tilesX - 1);
     const int y0 = qBound(0, int(std::floor(d.top())) / _th, _tilesY - 1);
     const int y1 = qBound(0, int(std::ceil(d.bottom())) / _th, _tilesY - 1);
+    if (_only) {
+        bool any = false;
+        for (int y = y0; y <= y1 && !any; ++y)
+            for (int x = x0; x <= x1 && !any; ++x)
+                any = (*_only)[size_t(y) * size_t(_tilesX) + size_t(x)] != 0;
+        if (!any)
+            return false;
+    }
+    quint64 op = 0;
+    if (_hashes) {
+        const QTransform& t = _s.T;
+        op = qHashMulti(size_t(hash()), t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), _s.Clip.x(), _s.Clip.y(),
+                        _s.Clip.width(), _s.Clip.height(), _s.ClipKey);
+    }
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            _touched[size_t(y) * size_t(_tilesX) + size_t(x)] = 1;
+        for (int x = x0; x <= x1; ++x) {
+            const size_t k = size_t(y) * size_t(_tilesX) + size_t(x);
+            _touched[k] = 1;
+            if (_hashes) {
+                const quint64 h = ((*_hashes)[k] ^ op) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+                (*_hashes)[k] = h ? h : 1;
+            }
+        }
+    return !_hashOnly;
 }
 
-void ChartCanvas::Touch(const QRectF& logical, qreal pad) {
+template <class Hash>
+bool ChartCanvas::Touch(const QRectF& logical, qreal pad, const Hash& hash) {
     if (_tw <= 0)
-        return;
-    TouchDevice(_s.T.mapRect(logical.normalized()).adjusted(-pad - 1, -pad - 1, pad + 1, pad + 1));
+        return true;
+    return TouchDevice(_s.T.mapRect(logical.normalized()).adjusted(-pad - 1, -pad - 1, pad + 1, pad + 1), hash);
 }
 
 void ChartCanvas::Save() {
@@ -154,10 +208,16 @@ void ChartCanvas::Restore() {
 
 void ChartCanvas::ClipRect(const QRectF& r) {
     _s.Clip = _s.Clip.intersected(_s.T.mapRect(r));
-    _p.setClipRect(r, Qt::IntersectClip);
+    // Only hashed, nothing is drawn: the painter's clip would go unused.
+    if (!_hashOnly)
+        _p.setClipRect(r, Qt::IntersectClip);
 }
 
 void ChartCanvas::ClipOut(const QRectF& r) {
+    const QRectF d = _s.T.mapRect(r);
+    _s.ClipKey = qHashMulti(size_t(_s.ClipKey), d.x(), d.y(), d.width(), d.height());
+    if (_hashOnly)
+        return;
     QPainterPath all;
     all.addRect(_s.T.inverted().mapRect(_s.Clip));
     QPainterPath hole;
@@ -190,8 +250,18 @@ qreal ChartCanvas::ScaleX() const {
 QRectF ChartCanvas::ClipBounds() const { return _s.T.inverted().mapRect(_s.Clip); }
 
 void ChartCanvas::Clear(quint32 color) {
+    // Ignores clip and tiles: drawn alone or not at all.
+    if (_hashes || _only) {
+        const QRectF all(0, 0, _image.width(), _image.height());
+        const QRectF clip = std::exchange(_s.Clip, all);
+        const bool draw = TouchDevice(all, [&] { return qHashMulti(0x434Cu, color); });
+        _s.Clip = clip;
+        if (!draw)
+            return;
+    } else {
+        TouchDevice(QRectF(0, 0, _image.width(), _image.height()), [] { return size_t(0); });
+    }
     _image.fill(Argb(color));
-    TouchDevice(QRectF(0, 0, _image.width(), _image.height()));
 }
 
 void ChartCanvas::Apply(const ChartPaint& p) {
@@ -228,7 +298,8 @@ void ChartCanvas::Apply(const ChartPaint& p) {
 }
 
 void ChartCanvas::FillRect(const QRectF& r, const ChartPaint& p) {
-    Touch(r, 0);
+    if (!Touch(r, 0, [&] { return qHashMulti(0x4652u, r.x(), r.y(), r.width(), r.height(), PaintHash(p)); }))
+        return;
     if (!p.Antialias && _s.T.type() <= QTransform::TxScale) {
         _p.setRenderHint(QPainter::Antialiasing, false);
         // Qt hands a fill of more than 96 rows to its thread pool: waking threads costs more than the fill.
@@ -267,7 +338,8 @@ void ChartCanvas::InRowBands(const QRectF& bounds, const std::function<void()>& 
 }
 
 void ChartCanvas::FillRoundRect(const QRectF& r, qreal radius, const ChartPaint& p) {
-    Touch(r, 0);
+    if (!Touch(r, 0, [&] { return qHashMulti(0x4652u, r.x(), r.y(), r.width(), r.height(), radius, PaintHash(p)); }))
+        return;
     Apply(ChartPaint::Fill(p.Color, p.Antialias));
     if (!p.Antialias) {
         _p.drawRoundedRect(r, radius, radius);
@@ -277,7 +349,8 @@ void ChartCanvas::FillRoundRect(const QRectF& r, qreal radius, const ChartPaint&
 }
 
 void ChartCanvas::StrokeRect(const QRectF& r, const ChartPaint& p) {
-    Touch(r, p.Width);
+    if (!Touch(r, p.Width, [&] { return qHashMulti(0x5352u, r.x(), r.y(), r.width(), r.height(), PaintHash(p)); }))
+        return;
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
     Apply(s);
@@ -285,7 +358,8 @@ void ChartCanvas::StrokeRect(const QRectF& r, const ChartPaint& p) {
 }
 
 void ChartCanvas::StrokeRoundRect(const QRectF& r, qreal radius, const ChartPaint& p) {
-    Touch(r, p.Width);
+    if (!Touch(r, p.Width, [&] { return qHashMulti(0x5352u, r.x(), r.y(), r.width(), r.height(), radius, PaintHash(p)); }))
+        return;
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
     Apply(s);
@@ -313,7 +387,25 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
     }
     if (dev.isEmpty())
         return true;
-    TouchDevice(QRectF(dev));
+    if (!TouchDevice(QRectF(dev), [&] { return qHashMulti(0x414Cu, x1, y1, x2, y2, PaintHash(p)); }))
+        return true;
+    if (_only) {
+        // Only the tiles to draw need its pixels: a line across the chart is cut to their columns (the dash
+        // pattern stays anchored to the image).
+        const int ty0 = qBound(0, dev.top() / _th, _tilesY - 1), ty1 = qBound(0, dev.bottom() / _th, _tilesY - 1);
+        const int tx0 = qBound(0, dev.left() / _tw, _tilesX - 1), tx1 = qBound(0, dev.right() / _tw, _tilesX - 1);
+        int lo = _tilesX, hi = -1;
+        for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx)
+                if ((*_only)[size_t(ty) * size_t(_tilesX) + size_t(tx)]) {
+                    lo = std::min(lo, tx);
+                    hi = std::max(hi, tx);
+                }
+        if (hi >= lo)
+            dev = dev.intersected(QRect(lo * _tw, dev.top(), (hi - lo + 1) * _tw, dev.height()));
+        if (dev.isEmpty())
+            return true;
+    }
     // A painter's save and restore copy its whole state: hundreds of lines a frame only swap the transform.
     _p.resetTransform();
     _p.setRenderHint(QPainter::Antialiasing, false);
@@ -343,7 +435,9 @@ void ChartCanvas::Line(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint&
         return;
     if (AxisLine(x1, y1, x2, y2, p))
         return;
-    Touch(QRectF(QPointF(x1, y1), QPointF(x2, y2)), p.Width + 1);
+    if (!Touch(QRectF(QPointF(x1, y1), QPointF(x2, y2)), p.Width + 1,
+               [&] { return qHashMulti(0x4C49u, x1, y1, x2, y2, PaintHash(p)); }))
+        return;
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
     if (DashByDash(x1, y1, x2, y2, s))
@@ -390,7 +484,9 @@ void ChartCanvas::Polyline(const QPointF* points, int count, const ChartPaint& p
             t = std::min(t, points[i].y());
             b = std::max(b, points[i].y());
         }
-        Touch(QRectF(QPointF(l, t), QPointF(r, b)), p.Width + 1);
+        if (!Touch(QRectF(QPointF(l, t), QPointF(r, b)), p.Width + 1,
+                   [&] { return qHashMulti(0x504Cu, PointsHash(points, count), PaintHash(p)); }))
+            return;
     }
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
@@ -411,7 +507,9 @@ void ChartCanvas::FillPolygon(const QList<QPointF>& points, const ChartPaint& p)
             return;
         }
     }
-    Touch(QPolygonF(points).boundingRect(), 1);
+    if (!Touch(QPolygonF(points).boundingRect(), 1,
+               [&] { return qHashMulti(0x4650u, PointsHash(points.constData(), int(points.size())), PaintHash(p)); }))
+        return;
     Apply(ChartPaint::Fill(p.Color, p.Antialias));
     _p.drawPolygon(points.constData(), int(points.size()));
 }
@@ -419,7 +517,9 @@ void ChartCanvas::FillPolygon(const QList<QPointF>& points, const ChartPaint& p)
 void ChartCanvas::StrokePolygon(const QList<QPointF>& points, const ChartPaint& p) {
     if (points.size() < 2)
         return;
-    Touch(QPolygonF(points).boundingRect(), p.Width + 1);
+    if (!Touch(QPolygonF(points).boundingRect(), p.Width + 1,
+               [&] { return qHashMulti(0x5350u, PointsHash(points.constData(), int(points.size())), PaintHash(p)); }))
+        return;
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
     Apply(s);
@@ -427,13 +527,15 @@ void ChartCanvas::StrokePolygon(const QList<QPointF>& points, const ChartPaint& 
 }
 
 void ChartCanvas::FillPath(const QPainterPath& path, const ChartPaint& p) {
-    Touch(path.controlPointRect(), 1);
+    if (!Touch(path.controlPointRect(), 1, [&] { return qHashMulti(0x4654u, PathHash(path), PaintHash(p)); }))
+        return;
     Apply(ChartPaint::Fill(p.Color, p.Antialias));
     _p.drawPath(path);
 }
 
 void ChartCanvas::StrokePath(const QPainterPath& path, const ChartPaint& p) {
-    Touch(path.controlPointRect(), p.Width + 1);
+    if (!Touch(path.controlPointRect(), p.Width + 1, [&] { return qHashMulti(0x5354u, PathHash(path), PaintHash(p)); }))
+        return;
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
     Apply(s);
@@ -441,13 +543,15 @@ void ChartCanvas::StrokePath(const QPainterPath& path, const ChartPaint& p) {
 }
 
 void ChartCanvas::FillCircle(QPointF c, qreal r, const ChartPaint& p) {
-    Touch(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 1);
+    if (!Touch(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 1, [&] { return qHashMulti(0x4643u, c.x(), c.y(), r, PaintHash(p)); }))
+        return;
     Apply(ChartPaint::Fill(p.Color, p.Antialias));
     _p.drawEllipse(c, r, r);
 }
 
 void ChartCanvas::StrokeOval(const QRectF& r, const ChartPaint& p) {
-    Touch(r, p.Width + 1);
+    if (!Touch(r, p.Width + 1, [&] { return qHashMulti(0x534Fu, r.x(), r.y(), r.width(), r.height(), PaintHash(p)); }))
+        return;
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
     Apply(s);
@@ -492,8 +596,9 @@ void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const Chart
     const QFont& f = Font(p);
     // TextEntry put the font's metrics in the cache.
     const qreal ascent = FontCache().Metrics.find(KeyOf(p))->ascent();
-    if (_tw > 0)
-        Touch(QRectF(x - 2, baseline - p.TextSize * 1.2, e.Width + 4, p.TextSize * 1.6), 1);
+    if (_tw > 0 && !Touch(QRectF(x - 2, baseline - p.TextSize * 1.2, e.Width + 4, p.TextSize * 1.6), 1,
+                          [&] { return qHashMulti(0x5458u, text, x, baseline, PaintHash(p)); }))
+        return;
     _p.setRenderHint(QPainter::TextAntialiasing, p.Antialias);
     _p.setFont(f);
     _p.setPen(Argb(p.Color));
@@ -568,6 +673,8 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
     const qreal dpr = ScaleX();
     auto& cache = SpriteCache();
     const CanvasSpriteKey k{key, fx, fy, w, h, qint64(std::llround(dpr * 1000))};
+    if (!TouchDevice(QRectF(ox - Pad, oy - Pad, w, h), [&] { return qHashMulti(qHash(k), ox, oy); }))
+        return;
     auto it = cache.Images.constFind(k);
     if (it == cache.Images.constEnd()) {
         if (cache.Images.size() >= CanvasSpriteCache::MaxSprites)
@@ -586,7 +693,6 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
         ++cache.Painted;
         it = cache.Images.insert(k, image);
     }
-    TouchDevice(QRectF(ox - Pad, oy - Pad, w, h));
     _p.save();
     _p.resetTransform();
     _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -596,7 +702,8 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
 
 void ChartCanvas::CopyImage(qreal x, qreal y, const QImage& image, const QRect& source) {
     const QPointF at = _s.T.map(QPointF(x, y));
-    TouchDevice(QRectF(at, QSizeF(source.size())));
+    if (!TouchDevice(QRectF(at, QSizeF(source.size())), [&] { return qHashMulti(0x4349u, image.cacheKey(), at.x(), at.y(), source.x(), source.y(), source.width(), source.height()); }))
+        return;
     _p.save();
     _p.resetTransform();
     _p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -607,7 +714,8 @@ void ChartCanvas::CopyImage(qreal x, qreal y, const QImage& image, const QRect& 
 
 void ChartCanvas::DrawImage(qreal x, qreal y, const QImage& image, const QRect& source) {
     const QPointF at = _s.T.map(QPointF(x, y));
-    TouchDevice(QRectF(at, QSizeF(source.size())));
+    if (!TouchDevice(QRectF(at, QSizeF(source.size())), [&] { return qHashMulti(0x4449u, image.cacheKey(), at.x(), at.y(), source.x(), source.y(), source.width(), source.height()); }))
+        return;
     _p.save();
     _p.resetTransform();
     _p.setRenderHint(QPainter::SmoothPixmapTransform, false);

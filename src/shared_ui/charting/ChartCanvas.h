@@ -89,6 +89,13 @@ public:
     void TrackTiles(int tw, int th);
     const std::vector<quint8>& Touched() const { return _touched; }
     int TilesX() const { return _tilesX; }
+    // With tiles tracked: folds every later operation (what it draws, with the transform and clip it draws
+    // under) into the hash of each tile it touches, in order; two frames whose tile hashes agree paint that tile
+    // alike. With `paint` false nothing reaches the image.
+    void HashTiles(std::vector<quint64>& hashes, bool paint);
+    // With tiles tracked: draws only the operations that touch a tile marked in `only`; the others are
+    // skipped whole, so pixels outside those tiles are left undefined.
+    void OnlyTiles(const std::vector<quint8>& only);
 
     void Save();
     void Restore();
@@ -146,10 +153,15 @@ public:
 private:
     struct State {
         QTransform T;
-        QRectF Clip;   // device pixels
+        QRectF Clip;          // device pixels
+        quint64 ClipKey = 0;  // the cut-outs, which Clip does not hold
     };
-    void Touch(const QRectF& logical, qreal pad);
-    void TouchDevice(QRectF device);
+    // Marks the tiles an operation of these bounds touches; false when it must not draw (only hashed, or
+    // outside the tiles to draw). `hash` names what it draws apart from transform and clip.
+    template <class Hash>
+    bool Touch(const QRectF& logical, qreal pad, const Hash& hash);
+    template <class Hash>
+    bool TouchDevice(QRectF device, const Hash& hash);
     void Apply(const ChartPaint& p);
     bool AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
     bool DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
@@ -162,6 +174,9 @@ private:
     State _s;
     std::vector<State> _stack;
     std::vector<quint8> _touched;
+    std::vector<quint64>* _hashes = nullptr;
+    bool _hashOnly = false;
+    const std::vector<quint8>* _only = nullptr;
     int _tw = 0, _th = 0, _tilesX = 0, _tilesY = 0;
 };
 

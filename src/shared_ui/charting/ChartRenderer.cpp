@@ -13,6 +13,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -186,42 +187,116 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         ++_counters.DrawingsRebuilds;
     }
 
-    // Dynamic layer: clear what the last pass painted, paint, and list the changed tiles.
+    // Dynamic layer. Most of what it holds (the order and position lines across the chart, their plates and
+    // labels) stays as it was from tick to tick: the pass is first only hashed, tile by tile, and then drawn
+    // again only where a tile's hash changed, on a work image, whose changed tiles are copied into the layer.
+    // A new view draws everything at once.
     _dynamic.Dirty.clear();
     const bool fresh = _dynamic.Image.size() != pixels;
     if (fresh) {
         _dynamic.Image = NewLayer(pixels);
-        _dynamicShown = NewLayer(pixels);
+        _dynamicWork = NewLayer(pixels);
         _dynamicPainted.clear();
+        _dynamicHashes.clear();
+        _workUsed.clear();
     }
-    // Cleared row by row before painting: a painter's fill per tile costs a state change and a clip replay.
-    for (const QRect& t : _dynamicPainted)
-        for (int y = t.top(); y <= t.bottom(); ++y)
-            std::memset(_dynamic.Image.scanLine(y) + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
-    {
-        ChartCanvas c(_dynamic.Image, dpr);
-        c.TrackTiles(TileW, TileH);
-        DynamicPainter::Paint(f, c);
-        QList<QRect> painted;
-        const auto& touched = c.Touched();
+    const bool whole = fresh || rebuild;
+    std::vector<quint64> hashes;
+    std::vector<quint8> changed;
+    const int tilesX = (pixels.width() + TileW - 1) / TileW;
+    const auto tileRect = [&](size_t k) {
+        return QRect(int(k % size_t(tilesX)) * TileW, int(k / size_t(tilesX)) * TileH, TileW, TileH).intersected(QRect(QPoint(), pixels));
+    };
+    const auto clearWork = [&](const std::vector<quint8>& which) {
+        for (size_t k = 0; k < which.size() && k < _workUsed.size(); ++k) {
+            if (!which[k] || !_workUsed[k])
+                continue;
+            const QRect t = tileRect(k);
+            for (int y = t.top(); y <= t.bottom(); ++y)
+                std::memset(_dynamicWork.scanLine(y) + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
+            _workUsed[k] = 0;
+        }
+    };
+    const auto noteUsed = [&](const std::vector<quint8>& touched) {
+        if (_workUsed.size() != touched.size())
+            _workUsed.assign(touched.size(), 0);
         for (size_t k = 0; k < touched.size(); ++k)
-            if (touched[k]) {
-                const int tx = int(k % size_t(c.TilesX())), ty = int(k / size_t(c.TilesX()));
-                painted.append(QRect(tx * TileW, ty * TileH, TileW, TileH).intersected(_dynamic.Image.rect()));
-            }
-        // Most tiles a tick touches (the lines across the chart) come out as they were: only those whose pixels
-        // changed are handed on, and the copy of what was handed on follows them.
-        QList<QRect> candidates = painted;
-        for (const QRect& t : _dynamicPainted)
-            if (!painted.contains(t))
-                candidates.append(t);
-        for (const QRect& t : candidates)
-            if (fresh || TakeChangedTile(_dynamic.Image, _dynamicShown, t))
-                _dynamic.Dirty.append(t);
-        if (fresh)
-            _dynamicShown = _dynamic.Image.copy();
-        _dynamicPainted = painted;
+            _workUsed[k] |= touched[k];
+    };
+    if (whole) {
+        // Every tile the work image used is cleared and everything drawn, hashed on the way.
+        clearWork(std::vector<quint8>(_workUsed.size(), 1));
+        ChartCanvas c(_dynamicWork, dpr);
+        c.TrackTiles(TileW, TileH);
+        c.HashTiles(hashes, true);
+        DynamicPainter::Paint(f, c);
+        noteUsed(c.Touched());
+        changed.assign(hashes.size(), 0);
+        for (size_t k = 0; k < hashes.size(); ++k)
+            changed[k] = hashes[k] != 0 || (k < _dynamicHashes.size() && _dynamicHashes[k] != 0);
+        _counters.DynamicTilesDrawn += qint64(std::count(changed.begin(), changed.end(), quint8(1)));
+    } else {
+        // Hashed only: the answer (hit lists, view) is this pass's.
+        ChartFrameOutput kept = *out;
+        {
+            ChartCanvas c(_dynamicWork, dpr);
+            c.TrackTiles(TileW, TileH);
+            c.HashTiles(hashes, false);
+            DynamicPainter::Paint(f, c);
+        }
+        changed.assign(hashes.size(), 0);
+        bool any = false;
+        for (size_t k = 0; k < hashes.size(); ++k) {
+            const quint64 before = k < _dynamicHashes.size() ? _dynamicHashes[k] : 0;
+            changed[k] = hashes[k] != before;
+            any = any || changed[k];
+        }
+        if (any) {
+            // Drawn again where it changed, into a copy of the answer: the pass writes its hit lists once more.
+            clearWork(changed);
+            ChartFrameOutput scratch = kept;
+            ChartFrame again(in, p.Paints, scratch);
+            again.W = f.W;
+            again.H = f.H;
+            again.Dpr = f.Dpr;
+            again.MainH = f.MainH;
+            again.First = f.First;
+            again.End = f.End;
+            again.LastStatic = f.LastStatic;
+            ChartCanvas c(_dynamicWork, dpr);
+            c.TrackTiles(TileW, TileH);
+            c.OnlyTiles(changed);
+            DynamicPainter::Paint(again, c);
+            noteUsed(c.Touched());
+            _counters.DynamicTilesDrawn += qint64(std::count(changed.begin(), changed.end(), quint8(1)));
+        }
     }
+    // Only the tiles whose pixels really changed are handed on.
+    _dynamicPainted.clear();
+    for (size_t k = 0; k < hashes.size(); ++k) {
+        const QRect t = tileRect(k);
+        if (hashes[k])
+            _dynamicPainted.append(t);
+        if (!changed[k])
+            continue;
+        if (!hashes[k]) {
+            // Nothing left on it: the work image may hold strokes of neighbours there.
+            bool held = false;
+            for (int y = t.top(); y <= t.bottom() && !held; ++y) {
+                const quint32* row = reinterpret_cast<const quint32*>(_dynamic.Image.constScanLine(y)) + t.left();
+                held = std::any_of(row, row + t.width(), [](quint32 v) { return v != 0; });
+            }
+            if (held) {
+                for (int y = t.top(); y <= t.bottom(); ++y)
+                    std::memset(_dynamic.Image.scanLine(y) + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
+                _dynamic.Dirty.append(t);
+            }
+            continue;
+        }
+        if (TakeChangedTile(_dynamicWork, _dynamic.Image, t) || fresh)
+            _dynamic.Dirty.append(t);
+    }
+    _dynamicHashes = std::move(hashes);
     ++_dynamic.Revision;
     _dynamic.Whole = fresh;
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace ondel::chartui {
 
@@ -24,6 +25,7 @@ struct ChartRenderCounters {
     qint64 Builds = 0;             // frames composed (the dynamic pass painted)
     qint64 Hits = 0;               // frames served from the retained layers
     qint64 OverlayPaints = 0;      // crosshair overlays painted
+    qint64 DynamicTilesDrawn = 0;  // dynamic layer tiles drawn (the others kept what they held)
 };
 
 // One layer of a frame in device pixels, transparent where nothing was painted. Revision grows whenever
@@ -102,8 +104,10 @@ private:
     QSize _composedPixels;
     qreal _composedDpr = 0;
     const theme::Palette* _composedPalette = nullptr;
-    QList<QRect> _dynamicPainted;   // tiles the last dynamic pass painted
-    QImage _dynamicShown;           // the dynamic layer as its changed tiles last handed it on
+    QList<QRect> _dynamicPainted;          // tiles the last dynamic pass painted
+    QImage _dynamicWork;                   // where the dynamic pass draws; only changed tiles are right
+    std::vector<quint64> _dynamicHashes;   // the last pass's hash of each tile (0: nothing on it)
+    std::vector<quint8> _workUsed;         // tiles of the work image that may hold pixels
     QString _countdown;             // the countdown text of the composed frame
     friend class ChartPainter;
 };

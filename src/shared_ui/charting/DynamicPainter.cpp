@@ -237,7 +237,7 @@ void DynamicPainter::PendingOrders(ChartFrame& f, ChartCanvas& c, DynamicPass& p
         l.Price = price;
         l.Digits = o.Digits;
         l.Target = charting::ChartLabelTarget::ForLine(entry);
-        pass.Add(l);
+        pass.Add(std::move(l));
         if (entryDragged) {
             const QString t = QStringLiteral("release to confirm");
             c.Text(t, pr - c.TextWidth(t, p.DragText) - 8, y - 6, p.DragText);
@@ -288,7 +288,7 @@ void DynamicPainter::PendingOrders(ChartFrame& f, ChartCanvas& c, DynamicPass& p
                             QStringLiteral(" at ") + ChartPaints::Fmt(level, o.Digits),
                         false}};
             ll.Target = charting::ChartLabelTarget::ForLine(legLine);
-            pass.Add(ll);
+            pass.Add(std::move(ll));
         }
     }
 }
@@ -311,6 +311,8 @@ void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c) {
     TradeMarksPainter::HistoryHover(f, c);
     TradeMarksPainter::Marker(f, c);
     DynamicPass pass;
+    // A position or pending order brings up to three labels: growing the list copies every label.
+    pass.Labels.reserve(3 * (f.In.OtherPositions.size() + f.In.PendingOrders.size() + 1) + 8);
     PositionLinesPainter::Paint(f, c, pass);
     PendingOrders(f, c, pass);
     LabelPlacer::Flush(f, c, pass);

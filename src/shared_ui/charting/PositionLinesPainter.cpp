@@ -138,7 +138,7 @@ void PositionLinesPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pas
             l.Target = charting::ChartLabelTarget::ForPositions(ids, grp.IsBuy);
             l.Runs = runs;
             l.RowRuns = rows.Runs;
-            pass.Add(l);
+            pass.Add(std::move(l));
         }
         const ChartPaint* strokes[4] = {&p.EntryBuy, &p.EntryBuySel, &p.EntryDown, &p.EntryDownSel};
         for (int k = 0; k < 4; ++k)
@@ -161,7 +161,7 @@ void PositionLinesPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pas
             l.Digits = digits;
             l.Count = n;
             l.Target = charting::ChartLabelTarget::ForPositions(hidden[side], side == 0);
-            pass.Add(l);
+            pass.Add(std::move(l));
         }
     }
     f.Out.PositionLabelGroups = groups;
@@ -218,7 +218,7 @@ void PositionLinesPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pas
                            caption + QStringLiteral(" at ") + ChartPaints::Fmt(*price, pos.Digits),
                        false}};
             l.Target = charting::ChartLabelTarget::ForLine(line);
-            pass.Add(l);
+            pass.Add(std::move(l));
         }
     }
     if (in.LegPreview) {
@@ -241,7 +241,7 @@ void PositionLinesPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pas
             l.Kind = QStringLiteral("PREVIEW");
             l.Price = lp.Price;
             l.Digits = it->Digits;
-            pass.Add(l);
+            pass.Add(std::move(l));
         }
     }
     if (in.Dragging == DragHandle::Entry) {
@@ -259,7 +259,7 @@ void PositionLinesPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pas
             l.Kind = QStringLiteral("DRAG");
             l.Price = in.DragPreviewPrice;
             l.Digits = it->Digits;
-            pass.Add(l);
+            pass.Add(std::move(l));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -314,4 +315,66 @@ TEST(ChartRenderer, ATickHandsOnOnlyTheTilesWhosePixelsChanged) {
     ASSERT_TRUE(r.Render(in, RendererSize, 1));
     EXPECT_FALSE(r.DynamicLayer().Dirty.isEmpty());
     EXPECT_LT(r.DynamicLayer().Dirty.size() * 2, painted) << "the lines across the chart stay as they were";
+}
+
+namespace {
+
+// One change of the overlays or of the market, as a control makes it between two frames.
+struct OverlayStep {
+    const char* Name;
+    std::function<void(ChartScene&)> Change;
+};
+
+}  // namespace
+
+TEST(ChartRenderer, ADynamicPassDrawsOnlyTheTilesItChangedAndEndsAsAWholePaint) {
+    ChartScene scene(2000, 7, 20, 20, 10, 0, RendererSize.width());
+    auto& in = scene.Input;
+    in.PendingCancelOffered = true;
+    ChartRenderer r;
+    ASSERT_TRUE(r.Render(in, RendererSize, 1));
+    const qsizetype painted = r.DynamicTiles().size();
+    qint64 drawn = r.Counters().DynamicTilesDrawn;
+
+    Next(in);
+    ASSERT_TRUE(r.Render(in, RendererSize, 1));
+    EXPECT_EQ(r.Counters().DynamicTilesDrawn, drawn) << "the same picture again draws no tile";
+
+    scene.Model->Candles->last().C += 0.00004;
+    scene.Model->PatchLastEma();
+    Next(in);
+    ASSERT_TRUE(r.Render(in, RendererSize, 1));
+    EXPECT_GT(r.Counters().DynamicTilesDrawn, drawn);
+    EXPECT_LT((r.Counters().DynamicTilesDrawn - drawn) * 3, painted) << "the lines across the chart are kept";
+
+    const auto& k = *scene.Model->Candles;
+    const OverlayStep steps[] = {
+        {"tick", [](ChartScene& s) { s.Model->Candles->last().C -= 0.00002; }},
+        {"a long bar", [](ChartScene& s) {
+             s.Model->Candles->last().H += 0.0009;
+             s.Model->Candles->last().C += 0.0008;
+         }},
+        {"live P/L", [](ChartScene& s) { s.Input.Position->LivePnl += 12.5; }},
+        {"countdown", [](ChartScene& s) { s.Input.NowMs += 1000; }},
+        {"hover on a pending label", [](ChartScene& s) { s.Input.HoverPendingLabelId = s.Input.PendingOrders[1].OrderId; }},
+        {"pending order gone", [](ChartScene& s) { s.Input.PendingOrders.removeAt(3); }},
+        {"stop-loss moved", [](ChartScene& s) { *s.Input.OtherPositions[2].SlPrice += 0.0003; }},
+        {"position closed", [](ChartScene& s) { s.Input.OtherPositions.removeAt(4); }},
+        {"ask line", [&](ChartScene& s) { s.Model->Candles->last().C = k[k.size() - 2].C; }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Change(scene);
+        scene.Model->PatchLastEma();
+        Next(in);
+        drawn = r.Counters().DynamicTilesDrawn;
+        ASSERT_TRUE(r.Render(in, RendererSize, 1));
+        EXPECT_GT(r.Counters().DynamicTilesDrawn, drawn) << "every step changes some pixels";
+        ChartRenderer whole;
+        ASSERT_TRUE(whole.Render(in, RendererSize, 1));
+        EXPECT_TRUE(r.DynamicLayer().Image == whole.DynamicLayer().Image) << "the kept tiles hold what a whole paint gives";
+        EXPECT_EQ(r.DynamicTiles(), whole.DynamicTiles());
+        EXPECT_EQ(r.Output()->LabelHits.size(), whole.Output()->LabelHits.size());
+        EXPECT_EQ(r.Output()->LastAxisPlateYs, whole.Output()->LastAxisPlateYs);
+    }
 }

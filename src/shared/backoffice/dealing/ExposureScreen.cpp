@@ -223,6 +223,9 @@ std::optional<std::chrono::milliseconds> TradeDuration::Of(const QString& opened
             return std::nullopt;
         close = *read;
     }
+    // An open trade without a clock to read has no duration yet.
+    if (!close.isValid())
+        return std::nullopt;
     return std::chrono::milliseconds(std::max<qint64>(0, open->msecsTo(close)));
 }
 

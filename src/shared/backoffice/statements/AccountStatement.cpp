@@ -1,6 +1,6 @@
 #include "shared/backoffice/statements/AccountStatement.h"
 
-#include "shared/backoffice/dealing/CloseReasonLabel.h"
+#include "shared/backoffice/dealing/ClosedTrades.h"
 #include "shared/backoffice/statements/StatementMoney.h"
 #include "shared/trading/history/HistoryTotals.h"
 #include "shared/trading/statement/StatementExport.h"

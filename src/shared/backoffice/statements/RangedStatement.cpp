@@ -1,6 +1,6 @@
 #include "shared/backoffice/statements/RangedStatement.h"
 
-#include "shared/backoffice/dealing/TradeDuration.h"
+#include "shared/backoffice/dealing/ExposureScreen.h"
 #include "shared/backoffice/statements/InitialBalance.h"
 #include "shared/backoffice/statements/StatementMoney.h"
 #include "shared/core/NumberFormat.h"

@@ -1,6 +1,6 @@
 #include "shared/backoffice/statements/StatementCsv.h"
 
-#include "shared/backoffice/dealing/CloseReasonLabel.h"
+#include "shared/backoffice/dealing/ClosedTrades.h"
 #include "shared/core/CsvField.h"
 #include "shared/core/Decimal.h"
 #include "shared/core/ExactDecimal.h"

@@ -22,7 +22,7 @@ namespace ondel::app {
 // step, stop-loss and take-profit in any unit, gates and readouts out, and the checked order to send.
 // One per ticket surface (docked panel, new-order card); the form binds to it and holds no logic. The docked
 // panel's ticket is also the chart's one-click strip.
-class OrderTicketViewModel : public IOneClickTicket {
+class OrderTicketViewModel : public ondel::app::IOneClickTicket {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the window or a dialog")

@@ -53,7 +53,6 @@ public:
     // True for an empty query, else when the name or the description holds it, ignoring case.
     bool Matches(const QString& query) const;
     void RequestSettings() { emit SettingsRequested(this); }
-    Q_INVOKABLE void requestAdd() { RequestAdd(); }
     void RequestAdd() { emit AddRequested(this); }
 
     static QString DescriptionOf(charting::IndicatorKind kind);

@@ -127,46 +127,12 @@ Window {
                 x: leftCol.width + 1
                 width: parent.width - root.leftWidth - root.rightWidth - 2
                 height: parent.height
-                Rectangle {
+                ChartPanel {
                     id: chartPanelView
                     objectName: "ChartPanelView"
                     width: parent.width
                     height: parent.height - root.bottomHeight - 1
-                    color: Theme.BrushP0
-                    clip: true
-                    Text {
-                        objectName: "ChartSymbol"
-                        anchors.centerIn: parent
-                        text: root.vm ? root.vm.chartHeaderText : ""
-                        textFormat: Text.PlainText
-                        color: Theme.BrushMut
-                        font.family: Theme.FontUi
-                        font.pixelSize: 16
-                    }
-                    Rectangle {
-                        objectName: "ActionLine"
-                        visible: root.chartPanel !== null && root.chartPanel.actionResult.length > 0
-                        anchors.left: parent.left
-                        anchors.bottom: parent.bottom
-                        anchors.margins: 8
-                        width: Math.min(parent.width - 16, actionText.implicitWidth + 16)
-                        height: actionText.implicitHeight + 8
-                        radius: 3
-                        color: Theme.BrushP1
-                        border.color: root.chartPanel && !root.chartPanel.actionResultOk ? Theme.BrushDown : Theme.BrushLine
-                        Text {
-                            id: actionText
-                            objectName: "ActionText"
-                            anchors.centerIn: parent
-                            width: Math.min(implicitWidth, parent.width - 16)
-                            elide: Text.ElideRight
-                            text: root.chartPanel ? root.chartPanel.actionResult : ""
-                            textFormat: Text.PlainText
-                            color: root.chartPanel && !root.chartPanel.actionResultOk ? Theme.BrushDown : Theme.BrushTxt
-                            font.family: Theme.FontUi
-                            font.pixelSize: 12
-                        }
-                    }
+                    vm: root.chartPanel
                 }
                 Rectangle { y: chartPanelView.height; width: parent.width; height: 1; color: Theme.BrushLine }
                 PositionsPanel {

@@ -235,7 +235,7 @@ TEST(StudyToggleRow, SearchHidesHeadingsAndMatchesNameOrDescription) {
 
     QList<StudyToggleViewModel*> added;
     QObject::connect(&row, &StudyToggleViewModel::AddRequested, [&](StudyToggleViewModel* r) { added << r; });
-    row.requestAdd();
+    row.RequestAdd();
     EXPECT_EQ(added, QList<StudyToggleViewModel*>({&row}));
     QSignalSpy changed(&row, &StudyToggleViewModel::Changed);
     row.SetIsOn(true);

@@ -12,6 +12,7 @@
 
 Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Ondel_Ui_OverlaysPlugin)
+Q_IMPORT_QML_PLUGIN(Ondel_Ui_ChartingPlugin)
 Q_IMPORT_QML_PLUGIN(Ondel_AppPlugin)
 
 namespace ondel::app::test {

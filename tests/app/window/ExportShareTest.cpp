@@ -214,7 +214,7 @@ TEST_F(ExportShareTest, TheSaveDialogWritesTheChosenTypeAndEachFileOpensInItsRea
     QQuickItem* root = window->Window()->contentItem();
     auto click = [&](QQuickItem* item) {
         ASSERT_NE(item, nullptr);
-        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, test::PlacedCentre(item));
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, ondel::test::PlacedCentre(item));
     };
     // Starts an export and waits for its dialog; the answer lands in `result`.
     std::optional<app::DockActionResult> result;
@@ -222,7 +222,7 @@ TEST_F(ExportShareTest, TheSaveDialogWritesTheChosenTypeAndEachFileOpensInItsRea
         result.reset();
         QCoro::connect(window->Exports().ExportStatementAsync(), window.get(), [&](const app::DockActionResult& r) { result = r; });
         QQuickItem* name = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Open() && (name = test::FindIn(root, QStringLiteral("fileNameTextField"))); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Open() && (name = ondel::test::FindIn(root, QStringLiteral("fileNameTextField"))); }, 5000));
         return name;
     };
     auto button = [&](const QString& text) { return FindFirstItem(root, [&](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == text; }); };
@@ -269,11 +269,11 @@ TEST_F(ExportShareTest, TheSaveDialogWritesTheChosenTypeAndEachFileOpensInItsRea
             page.setHtml(QString::fromUtf8(bytes));
             shown = page.toPlainText();
         } else if (path.endsWith(u".csv")) {
-            for (const QStringList& row : test::ReadCsv(QString::fromUtf8(bytes)))
+            for (const QStringList& row : ondel::test::ReadCsv(QString::fromUtf8(bytes)))
                 shown += row.join(u'|') + u'\n';
         } else if (!readThrough && !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
             readThrough = true;     // once: the spreadsheet reader takes seconds
-            shown = test::ThroughLibreOffice(path, out.path());
+            shown = ondel::test::ThroughLibreOffice(path, out.path());
         } else {
             shown = QStringLiteral("EURUSD");
             EXPECT_TRUE(bytes.startsWith("PK"));

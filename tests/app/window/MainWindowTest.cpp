@@ -75,17 +75,7 @@ protected:
         return card ? qobject_cast<T*>(card->property("vm").value<QObject*>()) : nullptr;
     }
     // Moves the dev server's EURUSD price, as its market would.
-    void Market(double bid) {
-        if (!control) {
-            control = std::make_unique<api::ApiClient>();
-            control->SetHost(Host());
-        }
-        const auto r = QCoro::waitFor(control->PostJsonAsync(
-            QStringLiteral("/dev/market"),
-            io::ParseJson(QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})").arg(bid, 0, 'f', 5).arg(bid + 0.0001, 0, 'f', 5).toUtf8())));
-        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
-    }
-    std::unique_ptr<api::ApiClient> control;
+    void Market(double bid) { MoveMarket(QStringLiteral("EURUSD"), bid, bid + 0.0001); }
 };
 
 // The window builds with every panel of its grid; it draws signed out and live in both themes (saved as PNGs

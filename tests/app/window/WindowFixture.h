@@ -7,6 +7,8 @@
 #include "app/services/SessionFlow.h"
 #include "app/window/MainWindow.h"
 #include "app/window/SessionController.h"
+#include "shared/api/ApiClient.h"
+#include "shared/io/Json.h"
 #include "shared/io/TlsTrust.h"
 #include "shared/settings/TerminalSettings.h"
 
@@ -141,6 +143,22 @@ protected:
         return QTest::qWaitFor([&] { return market.IsLive(); }, 10000);
     }
 
+    // Moves the dev server's price of a symbol, as its market would.
+    void MoveMarket(const QString& symbol, double bid, double ask) {
+        if (!_control) {
+            _control = std::make_unique<api::ApiClient>();
+            _control->SetHost(Host());
+        }
+        const auto r = QCoro::waitFor(_control->PostJsonAsync(
+            QStringLiteral("/dev/market"),
+            io::ParseJson(QStringLiteral(R"({"symbol":"%1","bid":%2,"ask":%3})")
+                              .arg(symbol)
+                              .arg(bid, 0, 'f', 5)
+                              .arg(ask, 0, 'f', 5)
+                              .toUtf8())));
+        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+    }
+
     void Settle(int ms = 50) {
         QTest::qWait(ms);
         if (window && window->Window())
@@ -175,6 +193,7 @@ private:
     static inline QtMessageHandler _previousHandler = nullptr;
     QTemporaryDir _dir;
     QStringList _scriptErrors;
+    std::unique_ptr<api::ApiClient> _control;
 };
 
 }  // namespace ondel::test

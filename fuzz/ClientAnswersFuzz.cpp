@@ -8,7 +8,11 @@
 #include "shared/backoffice/money/StaffFundsForm.h"
 #include "shared/backoffice/money/StaffFundsFormData.h"
 #include "shared/backoffice/money/StaffFundsResult.h"
+#include "shared/backoffice/onboarding/KycImpact.h"
 #include "shared/backoffice/onboarding/LarApproval.h"
+#include "shared/backoffice/onboarding/LarScreen.h"
+#include "shared/backoffice/onboarding/PasswordResetOutcome.h"
+#include "shared/backoffice/onboarding/Registrations.h"
 
 #include <QTimeZone>
 
@@ -34,6 +38,22 @@ void ReadClientAnswers(const io::JsonElement& root) {
     (void)StaffFundsFormData::FromJson(root);
     (void)ClientAnswers::FundsAction(root);
     (void)LarApproval::CreatedAccountNumber(root);
+    {
+        const PasswordResetOutcome reset = PasswordResetOutcome::From(root);
+        (void)reset.Message(QStringLiteral("8001"));
+        QList<KycItem> checks;
+        QList<LiveAccountRequest> applications;
+        if (root.IsArray())
+            for (int i = 0; i < root.Size(); ++i) {
+                checks.append(KycItem::Of(KycRequest::FromJson(root.At(i))));
+                checks.append(KycItem::Of(ClientKycRequest::FromJson(root.At(i))));
+                applications.append(LiveAccountRequest::FromJson(root.At(i)));
+                if (const auto reg = PortalRegistration::FromJson(root.At(i)); reg.Ok())
+                    (void)RegistrationsMenu::Build(reg.Value(), false);
+            }
+        (void)KycCsv::Build(checks);
+        (void)LarCsv::Build(applications);
+    }
     (void)ClientAnswers::ParseAssignees(root);
     const QString text = QString::fromUtf8(root.ToJson());
     for (int status : {200, 202, 404}) {

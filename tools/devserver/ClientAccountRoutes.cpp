@@ -1,3 +1,4 @@
+#include "ClientBook.h"
 #include "StaffOps.h"
 
 #include "shared/io/JsonWriter.h"
@@ -285,10 +286,16 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
         return ok();
     }, false, pathAccount});
     router.Add({Method::Post, "/api/manage/accounts/*/reset-password", StaffFamily::AccountAdmin, [&broker](StaffCall& staff) {
-        // The new password goes to the client by e-mail only; no answer carries it.
-        broker.Accounts.Find(staff.Arg())->Password = RandomToken(12);
+        // The new password goes to the trader by e-mail; only when e-mail is unavailable does the answer carry it.
+        Account* account = broker.Accounts.Find(staff.Arg());
+        account->Password = RandomToken(12);
         broker.Accounts.EndSessionsOf(staff.Arg());
-        return Reply::Json("{\"ok\":true,\"emailSent\":true}");
+        if (ClientBook::Of(broker).MailOn)
+            return Reply::Json("{\"ok\":true,\"emailed\":true,\"emailSent\":true}");
+        JsonWriter w;
+        w.BeginObject().Key("ok").Bool(true).Key("emailed").Bool(false).Key("password").String(account->Password);
+        w.Key("emailFallback").Bool(true).Key("notEmailedReason").String(QStringLiteral("UNAVAILABLE")).EndObject();
+        return Reply::Json(w.Take());
     }, false, pathAccount});
     router.Add({Method::Post, "/api/manage/accounts/*/sign-out", StaffFamily::AccountAdmin, [&broker](StaffCall& staff) {
         JsonWriter w;

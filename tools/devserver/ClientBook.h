@@ -221,6 +221,7 @@ struct ClientBook {
     QList<Lead> Leads;                           // newest first
     bool StaffFundsOn = true;
     bool ResendOn = true;
+    bool MailOn = true;                          // off: e-mail is unavailable, a reset password comes back
     bool CrmOn = true;
     int NextId = 1;
 

@@ -396,6 +396,14 @@ void RegisterOnboardingRoutes(StaffRouter& router, QHttpServer& http, Broker& br
             return ClientRefusal(404, "CLIENT_NOT_FOUND", "No such client");
         if (c->Verified)
             return ClientRefusal(409, "ALREADY_VERIFIED", "The e-mail address is already verified");
+        // Three verification e-mails per client an hour, as a mail provider's limits would allow.
+        const qint64 hourAgo = TradingBook::NowMs() - 3600LL * 1000;
+        int recent = 0;
+        for (const ClientBook::Email& e : book.Emails)
+            if (e.To == c->Email && e.Kind == u"VERIFY_EMAIL" && e.AtMs > hourAgo)
+                ++recent;
+        if (recent >= 3)
+            return ClientRefusal(429, "RATE_LIMITED", "Too many verification e-mails for this client");
         book.SendEmail(c->Email, QStringLiteral("VERIFY_EMAIL"), QStringLiteral("Confirm your e-mail address"));
         JsonWriter w;
         w.BeginObject().Key("ok").Bool(true).Key("to").String(c->Email).EndObject();
@@ -508,6 +516,11 @@ void RegisterOnboardingRoutes(StaffRouter& router, QHttpServer& http, Broker& br
     // {"enabled": false}: the resend route answers as if the server had none.
     AddRoute(http, broker, "/dev/resend-verification", Method::Post, [&book](const Call& call) {
         book.ResendOn = call.Body["enabled"].Bool().value_or(true);
+        return Reply::Json("{\"ok\":true}");
+    });
+    // {"enabled": false}: e-mail is unavailable, so a trader's reset password comes back in the answer.
+    AddRoute(http, broker, "/dev/mail", Method::Post, [&book](const Call& call) {
+        book.MailOn = call.Body["enabled"].Bool().value_or(true);
         return Reply::Json("{\"ok\":true}");
     });
     // {"relationshipId", "amount"}: commission earned by the introducing broker on its client's trades.

@@ -134,7 +134,7 @@ QCoro::Task<ResendVerificationResult> BackOfficeClient::ResendClientVerification
         co_return ResendVerificationResult{false, QString(), QString(), InvalidIdentifier, 0};
     const Result<Json> r = co_await Send(QStringLiteral("POST"), ClientAnswers::ResendVerificationPath(clientId), std::nullopt, cancel);
     ResendVerificationResult result = ClientAnswers::Resend(r);
-    if (!result.Sent && result.Status == 404 && result.Code.isEmpty())
+    if (!result.Sent && result.RouteMissing())
         ResendVerificationSupport::RouteMissing();
     co_return result;
 }

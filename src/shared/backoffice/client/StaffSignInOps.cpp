@@ -1,5 +1,6 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
 #include "shared/backoffice/client/ManageAnswers.h"
+#include "shared/backoffice/onboarding/ResendVerificationSupport.h"
 
 #include <QTimer>
 
@@ -15,6 +16,8 @@ const QString SessionsPath = QStringLiteral("/api/admin/sessions");
 BackOfficeClient::Task<ManageLoginOutcome> BackOfficeClient::ManageLoginAsync(QString email, QString password, bool remember,
                                                                               std::stop_token cancel) {
     _api.ExpireCookies(ApiClient::ManageSessionCookie);
+    // The server signed in to may be another one: whether it lacks the resend route is learnt afresh.
+    ResendVerificationSupport::Reset();
     JsonBody::Object body{{"email", email}, {"password", password}, {"remember", remember}};
     const Result<Json> r = co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/login"), std::move(body), cancel);
     co_return ManageAnswers::Login(r, email);

@@ -12,6 +12,9 @@ struct ResendVerificationResult {
     QString Error;
     int Status = 0;
 
+    // The server does not know the resend route at all.
+    bool RouteMissing() const { return Status == 404 && Code.isEmpty(); }
+
     bool operator==(const ResendVerificationResult&) const = default;
 };
 

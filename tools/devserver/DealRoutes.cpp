@@ -26,7 +26,8 @@ std::optional<qint64> DealOpsInstant(const QString& text) {
     if (text.trimmed().isEmpty())
         return std::nullopt;
     QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!at.isValid())
+    // Only a whole day: Qt's day reading stops after ten characters and would take "2024-03-05T07%3A08…" as that day.
+    if (!at.isValid() && text.size() == 10)
         at = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0), Qt::UTC);
     return at.isValid() ? at.toMSecsSinceEpoch() : 0;
 }

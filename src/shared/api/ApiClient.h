@@ -296,7 +296,8 @@ public:
 
     // The bytes of a "data:image/png;base64," URI (prefix in any letter case); nothing otherwise.
     static std::optional<QByteArray> PngFromDataUri(const QString& text);
-    // The clock digits as UTC with milliseconds and "Z", escaped for a query: 2024-03-05T07%3A08%3A09.500Z.
+    // The clock digits as UTC with milliseconds and "Z": 2024-03-05T07:08:09.500Z. Plain text, escaped
+    // where it joins a query like any other value, so it can be handed to operations that take a time text.
     static QString Iso(const QDateTime& at);
     // "Undefined", "Null", "True", "False", "Number", "String", "Array" or "Object".
     static QString KindName(const io::JsonElement& value);

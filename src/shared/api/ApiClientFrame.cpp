@@ -21,7 +21,7 @@ std::optional<QByteArray> ApiClient::PngFromDataUri(const QString& text) {
 
 QString ApiClient::Iso(const QDateTime& at) {
     const QDateTime clock(at.date(), at.time(), QTimeZone::utc());
-    return QString::fromLatin1(QUrl::toPercentEncoding(clock.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"))));   // as Escape
+    return clock.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"));
 }
 
 QString ApiClient::KindName(const JsonElement& value) {

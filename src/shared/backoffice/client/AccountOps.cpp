@@ -40,15 +40,16 @@ BackOfficeClient::Task<std::optional<SearchHit>> BackOfficeClient::FindAccountBy
 BackOfficeClient::Task<api::PeriodSummary> BackOfficeClient::FetchAccountSummaryAsync(QString accountId, QDateTime from, QDateTime to,
                                                                                      std::stop_token cancel) {
     co_return co_await RecordAtAsync<api::PeriodSummary>(AccountsPath, accountId,
-                                                         QStringLiteral("/summary?from=") + ApiClient::Iso(from) +
-                                                             QStringLiteral("&to=") + ApiClient::Iso(to),
+                                                         QStringLiteral("/summary?from=") + ApiClient::Escape(ApiClient::Iso(from)) +
+                                                             QStringLiteral("&to=") + ApiClient::Escape(ApiClient::Iso(to)),
                                                          &api::PeriodSummary::FromJson, cancel);
 }
 
 BackOfficeClient::Task<api::StatementSet> BackOfficeClient::FetchAccountsSummaryAsync(std::optional<QStringList> accountIds,
                                                                                      QString groupId, QDateTime from, QDateTime to,
                                                                                      std::stop_token cancel) {
-    QString path = AccountsPath + QStringLiteral("/summary?from=") + ApiClient::Iso(from) + QStringLiteral("&to=") + ApiClient::Iso(to);
+    QString path = AccountsPath + QStringLiteral("/summary?from=") + ApiClient::Escape(ApiClient::Iso(from)) +
+                   QStringLiteral("&to=") + ApiClient::Escape(ApiClient::Iso(to));
     if (accountIds && !accountIds->isEmpty())
         path += QStringLiteral("&accountIds=") + ApiClient::Escape(accountIds->join(u','));
     if (!groupId.trimmed().isEmpty())

@@ -78,7 +78,8 @@ namespace ondel::backoffice {
 // - Paths are literal pieces joined with values escaped by api::ApiClient::Escape. An identifier that is "",
 //   "." or ".." is refused before sending (Segment), since libcurl would resolve the dot segments to another
 //   route; the result is Ok false, status 0, "invalid identifier", NotSent.
-// - Optional query values are added only when not blank (Query); times go through api::ApiClient::Iso.
+// - Optional query values are added only when not blank (Query); times are written by api::ApiClient::Iso
+//   and escaped with the rest, so a caller hands plain time texts.
 // - Reads use GetJsonAsync, writes SendJsonAsync with the body keys in the order the server documents.
 // - A failed call is carried (Carried) with its Error, Status and delivery state: a write whose answer was
 //   lost stays "outcome unknown", one that never left stays "not sent". Headers are carried only where an

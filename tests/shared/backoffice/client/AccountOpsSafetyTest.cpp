@@ -351,5 +351,32 @@ TEST_F(AccountOpsSafetyTest, APatchTakesOnlyAccountFieldsAndARightsChangeEndsPen
     EXPECT_EQ(Await(admin.Office->SetTradingRightsAsync(QStringLiteral("5002"), QStringLiteral("FULL"))).Value().CancelledPendingOrders, 0);
 }
 
+TEST_F(AccountOpsSafetyTest, DealTimesWrittenByIsoReachTheBrokerEscapedOnceAndFindTheirDeal) {
+    auto admin = broker->Staff(QStringLiteral("admin2"));
+    const QString deal = Open(*admin.Office, "5001");
+    ASSERT_TRUE(Await(admin.Office->AdminClosePositionAsync(deal, std::nullopt)).Ok());
+    const auto all = Await(admin.Office->FetchDealsPageAsync({}, {}, QStringLiteral("5001"), false));
+    const auto it = std::find_if(all.Value().cbegin(), all.Value().cend(), [&](const auto& d) { return d.Id == deal; });
+    ASSERT_NE(it, all.Value().cend());
+    const QDateTime closed = QDateTime::fromString(it->ClosedAt, Qt::ISODateWithMs);
+    ASSERT_TRUE(closed.isValid()) << it->ClosedAt.toStdString();
+
+    // A window of two seconds around the close: a time escaped twice reads as a bare day and misses it.
+    const QString from = ApiClient::Iso(closed.addSecs(-1)), to = ApiClient::Iso(closed.addSecs(1));
+    broker->ClearRequests();
+    const auto page = Await(admin.Office->FetchDealsPageAsync(from, to, QStringLiteral("5001"), false));
+    ASSERT_TRUE(page.Ok()) << page.ErrorBody().toStdString();
+    EXPECT_TRUE(std::any_of(page.Value().cbegin(), page.Value().cend(), [&](const auto& d) { return d.Id == deal; }));
+    QStringList targets;
+    for (const auto& l : broker->Requests())
+        if (l.Target.startsWith(QStringLiteral("/api/manage/deals")))
+            targets.append(l.Target);
+    ASSERT_EQ(targets.size(), 1);
+    EXPECT_EQ(targets.first(), QStringLiteral("/api/manage/deals?from=") + ApiClient::Escape(from) + QStringLiteral("&to=") +
+                                   ApiClient::Escape(to) + QStringLiteral("&accountId=5001"));
+    EXPECT_TRUE(targets.first().contains(QStringLiteral("%3A")));
+    EXPECT_FALSE(targets.first().contains(QStringLiteral("%25")));
+}
+
 }  // namespace
 }  // namespace ondel::test

@@ -26,8 +26,8 @@ TEST_F(AccountOpsTableTest, EveryAccountPositionAndDealingOperationSendsItsReque
     QHash<QString, QString> v;
     const QDateTime from = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9, 500), Qt::UTC);
     const QDateTime to = QDateTime::currentDateTimeUtc().addDays(1);
-    v["from"] = api::ApiClient::Iso(from);
-    v["to"] = api::ApiClient::Iso(to);
+    v["from"] = api::ApiClient::Escape(api::ApiClient::Iso(from));
+    v["to"] = api::ApiClient::Escape(api::ApiClient::Iso(to));
     const auto market = [](const char* account, const char* side, const char* volume) {
         return JsonBody::Object{{"accountId", account}, {"symbolId", "eurusd"}, {"side", side}, {"volume", volume}};
     };

@@ -82,13 +82,13 @@ TEST(ManageFrame, TwoFactorSetupRefusalsAreToldFromOthers) {
     EXPECT_FALSE(ApiClient::IsTwoFactorSetupRequired(ApiResult<int>::Success(1, 403)));
 }
 
-TEST(ManageFrame, IsoKeepsTheClockDigitsAndEscapesTheColons) {
+TEST(ManageFrame, IsoKeepsTheClockDigitsInUtcAsPlainText) {
     const QDateTime utc(QDate(2024, 3, 5), QTime(7, 8, 9, 500), QTimeZone::utc());
-    EXPECT_EQ(ApiClient::Iso(utc), QStringLiteral("2024-03-05T07%3A08%3A09.500Z"));
+    EXPECT_EQ(ApiClient::Iso(utc), QStringLiteral("2024-03-05T07:08:09.500Z"));
     const QDateTime local(QDate(2024, 3, 5), QTime(7, 8, 9, 500), Qt::LocalTime);
-    EXPECT_EQ(ApiClient::Iso(local), QStringLiteral("2024-03-05T07%3A08%3A09.500Z"));
+    EXPECT_EQ(ApiClient::Iso(local), QStringLiteral("2024-03-05T07:08:09.500Z"));
     const QDateTime offset(QDate(2024, 12, 31), QTime(23, 59, 59, 7), QTimeZone(3600));
-    EXPECT_EQ(ApiClient::Iso(offset), QStringLiteral("2024-12-31T23%3A59%3A59.007Z"));
+    EXPECT_EQ(ApiClient::Iso(offset), QStringLiteral("2024-12-31T23:59:59.007Z"));
 }
 
 TEST(ManageFrame, PngDataUrisAreDecodedOnlyWhenWhole) {

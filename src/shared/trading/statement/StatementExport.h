@@ -44,6 +44,7 @@ public:
     static Header HeaderFor(const api::AccountInfo& account, const QString& broker, const QString& accountNumber,
                             const QString& name, const QString& period, const QString& generatedUtc);
 
+    const Header& Head() const { return _h; }
     const QList<api::HistoryRow>& Rows() const { return _rows; }
     const std::optional<Period>& Summary() const { return _summary; }
 

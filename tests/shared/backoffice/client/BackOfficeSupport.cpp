@@ -140,7 +140,10 @@ void RunOpsTable(StaffBroker& broker, const std::vector<OpsRow>& rows, const QHa
         const StaffBroker::Logged& logged = log[qsizetype(i)];
         EXPECT_EQ(logged.Method, rows[i].Method);
         EXPECT_EQ(logged.Target, fill(rows[i].Target));
-        EXPECT_EQ(loggedBody ? loggedBody(rows[i], logged.Body) : logged.Body, fill(rows[i].Body));
+        if (!loggedBody && rows[i].Body.startsWith(u"keys:"))
+            EXPECT_EQ(io::ParseJson(logged.Body.toUtf8()).Names().join(u','), rows[i].Body.mid(5));
+        else
+            EXPECT_EQ(loggedBody ? loggedBody(rows[i], logged.Body) : logged.Body, fill(rows[i].Body));
     }
 }
 

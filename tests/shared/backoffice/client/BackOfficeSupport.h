@@ -100,7 +100,7 @@ protected:
 struct OpsRow {
     QString Method;
     QString Target;   // "{name}" stands for a value that an earlier row learnt
-    QString Body;
+    QString Body;     // "keys:a,b" asks only for the body's member names, in that order
     std::function<void()> Run;
 };
 // Runs the rows in order with the request log cleared first, then holds every logged request to its row.

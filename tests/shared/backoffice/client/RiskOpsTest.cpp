@@ -1,4 +1,4 @@
-#include "OpsTable.h"
+#include "BackOfficeSupport.h"
 
 #include "shared/backoffice/accounts/ClientPage.h"
 

@@ -1,4 +1,4 @@
-#include "OpsTable.h"
+#include "BackOfficeSupport.h"
 
 namespace ondel::test {
 namespace {

@@ -54,8 +54,6 @@ void WriteLeg(JsonBody::Object& body, const QString& priceKey, const QString& am
 
 }  // namespace
 
-QString ApiClient::Escape(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
-
 QCoro::Task<ApiResult<LoginOutcome>> ApiClient::LoginAsync(QString accountNumber, QString password, bool remember,
                                                            std::stop_token cancel, std::optional<QString> accountMode) {
     JsonBody::Object body = {{"accountNumber", accountNumber}, {"password", password}, {"remember", remember}};

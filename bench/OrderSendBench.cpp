@@ -5,6 +5,7 @@
 #include "app/services/MarketDataService.h"
 #include "app/services/OrderSend.h"
 #include "app/services/ServiceState.h"
+#include "app/services/SessionFlow.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/io/Json.h"
 
@@ -82,14 +83,17 @@ void BM_SendToPositionRow(benchmark::State& state) {
                           QDateTime::currentDateTimeUtc());
     app::MarketDataService service(vm, {.Settings = settings::TerminalSettings{}});
     auto& s = service.State();
+    // Live as the window goes live: the ticket's price comes from the price stream, which starts at the held market.
     s.Api->SetHost(server.Host());
-    if (!QCoro::waitFor(s.Api->LoginAsync("100200", "pass-100200", false)).Ok()) {
-        state.SkipWithError("sign-in failed");
+    HoldMarket(*s.Api);
+    if (const auto refused = QCoro::waitFor(service.Session().LoginAndGoLiveAsync(server.Host(), "100200", "pass-100200"))) {
+        state.SkipWithError(refused->toStdString().c_str());
         return;
     }
-    HoldMarket(*s.Api);
-    s.IsLive = true;
-    service.Send().SetPriceSource([](const QString&) { return std::pair{1.08510, 1.08500}; });
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     std::vector<double> ms;
     for (auto _ : state) {
         const auto rows = service.Book().Positions().size();

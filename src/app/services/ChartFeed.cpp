@@ -207,9 +207,8 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
     const int previousDigits = slot->Digits;
     slot->Symbol = symbol;
     slot->Tf = tf;
-    const auto info = _s.Symbols.constFind(symbol.toUpper());
-    if (info != _s.Symbols.cend())
-        slot->Digits = info->Digits;
+    if (const auto found = _s.Symbols.constFind(symbol.toUpper()); found != _s.Symbols.cend())
+        slot->Digits = found->Digits;
     if (slot->Cell) {
         slot->Cell->SetSymbol(slot->Symbol);
         slot->Cell->SetTimeframe(slot->Tf);
@@ -289,6 +288,8 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
         }
     }
     auto series = std::make_shared<charting::CandleSeries>(symbol, tf);
+    // Looked up after the answer: the symbol list may have been read again while the candles were on their way.
+    const auto info = _s.Symbols.constFind(symbol.toUpper());
     const bool known = info != _s.Symbols.cend();
     const bool weekends = known && info->Category.compare(QLatin1String("crypto"), Qt::CaseInsensitive) == 0;
     charting::CandleSeries::ClosedAtFn closedAt;

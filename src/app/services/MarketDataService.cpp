@@ -251,6 +251,8 @@ void MarketDataService::OnEventsState(api::StreamState state) {
 
 MarketDataService::~MarketDataService() {
     Dispose();
+    // A sign-in that ended after the dispose may have taken the sound session: the gate must not keep this.
+    SoundSessionOff();
     if (gateOwner == this)
         gateOwner = nullptr;
     // Requests cancelled by the client's destruction must not reach concerns that are already gone.
@@ -393,6 +395,9 @@ void MarketDataService::ClearAccountCollections() {
 }
 
 void MarketDataService::SoundSessionOn() {
+    // A window closed while it was signing in plays nothing more.
+    if (_disposed)
+        return;
     soundOwner = this;
     _state->ConnectionSound.Reset();
     audio::SoundService::Instance().SessionActive = true;

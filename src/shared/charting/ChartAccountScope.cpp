@@ -19,7 +19,11 @@ QString& DefaultDir() {
 }
 }  // namespace
 
-void ChartAccountScope::SetDefaultDirectory(const QString& dir) { DefaultDir() = dir; }
+// The shared instance follows, whenever it was first used: its files never land in the working folder.
+void ChartAccountScope::SetDefaultDirectory(const QString& dir) {
+    DefaultDir() = dir;
+    Terminal()._directory = dir;
+}
 QString ChartAccountScope::DefaultDirectory() { return DefaultDir(); }
 
 ChartAccountScope& ChartAccountScope::Terminal() {
@@ -53,7 +57,8 @@ void ChartAccountScope::Clear() {
 }
 
 QString ChartAccountScope::PathFor(const QString& baseFileName) const {
-    if (_key.isNull())
+    // Without a folder there is nowhere to keep the files: a bare name would go to whatever folder is current.
+    if (_key.isNull() || _directory.isEmpty())
         return {};
     const qsizetype dot = baseFileName.lastIndexOf(u'.');
     const QString stem = dot < 0 ? baseFileName : baseFileName.left(dot);

@@ -20,7 +20,7 @@ public:
     const QString& Key() const { return _key; }   // null while no account is in use
     const QString& Account() const { return _account; }
 
-    // The application sets this from its data folder before the shared instance is first used.
+    // The application sets this from its data folder.
     static void SetDefaultDirectory(const QString& dir);
     static QString DefaultDirectory();
     static ChartAccountScope& Terminal();

@@ -39,6 +39,27 @@ TEST_F(MarketDataServiceTest, OnlyTheSoundOwnerSwitchesTheSessionOff) {
     EXPECT_FALSE(sounds.SessionActive);
 }
 
+// A window closed while signing in: the sign-in's end comes after the dispose and must not leave the sound gate
+// reading a service that is then destroyed.
+TEST_F(MarketDataServiceTest, ASignInEndingAfterTheCloseTakesNoSoundSession) {
+    auto& sounds = ondel::audio::SoundService::Instance();
+    {
+        ondel::app::MarketDataService closed(*vm, {.Ui = &ui, .Settings = ondel::settings::TerminalSettings{}});
+        closed.Dispose();
+        closed.SoundSessionOn();
+        EXPECT_FALSE(closed.OwnsSoundSession());
+        EXPECT_FALSE(sounds.SessionActive);
+    }
+    {
+        ondel::app::MarketDataService live(*vm, {.Ui = &ui, .Settings = ondel::settings::TerminalSettings{}});
+        live.SoundSessionOn();
+    }
+    EXPECT_FALSE(sounds.SessionActive);
+    sounds.Enabled = false;
+    sounds.Play(ondel::audio::Sound::TradeOpened);   // the gate reads no service that is gone
+    sounds.Enabled = true;
+}
+
 TEST_F(MarketDataServiceTest, ResetLocalSignsOutAndEmptiesTheAccountTablesButNotTheLog) {
     GoLive();
     ASSERT_TRUE(service->OwnsSoundSession());

@@ -60,6 +60,8 @@ class ServiceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(_dir.isValid());
+        // As the application does at start: the terminal's chart files go to its data folder, here the test's.
+        charting::ChartAccountScope::SetDefaultDirectory(_dir.filePath(QStringLiteral("app")));
         // The program trusts the dev server's CA for Qt's own sockets (the streams) at start; so does a window here.
         if (qEnvironmentVariableIsEmpty("SSL_CERT_FILE"))
             qputenv("SSL_CERT_FILE", DevCaFile().toUtf8());

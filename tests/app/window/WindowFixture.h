@@ -8,6 +8,7 @@
 #include "app/window/MainWindow.h"
 #include "app/window/SessionController.h"
 #include "shared/api/ApiClient.h"
+#include "shared/charting/ChartAccountScope.h"
 #include "shared/io/Json.h"
 #include "shared/io/TlsTrust.h"
 #include "shared/settings/TerminalSettings.h"
@@ -60,6 +61,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(_dir.isValid());
+        // As the application does at start: the terminal's chart files go to its data folder, here the test's.
+        charting::ChartAccountScope::SetDefaultDirectory(_dir.filePath(QStringLiteral("app")));
         if (qEnvironmentVariableIsEmpty("SSL_CERT_FILE"))
             qputenv("SSL_CERT_FILE", DevCaFile().toUtf8());
         io::TlsTrust::ApplyToQtDefaults();

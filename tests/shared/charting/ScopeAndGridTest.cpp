@@ -99,6 +99,21 @@ TEST(ChartAccountScope, KeysAndPaths) {
     EXPECT_EQ(ChartAccountScope::Safe("a_b/ü"), "a-b-ü");
 }
 
+// A scope without a folder names no file (a bare name would land in the working folder); the shared one takes the
+// application's folder even when it was first used before the folder was set.
+TEST(ChartAccountScope, NoFolderNoFileAndTheSharedScopeFollowsTheDefault) {
+    ChartAccountScope bare{QString()};
+    bare.Use("live", "1");
+    EXPECT_TRUE(bare.PathFor("drawings.json").isNull());
+    EXPECT_TRUE(bare.ResolveAdopting("drawings.json").isNull());
+
+    const QString before = ChartAccountScope::DefaultDirectory();
+    ChartAccountScope::Terminal();
+    ChartAccountScope::SetDefaultDirectory("/data/ondel");
+    EXPECT_EQ(ChartAccountScope::Terminal().Directory(), "/data/ondel");
+    ChartAccountScope::SetDefaultDirectory(before);
+}
+
 TEST(ChartAccountScope, LegacyFileIsAdoptedOnceAndOnlyWhenItCanBeMarked) {
     QTemporaryDir dir;
     ChartAccountScope first(dir.path()), second(dir.path());

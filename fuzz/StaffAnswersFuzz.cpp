@@ -1,6 +1,6 @@
 #include "StaffAnswersFuzz.h"
 
-#include "shared/backoffice/accounts/StaffPermissionList.h"
+#include "shared/backoffice/staff/StaffPermissionList.h"
 #include "shared/backoffice/client/ManageAnswers.h"
 #include "shared/backoffice/framework/BadgeEvents.h"
 #include "shared/backoffice/framework/NavBadgeCounts.h"

@@ -5,7 +5,7 @@
 #include "shared/api/records/PeriodSummary.h"
 #include "shared/backoffice/accounts/GroupMovePreview.h"
 #include "shared/backoffice/accounts/LeverageApply.h"
-#include "shared/backoffice/accounts/StaffPermissionList.h"
+#include "shared/backoffice/staff/StaffPermissionList.h"
 #include "shared/backoffice/client/ClientAnswers.h"
 #include "shared/backoffice/client/BrokerAnswers.h"
 #include "shared/backoffice/client/GroupWrites.h"

@@ -1,4 +1,5 @@
 #include "shared/backoffice/risk/MarginScreen.h"
+#include "shared/backoffice/risk/RiskImpact.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "shared/backoffice/framework/Navigation.h"
 #include "shared/backoffice/framework/ScreenPrimitives.h"
 #include "shared/backoffice/framework/ServerRefusal.h"
+#include "shared/backoffice/risk/ExpirySettings.h"
 #include "shared/backoffice/risk/RiskForms.h"
 #include "shared/backoffice/risk/SlippageCap.h"
 #include "shared/backoffice/staff/CfgText.h"

@@ -1,3 +1,4 @@
+#include "shared/backoffice/risk/ExpirySettings.h"
 #include "shared/backoffice/risk/RiskForms.h"
 #include "shared/backoffice/risk/RiskText.h"
 #include "shared/backoffice/risk/SlippageCap.h"

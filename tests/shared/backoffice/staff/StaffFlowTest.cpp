@@ -134,6 +134,22 @@ TEST_F(StaffFlowTest, PlatformSettingsTypedSavedAndReadBack) {
     EXPECT_EQ(CfgText::PasswordIntervalValue(s.PasswordMaxAgeDays), QStringLiteral("off"));
     EXPECT_EQ(CfgText::AllowedIpValue(s.StaffIpAllowlist), QStringLiteral("127.0.0.1, ::1"));
     EXPECT_EQ(CfgText::SessionValue(s.SessionTimeoutMinutes), QStringLiteral("480"));
+
+    // Switched off: typed "OFF" and an empty field travel as nulls and read back as off and kept forever.
+    const CfgText::Whole noTimeout = CfgText::ParseSession(QStringLiteral("OFF"));
+    const CfgText::Whole keptForever = CfgText::ParseAudit(QString());
+    const CfgText::IpList anywhere = CfgText::ParseIpList(QStringLiteral(" off "));
+    ASSERT_TRUE(noTimeout.Ok && !noTimeout.HasValue && keptForever.Ok && !keptForever.HasValue && anywhere.Ok);
+    JsonBody::Object off{{"sessionTimeoutMinutes", nullptr}, {"auditRetentionDays", nullptr},
+                         {"staffIpAllowlist", anywhere.Addresses.isEmpty() ? JsonBody::Value() : JsonBody::Value(anywhere.Addresses)}};
+    const auto cleared = Await(c.Office->PatchSettingsAsync(off));
+    ASSERT_TRUE(cleared.Ok()) << cleared.ErrorBody().toStdString();
+    const auto again = Await(c.Office->FetchSettingsAsync());
+    ASSERT_TRUE(again.Ok());
+    EXPECT_EQ(CfgText::SessionValue(again.Value().SessionTimeoutMinutes), QStringLiteral("off"));
+    EXPECT_EQ(CfgText::AuditValue(again.Value().AuditRetentionDays), QStringLiteral("kept forever"));
+    EXPECT_EQ(CfgText::AllowedIpValue(again.Value().StaffIpAllowlist), QStringLiteral("off"));
+    EXPECT_EQ(again.Value().AutoApproveMax, QStringLiteral("1250.5"));
 }
 
 }  // namespace

@@ -187,6 +187,7 @@ public:
     Task<QString> ResetStaffPasswordAsync(QString adminId, std::stop_token cancel = {});
     Task<Json> ResetStaffTwoFactorAsync(QString adminId, std::stop_token cancel = {});
     Task<Json> SignOutStaffAsync(QString adminId, std::stop_token cancel = {});
+    // An ok answer becomes StaffPermissionList's current list.
     Task<QList<StaffPermissionList::Item>> FetchStaffPermissionListAsync(std::stop_token cancel = {});
     Task<StaffSignIns> FetchStaffSignInsAsync(QString adminId, std::stop_token cancel = {});
 

@@ -82,10 +82,16 @@ TEST_F(StaffFlowTest, DisablingTwoOfThreeAdminsLeavesTheLastOneWhateverASecondAd
 
 TEST_F(StaffFlowTest, ThePermissionListIsLoadedLabelledAndForgottenAtTheNextSignIn) {
     auto c = broker->Staff(QStringLiteral("admin2"));
+    StaffPermissionList::Set({});
     const auto loaded = Await(c.Office->FetchStaffPermissionListAsync());
     ASSERT_TRUE(loaded.Ok()) << loaded.Error().toStdString();
-    StaffPermissionList::Set(loaded.Value());
-    ASSERT_TRUE(StaffPermissionList::Loaded());
+    ASSERT_EQ(StaffPermissionList::Current(), loaded.Value());
+    // A failed load keeps the list there is.
+    ASSERT_EQ(broker->Control(QStringLiteral("/dev/fault"),
+                              QStringLiteral(R"({"path":"/api/manage/permissions","method":"GET","status":503,"error":"BUSY"})")),
+              200);
+    EXPECT_FALSE(Await(c.Office->FetchStaffPermissionListAsync()).Ok());
+    EXPECT_EQ(StaffPermissionList::Current(), loaded.Value());
     const auto first = loaded.Value().first();
     EXPECT_TRUE(first.Checklist);
     EXPECT_NE(first.Label, first.Key);

@@ -1,12 +1,17 @@
 #include "StaffAnswersFuzz.h"
 
-#include "shared/backoffice/accounts/StaffPermissionList.h"
+#include "shared/backoffice/staff/StaffPermissionList.h"
 #include "shared/backoffice/client/ManageAnswers.h"
 #include "shared/backoffice/framework/BadgeEvents.h"
 #include "shared/backoffice/framework/NavBadgeCounts.h"
 #include "shared/backoffice/framework/Navigation.h"
 #include "shared/backoffice/framework/ScreenPrimitives.h"
 #include "shared/backoffice/framework/ServerRefusal.h"
+#include "shared/backoffice/risk/ExpirySettings.h"
+#include "shared/backoffice/risk/RiskForms.h"
+#include "shared/backoffice/risk/SlippageCap.h"
+#include "shared/backoffice/staff/CfgText.h"
+#include "shared/backoffice/staff/SecText.h"
 #include "shared/trading/numbers/NumberText.h"
 
 namespace ondel::fuzz {
@@ -42,9 +47,27 @@ void ReadStaffAnswers(const io::JsonElement& root, const QByteArray& raw) {
     (void)ManageAnswers::Report(QStringLiteral("k"), ApiResult<ApiClient::Download>::Success({raw, QStringLiteral("text/csv")}, 200));
     (void)NavBadgeCounts::FromJson(root);
     (void)StaffPermissionList::Parse(root);
+    (void)EngineLiveText::Read(root);
 
     // Refusal bodies, badge-event payloads and typed numbers.
     const QString text = QString::fromUtf8(raw);
+    // Typed settings: each reader gives a value or its error, never both.
+    for (const auto& w : {CfgText::ParseSession(text), CfgText::ParseAudit(text), CfgText::ParsePasswordInterval(text)})
+        if (w.Ok == !w.Error.isEmpty() || (w.HasValue && !w.Ok))
+            __builtin_trap();
+    if (const CfgText::Amount a = CfgText::ParseAmount(text); a.Ok == !a.Error.isEmpty() || (a.Value && !a.Ok))
+        __builtin_trap();
+    (void)CfgText::ParseIpList(text);
+    (void)CfgText::AutoApproveValue(text);
+    for (const RiskBody& b : {RiskLimitsInput::Parse(text), RiskForms::Slippage(text, text), RiskForms::Limits(text, text),
+                              ExpirySettings::Body(true, text)})
+        if (b.Ok() == !b.Error.isEmpty() || (b.Ok() && !api::JsonBody::Serialize(*b.Body)))
+            __builtin_trap();
+    if (const auto e = ExpirySettings::Parse(text); e.Ok && (e.Seconds < ExpirySettings::Min || e.Seconds > ExpirySettings::Max))
+        __builtin_trap();
+    (void)SlippageCap::Norm(text);
+    (void)SignInText95::Split(text);
+    (void)DeviceText::Platform(text);
     for (const int status : {403, 422}) {
         (void)ServerRefusal::From(status, text, text).IsQuoteRefusal();
         (void)ApiRefusal::Describe(status, text, text);

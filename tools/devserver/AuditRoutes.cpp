@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <limits>
+
 using Method = QHttpServerRequest::Method;
 using ondel::io::JsonElement;
 using ondel::io::JsonWriter;
@@ -46,10 +48,12 @@ std::optional<Reply> Patch(BackOffice::Settings& s, const JsonElement& body, con
             s.DefaultAccountLeverage = *whole(1, 1000);
         } else if (name == u"withdrawalApproval" && (v.String() == u"SINGLE" || v.String() == u"DUAL")) {
             s.WithdrawalApproval = v.String();
-        } else if (name == u"sessionTimeoutMinutes" && whole(5, 1440)) {
-            s.SessionTimeoutMinutes = *whole(5, 1440);
-        } else if (name == u"auditRetentionDays" && whole(30, 3650)) {
-            s.AuditRetentionDays = *whole(30, 3650);
+        } else if (name == u"sessionTimeoutMinutes" && (v.IsNull() || whole(5, 43200))) {
+            // null: no time-out
+            s.SessionTimeoutMinutes = v.IsNull() ? std::nullopt : whole(5, 43200);
+        } else if (name == u"auditRetentionDays" && (v.IsNull() || whole(365, std::numeric_limits<int>::max()))) {
+            // null: the audit log is kept forever
+            s.AuditRetentionDays = v.IsNull() ? std::nullopt : whole(365, std::numeric_limits<int>::max());
         } else if (name == u"autoApproveWithdrawalMax" && (v.IsString() || v.IsNumber())) {
             s.AutoApproveWithdrawalMax = v.IsString() ? v.String() : v.RawNumber();
         } else if ((name == u"hedgingAllowed" || name == u"negativeBalanceProtection" || name == u"pricingEngineEnabled") && v.IsBool()) {

@@ -47,8 +47,15 @@ QByteArray BackOffice::SettingsJson() const {
         w.String(s.CustomDomain);
     w.Key("tier").String(s.Tier).Key("status").String(s.Status);
     w.Key("defaultAccountCurrency").String(s.DefaultAccountCurrency).Key("defaultAccountLeverage").Int(s.DefaultAccountLeverage);
-    w.Key("withdrawalApproval").String(s.WithdrawalApproval).Key("sessionTimeoutMinutes").Int(s.SessionTimeoutMinutes);
-    w.Key("auditRetentionDays").Int(s.AuditRetentionDays).Key("autoApproveWithdrawalMax").String(s.AutoApproveWithdrawalMax);
+    w.Key("withdrawalApproval").String(s.WithdrawalApproval);
+    for (const auto& [key, value] : {std::pair{"sessionTimeoutMinutes", s.SessionTimeoutMinutes}, std::pair{"auditRetentionDays", s.AuditRetentionDays}}) {
+        w.Key(key);
+        if (value)
+            w.Int(*value);
+        else
+            w.Null();
+    }
+    w.Key("autoApproveWithdrawalMax").String(s.AutoApproveWithdrawalMax);
     w.Key("hedgingAllowed").Bool(s.HedgingAllowed).Key("passwordMaxAgeDays");
     if (s.PasswordMaxAgeDays)
         w.Int(*s.PasswordMaxAgeDays);

@@ -54,8 +54,8 @@ public:
         QString DefaultAccountCurrency = QStringLiteral("USD");
         int DefaultAccountLeverage = 100;
         QString WithdrawalApproval = QStringLiteral("SINGLE");
-        int SessionTimeoutMinutes = 60;
-        int AuditRetentionDays = 365;
+        std::optional<int> SessionTimeoutMinutes = 60;   // none: off
+        std::optional<int> AuditRetentionDays = 365;     // none: kept forever
         QString AutoApproveWithdrawalMax = QStringLiteral("500.00");
         bool HedgingAllowed = true;
         std::optional<int> PasswordMaxAgeDays;

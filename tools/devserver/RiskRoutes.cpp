@@ -13,8 +13,8 @@ namespace {
 const QList<ConfigField> RiskFields{
     {"tradingHalted", ConfigKind::Flag},          {"closeOnly", ConfigKind::Flag},
     {"dealingMode", ConfigKind::Flag},            {"totalExposureLimit", ConfigKind::DecimalOrNull},
-    {"maxOpenPositionsPerAccount", ConfigKind::WholeOrNull}, {"smartDealerAcceptPct", ConfigKind::Decimal},
-    {"smartDealerRejectPct", ConfigKind::Decimal}, {"defaultMaxSlippagePips", ConfigKind::Decimal},
+    {"maxOpenPositionsPerAccount", ConfigKind::WholeOrNull}, {"smartDealerAcceptPct", ConfigKind::DecimalOrNull},
+    {"smartDealerRejectPct", ConfigKind::DecimalOrNull}, {"defaultMaxSlippagePips", ConfigKind::Decimal},
     {"coverageAccountNumber", ConfigKind::Text},  {"defaultMaxSlippagePoints", ConfigKind::DecimalOrNull},
     {"requoteExpirySeconds", ConfigKind::WholeOrNull}, {"offerExpirySeconds", ConfigKind::WholeOrNull},
     {"maxLeverage", ConfigKind::WholeOrNull},     {"slippageCapXauPoints", ConfigKind::DecimalOrNull},

@@ -5,7 +5,7 @@
 #include "shared/api/records/PeriodSummary.h"
 #include "shared/backoffice/accounts/GroupMovePreview.h"
 #include "shared/backoffice/accounts/LeverageApply.h"
-#include "shared/backoffice/accounts/StaffPermissionList.h"
+#include "shared/backoffice/staff/StaffPermissionList.h"
 #include "shared/backoffice/client/ClientAnswers.h"
 #include "shared/backoffice/client/BrokerAnswers.h"
 #include "shared/backoffice/client/GroupWrites.h"
@@ -187,6 +187,7 @@ public:
     Task<QString> ResetStaffPasswordAsync(QString adminId, std::stop_token cancel = {});
     Task<Json> ResetStaffTwoFactorAsync(QString adminId, std::stop_token cancel = {});
     Task<Json> SignOutStaffAsync(QString adminId, std::stop_token cancel = {});
+    // An ok answer becomes StaffPermissionList's current list.
     Task<QList<StaffPermissionList::Item>> FetchStaffPermissionListAsync(std::stop_token cancel = {});
     Task<StaffSignIns> FetchStaffSignInsAsync(QString adminId, std::stop_token cancel = {});
 

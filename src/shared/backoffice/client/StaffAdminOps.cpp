@@ -62,7 +62,11 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SignOutStaffAsync(QStr
 BackOfficeClient::Task<QList<StaffPermissionList::Item>> BackOfficeClient::FetchStaffPermissionListAsync(std::stop_token cancel) {
     const QString path = QStringLiteral("/api/manage/permissions");
     const Result<Json> r = co_await Get(path, cancel);
-    co_return Record<QList<StaffPermissionList::Item>>(r, path, &StaffPermissionList::Parse);
+    Result<QList<StaffPermissionList::Item>> read = Record<QList<StaffPermissionList::Item>>(r, path, &StaffPermissionList::Parse);
+    // The list last loaded is the one every screen labels permissions with; a failed load keeps the one there is.
+    if (read.Ok())
+        StaffPermissionList::Set(read.Value());
+    co_return read;
 }
 
 BackOfficeClient::Task<StaffSignIns> BackOfficeClient::FetchStaffSignInsAsync(QString adminId, std::stop_token cancel) {

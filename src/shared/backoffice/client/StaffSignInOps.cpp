@@ -18,6 +18,8 @@ BackOfficeClient::Task<ManageLoginOutcome> BackOfficeClient::ManageLoginAsync(QS
     _api.ExpireCookies(ApiClient::ManageSessionCookie);
     // The server signed in to may be another one: whether it lacks the resend route is learnt afresh.
     ResendVerificationSupport::Reset();
+    // Nor do its permission labels carry over: the list is loaded again from the server signed in to.
+    StaffPermissionList::Set({});
     JsonBody::Object body{{"email", email}, {"password", password}, {"remember", remember}};
     const Result<Json> r = co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/login"), std::move(body), cancel);
     co_return ManageAnswers::Login(r, email);

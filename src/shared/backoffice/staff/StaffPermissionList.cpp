@@ -1,4 +1,4 @@
-#include "shared/backoffice/accounts/StaffPermissionList.h"
+#include "shared/backoffice/staff/StaffPermissionList.h"
 
 #include <QSet>
 

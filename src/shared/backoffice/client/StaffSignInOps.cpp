@@ -1,4 +1,5 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
+#include "shared/backoffice/accounts/ClientPage.h"
 #include "shared/backoffice/client/ManageAnswers.h"
 #include "shared/backoffice/onboarding/ResendVerificationSupport.h"
 
@@ -18,6 +19,7 @@ BackOfficeClient::Task<ManageLoginOutcome> BackOfficeClient::ManageLoginAsync(QS
     _api.ExpireCookies(ApiClient::ManageSessionCookie);
     // The server signed in to may be another one: whether it lacks the resend route is learnt afresh.
     ResendVerificationSupport::Reset();
+    ClientPage::UseServer(_api.Host());
     JsonBody::Object body{{"email", email}, {"password", password}, {"remember", remember}};
     const Result<Json> r = co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/login"), std::move(body), cancel);
     co_return ManageAnswers::Login(r, email);

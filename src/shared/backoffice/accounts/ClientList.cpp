@@ -1,5 +1,7 @@
 #include "shared/backoffice/accounts/ClientList.h"
 
+#include <QStringMatcher>
+
 namespace ondel::backoffice {
 
 QString ClientList::GroupChip(const QString& groupName) {
@@ -26,18 +28,30 @@ bool ClientList::PassesChip(const ManageAccount& a, const QString& chip, bool in
     return true;
 }
 
-QList<ManageAccount> ClientList::Filter(const QList<ManageAccount>& accounts, const QString& chip, bool includeSystem,
-                                        const QString& search, const QString& groupId) {
+QList<qsizetype> ClientList::Matching(const QList<ManageAccount>& accounts, const QString& chip, bool includeSystem, const QString& search,
+                                     const QString& groupId) {
     const QString needle = search.trimmed();
-    QList<ManageAccount> out;
-    for (const ManageAccount& a : accounts) {
+    // One case-folding matcher for the whole list: a keystroke filters every account again.
+    const QStringMatcher matcher(needle, Qt::CaseInsensitive);
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < accounts.size(); ++i) {
+        const ManageAccount& a = accounts[i];
         if (!PassesChip(a, chip, includeSystem, groupId))
             continue;
-        if (!needle.isEmpty() && !a.AccountNumber.contains(needle, Qt::CaseInsensitive) &&
-            !a.FullName.contains(needle, Qt::CaseInsensitive) && !a.Email.contains(needle, Qt::CaseInsensitive))
+        if (!needle.isEmpty() && matcher.indexIn(a.AccountNumber) < 0 && matcher.indexIn(a.FullName) < 0 && matcher.indexIn(a.Email) < 0)
             continue;
-        out.append(a);
+        out.append(i);
     }
+    return out;
+}
+
+QList<ManageAccount> ClientList::Filter(const QList<ManageAccount>& accounts, const QString& chip, bool includeSystem,
+                                        const QString& search, const QString& groupId) {
+    const QList<qsizetype> rows = Matching(accounts, chip, includeSystem, search, groupId);
+    QList<ManageAccount> out;
+    out.reserve(rows.size());
+    for (const qsizetype i : rows)
+        out.append(accounts[i]);
     return out;
 }
 

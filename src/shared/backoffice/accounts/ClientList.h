@@ -35,6 +35,9 @@ public:
     // the search (trimmed) matches number, name or e-mail ignoring case.
     static QList<ManageAccount> Filter(const QList<ManageAccount>& accounts, const QString& chip, bool includeSystem,
                                        const QString& search, const QString& groupId);
+    // The same filter as row indexes into the given list, for a view that shows the rows in place.
+    static QList<qsizetype> Matching(const QList<ManageAccount>& accounts, const QString& chip, bool includeSystem, const QString& search,
+                                     const QString& groupId);
     // Whether one account passes the chip, system and group tests (the search aside).
     static bool PassesChip(const ManageAccount& account, const QString& chip, bool includeSystem, const QString& groupId);
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "shared/api/records/JsonBody.h"
-#include "shared/backoffice/records/ShellInfo.h"
 
 #include <QString>
 
@@ -29,22 +28,6 @@ public:
     static std::optional<QString> Check(const QString& text, std::optional<int> brokerMax, std::optional<int> groupMax);
     // The typed text cleaned; `again` normalizes the rest after "1:" once more.
     static QString Clean(const QString& text, bool again);
-};
-
-// An account's custom leverage: who may set one, what a typed value means, and the field's hint.
-class LeverageEditing {
-public:
-    struct Parsed {
-        bool Ok = false;
-        std::optional<int> Leverage;   // none with Ok: the account follows its group
-        QString Error;
-
-        bool operator==(const Parsed&) const = default;
-    };
-
-    static bool CanSetCustomLeverage(const std::optional<ShellInfo>& shell);
-    static Parsed Parse(const QString& text, bool maySetCustom, int groupLeverage, std::optional<int> brokerMax);
-    static QString Hint(bool maySetCustom, std::optional<int> groupLeverage);
 };
 
 }  // namespace ondel::backoffice

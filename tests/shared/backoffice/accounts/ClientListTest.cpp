@@ -1,5 +1,6 @@
 #include "shared/backoffice/accounts/AccountListCsv.h"
 #include "shared/backoffice/accounts/ClientList.h"
+#include "shared/backoffice/accounts/ClientListIndex.h"
 #include "shared/backoffice/accounts/ClientPage.h"
 
 #include <QLocale>
@@ -38,6 +39,7 @@ QList<ManageAccount> ListBook() {
     book[4].IsInternal = true;
     book[5].FullName = QStringLiteral("Ann Lee");
     book[5].Email = QStringLiteral("ANN@example.com");
+    book[1].FullName = QStringLiteral("\u00E4rger");
     return book;
 }
 
@@ -66,13 +68,20 @@ TEST(ClientListTest, FilterAppliesGroupOrSystemThenChipThenSearch) {
         {"ALL", false, "100", "", {"1001", "1002", "1003", "1006"}},
         {"ALL", false, "900", "", {}},
         {"ALL", true, "900", "", {"9001"}},
+        {"ALL", false, "1006LEE", "", {}},   // never across two fields
+        {"ALL", false, "\xC3\x84", "", {"1002"}},   // a non-ASCII name, folded alike
     };
     const auto book = ListBook();
+    const ClientListIndex index(book);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.chip) + " / " + (c.search ? c.search : "(none)") + " / " + c.group);
-        EXPECT_EQ(NumbersOf(ClientList::Filter(book, QString::fromLatin1(c.chip), c.system, QString::fromLatin1(c.search),
-                                               QString::fromLatin1(c.group))),
-                  c.expected);
+        const QString chip = QString::fromLatin1(c.chip), search = QString::fromUtf8(c.search), group = QString::fromLatin1(c.group);
+        EXPECT_EQ(NumbersOf(ClientList::Filter(book, chip, c.system, search, group)), c.expected);
+        // The prepared list passes the same rows.
+        QStringList indexed;
+        for (const qsizetype i : index.Matching(chip, c.system, search, group))
+            indexed.append(book[i].AccountNumber);
+        EXPECT_EQ(indexed, c.expected);
     }
 }
 

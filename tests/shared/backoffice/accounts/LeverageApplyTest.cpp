@@ -1,6 +1,7 @@
 #include "shared/backoffice/accounts/GroupMovePreview.h"
 #include "shared/backoffice/accounts/LeverageApply.h"
 #include "shared/backoffice/accounts/LeverageCap.h"
+#include "shared/backoffice/accounts/LeverageEditing.h"
 #include "shared/trading/ticket/SizingMath.h"
 
 #include <QLocale>

@@ -42,12 +42,12 @@ public:
     static QCoro::Task<QList<Outcome>> RunAsync(Rows rows, Call call, Label label) {
         QStringList labels;
         labels.reserve(qsizetype(rows.size()));
-        for (const auto& row : rows)
+        for (const auto& row : std::as_const(rows))
             labels.append(label(row));
         QList<Outcome> outcomes;
         outcomes.reserve(labels.size());
         qsizetype i = 0;
-        for (const auto& row : rows) {
+        for (const auto& row : std::as_const(rows)) {
             Outcome o{labels.value(i++), false, {}};
             try {
                 const std::pair<bool, QString> answer = co_await call(row);
@@ -88,8 +88,9 @@ public:
     bool Start(MakeRun start, Done done) {
         if (_s->Busy)
             return false;
+        auto run = start();
         _s->Busy = true;
-        Drive(_s, start(), std::move(done));
+        Drive(_s, std::move(run), std::move(done));
         return true;
     }
 

@@ -2,6 +2,7 @@
 
 #include "shared/backoffice/accounts/GroupMovePreview.h"
 #include "shared/backoffice/accounts/LeverageApply.h"
+#include "shared/backoffice/accounts/LeverageCap.h"
 #include "shared/backoffice/client/BrokerAnswers.h"
 #include "shared/backoffice/hedging/BridgeStatus.h"
 #include "shared/backoffice/hedging/CloseLegsAnswer.h"
@@ -15,9 +16,18 @@ using namespace backoffice;
 using R = api::ApiResult<io::JsonElement>;
 
 void ReadBrokerAnswers(const io::JsonElement& root, const QByteArray& text) {
-    (void)LeverageApplyPreview::FromJson(root).BelowStopOutCount();
-    (void)LeverageApplyResult::FromJson(root);
-    (void)GroupMovePreview::FromJson(root);
+    // The leverage-apply and group-move answers with their wording, and the typed leverage reader over the text.
+    const LeverageApplyPreview leverage = LeverageApplyPreview::FromJson(root);
+    (void)leverage.WillChange(false);
+    (void)leverage.Detail(10);
+    (void)leverage.Detail(-1);
+    (void)LeverageApplyResult::FromJson(root).Message(leverage.GroupName);
+    const GroupMovePreview::Figures move = GroupMovePreview::FromJson(root);
+    (void)GroupMovePreview::Rows(move, leverage.GroupLeverage);
+    (void)GroupMovePreview::Refusal(move);
+    const QString typed = QString::fromUtf8(text.left(64));
+    (void)LeverageCap::Check(typed, 400, leverage.GroupLeverage);
+    (void)LeverageCap::MaxBody(typed);
     (void)BrokerAnswers::MovePreview(R::Success(root, 200));
     (void)BrokerAnswers::MovePreview(R::Fail(QStringLiteral("x"), 409, QString::fromUtf8(text)));
     // The session-array readers, the presets and the import preview.

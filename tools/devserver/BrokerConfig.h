@@ -37,6 +37,8 @@ struct BrokerConfig {
     QHash<QString, QHash<QString, Pricing>> GroupPricing;   // group id -> symbol id -> terms
     QHash<QString, AllowedSymbols> GroupSymbols;            // group id
     int MaxLeverage = 1000;                                 // the broker's cap on any leverage
+    // group id -> account number -> the leverage the group's last apply preview showed for it
+    QHash<QString, QHash<QString, int>> LeverageSeen;
     // The broker-wide risk settings as the back office reads them (without the coverage account and the cap,
     // which live beside them); seeded on first use.
     QByteArray Risk;

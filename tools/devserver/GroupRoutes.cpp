@@ -266,7 +266,10 @@ void RegisterGroupRoutes(StaffRouter& router, Broker& broker) {
         JsonWriter w;
         w.BeginObject().Key("groupId").String(staff.Arg()).Key("groupName").String(group["name"].String());
         w.Key("groupLeverage").Int(leverage).Key("rows").BeginArray();
+        QHash<QString, int>& seen = BrokerConfig::Of(broker).LeverageSeen[staff.Arg()];
+        seen.clear();
         for (const LeverageRow& r : GroupLeverageRows(broker, group)) {
+            seen.insert(r.A->Number, r.A->Leverage);
             if (!StaffRouter::InScope(*staff.User, r.A->Number))
                 continue;
             w.BeginObject().Key("accountId").String(r.A->Number).Key("accountNumber").String(r.A->Number);
@@ -281,7 +284,8 @@ void RegisterGroupRoutes(StaffRouter& router, Broker& broker) {
         w.EndArray().EndObject();
         return Reply::Json(w.Take());
     }});
-    // Applies only while the group's leverage is still the one the caller previewed.
+    // Applies only while the group's leverage is still the one the caller previewed; after a preview, an account
+    // whose own leverage changed since (or that joined the group since) is left alone and reported.
     router.Add({Method::Post, "/api/manage/groups/*/apply-leverage", StaffFamily::Config, [&broker](StaffCall& staff) {
         const int i = ConfigGroupIndex(broker, staff.Arg());
         if (i < 0)
@@ -296,8 +300,14 @@ void RegisterGroupRoutes(StaffRouter& router, Broker& broker) {
         if (*b["expectedLeverage"].Int64() != leverage)
             return Reply::Error(409, "GROUP_LEVERAGE_CHANGED", QStringLiteral("The group's leverage is now 1:%1").arg(leverage));
         const bool include = b["includeBelowStopOut"].Bool().value_or(false);
-        QStringList applied, skipped;
+        QStringList applied, skipped, changed;
+        const auto& seenAll = BrokerConfig::Of(broker).LeverageSeen;
+        const auto seen = seenAll.constFind(staff.Arg());
         for (const LeverageRow& r : GroupLeverageRows(broker, group)) {
+            if (seen != seenAll.cend() && seen->value(r.A->Number, -1) != r.A->Leverage) {
+                changed.append(r.A->Number);
+                continue;
+            }
             if (r.BelowStopOut && !include) {
                 skipped.append(r.A->Number);
                 continue;
@@ -314,7 +324,10 @@ void RegisterGroupRoutes(StaffRouter& router, Broker& broker) {
         w.EndArray().Key("skippedBelowStopOut").BeginArray();
         for (const QString& n : skipped)
             w.String(n);
-        w.EndArray().Key("changedMeanwhile").BeginArray().EndArray().EndObject();
+        w.EndArray().Key("changedMeanwhile").BeginArray();
+        for (const QString& n : changed)
+            w.String(n);
+        w.EndArray().EndObject();
         return Reply::Json(w.Take());
     }});
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "shared/backoffice/framework/ScreenPrimitives.h"
 #include "shared/io/Json.h"
+
+#include <QList>
 
 #include <QString>
 
@@ -13,6 +16,8 @@ namespace ondel::backoffice {
 class GroupMovePreview {
 public:
     static inline const QString BelowStopOutCode = QStringLiteral("LEVERAGE_MOVE_BELOW_STOPOUT");
+    static inline const QString NoPreviewNote = QStringLiteral(
+        "The server does not send a leverage preview yet: the account takes the new group's leverage when it is lower.");
 
     struct Figures {
         std::optional<int> NewLeverage;
@@ -26,6 +31,10 @@ public:
 
     // Never refuses: a missing or mistyped member keeps its default.
     static Figures FromJson(const io::JsonElement& answer);
+    // The confirmation rows: leverage (amber when it drops), margin used and margin level after the move.
+    static QList<ImpactRow> Rows(const Figures& figures, int currentLeverage);
+    // Why the move is refused; empty when it may go ahead.
+    static QString Refusal(const Figures& figures);
 };
 
 }  // namespace ondel::backoffice

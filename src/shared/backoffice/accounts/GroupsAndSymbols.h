@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/backoffice/accounts/ClientList.h"
 #include "shared/backoffice/records/BrokerSymbol.h"
 #include "shared/backoffice/records/ManageAccount.h"
 #include "shared/backoffice/records/ManageGroup.h"
@@ -11,13 +12,6 @@
 #include <utility>
 
 namespace ondel::backoffice {
-
-// The account lists' rule for the broker's own accounts.
-class ClientList {
-public:
-    // The coverage (hedge) account, or any account of the coverage group.
-    static bool IsSystem(const ManageAccount& account) { return account.IsCoverage || account.GroupCategory == u"COVERAGE"; }
-};
 
 class GroupMenu {
 public:

@@ -38,6 +38,12 @@ struct LeverageApplyPreview {
     QList<LeverageApplyRow> Rows;
 
     int BelowStopOutCount() const;
+    // How many accounts the apply would change, with or without those that would fall under stop-out.
+    int WillChange(bool includeBelowStopOut) const;
+    // "no margin used", or "1,234%".
+    static QString Level(const std::optional<double>& level);
+    // The preview as text: a heading, the rows most at risk first (at most max of them), and the stop-out note.
+    QString Detail(int max) const;
 
     bool operator==(const LeverageApplyPreview&) const = default;
     static LeverageApplyPreview FromJson(const io::JsonElement& answer);
@@ -49,6 +55,9 @@ struct LeverageApplyResult {
     QList<QString> Applied;
     QList<QString> SkippedBelowStopOut;
     QList<QString> ChangedMeanwhile;
+
+    // "Pro · 1:200 applied to 3 accounts · 1 left out (would fall under stop-out): 5003 · …".
+    QString Message(const QString& groupName) const;
 
     bool operator==(const LeverageApplyResult&) const = default;
     static LeverageApplyResult FromJson(const io::JsonElement& answer);

@@ -1,4 +1,5 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
+#include "shared/backoffice/accounts/ClientPage.h"
 
 #include <QCoroCore>
 
@@ -17,8 +18,10 @@ const QString AccountsPath = QStringLiteral("/api/manage/accounts");
 
 BackOfficeClient::Task<QList<ManageAccount>> BackOfficeClient::FetchManageAccountsAsync(std::stop_token cancel) {
     Result<QList<ManageAccount>> r = co_await _api.ListAsync<ManageAccount>(AccountsPath, &ManageAccount::FromJson, cancel);
-    if (r.Ok())
+    if (r.Ok()) {
+        ClientPage::UseServer(_api.Host());
         OpsAnswers::LearnHedgeAccounts(r.Value());
+    }
     co_return r;
 }
 

@@ -12,8 +12,10 @@ const QString RiskPath = QStringLiteral("/api/manage/risk");
 BackOfficeClient::Task<RiskSettings> BackOfficeClient::FetchRiskSettingsAsync(std::stop_token cancel) {
     const Result<Json> r = co_await Get(RiskPath, cancel);
     Result<RiskSettings> read = Record<RiskSettings>(r, RiskPath, &RiskSettings::FromJson);
-    if (read.Ok())
+    if (read.Ok()) {
+        ClientPage::UseServer(_api.Host());
         ClientPage::LearnHedgeAccount(read.Value().CoverageAccountNumber);
+    }
     co_return read;
 }
 

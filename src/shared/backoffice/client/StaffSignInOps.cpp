@@ -1,4 +1,5 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
+#include "shared/backoffice/accounts/ClientPage.h"
 #include "shared/backoffice/client/ManageAnswers.h"
 #include "shared/backoffice/onboarding/ResendVerificationSupport.h"
 
@@ -20,6 +21,7 @@ BackOfficeClient::Task<ManageLoginOutcome> BackOfficeClient::ManageLoginAsync(QS
     ResendVerificationSupport::Reset();
     // Nor do its permission labels carry over: the list is loaded again from the server signed in to.
     StaffPermissionList::Set({});
+    ClientPage::UseServer(_api.Host());
     JsonBody::Object body{{"email", email}, {"password", password}, {"remember", remember}};
     const Result<Json> r = co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/login"), std::move(body), cancel);
     co_return ManageAnswers::Login(r, email);

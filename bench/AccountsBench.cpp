@@ -1,0 +1,103 @@
+// Back-office trading-accounts list of 100,000 accounts.
+// Goals: ClientList.Filter with a typed search (one keystroke) within one 16 ms frame; AccountListCsv.Build of the
+// whole list for the export.
+#include "shared/backoffice/accounts/AccountListCsv.h"
+#include "shared/backoffice/accounts/ClientList.h"
+#include "shared/backoffice/accounts/ClientListIndex.h"
+
+#include <benchmark/benchmark.h>
+
+using ondel::backoffice::AccountListCsv;
+using ondel::backoffice::ClientList;
+using ondel::backoffice::ClientListIndex;
+using ondel::backoffice::ManageAccount;
+
+namespace {
+
+const QList<ManageAccount>& HundredThousandAccounts() {
+    static const QList<ManageAccount> accounts = [] {
+        static const char* const first[] = {"Ann", "Björn", "Chidi", "Dana", "Emil", "Fatima", "Goran", "Hana", "Ivo", "Jun"};
+        static const char* const last[] = {"Lee", "Novak", "Okafor", "Silva", "Tanaka", "Meyer", "Haddad", "Kowalski", "Rossi", "Dubois"};
+        QList<ManageAccount> out;
+        out.reserve(100'000);
+        for (int i = 0; i < 100'000; ++i) {
+            ManageAccount a;
+            a.Id = QStringLiteral("acc-%1").arg(i);
+            a.AccountNumber = QString::number(5'000'000 + i);
+            a.FullName = QString::fromUtf8(first[i % 10]) + u' ' + QString::fromUtf8(last[(i / 10) % 10]) + u' ' + QString::number(i % 997);
+            a.Email = QStringLiteral("client%1@mail%2.example").arg(i).arg(i % 37);
+            a.AccountMode = i % 3 ? QStringLiteral("LIVE") : QStringLiteral("DEMO");
+            a.Status = i % 17 ? QStringLiteral("ACTIVE") : QStringLiteral("SUSPENDED");
+            a.KycStatus = i % 11 ? QStringLiteral("APPROVED") : QStringLiteral("PENDING");
+            a.GroupId = QStringLiteral("grp-%1").arg(i % 12);
+            a.GroupName = QStringLiteral("Group %1").arg(i % 12);
+            a.Country = QStringLiteral("DE");
+            a.Leverage = 100;
+            a.Balance = double(i % 100'000) * 1.25;
+            a.Credit = double(i % 50);
+            a.IsCoverage = i == 77;
+            out.append(a);
+        }
+        return out;
+    }();
+    return accounts;
+}
+
+// One keystroke of a search typed into the list: the whole list is filtered again for the text so far.
+void BM_ClientListFilterTypedSearch(benchmark::State& state, const char* typed) {
+    const auto& accounts = HundredThousandAccounts();
+    const QString text = QString::fromUtf8(typed);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ClientList::Filter(accounts, ClientList::Live, false, text, {}).size());
+}
+BENCHMARK_CAPTURE(BM_ClientListFilterTypedSearch, first_letter, "o")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClientListFilterTypedSearch, name, "okafor")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClientListFilterTypedSearch, email, "client4242@")->Unit(benchmark::kMillisecond);
+
+// The same keystroke as row indexes, for a view that shows the rows in place.
+void BM_ClientListMatchingTypedSearch(benchmark::State& state, const char* typed) {
+    const auto& accounts = HundredThousandAccounts();
+    const QString text = QString::fromUtf8(typed);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ClientList::Matching(accounts, ClientList::Live, false, text, {}).size());
+}
+BENCHMARK_CAPTURE(BM_ClientListMatchingTypedSearch, first_letter, "o")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClientListMatchingTypedSearch, name, "okafor")->Unit(benchmark::kMillisecond);
+
+// The same keystroke over the list prepared once when it loaded (what the screen filters as staff type).
+void BM_ClientListIndexTypedSearch(benchmark::State& state, const char* typed) {
+    static const ClientListIndex index(HundredThousandAccounts());
+    const QString text = QString::fromUtf8(typed);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(index.Matching(ClientList::Live, false, text, {}).size());
+}
+BENCHMARK_CAPTURE(BM_ClientListIndexTypedSearch, first_letter, "o")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClientListIndexTypedSearch, name, "okafor")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClientListIndexTypedSearch, email, "client4242@")->Unit(benchmark::kMillisecond);
+
+// Preparing the index once, when the list loads.
+void BM_ClientListIndexBuild(benchmark::State& state) {
+    const auto& accounts = HundredThousandAccounts();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ClientListIndex(accounts).Size());
+}
+BENCHMARK(BM_ClientListIndexBuild)->Unit(benchmark::kMillisecond);
+
+// A chip with nothing typed: the longest answer the filter gives (two thirds of the list).
+void BM_ClientListFilterChipOnly(benchmark::State& state) {
+    const auto& accounts = HundredThousandAccounts();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ClientList::Filter(accounts, ClientList::Live, false, {}, {}).size());
+}
+BENCHMARK(BM_ClientListFilterChipOnly)->Unit(benchmark::kMillisecond);
+
+void BM_AccountListCsvBuild(benchmark::State& state) {
+    const auto& accounts = HundredThousandAccounts();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AccountListCsv::Build(accounts).size());
+}
+BENCHMARK(BM_AccountListCsvBuild)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

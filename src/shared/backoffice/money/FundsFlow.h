@@ -51,6 +51,9 @@ public:
     static inline const QString DecidedReason = QStringLiteral("already decided");
     static inline const QString OwnRequestReason = QStringLiteral("your own request: another admin decides");
 
+    // The decimal a money double stands for, to add without binary rounding; a value that is not finite (no
+    // reader lets one through) counts as 0.
+    static core::ExactDecimal Exact(double amount) { return core::ExactDecimal::FromDouble(amount).value_or(core::ExactDecimal()); }
     // Two decimals, grouped, "−" before a negative amount, never "+".
     static QString Money(double amount);
     static QString Money(const core::ExactDecimal& amount);

@@ -1,6 +1,9 @@
 #include "BackOfficeSupport.h"
 
+#include "shared/backoffice/framework/ServerRefusal.h"
 #include "shared/backoffice/money/FundsFlow.h"
+#include "shared/backoffice/money/FundsTabs.h"
+#include "shared/backoffice/money/FundsTransfer.h"
 #include "shared/backoffice/money/StaffFundsSupport.h"
 
 #include <QDateTime>
@@ -13,6 +16,8 @@ namespace {
 using backoffice::BackOfficeClient;
 using backoffice::StaffFundsRequest;
 using backoffice::StaffFundsSupport;
+using backoffice::FundsWindowText;
+using backoffice::TransferRules;
 
 class MoneyOpsTest : public StaffSuite {
 protected:
@@ -297,31 +302,42 @@ TEST_F(MoneyOpsTest, ATransferStaysWithinOneClientAndItsFreeMarginAndALostAnswer
     auto c = broker->Staff(QStringLiteral("admin2"));
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7101","owner":"cli-move","balance":300})"), 200);
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7102","owner":"cli-move","balance":0})"), 200);
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7103","owner":"cli-move","balance":0,"mode":"DEMO"})"), 200);
     const struct {
         const char* From;
         const char* To;
         const char* Amount;
         const char* Code;
+        QString Words;   // what the staff member reads, when the screen has its own words for it
     } refusals[] = {
-        {"5001", "5002", "1.00", "NOT_SAME_CLIENT"},
-        {"7101", "7102", "300.01", "INSUFFICIENT_FREE_MARGIN"},
-        {"7101", "7101", "1.00", "SAME_ACCOUNT"},
-        {"7101", "7102", "1.005", "AMOUNT_INVALID"},
+        {"5001", "5002", "1.00", "NOT_SAME_CLIENT", FundsWindowText::SameClientRefusal},
+        {"7101", "7103", "1.00", "MODE_MISMATCH", FundsWindowText::DemoLiveRefusal},
+        {"7101", "7102", "300.01", "INSUFFICIENT_FREE_MARGIN", {}},
+        {"7101", "7101", "1.00", "SAME_ACCOUNT", {}},
+        {"7101", "7102", "1.005", "AMOUNT_INVALID", {}},
     };
     for (const auto& t : refusals) {
         SCOPED_TRACE(t.Code);
         const auto r = Await(c.Office->CreateTransferAsync(t.From, t.To, t.Amount, ""));
         EXPECT_EQ(r.Status(), 400);
         EXPECT_TRUE(r.ErrorBody().contains(QLatin1String(t.Code)));
+        if (!t.Words.isEmpty()) {
+            EXPECT_EQ(backoffice::ServerRefusal::From(r).Message, t.Words);
+        }
     }
+    // Typed as an exponent, sent as plain decimal text, booked once.
+    const auto typed = Await(c.Office->CreateTransferAsync("7101", "7102", TransferRules::AmountText(QStringLiteral("3e1")), "typed"));
+    ASSERT_EQ(typed.Status(), 201) << typed.ErrorBody().toStdString();
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7101"), 270);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7102"), 30);
     broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
     broker->ClearRequests();
     const auto lost = Await(c.Office->CreateTransferAsync("7101", "7102", "120.00", "lost"));
     EXPECT_FALSE(lost.Ok());
     EXPECT_EQ(lost.DeliveryState(), api::Delivery::OutcomeUnknown);
     EXPECT_EQ(broker->Requests().size(), 1);   // sent once, booked once
-    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7101"), 180);
-    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7102"), 120);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7101"), 150);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7102"), 150);
 }
 
 TEST_F(MoneyOpsTest, MoneyRoutesRefuseByRightScopeAndReadOnly) {

@@ -119,14 +119,14 @@ Reply MoneyQueue(Broker& broker, StaffCall& staff) {
         w.Element(ondel::io::ParseJson(row));
     w.EndArray().Key("kpis").BeginObject();
     pairs(w, all);
-    w.Key("markedWithdrawals").Int(all.Marked).Key("rejectedAllTime").Int(all.Rejected).EndObject();
+    w.Key("markedWithdrawals").Int(all.Marked).Key("rejectedAllTime").Int(all.Rejected);
     w.Key("kpisByCurrency").BeginArray();
     for (auto it = byCurrency.cbegin(); it != byCurrency.cend(); ++it) {
         w.BeginObject().Key("currency").String(it.key());
         pairs(w, *it);
         w.EndObject();
     }
-    w.EndArray().Key("cards").BeginObject().Key("range").String(from || to ? (range.isEmpty() ? QStringLiteral("custom") : range)
+    w.EndArray().EndObject().Key("cards").BeginObject().Key("range").String(from || to ? (range.isEmpty() ? QStringLiteral("custom") : range)
                                                                            : QStringLiteral("all"));
     w.Key("byCurrency").BeginArray();
     for (auto it = byCurrency.cbegin(); it != byCurrency.cend(); ++it) {

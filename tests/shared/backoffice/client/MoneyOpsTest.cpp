@@ -74,6 +74,8 @@ TEST_F(MoneyOpsTest, EveryClientMoneyOperationSendsItsRequestAndReadsItsAnswer) 
              ASSERT_TRUE(r.Value().Kpis);
              EXPECT_TRUE(r.Value().Kpis->FromServer);
              EXPECT_GE(r.Value().Kpis->PendingDepositCount, 1);
+             ASSERT_FALSE(r.Value().Kpis->ByCurrency.isEmpty());
+             EXPECT_EQ(r.Value().Kpis->ByCurrency[0].Currency, QStringLiteral("USD"));
              ASSERT_TRUE(r.Value().Cards);
              EXPECT_EQ(r.Value().ExtraFor(v["withdrawal"]).KycApproved, true);
          }},

@@ -90,3 +90,5 @@ void FundsCsvBuild(benchmark::State& state) {
 BENCHMARK(FundsCsvBuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -5,7 +5,10 @@
 #include "shared/backoffice/statements/ReportRange.h"
 
 #include "shared/core/FormulaGuard.h"
+#include "shared/core/TimeText.h"
 #include "shared/core/NumberFormat.h"
+
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -89,7 +92,15 @@ bool FundsFilter95::InScope(const QString& accountKey) const {
 }
 
 bool FundsFilter95::InRange(const QString& at, const std::optional<QDateTime>& now) const {
-    return RangeFilter::In(at, RangeKey, now.value_or(QDateTime::currentDateTimeUtc()), From, To);
+    const auto ms = core::TimeText::ParseUtcMs(at);
+    if (!ms)
+        return true;
+    const qint64 nowMs = now ? now->toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    if (_span.NowMs != nowMs || _span.Range != RangeKey || _span.From != From || _span.To != To) {
+        const HistoryRange::Window w = HistoryRange::Resolve(RangeKey, QDateTime::fromMSecsSinceEpoch(nowMs, QTimeZone::utc()), From, To);
+        _span = Span{RangeKey, From, To, nowMs, w.Ok, w.Ok ? w.From.toMSecsSinceEpoch() : 0, w.Ok ? w.To.toMSecsSinceEpoch() : 0};
+    }
+    return !_span.Ok || (_span.FirstMs <= *ms && *ms <= _span.LastMs);
 }
 
 bool FundsFilter95::Passes(const QString& at, const QString& accountId, const QString& accountNumber) const {

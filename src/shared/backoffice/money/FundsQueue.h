@@ -79,7 +79,7 @@ public:
     static QString Recorded(const QString& emailOrName);
 };
 
-// The queue's date range and book or group scope; one per screen.
+// The queue's date range and book or group scope; one per screen, used on its thread.
 class FundsFilter95 {
 public:
     QString RangeKey = QStringLiteral("30D");
@@ -105,6 +105,14 @@ private:
     };
     QHash<QString, Group> _byKey;
     QStringList _order;   // keys in the order first added
+    // The window of the last millisecond asked about: a list filters thousands of rows within one.
+    struct Span {
+        QString Range, From, To;
+        qint64 NowMs = -1;
+        bool Ok = false;
+        qint64 FirstMs = 0, LastMs = 0;
+    };
+    mutable Span _span;
 };
 
 // The queue as CSV.

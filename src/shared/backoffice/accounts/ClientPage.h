@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace ondel::backoffice {
 
 // The client page's process-wide knowledge of hedge (coverage) accounts, learned from account lists and risk
@@ -19,6 +21,9 @@ public:
     // How the trade is handled: "HEDGE LEG", "A-book", "B-book" or empty; a voided deal reads "VOIDED".
     static QString Handling(const ManagePosition& position);
     static QString Handling(const ManageDeal& deal);
+
+    // A ledger type's label and tone ("up", "dn", "t2"); a code without a label of its own reads as words.
+    static std::pair<QString, QString> LedgerType(const QString& type, double amount);
 };
 
 }  // namespace ondel::backoffice

@@ -1,6 +1,7 @@
 #include "shared/backoffice/money/Approvals.h"
 
 #include "shared/backoffice/money/FundsFlow.h"
+#include "shared/backoffice/money/FundsMenu.h"
 #include "shared/backoffice/statements/ReportRange.h"
 
 #include "shared/core/ExactDecimal.h"
@@ -20,11 +21,6 @@ QString AprMoney(double value, const QString& currency = {}) {
 
 QString Spaced(QString code) { return code.replace(u'_', u' '); }
 
-QString AprStatusTone(const QString& status) {
-    const QString kind = FundsText::StatusKind(status);
-    return kind == u"ok" ? QStringLiteral("ok") : kind == u"bad" ? QStringLiteral("dn") : kind == u"wait" ? QStringLiteral("am") : QString();
-}
-
 QString ReviewText(const QString& reviewedBy, const QString& note) {
     if (reviewedBy.isEmpty())
         return {};
@@ -39,12 +35,6 @@ QString Summary(const PositionActionRequest& r, bool withTicket) {
 }
 
 QString Mu(bool empty) { return empty ? QStringLiteral("mu") : QString(); }
-
-EntityMenuItem ClientItem(const std::function<bool(const QString&)>& allowed) {
-    const bool open = allowed && allowed(QStringLiteral("CLI"));
-    return EntityMenuItem{QStringLiteral("client"), QStringLiteral("Open client"), MenuSection::Top, open,
-                          open ? QString() : QStringLiteral("not in your menu")};
-}
 
 }  // namespace
 
@@ -80,14 +70,14 @@ QList<EntityMenuItem> AprMenu::Decide(const QString& status, const QString& requ
 EntityMenuDef AprMenu::Balance(const BalanceAdjustmentRequest& r, const QString& currentUser, bool readOnly,
                                const std::function<bool(const QString&)>& allowed) {
     EntityMenuDef m{r.KindLabel() + AprDot + r.AccountNumber + AprDot + r.AccountFullName, Decide(r.Status, r.RequestedBy, currentUser, readOnly)};
-    m.Items.append(ClientItem(allowed));
+    m.Items.append(FundsMenu::ScreenItem(QStringLiteral("client"), QStringLiteral("Open client"), QStringLiteral("CLI"), allowed));
     return m;
 }
 
 EntityMenuDef AprMenu::Position(const PositionActionRequest& r, const QString& currentUser, bool readOnly,
                                 const std::function<bool(const QString&)>& allowed) {
     EntityMenuDef m{Spaced(r.ActionType) + AprDot + r.Symbol + AprDot + r.AccountNumber, Decide(r.Status, r.RequestedBy, currentUser, readOnly)};
-    m.Items.append(ClientItem(allowed));
+    m.Items.append(FundsMenu::ScreenItem(QStringLiteral("client"), QStringLiteral("Open client"), QStringLiteral("CLI"), allowed));
     return m;
 }
 
@@ -150,7 +140,7 @@ QList<ImpactRow> AprImpact::RejectMany(int count, const QString& details, const 
 QList<Figure> AprFigures::Balance(const BalanceAdjustmentRequest& r, const QString& currency, const QString& requested) {
     const double signedAmount = AprText::SignedAmount(r);
     return {
-        {QStringLiteral("Status"), FundsText::Status(r.Status), AprStatusTone(r.Status)},
+        {QStringLiteral("Status"), FundsText::Status(r.Status), FundsText::StatusTone(r.Status)},
         {QStringLiteral("Request"), r.KindLabel(), {}},
         {QStringLiteral("Currency"), currency, Mu(currency.isEmpty())},
         {QStringLiteral("Amount"), AprMoney(signedAmount), signedAmount >= 0 ? QStringLiteral("up") : QStringLiteral("dn")},
@@ -164,7 +154,7 @@ QList<Figure> AprFigures::Balance(const BalanceAdjustmentRequest& r, const QStri
 
 QList<Figure> AprFigures::Position(const PositionActionRequest& r, const QString& requested) {
     return {
-        {QStringLiteral("Status"), FundsText::Status(r.Status), AprStatusTone(r.Status)},
+        {QStringLiteral("Status"), FundsText::Status(r.Status), FundsText::StatusTone(r.Status)},
         {QStringLiteral("Action"), Spaced(r.ActionType), {}},
         {QStringLiteral("Ticket #"), r.Ticket > 0 ? u'#' + QString::number(r.Ticket) : QString(), Mu(r.Ticket <= 0)},
         {QStringLiteral("Position"), Summary(r, false), {}},

@@ -64,6 +64,8 @@ public:
     }
     static QString Status(const QString& status);
     static QString StatusKind(const QString& status);
+    // The figure tone of a status: "ok", "dn" for a refusal, "am" while waiting, else plain.
+    static QString StatusTone(const QString& status);
 
     // Exact totals per currency, the empty code first and then by code, joined by " · "; nothing gives "0.00".
     template <class Items, class CurrencyOf, class AmountOf>

@@ -71,12 +71,15 @@ EntityMenuDef FundsMenu::Build(const FundsRequest& request, FundsStep step, bool
             menu.Items.append(item({QStringLiteral("cancelMark"), QStringLiteral("Cancel my approval\u2026"), {}, false, false, false}));
     }
     menu.Items.append(item({QStringLiteral("reject"), QStringLiteral("Reject\u2026"), {}, false, true, false}));
-    for (const auto& [id, label, screen] : {std::tuple{QStringLiteral("client"), QStringLiteral("Open client"), QStringLiteral("CLI")},
-                                            std::tuple{QStringLiteral("wallet"), QStringLiteral("Account balances"), QStringLiteral("WAL")}}) {
-        const bool open = allowed && allowed(screen);
-        menu.Items.append(EntityMenuItem{id, label, MenuSection::Top, open, open ? QString() : QStringLiteral("not in your menu")});
-    }
+    menu.Items.append(ScreenItem(QStringLiteral("client"), QStringLiteral("Open client"), QStringLiteral("CLI"), allowed));
+    menu.Items.append(ScreenItem(QStringLiteral("wallet"), QStringLiteral("Account balances"), QStringLiteral("WAL"), allowed));
     return menu;
+}
+
+EntityMenuItem FundsMenu::ScreenItem(const QString& id, const QString& label, const QString& screen,
+                                     const std::function<bool(const QString&)>& allowed) {
+    const bool open = allowed && allowed(screen);
+    return EntityMenuItem{id, label, MenuSection::Top, open, open ? QString() : QStringLiteral("not in your menu")};
 }
 
 QString FundsMenu::Primary(const EntityMenuDef& menu) {
@@ -169,10 +172,8 @@ QList<ImpactRow> FundsImpact::RejectMany(const QList<FundsRequest>& toReject, co
 
 QList<Figure> FundsFigures::For(const FundsRequest& request, const QString& stepText, const QString& currency, const QString& note,
                                 const QString& staffNote, std::optional<bool> kycApproved, const QString& requested, bool twoStep) {
-    const QString kind = FundsText::StatusKind(request.Status);
-    const QString statusTone = kind == u"ok" ? QStringLiteral("ok") : kind == u"bad" ? QStringLiteral("dn") : kind == u"wait" ? QStringLiteral("am") : QString();
     QList<Figure> f{
-        {QStringLiteral("Status"), FundsText::Status(request.Status), statusTone},
+        {QStringLiteral("Status"), FundsText::Status(request.Status), FundsText::StatusTone(request.Status)},
         {QStringLiteral("Approval step"), stepText, {}},
         {QStringLiteral("Currency"), currency, FigureTone(currency)},
         {QStringLiteral("Amount"), FundsText::Money(std::fabs(request.Amount)), IsDeposit(request) ? QStringLiteral("up") : QStringLiteral("dn")},

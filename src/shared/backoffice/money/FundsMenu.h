@@ -21,6 +21,9 @@ public:
     static EntityMenuDef Build(const FundsRequest& request, FundsStep step, bool readOnly, const std::function<bool(const QString&)>& allowed);
     // The item Enter runs: the first primary item that is enabled; empty for none.
     static QString Primary(const EntityMenuDef& menu);
+    // A plain item that opens another screen: off with "not in your menu" when the user may not open it.
+    static EntityMenuItem ScreenItem(const QString& id, const QString& label, const QString& screen,
+                                     const std::function<bool(const QString&)>& allowed);
     static PickerModel CopyItems(const FundsRequest& request);
     static QString CopyValue(const FundsRequest& request, const std::optional<QString>& id);
     // (pending ones to reject, decided ones skipped), in order.

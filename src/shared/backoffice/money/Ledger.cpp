@@ -3,6 +3,7 @@
 #include "shared/backoffice/accounts/ClientPage.h"
 #include "shared/backoffice/dealing/ClosedTrades.h"
 #include "shared/backoffice/framework/DashboardTexts.h"
+#include "shared/backoffice/money/FundsMenu.h"
 #include "shared/backoffice/statements/ReportRange.h"
 
 #include "shared/core/NumberFormat.h"
@@ -52,11 +53,8 @@ EntityMenuDef LedgerMenu::Build(const AccountTimelineRow& line, const std::funct
     menu.Header = label + (line.Amount.isEmpty() ? QString() : u' ' + LineAmountText(line)) + QStringLiteral(" \u00B7 ledger entry");
     menu.Items.append(EntityMenuItem{QStringLiteral("open"), QStringLiteral("Open transaction"), MenuSection::Top, true, {}, QStringLiteral("Enter"),
                                      false, true});
-    if (LedgerRules::OpensFundsQueue(line.TxType)) {
-        const bool on = allows && allows(QStringLiteral("DEP"));
-        menu.Items.append(EntityMenuItem{QStringLiteral("funds"), QStringLiteral("Open in Deposits & withdrawals"), MenuSection::Top, on,
-                                         on ? QString() : QStringLiteral("not in your menu")});
-    }
+    if (LedgerRules::OpensFundsQueue(line.TxType))
+        menu.Items.append(FundsMenu::ScreenItem(QStringLiteral("funds"), QStringLiteral("Open in Deposits & withdrawals"), QStringLiteral("DEP"), allows));
     return menu;
 }
 

@@ -4,6 +4,7 @@
 #include "shared/backoffice/money/FundsFlow.h"
 #include "shared/backoffice/money/FundsTabs.h"
 #include "shared/backoffice/money/FundsTransfer.h"
+#include "shared/backoffice/money/MoneyDecisions.h"
 #include "shared/backoffice/money/StaffFundsSupport.h"
 
 #include <QDateTime>
@@ -340,6 +341,58 @@ TEST_F(MoneyOpsTest, ATransferStaysWithinOneClientAndItsFreeMarginAndALostAnswer
     EXPECT_EQ(broker->Requests().size(), 1);   // sent once, booked once
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7101"), 150);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7102"), 150);
+}
+
+// A second press while a send is in flight sends nothing; a lost answer is settled by reading the list again.
+TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) {
+    using backoffice::MoneyDecisions;
+    using backoffice::MoneyRun;
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto other = broker->Staff(QStringLiteral("admin"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7201","owner":"cli-once","balance":100})"), 200);
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7202","owner":"cli-once","balance":0})"), 200);
+    backoffice::SendOnce once;
+    const auto posts = [] {
+        int n = 0;
+        for (const auto& r : broker->Requests())
+            n += r.Method != u"GET" ? 1 : 0;
+        return n;
+    };
+
+    // An earlier transfer just like it is not taken for the lost one.
+    ASSERT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "10", "rent")).Outcome, MoneyRun::Kind::Done);
+    broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
+    broker->ClearRequests();
+    QCoro::Task<MoneyRun> pressed = MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "1e1", "rent");
+    EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "10", "rent")).Outcome, MoneyRun::Kind::Busy);
+    const MoneyRun lost = Await(std::move(pressed));
+    EXPECT_EQ(lost.Outcome, MoneyRun::Kind::Done) << lost.Error.toStdString();
+    EXPECT_EQ(posts(), 1);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7201"), 80);
+    const MoneyRun refused = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "5001", "1", "x"));
+    EXPECT_EQ(refused.Outcome, MoneyRun::Kind::Refused);
+    EXPECT_EQ(refused.Error, FundsWindowText::SameClientRefusal);
+
+    // A funds decision whose answer is lost reads as done once the list shows it decided.
+    const QString deposit = ClientAsks("5001", "DEPOSIT", "7.00");
+    const double before = Balance(*c.Office, "5001");
+    broker->Control("/dev/fault", R"({"path":"/api/manage/funds-requests/","method":"PATCH","drop":"after"})");
+    broker->ClearRequests();
+    const MoneyRun decided = Await(MoneyDecisions::DecideAsync(*c.Office, once, deposit, "APPROVE", ""));
+    EXPECT_EQ(decided, (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}}));
+    EXPECT_EQ(posts(), 1);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "5001"), before + 7);
+
+    // So does a review of a balance adjustment; its own requester is refused in words.
+    ASSERT_TRUE(Await(c.Office->AdjustBalanceAsync("5001", 900, "once")).Value().Pending);
+    const QString bar = Await(c.Office->FetchBalanceAdjustmentRequestsAsync(false)).Value()[0].Id;
+    const MoneyRun own = Await(MoneyDecisions::ReviewAsync(*c.Office, once, bar, true, ""));
+    EXPECT_EQ(own.Outcome, MoneyRun::Kind::Refused);
+    EXPECT_FALSE(own.Error.isEmpty());
+    broker->Control("/dev/fault", R"({"path":"/api/manage/balance-adjustment-requests/","method":"POST","drop":"after"})");
+    const MoneyRun reviewed = Await(MoneyDecisions::ReviewAsync(*other.Office, once, bar, true, "ok"));
+    EXPECT_EQ(reviewed, (MoneyRun{MoneyRun::Kind::Done, "APPROVED", {}}));
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "5001"), before + 907);
 }
 
 TEST_F(MoneyOpsTest, MoneyRoutesRefuseByRightScopeAndReadOnly) {

@@ -372,6 +372,11 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     const MoneyRun refused = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "5001", "1", "x"));
     EXPECT_EQ(refused.Outcome, MoneyRun::Kind::Refused);
     EXPECT_EQ(refused.Error, FundsWindowText::SameClientRefusal);
+    // The account's funds history shows each transfer once, in its own chip and total.
+    const auto history = Await(c.Office->FetchFundsHistoryAsync("7201"));
+    ASSERT_TRUE(history.Ok());
+    EXPECT_EQ(history.Value().Filter(QStringLiteral("TRANSFER")).size(), 2);
+    EXPECT_EQ(history.Value().TotalsText(QStringLiteral("TRANSFER")), QStringLiteral("Transfers \u221220.00 USD"));
 
     // A funds decision whose answer is lost reads as done once the list shows it decided.
     const QString deposit = ClientAsks("5001", "DEPOSIT", "7.00");

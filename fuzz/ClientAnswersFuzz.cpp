@@ -4,6 +4,9 @@
 #include "shared/backoffice/money/FundsFlow.h"
 #include "shared/backoffice/money/FundsHistory.h"
 #include "shared/backoffice/money/FundsKpis.h"
+#include "shared/backoffice/money/FundsMenu.h"
+#include "shared/backoffice/money/FundsQueue.h"
+#include "shared/backoffice/money/FundsTransfer.h"
 #include "shared/backoffice/money/FundsView.h"
 #include "shared/backoffice/money/StaffFundsForm.h"
 #include "shared/backoffice/money/StaffFundsFormData.h"
@@ -29,6 +32,24 @@ void ReadClientAnswers(const io::JsonElement& root) {
         (void)BookedBalance::Text(row.BookedBalanceAfter);
     }
     (void)FundsKpis::FromRows(view.Base.Rows, QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()));
+    // The queue's rows through its menu, impacts, date filter and export.
+    FundsFilter95 filter;
+    filter.RangeKey = QStringLiteral("7D");
+    for (const FundsRequest& row : view.Base.Rows) {
+        (void)FundsMenu::Build(row, FundsStep::Confirm, false, {});
+        (void)FundsImpact::For(row, QStringLiteral("payout"), row.Currency);
+        (void)filter.InRange(row.CreatedAt, QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()));
+    }
+    (void)FundsCsv::Build(view.Base.Rows, {});
+    // Transfer rows of an array answer through the transfer history's menu and export.
+    if (root.IsArray()) {
+        QList<TransferRow> transfers;
+        for (int i = 0; i < root.Size(); ++i)
+            transfers.append(TransferRow::FromJson(root.At(i)));
+        for (const TransferRow& t : transfers)
+            (void)TrxMenu::Build(t, {});
+        (void)TrxCsv::Build(transfers, {});
+    }
     // The server's totals and rows through the history screen's chips and totals line.
     const FundsHistory history = FundsHistory::FromJson(root);
     for (const auto& chip : FundsHistory::Chips()) {
@@ -72,6 +93,8 @@ void ReadClientAnswers(const io::JsonElement& root) {
     // Server text typed into the staff form.
     (void)StaffFundsForm::Validate(text, text, text);
     (void)StaffFundsForm::Preview(QStringLiteral("WITHDRAWAL"), 1.5, text, text);
+    (void)TransferRules::AmountText(text);
+    (void)TransferRules::Validate(text, 100, -1, text);
     for (const QString& amountText : {QStringLiteral("0.004"), QStringLiteral("12.345"), QStringLiteral("-1"), text}) {
         const auto amount = core::ExactDecimal::Parse(amountText).value_or(core::ExactDecimal(1) / core::ExactDecimal());
         const StaffFundsRequest req{text.left(10), amount, text, text.right(5), text, text.left(1)};

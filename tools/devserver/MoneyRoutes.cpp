@@ -119,14 +119,14 @@ Reply MoneyQueue(Broker& broker, StaffCall& staff) {
         w.Element(ondel::io::ParseJson(row));
     w.EndArray().Key("kpis").BeginObject();
     pairs(w, all);
-    w.Key("markedWithdrawals").Int(all.Marked).Key("rejectedAllTime").Int(all.Rejected).EndObject();
+    w.Key("markedWithdrawals").Int(all.Marked).Key("rejectedAllTime").Int(all.Rejected);
     w.Key("kpisByCurrency").BeginArray();
     for (auto it = byCurrency.cbegin(); it != byCurrency.cend(); ++it) {
         w.BeginObject().Key("currency").String(it.key());
         pairs(w, *it);
         w.EndObject();
     }
-    w.EndArray().Key("cards").BeginObject().Key("range").String(from || to ? (range.isEmpty() ? QStringLiteral("custom") : range)
+    w.EndArray().EndObject().Key("cards").BeginObject().Key("range").String(from || to ? (range.isEmpty() ? QStringLiteral("custom") : range)
                                                                            : QStringLiteral("all"));
     w.Key("byCurrency").BeginArray();
     for (auto it = byCurrency.cbegin(); it != byCurrency.cend(); ++it) {
@@ -389,9 +389,12 @@ Reply MoneyTransfer(Broker& broker, StaffCall& staff) {
         return ClientRefusal(400, "SAME_ACCOUNT", "Pick two different accounts");
     // Money moves only between the accounts of one client.
     if (from->Owner.isEmpty() || from->Owner != to->Owner)
-        return ClientRefusal(400, "NOT_SAME_CLIENT", "A transfer moves money between one client's own accounts");
+        return ClientRefusal(400, "NOT_SAME_CLIENT", "Transfers are only between accounts of the same client.");
+    if (from->Mode != to->Mode)
+        return ClientRefusal(400, "MODE_MISMATCH", "A demo account and a live account cannot transfer to each other.");
     if (from->Currency != to->Currency)
-        return ClientRefusal(400, "CURRENCY_MISMATCH", "Both accounts must hold the same currency");
+        return ClientRefusal(400, "CURRENCY_MISMATCH", QStringLiteral("Transfers between accounts in different currencies are not supported (") +
+                                                           from->Currency + QStringLiteral(" to ") + to->Currency + QStringLiteral(")."));
     const auto amount = ClientAmount(b["amount"]);
     if (!amount)
         return ClientRefusal(400, "AMOUNT_INVALID", "a decimal text above zero with at most two decimals");
@@ -522,7 +525,8 @@ void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker)
         ClientBook::Of(broker).StaffFundsOn = call.Body["enabled"].Bool().value_or(true);
         return Reply::Json("{\"ok\":true}");
     });
-    // {"number", "owner", "balance"}: a trading account of a client, linked to the client's other accounts.
+    // {"number", "owner", "balance", "mode"}: a trading account of a client (live unless "mode" says "DEMO"), linked
+    // to the client's other accounts.
     AddRoute(http, broker, "/dev/client-account", Method::Post, [&broker](const Call& call) {
         const QString number = call.Body["number"].String();
         QString error;
@@ -530,6 +534,8 @@ void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker)
             return Reply::Error(400, "INVALID_REQUEST", error);
         Account* a = broker.Accounts.Find(number);
         a->Owner = call.Body["owner"].String();
+        if (const QString mode = call.Body["mode"].String(); !mode.isEmpty())
+            a->Mode = mode;
         a->FullName = a->FullName.isEmpty() ? QStringLiteral("Client ") + a->Owner : a->FullName;
         if (const auto balance = call.Body["balance"].Double())
             a->Balance = *balance;

@@ -1,17 +1,26 @@
 #include "shared/backoffice/accounts/AccountImpact.h"
 
 #include "shared/core/Decimal.h"
+#include "shared/core/ExactDecimal.h"
 
 #include <cmath>
 
 namespace ondel::backoffice {
 
+namespace {
+// Added as decimals, so 0.1 + 0.2 is the 0.3 a reader expects.
+double ExactMoneySum(double a, double b) {
+    const auto x = core::ExactDecimal::FromDouble(a), y = core::ExactDecimal::FromDouble(b);
+    return x && y ? (*x + *y).ToDouble() : a + b;
+}
+}  // namespace
+
 double AccountMoney::Equity(const ManageAccount& account, const std::optional<MarginRow>& row) {
-    return row ? row->Equity : account.Balance + account.Credit;
+    return row ? row->Equity : ExactMoneySum(account.Balance, account.Credit);
 }
 
 double AccountMoney::FreeMargin(const ManageAccount& account, const std::optional<MarginRow>& row) {
-    return row ? row->Equity - row->UsedMargin : account.Balance + account.Credit;
+    return row ? ExactMoneySum(row->Equity, -row->UsedMargin) : ExactMoneySum(account.Balance, account.Credit);
 }
 
 QString AccountImpact::Who(const ManageAccount& account) {

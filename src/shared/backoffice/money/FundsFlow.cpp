@@ -71,6 +71,11 @@ QString FundsText::Money(const core::ExactDecimal& amount) {
 
 QString FundsText::Status(const QString& status) { return status == u"PENDING" ? QStringLiteral("WAITING") : status; }
 
+QString FundsText::StatusTone(const QString& status) {
+    const QString kind = StatusKind(status);
+    return kind == u"ok" ? QStringLiteral("ok") : kind == u"bad" ? QStringLiteral("dn") : kind == u"wait" ? QStringLiteral("am") : QString();
+}
+
 QString FundsText::StatusKind(const QString& status) {
     if (status == u"PENDING")
         return QStringLiteral("wait");

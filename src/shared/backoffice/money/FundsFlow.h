@@ -51,6 +51,9 @@ public:
     static inline const QString DecidedReason = QStringLiteral("already decided");
     static inline const QString OwnRequestReason = QStringLiteral("your own request: another admin decides");
 
+    // The decimal a money double stands for, to add without binary rounding; a value that is not finite (no
+    // reader lets one through) counts as 0.
+    static core::ExactDecimal Exact(double amount) { return core::ExactDecimal::FromDouble(amount).value_or(core::ExactDecimal()); }
     // Two decimals, grouped, "−" before a negative amount, never "+".
     static QString Money(double amount);
     static QString Money(const core::ExactDecimal& amount);
@@ -61,6 +64,8 @@ public:
     }
     static QString Status(const QString& status);
     static QString StatusKind(const QString& status);
+    // The figure tone of a status: "ok", "dn" for a refusal, "am" while waiting, else plain.
+    static QString StatusTone(const QString& status);
 
     // Exact totals per currency, the empty code first and then by code, joined by " · "; nothing gives "0.00".
     template <class Items, class CurrencyOf, class AmountOf>

@@ -52,7 +52,9 @@ std::optional<FundsKpis> FundsKpis::FromJson(const io::JsonElement& root) {
     k.MarkedWithdrawals = bo::Int(kpis.Get(u"markedWithdrawals"));
     k.RejectedAllTime = bo::Int(kpis.Get(u"rejectedAllTime"));
     k.FromServer = true;
-    k.ByCurrency = bo::ItemsOf<FundsKpisCcy>(root.Get(u"kpisByCurrency"), [](const io::JsonElement& e) {
+    // Inside "kpis"; a server that sends it beside "kpis" is still read.
+    const io::JsonElement inside = kpis.Get(u"kpisByCurrency");
+    k.ByCurrency = bo::ItemsOf<FundsKpisCcy>(inside.IsArray() ? inside : root.Get(u"kpisByCurrency"), [](const io::JsonElement& e) {
         FundsKpisCcy c;
         c.Currency = api::fields::Text(e, u"currency");
         ReadKpiPairs(e, c);

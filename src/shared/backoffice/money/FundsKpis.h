@@ -45,7 +45,7 @@ struct FundsKpis {
     QList<FundsKpisCcy> ByCurrency;
 
     bool operator==(const FundsKpis&) const = default;
-    // The root's "kpis" (with "kpisByCurrency"); none when the root has no "kpis" object, so that missing
+    // The root's "kpis" (with its "kpisByCurrency"); none when the root has no "kpis" object, so that missing
     // figures are told from figures that are all zero.
     static std::optional<FundsKpis> FromJson(const io::JsonElement& root);
     // The same figures counted from the rows alone, for an answer without them. Amounts add exactly, as

@@ -1,6 +1,10 @@
 #include "BackOfficeSupport.h"
 
+#include "shared/backoffice/framework/ServerRefusal.h"
 #include "shared/backoffice/money/FundsFlow.h"
+#include "shared/backoffice/money/FundsTabs.h"
+#include "shared/backoffice/money/FundsTransfer.h"
+#include "shared/backoffice/money/MoneyDecisions.h"
 #include "shared/backoffice/money/StaffFundsSupport.h"
 
 #include <QDateTime>
@@ -13,6 +17,8 @@ namespace {
 using backoffice::BackOfficeClient;
 using backoffice::StaffFundsRequest;
 using backoffice::StaffFundsSupport;
+using backoffice::FundsWindowText;
+using backoffice::TransferRules;
 
 class MoneyOpsTest : public StaffSuite {
 protected:
@@ -69,6 +75,8 @@ TEST_F(MoneyOpsTest, EveryClientMoneyOperationSendsItsRequestAndReadsItsAnswer) 
              ASSERT_TRUE(r.Value().Kpis);
              EXPECT_TRUE(r.Value().Kpis->FromServer);
              EXPECT_GE(r.Value().Kpis->PendingDepositCount, 1);
+             ASSERT_FALSE(r.Value().Kpis->ByCurrency.isEmpty());
+             EXPECT_EQ(r.Value().Kpis->ByCurrency[0].Currency, QStringLiteral("USD"));
              ASSERT_TRUE(r.Value().Cards);
              EXPECT_EQ(r.Value().ExtraFor(v["withdrawal"]).KycApproved, true);
          }},
@@ -297,31 +305,99 @@ TEST_F(MoneyOpsTest, ATransferStaysWithinOneClientAndItsFreeMarginAndALostAnswer
     auto c = broker->Staff(QStringLiteral("admin2"));
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7101","owner":"cli-move","balance":300})"), 200);
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7102","owner":"cli-move","balance":0})"), 200);
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7103","owner":"cli-move","balance":0,"mode":"DEMO"})"), 200);
     const struct {
         const char* From;
         const char* To;
         const char* Amount;
         const char* Code;
+        QString Words;   // what the staff member reads, when the screen has its own words for it
     } refusals[] = {
-        {"5001", "5002", "1.00", "NOT_SAME_CLIENT"},
-        {"7101", "7102", "300.01", "INSUFFICIENT_FREE_MARGIN"},
-        {"7101", "7101", "1.00", "SAME_ACCOUNT"},
-        {"7101", "7102", "1.005", "AMOUNT_INVALID"},
+        {"5001", "5002", "1.00", "NOT_SAME_CLIENT", FundsWindowText::SameClientRefusal},
+        {"7101", "7103", "1.00", "MODE_MISMATCH", FundsWindowText::DemoLiveRefusal},
+        {"7101", "7102", "300.01", "INSUFFICIENT_FREE_MARGIN", {}},
+        {"7101", "7101", "1.00", "SAME_ACCOUNT", {}},
+        {"7101", "7102", "1.005", "AMOUNT_INVALID", {}},
     };
     for (const auto& t : refusals) {
         SCOPED_TRACE(t.Code);
         const auto r = Await(c.Office->CreateTransferAsync(t.From, t.To, t.Amount, ""));
         EXPECT_EQ(r.Status(), 400);
         EXPECT_TRUE(r.ErrorBody().contains(QLatin1String(t.Code)));
+        if (!t.Words.isEmpty()) {
+            EXPECT_EQ(backoffice::ServerRefusal::From(r).Message, t.Words);
+        }
     }
+    // Typed as an exponent, sent as plain decimal text, booked once.
+    const auto typed = Await(c.Office->CreateTransferAsync("7101", "7102", TransferRules::AmountText(QStringLiteral("3e1")), "typed"));
+    ASSERT_EQ(typed.Status(), 201) << typed.ErrorBody().toStdString();
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7101"), 270);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7102"), 30);
     broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
     broker->ClearRequests();
     const auto lost = Await(c.Office->CreateTransferAsync("7101", "7102", "120.00", "lost"));
     EXPECT_FALSE(lost.Ok());
     EXPECT_EQ(lost.DeliveryState(), api::Delivery::OutcomeUnknown);
     EXPECT_EQ(broker->Requests().size(), 1);   // sent once, booked once
-    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7101"), 180);
-    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7102"), 120);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7101"), 150);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7102"), 150);
+}
+
+// A second press while a send is in flight sends nothing; a lost answer is settled by reading the list again.
+TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) {
+    using backoffice::MoneyDecisions;
+    using backoffice::MoneyRun;
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto other = broker->Staff(QStringLiteral("admin"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7201","owner":"cli-once","balance":100})"), 200);
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7202","owner":"cli-once","balance":0})"), 200);
+    backoffice::SendOnce once;
+    const auto posts = [] {
+        int n = 0;
+        for (const auto& r : broker->Requests())
+            n += r.Method != u"GET" ? 1 : 0;
+        return n;
+    };
+
+    // An earlier transfer just like it is not taken for the lost one.
+    ASSERT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "10", "rent")).Outcome, MoneyRun::Kind::Done);
+    broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
+    broker->ClearRequests();
+    QCoro::Task<MoneyRun> pressed = MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "1e1", "rent");
+    EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "10", "rent")).Outcome, MoneyRun::Kind::Busy);
+    const MoneyRun lost = Await(std::move(pressed));
+    EXPECT_EQ(lost.Outcome, MoneyRun::Kind::Done) << lost.Error.toStdString();
+    EXPECT_EQ(posts(), 1);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7201"), 80);
+    const MoneyRun refused = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "5001", "1", "x"));
+    EXPECT_EQ(refused.Outcome, MoneyRun::Kind::Refused);
+    EXPECT_EQ(refused.Error, FundsWindowText::SameClientRefusal);
+    // The account's funds history shows each transfer once, in its own chip and total.
+    const auto history = Await(c.Office->FetchFundsHistoryAsync("7201"));
+    ASSERT_TRUE(history.Ok());
+    EXPECT_EQ(history.Value().Filter(QStringLiteral("TRANSFER")).size(), 2);
+    EXPECT_EQ(history.Value().TotalsText(QStringLiteral("TRANSFER")), QStringLiteral("Transfers \u221220.00 USD"));
+
+    // A funds decision whose answer is lost reads as done once the list shows it decided.
+    const QString deposit = ClientAsks("5001", "DEPOSIT", "7.00");
+    const double before = Balance(*c.Office, "5001");
+    broker->Control("/dev/fault", R"({"path":"/api/manage/funds-requests/","method":"PATCH","drop":"after"})");
+    broker->ClearRequests();
+    const MoneyRun decided = Await(MoneyDecisions::DecideAsync(*c.Office, once, deposit, "APPROVE", ""));
+    EXPECT_EQ(decided, (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}}));
+    EXPECT_EQ(posts(), 1);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "5001"), before + 7);
+
+    // So does a review of a balance adjustment; its own requester is refused in words.
+    ASSERT_TRUE(Await(c.Office->AdjustBalanceAsync("5001", 900, "once")).Value().Pending);
+    const QString bar = Await(c.Office->FetchBalanceAdjustmentRequestsAsync(false)).Value()[0].Id;
+    const MoneyRun own = Await(MoneyDecisions::ReviewAsync(*c.Office, once, bar, true, ""));
+    EXPECT_EQ(own.Outcome, MoneyRun::Kind::Refused);
+    EXPECT_FALSE(own.Error.isEmpty());
+    broker->Control("/dev/fault", R"({"path":"/api/manage/balance-adjustment-requests/","method":"POST","drop":"after"})");
+    const MoneyRun reviewed = Await(MoneyDecisions::ReviewAsync(*other.Office, once, bar, true, "ok"));
+    EXPECT_EQ(reviewed, (MoneyRun{MoneyRun::Kind::Done, "APPROVED", {}}));
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "5001"), before + 907);
 }
 
 TEST_F(MoneyOpsTest, MoneyRoutesRefuseByRightScopeAndReadOnly) {

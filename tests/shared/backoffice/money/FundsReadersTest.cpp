@@ -39,6 +39,12 @@ TEST(FundsReaders, KeyFiguresAreAbsentWithoutAKpisObjectAndCountsRoundHalfToEven
     EXPECT_EQ(k->ByCurrency[0].Withdrawals30dAmount, 99.99);
     EXPECT_FALSE(k->ByCurrency[0].AvgDeposit30d);
     EXPECT_FALSE(FundsKpis::FromJson(FundsJson(R"({"kpis":{"avgDeposit30d":"abc"}})"))->AvgDeposit30d);
+
+    // The per-currency list belongs inside "kpis"; one beside it is read only when "kpis" has none.
+    const auto inside = FundsKpis::FromJson(FundsJson(R"({"kpis":{"kpisByCurrency":[{"currency":"USD"}]},
+        "kpisByCurrency":[{"currency":"EUR"},{"currency":"GBP"}]})"));
+    ASSERT_EQ(inside->ByCurrency.size(), 1);
+    EXPECT_EQ(inside->ByCurrency[0].Currency, QStringLiteral("USD"));
 }
 
 TEST(FundsReaders, ExtrasKeepTheLaterRowAndOnlyJsonBooleansSayKyc) {

@@ -233,31 +233,4 @@ QList<ImpactRow> TradingRightsText::Impact(const ManageAccount& account, const Q
     return rows;
 }
 
-std::pair<QString, QString> ClientPage::LedgerType(const QString& type, double amount) {
-    const QString t = type.toUpper();
-    const QString up = QStringLiteral("up"), dn = QStringLiteral("dn"), plain = QStringLiteral("t2");
-    if (t.isEmpty())
-        return {QString(), plain};
-    static const QHash<QString, std::pair<QString, QString>> fixed{
-        {QStringLiteral("DEPOSIT"), {QStringLiteral("Deposit"), QStringLiteral("up")}},
-        {QStringLiteral("WITHDRAWAL"), {QStringLiteral("Withdrawal"), QStringLiteral("dn")}},
-        {QStringLiteral("COMMISSION"), {QStringLiteral("Commission"), QStringLiteral("t2")}},
-        {QStringLiteral("SWAP"), {QStringLiteral("Swap"), QStringLiteral("t2")}},
-        {QStringLiteral("CREDIT_IN"), {QStringLiteral("Credit added"), QStringLiteral("up")}},
-        {QStringLiteral("CREDIT"), {QStringLiteral("Credit used"), QStringLiteral("dn")}},
-        {QStringLiteral("CREDIT_OUT"), {QStringLiteral("Credit removed"), QStringLiteral("dn")}},
-        {QStringLiteral("TRANSFER_IN"), {QStringLiteral("Transfer in"), QStringLiteral("up")}},
-        {QStringLiteral("TRANSFER_OUT"), {QStringLiteral("Transfer out"), QStringLiteral("dn")}},
-        {QStringLiteral("NEGATIVE_BALANCE_PROTECTION"), {QStringLiteral("Negative balance protection"), QStringLiteral("t2")}},
-    };
-    if (const auto it = fixed.constFind(t); it != fixed.cend())
-        return *it;
-    if (t == u"TRADE_PNL")
-        return {QStringLiteral("Closed P/L"), amount >= 0 ? up : dn};
-    if (t == u"ADJUSTMENT")
-        return amount >= 0 ? std::pair{QStringLiteral("Funds added"), up} : std::pair{QStringLiteral("Funds deducted"), dn};
-    QString words = t.left(1) + t.mid(1).toLower();
-    return {words.replace(u'_', u' '), plain};
-}
-
 }  // namespace ondel::backoffice

@@ -303,9 +303,11 @@ TEST_F(ChartDialogsInWindowTest, Shots) {
     if (qEnvironmentVariableIsEmpty("ONDEL_SCREENSHOT_DIR"))
         GTEST_SKIP() << "screenshots only";
     OpenLive();
-    DrawTrendLine();
+    // The indicator's pane first: it moves the drawing's pixels.
     const auto rsi = window->Host().AddIndicator(charting::IndicatorKind::RSI, &Chart());
     ASSERT_TRUE(rsi);
+    ASSERT_TRUE(NextFrame());
+    DrawTrendLine();
     for (const char* theme : {"dark", "light"}) {
         ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
         Settle(200);

@@ -5,6 +5,7 @@
 #include "app/views/ChartPanel.h"
 #include "app/window/StyleBarPlacement.h"
 #include "shared/charting/ChartControl.h"
+#include "shared/charting/drawings/DrawingCatalog.h"
 #include "shared_ui/charting/DrawingStyleBarSource.h"
 #include "shared_ui/chartsettings/ChartDialogWindows.h"
 
@@ -88,6 +89,10 @@ void ChartHost::WireDrawingChart(ChartControl* chart) {
             OpenDrawingSettings(guarded, d, 1);
     });
     connect(chart, &ChartControl::ChartSettingsRequested, this, &ChartHost::ShowChartSettings);
+    if (chart == _main)
+        connect(chart, &ChartControl::DefaultsChanged, this, [this](charting::DrawingKind kind) {
+            Report(true, charting::DrawingCatalog::NameOf(kind) + QStringLiteral(" style saved as the default"));
+        });
 }
 
 void ChartHost::ShowChartSettings() {

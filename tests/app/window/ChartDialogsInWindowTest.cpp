@@ -11,11 +11,13 @@
 #include "shared/charting/drawings/DrawingGeometry.h"
 #include "shared/io/BackgroundFileWriter.h"
 #include "shared/charting/ActiveIndicator.h"
+#include "shared/charting/ChartIndicatorStore.h"
 #include "shared_ui/ThemeService.h"
 #include "support/QuickClick.h"
 
 #include <QDir>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <QFile>
 #include <QPointer>
@@ -295,6 +297,44 @@ TEST_F(ChartDialogsInWindowTest, TheStyleBarsDraggedPlaceSurvivesARestart) {
     const QPointF again = bar->property("place").toPointF();
     EXPECT_NEAR(again.x(), dragged.x(), 1);
     EXPECT_NEAR(again.y(), dragged.y(), 1);
+}
+
+// The legend's gear opens the indicator's settings over the terminal; APPLY puts the new period on the chart's legend
+// and into the chart's stored indicators.
+TEST_F(ChartDialogsInWindowTest, TheLegendGearEditsTheIndicatorOnTheChartAndInItsStore) {
+    OpenLive();
+    const auto rsi = window->Host().AddIndicator(charting::IndicatorKind::RSI, &Chart());
+    ASSERT_TRUE(rsi);
+    std::optional<charting::LegendRow> row;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        NextFrame();
+        const auto rows = Chart().Hits().Legend;
+        for (const auto& r : rows ? *rows : QList<charting::LegendRow>())
+            if (r.Study.Id == rsi->Id)
+                row = r;
+        return row.has_value() && row->Gear.W > 0;
+    }, 3000));
+    // The row's buttons answer while the pointer is over it.
+    QTest::mouseMove(W(), ChartItem()->mapToScene(QPointF(row->Row.X + 2, row->Row.Y + row->Row.H / 2)).toPoint());
+    ASSERT_TRUE(NextFrame());
+    const QPoint gear = ChartItem()->mapToScene(QPointF(row->Gear.X + row->Gear.W / 2, row->Gear.Y + row->Gear.H / 2)).toPoint();
+    QTest::mouseMove(W(), gear);
+    QTest::mouseClick(W(), Qt::LeftButton, {}, gear);
+    QPointer<QQuickWindow> dialog;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = window->Host().IndicatorDialog()) && dialog->isExposed(); }, 3000));
+    EXPECT_EQ(dialog->transientParent(), W());
+
+    TypeInto(dialog, QStringLiteral("Param_period"), QStringLiteral("21"));
+    ClickIn(dialog, QStringLiteral("IndicatorApply"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 2000));
+    ASSERT_EQ(Chart().Model().Studies().size(), 1);
+    EXPECT_EQ(Chart().Model().Studies().first().LegendLabel(), "RSI 21 close");
+    EXPECT_EQ(window->ChartPanel().ActionResult(), "RSI 21 close applied");
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5));
+    QFile stored(charting::ChartIndicatorStore::PathFor());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly)) << stored.fileName().toStdString();
+    const QString text = QString::fromUtf8(stored.readAll());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\"period\":\\s*21\\b")))) << text.toStdString();
 }
 
 // Screenshots of the dialogs over the live terminal in both themes: chart settings, its colour flyout, drawing

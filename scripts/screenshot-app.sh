@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots of the terminal under Xvfb: the sign-in card over the signed-out window, and the live window with
 # positions, pending orders and history beside the economic calendar and the ping, dark and light, and the chart
-# panel (strip and toast, grid with a margin banner, indicator flyout, drawing menu, correlated split). Writes app-*.png
-# and chart-*.png into the given folder (default build/screenshots).
+# panel (strip and toast, grid with a margin banner, indicator flyout, drawing menu, correlated split) and the chart
+# dialogs over it (chart, drawing and indicator settings, the colour flyout). Writes app-*.png, chart-*.png
+# and chartdlg-*.png into the given folder (default build/screenshots).
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
   echo "usage: scripts/screenshot-app.sh [FOLDER]"
@@ -10,5 +11,5 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
 fi
 source "$(dirname "$0")/app-shots.sh"
 out=${1:-$build/screenshots}
-run_app_shots 'TerminalEndToEnd.AppShots:ChartPanelInWindowTest.*:ChartPanelView.*'
+run_app_shots 'TerminalEndToEnd.AppShots:ChartPanelInWindowTest.*:ChartPanelView.*:ChartDialogsInWindowTest.Shots'
 echo "screenshots in $out"

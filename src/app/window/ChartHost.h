@@ -21,6 +21,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 namespace ondel::charting {
@@ -31,6 +32,7 @@ namespace ondel::app {
 
 class ChartGridCellViewModel;
 class ChartPanelViewModel;
+class StyleBarPlacement;
 
 // The window's coordinator of trade actions and their one-line results: runs an action once per origin key
 // (a second press while the first is in flight does nothing), asks first in the confirmation card, and shows
@@ -142,6 +144,23 @@ public:
 
     static inline const QString NoLongerOnChart = QStringLiteral("FAILED · no longer on the chart");
 
+    // -- the drawings' dialogs and the panel's drawing bars --
+    // Opens the chart settings over the window; set by the window, which owns the charts' look.
+    std::function<QQuickWindow*()> OpenChartSettings;
+    void ShowChartSettings();
+    QQuickWindow* ChartSettingsDialog() const { return _chartSettingsDialog; }
+    // The panel's requests and its drawing bars (the style bar "DrawingToolbar", the toolbar "DrawTools" and the
+    // object list "ObjectList", found by name under the panel view).
+    void AttachPanel(QQuickItem* panelView);
+    // A drawing's settings over the window on a tab (0 style, 1 text); OK applies it on that chart. Null when no
+    // dialog could open.
+    QQuickWindow* OpenDrawingSettings(charting::ChartControl* chart, const charting::ChartDrawing& drawing, int tab = 0);
+    QQuickWindow* DrawingDialog() const { return _drawingDialog; }
+    // Shows or hides the object list and marks the toolbar's list button to match.
+    void ShowObjectList(bool shown);
+    bool ObjectListShown() const;
+    StyleBarPlacement* StyleBar() const;
+
 signals:
     void BusyChanged();
     void ActionFailed(const QString& text);
@@ -149,8 +168,16 @@ signals:
     void StudiesLabelChanged();
     void CorrelatedToggleRequested();
     void RestoreRequested();
+    // The style bar's SEND TO TICKET and PLACE ORDER of a position drawing.
+    void PositionToTicketRequested(const ondel::charting::ChartDrawing& drawing);
+    void PositionPlaceRequested(const ondel::charting::ChartDrawing& drawing);
+
+private slots:
+    void ToggleObjectList();
+    void SyncObjectListButton();
 
 private:
+    void WireDrawingChart(charting::ChartControl* chart);
     void WireIndicatorChart(charting::ChartControl* chart);
     void BuildCatalogue();
     void OnToolChanged();
@@ -166,6 +193,12 @@ private:
     QHash<charting::ChartControl*, QString> _indicatorKeys;
     QString _studiesLabel;
     QPointer<QQuickWindow> _indicatorDialog;
+    QPointer<QQuickWindow> _drawingDialog;
+    QPointer<QQuickWindow> _chartSettingsDialog;
+    QPointer<QQuickItem> _styleBar;
+    QPointer<QQuickItem> _drawTools;
+    QPointer<QQuickItem> _objectList;
+    QPointer<StyleBarPlacement> _placement;
     QString _indicatorCountText;
     QPointer<QQuickWindow> _window;
     QSet<QString> _busy;

@@ -33,8 +33,10 @@ void ChartHost::AttachCharts(ChartControl* main, QList<ChartControl*> cells, Cha
         // The grid's crosshair follows the cell under the pointer.
         connect(chart, &ChartControl::CrosshairMoved, this, [this, i](std::optional<qint64> ms) { SyncCrosshair(i, ms); });
     }
-    for (ChartControl* chart : AllCharts())
+    for (ChartControl* chart : AllCharts()) {
         WireIndicatorChart(chart);
+        WireDrawingChart(chart);
+    }
     if (_main) {
         connect(_main, &ChartControl::ClearDrawingsConfirmRequested, this, &ChartHost::ConfirmClearDrawings);
         connect(_main, &ChartControl::DoubleClicked, this, [this] {

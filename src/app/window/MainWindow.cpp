@@ -636,6 +636,19 @@ void MainWindow::AttachPanelCharts() {
     if (!cells.isEmpty())
         charts.AttachGridCells(cells);
     _host->AttachCharts(main, cellCharts, corr);
+    // The drawings' and the charts' settings, the style bar and the object list; a position tool goes to the ticket.
+    _host->OpenChartSettings = [this] {
+        QPointer<MainWindow> self(this);
+        return ChartDialogs::OpenChartSettings(_market->Charts(), _engine, _window, [self](const QString& line) {
+            if (self)
+                self->Report(false, line);
+        });
+    };
+    _host->AttachPanel(panel);
+    main->PositionToTicketOffered = true;
+    WindowActions* a = _actions.get();
+    connect(_host.get(), &ChartHost::PositionToTicketRequested, a, [a](const charting::ChartDrawing& d) { a->SendPositionToTicket(d, true); });
+    connect(_host.get(), &ChartHost::PositionPlaceRequested, a, [a](const charting::ChartDrawing& d) { a->PlacePositionTool(d); });
     WireChartGestures(*main);
     if (corr)
         WireChartGestures(*corr);
@@ -669,13 +682,6 @@ void MainWindow::WireChartGestures(charting::ChartControl& chart) {
             a->SelectPositionRow(ids.front());
     });
     connect(&chart, &ChartControl::OrderAtPriceRequested, a, &WindowActions::OrderAtPriceRequested);
-    connect(&chart, &ChartControl::ChartSettingsRequested, this, [this] {
-        QPointer<MainWindow> self(this);
-        ChartDialogs::OpenChartSettings(_market->Charts(), _engine, _window, [self](const QString& line) {
-            if (self)
-                self->Report(false, line);
-        });
-    });
 }
 
 // Statement export and sharing: the dock's requests, the row menu's share and the group share.

@@ -18,7 +18,10 @@
 #include "app/viewmodels/ModifyPositionViewModel.h"
 
 #include "shared/api/records/Tickets.h"
+#include "shared/charting/ChartControl.h"
+#include "shared/charting/drawings/PositionTicketValues.h"
 #include "shared/core/PriceRounding.h"
+#include "shared/trading/ticket/LotStepper.h"
 #include "shared/trading/positions/CloseBy.h"
 #include "shared/trading/positions/GroupLevelEdit.h"
 #include "shared/trading/positions/GroupedPositions.h"
@@ -183,6 +186,58 @@ void WindowActions::OrderAtPriceRequested(const QString& side, const QString& ty
     _host.Confirm({Settings().ConfirmChartOrders, side + u' ' + type, line, QStringLiteral("PLACE ORDER"),
                    Outcome([this, side, type, price, volume] { return _service.Send().PlaceChartOrderAsync(side, type, price, volume); }),
                    {}, {}, {}, false});
+}
+
+namespace {
+
+std::optional<charting::PositionTicketValues> ToolValues(const charting::ChartDrawing& drawing,
+                                                         const OrderTicketViewModel& ticket) {
+    return charting::PositionTicketValues::From(drawing, ticket.Bid(), ticket.Ask() + ticket.AskMarkup(),
+                                                ticket.Digits(), ticket.StopLevel());
+}
+
+}  // namespace
+
+QString WindowActions::SendPositionToTicket(const charting::ChartDrawing& drawing, bool announce) {
+    OrderTicketViewModel& ticket = *_vm.Ticket();
+    const QString chartSymbol = _host.Chart() ? _host.Chart()->Model().Symbol : _service.Charts().ChartSymbol();
+    if (ticket.Symbol().compare(chartSymbol, Qt::CaseInsensitive) != 0) {
+        const QString message = QStringLiteral("The ticket is on ") + ticket.Symbol();
+        _host.Report(false, message);
+        return message;
+    }
+    const auto values = ToolValues(drawing, ticket);
+    if (!values) {
+        const QString message = QStringLiteral("Stop or target is on the wrong side");
+        _host.Report(false, message);
+        return message;
+    }
+    const int digits = ticket.Digits();
+    ticket.SetOrderType(values->OrderType);
+    ticket.SetPrice(values->OrderType == u"MARKET" ? QString() : core::PriceRounding::Format(values->Entry, digits));
+    ticket.SetSl(core::PriceRounding::Format(values->Sl, digits));
+    ticket.SetTp(core::PriceRounding::Format(values->Tp, digits));
+    if (values->Lots)
+        ticket.SetVolume(trading::LotStepper::Text(*values->Lots, ticket.LotStep()));
+    const QString side = values->IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL");
+    const QString message = QStringLiteral("Ticket filled · ") + side +
+                            (values->OrderType == u"MARKET" ? QString() : u' ' + values->OrderType) +
+                            QStringLiteral(" · check it, then press ") + side;
+    if (announce)
+        _host.Report(true, message);
+    return message;
+}
+
+QString WindowActions::PlacePositionTool(const charting::ChartDrawing& drawing) {
+    const QString message = SendPositionToTicket(drawing, false);
+    if (!message.startsWith(u"Ticket filled"))
+        return message;
+    OrderTicketViewModel& ticket = *_vm.Ticket();
+    const auto values = ToolValues(drawing, ticket);
+    const QString side = values && !values->IsBuy ? QStringLiteral("SELL") : QStringLiteral("BUY");
+    if (SubmitTicket(side))
+        return side + u' ' + ticket.OrderType() + QStringLiteral(" placed from the tool");
+    return ticket.Error();
 }
 
 void WindowActions::NewOrderRequested(const QString& symbol) {

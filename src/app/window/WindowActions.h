@@ -65,6 +65,11 @@ public:
     // line and in the journal when it cannot go, else confirmed and sent once.
     void OrderAtPriceRequested(const QString& side, const QString& type, double price);
     void NewOrderRequested(const QString& symbol);
+    // A long or short position drawing's side, entry, stop, target and lots written into the ticket; the message
+    // it gives ("Ticket filled · …" or why not). A failure is always shown, a success only when announced.
+    QString SendPositionToTicket(const charting::ChartDrawing& drawing, bool announce);
+    // The drawing's order through the ticket's own send (its busy check, refusals and card).
+    QString PlacePositionTool(const charting::ChartDrawing& drawing);
     // The ticket's busy faces and the dock rows follow the host's origin keys.
     void SyncBusy();
 

@@ -18,11 +18,15 @@ Rectangle {
     signal gripPressed(point at)
     signal gripMoved(point at)
     signal gripReleased()
+    // Set by an owner that places the bar itself (at `place`); otherwise the bar sits over the drawing.
+    property bool ownerPlaces: false
+    property point place
     visible: barSource.shown
-    x: barSource.anchor.x
+    x: ownerPlaces ? place.x : barSource.anchor.x
     // Above the drawing; below its top when the chart's top edge is too near.
-    y: barSource.roomAbove >= height + 4 ? barSource.anchor.y - height : barSource.anchor.y + 24
-    width: bar.implicitWidth + 12
+    y: ownerPlaces ? place.y : barSource.roomAbove >= height + 4 ? barSource.anchor.y - height : barSource.anchor.y + 24
+    width: Math.min(bar.implicitWidth + 12, barSource.maxWidth)
+    clip: width < bar.implicitWidth + 12
     height: 32
     color: Theme.BrushP0
     border.width: 1

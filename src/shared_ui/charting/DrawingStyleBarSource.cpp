@@ -4,6 +4,7 @@
 #include "shared/charting/drawings/DrawingCatalog.h"
 #include "shared_ui/charting/ChartControlItem.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ondel::chartui {
@@ -21,6 +22,7 @@ void DrawingStyleBarSource::SetChart(ChartControlItem* chart) {
         auto& c = chart->Control();
         _links.append(connect(chart, &QQuickItem::xChanged, this, &DrawingStyleBarSource::Changed));
         _links.append(connect(chart, &QQuickItem::yChanged, this, &DrawingStyleBarSource::Changed));
+        _links.append(connect(chart, &QQuickItem::widthChanged, this, &DrawingStyleBarSource::MaxWidthChanged));
         _links.append(connect(&c, &charting::ChartControl::DrawingSelectionChanged, this, [this] { Refresh(); }));
         _links.append(connect(&c, &charting::ChartControl::DrawingsChanged, this, [this] { Refresh(); }));
         _links.append(connect(&c, &charting::ChartControl::DefaultsChanged, this, [this] { Refresh(); }));
@@ -38,6 +40,7 @@ void DrawingStyleBarSource::SetChart(ChartControlItem* chart) {
         }));
     }
     emit ChartChanged();
+    emit MaxWidthChanged();
     Refresh();
 }
 
@@ -56,6 +59,11 @@ void DrawingStyleBarSource::Refresh() {
             _anchor = a;
     }
     emit Changed();
+}
+
+double DrawingStyleBarSource::MaxWidth() const {
+    // The chart's plot less a margin, never below 300.
+    return std::max(300.0, (_chart ? _chart->width() : 0.0) - 62 - 10);
 }
 
 QPointF DrawingStyleBarSource::Anchor() const {

@@ -42,6 +42,8 @@ class DrawingStyleBarSource : public QObject {
     Q_PROPERTY(QString lockIcon READ LockIcon NOTIFY Changed FINAL)
     Q_PROPERTY(QString lockTip READ LockTip NOTIFY Changed FINAL)
     Q_PROPERTY(bool hasDefault READ HasDefault NOTIFY Changed FINAL)
+    // The widest the bar may be over its chart.
+    Q_PROPERTY(double maxWidth READ MaxWidth NOTIFY MaxWidthChanged FINAL)
 public:
     explicit DrawingStyleBarSource(QObject* parent = nullptr);
 
@@ -72,6 +74,7 @@ public:
     QString LockTip() const { return _view.LockTip; }
     // The chart holds a saved style for the selected drawing's tool.
     bool HasDefault() const { return _hasDefault; }
+    double MaxWidth() const;
 
     // A picker's choice: 0 is the theme's colour.
     Q_INVOKABLE void setArgb(double argb);
@@ -97,6 +100,7 @@ public:
 signals:
     void ChartChanged();
     void Changed();
+    void MaxWidthChanged();
     // The chart asks for the text of a new text drawing: the bar puts the focus into its text box.
     void focusTextRequested();   // lower case: QML handles it as onFocusTextRequested
     // For the owner: the drawing settings dialog of the selected drawing.

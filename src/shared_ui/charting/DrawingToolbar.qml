@@ -6,7 +6,7 @@ import Ondel.Ui.Charting
 
 // The drawing toolbar down the chart's left edge: cursor and crosshair, one button per tool group (a press
 // arms the group's last tool, its arrow strip at the right edge opens the group's flyout), then magnet, stay in
-// drawing mode, lock all, hide all, remove all, undo, redo and the object list.
+// drawing mode, the zoom buttons, lock all, hide all, remove all, undo, redo and the object list.
 Rectangle {
     id: root
     property alias chart: toolbarSource.chart
@@ -15,11 +15,15 @@ Rectangle {
     property bool listOpen: false
     signal objectListToggleRequested()
     readonly property real buttonSize: height > 0 && height < 552 ? 24 : 28
+    // "hover" shows the zoom buttons only while the pointer is over the chart or the toolbar.
+    readonly property real navOpacity: toolbarSource.navButtons !== "hover" || toolbarSource.chartHovered
+                                       || toolbarHover.hovered ? 1 : 0
     implicitWidth: 36
     color: Theme.BrushP1
     border.width: 0
 
     DrawingToolbarSource { id: toolbarSource }
+    HoverHandler { id: toolbarHover }
 
     Rectangle {
         anchors.right: parent.right
@@ -198,6 +202,28 @@ Rectangle {
             tip: "Magnet: snap to the nearest candle open, high, low or close (hold Ctrl for it while you draw)"
             on: toolbarSource.magnetOn
             onClicked: toolbarSource.toggleMagnet()
+        }
+        Rectangle { x: 6; width: 20; height: 1; color: Theme.BrushLine; visible: zoomIn.visible }
+        DrawingToolButton {
+            id: zoomIn
+            objectName: "ToolZoomIn"
+            size: root.buttonSize
+            wide: 32
+            iconKey: "zoomin"
+            tip: "Zoom in"
+            visible: toolbarSource.navButtons !== "never"
+            opacity: root.navOpacity
+            onClicked: toolbarSource.zoomIn()
+        }
+        DrawingToolButton {
+            objectName: "ToolZoomOut"
+            size: root.buttonSize
+            wide: 32
+            iconKey: "zoomout"
+            tip: "Zoom out"
+            visible: zoomIn.visible
+            opacity: root.navOpacity
+            onClicked: toolbarSource.zoomOut()
         }
         DrawingToolButton {
             objectName: "ToolStay"

@@ -4,7 +4,10 @@
 #include "shared/charting/drawings/DrawingEnums.h"
 #include "shared_ui/charting/ChartControlItem.h"
 
+#include <QEvent>
 #include <QVariantMap>
+
+#include <utility>
 
 namespace ondel::chartui {
 
@@ -16,10 +19,16 @@ void DrawingToolbarSource::SetChart(ChartControlItem* chart) {
     if (_chart == chart)
         return;
     _model.reset();
+    if (_chart)
+        _chart->removeEventFilter(this);
     _chart = chart;
+    _chartHovered = false;
     if (chart) {
+        chart->installEventFilter(this);
         _model = std::make_unique<charting::DrawingToolbarModel>(chart->Control());
         connect(_model.get(), &charting::DrawingToolbarModel::Changed, this, &DrawingToolbarSource::Changed);
+        connect(&chart->Control().Model(), &charting::ChartModel::VisualChanged, this,
+                &DrawingToolbarSource::NavButtonsChanged);
         // The model lives as long as the chart it watches.
         connect(chart, &QObject::destroyed, this, [this] {
             _model.reset();
@@ -28,6 +37,34 @@ void DrawingToolbarSource::SetChart(ChartControlItem* chart) {
     }
     emit ChartChanged();
     emit Changed();
+    emit NavButtonsChanged();
+}
+
+QString DrawingToolbarSource::NavButtons() const {
+    const auto* c = Control();
+    return c ? c->Model().Visual().Canvas.NavButtons : QStringLiteral("always");
+}
+
+bool DrawingToolbarSource::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _chart) {
+        const QEvent::Type t = event->type();
+        const bool inside = t == QEvent::HoverEnter || t == QEvent::HoverMove ? true
+                            : t == QEvent::HoverLeave                         ? false
+                                                                               : _chartHovered;
+        if (std::exchange(_chartHovered, inside) != inside)
+            emit NavButtonsChanged();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DrawingToolbarSource::zoomIn() {
+    if (auto* c = Control())
+        c->ZoomStep(true);
+}
+
+void DrawingToolbarSource::zoomOut() {
+    if (auto* c = Control())
+        c->ZoomStep(false);
 }
 
 charting::ChartControl* DrawingToolbarSource::Control() const {

@@ -35,6 +35,10 @@ class DrawingToolbarSource : public QObject {
     Q_PROPERTY(double removeAllOpacity READ RemoveAllOpacity NOTIFY Changed FINAL)
     Q_PROPERTY(double undoOpacity READ UndoOpacity NOTIFY Changed FINAL)
     Q_PROPERTY(double redoOpacity READ RedoOpacity NOTIFY Changed FINAL)
+    // The chart's navigation-buttons setting: "always", "hover" or "never".
+    Q_PROPERTY(QString navButtons READ NavButtons NOTIFY NavButtonsChanged FINAL)
+    // The pointer is over the chart.
+    Q_PROPERTY(bool chartHovered READ ChartHovered NOTIFY NavButtonsChanged FINAL)
 public:
     explicit DrawingToolbarSource(QObject* parent = nullptr);
     ~DrawingToolbarSource() override;
@@ -68,16 +72,23 @@ public:
     Q_INVOKABLE void removeAll();
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
+    Q_INVOKABLE void zoomIn();
+    Q_INVOKABLE void zoomOut();
+    QString NavButtons() const;
+    bool ChartHovered() const { return _chartHovered; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 signals:
     void ChartChanged();
     void Changed();
+    void NavButtonsChanged();
 
 private:
     charting::ChartControl* Control() const;
 
     QPointer<ChartControlItem> _chart;
     std::unique_ptr<charting::DrawingToolbarModel> _model;
+    bool _chartHovered = false;
 };
 
 }  // namespace ondel::chartui

@@ -137,7 +137,8 @@ QQuickWindow* ChartDialogWindows::ShowDrawingSettings(QQmlEngine& engine, QWindo
 }
 
 QQuickWindow* ChartDialogWindows::EditDrawing(QQmlEngine& engine, QWindow* owner, charting::ChartControl& chart,
-                                             const charting::ChartDrawing& drawing, int tab) {
+                                             const charting::ChartDrawing& drawing, int tab,
+                                             std::function<void(const charting::ChartDrawing&)> applied) {
     auto* dialog = new DrawingSettingsDialog(drawing);
     QPointer<charting::ChartControl> target(&chart);
     QObject::connect(dialog, &DrawingSettingsDialog::Preview, &chart,
@@ -145,10 +146,13 @@ QQuickWindow* ChartDialogWindows::EditDrawing(QQmlEngine& engine, QWindow* owner
                          if (target)
                              target->SetEditPreview(d);
                      });
-    QObject::connect(dialog, &DrawingSettingsDialog::Applied, &chart, [target](const charting::ChartDrawing& d) {
-        if (target)
-            target->ReplaceDrawing(d);
-    });
+    QObject::connect(dialog, &DrawingSettingsDialog::Applied, &chart,
+                     [target, applied = std::move(applied)](const charting::ChartDrawing& d) {
+                         if (applied)
+                             applied(d);
+                         else if (target)
+                             target->ReplaceDrawing(d);
+                     });
     dialog->GetTemplate = [target](charting::DrawingKind kind) {
         return target ? target->DefaultFor(kind) : std::nullopt;
     };

@@ -34,9 +34,10 @@ public:
     static QQuickWindow* ShowDrawingSettings(QQmlEngine& engine, QWindow* owner, DrawingSettingsDialog* dialog,
                                              int tab = 0);
     // The drawing settings of one drawing of a chart: the edits preview on the chart, OK replaces the drawing as one
-    // undo step, and the tool's saved style is the chart's.
+    // undo step (or hands it to `applied` when given), and the tool's saved style is the chart's.
     static QQuickWindow* EditDrawing(QQmlEngine& engine, QWindow* owner, charting::ChartControl& chart,
-                                     const charting::ChartDrawing& drawing, int tab = 0);
+                                     const charting::ChartDrawing& drawing, int tab = 0,
+                                     std::function<void(const charting::ChartDrawing&)> applied = {});
     // The time-axis note: which zone the chart's time axis follows and where it is changed.
     static QString TimeAxisNote();
 };

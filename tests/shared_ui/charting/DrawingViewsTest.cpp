@@ -344,6 +344,46 @@ TEST_F(DrawingViews, ToolbarButtonsTakeFocusAndReactToTheKeyboard) {
     EXPECT_TRUE(cross->property("on").toBool());
 }
 
+// The style bar is never wider than the chart's plot less 10 px, and never narrower than 300 px for that.
+TEST_F(DrawingViews, TheStyleBarsWidthIsCappedByItsChart) {
+    PlaceTrendLine({250, 380}, {450, 250});
+    QQuickItem* bar = Find(QStringLiteral("StyleBar"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    const double natural = bar->width();
+    ASSERT_GT(natural, 400) << "the case needs a bar wider than the capped chart";
+    for (const auto& [chartWidth, expected] : {std::pair{1000.0, natural}, {472.0, 400.0}, {200.0, 300.0}}) {
+        item->setWidth(chartWidth);
+        EXPECT_DOUBLE_EQ(bar->width(), expected) << chartWidth;
+    }
+}
+
+// The zoom buttons step the pitch; with the setting "hover" they show only while the pointer is over the chart or
+// the toolbar, with "never" not at all.
+TEST_F(DrawingViews, ZoomButtonsFollowTheNavButtonsSetting) {
+    QQuickItem* in = Find(QStringLiteral("ToolZoomIn"));
+    ASSERT_TRUE(in && in->isVisible());
+    const double pitch = chart().Viewport().PitchPx;
+    ClickItem(QStringLiteral("ToolZoomIn"));
+    EXPECT_NEAR(chart().Viewport().PitchPx, pitch * 1.15, 1e-9);
+    ClickItem(QStringLiteral("ToolZoomOut"));
+    EXPECT_NEAR(chart().Viewport().PitchPx, pitch, 1e-9);
+
+    auto visual = chart().Model().Visual();
+    visual.Canvas.NavButtons = QStringLiteral("hover");
+    chart().Model().SetVisual(visual);
+    QTest::mouseMove(window(), OnChart(400, 300));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return in->opacity() == 1; }));
+    // The pointer leaves the chart (the scene has no room beside both).
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(400, 300));
+    QCoreApplication::sendEvent(item, &leave);
+    EXPECT_EQ(in->opacity(), 0);
+
+    visual.Canvas.NavButtons = QStringLiteral("never");
+    chart().Model().SetVisual(visual);
+    EXPECT_FALSE(in->isVisible());
+    EXPECT_FALSE(Find(QStringLiteral("ToolZoomOut"))->isVisible());
+}
+
 }  // namespace
 
 namespace {

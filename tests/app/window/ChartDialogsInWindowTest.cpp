@@ -1,0 +1,382 @@
+#include "WindowFixture.h"
+
+#include "app/services/ChartFeed.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/OrderTicketViewModel.h"
+#include "app/views/ChartPanel.h"
+#include "app/window/ChartHost.h"
+#include "app/window/StyleBarPlacement.h"
+#include "shared/charting/ChartControl.h"
+#include "shared/charting/drawings/DrawingGeometry.h"
+#include "shared/io/BackgroundFileWriter.h"
+#include "shared/charting/ActiveIndicator.h"
+#include "shared/charting/ChartIndicatorStore.h"
+#include "shared_ui/ThemeService.h"
+#include "support/QuickClick.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <QFile>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSignalSpy>
+
+namespace ondel::test {
+namespace {
+
+using charting::ChartControl;
+using charting::ChartDrawing;
+using charting::DrawingKind;
+
+// The chart's dialogs, style bar and drawing toolbar in the real main window, signed in through the program's own
+// start-up: what the chart and its bars ask for reaches the coordinator and comes back onto the chart.
+class ChartDialogsInWindowTest : public WindowFixture {
+protected:
+    QStringList ExtraServerArgs() const override { return {QStringLiteral("--tick-ms"), QStringLiteral("0")}; }
+
+    app::ChartPanel* Panel() { return qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView"))); }
+    ChartControl& Chart() { return *Panel()->ChartControl(); }
+    QQuickItem* ChartItem() { return Panel()->MainChart(); }
+    QQuickItem* Item(const QString& name) { return FindIn(Panel(), name); }
+    // Shown or not.
+    QQuickItem* Named(const QString& name) { return Panel()->findChild<QQuickItem*>(name); }
+    QQuickWindow* W() { return window->Window(); }
+
+    void OpenLive() {
+        Open();
+        ASSERT_TRUE(SignIn());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Chart().Model().Candles->isEmpty(); }, 5000));
+        Settle();
+        ASSERT_TRUE(NextFrame());
+    }
+    // A point of the chart in the window's coordinates, as a share of the chart's plot.
+    QPoint At(double fx, double fy) {
+        return ChartItem()->mapToScene(QPointF((ChartItem()->width() - 62) * fx, (ChartItem()->height() - 40) * fy)).toPoint();
+    }
+    void ClickAt(QPoint p) {
+        QTest::mouseMove(W(), p);
+        QTest::mouseClick(W(), Qt::LeftButton, {}, p);
+        ASSERT_TRUE(NextFrame());
+    }
+    // A trend line by two clicks, left selected.
+    ChartDrawing DrawTrendLine() {
+        Chart().SetTool(DrawingKind::TrendLine);
+        ClickAt(At(0.3, 0.4));
+        ClickAt(At(0.6, 0.6));
+        EXPECT_EQ(Chart().Drawings().size(), 1);
+        return Chart().Drawings().isEmpty() ? ChartDrawing() : Chart().Drawings().first();
+    }
+    void Press(const QString& name) {
+        QQuickItem* item = Item(name);
+        ASSERT_TRUE(item && item->isVisible()) << name.toStdString();
+        WaitForLayout(W());
+        QTest::mouseClick(W(), Qt::LeftButton, {}, PlacedCentre(item));
+        QCoreApplication::processEvents();
+    }
+    static QQuickItem* Shown(QQuickWindow* w, const QString& name) {
+        QQuickItem* found = nullptr;
+        const bool shown = QTest::qWaitFor([&] { return (found = FindIn(w->contentItem(), name)) && found->isVisible(); }, 2000);
+        return shown ? found : nullptr;
+    }
+    static void ClickIn(QQuickWindow* w, const QString& name) {
+        QQuickItem* item = Shown(w, name);
+        ASSERT_TRUE(item) << name.toStdString();
+        WaitForLayout(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, PlacedCentre(item));
+    }
+    static void TypeInto(QQuickWindow* w, const QString& name, const QString& text) {
+        ClickIn(w, name);
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(w, Qt::Key_Backspace);
+        for (const QChar c : text)
+            QTest::keyClick(w, c.toLatin1());
+    }
+    // The terminal with a dialog over it, as the screen shows them (no-op without a screenshot folder).
+    void ShotWith(QQuickWindow* dialog, const QString& name) {
+        const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
+        if (dir.isEmpty() || !dialog)
+            return;
+        QTest::qWait(300);
+        QImage image = W()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QImage top = dialog->grabWindow();
+        QPainter painter(&image);
+        const qreal scale = image.width() / qreal(W()->width());
+        painter.scale(scale, scale);
+        painter.drawImage(QRectF(dialog->position() - W()->position(), dialog->size()), top);
+        painter.end();
+        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+    QPointer<QQuickWindow> DoubleClickDrawing() {
+        const QPoint mid = At(0.45, 0.5);
+        QTest::mouseMove(W(), mid);
+        QTest::mouseDClick(W(), Qt::LeftButton, {}, mid);
+        QPointer<QQuickWindow> dialog;
+        const bool open = QTest::qWaitFor([&] { return (dialog = window->Host().DrawingDialog()) && dialog->isExposed(); }, 3000);
+        return open ? dialog : nullptr;
+    }
+};
+
+// A double click on a drawing opens its settings over the terminal; an edit shows on the chart at once, Cancel takes it
+// back and OK keeps it as one undo step with its line on the panel.
+TEST_F(ChartDialogsInWindowTest, DoubleClickOpensDrawingSettingsWhoseEditPreviewsCancelRevertsOkKeeps) {
+    OpenLive();
+    const ChartDrawing line = DrawTrendLine();
+
+    QPointer<QQuickWindow> dialog = DoubleClickDrawing();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->transientParent(), W()) << "over the terminal";
+    TypeInto(dialog, QStringLiteral("WidthBox"), QStringLiteral("3"));
+    ASSERT_TRUE(Chart().LiveDrawing());
+    EXPECT_EQ(Chart().LiveDrawing()->Width(), 3);
+    ClickIn(dialog, QStringLiteral("CancelButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 2000));
+    EXPECT_FALSE(Chart().LiveDrawing());
+    EXPECT_EQ(Chart().Drawings().first(), line);
+
+    dialog = DoubleClickDrawing();
+    ASSERT_TRUE(dialog);
+    TypeInto(dialog, QStringLiteral("WidthBox"), QStringLiteral("3"));
+    ClickIn(dialog, QStringLiteral("OkButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 2000));
+    EXPECT_EQ(Chart().Drawings().first().Width(), 3);
+    EXPECT_EQ(window->ChartPanel().ActionResult(), "TrendLine updated");
+    ASSERT_TRUE(Chart().Undo());
+    EXPECT_EQ(Chart().Drawings().first(), line);
+}
+
+// The style bar's settings button opens the same dialog for the selected drawing, and its object-list item shows the
+// list with the toolbar's button lit; the toolbar's button hides it again.
+TEST_F(ChartDialogsInWindowTest, StyleBarOpensSettingsAndTheObjectListFollowsBothBars) {
+    OpenLive();
+    DrawTrendLine();
+    ASSERT_TRUE(Chart().SelectedDrawing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Named(QStringLiteral("DrawingToolbar"))->isVisible(); }, 2000));
+
+    Press(QStringLiteral("StyleSettings"));
+    QPointer<QQuickWindow> dialog;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = window->Host().DrawingDialog()) && dialog->isExposed(); }, 3000));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 2000));
+
+    window->Host().ShowObjectList(false);
+    auto* bar = Named(QStringLiteral("DrawingToolbar"));
+    auto* source = bar->property("source").value<QObject*>();
+    ASSERT_TRUE(source);
+    QMetaObject::invokeMethod(source, "requestObjectList");
+    EXPECT_TRUE(Named(QStringLiteral("ObjectList"))->isVisible());
+    EXPECT_TRUE(Named(QStringLiteral("DrawTools"))->property("listOpen").toBool());
+    Press(QStringLiteral("ToolObjectList"));
+    EXPECT_FALSE(Named(QStringLiteral("ObjectList"))->isVisible());
+    EXPECT_FALSE(Named(QStringLiteral("DrawTools"))->property("listOpen").toBool());
+}
+
+// Chart settings asked for from the panel's menu preview on the chart and go back on a close without saving.
+TEST_F(ChartDialogsInWindowTest, ChartSettingsFromThePanelPreviewAndRevertOnAnUnsavedClose) {
+    OpenLive();
+    const double before = Chart().Model().Visual().Canvas.MarginTopPct;
+    Press(QStringLiteral("DrawButton"));
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = FindIn(W()->contentItem(), QStringLiteral("Draw___settings"))) && row->isVisible(); }, 2000));
+    WaitForLayout(W());
+    QTest::mouseClick(W(), Qt::LeftButton, {}, PlacedCentre(row));
+    QPointer<QQuickWindow> dialog;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = window->Host().ChartSettingsDialog()) && dialog->isExposed(); }, 3000));
+    EXPECT_EQ(dialog->transientParent(), W());
+
+    ClickIn(dialog, QStringLiteral("Section_Scales and lines"));
+    QQuickItem* top = Shown(dialog, QStringLiteral("Number_marginTop"));
+    ASSERT_TRUE(top);
+    top->forceActiveFocus();
+    QTest::keyClick(dialog, Qt::Key_A, Qt::ControlModifier);
+    for (const char c : QByteArray("25"))
+        QTest::keyClick(dialog, c);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Chart().Model().Visual().Canvas.MarginTopPct == 25; }, 2000))
+        << "the chart previews the edit";
+    ClickIn(dialog, QStringLiteral("CancelButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Chart().Model().Visual().Canvas.MarginTopPct == before; }, 2000));
+}
+
+// SEND TO TICKET writes the position tool's order into the ticket and sends nothing; PLACE ORDER sends it once
+// through the ticket; a ticket on another symbol is named instead.
+TEST_F(ChartDialogsInWindowTest, SendToTicketFillsTheTicketFromThePositionTool) {
+    OpenLive();
+    app::OrderTicketViewModel* ticket = window->Vm().Ticket();
+    ASSERT_EQ(ticket->Symbol().toUpper(), Chart().Model().Symbol.toUpper());
+    Chart().SetTool(DrawingKind::LongPosition);
+    ClickAt(At(0.5, 0.5));
+    if (Chart().Drawings().isEmpty())
+        ClickAt(At(0.6, 0.5));
+    ASSERT_EQ(Chart().Drawings().size(), 1);
+    ASSERT_TRUE(Chart().SelectedDrawing());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Item(QStringLiteral("StyleSendToTicket")) && Item(QStringLiteral("StyleSendToTicket"))->isVisible(); }, 2000));
+    Press(QStringLiteral("StyleSendToTicket"));
+    EXPECT_TRUE(window->ChartPanel().ActionResult().startsWith(QStringLiteral("Ticket filled · BUY")))
+        << window->ChartPanel().ActionResult().toStdString();
+    EXPECT_FALSE(ticket->Sl().isEmpty());
+    EXPECT_FALSE(ticket->Tp().isEmpty());
+    EXPECT_LT(ticket->Sl().toDouble(), ticket->Tp().toDouble()) << "a long tool's stop lies below its target";
+    EXPECT_EQ(ticket->OrderType() == "MARKET", ticket->Price().isEmpty());
+
+    // PLACE ORDER takes the ticket's send: its card, and one order however often it is pressed meanwhile.
+    const auto& state = window->Market().State();
+    const qsizetype before = state.Positions.size() + state.Orders.size();
+    Press(QStringLiteral("StylePlaceOrder"));
+    ASSERT_TRUE(window->Host().ConfirmOpen());
+    Press(QStringLiteral("StylePlaceOrder"));
+    ASSERT_TRUE(window->Host().AcceptPendingConfirm());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.Positions.size() + state.Orders.size() > before; }, 5000));
+    Settle(300);
+    EXPECT_EQ(state.Positions.size() + state.Orders.size(), before + 1);
+    EXPECT_FALSE(window->Host().ConfirmOpen());
+
+    ticket->SetSymbol(QStringLiteral("USDJPY"));
+    Press(QStringLiteral("StyleSendToTicket"));
+    EXPECT_EQ(window->ChartPanel().ActionResult(), "The ticket is on USDJPY");
+}
+
+// The toolbar's zoom buttons change the view; the nav-buttons setting hides them.
+TEST_F(ChartDialogsInWindowTest, ZoomButtonsStepThePitchAndTheSettingHidesThem) {
+    OpenLive();
+    const double pitch = Chart().Viewport().PitchPx;
+    Press(QStringLiteral("ToolZoomIn"));
+    EXPECT_NEAR(Chart().Viewport().PitchPx, std::min(240.0, pitch * 1.15), 1e-6);
+    Press(QStringLiteral("ToolZoomOut"));
+    Press(QStringLiteral("ToolZoomOut"));
+    EXPECT_LT(Chart().Viewport().PitchPx, pitch);
+
+    // As the chart settings dialog previews it.
+    app::ChartFeed& feed = window->Market().Charts();
+    charting::ChartVisualSettings never = feed.Visual().Clone();
+    never.Canvas.NavButtons = QStringLiteral("never");
+    feed.PreviewVisual(never);
+    EXPECT_FALSE(Named(QStringLiteral("ToolZoomIn"))->isVisible());
+    EXPECT_FALSE(Named(QStringLiteral("ToolZoomOut"))->isVisible());
+    feed.EndVisualPreview();
+    EXPECT_TRUE(Named(QStringLiteral("ToolZoomIn"))->isVisible());
+}
+
+// The style bar's grip drag is kept in the data folder and places the bar of the next run's first drawing.
+TEST_F(ChartDialogsInWindowTest, TheStyleBarsDraggedPlaceSurvivesARestart) {
+    QFile::remove(app::StyleBarPlacement::File());
+    OpenLive();
+    DrawTrendLine();
+    QQuickItem* bar = Named(QStringLiteral("DrawingToolbar"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->width() > 0; }, 2000));
+    Settle();
+    const QPointF placed = bar->property("place").toPointF();
+    QQuickItem* grip = Item(QStringLiteral("StyleGrip"));
+    ASSERT_TRUE(grip);
+    WaitForLayout(W());
+    const QPoint from = PlacedCentre(grip);
+    QTest::mousePress(W(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(W(), from + QPoint(10 * step, 10 * step));
+    QTest::mouseRelease(W(), Qt::LeftButton, {}, from + QPoint(40, 40));
+    const QPointF dragged = bar->property("place").toPointF();
+    EXPECT_NEAR(dragged.x() - placed.x(), 40, 0.5);
+    EXPECT_NEAR(dragged.y() - placed.y(), 40, 0.5);
+    ASSERT_TRUE(QFile::exists(app::StyleBarPlacement::File()));
+
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5));
+    window.reset();
+    OpenLive();
+    EXPECT_EQ(window->Host().StyleBar()->Offset(), app::StyleBarPlacement::Load());
+    // The same kind as before, so the bar has the same size.
+    Chart().SetTool(DrawingKind::TrendLine);
+    ClickAt(At(0.3, 0.7));
+    ClickAt(At(0.6, 0.85));
+    ASSERT_TRUE(Chart().SelectedDrawing());
+    bar = Named(QStringLiteral("DrawingToolbar"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->width() > 0; }, 2000));
+    Settle();
+    const QPointF again = bar->property("place").toPointF();
+    EXPECT_NEAR(again.x(), dragged.x(), 1);
+    EXPECT_NEAR(again.y(), dragged.y(), 1);
+}
+
+// The legend's gear opens the indicator's settings over the terminal; APPLY puts the new period on the chart's legend
+// and into the chart's stored indicators.
+TEST_F(ChartDialogsInWindowTest, TheLegendGearEditsTheIndicatorOnTheChartAndInItsStore) {
+    OpenLive();
+    const auto rsi = window->Host().AddIndicator(charting::IndicatorKind::RSI, &Chart());
+    ASSERT_TRUE(rsi);
+    std::optional<charting::LegendRow> row;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        NextFrame();
+        const auto rows = Chart().Hits().Legend;
+        for (const auto& r : rows ? *rows : QList<charting::LegendRow>())
+            if (r.Study.Id == rsi->Id)
+                row = r;
+        return row.has_value() && row->Gear.W > 0;
+    }, 3000));
+    // The row's buttons answer while the pointer is over it.
+    QTest::mouseMove(W(), ChartItem()->mapToScene(QPointF(row->Row.X + 2, row->Row.Y + row->Row.H / 2)).toPoint());
+    ASSERT_TRUE(NextFrame());
+    const QPoint gear = ChartItem()->mapToScene(QPointF(row->Gear.X + row->Gear.W / 2, row->Gear.Y + row->Gear.H / 2)).toPoint();
+    QTest::mouseMove(W(), gear);
+    QTest::mouseClick(W(), Qt::LeftButton, {}, gear);
+    QPointer<QQuickWindow> dialog;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = window->Host().IndicatorDialog()) && dialog->isExposed(); }, 3000));
+    EXPECT_EQ(dialog->transientParent(), W());
+
+    TypeInto(dialog, QStringLiteral("Param_period"), QStringLiteral("21"));
+    ClickIn(dialog, QStringLiteral("IndicatorApply"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 2000));
+    ASSERT_EQ(Chart().Model().Studies().size(), 1);
+    EXPECT_EQ(Chart().Model().Studies().first().LegendLabel(), "RSI 21 close");
+    EXPECT_EQ(window->ChartPanel().ActionResult(), "RSI 21 close applied");
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5));
+    QFile stored(charting::ChartIndicatorStore::PathFor());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly)) << stored.fileName().toStdString();
+    const QString text = QString::fromUtf8(stored.readAll());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\"period\":\\s*21\\b")))) << text.toStdString();
+}
+
+// Screenshots of the dialogs over the live terminal in both themes: chart settings, its colour flyout, drawing
+// settings and indicator settings.
+TEST_F(ChartDialogsInWindowTest, Shots) {
+    if (qEnvironmentVariableIsEmpty("ONDEL_SCREENSHOT_DIR"))
+        GTEST_SKIP() << "screenshots only";
+    OpenLive();
+    // The indicator's pane first: it moves the drawing's pixels.
+    const auto rsi = window->Host().AddIndicator(charting::IndicatorKind::RSI, &Chart());
+    ASSERT_TRUE(rsi);
+    ASSERT_TRUE(NextFrame());
+    DrawTrendLine();
+    for (const char* theme : {"dark", "light"}) {
+        ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+        Settle(200);
+        const QString suffix = u'-' + QString::fromLatin1(theme);
+
+        window->Host().ShowChartSettings();
+        QPointer<QQuickWindow> dialog = window->Host().ChartSettingsDialog();
+        ASSERT_TRUE(dialog && QTest::qWaitForWindowExposed(dialog));
+        ShotWith(dialog, QStringLiteral("chartdlg-chart-settings") + suffix);
+        ClickIn(dialog, QStringLiteral("Swatch_candleUpColor"));
+        ShotWith(dialog, QStringLiteral("chartdlg-colour-picker") + suffix);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        ClickIn(dialog, QStringLiteral("CancelButton"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 2000));
+
+        dialog = DoubleClickDrawing();
+        ASSERT_TRUE(dialog);
+        ShotWith(dialog, QStringLiteral("chartdlg-drawing-settings") + suffix);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 2000));
+
+        dialog = window->Host().OpenIndicatorSettings(*rsi, &Chart());
+        ASSERT_TRUE(dialog && QTest::qWaitForWindowExposed(dialog));
+        ShotWith(dialog, QStringLiteral("chartdlg-indicator-settings") + suffix);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 2000));
+    }
+    ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+}
+
+}  // namespace
+}  // namespace ondel::test

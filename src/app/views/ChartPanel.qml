@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQml.Models
 import Ondel.Ui
 import Ondel.Ui.Charting
 import Ondel.App
@@ -124,6 +125,37 @@ ChartPanelBase {
                 onTriggered: panel.onChartStyleChosen("line")
             }
         }
+    }
+
+    // The correlated pane's symbols, built anew at each press on its title.
+    Component {
+        id: corrSymbolMenu
+        ThemedMenu {
+            id: corrMenu
+            objectName: "CorrSymbolMenu"
+            onClosed: corrMenu.destroy()
+            ThemedMenuItem { kind: "info"; text: "Correlated symbol"; enabled: false }
+            // Qt 6.4's qmllint does not find Instantiator in its import.
+            // qmllint disable
+            Instantiator {
+                model: panel.corrChoices
+                delegate: ThemedMenuItem {
+                    required property string modelData
+                    objectName: "CorrSymbol_" + modelData
+                    text: modelData
+                    checkable: true
+                    checked: modelData.toUpperCase() === panel.corrSymbol.toUpperCase()
+                    onTriggered: panel.onCorrSymbolChosen(modelData)
+                }
+                onObjectAdded: (index, object) => corrMenu.insertItem(index + 1, object)
+                onObjectRemoved: (index, object) => corrMenu.removeItem(object)
+            }
+            // qmllint enable
+        }
+    }
+    Connections {
+        target: panel
+        function onCorrMenuRequested(anchor) { MenuHost.show(corrSymbolMenu.createObject(anchor), anchor) }
     }
 
     Rectangle { anchors.fill: parent; color: Theme.BrushBg }

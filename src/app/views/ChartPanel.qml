@@ -619,6 +619,7 @@ ChartPanelBase {
                             anchors.fill: parent
                             opacity: panel.m && panel.m.isLastKnown ? 0.6 : 1
                         }
+                        ChartContextMenu { anchors.fill: chart; chart: chart }
                         // qmllint enable
                         OneClickStrip {
                             id: strip
@@ -825,6 +826,7 @@ ChartPanelBase {
                         width: corrPane.width
                         height: Math.max(0, corrPane.height - corrHead.height)
                     }
+                    ChartContextMenu { anchors.fill: corrChart; chart: corrChart }
                     // qmllint enable
                 }
             }

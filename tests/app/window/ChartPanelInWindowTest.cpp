@@ -74,6 +74,17 @@ protected:
         io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(2));
         return Settings();
     }
+    // The first visible item whose name starts so.
+    static QQuickItem* NamedFrom(QQuickItem* under, const QString& prefix) {
+        if (!under || !under->isVisible())
+            return nullptr;
+        if (under->objectName().startsWith(prefix))
+            return under;
+        for (QQuickItem* child : under->childItems())
+            if (QQuickItem* found = NamedFrom(child, prefix))
+                return found;
+        return nullptr;
+    }
     int OpenPositions() { return window->Vm().Dock()->Positions().Count(); }
     void BothThemes(const QString& name) {
         for (const char* theme : {"dark", "light"}) {
@@ -291,6 +302,9 @@ TEST_F(ChartPanelInWindowTest, TheHeaderFollowsTheTicksAndActsOnTheFedChart) {
     const int digits = Charts().ChartDigits();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Charts().SingleSlot()->DayOpen > 0; }, 5000));
     const double dayOpen = Charts().SingleSlot()->DayOpen;
+    // The pointer off the chart: the legend shows the newest candle, not a hovered one.
+    QTest::mouseMove(window->Window(), PlacedCentre(Item(QStringLiteral("ChartTitle"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().HasHover(); }, 2000));
 
     // Each tick of the shown symbol moves the last price and the change against the day's open.
     for (const double bid : {2325.55, 2290.10}) {
@@ -462,6 +476,35 @@ TEST_F(ChartPanelInWindowTest, TheCorrelatedPaneOpensFedAndCloses) {
     EXPECT_FALSE(Charts().CorrOpen());
     EXPECT_FALSE(Panel()->Correlated());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Shown(QStringLiteral("CorrPane")); }, 2000));
+}
+
+// A right click low on the chart offers a buy limit at that price; taking it and confirming places one pending order
+// there.
+TEST_F(ChartPanelInWindowTest, ARightClickPlacesABuyLimitAtThePrice) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    ASSERT_TRUE(NextFrame());
+    QQuickItem* chart = Item(QStringLiteral("Chart"));
+    ASSERT_TRUE(chart);
+    const QPointF low = chart->mapToScene(QPointF(chart->width() * 0.4, chart->height() * 0.8));
+    QTest::mouseClick(window->Window(), Qt::RightButton, {}, low.toPoint());
+    QQuickItem* item = nullptr;
+    const QString prefix = QStringLiteral("ChartMenu_Buy Limit @ ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (item = NamedFrom(window->Window()->contentItem(), prefix)) != nullptr; }, 2000));
+    const double price = item->objectName().mid(prefix.size()).toDouble();
+    ASSERT_GT(price, 0);
+    ASSERT_TRUE(NextFrame());
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(item));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
+    EXPECT_TRUE(window->Host().AcceptPendingConfirm());
+    auto& orders = window->Vm().Dock()->AllOrders();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return orders.Count() == 1; }, 5000));
+    QTest::qWait(500);
+    EXPECT_EQ(orders.Count(), 1);
+    EXPECT_TRUE(orders.Raw(0)->Info().IsBuy);
+    EXPECT_DOUBLE_EQ(orders.Raw(0)->Info().Price, price);
+    EXPECT_EQ(OpenPositions(), 0);
 }
 
 }  // namespace

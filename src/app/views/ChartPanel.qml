@@ -839,8 +839,9 @@ ChartPanelBase {
             anchors.fill: parent
             visible: panel.grid
             color: Theme.BrushLine
-            readonly property real cellW: (width - 1) / 2
-            readonly property real cellH: (height - 1) / 2
+            // Whole pixels: a chart placed at half a pixel is drawn blurred, its labels seemingly doubled.
+            readonly property int cellW: Math.floor((width - 1) / 2)
+            readonly property int cellH: Math.floor((height - 1) / 2)
             Repeater {
                 model: 4
                 delegate: ChartGridCell {
@@ -849,8 +850,8 @@ ChartPanelBase {
                     objectName: "Cell" + index
                     x: (gridCell.index % 2) * (gridView.cellW + 1)
                     y: Math.floor(gridCell.index / 2) * (gridView.cellH + 1)
-                    width: gridView.cellW
-                    height: gridView.cellH
+                    width: gridCell.index % 2 === 0 ? gridView.cellW : Math.floor(gridView.width) - gridView.cellW - 1
+                    height: gridCell.index < 2 ? gridView.cellH : Math.floor(gridView.height) - gridView.cellH - 1
                     vm: panel.vm ? panel.cellVm(gridCell.index) : null
                     onFocusRequested: panel.onCellFocus(gridCell.index)
                     onSymbolRequested: (symbol) => panel.onCellSymbol(gridCell.index, symbol)

@@ -359,6 +359,14 @@ TEST_F(ChartPanelInWindowTest, GridCellsFocusAndLoadThroughTheirHeaders) {
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(Panel()->cellVm(i)->IsFocused(), i == 2) << i;
     EXPECT_EQ(Charts().ChartSymbol(), Charts().GridSlot(2)->Symbol);
+    // Every cell's chart sits on whole pixels, the focused one's thicker frame too: else it is drawn blurred.
+    ASSERT_TRUE(NextFrame());
+    for (QQuickItem* cell : cells) {
+        QQuickItem* chart = FindIn(cell, QStringLiteral("Chart"));
+        const QRectF r = chart->mapRectToScene(QRectF(0, 0, chart->width(), chart->height()));
+        EXPECT_EQ(r, r.toRect().toRectF()) << cell->objectName().toStdString() << " " << r.x() << "," << r.y() << " "
+                                           << r.width() << "x" << r.height();
+    }
 
     // Cell 1's symbol list offers the account's symbols; a pick loads that symbol's candles there.
     app::ChartGridCellViewModel* cell1 = Panel()->cellVm(1);

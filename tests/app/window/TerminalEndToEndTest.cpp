@@ -362,7 +362,8 @@ TEST_F(TerminalEndToEnd, AppShots) {
     place("EURUSD", "BUY", "LIMIT", 0.995);
     place("USDJPY", "SELL", "LIMIT", 1.005);
     auto& positions = w->Vm().Dock()->Positions();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return positions.Count() == 4; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return positions.Count() == 4; }, 10000))
+        << positions.Count() << " " << w->ChartPanel().ActionResult().toStdString();
     // One closed trade for the history.
     for (int i = 0; i < positions.Count(); ++i)
         if (positions.Raw(i)->Info().Symbol == u"XAUUSD") {

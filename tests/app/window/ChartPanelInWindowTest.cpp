@@ -1,6 +1,9 @@
 #include "WindowFixture.h"
 
 #include "app/services/ChartFeed.h"
+#include "app/services/OrderSend.h"
+#include "app/viewmodels/PositionRowViewModel.h"
+#include "shared_ui/overlays/ConfirmOverlay.h"
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/ChartGridCellViewModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
@@ -16,6 +19,10 @@
 
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QGuiApplication>
+#include <QStyleHints>
+
+#include <cmath>
 
 namespace ondel::test {
 namespace {
@@ -513,6 +520,68 @@ TEST_F(ChartPanelInWindowTest, ARightClickPlacesABuyLimitAtThePrice) {
     EXPECT_TRUE(orders.Raw(0)->Info().IsBuy);
     EXPECT_DOUBLE_EQ(orders.Raw(0)->Info().Price, price);
     EXPECT_EQ(OpenPositions(), 0);
+}
+
+// A stop-loss line dragged on the panel's chart asks first: MODIFY changes the server's stop-loss once, at the
+// tick-rounded level; Cancel leaves it and puts the line back.
+TEST_F(ChartPanelInWindowTest, DraggingAStopLossAsksThenModifiesOrPutsItBack) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    const QString symbol = Charts().ChartSymbol();
+    app::PreparedOrder order;
+    order.Symbol = symbol;
+    order.Side = QStringLiteral("BUY");
+    order.Type = QStringLiteral("MARKET");
+    order.Volume = 0.01;
+    order.Reference = window->Market().Ticks().BuyPriceFor(symbol);
+    order.Sl = std::round(order.Reference * 0.999 * 100) / 100;
+    order.Digits = Charts().ChartDigits();
+    (void)QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
+    auto& rows = window->Vm().Dock()->Positions();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Count() == 1 && rows.Raw(0)->Info().SlPrice; }, 5000));
+    const double sl = *rows.Raw(0)->Info().SlPrice;
+    charting::ChartControl* control = Panel()->ChartControl();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !control->AllPositions().isEmpty(); }, 5000));
+    ASSERT_TRUE(NextFrame());
+
+    QQuickItem* chart = Item(QStringLiteral("Chart"));
+    const charting::ChartControl::ChartMap map(*control);
+    const auto at = [&](double y) { return chart->mapToScene(QPointF(chart->width() * 0.5, y)).toPoint(); };
+    QSignalSpy dropped(control, &charting::ChartControl::PositionLegDragCommitted);
+    const auto drag = [&](double fromPrice, double byPx) {
+        const double y = map.Y(fromPrice);
+        QTest::mouseMove(window->Window(), at(y));
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, at(y));
+        // A second press at once would be a double click, which opens the position's card.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+        QTest::mousePress(window->Window(), Qt::LeftButton, {}, at(y));
+        QTest::mouseMove(window->Window(), at(y + byPx / 2));
+        QTest::mouseMove(window->Window(), at(y + byPx));
+        QTest::mouseRelease(window->Window(), Qt::LeftButton, {}, at(y + byPx));
+    };
+
+    ASSERT_GT(map.Y(sl), 20);
+    ASSERT_LT(map.Y(sl), chart->height() - 60);
+    drag(sl, 20);
+    ASSERT_EQ(dropped.size(), 1);
+    const double moved = dropped.at(0).at(2).toDouble();
+    EXPECT_LT(moved, sl);
+    EXPECT_DOUBLE_EQ(moved, std::round(moved * 100) / 100) << "on the symbol's tick";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
+    ASSERT_TRUE(NextFrame());
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(window->Host().PendingConfirm()->AcceptButton()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows.Raw(0)->Info().SlPrice == std::optional<double>(moved); }, 5000));
+
+    drag(moved, -20);
+    ASSERT_EQ(dropped.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
+    QTest::keyClick(window->Window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Host().ConfirmOpen(); }, 2000));
+    const auto chartSl = [&] { return control->AllPositions().isEmpty() ? std::nullopt : control->AllPositions().first().SlPrice; };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chartSl() == std::optional<double>(moved); }, 3000));
+    QTest::qWait(500);
+    EXPECT_EQ(rows.Raw(0)->Info().SlPrice, std::optional<double>(moved));
 }
 
 }  // namespace

@@ -178,6 +178,7 @@ Rectangle {
         height: Math.max(0, Math.floor(cell.height) - chart.y - chart.x)
         opacity: cell.vm && cell.vm.isLastKnown ? 0.6 : 1
     }
+    ChartContextMenu { anchors.fill: chart; chart: chart }
     // qmllint enable
 
     // The frame's press, also over the chart (the press goes on to it); the symbol button and the chips focus

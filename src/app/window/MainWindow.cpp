@@ -634,8 +634,11 @@ void MainWindow::AttachPanelCharts() {
     for (int i = 0; i < cellModels.size(); ++i) {
         charting::ChartControl* chart = control(cellItems.value(i), QStringLiteral("Chart"));
         cellCharts.append(chart);
-        if (chart)
+        if (chart) {
+            // A cell is a small chart: its menu offers reset and maximise only.
+            chart->Compact = true;
             cells.append({chart, cellModels[i]});
+        }
     }
     if (!cells.isEmpty())
         charts.AttachGridCells(cells);

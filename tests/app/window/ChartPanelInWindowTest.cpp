@@ -401,8 +401,15 @@ TEST_F(ChartPanelInWindowTest, GridCellsFocusAndLoadThroughTheirHeaders) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Panel()->cellVm(3)->PriceText().isEmpty(); }, 5000));
     BothThemes(QStringLiteral("chart-grid-fed"));
 
-    Press(QStringLiteral("LayoutButton"));
-    EXPECT_FALSE(Charts().IsGridMode());
+    // A cell's menu maximises it: the single chart shows that cell's symbol and timeframe.
+    QTest::mouseClick(window->Window(), Qt::RightButton, {}, PlacedCentre(FindIn(cells[1], QStringLiteral("Chart"))));
+    QQuickItem* maximize = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (maximize = Item(QStringLiteral("ChartMenu_Maximize"))) != nullptr; }, 2000));
+    ASSERT_TRUE(NextFrame());
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(maximize));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot(), pick, tf1); }, 10000));
+    EXPECT_FALSE(Vm().IsGridMode());
+    EXPECT_TRUE(Charts().MaximizedFromGrid());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(QStringLiteral("SingleView")); }, 2000));
 }
 

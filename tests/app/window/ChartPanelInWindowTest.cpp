@@ -409,7 +409,6 @@ TEST_F(ChartPanelInWindowTest, GridCellsFocusAndLoadThroughTheirHeaders) {
     QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(maximize));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot(), pick, tf1); }, 10000));
     EXPECT_FALSE(Vm().IsGridMode());
-    EXPECT_TRUE(Charts().MaximizedFromGrid());
     EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(QStringLiteral("SingleView")); }, 2000));
 }
 

@@ -7,6 +7,8 @@
 #include "app/services/ServiceState.h"
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/ChartGridCellViewModel.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
+#include "shared/charting/HoverBar.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/api/Friendly.h"
 #include "shared/api/PlainError.h"
@@ -17,7 +19,10 @@
 #include "shared/trading/schedule/MarketSchedule.h"
 #include "shared/charting/LiveCandleGate.h"
 
+#include <QLocale>
+
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace ondel::app {
@@ -49,6 +54,8 @@ std::unique_ptr<ChartFeed::ChartSlot> ChartFeed::MakeSlot(int index, CandleChart
     HookDrawings(slot.get());
     return slot;
 }
+
+ChartPanelViewModel* ChartFeed::Panel() const { return _s.Vm ? _s.Vm->ChartPanel() : nullptr; }
 
 ChartFeed::ChartSlot* ChartFeed::AttachChart(CandleChartControl* chart) {
     _single = MakeSlot(-1, chart, nullptr);
@@ -146,6 +153,7 @@ void ChartFeed::OnActiveChanged() {
             _s.Vm->SetChartDigits(info->Digits);
     }
     _service.Ticks().RefreshTicket();
+    RefreshChartHeader();
     emit ActiveChartChanged();
 }
 
@@ -252,6 +260,7 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
             for (int r = 0; r < rows.Count(); ++r)
                 rows.Raw(r)->SetIsSelected(SameText(rows.Raw(r)->Symbol(), symbol));
         }
+        RefreshChartHeader();
         emit ActiveChartChanged();
     }
     if (!_s.IsLive.load())
@@ -346,6 +355,8 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
 }
 
 void ChartFeed::RefreshSlotHeader(ChartSlot* slot) {
+    if (slot == ActiveSlot())
+        RefreshChartHeader();
     if (!slot->Cell)
         return;
     const auto quote = _service.Ticks().TickFor(slot->Symbol);
@@ -356,6 +367,50 @@ void ChartFeed::RefreshSlotHeader(ChartSlot* slot) {
     if (slot->DayHigh > 0 && slot->DayLow > 0)
         slot->Cell->SetHighLowText(TickPipeline::Fmt(slot->DayHigh, slot->Digits) + QStringLiteral(" / ") +
                                    TickPipeline::Fmt(slot->DayLow, slot->Digits));
+}
+
+void ChartFeed::RefreshChartHeader() {
+    ChartPanelViewModel* panel = Panel();
+    const ChartSlot* slot = ActiveSlot();
+    if (!panel || !slot)
+        return;
+    panel->SetChartTf(slot->Tf);
+    const QList<charting::Candle>* candles = slot->Series ? &slot->Series->Candles() : nullptr;
+    if (!candles || candles->isEmpty() || !SameText(slot->Series->Symbol(), slot->Symbol)) {
+        // Another symbol's prices must never stand under this one's name while it loads.
+        for (auto set : {&ChartPanelViewModel::SetChartLast, &ChartPanelViewModel::SetChartOpen, &ChartPanelViewModel::SetChartHigh,
+                         &ChartPanelViewModel::SetChartLow, &ChartPanelViewModel::SetChartCandleChange,
+                         &ChartPanelViewModel::SetChartChg, &ChartPanelViewModel::SetChartVol})
+            (panel->*set)(QString());
+        return;
+    }
+    const int d = slot->Digits;
+    const charting::Candle& last = candles->last();
+    const double previous = candles->size() > 1 ? (*candles)[candles->size() - 2].C : last.O;
+    const auto [candleChange, candleUp] = charting::HoverBar::ChangeText(last.C, previous, d);
+    const auto [dayChange, dayUp] = DayChangeText(last.C, slot->DayOpen, d);
+    // Each setter compares first: a tick that moves nothing notifies nothing.
+    panel->SetChartOpen(TickPipeline::Fmt(last.O, d));
+    panel->SetChartHigh(TickPipeline::Fmt(last.H, d));
+    panel->SetChartLow(TickPipeline::Fmt(last.L, d));
+    panel->SetChartCandleChangeUp(candleUp);
+    panel->SetChartCandleChange(candleChange);
+    panel->SetChartLast(TickPipeline::Fmt(last.C, d));
+    panel->SetChartChgUp(dayUp);
+    panel->SetChartChg(dayChange);
+    panel->SetChartVol(QString());
+}
+
+std::pair<QString, bool> ChartFeed::DayChangeText(double close, double dayOpen, int digits) {
+    if (!(dayOpen > 0))
+        return {QString(), true};
+    const double change = close - dayOpen;
+    const double percent = change / dayOpen * 100;
+    const QLocale c = QLocale::c();
+    const QString minus = QStringLiteral("\u2212");
+    return {(change < 0 ? minus : QString()) + c.toString(std::abs(change), 'f', std::max(digits, 0)) + u' ' +
+                (percent < 0 ? minus : QString()) + c.toString(std::abs(percent), 'f', 2) + u'%',
+            change >= 0};
 }
 
 void ChartFeed::RememberChart(const QString& symbol, const QString& tf, int digits, const QList<api::CandleRow>& rows) {
@@ -603,6 +658,7 @@ void ChartFeed::OnTick(const api::PriceTickEvent& t) {
     // Runs for every tick: walk the slots without building a list.
     const std::array<ChartSlot*, 6> all{_single.get(), _corrOpen ? _corr.get() : nullptr, _grid[0].get(),
                                           _grid[1].get(), _grid[2].get(), _grid[3].get()};
+    const ChartSlot* active = ActiveSlot();
     for (ChartSlot* slot : all) {
         if (!slot || !slot->Series || !SameText(slot->Symbol, t.Symbol) || !slot->Chart)
             continue;
@@ -625,6 +681,8 @@ void ChartFeed::OnTick(const api::PriceTickEvent& t) {
             slot->Cell->SetPriceText(TickPipeline::Fmt(t.Bid, slot->Digits));
             slot->Cell->SetPriceLive(!_s.Staleness.Stale);
         }
+        if (slot == active)
+            RefreshChartHeader();
         if (slot->Ov)
             PushPositionOverlay(slot);
     }

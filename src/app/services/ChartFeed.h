@@ -34,6 +34,7 @@ namespace ondel::app {
 
 using charting::CandleChartControl;
 class ChartGridCellViewModel;
+class ChartPanelViewModel;
 
 // Chart slots and symbol selection, candle history, the grid, correlated charts, overlays and visual settings.
 // Every chart the window shows is one slot; every feed that must reach all charts walks AllSlots().
@@ -136,14 +137,21 @@ public:
     void ReconcileAfterReconnect();
     // Bid and ask lines of the slot's chart from the symbol's latest quote.
     void SeedChartQuote(ChartSlot* slot);
-    // A grid cell's price and day range texts from the latest quote and the slot's day levels.
+    // A grid cell's price and day range texts from the latest quote and the slot's day levels; the panel's header
+    // too when the slot is the active one.
     void RefreshSlotHeader(ChartSlot* slot);
+    // The chart panel's header from the active chart's newest candles and its day open.
+    void RefreshChartHeader();
+    // The header's day change: "−0.00050 −0.05%" (true minus signs); empty without a day open.
+    static std::pair<QString, bool> DayChangeText(double close, double dayOpen, int digits);
     void CancelPending();
     // One live tick into every chart of its symbol; a new bar schedules a reconcile.
     void OnTick(const api::PriceTickEvent& tick);
 
     // -- grid
     void AttachGridCells(const QList<std::pair<CandleChartControl*, ChartGridCellViewModel*>>& cells);
+    // Every symbol the account lists, in its order, for the cells' symbol search.
+    void OfferGridSymbols();
     QStringList ReconcileGridDefaults();
     QStringList ResetGridSymbols();
     QStringList ApplyGridResult(const QStringList& symbols);
@@ -245,6 +253,7 @@ signals:
 
 private:
     std::unique_ptr<ChartSlot> MakeSlot(int index, CandleChartControl* chart, ChartGridCellViewModel* cell);
+    ChartPanelViewModel* Panel() const;
     void SetChartStatus(ChartSlot* slot, bool isActive, const QString& text);
     void ClearChartSeries(ChartSlot* slot);
     void ApplyVisualCore(const charting::ChartVisualSettings& settings);

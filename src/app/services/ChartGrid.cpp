@@ -57,6 +57,13 @@ void ChartFeed::AttachGridCells(const QList<std::pair<CandleChartControl*, Chart
         }
         _grid[size_t(i)] = std::move(slot);
     }
+    OfferGridSymbols();
+}
+
+void ChartFeed::OfferGridSymbols() {
+    for (const auto& slot : _grid)
+        if (slot && slot->Cell)
+            slot->Cell->SetAvailableSymbols(_s.SymbolOrder);
 }
 
 QStringList ChartFeed::ReconcileGridDefaults() {

@@ -327,6 +327,7 @@ void SessionFlow::RebuildSymbols(const QList<api::SymbolInfo>& symbols) {
             _s.SymbolOrder.append(info.Name);
         _s.Symbols.insert(key, info);
     }
+    _service.Charts().OfferGridSymbols();
 }
 
 QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QString account, std::stop_token ct) {

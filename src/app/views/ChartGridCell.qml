@@ -171,12 +171,14 @@ Rectangle {
     ChartControlView {
         id: chart
         objectName: "Chart"
-        x: cell.border.width
-        y: header.y + header.height
-        width: cell.width - 2 * cell.border.width
-        height: Math.max(0, cell.height - chart.y - cell.border.width)
+        // On whole pixels whatever the frame's width, else the chart is drawn blurred.
+        x: Math.ceil(cell.border.width)
+        y: Math.ceil(header.y + header.height)
+        width: Math.floor(cell.width) - 2 * chart.x
+        height: Math.max(0, Math.floor(cell.height) - chart.y - chart.x)
         opacity: cell.vm && cell.vm.isLastKnown ? 0.6 : 1
     }
+    ChartContextMenu { anchors.fill: chart; chart: chart }
     // qmllint enable
 
     // The frame's press, also over the chart (the press goes on to it); the symbol button and the chips focus

@@ -108,6 +108,14 @@ void ChartPanel::SetCorrelated(bool on, const QString& title) {
     emit CorrelatedChanged();
 }
 
+void ChartPanel::ShowCorrSymbolMenu(const QStringList& choices, const QString& current, QQuickItem* anchor) {
+    _corrChoices = choices;
+    _corrSymbol = current;
+    emit CorrChoicesChanged();
+    if (anchor && !choices.isEmpty())
+        emit corrMenuRequested(anchor);
+}
+
 void ChartPanel::SetChromeOnBackground(std::optional<bool> dark) {
     const int variant = !dark ? 0 : *dark ? 1 : 2;
     if (std::exchange(_chromeVariant, variant) != variant)

@@ -33,6 +33,8 @@ class ChartPanel : public QQuickItem {
     Q_PROPERTY(QString chartTypeText READ ChartTypeText NOTIFY ChartTypeTextChanged FINAL)
     Q_PROPERTY(bool correlated READ Correlated NOTIFY CorrelatedChanged FINAL)
     Q_PROPERTY(QString corrTitle READ CorrTitle NOTIFY CorrelatedChanged FINAL)
+    Q_PROPERTY(QStringList corrChoices READ CorrChoices NOTIFY CorrChoicesChanged FINAL)
+    Q_PROPERTY(QString corrSymbol READ CorrSymbol NOTIFY CorrChoicesChanged FINAL)
     Q_PROPERTY(bool sellEnabled READ SellEnabled NOTIFY StripEnabledChanged FINAL)
     Q_PROPERTY(bool buyEnabled READ BuyEnabled NOTIFY StripEnabledChanged FINAL)
     Q_PROPERTY(int legendTier READ LegendTier NOTIFY LegendTierChanged FINAL)
@@ -70,6 +72,8 @@ public:
     QString ChartTypeText() const { return _chartTypeText; }
     bool Correlated() const { return _correlated; }
     QString CorrTitle() const { return _corrTitle; }
+    QStringList CorrChoices() const { return _corrChoices; }
+    QString CorrSymbol() const { return _corrSymbol; }
     bool SellEnabled() const { return _sellEnabled; }
     bool BuyEnabled() const { return _buyEnabled; }
     int LegendTier() const { return _legendTier; }
@@ -83,6 +87,8 @@ public:
     // Operations of the window and the coordinator.
     void ShowChartStyle(const QString& style);
     void SetCorrelated(bool on, const QString& title);
+    // The correlated pane's symbol menu at the anchor: one row per choice, the shown symbol ticked.
+    void ShowCorrSymbolMenu(const QStringList& choices, const QString& current, QQuickItem* anchor);
     // The strip's theme variant over the chart's background: dark, light, or the window's (none).
     void SetChromeOnBackground(std::optional<bool> dark);
 
@@ -102,6 +108,7 @@ public:
     Q_INVOKABLE void onPanelWidth(double width);
     Q_INVOKABLE void onCorrPick(QQuickItem* anchor);
     Q_INVOKABLE void onCorrClose();
+    Q_INVOKABLE void onCorrSymbolChosen(const QString& symbol) { emit CorrSymbolChosen(symbol); }
     Q_INVOKABLE void onCellFocus(int index) { emit CellFocusRequested(index); }
     Q_INVOKABLE void onCellSymbol(int index, const QString& symbol) { emit CellSymbolRequested(index, symbol); }
     Q_INVOKABLE void onCellTimeframe(int index, const QString& timeframe) { emit CellTimeframeRequested(index, timeframe); }
@@ -125,6 +132,9 @@ signals:
     void VisualChanged();
     void ChartTypeTextChanged();
     void CorrelatedChanged();
+    void CorrChoicesChanged();
+    // For the markup: open the correlated symbol menu at the anchor.
+    void corrMenuRequested(QQuickItem* anchor);
     void StripEnabledChanged();
     void LegendTierChanged();
     void CompactTitleBelowChanged();
@@ -140,6 +150,7 @@ signals:
     void ChartSettingsRequested();
     void CorrCloseRequested();
     void CorrSymbolPickRequested(QQuickItem* anchor);
+    void CorrSymbolChosen(const QString& symbol);
     void OneClickRequested(const QString& side);
     void OneClickLotStep(int steps);
     void OneClickToggleRequested();
@@ -166,6 +177,8 @@ private:
     QString _chartTypeText;
     bool _correlated = false;
     QString _corrTitle;
+    QStringList _corrChoices;
+    QString _corrSymbol;
     bool _sellEnabled = false;
     bool _buyEnabled = false;
     int _legendTier = 0;

@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQml.Models
 import Ondel.Ui
 import Ondel.Ui.Charting
 import Ondel.App
@@ -124,6 +125,37 @@ ChartPanelBase {
                 onTriggered: panel.onChartStyleChosen("line")
             }
         }
+    }
+
+    // The correlated pane's symbols, built anew at each press on its title.
+    Component {
+        id: corrSymbolMenu
+        ThemedMenu {
+            id: corrMenu
+            objectName: "CorrSymbolMenu"
+            onClosed: corrMenu.destroy()
+            ThemedMenuItem { kind: "info"; text: "Correlated symbol"; enabled: false }
+            // Qt 6.4's qmllint does not find Instantiator in its import.
+            // qmllint disable
+            Instantiator {
+                model: panel.corrChoices
+                delegate: ThemedMenuItem {
+                    required property string modelData
+                    objectName: "CorrSymbol_" + modelData
+                    text: modelData
+                    checkable: true
+                    checked: modelData.toUpperCase() === panel.corrSymbol.toUpperCase()
+                    onTriggered: panel.onCorrSymbolChosen(modelData)
+                }
+                onObjectAdded: (index, object) => corrMenu.insertItem(index + 1, object)
+                onObjectRemoved: (index, object) => corrMenu.removeItem(object)
+            }
+            // qmllint enable
+        }
+    }
+    Connections {
+        target: panel
+        function onCorrMenuRequested(anchor) { MenuHost.show(corrSymbolMenu.createObject(anchor), anchor) }
     }
 
     Rectangle { anchors.fill: parent; color: Theme.BrushBg }
@@ -587,6 +619,7 @@ ChartPanelBase {
                             anchors.fill: parent
                             opacity: panel.m && panel.m.isLastKnown ? 0.6 : 1
                         }
+                        ChartContextMenu { anchors.fill: chart; chart: chart }
                         // qmllint enable
                         OneClickStrip {
                             id: strip
@@ -793,6 +826,7 @@ ChartPanelBase {
                         width: corrPane.width
                         height: Math.max(0, corrPane.height - corrHead.height)
                     }
+                    ChartContextMenu { anchors.fill: corrChart; chart: corrChart }
                     // qmllint enable
                 }
             }
@@ -805,8 +839,9 @@ ChartPanelBase {
             anchors.fill: parent
             visible: panel.grid
             color: Theme.BrushLine
-            readonly property real cellW: (width - 1) / 2
-            readonly property real cellH: (height - 1) / 2
+            // Whole pixels: a chart placed at half a pixel is drawn blurred, its labels seemingly doubled.
+            readonly property int cellW: Math.floor((width - 1) / 2)
+            readonly property int cellH: Math.floor((height - 1) / 2)
             Repeater {
                 model: 4
                 delegate: ChartGridCell {
@@ -815,8 +850,8 @@ ChartPanelBase {
                     objectName: "Cell" + index
                     x: (gridCell.index % 2) * (gridView.cellW + 1)
                     y: Math.floor(gridCell.index / 2) * (gridView.cellH + 1)
-                    width: gridView.cellW
-                    height: gridView.cellH
+                    width: gridCell.index % 2 === 0 ? gridView.cellW : Math.floor(gridView.width) - gridView.cellW - 1
+                    height: gridCell.index < 2 ? gridView.cellH : Math.floor(gridView.height) - gridView.cellH - 1
                     vm: panel.vm ? panel.cellVm(gridCell.index) : null
                     onFocusRequested: panel.onCellFocus(gridCell.index)
                     onSymbolRequested: (symbol) => panel.onCellSymbol(gridCell.index, symbol)

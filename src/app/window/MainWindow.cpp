@@ -27,6 +27,7 @@
 #include "app/viewmodels/DockLayouts.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/TableLayout.h"
+#include "app/views/ChartPanel.h"
 #include "app/views/PositionsPanelBase.h"
 #include "app/services/ChartDialogs.h"
 #include "app/window/ChartHost.h"
@@ -627,11 +628,17 @@ void MainWindow::AttachPanelCharts() {
     QList<std::pair<charting::CandleChartControl*, ChartGridCellViewModel*>> cells;
     QList<charting::ChartControl*> cellCharts;
     const QList<ChartGridCellViewModel*> cellModels = _chartPanel->GridCells();
+    // The cells are a repeater's: the panel finds them in its item tree, not among the window's children.
+    auto* panelView = qobject_cast<app::ChartPanel*>(panel);
+    const QList<QQuickItem*> cellItems = panelView ? panelView->Cells() : QList<QQuickItem*>();
     for (int i = 0; i < cellModels.size(); ++i) {
-        charting::ChartControl* chart = control(Find(QStringLiteral("Cell%1").arg(i)), QStringLiteral("Chart"));
+        charting::ChartControl* chart = control(cellItems.value(i), QStringLiteral("Chart"));
         cellCharts.append(chart);
-        if (chart)
+        if (chart) {
+            // A cell is a small chart: its menu offers reset and maximise only.
+            chart->Compact = true;
             cells.append({chart, cellModels[i]});
+        }
     }
     if (!cells.isEmpty())
         charts.AttachGridCells(cells);
@@ -649,6 +656,7 @@ void MainWindow::AttachPanelCharts() {
     WindowActions* a = _actions.get();
     connect(_host.get(), &ChartHost::PositionToTicketRequested, a, [a](const charting::ChartDrawing& d) { a->SendPositionToTicket(d, true); });
     connect(_host.get(), &ChartHost::PositionPlaceRequested, a, [a](const charting::ChartDrawing& d) { a->PlacePositionTool(d); });
+    WirePanel(cellCharts);
     WireChartGestures(*main);
     if (corr)
         WireChartGestures(*corr);

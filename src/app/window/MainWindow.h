@@ -155,6 +155,7 @@ private:
     void WireExports();
     void WireChart(PositionsPanelBase* dock);
     void AttachPanelCharts();
+    void WirePanel(const QList<charting::ChartControl*>& cellCharts);
     void WireChartGestures(charting::ChartControl& chart);
     void ApplySavedLayout();
     void PersistSplit(int index);

@@ -367,4 +367,26 @@ TEST_F(ChartFeedTest, VisualSettingsApplyWithLocalChoicesAndRoundTripThroughTheS
     EXPECT_TRUE(ServerDoc().SoundsEnabled);
 }
 
+// The header's day change: signs on both parts with the true minus, the price's digits, two for the percent.
+TEST(ChartHeaderText, DayChangeAgainstTheDayOpen) {
+    struct Case {
+        double Close, Open;
+        int Digits;
+        const char* Text;
+        bool Up;
+    };
+    const Case cases[] = {
+        {1.09950, 1.10000, 5, "\u22120.00050 \u22120.05%", false},
+        {1.10110, 1.10000, 5, "0.00110 0.10%", true},
+        {2350.5, 2350.5, 2, "0.00 0.00%", true},
+        {151.2, 150.0, 0, "1 0.80%", true},
+        {1.1, 0, 5, "", true},
+    };
+    for (const Case& c : cases) {
+        const auto [text, up] = ondel::app::ChartFeed::DayChangeText(c.Close, c.Open, c.Digits);
+        EXPECT_EQ(text, QString::fromUtf8(c.Text)) << c.Close;
+        EXPECT_EQ(up, c.Up) << c.Close;
+    }
+}
+
 }  // namespace

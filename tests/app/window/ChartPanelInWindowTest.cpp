@@ -1,6 +1,15 @@
 #include "WindowFixture.h"
 
 #include "app/services/ChartFeed.h"
+#include "app/services/OrderSend.h"
+#include "app/viewmodels/PositionRowViewModel.h"
+#include "shared_ui/overlays/ConfirmOverlay.h"
+#include "app/services/TickPipeline.h"
+#include "app/viewmodels/ChartGridCellViewModel.h"
+#include "app/viewmodels/OrderTicketViewModel.h"
+#include "app/window/ChartHost.h"
+#include "shared/charting/ChartControl.h"
+#include "shared/io/BackgroundFileWriter.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/StudyToggleViewModel.h"
@@ -10,6 +19,10 @@
 
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QGuiApplication>
+#include <QStyleHints>
+
+#include <cmath>
 
 namespace ondel::test {
 namespace {
@@ -41,6 +54,45 @@ protected:
         QCoreApplication::processEvents();
     }
     void Market(double bid) { MoveMarket(window->Vm().Ticket()->Symbol(), bid, bid + 0.0002); }
+    app::ChartFeed& Charts() { return window->Market().Charts(); }
+    // A slot shows candles of its symbol and timeframe.
+    static bool Fed(const app::ChartFeed::ChartSlot* slot, const QString& symbol = {}, const QString& tf = {}) {
+        return slot && slot->Series && !slot->Series->Candles().isEmpty() &&
+               (symbol.isEmpty() || slot->Series->Symbol() == symbol) && (tf.isEmpty() || slot->Series->Tf() == tf);
+    }
+    // The value beside a header label ("LAST", "CHG").
+    QString Figure(const QString& name) {
+        QQuickItem* item = Item(name);
+        return item && item->isVisible() ? item->property("value").toString() : QString();
+    }
+    // A row of an open menu or list whose tag is given.
+    QQuickItem* Tagged(QQuickItem* under, const QString& tag) {
+        if (!under)
+            return nullptr;
+        if (under->isVisible() && under->property("tag").toString() == tag)
+            return under;
+        for (QQuickItem* child : under->childItems())
+            if (QQuickItem* found = Tagged(child, tag))
+                return found;
+        return nullptr;
+    }
+    // The settings file once the writer has written what is pending.
+    settings::TerminalSettings SavedSettings() {
+        io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(2));
+        return Settings();
+    }
+    // The first visible item whose name starts so.
+    static QQuickItem* NamedFrom(QQuickItem* under, const QString& prefix) {
+        if (!under || !under->isVisible())
+            return nullptr;
+        if (under->objectName().startsWith(prefix))
+            return under;
+        for (QQuickItem* child : under->childItems())
+            if (QQuickItem* found = NamedFrom(child, prefix))
+                return found;
+        return nullptr;
+    }
+    int OpenPositions() { return window->Vm().Dock()->Positions().Count(); }
     void BothThemes(const QString& name) {
         for (const char* theme : {"dark", "light"}) {
             ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
@@ -86,15 +138,13 @@ TEST_F(ChartPanelInWindowTest, ShowsTheChartWithTheStripOnTheTicketsPrices) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Panel()->OneClickChromeWidth() > 100; }, 2000));
     const double wide = Panel()->OneClickChromeWidth();
 
-    // A press on BUY asks for a one-click buy; the lot steppers ask for a step; nothing is sent by the panel.
-    QSignalSpy requested(Panel(), &app::ChartPanel::OneClickRequested);
-    QSignalSpy stepped(Panel(), &app::ChartPanel::OneClickLotStep);
-    Press(QStringLiteral("OcBuy"));
+    // The lot steppers step the ticket's size.
+    const auto lots = [&] { return app::OrderTicketViewModel::Parse(ticket->Volume()).value_or(0); };
+    const double size = lots();
     Press(QStringLiteral("OcLotUp"));
-    ASSERT_EQ(requested.size(), 1);
-    EXPECT_EQ(requested.at(0).at(0).toString(), "BUY");
-    ASSERT_EQ(stepped.size(), 1);
-    EXPECT_EQ(stepped.at(0).at(0).toInt(), 1);
+    EXPECT_GT(lots(), size);
+    Press(QStringLiteral("OcLotDown"));
+    EXPECT_DOUBLE_EQ(lots(), size);
 
     Vm().SetActionResult(QStringLiteral("OK \u00B7 BUY 0.01 EURUSD @ 1.08420"), true);
     Settle();
@@ -210,8 +260,11 @@ TEST_F(ChartPanelInWindowTest, ToolRowMenusAskTheCoordinator) {
     ASSERT_TRUE(SignIn());
     Press(QStringLiteral("EmaChip"));
     EXPECT_TRUE(Vm().EmaOn());
+    // The sessions chip flips the shading, which the feed takes over.
+    const bool sessions = Vm().ShowSessions();
     Press(QStringLiteral("SessionsChip"));
-    EXPECT_FALSE(Vm().ShowSessions());
+    EXPECT_NE(Vm().ShowSessions(), sessions);
+    EXPECT_EQ(window->Market().Charts().ShowSessions(), Vm().ShowSessions());
 
     Press(QStringLiteral("StudiesButton"));
     QQuickItem* search = nullptr;
@@ -241,6 +294,300 @@ TEST_F(ChartPanelInWindowTest, ToolRowMenusAskTheCoordinator) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(QStringLiteral("Draw___clear")); }, 2000));
     Press(QStringLiteral("Draw___clear"));
     EXPECT_EQ(clear.size(), 1);
+}
+
+// The title cluster shows the shown symbol's last price and the day's change, and follows its ticks; the header's
+// timeframe chips, chart type and drawing tools act on the fed chart.
+TEST_F(ChartPanelInWindowTest, TheHeaderFollowsTheTicksAndActsOnTheFedChart) {
+    // Two prices before the session give today's daily candle a range, so the day has an open.
+    const QString symbol = QStringLiteral("XAUUSD");
+    MoveMarket(symbol, 2300.00, 2300.40);
+    MoveMarket(symbol, 2310.00, 2310.40);
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot(), symbol); }, 10000));
+    const int digits = Charts().ChartDigits();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Charts().SingleSlot()->DayOpen > 0; }, 5000));
+    const double dayOpen = Charts().SingleSlot()->DayOpen;
+    // The pointer off the chart: the legend shows the newest candle, not a hovered one.
+    QTest::mouseMove(window->Window(), PlacedCentre(Item(QStringLiteral("ChartTitle"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().HasHover(); }, 2000));
+
+    // Each tick of the shown symbol moves the last price and the change against the day's open.
+    for (const double bid : {2325.55, 2290.10}) {
+        MoveMarket(symbol, bid, bid + 0.40);
+        const QString last = app::TickPipeline::Fmt(bid, digits);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Figure(QStringLiteral("HdrLast")) == last; }, 5000))
+            << Figure(QStringLiteral("HdrLast")).toStdString();
+        EXPECT_EQ(Figure(QStringLiteral("HdrChg")), app::ChartFeed::DayChangeText(bid, dayOpen, digits).first);
+        EXPECT_EQ(Vm().ChartChgUp(), bid >= dayOpen);
+        EXPECT_EQ(Vm().ShownClose(), last) << "the legend's close without a hovered bar";
+    }
+
+    // A timeframe chip reloads the chart at that timeframe and lights itself.
+    Press(QStringLiteral("Tf_H4"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot(), symbol, QStringLiteral("H4")); }, 10000));
+    EXPECT_EQ(Vm().ChartTf(), "H4");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Figure(QStringLiteral("HdrLast")).isEmpty(); }, 5000));
+
+    // The chart type menu restyles the chart, keeps the choice and captions the chip.
+    Press(QStringLiteral("ChartTypeChip"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(QStringLiteral("Style_bars")); }, 2000));
+    Press(QStringLiteral("Style_bars"));
+    EXPECT_EQ(Panel()->ChartControl()->Model().Visual().ChartStyle, "bars");
+    EXPECT_EQ(Panel()->ChartTypeText(), "BARS \u25BE");
+    EXPECT_EQ(SavedSettings().ChartStyle, "bars");
+
+    // A drawing tool from the DRAW menu arms on the chart and lights the chip.
+    QTest::qWait(400);
+    Press(QStringLiteral("DrawButton"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(QStringLiteral("Draw_TrendLine")); }, 2000));
+    Press(QStringLiteral("Draw_TrendLine"));
+    EXPECT_EQ(Panel()->ChartControl()->ActiveTool(), charting::DrawingKind::TrendLine);
+    EXPECT_TRUE(Vm().DrawChipLit());
+}
+
+// The layout button feeds the four cells; a press on a cell focuses it, its symbol list and its timeframe chips load
+// candles into it, and the layout button goes back to the single chart.
+TEST_F(ChartPanelInWindowTest, GridCellsFocusAndLoadThroughTheirHeaders) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    Press(QStringLiteral("LayoutButton"));
+    ASSERT_TRUE(Vm().IsGridMode());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().GridSlot(i)); }, 10000)) << i;
+    ASSERT_TRUE(NextFrame());
+    const QList<QQuickItem*> cells = Panel()->Cells();
+    ASSERT_EQ(cells.size(), 4);
+
+    // A press on the chart of cell 2 focuses that cell (and only it), which the header then acts on.
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(FindIn(cells[2], QStringLiteral("Chart"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Charts().FocusedCell() == 2; }, 2000));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Panel()->cellVm(i)->IsFocused(), i == 2) << i;
+    EXPECT_EQ(Charts().ChartSymbol(), Charts().GridSlot(2)->Symbol);
+    // Every cell's chart sits on whole pixels, the focused one's thicker frame too: else it is drawn blurred.
+    ASSERT_TRUE(NextFrame());
+    for (QQuickItem* cell : cells) {
+        QQuickItem* chart = FindIn(cell, QStringLiteral("Chart"));
+        const QRectF r = chart->mapRectToScene(QRectF(0, 0, chart->width(), chart->height()));
+        EXPECT_EQ(r, r.toRect().toRectF()) << cell->objectName().toStdString() << " " << r.x() << "," << r.y() << " "
+                                           << r.width() << "x" << r.height();
+    }
+
+    // Cell 1's symbol list offers the account's symbols; a pick loads that symbol's candles there.
+    app::ChartGridCellViewModel* cell1 = Panel()->cellVm(1);
+    ASSERT_FALSE(cell1->AvailableSymbols().isEmpty());
+    QString pick;
+    for (const QString& symbol : cell1->AvailableSymbols())
+        if (symbol != cell1->Symbol() && pick.isEmpty())
+            pick = symbol;
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(FindIn(cells[1], QStringLiteral("SymbolButton"))));
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = Tagged(Item(QStringLiteral("SymbolList")), pick)) != nullptr; }, 2000));
+    ASSERT_TRUE(NextFrame());
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(row));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().GridSlot(1), pick); }, 10000));
+    EXPECT_EQ(cell1->Symbol(), pick);
+    EXPECT_EQ(Charts().FocusedCell(), 1);
+    EXPECT_FALSE(Shown(QStringLiteral("SymbolList")));
+
+    // Cell 3's timeframe chip reloads only cell 3.
+    const QString tf1 = Charts().GridSlot(1)->Tf;
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(FindIn(cells[3], QStringLiteral("CellTf_M15"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().GridSlot(3), {}, QStringLiteral("M15")); }, 10000));
+    EXPECT_EQ(Panel()->cellVm(3)->Timeframe(), "M15");
+    EXPECT_EQ(Charts().GridSlot(1)->Tf, tf1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Panel()->cellVm(3)->PriceText().isEmpty(); }, 5000));
+    BothThemes(QStringLiteral("chart-grid-fed"));
+
+    // A cell's menu maximises it: the single chart shows that cell's symbol and timeframe.
+    QTest::mouseClick(window->Window(), Qt::RightButton, {}, PlacedCentre(FindIn(cells[1], QStringLiteral("Chart"))));
+    QQuickItem* maximize = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (maximize = Item(QStringLiteral("ChartMenu_Maximize"))) != nullptr; }, 2000));
+    ASSERT_TRUE(NextFrame());
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(maximize));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot(), pick, tf1); }, 10000));
+    EXPECT_FALSE(Vm().IsGridMode());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(QStringLiteral("SingleView")); }, 2000));
+}
+
+// With one-click on, a double press on BUY sends one order, a later press another; a size the margin refuses
+// sends nothing and says why; the strip collapses to its handle and comes back, and the choice is kept.
+TEST_F(ChartPanelInWindowTest, OneClickStripSendsOneOrderPerPress) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    app::OrderTicketViewModel* ticket = window->Vm().Ticket();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticket->OneClickCanBuy() && Panel()->BuyEnabled(); }, 10000));
+
+    Press(QStringLiteral("OcToggle"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Vm().OneClick(); }, 5000));
+    EXPECT_EQ(Vm().OneClickLabel(), "1-CLICK \u00B7 ON");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Vm().ActionResult() == "OK \u00B7 1-click ON"; }, 2000)) << Vm().ActionResult().toStdString();
+
+    ASSERT_EQ(OpenPositions(), 0);
+    QQuickItem* buy = Item(QStringLiteral("OcBuy"));
+    ASSERT_TRUE(buy);
+    const QPoint at = PlacedCentre(buy);
+    QTest::mouseDClick(window->Window(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPositions() >= 1; }, 5000));
+    QTest::qWait(1000);
+    EXPECT_EQ(OpenPositions(), 1) << "one order while the first is in flight";
+    EXPECT_FALSE(window->Host().ConfirmOpen());
+    Press(QStringLiteral("OcBuy"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPositions() == 2; }, 5000));
+
+    // A size beyond the free margin on both sides: the sides are disabled and a press sends nothing.
+    auto* lots = Item(QStringLiteral("OcLots"));
+    ASSERT_TRUE(lots);
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(lots));
+    QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
+    for (const char c : {'9', '0'})
+        QTest::keyClick(window->Window(), c);
+    QTest::keyClick(window->Window(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Panel()->BuyEnabled(); }, 3000)) << ticket->Volume().toStdString();
+    const QString shown = Vm().ActionResult();
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, at);
+    QTest::qWait(800);
+    EXPECT_EQ(OpenPositions(), 2);
+    EXPECT_EQ(Vm().ActionResult(), shown);
+    EXPECT_FALSE(window->Host().ConfirmOpen());
+
+    Press(QStringLiteral("OcCollapse"));
+    EXPECT_FALSE(Vm().OneClickPanelShown());
+    EXPECT_FALSE(Panel()->ChartControl()->OneClickPanelShown);
+    EXPECT_FALSE(SavedSettings().ShowOneClickPanel);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(QStringLiteral("OneClickHandle")); }, 2000));
+    Press(QStringLiteral("OneClickHandle"));
+    EXPECT_TRUE(Vm().OneClickPanelShown());
+    EXPECT_TRUE(SavedSettings().ShowOneClickPanel);
+}
+
+// A double click on the chart opens the correlated pane with the picked symbol's candles; its close button closes it.
+TEST_F(ChartPanelInWindowTest, TheCorrelatedPaneOpensFedAndCloses) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    ASSERT_TRUE(NextFrame());
+    QTest::mouseDClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(Item(QStringLiteral("Chart"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Panel()->Correlated(); }, 15000)) << Vm().ActionResult().toStdString();
+    EXPECT_EQ(Panel()->CorrTitle(), Charts().CorrText());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().CorrSlot(), Charts().CorrSymbol()); }, 10000));
+    EXPECT_TRUE(Shown(QStringLiteral("CorrPane")));
+    BothThemes(QStringLiteral("chart-correlated-fed"));
+
+    // The pane's title offers the other candidates, the shown one ticked; a pick loads it in the pane.
+    const QStringList choices = Charts().CorrSymbolChoices();
+    QString other;
+    for (const QString& symbol : choices)
+        if (other.isEmpty() && symbol.compare(Charts().CorrSymbol(), Qt::CaseInsensitive) != 0)
+            other = symbol;
+    ASSERT_FALSE(other.isEmpty());
+    Press(QStringLiteral("CorrPick"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(QStringLiteral("CorrSymbol_") + other); }, 2000));
+    QQuickItem* ticked = Item(QStringLiteral("CorrSymbol_") + Charts().CorrSymbol());
+    ASSERT_TRUE(ticked);
+    EXPECT_TRUE(ticked->property("checked").toBool());
+    Press(QStringLiteral("CorrSymbol_") + other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().CorrSlot(), other); }, 10000));
+    EXPECT_EQ(Panel()->CorrTitle(), other);
+
+    Press(QStringLiteral("CorrClose"));
+    EXPECT_FALSE(Charts().CorrOpen());
+    EXPECT_FALSE(Panel()->Correlated());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Shown(QStringLiteral("CorrPane")); }, 2000));
+}
+
+// A right click low on the chart offers a buy limit at that price; taking it and confirming places one pending order
+// there.
+TEST_F(ChartPanelInWindowTest, ARightClickPlacesABuyLimitAtThePrice) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    ASSERT_TRUE(NextFrame());
+    QQuickItem* chart = Item(QStringLiteral("Chart"));
+    ASSERT_TRUE(chart);
+    const QPointF low = chart->mapToScene(QPointF(chart->width() * 0.4, chart->height() * 0.8));
+    QTest::mouseClick(window->Window(), Qt::RightButton, {}, low.toPoint());
+    QQuickItem* item = nullptr;
+    const QString prefix = QStringLiteral("ChartMenu_Buy Limit @ ");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (item = NamedFrom(window->Window()->contentItem(), prefix)) != nullptr; }, 2000));
+    const double price = item->objectName().mid(prefix.size()).toDouble();
+    ASSERT_GT(price, 0);
+    ASSERT_TRUE(NextFrame());
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(item));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
+    EXPECT_TRUE(window->Host().AcceptPendingConfirm());
+    auto& orders = window->Vm().Dock()->AllOrders();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return orders.Count() == 1; }, 5000));
+    QTest::qWait(500);
+    EXPECT_EQ(orders.Count(), 1);
+    EXPECT_TRUE(orders.Raw(0)->Info().IsBuy);
+    EXPECT_DOUBLE_EQ(orders.Raw(0)->Info().Price, price);
+    EXPECT_EQ(OpenPositions(), 0);
+}
+
+// A stop-loss line dragged on the panel's chart asks first: MODIFY changes the server's stop-loss once, at the
+// tick-rounded level; Cancel leaves it and puts the line back.
+TEST_F(ChartPanelInWindowTest, DraggingAStopLossAsksThenModifiesOrPutsItBack) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    const QString symbol = Charts().ChartSymbol();
+    app::PreparedOrder order;
+    order.Symbol = symbol;
+    order.Side = QStringLiteral("BUY");
+    order.Type = QStringLiteral("MARKET");
+    order.Volume = 0.01;
+    order.Reference = window->Market().Ticks().BuyPriceFor(symbol);
+    order.Sl = std::round(order.Reference * 0.999 * 100) / 100;
+    order.Digits = Charts().ChartDigits();
+    (void)QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
+    auto& rows = window->Vm().Dock()->Positions();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Count() == 1 && rows.Raw(0)->Info().SlPrice; }, 5000));
+    const double sl = *rows.Raw(0)->Info().SlPrice;
+    charting::ChartControl* control = Panel()->ChartControl();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !control->AllPositions().isEmpty(); }, 5000));
+    ASSERT_TRUE(NextFrame());
+
+    QQuickItem* chart = Item(QStringLiteral("Chart"));
+    const charting::ChartControl::ChartMap map(*control);
+    const auto at = [&](double y) { return chart->mapToScene(QPointF(chart->width() * 0.5, y)).toPoint(); };
+    QSignalSpy dropped(control, &charting::ChartControl::PositionLegDragCommitted);
+    const auto drag = [&](double fromPrice, double byPx) {
+        const double y = map.Y(fromPrice);
+        QTest::mouseMove(window->Window(), at(y));
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, at(y));
+        // A second press at once would be a double click, which opens the position's card.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+        QTest::mousePress(window->Window(), Qt::LeftButton, {}, at(y));
+        QTest::mouseMove(window->Window(), at(y + byPx / 2));
+        QTest::mouseMove(window->Window(), at(y + byPx));
+        QTest::mouseRelease(window->Window(), Qt::LeftButton, {}, at(y + byPx));
+    };
+
+    ASSERT_GT(map.Y(sl), 20);
+    ASSERT_LT(map.Y(sl), chart->height() - 60);
+    drag(sl, 20);
+    ASSERT_EQ(dropped.size(), 1);
+    const double moved = dropped.at(0).at(2).toDouble();
+    EXPECT_LT(moved, sl);
+    EXPECT_DOUBLE_EQ(moved, std::round(moved * 100) / 100) << "on the symbol's tick";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
+    ASSERT_TRUE(NextFrame());
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(window->Host().PendingConfirm()->AcceptButton()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows.Raw(0)->Info().SlPrice == std::optional<double>(moved); }, 5000));
+
+    drag(moved, -20);
+    ASSERT_EQ(dropped.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
+    QTest::keyClick(window->Window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Host().ConfirmOpen(); }, 2000));
+    const auto chartSl = [&] { return control->AllPositions().isEmpty() ? std::nullopt : control->AllPositions().first().SlPrice; };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chartSl() == std::optional<double>(moved); }, 3000));
+    QTest::qWait(500);
+    EXPECT_EQ(rows.Raw(0)->Info().SlPrice, std::optional<double>(moved));
 }
 
 }  // namespace

@@ -362,7 +362,8 @@ TEST_F(TerminalEndToEnd, AppShots) {
     place("EURUSD", "BUY", "LIMIT", 0.995);
     place("USDJPY", "SELL", "LIMIT", 1.005);
     auto& positions = w->Vm().Dock()->Positions();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return positions.Count() == 4; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return positions.Count() == 4; }, 10000))
+        << positions.Count() << " " << w->ChartPanel().ActionResult().toStdString();
     // One closed trade for the history.
     for (int i = 0; i < positions.Count(); ++i)
         if (positions.Raw(i)->Info().Symbol == u"XAUUSD") {
@@ -405,6 +406,27 @@ TEST_F(TerminalEndToEnd, AppShots) {
                      w);
             }
         }
+    }
+    // The chart panel fed in its other layouts: the 2x2 grid, then the correlated pane under the chart.
+    w->Window()->resize(1600, 1000);
+    w->Vm().Dock()->SetActiveTab(QStringLiteral("POS"));
+    app::ChartFeed& charts = w->Market().Charts();
+    const auto fed = [](const app::ChartFeed::ChartSlot* slot) { return slot && slot->Series && !slot->Series->Candles().isEmpty(); };
+    Click(w, Find(w, QStringLiteral("LayoutButton")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fed(charts.GridSlot(0)) && fed(charts.GridSlot(1)) && fed(charts.GridSlot(2)) && fed(charts.GridSlot(3)); }, 15000));
+    QTest::qWait(1500);
+    for (const char* theme : {"dark", "light"}) {
+        ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+        Shot(QStringLiteral("app-live-grid-%1").arg(QString::fromLatin1(theme)), w);
+    }
+    Click(w, Find(w, QStringLiteral("LayoutButton")));
+    QTest::qWait(500);
+    QCoro::waitFor(charts.ToggleCorrelatedAsync());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return charts.CorrOpen() && fed(charts.CorrSlot()); }, 15000));
+    QTest::qWait(1500);
+    for (const char* theme : {"dark", "light"}) {
+        ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+        Shot(QStringLiteral("app-live-correlated-%1").arg(QString::fromLatin1(theme)), w);
     }
 }
 

@@ -115,30 +115,67 @@ bool StatsToday(const StatsRow& r, qint64 nowMs) {
 
 bool StatsIn24h(const StatsRow& r, qint64 nowMs) { return r.At && *r.At > nowMs - DayMs && *r.At <= nowMs + 60'000; }
 
-HedgeTotals StatsTotals(const std::vector<StatsRow>& rows) {
-    HedgeTotals t;
-    std::optional<qint64> last;
-    for (const StatsRow& sr : rows) {
-        const HedgeRow& r = *sr.Row;
-        ++t.Count;
-        if (r.Outcome != u"WAITING") {
-            ++t.Finished;
-            if (r.Outcome == u"HEDGED")
-                ++t.InFull;
-        }
-        if (r.Outcome == u"NOT_HEDGED" || r.Outcome == u"PART_HEDGED")
-            ++t.NotOrPart;
-        t.LotsHedged += LpStats::Num(r.FilledVolume);
-        if (sr.At && (!last || *sr.At > *last))
-            last = sr.At;
-    }
-    if (last)
-        t.Last = QDateTime::fromMSecsSinceEpoch(*last, QTimeZone::utc());
-    return t;
+// One row's share of the totals, read once however many totals it joins.
+struct StatsFacts {
+    bool Finished = true;
+    bool InFull = false;
+    bool NotOrPart = false;
+    double Lots = 0;
+    std::optional<qint64> At;
+};
+
+// Exact, with the length checked first: most codes differ in length from most others.
+bool StatsIs(const QString& code, QStringView word) { return code.size() == word.size() && QStringView(code) == word; }
+
+StatsFacts StatsFactsOf(const HedgeRow& r) {
+    StatsFacts f;
+    f.Finished = !StatsIs(r.Outcome, u"WAITING");
+    f.InFull = f.Finished && StatsIs(r.Outcome, u"HEDGED");
+    f.NotOrPart = !f.InFull && (StatsIs(r.Outcome, u"NOT_HEDGED") || StatsIs(r.Outcome, u"PART_HEDGED"));
+    f.Lots = LpStats::Num(r.FilledVolume);
+    f.At = LpStats::UtcMs(r.CreatedAt);
+    return f;
 }
 
+struct StatsSum {
+    HedgeTotals Totals;
+    std::optional<qint64> Last;
+
+    void Add(const StatsFacts& f) {
+        ++Totals.Count;
+        Totals.Finished += f.Finished;
+        Totals.InFull += f.InFull;
+        Totals.NotOrPart += f.NotOrPart;
+        Totals.LotsHedged += f.Lots;
+        if (f.At && (!Last || *f.At > *Last))
+            Last = f.At;
+    }
+    HedgeTotals Done() const {
+        HedgeTotals t = Totals;
+        if (Last)
+            t.Last = QDateTime::fromMSecsSinceEpoch(*Last, QTimeZone::utc());
+        return t;
+    }
+};
+
 bool StatsHasProvider(const HedgeRow& r, const QString& provider) {
-    return std::any_of(r.Providers.cbegin(), r.Providers.cend(), [&](const QString& p) { return p.compare(provider, Qt::CaseInsensitive) == 0; });
+    // Case folding keeps the length of every UTF-16 unit, so a length mismatch settles most rows at once, and
+    // ASCII names are compared here without a call.
+    const auto same = [&](const QString& p) {
+        if (p.size() != provider.size())
+            return false;
+        const QChar* a = p.constData();
+        const QChar* b = provider.constData();
+        for (qsizetype i = 0; i < p.size(); ++i) {
+            const char16_t x = a[i].unicode(), y = b[i].unicode();
+            if (x >= 0x80 || y >= 0x80)
+                return p.compare(provider, Qt::CaseInsensitive) == 0;
+            if (x != y && !((x | 0x20) == (y | 0x20) && (x | 0x20) >= u'a' && (x | 0x20) <= u'z'))
+                return false;
+        }
+        return true;
+    };
+    return std::any_of(r.Providers.cbegin(), r.Providers.cend(), same);
 }
 
 QList<HedgeRow> StatsRows(const std::vector<StatsRow>& rows) {
@@ -163,8 +200,9 @@ std::optional<QDateTime> LpStats::Utc(const QString& text) {
 }
 
 double LpStats::Num(const QString& text) {
+    static const QLocale invariant = QLocale::c();   // built once: this runs for every hedge row
     bool ok = false;
-    const double d = QLocale::c().toDouble(QStringView(text).trimmed(), &ok);
+    const double d = invariant.toDouble(QStringView(text).trimmed(), &ok);
     return ok && std::isfinite(d) ? d : 0;
 }
 
@@ -178,7 +216,12 @@ QList<HedgeRow> LpStats::Last24h(const QList<HedgeRow>& rows, const QDateTime& n
     return StatsRows(StatsWhere(StatsTimed(rows), [n](const StatsRow& r) { return StatsIn24h(r, n); }));
 }
 
-HedgeTotals LpStats::Totals(const QList<HedgeRow>& rows) { return StatsTotals(StatsTimed(rows)); }
+HedgeTotals LpStats::Totals(const QList<HedgeRow>& rows) {
+    StatsSum sum;
+    for (const HedgeRow& r : rows)
+        sum.Add(StatsFactsOf(r));
+    return sum.Done();
+}
 
 QList<HedgeRow> LpStats::ForProvider(const QList<HedgeRow>& rows, const QString& provider) {
     QList<HedgeRow> out;
@@ -209,13 +252,18 @@ QString LpStats::Stamp(const std::optional<QDateTime>& at) {
 
 LpStats::Kpis LpStats::Tiles(const HedgeBook& book, int providerCount, const QDateTime& now, int extraAttention) {
     const qint64 n = now.toMSecsSinceEpoch();
-    const std::vector<StatsRow> all = StatsTimed(book.Hedges);
-    const HedgeTotals t = StatsTotals(StatsWhere(all, [n](const StatsRow& r) { return StatsToday(r, n); }));
+    StatsSum today;
     QSet<QString> used;
-    for (const StatsRow& r : all)
-        if (StatsIn24h(r, n))
-            for (const QString& p : r.Row->Providers)
+    for (const HedgeRow& r : book.Hedges) {
+        const StatsFacts f = StatsFactsOf(r);
+        const StatsRow timed{&r, f.At};
+        if (StatsToday(timed, n))
+            today.Add(f);
+        if (StatsIn24h(timed, n))
+            for (const QString& p : r.Providers)
                 used.insert(p.toCaseFolded());
+    }
+    const HedgeTotals t = today.Done();
     const double unhedged = UnhedgedLots(book);
     const int attention = extraAttention + book.NeedsAttention;
     Kpis k;
@@ -233,13 +281,19 @@ LpStats::Kpis LpStats::Tiles(const HedgeBook& book, int providerCount, const QDa
 
 LpStats::ProviderStat LpStats::ForProviderStat(const HedgeBook& book, const QString& provider, const QDateTime& now) {
     const qint64 n = now.toMSecsSinceEpoch();
-    std::vector<StatsRow> p;
-    for (const HedgeRow& r : book.Hedges)
-        if (StatsHasProvider(r, provider))
-            p.push_back({&r, UtcMs(r.CreatedAt)});
-    const HedgeTotals d = StatsTotals(StatsWhere(p, [n](const StatsRow& r) { return StatsIn24h(r, n); }));
-    const HedgeTotals t = StatsTotals(StatsWhere(p, [n](const StatsRow& r) { return StatsToday(r, n); }));
-    const HedgeTotals a = StatsTotals(p);
+    StatsSum all, day, today;
+    for (const HedgeRow& r : book.Hedges) {
+        if (!StatsHasProvider(r, provider))
+            continue;
+        const StatsFacts f = StatsFactsOf(r);
+        const StatsRow timed{&r, f.At};
+        all.Add(f);
+        if (StatsIn24h(timed, n))
+            day.Add(f);
+        if (StatsToday(timed, n))
+            today.Add(f);
+    }
+    const HedgeTotals d = day.Done(), t = today.Done(), a = all.Done();
     ProviderStat s;
     s.LastHedge = Stamp(a.Last);
     s.Hedges24h = d.Count;

@@ -1,6 +1,7 @@
 #include "shared/backoffice/hedging/FeedText.h"
 
 #include "shared/backoffice/framework/DashboardTexts.h"
+#include "shared/backoffice/hedging/HedgingMenus.h"
 #include "shared/backoffice/statements/ReportRange.h"
 #include "shared/core/Decimal.h"
 #include "shared/core/FormulaGuard.h"
@@ -14,15 +15,6 @@ using core::Decimal;
 
 namespace {
 const QString FeedMu = QStringLiteral("mu");
-
-EntityMenuItem FeedNavItem(const QString& id, const QString& label, bool primary, bool allowed) {
-    EntityMenuItem item{id, label};
-    item.Enabled = allowed;
-    item.Reason = allowed ? QString() : QStringLiteral("not in your menu");
-    item.Primary = allowed && primary;
-    item.KeyHint = item.Primary ? QStringLiteral("Enter") : QString();
-    return item;
-}
 
 QString FeedWhole(double v) { return QString::number(qint64(std::floor(v))); }
 }  // namespace
@@ -121,10 +113,9 @@ QString FeedText::Age(double ms) {
 }
 
 EntityMenuDef FeedMenu::Build(const FeedSymbolStat& s, const std::function<bool(const QString&)>& canOpen) {
-    const auto may = [&](const char* code) { return canOpen && canOpen(QString::fromLatin1(code)); };
     return {s.Symbol + QStringLiteral(" \u00B7 ") + FeedText::State(s),
-            {FeedNavItem(QStringLiteral("settings"), QStringLiteral("Symbol settings"), true, may("SYM")),
-             FeedNavItem(QStringLiteral("exposure"), QStringLiteral("Live exposure for this symbol"), false, may("EXP"))}};
+            {HedgingNavItem(QStringLiteral("settings"), QStringLiteral("Symbol settings"), true, canOpen, "SYM"),
+             HedgingNavItem(QStringLiteral("exposure"), QStringLiteral("Live exposure for this symbol"), false, canOpen, "EXP")}};
 }
 
 PickerModel FeedMenu::CopyItems(const FeedSymbolStat& s) {

@@ -1,6 +1,7 @@
 #include "shared/backoffice/hedging/HedgeBookText.h"
 
 #include "shared/backoffice/dealing/DeskAnswers.h"
+#include "shared/backoffice/hedging/HedgingMenus.h"
 #include "shared/backoffice/hedging/LpRules.h"
 #include "shared/core/Decimal.h"
 #include "shared/trading/positions/ResultLine.h"
@@ -250,25 +251,10 @@ QString LpHedgeText::NoRuleNote(const QList<ManageGroup>& groups) {
     return out;
 }
 
-namespace {
-EntityMenuItem HedgeNavItem(const QString& id, const QString& label, bool primary, bool allowed) {
-    EntityMenuItem item;
-    item.Id = id;
-    item.Label = label;
-    item.Section = MenuSection::Top;
-    item.Enabled = allowed;
-    item.Reason = allowed ? QString() : QStringLiteral("not in your menu");
-    item.KeyHint = allowed && primary ? QStringLiteral("Enter") : QString();
-    item.Primary = allowed && primary;
-    return item;
-}
-}  // namespace
-
 EntityMenuDef LpHedgeMenu::Build(const HedgeRow& row, const std::function<bool(const QString&)>& allows) {
-    const auto may = [&](const char* code) { return allows && allows(QString::fromLatin1(code)); };
     return {row.Symbol + HedgeDot + row.PositionTicket,
-            {HedgeNavItem(QStringLiteral("open"), QStringLiteral("Open account"), true, may("CLI")),
-             HedgeNavItem(QStringLiteral("exposure"), QStringLiteral("Live exposure for this symbol"), false, may("EXP"))}};
+            {HedgingNavItem(QStringLiteral("open"), QStringLiteral("Open account"), true, allows, "CLI"),
+             HedgingNavItem(QStringLiteral("exposure"), QStringLiteral("Live exposure for this symbol"), false, allows, "EXP")}};
 }
 
 EntityMenuDef LpHedgeMenu::Rule(const LpRoutingRule& rule, bool readOnly, bool isAdmin) {

@@ -1,27 +1,14 @@
 #include "shared/backoffice/hedging/LpText.h"
 
 #include "shared/backoffice/accounts/GroupsAndSymbols.h"
+#include "shared/backoffice/hedging/HedgingMenus.h"
 #include "shared/core/Decimal.h"
 
 namespace ondel::backoffice {
 
 namespace {
 const QString LpDot = QStringLiteral(" \u00B7 ");
-const QString NotInMenu = QStringLiteral("not in your menu");
 const QString ReadOnlyRole = QStringLiteral("read-only role");
-
-EntityMenuItem LpNavItem(const QString& id, const QString& label, bool primary, bool allowed) {
-    EntityMenuItem item;
-    item.Id = id;
-    item.Label = label;
-    item.Enabled = allowed;
-    item.Reason = allowed ? QString() : NotInMenu;
-    item.Primary = allowed && primary;
-    item.KeyHint = item.Primary ? QStringLiteral("Enter") : QString();
-    return item;
-}
-
-bool LpMayOpen(const std::function<bool(const QString&)>& canOpen, const char* code) { return canOpen && canOpen(QString::fromLatin1(code)); }
 }  // namespace
 
 QList<std::pair<QString, QString>> LpText::Statuses() {
@@ -97,13 +84,13 @@ QString LpMenu::CopyValue(const LiquidityProvider& p, const std::optional<QStrin
 
 EntityMenuDef LpMenu::Group(const ManageGroup& g, const std::function<bool(const QString&)>& canOpen) {
     return {g.Name + LpDot + LpText::HandlingText(g.Category),
-            {LpNavItem(QStringLiteral("open"), QStringLiteral("Open in Groups"), true, LpMayOpen(canOpen, "GRP"))}};
+            {HedgingNavItem(QStringLiteral("open"), QStringLiteral("Open in Groups"), true, canOpen, "GRP")}};
 }
 
 EntityMenuDef LpMenu::Symbol(const QString& header, const std::function<bool(const QString&)>& canOpen) {
     return {header,
-            {LpNavItem(QStringLiteral("exposure"), QStringLiteral("Live exposure for this symbol"), true, LpMayOpen(canOpen, "EXP")),
-             LpNavItem(QStringLiteral("settings"), QStringLiteral("Symbol settings"), false, LpMayOpen(canOpen, "SYM"))}};
+            {HedgingNavItem(QStringLiteral("exposure"), QStringLiteral("Live exposure for this symbol"), true, canOpen, "EXP"),
+             HedgingNavItem(QStringLiteral("settings"), QStringLiteral("Symbol settings"), false, canOpen, "SYM")}};
 }
 
 QList<ImpactRow> LpImpact::Status(const LiquidityProvider& p, const QString& newLabel, bool hedgingOn) {

@@ -4,7 +4,6 @@
 #include "shared/backoffice/hedging/BridgeStatusSource.h"
 #include "shared/backoffice/hedging/HedgeBookText.h"
 
-#include <QSslConfiguration>
 #include <QTest>
 
 namespace ondel::test {
@@ -18,13 +17,7 @@ protected:
     // The staff stream's TLS goes through Qt, which trusts the dev broker's authority only when told.
     static void SetUpTestSuite() {
         StaffSuite::SetUpTestSuite();
-        static const bool trusted = [] {
-            auto config = QSslConfiguration::defaultConfiguration();
-            config.setCaCertificates(config.caCertificates() + QSslCertificate::fromPath(DevCaFile()));
-            QSslConfiguration::setDefaultConfiguration(config);
-            return true;
-        }();
-        (void)trusted;
+        TrustDevAuthorityInQt();
     }
 
     QList<StaffBroker::Logged> Sent(const char* method, const QString& prefix) {

@@ -79,6 +79,26 @@ TEST(CopyRuleMenu, BulkEnableLeavesStoppedRulesOutAndMenusFollowTheState) {
     EXPECT_EQ(ro.Item("source")->Reason, QStringLiteral("not in your menu"));
 }
 
+TEST(CopyRuleFigures, StoppedRulesShowWhenAndTogglesSayWhatFollows) {
+    MirrorRule r = CopyRuleOf("r", true, "KILLED");
+    r.Direction = QStringLiteral("REVERSE");
+    r.MaxDailyLoss = QStringLiteral("250");
+    const auto f = CopyRuleFigures::For(r, QString(), QStringLiteral("1 Mar 09:00"), QStringLiteral("2 Mar 10:00"));
+    ASSERT_EQ(f.size(), 10);
+    EXPECT_EQ(f[0], (Figure{"Status", "STOPPED BY LIMIT", "dn", ""}));
+    EXPECT_EQ(f[1], (Figure{"Direction", "OPPOSITE", "am", ""}));
+    EXPECT_EQ(f[5], (Figure{"Currency", "", "mu", ""}));
+    EXPECT_EQ(f[6], (Figure{"Max open volume (lots)", "no cap", "mu", ""}));
+    EXPECT_EQ(f[7], (Figure{"Max daily loss", "250.00", "", ""}));
+    EXPECT_EQ(f[9], (Figure{"Stopped (UTC)", "2 Mar 10:00", "dn", ""}));
+    r.Status = QStringLiteral("ACTIVE");
+    EXPECT_EQ(CopyRuleFigures::For(r, "EUR", "", "").size(), 9);
+    const auto off = CopyRuleImpact::Toggle(r, false);
+    EXPECT_EQ(off[2].Value, QStringLiteral("OPPOSITE \u00D7 1"));
+    EXPECT_EQ(off[4], (ImpactRow{"After", "DISABLED: nothing new is copied; copied positions stay open", "dn"}));
+    EXPECT_EQ(CopyRuleText::ManyTitle(3, true), QStringLiteral("ENABLE 3 REVERSE RULES"));
+}
+
 TEST(CopyRuleCsv, EveryServerTextCellIsGuarded) {
     MirrorRule r = CopyRuleOf("r", true, "ACTIVE");
     r.SourceLabel = QStringLiteral("=cmd");

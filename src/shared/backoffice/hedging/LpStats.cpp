@@ -127,12 +127,13 @@ struct StatsFacts {
 // Exact, with the length checked first: most codes differ in length from most others.
 bool StatsIs(const QString& code, QStringView word) { return code.size() == word.size() && QStringView(code) == word; }
 
-StatsFacts StatsFactsOf(const HedgeRow& r) {
+// Lots are read only where a total shows them (the provider statistics do not).
+StatsFacts StatsFactsOf(const HedgeRow& r, bool withLots = true) {
     StatsFacts f;
     f.Finished = !StatsIs(r.Outcome, u"WAITING");
     f.InFull = f.Finished && StatsIs(r.Outcome, u"HEDGED");
     f.NotOrPart = !f.InFull && (StatsIs(r.Outcome, u"NOT_HEDGED") || StatsIs(r.Outcome, u"PART_HEDGED"));
-    f.Lots = LpStats::Num(r.FilledVolume);
+    f.Lots = withLots ? LpStats::Num(r.FilledVolume) : 0;
     f.At = LpStats::UtcMs(r.CreatedAt);
     return f;
 }
@@ -255,10 +256,12 @@ LpStats::Kpis LpStats::Tiles(const HedgeBook& book, int providerCount, const QDa
     StatsSum today;
     QSet<QString> used;
     for (const HedgeRow& r : book.Hedges) {
-        const StatsFacts f = StatsFactsOf(r);
+        StatsFacts f = StatsFactsOf(r, false);
         const StatsRow timed{&r, f.At};
-        if (StatsToday(timed, n))
+        if (StatsToday(timed, n)) {
+            f.Lots = Num(r.FilledVolume);
             today.Add(f);
+        }
         if (StatsIn24h(timed, n))
             for (const QString& p : r.Providers)
                 used.insert(p.toCaseFolded());
@@ -285,7 +288,7 @@ LpStats::ProviderStat LpStats::ForProviderStat(const HedgeBook& book, const QStr
     for (const HedgeRow& r : book.Hedges) {
         if (!StatsHasProvider(r, provider))
             continue;
-        const StatsFacts f = StatsFactsOf(r);
+        const StatsFacts f = StatsFactsOf(r, false);
         const StatsRow timed{&r, f.At};
         all.Add(f);
         if (StatsIn24h(timed, n))

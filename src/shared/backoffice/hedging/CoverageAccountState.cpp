@@ -30,6 +30,11 @@ std::optional<QString> CoverageAccountState::SwitchBlockedReason(const QString& 
         .arg(OpenLegs == 1 ? QString() : QStringLiteral("s"));
 }
 
+QString CoverageAccountState::MessageOf(const QString& body) {
+    const JsonElement root = io::ParseJson(body.toUtf8());
+    return root.IsObject() && root.Get(u"message").IsString() ? root.Get(u"message").String() : QString();
+}
+
 QString CoverageAccountState::ExplainError(int status, const QString& message, const QString& body) {
     if (status == 404 && !message.contains(QStringLiteral("account"), Qt::CaseInsensitive))
         return QStringLiteral("This server cannot set the coverage account yet: it creates one on the first BOOK NOW.");

@@ -64,16 +64,20 @@ TEST_F(HedgingFlowTest, SwitchingTheCoverageAccountIsRefusedWithOpenLegsAndForAN
 
     const auto held = Await(admin.Office->SetCoverageAccountAsync(QStringLiteral("5001")));
     EXPECT_EQ(held.Status(), 409);
-    EXPECT_EQ(CoverageAccountState::ExplainError(held.Status(), QString(), held.ErrorBody()),
+    EXPECT_EQ(CoverageAccountState::ExplainError(held),
               QStringLiteral("The current coverage account still has open hedge legs: close them first."));
 
     auto manager = broker->Staff(QStringLiteral("manager"));
     const auto refused = Await(manager.Office->SetCoverageAccountAsync(QStringLiteral("5001")));
     EXPECT_EQ(refused.Status(), 403);
     EXPECT_TRUE(refused.ErrorBody().contains(QStringLiteral("permissionLabel")));
-    EXPECT_EQ(CoverageAccountState::ExplainError(refused.Status(), refused.Error(), refused.ErrorBody()),
+    EXPECT_EQ(CoverageAccountState::ExplainError(refused),
               QStringLiteral("Only an admin can set the hedge account."));
     EXPECT_EQ(Await(admin.Office->FetchCoverageAccountAsync()).Value().CoverageAccountNumber, QStringLiteral("5002"));
+    // A refusal that carries the server's own sentence shows it.
+    const auto missing = Await(admin.Office->SetCoverageAccountAsync(QStringLiteral("9999")));
+    EXPECT_EQ(missing.Status(), 404);
+    EXPECT_FALSE(CoverageAccountState::ExplainError(missing).isEmpty());
 }
 
 TEST_F(HedgingFlowTest, HedgeAndCloseLinesReportWhatFailed) {

@@ -7,8 +7,11 @@
 #include "shared/backoffice/hedging/BridgeStatus.h"
 #include "shared/backoffice/hedging/CloseLegsAnswer.h"
 #include "shared/backoffice/hedging/CoverageAccountState.h"
+#include "shared/backoffice/hedging/HedgeBookText.h"
 #include "shared/backoffice/hedging/HedgeSymbolsAnswer.h"
 #include "shared/backoffice/symbols/ImportPreview.h"
+
+#include <QTimeZone>
 
 namespace ondel::fuzz {
 
@@ -37,9 +40,17 @@ void ReadBrokerAnswers(const io::JsonElement& root, const QByteArray& text) {
     (void)BrokerAnswers::Presets(root);
     (void)BrokerAnswers::Radar(root).Rows.size();
     (void)CoverageAccountState::FromJson(root).SwitchBlockedReason(QStringLiteral("A"));
-    (void)HedgeSymbolsAnswer::FromJson(root);
-    (void)CloseLegsAnswer::FromJson(root);
-    (void)BridgeStatus::FromJson(root);
+    (void)CoverageAccountState::ExplainError(409, QString(), QString::fromUtf8(text));
+    // The answers and the lines worded from them.
+    (void)HedgeBookText::HedgeLine(HedgeSymbolsAnswer::FromJson(root));
+    (void)HedgeBookText::CloseLine(CloseLegsAnswer::FromJson(root));
+    const BridgeStatus bridge = BridgeStatus::FromJson(root);
+    (void)BridgeBadgeText::Detail(bridge, QDateTime::fromMSecsSinceEpoch(1'772'000'000'000, QTimeZone::utc()));
+    if (const auto console = BridgeConsole::FromJson(root)) {
+        (void)BridgeConsoleText::Held(*console);
+        for (const BridgeLane& lane : console->Lanes)
+            (void)BridgeConsoleText::LaneState(lane.State);
+    }
     // The killedAt lookup, by an id the input itself holds and by one it does not.
     (void)BrokerAnswers::KilledAt(root, root.IsArray() ? root.At(0).Get(u"id").String() : QStringLiteral("b"));
     (void)BrokerAnswers::KilledAt(root, QString());

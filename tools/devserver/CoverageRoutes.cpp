@@ -213,7 +213,16 @@ QByteArray CoverageBookJson(Broker& broker, const QString& range) {
     JsonWriter w;
     w.BeginObject().Key("asOf").String(TradingBook::IsoTime(TradingBook::NowMs())).Key("range").String(range);
     w.Key("hedgeAccountId").String(coverage).Key("positions").Int(positions).Key("unhedgedPositions").Int(unhedgedPositions);
-    w.Key("legs").Int(legs).Key("symbols").Element(ondel::io::ParseJson(symbols.Take())).EndObject();
+    w.Key("legs").Int(legs).Key("symbols").Element(ondel::io::ParseJson(symbols.Take()));
+    static const QHash<QString, int> rangeDays{{"1D", 1}, {"5D", 5}, {"7D", 7}, {"1M", 30}};
+    if (const auto days = rangeDays.constFind(range); days != rangeDays.cend()) {
+        // The stand-in books no dealer P/L: the range is answered with no currency rows.
+        const qint64 now = TradingBook::NowMs();
+        w.Key("dealerPnl").BeginObject().Key("range").BeginObject().Key("key").String(range);
+        w.Key("from").String(TradingBook::IsoTime(now - qint64(*days) * 86'400'000)).Key("to").String(TradingBook::IsoTime(now)).EndObject();
+        w.Key("byCurrency").BeginArray().EndArray().Key("unpriced").Int(0).EndObject();
+    }
+    w.EndObject();
     return w.Take();
 }
 
@@ -252,10 +261,11 @@ void RegisterCoverageRoutes(StaffRouter& router, Broker& broker) {
         return Reply::Json(CoverageState(broker));
     }});
     router.Add({Method::Get, "/api/manage/coverage/book", StaffFamily::ConfigRead, [&broker](StaffCall& staff) {
-        static const QStringList ranges{"today", "7d", "30d", "all"};
+        // The dealer P/L range keys of the hedge book ("1D" … "1M") next to the older list keys.
+        static const QStringList ranges{"today", "7d", "30d", "all", "1D", "5D", "7D", "1M"};
         const QString range = staff.Http.Query(QStringLiteral("range"));
         if (!ranges.contains(range))
-            return StaffFieldError(QStringLiteral("range"), QStringLiteral("today, 7d, 30d or all"));
+            return StaffFieldError(QStringLiteral("range"), QStringLiteral("1D, 5D, 7D, 1M, today, 7d, 30d or all"));
         return Reply::Json(CoverageBookJson(broker, range));
     }});
     router.Add({Method::Post, "/api/manage/coverage/hedge-symbols", StaffFamily::Config, [&broker](StaffCall& staff) { return CoverageHedge(broker, staff); }});

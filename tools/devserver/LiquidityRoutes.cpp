@@ -452,7 +452,7 @@ void RegisterLiquidityRoutes(StaffRouter& router, QHttpServer& http, Broker& bro
     }, false, LqAccountArg});
 
     // {"provider": id | "feed": symbol | "service": "core" | "gateway" | "alerts", "down": bool}
-    AddRoute(http, broker, "/dev/liquidity-down", Method::Post, [&config](const Call& call) {
+    AddRoute(http, broker, "/dev/liquidity-down", Method::Post, [&broker, &config](const Call& call) {
         QString key;
         if (call.Body["provider"].IsString())
             key = call.Body["provider"].String();
@@ -462,10 +462,15 @@ void RegisterLiquidityRoutes(StaffRouter& router, QHttpServer& http, Broker& bro
             key = QStringLiteral("service:") + call.Body["service"].String();
         if (key.isEmpty() || !call.Body["down"].IsBool())
             return Reply::Error(400, "INVALID_REQUEST", "provider, feed or service, and down");
-        if (*call.Body["down"].Bool())
+        const bool down = *call.Body["down"].Bool();
+        const bool changed = down != config.Down.contains(key);
+        if (down)
             config.Down.insert(key);
         else
             config.Down.remove(key);
+        // A provider going down or up changes the bridge's state: the staff stream tells the back office.
+        if (changed && call.Body["provider"].IsString())
+            broker.Streams->PublishStaff(QByteArrayLiteral(R"({"type":"dealing.bridge_status"})"));
         return Reply::Json("{\"ok\":true}");
     });
 }

@@ -27,7 +27,10 @@
 #include "shared/backoffice/hedging/CloseLegsAnswer.h"
 #include "shared/backoffice/hedging/CoverageAccountState.h"
 #include "shared/backoffice/hedging/CoverageBook.h"
+#include "shared/backoffice/hedging/CopyRules.h"
 #include "shared/backoffice/hedging/HedgeSymbolsAnswer.h"
+#include "shared/backoffice/hedging/LpConn.h"
+#include "shared/backoffice/hedging/LpRules.h"
 #include "shared/backoffice/records/DashboardInfo.h"
 #include "shared/backoffice/records/FeedHealth.h"
 #include "shared/backoffice/records/HedgeBook.h"
@@ -511,6 +514,8 @@ public:
     // A log-on password in the body is the server's to keep: it never comes back in LpConnection.
     Task<Json> CreateLpConnectionAsync(api::JsonBody::Object body, std::stop_token cancel = {});
     Task<Json> PatchLpConnectionAsync(QString connectionId, api::JsonBody::Object body, std::stop_token cancel = {});
+    // Sends only the changed settings (never the use); an unchanged copy sends nothing and answers status 0.
+    Task<Json> UpdateLpConnectionAsync(LpConnection stored, LpConn::Draft edited, std::stop_token cancel = {});
     Task<Json> DeleteLpConnectionAsync(QString connectionId, std::stop_token cancel = {});
     Task<Json> AddLpConnectionSymbolAsync(QString connectionId, QString symbolId, QString venueId, QString contractSize, QString minUnits,
                                           QString stepUnits, std::stop_token cancel = {});
@@ -522,10 +527,16 @@ public:
     Task<Json> CreateRoutingRuleAsync(QString providerId, QString symbolId, int priority, QString notes, std::optional<QString> groupId,
                                       std::optional<QString> weight, bool enabled, std::stop_token cancel = {});
     Task<Json> PatchRoutingRuleAsync(QString ruleId, api::JsonBody::Object body, std::stop_token cancel = {});
+    // Sends only the changed keys; an unchanged copy sends nothing and answers status 0.
+    Task<Json> SaveRoutingRuleAsync(LpRoutingRule stored, LpRules::Draft edited, std::stop_token cancel = {});
     Task<Json> DeleteRoutingRuleAsync(QString ruleId, std::stop_token cancel = {});
     Task<QList<MirrorRule>> FetchMirrorRulesAsync(std::stop_token cancel = {});
     Task<Json> CreateMirrorRuleAsync(api::JsonBody::Object body, std::stop_token cancel = {});
     Task<Json> PatchMirrorRuleAsync(QString ruleId, api::JsonBody::Object body, std::stop_token cancel = {});
+    // Enables or disables the rules the plan changes, one call each, in order; a rule stopped by a limit is
+    // never enabled in bulk. The answer of each call by rule id.
+    QCoro::Task<QList<std::pair<QString, api::ApiResult<Json>>>> SetMirrorRulesEnabledAsync(QList<MirrorRule> rules, bool enable,
+                                                                                            std::stop_token cancel = {});
     Task<Json> DeleteMirrorRuleAsync(QString ruleId, std::stop_token cancel = {});
     // The rule's "killedAt", or empty text: a failed request and a rule never killed read alike.
     QCoro::Task<QString> FetchMirrorKilledAtAsync(QString ruleId, std::stop_token cancel = {});

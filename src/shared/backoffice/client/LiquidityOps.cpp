@@ -52,6 +52,14 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchLpConnectionAsync
     co_return co_await SendToAsync(QStringLiteral("PATCH"), LpConnPath, connectionId, {}, JsonBody::Value(std::move(body)), cancel);
 }
 
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::UpdateLpConnectionAsync(LpConnection stored, LpConn::Draft edited,
+                                                                                  std::stop_token cancel) {
+    JsonBody::Object body = LpConn::Patch(stored, edited);
+    if (body.empty())
+        co_return api::ApiResult<Json>::Success(Json(), 0);   // nothing changed: nothing to send
+    co_return co_await PatchLpConnectionAsync(stored.Id, std::move(body), cancel);
+}
+
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::DeleteLpConnectionAsync(QString connectionId, std::stop_token cancel) {
     co_return co_await SendToAsync(QStringLiteral("DELETE"), LpConnPath, connectionId, {}, std::nullopt, cancel);
 }
@@ -103,6 +111,13 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchRoutingRuleAsync(
     co_return co_await SendToAsync(QStringLiteral("PATCH"), RoutingPath, ruleId, {}, JsonBody::Value(std::move(body)), cancel);
 }
 
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SaveRoutingRuleAsync(LpRoutingRule stored, LpRules::Draft edited, std::stop_token cancel) {
+    JsonBody::Object body = LpRules::Patch(stored, edited);
+    if (body.empty())
+        co_return api::ApiResult<Json>::Success(Json(), 0);   // nothing changed: nothing to send
+    co_return co_await PatchRoutingRuleAsync(stored.Id, std::move(body), cancel);
+}
+
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::DeleteRoutingRuleAsync(QString ruleId, std::stop_token cancel) {
     co_return co_await SendToAsync(QStringLiteral("DELETE"), RoutingPath, ruleId, {}, std::nullopt, cancel);
 }
@@ -117,6 +132,21 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateMirrorRuleAsync(
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchMirrorRuleAsync(QString ruleId, JsonBody::Object body, std::stop_token cancel) {
     co_return co_await SendToAsync(QStringLiteral("PATCH"), MirrorPath, ruleId, {}, JsonBody::Value(std::move(body)), cancel);
+}
+
+QCoro::Task<QList<std::pair<QString, api::ApiResult<io::JsonElement>>>> BackOfficeClient::SetMirrorRulesEnabledAsync(QList<MirrorRule> rules,
+                                                                                                                   bool enable,
+                                                                                                                   std::stop_token cancel) {
+    const CopyRuleMenu::BulkPlan plan = CopyRuleMenu::Plan(rules, enable);
+    QList<std::pair<QString, api::ApiResult<Json>>> answers;
+    for (const MirrorRule& rule : plan.Change) {
+        if (cancel.stop_requested())
+            break;
+        const QString id = rule.Id;   // the plan is ours: nothing in it changes while a call is out
+        JsonBody::Object body{{"enabled", enable}};
+        answers.append({id, co_await PatchMirrorRuleAsync(id, std::move(body), cancel)});
+    }
+    co_return answers;
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::DeleteMirrorRuleAsync(QString ruleId, std::stop_token cancel) {

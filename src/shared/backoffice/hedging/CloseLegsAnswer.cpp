@@ -1,6 +1,7 @@
 #include "shared/backoffice/hedging/CloseLegsAnswer.h"
 
 #include "shared/backoffice/hedging/CoverageBook.h"
+#include "shared/backoffice/hedging/HedgeSymbolsAnswer.h"
 #include "shared/backoffice/records/BoFields.h"
 
 #include <cmath>
@@ -27,7 +28,7 @@ CloseLegsAnswer CloseLegsAnswer::FromJson(const JsonElement& root) {
         r.Side = BookJson::GetStringOrLocal(item, u"side");
         r.Lots = BookJson::GetDoubleOrLocal(item, u"lots");
         r.Closed = item.IsObject() && item.Get(u"closed").Bool().value_or(false);
-        r.ClosePrice = Str(item, u"closePrice");
+        r.ClosePrice = HedgeSymbolsAnswer::PriceText(item, u"closePrice");   // a price keeps its digits
         r.RealizedPnl = Str(item, u"realizedPnl");
         r.Error = Str(item, u"error");
         return r;

@@ -1,5 +1,6 @@
 #include "shared/backoffice/hedging/CoverageAccountState.h"
 
+#include "shared/backoffice/framework/ServerRefusal.h"
 #include "shared/backoffice/hedging/CoverageBook.h"
 #include "shared/backoffice/records/BoFields.h"
 
@@ -29,6 +30,11 @@ std::optional<QString> CoverageAccountState::SwitchBlockedReason(const QString& 
         .arg(OpenLegs == 1 ? QString() : QStringLiteral("s"));
 }
 
+QString CoverageAccountState::MessageOf(const QString& body) {
+    const JsonElement root = io::ParseJson(body.toUtf8());
+    return root.IsObject() && root.Get(u"message").IsString() ? root.Get(u"message").String() : QString();
+}
+
 QString CoverageAccountState::ExplainError(int status, const QString& message, const QString& body) {
     if (status == 404 && !message.contains(QStringLiteral("account"), Qt::CaseInsensitive))
         return QStringLiteral("This server cannot set the coverage account yet: it creates one on the first BOOK NOW.");
@@ -36,7 +42,10 @@ QString CoverageAccountState::ExplainError(int status, const QString& message, c
         return QStringLiteral("Only an admin can set the hedge account.");
     if (status == 409 && body.contains(QStringLiteral("COVERAGE_HAS_OPEN_LEGS")) && message.isEmpty())
         return QStringLiteral("The current coverage account still has open hedge legs: close them first.");
-    return message;
+    if (!message.trimmed().isEmpty())
+        return message;
+    // A refusal never shows an empty line: word it from the status and body instead.
+    return ServerRefusal::From(status, std::nullopt, body).Message;
 }
 
 }  // namespace ondel::backoffice

@@ -34,6 +34,13 @@ struct CoverageAccountState {
     std::optional<QString> SwitchBlockedReason(const QString& targetAccountId) const;
     // The text to show for a refused read or change of the coverage account.
     static QString ExplainError(int status, const QString& message, const QString& body);
+    // The same for a failed call: the message is the server's own sentence in the answer, never its error code.
+    template <typename Result>
+    static QString ExplainError(const Result& failed) {
+        return ExplainError(failed.Status(), MessageOf(failed.ErrorBody()), failed.ErrorBody());
+    }
+    // The "message" of a refusal's body; empty when it has none.
+    static QString MessageOf(const QString& body);
 };
 
 }  // namespace ondel::backoffice

@@ -11,6 +11,15 @@ namespace ondel::backoffice {
 
 using io::JsonElement;
 
+std::optional<QString> HedgeSymbolsAnswer::PriceText(const JsonElement& e, QStringView name) {
+    const JsonElement price = e.Get(name);
+    if (price.IsString())
+        return price.String();
+    if (const auto d = price.IsNumber() ? price.Double() : std::nullopt)
+        return QString::number(*d, 'g', QLocale::FloatingPointShortest);
+    return std::nullopt;
+}
+
 HedgeSymbolsAnswer HedgeSymbolsAnswer::FromJson(const JsonElement& root) {
     HedgeSymbolsAnswer a;
     a.LegsCreated = BookJson::GetIntOrLocal(root, u"legsCreated");
@@ -24,11 +33,7 @@ HedgeSymbolsAnswer HedgeSymbolsAnswer::FromJson(const JsonElement& root) {
         const JsonElement ticket = item.Get(u"legTicket");
         if (const auto d = ticket.IsNumber() ? ticket.Double() : std::nullopt; d && std::abs(*d) < 9.2e18)
             r.LegTicket = ticket.Int64() ? *ticket.Int64() : qint64(std::trunc(*d));
-        const JsonElement price = item.Get(u"price");
-        if (price.IsString())
-            r.Price = price.String();
-        else if (const auto d = price.IsNumber() ? price.Double() : std::nullopt)
-            r.Price = QString::number(*d, 'g', QLocale::FloatingPointShortest);
+        r.Price = PriceText(item, u"price");
         if (item.Get(u"error").IsString())
             r.Error = item.Get(u"error").String();
         return r;

@@ -33,6 +33,8 @@ struct HedgeSymbolsAnswer {
     bool operator==(const HedgeSymbolsAnswer&) const = default;
     // Never refuses: a missing or mistyped member keeps its default.
     static HedgeSymbolsAnswer FromJson(const io::JsonElement& root);
+    // A price as sent: a string unchanged, a number in the shortest text that reads back to it; none otherwise.
+    static std::optional<QString> PriceText(const io::JsonElement& e, QStringView name);
 };
 
 }  // namespace ondel::backoffice

@@ -1,6 +1,7 @@
 #include "BackOfficeSupport.h"
 
 #include <QFile>
+#include <QSslConfiguration>
 #include <QMessageAuthenticationCode>
 #include <QtEndian>
 
@@ -164,6 +165,16 @@ QString StaffBroker::Totp(const QString& base32Secret, qint64 atMs) {
     const quint32 n = (quint32(uchar(mac[o]) & 0x7f) << 24) | (quint32(uchar(mac[o + 1])) << 16) |
                       (quint32(uchar(mac[o + 2])) << 8) | quint32(uchar(mac[o + 3]));
     return QStringLiteral("%1").arg(n % 1000000, 6, 10, QLatin1Char('0'));
+}
+
+void TrustDevAuthorityInQt() {
+    static const bool trusted = [] {
+        auto config = QSslConfiguration::defaultConfiguration();
+        config.setCaCertificates(config.caCertificates() + QSslCertificate::fromPath(DevCaFile()));
+        QSslConfiguration::setDefaultConfiguration(config);
+        return true;
+    }();
+    (void)trusted;
 }
 
 }  // namespace ondel::test

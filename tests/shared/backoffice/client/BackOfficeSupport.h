@@ -76,6 +76,9 @@ private:
     std::unique_ptr<DevServerProcess> _server;
 };
 
+// Qt's own TLS (the staff event stream) trusts the dev broker's authority from here on, once per process.
+void TrustDevAuthorityInQt();
+
 // A suite with one dev broker for all its tests; faults and the request log are cleared before each test.
 class StaffSuite : public ::testing::Test {
 protected:

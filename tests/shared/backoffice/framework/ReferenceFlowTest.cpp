@@ -3,7 +3,6 @@
 #include "shared/api/AdminEventStreamClient.h"
 #include "shared/backoffice/framework/GroupSource.h"
 
-#include <QSslConfiguration>
 #include <QTest>
 
 namespace ondel::test {
@@ -18,13 +17,7 @@ protected:
     // The staff stream's TLS goes through Qt, which trusts the dev broker's authority only when told.
     static void SetUpTestSuite() {
         StaffSuite::SetUpTestSuite();
-        static const bool trusted = [] {
-            auto config = QSslConfiguration::defaultConfiguration();
-            config.setCaCertificates(config.caCertificates() + QSslCertificate::fromPath(DevCaFile()));
-            QSslConfiguration::setDefaultConfiguration(config);
-            return true;
-        }();
-        (void)trusted;
+        TrustDevAuthorityInQt();
     }
     void TearDown() override { broker->Control(QStringLiteral("/dev/groups"), QStringLiteral("{}")); }
 

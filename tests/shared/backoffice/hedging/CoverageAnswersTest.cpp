@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace ondel::test {
 namespace {
 
@@ -25,6 +28,9 @@ TEST(CoverageAccountState, ReadsTolerantlyAndRefusesOnlyASwitchThatOrphansLegs) 
     one.CoverageAccountId.clear();
     EXPECT_EQ(one.SwitchBlockedReason("B"), std::nullopt);
     EXPECT_EQ(CoverageAccountState::FromJson(io::ParseJson(R"({"openLegs":1.5,"candidates":{}})")).OpenLegs, 2);
+    const CoverageAccountState two{"acc-1", "9001", 2, {}};
+    EXPECT_EQ(two.SwitchBlockedReason("acc-2"),
+              QStringLiteral("The current coverage account 9001 still has 2 open hedge legs. Close them first, or they would be orphaned."));
 
     EXPECT_EQ(CoverageAccountState::ExplainError(404, "NOT_FOUND", ""),
               QStringLiteral("This server cannot set the coverage account yet: it creates one on the first BOOK NOW."));
@@ -33,7 +39,9 @@ TEST(CoverageAccountState, ReadsTolerantlyAndRefusesOnlyASwitchThatOrphansLegs) 
     EXPECT_EQ(CoverageAccountState::ExplainError(409, "", R"({"error":"COVERAGE_HAS_OPEN_LEGS"})"),
               QStringLiteral("The current coverage account still has open hedge legs: close them first."));
     EXPECT_EQ(CoverageAccountState::ExplainError(409, "busy", R"({"error":"COVERAGE_HAS_OPEN_LEGS"})"), QStringLiteral("busy"));
-    EXPECT_EQ(CoverageAccountState::ExplainError(500, "", ""), QString());
+    // A refusal never reads as an empty line.
+    for (const auto& [status, body] : std::vector<std::pair<int, QString>>{{500, ""}, {409, "{}"}, {502, "not json"}})
+        EXPECT_FALSE(CoverageAccountState::ExplainError(status, "", body).trimmed().isEmpty()) << status;
 }
 
 TEST(HedgeAnswers, ReadTicketsPricesAndErrorsByTheirKind) {
@@ -61,7 +69,7 @@ TEST(HedgeAnswers, ReadTicketsPricesAndErrorsByTheirKind) {
     ASSERT_EQ(c.Legs.size(), 2);
     EXPECT_EQ(c.Legs[0].Ticket, 77);
     EXPECT_TRUE(c.Legs[0].Closed);
-    EXPECT_EQ(c.Legs[0].ClosePrice, QStringLiteral("1.09"));
+    EXPECT_EQ(c.Legs[0].ClosePrice, QStringLiteral("1.08512"));   // a price keeps its digits; money takes two
     EXPECT_EQ(c.Legs[0].RealizedPnl, QStringLiteral("-3.46"));
     EXPECT_FALSE(c.Legs[1].Closed);
     EXPECT_EQ(c.Legs[1].RealizedPnl, QStringLiteral("-3.456"));

@@ -31,7 +31,7 @@ QList<PickerItem> ScopeFilter::Items(const QStringList& groupNames) {
     return items;
 }
 
-bool ScopeFilter::Matches(const QString& key, const QString& groupName, const QString& groupCategory) {
+bool ScopeFilter::Matches(const QString& key, const QString& groupName, const std::optional<QString>& groupCategory) {
     if (key == ABook)
         return groupCategory == u"A_BOOK";
     if (key == BBook)
@@ -41,8 +41,11 @@ bool ScopeFilter::Matches(const QString& key, const QString& groupName, const QS
     return true;
 }
 
-bool RangeFilter::In(const QString& at, const QString& range, const QDateTime& now, const QString& customFrom, const QString& customTo) {
-    const auto ms = core::TimeText::ParseUtcMs(at);
+bool RangeFilter::In(const std::optional<QString>& at, const QString& range, const QDateTime& now, const QString& customFrom,
+                     const QString& customTo) {
+    if (!at)
+        return true;
+    const auto ms = core::TimeText::ParseUtcMs(*at);
     if (!ms)
         return true;
     const HistoryRange::Window w = HistoryRange::Resolve(range, now, customFrom, customTo);

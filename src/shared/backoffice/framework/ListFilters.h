@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace ondel::backoffice {
 
 // The book or group scope of a list: "ALL", "A" (A-book groups), "B" (every other group), "G:" + a group name.
@@ -22,14 +24,15 @@ public:
     // "All", the groups by name (case aside, first spelling kept), then the two books.
     static QList<PickerItem> Items(const QStringList& groupNames);
     // An unknown key keeps everything.
-    static bool Matches(const QString& key, const QString& groupName, const QString& groupCategory);
+    static bool Matches(const QString& key, const QString& groupName, const std::optional<QString>& groupCategory);
 };
 
 // The date range of a list.
 class RangeFilter {
 public:
     // A time that does not read, or a custom range without a window, passes; otherwise both ends are inclusive.
-    static bool In(const QString& at, const QString& range, const QDateTime& now, const QString& customFrom, const QString& customTo);
+    static bool In(const std::optional<QString>& at, const QString& range, const QDateTime& now, const QString& customFrom,
+                   const QString& customTo);
     // The range part of an export's name.
     static QString Suffix(const QString& range) { return range; }
 };

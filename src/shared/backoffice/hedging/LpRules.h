@@ -2,6 +2,7 @@
 
 #include "shared/api/records/JsonBody.h"
 #include "shared/backoffice/framework/EntityMenu.h"
+#include "shared/backoffice/framework/ListFilters.h"
 #include "shared/backoffice/framework/ScreenPrimitives.h"
 #include "shared/backoffice/records/LiquidityProvider.h"
 #include "shared/backoffice/records/ManageGroup.h"
@@ -76,28 +77,6 @@ class LpPermission {
 public:
     static inline const QString Key = QStringLiteral("LIQUIDITY_PROVIDERS");
     static bool CanWrite(const std::optional<QString>& role, const std::optional<QStringList>& permissions, bool readOnly);
-};
-
-// Book and group scope of a list.
-class ScopeFilter {
-public:
-    static inline const QString All = QStringLiteral("ALL");
-    static inline const QString ABook = QStringLiteral("A");
-    static inline const QString BBook = QStringLiteral("B");
-    static inline const QString GroupPrefix = QStringLiteral("G:");
-
-    static QString GroupKey(const QString& name) { return GroupPrefix + name; }
-    static QString Label(const QString& key);
-    static QList<PickerItem> Items(const QStringList& groupNames);
-    static bool Matches(const QString& key, const QString& groupName, const std::optional<QString>& category);
-};
-
-// Whether a row's time lies in a history range.
-class RangeFilter {
-public:
-    static bool In(const std::optional<QString>& at, const QString& range, const QDateTime& nowUtc, const QString& customFrom,
-                   const QString& customTo);
-    static QString Suffix(const QString& range) { return range; }
 };
 
 }  // namespace ondel::backoffice

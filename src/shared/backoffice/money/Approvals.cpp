@@ -34,7 +34,7 @@ QString Summary(const PositionActionRequest& r, bool withTicket) {
     return s;
 }
 
-QString Mu(bool empty) { return empty ? QStringLiteral("mu") : QString(); }
+QString AprMuted(bool empty) { return empty ? QStringLiteral("mu") : QString(); }
 
 }  // namespace
 
@@ -142,13 +142,13 @@ QList<Figure> AprFigures::Balance(const BalanceAdjustmentRequest& r, const QStri
     return {
         {QStringLiteral("Status"), FundsText::Status(r.Status), FundsText::StatusTone(r.Status)},
         {QStringLiteral("Request"), r.KindLabel(), {}},
-        {QStringLiteral("Currency"), currency, Mu(currency.isEmpty())},
+        {QStringLiteral("Currency"), currency, AprMuted(currency.isEmpty())},
         {QStringLiteral("Amount"), AprMoney(signedAmount), signedAmount >= 0 ? QStringLiteral("up") : QStringLiteral("dn")},
         {QStringLiteral("Balance now"), AprMoney(r.AccountBalance), r.AccountBalance < 0 ? QStringLiteral("dn") : QString()},
-        {QStringLiteral("Note"), AprText::What(r), Mu(r.Note.isEmpty())},
+        {QStringLiteral("Note"), AprText::What(r), AprMuted(r.Note.isEmpty())},
         {QStringLiteral("Requested by"), r.RequestedBy, {}},
         {QStringLiteral("Requested (UTC)"), requested, QStringLiteral("mu")},
-        {QStringLiteral("Review note"), ReviewText(r.ReviewedBy, r.ReviewNote), Mu(r.ReviewedBy.isEmpty())},
+        {QStringLiteral("Review note"), ReviewText(r.ReviewedBy, r.ReviewNote), AprMuted(r.ReviewedBy.isEmpty())},
     };
 }
 
@@ -156,13 +156,13 @@ QList<Figure> AprFigures::Position(const PositionActionRequest& r, const QString
     return {
         {QStringLiteral("Status"), FundsText::Status(r.Status), FundsText::StatusTone(r.Status)},
         {QStringLiteral("Action"), Spaced(r.ActionType), {}},
-        {QStringLiteral("Ticket #"), r.Ticket > 0 ? u'#' + QString::number(r.Ticket) : QString(), Mu(r.Ticket <= 0)},
+        {QStringLiteral("Ticket #"), r.Ticket > 0 ? u'#' + QString::number(r.Ticket) : QString(), AprMuted(r.Ticket <= 0)},
         {QStringLiteral("Position"), Summary(r, false), {}},
         {QStringLiteral("Position status"), r.PositionStatus, {}},
-        {QStringLiteral("Reason"), r.Reason, Mu(r.Reason.isEmpty())},
+        {QStringLiteral("Reason"), r.Reason, AprMuted(r.Reason.isEmpty())},
         {QStringLiteral("Requested by"), r.RequestedBy, {}},
         {QStringLiteral("Requested (UTC)"), requested, QStringLiteral("mu")},
-        {QStringLiteral("Review note"), ReviewText(r.ReviewedBy, r.ReviewNote), Mu(r.ReviewedBy.isEmpty())},
+        {QStringLiteral("Review note"), ReviewText(r.ReviewedBy, r.ReviewNote), AprMuted(r.ReviewedBy.isEmpty())},
     };
 }
 

@@ -25,6 +25,21 @@ std::optional<QString> GroupText::Handling(const std::optional<QString>& categor
     return c;
 }
 
+QString GroupText::Handling(const ManageGroup& g) {
+    const QString& c = g.Category;
+    if (c == u"B_BOOK")
+        return QStringLiteral("B-book");
+    if (c == u"DEALING")
+        return QStringLiteral("Dealing");
+    if (c == u"A_BOOK")
+        return QStringLiteral("A-book");
+    if (c == u"REVERSAL")
+        return QStringLiteral("Reverse trading");
+    if (c == u"COVERAGE")
+        return QStringLiteral("Hedge account");
+    return {};
+}
+
 QString GroupText::Sides(const QString& restriction) {
     if (restriction == u"BUY_ONLY")
         return QStringLiteral("BUY ONLY");

@@ -31,6 +31,8 @@ public:
     static QString ResumeManyTitle(int n);
     // "A-book", "B-book", "Reverse trading", "Hedge account", another category as given; none for a missing one.
     static std::optional<QString> Handling(const std::optional<QString>& category);
+    // The list column: "B-book", "Dealing", "A-book", "Reverse trading", "Hedge account"; empty otherwise.
+    static QString Handling(const ManageGroup& g);
     static QString Sides(const QString& restriction);
     static QString Status(const ManageGroup& g);
 };

@@ -250,19 +250,22 @@ std::optional<Reply> SymbolSessionsCheck(const JsonElement& b, QList<std::pair<i
         return unknown;
     if (!b["sessions"].IsArray())
         return StaffFieldError(QStringLiteral("sessions"), QStringLiteral("a list of sessions"));
+    // Errors name the row ("sessions[2].openTime") so that the editor can show them on it.
+    int row = -1;
     for (const JsonElement& s : b["sessions"].Items()) {
+        const QString at = QStringLiteral("sessions[%1].").arg(++row);
         if (auto unknown = ConfigUnknownField(s, {"kind", "dayOfWeek", "openTime", "closeTime"}))
             return unknown;
         const auto day = s["dayOfWeek"].Int64();
         if (!s["dayOfWeek"].IsNumber() || !day || *day < 0 || *day > 6)
-            return StaffFieldError(QStringLiteral("dayOfWeek"), QStringLiteral("a day from 0 (Sunday) to 6"));
+            return StaffFieldError(at + QStringLiteral("dayOfWeek"), QStringLiteral("a day from 0 (Sunday) to 6"));
         const int open = SymbolMinute(s["openTime"]);
         const int close = SymbolMinute(s["closeTime"]);
         if (open < 0 || close < 0 || open >= close)
-            return StaffFieldError(QStringLiteral("openTime"), QStringLiteral("HH:MM before closeTime, 00:00 to 24:00"));
+            return StaffFieldError(at + QStringLiteral("openTime"), QStringLiteral("HH:MM before closeTime, 00:00 to 24:00"));
         const QString kind = s.Has(u"kind") ? s["kind"].String() : QStringLiteral("TRADE");
         if (kind != u"TRADE" && kind != u"QUOTE")
-            return StaffFieldError(QStringLiteral("kind"), QStringLiteral("TRADE or QUOTE"));
+            return StaffFieldError(at + QStringLiteral("kind"), QStringLiteral("TRADE or QUOTE"));
         JsonWriter w;
         w.BeginObject().Key("kind").String(kind).Key("dayOfWeek").Int(*day).Key("openTime").String(s["openTime"].String());
         w.Key("closeTime").String(s["closeTime"].String()).EndObject();

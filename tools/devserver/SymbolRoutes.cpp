@@ -335,17 +335,24 @@ void RegisterSymbolRoutes(StaffRouter& router, Broker& broker) {
         fields.removeFirst();   // never the id itself
         if (auto refusal = ConfigCheck(b["set"], fields))
             return *refusal;
-        QList<int> rows;
-        for (const JsonElement& id : b["ids"].Items()) {
-            const int i = SymbolIndex(broker, "symbolId", id.String());
-            if (i < 0)
-                return StaffFieldError(QStringLiteral("ids"), QStringLiteral("no such symbol: ") + id.String());
-            rows.append(i);
-        }
+        // Ids are broker symbol ids (a symbol id is taken too); the answer lists each symbol it changed, and
+        // an id of no symbol is left out of it.
         BrokerConfig& config = BrokerConfig::Of(broker);
-        for (const int i : rows)
+        JsonWriter w;
+        w.BeginObject().Key("results").BeginArray();
+        int updated = 0;
+        for (const JsonElement& id : b["ids"].Items()) {
+            int i = SymbolIndex(broker, "brokerSymbolId", id.String());
+            if (i < 0)
+                i = SymbolIndex(broker, "symbolId", id.String());
+            if (i < 0 || id.String().isEmpty())
+                continue;
             config.Symbols[i] = ConfigMerge(config.Symbols[i], b["set"].Members());
-        return Reply::Json("{\"updated\":" + QByteArray::number(rows.size()) + '}');
+            w.BeginObject().Key("id").String(id.String()).Key("ok").Bool(true).EndObject();
+            ++updated;
+        }
+        w.EndArray().Key("updated").Int(updated).EndObject();
+        return Reply::Json(w.Take());
     }});
     router.Add({Method::Patch, "/api/manage/symbols/order", StaffFamily::Config, [&broker](StaffCall& staff) {
         const JsonElement& b = staff.Http.Body;

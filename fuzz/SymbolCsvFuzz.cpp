@@ -2,6 +2,7 @@
 // none may crash, rows must begin on ever later lines, and any cell table written by the list CSV writer must
 // read back unchanged.
 #include "shared/backoffice/statements/ReportRange.h"
+#include "shared/backoffice/symbols/BulkEdit.h"
 #include "shared/backoffice/symbols/ImportPreview.h"
 #include "shared/backoffice/symbols/SymbolCsv.h"
 #include "shared/io/Json.h"
@@ -64,5 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const backoffice::ImportPreview matched = preview.MatchedTo(text);
     if (matched.Rows.size() < preview.Rows.size())
         std::abort();
+    // Every id sent gets exactly its row or more (an answer may name others); none is lost.
+    const QStringList ids{QStringLiteral("a"), QStringLiteral("b"), QString()};
+    backoffice::BulkOutcome outcome;
+    outcome.AddCall(ids, root, {{QStringLiteral("a"), QStringLiteral("EURUSD")}});
+    if (outcome.Rows.size() < ids.size() || outcome.Changed() + outcome.Failed() != outcome.Rows.size())
+        std::abort();
+    (void)outcome.Toast();
+    (void)outcome.SameReason();
     return 0;
 }

@@ -365,9 +365,13 @@ void RegisterSymbolRoutes(StaffRouter& router, Broker& broker) {
         for (const JsonElement& row : b["order"].Items()) {
             if (auto refusal = ConfigCheck(row, {{"id", ConfigKind::Text}, {"displayOrder", ConfigKind::WholeOrNull}}))
                 return *refusal;
-            if (SymbolIndex(broker, "symbolId", row["id"].String()) < 0 || !row["displayOrder"].Int64())
+            // A broker symbol id, or the symbol's own id.
+            int i = SymbolIndex(broker, "brokerSymbolId", row["id"].String());
+            if (i < 0)
+                i = SymbolIndex(broker, "symbolId", row["id"].String());
+            if (i < 0 || !row["displayOrder"].Int64())
                 return StaffFieldError(QStringLiteral("order"), QStringLiteral("a known id with a whole displayOrder"));
-            wanted.insert(row["id"].String(), *row["displayOrder"].Int64());
+            wanted.insert(ondel::io::ParseJson(config.Symbols[i])["symbolId"].String(), *row["displayOrder"].Int64());
         }
         // Listed symbols by their order, the rest after them as they were.
         std::stable_sort(config.Symbols.begin(), config.Symbols.end(), [&wanted](const QByteArray& a, const QByteArray& b) {

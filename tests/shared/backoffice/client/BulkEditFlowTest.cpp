@@ -1,6 +1,7 @@
 #include "BackOfficeSupport.h"
 
 #include "shared/backoffice/symbols/BulkEdit.h"
+#include "shared/backoffice/symbols/SymbolDetail.h"
 
 namespace ondel::test {
 namespace {
@@ -73,6 +74,27 @@ TEST_F(BulkEditFlowTest, AMissingIdAndAWholeRefusalAreFailedRowsAndEarlierRowsSt
             EXPECT_EQ(s.SpreadMarkup, QStringLiteral("0"));
         }
     }
+}
+
+TEST_F(BulkEditFlowTest, ADisplayOrderMoveSendsOnlyTheChangedPositions) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    backoffice::BackOfficeClient& o = *c.Office;
+    const auto before = Await(o.FetchBrokerSymbolsAsync());
+    ASSERT_TRUE(before.Ok());
+    const auto sorted = backoffice::SymbolOrder::Sorted(before.Value());
+    ASSERT_GE(sorted.size(), 2);
+    ASSERT_TRUE(sorted[0].DisplayOrder && sorted[1].DisplayOrder);
+    const QString first = sorted[0].BrokerSymbolId, second = sorted[1].BrokerSymbolId;
+    const auto changes = backoffice::SymbolOrder::Moved(before.Value(), second, -1);
+    ASSERT_GE(changes.size(), 2);
+    EXPECT_EQ(changes[0], (backoffice::SymbolOrder::Change{second, 1}));
+    EXPECT_EQ(changes[1], (backoffice::SymbolOrder::Change{first, 2}));
+    ASSERT_TRUE(Await(o.SaveSymbolOrderAsync(changes)).Ok());
+    const auto after = Await(o.FetchBrokerSymbolsAsync());
+    const auto again = backoffice::SymbolOrder::Sorted(after.Value());
+    EXPECT_EQ(again.value(0).BrokerSymbolId, second);
+    EXPECT_EQ(again.value(1).BrokerSymbolId, first);
+    EXPECT_EQ(again.value(0).DisplayOrder, 1);
 }
 
 }  // namespace

@@ -46,6 +46,13 @@ public:
 class SymbolText {
 public:
     static QString Sides(const QString& tradingMode);
+    // "0" for zero, a negative value as it is, else "+" in front (also for a text that does not read).
+    static QString SignedMarkup(const QString& points);
+    // The symbol's markup (pips) in points, "0.#"; empty when it does not read.
+    static QString MarkupPoints(const BrokerSymbol& s);
+    static QString MarkupCell(const BrokerSymbol& s);
+    // "#,##0.00" when the text reads as a number; otherwise the text.
+    static QString Money(const std::optional<QString>& text);
 };
 
 class SymbolMenu {

@@ -9,10 +9,16 @@ using backoffice::BrokerSymbol;
 using backoffice::SymbolEdit;
 using backoffice::SymbolOrder;
 
-TEST(SymbolEditApply, StoresPlainValuesAndRefusesWhatWouldChangeTheirMeaning) {
+BrokerSymbol Ordered(const char* id, std::optional<int> order) {
     BrokerSymbol s;
-    s.TickSize = QStringLiteral("0.01");
-    s.DisplayOrder = 4;
+    s.BrokerSymbolId = QString::fromUtf8(id);
+    s.SymbolName = QString::fromUtf8(id).toUpper();
+    s.DisplayOrder = order;
+    return s;
+}
+
+TEST(SymbolEditApply, StoresPlainValuesAndRefusesWhatWouldChangeTheirMeaning) {
+    const BrokerSymbol s = Ordered("bs-a", 4);
     struct Case {
         const char* key;
         const char* text;
@@ -58,14 +64,6 @@ TEST(SymbolEditApply, StoresPlainValuesAndRefusesWhatWouldChangeTheirMeaning) {
     const auto other = SymbolEdit::Apply(s, QStringLiteral("digits"), QStringLiteral("5"));
     EXPECT_FALSE(other.first);
     EXPECT_TRUE(other.second.isEmpty());
-}
-
-BrokerSymbol Ordered(const char* id, std::optional<int> order) {
-    BrokerSymbol s;
-    s.BrokerSymbolId = QString::fromUtf8(id);
-    s.SymbolName = QString::fromUtf8(id).toUpper();
-    s.DisplayOrder = order;
-    return s;
 }
 
 TEST(SymbolOrderMoves, ChangeOnlyThePositionsThatMove) {

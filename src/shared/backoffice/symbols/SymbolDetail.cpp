@@ -1,9 +1,13 @@
 #include "shared/backoffice/symbols/SymbolDetail.h"
 
+#include "shared/backoffice/accounts/GroupsAndSymbols.h"
+#include "shared/backoffice/symbols/SymbolWords.h"
+#include "shared/core/Decimal.h"
 #include "shared/trading/numbers/NumberText.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace ondel::backoffice {
 
@@ -37,6 +41,103 @@ qsizetype OrderIndex(const QList<BrokerSymbol>& order, const QString& id) {
 }
 
 }  // namespace
+
+std::optional<int> StopLevelInput::TryParse(const QString& text) {
+    const QString t = trading::NumberText::NormalizeGrouping(text.trimmed());
+    if (t.isEmpty())
+        return 0;
+    const auto v = EditWhole(t);
+    if (!v || *v > Max)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<int> StopLevelInput::Of(const io::JsonElement& symbol) {
+    if (!symbol.IsObject())
+        return std::nullopt;
+    const io::JsonElement v = symbol[u"stopLevel"];
+    if (!v.IsNumber())
+        return std::nullopt;
+    const auto d = v.Double();
+    if (!d || *d != std::floor(*d) || *d < INT_MIN || *d > INT_MAX)
+        return std::nullopt;
+    return int(*d);
+}
+
+QString StopLevelInput::Cell(std::optional<int> level) {
+    if (!level)
+        return {};
+    return core::Decimal::Format(double(*level), u"#,0");
+}
+
+const QStringList& SymbolSections::Order() {
+    static const QStringList titles{"Pricing", "Trading", "Swaps", "Margin", "Sessions"};
+    return titles;
+}
+
+Figure SymbolSections::F(const QString& label, const std::optional<QString>& value, const QString& tone) {
+    if (!value || value->trimmed().isEmpty())
+        return {label, SymbolWords::NotSet, QStringLiteral("mu"), {}};
+    return {label, *value, tone, {}};
+}
+
+QList<SymbolSection> SymbolSections::For(const BrokerSymbol& s) {
+    const auto whenText = [](const QString& text, const QString& shown) { return text.isEmpty() ? std::nullopt : std::optional(shown); };
+    const auto optText = [](const std::optional<QString>& v, auto word) -> std::optional<QString> {
+        return v && !v->isEmpty() ? std::optional(word(*v)) : std::nullopt;
+    };
+    const auto number = [](const std::optional<int>& v) { return v ? std::optional(QString::number(*v)) : std::nullopt; };
+    const auto down = [](const QString& stored) { return stored.startsWith(u'-') ? QStringLiteral("dn") : QString(); };
+
+    QList<Figure> pricing{{QStringLiteral("Asset class"), s.Category.toUpper(), {}, {}},
+                          {QStringLiteral("Price digits"), QString::number(s.Digits), {}, {}},
+                          F(QStringLiteral("Your markup (points)"), SymbolText::MarkupCell(s)),
+                          F(QStringLiteral("Commission (per lot)"), whenText(s.CommissionPerLot, SymbolText::Money(s.CommissionPerLot))),
+                          F(QStringLiteral("Tick size"), s.TickSize),
+                          F(QStringLiteral("Tick value"), s.TickValue),
+                          F(QStringLiteral("Slippage cap (points)"),
+                            s.EffectiveMaxSlippagePoints.isEmpty() ? s.MaxSlippagePoints : std::optional(s.EffectiveMaxSlippagePoints))};
+    const auto sources = SymbolWords::PriceSource(s);
+    for (const auto& line : sources)
+        pricing.append({line.Kind, line.Text, {}, line.Link});
+    if (sources.isEmpty())
+        pricing.append({QStringLiteral("Price source"), SymbolWords::NotSet, QStringLiteral("mu"), {}});
+
+    const bool noLimit = s.MaxExposure.isEmpty() || s.MaxExposure == u"0";
+    const QList<Figure> trading{
+        {QStringLiteral("Trade mode"), SymbolWords::TradeMode(s.TradingMode), s.TradingMode.isEmpty() || s.TradingMode == u"BOTH" ? QString() : QStringLiteral("am"), {}},
+        F(QStringLiteral("Execution mode"), optText(s.ExecutionMode, [](const QString& c) { return SymbolWords::Execution(c); })),
+        F(QStringLiteral("Fill policy"), optText(s.FillPolicy, [](const QString& c) { return SymbolWords::Fill(c); })),
+        {QStringLiteral("Min volume (lots)"), s.MinLot, {}, {}},
+        {QStringLiteral("Max volume (lots)"), s.MaxLot, {}, {}},
+        {QStringLiteral("Volume step (lots)"), s.LotStep, {}, {}},
+        {QStringLiteral("Max lots per account (lots)"), noLimit ? SymbolWords::NoLimit : s.MaxExposure, noLimit ? QStringLiteral("mu") : QString(), {}},
+        F(QStringLiteral("Contract size"), s.ContractSize),
+        F(QStringLiteral("Base currency"), s.BaseCurrency),
+        F(QStringLiteral("Quote currency"), s.QuoteCurrency),
+        F(QStringLiteral("Stop level (points)"), number(s.StopLevel)),
+        F(QStringLiteral("Freeze level (points)"), number(s.FreezeLevel)),
+        F(QStringLiteral("Default book"), whenText(s.DefaultBookType, SymbolWords::Book(s.DefaultBookType))),
+        F(QStringLiteral("Display order"), number(s.DisplayOrder)),
+        F(QStringLiteral("Description"), s.Description)};
+    const QList<Figure> swaps{F(QStringLiteral("Swap type"), optText(s.SwapType, [](const QString& c) { return SymbolWords::SwapKind(c); })),
+                              {QStringLiteral("Swap long (per lot)"), SymbolText::Money(s.SwapLong), down(s.SwapLong), {}},
+                              {QStringLiteral("Swap short (per lot)"), SymbolText::Money(s.SwapShort), down(s.SwapShort), {}},
+                              F(QStringLiteral("Triple swap day"), s.TripleSwapDay ? std::optional(SymbolWords::TripleDay(s.TripleSwapDay)) : std::nullopt)};
+    const QList<Figure> margin{F(QStringLiteral("Margin currency"), s.MarginCurrency), F(QStringLiteral("Profit currency"), s.ProfitCurrency),
+                               F(QStringLiteral("Initial margin rate"), s.MarginInitial),
+                               F(QStringLiteral("Maintenance margin rate"), s.MarginMaintenance),
+                               {QStringLiteral("Hedged margin (%)"), s.HedgedMarginPct, {}, {}}};
+    const auto count = [&s](const char* kind) {
+        return int(std::count_if(s.Sessions.cbegin(), s.Sessions.cend(), [kind](const SymbolSession& x) { return x.Kind == QLatin1String(kind); }));
+    };
+    const int trade = count("TRADE"), quote = count("QUOTE");
+    const QList<Figure> sessions{F(QStringLiteral("Hours"), s.HoursSummary),
+                                 {QStringLiteral("Trade windows"), QString::number(trade), trade == 0 ? QStringLiteral("mu") : QString(), {}},
+                                 {QStringLiteral("Quote windows"), QString::number(quote), quote == 0 ? QStringLiteral("mu") : QString(), {}},
+                                 F(QStringLiteral("Time zone"), s.TimeZone.value_or(QString()).isEmpty() ? QStringLiteral("UTC") : *s.TimeZone)};
+    return {{Order()[0], pricing}, {Order()[1], trading}, {Order()[2], swaps}, {Order()[3], margin}, {Order()[4], sessions}};
+}
 
 const QStringList& SymbolEdit::Keys() {
     static const QStringList keys{"tsize", "tvalue", "mcur", "pcur", "freeze", "minit", "mmaint", "order", "desc"};

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "shared/backoffice/framework/ScreenPrimitives.h"
 #include "shared/backoffice/records/BrokerSymbol.h"
+#include "shared/io/Json.h"
 
 #include <QList>
 #include <QString>
@@ -10,6 +12,32 @@
 #include <utility>
 
 namespace ondel::backoffice {
+
+// A symbol's stop level in points, typed or read.
+class StopLevelInput {
+public:
+    static constexpr int Max = 100000;
+    static inline const QString Rule =
+        QStringLiteral("Stop level: a whole number of points from 0 to 100,000 (0 = no minimum SL / TP distance).");
+    // Grouping removed first ("100,000", "100 000"); empty means 0; no sign, blanks or decimals.
+    static std::optional<int> TryParse(const QString& text);
+    // The whole-number "stopLevel" of a symbol's JSON object; none for anything else.
+    static std::optional<int> Of(const io::JsonElement& symbol);
+    static QString Cell(std::optional<int> level);
+};
+
+// The symbol's detail panel: five titled sections of figures.
+struct SymbolSection {
+    QString Title;
+    QList<Figure> Figures;
+    bool operator==(const SymbolSection&) const = default;
+};
+class SymbolSections {
+public:
+    static const QStringList& Order();
+    static Figure F(const QString& label, const std::optional<QString>& value, const QString& tone = {});
+    static QList<SymbolSection> For(const BrokerSymbol& s);
+};
 
 // A value typed into one of the symbol list's editable cells.
 class SymbolEdit {

@@ -1,6 +1,7 @@
 #include "BackOfficeSupport.h"
 
 #include "shared/backoffice/groups/GroupSave.h"
+#include "shared/backoffice/groups/GroupSymbolsPane.h"
 
 namespace ondel::test {
 namespace {
@@ -70,6 +71,32 @@ TEST_F(GroupSaveFlowTest, CreateEditAndDeskSwitchSendTheirBodiesAndTheSwitchKeep
     EXPECT_EQ(after->LotStep, QStringLiteral("0.05")) << "left out of the switch's body, so kept";
     const auto gone = Await(o.ToggleGroupDeskAsync(QStringLiteral("no-such-group")));
     EXPECT_EQ(gone.DeliveryState(), api::Delivery::NotSent);
+}
+
+TEST_F(GroupSaveFlowTest, AllowedSymbolsTypedInTheDialogAreSavedAndReadBack) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    backoffice::BackOfficeClient& o = *c.Office;
+    const auto groups = Await(o.FetchGroupsAsync());
+    ASSERT_TRUE(groups.Ok());
+    ASSERT_FALSE(groups.Value().isEmpty());
+    const QString id = groups.Value().first().Id;
+    const auto before = Await(o.FetchGroupSymbolsAsync(id));
+    ASSERT_TRUE(before.Ok());
+    ASSERT_GE(before.Value().Available.size(), 3);
+    const QString a = before.Value().Available[0].Id, b = before.Value().Available[2].Id;
+    const auto [ids, restrict] = backoffice::AllowedSymbolsDialog::Payload(before.Value(), false, b + QStringLiteral(", nope ,") + a + u',' + b);
+    EXPECT_EQ(ids, (QStringList{b, a}));
+    ASSERT_TRUE(restrict);
+    RunOpsTable(*broker,
+                {{"PUT", "/api/manage/groups/" + id + "/symbols",
+                  QStringLiteral(R"({"restrictSymbols":true,"symbolIds":["%1","%2"]})").arg(b, a),
+                  [&] { EXPECT_TRUE(Await(o.UpdateGroupSymbolsAsync(id, restrict, ids)).Ok()); }}},
+                {});
+    const auto after = Await(o.FetchGroupSymbolsAsync(id));
+    backoffice::SymbolVisibility pane(after.Value());
+    EXPECT_EQ(pane.ShownCount(), 2);
+    EXPECT_TRUE(pane.IsShown(a) && pane.IsShown(b));
+    EXPECT_EQ(backoffice::GroupSymbolsText::CountsOf(after.Value()).Allowed, 2);
 }
 
 }  // namespace

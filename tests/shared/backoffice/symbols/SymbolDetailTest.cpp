@@ -83,5 +83,42 @@ TEST(SymbolOrderMoves, ChangeOnlyThePositionsThatMove) {
     EXPECT_EQ(SymbolOrder::Moved({Ordered("a", 5), Ordered("b", 9)}, "a", 0), (Changes{{"a", 1}, {"b", 2}}));
 }
 
+TEST(StopLevelInputRead, AcceptsWholePointsUpToTheCap) {
+    using backoffice::StopLevelInput;
+    const std::pair<const char*, std::optional<int>> typed[] = {{"", 0},          {"0", 0},           {"100,000", 100000}, {"100 000", 100000},
+                                                                {"-1", std::nullopt}, {"100001", std::nullopt}, {"1.5", std::nullopt}};
+    for (const auto& [text, value] : typed)
+        EXPECT_EQ(StopLevelInput::TryParse(QString::fromUtf8(text)), value) << text;
+    EXPECT_EQ(StopLevelInput::Of(io::ParseJson(R"({"stopLevel":12})")), 12);
+    EXPECT_EQ(StopLevelInput::Of(io::ParseJson(R"({"stopLevel":12.5})")), std::nullopt);
+    EXPECT_EQ(StopLevelInput::Of(io::ParseJson(R"({"stopLevel":"12"})")), std::nullopt);
+    EXPECT_EQ(StopLevelInput::Cell(1500), QStringLiteral("1,500"));
+}
+
+TEST(SymbolSectionsFor, MarksUnsetFiguresAndTonesTheSwaps) {
+    BrokerSymbol s = Ordered("bs-a", std::nullopt);
+    s.MaxExposure = QStringLiteral("0");
+    s.SwapLong = QStringLiteral("-1.5");
+    s.SwapShort = QStringLiteral("\u22121.5");
+    s.Sessions = {{"TRADE", 1, "00:00", "24:00"}};
+    const auto sections = backoffice::SymbolSections::For(s);
+    ASSERT_EQ(sections.size(), 5);
+    const auto figure = [&](int section, const QString& label) {
+        for (const auto& f : sections[section].Figures)
+            if (f.Label == label)
+                return f;
+        return backoffice::Figure{};
+    };
+    EXPECT_EQ(figure(0, "Tick size"), (backoffice::Figure{"Tick size", "Not set", "mu", ""}));
+    EXPECT_EQ(figure(0, "Price source").Value, QStringLiteral("Not set"));
+    EXPECT_EQ(figure(1, "Min volume (lots)").Value, QString());
+    EXPECT_EQ(figure(1, "Max lots per account (lots)"), (backoffice::Figure{"Max lots per account (lots)", "No limit", "mu", ""}));
+    EXPECT_EQ(figure(2, "Swap long (per lot)").Tone, QStringLiteral("dn"));
+    EXPECT_EQ(figure(2, "Swap short (per lot)").Tone, QString());
+    EXPECT_EQ(figure(4, "Trade windows").Value, QStringLiteral("1"));
+    EXPECT_EQ(figure(4, "Quote windows").Tone, QStringLiteral("mu"));
+    EXPECT_EQ(figure(4, "Time zone").Value, QStringLiteral("UTC"));
+}
+
 }  // namespace
 }  // namespace ondel::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/backoffice/framework/EntityMenu.h"
+#include "shared/backoffice/framework/ScreenPrimitives.h"
 #include "shared/backoffice/records/BrokerSymbol.h"
 #include "shared/backoffice/records/ManageAccount.h"
 #include "shared/backoffice/records/ManageGroup.h"
@@ -7,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -19,10 +22,26 @@ public:
     static bool IsSystem(const ManageAccount& account) { return account.IsCoverage || account.GroupCategory == u"COVERAGE"; }
 };
 
+// The groups list's row menu (built in groups/GroupsScreen.cpp).
 class GroupMenu {
 public:
+    using Allows = std::function<bool(const QString& screen)>;
+    static inline const QString DefaultReason = QStringLiteral("default group");
+    static inline const QString SystemReason = QStringLiteral("hedge group");
+    static inline const QString HaltedReason = QStringLiteral("trading halted");
+    static inline const QString StarterDealingGroup = QStringLiteral("Dealing");
+    static inline const QString SystemBadge = QStringLiteral("SYSTEM");
+    static inline const QString SystemNote =
+        QStringLiteral("System group: pricing, spread and leverage can be changed; it cannot be deleted.");
+
     static bool IsHedge(const ManageGroup& g) { return g.Category == u"COVERAGE"; }
     static bool Selectable(const ManageGroup& g) { return !IsHedge(g); }
+    static bool IsSystem(const ManageGroup& g) { return IsHedge(g) || (g.Category == u"DEALING" && g.Name == StarterDealingGroup); }
+    static QString HasAccounts(int n);
+    static QString AddAccountReason(const ManageGroup& g, const Allows& allows);
+    static EntityMenuDef Build(const ManageGroup& g, bool readOnly, bool isAdmin, const Allows& allows);
+    static PickerModel CopyItems(const ManageGroup& g);
+    static QString CopyValue(const ManageGroup& g, const QString& itemId) { return itemId == u"id" ? g.Id : g.Name; }
 };
 
 class GroupText {
@@ -35,12 +54,21 @@ public:
     static QString Handling(const ManageGroup& g);
     static QString Sides(const QString& restriction);
     static QString Status(const ManageGroup& g);
+    static QString StatusKind(const ManageGroup& g);
+    static QString Routing(const ManageGroup& g, const QString& providerName);
+    static QString PricingSentence(int count, const std::optional<PricingKinds>& kinds);
 };
 
 // Which selected groups a halt (or resume) changes and which it leaves as they are; hedge groups in neither.
 class GroupImpact {
 public:
+    static inline const QString HaltNote =
+        QStringLiteral("Open positions are untouched and can still be closed. Automatic closes (stop loss, take profit, stop-out) keep running.");
     static std::pair<QList<ManageGroup>, QList<ManageGroup>> Plan(const QList<ManageGroup>& selected, bool halt);
+    static QList<ImpactRow> Halt(const ManageGroup& g, bool halt);
+    static QList<ImpactRow> CloseOnly(const ManageGroup& g, bool closeOnly);
+    static QList<ImpactRow> Delete(const ManageGroup& g);
+    static QList<ImpactRow> Many(const QList<ManageGroup>& toChange, int already, bool halt);
 };
 
 class SymbolText {

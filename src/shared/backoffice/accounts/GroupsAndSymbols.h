@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -81,6 +82,16 @@ public:
     static QString MarkupCell(const BrokerSymbol& s);
     // "#,##0.00" when the text reads as a number; otherwise the text.
     static QString Money(const std::optional<QString>& text);
+    static inline const QString NotSupportedTip = QStringLiteral(
+        "Cannot be enabled yet: profit and loss in this symbol quote currency is not supported (USD-quoted symbols only).");
+    static inline const QString NotAddedTip = QStringLiteral("Not added yet. Switch it ON to add it for this broker.");
+    // The list's remaining words (built in symbols/SymbolsScreen.cpp).
+    static std::pair<QString, QString> EnabledCell(const BrokerSymbol& s);
+    static QString SwitchWhy(const BrokerSymbol& s);
+    static QString Stat(int enabled, int total);
+    static QString Changes(int n);
+    static QString IncompleteTip(const QStringList& missing);
+    static QString HoursSummary(const QString& category, bool listHasCounts, std::optional<int> sessionCount);
 };
 
 class SymbolMenu {
@@ -88,6 +99,9 @@ public:
     static QString Header(const BrokerSymbol& s);
     // Which selected symbols an enable (or disable) changes, and which it skips; both in selection order.
     static std::pair<QList<BrokerSymbol>, QList<BrokerSymbol>> Plan(const QList<BrokerSymbol>& selected, bool enable);
+    static QString PlanResult(int changed, int skipped, bool enable, int unsupported);
+    using Allows = std::function<bool(const QString& screen)>;
+    static EntityMenuDef Build(const BrokerSymbol& s, bool unsaved, bool readOnly, const Allows& allows, const QString& switchReason);
 };
 
 }  // namespace ondel::backoffice

@@ -1,0 +1,92 @@
+#include "shared/backoffice/accounts/GroupsAndSymbols.h"
+
+#include <QRegularExpression>
+
+namespace ondel::backoffice {
+
+std::pair<QString, QString> SymbolText::EnabledCell(const BrokerSymbol& s) {
+    if (s.Enabled)
+        return {QStringLiteral("ON"), {}};
+    if (!s.Supported)
+        return {QStringLiteral("OFF \u00B7 not supported"), NotSupportedTip};
+    if (s.Added)
+        return {QStringLiteral("OFF"), {}};
+    return {QStringLiteral("OFF \u00B7 not added"), NotAddedTip};
+}
+
+QString SymbolText::SwitchWhy(const BrokerSymbol& s) { return s.Enabled || s.Supported ? QString() : NotSupportedTip; }
+
+QString SymbolText::Stat(int enabled, int total) { return QStringLiteral("%1 ENABLED \u00B7 %2 TOTAL").arg(enabled).arg(total); }
+
+QString SymbolText::Changes(int n) {
+    if (n == 0)
+        return {};
+    return QStringLiteral("%1 change%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString SymbolText::IncompleteTip(const QStringList& missing) {
+    static const QRegularExpression notSet(QStringLiteral(" (is|are) not set$"));
+    QStringList parts;
+    for (const QString& m : missing)
+        parts.append(m.toLower().remove(notSet));
+    return QStringLiteral("Missing: ") + parts.join(QStringLiteral(", "));
+}
+
+QString SymbolText::HoursSummary(const QString& category, bool listHasCounts, std::optional<int> sessionCount) {
+    if (category.compare(QLatin1String("CRYPTO"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("24/7");
+    if (!listHasCounts)
+        return QStringLiteral("Default week");
+    if (!sessionCount)
+        return QStringLiteral("\u2026");
+    return *sessionCount > 0 ? QStringLiteral("Custom") : QStringLiteral("Default week");
+}
+
+QString SymbolMenu::PlanResult(int changed, int skipped, bool enable, int unsupported) {
+    const QString word = enable ? QStringLiteral("enabled") : QStringLiteral("disabled");
+    QString out = QStringLiteral("%1 %2, not saved").arg(changed).arg(word);
+    if (skipped - unsupported > 0)
+        out += QStringLiteral(" \u00B7 %1 already %2").arg(skipped - unsupported).arg(word);
+    if (unsupported > 0)
+        out += QStringLiteral(" \u00B7 %1 not supported").arg(unsupported);
+    return out;
+}
+
+EntityMenuDef SymbolMenu::Build(const BrokerSymbol& s, bool unsaved, bool readOnly, const Allows& allows, const QString& switchReason) {
+    const QString ro = readOnly ? QStringLiteral("read-only role") : QString();
+    const auto item = [](const char* id, const QString& label, MenuSection section, const QString& reason) {
+        EntityMenuItem i;
+        i.Id = QString::fromUtf8(id);
+        i.Label = label;
+        i.Section = section;
+        i.Reason = reason;
+        i.Enabled = reason.isEmpty();
+        return i;
+    };
+    const auto first = [](std::initializer_list<QString> reasons) {
+        for (const QString& r : reasons)
+            if (!r.isEmpty())
+                return r;
+        return QString();
+    };
+    EntityMenuDef menu{Header(s), {}};
+    EntityMenuItem hours = item("hours", QStringLiteral("Trading hours\u2026"), MenuSection::Top,
+                                first({ro, s.BrokerSymbolId.isEmpty() ? QStringLiteral("save the symbol first") : QString()}));
+    hours.Primary = true;
+    hours.KeyHint = QStringLiteral("Enter");
+    menu.Items.append(hours);
+    menu.Items.append(item("exposure", QStringLiteral("Open in Live exposure"), MenuSection::Top,
+                           allows && !allows(QStringLiteral("EXP")) ? QStringLiteral("not in your menu") : QString()));
+    if (!s.Enabled) {
+        menu.Items.append(item("enable", QStringLiteral("Enable"), MenuSection::Trading, first({ro, switchReason, SymbolText::SwitchWhy(s)})));
+    } else {
+        EntityMenuItem off = item("disable", QStringLiteral("Disable"), MenuSection::Trading, first({ro, switchReason}));
+        off.Danger = true;
+        menu.Items.append(off);
+    }
+    menu.Items.append(item("undo", QStringLiteral("Undo changes on this row"), MenuSection::Trading,
+                           first({ro, unsaved ? QString() : QStringLiteral("no unsaved changes")})));
+    return menu;
+}
+
+}  // namespace ondel::backoffice

@@ -94,6 +94,18 @@ public:
     static QString HoursSummary(const QString& category, bool listHasCounts, std::optional<int> sessionCount);
 };
 
+class SymbolFigures {
+public:
+    static QList<Figure> For(const BrokerSymbol& s, const QString& hoursText, const QString& stopLevelText);
+};
+
+// The symbol list export: cells as they are, no apostrophe guard.
+class SymbolListCsv {
+public:
+    static const QStringList& Header();
+    static QString Build(const QList<BrokerSymbol>& symbols);
+};
+
 class SymbolMenu {
 public:
     static QString Header(const BrokerSymbol& s);

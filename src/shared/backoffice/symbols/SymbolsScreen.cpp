@@ -1,5 +1,7 @@
 #include "shared/backoffice/accounts/GroupsAndSymbols.h"
 
+#include "shared/backoffice/statements/ReportRange.h"
+
 #include <QRegularExpression>
 
 namespace ondel::backoffice {
@@ -40,6 +42,42 @@ QString SymbolText::HoursSummary(const QString& category, bool listHasCounts, st
     if (!sessionCount)
         return QStringLiteral("\u2026");
     return *sessionCount > 0 ? QStringLiteral("Custom") : QStringLiteral("Default week");
+}
+
+QList<Figure> SymbolFigures::For(const BrokerSymbol& s, const QString& hoursText, const QString& stopLevelText) {
+    const auto down = [](const QString& stored) { return stored.startsWith(u'-') ? QStringLiteral("dn") : QString(); };
+    return {{QStringLiteral("Asset class"), s.Category.toUpper(), {}, {}},
+            {QStringLiteral("Price digits"), QString::number(s.Digits), {}, {}},
+            {QStringLiteral("Your markup (points)"), SymbolText::MarkupCell(s), {}, {}},
+            {QStringLiteral("Commission (per lot)"), SymbolText::Money(s.CommissionPerLot), {}, {}},
+            {QStringLiteral("Swap long (per lot)"), SymbolText::Money(s.SwapLong), down(s.SwapLong), {}},
+            {QStringLiteral("Swap short (per lot)"), SymbolText::Money(s.SwapShort), down(s.SwapShort), {}},
+            {QStringLiteral("Min volume (lots)"), s.MinLot, {}, {}},
+            {QStringLiteral("Max volume (lots)"), s.MaxLot, {}, {}},
+            {QStringLiteral("Volume step (lots)"), s.LotStep, {}, {}},
+            {QStringLiteral("Stop level (points)"), stopLevelText, stopLevelText.isEmpty() || stopLevelText == u"0" ? QStringLiteral("mu") : QString(), {}},
+            {QStringLiteral("Max lots per account (lots)"), s.MaxExposure.isEmpty() ? QStringLiteral("no limit") : s.MaxExposure,
+             s.MaxExposure.isEmpty() ? QStringLiteral("mu") : QString(), {}},
+            {QStringLiteral("Hedged margin (%)"), s.HedgedMarginPct, {}, {}},
+            {QStringLiteral("Allowed sides"), SymbolText::Sides(s.TradingMode), {}, {}},
+            {QStringLiteral("Trading hours (UTC)"), hoursText, {}, {}}};
+}
+
+const QStringList& SymbolListCsv::Header() {
+    // "Swap short ( per lot)" is the header as the export has always written it.
+    static const QStringList header{"Symbol", "Asset class", "Price digits", "Your markup (points)", "Commission (per lot)", "Swap long (per lot)",
+                                    "Swap short ( per lot)", "Min volume (lots)", "Max volume (lots)", "Volume step (lots)",
+                                    "Max lots per account (lots)", "Hedged margin (%)", "Allowed sides", "Enabled"};
+    return header;
+}
+
+QString SymbolListCsv::Build(const QList<BrokerSymbol>& symbols) {
+    QList<QStringList> rows;
+    for (const BrokerSymbol& s : symbols)
+        rows.append({s.SymbolName, s.Category.toUpper(), QString::number(s.Digits), SymbolText::MarkupPoints(s), s.CommissionPerLot, s.SwapLong,
+                     s.SwapShort, s.MinLot, s.MaxLot, s.LotStep, s.MaxExposure, s.HedgedMarginPct, SymbolText::Sides(s.TradingMode),
+                     s.Enabled ? QStringLiteral("Yes") : QStringLiteral("No")});
+    return ReportRange::Csv(Header(), rows);
 }
 
 QString SymbolMenu::PlanResult(int changed, int skipped, bool enable, int unsupported) {

@@ -35,5 +35,21 @@ TEST(SymbolsScreenMenu, GivesEachActionItsFirstReason) {
     EXPECT_EQ(SymbolText::MarkupCell(markup), QStringLiteral("+0.5"));
 }
 
+TEST(SymbolsScreenExport, WritesStoredValuesAndMarkupInPoints) {
+    BrokerSymbol s;
+    s.SymbolName = QStringLiteral("EURUSD");
+    s.Category = QStringLiteral("forex");
+    s.SpreadMarkup = QStringLiteral("1.5");
+    s.SwapLong = QStringLiteral("-1.25");
+    s.Enabled = true;
+    const QString csv = backoffice::SymbolListCsv::Build({s});
+    EXPECT_EQ(csv.section(u'\n', 1, 1), QStringLiteral("EURUSD,FOREX,5,15,,-1.25,,,,,,200,BOTH SIDES,Yes"));
+    const auto figures = backoffice::SymbolFigures::For(s, QStringLiteral("Custom"), QString());
+    ASSERT_EQ(figures.size(), 14);
+    EXPECT_EQ(figures[4].Tone, QStringLiteral("dn"));
+    EXPECT_EQ(figures[9].Tone, QStringLiteral("mu"));
+    EXPECT_EQ(figures[10].Value, QStringLiteral("no limit"));
+}
+
 }  // namespace
 }  // namespace ondel::test

@@ -56,6 +56,11 @@ public:
     static QString Sides(const QString& restriction);
     static QString Status(const ManageGroup& g);
     static QString StatusKind(const ManageGroup& g);
+    static QString Stat(int groups, int halted);
+    static QString DealingSwitch(std::optional<bool> manual);
+    static QString HandlingDetail(const ManageGroup& g);
+    static bool RoutingWarn(const ManageGroup& g) { return g.Category == u"A_BOOK" && !g.AcceptsAccounts(); }
+    static QString Pricing(int count, const std::optional<PricingKinds>& kinds) { return PricingSentence(count, kinds).toUpper(); }
     static QString Routing(const ManageGroup& g, const QString& providerName);
     static QString PricingSentence(int count, const std::optional<PricingKinds>& kinds);
 };

@@ -130,6 +130,24 @@ QString GroupText::StatusKind(const ManageGroup& g) {
     return g.CloseOnly ? QStringLiteral("wait") : QStringLiteral("ok");
 }
 
+QString GroupText::Stat(int groups, int halted) { return QStringLiteral("%1 GROUPS \u00B7 %2 TRADING HALTED").arg(groups).arg(halted); }
+
+QString GroupText::DealingSwitch(std::optional<bool> manual) {
+    if (!manual)
+        return {};
+    return *manual ? QStringLiteral("MANUAL") : QStringLiteral("AUTOMATIC");
+}
+
+QString GroupText::HandlingDetail(const ManageGroup& g) {
+    if (g.Category == u"B_BOOK")
+        return g.ForceDealingMode ? QStringLiteral("Orders wait for the dealer (always send to dealer)") : QStringLiteral("Orders fill automatically");
+    if (g.Category == u"DEALING")
+        return QStringLiteral("Orders wait for the dealer (manual)");
+    if (g.Category == u"A_BOOK")
+        return QStringLiteral("Orders fill and are hedged with the liquidity provider");
+    return {};
+}
+
 QString GroupText::Routing(const ManageGroup& g, const QString& providerName) {
     const QString& c = g.Category;
     if (c == u"B_BOOK" || c == u"DEALING" || c == u"REVERSAL")

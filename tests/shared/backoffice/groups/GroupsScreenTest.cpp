@@ -62,6 +62,11 @@ TEST(GroupImpactMany, NamesSixGroupsAndCountsTheRest) {
     EXPECT_EQ(backoffice::GroupText::PricingSentence(3, backoffice::PricingKinds{3, 0, 0}), QStringLiteral("Markup · 3 symbols"));
     EXPECT_EQ(backoffice::GroupText::PricingSentence(1, backoffice::PricingKinds{1, 0, 1}), QStringLiteral("Mixed · 1 symbol"));
     EXPECT_EQ(backoffice::GroupText::PricingSentence(0, std::nullopt), QStringLiteral("Source"));
+    ManageGroup aBook = ScreenGroup("Hedged", "A_BOOK");
+    EXPECT_EQ(backoffice::GroupText::Routing(aBook, QString()), QStringLiteral("A-book"));
+    aBook.AcceptsAccountsReported = false;
+    EXPECT_EQ(backoffice::GroupText::Routing(aBook, QStringLiteral("LP1")), QStringLiteral("A-book · no provider"));
+    EXPECT_TRUE(backoffice::GroupText::RoutingWarn(aBook));
 }
 
 TEST(GroupListExport, GuardsOnlyTheNameAndSplitHeightsStayInRange) {

@@ -15,7 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
 fuzz_dir=${ONDEL_FUZZ_BUILD_DIR:-$root/build-fuzz}
 total_seconds=${ONDEL_FUZZ_SECONDS:-60}
-targets=(ondel_fuzz_records ondel_fuzz_streams)
+targets=(ondel_fuzz_records ondel_fuzz_streams ondel_fuzz_symbolcsv)
 
 # The fuzz targets set their own sanitizer and coverage flags on the sources they compile.
 cmake -S "$root" -B "$fuzz_dir" -G Ninja \

@@ -32,10 +32,11 @@ std::optional<Reply> GroupBodyCheck(Broker& broker, const JsonElement& b, bool c
     for (const auto& [name, v] : b.Members()) {
         if (GroupTexts.contains(name) && !v.IsString())
             return StaffFieldError(name, QStringLiteral("a text"));
-        if (GroupFlags.contains(name) && !v.IsBool())
+        // null is "not set" for swap-free and "no limit" (the symbol's own) for the volume fields.
+        if (GroupFlags.contains(name) && !v.IsBool() && !(name == u"swapFree" && v.IsNull()))
             return StaffFieldError(name, QStringLiteral("true or false"));
-        if (GroupDecimals.contains(name) && !ConfigDecimalText(v))
-            return StaffFieldError(name, QStringLiteral("a decimal sent as text"));
+        if (GroupDecimals.contains(name) && !ConfigDecimalText(v) && !v.IsNull())
+            return StaffFieldError(name, QStringLiteral("a decimal sent as text or null"));
         if ((name == u"marginCallLevel" || name == u"stopOutLevel") && !(v.IsNumber() || ConfigDecimalText(v)))
             return StaffFieldError(name, QStringLiteral("a percentage"));
     }

@@ -104,24 +104,58 @@ int SymbolMinute(const JsonElement& v) {
     return m.captured(2).toInt() < 60 && minute <= 1440 ? minute : -1;
 }
 
-// One CSV line split at commas outside double quotes; "" inside quotes is one quote.
-QStringList SymbolCsvCells(const QString& line) {
-    QStringList cells{QString()};
+// A symbol file's rows with the line each begins on: quoted cells may hold commas, doubled quotes and line
+// breaks, CR outside quotes is dropped, empty lines are skipped and a leading byte-order mark is ignored.
+struct SymbolCsvRow {
+    QStringList Cells;
+    int Line = 1;
+};
+QList<SymbolCsvRow> SymbolCsvRows(const QString& text, bool& unclosed) {
+    QList<SymbolCsvRow> rows;
+    QStringList cells;
+    QString cell;
+    bool touched = false;
     bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
-        if (quoted && c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
-            cells.last() += u'"';
-            ++i;
+    int line = 1;
+    int rowLine = 1;
+    const auto end = [&] {
+        cells.append(cell);
+        if (touched || std::any_of(cells.cbegin(), cells.cend(), [](const QString& c) { return !c.isEmpty(); }))
+            rows.append({cells, rowLine});
+        cells.clear();
+        cell.clear();
+        touched = false;
+    };
+    for (qsizetype i = text.startsWith(QChar(0xFEFF)) ? 1 : 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                cell += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                cell += c;
+                line += c == u'\n' ? 1 : 0;
+            }
         } else if (c == u'"') {
-            quoted = !quoted;
-        } else if (c == u',' && !quoted) {
-            cells.append(QString());
-        } else {
-            cells.last() += c;
+            quoted = touched = true;
+        } else if (c == u',') {
+            cells.append(cell);
+            cell.clear();
+            touched = true;
+        } else if (c == u'\n') {
+            end();
+            rowLine = ++line;
+        } else if (c != u'\r') {
+            cell += c;
+            touched = true;
         }
     }
-    return cells;
+    if (touched || !cell.isEmpty() || !cells.isEmpty())
+        end();
+    unclosed = quoted;
+    return rows;
 }
 
 Reply SymbolImport(Broker& broker, StaffCall& staff) {
@@ -133,28 +167,45 @@ Reply SymbolImport(Broker& broker, StaffCall& staff) {
     const bool dryRun = staff.Http.Query(QStringLiteral("dryRun")) == u"1";
     BrokerConfig& config = BrokerConfig::Of(broker);
     SymbolSeed(broker, config);
-    const QStringList lines = QString::fromUtf8(raw).split(u'\n');
-    const QStringList header = SymbolCsvCells(lines.value(0).trimmed());
+    bool unclosed = false;
+    const QList<SymbolCsvRow> rows = SymbolCsvRows(QString::fromUtf8(raw), unclosed);
+    if (unclosed)
+        return StaffFieldError(QStringLiteral("file"), QStringLiteral("a quoted value is never closed"));
+    QStringList header = rows.value(0).Cells;
+    for (QString& h : header)
+        h = h.trimmed();
     const qsizetype nameColumn = header.indexOf(QStringLiteral("symbolName"));
     if (nameColumn < 0)
         return StaffFieldError(QStringLiteral("symbolName"), QStringLiteral("the file has no symbolName column"));
+    if (rows.size() - 1 > 2000)
+        return StaffFieldError(QStringLiteral("file"), QStringLiteral("at most 2000 rows"));
     static const QStringList decimals{"spreadMarkup", "commissionPerLot", "swapLong", "swapShort", "minLot", "maxLot", "lotStep"};
+    static const QRegularExpression digitsText(QStringLiteral("^[0-9]{1,2}$"));
     JsonWriter w;
     w.BeginObject().Key("dryRun").Bool(dryRun).Key("rows").BeginArray();
-    for (qsizetype n = 1; n < lines.size(); ++n) {
-        const QString line = lines[n].trimmed();
-        if (line.isEmpty())
-            continue;
-        const QStringList cells = SymbolCsvCells(line);
+    for (qsizetype n = 1; n < rows.size(); ++n) {
+        const QStringList& cells = rows[n].Cells;
         const QString name = cells.value(nameColumn).trimmed();
         QStringList errors;
         QList<std::pair<QString, JsonElement>> changes;
         if (name.isEmpty())
             errors << QStringLiteral("symbolName: required");
+        if (cells.size() > header.size())
+            errors << QStringLiteral("%1 cells, the header has %2").arg(cells.size()).arg(header.size());
         for (qsizetype c = 0; c < header.size(); ++c) {
-            if (!decimals.contains(header[c]) || cells.value(c).isEmpty())
+            const QString cell = cells.value(c).trimmed();
+            if (cell.isEmpty())
                 continue;
-            const JsonElement value = ondel::io::ParseJson(JsonWriter().String(cells.value(c)).Take());
+            if (header[c] == u"digits") {
+                if (digitsText.match(cell).hasMatch() && cell.toInt() <= 10)
+                    changes.append({header[c], ondel::io::ParseJson(QByteArray::number(cell.toInt()))});
+                else
+                    errors << QStringLiteral("digits: a whole number from 0 to 10");
+                continue;
+            }
+            if (!decimals.contains(header[c]))
+                continue;
+            const JsonElement value = ondel::io::ParseJson(JsonWriter().String(cell).Take());
             if (ConfigDecimalText(value))
                 changes.append({header[c], value});
             else
@@ -164,7 +215,7 @@ Reply SymbolImport(Broker& broker, StaffCall& staff) {
         QString action = QStringLiteral("create");
         if (i >= 0) {
             const JsonElement old = ondel::io::ParseJson(config.Symbols[i]);
-            const bool same = std::all_of(changes.cbegin(), changes.cend(), [&old](const auto& m) { return old[m.first].String() == m.second.String(); });
+            const bool same = std::all_of(changes.cbegin(), changes.cend(), [&old](const auto& m) { return old[m.first].ToJson() == m.second.ToJson(); });
             action = same ? QStringLiteral("skip") : QStringLiteral("update");
         }
         if (errors.isEmpty() && !dryRun && action != u"skip") {
@@ -181,7 +232,7 @@ Reply SymbolImport(Broker& broker, StaffCall& staff) {
                 config.Symbols.append(ConfigMerge(s.Take(), changes));
             }
         }
-        w.BeginObject().Key("line").Int(n + 1).Key("symbol").String(name).Key("action").String(action).Key("ok").Bool(errors.isEmpty());
+        w.BeginObject().Key("line").Int(rows[n].Line).Key("symbol").String(name).Key("action").String(action).Key("ok").Bool(errors.isEmpty());
         w.Key("errors").BeginArray();
         for (const QString& e : errors)
             w.String(e);
@@ -199,19 +250,22 @@ std::optional<Reply> SymbolSessionsCheck(const JsonElement& b, QList<std::pair<i
         return unknown;
     if (!b["sessions"].IsArray())
         return StaffFieldError(QStringLiteral("sessions"), QStringLiteral("a list of sessions"));
+    // Errors name the row ("sessions[2].openTime") so that the editor can show them on it.
+    int row = -1;
     for (const JsonElement& s : b["sessions"].Items()) {
+        const QString at = QStringLiteral("sessions[%1].").arg(++row);
         if (auto unknown = ConfigUnknownField(s, {"kind", "dayOfWeek", "openTime", "closeTime"}))
             return unknown;
         const auto day = s["dayOfWeek"].Int64();
         if (!s["dayOfWeek"].IsNumber() || !day || *day < 0 || *day > 6)
-            return StaffFieldError(QStringLiteral("dayOfWeek"), QStringLiteral("a day from 0 (Sunday) to 6"));
+            return StaffFieldError(at + QStringLiteral("dayOfWeek"), QStringLiteral("a day from 0 (Sunday) to 6"));
         const int open = SymbolMinute(s["openTime"]);
         const int close = SymbolMinute(s["closeTime"]);
         if (open < 0 || close < 0 || open >= close)
-            return StaffFieldError(QStringLiteral("openTime"), QStringLiteral("HH:MM before closeTime, 00:00 to 24:00"));
+            return StaffFieldError(at + QStringLiteral("openTime"), QStringLiteral("HH:MM before closeTime, 00:00 to 24:00"));
         const QString kind = s.Has(u"kind") ? s["kind"].String() : QStringLiteral("TRADE");
         if (kind != u"TRADE" && kind != u"QUOTE")
-            return StaffFieldError(QStringLiteral("kind"), QStringLiteral("TRADE or QUOTE"));
+            return StaffFieldError(at + QStringLiteral("kind"), QStringLiteral("TRADE or QUOTE"));
         JsonWriter w;
         w.BeginObject().Key("kind").String(kind).Key("dayOfWeek").Int(*day).Key("openTime").String(s["openTime"].String());
         w.Key("closeTime").String(s["closeTime"].String()).EndObject();
@@ -281,17 +335,24 @@ void RegisterSymbolRoutes(StaffRouter& router, Broker& broker) {
         fields.removeFirst();   // never the id itself
         if (auto refusal = ConfigCheck(b["set"], fields))
             return *refusal;
-        QList<int> rows;
-        for (const JsonElement& id : b["ids"].Items()) {
-            const int i = SymbolIndex(broker, "symbolId", id.String());
-            if (i < 0)
-                return StaffFieldError(QStringLiteral("ids"), QStringLiteral("no such symbol: ") + id.String());
-            rows.append(i);
-        }
+        // Ids are broker symbol ids (a symbol id is taken too); the answer lists each symbol it changed, and
+        // an id of no symbol is left out of it.
         BrokerConfig& config = BrokerConfig::Of(broker);
-        for (const int i : rows)
+        JsonWriter w;
+        w.BeginObject().Key("results").BeginArray();
+        int updated = 0;
+        for (const JsonElement& id : b["ids"].Items()) {
+            int i = SymbolIndex(broker, "brokerSymbolId", id.String());
+            if (i < 0)
+                i = SymbolIndex(broker, "symbolId", id.String());
+            if (i < 0 || id.String().isEmpty())
+                continue;
             config.Symbols[i] = ConfigMerge(config.Symbols[i], b["set"].Members());
-        return Reply::Json("{\"updated\":" + QByteArray::number(rows.size()) + '}');
+            w.BeginObject().Key("id").String(id.String()).Key("ok").Bool(true).EndObject();
+            ++updated;
+        }
+        w.EndArray().Key("updated").Int(updated).EndObject();
+        return Reply::Json(w.Take());
     }});
     router.Add({Method::Patch, "/api/manage/symbols/order", StaffFamily::Config, [&broker](StaffCall& staff) {
         const JsonElement& b = staff.Http.Body;
@@ -304,9 +365,13 @@ void RegisterSymbolRoutes(StaffRouter& router, Broker& broker) {
         for (const JsonElement& row : b["order"].Items()) {
             if (auto refusal = ConfigCheck(row, {{"id", ConfigKind::Text}, {"displayOrder", ConfigKind::WholeOrNull}}))
                 return *refusal;
-            if (SymbolIndex(broker, "symbolId", row["id"].String()) < 0 || !row["displayOrder"].Int64())
+            // A broker symbol id, or the symbol's own id.
+            int i = SymbolIndex(broker, "brokerSymbolId", row["id"].String());
+            if (i < 0)
+                i = SymbolIndex(broker, "symbolId", row["id"].String());
+            if (i < 0 || !row["displayOrder"].Int64())
                 return StaffFieldError(QStringLiteral("order"), QStringLiteral("a known id with a whole displayOrder"));
-            wanted.insert(row["id"].String(), *row["displayOrder"].Int64());
+            wanted.insert(ondel::io::ParseJson(config.Symbols[i])["symbolId"].String(), *row["displayOrder"].Int64());
         }
         // Listed symbols by their order, the rest after them as they were.
         std::stable_sort(config.Symbols.begin(), config.Symbols.end(), [&wanted](const QByteArray& a, const QByteArray& b) {

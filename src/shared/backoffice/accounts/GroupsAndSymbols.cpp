@@ -1,5 +1,8 @@
 #include "shared/backoffice/accounts/GroupsAndSymbols.h"
 
+#include "shared/core/ExactDecimal.h"
+#include "shared/trading/quotes/PricingMath.h"
+
 namespace ondel::backoffice {
 
 QString GroupText::HaltManyTitle(int n) {
@@ -23,6 +26,21 @@ std::optional<QString> GroupText::Handling(const std::optional<QString>& categor
     if (c == u"COVERAGE")
         return QStringLiteral("Hedge account");
     return c;
+}
+
+QString GroupText::Handling(const ManageGroup& g) {
+    const QString& c = g.Category;
+    if (c == u"B_BOOK")
+        return QStringLiteral("B-book");
+    if (c == u"DEALING")
+        return QStringLiteral("Dealing");
+    if (c == u"A_BOOK")
+        return QStringLiteral("A-book");
+    if (c == u"REVERSAL")
+        return QStringLiteral("Reverse trading");
+    if (c == u"COVERAGE")
+        return QStringLiteral("Hedge account");
+    return {};
 }
 
 QString GroupText::Sides(const QString& restriction) {
@@ -57,6 +75,29 @@ QString SymbolText::Sides(const QString& tradingMode) {
     if (tradingMode == u"CLOSE_ONLY")
         return QStringLiteral("CLOSE ONLY");
     return QStringLiteral("BOTH SIDES");
+}
+
+QString SymbolText::SignedMarkup(const QString& points) {
+    const auto v = core::ExactDecimal::Parse(points);
+    if (v && v->IsZero())
+        return QStringLiteral("0");
+    if (v && v->IsNegative())
+        return points;
+    return u'+' + points;
+}
+
+QString SymbolText::MarkupPoints(const BrokerSymbol& s) { return trading::PricingMath::Pts(trading::PricingMath::PipsToPoints(s.SpreadMarkup, s.Digits)); }
+
+QString SymbolText::MarkupCell(const BrokerSymbol& s) {
+    const QString points = MarkupPoints(s);
+    return points.isEmpty() ? QString() : SignedMarkup(points);
+}
+
+QString SymbolText::Money(const std::optional<QString>& text) {
+    if (!text)
+        return {};
+    const auto v = core::ExactDecimal::Parse(*text);
+    return v ? v->Format(u"#,##0.00") : *text;
 }
 
 QString SymbolMenu::Header(const BrokerSymbol& s) { return s.SymbolName + QStringLiteral(" \u00B7 ") + s.Category.toUpper(); }

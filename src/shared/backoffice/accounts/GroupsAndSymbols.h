@@ -1,22 +1,42 @@
 #pragma once
 
 #include "shared/backoffice/accounts/ClientList.h"
+#include "shared/backoffice/framework/EntityMenu.h"
+#include "shared/backoffice/framework/ScreenPrimitives.h"
 #include "shared/backoffice/records/BrokerSymbol.h"
 #include "shared/backoffice/records/ManageAccount.h"
 #include "shared/backoffice/records/ManageGroup.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
 namespace ondel::backoffice {
 
+// The groups list's row menu (built in groups/GroupsScreen.cpp).
 class GroupMenu {
 public:
+    using Allows = std::function<bool(const QString& screen)>;
+    static inline const QString DefaultReason = QStringLiteral("default group");
+    static inline const QString SystemReason = QStringLiteral("hedge group");
+    static inline const QString HaltedReason = QStringLiteral("trading halted");
+    static inline const QString StarterDealingGroup = QStringLiteral("Dealing");
+    static inline const QString SystemBadge = QStringLiteral("SYSTEM");
+    static inline const QString SystemNote =
+        QStringLiteral("System group: pricing, spread and leverage can be changed; it cannot be deleted.");
+
     static bool IsHedge(const ManageGroup& g) { return g.Category == u"COVERAGE"; }
     static bool Selectable(const ManageGroup& g) { return !IsHedge(g); }
+    static bool IsSystem(const ManageGroup& g) { return IsHedge(g) || (g.Category == u"DEALING" && g.Name == StarterDealingGroup); }
+    static QString HasAccounts(int n);
+    static QString AddAccountReason(const ManageGroup& g, const Allows& allows);
+    static EntityMenuDef Build(const ManageGroup& g, bool readOnly, bool isAdmin, const Allows& allows);
+    static PickerModel CopyItems(const ManageGroup& g);
+    static QString CopyValue(const ManageGroup& g, const QString& itemId) { return itemId == u"id" ? g.Id : g.Name; }
 };
 
 class GroupText {
@@ -25,19 +45,64 @@ public:
     static QString ResumeManyTitle(int n);
     // "A-book", "B-book", "Reverse trading", "Hedge account", another category as given; none for a missing one.
     static std::optional<QString> Handling(const std::optional<QString>& category);
+    // The list column: "B-book", "Dealing", "A-book", "Reverse trading", "Hedge account"; empty otherwise.
+    static QString Handling(const ManageGroup& g);
     static QString Sides(const QString& restriction);
     static QString Status(const ManageGroup& g);
+    static QString StatusKind(const ManageGroup& g);
+    static QString Stat(int groups, int halted);
+    static QString DealingSwitch(std::optional<bool> manual);
+    static QString HandlingDetail(const ManageGroup& g);
+    static bool RoutingWarn(const ManageGroup& g) { return g.Category == u"A_BOOK" && !g.AcceptsAccounts(); }
+    static QString Pricing(int count, const std::optional<PricingKinds>& kinds) { return PricingSentence(count, kinds).toUpper(); }
+    static QString Routing(const ManageGroup& g, const QString& providerName);
+    static QString PricingSentence(int count, const std::optional<PricingKinds>& kinds);
 };
 
 // Which selected groups a halt (or resume) changes and which it leaves as they are; hedge groups in neither.
 class GroupImpact {
 public:
+    static inline const QString HaltNote =
+        QStringLiteral("Open positions are untouched and can still be closed. Automatic closes (stop loss, take profit, stop-out) keep running.");
     static std::pair<QList<ManageGroup>, QList<ManageGroup>> Plan(const QList<ManageGroup>& selected, bool halt);
+    static QList<ImpactRow> Halt(const ManageGroup& g, bool halt);
+    static QList<ImpactRow> CloseOnly(const ManageGroup& g, bool closeOnly);
+    static QList<ImpactRow> Delete(const ManageGroup& g);
+    static QList<ImpactRow> Many(const QList<ManageGroup>& toChange, int already, bool halt);
 };
 
 class SymbolText {
 public:
     static QString Sides(const QString& tradingMode);
+    // "0" for zero, a negative value as it is, else "+" in front (also for a text that does not read).
+    static QString SignedMarkup(const QString& points);
+    // The symbol's markup (pips) in points, "0.#"; empty when it does not read.
+    static QString MarkupPoints(const BrokerSymbol& s);
+    static QString MarkupCell(const BrokerSymbol& s);
+    // "#,##0.00" when the text reads as a number; otherwise the text.
+    static QString Money(const std::optional<QString>& text);
+    static inline const QString NotSupportedTip = QStringLiteral(
+        "Cannot be enabled yet: profit and loss in this symbol quote currency is not supported (USD-quoted symbols only).");
+    static inline const QString NotAddedTip = QStringLiteral("Not added yet. Switch it ON to add it for this broker.");
+    // The list's remaining words (built in symbols/SymbolsScreen.cpp).
+    static std::pair<QString, QString> EnabledCell(const BrokerSymbol& s);
+    static QString SwitchWhy(const BrokerSymbol& s);
+    static QString Stat(int enabled, int total);
+    static QString Changes(int n);
+    static QString IncompleteTip(const QStringList& missing);
+    static QString HoursSummary(const QString& category, bool listHasCounts, std::optional<int> sessionCount);
+};
+
+class SymbolFigures {
+public:
+    static QList<Figure> For(const BrokerSymbol& s, const QString& hoursText, const QString& stopLevelText);
+};
+
+// The symbol list export: cells as they are, no apostrophe guard.
+class SymbolListCsv {
+public:
+    static const QStringList& Header();
+    static QString Build(const QList<BrokerSymbol>& symbols);
 };
 
 class SymbolMenu {
@@ -45,6 +110,9 @@ public:
     static QString Header(const BrokerSymbol& s);
     // Which selected symbols an enable (or disable) changes, and which it skips; both in selection order.
     static std::pair<QList<BrokerSymbol>, QList<BrokerSymbol>> Plan(const QList<BrokerSymbol>& selected, bool enable);
+    static QString PlanResult(int changed, int skipped, bool enable, int unsupported);
+    using Allows = std::function<bool(const QString& screen)>;
+    static EntityMenuDef Build(const BrokerSymbol& s, bool unsaved, bool readOnly, const Allows& allows, const QString& switchReason);
 };
 
 }  // namespace ondel::backoffice

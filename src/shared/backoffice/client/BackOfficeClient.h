@@ -441,6 +441,9 @@ public:
     Task<Json> CreateGroupAsync(api::JsonBody::Object body, std::stop_token cancel = {});
     Task<Json> PatchGroupAsync(QString groupId, api::JsonBody::Object body, std::stop_token cancel = {});
     Task<Json> DeleteGroupAsync(QString groupId, std::stop_token cancel = {});
+    // One click on a group's dealing-desk switch: the group is read again first, so that the whole body it
+    // sends carries what other staff saved meanwhile; a group no longer listed is refused without sending.
+    Task<Json> ToggleGroupDeskAsync(QString groupId, std::stop_token cancel = {});
     Task<QList<GroupPricingRow>> FetchGroupPricingAsync(QString groupId, std::stop_token cancel = {});
     // One symbol per call; an amount the caller leaves out travels as null.
     Task<Json> UpdateGroupPricingAsync(QString groupId, QString symbolId, std::optional<QString> spreadMarkup,

@@ -1,5 +1,9 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
 
+#include "shared/backoffice/groups/GroupSave.h"
+
+#include <algorithm>
+
 namespace ondel::backoffice {
 
 using api::JsonBody;
@@ -27,6 +31,17 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::PatchGroupAsync(QStrin
     if (!id)
         co_return RefusedIdentifier<Json>();
     co_return co_await GroupWriteAsync(QStringLiteral("PATCH"), GroupsPath + u'/' + *id, JsonBody::Value(std::move(body)), cancel);
+}
+
+BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ToggleGroupDeskAsync(QString groupId, std::stop_token cancel) {
+    const Result<QList<ManageGroup>> groups = co_await FetchGroupsAsync(cancel);
+    if (!groups.Ok())
+        co_return Result<Json>::Fail(groups.Error(), groups.Status(), QString()).WithDelivery(api::Delivery::NotSent);
+    const auto it = std::find_if(groups.Value().cbegin(), groups.Value().cend(), [&](const ManageGroup& g) { return g.Id == groupId; });
+    if (it == groups.Value().cend())
+        co_return RefusedLocally<Json>(QStringLiteral("The group is no longer listed"), 404);
+    JsonBody::Object body = GroupSave::DeskToggleBody(*it);
+    co_return co_await PatchGroupAsync(groupId, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::DeleteGroupAsync(QString groupId, std::stop_token cancel) {

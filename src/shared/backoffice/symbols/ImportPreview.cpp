@@ -1,6 +1,7 @@
 #include "shared/backoffice/symbols/ImportPreview.h"
 
 #include "shared/backoffice/records/BoFields.h"
+#include "shared/backoffice/symbols/SymbolCsv.h"
 
 #include <algorithm>
 
@@ -50,6 +51,37 @@ ImportPreview ImportPreview::FromJson(const JsonElement& root) {
         return r;
     });
     return p;
+}
+
+ImportPreview ImportPreview::MatchedTo(const QString& csv) const {
+    const QList<SymbolCsv::Row> rows = SymbolCsv::Read(csv);
+    if (rows.isEmpty())
+        return *this;
+    const qsizetype nameColumn = SymbolCsv::NameColumn(rows.first().Cells);
+    ImportPreview out;
+    QList<bool> used(Rows.size(), false);
+    for (qsizetype r = 1; r < rows.size(); ++r) {
+        const SymbolCsv::Row& data = rows[r];
+        bool answered = false;
+        for (qsizetype i = 0; i < Rows.size(); ++i)
+            if (!used[i] && Rows[i].Line == data.Line) {
+                out.Rows.append(Rows[i]);
+                used[i] = true;
+                answered = true;
+            }
+        if (!answered) {
+            ImportRowView missing;
+            missing.Line = data.Line;
+            missing.Symbol = nameColumn >= 0 ? data.Cells.value(nameColumn).trimmed() : QString();
+            missing.Ok = false;
+            missing.Errors = {QStringLiteral("no answer for this line")};
+            out.Rows.append(missing);
+        }
+    }
+    for (qsizetype i = 0; i < Rows.size(); ++i)
+        if (!used[i])
+            out.Rows.append(Rows[i]);
+    return out;
 }
 
 }  // namespace ondel::backoffice

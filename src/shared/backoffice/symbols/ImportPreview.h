@@ -37,6 +37,10 @@ struct ImportPreview {
     bool operator==(const ImportPreview&) const = default;
     // Never refuses: an answer without a "rows" array is an empty preview.
     static ImportPreview FromJson(const io::JsonElement& root);
+    // The answer laid over the data lines of the text that was sent (header aside): the file's order, and every
+    // line the answer leaves out shown as not imported, so that no row is lost without a word. Answer rows
+    // that name no data line are kept after them.
+    ImportPreview MatchedTo(const QString& csv) const;
 
 private:
     int Count(bool ok, const QString& action) const;

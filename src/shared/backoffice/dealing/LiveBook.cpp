@@ -6,6 +6,7 @@
 #include "shared/trading/quotes/ClientQuote.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ondel::backoffice {
 
@@ -29,6 +30,8 @@ void LiveBook::Clear() {
 
 void LiveBook::SeedPositions(const QList<ManagePosition>& positions) {
     _positions = positions;
+    // The book edits rows in place on every merge and tick: it takes its own copy now, not on the first edit.
+    _positions.detach();
     PositionsSeeded = true;
     ++Seeds;
 }
@@ -41,6 +44,20 @@ bool LiveBook::SameStatic(const ManagePosition& a, const ManagePosition& b) {
     live.FloatingPnl = b.FloatingPnl;
     live.FxRate = b.FxRate;
     return live == b;
+}
+
+// SameStatic without copying the row: the live fields are borrowed from the fresh row for the comparison.
+bool LiveBook::SameStaticInPlace(ManagePosition& cur, const ManagePosition& fresh) {
+    if (cur.CurrentPrice == fresh.CurrentPrice && cur.FloatingPnl == fresh.FloatingPnl && cur.FxRate == fresh.FxRate)
+        return cur == fresh;
+    const auto price = std::exchange(cur.CurrentPrice, fresh.CurrentPrice);
+    const auto pnl = std::exchange(cur.FloatingPnl, fresh.FloatingPnl);
+    const auto rate = std::exchange(cur.FxRate, fresh.FxRate);
+    const bool same = cur == fresh;
+    cur.CurrentPrice = price;
+    cur.FloatingPnl = pnl;
+    cur.FxRate = rate;
+    return same;
 }
 
 LiveBook::MergeCounts LiveBook::MergePositions(const QList<ManagePosition>& fresh) {
@@ -66,9 +83,9 @@ LiveBook::MergeCounts LiveBook::MergePositions(const QList<ManagePosition>& fres
         }
         const ManagePosition& now = fresh[*hit];
         index.erase(hit);
-        const ManagePosition& cur = std::as_const(_positions)[i];
-        if (SameStatic(cur, now))
+        if (SameStaticInPlace(_positions[i], now))
             continue;
+        const ManagePosition& cur = std::as_const(_positions)[i];
         ++counts.Changed;
         ManagePosition next = now;
         // A fresh list read without prices keeps the live figures instead of blanking them.
@@ -167,12 +184,22 @@ int LiveBook::Reprice(const TickFor& tickFor, const trading::FxRateBook& fx, qin
 
 AccountSummary LiveBook::Summary(const ManageAccount& acc, const QList<ManagePosition>& positions,
                                  const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) const {
+    QList<const ManagePosition*> rows;
+    rows.reserve(positions.size());
+    for (const ManagePosition& p : positions)
+        rows.append(&p);
+    return SummaryOf(acc, rows, tickFor, fx, nowMs);
+}
+
+AccountSummary LiveBook::SummaryOf(const ManageAccount& acc, const QList<const ManagePosition*>& positions,
+                                   const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) const {
     // Keyed by the upper-cased symbol so that one symbol written in two cases is one quote.
     AccountMath::Quotes quotes;
     QHash<QString, std::optional<double>> rates;
     QList<OpenPosition> legs;
     legs.reserve(positions.size());
-    for (const ManagePosition& p : positions) {
+    for (const ManagePosition* row : positions) {
+        const ManagePosition& p = *row;
         if (!(p.ContractSize > 0))
             continue;
         const QString key = p.SymbolName.toUpper();
@@ -195,19 +222,20 @@ AccountSummary LiveBook::Summary(const ManageAccount& acc, const QList<ManagePos
 }
 
 QList<MarginRow> LiveBook::MarginRows(const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) const {
-    QList<QString> order;
-    QHash<QString, QList<ManagePosition>> byAccount;
+    QHash<QString, qsizetype> groupOf;
+    QList<QList<const ManagePosition*>> groups;
     for (const ManagePosition& p : _positions) {
-        auto hit = byAccount.find(p.AccountId);
-        if (hit == byAccount.end()) {
-            order.append(p.AccountId);
-            hit = byAccount.insert(p.AccountId, {});
+        auto hit = groupOf.constFind(p.AccountId);
+        if (hit == groupOf.constEnd()) {
+            hit = groupOf.insert(p.AccountId, groups.size());
+            groups.append(QList<const ManagePosition*>());
         }
-        hit->append(p);
+        groups[*hit].append(&p);
     }
     QList<MarginRow> rows;
-    rows.reserve(order.size());
-    for (const QString& id : order) {
+    rows.reserve(groups.size());
+    for (const QList<const ManagePosition*>& mine : groups) {
+        const QString& id = mine.front()->AccountId;
         const auto level = _levels.constFind(id);
         const bool hasLevel = level != _levels.constEnd();
         const auto account = _accounts.constFind(id);
@@ -216,8 +244,7 @@ QList<MarginRow> LiveBook::MarginRows(const TickFor& tickFor, const trading::FxR
                 rows.append(*level);
             continue;
         }
-        const QList<ManagePosition>& mine = byAccount[id];
-        const AccountSummary s = Summary(*account, mine, tickFor, fx, nowMs);
+        const AccountSummary s = SummaryOf(*account, mine, tickFor, fx, nowMs);
         const auto r2 = [](double v) { return core::Decimal::RoundHalfEven(v, 2); };
         MarginRow row;
         row.AccountId = account->Id;
@@ -227,8 +254,8 @@ QList<MarginRow> LiveBook::MarginRows(const TickFor& tickFor, const trading::FxR
         row.UsedMargin = r2(s.UsedMargin);
         row.FloatingPnl = r2(s.FloatingPnl);
         double exposure = 0;
-        for (const ManagePosition& p : mine)
-            exposure += p.Volume;
+        for (const ManagePosition* p : mine)
+            exposure += p->Volume;
         row.Exposure = r2(exposure);
         row.PositionCount = int(mine.size());
         if (s.HasMarginLevel)
@@ -246,6 +273,12 @@ QList<MarginRow> LiveBook::MarginRows(const TickFor& tickFor, const trading::FxR
 }
 
 QString LiveBookPnl::CurrencyKey(const QString& currency) {
+    // Most currencies arrive as the key already: no copy then.
+    bool plain = !currency.isEmpty() && !currency.front().isSpace() && !currency.back().isSpace();
+    for (qsizetype i = 0; plain && i < currency.size(); ++i)
+        plain = !currency[i].isLower();
+    if (plain)
+        return currency;
     const QString t = currency.trimmed().toUpper();
     return t.isEmpty() ? QStringLiteral("USD") : t;
 }
@@ -255,13 +288,16 @@ QString LiveBookPnl::Shift(const QString& text, const ExactDecimal& move) {
         return text;
     QString t = text;
     t.replace(core::Decimal::TrueMinus, u'-');
-    const std::optional<ExactDecimal> value = trading::NumberText::ReadDecimal(t);
+    std::optional<ExactDecimal> value = ExactDecimal::Parse(t);
+    if (!value)  // grouped text ("1,234.50") is read through the strict reader
+        value = trading::NumberText::ReadDecimal(t);
     if (!value)
         return text;
     const ExactDecimal sum = *value + move;
     if (!sum.IsValid())
         return text;
-    return sum.Format(u"0.00");
+    static const core::Decimal::Shape twoDecimals = core::Decimal::ShapeOf(u"0.00");
+    return sum.Format(twoDecimals);
 }
 
 std::optional<QString> LiveBookPnl::Shift(const std::optional<QString>& text, const ExactDecimal& move) {
@@ -272,18 +308,37 @@ std::optional<QString> LiveBookPnl::Shift(const std::optional<QString>& text, co
 
 namespace {
 
-struct BookMoves {
-    QHash<QString, ExactDecimal> Book;
-    QHash<QString, ExactDecimal> Hedge;
+// Moves by currency: a book holds a handful of currencies, so a short list beats a hash.
+class CcyMoves {
+public:
+    ExactDecimal& operator[](const QString& ccy) {
+        for (auto& [key, move] : _moves)
+            if (key == ccy)
+                return move;
+        _moves.append({ccy, ExactDecimal()});
+        return _moves.back().second;
+    }
+    ExactDecimal value(const QString& ccy) const {
+        for (const auto& [key, move] : _moves)
+            if (key == ccy)
+                return move;
+        return {};
+    }
+    bool isEmpty() const { return _moves.isEmpty(); }
+
+private:
+    QList<std::pair<QString, ExactDecimal>> _moves;
 };
 
-QList<BookMoney> ShiftMoney(const QList<BookMoney>& money, const QHash<QString, ExactDecimal>& moves) {
+struct BookMoves {
+    CcyMoves Book;
+    CcyMoves Hedge;
+};
+
+QList<BookMoney> ShiftMoney(const QList<BookMoney>& money, const CcyMoves& moves) {
     QList<BookMoney> out = money;
-    for (BookMoney& m : out) {
-        const auto hit = moves.constFind(LiveBookPnl::CurrencyKey(m.Currency));
-        if (hit != moves.constEnd())
-            m.Amount = LiveBookPnl::Shift(m.Amount, *hit);
-    }
+    for (BookMoney& m : out)
+        m.Amount = LiveBookPnl::Shift(m.Amount, moves.value(LiveBookPnl::CurrencyKey(m.Currency)));
     return out;
 }
 
@@ -309,8 +364,8 @@ CoverageBook LiveBookPnl::Apply(const CoverageBook& book, const QHash<QString, s
     CoverageBook out = book;
     BookMoves dealer;
     for (BookSymbol& s : out.Symbols) {
-        QHash<QString, ExactDecimal> symbolBook;
-        QHash<QString, ExactDecimal> symbolLegs;
+        CcyMoves symbolBook;
+        CcyMoves symbolLegs;
         for (BookClientPosition& c : s.ClientPositions) {
             const ExactDecimal m = moveOf(c.PositionId);
             if (m.IsZero())

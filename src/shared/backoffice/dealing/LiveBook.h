@@ -63,6 +63,10 @@ public:
                                     const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) const;
 
 private:
+    static bool SameStaticInPlace(ManagePosition& cur, const ManagePosition& fresh);
+    trading::AccountSummary SummaryOf(const ManageAccount& acc, const QList<const ManagePosition*>& positions,
+                                      const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) const;
+
     QHash<QString, ManageAccount> _accounts;
     QHash<QString, MarginRow> _levels;
     QHash<QString, double> _hedgedPct;  // keyed by the upper-cased symbol

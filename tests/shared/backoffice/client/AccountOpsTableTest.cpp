@@ -352,7 +352,7 @@ TEST_F(AccountOpsTableTest, EveryAccountPositionAndDealingOperationSendsItsReque
                            .Get(u"successful").Int64().value_or(0), 1);
          }},
         {"POST", "/api/manage/positions/close-bulk", R"({"scope":"ALL","symbol":"","accountId":"5002"})", [&] {
-             EXPECT_EQ(Await(o.CloseBulkDetailedAsync(QStringLiteral("ALL"), {}, QStringLiteral("5002"))).Value(), trading::BulkCloseResult{});
+             EXPECT_EQ(Await(o.CloseBulkDetailedAsync(QStringLiteral("ALL"), {}, QStringLiteral("5002"))).Value(), BulkCloseResult{});
          }},
         {"POST", "/api/manage/positions/close-bulk", R"({"positionIds":["{posF}"]})", [&] {
              EXPECT_TRUE(Await(o.CloseShownPositionsAsync({v["posF"]})).Ok());

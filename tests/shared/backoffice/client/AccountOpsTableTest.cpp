@@ -335,7 +335,7 @@ TEST_F(AccountOpsTableTest, EveryAccountPositionAndDealingOperationSendsItsReque
         {"PATCH", "/api/manage/dealing-desk-toggle", R"({"dealerOn":false})", [&] {
              const auto r = Await(o.SetDealerOnWithFlushAsync(false));
              ASSERT_TRUE(r.Ok());
-             EXPECT_EQ(r.Value(), (QList<backoffice::FlushedOrder>{{"dq-2", "5001", "FILLED", "AUTO_FILL"}}));
+             EXPECT_EQ(r.Value(), (QList<backoffice::FlushedOrder>{{"dq-2", "5001", "filled", "AUTO_FILL"}}));
          }},
         {"GET", "/api/manage/audit", "", [&] { EXPECT_FALSE(Await(o.FetchDealingAuditAsync()).Value().isEmpty()); }},
         {"GET", "/api/manage/live-activity", "", [&] { EXPECT_GE(Await(o.FetchLiveActivityAsync()).Value().size(), 3); }},

@@ -1,6 +1,7 @@
 #include "BackOfficeSupport.h"
 
 #include "shared/backoffice/dealing/DealingCloses.h"
+#include "shared/backoffice/dealing/DeskToggle.h"
 #include "shared/backoffice/dealing/LiveBook.h"
 
 namespace ondel::test {
@@ -123,6 +124,19 @@ TEST_F(DealingFlowTest, ALiveBookFollowsASliceAndATick) {
     EXPECT_EQ(book.Reprice(tick, fx, 0), int(book.Positions().size()));
     after = book.MarginRows(tick, fx, 0);
     EXPECT_NEAR(rowOf(after, "5002").FloatingPnl - rowOf(before, "5002").FloatingPnl, 10.0, 0.5);
+}
+
+TEST_F(DealingFlowTest, AutoFillFillsTheWaitingOrders) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_TRUE(Await(c.Office->SetDealerOnAsync(true)).Ok());
+    const auto queue = Await(c.Office->FetchDealingQueueAsync());
+    ASSERT_TRUE(queue.Ok());
+    const auto flushed = Await(c.Office->SetDealerOnWithFlushAsync(false));
+    ASSERT_TRUE(flushed.Ok());
+    const auto [text, ok] = backoffice::DeskToggle::AutoFillMessage(flushed.Value());
+    EXPECT_EQ(text.toStdString(), "auto-fill on \u00B7 2 queued orders filled");
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(Await(c.Office->FetchDeskModeAsync()).Value().DealerOn);
 }
 
 }  // namespace

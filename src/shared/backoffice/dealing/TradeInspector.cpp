@@ -17,10 +17,6 @@ namespace {
 
 const QString kMinus = QString(QChar(core::Decimal::TrueMinus));
 
-QString InspectorMoney(double amount, const QString& suffix) {
-    return (amount < 0 ? kMinus : QString()) + core::Decimal::Format(std::abs(amount), u"#,##0.00") + suffix;
-}
-
 QString Tone(double amount) { return amount >= 0 ? QStringLiteral("up") : QStringLiteral("dn"); }
 
 QString UtcAt(const QDateTime& at, const QString& format) { return QLocale::c().toString(at.toUTC(), format); }
@@ -66,7 +62,7 @@ QList<Figure> ClosedTradeInspector::Compact(const ManageDeal& d) {
                     DealsText::Cost(d.Commission) + QStringLiteral(" \u00B7 ") + core::NumberFormat::Unsigned(DealsText::BrokerSwap(d), 2, true),
                     {}, {}});
     if (d.RealizedPnl)
-        figures.append({QStringLiteral("Closed P/L"), InspectorMoney(*d.RealizedPnl, DealsText::Sfx(d)), Tone(*d.RealizedPnl), {}});
+        figures.append({QStringLiteral("Closed P/L"), TradeDetailCard::Signed(*d.RealizedPnl, d.Currency), Tone(*d.RealizedPnl), {}});
     if (const QString span = Span(d); !span.isEmpty())
         figures.append({QStringLiteral("Opened \u2192 closed"), span, {}, {}});
     if (const QString handling = ClientPage::Handling(d); !handling.isEmpty())
@@ -87,7 +83,7 @@ QList<Figure> ClosedTradeInspector::OpenCompact(const ManagePosition& p, const Q
     if (!stops.isEmpty())
         figures.append({QStringLiteral("Stop loss \u00B7 take profit"), stops.join(QStringLiteral(" \u00B7 ")), {}, {}});
     if (p.FloatingPnl)
-        figures.append({QStringLiteral("Floating P/L"), InspectorMoney(*p.FloatingPnl, u' ' + p.PnlCurrency()), Tone(*p.FloatingPnl), {}});
+        figures.append({QStringLiteral("Floating P/L"), TradeDetailCard::Signed(*p.FloatingPnl, p.PnlCurrency()), Tone(*p.FloatingPnl), {}});
     if (const auto opened = ExecutionCard::Time(p.OpenedAt)) {
         QString text = UtcAt(*opened, QStringLiteral("dd MMM HH:mm:ss"));
         if (const auto held = TradeDuration::Of(p.OpenedAt, QString(), nowUtc))

@@ -6,6 +6,8 @@
 #include "shared/trading/quotes/ClientQuote.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <utility>
 
 namespace ondel::backoffice {
@@ -308,6 +310,20 @@ std::optional<QString> LiveBookPnl::Shift(const std::optional<QString>& text, co
 
 namespace {
 
+// The shortest decimal that reads back as the double (0.1 → 0.1), as ExactDecimal::FromDouble gives it, without
+// the detour through a formatted QString: the coverage screen moves thousands of positions per update.
+std::optional<ExactDecimal> ExactOf(double value) {
+    char digits[64];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    if (ec != std::errc())
+        return std::nullopt;
+    char16_t wide[64];
+    const qsizetype n = end - digits;
+    for (qsizetype i = 0; i < n; ++i)
+        wide[i] = char16_t(digits[i]);
+    return ExactDecimal::Parse(QStringView(wide, n));
+}
+
 // Moves by currency: a book holds a handful of currencies, so a short list beats a hash.
 class CcyMoves {
 public:
@@ -353,8 +369,10 @@ CoverageBook LiveBookPnl::Apply(const CoverageBook& book, const QHash<QString, s
         const std::optional<double> now = nowFloat(positionId);
         if (!now)
             return {};
-        const auto a = ExactDecimal::FromDouble(*now);
-        const auto b = ExactDecimal::FromDouble(**base);
+        if (!std::isfinite(*now) || !std::isfinite(**base))
+            return {};
+        const auto a = ExactOf(*now);
+        const auto b = ExactOf(**base);
         if (!a || !b)
             return {};
         const ExactDecimal m = *a - *b;

@@ -6,6 +6,7 @@
 #include "shared/backoffice/dealing/DeskToggle.h"
 #include "shared/backoffice/dealing/Emergency.h"
 #include "shared/backoffice/dealing/ExecutionCard.h"
+#include "shared/backoffice/dealing/ManualRecords.h"
 #include "shared/backoffice/statements/EquityLine.h"
 #include "shared/backoffice/statements/SummaryPeriods.h"
 #include "shared/trading/positions/BulkCloseResult.h"
@@ -48,6 +49,8 @@ void ReadOpsAnswers(const io::JsonElement& root) {
         (void)ExecutionCard::Of(api::ExecutionFields::Of(root, u"execution"), buy, -1);
     }
     (void)TradeDetailCard::ForClosed(ManageDeal::FromJson(root));
+    (void)PriceTimeAnswer::FromJson(root);
+    (void)ManualPreview::FromJson(root);
     for (const R& r : {R::Success(root, 200), R::Success(root, 202)}) {
         (void)OpsAnswers::Deal(r);
         (void)OpsAnswers::Money(r, QStringLiteral("balance"), QStringLiteral("balanceAfter"));

@@ -5,6 +5,8 @@
 #include "shared/backoffice/dealing/DeskAnswers.h"
 #include "shared/backoffice/dealing/DeskToggle.h"
 #include "shared/backoffice/dealing/Emergency.h"
+#include "shared/backoffice/dealing/ExecutionCard.h"
+#include "shared/backoffice/dealing/ManualRecords.h"
 #include "shared/backoffice/statements/EquityLine.h"
 #include "shared/backoffice/statements/SummaryPeriods.h"
 #include "shared/trading/positions/BulkCloseResult.h"
@@ -43,6 +45,12 @@ void ReadOpsAnswers(const io::JsonElement& root) {
     (void)SummaryPeriods::Tone(periods.DayRealizedPnl);
     (void)EquityLine::FromJson(root).SinceLabel();
     (void)trading::BulkCloseResult::Parse(root);
+    for (const bool buy : {true, false}) {
+        (void)ExecutionCard::Of(api::ExecutionFields::Of(root, u"execution"), buy, -1);
+    }
+    (void)TradeDetailCard::ForClosed(ManageDeal::FromJson(root));
+    (void)PriceTimeAnswer::FromJson(root);
+    (void)ManualPreview::FromJson(root);
     for (const R& r : {R::Success(root, 200), R::Success(root, 202)}) {
         (void)OpsAnswers::Deal(r);
         (void)OpsAnswers::Money(r, QStringLiteral("balance"), QStringLiteral("balanceAfter"));

@@ -246,7 +246,8 @@ void RegisterDealingRoutes(StaffRouter& router, Broker& broker) {
                 const Reply r = DealingFill(broker, o);
                 const JsonElement answer = ondel::io::ParseJson(r.Body);
                 flushed.BeginObject().Key("orderId").String(o.Id).Key("accountNumber").String(o.Account);
-                flushed.Key("status").String(r.Status == 200 ? "FILLED" : "REJECTED");
+                // The server words a flushed order "filled", or "skipped" with the reason.
+                flushed.Key("status").String(r.Status == 200 ? "filled" : "skipped");
                 flushed.Key("reason").String(r.Status == 200 ? QStringLiteral("AUTO_FILL") : answer["error"].String()).EndObject();
             }
         }

@@ -10,6 +10,7 @@
 #include "shared/backoffice/client/BrokerAnswers.h"
 #include "shared/backoffice/client/GroupWrites.h"
 #include "shared/backoffice/client/OpsAnswers.h"
+#include "shared/backoffice/dealing/DeskAnswers.h"
 #include "shared/backoffice/dealing/DeskToggle.h"
 #include "shared/backoffice/dealing/ManualRecords.h"
 #include "shared/backoffice/framework/NavBadgeCounts.h"
@@ -330,7 +331,8 @@ public:
     Task<Json> AdminClosePositionAsync(QString positionId, std::optional<api::JsonBody::Value> volume, std::stop_token cancel = {});
     Task<Json> AdminCloseByAsync(QString positionId, QString oppositePositionId, std::stop_token cancel = {});
     Task<Json> CloseBulkAsync(QString scope, QString symbol, QString accountId, std::stop_token cancel = {});
-    Task<trading::BulkCloseResult> CloseBulkDetailedAsync(QString scope, QString symbol, QString accountId,
+    // The answer read whole: positions the server does not report closed count as not closed.
+    Task<BulkCloseResult> CloseBulkDetailedAsync(QString scope, QString symbol, QString accountId,
                                                           std::stop_token cancel = {});
     // An empty list is refused before sending: a server could read an empty "positionIds" as every position.
     Task<Json> CloseShownPositionsAsync(QStringList positionIds, std::stop_token cancel = {});

@@ -158,12 +158,12 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CloseBulkAsync(QString
     co_return co_await Send(QStringLiteral("POST"), ManagePositionsPath + QStringLiteral("/close-bulk"), std::move(body), cancel);
 }
 
-BackOfficeClient::Task<trading::BulkCloseResult> BackOfficeClient::CloseBulkDetailedAsync(QString scope, QString symbol,
-                                                                                         QString accountId, std::stop_token cancel) {
+BackOfficeClient::Task<BulkCloseResult> BackOfficeClient::CloseBulkDetailedAsync(QString scope, QString symbol, QString accountId,
+                                                                                std::stop_token cancel) {
     const QString path = ManagePositionsPath + QStringLiteral("/close-bulk");
     JsonBody::Object body{{"scope", scope}, {"symbol", symbol}, {"accountId", accountId}};
     const Result<Json> r = co_await Send(QStringLiteral("POST"), path, std::move(body), cancel);
-    co_return Record<trading::BulkCloseResult>(r, path, &trading::BulkCloseResult::Parse);
+    co_return Record<BulkCloseResult>(r, path, &BulkCloseResult::Parse);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CloseShownPositionsAsync(QStringList positionIds, std::stop_token cancel) {

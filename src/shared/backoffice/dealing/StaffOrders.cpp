@@ -1,5 +1,8 @@
 #include "shared/backoffice/dealing/StaffOrders.h"
 
+#include "shared/backoffice/framework/ServerRefusal.h"
+#include "shared/core/ExactDecimal.h"
+
 #include <QLocale>
 
 namespace ondel::backoffice {
@@ -23,6 +26,88 @@ bool StaffTicket::CanUse(const std::optional<ShellInfo>& shell) {
         return true;
     return Is(shell, QStringLiteral("MANAGER")) &&
            shell->Permissions.contains(QStringLiteral("CLIENT_TRADING"), Qt::CaseInsensitive);
+}
+
+QStringList StaffTicket::ModesFor(const std::optional<ShellInfo>& shell) {
+    if (Is(shell, QStringLiteral("BROKER_ADMIN")))
+        return Modes;
+    QStringList modes = Modes;
+    modes.removeAll(QStringLiteral("MANUAL"));
+    return modes;
+}
+
+namespace {
+
+// A typed positive number in the invariant form; "0,5" and "1,000" do not read.
+std::optional<core::ExactDecimal> PositiveOf(const std::optional<QString>& text) {
+    if (!text)
+        return std::nullopt;
+    const auto value = core::ExactDecimal::Parse(*text);
+    if (!value || !value->IsValid() || !(*value > core::ExactDecimal()))
+        return std::nullopt;
+    return value;
+}
+
+const QString kLotsError = QStringLiteral("Lots: a number above 0");
+
+}  // namespace
+
+std::optional<QString> StaffTicket::CheckLots(const std::optional<QString>& lots, const std::optional<QString>& minimum,
+                                              const std::optional<QString>& maximum) {
+    const auto volume = PositiveOf(lots);
+    if (!volume)
+        return kLotsError;
+    if (const auto min = PositiveOf(minimum); min && *min > *volume)
+        return QStringLiteral("Min ") + *minimum + QStringLiteral(" lots");
+    if (const auto max = PositiveOf(maximum); max && *max < *volume)
+        return QStringLiteral("Max ") + *maximum + QStringLiteral(" lots");
+    return std::nullopt;
+}
+
+std::optional<QString> StaffTicket::CheckManual(const QString& reason, const std::optional<QString>& lots,
+                                                const std::optional<QString>& openPrice, const QString& openTime,
+                                                const QDateTime& now) {
+    if (reason.trimmed().isEmpty())
+        return QStringLiteral("Comment is required (the reason)");
+    if (!PositiveOf(lots))
+        return kLotsError;
+    if (!PositiveOf(openPrice))
+        return QStringLiteral("Open price: a number above 0");
+    const QString t = openTime.trimmed();
+    const QLocale c = QLocale::c();
+    QDateTime at;
+    for (const QString& format : {QStringLiteral("yyyy-MM-dd HH:mm"), QStringLiteral("yyyy-MM-dd HH:mm:ss")}) {
+        const QDateTime read = c.toDateTime(t, format);
+        if (read.isValid() && c.toString(read, format) == t) {
+            at = QDateTime(read.date(), read.time(), Qt::UTC);
+            break;
+        }
+    }
+    if (!at.isValid())
+        return QStringLiteral("Open time: yyyy-MM-dd HH:mm (UTC)");
+    if (at > now.addSecs(60))
+        return QStringLiteral("Open time cannot be in the future");
+    return std::nullopt;
+}
+
+QDateTime StaffTicket::DefaultOpenTime(const QDateTime& now) {
+    const QTime t = now.time();
+    return QDateTime(now.date(), QTime(t.hour(), t.minute()), Qt::UTC);
+}
+
+QString StaffTicket::OpenTimeText(const QDateTime& time) { return QLocale::c().toString(time, QStringLiteral("yyyy-MM-dd HH:mm")); }
+
+QString StaffTicket::ConfirmManual(const QString& side, const QString& lots, const QString& symbol, const QString& price,
+                                   const QString& account, const QString& floatingPnl) {
+    QString text = QStringLiteral("Add ") + side + u' ' + lots + u' ' + symbol + QStringLiteral(" @ ") + price +
+                   QStringLiteral(" for ") + account + u'?';
+    if (!floatingPnl.isEmpty())
+        text += QStringLiteral(" Floating P/L now: ") + floatingPnl;
+    return text;
+}
+
+QString StaffOrders::Refusal(const std::optional<QString>& error, const std::optional<QString>& body, int status) {
+    return ServerRefusal::From(status, error, body).Message;
 }
 
 QString StaffTicket::ConfirmMarket(const QString& side, const QString& lots, const QString& symbol, const QString& account) {

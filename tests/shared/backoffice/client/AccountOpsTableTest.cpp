@@ -335,7 +335,7 @@ TEST_F(AccountOpsTableTest, EveryAccountPositionAndDealingOperationSendsItsReque
         {"PATCH", "/api/manage/dealing-desk-toggle", R"({"dealerOn":false})", [&] {
              const auto r = Await(o.SetDealerOnWithFlushAsync(false));
              ASSERT_TRUE(r.Ok());
-             EXPECT_EQ(r.Value(), (QList<backoffice::FlushedOrder>{{"dq-2", "5001", "FILLED", "AUTO_FILL"}}));
+             EXPECT_EQ(r.Value(), (QList<backoffice::FlushedOrder>{{"dq-2", "5001", "filled", "AUTO_FILL"}}));
          }},
         {"GET", "/api/manage/audit", "", [&] { EXPECT_FALSE(Await(o.FetchDealingAuditAsync()).Value().isEmpty()); }},
         {"GET", "/api/manage/live-activity", "", [&] { EXPECT_GE(Await(o.FetchLiveActivityAsync()).Value().size(), 3); }},
@@ -352,7 +352,7 @@ TEST_F(AccountOpsTableTest, EveryAccountPositionAndDealingOperationSendsItsReque
                            .Get(u"successful").Int64().value_or(0), 1);
          }},
         {"POST", "/api/manage/positions/close-bulk", R"({"scope":"ALL","symbol":"","accountId":"5002"})", [&] {
-             EXPECT_EQ(Await(o.CloseBulkDetailedAsync(QStringLiteral("ALL"), {}, QStringLiteral("5002"))).Value(), trading::BulkCloseResult{});
+             EXPECT_EQ(Await(o.CloseBulkDetailedAsync(QStringLiteral("ALL"), {}, QStringLiteral("5002"))).Value(), BulkCloseResult{});
          }},
         {"POST", "/api/manage/positions/close-bulk", R"({"positionIds":["{posF}"]})", [&] {
              EXPECT_TRUE(Await(o.CloseShownPositionsAsync({v["posF"]})).Ok());

@@ -47,7 +47,56 @@ TEST(StaffTicket, UseAndManualRightsFollowRolePermissionAndReadOnly) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(StaffTicket::CanUse(c.shell), c.canUse);
         EXPECT_EQ(StaffTicket::CanManual(c.shell), c.canManual);
+        EXPECT_EQ(StaffTicket::ModesFor(c.shell), c.canManual ? StaffTicket::Modes : QStringList({"MARKET", "LIMIT", "STOP"}));
     }
+    EXPECT_TRUE(StaffTicket::Available("MANUAL"));
+    EXPECT_FALSE(StaffTicket::Available("market"));
+}
+
+TEST(StaffTicket, LotAndManualChecksNameTheFirstFault) {
+    struct Lots {
+        std::optional<QString> lots, min, max, error;
+    };
+    const Lots lots[] = {
+        {"0.005", "0.01", "", "Min 0.01 lots"},
+        {"0", "0.01", "100", "Lots: a number above 0"},
+        {std::nullopt, "", "", "Lots: a number above 0"},
+        {"0,5", "", "", "Lots: a number above 0"},    // a decimal comma is not half a lot
+        {"1,000", "", "", "Lots: a number above 0"},
+        {"150", "0.01", "100", "Max 100 lots"},
+        {"100", "0.01", "100", std::nullopt},
+        {" 2.5 ", "abc", "0", std::nullopt},
+    };
+    for (const Lots& c : lots)
+        EXPECT_EQ(StaffTicket::CheckLots(c.lots, c.min, c.max), c.error) << c.lots.value_or("null").toStdString();
+
+    const QDateTime now(QDate(2024, 3, 1), QTime(12, 0, 30), Qt::UTC);
+    struct Manual {
+        QString reason;
+        std::optional<QString> lots, price;
+        QString time;
+        std::optional<QString> error;
+    };
+    const Manual manual[] = {
+        {" ", "1", "1.1", "2024-03-01 11:00", "Comment is required (the reason)"},
+        {"fix", "-1", "1.1", "2024-03-01 11:00", "Lots: a number above 0"},
+        {"fix", "1", "0", "2024-03-01 11:00", "Open price: a number above 0"},
+        {"fix", "1", "1.1", "01 Mar 2024 11:00", "Open time: yyyy-MM-dd HH:mm (UTC)"},
+        {"fix", "1", "1.1", "2024-3-1 11:00", "Open time: yyyy-MM-dd HH:mm (UTC)"},
+        {"fix", "1", "1.1", " 2024-03-01 11:00 ", std::nullopt},
+        {"fix", "1", "1.1", "2024-03-01 12:01:00", std::nullopt},
+        {"fix", "1", "1.1", "2024-03-01 12:02", "Open time cannot be in the future"},
+    };
+    for (const Manual& c : manual)
+        EXPECT_EQ(StaffTicket::CheckManual(c.reason, c.lots, c.price, c.time, now), c.error) << c.time.toStdString();
+
+    const QDateTime local(QDate(2024, 3, 1), QTime(9, 41, 59, 500), QTimeZone(3600));
+    const QDateTime open = StaffTicket::DefaultOpenTime(local);
+    EXPECT_EQ(open, QDateTime(QDate(2024, 3, 1), QTime(9, 41), Qt::UTC));
+    EXPECT_EQ(StaffTicket::OpenTimeText(open), "2024-03-01 09:41");
+    EXPECT_EQ(StaffTicket::ConfirmManual("BUY", "1.00", "EURUSD", "1.10000", "1001", ""), "Add BUY 1.00 EURUSD @ 1.10000 for 1001?");
+    EXPECT_EQ(StaffTicket::ConfirmManual("BUY", "1.00", "EURUSD", "1.10000", "1001", "-12.00"),
+              "Add BUY 1.00 EURUSD @ 1.10000 for 1001? Floating P/L now: -12.00");
 }
 
 TEST(StaffOrders, BodiesKeepTheirKeyOrderTrimAndLeaveOutEmptyLegs) {

@@ -5,7 +5,7 @@
 
 namespace ondel::backoffice {
 
-// One send in flight per item (a decision, an approval, a payout): a second press before the answer sends
+// One send in flight per item (a decision, an approval, a payout, a dealing close): a second press before the answer sends
 // nothing, and the item's button stays off while Busy.
 class SendOnce {
 public:

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "shared/backoffice/client/BackOfficeClient.h"
+#include "shared/backoffice/dealing/DeskAnswers.h"
+#include "shared/backoffice/dealing/PositionTotals.h"
+#include "shared/backoffice/framework/SendOnce.h"
+
+#include <QCoroTask>
+#include <QString>
+
+namespace ondel::backoffice {
+
+// The desk's closes, sent at most once at a time: while one is in flight a second press sends nothing and the
+// confirm button stays off (Busy).
+class DealingCloses {
+public:
+    static inline const QString Key = QStringLiteral("dealing-close");
+
+    struct Run {
+        bool Sent = false;   // false: another close was in flight, nothing was sent
+        QString Text;
+        bool Ok = false;     // only when every requested position closed
+        bool operator==(const Run&) const = default;
+    };
+
+    static bool Busy(const SendOnce& once) { return once.Busy(Key); }
+    // An account's positions (scope "ALL", "SYMBOL", "PROFIT" or "LOSS").
+    static QCoro::Task<Run> CloseAccountAsync(BackOfficeClient& client, SendOnce& once, QString accountId, QString accountNumber,
+                                              QString scope, QString symbol, BulkCloseResult::Label label);
+    // The rows of the plan; rows the answer does not report closed count as not closed.
+    static QCoro::Task<Run> CloseShownAsync(BackOfficeClient& client, SendOnce& once, CloseShownPlan::Plan plan);
+};
+
+}  // namespace ondel::backoffice

@@ -1,0 +1,426 @@
+#include "shared/backoffice/dealing/LiveBook.h"
+
+#include "shared/backoffice/money/ManageFx.h"
+#include "shared/core/Decimal.h"
+#include "shared/trading/numbers/NumberText.h"
+#include "shared/trading/quotes/ClientQuote.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+namespace ondel::backoffice {
+
+using core::ExactDecimal;
+using trading::AccountMath;
+using trading::AccountSummary;
+using trading::ClientQuote;
+using trading::OpenPosition;
+using trading::PriceTick;
+using trading::SpreadRule;
+
+void LiveBook::Clear() {
+    _accounts.clear();
+    _levels.clear();
+    _hedgedPct.clear();
+    _positions = QList<ManagePosition>();
+    PositionsSeeded = false;
+    AccountsSeeded = false;
+    HedgedSeeded = false;
+}
+
+void LiveBook::SeedPositions(const QList<ManagePosition>& positions) {
+    _positions = positions;
+    // The book edits rows in place on every merge and tick: it takes its own copy now, not on the first edit.
+    _positions.detach();
+    PositionsSeeded = true;
+    ++Seeds;
+}
+
+bool LiveBook::SameStatic(const ManagePosition& a, const ManagePosition& b) {
+    if (a.CurrentPrice == b.CurrentPrice && a.FloatingPnl == b.FloatingPnl && a.FxRate == b.FxRate)
+        return a == b;
+    ManagePosition live = a;
+    live.CurrentPrice = b.CurrentPrice;
+    live.FloatingPnl = b.FloatingPnl;
+    live.FxRate = b.FxRate;
+    return live == b;
+}
+
+// SameStatic without copying the row: the live fields are borrowed from the fresh row for the comparison.
+bool LiveBook::SameStaticInPlace(ManagePosition& cur, const ManagePosition& fresh) {
+    if (cur.CurrentPrice == fresh.CurrentPrice && cur.FloatingPnl == fresh.FloatingPnl && cur.FxRate == fresh.FxRate)
+        return cur == fresh;
+    const auto price = std::exchange(cur.CurrentPrice, fresh.CurrentPrice);
+    const auto pnl = std::exchange(cur.FloatingPnl, fresh.FloatingPnl);
+    const auto rate = std::exchange(cur.FxRate, fresh.FxRate);
+    const bool same = cur == fresh;
+    cur.CurrentPrice = price;
+    cur.FloatingPnl = pnl;
+    cur.FxRate = rate;
+    return same;
+}
+
+LiveBook::MergeCounts LiveBook::MergePositions(const QList<ManagePosition>& fresh) {
+    if (!PositionsSeeded) {
+        SeedPositions(fresh);
+        return {0, 0, int(fresh.size())};
+    }
+    QHash<QString, qsizetype> index;
+    index.reserve(fresh.size());
+    for (qsizetype i = 0; i < fresh.size(); ++i)
+        index.insert(fresh[i].Id, i);
+
+    MergeCounts counts;
+    // From the last row up, so that of two current rows with one id the later one keeps it; removals are
+    // compacted afterwards in one pass.
+    QList<bool> gone(_positions.size(), false);
+    for (qsizetype i = _positions.size() - 1; i >= 0; --i) {
+        const auto hit = index.constFind(std::as_const(_positions)[i].Id);
+        if (hit == index.constEnd()) {
+            gone[i] = true;
+            ++counts.Removed;
+            continue;
+        }
+        const ManagePosition& now = fresh[*hit];
+        index.erase(hit);
+        if (SameStaticInPlace(_positions[i], now))
+            continue;
+        const ManagePosition& cur = std::as_const(_positions)[i];
+        ++counts.Changed;
+        ManagePosition next = now;
+        // A fresh list read without prices keeps the live figures instead of blanking them.
+        if (!now.CurrentPrice && cur.CurrentPrice) {
+            next.CurrentPrice = cur.CurrentPrice;
+            if (!next.FloatingPnl)
+                next.FloatingPnl = cur.FloatingPnl;
+            if (!next.FxRate)
+                next.FxRate = cur.FxRate;
+        }
+        _positions[i] = std::move(next);
+    }
+    if (counts.Removed > 0) {
+        qsizetype kept = 0;
+        for (qsizetype i = 0; i < _positions.size(); ++i) {
+            if (gone[i])
+                continue;
+            if (kept != i)
+                _positions[kept] = std::move(_positions[i]);
+            ++kept;
+        }
+        _positions.resize(kept);
+    }
+    for (qsizetype i = 0; i < fresh.size(); ++i) {
+        const auto hit = index.constFind(fresh[i].Id);
+        // A duplicate id is appended once, as its last row.
+        if (hit != index.constEnd() && *hit == i) {
+            _positions.append(fresh[i]);
+            ++counts.Added;
+        }
+    }
+    return counts;
+}
+
+void LiveBook::SeedAccounts(const QList<ManageAccount>& accounts) {
+    _accounts.clear();
+    for (const ManageAccount& a : accounts)
+        _accounts.insert(a.Id, a);
+    AccountsSeeded = true;
+}
+
+void LiveBook::SeedLevels(const QList<MarginRow>& rows) {
+    _levels.clear();
+    for (const MarginRow& r : rows)
+        _levels.insert(r.AccountId, r);
+}
+
+void LiveBook::SeedHedged(const QList<BrokerSymbol>& symbols) {
+    _hedgedPct.clear();
+    HedgedSeeded = true;
+    for (const BrokerSymbol& s : symbols) {
+        const std::optional<ExactDecimal> pct = ExactDecimal::Parse(s.HedgedMarginPct);
+        if (pct && pct->IsValid() && *pct > ExactDecimal())
+            _hedgedPct.insert(s.SymbolName.toUpper(), pct->ToDouble());
+    }
+}
+
+void LiveBook::ApplySlice(const QString& accountId, const std::optional<ManageAccount>& account,
+                          const QList<ManagePosition>& positions, const std::optional<MarginRow>& margin) {
+    if (account)
+        _accounts.insert(accountId, *account);
+    _positions.removeIf([&](const ManagePosition& p) { return p.AccountId == accountId; });
+    for (const ManagePosition& p : positions)
+        if (p.AccountId == accountId)
+            _positions.append(p);
+    if (margin)
+        _levels.insert(accountId, *margin);
+    else
+        _levels.remove(accountId);
+    ++SlicesApplied;
+}
+
+bool LiveBook::RemovePosition(const QString& positionId, QString& accountId) {
+    for (qsizetype i = 0; i < _positions.size(); ++i) {
+        if (_positions[i].Id == positionId) {
+            accountId = _positions[i].AccountId;
+            _positions.removeAt(i);
+            return true;
+        }
+    }
+    accountId.clear();
+    return false;
+}
+
+bool LiveBook::TryAccount(const QString& id, ManageAccount& account) const {
+    const auto hit = _accounts.constFind(id);
+    if (hit == _accounts.constEnd())
+        return false;
+    account = *hit;
+    return true;
+}
+
+int LiveBook::Reprice(const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) {
+    return ManageFx::RepriceAll(_positions, tickFor, fx, nowMs);
+}
+
+AccountSummary LiveBook::Summary(const ManageAccount& acc, const QList<ManagePosition>& positions,
+                                 const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) const {
+    QList<const ManagePosition*> rows;
+    rows.reserve(positions.size());
+    for (const ManagePosition& p : positions)
+        rows.append(&p);
+    return SummaryOf(acc, rows, tickFor, fx, nowMs);
+}
+
+AccountSummary LiveBook::SummaryOf(const ManageAccount& acc, const QList<const ManagePosition*>& positions,
+                                   const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) const {
+    // Keyed by the upper-cased symbol so that one symbol written in two cases is one quote.
+    AccountMath::Quotes quotes;
+    QHash<QString, std::optional<double>> rates;
+    QList<OpenPosition> legs;
+    legs.reserve(positions.size());
+    for (const ManagePosition* row : positions) {
+        const ManagePosition& p = *row;
+        if (!(p.ContractSize > 0))
+            continue;
+        const QString key = p.SymbolName.toUpper();
+        if (!quotes.contains(key)) {
+            const auto tick = tickFor ? tickFor(p.SymbolName) : std::nullopt;
+            if (tick && tick->first > 0 && tick->second > 0) {
+                quotes.insert(key, ClientQuote::TickFor(tick->first, tick->second, p.AskRule.value_or(SpreadRule::Raw), false, 0));
+                rates.insert(key, ManageFx::RateFor(p, fx, nowMs));
+            } else if (p.CurrentPrice && *p.CurrentPrice > 0) {
+                quotes.insert(key, PriceTick{*p.CurrentPrice, *p.CurrentPrice});
+                rates.insert(key, ManageFx::RateFor(p, fx, nowMs));
+            }
+        }
+        legs.append({key, p.Side.compare(u"BUY", Qt::CaseInsensitive) == 0, p.Volume, p.OpenPrice, p.ContractSize});
+    }
+    const auto pctFor = [this](const QString& symbol) { return _hedgedPct.value(symbol, 200.0); };
+    const auto rateFor = [&rates](const QString& symbol) { return rates.value(symbol, std::nullopt); };
+    return AccountMath::ComputeAccountSummary(acc.Balance, acc.Leverage > 0 ? acc.Leverage : 1, legs, quotes, acc.Credit,
+                                              pctFor, rateFor);
+}
+
+QList<MarginRow> LiveBook::MarginRows(const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) const {
+    QHash<QString, qsizetype> groupOf;
+    QList<QList<const ManagePosition*>> groups;
+    for (const ManagePosition& p : _positions) {
+        auto hit = groupOf.constFind(p.AccountId);
+        if (hit == groupOf.constEnd()) {
+            hit = groupOf.insert(p.AccountId, groups.size());
+            groups.append(QList<const ManagePosition*>());
+        }
+        groups[*hit].append(&p);
+    }
+    QList<MarginRow> rows;
+    rows.reserve(groups.size());
+    for (const QList<const ManagePosition*>& mine : groups) {
+        const QString& id = mine.front()->AccountId;
+        const auto level = _levels.constFind(id);
+        const bool hasLevel = level != _levels.constEnd();
+        const auto account = _accounts.constFind(id);
+        if (account == _accounts.constEnd()) {
+            if (hasLevel)
+                rows.append(*level);
+            continue;
+        }
+        const AccountSummary s = SummaryOf(*account, mine, tickFor, fx, nowMs);
+        const auto r2 = [](double v) { return core::Decimal::RoundHalfEven(v, 2); };
+        MarginRow row;
+        row.AccountId = account->Id;
+        row.AccountNumber = account->AccountNumber;
+        row.AccountFullName = account->FullName;
+        row.Equity = r2(s.Equity);
+        row.UsedMargin = r2(s.UsedMargin);
+        row.FloatingPnl = r2(s.FloatingPnl);
+        double exposure = 0;
+        for (const ManagePosition* p : mine)
+            exposure += p->Volume;
+        row.Exposure = r2(exposure);
+        row.PositionCount = int(mine.size());
+        if (s.HasMarginLevel)
+            row.MarginLevel = r2(s.MarginLevel);
+        row.MarginCallLevel = hasLevel && level->MarginCallLevel > 0 ? level->MarginCallLevel : 100;
+        row.StopOutLevel = hasLevel && level->StopOutLevel > 0 ? level->StopOutLevel : 50;
+        rows.append(row);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const MarginRow& a, const MarginRow& b) {
+        if (a.MarginLevel && b.MarginLevel)
+            return *a.MarginLevel < *b.MarginLevel;
+        return a.MarginLevel.has_value() && !b.MarginLevel;
+    });
+    return rows;
+}
+
+QString LiveBookPnl::CurrencyKey(const QString& currency) {
+    // Most currencies arrive as the key already: no copy then.
+    bool plain = !currency.isEmpty() && !currency.front().isSpace() && !currency.back().isSpace();
+    for (qsizetype i = 0; plain && i < currency.size(); ++i)
+        plain = !currency[i].isLower();
+    if (plain)
+        return currency;
+    const QString t = currency.trimmed().toUpper();
+    return t.isEmpty() ? QStringLiteral("USD") : t;
+}
+
+QString LiveBookPnl::Shift(const QString& text, const ExactDecimal& move) {
+    if (move.IsZero() || !move.IsValid())
+        return text;
+    QString t = text;
+    t.replace(core::Decimal::TrueMinus, u'-');
+    std::optional<ExactDecimal> value = ExactDecimal::Parse(t);
+    if (!value)  // grouped text ("1,234.50") is read through the strict reader
+        value = trading::NumberText::ReadDecimal(t);
+    if (!value)
+        return text;
+    const ExactDecimal sum = *value + move;
+    if (!sum.IsValid())
+        return text;
+    static const core::Decimal::Shape twoDecimals = core::Decimal::ShapeOf(u"0.00");
+    return sum.Format(twoDecimals);
+}
+
+std::optional<QString> LiveBookPnl::Shift(const std::optional<QString>& text, const ExactDecimal& move) {
+    if (!text)
+        return std::nullopt;
+    return Shift(*text, move);
+}
+
+namespace {
+
+// The shortest decimal that reads back as the double (0.1 → 0.1), as ExactDecimal::FromDouble gives it, without
+// the detour through a formatted QString: the coverage screen moves thousands of positions per update.
+std::optional<ExactDecimal> ExactOf(double value) {
+    char digits[64];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    if (ec != std::errc())
+        return std::nullopt;
+    char16_t wide[64];
+    const qsizetype n = end - digits;
+    for (qsizetype i = 0; i < n; ++i)
+        wide[i] = char16_t(digits[i]);
+    return ExactDecimal::Parse(QStringView(wide, n));
+}
+
+// Moves by currency: a book holds a handful of currencies, so a short list beats a hash.
+class CcyMoves {
+public:
+    ExactDecimal& operator[](const QString& ccy) {
+        for (auto& [key, move] : _moves)
+            if (key == ccy)
+                return move;
+        _moves.append({ccy, ExactDecimal()});
+        return _moves.back().second;
+    }
+    ExactDecimal value(const QString& ccy) const {
+        for (const auto& [key, move] : _moves)
+            if (key == ccy)
+                return move;
+        return {};
+    }
+    bool isEmpty() const { return _moves.isEmpty(); }
+
+private:
+    QList<std::pair<QString, ExactDecimal>> _moves;
+};
+
+struct BookMoves {
+    CcyMoves Book;
+    CcyMoves Hedge;
+};
+
+QList<BookMoney> ShiftMoney(const QList<BookMoney>& money, const CcyMoves& moves) {
+    QList<BookMoney> out = money;
+    for (BookMoney& m : out)
+        m.Amount = LiveBookPnl::Shift(m.Amount, moves.value(LiveBookPnl::CurrencyKey(m.Currency)));
+    return out;
+}
+
+}  // namespace
+
+CoverageBook LiveBookPnl::Apply(const CoverageBook& book, const QHash<QString, std::optional<double>>& baseFloat,
+                                const NowFloat& nowFloat) {
+    const auto moveOf = [&](const QString& positionId) -> ExactDecimal {
+        const auto base = baseFloat.constFind(positionId);
+        if (base == baseFloat.constEnd() || !base->has_value() || !nowFloat)
+            return {};
+        const std::optional<double> now = nowFloat(positionId);
+        if (!now)
+            return {};
+        if (!std::isfinite(*now) || !std::isfinite(**base))
+            return {};
+        const auto a = ExactOf(*now);
+        const auto b = ExactOf(**base);
+        if (!a || !b)
+            return {};
+        const ExactDecimal m = *a - *b;
+        return m.IsValid() ? m : ExactDecimal();
+    };
+
+    CoverageBook out = book;
+    BookMoves dealer;
+    for (BookSymbol& s : out.Symbols) {
+        CcyMoves symbolBook;
+        CcyMoves symbolLegs;
+        for (BookClientPosition& c : s.ClientPositions) {
+            const ExactDecimal m = moveOf(c.PositionId);
+            if (m.IsZero())
+                continue;
+            const QString ccy = CurrencyKey(c.Currency);
+            c.FloatingPnl = Shift(c.FloatingPnl, m);
+            symbolBook[ccy] -= m;
+            dealer.Book[ccy] -= m;
+        }
+        for (BookLeg& l : s.HedgeAccount.Legs) {
+            const ExactDecimal m = moveOf(l.PositionId);
+            if (m.IsZero())
+                continue;
+            const QString ccy = CurrencyKey(l.Currency);
+            l.FloatingPnl = Shift(l.FloatingPnl, m);
+            symbolBook[ccy] += m;
+            symbolLegs[ccy] += m;
+            dealer.Hedge[ccy] += m;
+        }
+        if (!symbolBook.isEmpty())
+            s.BookFloating = ShiftMoney(s.BookFloating, symbolBook);
+        if (!symbolLegs.isEmpty() && s.HedgeAccount.Floating)
+            s.HedgeAccount.Floating = ShiftMoney(*s.HedgeAccount.Floating, symbolLegs);
+    }
+    if (out.Dealer) {
+        for (DealerPnlCcy& row : out.Dealer->ByCurrency) {
+            const QString ccy = CurrencyKey(row.Currency);
+            const ExactDecimal b = dealer.Book.value(ccy);
+            const ExactDecimal h = dealer.Hedge.value(ccy);
+            if (b.IsZero() && h.IsZero())
+                continue;
+            row.BookPnl = Shift(row.BookPnl, b);
+            row.HedgeAccountPnl = Shift(row.HedgeAccountPnl, h);
+            row.DealerPnl = Shift(row.DealerPnl, b + h);
+        }
+    }
+    return out;
+}
+
+}  // namespace ondel::backoffice

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shared/backoffice/client/BackOfficeClient.h"
-#include "shared/backoffice/onboarding/SendOnce.h"
+#include "shared/backoffice/framework/SendOnce.h"
 
 #include <QCoroTask>
 #include <QString>

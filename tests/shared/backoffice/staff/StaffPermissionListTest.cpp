@@ -9,20 +9,20 @@
 namespace ondel::backoffice {
 namespace {
 
-using Item = StaffPermissionList::Item;
+using PermissionItem = StaffPermissionList::Item;
 
 TEST(StaffPermissionListTest, ParseKeepsTheFirstOfEachKeyChecklistFirst) {
     const auto items = StaffPermissionList::Parse(io::ParseJson(QByteArray(
         R"J({"other":[{"key":"AUDIT_VIEW","label":"Audit log (read)"},{"key":"KYC_REVIEW","label":"again"},{"label":"no key"},)J"
         R"({"key":7},"KEY_AS_TEXT",{"key":"REPORTS_VIEW","label":""}],)"
         R"("checklist":[{"key":"KYC_REVIEW","label":"KYC review"},{"key":"CLIENT_MONEY"},{"key":""},{"key":"kyc_review","label":"lower"}]})")));
-    EXPECT_EQ(items, (QList<Item>{{QStringLiteral("KYC_REVIEW"), QStringLiteral("KYC review"), true},
+    EXPECT_EQ(items, (QList<PermissionItem>{{QStringLiteral("KYC_REVIEW"), QStringLiteral("KYC review"), true},
                                   {QStringLiteral("CLIENT_MONEY"), QStringLiteral("CLIENT_MONEY"), true},
                                   {QStringLiteral("kyc_review"), QStringLiteral("lower"), true},
                                   {QStringLiteral("AUDIT_VIEW"), QStringLiteral("Audit log (read)"), false},
                                   {QStringLiteral("REPORTS_VIEW"), QStringLiteral("REPORTS_VIEW"), false}}));
     for (const char* answer : {R"({"checklist":[{"key":"A"}],"other":{"key":"B"}})", R"({"checklist":[{"key":"A"}]})"})
-        EXPECT_EQ(StaffPermissionList::Parse(io::ParseJson(QByteArray(answer))), (QList<Item>{{QStringLiteral("A"), QStringLiteral("A"), true}}))
+        EXPECT_EQ(StaffPermissionList::Parse(io::ParseJson(QByteArray(answer))), (QList<PermissionItem>{{QStringLiteral("A"), QStringLiteral("A"), true}}))
             << answer;
     for (const char* answer : {"[]", "null", "\"checklist\"", "{}"})
         EXPECT_TRUE(StaffPermissionList::Parse(io::ParseJson(QByteArray(answer))).isEmpty()) << answer;
@@ -51,7 +51,7 @@ TEST(StaffPermissionListTest, ReadersSeeWholeListsWhileWritersReplaceThem) {
             for (int round = 0; !stop.load(); ++round) {
                 // A list of n items, each labelled n: a reader that saw a mix would find a label other than its size.
                 const int n = 1 + (w + round) % 7;
-                QList<Item> items;
+                QList<PermissionItem> items;
                 for (int i = 0; i < n; ++i)
                     items.append({QStringLiteral("P%1").arg(i), QString::number(n), i % 2 == 0});
                 StaffPermissionList::Set(std::move(items));
@@ -61,8 +61,8 @@ TEST(StaffPermissionListTest, ReadersSeeWholeListsWhileWritersReplaceThem) {
         }));
     int torn = 0, reads = 0;
     for (; reads < 20000; ++reads) {
-        const QList<Item> seen = StaffPermissionList::Current();
-        for (const Item& item : seen)
+        const QList<PermissionItem> seen = StaffPermissionList::Current();
+        for (const PermissionItem& item : seen)
             torn += item.Label != QString::number(seen.size()) ? 1 : 0;
         const QString label = StaffPermissionList::Label(QStringLiteral("P0"));
         torn += label != u"P0" && label.toInt() < 1 ? 1 : 0;

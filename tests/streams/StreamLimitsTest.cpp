@@ -177,7 +177,9 @@ TEST_F(StreamLimits, ClientFramesAreCheckedAsTheProtocolSays) {
     const Case cases[] = {
         {"masked ping", [&](RawStream& s) { s.Send(0x81, ping, true); }, 0},
         {"reserved bit", [&](RawStream& s) { s.Send(0xC1, ping, true); }, 1002},
-        {"64 MB message", [&](RawStream& s) { s.Send(0x82, QByteArray(1 << 20, 'x'), true, quint64(64) << 20); }, 1009},
+        // Only the header claims 64 MB: a body still being written when the server closes would make its kernel
+        // reset the connection, and the reset can drop the close frame before this client reads it.
+        {"64 MB message", [&](RawStream& s) { s.Send(0x82, QByteArray(1024, 'x'), true, quint64(64) << 20); }, 1009},
         {"fragments over the limit",
          [&](RawStream& s) {
              s.Send(0x01, QByteArray(40 * 1024, 'x'), true);

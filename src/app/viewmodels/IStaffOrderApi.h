@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <optional>
 #include <stop_token>
 
 namespace ondel::app {
@@ -21,8 +22,10 @@ public:
     virtual QCoro::Task<api::ApiResult<io::JsonElement>> PlacePendingAsync(QString accountId, api::JsonBody::Object body) = 0;
     // With "dryRun" in the body the answer holds the preview and nothing is booked.
     virtual QCoro::Task<api::ApiResult<io::JsonElement>> ManualAsync(QString accountId, api::JsonBody::Object body) = 0;
-    virtual QCoro::Task<backoffice::PriceTimeAnswer> PriceTimeAsync(QString accountId, QString symbolId, QString side,
-                                                                    QString price, std::stop_token cancel) = 0;
+    // None when the look-up failed (refused, no answer): the open time is then left as it stands.
+    virtual QCoro::Task<std::optional<backoffice::PriceTimeAnswer>> PriceTimeAsync(QString accountId, QString symbolId,
+                                                                                   QString side, QString price,
+                                                                                   std::stop_token cancel) = 0;
 };
 
 }  // namespace ondel::app

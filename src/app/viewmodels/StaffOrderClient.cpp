@@ -23,11 +23,14 @@ QCoro::Task<api::ApiResult<io::JsonElement>> StaffOrderClient::ManualAsync(QStri
     co_return co_await _office.AddManualPositionAsync(accountId, std::move(body));
 }
 
-QCoro::Task<backoffice::PriceTimeAnswer> StaffOrderClient::PriceTimeAsync(QString accountId, QString symbolId, QString side,
-                                                                          QString price, std::stop_token cancel) {
+QCoro::Task<std::optional<backoffice::PriceTimeAnswer>> StaffOrderClient::PriceTimeAsync(QString accountId, QString symbolId,
+                                                                                         QString side, QString price,
+                                                                                         std::stop_token cancel) {
     const auto answer = co_await _office.FetchPriceTimeAsync(accountId, symbolId, side, price, cancel);
-    // A failed look-up finds no time; the staff member then sets it by hand.
-    co_return answer.Ok() ? answer.Value() : backoffice::PriceTimeAnswer::NotFound();
+    // A failed look-up is not "no such price": it says nothing, and the open time stays as it is.
+    if (!answer.Ok())
+        co_return std::nullopt;
+    co_return answer.Value();
 }
 
 }  // namespace ondel::app

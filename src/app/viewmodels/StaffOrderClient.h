@@ -25,7 +25,7 @@ public:
     QCoro::Task<api::ApiResult<io::JsonElement>> OpenMarketAsync(api::JsonBody::Object body) override;
     QCoro::Task<api::ApiResult<io::JsonElement>> PlacePendingAsync(QString accountId, api::JsonBody::Object body) override;
     QCoro::Task<api::ApiResult<io::JsonElement>> ManualAsync(QString accountId, api::JsonBody::Object body) override;
-    QCoro::Task<backoffice::PriceTimeAnswer> PriceTimeAsync(QString accountId, QString symbolId, QString side, QString price,
+    QCoro::Task<std::optional<backoffice::PriceTimeAnswer>> PriceTimeAsync(QString accountId, QString symbolId, QString side, QString price,
                                                             std::stop_token cancel) override;
 
 private:

@@ -330,12 +330,15 @@ TEST_F(StaffTicketTest, ThePriceTimeLookupFindsTheMinuteOfAPriceTheMarketTraded)
     Quote(*admin, 1.10000, 1.10010);
     StaffOrderClient api(*admin);
     const auto found = QCoro::waitFor(api.PriceTimeAsync("5001", "eurusd", "BUY", "1.10000", {}));
-    ASSERT_TRUE(found.Found());
-    EXPECT_EQ(found.Precision, "minute");
-    EXPECT_EQ(found.Series, "bid");
-    EXPECT_LE(*found.At, QDateTime::currentDateTimeUtc());
-    EXPECT_FALSE(QCoro::waitFor(api.PriceTimeAsync("5001", "eurusd", "BUY", "9.99999", {})).Found());
-    // A manager may not look up times for manual positions: the lookup finds nothing for them.
+    ASSERT_TRUE(found && found->Found());
+    EXPECT_EQ(found->Precision, "minute");
+    EXPECT_EQ(found->Series, "bid");
+    EXPECT_LE(*found->At, QDateTime::currentDateTimeUtc());
+    const auto missing = QCoro::waitFor(api.PriceTimeAsync("5001", "eurusd", "BUY", "9.99999", {}));
+    ASSERT_TRUE(missing);
+    EXPECT_FALSE(missing->Found());
+    // A manager may not look up times for manual positions: a refused look-up is no answer, not "not found", so the
+    // open time is left as it stands instead of reading "price not found in history".
     auto manager = SignedIn("manager");
-    EXPECT_FALSE(QCoro::waitFor(StaffOrderClient(*manager).PriceTimeAsync("5001", "eurusd", "BUY", "1.10000", {})).Found());
+    EXPECT_FALSE(QCoro::waitFor(StaffOrderClient(*manager).PriceTimeAsync("5001", "eurusd", "BUY", "1.10000", {})).has_value());
 }

@@ -402,15 +402,10 @@ void ChartFeed::RefreshChartHeader() {
 }
 
 std::pair<QString, bool> ChartFeed::DayChangeText(double close, double dayOpen, int digits) {
-    if (!(dayOpen > 0))
+    const auto c = charting::HoverBar::ChangeParts(close, dayOpen, digits);
+    if (!c)
         return {QString(), true};
-    const double change = close - dayOpen;
-    const double percent = change / dayOpen * 100;
-    const QLocale c = QLocale::c();
-    const QString minus = QStringLiteral("\u2212");
-    return {(change < 0 ? minus : QString()) + c.toString(std::abs(change), 'f', std::max(digits, 0)) + u' ' +
-                (percent < 0 ? minus : QString()) + c.toString(std::abs(percent), 'f', 2) + u'%',
-            change >= 0};
+    return {c->Amount + u' ' + c->Percent, c->Up};
 }
 
 void ChartFeed::RememberChart(const QString& symbol, const QString& tf, int digits, const QList<api::CandleRow>& rows) {

@@ -19,16 +19,22 @@ int HoverBar::IndexAt(double x, double leftGlobal, double pitch, int candleCount
     return int(i);
 }
 
-std::pair<QString, bool> HoverBar::ChangeText(double close, double basis, int digits) {
+std::optional<HoverBar::ChangeTexts> HoverBar::ChangeParts(double close, double basis, int digits) {
     if (!(basis > 0))
-        return {QString(), true};
+        return std::nullopt;
     const double diff = close - basis;
     const double pct = diff / basis * 100;
     const QString sign = diff < 0 ? QStringLiteral("\u2212") : QString();
     const QLocale inv = QLocale::c();
-    const QString text = sign + inv.toString(std::abs(diff), 'f', std::max(digits, 0)) + QStringLiteral(" (") + sign
-        + inv.toString(std::abs(pct), 'f', 2) + QStringLiteral("%)");
-    return {text, diff >= 0};
+    return ChangeTexts{sign + inv.toString(std::abs(diff), 'f', std::max(digits, 0)), sign + inv.toString(std::abs(pct), 'f', 2) + u'%',
+                  diff >= 0};
+}
+
+std::pair<QString, bool> HoverBar::ChangeText(double close, double basis, int digits) {
+    const auto c = ChangeParts(close, basis, digits);
+    if (!c)
+        return {QString(), true};
+    return {c->Amount + QStringLiteral(" (") + c->Percent + u')', c->Up};
 }
 
 HoverBar HoverBar::From(const Candle& k, int digits, qint64 bucketStartMs, std::optional<double> prevClose) {

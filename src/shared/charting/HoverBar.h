@@ -23,7 +23,15 @@ struct HoverBar {
 
     static int IndexAt(double x, double leftGlobal, double pitch, int candleCount, int bucketCount);
     static HoverBar From(const Candle& k, int digits, qint64 bucketStartMs, std::optional<double> prevClose);
-    // (text, up): "−0.00123 (−0.11%)" with the true minus sign.
+    // The change against a basis as its two texts with the true minus sign ("−0.00123", "−0.11%"); none without a
+    // basis.
+    struct ChangeTexts {
+        QString Amount;
+        QString Percent;
+        bool Up = true;
+    };
+    static std::optional<ChangeTexts> ChangeParts(double close, double basis, int digits);
+    // (text, up): "−0.00123 (−0.11%)".
     static std::pair<QString, bool> ChangeText(double close, double basis, int digits);
 };
 

@@ -98,6 +98,10 @@ std::optional<Reply> ConfigCheck(const JsonElement& body, const QList<ConfigFiel
             if (!v.IsNull() && (!v.IsNumber() || !whole || *whole < 0 || *whole > 6))
                 return StaffFieldError(name, QStringLiteral("a day from 0 (Sunday) to 6, or null"));
             break;
+        case ConfigKind::List:
+            if (!v.IsArray())
+                return StaffFieldError(name, QStringLiteral("a list"));
+            break;
         }
     }
     return std::nullopt;

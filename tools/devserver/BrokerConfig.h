@@ -67,8 +67,8 @@ struct BrokerConfig {
 };
 
 // What a member's value must be: a decimal sent as text, the same or null, true or false, a text, a text or
-// null, a whole number or null, a day of the week (0 = Sunday) or null.
-enum class ConfigKind { Decimal, DecimalOrNull, Flag, Text, TextOrNull, WholeOrNull, DayOrNull };
+// null, a whole number or null, a day of the week (0 = Sunday) or null, a list (its items checked by the route).
+enum class ConfigKind { Decimal, DecimalOrNull, Flag, Text, TextOrNull, WholeOrNull, DayOrNull, List };
 struct ConfigField {
     const char* Name;
     ConfigKind Kind;

@@ -245,14 +245,13 @@ Reply SymbolImport(Broker& broker, StaffCall& staff) {
     return Reply::Json(w.Take());
 }
 
-std::optional<Reply> SymbolSessionsCheck(const JsonElement& b, QList<std::pair<int, QByteArray>>& out) {
-    if (auto unknown = ConfigUnknownField(b, {"sessions"}))
-        return unknown;
-    if (!b["sessions"].IsArray())
+// A list of session windows as the editor and the bulk edit send them. Errors name the row
+// ("sessions[2].openTime") so that the editor can show them on it.
+std::optional<Reply> SymbolSessionsRead(const JsonElement& list, QList<QByteArray>& out) {
+    if (!list.IsArray())
         return StaffFieldError(QStringLiteral("sessions"), QStringLiteral("a list of sessions"));
-    // Errors name the row ("sessions[2].openTime") so that the editor can show them on it.
     int row = -1;
-    for (const JsonElement& s : b["sessions"].Items()) {
+    for (const JsonElement& s : list.Items()) {
         const QString at = QStringLiteral("sessions[%1].").arg(++row);
         if (auto unknown = ConfigUnknownField(s, {"kind", "dayOfWeek", "openTime", "closeTime"}))
             return unknown;
@@ -269,9 +268,26 @@ std::optional<Reply> SymbolSessionsCheck(const JsonElement& b, QList<std::pair<i
         JsonWriter w;
         w.BeginObject().Key("kind").String(kind).Key("dayOfWeek").Int(*day).Key("openTime").String(s["openTime"].String());
         w.Key("closeTime").String(s["closeTime"].String()).EndObject();
-        out.append({int(*day), w.Take()});
+        out.append(w.Take());
     }
     return std::nullopt;
+}
+
+// A symbol's week replaced by checked windows, each with an id of its own; the list counts them from now on.
+QByteArray SymbolSessionsStore(Broker& broker, int index, const QList<QByteArray>& sessions) {
+    BrokerConfig& config = BrokerConfig::Of(broker);
+    QByteArray list = "[";
+    for (qsizetype i = 0; i < sessions.size(); ++i) {
+        const JsonElement id = ondel::io::ParseJson(JsonWriter().String(config.NewId("ses-")).Take());
+        list += (i ? "," : "") + ConfigMerge(sessions[i], {{QStringLiteral("id"), id}});
+    }
+    list += ']';
+    const JsonElement symbol = ondel::io::ParseJson(config.Symbols[index]);
+    config.Sessions.insert(symbol["brokerSymbolId"].String(), list);
+    if (symbol.Has(u"sessionCount"))
+        config.Symbols[index] = ConfigMerge(config.Symbols[index], {{QStringLiteral("sessionCount"),
+                                                                     ondel::io::ParseJson(QByteArray::number(sessions.size()))}});
+    return list;
 }
 
 }  // namespace
@@ -333,8 +349,16 @@ void RegisterSymbolRoutes(StaffRouter& router, Broker& broker) {
             return StaffFieldError(QStringLiteral("ids"), QStringLiteral("at least one symbol id"));
         QList<ConfigField> fields = SymbolBaseFields;
         fields.removeFirst();   // never the id itself
+        fields.append({"sessions", ConfigKind::List});
         if (auto refusal = ConfigCheck(b["set"], fields))
             return *refusal;
+        const bool withSessions = b["set"].Has(u"sessions");
+        QList<QByteArray> sessions;
+        if (withSessions)
+            if (auto refusal = SymbolSessionsRead(b["set"]["sessions"], sessions))
+                return *refusal;
+        QList<std::pair<QString, JsonElement>> settings = b["set"].Members();
+        settings.removeIf([](const auto& m) { return m.first == u"sessions"; });
         // Ids are broker symbol ids (a symbol id is taken too); the answer lists each symbol it changed, and
         // an id of no symbol is left out of it.
         BrokerConfig& config = BrokerConfig::Of(broker);
@@ -347,7 +371,9 @@ void RegisterSymbolRoutes(StaffRouter& router, Broker& broker) {
                 i = SymbolIndex(broker, "symbolId", id.String());
             if (i < 0 || id.String().isEmpty())
                 continue;
-            config.Symbols[i] = ConfigMerge(config.Symbols[i], b["set"].Members());
+            config.Symbols[i] = ConfigMerge(config.Symbols[i], settings);
+            if (withSessions)
+                SymbolSessionsStore(broker, i, sessions);
             w.BeginObject().Key("id").String(id.String()).Key("ok").Bool(true).EndObject();
             ++updated;
         }
@@ -405,19 +431,15 @@ void RegisterSymbolRoutes(StaffRouter& router, Broker& broker) {
         return Reply::Json(SymbolSessionsJson(broker, staff.Arg()));
     }});
     router.Add({Method::Put, "/api/manage/symbols/*/sessions", StaffFamily::Config, [&broker](StaffCall& staff) {
-        if (SymbolIndex(broker, "brokerSymbolId", staff.Arg()) < 0)
+        const int i = SymbolIndex(broker, "brokerSymbolId", staff.Arg());
+        if (i < 0)
             return Reply::Error(404, "SYMBOL_NOT_FOUND", "No such symbol");
-        QList<std::pair<int, QByteArray>> sessions;
-        if (auto refusal = SymbolSessionsCheck(staff.Http.Body, sessions))
+        if (auto unknown = ConfigUnknownField(staff.Http.Body, {"sessions"}))
+            return *unknown;
+        QList<QByteArray> sessions;
+        if (auto refusal = SymbolSessionsRead(staff.Http.Body["sessions"], sessions))
             return *refusal;
-        BrokerConfig& config = BrokerConfig::Of(broker);
-        QByteArray list = "[";
-        for (qsizetype i = 0; i < sessions.size(); ++i) {
-            const JsonElement id = ondel::io::ParseJson(JsonWriter().String(config.NewId("ses-")).Take());
-            list += (i ? "," : "") + ConfigMerge(sessions[i].second, {{QStringLiteral("id"), id}});
-        }
-        list += ']';
-        config.Sessions.insert(staff.Arg(), list);
+        const QByteArray list = SymbolSessionsStore(broker, i, sessions);
         ConfigAudit(broker, staff, QStringLiteral("SYMBOL_SESSIONS_SAVED"), QStringLiteral("Trading hours saved"), QStringLiteral("SYMBOL"),
                     staff.Arg(), {});
         return Reply::Json(list);

@@ -6,11 +6,11 @@
 namespace ondel::backoffice {
 
 QString GroupText::HaltManyTitle(int n) {
-    return n == 1 ? QStringLiteral("HALT GROUP TRADING") : QStringLiteral("HALT TRADING IN %1 GROUPS").arg(n);
+    return n == 1 ? HaltTitle : QStringLiteral("HALT TRADING IN %1 GROUPS").arg(n);
 }
 
 QString GroupText::ResumeManyTitle(int n) {
-    return n == 1 ? QStringLiteral("RESUME GROUP TRADING") : QStringLiteral("RESUME TRADING IN %1 GROUPS").arg(n);
+    return n == 1 ? ResumeTitle : QStringLiteral("RESUME TRADING IN %1 GROUPS").arg(n);
 }
 
 std::optional<QString> GroupText::Handling(const std::optional<QString>& category) {
@@ -100,7 +100,15 @@ QString SymbolText::Money(const std::optional<QString>& text) {
     return v ? v->Format(u"#,##0.00") : *text;
 }
 
-QString SymbolMenu::Header(const BrokerSymbol& s) { return s.SymbolName + QStringLiteral(" \u00B7 ") + s.Category.toUpper(); }
+QString SymbolMenu::Header(const BrokerSymbol& s) { return s.SymbolName + QStringLiteral(" \u00B7 ") + SymbolText::AssetClass(s.Category); }
+
+PickerModel SymbolMenu::CopyItems(const BrokerSymbol& s) {
+    const bool saved = !s.BrokerSymbolId.isEmpty();
+    return {{{QStringLiteral("name"), QStringLiteral("Symbol"), s.SymbolName, true, {}, {}},
+             {QStringLiteral("id"), QStringLiteral("Symbol settings ID"), s.BrokerSymbolId, saved,
+              saved ? QString() : QStringLiteral("not saved yet"), {}}},
+            {}};
+}
 
 std::pair<QList<BrokerSymbol>, QList<BrokerSymbol>> SymbolMenu::Plan(const QList<BrokerSymbol>& selected, bool enable) {
     std::pair<QList<BrokerSymbol>, QList<BrokerSymbol>> out;

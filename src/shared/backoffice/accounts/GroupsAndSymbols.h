@@ -6,6 +6,7 @@
 #include "shared/backoffice/records/BrokerSymbol.h"
 #include "shared/backoffice/records/ManageAccount.h"
 #include "shared/backoffice/records/ManageGroup.h"
+#include "shared/trading/quotes/PricingMath.h"
 
 #include <QList>
 #include <QString>
@@ -41,6 +42,22 @@ public:
 
 class GroupText {
 public:
+    static inline const QString PickGroup = QStringLiteral("Select a group to see and edit its pricing.");
+    static inline const QString Title = QStringLiteral("GROUPS");
+    static inline const QString AddGroup = QStringLiteral("ADD GROUP");
+    static inline const QString NoGroups = QStringLiteral("No groups");
+    static inline const QString NoGroupToAddTo = QStringLiteral(
+        "No group can take accounts. Add a Book or Dealing desk group on GROUPS (an A-book group needs a connected LP).");
+    static inline const QString NoGroupToAddToShort =
+        QStringLiteral("No group can take accounts. Add a Book or Dealing desk group on GROUPS.");
+    static inline const QString HandlingColumn = QStringLiteral("TRADE HANDLING");
+    static inline const QString RoutingColumn = QStringLiteral("ROUTING");
+    static inline const QString HaltTitle = QStringLiteral("HALT GROUP TRADING");
+    static inline const QString ResumeTitle = QStringLiteral("RESUME GROUP TRADING");
+    static inline const QString DeleteTitle = QStringLiteral("DELETE GROUP");
+    static inline const QString CloseOnlyTitle = QStringLiteral("SET GROUP CLOSE-ONLY");
+    static inline const QString OpensTitle = QStringLiteral("ALLOW NEW TRADES AGAIN");
+
     static QString HaltManyTitle(int n);
     static QString ResumeManyTitle(int n);
     // "A-book", "B-book", "Reverse trading", "Hedge account", another category as given; none for a missing one.
@@ -73,12 +90,35 @@ public:
 
 class SymbolText {
 public:
+    static inline const QString Incomplete = QStringLiteral("INCOMPLETE");
+    static inline const QString Title = QStringLiteral("SYMBOLS");
+    static inline const QString Discard = QStringLiteral("DISCARD");
+    static inline const QString Save = QStringLiteral("SAVE");
+    static inline const QString NotSaved = QStringLiteral("NOT SAVED");
+    static inline const QString NotAdded = QStringLiteral("OFF \u00B7 not added");
+    static inline const QString NotSupported = QStringLiteral("OFF \u00B7 not supported");
+    static inline const QString HoursInput = QStringLiteral("TRADING HOURS (UTC)");
+    static inline const QString HoursButton = QStringLiteral("SAVE TRADING HOURS");
+    static inline const QString SaveTitle = QStringLiteral("SAVE SYMBOL CHANGES");
+    static inline const QString MarkupHeader = QStringLiteral("YOUR MARKUP (POINTS)");
+    static inline const QString StopHeader = QStringLiteral("STOP LEVEL (POINTS)");
+    static inline const QString HoursHeader = QStringLiteral("HOURS (UTC)");
+    static inline const QString SaveStatusHeader = QStringLiteral("SAVE STATUS");
+
     static QString Sides(const QString& tradingMode);
+    // The category in capitals.
+    static QString AssetClass(const QString& category) { return category.toUpper(); }
+    static QString HoursTitle(const QString& name) { return HoursInput + QStringLiteral(" \u00B7 ") + name; }
+    static QString HedgedTitle(const QString& name) { return QStringLiteral("HEDGED MARGIN (%) \u00B7 ") + name; }
     // "0" for zero, a negative value as it is, else "+" in front (also for a text that does not read).
     static QString SignedMarkup(const QString& points);
     // The symbol's markup (pips) in points, "0.#"; empty when it does not read.
     static QString MarkupPoints(const BrokerSymbol& s);
     static QString MarkupCell(const BrokerSymbol& s);
+    // Typed points as the pips the server stores: empty for a blank text, "not a number: …" when it does not read.
+    static trading::PricingMath::Text MarkupPipsFromPoints(const QString& points, int digits) {
+        return trading::PricingMath::PointsToPips(points, digits);
+    }
     // "#,##0.00" when the text reads as a number; otherwise the text.
     static QString Money(const std::optional<QString>& text);
     static inline const QString NotSupportedTip = QStringLiteral(
@@ -107,7 +147,12 @@ public:
 
 class SymbolMenu {
 public:
+    static inline const QString NoConfigReason = QStringLiteral("save the symbol first");
+    static inline const QString NothingToUndoReason = QStringLiteral("no unsaved changes");
     static QString Header(const BrokerSymbol& s);
+    // The symbol's name, and its settings id once the symbol is saved.
+    static PickerModel CopyItems(const BrokerSymbol& s);
+    static QString CopyValue(const BrokerSymbol& s, const QString& itemId) { return itemId == u"id" ? s.BrokerSymbolId : s.SymbolName; }
     // Which selected symbols an enable (or disable) changes, and which it skips; both in selection order.
     static std::pair<QList<BrokerSymbol>, QList<BrokerSymbol>> Plan(const QList<BrokerSymbol>& selected, bool enable);
     static QString PlanResult(int changed, int skipped, bool enable, int unsupported);

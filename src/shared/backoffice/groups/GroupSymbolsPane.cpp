@@ -133,11 +133,11 @@ std::pair<QString, bool> PricingText::Money(const QString& groupValue, const QSt
 
 EntityMenuDef PricingText::Menu(const QString& groupName, const GroupPricingRow& row, bool readOnly) {
     const QString readOnlyReason = readOnly ? QStringLiteral("read-only role") : QString();
-    const QString resetReason = readOnly ? readOnlyReason : (row.HasOverride ? QString() : QStringLiteral("nothing set by this group"));
+    const QString resetReason = readOnly ? readOnlyReason : (row.HasOverride ? QString() : NothingOwnReason);
     EntityMenuItem edit{QStringLiteral("edit"), QStringLiteral("Edit pricing\u2026"), MenuSection::Top, readOnlyReason.isEmpty(), readOnlyReason,
                         QStringLiteral("Enter")};
     edit.Primary = true;
-    EntityMenuItem reset{QStringLiteral("reset"), QStringLiteral("Reset to symbol pricing\u2026"), MenuSection::Top, resetReason.isEmpty(), resetReason};
+    EntityMenuItem reset{QStringLiteral("reset"), ResetLabel, MenuSection::Top, resetReason.isEmpty(), resetReason};
     reset.Danger = true;
     return {groupName + QStringLiteral(" \u00B7 ") + row.SymbolName, {edit, reset}};
 }

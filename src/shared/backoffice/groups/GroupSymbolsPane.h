@@ -15,6 +15,14 @@ namespace ondel::backoffice {
 
 class GroupSymbolsText {
 public:
+    static inline const QString Column = QStringLiteral("SYMBOLS");
+    static inline const QString ShowColumn = QStringLiteral("SHOW");
+    static inline const QString ShowAll = QStringLiteral("SHOW ALL");
+    static inline const QString HideAll = QStringLiteral("HIDE ALL");
+    static inline const QString SaveChanges = QStringLiteral("SAVE CHANGES");
+    static inline const QString DiscardChanges = QStringLiteral("DISCARD CHANGES");
+    static inline const QString ShownTip = QStringLiteral("Shown: this group's traders see and trade it. Click to hide.");
+    static inline const QString HiddenTip = QStringLiteral("Hidden from this group's traders. Click to show.");
     static inline const QString NoneShown =
         QStringLiteral("Show at least one symbol: with every symbol hidden, nobody in this group could open anything.");
     static QString Cell(bool restrict, int allowed, int total);
@@ -34,7 +42,14 @@ public:
 class AllowedSymbolsDialog {
 public:
     static inline const QString Title = QStringLiteral("ALLOWED SYMBOLS");
+    static inline const QString AllLabel = QStringLiteral("All symbols");
+    static inline const QString ListLabel = QStringLiteral("Symbols this group may trade");
+    static inline const QString SearchPlaceholder = QStringLiteral("Search symbols");
+    static inline const QString AllHint = QStringLiteral("Every symbol the broker enables, now and later.");
+    static inline const QString Button = QStringLiteral("SAVE");
     static inline const QString NoneChosen = GroupSymbolsText::NoneShown;
+    static inline const QString AllKey = QStringLiteral("all");
+    static inline const QString ListKey = QStringLiteral("list");
     static QStringList Chosen(const GroupSymbols& symbols);
     static bool StartsAll(const GroupSymbols& symbols);
     static QList<std::pair<QString, QString>> Choices(const GroupSymbols& symbols);
@@ -70,8 +85,28 @@ private:
 // The group pricing pane's words.
 class PricingText {
 public:
-    static inline const QString Here = QStringLiteral("THIS GROUP");
+    static inline const QString Symbol = QStringLiteral("SYMBOL");
+    static inline const QString SourceSpread = QStringLiteral("SOURCE SPREAD (POINTS)");
+    static inline const QString Markup = QStringLiteral("YOUR MARKUP (POINTS)");
+    static inline const QString ClientSpread = QStringLiteral("CLIENT SPREAD (POINTS)");
+    static inline const QString SetBy = QStringLiteral("SET BY");
+    static inline const QString Commission = QStringLiteral("COMMISSION (PER LOT)");
+    static inline const QString SwapLong = QStringLiteral("SWAP LONG (PER LOT)");
+    static inline const QString SwapShort = QStringLiteral("SWAP SHORT (PER LOT)");
+    static inline const QString MoneyNote = QStringLiteral("Commission and swap are charged in each account's currency.");
+    static inline const QString CommissionField = QStringLiteral("Commission (per lot)");
+    static inline const QString SwapLongField = QStringLiteral("Swap long (per lot)");
+    static inline const QString SwapShortField = QStringLiteral("Swap short (per lot)");
+    static inline const QString OwnTone = QStringLiteral("am");
     static inline const QString SymbolLevel = QStringLiteral("SYMBOL");
+    static inline const QString Title = QStringLiteral("GROUP PRICING");
+    static inline const QString Precedence = QStringLiteral("Spread: account > group > symbol, first set wins. Points (1 pip = 10 points).");
+    static inline const QString Here = QStringLiteral("THIS GROUP");
+    static inline const QString ResetLabel = QStringLiteral("Reset to symbol pricing\u2026");
+    static inline const QString ResetTitle = QStringLiteral("RESET TO SYMBOL PRICING");
+    static inline const QString NothingOwnReason = QStringLiteral("nothing set by this group");
+    static inline const QString NextLevel = QStringLiteral("Default (symbol's setting)");
+    static inline const QString EmptyHint = QStringLiteral("Empty = default");
     struct SpreadCell {
         QString Markup;
         bool Own = false;

@@ -3,6 +3,7 @@
 #include "shared/api/records/JsonExt.h"
 #include "shared/api/records/RecordFields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -198,6 +199,14 @@ std::optional<int> WholeInt32(const io::JsonValue& v) {
     return static_cast<int>(*d);
 }
 std::optional<int> WholeInt32(const JsonElement& v) { return WholeInt32(v.View()); }
+
+std::optional<int> DigitsInt32(const QString& text) {
+    if (text.isEmpty() || !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok ? std::optional(v) : std::nullopt;
+}
 
 namespace {
 // A member met in a walk knows its name exactly, escapes decoded as on look-up; the UTF-8 form is the fallback.

@@ -138,6 +138,8 @@ QString TicketText(qint64 ticket);
 
 // A JSON number that is a whole number within 32 bits (12 and 12.0 alike); nothing for anything else.
 std::optional<int> WholeInt32(const JsonElement& v);
+// A typed text of plain digits (no sign, blank or grouping) within 32 bits; nothing for anything else.
+std::optional<int> DigitsInt32(const QString& text);
 // Strict counts: as WholeInt32, but any other JSON number refuses, naming the member:
 // "enabledSymbolCount 12.5 is not a whole 32-bit number". Other kinds give nothing.
 std::optional<int> StrictInt32(const JsonElement& v, QStringView name, QString& refusal);

@@ -1,5 +1,7 @@
 #include "shared/backoffice/records/BrokerSymbol.h"
 
+#include "shared/backoffice/records/StopLevelInput.h"
+
 namespace ondel::backoffice {
 
 using io::JsonElement;
@@ -110,7 +112,6 @@ ReadResult<BrokerSymbol> BrokerSymbol::FromJson(const JsonElement& row) {
             BO_CASE("added") s.Added = bo::Flag(v, true); return;
             BO_CASE("supported") s.Supported = bo::Flag(v, true); return;
             BO_CASE("hedgedMarginPct") s.HedgedMarginPct = bo::Str(v); return;
-            BO_CASE("stopLevel") s.StopLevel = bo::WholeInt32(v); return;
             BO_CASE("sessionCount")
                 refusal.clear();
                 s.SessionCount = bo::StrictInt32(v, name, refusal);
@@ -129,6 +130,7 @@ ReadResult<BrokerSymbol> BrokerSymbol::FromJson(const JsonElement& row) {
         return ReadResult<BrokerSymbol>::Refused(refusal);
     if (s.HedgedMarginPct.isEmpty())
         s.HedgedMarginPct = QStringLiteral("200");
+    s.StopLevel = StopLevelInput::Of(row);
     if (marker)
         TakeExtended(s, std::move(extended));
     return s;

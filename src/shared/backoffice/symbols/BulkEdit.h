@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/api/records/JsonBody.h"
+#include "shared/backoffice/accounts/GroupsAndSymbols.h"
 #include "shared/backoffice/records/BrokerSymbol.h"
 #include "shared/io/Json.h"
 
@@ -34,7 +35,7 @@ struct BulkCall {
 
 class BulkPlan {
 public:
-    static inline const QString UnsavedReason = QStringLiteral("save the symbol first");
+    static inline const QString UnsavedReason = SymbolMenu::NoConfigReason;
     static bool Num(const std::optional<QString>& text);
     static QString Check(const BulkSet& set, bool anyTicked);
     // The calls for the ticked symbols that have settings of their own; the markup goes per pip value.

@@ -70,11 +70,11 @@ QString SymbolCsv::LabelOfKey(const QString& serverKey) {
     return out;
 }
 
-QString SymbolCsv::HeaderOf(const QString& columnKey) {
+std::optional<QString> SymbolCsv::HeaderOf(const QString& columnKey) {
     for (const Column& c : Columns())
         if (c.Key == columnKey)
             return c.Field;
-    return {};
+    return std::nullopt;
 }
 
 namespace {
@@ -148,11 +148,11 @@ QString SymbolCsv::Raw(const std::optional<QString>& key, const BrokerSymbol& s,
 QString SymbolCsv::Export(const QList<BrokerSymbol>& symbols, const QStringList& keys, const LastTick& lastTick) {
     QStringList columns{QStringLiteral("symbol")};
     for (const QString& k : keys)
-        if (k != u"symbol" && !HeaderOf(k).isEmpty())
+        if (k != u"symbol" && HeaderOf(k))
             columns.append(k);
     QStringList header;
     for (const QString& k : columns)
-        header.append(HeaderOf(k));
+        header.append(*HeaderOf(k));
     QList<QStringList> rows;
     rows.reserve(symbols.size());
     for (const BrokerSymbol& s : symbols) {

@@ -26,8 +26,9 @@ public:
     // The label of a server field: the catalogue's (field compared ignoring case), else the camel-case name as
     // words ("maxOpenPositions" → "Max open positions"); empty for an empty name.
     static QString LabelOfKey(const QString& serverKey);
-    // The server field of a catalogue column key; empty for a key outside the catalogue.
-    static QString HeaderOf(const QString& columnKey);
+    // The server field of a catalogue column key; none for a key outside the catalogue (a caller's mistake,
+    // refused rather than written as an empty header).
+    static std::optional<QString> HeaderOf(const QString& columnKey);
 
     // One cell of a symbol; empty for a missing key or one outside the catalogue. The last-tick age (ms) is
     // only used by "lasttick".

@@ -1,25 +1,16 @@
 #include "shared/backoffice/symbols/SymbolDetail.h"
 
 #include "shared/backoffice/accounts/GroupsAndSymbols.h"
+#include "shared/backoffice/records/BoFields.h"
 #include "shared/backoffice/symbols/SymbolWords.h"
-#include "shared/core/Decimal.h"
 #include "shared/trading/numbers/NumberText.h"
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 
 namespace ondel::backoffice {
 
 namespace {
-
-std::optional<int> EditWhole(const QString& text) {
-    if (text.isEmpty() || !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-        return std::nullopt;
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    return ok ? std::optional(v) : std::nullopt;
-}
 
 bool EditCurrency(const QString& text) {
     return text.size() == 3 && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
@@ -41,34 +32,6 @@ qsizetype OrderIndex(const QList<BrokerSymbol>& order, const QString& id) {
 }
 
 }  // namespace
-
-std::optional<int> StopLevelInput::TryParse(const QString& text) {
-    const QString t = trading::NumberText::NormalizeGrouping(text.trimmed());
-    if (t.isEmpty())
-        return 0;
-    const auto v = EditWhole(t);
-    if (!v || *v > Max)
-        return std::nullopt;
-    return v;
-}
-
-std::optional<int> StopLevelInput::Of(const io::JsonElement& symbol) {
-    if (!symbol.IsObject())
-        return std::nullopt;
-    const io::JsonElement v = symbol[u"stopLevel"];
-    if (!v.IsNumber())
-        return std::nullopt;
-    const auto d = v.Double();
-    if (!d || *d != std::floor(*d) || *d < INT_MIN || *d > INT_MAX)
-        return std::nullopt;
-    return int(*d);
-}
-
-QString StopLevelInput::Cell(std::optional<int> level) {
-    if (!level)
-        return {};
-    return core::Decimal::Format(double(*level), u"#,0");
-}
 
 const QStringList& SymbolSections::Order() {
     static const QStringList titles{"Pricing", "Trading", "Swaps", "Margin", "Sessions"};
@@ -192,7 +155,7 @@ std::pair<std::optional<BrokerSymbol>, QString> SymbolEdit::Apply(const BrokerSy
             s.*field = std::nullopt;
             return {s, {}};
         }
-        const auto v = EditWhole(text);
+        const auto v = bo::DigitsInt32(text);
         if (!v)
             return {std::nullopt, QString::fromUtf8(message)};
         s.*field = *v;

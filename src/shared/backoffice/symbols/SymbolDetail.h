@@ -2,6 +2,7 @@
 
 #include "shared/backoffice/framework/ScreenPrimitives.h"
 #include "shared/backoffice/records/BrokerSymbol.h"
+#include "shared/backoffice/records/StopLevelInput.h"
 #include "shared/io/Json.h"
 
 #include <QList>
@@ -12,19 +13,6 @@
 #include <utility>
 
 namespace ondel::backoffice {
-
-// A symbol's stop level in points, typed or read.
-class StopLevelInput {
-public:
-    static constexpr int Max = 100000;
-    static inline const QString Rule =
-        QStringLiteral("Stop level: a whole number of points from 0 to 100,000 (0 = no minimum SL / TP distance).");
-    // Grouping removed first ("100,000", "100 000"); empty means 0; no sign, blanks or decimals.
-    static std::optional<int> TryParse(const QString& text);
-    // The whole-number "stopLevel" of a symbol's JSON object; none for anything else.
-    static std::optional<int> Of(const io::JsonElement& symbol);
-    static QString Cell(std::optional<int> level);
-};
 
 // The symbol's detail panel: five titled sections of figures.
 struct SymbolSection {

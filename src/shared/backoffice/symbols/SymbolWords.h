@@ -15,6 +15,8 @@ class SymbolWords {
 public:
     static inline const QString NotSet = QStringLiteral("Not set");
     static inline const QString NoLimit = QStringLiteral("No limit");
+    static inline const QString NewServerReason = QStringLiteral("Coming with the next server update");
+    static inline const QString RenameOnlyAdmin = QStringLiteral("Only an Admin can rename a liquidity provider");
     static const QStringList& TradeModes();
     static const QStringList& DayNames();
 

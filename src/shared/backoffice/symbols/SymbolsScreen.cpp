@@ -10,10 +10,10 @@ std::pair<QString, QString> SymbolText::EnabledCell(const BrokerSymbol& s) {
     if (s.Enabled)
         return {QStringLiteral("ON"), {}};
     if (!s.Supported)
-        return {QStringLiteral("OFF \u00B7 not supported"), NotSupportedTip};
+        return {NotSupported, NotSupportedTip};
     if (s.Added)
         return {QStringLiteral("OFF"), {}};
-    return {QStringLiteral("OFF \u00B7 not added"), NotAddedTip};
+    return {NotAdded, NotAddedTip};
 }
 
 QString SymbolText::SwitchWhy(const BrokerSymbol& s) { return s.Enabled || s.Supported ? QString() : NotSupportedTip; }
@@ -46,7 +46,7 @@ QString SymbolText::HoursSummary(const QString& category, bool listHasCounts, st
 
 QList<Figure> SymbolFigures::For(const BrokerSymbol& s, const QString& hoursText, const QString& stopLevelText) {
     const auto down = [](const QString& stored) { return stored.startsWith(u'-') ? QStringLiteral("dn") : QString(); };
-    return {{QStringLiteral("Asset class"), s.Category.toUpper(), {}, {}},
+    return {{QStringLiteral("Asset class"), SymbolText::AssetClass(s.Category), {}, {}},
             {QStringLiteral("Price digits"), QString::number(s.Digits), {}, {}},
             {QStringLiteral("Your markup (points)"), SymbolText::MarkupCell(s), {}, {}},
             {QStringLiteral("Commission (per lot)"), SymbolText::Money(s.CommissionPerLot), {}, {}},
@@ -74,7 +74,7 @@ const QStringList& SymbolListCsv::Header() {
 QString SymbolListCsv::Build(const QList<BrokerSymbol>& symbols) {
     QList<QStringList> rows;
     for (const BrokerSymbol& s : symbols)
-        rows.append({s.SymbolName, s.Category.toUpper(), QString::number(s.Digits), SymbolText::MarkupPoints(s), s.CommissionPerLot, s.SwapLong,
+        rows.append({s.SymbolName, SymbolText::AssetClass(s.Category), QString::number(s.Digits), SymbolText::MarkupPoints(s), s.CommissionPerLot, s.SwapLong,
                      s.SwapShort, s.MinLot, s.MaxLot, s.LotStep, s.MaxExposure, s.HedgedMarginPct, SymbolText::Sides(s.TradingMode),
                      s.Enabled ? QStringLiteral("Yes") : QStringLiteral("No")});
     return ReportRange::Csv(Header(), rows);
@@ -109,7 +109,7 @@ EntityMenuDef SymbolMenu::Build(const BrokerSymbol& s, bool unsaved, bool readOn
     };
     EntityMenuDef menu{Header(s), {}};
     EntityMenuItem hours = item("hours", QStringLiteral("Trading hours\u2026"), MenuSection::Top,
-                                first({ro, s.BrokerSymbolId.isEmpty() ? QStringLiteral("save the symbol first") : QString()}));
+                                first({ro, s.BrokerSymbolId.isEmpty() ? NoConfigReason : QString()}));
     hours.Primary = true;
     hours.KeyHint = QStringLiteral("Enter");
     menu.Items.append(hours);
@@ -123,7 +123,7 @@ EntityMenuDef SymbolMenu::Build(const BrokerSymbol& s, bool unsaved, bool readOn
         menu.Items.append(off);
     }
     menu.Items.append(item("undo", QStringLiteral("Undo changes on this row"), MenuSection::Trading,
-                           first({ro, unsaved ? QString() : QStringLiteral("no unsaved changes")})));
+                           first({ro, unsaved ? QString() : NothingToUndoReason})));
     return menu;
 }
 

@@ -76,6 +76,57 @@ TEST_F(BulkEditFlowTest, AMissingIdAndAWholeRefusalAreFailedRowsAndEarlierRowsSt
     }
 }
 
+TEST_F(BulkEditFlowTest, SessionsReplaceTheWeekOfEveryTickedSymbolAndABadWindowChangesNothing) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    backoffice::BackOfficeClient& o = *c.Office;
+    const auto listed = Await(o.FetchBrokerSymbolsAsync());
+    ASSERT_TRUE(listed.Ok());
+    QList<BrokerSymbol> ticked;
+    QHash<QString, QString> names;
+    for (const BrokerSymbol& s : listed.Value())
+        if (s.SymbolId == u"xauusd" || s.SymbolId == u"us500") {
+            ticked.append(s);
+            names.insert(s.BrokerSymbolId, s.SymbolName);
+        }
+    ASSERT_EQ(ticked.size(), 2);
+    const QList<backoffice::SymbolSession> week{{"QUOTE", 1, "07:00", "18:00"}, {"TRADE", 1, "08:00", "17:00"}};
+    const backoffice::BulkSet set{.Sessions = week};
+    ASSERT_EQ(BulkPlan::Check(set, true), QString());
+    const auto calls = BulkPlan::Calls(ticked, set);
+    ASSERT_EQ(calls.size(), 1);
+    const auto r = Await(o.PatchSymbolsBulkAsync(calls[0].Ids, calls[0].Set));
+    ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+    BulkOutcome out;
+    out.AddCall(calls[0].Ids, r.Value(), names);
+    EXPECT_EQ(out.Toast(), QStringLiteral("2 symbols changed"));
+    QString sent;
+    for (const auto& logged : broker->Requests())
+        if (logged.Target == u"/api/manage/symbols/bulk")
+            sent = logged.Body;
+    EXPECT_TRUE(sent.endsWith(QStringLiteral(R"("set":{"sessions":[{"kind":"QUOTE","dayOfWeek":1,"openTime":"07:00","closeTime":"18:00"},)"
+                                             R"({"kind":"TRADE","dayOfWeek":1,"openTime":"08:00","closeTime":"17:00"}]}})")))
+        << sent.toStdString();
+    for (const BrokerSymbol& s : ticked) {
+        EXPECT_EQ(Await(o.FetchSymbolWeekAsync(s.BrokerSymbolId)).Value(), week) << s.SymbolName.toStdString();
+    }
+    const auto relisted = Await(o.FetchBrokerSymbolsAsync());
+    for (const BrokerSymbol& s : relisted.Value())
+        if (names.contains(s.BrokerSymbolId)) {
+            EXPECT_EQ(s.SessionCount, 2) << s.SymbolName.toStdString();
+        }
+
+    // A window that closes before it opens: the whole call is refused, naming the window, and no week changes.
+    const backoffice::BulkSet bad{.Sessions = QList<backoffice::SymbolSession>{{"TRADE", 2, "09:00", "17:00"}, {"TRADE", 3, "17:00", "09:00"}}};
+    const auto badCalls = BulkPlan::Calls(ticked, bad);
+    const auto refused = Await(o.PatchSymbolsBulkAsync(badCalls[0].Ids, badCalls[0].Set));
+    ASSERT_FALSE(refused.Ok());
+    EXPECT_EQ(refused.Status(), 400);
+    EXPECT_TRUE(refused.ErrorBody().contains("sessions[1].openTime")) << refused.ErrorBody().toStdString();
+    for (const BrokerSymbol& s : ticked) {
+        EXPECT_EQ(Await(o.FetchSymbolWeekAsync(s.BrokerSymbolId)).Value(), week) << s.SymbolName.toStdString();
+    }
+}
+
 TEST_F(BulkEditFlowTest, ADisplayOrderMoveSendsOnlyTheChangedPositions) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     backoffice::BackOfficeClient& o = *c.Office;

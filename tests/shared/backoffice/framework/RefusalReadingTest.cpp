@@ -81,6 +81,8 @@ TEST(RefusalReadingTest, FieldLabelsComeFromTheSymbolCatalogueOrTheCamelCaseName
         EXPECT_EQ(ServerRefusal::FieldLabel(QString::fromUtf8(row.Key)), QString::fromUtf8(row.Label)) << row.Key;
     EXPECT_EQ(SymbolCsv::Columns().size(), 36);
     EXPECT_EQ(SymbolCsv::HeaderOf(QStringLiteral("maxexp")), QStringLiteral("maxExposure"));
+    for (const char* unknown : {"", "MAXEXP", "maxExposure", "nope"})
+        EXPECT_EQ(SymbolCsv::HeaderOf(QString::fromUtf8(unknown)), std::nullopt) << unknown;
 }
 
 }  // namespace

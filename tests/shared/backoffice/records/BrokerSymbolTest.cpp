@@ -1,5 +1,6 @@
 #include "RecordsJson.h"
 #include "shared/backoffice/records/BrokerSymbol.h"
+#include "shared/backoffice/records/StopLevelInput.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,28 @@ TEST(BrokerSymbol, ReadsEachFieldWithItsFallback) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         EXPECT_TRUE(c.holds(ReadSymbol(c.json)));
+    }
+}
+
+TEST(BrokerSymbol, CarriesTheStopLevelAsTheStopLevelInputReadsIt) {
+    const struct {
+        const char* json;
+        std::optional<int> level;
+    } cases[] = {
+        {R"({"stopLevel":12})", 12},
+        {R"({"stopLevel":12.0})", 12},
+        {R"({"stopLevel":0})", 0},
+        {R"({"stopLevel":12.5})", std::nullopt},
+        {R"({"stopLevel":"12"})", std::nullopt},
+        {R"({"stopLevel":null})", std::nullopt},
+        {R"({"stopLevel":3000000000})", std::nullopt},
+        {R"({"stopLevel":1,"stopLevel":7})", 7},
+        {R"({"digits":3})", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(StopLevelInput::Of(J(c.json)), c.level);
+        EXPECT_EQ(ReadSymbol(c.json).StopLevel, c.level);
     }
 }
 

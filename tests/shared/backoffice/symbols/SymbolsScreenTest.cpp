@@ -51,5 +51,65 @@ TEST(SymbolsScreenExport, WritesStoredValuesAndMarkupInPoints) {
     EXPECT_EQ(figures[10].Value, QStringLiteral("no limit"));
 }
 
+TEST(SymbolsScreenMenu, CopiesTheNameAndOnlyASavedSymbolsSettingsId) {
+    BrokerSymbol s;
+    s.SymbolName = QStringLiteral("EURUSD");
+    const auto unsaved = SymbolMenu::CopyItems(s);
+    EXPECT_EQ(unsaved, (backoffice::PickerModel{{{"name", "Symbol", "EURUSD", true, {}, {}},
+                                                 {"id", "Symbol settings ID", "", false, "not saved yet", {}}},
+                                                {}}));
+    s.BrokerSymbolId = QStringLiteral("bs-eurusd");
+    const auto saved = SymbolMenu::CopyItems(s);
+    EXPECT_TRUE(saved.Items.value(1).Enabled);
+    EXPECT_EQ(saved.Items.value(1).Reason, QString());
+    EXPECT_EQ(SymbolMenu::CopyValue(s, QStringLiteral("id")), QStringLiteral("bs-eurusd"));
+    EXPECT_EQ(SymbolMenu::CopyValue(s, QStringLiteral("name")), QStringLiteral("EURUSD"));
+    EXPECT_EQ(SymbolMenu::CopyValue(s, QStringLiteral("other")), QStringLiteral("EURUSD"));
+}
+
+TEST(SymbolsScreenWords, NameTheSymbolAndItsSwitchState) {
+    EXPECT_EQ(SymbolText::HoursTitle(QStringLiteral("EURUSD")), QStringLiteral("TRADING HOURS (UTC) · EURUSD"));
+    EXPECT_EQ(SymbolText::HedgedTitle(QStringLiteral("EURUSD")), QStringLiteral("HEDGED MARGIN (%) · EURUSD"));
+    EXPECT_EQ(SymbolText::AssetClass(QStringLiteral("Metals")), QStringLiteral("METALS"));
+    EXPECT_EQ(SymbolText::AssetClass(QString()), QString());
+    struct Cell {
+        bool enabled, supported, added;
+        QString text, tip;
+    };
+    const Cell cells[] = {
+        {true, false, false, "ON", ""},
+        {false, false, true, "OFF · not supported", SymbolText::NotSupportedTip},
+        {false, true, true, "OFF", ""},
+        {false, true, false, "OFF · not added", SymbolText::NotAddedTip},
+    };
+    for (const Cell& c : cells) {
+        BrokerSymbol s;
+        s.Enabled = c.enabled;
+        s.Supported = c.supported;
+        s.Added = c.added;
+        EXPECT_EQ(SymbolText::EnabledCell(s), std::make_pair(c.text, c.tip)) << c.text.toStdString();
+    }
+}
+
+TEST(SymbolsScreenWords, TypedMarkupPointsBecomePipsByTheSymbolsDigits) {
+    struct Case {
+        const char* points;
+        int digits;
+        const char* pips;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"15", 5, "1.5", ""},        {"15", 3, "1.5", ""},  {"15", 0, "15", ""},
+        {"-2", 5, "-0.2", ""},       {" 0.5 ", 5, "0.05", ""}, {"0.0000015", 5, "0", ""},
+        {"", 5, "", ""},             {"  ", 0, "", ""},
+        {"1,5", 5, "", "not a number: 1,5"}, {"abc", 5, "", "not a number: abc"},
+    };
+    for (const Case& c : cases) {
+        const auto r = SymbolText::MarkupPipsFromPoints(QString::fromUtf8(c.points), c.digits);
+        EXPECT_EQ(r.Value, QString::fromUtf8(c.pips)) << c.points << " at " << c.digits;
+        EXPECT_EQ(r.Error, QString::fromUtf8(c.error)) << c.points << " at " << c.digits;
+    }
+}
+
 }  // namespace
 }  // namespace ondel::test

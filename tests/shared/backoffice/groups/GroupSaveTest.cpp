@@ -46,6 +46,30 @@ TEST(GroupSaveCheck, VolumeRulesGiveTheFirstProblem) {
     EXPECT_EQ(GroupSave::Lots(QStringLiteral("lots")), QStringLiteral("lots"));
 }
 
+TEST(GroupSaveCheck, StepRulesUseTheLimitsAlreadyRead) {
+    struct Case {
+        const char* step;
+        const char* min;   // nullptr: not given
+        const char* max;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "0.15", "0.01", ""},   // no step: each symbol's own
+        {"0.1", "0.3", nullptr, ""},   // on the grid although 0.3 / 0.1 is no whole binary double
+        {"0.1", "0.15", nullptr, "Minimum volume must be a multiple of the volume step."},
+        {"0.05", nullptr, "0.01", "Maximum volume cannot be below the volume step."},
+        {"0.05", nullptr, "0.05", ""},
+        {"0.05", "0.05", "0.01", ""},   // with a minimum the maximum is not held to the step
+        {"100", nullptr, nullptr, ""},
+        {"100.01", nullptr, nullptr, "Volume step cannot be above 100."},
+        {"-0.05", nullptr, nullptr, "Volume step must be more than 0."},
+    };
+    const auto read = [](const char* text) { return text ? core::ExactDecimal::Parse(QString::fromUtf8(text)) : std::nullopt; };
+    for (const Case& c : cases)
+        EXPECT_EQ(GroupSave::CheckStep(QString::fromUtf8(c.step), read(c.min), read(c.max)), QString::fromUtf8(c.error))
+            << c.step << " / " << (c.min ? c.min : "-") << " / " << (c.max ? c.max : "-");
+}
+
 TEST(GroupSaveBody, KeepsTheServersKeyOrderNullsAndLeftOutKeys) {
     GroupEdit e;
     e.Name = QStringLiteral("Pro");

@@ -6,22 +6,13 @@
 #include "shared/backoffice/crm/CrmQueueText.h"
 #include "shared/backoffice/crm/CrmText.h"
 #include "shared/backoffice/crm/CrmTicketMenu.h"
+#include "MenuReasons.h"
 #include "support/SpreadsheetReader.h"
 
 #include <gtest/gtest.h>
 
 namespace ondel::backoffice {
 namespace {
-
-// Each item of a menu as "id: reason" ("id" alone when enabled).
-QStringList CrmReasons(const EntityMenuDef& m) {
-    QStringList out;
-    for (const EntityMenuItem& it : m.Items) {
-        EXPECT_EQ(it.Enabled, it.Reason.isEmpty()) << it.Id.toStdString();
-        out << (it.Reason.isEmpty() ? it.Id : it.Id + QStringLiteral(": ") + it.Reason);
-    }
-    return out;
-}
 
 CrmNav::Predicate CrmMenuOf(const QStringList& codes) {
     return [codes](const QString& code) { return codes.contains(code); };
@@ -125,7 +116,7 @@ TEST(CrmMenus, ItemsFollowRoleStatusOwnersAndServerRefusals) {
     lead.ClientId = QStringLiteral("cli-1");
     const EntityMenuDef l = CrmLeadMenu::Build(lead, false, false);
     EXPECT_EQ(l.Header, "Ann Lee · CONTACTED");
-    EXPECT_EQ(CrmReasons(l), QStringList({"note", "task", "convert: already a client", "assign: staff list not loaded", "edit",
+    EXPECT_EQ(test::MenuReasons(l), QStringList({"note", "task", "convert: already a client", "assign: staff list not loaded", "edit",
                                           "CONTACTED: current status", "LOST"}));
     EXPECT_TRUE(l.Item("note")->Primary);
     EXPECT_TRUE(l.Item("LOST")->Danger);
@@ -135,30 +126,30 @@ TEST(CrmMenus, ItemsFollowRoleStatusOwnersAndServerRefusals) {
     CrmClientRow client;
     client.FullName = QStringLiteral("Bo");
     client.Ref = QStringLiteral("C-7");
-    EXPECT_EQ(CrmReasons(CrmClientMenu::Build(client, false, true, true)), QStringList({"cli: no trading account yet", "note", "task", "assign"}));
+    EXPECT_EQ(test::MenuReasons(CrmClientMenu::Build(client, false, true, true)), QStringList({"cli: no trading account yet", "note", "task", "assign"}));
     client.Accounts = 2;
-    EXPECT_EQ(CrmReasons(CrmClientMenu::Build(client, true, false, false)),
+    EXPECT_EQ(test::MenuReasons(CrmClientMenu::Build(client, true, false, false)),
               QStringList({"cli: not in your menu", "note: read-only role", "task: read-only role", "assign: read-only role"}));
     EXPECT_EQ(CrmClientMenu::Build(client, false, false, true).Item("assign")->Reason, "staff list not loaded");
     EXPECT_EQ(CrmClientMenu::Build(client, false, false, true).Header, "Bo · C-7");
 
     CrmTicketRow ticket;
     ticket.Status = QStringLiteral("OPEN");
-    EXPECT_EQ(CrmReasons(CrmTicketMenu::Build(ticket, false)), QStringList({"reply", "resolve", "reopen: current status"}));
-    EXPECT_EQ(CrmReasons(CrmTicketMenu::Build(ticket, true)),
+    EXPECT_EQ(test::MenuReasons(CrmTicketMenu::Build(ticket, false)), QStringList({"reply", "resolve", "reopen: current status"}));
+    EXPECT_EQ(test::MenuReasons(CrmTicketMenu::Build(ticket, true)),
               QStringList({"reply: read-only role", "resolve: read-only role", "reopen: read-only role"}));
 
     CrmLeverageRow lev;
     lev.Refusal = QStringLiteral("margin level would fall below 100%");
-    EXPECT_EQ(CrmReasons(CrmLeverageMenu::Build(lev, "")), QStringList({"approve: margin level would fall below 100%", "reject"}));
-    EXPECT_EQ(CrmReasons(CrmLeverageMenu::Build(lev, "read-only role")), QStringList({"approve: read-only role", "reject: read-only role"}));
+    EXPECT_EQ(test::MenuReasons(CrmLeverageMenu::Build(lev, "")), QStringList({"approve: margin level would fall below 100%", "reject"}));
+    EXPECT_EQ(test::MenuReasons(CrmLeverageMenu::Build(lev, "read-only role")), QStringList({"approve: read-only role", "reject: read-only role"}));
     EXPECT_TRUE(CrmLeverageMenu::Build(lev, "").Item("reject")->Danger);
 
     CrmIbPayoutRow payout{"p1", "7001", "7002", "10.00", ""};
     const EntityMenuDef p = CrmIbPayoutMenu::Build(payout, "", false);
     EXPECT_EQ(p.Header, "7001 · 7002");
-    EXPECT_EQ(CrmReasons(p), QStringList({"done", "decline", "ib: not in your menu"}));
-    EXPECT_EQ(CrmReasons(CrmIbPayoutMenu::Build(payout, "Needs the IB payouts permission", true)),
+    EXPECT_EQ(test::MenuReasons(p), QStringList({"done", "decline", "ib: not in your menu"}));
+    EXPECT_EQ(test::MenuReasons(CrmIbPayoutMenu::Build(payout, "Needs the IB payouts permission", true)),
               QStringList({"done: Needs the IB payouts permission", "decline: Needs the IB payouts permission", "ib"}));
 }
 

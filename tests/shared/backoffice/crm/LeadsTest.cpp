@@ -3,6 +3,7 @@
 #include "shared/backoffice/crm/LeadFigures.h"
 #include "shared/backoffice/crm/LeadMenu.h"
 #include "shared/backoffice/crm/LeadText.h"
+#include "MenuReasons.h"
 #include "support/SpreadsheetReader.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,6 @@ Lead LeadOf(const QString& id, const QString& status, const QString& account = {
     l.Status = status;
     l.ConvertedAccountNumber = account;
     return l;
-}
-
-// Each item of a menu as "id: reason" ("id" alone when enabled).
-QStringList LeadReasons(const EntityMenuDef& m) {
-    QStringList out;
-    for (const EntityMenuItem& it : m.Items) {
-        EXPECT_EQ(it.Enabled, it.Reason.isEmpty()) << it.Id.toStdString();
-        out << (it.Reason.isEmpty() ? it.Id : it.Id + QStringLiteral(": ") + it.Reason);
-    }
-    return out;
 }
 
 TEST(LeadMenu, ItemsFollowStatusRoleClientAccountAndStaffLists) {
@@ -55,7 +46,7 @@ TEST(LeadMenu, ItemsFollowStatusRoleClientAccountAndStaffLists) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        EXPECT_EQ(LeadReasons(LeadMenu::Build(c.L, c.ReadOnly, c.Allows, c.Staff, c.Assignees)), c.Expected);
+        EXPECT_EQ(test::MenuReasons(LeadMenu::Build(c.L, c.ReadOnly, c.Allows, c.Staff, c.Assignees)), c.Expected);
     }
     const EntityMenuDef m = LeadMenu::Build(LeadOf("2", "CONVERTED", "7001"), false, cli, true, true);
     EXPECT_EQ(m.Header, "Lead 2 · BECAME CLIENT");

@@ -1,6 +1,11 @@
 #include "ClientAnswersFuzz.h"
 
 #include "shared/backoffice/client/ClientAnswers.h"
+#include "shared/backoffice/crm/CrmLeadMenu.h"
+#include "shared/backoffice/crm/CrmText.h"
+#include "shared/backoffice/crm/LeadCsv.h"
+#include "shared/backoffice/crm/LeadFigures.h"
+#include "shared/backoffice/crm/LeadMenu.h"
 #include "shared/backoffice/money/FundsFlow.h"
 #include "shared/backoffice/money/FundsHistory.h"
 #include "shared/backoffice/money/FundsKpis.h"
@@ -16,6 +21,9 @@
 #include "shared/backoffice/onboarding/LarScreen.h"
 #include "shared/backoffice/onboarding/PasswordResetOutcome.h"
 #include "shared/backoffice/onboarding/Registrations.h"
+#include "shared/backoffice/partners/IbCsv.h"
+#include "shared/backoffice/partners/IbFigures.h"
+#include "shared/backoffice/partners/IbImpact.h"
 
 #include <QTimeZone>
 
@@ -75,6 +83,33 @@ void ReadClientAnswers(const io::JsonElement& root) {
         (void)KycCsv::Build(checks);
         (void)LarCsv::Build(applications);
     }
+    // Partner links and leads of an array answer through their screens' rows, menus and exports.
+    if (root.IsArray()) {
+        QList<IbRelationship> links;
+        QList<Lead> leads;
+        for (int i = 0; i < root.Size(); ++i) {
+            links.append(IbRelationship::FromJson(root.At(i)));
+            leads.append(Lead::FromJson(root.At(i)));
+        }
+        const QList<IbPartner> partners = IbPartner::Of(links);
+        const auto currencyOf = [](const IbPartner& p) { return p.Currency(); };
+        for (const IbPartner& p : partners) {
+            (void)IbFigures::For(p, p.Currency(), p.LastPaid());
+            (void)IbImpact::Suspend(p, p.Currency());
+            (void)IbMenu::Partner(p, p.Currency(), false, {}, true);
+        }
+        (void)IbImpact::Pay(partners, currencyOf, true, 1);
+        (void)IbCsv::Build(partners, currencyOf);
+        for (const Lead& l : leads) {
+            (void)LeadMenu::Build(l, false, {}, false, true);
+            (void)LeadFigures::For(l, l.CreatedAt);
+        }
+        (void)LeadCsv::Build(leads);
+    }
+    if (const auto crmLeads = CrmLeadList::FromJson(root)) {
+        (void)CrmLeadMenu::Csv(crmLeads->Rows);
+        (void)CrmLeadMenu::OwnerPicker(QString(), crmLeads->Owners);
+    }
     (void)ClientAnswers::ParseAssignees(root);
     const QString text = QString::fromUtf8(root.ToJson());
     for (int status : {200, 202, 404}) {
@@ -86,6 +121,8 @@ void ReadClientAnswers(const io::JsonElement& root) {
         (void)ClientAnswers::LeadList(r, QStringLiteral("/api/manage/crm/leads"));
         (void)ClientAnswers::Resend(r);
     }
+    (void)CrmText::Money(text);
+    (void)CrmText::SortKey(text);
     // Free text of the answer as filter values and identifiers.
     (void)ClientAnswers::CrmCsv(ClientAnswers::CrmLeadsQuery(text, QStringLiteral("ALL"), text.left(3), text));
     (void)ClientAnswers::FundsQuery(text, text, QString(), text);

@@ -223,6 +223,7 @@ struct ClientBook {
     bool ResendOn = true;
     bool MailOn = true;                          // off: e-mail is unavailable, a reset password comes back
     bool CrmOn = true;
+    bool IbPayoutDual = true;                    // off: a staff payout credits the partner at once
     int NextId = 1;
 
     QString NewId(const char* prefix) { return QString::fromLatin1(prefix) + QString::number(NextId++); }

@@ -276,7 +276,8 @@ std::optional<Reply> OnboardingRateRefusal(const JsonElement& type, const JsonEl
     return std::nullopt;
 }
 
-// A payout that a second staff member approves; the partner's commission stays owed until then.
+// A staff payout of partner pay: with dual approval it waits for a second staff member and the pay stays owed until
+// then; with one approval the partner is credited at once.
 Reply OnboardingAskPayout(Broker& broker, StaffCall& staff, const QString& ibAccount, const QString& linkId) {
     ClientBook& book = ClientBook::Of(broker);
     if (book.Partners.value(ibAccount).SuspendedMs)
@@ -296,6 +297,20 @@ Reply OnboardingAskPayout(Broker& broker, StaffCall& staff, const QString& ibAcc
         return ClientRefusal(400, "NOTHING_OWED", "Nothing is owed that is not already waiting for approval");
     ClientBook::Payout p{book.NewId("pay-"), linkId, ibAccount, linkId.isEmpty() ? QString() : client, owed,
                          QStringLiteral("PENDING"), staff.User->Id, TradingBook::NowMs()};
+    if (!book.IbPayoutDual) {
+        // One approval: the partner account is credited now and the links owe nothing more.
+        for (ClientBook::IbLink& l : book.IbLinks)
+            if (l.IbAccount == ibAccount && (linkId.isEmpty() || l.Id == linkId)) {
+                l.Pending = 0;
+                l.LastPayoutMs = p.RequestedMs;
+            }
+        broker.Book->AddTransaction(ibAccount, QStringLiteral("IB_PAYOUT"), owed, QStringLiteral("IB commission ") + p.Id);
+        p.Status = QStringLiteral("APPROVED");
+        book.Payouts.prepend(p);
+        JsonWriter paid;
+        paid.BeginObject().Key("ok").Bool(true).Key("amount").String(StaffMoney(owed)).EndObject();
+        return Reply::Json(paid.Take());
+    }
     book.Payouts.prepend(p);
     JsonWriter w;
     w.BeginObject().Key("pending").Bool(true).Key("requestId").String(p.Id).Key("amount").String(StaffMoney(owed)).EndObject();
@@ -521,6 +536,11 @@ void RegisterOnboardingRoutes(StaffRouter& router, QHttpServer& http, Broker& br
     // {"enabled": false}: e-mail is unavailable, so a trader's reset password comes back in the answer.
     AddRoute(http, broker, "/dev/mail", Method::Post, [&book](const Call& call) {
         book.MailOn = call.Body["enabled"].Bool().value_or(true);
+        return Reply::Json("{\"ok\":true}");
+    });
+    // {"dual": false}: staff payouts of partner pay are credited at once instead of waiting for a second staff member.
+    AddRoute(http, broker, "/dev/ib-payouts", Method::Post, [&book](const Call& call) {
+        book.IbPayoutDual = call.Body["dual"].Bool().value_or(true);
         return Reply::Json("{\"ok\":true}");
     });
     // {"relationshipId", "amount"}: commission earned by the introducing broker on its client's trades.

@@ -5,6 +5,17 @@
 
 namespace ondel::backoffice {
 
+// What pressing a decision button did: sent and answered, refused, held back by a send already in flight, or sent
+// with the answer lost (then the list was read again to learn the status, never sent again).
+struct DecisionRun {
+    enum class Kind { Done, Busy, Refused, Unknown };
+    Kind Outcome = Kind::Refused;
+    QString Status;   // the item's status after the answer or the re-read, when known
+    QString Error;
+
+    bool operator==(const DecisionRun&) const = default;
+};
+
 // One send in flight per item (a decision, an approval, a payout, a dealing close): a second press before the answer sends
 // nothing, and the item's button stays off while Busy.
 class SendOnce {

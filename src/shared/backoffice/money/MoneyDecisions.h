@@ -9,14 +9,7 @@
 namespace ondel::backoffice {
 
 // What pressing a money button did.
-struct MoneyRun {
-    enum class Kind { Done, Busy, Refused, Unknown };
-    Kind Outcome = Kind::Refused;
-    QString Status;   // the item's status after the answer or the re-read, when known
-    QString Error;
-
-    bool operator==(const MoneyRun&) const = default;
-};
+using MoneyRun = DecisionRun;
 
 // Funds decisions, approval reviews and transfers: one send in flight per item, and an answer lost on the way
 // is settled by reading the list again, never by sending again. The client and the guard outlive the call.

@@ -1,5 +1,6 @@
 #include "BackOfficeSupport.h"
 
+#include "shared/backoffice/onboarding/KycDecisions.h"
 #include "shared/backoffice/onboarding/KycImpact.h"
 #include "shared/backoffice/onboarding/KycMenu.h"
 #include "shared/backoffice/onboarding/LarDecisions.h"
@@ -16,6 +17,8 @@ namespace ondel::test {
 namespace {
 
 using backoffice::BackOfficeClient;
+using backoffice::DecisionRun;
+using backoffice::KycDecisions;
 using backoffice::KycImpact;
 using backoffice::KycItem;
 using backoffice::KycMenu;
@@ -69,6 +72,34 @@ TEST_F(OnboardingFlowTest, ApprovalAndABulkRejectThatSkipsDecidedChecks) {
     EXPECT_EQ(CheckOf(*c.Office, a).Status, "APPROVED");
     EXPECT_EQ(CheckOf(*c.Office, b).Status, "REJECTED");
     EXPECT_EQ(CheckOf(*c.Office, d).Status, "REJECTED");
+}
+
+TEST_F(OnboardingFlowTest, AKycDecisionIsSentOnceAndALostAnswerIsReadBackNotSentAgain) {
+    auto c = broker->Staff(QStringLiteral("kyc"));
+    const QString a = Make("/dev/kyc-submission", R"({"account":"5001","documentType":"passport"})");
+    const QString b = Make("/dev/kyc-submission", R"({"account":"5002","documentType":"passport"})");
+    const KycItem first = CheckOf(*c.Office, a);
+    SendOnce once;
+    broker->ClearRequests();
+    QCoro::Task<DecisionRun> pressed = KycDecisions::DecideAsync(*c.Office, once, first, "APPROVE", "");
+    EXPECT_TRUE(once.Busy(a));
+    EXPECT_EQ(Await(KycDecisions::DecideAsync(*c.Office, once, first, "APPROVE", "")).Outcome, DecisionRun::Kind::Busy);
+    EXPECT_EQ(Await(std::move(pressed)), (DecisionRun{DecisionRun::Kind::Done, "APPROVED", ""}));
+    int patches = 0;
+    for (const auto& r : broker->Requests())
+        patches += r.Method == u"PATCH";
+    EXPECT_EQ(patches, 1);
+
+    ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"/api/manage/kyc-requests/%1","method":"PATCH","drop":"after"})").arg(b)), 200);
+    const KycItem check = CheckOf(*c.Office, b);
+    broker->ClearRequests();
+    EXPECT_EQ(Await(KycDecisions::DecideAsync(*c.Office, once, check, "REJECT", "blurred")),
+              (DecisionRun{DecisionRun::Kind::Done, "REJECTED", ""}));
+    QStringList sent;
+    for (const auto& r : broker->Requests())
+        sent << r.Method;
+    EXPECT_EQ(sent, QStringList({"PATCH", "GET"}));
+    EXPECT_FALSE(once.Busy(b));
 }
 
 TEST_F(OnboardingFlowTest, AnApprovalCreatesOneAccountWhateverIsPressedAgain) {

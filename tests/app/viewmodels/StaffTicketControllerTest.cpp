@@ -275,6 +275,40 @@ TEST_F(StaffTicketTest, AnAdminAddsAManualPositionAtTheLookedUpTimeAfterAPreview
     EXPECT_EQ(d.vm().Status(), "Manual BUY 1.00 EURUSD @ 1.10000 added for 5001");
 }
 
+TEST_F(StaffTicketTest, ALookUpAnsweredWithAServerErrorLeavesTheOpenTimeAsItStands) {
+    Desk d = For("admin");
+    Quote(*d.client, 1.10000, 1.10010);
+    d.ctl->Bind(Admin(), Client(), Symbols(), nullptr);
+    d.ctl->SetSymbol("EURUSD");
+    d.ctl->SetType("MANUAL");
+    StaffTicketState& st = *d.vm().Staff();
+    d.vm().SetVolume("1.00");
+    d.vm().SetPrice("1.10000");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return st.HasTimeNote(); }, 5000));
+    const QString time = st.OpenTimeValue();
+    const QString note = st.OpenTimeNote();
+
+    // The next look-up meets a server error: that says nothing about the price, so nothing moves.
+    const auto fault = QCoro::waitFor(d.client->PostJsonAsync(
+        "/dev/fault", JsonBody::Value(JsonBody::Object{{"path", "/api/manage/accounts/"}, {"method", "GET"}, {"status", 500}})));
+    ASSERT_TRUE(fault.Ok());
+    const auto lookUps = [&] {
+        int n = 0;
+        const auto log = QCoro::waitFor(d.client->GetJsonAsync("/dev/requests"));
+        for (const auto& e : log.Value().Get(u"entries").Items())
+            n += e.Get(u"target").String().contains(u"/price-time") ? 1 : 0;
+        return n;
+    };
+    const int before = lookUps();
+    d.vm().SetPrice("1.10005");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookUps() > before; }, 5000));
+    QTest::qWait(100);  // the refused answer's way back to the field
+    EXPECT_EQ(st.OpenTimeValue(), time);
+    EXPECT_EQ(st.OpenTimeNote(), note);
+    EXPECT_FALSE(st.OpenTime().NotFound());
+    EXPECT_EQ(st.OpenTime().Source(), "price-lookup");
+}
+
 TEST_F(StaffTicketTest, TheServerAuthorisesEveryCallFromTheStaffSession) {
     auto admin = SignedIn("admin");
     Quote(*admin, 1.10000, 1.10010);

@@ -1105,49 +1105,48 @@ QByteArray TradingBook::TicketHits(qint64 ticket, const std::function<bool(const
     return w.Take();
 }
 
+Order* TradingBook::WaitingForDealer(const QString& orderId) {
+    for (Order& o : _orders)
+        if (o.Id == orderId && o.Type == QLatin1String("MARKET") &&
+            (o.Status == QLatin1String("PENDING") || o.Status == QLatin1String("REQUOTED")))
+            return &o;
+    return nullptr;
+}
+
 Reply TradingBook::FillQueued(const QString& orderId, double price) {
-    for (Order& o : _orders) {
-        if (o.Id != orderId || o.Type != QLatin1String("MARKET") ||
-            (o.Status != QLatin1String("PENDING") && o.Status != QLatin1String("REQUOTED")))
-            continue;
-        const Account* a = _accounts.Find(o.Account);
-        const SymbolSpec* s = _market.Find(o.Symbol);
-        if (!a || !s)
-            return Reply::Error(404, "ORDER_NOT_FOUND", "No such order");
-        if (MarginOf(*s, o.Volume, price, a->Leverage) > SummaryOf(*a).FreeMargin)
-            return Reply::Error(400, "NOT_ENOUGH_MARGIN", "No margin");
-        Position& p = Fill(o, price, QString(), true);
-        return Reply::Json("{\"order\":" + OrderJson(o) + ",\"position\":" + PositionJson(p) + "}");
-    }
-    return Reply::Error(404, "ORDER_NOT_FOUND", "No such order");
+    Order* o = WaitingForDealer(orderId);
+    const Account* a = o ? _accounts.Find(o->Account) : nullptr;
+    const SymbolSpec* s = o ? _market.Find(o->Symbol) : nullptr;
+    if (!a || !s)
+        return Reply::Error(404, "ORDER_NOT_FOUND", "No such order");
+    if (MarginOf(*s, o->Volume, price, a->Leverage) > SummaryOf(*a).FreeMargin)
+        return Reply::Error(400, "NOT_ENOUGH_MARGIN", "No margin");
+    Position& p = Fill(*o, price, QString(), true);
+    return Reply::Json("{\"order\":" + OrderJson(*o) + ",\"position\":" + PositionJson(p) + "}");
 }
 
 void TradingBook::RequoteQueued(const QString& orderId, double price, qint64 expiresMs) {
-    for (Order& o : _orders) {
-        if (o.Id != orderId || (o.Status != QLatin1String("PENDING") && o.Status != QLatin1String("REQUOTED")))
-            continue;
-        o.Status = QStringLiteral("REQUOTED");
-        o.Requoted = price;
-        o.ExpiresMs = expiresMs;
-        JsonWriter ev;
-        ev.BeginObject().Key("type").String("OrderRequoted").Key("order_id").String(o.Id).Key("symbol").String(o.Symbol);
-        ev.Key("requoted_price").Double(price).EndObject();
-        Emit(o.Account, ev.Take());
+    Order* o = WaitingForDealer(orderId);
+    if (!o)
         return;
-    }
+    o->Status = QStringLiteral("REQUOTED");
+    o->Requoted = price;
+    o->ExpiresMs = expiresMs;
+    JsonWriter ev;
+    ev.BeginObject().Key("type").String("OrderRequoted").Key("order_id").String(o->Id).Key("symbol").String(o->Symbol);
+    ev.Key("requoted_price").Double(price).EndObject();
+    Emit(o->Account, ev.Take());
 }
 
 void TradingBook::EndQueued(const QString& orderId, const QString& status) {
-    for (Order& o : _orders) {
-        if (o.Id != orderId || (o.Status != QLatin1String("PENDING") && o.Status != QLatin1String("REQUOTED")))
-            continue;
-        o.Status = status;
-        JsonWriter ev;
-        ev.BeginObject().Key("type").String(status == QLatin1String("REJECTED") ? "OrderRejected" : "OrderCancelled");
-        ev.Key("order_id").String(o.Id).Key("symbol").String(o.Symbol).Key("reason").String(status).EndObject();
-        Emit(o.Account, ev.Take());
+    Order* o = WaitingForDealer(orderId);
+    if (!o)
         return;
-    }
+    o->Status = status;
+    JsonWriter ev;
+    ev.BeginObject().Key("type").String(status == QLatin1String("REJECTED") ? "OrderRejected" : "OrderCancelled");
+    ev.Key("order_id").String(o->Id).Key("symbol").String(o->Symbol).Key("reason").String(status).EndObject();
+    Emit(o->Account, ev.Take());
 }
 
 Reply TradingBook::RequoteResponse(const QString& account, const QString& orderId, bool accept) {

@@ -151,6 +151,8 @@ public:
     double ProfitNow(const Position& p) const { return PnlOf(p, ClosePriceOf(p), p.Volume); }
 
 private:
+    // A market order of this id that still waits for the dealer or for the client's answer to a requote.
+    Order* WaitingForDealer(const QString& orderId);
     struct Stored {
         int Status = 200;
         QByteArray Body;

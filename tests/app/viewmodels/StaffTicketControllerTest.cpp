@@ -127,6 +127,18 @@ protected:
         StaffTicketController::Outcome Accept() { return QCoro::waitFor(asked.last().action()); }
     };
     Desk For(const QString& user) { return Desk(SignedIn(user)); }
+    // A manual position of 1.00 EURUSD at a price the market traded, once its open time has been looked up.
+    StaffTicketState& ManualAtTradedPrice(Desk& d) {
+        Quote(*d.client, 1.10000, 1.10010);
+        d.ctl->Bind(Admin(), Client(), Symbols(), nullptr);
+        d.ctl->SetSymbol("EURUSD");
+        d.ctl->SetType("MANUAL");
+        StaffTicketState& st = *d.vm().Staff();
+        d.vm().SetVolume("1.00");
+        d.vm().SetPrice("1.10000");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return st.HasTimeNote(); }, 5000));
+        return st;
+    }
 
     static DevServerProcess* server;
     static QTemporaryDir* dir;
@@ -253,14 +265,8 @@ TEST_F(StaffTicketTest, AManagerPlacesAPendingOrderForAClientInScopeOnly) {
 
 TEST_F(StaffTicketTest, AnAdminAddsAManualPositionAtTheLookedUpTimeAfterAPreview) {
     Desk d = For("admin");
-    Quote(*d.client, 1.10000, 1.10010);
-    d.ctl->Bind(Admin(), Client(), Symbols(), nullptr);
-    d.ctl->SetSymbol("EURUSD");
-    d.ctl->SetType("MANUAL");
-    StaffTicketState& st = *d.vm().Staff();
-    d.vm().SetVolume("1.00");
-    d.vm().SetPrice("1.10000");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return st.HasTimeNote(); }, 5000));
+    StaffTicketState& st = ManualAtTradedPrice(d);
+    ASSERT_TRUE(st.HasTimeNote());
     EXPECT_TRUE(st.OpenTimeNote().startsWith("to the minute"));
     EXPECT_EQ(st.OpenTime().Source(), "price-lookup");
     st.SetReason("booked by phone");
@@ -277,14 +283,8 @@ TEST_F(StaffTicketTest, AnAdminAddsAManualPositionAtTheLookedUpTimeAfterAPreview
 
 TEST_F(StaffTicketTest, ALookUpAnsweredWithAServerErrorLeavesTheOpenTimeAsItStands) {
     Desk d = For("admin");
-    Quote(*d.client, 1.10000, 1.10010);
-    d.ctl->Bind(Admin(), Client(), Symbols(), nullptr);
-    d.ctl->SetSymbol("EURUSD");
-    d.ctl->SetType("MANUAL");
-    StaffTicketState& st = *d.vm().Staff();
-    d.vm().SetVolume("1.00");
-    d.vm().SetPrice("1.10000");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return st.HasTimeNote(); }, 5000));
+    StaffTicketState& st = ManualAtTradedPrice(d);
+    ASSERT_TRUE(st.HasTimeNote());
     const QString time = st.OpenTimeValue();
     const QString note = st.OpenTimeNote();
 

@@ -244,28 +244,44 @@ TEST_F(DealingFlowTest, AnAcceptPastTheSlippageCapIsRefusedOrRequotedAsTheBroker
     RiskDefaults(*admin.Office);
 }
 
-TEST_F(DealingFlowTest, AHaltWithoutThePermissionChangesNothingAndWithItStopsNewOrders) {
+TEST_F(DealingFlowTest, APlatformSwitchWithoutThePermissionChangesNothingAndWithItStopsNewOrders) {
+    using Switch = QCoro::Task<PlatformSwitch::Run> (*)(BackOfficeClient&, bool);
+    struct Case {
+        const char* Name;
+        Switch Turn;
+        QString OnText;
+        QString OffText;
+        QString Code;
+    };
+    const Case cases[] = {
+        {"halt", &PlatformSwitch::HaltAsync, u"TRADING HALTED \u00B7 NO NEW TRADES"_qs, "TRADING NORMALLY", "TRADING_HALTED"},
+        {"close-only", &PlatformSwitch::CloseOnlyAsync, "CLOSE-ONLY", "NEW TRADES ALLOWED", "CLOSE_ONLY"},
+    };
     auto manager = broker->Staff(QStringLiteral("manager"));
-    const PlatformSwitch::Run refused = Await(PlatformSwitch::HaltAsync(*manager.Office, true));
-    EXPECT_FALSE(refused.Done);
-    EXPECT_TRUE(refused.Text.startsWith(u"FAILED \u00B7 You need")) << refused.Text.toStdString();
-    EXPECT_EQ(refused.Now, false);
-
     auto admin = broker->Staff(QStringLiteral("admin2"));
-    const PlatformSwitch::Run halted = Await(PlatformSwitch::HaltAsync(*admin.Office, true));
-    EXPECT_TRUE(halted.Done);
-    EXPECT_EQ(halted.Text, "TRADING HALTED \u00B7 NO NEW TRADES");
     auto trader = broker->Trader();
-    const auto order = Await(trader.Api->PlaceMarketOrderAsync("EURUSD", "BUY", "0.01", "", "", "", "halted-1"));
-    EXPECT_EQ(order.Status(), 403);
-    EXPECT_TRUE(order.ErrorBody().contains("TRADING_HALTED")) << order.ErrorBody().toStdString();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const PlatformSwitch::Run refused = Await(c.Turn(*manager.Office, true));
+        EXPECT_FALSE(refused.Done);
+        EXPECT_TRUE(refused.Text.startsWith(u"FAILED \u00B7 You need")) << refused.Text.toStdString();
+        EXPECT_EQ(refused.Now, false);
 
-    const PlatformSwitch::Run resumed = Await(PlatformSwitch::HaltAsync(*admin.Office, false));
-    EXPECT_TRUE(resumed.Done);
-    EXPECT_EQ(resumed.Text, "TRADING NORMALLY");
-    const auto opened = Await(trader.Api->PlaceMarketOrderAsync("EURUSD", "BUY", "0.01", "", "", "", "halted-2"));
-    ASSERT_TRUE(opened.Ok());
-    EXPECT_TRUE(Await(admin.Office->AdminClosePositionAsync(opened.Value().Get(u"position").Get(u"id").String(), std::nullopt)).Ok());
+        const PlatformSwitch::Run on = Await(c.Turn(*admin.Office, true));
+        EXPECT_TRUE(on.Done);
+        EXPECT_EQ(on.Text, c.OnText);
+        const auto order = Await(trader.Api->PlaceMarketOrderAsync("EURUSD", "BUY", "0.01", "", "", "", QStringLiteral("switched-%1").arg(++n)));
+        EXPECT_EQ(order.Status(), 403);
+        EXPECT_TRUE(order.ErrorBody().contains(c.Code)) << order.ErrorBody().toStdString();
+
+        const PlatformSwitch::Run off = Await(c.Turn(*admin.Office, false));
+        EXPECT_TRUE(off.Done);
+        EXPECT_EQ(off.Text, c.OffText);
+        const auto opened = Await(trader.Api->PlaceMarketOrderAsync("EURUSD", "BUY", "0.01", "", "", "", QStringLiteral("switched-%1").arg(++n)));
+        ASSERT_TRUE(opened.Ok());
+        EXPECT_TRUE(Await(admin.Office->AdminClosePositionAsync(opened.Value().Get(u"position").Get(u"id").String(), std::nullopt)).Ok());
+    }
 }
 
 TEST_F(DealingFlowTest, ACappedDealsListNamesTheCutInItsHeader) {

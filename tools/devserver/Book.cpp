@@ -258,6 +258,10 @@ QByteArray TradingBook::OrderJson(const Order& o) const {
     w.Key("price").Double(o.Price);
     w.Key("requestedPrice").Double(o.Price);
     w.Key("status").String(o.Status);
+    if (o.Requoted) {
+        w.Key("requotedPrice").Double(*o.Requoted);
+        w.Key("expiresAt").String(IsoTime(o.ExpiresMs));
+    }
     LevelMembers(w, o.Sl, o.Tp, o.SlAmount, o.TpAmount);
     w.Key("createdAt").String(IsoTime(o.CreatedMs));
     w.Key("filledPrice");
@@ -350,6 +354,8 @@ Reply TradingBook::Open(const QString& account, const JsonElement& body, const Q
     const QString state = a->TradingState.toLower();
     if (state != QLatin1String("open"))
         return refuse(403, state == QLatin1String("halted") ? "TRADING_HALTED" : "CLOSE_ONLY", "Trading is restricted");
+    if (PlatformState != QLatin1String("open"))
+        return refuse(403, PlatformState == QLatin1String("halted") ? "TRADING_HALTED" : "CLOSE_ONLY", "Trading is restricted");
 
     const qint64 now = NowMs();
     const bool isBuy = side == QLatin1String("BUY");
@@ -431,6 +437,18 @@ Reply TradingBook::Open(const QString& account, const JsonElement& body, const Q
         return refuse(400, "NOT_ENOUGH_MARGIN", "No margin");
 
     o.Price = price.value_or(fill);
+    if (!gateway && DealerReviews && DealerReviews(account)) {
+        // The dealer decides: the order stays pending until filled, requoted or rejected.
+        o.Status = QStringLiteral("PENDING");
+        _orders.append(o);
+        if (OnQueued)
+            OnQueued(o);
+        JsonWriter ev;
+        ev.BeginObject().Key("type").String("DealingQueued").Key("order_id").String(o.Id);
+        ev.Key("symbol").String(o.Symbol).Key("origin_client_id").String(origin).EndObject();
+        Emit(account, ev.Take());
+        return remember(Reply::Json("{\"queued\":true,\"order\":" + OrderJson(o) + "}"));
+    }
     _orders.append(o);
     Position& p = Fill(_orders.last(), fill, origin, true);
     const Order& filled = _orders.last();
@@ -833,7 +851,8 @@ Reply TradingBook::Void(const QString& account, const QString& positionId) {
 void TradingBook::OnPrices(const QStringList& symbols) {
     QSet<QString> touched;
     for (Order& o : _orders) {
-        if (o.Status != QLatin1String("PENDING") || !symbols.contains(o.Symbol))
+        // A market order still pending waits for the dealer, not for a price.
+        if (o.Status != QLatin1String("PENDING") || o.Type == QLatin1String("MARKET") || !symbols.contains(o.Symbol))
             continue;
         const Quote q = _market.QuoteOf(o.Symbol);
         const double ref = o.IsBuy ? q.Ask : q.Bid;
@@ -1084,4 +1103,69 @@ QByteArray TradingBook::TicketHits(qint64 ticket, const std::function<bool(const
             hit("order", o.Id, o.Ticket, o.Account, o.Symbol, o.IsBuy, o.Status, o.PositionId, false);
     w.EndArray();
     return w.Take();
+}
+
+Order* TradingBook::WaitingForDealer(const QString& orderId) {
+    for (Order& o : _orders)
+        if (o.Id == orderId && o.Type == QLatin1String("MARKET") &&
+            (o.Status == QLatin1String("PENDING") || o.Status == QLatin1String("REQUOTED")))
+            return &o;
+    return nullptr;
+}
+
+Reply TradingBook::FillQueued(const QString& orderId, double price) {
+    Order* o = WaitingForDealer(orderId);
+    const Account* a = o ? _accounts.Find(o->Account) : nullptr;
+    const SymbolSpec* s = o ? _market.Find(o->Symbol) : nullptr;
+    if (!a || !s)
+        return Reply::Error(404, "ORDER_NOT_FOUND", "No such order");
+    if (MarginOf(*s, o->Volume, price, a->Leverage) > SummaryOf(*a).FreeMargin)
+        return Reply::Error(400, "NOT_ENOUGH_MARGIN", "No margin");
+    Position& p = Fill(*o, price, QString(), true);
+    return Reply::Json("{\"order\":" + OrderJson(*o) + ",\"position\":" + PositionJson(p) + "}");
+}
+
+void TradingBook::RequoteQueued(const QString& orderId, double price, qint64 expiresMs) {
+    Order* o = WaitingForDealer(orderId);
+    if (!o)
+        return;
+    o->Status = QStringLiteral("REQUOTED");
+    o->Requoted = price;
+    o->ExpiresMs = expiresMs;
+    JsonWriter ev;
+    ev.BeginObject().Key("type").String("OrderRequoted").Key("order_id").String(o->Id).Key("symbol").String(o->Symbol);
+    ev.Key("requoted_price").Double(price).EndObject();
+    Emit(o->Account, ev.Take());
+}
+
+void TradingBook::EndQueued(const QString& orderId, const QString& status) {
+    Order* o = WaitingForDealer(orderId);
+    if (!o)
+        return;
+    o->Status = status;
+    JsonWriter ev;
+    ev.BeginObject().Key("type").String(status == QLatin1String("REJECTED") ? "OrderRejected" : "OrderCancelled");
+    ev.Key("order_id").String(o->Id).Key("symbol").String(o->Symbol).Key("reason").String(status).EndObject();
+    Emit(o->Account, ev.Take());
+}
+
+Reply TradingBook::RequoteResponse(const QString& account, const QString& orderId, bool accept) {
+    for (Order& o : _orders) {
+        if (o.Id != orderId || o.Account != account)
+            continue;
+        if (o.Status == QLatin1String("EXPIRED") && o.Requoted)
+            return Reply::Error(409, "REQUOTE_EXPIRED", "This offer expired");
+        if (o.Status != QLatin1String("REQUOTED") || !o.Requoted)
+            return Reply::Error(400, "NO_REQUOTE", "The order has no requote to answer");
+        if (NowMs() >= o.ExpiresMs) {
+            EndQueued(o.Id, QStringLiteral("EXPIRED"));
+            return Reply::Error(409, "REQUOTE_EXPIRED", "This offer expired");
+        }
+        if (!accept) {
+            EndQueued(o.Id, QStringLiteral("CANCELLED"));
+            return Reply::Json("{\"order\":" + OrderJson(o) + "}");
+        }
+        return FillQueued(o.Id, *o.Requoted);
+    }
+    return Reply::Error(404, "ORDER_NOT_FOUND", "No such order");
 }

@@ -55,8 +55,10 @@ struct Order {
     double Price = 0;
     std::optional<double> Sl, Tp;
     QString SlAmount, TpAmount;
-    QString Status;             // PENDING, FILLED, CANCELLED, REJECTED
+    QString Status;             // PENDING, REQUOTED, FILLED, CANCELLED, REJECTED, EXPIRED
     qint64 CreatedMs = 0;
+    std::optional<double> Requoted;  // the dealer's offer to a market order that waited for review
+    qint64 ExpiresMs = 0;            // when that offer runs out
     std::optional<double> FilledPrice;
     QString Source;
     QString IdempotencyKey;
@@ -79,6 +81,21 @@ public:
 
     // A trading event for one account's trading stream: its JSON text.
     std::function<void(const QString& account, const QByteArray& json)> OnEvent;
+    // Whether a market order of this account waits for the dealer instead of filling, and who is told when one
+    // does (the dealing desk's queue).
+    std::function<bool(const QString& account)> DealerReviews;
+    std::function<void(const Order& order)> OnQueued;
+    // The broker-wide switch over new trades (the risk settings' halt and close-only): "open", "close_only" or
+    // "halted".
+    QString PlatformState = QStringLiteral("open");
+
+    // A market order waiting for the dealer: filled at a price, requoted until a time, or ended with a status
+    // (REJECTED, EXPIRED). Each tells the account's trading stream.
+    Reply FillQueued(const QString& orderId, double price);
+    void RequoteQueued(const QString& orderId, double price, qint64 expiresMs);
+    void EndQueued(const QString& orderId, const QString& status);
+    // The client's answer to a requote: accepted fills at the offered price while the offer lasts.
+    Reply RequoteResponse(const QString& account, const QString& orderId, bool accept);
 
     // Answers of the trader routes; origin is the caller's x-client-instance.
     Reply PlaceOrder(const QString& account, const ondel::io::JsonElement& body, const QString& origin);
@@ -134,6 +151,8 @@ public:
     double ProfitNow(const Position& p) const { return PnlOf(p, ClosePriceOf(p), p.Volume); }
 
 private:
+    // A market order of this id that still waits for the dealer or for the client's answer to a requote.
+    Order* WaitingForDealer(const QString& orderId);
     struct Stored {
         int Status = 200;
         QByteArray Body;

@@ -86,6 +86,9 @@ QByteArray ConfigMerge(const QByteArray& object, const QList<std::pair<QString, 
 int ConfigGroupIndex(Broker& broker, const QString& id);
 // The desk's automatic hedging switched by a broker admin (the desk toggle's other switch).
 Reply CoverageAutoHedge(Broker& broker, StaffCall& staff);
+// The broker-wide risk settings as they stand (seeded on first use): the desk reads its slippage cap and offer
+// expiry there.
+ondel::io::JsonElement RiskSettingsOf(Broker& broker);
 void ConfigAudit(Broker& broker, const StaffCall& staff, const QString& action, const QString& label, const QString& entityType,
                  const QString& entityId, const QString& reason);
 

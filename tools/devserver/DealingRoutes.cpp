@@ -42,8 +42,10 @@ QByteArray DealingQueuedJson(Broker& broker, const StaffOps::QueuedOrder& o) {
     w.BeginObject().Key("id").String(o.Id).Key("accountNumber").String(o.Account).Key("accountFullName").String(a ? a->FullName : QString());
     w.Key("symbol").String(o.Symbol).Key("digits").Int(digits).Key("side").String(o.IsBuy ? "BUY" : "SELL").Key("volume").Double(o.Volume);
     w.Key("requestedPrice").String(QString::number(o.Price, 'f', digits));
-    if (o.Requoted)
+    if (o.Requoted) {
         w.Key("requotedPrice").String(QString::number(*o.Requoted, 'f', digits));
+        w.Key("expiresAt").String(TradingBook::IsoTime(o.ExpiresMs));
+    }
     w.Key("createdAt").String(TradingBook::IsoTime(o.CreatedMs)).Key("liveBid").String(QString::number(q.Bid, 'f', digits));
     w.Key("liveAsk").String(QString::number(q.Ask, 'f', digits)).Key("kind").String("OPEN").EndObject();
     return w.Take();
@@ -51,6 +53,13 @@ QByteArray DealingQueuedJson(Broker& broker, const StaffOps::QueuedOrder& o) {
 
 // Fills a queued order at the market for its account; the book's answer.
 Reply DealingFill(Broker& broker, const StaffOps::QueuedOrder& o) {
+    if (o.FromClient) {
+        const Quote q = broker.Prices->QuoteOf(o.Symbol);
+        const Reply r = broker.Book->FillQueued(o.Id, o.IsBuy ? q.Ask : q.Bid);
+        if (r.Status == 200)
+            StaffOps::Of(broker).AddFeed(o.Account, QStringLiteral("FILLED"), o.Symbol, o.IsBuy, o.Volume);
+        return r;
+    }
     JsonWriter w;
     w.BeginObject().Key("idempotencyKey").String(RandomToken(12)).Key("symbol").String(o.Symbol);
     w.Key("side").String(o.IsBuy ? "BUY" : "SELL").Key("type").String("MARKET");
@@ -77,6 +86,76 @@ QByteArray DealingModeJson(const StaffOps& ops, const QByteArray& flushed = {}) 
         w.Key("flushed").Element(ondel::io::ParseJson(flushed));
     w.EndObject();
     return w.Take();
+}
+
+// Whether a client's order still waits in the trading book (the client may have answered a requote).
+bool DealingStillWaits(Broker& broker, const QString& orderId) {
+    for (const Order& o : broker.Book->AllOrders())
+        if (o.Id == orderId)
+            return o.Status == QLatin1String("PENDING") || o.Status == QLatin1String("REQUOTED");
+    return false;
+}
+
+// Requotes whose offer ran out leave the queue; a client's order then ends as expired. Orders the client
+// already answered leave it too.
+void DealingExpire(Broker& broker, StaffOps& ops) {
+    const qint64 now = TradingBook::NowMs();
+    for (qsizetype i = ops.Queue.size() - 1; i >= 0; --i) {
+        const StaffOps::QueuedOrder o = ops.Queue[i];
+        if (o.FromClient && !DealingStillWaits(broker, o.Id)) {
+            ops.Queue.removeAt(i);
+            continue;
+        }
+        if (!o.Requoted || now < o.ExpiresMs)
+            continue;
+        ops.Queue.removeAt(i);
+        if (o.FromClient)
+            broker.Book->EndQueued(o.Id, QStringLiteral("EXPIRED"));
+        ops.AddFeed(o.Account, QStringLiteral("EXPIRED"), o.Symbol, o.IsBuy, o.Volume);
+    }
+}
+
+// How long an offer to the client lasts.
+qint64 DealingOfferMs(Broker& broker) {
+    const auto seconds = RiskSettingsOf(broker)["offerExpirySeconds"].Int64();
+    return (seconds && *seconds > 0 ? *seconds : 15) * 1000;
+}
+
+// Offers a new price to the client, who has until the offer runs out to take it.
+void DealingRequote(Broker& broker, StaffOps& ops, StaffOps::QueuedOrder& o, double price) {
+    o.Requoted = price;
+    o.ExpiresMs = TradingBook::NowMs() + DealingOfferMs(broker);
+    if (o.FromClient)
+        broker.Book->RequoteQueued(o.Id, price, o.ExpiresMs);
+    ops.AddFeed(o.Account, QStringLiteral("REQUOTED"), o.Symbol, o.IsBuy, o.Volume);
+}
+
+// A dealer's accept when the market has moved against the client past the broker's cap: the order is requoted
+// at the market or refused, as the risk settings say; nothing when within the cap.
+std::optional<Reply> DealingSlippageCap(Broker& broker, StaffOps& ops, StaffOps::QueuedOrder& o) {
+    const SymbolSpec* s = broker.Prices->Find(o.Symbol);
+    const JsonElement risk = RiskSettingsOf(broker);
+    const auto cap = DecimalOf(risk["defaultMaxSlippagePoints"]);
+    if (!s || !cap)
+        return std::nullopt;
+    const Quote q = broker.Prices->QuoteOf(o.Symbol);
+    const double fill = o.IsBuy ? q.Ask : q.Bid;
+    const double adverse = std::round((o.IsBuy ? fill - o.Price : o.Price - fill) / s->Point() * 10) / 10;
+    if (adverse <= *cap)
+        return std::nullopt;
+    if (risk["slippageAction"].String().toUpper() == QLatin1String("REJECT")) {
+        JsonWriter w;
+        w.BeginObject().Key("error").String("SLIPPAGE_CAP").Key("code").String("SLIPPAGE_CAP");
+        w.Key("message").String("The price moved past the slippage cap").Key("adversePoints").Double(adverse);
+        w.Key("capPoints").String(risk["defaultMaxSlippagePoints"].IsString() ? risk["defaultMaxSlippagePoints"].String()
+                                                                                : QString::number(*cap)).EndObject();
+        return Reply::Json(w.Take(), 409);
+    }
+    DealingRequote(broker, ops, o, fill);
+    JsonWriter w;
+    w.BeginObject().Key("status").String("REQUOTED").Key("reason").String("SLIPPAGE_CAP");
+    w.Key("requotedPrice").String(QString::number(fill, 'f', s->Digits)).Key("adversePoints").Double(adverse).EndObject();
+    return Reply::Json(w.Take());
 }
 
 // The open position of an id the caller may act on.
@@ -144,9 +223,30 @@ Reply DealingCloseBulk(Broker& broker, StaffCall& staff) {
 }  // namespace
 
 void RegisterDealingRoutes(StaffRouter& router, Broker& broker) {
+    // A client's market order waits for the dealer while the desk deals and the broker, or the account's
+    // group, is in dealing mode.
+    broker.Book->DealerReviews = [&broker](const QString& account) {
+        const StaffOps& ops = StaffOps::Of(broker);
+        if (!ops.DealerOn)
+            return false;
+        if (RiskSettingsOf(broker)["dealingMode"].Bool().value_or(false))
+            return true;
+        const Account* a = broker.Accounts.Find(account);
+        const int group = a ? ConfigGroupIndex(broker, StaffOps::Of(broker).Extra(*a).GroupId) : -1;
+        return group >= 0 && ondel::io::ParseJson(broker.Office->Groups[group])["forceDealingMode"].Bool().value_or(false);
+    };
+    broker.Book->OnQueued = [&broker](const Order& o) {
+        StaffOps& ops = StaffOps::Of(broker);
+        DealingSeed(broker, ops);
+        StaffOps::QueuedOrder q{o.Id, o.Account, o.Symbol, o.IsBuy, o.Volume, o.Price, std::nullopt, o.CreatedMs};
+        q.FromClient = true;
+        ops.Queue.append(q);
+        ops.AddFeed(o.Account, QStringLiteral("QUEUED"), o.Symbol, o.IsBuy, o.Volume);
+    };
     router.Add({Method::Get, "/api/manage/dealing-queue", StaffFamily::Trading, [&broker](StaffCall& staff) {
         StaffOps& ops = StaffOps::Of(broker);
         DealingSeed(broker, ops);
+        DealingExpire(broker, ops);
         JsonWriter w;
         w.BeginObject().Key("rows").BeginArray();
         for (const auto& o : ops.Queue)
@@ -162,6 +262,7 @@ void RegisterDealingRoutes(StaffRouter& router, Broker& broker) {
     router.Add({Method::Patch, "/api/manage/dealing-queue/*", StaffFamily::Trading, [&broker](StaffCall& staff) {
         StaffOps& ops = StaffOps::Of(broker);
         DealingSeed(broker, ops);
+        DealingExpire(broker, ops);
         const QString action = staff.Http.Body["action"].String().toUpper();
         for (qsizetype i = 0; i < ops.Queue.size(); ++i) {
             StaffOps::QueuedOrder& o = ops.Queue[i];
@@ -173,18 +274,23 @@ void RegisterDealingRoutes(StaffRouter& router, Broker& broker) {
                 const auto price = DecimalOf(staff.Http.Body["price"]);
                 if (!price || !std::isfinite(*price) || *price <= 0)
                     return StaffFieldError("price", "a price above 0");
-                o.Requoted = price;
-                ops.AddFeed(o.Account, QStringLiteral("REQUOTED"), o.Symbol, o.IsBuy, o.Volume);
+                DealingRequote(broker, ops, o, *price);
                 return Reply::Json(DealingQueuedJson(broker, o));
             }
             if (action == QLatin1String("REJECT")) {
                 if (staff.Http.Body["reason"].String().trimmed().isEmpty())
                     return StaffFieldError("reason", "is required");
                 ops.AddFeed(o.Account, QStringLiteral("REJECTED"), o.Symbol, o.IsBuy, o.Volume);
+                if (o.FromClient)
+                    broker.Book->EndQueued(o.Id, QStringLiteral("REJECTED"));
                 ops.Queue.removeAt(i);
                 return Reply::Json("{\"ok\":true,\"status\":\"REJECTED\"}");
             }
             if (action == QLatin1String("ACCEPT")) {
+                if (o.Requoted)
+                    return Reply::Error(409, "WAITING_FOR_CLIENT", "The order waits for the client's answer to the requote");
+                if (auto capped = DealingSlippageCap(broker, ops, o))
+                    return *capped;
                 const StaffOps::QueuedOrder taken = o;
                 const Reply r = DealingFill(broker, taken);
                 if (r.Status == 200)
@@ -204,7 +310,8 @@ void RegisterDealingRoutes(StaffRouter& router, Broker& broker) {
                 w.BeginObject().Key("accountNumber").String(a.Number).Key("fullName").String(a.FullName).EndObject();
         w.EndArray().Key("restingOrders").BeginArray();
         for (const Order& o : broker.Book->AllOrders()) {
-            if (o.Status != QLatin1String("PENDING") || !StaffRouter::InScope(*staff.User, o.Account))
+            // A market order still pending waits in the queue, not on the desk.
+            if (o.Status != QLatin1String("PENDING") || o.Type == QLatin1String("MARKET") || !StaffRouter::InScope(*staff.User, o.Account))
                 continue;
             const Account* a = broker.Accounts.Find(o.Account);
             const SymbolSpec* s = broker.Prices->Find(o.Symbol);

@@ -42,6 +42,8 @@ QByteArray RiskAnswer(Broker& broker) {
 
 }  // namespace
 
+ondel::io::JsonElement RiskSettingsOf(Broker& broker) { return ondel::io::ParseJson(RiskSettingsJson(broker)); }
+
 void RegisterRiskRoutes(StaffRouter& router, Broker& broker) {
     router.Add({Method::Get, "/api/manage/risk", StaffFamily::ConfigRead, [&broker](StaffCall&) { return Reply::Json(RiskAnswer(broker)); }});
     router.Add({Method::Patch, "/api/manage/risk", StaffFamily::Config, [&broker](StaffCall& staff) {
@@ -67,6 +69,11 @@ void RegisterRiskRoutes(StaffRouter& router, Broker& broker) {
                         QStringLiteral("ACCOUNT"), coverage, {});
         }
         RiskSettingsJson(broker) = ConfigMerge(RiskSettingsJson(broker), rest);
+        // The halt and close-only switches hold for every client's next order.
+        const JsonElement now = RiskSettingsOf(broker);
+        broker.Book->PlatformState = now["tradingHalted"].Bool().value_or(false) ? QStringLiteral("halted")
+                                   : now["closeOnly"].Bool().value_or(false)    ? QStringLiteral("close_only")
+                                                                                : QStringLiteral("open");
         ConfigAudit(broker, staff, QStringLiteral("RISK_UPDATED"), QStringLiteral("Risk settings updated"), QStringLiteral("RISK"),
                     QStringLiteral("risk"), {});
         return Reply::Json(RiskAnswer(broker));

@@ -64,6 +64,8 @@ struct StaffOps {
         double Price = 0;
         std::optional<double> Requoted;
         qint64 CreatedMs = 0;
+        qint64 ExpiresMs = 0;        // when a requote runs out
+        bool FromClient = false;     // a client's market order in the trading book, under its order id
     };
     struct FeedEntry {
         QString Id;

@@ -49,9 +49,10 @@ void RegisterTradeRoutes(QHttpServer& http, Broker& broker) {
                  return book.FillOrder(a, c.Arg, c.Body, Origin(c));
              }));
     AddRoute(http, broker, "/api/trade/orders/<arg>/requote-response", Method::Post,
-             Signed(broker, [](const QString&, const Call&) {
-                 // This broker fills at market and never requotes.
-                 return Reply::Error(400, "NO_REQUOTE", "The order has no requote to answer");
+             Signed(broker, [&book](const QString& a, const Call& c) {
+                 if (!c.Body["accept"].IsBool())
+                     return Reply::Error(400, "INVALID_REQUEST", "accept is true or false");
+                 return book.RequoteResponse(a, c.Arg, c.Body["accept"].Bool().value_or(false));
              }));
     AddRoute(http, broker, "/api/trade/positions", Method::Get, Signed(broker, [&book](const QString& a, const Call&) {
                  return book.ListPositions(a);

@@ -1,6 +1,9 @@
 #include "shared/core/ExactDecimal.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 namespace ondel::core {
@@ -30,13 +33,59 @@ WideUnits ExactDropDigits(WideUnits units, int drop, ExactDecimal::Rounding mode
     const WideUnits div = ExactPow10(drop);
     const bool negative = units < 0;
     const WideUnits a = ExactAbs(units);
-    WideUnits q = a / div;
-    const WideUnits r = a % div;
+    WideUnits q = 0;
+    WideUnits r = 0;
+    if (a <= WideUnits(UINT64_MAX) && drop <= 19) {  // a 128-bit division is several times slower
+        q = quint64(a) / quint64(div);
+        r = quint64(a) % quint64(div);
+    } else {
+        q = a / div;
+        r = a % div;
+    }
     const WideUnits twice = r * 2;   // r < 10^38, twice fits
     if (twice > div || (twice == div && (mode == ExactDecimal::Rounding::HalfAwayFromZero || (q % 2) == 1)))
         ++q;
     return negative ? -q : q;
 }
+
+// The decimal digits of a whole number of units, most significant first, read as a value of some scale.
+class DigitsOf {
+public:
+    explicit DigitsOf(WideUnits units) {
+        WideUnits a = ExactAbs(units);
+        char16_t* at = std::end(_buf);
+        while (a > WideUnits(UINT64_MAX)) {
+            *--at = char16_t(u'0' + int(a % 10));
+            a /= 10;
+        }
+        quint64 low = quint64(a);  // the rest in 64 bits: a 128-bit division is several times slower
+        do {
+            *--at = char16_t(u'0' + int(low % 10));
+            low /= 10;
+        } while (low != 0);
+        _first = at;
+        Count = int(std::end(_buf) - at);
+    }
+    int Count = 0;
+    // The i-th digit counted from the first whole digit at this scale; zeros before the first digit.
+    char16_t At(int scale, int i) const {
+        const int at = Count - std::max(Count, scale + 1) + i;
+        return at < 0 ? u'0' : _first[at];
+    }
+    // Whole digits at this scale: "0" counts as one when the value is below 1.
+    int WholeCount(int scale) const { return std::max(Count - scale, 1); }
+
+private:
+    char16_t _buf[48];  // 2^127 has 39 digits
+    const char16_t* _first = nullptr;
+};
+
+// A text built in one buffer and copied out once: money texts are written thousands of times per update.
+using TextBuffer = QVarLengthArray<char16_t, 64>;
+
+void AppendText(TextBuffer& out, QStringView text) { out.append(text.utf16(), text.size()); }
+
+QString TextOf(const TextBuffer& out) { return QString(reinterpret_cast<const QChar*>(out.constData()), out.size()); }
 
 }  // namespace
 
@@ -255,17 +304,19 @@ double ExactDecimal::ToDouble() const {
 QString ExactDecimal::ToText() const {
     if (!_valid)
         return {};
-    Wide a = ExactAbs(_units);
-    QString digits;
-    do {
-        digits.prepend(QChar(u'0' + int(a % 10)));
-        a /= 10;
-    } while (a != 0);
-    if (digits.size() <= _scale)
-        digits.prepend(QString(_scale - digits.size() + 1, u'0'));
-    if (_scale > 0)
-        digits.insert(digits.size() - _scale, u'.');
-    return _units < 0 ? QLatin1Char('-') + digits : digits;
+    const DigitsOf d(_units);
+    const int whole = d.WholeCount(_scale);
+    TextBuffer out;
+    if (_units < 0)
+        out.append(u'-');
+    for (int i = 0; i < whole; ++i)
+        out.append(d.At(_scale, i));
+    if (_scale > 0) {
+        out.append(u'.');
+        for (int i = 0; i < _scale; ++i)
+            out.append(d.At(_scale, whole + i));
+    }
+    return TextOf(out);
 }
 
 QString ExactDecimal::Format(QStringView pattern, Decimal::Minus minus) const { return Format(Decimal::ShapeOf(pattern), minus); }
@@ -276,32 +327,35 @@ QString ExactDecimal::Format(const Decimal::Shape& shape, Decimal::Minus minus) 
     const ExactDecimal r = Round(shape.MaxDec, Rounding::HalfAwayFromZero);
     if (r._units == 0 && !shape.ZeroText.isNull())
         return shape.ZeroText;
-    QString out;
+    const DigitsOf d(r._units);
+    // A whole part of "0" is left out, then padded with zeros to the pattern's minimum.
+    const int whole = d.WholeCount(r._scale);
+    const int wholeShown = d.Count > r._scale && r._units != 0 ? whole : 0;
+    const int wholeLen = std::max(wholeShown, shape.MinInt);
+    // Trailing zero decimals beyond the pattern's minimum are dropped; missing ones up to it are added.
+    int decimals = r._scale;
+    while (decimals > shape.MinDec && d.At(r._scale, whole + decimals - 1) == u'0')
+        --decimals;
+    TextBuffer out;
     if (r._units < 0)
-        out += minus == Decimal::Minus::True ? QChar(Decimal::TrueMinus) : QChar(u'-');
-    out += shape.Prefix;
+        out.append(minus == Decimal::Minus::True ? Decimal::TrueMinus : u'-');
+    AppendText(out, shape.Prefix);
     if (shape.HasDigits) {
-        const QString plain = r.Abs().ToText();
-        const qsizetype point = plain.indexOf(u'.');
-        QString whole = point >= 0 ? plain.left(point) : plain;
-        QString decimals = point >= 0 ? plain.mid(point + 1) : QString();
-        if (whole == QLatin1String("0"))
-            whole.clear();
-        if (whole.size() < shape.MinInt)
-            whole.prepend(QString(shape.MinInt - whole.size(), u'0'));
-        if (shape.Grouping)
-            for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
-                whole.insert(at, u',');
-        while (decimals.size() > shape.MinDec && decimals.endsWith(u'0'))
-            decimals.chop(1);
-        if (decimals.size() < shape.MinDec)
-            decimals += QString(shape.MinDec - decimals.size(), u'0');
-        out += whole;
-        if (!decimals.isEmpty())
-            out += QLatin1Char('.') + decimals;
+        for (int i = 0; i < wholeLen; ++i) {
+            if (shape.Grouping && i > 0 && (wholeLen - i) % 3 == 0)
+                out.append(u',');
+            const int at = i - (wholeLen - wholeShown);
+            out.append(at < 0 ? u'0' : d.At(r._scale, at));
+        }
+        const int shown = std::max(decimals, shape.MinDec);
+        if (shown > 0) {
+            out.append(u'.');
+            for (int i = 0; i < shown; ++i)
+                out.append(i < decimals ? d.At(r._scale, whole + i) : u'0');
+        }
     }
-    out += shape.Suffix;
-    return out;
+    AppendText(out, shape.Suffix);
+    return TextOf(out);
 }
 
 }  // namespace ondel::core

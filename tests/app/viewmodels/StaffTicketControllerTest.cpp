@@ -127,6 +127,18 @@ protected:
         StaffTicketController::Outcome Accept() { return QCoro::waitFor(asked.last().action()); }
     };
     Desk For(const QString& user) { return Desk(SignedIn(user)); }
+    // A manual position of 1.00 EURUSD at a price the market traded, once its open time has been looked up.
+    StaffTicketState& ManualAtTradedPrice(Desk& d) {
+        Quote(*d.client, 1.10000, 1.10010);
+        d.ctl->Bind(Admin(), Client(), Symbols(), nullptr);
+        d.ctl->SetSymbol("EURUSD");
+        d.ctl->SetType("MANUAL");
+        StaffTicketState& st = *d.vm().Staff();
+        d.vm().SetVolume("1.00");
+        d.vm().SetPrice("1.10000");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return st.HasTimeNote(); }, 5000));
+        return st;
+    }
 
     static DevServerProcess* server;
     static QTemporaryDir* dir;
@@ -253,14 +265,8 @@ TEST_F(StaffTicketTest, AManagerPlacesAPendingOrderForAClientInScopeOnly) {
 
 TEST_F(StaffTicketTest, AnAdminAddsAManualPositionAtTheLookedUpTimeAfterAPreview) {
     Desk d = For("admin");
-    Quote(*d.client, 1.10000, 1.10010);
-    d.ctl->Bind(Admin(), Client(), Symbols(), nullptr);
-    d.ctl->SetSymbol("EURUSD");
-    d.ctl->SetType("MANUAL");
-    StaffTicketState& st = *d.vm().Staff();
-    d.vm().SetVolume("1.00");
-    d.vm().SetPrice("1.10000");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return st.HasTimeNote(); }, 5000));
+    StaffTicketState& st = ManualAtTradedPrice(d);
+    ASSERT_TRUE(st.HasTimeNote());
     EXPECT_TRUE(st.OpenTimeNote().startsWith("to the minute"));
     EXPECT_EQ(st.OpenTime().Source(), "price-lookup");
     st.SetReason("booked by phone");
@@ -273,6 +279,34 @@ TEST_F(StaffTicketTest, AnAdminAddsAManualPositionAtTheLookedUpTimeAfterAPreview
     EXPECT_TRUE(d.asked[0].message.contains(" Floating P/L now: ")) << d.asked[0].message.toStdString();
     EXPECT_TRUE(d.Accept().second) << d.vm().Error().toStdString();
     EXPECT_EQ(d.vm().Status(), "Manual BUY 1.00 EURUSD @ 1.10000 added for 5001");
+}
+
+TEST_F(StaffTicketTest, ALookUpAnsweredWithAServerErrorLeavesTheOpenTimeAsItStands) {
+    Desk d = For("admin");
+    StaffTicketState& st = ManualAtTradedPrice(d);
+    ASSERT_TRUE(st.HasTimeNote());
+    const QString time = st.OpenTimeValue();
+    const QString note = st.OpenTimeNote();
+
+    // The next look-up meets a server error: that says nothing about the price, so nothing moves.
+    const auto fault = QCoro::waitFor(d.client->PostJsonAsync(
+        "/dev/fault", JsonBody::Value(JsonBody::Object{{"path", "/api/manage/accounts/"}, {"method", "GET"}, {"status", 500}})));
+    ASSERT_TRUE(fault.Ok());
+    const auto lookUps = [&] {
+        int n = 0;
+        const auto log = QCoro::waitFor(d.client->GetJsonAsync("/dev/requests"));
+        for (const auto& e : log.Value().Get(u"entries").Items())
+            n += e.Get(u"target").String().contains(u"/price-time") ? 1 : 0;
+        return n;
+    };
+    const int before = lookUps();
+    d.vm().SetPrice("1.10005");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lookUps() > before; }, 5000));
+    QTest::qWait(100);  // the refused answer's way back to the field
+    EXPECT_EQ(st.OpenTimeValue(), time);
+    EXPECT_EQ(st.OpenTimeNote(), note);
+    EXPECT_FALSE(st.OpenTime().NotFound());
+    EXPECT_EQ(st.OpenTime().Source(), "price-lookup");
 }
 
 TEST_F(StaffTicketTest, TheServerAuthorisesEveryCallFromTheStaffSession) {

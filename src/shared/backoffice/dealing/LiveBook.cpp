@@ -6,8 +6,10 @@
 #include "shared/trading/quotes/ClientQuote.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace ondel::backoffice {
@@ -289,7 +291,8 @@ QString LiveBookPnl::Shift(const QString& text, const ExactDecimal& move) {
     if (move.IsZero() || !move.IsValid())
         return text;
     QString t = text;
-    t.replace(core::Decimal::TrueMinus, u'-');
+    if (t.contains(core::Decimal::TrueMinus))
+        t.replace(core::Decimal::TrueMinus, u'-');
     std::optional<ExactDecimal> value = ExactDecimal::Parse(t);
     if (!value)  // grouped text ("1,234.50") is read through the strict reader
         value = trading::NumberText::ReadDecimal(t);
@@ -310,9 +313,32 @@ std::optional<QString> LiveBookPnl::Shift(const std::optional<QString>& text, co
 
 namespace {
 
+// 10^-s for the scales a money figure is read at without text.
+const std::array<ExactDecimal, 11>& FracUnits() {
+    static const std::array<ExactDecimal, 11> units = [] {
+        std::array<ExactDecimal, 11> u;
+        for (int s = 0; s < int(u.size()); ++s)
+            u[s] = *ExactDecimal::Parse(s == 0 ? QStringLiteral("1") : QStringLiteral("0.%1").arg(1, s, 10, QLatin1Char('0')));
+        return u;
+    }();
+    return units;
+}
+
 // The shortest decimal that reads back as the double (0.1 → 0.1), as ExactDecimal::FromDouble gives it, without
 // the detour through a formatted QString: the coverage screen moves thousands of positions per update.
 std::optional<ExactDecimal> ExactOf(double value) {
+    // A money figure has few decimals: the first scale whose whole number of units divides back to the double
+    // exactly is its shortest decimal. Below 2^50 units at most one whole number is that close, and the rounded
+    // product finds it; a division of two exact doubles rounds as reading the decimal text does.
+    static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    for (int s = 0; s < int(std::size(pow10)); ++s) {
+        const double scaled = value * pow10[s];
+        if (!(std::fabs(scaled) < 0x1p50))
+            break;
+        const double units = std::nearbyint(scaled);
+        if (units / pow10[s] == value)
+            return ExactDecimal(qint64(units)) * FracUnits()[s];
+    }
     char digits[64];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
     if (ec != std::errc())

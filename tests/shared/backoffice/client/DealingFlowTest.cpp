@@ -1,8 +1,14 @@
 #include "BackOfficeSupport.h"
 
+#include "shared/backoffice/dealing/ClosedTrades.h"
 #include "shared/backoffice/dealing/DealingCloses.h"
+#include "shared/backoffice/dealing/DealingQueue.h"
+#include "shared/backoffice/dealing/DeskAnswers.h"
 #include "shared/backoffice/dealing/DeskToggle.h"
 #include "shared/backoffice/dealing/LiveBook.h"
+#include "shared/backoffice/dealing/PlatformSwitch.h"
+
+#include <QTest>
 
 namespace ondel::test {
 namespace {
@@ -11,6 +17,9 @@ using api::JsonBody;
 using backoffice::BackOfficeClient;
 using backoffice::CloseShownPlan;
 using backoffice::DealingCloses;
+using backoffice::DealingOrder;
+using backoffice::PlatformSwitch;
+using backoffice::QueueExpiry;
 using backoffice::LiveBook;
 using backoffice::ManagePosition;
 using backoffice::MarginRow;
@@ -31,6 +40,33 @@ protected:
             if (p.AccountNumber == account)
                 mine << p;
         return mine;
+    }
+    // The broker's risk switches; every test that turns one turns it back.
+    static void Risk(BackOfficeClient& office, JsonBody::Object body) {
+        const auto r = Await(office.PatchRiskAsync(std::move(body)));
+        ASSERT_TRUE(r.Ok()) << r.ErrorBody().toStdString();
+    }
+    static void RiskDefaults(BackOfficeClient& office) {
+        Risk(office, {{"dealingMode", false}, {"offerExpirySeconds", 15}, {"defaultMaxSlippagePoints", "30"}, {"slippageAction", "REQUOTE"}});
+    }
+    static QString TraderBuys(api::ApiClient& trader, const QString& key) {
+        const auto placed = Await(trader.PlaceMarketOrderAsync("EURUSD", "BUY", "0.01", "", "", "", key));
+        EXPECT_TRUE(placed.Ok()) << placed.ErrorBody().toStdString();
+        EXPECT_TRUE(placed.Value().Get(u"queued").Bool().value_or(false));
+        return placed.Value().Get(u"order").Get(u"id").String();
+    }
+    static std::optional<DealingOrder> Queued(const QList<DealingOrder>& rows, const QString& id) {
+        for (const DealingOrder& o : rows)
+            if (o.Id == id)
+                return o;
+        return std::nullopt;
+    }
+    static QString StatusOf(api::ApiClient& trader, const QString& id) {
+        const auto orders = Await(trader.FetchOrdersAsync(true));
+        for (const auto& o : orders.Value())
+            if (o.Id == id)
+                return o.Status;
+        return {};
     }
     static int CloseCalls() {
         int n = 0;
@@ -137,6 +173,131 @@ TEST_F(DealingFlowTest, AutoFillFillsTheWaitingOrders) {
     EXPECT_EQ(text.toStdString(), "auto-fill on \u00B7 2 queued orders filled");
     EXPECT_TRUE(ok);
     EXPECT_FALSE(Await(c.Office->FetchDeskModeAsync()).Value().DealerOn);
+}
+
+TEST_F(DealingFlowTest, AClientOrderInADealingGroupWaitsIsRequotedAndExpires) {
+    auto admin = broker->Staff(QStringLiteral("admin2"));
+    Risk(*admin.Office, {{"dealingMode", true}, {"offerExpirySeconds", 1}});
+    ASSERT_TRUE(Await(admin.Office->SetDealerOnAsync(true)).Ok());
+    auto trader = broker->Trader();
+    const QString id = TraderBuys(*trader.Api, "desk-wait-1");
+
+    // It waits for the dealer, with no offer to count down.
+    const auto waiting = Queued(Await(admin.Office->FetchDealingQueueAsync()).Value().Pending, id);
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(QueueExpiry::Text(waiting->ExpiresAt, QDateTime::currentDateTimeUtc()), "");
+    EXPECT_EQ(StatusOf(*trader.Api, id), "PENDING");
+
+    // The dealer offers one step against the client; the offer waits for the client and counts down.
+    const QString offer = backoffice::RequoteSteps::Price(*waiting, 1, 0);
+    ASSERT_FALSE(offer.isEmpty());
+    ASSERT_TRUE(Await(admin.Office->DealingActionAsync(id, "REQUOTE", JsonBody::Value(offer), "", "")).Ok());
+    const auto offered = Queued(Await(admin.Office->FetchDealingQueueAsync()).Value().Requoted, id);
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->RequotedPrice, offer);
+    ASSERT_TRUE(offered->ExpiresAt);
+    EXPECT_FALSE(QueueExpiry::IsExpired(offered->ExpiresAt, QDateTime::currentDateTimeUtc()));
+    EXPECT_EQ(StatusOf(*trader.Api, id), "REQUOTED");
+
+    // The client lets it run out: the queue drops it, the order ends expired and a late accept fills nothing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QueueExpiry::IsExpired(offered->ExpiresAt, QDateTime::currentDateTimeUtc()); }, 5000));
+    EXPECT_EQ(QueueExpiry::Text(offered->ExpiresAt, QDateTime::currentDateTimeUtc()), QueueExpiry::Expired);
+    const auto after = Await(admin.Office->FetchDealingQueueAsync()).Value();
+    EXPECT_FALSE(Queued(after.Pending, id));
+    EXPECT_FALSE(Queued(after.Requoted, id));
+    EXPECT_EQ(StatusOf(*trader.Api, id), "EXPIRED");
+    EXPECT_EQ(Await(trader.Api->RequoteResponseAsync(id, true)).Status(), 409);
+    EXPECT_EQ(StatusOf(*trader.Api, id), "EXPIRED");
+    RiskDefaults(*admin.Office);
+}
+
+TEST_F(DealingFlowTest, AnAcceptPastTheSlippageCapIsRefusedOrRequotedAsTheBrokerSays) {
+    auto admin = broker->Staff(QStringLiteral("admin2"));
+    Risk(*admin.Office, {{"dealingMode", true}, {"defaultMaxSlippagePoints", "10"}, {"slippageAction", "REJECT"}});
+    ASSERT_TRUE(Await(admin.Office->SetDealerOnAsync(true)).Ok());
+    ASSERT_EQ(broker->Control("/dev/market", R"({"symbol":"EURUSD","bid":1.10000,"ask":1.10010})"), 200);
+    auto trader = broker->Trader();
+    const QString id = TraderBuys(*trader.Api, "desk-cap-1");
+    // The market moves 25 points against the buyer before the dealer accepts.
+    ASSERT_EQ(broker->Control("/dev/market", R"({"symbol":"EURUSD","bid":1.10025,"ask":1.10035})"), 200);
+
+    const auto refused = Await(admin.Office->DealingActionAsync(id, "ACCEPT", JsonBody::Value(), "", ""));
+    EXPECT_EQ(refused.Status(), 409);
+    auto worded = backoffice::SlippageCapAnswer::Of(refused.Ok(), refused.Status(), std::nullopt, refused.ErrorBody().toUtf8());
+    ASSERT_TRUE(worded);
+    EXPECT_EQ(worded->first, "Refused: moved 25 points, cap 10");
+    EXPECT_FALSE(worded->second);
+    EXPECT_TRUE(Queued(Await(admin.Office->FetchDealingQueueAsync()).Value().Pending, id));
+
+    Risk(*admin.Office, {{"slippageAction", "REQUOTE"}});
+    const auto requoted = Await(admin.Office->DealingActionAsync(id, "ACCEPT", JsonBody::Value(), "", ""));
+    ASSERT_TRUE(requoted.Ok()) << requoted.ErrorBody().toStdString();
+    worded = backoffice::SlippageCapAnswer::Of(true, requoted.Status(), requoted.Value(), {});
+    ASSERT_TRUE(worded);
+    EXPECT_EQ(worded->first, "Requoted at 1.10035: the price moved past the slippage cap");
+    EXPECT_TRUE(worded->second);
+    EXPECT_EQ(StatusOf(*trader.Api, id), "REQUOTED");
+    // The client turns the offer down: the order is cancelled and leaves the queue.
+    EXPECT_TRUE(Await(trader.Api->RequoteResponseAsync(id, false)).Ok());
+    EXPECT_EQ(StatusOf(*trader.Api, id), "CANCELLED");
+    EXPECT_FALSE(Queued(Await(admin.Office->FetchDealingQueueAsync()).Value().Requoted, id));
+    RiskDefaults(*admin.Office);
+}
+
+TEST_F(DealingFlowTest, APlatformSwitchWithoutThePermissionChangesNothingAndWithItStopsNewOrders) {
+    using Switch = QCoro::Task<PlatformSwitch::Run> (*)(BackOfficeClient&, bool);
+    struct Case {
+        const char* Name;
+        Switch Turn;
+        QString OnText;
+        QString OffText;
+        QString Code;
+    };
+    const Case cases[] = {
+        {"halt", &PlatformSwitch::HaltAsync, u"TRADING HALTED \u00B7 NO NEW TRADES"_qs, "TRADING NORMALLY", "TRADING_HALTED"},
+        {"close-only", &PlatformSwitch::CloseOnlyAsync, "CLOSE-ONLY", "NEW TRADES ALLOWED", "CLOSE_ONLY"},
+    };
+    auto manager = broker->Staff(QStringLiteral("manager"));
+    auto admin = broker->Staff(QStringLiteral("admin2"));
+    auto trader = broker->Trader();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const PlatformSwitch::Run refused = Await(c.Turn(*manager.Office, true));
+        EXPECT_FALSE(refused.Done);
+        EXPECT_TRUE(refused.Text.startsWith(u"FAILED \u00B7 You need")) << refused.Text.toStdString();
+        EXPECT_EQ(refused.Now, false);
+
+        const PlatformSwitch::Run on = Await(c.Turn(*admin.Office, true));
+        EXPECT_TRUE(on.Done);
+        EXPECT_EQ(on.Text, c.OnText);
+        const auto order = Await(trader.Api->PlaceMarketOrderAsync("EURUSD", "BUY", "0.01", "", "", "", QStringLiteral("switched-%1").arg(++n)));
+        EXPECT_EQ(order.Status(), 403);
+        EXPECT_TRUE(order.ErrorBody().contains(c.Code)) << order.ErrorBody().toStdString();
+
+        const PlatformSwitch::Run off = Await(c.Turn(*admin.Office, false));
+        EXPECT_TRUE(off.Done);
+        EXPECT_EQ(off.Text, c.OffText);
+        const auto opened = Await(trader.Api->PlaceMarketOrderAsync("EURUSD", "BUY", "0.01", "", "", "", QStringLiteral("switched-%1").arg(++n)));
+        ASSERT_TRUE(opened.Ok());
+        EXPECT_TRUE(Await(admin.Office->AdminClosePositionAsync(opened.Value().Get(u"position").Get(u"id").String(), std::nullopt)).Ok());
+    }
+}
+
+TEST_F(DealingFlowTest, ACappedDealsListNamesTheCutInItsHeader) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    for (int i = 0; i < 3; ++i)
+        OpenFor(*c.Office, "5002", "eurusd");
+    ASSERT_TRUE(Await(c.Office->CloseBulkDetailedAsync("ALL", "", "5002")).Ok());
+    ASSERT_EQ(broker->Control("/dev/row-limit", R"({"limit":2})"), 200);
+
+    const auto deals = Await(c.Office->FetchDealsWithCapAsync("", "", "", ""));
+    ASSERT_TRUE(deals.Ok());
+    ASSERT_EQ(deals.Value().size(), 2);
+    ASSERT_TRUE(deals.TotalCount() && *deals.TotalCount() >= 3);
+    const int n = int(deals.Value().size());
+    EXPECT_EQ(backoffice::DealsHeader::Text(n, n, deals.Truncated(), deals.TotalCount(), deals.RowLimit(), "", ""),
+              QStringLiteral("2 SHOWN OF 2 \u00B7 LATEST 2 OF %1; USE THE DATE RANGE FOR OLDER").arg(*deals.TotalCount()));
 }
 
 }  // namespace

@@ -249,5 +249,37 @@ TEST(LiveBookTest, PnlMovesClientLegAndDealerFigures) {
     EXPECT_EQ(moved.Dealer->ByCurrency[0], (DealerPnlCcy{"USD", "4.50", "5.00", "-0.50", 1}));
 }
 
+TEST(LiveBookTest, PnlReadsEachFigureAsItsShortestDecimal) {
+    // Binary doubles would land a cent off on these; the decimal each double stands for does not.
+    struct Case {
+        double Base;
+        double Now;
+        QString Text;
+        QString Expected;
+    };
+    const QList<Case> cases{
+        {0.1, 0.105, "1.00", "1.01"},                 // a move of exactly half a cent rounds away from zero
+        {0, 2.675, "0.00", "2.68"},                   // 2.675 is 2.67499… as a double
+        {-0.125, 1e-7, "0.00", "0.13"},               // seven decimals, a negative base
+        {0, 0.1 + 0.2, "0.00", "0.30"},               // 0.30000000000000004: too many decimals for the short path
+        {0, 0.00500000000001, "0.00", "0.01"},
+        {1e14, 1e14 + 0.5, "-7.00", "-6.50"},         // large figures keep their cents
+        {0, -1125899906842624.0, "0.00", "-1125899906842624.00"},
+    };
+    for (const Case& c : cases) {
+        CoverageBook book;
+        BookSymbol s;
+        BookClientPosition p;
+        p.PositionId = "p";
+        p.Currency = "USD";
+        p.FloatingPnl = c.Text;
+        s.ClientPositions = {p};
+        book.Symbols = {s};
+        const double now = c.Now;
+        const CoverageBook moved = LiveBookPnl::Apply(book, {{"p", c.Base}}, [now](const QString&) { return now; });
+        EXPECT_EQ(moved.Symbols[0].ClientPositions[0].FloatingPnl, c.Expected) << c.Now;
+    }
+}
+
 }  // namespace
 }  // namespace ondel::backoffice

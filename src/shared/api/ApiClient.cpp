@@ -1,6 +1,7 @@
 #include "shared/api/ApiClient.h"
 
 #include "shared/api/ClientInstance.h"
+#include "shared/api/LoopDelivery.h"
 #include "shared/api/ProxyDecision.h"
 #include "shared/api/UserActivity.h"
 #include "shared/diagnostics/ApiTiming.h"
@@ -126,8 +127,9 @@ HttpRequest ApiClient::MakeRequest(const QByteArray& method, const QString& path
     return r;
 }
 
-// The awaited end of one call. The transport's I/O thread fills it and posts the resumption to the awaiting
-// thread's event loop: one hand-over, no thread in between.
+// The awaited end of one call. Filled by the transport's I/O thread, which posts the resumption to the
+// awaiting thread's event loop (one hand-over, no thread in between), or by the awaiting thread's own event
+// loop when it read the answer itself: the caller then goes on at once, without another turn of its loop.
 class ApiClient::Pending {
 public:
     struct Slot {
@@ -137,13 +139,14 @@ public:
         std::coroutine_handle<> caller;
         QPointer<QObject> loop;     // the awaiting thread's event dispatcher
 
-        void Finish() {
+        // fromLoop: the awaiting thread's own event loop delivers the answer, so the caller may go on here.
+        void Finish(bool fromLoop) {
             if (state.exchange(Ready, std::memory_order_acq_rel) != Awaited)
                 return;
-            if (loop) {
+            if (loop && !(fromLoop && loop->thread() == QThread::currentThread())) {
                 QMetaObject::invokeMethod(loop.data(), [h = caller] { h.resume(); }, Qt::QueuedConnection);
             } else {
-                caller.resume();    // the caller has no event loop to return to
+                caller.resume();    // from its own event loop, or the caller has no event loop to return to
             }
         }
     };
@@ -170,6 +173,7 @@ ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, 
     diagnostics::UiScope scope("http.SendAsync(sync part)");
     _transport->Begin(std::move(request), cancel,
                       [slot, shared = _shared, method, path, timing, cancel, upload](HttpResponse answer) {
+        const bool fromLoop = TakeLoopDelivery();
         Outcome& out = slot->out;
         int status = 0;
         switch (answer.Result) {
@@ -198,7 +202,7 @@ ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, 
             if (shared->owner)
                 shared->owner->Report(method, path, out.Result);
         }
-        slot->Finish();
+        slot->Finish(fromLoop);
     }, HttpTransport::Reading::CallersLoop);
     return Pending(std::move(slot));
 }

@@ -1,6 +1,7 @@
 #include "shared/api/HttpTransport.h"
 
 #include "shared/api/CookieJar.h"
+#include "shared/api/LoopDelivery.h"
 #include "shared/api/ProxyDecision.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -149,7 +151,12 @@ bool OnMainThread() {
 // hold up the user interface.
 constexpr qsizetype CallerReadLimit = 64 * 1024;
 
+// Set while the main thread's event loop delivers an answer it read, until the completion takes it.
+thread_local bool loopDelivery = false;
+
 }  // namespace
+
+bool TakeLoopDelivery() { return std::exchange(loopDelivery, false); }
 
 struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     Options options;
@@ -239,6 +246,16 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     static void Deliver(std::vector<std::shared_ptr<Transfer>>& list) {
         for (auto& t : list)
             Run(*t);
+        list.clear();
+    }
+
+    // The same, called by the main thread's event loop: each callback may take that (TakeLoopDelivery).
+    static void DeliverFromLoop(std::vector<std::shared_ptr<Transfer>>& list) {
+        for (auto& t : list) {
+            loopDelivery = true;
+            Run(*t);
+            loopDelivery = false;
+        }
         list.clear();
     }
 
@@ -437,14 +454,16 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             t.Request.Timing->MarkPhases(lookupMs, double(connect - namelookup) / 1000,
                                          appconnect > 0 ? double(appconnect - connect) / 1000 : -1);
         }
-        const QString host = t.Request.Url.host();
-        const QString message = t.ErrorBuffer[0] ? QString::fromUtf8(t.ErrorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
-        Release(t);
         if (code == CURLE_OK) {
+            Release(t);
             t.Response.Status = int(status);
             Complete(done, HttpResponse::Outcome::Answered);
-        } else if (code == CURLE_COULDNT_CONNECT || (code == CURLE_OPERATION_TIMEDOUT && connect == 0 && total < curl_off_t(t.TimeoutMs) * 1000 - 50000)) {
-            Complete(done, HttpResponse::Outcome::Failed, QStringLiteral("could not connect to ") + host);
+            return;
+        }
+        const QString message = t.ErrorBuffer[0] ? QString::fromUtf8(t.ErrorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+        Release(t);
+        if (code == CURLE_COULDNT_CONNECT || (code == CURLE_OPERATION_TIMEDOUT && connect == 0 && total < curl_off_t(t.TimeoutMs) * 1000 - 50000)) {
+            Complete(done, HttpResponse::Outcome::Failed, QStringLiteral("could not connect to ") + t.Request.Url.host());
         } else if (code == CURLE_OPERATION_TIMEDOUT) {
             Complete(done, HttpResponse::Outcome::TimedOut, message);
         } else {
@@ -803,7 +822,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                 Wake();
             toDeliver.swap(ended);
         }
-        Deliver(toDeliver);
+        DeliverFromLoop(toDeliver);
     }
 
     // An event on a socket libcurl no longer watches: unregister it now.
@@ -1057,7 +1076,7 @@ void HttpTransport::Begin(HttpRequest request, std::stop_token cancel, Completio
         });
         Impl::Deliver(toDeliver);
         if (!answered.empty())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [answered]() mutable { Impl::Deliver(answered); },
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [answered]() mutable { Impl::DeliverFromLoop(answered); },
                                       Qt::QueuedConnection);
         if (sent)
             return;

@@ -118,12 +118,19 @@ HttpRequest ApiClient::MakeRequest(const QByteArray& method, const QString& path
     HttpRequest r;
     r.Method = method;
     r.Url = QUrl(BaseUrl() + path, QUrl::StrictMode);
-    r.Headers = {{"X-Client-Platform", "DESKTOP_NATIVE"},
-                 {"X-Client-Build", _options.BuildId.toUtf8()},
-                 {ClientInstance::Header.toUtf8(), ClientInstance::Id().toUtf8()},
-                 {"Accept", "application/json"}};
+    // The fixed names and values are made once and shared by every request.
+    static const QByteArray platformName = QByteArrayLiteral("X-Client-Platform"), platform = QByteArrayLiteral("DESKTOP_NATIVE"),
+                            buildName = QByteArrayLiteral("X-Client-Build"), instanceName = ClientInstance::Header.toUtf8(),
+                            instance = ClientInstance::Id().toUtf8(), acceptName = QByteArrayLiteral("Accept"),
+                            accept = QByteArrayLiteral("application/json"),
+                            backgroundName = UserActivity::BackgroundHeader.toUtf8(), background = QByteArrayLiteral("1");
+    r.Headers.reserve(5);
+    r.Headers.append({platformName, platform});
+    r.Headers.append({buildName, _options.BuildId.toUtf8()});
+    r.Headers.append({instanceName, instance});
+    r.Headers.append({acceptName, accept});
     if (UserActivity::IsIdle())
-        r.Headers.append({UserActivity::BackgroundHeader.toUtf8(), "1"});
+        r.Headers.append({backgroundName, background});
     return r;
 }
 

@@ -22,6 +22,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -280,7 +281,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     }
 
     size_t OnHeader(Transfer& t, const char* data, size_t length) {
-        const QByteArray line = QByteArray(data, qsizetype(length)).trimmed();
+        // Read in place: only the name and the value are copied.
+        const QByteArrayView line = QByteArrayView(data, qsizetype(length)).trimmed();
         if (line.startsWith("HTTP/")) {
             t.Response.Headers.clear();    // a new block: an interim answer came first
             return length;
@@ -288,8 +290,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             return length;
-        const QByteArray name = line.left(colon).trimmed();
-        const QByteArray value = line.mid(colon + 1).trimmed();
+        const QByteArray name = line.first(colon).trimmed().toByteArray();
+        const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
         if (t.Request.Timing)
             t.Request.Timing->MarkHeaders();
         t.Response.Headers.append({name, value});
@@ -375,8 +377,11 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             if (!t.CookieHeader.isEmpty())
                 curl_easy_setopt(e, CURLOPT_COOKIE, t.CookieHeader.constData());
         }
-        for (const auto& [name, value] : t.Request.Headers)
-            t.HeaderList = curl_slist_append(t.HeaderList, (name + ": " + value).constData());
+        std::string line;   // one buffer for every line: libcurl keeps its own copy
+        for (const auto& [name, value] : t.Request.Headers) {
+            line.assign(name.constData(), size_t(name.size())).append(": ").append(value.constData(), size_t(value.size()));
+            t.HeaderList = curl_slist_append(t.HeaderList, line.c_str());
+        }
         t.HeaderList = curl_slist_append(t.HeaderList, "Expect:");
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.HeaderList);
 
@@ -519,13 +524,14 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         const QString key = host + u':' + QString::number(port);
         HostEntry& entry = Host(key);
         t->Host = &entry;
-        if (!QHostAddress(host).isNull()) {
-            Start(t);
-            return;
-        }
+        // A name is only ever looked up (and kept) for a host that is not an address itself.
         if (entry.Addresses && entry.LiveSockets > 0) {
             t->Addresses = entry.Addresses;
             t->Addresses->LookupMs = 0;
+            Start(t);
+            return;
+        }
+        if (!QHostAddress(host).isNull()) {
             Start(t);
             return;
         }
@@ -901,7 +907,13 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             return false;
         callerSending = true;
         t->CallerReads = reading == Reading::CallersLoop && OnMainThread();
-        Admit(t);
+        // Admit with the decision just made: no proxy for this host.
+        if (t->CancelRequested) {
+            Complete(t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
+        } else {
+            t->Proxy = QByteArray("");
+            Route(t);
+        }
         bool wake = t->At == Transfer::Stage::Waiting && t->Deadline < ioWakesAt;    // its limit is the I/O thread's
         if (t->At == Transfer::Stage::Active && !t->Finished) {
             Act(CURL_SOCKET_TIMEOUT, 0);

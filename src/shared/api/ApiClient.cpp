@@ -15,7 +15,9 @@
 #include <QPointer>
 #include <QThread>
 
+#include <array>
 #include <coroutine>
+#include <utility>
 
 namespace ondel::api {
 
@@ -114,10 +116,27 @@ void ApiClient::ExpireCookies(const QString& name) {
         _cookies->Expire(url, name, QDateTime::currentDateTimeUtc());
 }
 
+namespace {
+
+// Reading an address costs more than the rest of a request's set-up, and the same few (the polls) come again and
+// again: the last ones read on this thread are kept.
+QUrl ReadUrl(const QString& text) {
+    thread_local std::array<std::pair<QString, QUrl>, 8> recent;
+    thread_local size_t next = 0;
+    for (const auto& [known, url] : recent)
+        if (!known.isNull() && known == text)
+            return url;
+    QUrl url(text, QUrl::StrictMode);
+    recent[next++ % recent.size()] = {text, url};
+    return url;
+}
+
+}  // namespace
+
 HttpRequest ApiClient::MakeRequest(const QByteArray& method, const QString& path) const {
     HttpRequest r;
     r.Method = method;
-    r.Url = QUrl(BaseUrl() + path, QUrl::StrictMode);
+    r.Url = ReadUrl(BaseUrl() + path);
     // The fixed names and values are made once and shared by every request.
     static const QByteArray platformName = QByteArrayLiteral("X-Client-Platform"), platform = QByteArrayLiteral("DESKTOP_NATIVE"),
                             buildName = QByteArrayLiteral("X-Client-Build"), instanceName = ClientInstance::Header.toUtf8(),

@@ -152,6 +152,18 @@ bool OnMainThread() {
 // hold up the user interface.
 constexpr qsizetype CallerReadLimit = 64 * 1024;
 
+// The encoded form of the last addresses sent from this thread: the same few (the polls) come again and again.
+QByteArray EncodedUrl(const QUrl& url) {
+    thread_local std::array<std::pair<QUrl, QByteArray>, 8> recent;
+    thread_local size_t next = 0;
+    for (const auto& [known, text] : recent)
+        if (!text.isNull() && known == url)
+            return text;
+    QByteArray text = url.toEncoded();
+    recent[next++ % recent.size()] = {url, text};
+    return text;
+}
+
 // Set while the main thread's event loop delivers an answer it read, until the completion takes it.
 thread_local bool loopDelivery = false;
 
@@ -335,7 +347,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         if (!e)
             return false;
         t.Easy = e;
-        t.UrlText = t.Request.Url.toEncoded();
+        t.UrlText = EncodedUrl(t.Request.Url);
         curl_easy_setopt(e, CURLOPT_URL, t.UrlText.constData());
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.ErrorBuffer);

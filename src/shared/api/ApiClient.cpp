@@ -3,6 +3,7 @@
 #include "shared/api/ClientInstance.h"
 #include "shared/api/LoopDelivery.h"
 #include "shared/api/ProxyDecision.h"
+#include "shared/api/Recent.h"
 #include "shared/api/UserActivity.h"
 #include "shared/diagnostics/ApiTiming.h"
 #include "shared/diagnostics/UiOps.h"
@@ -15,9 +16,7 @@
 #include <QPointer>
 #include <QThread>
 
-#include <array>
 #include <coroutine>
-#include <utility>
 
 namespace ondel::api {
 
@@ -121,14 +120,8 @@ namespace {
 // Reading an address costs more than the rest of a request's set-up, and the same few (the polls) come again and
 // again: the last ones read on this thread are kept.
 QUrl ReadUrl(const QString& text) {
-    thread_local std::array<std::pair<QString, QUrl>, 8> recent;
-    thread_local size_t next = 0;
-    for (const auto& [known, url] : recent)
-        if (!known.isNull() && known == text)
-            return url;
-    QUrl url(text, QUrl::StrictMode);
-    recent[next++ % recent.size()] = {text, url};
-    return url;
+    thread_local Recent<QString, QUrl> read;
+    return read.Get(text, [](const QString& t) { return QUrl(t, QUrl::StrictMode); });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "shared/api/CookieJar.h"
 #include "shared/api/LoopDelivery.h"
 #include "shared/api/ProxyDecision.h"
+#include "shared/api/Recent.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -154,14 +155,8 @@ constexpr qsizetype CallerReadLimit = 64 * 1024;
 
 // The encoded form of the last addresses sent from this thread: the same few (the polls) come again and again.
 QByteArray EncodedUrl(const QUrl& url) {
-    thread_local std::array<std::pair<QUrl, QByteArray>, 8> recent;
-    thread_local size_t next = 0;
-    for (const auto& [known, text] : recent)
-        if (!text.isNull() && known == url)
-            return text;
-    QByteArray text = url.toEncoded();
-    recent[next++ % recent.size()] = {url, text};
-    return text;
+    thread_local Recent<QUrl, QByteArray> encoded;
+    return encoded.Get(url, [](const QUrl& u) { return u.toEncoded(); });
 }
 
 // Set while the main thread's event loop delivers an answer it read, until the completion takes it.

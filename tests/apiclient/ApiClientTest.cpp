@@ -477,6 +477,28 @@ TEST_F(ApiClientTest, ServesManyConcurrentCallsAndEndsPendingOnesWhenClosed) {
     EXPECT_EQ(reported, 0);
 }
 
+// An answer the UI thread reads itself resumes its caller right inside that read: the caller may send its next
+// request from there, and close the client while another of its calls is still under way.
+TEST_F(ApiClientTest, ACallerResumedByTheUiThreadsOwnReadMayCallAgainAndCloseTheClient) {
+    auto client = Client();
+    ASSERT_TRUE(Get(*client, "/dev/echo").Ok());
+    auto pending = client->GetJsonAsync("/dev/answer?delayMs=5000");
+    const auto chain = [&]() -> QCoro::Task<int> {
+        int answered = 0;
+        for (int i = 0; i < 4; ++i)
+            answered += (co_await client->GetJsonAsync(QStringLiteral("/dev/answer?body=%7B%22n%22%3A%1%7D").arg(i))).Value()["n"].Int64() == i;
+        client.reset();
+        co_return answered;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(QCoro::waitFor(chain()), 4);
+    const auto ended = QCoro::waitFor(std::move(pending));
+    EXPECT_FALSE(ended.Ok());
+    EXPECT_EQ(ended.Status(), 0);
+    EXPECT_LT(clock.elapsed(), 3000);
+}
+
 namespace {
 
 // Names under "slow." hang in the look-up until released (at most 10 s), as behind a name server that does not

@@ -1,7 +1,9 @@
 #include "shared/api/ApiClient.h"
 
 #include "shared/api/ClientInstance.h"
+#include "shared/api/LoopDelivery.h"
 #include "shared/api/ProxyDecision.h"
+#include "shared/api/Recent.h"
 #include "shared/api/UserActivity.h"
 #include "shared/diagnostics/ApiTiming.h"
 #include "shared/diagnostics/UiOps.h"
@@ -113,21 +115,40 @@ void ApiClient::ExpireCookies(const QString& name) {
         _cookies->Expire(url, name, QDateTime::currentDateTimeUtc());
 }
 
+namespace {
+
+// Reading an address costs more than the rest of a request's set-up, and the same few (the polls) come again and
+// again: the last ones read on this thread are kept.
+QUrl ReadUrl(const QString& text) {
+    thread_local Recent<QString, QUrl> read;
+    return read.Get(text, [](const QString& t) { return QUrl(t, QUrl::StrictMode); });
+}
+
+}  // namespace
+
 HttpRequest ApiClient::MakeRequest(const QByteArray& method, const QString& path) const {
     HttpRequest r;
     r.Method = method;
-    r.Url = QUrl(BaseUrl() + path, QUrl::StrictMode);
-    r.Headers = {{"X-Client-Platform", "DESKTOP_NATIVE"},
-                 {"X-Client-Build", _options.BuildId.toUtf8()},
-                 {ClientInstance::Header.toUtf8(), ClientInstance::Id().toUtf8()},
-                 {"Accept", "application/json"}};
+    r.Url = ReadUrl(BaseUrl() + path);
+    // The fixed names and values are made once and shared by every request.
+    static const QByteArray platformName = QByteArrayLiteral("X-Client-Platform"), platform = QByteArrayLiteral("DESKTOP_NATIVE"),
+                            buildName = QByteArrayLiteral("X-Client-Build"), instanceName = ClientInstance::Header.toUtf8(),
+                            instance = ClientInstance::Id().toUtf8(), acceptName = QByteArrayLiteral("Accept"),
+                            accept = QByteArrayLiteral("application/json"),
+                            backgroundName = UserActivity::BackgroundHeader.toUtf8(), background = QByteArrayLiteral("1");
+    r.Headers.reserve(5);
+    r.Headers.append({platformName, platform});
+    r.Headers.append({buildName, _options.BuildId.toUtf8()});
+    r.Headers.append({instanceName, instance});
+    r.Headers.append({acceptName, accept});
     if (UserActivity::IsIdle())
-        r.Headers.append({UserActivity::BackgroundHeader.toUtf8(), "1"});
+        r.Headers.append({backgroundName, background});
     return r;
 }
 
-// The awaited end of one call. The transport's I/O thread fills it and posts the resumption to the awaiting
-// thread's event loop: one hand-over, no thread in between.
+// The awaited end of one call. Filled by the transport's I/O thread, which posts the resumption to the
+// awaiting thread's event loop (one hand-over, no thread in between), or by the awaiting thread's own event
+// loop when it read the answer itself: the caller then goes on at once, without another turn of its loop.
 class ApiClient::Pending {
 public:
     struct Slot {
@@ -137,13 +158,14 @@ public:
         std::coroutine_handle<> caller;
         QPointer<QObject> loop;     // the awaiting thread's event dispatcher
 
-        void Finish() {
+        // fromLoop: the awaiting thread's own event loop delivers the answer, so the caller may go on here.
+        void Finish(bool fromLoop) {
             if (state.exchange(Ready, std::memory_order_acq_rel) != Awaited)
                 return;
-            if (loop) {
+            if (loop && !(fromLoop && loop->thread() == QThread::currentThread())) {
                 QMetaObject::invokeMethod(loop.data(), [h = caller] { h.resume(); }, Qt::QueuedConnection);
             } else {
-                caller.resume();    // the caller has no event loop to return to
+                caller.resume();    // from its own event loop, or the caller has no event loop to return to
             }
         }
     };
@@ -170,6 +192,7 @@ ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, 
     diagnostics::UiScope scope("http.SendAsync(sync part)");
     _transport->Begin(std::move(request), cancel,
                       [slot, shared = _shared, method, path, timing, cancel, upload](HttpResponse answer) {
+        const bool fromLoop = TakeLoopDelivery();
         Outcome& out = slot->out;
         int status = 0;
         switch (answer.Result) {
@@ -198,7 +221,7 @@ ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, 
             if (shared->owner)
                 shared->owner->Report(method, path, out.Result);
         }
-        slot->Finish();
+        slot->Finish(fromLoop);
     }, HttpTransport::Reading::CallersLoop);
     return Pending(std::move(slot));
 }

@@ -1,7 +1,9 @@
 #include "shared/api/HttpTransport.h"
 
 #include "shared/api/CookieJar.h"
+#include "shared/api/LoopDelivery.h"
 #include "shared/api/ProxyDecision.h"
+#include "shared/api/Recent.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -21,8 +23,10 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -149,7 +153,18 @@ bool OnMainThread() {
 // hold up the user interface.
 constexpr qsizetype CallerReadLimit = 64 * 1024;
 
+// The encoded form of the last addresses sent from this thread: the same few (the polls) come again and again.
+QByteArray EncodedUrl(const QUrl& url) {
+    thread_local Recent<QUrl, QByteArray> encoded;
+    return encoded.Get(url, [](const QUrl& u) { return u.toEncoded(); });
+}
+
+// Set while the main thread's event loop delivers an answer it read, until the completion takes it.
+thread_local bool loopDelivery = false;
+
 }  // namespace
+
+bool TakeLoopDelivery() { return std::exchange(loopDelivery, false); }
 
 struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     Options options;
@@ -242,6 +257,16 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         list.clear();
     }
 
+    // The same, called by the main thread's event loop: each callback may take that (TakeLoopDelivery).
+    static void DeliverFromLoop(std::vector<std::shared_ptr<Transfer>>& list) {
+        for (auto& t : list) {
+            loopDelivery = true;
+            Run(*t);
+            loopDelivery = false;
+        }
+        list.clear();
+    }
+
     // Ends a transfer that never reached the I/O thread.
     static void CompleteNow(Transfer& t, HttpResponse::Outcome outcome, const QString& error) {
         if (Finish(t, outcome, error))
@@ -263,7 +288,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     }
 
     size_t OnHeader(Transfer& t, const char* data, size_t length) {
-        const QByteArray line = QByteArray(data, qsizetype(length)).trimmed();
+        // Read in place: only the name and the value are copied.
+        const QByteArrayView line = QByteArrayView(data, qsizetype(length)).trimmed();
         if (line.startsWith("HTTP/")) {
             t.Response.Headers.clear();    // a new block: an interim answer came first
             return length;
@@ -271,8 +297,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             return length;
-        const QByteArray name = line.left(colon).trimmed();
-        const QByteArray value = line.mid(colon + 1).trimmed();
+        const QByteArray name = line.first(colon).trimmed().toByteArray();
+        const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
         if (t.Request.Timing)
             t.Request.Timing->MarkHeaders();
         t.Response.Headers.append({name, value});
@@ -316,7 +342,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         if (!e)
             return false;
         t.Easy = e;
-        t.UrlText = t.Request.Url.toEncoded();
+        t.UrlText = EncodedUrl(t.Request.Url);
         curl_easy_setopt(e, CURLOPT_URL, t.UrlText.constData());
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.ErrorBuffer);
@@ -358,8 +384,11 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             if (!t.CookieHeader.isEmpty())
                 curl_easy_setopt(e, CURLOPT_COOKIE, t.CookieHeader.constData());
         }
-        for (const auto& [name, value] : t.Request.Headers)
-            t.HeaderList = curl_slist_append(t.HeaderList, (name + ": " + value).constData());
+        std::string line;   // one buffer for every line: libcurl keeps its own copy
+        for (const auto& [name, value] : t.Request.Headers) {
+            line.assign(name.constData(), size_t(name.size())).append(": ").append(value.constData(), size_t(value.size()));
+            t.HeaderList = curl_slist_append(t.HeaderList, line.c_str());
+        }
         t.HeaderList = curl_slist_append(t.HeaderList, "Expect:");
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.HeaderList);
 
@@ -437,14 +466,16 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             t.Request.Timing->MarkPhases(lookupMs, double(connect - namelookup) / 1000,
                                          appconnect > 0 ? double(appconnect - connect) / 1000 : -1);
         }
-        const QString host = t.Request.Url.host();
-        const QString message = t.ErrorBuffer[0] ? QString::fromUtf8(t.ErrorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
-        Release(t);
         if (code == CURLE_OK) {
+            Release(t);
             t.Response.Status = int(status);
             Complete(done, HttpResponse::Outcome::Answered);
-        } else if (code == CURLE_COULDNT_CONNECT || (code == CURLE_OPERATION_TIMEDOUT && connect == 0 && total < curl_off_t(t.TimeoutMs) * 1000 - 50000)) {
-            Complete(done, HttpResponse::Outcome::Failed, QStringLiteral("could not connect to ") + host);
+            return;
+        }
+        const QString message = t.ErrorBuffer[0] ? QString::fromUtf8(t.ErrorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+        Release(t);
+        if (code == CURLE_COULDNT_CONNECT || (code == CURLE_OPERATION_TIMEDOUT && connect == 0 && total < curl_off_t(t.TimeoutMs) * 1000 - 50000)) {
+            Complete(done, HttpResponse::Outcome::Failed, QStringLiteral("could not connect to ") + t.Request.Url.host());
         } else if (code == CURLE_OPERATION_TIMEDOUT) {
             Complete(done, HttpResponse::Outcome::TimedOut, message);
         } else {
@@ -500,13 +531,14 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         const QString key = host + u':' + QString::number(port);
         HostEntry& entry = Host(key);
         t->Host = &entry;
-        if (!QHostAddress(host).isNull()) {
-            Start(t);
-            return;
-        }
+        // A name is only ever looked up (and kept) for a host that is not an address itself.
         if (entry.Addresses && entry.LiveSockets > 0) {
             t->Addresses = entry.Addresses;
             t->Addresses->LookupMs = 0;
+            Start(t);
+            return;
+        }
+        if (!QHostAddress(host).isNull()) {
             Start(t);
             return;
         }
@@ -803,7 +835,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                 Wake();
             toDeliver.swap(ended);
         }
-        Deliver(toDeliver);
+        DeliverFromLoop(toDeliver);
     }
 
     // An event on a socket libcurl no longer watches: unregister it now.
@@ -882,7 +914,13 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             return false;
         callerSending = true;
         t->CallerReads = reading == Reading::CallersLoop && OnMainThread();
-        Admit(t);
+        // Admit with the decision just made: no proxy for this host.
+        if (t->CancelRequested) {
+            Complete(t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
+        } else {
+            t->Proxy = QByteArray("");
+            Route(t);
+        }
         bool wake = t->At == Transfer::Stage::Waiting && t->Deadline < ioWakesAt;    // its limit is the I/O thread's
         if (t->At == Transfer::Stage::Active && !t->Finished) {
             Act(CURL_SOCKET_TIMEOUT, 0);
@@ -1057,7 +1095,7 @@ void HttpTransport::Begin(HttpRequest request, std::stop_token cancel, Completio
         });
         Impl::Deliver(toDeliver);
         if (!answered.empty())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [answered]() mutable { Impl::Deliver(answered); },
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [answered]() mutable { Impl::DeliverFromLoop(answered); },
                                       Qt::QueuedConnection);
         if (sent)
             return;

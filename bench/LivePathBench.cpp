@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Ondel_AppPlugin)
@@ -82,17 +83,24 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
+// The dev server with one account and the load symbols: every one moves on every step, and one step each 50 ms
+// is 20 ticks a second per symbol.
+std::unique_ptr<bench::DevServer> LoadServer(QTemporaryDir& dir) {
+    auto server = std::make_unique<bench::DevServer>(QStringList{
+        "--seed", bench::SeedWithOneAccount(dir, 100000), "--always-open", "--tick-ms", QString::number(1000 / TicksPerSecond),
+        "--load-symbols", QString::number(Symbols)});
+    io::TlsTrust::ApplyToQtDefaults();  // the streams are Qt sockets: trust the dev server's CA as the program does
+    return server;
+}
+
 void BM_LivePath500x20(benchmark::State& state) {
     App();
     QTemporaryDir dir;
-    // Every load symbol moves on every step: one step each 50 ms is 20 ticks a second per symbol.
-    bench::DevServer server({"--seed", bench::SeedWithOneAccount(dir, 100000), "--always-open", "--tick-ms", QString::number(1000 / TicksPerSecond),
-                             "--load-symbols", QString::number(Symbols)});
-    if (server.port == 0) {
+    const auto server = LoadServer(dir);
+    if (server->port == 0) {
         state.SkipWithError("the dev server did not start");
         return;
     }
-    io::TlsTrust::ApplyToQtDefaults();  // the streams are Qt sockets: trust the dev server's CA as the program does
 
     Surface surface;
     app::MainViewModel vm(surface, {"Ondel", "OND> ", "Ondel", false}, QDateTime::currentDateTimeUtc());
@@ -101,7 +109,7 @@ void BM_LivePath500x20(benchmark::State& state) {
     app::MarketDataService service(vm, {.Settings = settings});
     app::ServiceState& s = service.State();
     // A full sign-in: the service goes live and opens its streams as the terminal does.
-    const auto signedIn = QCoro::waitFor(service.Session().SignInAsync(server.Host(), "100200", "pass-100200"));
+    const auto signedIn = QCoro::waitFor(service.Session().SignInAsync(server->Host(), "100200", "pass-100200"));
     if (signedIn.Kind != app::SignInKind::Success) {
         state.SkipWithError(("sign-in failed: " + signedIn.Message).toStdString().c_str());
         return;
@@ -189,13 +197,11 @@ void BM_LivePathPanel(benchmark::State& state) {
     App();
     const auto layout = PanelLayout(state.range(0));
     QTemporaryDir dir;
-    bench::DevServer server({"--seed", bench::SeedWithOneAccount(dir, 100000), "--always-open", "--tick-ms", QString::number(1000 / TicksPerSecond),
-                             "--load-symbols", QString::number(Symbols)});
-    if (server.port == 0) {
+    const auto server = LoadServer(dir);
+    if (server->port == 0) {
         state.SkipWithError("the dev server did not start");
         return;
     }
-    io::TlsTrust::ApplyToQtDefaults();
     charting::ChartAccountScope::SetDefaultDirectory(dir.filePath(QStringLiteral("app")));
 
     QQmlEngine engine;
@@ -208,7 +214,7 @@ void BM_LivePathPanel(benchmark::State& state) {
     window.Show();
     window.Window()->resize(1600, 900);
     app::MarketDataService& service = window.Market();
-    const auto refused = QCoro::waitFor(service.Session().LoginAndGoLiveAsync(server.Host(), "100200", "pass-100200"));
+    const auto refused = QCoro::waitFor(service.Session().LoginAndGoLiveAsync(server->Host(), "100200", "pass-100200"));
     if (refused || !PumpUntil([&] { return service.IsLive(); }, 10000)) {
         state.SkipWithError(("sign-in failed: " + refused.value_or(QString())).toStdString().c_str());
         return;

@@ -2,16 +2,33 @@
 // the stream client, the tick buffer, the 16 ms flush and the fan-out into quotes, the market-watch rows and the
 // ticket. Reports the UI-thread time per flush and the delay from the server's step to the view model (median and
 // 99th percentile).
+// With the chart panel live: the real main window (offscreen, the single-threaded render loop, so every figure is
+// wall time of the UI thread) on the same load, its chart on a ticking symbol, alone, split with the correlated
+// chart, or as the 2x2 grid. Per 16 ms slot it reports the UI time from the flush until the frame is synchronised
+// (goal: median 4 ms, p99 10 ms), and in the grid the cost of a crosshair move on one cell that the three others
+// follow (goal: 1 ms).
 #include "app/services/MarketDataService.h"
 #include "app/services/MarketSide.h"
 #include "app/services/SessionFlow.h"
 #include "app/services/ServiceState.h"
 #include "app/services/TickPipeline.h"
+#include "app/services/ChartFeed.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "app/window/ChartHost.h"
+#include "app/window/MainWindow.h"
+#include "shared/charting/ChartAccountScope.h"
+#include "shared/charting/ChartControl.h"
 #include "shared/io/TlsTrust.h"
+#include "shared_ui/Theme.h"
 #include "BenchDevServer.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +40,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
+Q_IMPORT_QML_PLUGIN(Ondel_AppPlugin)
 
 using namespace ondel;
 
@@ -32,12 +54,20 @@ constexpr int Symbols = 500;
 constexpr int TicksPerSecond = 20;
 constexpr int RunMs = 5000;
 
-QCoreApplication& App() {
+// A GUI application: the panel's cases draw the real window (offscreen, rendered on this thread).
+QGuiApplication& App() {
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
+    static QGuiApplication* app = [] {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QSG_RENDER_LOOP", "basic");
+        auto* made = new QGuiApplication(argc, argv);
+        ui::UiFonts::Register();
+        return made;
+    }();
+    return *app;
 }
 
 struct Surface : app::ChartPanelSurface {
@@ -53,17 +83,24 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
+// The dev server with one account and the load symbols: every one moves on every step, and one step each 50 ms
+// is 20 ticks a second per symbol.
+std::unique_ptr<bench::DevServer> LoadServer(QTemporaryDir& dir) {
+    auto server = std::make_unique<bench::DevServer>(QStringList{
+        "--seed", bench::SeedWithOneAccount(dir, 100000), "--always-open", "--tick-ms", QString::number(1000 / TicksPerSecond),
+        "--load-symbols", QString::number(Symbols)});
+    io::TlsTrust::ApplyToQtDefaults();  // the streams are Qt sockets: trust the dev server's CA as the program does
+    return server;
+}
+
 void BM_LivePath500x20(benchmark::State& state) {
     App();
     QTemporaryDir dir;
-    // Every load symbol moves on every step: one step each 50 ms is 20 ticks a second per symbol.
-    bench::DevServer server({"--seed", bench::SeedWithOneAccount(dir, 100000), "--always-open", "--tick-ms", QString::number(1000 / TicksPerSecond),
-                             "--load-symbols", QString::number(Symbols)});
-    if (server.port == 0) {
+    const auto server = LoadServer(dir);
+    if (server->port == 0) {
         state.SkipWithError("the dev server did not start");
         return;
     }
-    io::TlsTrust::ApplyToQtDefaults();  // the streams are Qt sockets: trust the dev server's CA as the program does
 
     Surface surface;
     app::MainViewModel vm(surface, {"Ondel", "OND> ", "Ondel", false}, QDateTime::currentDateTimeUtc());
@@ -72,7 +109,7 @@ void BM_LivePath500x20(benchmark::State& state) {
     app::MarketDataService service(vm, {.Settings = settings});
     app::ServiceState& s = service.State();
     // A full sign-in: the service goes live and opens its streams as the terminal does.
-    const auto signedIn = QCoro::waitFor(service.Session().SignInAsync(server.Host(), "100200", "pass-100200"));
+    const auto signedIn = QCoro::waitFor(service.Session().SignInAsync(server->Host(), "100200", "pass-100200"));
     if (signedIn.Kind != app::SignInKind::Success) {
         state.SkipWithError(("sign-in failed: " + signedIn.Message).toStdString().c_str());
         return;
@@ -145,7 +182,118 @@ void BM_LivePath500x20(benchmark::State& state) {
     s.Stream->Stop();
 }
 
+enum PanelLayout { Single = 0, Correlated = 1, Grid = 2 };
+
+// Pumps events until the condition holds or the time is up.
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+void BM_LivePathPanel(benchmark::State& state) {
+    App();
+    const auto layout = PanelLayout(state.range(0));
+    QTemporaryDir dir;
+    const auto server = LoadServer(dir);
+    if (server->port == 0) {
+        state.SkipWithError("the dev server did not start");
+        return;
+    }
+    charting::ChartAccountScope::SetDefaultDirectory(dir.filePath(QStringLiteral("app")));
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    app::MarketDataService::Options options;
+    settings::TerminalSettings settings;
+    settings.SavePath = dir.filePath("settings.json");
+    options.Settings = settings;
+    app::MainWindow window(engine, std::move(options));
+    window.Show();
+    window.Window()->resize(1600, 900);
+    app::MarketDataService& service = window.Market();
+    const auto refused = QCoro::waitFor(service.Session().LoginAndGoLiveAsync(server->Host(), "100200", "pass-100200"));
+    if (refused || !PumpUntil([&] { return service.IsLive(); }, 10000)) {
+        state.SkipWithError(("sign-in failed: " + refused.value_or(QString())).toStdString().c_str());
+        return;
+    }
+    app::ChartFeed& charts = service.Charts();
+    const auto fed = [](const app::ChartFeed::ChartSlot* slot, const QString& symbol) {
+        return slot && slot->Series && !slot->Series->Candles().isEmpty() && slot->Series->Symbol() == symbol;
+    };
+    (void)QCoro::waitFor(charts.SelectChartAsync(QStringLiteral("S0000"), QStringLiteral("M1")));
+    if (!PumpUntil([&] { return fed(charts.SingleSlot(), QStringLiteral("S0000")); }, 10000)) {
+        state.SkipWithError("the chart did not load S0000");
+        return;
+    }
+    if (layout == Correlated) {
+        (void)QCoro::waitFor(charts.OpenCorrelatedAsync());
+        (void)QCoro::waitFor(charts.SetCorrelatedSymbolAsync(QStringLiteral("S0001")));
+        if (!PumpUntil([&] { return charts.CorrOpen() && fed(charts.CorrSlot(), QStringLiteral("S0001")); }, 10000)) {
+            state.SkipWithError("the correlated chart did not load S0001");
+            return;
+        }
+    }
+    if (layout == Grid) {
+        charts.SetGridMode(true);
+        for (int i = 0; i < 4; ++i)
+            (void)QCoro::waitFor(charts.SelectCellAsync(i, QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("M1")));
+        PumpUntil([] { return false; }, 1000);
+    }
+    service.Ticks().StopFlush();  // the bench drives the 16 ms flush itself, to time it
+
+    QQuickWindow* w = window.Window();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 synced = 0;
+    bool swapped = false;
+    QObject::connect(w, &QQuickWindow::afterSynchronizing, w, [&] { synced = clock.nsecsElapsed(); });
+    QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] { swapped = true; });
+    const auto frame = [&] {
+        swapped = false;
+        w->update();
+        return PumpUntil([&] { return swapped; }, 1000);
+    };
+    for (int i = 0; i < 30; ++i)  // warm up: layout, first paints of every layer
+        frame();
+
+    std::vector<double> uiMs, crossMs;
+    const QList<charting::ChartControl*> all = window.Host().AllCharts();
+    charting::ChartControl* cell0 = layout == Grid && all.size() > 1 ? all[1] : nullptr;
+    for (auto _ : state) {
+        qint64 slot = clock.nsecsElapsed();
+        const qint64 end = slot + qint64(RunMs) * 1'000'000;
+        int step = 0;
+        while (slot < end) {
+            const qint64 start = clock.nsecsElapsed();
+            service.Ticks().FlushTicks();
+            if (cell0) {
+                // The pointer crosses the first cell: the other three draw its time.
+                const auto a = std::chrono::steady_clock::now();
+                cell0->SetHover(QPointF(100 + (step++ % 300), cell0->Height() / 2));
+                crossMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+            }
+            if (frame())
+                uiMs.push_back(double(synced - start) / 1e6);
+            slot += 16'000'000;
+            while (clock.nsecsElapsed() < slot)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+    }
+    state.counters["ui_median_ms"] = Percentile(uiMs, 0.5);
+    state.counters["ui_p99_ms"] = Percentile(uiMs, 0.99);
+    state.counters["frames"] = double(uiMs.size());
+    if (!crossMs.empty()) {
+        state.counters["crosshair_median_ms"] = Percentile(crossMs, 0.5);
+        state.counters["crosshair_p99_ms"] = Percentile(crossMs, 0.99);
+    }
+    state.counters["ticks_applied"] = double(service.State().TicksApplied.load());
+}
+
 }  // namespace
 
 BENCHMARK(BM_LivePath500x20)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LivePathPanel)->ArgName("single_corr_grid")->Arg(Single)->Arg(Correlated)->Arg(Grid)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

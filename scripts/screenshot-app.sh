@@ -2,7 +2,8 @@
 # Screenshots of the terminal under Xvfb: the sign-in card over the signed-out window, and the live window with
 # positions, pending orders and history beside the economic calendar and the ping, dark and light, the live chart
 # panel fed as a 2x2 grid and with its correlated pane (app-live-grid-*, app-live-correlated-*), the chart panel's
-# parts (strip and toast, grid with a margin banner, the fed grid, indicator flyout, drawing menu, correlated split)
+# parts (strip and toast, the legend below the strip, grid with a margin banner, the fed grid, indicator flyout,
+# drawing menu, correlated split, and at 1280 x 800 the fitted legend and the scrolled toolbar of the correlated split)
 # and the chart dialogs over it (chart, drawing and indicator settings, the colour flyout). Writes app-*.png,
 # chart-*.png and chartdlg-*.png into the given folder (default build/screenshots).
 set -euo pipefail

@@ -121,6 +121,7 @@ public:
     Q_INVOKABLE void onOneClickToggle() { emit OneClickToggleRequested(); }
     Q_INVOKABLE void onOneClickHide() { emit OneClickHideRequested(); }
     Q_INVOKABLE void onOneClickShow() { emit OneClickShowRequested(); }
+    Q_INVOKABLE void onDrawingSettingsPressed() { emit DrawingSettingsRequested(); }
     // The room the strip (or its handle) takes at the chart's top left, written by the markup after layout.
     Q_INVOKABLE void setOneClickChrome(double width, double bottom);
     // The legend's room and its width at each tier; reset refits from the widest tier.

@@ -345,10 +345,22 @@ ChartPanelBase {
                         objectName: "HoverLegend"
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: panel.legendTier >= 2 ? 6 : 8
-                        LegendPair { size: panel.legendTier >= 2 ? 10 : 11; label: "O"; value: panel.m ? panel.m.shownOpen : "" }
-                        LegendPair { size: panel.legendTier >= 2 ? 10 : 11; label: "H"; value: panel.m ? panel.m.shownHigh : "" }
-                        LegendPair { size: panel.legendTier >= 2 ? 10 : 11; label: "L"; value: panel.m ? panel.m.shownLow : "" }
-                        LegendPair { size: panel.legendTier >= 2 ? 10 : 11; label: "C"; value: panel.m ? panel.m.shownClose : "" }
+                        LegendPair {
+                            id: pairO; objectName: "LegendO"; visible: legendHost.pairsShown > 0
+                            size: panel.legendTier >= 2 ? 10 : 11; label: "O"; value: panel.m ? panel.m.shownOpen : ""
+                        }
+                        LegendPair {
+                            id: pairH; objectName: "LegendH"; visible: legendHost.pairsShown > 1
+                            size: panel.legendTier >= 2 ? 10 : 11; label: "H"; value: panel.m ? panel.m.shownHigh : ""
+                        }
+                        LegendPair {
+                            id: pairL; objectName: "LegendL"; visible: legendHost.pairsShown > 2
+                            size: panel.legendTier >= 2 ? 10 : 11; label: "L"; value: panel.m ? panel.m.shownLow : ""
+                        }
+                        LegendPair {
+                            id: pairC; objectName: "LegendC"; visible: legendHost.pairsShown > 3
+                            size: panel.legendTier >= 2 ? 10 : 11; label: "C"; value: panel.m ? panel.m.shownClose : ""
+                        }
                         Text {
                             objectName: "LegendChange"
                             visible: panel.legendTier === 0
@@ -358,6 +370,18 @@ ChartPanelBase {
                             font.pixelSize: 11
                             color: panel.m && panel.m.shownChangeUp ? Theme.BrushPriceUp : Theme.BrushPriceDown
                         }
+                    }
+                    // Even the tightest tier may not fit: show the pairs that fit whole, never a number cut in two.
+                    readonly property int pairsShown: {
+                        let end = 0
+                        let n = 0
+                        for (const pair of [pairO, pairH, pairL, pairC]) {
+                            end += (n > 0 ? legend.spacing : 0) + pair.implicitWidth
+                            if (end > legendHost.width)
+                                break
+                            ++n
+                        }
+                        return n
                     }
                     // The widths at each tier, measured beside the legend so the fit never toggles what it measures.
                     TextMetrics { id: wide; font.family: Theme.FontNum; font.pixelSize: 11 }
@@ -630,8 +654,11 @@ ChartPanelBase {
                             visible: panel.m !== null && panel.m.oneClickPanelVisible
                         }
                         DrawingStyleBar {
+                            id: styleBar
                             objectName: "DrawingToolbar"
                             chart: chart
+                            // The bar's settings button asks the panel, whose coordinator opens the dialog.
+                            Component.onCompleted: styleBar.source.SettingsRequested.connect(panel.onDrawingSettingsPressed)
                         }
                         DrawingObjectList {
                             id: objectList

@@ -101,6 +101,10 @@ public:
     // The main chart, the cells' charts, then the correlated chart.
     QList<charting::ChartControl*> AllCharts() const;
     bool GridMode() const;
+    // Every chart draws the EMA pair while the panel's EMA flag is on.
+    void ApplyEma();
+    // On a live chart the legend and the top-left labels keep clear of the one-click strip (or its handle).
+    void ApplyOneClickInset();
     // A double click on the main chart opens or closes the correlated chart instead of restoring the grid.
     bool DoubleClickOpensCorrelated = false;
     // Whether the chart panel is on screen (keys of the chart act only then).
@@ -195,6 +199,7 @@ private:
     QPointer<QQuickWindow> _indicatorDialog;
     QPointer<QQuickWindow> _drawingDialog;
     QPointer<QQuickWindow> _chartSettingsDialog;
+    QPointer<QQuickItem> _panelView;
     QPointer<QQuickItem> _styleBar;
     QPointer<QQuickItem> _drawTools;
     QPointer<QQuickItem> _objectList;

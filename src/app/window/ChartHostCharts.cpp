@@ -53,7 +53,14 @@ void ChartHost::AttachCharts(ChartControl* main, QList<ChartControl*> cells, Cha
     }
     if (_corr)
         connect(_corr, &ChartControl::DoubleClicked, this, &ChartHost::CorrelatedToggleRequested);
+    connect(&_panel, &ChartPanelViewModel::EmaOnChanged, this, &ChartHost::ApplyEma, Qt::UniqueConnection);
+    ApplyEma();
     RefreshStudiesLabel();
+}
+
+void ChartHost::ApplyEma() {
+    for (ChartControl* chart : AllCharts())
+        chart->SetShowEma(_panel.EmaOn());
 }
 
 ChartControl* ChartHost::Chart() const { return _main; }

@@ -25,7 +25,11 @@ QQuickItem* NamedUnder(QQuickItem* scope, const QString& name) {
 }  // namespace
 
 void ChartHost::AttachPanel(QQuickItem* panelView) {
+    _panelView = panelView;
     if (auto* panel = qobject_cast<ChartPanel*>(panelView)) {
+        connect(panel, &ChartPanel::OneClickChromeChanged, this, &ChartHost::ApplyOneClickInset);
+        connect(&_panel, &ChartPanelViewModel::IsLiveChanged, this, &ChartHost::ApplyOneClickInset);
+        connect(&_panel, &ChartPanelViewModel::OneClickPanelShownChanged, this, &ChartHost::ApplyOneClickInset);
         connect(panel, &ChartPanel::ChartSettingsRequested, this, &ChartHost::ShowChartSettings);
         connect(panel, &ChartPanel::DrawingSettingsRequested, this, [this] {
             if (_main)
@@ -38,18 +42,11 @@ void ChartHost::AttachPanel(QQuickItem* panelView) {
     _objectList = NamedUnder(panelView, QStringLiteral("ObjectList"));
     if (_styleBar && _main && !_placement) {
         _placement = new StyleBarPlacement(_styleBar, *_main, this);
-        // The one-click strip's room at the chart's top left, on a live chart only.
-        QPointer<ChartPanel> panel(qobject_cast<ChartPanel*>(panelView));
-        _placement->Inset = [this, panel] {
-            return panel && panel->OneClickChromeWidth() > 0 && _panel.IsLive() ? panel->OneClickChromeWidth() + 8 : 0.0;
-        };
+        // The one-click strip's room at the chart's top left, as the chart keeps it clear.
+        _placement->Inset = [this] { return _main ? double(_main->TopLeftInset()) : 0.0; };
     }
+    ApplyOneClickInset();
     if (auto* bar = _styleBar ? _styleBar->property("source").value<chartui::DrawingStyleBarSource*>() : nullptr) {
-        connect(bar, &chartui::DrawingStyleBarSource::SettingsRequested, this, [this] {
-            if (_main)
-                if (const auto d = _main->SelectedDrawing())
-                    OpenDrawingSettings(_main, *d);
-        });
         connect(bar, &chartui::DrawingStyleBarSource::SendToTicketRequested, this, &ChartHost::PositionToTicketRequested);
         connect(bar, &chartui::DrawingStyleBarSource::PlaceOrderRequested, this, &ChartHost::PositionPlaceRequested);
         connect(bar, &chartui::DrawingStyleBarSource::ObjectListRequested, this, [this] { ShowObjectList(true); });
@@ -59,6 +56,16 @@ void ChartHost::AttachPanel(QQuickItem* panelView) {
     // The list's own close button hides it too: the toolbar's button follows the list.
     if (_objectList)
         connect(_objectList, SIGNAL(shownChanged()), this, SLOT(SyncObjectListButton()));
+}
+
+void ChartHost::ApplyOneClickInset() {
+    auto* panel = qobject_cast<ChartPanel*>(_panelView.data());
+    if (!_main)
+        return;
+    const double w = panel ? panel->OneClickChromeWidth() : 0;
+    const double h = panel ? panel->OneClickChromeBottom() : 0;
+    const bool live = _panel.IsLive();
+    _main->SetOneClickRoom(live && w > 0 ? float(w + 8) : 0.f, live && h > 0 ? float(h + 16) : 0.f);
 }
 
 QQuickWindow* ChartHost::OpenDrawingSettings(ChartControl* chart, const ChartDrawing& drawing, int tab) {

@@ -183,6 +183,9 @@ void MainWindow::Wire() {
 
     ApplySavedLayout();
     _chartPanel->SetOneClickPanelShown(_market->State().Settings.ShowOneClickPanel);
+    // The EMA pair is an indicator of each chart now: the old chip stays off and hidden.
+    _chartPanel->SetEmaOn(false);
+    _chartPanel->SetEmaChipVisible(false);
     // An account's own preferences replace the window's when it goes live: what they steer is read again, on
     // the UI thread, once per burst.
     {
@@ -690,6 +693,7 @@ void MainWindow::WireChartGestures(charting::ChartControl& chart) {
             a->SelectPositionRow(ids.front());
     });
     connect(&chart, &ChartControl::OrderAtPriceRequested, a, &WindowActions::OrderAtPriceRequested);
+    connect(&chart, &ChartControl::CloseRequested, a, &WindowActions::ChartCloseRequested);
 }
 
 // Statement export and sharing: the dock's requests, the row menu's share and the group share.

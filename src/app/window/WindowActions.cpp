@@ -303,6 +303,23 @@ void WindowActions::CloseByRequested(const QString& id, const QString& oppositeI
                    OriginRow(id), false});
 }
 
+void WindowActions::ChartCloseRequested(const charting::ChartCloseRequest& request) {
+    if (request.Ids.isEmpty())
+        return;
+    if (request.Ids.size() == 1) {
+        const QString id = request.Ids.front();
+        _host.Confirm({Settings().ConfirmTicketOrders, request.Title(), _service.Closes().DescribeClose(id),
+                       QStringLiteral("CLOSE"),
+                       Outcome([this, id] { return _service.Closes().ClosePositionByIdAsync(id, std::nullopt); }), {},
+                       QStringLiteral("close-position"), OriginRow(id), false});
+        return;
+    }
+    const QStringList ids = request.Ids;
+    _host.Confirm({true, request.Title(), request.Detail(), QStringLiteral("CLOSE"),
+                   Outcome([this, ids] { return _service.Closes().CloseIdsAsync(ids); }), {}, {},
+                   QStringLiteral("bulk:chart-group:") + request.Symbol + u':' + request.Side(), false});
+}
+
 double WindowActions::ExecutedPercent(double percent) { return std::round(percent * 100.0) / 100.0; }
 
 QString WindowActions::PercentText(double percent) {

@@ -27,6 +27,10 @@ namespace ondel::settings {
 class TerminalSettings;
 }
 
+namespace ondel::charting {
+struct ChartCloseRequest;
+}
+
 namespace ondel::app {
 
 class MainViewModel;
@@ -78,6 +82,8 @@ public:
     QString RowName(const QString& positionId);
     void ClosePositionRequested(const QString& id);
     void CloseByRequested(const QString& id, const QString& oppositeId);
+    // The close mark of a position's tag on the chart: one position as a row's close, a group always asked.
+    void ChartCloseRequested(const charting::ChartCloseRequest& request);
     void RowActionRequested(const QString& id, const QString& action, const QString& argument);
     void CancelOrderRequested(const QString& orderId);
     void RequoteRequested(const QString& orderId, bool accept);

@@ -397,6 +397,22 @@ void ChartControl::ClearToSignedOut() {
 
 // ---- Repaint policy ----
 
+void ChartControl::SetShowEma(bool on) {
+    if (std::exchange(_showEma, on) != on)
+        MarkDirty();
+}
+
+void ChartControl::SetOneClickRoom(float topLeftInset, float legendTop) {
+    bool changed = false;
+    for (auto [field, value] : {std::pair{&_topLeftInset, topLeftInset}, std::pair{&_legendTop, legendTop}})
+        if (std::abs(*field - value) >= 0.5f) {
+            *field = value;
+            changed = true;
+        }
+    if (changed)
+        MarkDirty();
+}
+
 void ChartControl::MarkDirty() {
     _dirty = true;
     ++_repaints;

@@ -223,6 +223,14 @@ public:
 
     bool Compact = false;
     bool OneClickPanelShown = true;
+    // The EMA 20 / 50 pair; a change repaints everything.
+    bool ShowEma() const { return _showEma; }
+    void SetShowEma(bool on);
+    // The room the one-click strip takes at the top left (its width and its bottom), kept clear by the legend and
+    // the price labels; a change under half a pixel is ignored.
+    float TopLeftInset() const { return _topLeftInset; }
+    float LegendTop() const { return _legendTop; }
+    void SetOneClickRoom(float topLeftInset, float legendTop);
     bool ShowCountdown = true;
     bool OlderPending() const { return _olderPending; }
     bool OlderExhausted() const { return _olderExhausted; }
@@ -567,6 +575,9 @@ private:
     bool _crosshairMode = false;
     QString _legendHoverId, _legendHoverPart;
     bool _legendCollapsed = false;
+    bool _showEma = false;
+    float _topLeftInset = 0;
+    float _legendTop = 0;
     double _subpaneHeight = DefaultSubpaneHeight;
     std::optional<TradeHistoryHit> _hoverTrade;
 

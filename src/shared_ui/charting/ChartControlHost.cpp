@@ -107,6 +107,9 @@ ChartFrameInput ChartControlHost::TakeFrame(QSizeF size, bool frame) {
     if (const auto& trade = c.HoverTrade())
         in.HoverTrade = ChartFrameInput::TradeHover{trade->Mark, trade->IsExit, trade->X, trade->Y};
 
+    in.ShowEma = c.ShowEma();
+    in.TopLeftInset = c.TopLeftInset();
+    in.LegendTop = c.LegendTop();
     in.LegendCollapsed = c.LegendCollapsed();
     in.LegendHoverId = c.LegendHoverId();
     in.LegendHoverPart = c.LegendHoverPart();

@@ -1,6 +1,9 @@
 #include "WindowFixture.h"
 
 #include "app/services/ChartFeed.h"
+#include "app/services/ServiceState.h"
+#include "app/services/MarketDataService.h"
+#include "shared/api/ApiClient.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
@@ -155,7 +158,9 @@ TEST_F(ChartDialogsInWindowTest, StyleBarOpensSettingsAndTheObjectListFollowsBot
     ASSERT_TRUE(Chart().SelectedDrawing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Named(QStringLiteral("DrawingToolbar"))->isVisible(); }, 2000));
 
+    QSignalSpy viaPanel(Panel(), &app::ChartPanel::DrawingSettingsRequested);
     Press(QStringLiteral("StyleSettings"));
+    EXPECT_EQ(viaPanel.size(), 1);
     QPointer<QQuickWindow> dialog;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = window->Host().DrawingDialog()) && dialog->isExposed(); }, 3000));
     QTest::keyClick(dialog, Qt::Key_Escape);
@@ -239,9 +244,56 @@ TEST_F(ChartDialogsInWindowTest, SendToTicketFillsTheTicketFromThePositionTool) 
     EXPECT_EQ(window->ChartPanel().ActionResult(), "The ticket is on USDJPY");
 }
 
+// Alt+T arms the trend line and two clicks draw it; Ctrl+Z takes it off and Ctrl+Y puts it back. The line is kept:
+// the server's copy holds it, and after a restart (the pending writes flushed, as an exit does) the chart shows it.
+TEST_F(ChartDialogsInWindowTest, AltTDrawsALineThatUndoRedoAndARestartKeep) {
+    OpenLive();
+    ClickAt(At(0.5, 0.5));   // the chart, not a text box, has the keys
+    QTest::keyClick(W(), Qt::Key_T, Qt::AltModifier);
+    ASSERT_EQ(Chart().ActiveTool(), std::optional(DrawingKind::TrendLine));
+    ClickAt(At(0.3, 0.4));
+    ClickAt(At(0.6, 0.6));
+    ASSERT_EQ(Chart().Drawings().size(), 1);
+    const ChartDrawing line = Chart().Drawings().first();
+    EXPECT_EQ(line.Kind(), DrawingKind::TrendLine);
+
+    QTest::keyClick(W(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Chart().Drawings().isEmpty());
+    QTest::keyClick(W(), Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(Chart().Drawings().size(), 1);
+    EXPECT_EQ(Chart().Drawings().first(), line);
+
+    app::ChartFeed& feed = window->Market().Charts();
+    const QString symbol = feed.ChartSymbol();
+    const auto server = [&] {
+        auto remote = window->Market().State().Api->DrawingsRemote();
+        const auto got = QCoro::waitFor(remote->GetAsync(symbol, {}));
+        return got.Drawings.value_or(charting::DrawingList());
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server().size() == 1; }, 10000));
+    EXPECT_EQ(server().first().Id(), line.Id());
+
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5));
+    window.reset();
+    OpenLive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Chart().Drawings().size() == 1; }, 5000));
+    EXPECT_EQ(Chart().Drawings().first().Id(), line.Id());
+    EXPECT_EQ(Chart().Drawings().first().Kind(), DrawingKind::TrendLine);
+}
+
 // The toolbar's zoom buttons change the view; the nav-buttons setting hides them.
 TEST_F(ChartDialogsInWindowTest, ZoomButtonsStepThePitchAndTheSettingHidesThem) {
     OpenLive();
+    // Magnet, undo and redo close the top stack; the zoom buttons open the bottom one, which ends with the object
+    // list at the toolbar's foot.
+    const QStringList order = {"ToolMagnet", "ToolUndo", "ToolRedo", "ToolZoomIn", "ToolZoomOut", "ToolStay",
+                               "ToolLockAll", "ToolHideAll", "ToolRemoveAll", "ToolObjectList"};
+    const auto top = [&](const QString& name) { return Named(name)->mapToScene(QPointF(0, 0)).y(); };
+    for (int i = 1; i < order.size(); ++i)
+        EXPECT_LT(top(order[i - 1]), top(order[i])) << order[i].toStdString();
+    QQuickItem* tools = Named(QStringLiteral("DrawTools"));
+    QQuickItem* list = Named(QStringLiteral("ToolObjectList"));
+    EXPECT_NEAR(tools->mapToScene(QPointF(0, tools->height())).y(), list->mapToScene(QPointF(0, list->height())).y(), 6);
     const double pitch = Chart().Viewport().PitchPx;
     Press(QStringLiteral("ToolZoomIn"));
     EXPECT_NEAR(Chart().Viewport().PitchPx, std::min(240.0, pitch * 1.15), 1e-6);

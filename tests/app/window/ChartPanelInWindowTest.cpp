@@ -10,6 +10,9 @@
 #include "app/window/ChartHost.h"
 #include "shared/charting/ChartControl.h"
 #include "shared/io/BackgroundFileWriter.h"
+#include "shared/io/Json.h"
+#include "shared/api/ApiClient.h"
+#include "shared/trading/ticket/PreTradeGate.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/StudyToggleViewModel.h"
@@ -93,6 +96,57 @@ protected:
         return nullptr;
     }
     int OpenPositions() { return window->Vm().Dock()->Positions().Count(); }
+    // A market buy of the chart's symbol, its stop loss 0.1 % below, on the chart once it is laid out; its stop loss.
+    std::optional<double> BuyWithStopLoss() {
+        auto& rows = window->Vm().Dock()->Positions();
+        QStringList before;
+        for (int i = 0; i < rows.Count(); ++i)
+            before << rows.Raw(i)->Info().Id;
+        const QString symbol = Charts().ChartSymbol();
+        app::PreparedOrder order;
+        order.Symbol = symbol;
+        order.Side = QStringLiteral("BUY");
+        order.Type = QStringLiteral("MARKET");
+        order.Volume = 0.01;
+        order.Reference = window->Market().Ticks().BuyPriceFor(symbol);
+        order.Sl = std::round(order.Reference * 0.999 * 100) / 100;
+        order.Digits = Charts().ChartDigits();
+        (void)QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
+        std::optional<double> sl;
+        const bool listed = QTest::qWaitFor([&] {
+            for (int i = 0; i < rows.Count(); ++i)
+                if (!before.contains(rows.Raw(i)->Info().Id) && rows.Raw(i)->Info().SlPrice)
+                    sl = rows.Raw(i)->Info().SlPrice;
+            return sl.has_value();
+        }, 5000);
+        charting::ChartControl* control = Panel()->ChartControl();
+        if (!listed || !QTest::qWaitFor([&] { return control->AllPositions().size() == before.size() + 1; }, 5000) ||
+            !NextFrame())
+            return std::nullopt;
+        return sl;
+    }
+    // Selects the line at a price with a click, then drags it by some pixels.
+    void DragLine(double fromPrice, double byPx) {
+        QQuickItem* chart = Item(QStringLiteral("Chart"));
+        const charting::ChartControl::ChartMap map(*Panel()->ChartControl());
+        const auto at = [&](double y) { return chart->mapToScene(QPointF(chart->width() * 0.5, y)).toPoint(); };
+        const double y = map.Y(fromPrice);
+        QTest::mouseMove(window->Window(), at(y));
+        // A click on a line that is already selected moves nothing.
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, at(y));
+        // A second press at once would be a double click, which opens the position's card.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+        QTest::mousePress(window->Window(), Qt::LeftButton, {}, at(y));
+        QTest::mouseMove(window->Window(), at(y + byPx / 2));
+        QTest::mouseMove(window->Window(), at(y + byPx));
+        QTest::mouseRelease(window->Window(), Qt::LeftButton, {}, at(y + byPx));
+    }
+    void Control(const char* path, const QByteArray& json) {
+        api::ApiClient control;
+        control.SetHost(Host());
+        const auto r = QCoro::waitFor(control.PostJsonAsync(QString::fromLatin1(path), io::ParseJson(json)));
+        ASSERT_EQ(r.Status(), 200) << path;
+    }
     void BothThemes(const QString& name) {
         for (const char* theme : {"dark", "light"}) {
             ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
@@ -162,6 +216,98 @@ TEST_F(ChartPanelInWindowTest, ShowsTheChartWithTheStripOnTheTicketsPrices) {
     EXPECT_TRUE(Shown(QStringLiteral("OneClickHandle")));
     EXPECT_FALSE(Shown(QStringLiteral("OneClickWidget")));
     EXPECT_GE(chrome.size(), 1);
+}
+
+// On a live chart the legend keeps clear of the one-click strip: the chart takes the strip's width and bottom as its
+// inset, paints its indicator legend below it, and follows the strip when it collapses to its handle.
+TEST_F(ChartPanelInWindowTest, TheChartKeepsItsLegendClearOfTheOneClickStrip) {
+    Open();
+    // Not live yet: no strip to keep clear of.
+    charting::ChartControl* control = Panel()->ChartControl();
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control->TopLeftInset(), 0);
+    EXPECT_EQ(control->LegendTop(), 0);
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    ASSERT_TRUE(window->Host().AddIndicator(charting::IndicatorKind::MA));
+    const auto roomMatches = [&] {
+        const double w = Panel()->OneClickChromeWidth(), h = Panel()->OneClickChromeBottom();
+        return w > 0 && h > 0 && std::abs(control->TopLeftInset() - (w + 8)) < 0.5 &&
+               std::abs(control->LegendTop() - (h + 16)) < 0.5;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(roomMatches, 3000)) << control->TopLeftInset() << " " << control->LegendTop();
+    const auto legendBelow = [&](double top) {
+        const auto rows = control->Hits().Legend;
+        return rows && !rows->isEmpty() && rows->first().Row.Y >= top;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return NextFrame() && legendBelow(Panel()->OneClickChromeBottom()); }, 3000));
+    BothThemes(QStringLiteral("chart-strip-inset"));
+
+    const double wide = control->TopLeftInset();
+    Vm().SetOneClickPanelShown(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control->TopLeftInset() < wide && roomMatches(); }, 3000));
+}
+
+// The EMA pair is each chart's indicator now: the old chip is hidden and no chart draws the pair. Where a panel
+// shows the chip, a press on a live chart flips the flag, which reaches every chart, grid cells included.
+TEST_F(ChartPanelInWindowTest, TheEmaChipIsHiddenAndItsFlagReachesEveryChart) {
+    Open();
+    EXPECT_FALSE(Shown(QStringLiteral("EmaChip")));
+    const QList<charting::ChartControl*> charts = window->Host().AllCharts();
+    ASSERT_GE(charts.size(), 5);
+    for (charting::ChartControl* chart : charts)
+        EXPECT_FALSE(chart->ShowEma());
+
+    Vm().SetEmaChipVisible(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(QStringLiteral("EmaChip")); }, 2000));
+    Press(QStringLiteral("EmaChip"));
+    EXPECT_FALSE(Vm().EmaOn()) << "not live";
+    ASSERT_TRUE(SignIn());
+    Press(QStringLiteral("EmaChip"));
+    EXPECT_TRUE(Vm().EmaOn());
+    for (charting::ChartControl* chart : charts)
+        EXPECT_TRUE(chart->ShowEma());
+    Press(QStringLiteral("EmaChip"));
+    for (charting::ChartControl* chart : charts)
+        EXPECT_FALSE(chart->ShowEma());
+}
+
+// On the smallest common screen the header's legend shows only the pairs that fit whole (never "H 2330." cut in
+// two), and in the correlated split the drawing toolbar scrolls to its last button instead of being cut off.
+TEST_F(ChartPanelInWindowTest, OnASmallScreenTheLegendAndTheToolbarStayWhole) {
+    Open({1280, 800});
+    ASSERT_TRUE(SignIn());
+    (void)QCoro::waitFor(Charts().SelectChartAsync(QStringLiteral("XAUUSD"), QStringLiteral("M1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot(), QStringLiteral("XAUUSD")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().ShownHigh().isEmpty(); }, 5000));
+    Settle(300);
+    ASSERT_TRUE(NextFrame());
+    QQuickItem* host = Item(QStringLiteral("HoverLegendHost"));
+    ASSERT_TRUE(host);
+    const double hostRight = host->mapToScene(QPointF(host->width(), 0)).x();
+    int shown = 0;
+    for (const char* name : {"LegendO", "LegendH", "LegendL", "LegendC"})
+        if (QQuickItem* pair = Item(QString::fromLatin1(name))) {
+            ++shown;
+            EXPECT_LE(pair->mapToScene(QPointF(pair->width(), 0)).x(), hostRight + 0.5) << name;
+        }
+    EXPECT_GE(shown, 1);
+    BothThemes(QStringLiteral("chart-legend-1280"));
+
+    ASSERT_TRUE(QCoro::waitFor(Charts().OpenCorrelatedAsync()) == std::nullopt);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(QStringLiteral("CorrPane")); }, 10000));
+    Settle(300);
+    ASSERT_TRUE(NextFrame());
+    QQuickItem* tools = Item(QStringLiteral("DrawTools"));
+    auto* scroller = qobject_cast<QQuickItem*>(Item(QStringLiteral("ToolScroller")));
+    QQuickItem* last = Item(QStringLiteral("ToolObjectList"));
+    ASSERT_TRUE(tools && scroller && last);
+    const double contentHeight = scroller->property("contentHeight").toDouble();
+    if (contentHeight > scroller->height())
+        scroller->setProperty("contentY", contentHeight - scroller->height());
+    ASSERT_TRUE(NextFrame());
+    EXPECT_LE(last->mapToScene(QPointF(0, last->height())).y(), tools->mapToScene(QPointF(0, tools->height())).y() + 0.5);
+    BothThemes(QStringLiteral("chart-correlated-1280"));
 }
 
 // The lot box hands a typed size to the ticket on Enter, which brings it within the lot limits; Escape puts the
@@ -255,11 +401,7 @@ TEST_F(ChartPanelInWindowTest, ToolRowMenusAskTheCoordinator) {
     Open();
     for (auto kind : {charting::IndicatorKind::MA, charting::IndicatorKind::EMA, charting::IndicatorKind::RSI})
         Vm().Studies().Append(std::make_shared<app::StudyToggleViewModel>(kind, false));
-    Press(QStringLiteral("EmaChip"));
-    EXPECT_FALSE(Vm().EmaOn()) << "not live";
     ASSERT_TRUE(SignIn());
-    Press(QStringLiteral("EmaChip"));
-    EXPECT_TRUE(Vm().EmaOn());
     // The sessions chip flips the shading, which the feed takes over.
     const bool sessions = Vm().ShowSessions();
     Press(QStringLiteral("SessionsChip"));
@@ -438,7 +580,8 @@ TEST_F(ChartPanelInWindowTest, OneClickStripSendsOneOrderPerPress) {
     Press(QStringLiteral("OcBuy"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPositions() == 2; }, 5000));
 
-    // A size beyond the free margin on both sides: the sides are disabled and a press sends nothing.
+    // A size beyond the free margin on both sides: each side's own margin text, joined in one notice. Only margin
+    // blocks the sides, so they stay pressable, and a press sends nothing but says why.
     auto* lots = Item(QStringLiteral("OcLots"));
     ASSERT_TRUE(lots);
     QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(lots));
@@ -446,12 +589,17 @@ TEST_F(ChartPanelInWindowTest, OneClickStripSendsOneOrderPerPress) {
     for (const char c : {'9', '0'})
         QTest::keyClick(window->Window(), c);
     QTest::keyClick(window->Window(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Panel()->BuyEnabled(); }, 3000)) << ticket->Volume().toStdString();
-    const QString shown = Vm().ActionResult();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ticket->OneClickCanBuy() && !ticket->OneClickCanSell(); }, 3000))
+        << ticket->Volume().toStdString();
+    const QString notice = ticket->OneClickNotice();
+    ASSERT_TRUE(notice.contains(trading::PreTradeGate::BuyTag)) << notice.toStdString();
+    EXPECT_TRUE(Panel()->BuyEnabled());
+    EXPECT_TRUE(Panel()->SellEnabled());
     QTest::mouseClick(window->Window(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Vm().ActionResult() == notice; }, 2000)) << Vm().ActionResult().toStdString();
+    EXPECT_FALSE(Vm().ActionResultOk());
     QTest::qWait(800);
     EXPECT_EQ(OpenPositions(), 2);
-    EXPECT_EQ(Vm().ActionResult(), shown);
     EXPECT_FALSE(window->Host().ConfirmOpen());
 
     Press(QStringLiteral("OcCollapse"));
@@ -508,7 +656,13 @@ TEST_F(ChartPanelInWindowTest, ARightClickPlacesABuyLimitAtThePrice) {
     ASSERT_TRUE(NextFrame());
     QQuickItem* chart = Item(QStringLiteral("Chart"));
     ASSERT_TRUE(chart);
-    const QPointF low = chart->mapToScene(QPointF(chart->width() * 0.4, chart->height() * 0.8));
+    // Below the market, wherever the candles put it on the chart.
+    charting::ChartControl* control = Panel()->ChartControl();
+    const double bid = control->Model().Bid > 0 ? control->Model().Bid : control->Model().LastPrice();
+    const double y = std::min(control->MainHeight() - 30, control->YForPrice(bid) + 40);
+    ASSERT_GT(control->PriceAtY(y), 0);
+    ASSERT_LT(control->PriceAtY(y), bid);
+    const QPointF low = chart->mapToScene(QPointF(chart->width() * 0.4, y));
     QTest::mouseClick(window->Window(), Qt::RightButton, {}, low.toPoint());
     QQuickItem* item = nullptr;
     const QString prefix = QStringLiteral("ChartMenu_Buy Limit @ ");
@@ -534,42 +688,18 @@ TEST_F(ChartPanelInWindowTest, DraggingAStopLossAsksThenModifiesOrPutsItBack) {
     Open();
     ASSERT_TRUE(SignIn());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
-    const QString symbol = Charts().ChartSymbol();
-    app::PreparedOrder order;
-    order.Symbol = symbol;
-    order.Side = QStringLiteral("BUY");
-    order.Type = QStringLiteral("MARKET");
-    order.Volume = 0.01;
-    order.Reference = window->Market().Ticks().BuyPriceFor(symbol);
-    order.Sl = std::round(order.Reference * 0.999 * 100) / 100;
-    order.Digits = Charts().ChartDigits();
-    (void)QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
+    const auto placed = BuyWithStopLoss();
+    ASSERT_TRUE(placed);
+    const double sl = *placed;
     auto& rows = window->Vm().Dock()->Positions();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Count() == 1 && rows.Raw(0)->Info().SlPrice; }, 5000));
-    const double sl = *rows.Raw(0)->Info().SlPrice;
     charting::ChartControl* control = Panel()->ChartControl();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !control->AllPositions().isEmpty(); }, 5000));
-    ASSERT_TRUE(NextFrame());
-
     QQuickItem* chart = Item(QStringLiteral("Chart"));
     const charting::ChartControl::ChartMap map(*control);
-    const auto at = [&](double y) { return chart->mapToScene(QPointF(chart->width() * 0.5, y)).toPoint(); };
     QSignalSpy dropped(control, &charting::ChartControl::PositionLegDragCommitted);
-    const auto drag = [&](double fromPrice, double byPx) {
-        const double y = map.Y(fromPrice);
-        QTest::mouseMove(window->Window(), at(y));
-        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, at(y));
-        // A second press at once would be a double click, which opens the position's card.
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
-        QTest::mousePress(window->Window(), Qt::LeftButton, {}, at(y));
-        QTest::mouseMove(window->Window(), at(y + byPx / 2));
-        QTest::mouseMove(window->Window(), at(y + byPx));
-        QTest::mouseRelease(window->Window(), Qt::LeftButton, {}, at(y + byPx));
-    };
 
     ASSERT_GT(map.Y(sl), 20);
     ASSERT_LT(map.Y(sl), chart->height() - 60);
-    drag(sl, 20);
+    DragLine(sl, 20);
     ASSERT_EQ(dropped.size(), 1);
     const double moved = dropped.at(0).at(2).toDouble();
     EXPECT_LT(moved, sl);
@@ -579,7 +709,7 @@ TEST_F(ChartPanelInWindowTest, DraggingAStopLossAsksThenModifiesOrPutsItBack) {
     QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(window->Host().PendingConfirm()->AcceptButton()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return rows.Raw(0)->Info().SlPrice == std::optional<double>(moved); }, 5000));
 
-    drag(moved, -20);
+    DragLine(moved, -20);
     ASSERT_EQ(dropped.size(), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
     QTest::keyClick(window->Window(), Qt::Key_Escape);
@@ -588,6 +718,94 @@ TEST_F(ChartPanelInWindowTest, DraggingAStopLossAsksThenModifiesOrPutsItBack) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return chartSl() == std::optional<double>(moved); }, 3000));
     QTest::qWait(500);
     EXPECT_EQ(rows.Raw(0)->Info().SlPrice, std::optional<double>(moved));
+}
+
+// With drag confirmations off, two quick drags of one stop loss while the first change is still unanswered: the
+// leg's queue sends the newest after the first ends, so the server and the chart end on the second level.
+TEST_F(ChartPanelInWindowTest, TwoQuickDragsWithoutConfirmationsEndOnTheSecondLevel) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    window->Market().State().Settings.ConfirmSlTpDrag = false;
+    const auto placed = BuyWithStopLoss();
+    ASSERT_TRUE(placed);
+    auto& rows = window->Vm().Dock()->Positions();
+    charting::ChartControl* control = Panel()->ChartControl();
+    QSignalSpy dropped(control, &charting::ChartControl::PositionLegDragCommitted);
+
+    Control("/dev/fault", R"({"path":"/api/trade/positions/","method":"PATCH","delayMs":1500})");
+    DragLine(*placed, 20);
+    ASSERT_EQ(dropped.size(), 1);
+    const double first = dropped.at(0).at(2).toDouble();
+    ASSERT_TRUE(NextFrame());
+    // The line stays where it was dropped while its change is out.
+    DragLine(first, 25);
+    ASSERT_EQ(dropped.size(), 2);
+    const double second = dropped.at(1).at(2).toDouble();
+    ASSERT_LT(second, first);
+    EXPECT_FALSE(window->Host().ConfirmOpen());
+
+    const auto serverSl = [&] { return rows.Raw(0)->Info().SlPrice; };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return serverSl() == std::optional<double>(second); }, 8000))
+        << serverSl().value_or(0);
+    QTest::qWait(1000);
+    EXPECT_EQ(serverSl(), std::optional<double>(second));
+    const auto chartSl = [&] { return control->AllPositions().isEmpty() ? std::nullopt : control->AllPositions().first().SlPrice; };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chartSl() == std::optional<double>(second); }, 3000));
+}
+
+// With position lines grouped, two buys share a tag on the chart; a press selects it, and its close mark then asks
+// once for the group and closes both.
+TEST_F(ChartPanelInWindowTest, AGroupTagsCloseMarkClosesBothPositions) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    // As the settings dialog applies the trader's choice.
+    window->Market().State().Settings.PositionLines = QStringLiteral("Grouped");
+    Charts().ApplyVisual(Charts().Visual().Clone());
+    ASSERT_TRUE(BuyWithStopLoss());
+    ASSERT_TRUE(BuyWithStopLoss());
+    ASSERT_EQ(OpenPositions(), 2);
+    charting::ChartControl* control = Panel()->ChartControl();
+    QQuickItem* chart = Item(QStringLiteral("Chart"));
+    const auto groupTag = [&](bool withClose) {
+        std::optional<charting::ChartLabelHit> tag;
+        (void)QTest::qWaitFor([&] {
+            NextFrame();
+            const auto labels = control->Hits().Labels;
+            for (const auto& hit : labels ? *labels : QList<charting::ChartLabelHit>())
+                if (hit.Target.PositionIds.size() == 2 && (!withClose || hit.CloseRect))
+                    tag = hit;
+            return tag.has_value();
+        }, 3000);
+        return tag;
+    };
+    const auto centre = [&](const charting::ChartHit::Rect& r) {
+        return chart->mapToScene(QPointF(r.X + r.W / 2, r.Y + r.H / 2)).toPoint();
+    };
+    const auto tag = groupTag(false);
+    ASSERT_TRUE(tag);
+    // Two positions under the press: the chart asks which one; picking one selects the group's tag.
+    QTest::mouseMove(window->Window(), centre(tag->Rect));
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, centre(tag->Rect));
+    QQuickItem* pick = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return (pick = NamedFrom(window->Window()->contentItem(), QStringLiteral("ChartMenu_#"))) != nullptr;
+    }, 2000));
+    ASSERT_TRUE(NextFrame());
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(pick));
+    const auto closable = groupTag(true);
+    ASSERT_TRUE(closable);
+    // Past the double-click interval: the close mark's press is a press of its own.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    QTest::mouseMove(window->Window(), centre(*closable->CloseRect));
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, centre(*closable->CloseRect));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
+    EXPECT_TRUE(window->Host().PendingConfirm()->Title().startsWith("CLOSE ALL BUY"))
+        << window->Host().PendingConfirm()->Title().toStdString();
+    EXPECT_TRUE(window->Host().AcceptPendingConfirm());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPositions() == 0; }, 5000));
 }
 
 }  // namespace

@@ -62,6 +62,12 @@ QString PreTradeGate::Cur(const QString& currency) {
 bool PreTradeGate::IsMarginRefusal(const QString& text) {
     if (text.isNull())
         return false;
+    if (text.startsWith(SellTag)) {
+        const qsizetype buy = text.indexOf(BuyTag);
+        if (buy > 0)
+            return IsMarginRefusal(text.mid(SellTag.size(), buy - SellTag.size()))
+                && IsMarginRefusal(text.mid(buy + BuyTag.size()));
+    }
     return text.startsWith(Prefix) || text.startsWith(LivePrefix) || text.contains(QStringLiteral(": ") + Prefix)
         || text.contains(QStringLiteral(": ") + LivePrefix);
 }

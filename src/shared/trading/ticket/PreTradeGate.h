@@ -73,7 +73,11 @@ public:
     // Two decimals, halves away from zero, "#,0.00", the true minus sign; a zero never signed.
     static QString Money(double amount);
     static QString Cur(const QString& currency);
+    // Also true for a notice joining both sides' texts ("SELL · …\nBUY · …") when each side's is one.
     static bool IsMarginRefusal(const QString& text);
+    // How a notice of both sides tags each side's text.
+    static inline const QString SellTag = QStringLiteral("SELL \u00B7 ");
+    static inline const QString BuyTag = QStringLiteral("\nBUY \u00B7 ");
     static QString StripNotice(const QString& text);
     static QString WithoutCurrency(const QString& text);
     static QString RefusedLine(const QString& side, double lots, const QString& symbol, const QString& reason);

@@ -54,7 +54,7 @@ QString TicketReadouts::JoinBlocks(const QString& sell, const QString& buy) {
         return buy;
     if (buy.isEmpty() || buy == sell)
         return sell;
-    return QStringLiteral("SELL \u00B7 ") + sell + QStringLiteral("\nBUY \u00B7 ") + buy;
+    return PreTradeGate::SellTag + sell + PreTradeGate::BuyTag + buy;
 }
 
 QString TicketReadouts::GateNotice(TradingState state, const QString& staleNotice, const QString& sellBlock, const QString& buyBlock) {

@@ -123,6 +123,11 @@ TEST(PreTradeGate, WordsMoneyAndMarginRefusals) {
 
     const struct { const char* text; bool margin; } cases[] = {
         {"No margin", true}, {"REJECTED · BUY: Margin (live): need", true}, {"no margin", false}, {"Market closed", false},
+        // Both sides of the ticket blocked by different texts: a margin refusal only when each side's is.
+        {"SELL · Margin (live): need 2.00 · free 1.00\nBUY · Margin (live): need 3.00 · free 1.00", true},
+        {"SELL · Margin (live): need 2.00 · free 1.00\nBUY · No margin", true},
+        {"SELL · Sell is closing only\nBUY · Margin (live): need 3.00 · free 1.00", false},
+        {"SELL · Margin (live): need 2.00 · free 1.00\nBUY · Market closed", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PreTradeGate::IsMarginRefusal(c.text), c.margin) << c.text;

@@ -93,6 +93,20 @@ void AppendCompact(QByteArray& out, const JsonValue& value) {
 
 }  // namespace
 
+constexpr qsizetype kKeptCompactBuffer = 64 * 1024;
+
+QString CompactJsonText(const JsonValue& value) {
+    // Cleared, never released: the buffer keeps its room for the next row.
+    thread_local QByteArray buffer;
+    buffer.resize(0);
+    AppendCompact(buffer, value);
+    QString text = QString::fromUtf8(buffer);
+    // A rare large value gives its room back rather than holding it for the thread's life.
+    if (buffer.capacity() > kKeptCompactBuffer)
+        buffer = QByteArray();
+    return text;
+}
+
 void JsonWriter::Newline() {
     if (_layout != Layout::Indented)
         return;

@@ -9,6 +9,11 @@
 namespace ondel::io {
 
 class JsonElement;
+class JsonValue;
+
+// A value as compact JSON text (what JsonElement::ToJson gives, as text), written through one reused buffer:
+// for readers that keep a nested value's JSON as text on every row.
+QString CompactJsonText(const JsonValue& value);
 
 // Writes JSON with exact control over the layout: compact, or indented by two blanks with "key": value.
 class JsonWriter {

@@ -1,5 +1,7 @@
 #include "shared/api/records/RecordFields.h"
 
+#include "shared/io/JsonWriter.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -101,7 +103,7 @@ QString AnyText(const io::JsonValue& value) {
     case io::JsonKind::Number: return value.RawNumber();
     case io::JsonKind::True: return QStringLiteral("True");
     case io::JsonKind::False: return QStringLiteral("False");
-    default: return QString::fromUtf8(value.Element().ToJson());
+    default: return io::CompactJsonText(value);
     }
 }
 

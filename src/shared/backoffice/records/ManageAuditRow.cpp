@@ -1,6 +1,7 @@
 #include "shared/backoffice/records/ManageAuditRow.h"
 
 #include "shared/api/records/RecordFields.h"
+#include "shared/io/JsonWriter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,7 +21,7 @@ QString DiffLine(const io::JsonValue& v) {
     case JsonKind::True: return QStringLiteral("True");
     case JsonKind::False: return QStringLiteral("False");
     case JsonKind::Array:
-    case JsonKind::Object: return QString::fromUtf8(v.Element().ToJson());
+    case JsonKind::Object: return io::CompactJsonText(v);
     default: return QString();
     }
 }

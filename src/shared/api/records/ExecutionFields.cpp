@@ -63,7 +63,7 @@ public:
         ExecutionMap out;
         if (total == 0)
             return out;
-        out._text.resize(total);
+        out._text = QString(total, Qt::Uninitialized);
         char16_t* at = reinterpret_cast<char16_t*>(out._text.data());
         const auto put = [&](qsizetype from, qsizetype size) {
             *at++ = char16_t(size & 0xFFFF);

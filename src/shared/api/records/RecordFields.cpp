@@ -39,11 +39,16 @@ public:
             std::memcpy(&head, bytes.data(), bytes.size());
         }
         const uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ bytes.size()) * 0xFF51AFD7ED558CCDull;
-        // An unused slot holds no bytes, so it never matches a text that has some.
+        // An unused slot holds no bytes, so it never matches a text that has some. The two words hold the
+        // whole of a text of up to 16 bytes, so only a longer one compares its middle.
         Slot& slot = _slots[mixed >> (64 - kSlotBits)];
-        if (slot.size != bytes.size() || std::memcmp(slot.bytes, bytes.data(), bytes.size()) != 0) {
+        const bool same = slot.size == bytes.size() && slot.head == head && slot.tail == tail &&
+                          (bytes.size() <= 16 || std::memcmp(slot.bytes, bytes.data(), bytes.size()) == 0);
+        if (!same) {
             slot.text = io::Utf8Text(bytes.data(), qsizetype(bytes.size()));
             slot.size = uint8_t(bytes.size());
+            slot.head = head;
+            slot.tail = tail;
             std::memcpy(slot.bytes, bytes.data(), bytes.size());
         }
         return slot.text;
@@ -54,6 +59,8 @@ private:
     static constexpr int kSlotBits = 8;
     struct Slot {
         QString text;
+        uint64_t head = 0;
+        uint64_t tail = 0;
         uint8_t size = 0;
         char bytes[kLongest];
     };

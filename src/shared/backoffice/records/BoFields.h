@@ -56,7 +56,7 @@ using io::JsonElement;
 // A member name's key for switching on names: its length and at most 16 of its bytes (the first and last
 // eight, or all of a shorter name), mixed once, so a name costs the same few steps however long it is.
 // Two case labels with one key do not compile, and BO_CASE compares the name itself.
-constexpr std::uint64_t Key(std::string_view name) {
+[[gnu::always_inline]] constexpr std::uint64_t Key(std::string_view name) {
     static_assert(std::endian::native == std::endian::little, "keys are read as little-endian words");
     const size_t n = name.size();
     const char* p = name.data();

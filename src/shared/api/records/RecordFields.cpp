@@ -23,8 +23,9 @@ std::optional<double> OptionalNumber(const io::JsonValue& value) {
 
 namespace {
 
-// Recently read short texts by their UTF-8 bytes, one table per thread: a symbol or currency that a
-// long answer repeats on every row is then one shared string.
+// Recently read short texts by their UTF-8 bytes, one table per thread (about 90 KiB): a symbol or currency
+// that a long answer repeats on every row is then one shared string. The table is large enough that the
+// codes, labels and account numbers of one answer seldom push one another out.
 class SharedTexts {
 public:
     QString Get(std::string_view bytes) {
@@ -56,7 +57,7 @@ public:
 
 private:
     static constexpr size_t kLongest = 40;
-    static constexpr int kSlotBits = 8;
+    static constexpr int kSlotBits = 10;
     struct Slot {
         QString text;
         uint64_t head = 0;

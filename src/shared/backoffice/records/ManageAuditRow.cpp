@@ -53,7 +53,8 @@ bool ReadOrder(const io::JsonValue& order, ManageAuditRow& row, QString& refusal
             BO_CASE("side") side = v; break;
             BO_CASE("lots") lots = v; break;
             BO_CASE("ticket") ticket = v; break;
-            BO_CASE("accountNumber") account = bo::Str(v); break;
+            // One account's actions follow one another in the log.
+            BO_CASE("accountNumber") account = bo::SharedStr(v); break;
         default: break;
         }
     });

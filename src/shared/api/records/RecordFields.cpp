@@ -43,8 +43,7 @@ public:
         // An unused slot holds no bytes, so it never matches a text that has some. The two words hold the
         // whole of a text of up to 16 bytes, so only a longer one compares its middle.
         Slot& slot = _slots[mixed >> (64 - kSlotBits)];
-        const bool same = slot.size == bytes.size() && slot.head == head && slot.tail == tail &&
-                          (bytes.size() <= 16 || std::memcmp(slot.bytes, bytes.data(), bytes.size()) == 0);
+        const bool same = slot.size == bytes.size() && slot.head == head && slot.tail == tail && SameMiddle(slot, bytes);
         if (!same) {
             slot.text = io::Utf8Text(bytes.data(), qsizetype(bytes.size()));
             slot.size = uint8_t(bytes.size());
@@ -66,6 +65,19 @@ private:
         char bytes[kLongest];
     };
     Slot _slots[size_t(1) << kSlotBits];
+
+    // The bytes between the first and the last eight, a word at a time (each word ends before the text does).
+    static bool SameMiddle(const Slot& slot, std::string_view bytes) {
+        for (size_t at = 8; at + 8 < bytes.size(); at += 8) {
+            uint64_t kept = 0;
+            uint64_t read = 0;
+            std::memcpy(&kept, slot.bytes + at, 8);
+            std::memcpy(&read, bytes.data() + at, 8);
+            if (kept != read)
+                return false;
+        }
+        return true;
+    }
 };
 
 SharedTexts& SharedTextsOfThisThread() {

@@ -783,7 +783,23 @@ JsonElement ParseJson(QByteArrayView text, const JsonParseOptions& options) {
     return JsonDocument::Parse(text, options).Root();
 }
 
+constexpr qsizetype kWidenedDirectly = 128;
+
 QString Utf8Text(const char* data, qsizetype size) {
+    // Short ASCII texts (ids, times, codes: most of an answer's strings) are widened straight into their
+    // string; anything else, and the empty text, takes the decoder.
+    if (size > 0 && size <= kWidenedDirectly) {
+        bool ascii = true;
+        for (qsizetype i = 0; i < size; ++i)
+            ascii &= static_cast<unsigned char>(data[i]) < 0x80;
+        if (ascii) {
+            QString text(size, Qt::Uninitialized);
+            char16_t* to = reinterpret_cast<char16_t*>(text.data());
+            for (qsizetype i = 0; i < size; ++i)
+                to[i] = char16_t(static_cast<unsigned char>(data[i]));
+            return text;
+        }
+    }
     if (size < 3 || data[0] != '\xEF' || data[1] != '\xBB' || data[2] != '\xBF')
         return QString::fromUtf8(data, size);
     QStringDecoder decoder(QStringConverter::Utf8,

@@ -93,6 +93,20 @@ void AppendCompact(QByteArray& out, const JsonValue& value) {
 
 }  // namespace
 
+constexpr qsizetype kKeptCompactBuffer = 64 * 1024;
+
+QString CompactJsonText(const JsonValue& value, QString (*text)(std::string_view utf8)) {
+    // Cleared, never released: the buffer keeps its room for the next row.
+    thread_local QByteArray buffer;
+    buffer.resize(0);
+    AppendCompact(buffer, value);
+    QString out = text ? text(std::string_view(buffer.constData(), size_t(buffer.size()))) : QString::fromUtf8(buffer);
+    // A rare large value gives its room back rather than holding it for the thread's life.
+    if (buffer.capacity() > kKeptCompactBuffer)
+        buffer = QByteArray();
+    return out;
+}
+
 void JsonWriter::Newline() {
     if (_layout != Layout::Indented)
         return;

@@ -4,11 +4,18 @@
 #include <QString>
 #include <QAnyStringView>
 
+#include <string_view>
 #include <vector>
 
 namespace ondel::io {
 
 class JsonElement;
+class JsonValue;
+
+// A value as compact JSON text (what JsonElement::ToJson gives, as text), written through one reused buffer:
+// for readers that keep a nested value's JSON as text on every row. `text` turns the UTF-8 bytes into the
+// text (a shared one, say); QString::fromUtf8 when none is given.
+QString CompactJsonText(const JsonValue& value, QString (*text)(std::string_view utf8) = nullptr);
 
 // Writes JSON with exact control over the layout: compact, or indented by two blanks with "key": value.
 class JsonWriter {

@@ -234,3 +234,39 @@ TEST(JsonWriter, WritesCompactAndIndentedLayouts) {
     indented.BeginObject().Key("a").Int(1).Key("b").BeginArray().Bool(true).Null().EndArray().EndObject();
     EXPECT_EQ(indented.Take(), QByteArray("{\n  \"a\": 1,\n  \"b\": [\n    true,\n    null\n  ]\n}"));
 }
+
+TEST(Json, Utf8TextReadsEveryTextAsTheDecoderDoesAndKeepsALeadingByteOrderMark) {
+    const QByteArray ascii127(127, 'a');
+    const QByteArray cases[] = {
+        "a",
+        QByteArray("x\0y", 3),           // a NUL inside the text is content
+        "\x01\x7F tab\t",
+        ascii127,
+        ascii127 + "b",                  // the longest text widened directly
+        ascii127 + "bc",                 // one past it
+        ascii127 + "\xC3\xA9",           // a letter beyond ASCII at the end
+        "\xC3\xA9t\xC3\xA9",
+        "bad \xFF byte",                 // invalid UTF-8 as the decoder replaces it
+        "\xF0\x9F\x92\xB6 money",
+    };
+    for (const QByteArray& bytes : cases)
+        EXPECT_EQ(Utf8Text(bytes.constData(), bytes.size()), QString::fromUtf8(bytes)) << bytes.toHex().constData();
+    EXPECT_TRUE(Utf8Text("", 0).isEmpty());
+    EXPECT_EQ(Utf8Text("\xEF\xBB\xBFok", 5), QString(QChar(0xFEFF)) + QStringLiteral("ok"));
+}
+
+TEST(JsonWriter, CompactTextIsToJsonAsTextThroughOneReusedBuffer) {
+    // A value past the buffer's kept room, then smaller ones: each text is its own value's, none a leftover.
+    QByteArray big = R"({"rows":[)";
+    for (int i = 0; i < 5000; ++i)
+        big += (i ? ",\"" : "\"") + QByteArray::number(i) + "-\\u00e9-row\"";
+    big += "]}";
+    const auto values = {ParseJson(big), ParseJson(R"({"from":1.50,"to":[true,null,"a\"b"]})"), ParseJson("[]"),
+                         ParseJson(R"({"\u00e9":"x"})")};
+    for (const JsonElement& value : values) {
+        ASSERT_FALSE(value.IsUndefined());
+        EXPECT_EQ(CompactJsonText(value.View()), QString::fromUtf8(value.ToJson()));
+    }
+    const auto upper = [](std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toUpper(); };
+    EXPECT_EQ(CompactJsonText(ParseJson(R"({"a":"b"})").View(), upper), u"{\"A\":\"B\"}");
+}

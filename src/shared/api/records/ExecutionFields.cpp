@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace ondel::api {
 
@@ -40,9 +41,21 @@ public:
 
     ExecutionMap Finish() {
         const auto nameOf = [this](const Span& s) { return QStringView(_units.constData() + s.nameAt, s.nameSize); };
-        // Stable, so that of equal names the last one read stays last.
-        std::stable_sort(_spans.begin(), _spans.end(),
-                         [&](const Span& a, const Span& b) { return nameOf(a) < nameOf(b); });
+        // Stable, so that of equal names the last one read stays last; names compare by UTF-16 units, as QString
+        // does. A trade's handful of fields is sorted in place, without the buffer std::stable_sort takes from the heap.
+        const auto units = [this](const Span& s) { return std::u16string_view(_units.constData() + s.nameAt, size_t(s.nameSize)); };
+        const auto before = [&](const Span& a, const Span& b) { return units(a) < units(b); };
+        if (_spans.size() <= kFewFields) {
+            for (qsizetype i = 1; i < _spans.size(); ++i) {
+                const Span moving = _spans[i];
+                qsizetype j = i;
+                for (; j > 0 && before(moving, _spans[j - 1]); --j)
+                    _spans[j] = _spans[j - 1];
+                _spans[j] = moving;
+            }
+        } else {
+            std::stable_sort(_spans.begin(), _spans.end(), before);
+        }
         qsizetype total = 0;
         for (qsizetype i = 0; i < _spans.size(); ++i)
             if (Kept(i, nameOf))
@@ -50,7 +63,7 @@ public:
         ExecutionMap out;
         if (total == 0)
             return out;
-        out._text.resize(total);
+        out._text = QString(total, Qt::Uninitialized);
         char16_t* at = reinterpret_cast<char16_t*>(out._text.data());
         const auto put = [&](qsizetype from, qsizetype size) {
             *at++ = char16_t(size & 0xFFFF);
@@ -68,6 +81,7 @@ public:
     }
 
 private:
+    static constexpr qsizetype kFewFields = 24;
     struct Span {
         qsizetype nameAt;
         qsizetype nameSize;

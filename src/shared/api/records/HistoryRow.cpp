@@ -36,10 +36,10 @@ CloseReason CloseReasons::Derive(bool isBuy, std::optional<double> closePrice, s
 
 namespace {
 
-HistoryClose HistoryCloseFrom(const io::JsonValue& item) {
+// Read in place, into the list's own item.
+void HistoryCloseFrom(const io::JsonValue& item, HistoryClose& c) {
     enum { At, Volume, Price, Pnl, ClosedByTicket, Final };
     static const fields::MemberNames names{"at", "volume", "price", "pnl", "closedByTicket", "final"};
-    HistoryClose c;
     item.ForEachMember([&](std::string_view name, const io::JsonValue& v) {
         switch (names.Find(name)) {
         // The final close's time is the row's close time: one shared text.
@@ -52,7 +52,6 @@ HistoryClose HistoryCloseFrom(const io::JsonValue& item) {
         default: break;
         }
     });
-    return c;
 }
 
 QList<HistoryClose> HistoryClosesFrom(const io::JsonValue& closes) {
@@ -62,7 +61,7 @@ QList<HistoryClose> HistoryClosesFrom(const io::JsonValue& closes) {
     out.reserve(closes.Size());
     closes.ForEachItem([&](const io::JsonValue& item) {
         if (item.IsObject())
-            out.append(HistoryCloseFrom(item));
+            HistoryCloseFrom(item, out.emplaceBack());
     });
     return out;
 }

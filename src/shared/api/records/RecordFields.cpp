@@ -1,5 +1,7 @@
 #include "shared/api/records/RecordFields.h"
 
+#include "shared/io/JsonWriter.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -21,8 +23,9 @@ std::optional<double> OptionalNumber(const io::JsonValue& value) {
 
 namespace {
 
-// Recently read short texts by their UTF-8 bytes, one table per thread: a symbol or currency that a
-// long answer repeats on every row is then one shared string.
+// Recently read short texts by their UTF-8 bytes, one table per thread (about 90 KiB): a symbol or currency
+// that a long answer repeats on every row is then one shared string. The table is large enough that the
+// codes, labels and account numbers of one answer seldom push one another out.
 class SharedTexts {
 public:
     QString Get(std::string_view bytes) {
@@ -37,11 +40,15 @@ public:
             std::memcpy(&head, bytes.data(), bytes.size());
         }
         const uint64_t mixed = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ bytes.size()) * 0xFF51AFD7ED558CCDull;
-        // An unused slot holds no bytes, so it never matches a text that has some.
+        // An unused slot holds no bytes, so it never matches a text that has some. The two words hold the
+        // whole of a text of up to 16 bytes, so only a longer one compares its middle.
         Slot& slot = _slots[mixed >> (64 - kSlotBits)];
-        if (slot.size != bytes.size() || std::memcmp(slot.bytes, bytes.data(), bytes.size()) != 0) {
+        const bool same = slot.size == bytes.size() && slot.head == head && slot.tail == tail && SameMiddle(slot, bytes);
+        if (!same) {
             slot.text = io::Utf8Text(bytes.data(), qsizetype(bytes.size()));
             slot.size = uint8_t(bytes.size());
+            slot.head = head;
+            slot.tail = tail;
             std::memcpy(slot.bytes, bytes.data(), bytes.size());
         }
         return slot.text;
@@ -49,13 +56,28 @@ public:
 
 private:
     static constexpr size_t kLongest = 40;
-    static constexpr int kSlotBits = 8;
+    static constexpr int kSlotBits = 10;
     struct Slot {
         QString text;
+        uint64_t head = 0;
+        uint64_t tail = 0;
         uint8_t size = 0;
         char bytes[kLongest];
     };
     Slot _slots[size_t(1) << kSlotBits];
+
+    // The bytes between the first and the last eight, a word at a time (each word ends before the text does).
+    static bool SameMiddle(const Slot& slot, std::string_view bytes) {
+        for (size_t at = 8; at + 8 < bytes.size(); at += 8) {
+            uint64_t kept = 0;
+            uint64_t read = 0;
+            std::memcpy(&kept, slot.bytes + at, 8);
+            std::memcpy(&read, bytes.data() + at, 8);
+            if (kept != read)
+                return false;
+        }
+        return true;
+    }
 };
 
 SharedTexts& SharedTextsOfThisThread() {
@@ -101,7 +123,7 @@ QString AnyText(const io::JsonValue& value) {
     case io::JsonKind::Number: return value.RawNumber();
     case io::JsonKind::True: return QStringLiteral("True");
     case io::JsonKind::False: return QStringLiteral("False");
-    default: return QString::fromUtf8(value.Element().ToJson());
+    default: return io::CompactJsonText(value);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -51,22 +53,42 @@ namespace bo {
 
 using io::JsonElement;
 
-// FNV-1a over a name's characters, for switching on member names (the two forms agree on ASCII names).
-constexpr std::uint64_t Key(std::string_view name) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const char c : name) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ull;
+// A member name's key for switching on names: its length and at most 16 of its bytes (the first and last
+// eight, or all of a shorter name), mixed once, so a name costs the same few steps however long it is.
+// Two case labels with one key do not compile, and BO_CASE compares the name itself.
+[[gnu::always_inline]] constexpr std::uint64_t Key(std::string_view name) {
+    static_assert(std::endian::native == std::endian::little, "keys are read as little-endian words");
+    const size_t n = name.size();
+    const char* p = name.data();
+    const auto load = [&](size_t at, size_t width) {
+        std::uint64_t word = 0;
+        if (std::is_constant_evaluated()) {
+            for (size_t i = 0; i < width; ++i)
+                word |= std::uint64_t(static_cast<unsigned char>(p[at + i])) << (8 * i);
+        } else if (width == 8) {
+            std::memcpy(&word, p + at, 8);
+        } else {
+            std::uint32_t half = 0;
+            std::memcpy(&half, p + at, 4);
+            word = half;
+        }
+        return word;
+    };
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (n >= 8) {
+        head = load(0, 8);
+        tail = load(n - 8, 8);
+    } else if (n >= 4) {
+        head = load(0, 4);
+        tail = load(n - 4, 4);
+    } else if (n > 0) {
+        head = std::uint64_t(static_cast<unsigned char>(p[0])) | std::uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
+               std::uint64_t(static_cast<unsigned char>(p[n - 1])) << 16;
     }
-    return h;
-}
-inline std::uint64_t Key(QStringView name) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (const QChar c : name) {
-        h ^= c.unicode();
-        h *= 1099511628211ull;
-    }
-    return h;
+    std::uint64_t h = (head ^ (n * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+    h ^= (tail + (h >> 29)) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 32);
 }
 
 // Visits an object's members once, in document order, with each name and value; anything but an object

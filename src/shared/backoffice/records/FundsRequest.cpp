@@ -23,9 +23,8 @@ QString BookedBalance::Text(const QString& text) {
 
 namespace {
 
-// One row from a borrowed view, so that a list is read in one walk without an element per row.
-FundsRequest ReadFundsRequest(const io::JsonValue& row) {
-    FundsRequest r;
+// One row from a borrowed view, read in place, so that a list is read in one walk without an element per row.
+void ReadFundsRequest(const io::JsonValue& row, FundsRequest& r) {
     row.ForEachMember([&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") r.Id = bo::Str(v); break;
@@ -49,19 +48,22 @@ FundsRequest ReadFundsRequest(const io::JsonValue& row) {
         default: break;
         }
     });
-    return r;
 }
 
 }  // namespace
 
-FundsRequest FundsRequest::FromJson(const io::JsonElement& e) { return ReadFundsRequest(e.View()); }
+FundsRequest FundsRequest::FromJson(const io::JsonElement& e) {
+    FundsRequest r;
+    ReadFundsRequest(e.View(), r);
+    return r;
+}
 
 FundsRequests FundsRequests::FromJson(const io::JsonElement& answer) {
     FundsRequests out;
     const io::JsonElement rows = answer.IsArray() ? answer : answer.Get(u"rows");
     const io::JsonValue items = rows.View();
     out.Rows.reserve(items.IsArray() ? items.Size() : 0);
-    items.ForEachItem([&](const io::JsonValue& row) { out.Rows.append(ReadFundsRequest(row)); });
+    items.ForEachItem([&](const io::JsonValue& row) { ReadFundsRequest(row, out.Rows.emplaceBack()); });
     out.CurrentAdminId = f::Text(answer, u"currentAdminId");
     out.WithdrawalApproval = f::Text(answer, u"withdrawalApproval");
     return out;

@@ -1,6 +1,7 @@
 #include "shared/backoffice/records/ManageAuditRow.h"
 
 #include "shared/api/records/RecordFields.h"
+#include "shared/io/JsonWriter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,13 +15,14 @@ namespace {
 
 QString DiffLine(const io::JsonValue& v) {
     switch (v.Kind()) {
-    case JsonKind::String: return v.String();
-    // As written; short numbers repeat from row to row.
+    // Short lines repeat from entry to entry (one change made to many positions), and so do short numbers
+    // and small objects.
+    case JsonKind::String: return api::fields::SharedText(v);
     case JsonKind::Number: return api::fields::SharedUtf8(v.NumberText());
     case JsonKind::True: return QStringLiteral("True");
     case JsonKind::False: return QStringLiteral("False");
     case JsonKind::Array:
-    case JsonKind::Object: return QString::fromUtf8(v.Element().ToJson());
+    case JsonKind::Object: return io::CompactJsonText(v, api::fields::SharedUtf8);
     default: return QString();
     }
 }
@@ -51,7 +53,8 @@ bool ReadOrder(const io::JsonValue& order, ManageAuditRow& row, QString& refusal
             BO_CASE("side") side = v; break;
             BO_CASE("lots") lots = v; break;
             BO_CASE("ticket") ticket = v; break;
-            BO_CASE("accountNumber") account = bo::Str(v); break;
+            // One account's actions follow one another in the log.
+            BO_CASE("accountNumber") account = bo::SharedStr(v); break;
         default: break;
         }
     });
@@ -73,7 +76,7 @@ bool ReadOrder(const io::JsonValue& order, ManageAuditRow& row, QString& refusal
         }
     }
     row.OrderText = std::move(text).trimmed();
-    row.OrderAccount = account;
+    row.OrderAccount = std::move(account);
     return true;
 }
 
@@ -91,7 +94,8 @@ QString ReadRow(const io::JsonValue& value, ManageAuditRow& row, QString* action
             BO_CASE("entityId") row.EntityId = bo::Str(v); break;
             BO_CASE("href") row.Href = bo::Str(v); break;
             BO_CASE("diffLines") row.DiffLines = bo::ItemsOf<QString>(v, DiffLine); break;
-            BO_CASE("createdAtLabel") row.CreatedAtLabel = bo::Str(v); break;
+            // A log in time order repeats its minute label from entry to entry.
+            BO_CASE("createdAtLabel") row.CreatedAtLabel = bo::SharedStr(v); break;
             BO_CASE("entityLabel") row.EntityLabel = bo::Str(v); break;
             BO_CASE("actorKind") row.ActorKind = bo::SharedStr(v); break;
             BO_CASE("source") row.Source = bo::SharedStr(v); break;
@@ -124,10 +128,8 @@ ReadResult<QList<T>> AuditListOf(const JsonElement& array, Read read) {
         items.ForEachItem([&](const io::JsonValue& item) {
             if (!refusal.isEmpty())
                 return;
-            T one;
-            refusal = read(item, one);
-            if (refusal.isEmpty())
-                out.append(std::move(one));
+            // Read in place: a refusal drops the whole list anyway.
+            refusal = read(item, out.emplaceBack());
         });
     }
     if (!refusal.isEmpty())

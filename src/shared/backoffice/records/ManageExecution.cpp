@@ -1,6 +1,7 @@
 #include "shared/backoffice/records/ManageExecution.h"
 
 #include "shared/api/records/ExecutionFields.h"
+#include "shared/io/JsonWriter.h"
 
 namespace ondel::backoffice {
 
@@ -62,7 +63,7 @@ QStringList DealerFeedRow::ValuesOf(const JsonElement& object) {
     bo::ForEachMember(object, [&](std::string_view, const io::JsonValue& v) {
         if (v.IsNull())
             return;
-        const QString value = v.IsString() ? v.String() : QString::fromUtf8(v.Element().ToJson());
+        const QString value = v.IsString() ? v.String() : io::CompactJsonText(v);
         items.append(Words(v.Name()) + u' ' + value);
     });
     return items;

@@ -5,6 +5,9 @@
 
 #include <QLocale>
 
+#include <array>
+#include <string>
+
 using namespace ondel::backoffice;
 
 TEST(BoFields, TicketsReadExactlyAndCutTowardZero) {
@@ -134,4 +137,22 @@ TEST(BoFields, MembersAreVisitedOnceInOrderWithEscapedNamesDecoded) {
     int visits = 0;
     bo::ForEachMember(J("[1,2]"), [&](QStringView, const ondel::io::JsonElement&) { ++visits; });
     EXPECT_EQ(visits, 0);
+}
+
+TEST(BoFields, MemberKeysOfCaseLabelsAndOfNamesReadFromAnswersAgree) {
+    // Every length the key reads differently (short, 4 to 7, 8 to 16, longer): a label's key is made at
+    // compile time, a member's from its bytes at run time, and a walk finds a member only when the two agree.
+    static constexpr std::string_view kNames[] = {"", "a", "id", "abc", "side", "ticket", "digits7", "openedAt",
+                                                  "closedAt1", "accountNumber", "accountFullName", "closesPositionId",
+                                                  "coverageAutoHedged", "enabledSymbolCountsByGroupName", "\xC3\xA9t\xC3\xA9"};
+    static constexpr auto kKeys = [] {
+        std::array<std::uint64_t, std::size(kNames)> keys{};
+        for (size_t i = 0; i < keys.size(); ++i)
+            keys[i] = bo::Key(kNames[i]);
+        return keys;
+    }();
+    for (size_t i = 0; i < std::size(kNames); ++i) {
+        const std::string bytes(kNames[i]);
+        EXPECT_EQ(bo::Key(bytes), kKeys[i]) << bytes;
+    }
 }

@@ -8,13 +8,13 @@ namespace ondel::app {
 namespace {
 
 // A slice builds for this long, then leaves the event loop a pause for input and the next frame.
-constexpr int SliceMs = 8;
-constexpr int PauseMs = 4;
+constexpr int IncubationSliceMs = 8;
+constexpr int IncubationPauseMs = 4;
 
 }  // namespace
 
 PanelIncubation::PanelIncubation() {
-    _slices.setInterval(PauseMs);
+    _slices.setInterval(IncubationPauseMs);
     connect(&_slices, &QTimer::timeout, this, &PanelIncubation::Slice);
 }
 
@@ -45,7 +45,7 @@ void PanelIncubation::incubatingObjectCountChanged(int count) {
 }
 
 void PanelIncubation::Slice() {
-    incubateFor(SliceMs);
+    incubateFor(IncubationSliceMs);
     if (incubatingObjectCount() == 0)
         _slices.stop();
 }

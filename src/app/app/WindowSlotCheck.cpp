@@ -94,7 +94,8 @@ void WindowSlotCheck::Step() {
             QMetaObject::invokeMethod(signIn, "OnSubmit");
             return;
         }
-        if (Waited(market.IsLive() && s.Account && !s.Positions.isEmpty() && !s.Orders.isEmpty() &&
+        if (Waited(window->PanelsReady() && market.IsLive() && s.Account && !s.Positions.isEmpty() &&
+                       !s.Orders.isEmpty() &&
                        window->Vm().Ticket()->HasPrice(),
                    "the signed-in window"))
             _signIn.Password.fill(QLatin1Char('\0'));

@@ -172,13 +172,18 @@ Rectangle {
             }
             ScrollView {
                 id: stmScroll
+                objectName: "StmScroll"
+                // True while the hotkeys and sessions are taller than their area (a tall form on a short column).
+                readonly property bool overflows: contentHeight > availableHeight + 0.5
                 y: rule.y + 1
                 width: parent.width
                 height: liveRows.stmHeight
                 contentWidth: availableWidth
                 ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                // What does not fit scrolls, and the bar says so: it stays shown, and the rows end before it.
+                ScrollBar.vertical.policy: overflows ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
                 Column {
-                    width: stmScroll.availableWidth
+                    width: stmScroll.availableWidth - (stmScroll.overflows ? stmScroll.ScrollBar.vertical.width : 0)
 
                     // Hotkey header with its switch chip.
                     Rectangle {

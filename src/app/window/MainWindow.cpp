@@ -38,6 +38,7 @@
 #include "shared/charting/ChartStoreFile.h"
 #include "shared_ui/charting/ChartControlItem.h"
 #include "app/window/EcoPanelHost.h"
+#include "app/window/PanelIncubation.h"
 #include "app/window/SignInController.h"
 #include "app/window/TicketBinding.h"
 #include "app/window/WindowActions.h"
@@ -123,6 +124,10 @@ MainWindow::MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOpt
     _chartPanel = _vm->ChartPanel();
     _market = std::make_unique<MarketDataService>(*_vm, std::move(serviceOptions));
 
+    // The panels' loader builds them after the first frame, paced by the newest window (an older one may be closing;
+    // replacing the engine's controller detaches the older one's).
+    _incubation = std::make_unique<PanelIncubation>();
+    _engine.setIncubationController(_incubation.get());
     QQmlComponent component(&_engine, QUrl(QStringLiteral("qrc:/qt/qml/Ondel/App/MainWindow.qml")));
     QObject* root = component.createWithInitialProperties(
         {{QStringLiteral("vm"), QVariant::fromValue(_vm.get())},
@@ -133,6 +138,7 @@ MainWindow::MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOpt
         delete root;
         throw std::runtime_error("the main window could not be built: " + _loadErrors.toStdString());
     }
+    _incubation->StartAfterFirstFrame(_window);
     _window->setTitle(brand.ProductTitle());
     _host = std::make_unique<ChartHost>(*_chartPanel, _window);
     g_latest = this;
@@ -153,6 +159,9 @@ MainWindow::~MainWindow() {
     _cards.reset();
     if (g_latest == this)
         g_latest = nullptr;
+    // Panels still being built are dropped, not left waiting in the engine.
+    if (auto* loader = Find(QStringLiteral("Panels")))
+        loader->setProperty("active", false);
     if (_window)
         delete _window.data();
 }
@@ -237,59 +246,6 @@ void MainWindow::Wire() {
     connect(w, SIGNAL(splitterPressed(int)), this, SLOT(OnSplitterPressed(int)));
     connect(w, SIGNAL(splitterDragEnded(int)), this, SLOT(OnSplitterDragEnded(int)));
     connect(w, SIGNAL(splitterDoubleClicked(int)), this, SLOT(OnSplitterDoubleClicked(int)));
-    if (auto* left = Find(QStringLiteral("LeftCol")))
-        connect(left, &QQuickItem::heightChanged, this, &MainWindow::FitWatch);
-    if (auto* mid = Find(QStringLiteral("MidCol")))
-        connect(mid, &QQuickItem::heightChanged, this, &MainWindow::FitBottomDock);
-    if (auto* right = Find(QStringLiteral("RightCol"))) {
-        // A short right column lays the ticket's rows out closer, then the hotkey area fits again.
-        const auto compact = [this, right] {
-            right->setProperty("compact", settings::PanelLayout::RightCompact(right->height()));
-            PostFitRightColumn();
-        };
-        connect(right, &QQuickItem::heightChanged, this, compact);
-        compact();
-    }
-    if (auto* ticket = Find(QStringLiteral("TicketPanel")))
-        connect(ticket, &QQuickItem::heightChanged, this, &MainWindow::PostFitRightColumn);
-    if (auto* form = Find(QStringLiteral("Form")))
-        connect(form, &QQuickItem::implicitHeightChanged, this, &MainWindow::PostFitRightColumn);
-    if (auto* account = Find(QStringLiteral("AccPanelView")))
-        connect(account, &QQuickItem::implicitHeightChanged, this, &MainWindow::PostFitRightColumn);
-    PostFitRightColumn();
-
-    // The top bar is the window's caption: drag to move, double-click to maximise; its own controls keep their presses.
-    if (auto* bar = Find(QStringLiteral("CommandBar"))) {
-        const auto ownPresses = [](QQuickItem* item) {
-            for (; item; item = item->parentItem()) {
-                const QString name = item->objectName();
-                if (name == u"UserCell" || name == u"ThemeCell" || name == u"CommandLine")
-                    return true;
-            }
-            return false;
-        };
-        if (ui::WindowChrome::Attach(w, bar, Find(QStringLiteral("RootGrid")), bar->findChild<QQuickItem*>(QStringLiteral("Caption")),
-                                     ownPresses))
-            _slots.Fill(QStringLiteral("window/chrome"));
-    }
-
-    // Top bar.
-    if (auto* bar = Find(QStringLiteral("CommandBar"))) {
-        connect(bar, SIGNAL(themeToggleRequested()), this, SLOT(OnThemeToggle()));
-        connect(bar, SIGNAL(signOutRequested(bool)), this, SLOT(OnSignOutRequested(bool)));
-        connect(bar, SIGNAL(switchAccountRequested()), this, SLOT(OnSwitchAccountRequested()));
-        connect(bar, SIGNAL(personalAreaRequested()), this, SLOT(OnPersonalAreaRequested()));
-    }
-
-    // Symbols picked in the market watch, the tape or the ticket become the active symbol.
-    if (auto* watch = Find(QStringLiteral("MarketWatchView")))
-        connect(watch, SIGNAL(symbolRequested(QString)), this, SLOT(OnSymbolRequested(QString)));
-    if (auto* tape = Find(QStringLiteral("TapeView")))
-        connect(tape, SIGNAL(symbolRequested(QString)), this, SLOT(OnSymbolRequested(QString)));
-    if (auto* ticket = Find(QStringLiteral("TicketPanel")))
-        connect(ticket, SIGNAL(symbolRequested(QString)), this, SLOT(OnSymbolRequested(QString)));
-    if (auto* watch = Find(QStringLiteral("MarketWatchView")))
-        connect(watch, SIGNAL(columnsChanged()), this, SLOT(OnWatchColumnsChanged()));
     // The ticket's symbol list is the symbol pickers' one, refilled with the watchlist and on going live.
     auto fillTicketSymbols = [this] {
         _window->setProperty("ticketSymbols", QVariant::fromValue(_market->Market().GridCandidates()));
@@ -312,8 +268,6 @@ void MainWindow::Wire() {
 
     // Updates: the driver may report from its own threads; the queued connection brings it here.
     connect(_updater.get(), &client::IUpdateDriver::Changed, this, &MainWindow::OnUpdaterChanged, Qt::QueuedConnection);
-    if (auto* status = Find(QStringLiteral("StatusBarView")))
-        connect(status, SIGNAL(updatePressed()), this, SLOT(RequestUpdateInstall()));
     connect(_market.get(), &MarketDataService::UpdateRequiredNeeded, this, &MainWindow::OnUpdateRequired);
 
     // Service events.
@@ -330,6 +284,13 @@ void MainWindow::Wire() {
 
     WireTrading();
     ApplyHeaderHeight();
+    // The panels' loader finishes on a later frame (or has finished, when creation ran at once).
+    if (auto* loader = Find(QStringLiteral("Panels"))) {
+        if (loader->property("item").value<QObject*>())
+            WirePanels();
+        else
+            connect(loader, SIGNAL(loaded()), this, SLOT(WirePanels()));
+    }
     if (_market->State().Settings.LoadedFrom == io::SafeJsonFile::Source::Backup)
         _market->Journal().Add(QStringLiteral("local"), QStringLiteral("Preferences restored from the backup copy (") +
                                                             _market->State().Settings.LoadProblem + QStringLiteral(")."));
@@ -457,27 +418,6 @@ void MainWindow::WireTrading() {
     _keys->LoadHotkeys();
     _slots.Fill(QStringLiteral("keys/hotkeys"));
 
-    // Ticket panel.
-    if (auto* ticket = Find(QStringLiteral("TicketPanel"))) {
-        connect(ticket, SIGNAL(orderRequested(QString)), this, SLOT(OnTicketOrder(QString)));
-        connect(ticket, SIGNAL(typeRequested(QString)), this, SLOT(OnTicketType(QString)));
-        connect(ticket, SIGNAL(stmToggleRequested()), this, SLOT(OnStmToggle()));
-        connect(ticket, SIGNAL(hotkeysChanged()), this, SLOT(OnHotkeysChanged()));
-    }
-    if (auto* status = Find(QStringLiteral("StatusBarView")))
-        connect(status, SIGNAL(fKeyRequested(QString)), this, SLOT(OnFKey(QString)));
-    if (auto* bar = Find(QStringLiteral("CommandBar"))) {
-        connect(bar, SIGNAL(commandLineRequested()), this, SLOT(OnCommandLine()));
-        connect(bar, SIGNAL(settingsRequested()), this, SLOT(OnSettingsRequested()));
-    }
-    // Market watch.
-    if (auto* watch = Find(QStringLiteral("MarketWatchView"))) {
-        connect(watch, SIGNAL(newOrderRequested(QString)), this, SLOT(OnWatchNewOrder(QString)));
-        connect(watch, SIGNAL(specRequested(QString)), this, SLOT(OnWatchSpec(QString)));
-        connect(watch, SIGNAL(removeRequested(QString)), this, SLOT(OnWatchRemove(QString)));
-        connect(watch, SIGNAL(addRequested(QString)), this, SLOT(OnWatchAdd(QString)));
-    }
-
     // Dock: every request goes through the router to the window's actions.
     _router = std::make_unique<DockActionRouter>(*_vm->Dock(), *_actions);
     _router->SetColumnsResized([self] {
@@ -509,50 +449,6 @@ void MainWindow::WireTrading() {
     connect(_vm->Dock(), &DockViewModel::HistorySymbolChanged, this, [this] {
         if (_market->IsLive())
             _market->Book().ApplyHistoryRange(_vm->Dock()->HistoryRange());
-    });
-    auto* dock = qobject_cast<PositionsPanelBase*>(Find(QStringLiteral("PosPanel")));
-    WireChart(dock);
-    if (!dock)
-        return;
-    // An inline stop-loss or take-profit may go out again once its leg has nothing left in flight.
-    const QPointer<PositionsPanelBase> dockView(dock);
-    _router->SetLegDone([dockView](const QString& id, bool isSl) {
-        if (dockView)
-            dockView->legRequestDone(id, isSl);
-    });
-    _slots.Fill(QStringLiteral("router/leg-done"));
-    DockActionRouter* r = _router.get();
-    WindowActions* a = _actions.get();
-    connect(dock, &PositionsPanelBase::TabRequested, r, &DockActionRouter::Tab);
-    connect(dock, &PositionsPanelBase::HistoryRangeRequested, r, &DockActionRouter::HistoryRange);
-    connect(dock, &PositionsPanelBase::HistorySortRequested, r, &DockActionRouter::HistorySort);
-    connect(dock, &PositionsPanelBase::ExportStatementRequested, r, &DockActionRouter::ExportStatement);
-    connect(dock, &PositionsPanelBase::ClosePositionRequested, r, &DockActionRouter::ClosePosition);
-    connect(dock, &PositionsPanelBase::CloseByRequested, r, &DockActionRouter::CloseBy);
-    connect(dock, &PositionsPanelBase::CloseFilterRequested, r, &DockActionRouter::CloseFilter);
-    connect(dock, &PositionsPanelBase::CloseScopedRequested, r, &DockActionRouter::CloseScoped);
-    connect(dock, &PositionsPanelBase::RowActionRequested, r, &DockActionRouter::RowAction);
-    connect(dock, &PositionsPanelBase::GroupActionRequested, r, &DockActionRouter::GroupAction);
-    connect(dock, &PositionsPanelBase::GroupCloseAllRequested, r, &DockActionRouter::GroupCloseAll);
-    connect(dock, &PositionsPanelBase::GroupBreakEvenAllRequested, r, &DockActionRouter::GroupBreakEvenAll);
-    connect(dock, &PositionsPanelBase::LegEditRequested, r, &DockActionRouter::LegEdit);
-    connect(dock, &PositionsPanelBase::LegUnitEditRequested, r, [r](const QString& id, bool isSl, int unit, const QString& text) {
-        r->LegUnitEdit(id, isSl, static_cast<trading::SlTpUnit>(unit), text);
-    });
-    connect(dock, &PositionsPanelBase::GroupLegEditRequested, r, &DockActionRouter::GroupLegEdit);
-    connect(dock, &PositionsPanelBase::CommentChanged, r, &DockActionRouter::Comment);
-    connect(dock, &PositionsPanelBase::CancelOrderRequested, r, &DockActionRouter::CancelOrder);
-    connect(dock, &PositionsPanelBase::RequoteAcceptRequested, r, [r](const QString& id) { r->Requote(id, true); });
-    connect(dock, &PositionsPanelBase::RequoteRejectRequested, r, [r](const QString& id) { r->Requote(id, false); });
-    connect(dock, &PositionsPanelBase::RowRefused, r, &DockActionRouter::Refused);
-    connect(dock, &PositionsPanelBase::ColumnsResized, r, &DockActionRouter::ColumnsResized);
-    connect(dock, &PositionsPanelBase::ModifyRequested, a, &WindowActions::ModifyRequested);
-    connect(dock, &PositionsPanelBase::ModifyOrderRequested, a, &WindowActions::ModifyOrderRequested);
-    connect(dock, &PositionsPanelBase::GroupModifyAllRequested, this, [this](const QString& symbol) {
-        QCoro::connect(_cards->OpenModifyAllAsync(symbol), this, [] {});
-    });
-    connect(dock, &PositionsPanelBase::SmartRulesRequested, this, [this](const QString& id) {
-        QCoro::connect(_cards->OpenSmartRulesAsync(id), this, [] {});
     });
 }
 
@@ -712,14 +608,6 @@ void MainWindow::WireExports() {
             QCoro::connect(exports->OpenShareAsync(positionId, QString(), std::move(merged)), self.data(), [] {});
     });
     _slots.Fill(QStringLiteral("cards/share-opener"));
-    if (auto* dock = qobject_cast<PositionsPanelBase*>(Find(QStringLiteral("PosPanel")))) {
-        connect(dock, &PositionsPanelBase::SharePositionRequested, this, [this, exports](const QString& id) {
-            QCoro::connect(exports->OpenShareAsync(id, QString(), std::nullopt), this, [] {});
-        });
-        connect(dock, &PositionsPanelBase::ShareHistoryRequested, this, [this, exports](const QString& id) {
-            QCoro::connect(exports->OpenShareAsync(QString(), id, std::nullopt), this, [] {});
-        });
-    }
 }
 
 void MainWindow::OnTicketOrder(const QString& side) { _actions->SubmitTicket(side); }
@@ -736,6 +624,150 @@ void MainWindow::OnWatchNewOrder(const QString& symbol) { _actions->NewOrderRequ
 void MainWindow::OnWatchSpec(const QString& symbol) { QCoro::connect(_cards->OpenSymbolSpecAsync(symbol), this, [] {}); }
 void MainWindow::OnWatchRemove(const QString& symbol) { _cards->RemoveFromWatchlistRequested(symbol); }
 void MainWindow::OnWatchAdd(const QString& symbol) { _cards->AddToWatchlistRequested(symbol); }
+
+// The panels, once the window's loader has built them: their gestures reach the window's routes, and the layout
+// that needs their sizes is fitted again.
+void MainWindow::WirePanels() {
+    if (std::exchange(_panelsWired, true))
+        return;
+    // The loader reports from inside a build slice: the controller leaves the engine once that slice is over.
+    QMetaObject::invokeMethod(_incubation.get(), [incubation = _incubation.get()] { incubation->Finish(); },
+                              Qt::QueuedConnection);
+    QQuickWindow* w = _window;
+    if (auto* left = Find(QStringLiteral("LeftCol")))
+        connect(left, &QQuickItem::heightChanged, this, &MainWindow::FitWatch);
+    if (auto* mid = Find(QStringLiteral("MidCol")))
+        connect(mid, &QQuickItem::heightChanged, this, &MainWindow::FitBottomDock);
+    if (auto* right = Find(QStringLiteral("RightCol"))) {
+        // A short right column lays the ticket's rows out closer, then the hotkey area fits again.
+        const auto compact = [this, right] {
+            right->setProperty("compact", settings::PanelLayout::RightCompact(right->height()));
+            PostFitRightColumn();
+        };
+        connect(right, &QQuickItem::heightChanged, this, compact);
+        compact();
+    }
+    if (auto* ticket = Find(QStringLiteral("TicketPanel")))
+        connect(ticket, &QQuickItem::heightChanged, this, &MainWindow::PostFitRightColumn);
+    if (auto* form = Find(QStringLiteral("Form")))
+        connect(form, &QQuickItem::implicitHeightChanged, this, &MainWindow::PostFitRightColumn);
+    if (auto* account = Find(QStringLiteral("AccPanelView")))
+        connect(account, &QQuickItem::implicitHeightChanged, this, &MainWindow::PostFitRightColumn);
+    PostFitRightColumn();
+
+    // The top bar is the window's caption: drag to move, double-click to maximise; its own controls keep their presses.
+    if (auto* bar = Find(QStringLiteral("CommandBar"))) {
+        const auto ownPresses = [](QQuickItem* item) {
+            for (; item; item = item->parentItem()) {
+                const QString name = item->objectName();
+                if (name == u"UserCell" || name == u"ThemeCell" || name == u"CommandLine")
+                    return true;
+            }
+            return false;
+        };
+        if (ui::WindowChrome::Attach(w, bar, Find(QStringLiteral("RootGrid")), bar->findChild<QQuickItem*>(QStringLiteral("Caption")),
+                                     ownPresses))
+            _slots.Fill(QStringLiteral("window/chrome"));
+    }
+
+    // Top bar.
+    if (auto* bar = Find(QStringLiteral("CommandBar"))) {
+        connect(bar, SIGNAL(themeToggleRequested()), this, SLOT(OnThemeToggle()));
+        connect(bar, SIGNAL(signOutRequested(bool)), this, SLOT(OnSignOutRequested(bool)));
+        connect(bar, SIGNAL(switchAccountRequested()), this, SLOT(OnSwitchAccountRequested()));
+        connect(bar, SIGNAL(personalAreaRequested()), this, SLOT(OnPersonalAreaRequested()));
+    }
+
+    // Symbols picked in the market watch, the tape or the ticket become the active symbol.
+    if (auto* watch = Find(QStringLiteral("MarketWatchView")))
+        connect(watch, SIGNAL(symbolRequested(QString)), this, SLOT(OnSymbolRequested(QString)));
+    if (auto* tape = Find(QStringLiteral("TapeView")))
+        connect(tape, SIGNAL(symbolRequested(QString)), this, SLOT(OnSymbolRequested(QString)));
+    if (auto* ticket = Find(QStringLiteral("TicketPanel")))
+        connect(ticket, SIGNAL(symbolRequested(QString)), this, SLOT(OnSymbolRequested(QString)));
+    if (auto* watch = Find(QStringLiteral("MarketWatchView")))
+        connect(watch, SIGNAL(columnsChanged()), this, SLOT(OnWatchColumnsChanged()));
+    if (auto* status = Find(QStringLiteral("StatusBarView")))
+        connect(status, SIGNAL(updatePressed()), this, SLOT(RequestUpdateInstall()));
+    // Ticket panel.
+    if (auto* ticket = Find(QStringLiteral("TicketPanel"))) {
+        connect(ticket, SIGNAL(orderRequested(QString)), this, SLOT(OnTicketOrder(QString)));
+        connect(ticket, SIGNAL(typeRequested(QString)), this, SLOT(OnTicketType(QString)));
+        connect(ticket, SIGNAL(stmToggleRequested()), this, SLOT(OnStmToggle()));
+        connect(ticket, SIGNAL(hotkeysChanged()), this, SLOT(OnHotkeysChanged()));
+    }
+    if (auto* status = Find(QStringLiteral("StatusBarView")))
+        connect(status, SIGNAL(fKeyRequested(QString)), this, SLOT(OnFKey(QString)));
+    if (auto* bar = Find(QStringLiteral("CommandBar"))) {
+        connect(bar, SIGNAL(commandLineRequested()), this, SLOT(OnCommandLine()));
+        connect(bar, SIGNAL(settingsRequested()), this, SLOT(OnSettingsRequested()));
+    }
+    // Market watch.
+    if (auto* watch = Find(QStringLiteral("MarketWatchView"))) {
+        connect(watch, SIGNAL(newOrderRequested(QString)), this, SLOT(OnWatchNewOrder(QString)));
+        connect(watch, SIGNAL(specRequested(QString)), this, SLOT(OnWatchSpec(QString)));
+        connect(watch, SIGNAL(removeRequested(QString)), this, SLOT(OnWatchRemove(QString)));
+        connect(watch, SIGNAL(addRequested(QString)), this, SLOT(OnWatchAdd(QString)));
+    }
+
+    auto* dock = qobject_cast<PositionsPanelBase*>(Find(QStringLiteral("PosPanel")));
+    WireChart(dock);
+    if (dock) {
+        connect(dock, &PositionsPanelBase::SharePositionRequested, this, [this](const QString& id) {
+            QCoro::connect(_exports->OpenShareAsync(id, QString(), std::nullopt), this, [] {});
+        });
+        connect(dock, &PositionsPanelBase::ShareHistoryRequested, this, [this](const QString& id) {
+            QCoro::connect(_exports->OpenShareAsync(QString(), id, std::nullopt), this, [] {});
+        });
+        WireDockRoutes(dock);
+    }
+    ApplyLayoutSizes();
+    ApplyHeaderHeight();
+}
+
+// The dock's requests go through the router to the window's actions.
+void MainWindow::WireDockRoutes(PositionsPanelBase* dock) {
+    // An inline stop-loss or take-profit may go out again once its leg has nothing left in flight.
+    const QPointer<PositionsPanelBase> dockView(dock);
+    _router->SetLegDone([dockView](const QString& id, bool isSl) {
+        if (dockView)
+            dockView->legRequestDone(id, isSl);
+    });
+    _slots.Fill(QStringLiteral("router/leg-done"));
+    DockActionRouter* r = _router.get();
+    WindowActions* a = _actions.get();
+    connect(dock, &PositionsPanelBase::TabRequested, r, &DockActionRouter::Tab);
+    connect(dock, &PositionsPanelBase::HistoryRangeRequested, r, &DockActionRouter::HistoryRange);
+    connect(dock, &PositionsPanelBase::HistorySortRequested, r, &DockActionRouter::HistorySort);
+    connect(dock, &PositionsPanelBase::ExportStatementRequested, r, &DockActionRouter::ExportStatement);
+    connect(dock, &PositionsPanelBase::ClosePositionRequested, r, &DockActionRouter::ClosePosition);
+    connect(dock, &PositionsPanelBase::CloseByRequested, r, &DockActionRouter::CloseBy);
+    connect(dock, &PositionsPanelBase::CloseFilterRequested, r, &DockActionRouter::CloseFilter);
+    connect(dock, &PositionsPanelBase::CloseScopedRequested, r, &DockActionRouter::CloseScoped);
+    connect(dock, &PositionsPanelBase::RowActionRequested, r, &DockActionRouter::RowAction);
+    connect(dock, &PositionsPanelBase::GroupActionRequested, r, &DockActionRouter::GroupAction);
+    connect(dock, &PositionsPanelBase::GroupCloseAllRequested, r, &DockActionRouter::GroupCloseAll);
+    connect(dock, &PositionsPanelBase::GroupBreakEvenAllRequested, r, &DockActionRouter::GroupBreakEvenAll);
+    connect(dock, &PositionsPanelBase::LegEditRequested, r, &DockActionRouter::LegEdit);
+    connect(dock, &PositionsPanelBase::LegUnitEditRequested, r, [r](const QString& id, bool isSl, int unit, const QString& text) {
+        r->LegUnitEdit(id, isSl, static_cast<trading::SlTpUnit>(unit), text);
+    });
+    connect(dock, &PositionsPanelBase::GroupLegEditRequested, r, &DockActionRouter::GroupLegEdit);
+    connect(dock, &PositionsPanelBase::CommentChanged, r, &DockActionRouter::Comment);
+    connect(dock, &PositionsPanelBase::CancelOrderRequested, r, &DockActionRouter::CancelOrder);
+    connect(dock, &PositionsPanelBase::RequoteAcceptRequested, r, [r](const QString& id) { r->Requote(id, true); });
+    connect(dock, &PositionsPanelBase::RequoteRejectRequested, r, [r](const QString& id) { r->Requote(id, false); });
+    connect(dock, &PositionsPanelBase::RowRefused, r, &DockActionRouter::Refused);
+    connect(dock, &PositionsPanelBase::ColumnsResized, r, &DockActionRouter::ColumnsResized);
+    connect(dock, &PositionsPanelBase::ModifyRequested, a, &WindowActions::ModifyRequested);
+    connect(dock, &PositionsPanelBase::ModifyOrderRequested, a, &WindowActions::ModifyOrderRequested);
+    connect(dock, &PositionsPanelBase::GroupModifyAllRequested, this, [this](const QString& symbol) {
+        QCoro::connect(_cards->OpenModifyAllAsync(symbol), this, [] {});
+    });
+    connect(dock, &PositionsPanelBase::SmartRulesRequested, this, [this](const QString& id) {
+        QCoro::connect(_cards->OpenSmartRulesAsync(id), this, [] {});
+    });
+}
 
 // ---- layout ----
 

@@ -35,6 +35,7 @@ namespace ondel::app {
 class AccountSwitchService;
 class PositionsPanelBase;
 class ChartHost;
+class PanelIncubation;
 class DockActionRouter;
 class WindowExports;
 class WindowActions;
@@ -111,6 +112,8 @@ public:
     QObject* OpenSwitchAccount();
     std::optional<QString> OpenPersonalArea();
     bool SessionEnded() const { return _sessionEnded; }
+    // The panels are built after the window's first frame; true once they are there and wired.
+    bool PanelsReady() const { return _panelsWired; }
 
 public slots:
     void RequestUpdateInstall();
@@ -145,6 +148,7 @@ private slots:
     void OnWatchSpec(const QString& symbol);
     void OnWatchRemove(const QString& symbol);
     void OnWatchAdd(const QString& symbol);
+    void WirePanels();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -154,6 +158,7 @@ private:
     void WireTrading();
     void WireExports();
     void WireChart(PositionsPanelBase* dock);
+    void WireDockRoutes(PositionsPanelBase* dock);
     void AttachPanelCharts();
     void WirePanel(const QList<charting::ChartControl*>& cellCharts);
     void WireChartGestures(charting::ChartControl& chart);
@@ -182,6 +187,7 @@ private:
     ChartPanelViewModel* _chartPanel = nullptr;  // the main view model's
     std::unique_ptr<MarketDataService> _market;
     std::unique_ptr<ChartHost> _host;
+    std::unique_ptr<PanelIncubation> _incubation;
     QPointer<QQuickWindow> _window;
     QString _loadErrors;
     QPointer<SessionController> _session;
@@ -193,6 +199,7 @@ private:
     bool _watchFitted = true;
     bool _bottomFitted = true;
     bool _opened = false;
+    bool _panelsWired = false;
     bool _fitRightPosted = false;
     bool _discarded = false;
     bool _sessionEnded = false;

@@ -6,6 +6,7 @@
 #include "app/services/Books.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/OrderTicketViewModel.h"
 #include "shared/api/ApiClient.h"
 
 #include <QUuid>
@@ -92,6 +93,53 @@ TEST_F(TextFitInWindow, DockCellsFunctionKeysAndTicketBlocksFitOnSmallAndLargeSc
         for (QQuickItem* row : sessions)
             EXPECT_LE(row->mapToItem(liveRows, QPointF(0, row->height())).y(), liveRows->height() + 0.5)
                 << row->childItems().value(0)->property("text").toString().toStdString();
+    }
+}
+
+// A pending ticket's taller form leaves the sessions less room: on a large and a small screen each session row stands
+// whole in view, or the area shows its scroll bar and scrolling to its end shows the last row whole.
+TEST_F(TextFitInWindow, LimitTicketSessionsShowOrScrollClearly) {
+    Open({1600, 1000});
+    ASSERT_TRUE(SignIn());
+    window->Vm().Ticket()->SetOrderType(QStringLiteral("LIMIT"));
+    QQuickItem* root = window->Window()->contentItem();
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->Window()->resize(size);
+        Settle(300);
+        ASSERT_TRUE(NextFrame());
+        for (const char* theme : {"light", "dark"}) {
+            window->SwitchTheme(QString::fromLatin1(theme), false);
+            Shot(QStringLiteral("ticket-limit-%1x%2-%3")
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg(QLatin1String(theme)));
+        }
+        QQuickItem* area = FindIn(root, QStringLiteral("StmScroll"));
+        ASSERT_TRUE(area);
+        QList<QQuickItem*> sessions;
+        FindAllIn(area, QStringLiteral("SessionRow"), sessions);
+        ASSERT_EQ(sessions.size(), 4);
+        QQuickItem* last = sessions.last();
+        const auto lastBottom = [&] { return last->mapToItem(area, QPointF(0, last->height())).y(); };
+        if (lastBottom() <= area->height() + 0.5)
+            continue;
+        QQuickItem* bar = nullptr;
+        QQuickItem* flick = nullptr;
+        for (QQuickItem* child : area->childItems()) {
+            if (child->inherits("QQuickScrollBar") && child->property("orientation").toInt() == Qt::Vertical)
+                bar = child;
+            if (child->inherits("QQuickFlickable"))
+                flick = child;
+        }
+        ASSERT_TRUE(bar && flick);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->property("policy").toInt(), 2) << "the bar stays shown (ScrollBar.AlwaysOn)";
+        // The rows end before the bar, so that it covers no value.
+        EXPECT_LE(last->width(), area->width() - bar->width() + 0.5);
+        flick->setProperty("contentY", flick->property("contentHeight").toDouble() - flick->height());
+        ASSERT_TRUE(NextFrame());
+        EXPECT_LE(lastBottom(), area->height() + 0.5);
     }
 }
 

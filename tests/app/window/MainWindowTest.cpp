@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "support/QuickClick.h"
 
 #include "app/services/ChartFeed.h"
 #include "app/services/PriceAlerts.h"
@@ -201,6 +202,49 @@ TEST_F(MainWindowTest, DockHeightFitsUntilDragged) {
     window->Window()->resize(1600, 1000);
     Settle();
     EXPECT_NEAR(Prop("bottomHeight"), dragged, 0.5);
+}
+
+// The window's first frame comes before its panels are built (the sign-in card over it does not wait for them); they
+// are built and wired after it.
+TEST_F(MainWindowTest, ThePanelsAreBuiltAfterTheFirstFrame) {
+    app::MarketDataService::Options options;
+    options.Settings = Settings();
+    window = std::make_unique<app::MainWindow>(engine, std::move(options));
+    QQuickItem* panels = window->Find(QStringLiteral("Panels"));
+    ASSERT_TRUE(panels);
+    EXPECT_EQ(panels->property("item").value<QObject*>(), nullptr);
+    bool framed = false;
+    bool builtAtFirstFrame = false;
+    QObject::connect(window->Window(), &QQuickWindow::frameSwapped, panels, [&] {
+        framed = true;
+        builtAtFirstFrame = panels->property("item").value<QObject*>() != nullptr;
+    }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    window->Show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return framed; }, 5000));
+    EXPECT_FALSE(builtAtFirstFrame);
+    ASSERT_TRUE(PanelsShown(window->Window()));
+    EXPECT_TRUE(window->PanelsReady());
+    // Wired: the status bar's function key reaches the window's routes.
+    QQuickItem* f12 = nullptr;
+    QList<QQuickItem*> keys;
+    FindAllIn(FindIn(window->Window()->contentItem(), QStringLiteral("StatusBarView")), QStringLiteral("FKey"), keys);
+    const auto says = [](QQuickItem* item, const QString& text, const auto& self) -> bool {
+        if (item->property("text").toString() == text)
+            return true;
+        for (QQuickItem* child : item->childItems())
+            if (self(child, text, self))
+                return true;
+        return false;
+    };
+    for (QQuickItem* key : keys)
+        if (says(key, QStringLiteral("F12"), says))
+            f12 = key;
+    auto* overlays = ui::OverlayHost::For(window->Window());
+    ASSERT_TRUE(f12 && overlays);
+    const int before = overlays->Count();
+    ASSERT_TRUE(NextFrame());
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(f12));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return overlays->Count() == before + 1; }, 3000));
 }
 
 // Bounds are saved after the window settles and a new window opens with them.

@@ -83,6 +83,7 @@ protected:
     app::MainWindow* Launch() {
         app::MainWindow* w = session->StartLaunch({}, true, nullptr);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w->Window()));
+        EXPECT_TRUE(PanelsShown(w->Window()));
         w->Window()->resize(1600, 900);
         return w;
     }

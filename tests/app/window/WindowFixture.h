@@ -52,6 +52,15 @@ inline void FindAllIn(QQuickItem* item, const QString& name, QList<QQuickItem*>&
         FindAllIn(child, name, out);
 }
 
+// The window's panels come a few frames after it opens: wait for them to show, as a user does.
+inline bool PanelsShown(QQuickWindow* window) {
+    return QTest::qWaitFor([window] {
+        // The loader shows its grid while still building inside it: its item is set once all is built.
+        QQuickItem* panels = FindIn(window->contentItem(), QStringLiteral("Panels"));
+        return panels && panels->property("item").value<QObject*>() != nullptr;
+    }, 10000);
+}
+
 // The real main window in a real (offscreen or Xvfb) window over the real dev server, with its settings in a
 // folder of the test. The window runs on the Qt event loop, as in the program.
 class WindowFixture : public ::testing::Test {
@@ -133,6 +142,7 @@ protected:
         window = std::make_unique<app::MainWindow>(engine, std::move(options));
         window->Show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->Window()));
+        EXPECT_TRUE(PanelsShown(window->Window()));
         // Opening fits the window to the screen's work area; the test wants its own size.
         window->Window()->resize(size);
         Settle();

@@ -1,0 +1,53 @@
+#include "app/window/PanelIncubation.h"
+
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+namespace ondel::app {
+
+namespace {
+
+// A slice builds for this long, then leaves the event loop a pause for input and the next frame.
+constexpr int IncubationSliceMs = 8;
+constexpr int IncubationPauseMs = 4;
+
+}  // namespace
+
+PanelIncubation::PanelIncubation() {
+    _slices.setInterval(IncubationPauseMs);
+    connect(&_slices, &QTimer::timeout, this, &PanelIncubation::Slice);
+}
+
+void PanelIncubation::StartAfterFirstFrame(QQuickWindow* window) {
+    // The threaded render loop reports its frames from the render thread: the start is queued to this thread.
+    connect(window, &QQuickWindow::frameSwapped, this, [this] {
+        _started = true;
+        incubatingObjectCountChanged(incubatingObjectCount());
+    }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+void PanelIncubation::Finish() {
+    _slices.stop();
+    _started = false;
+    QQmlEngine* owner = engine();
+    if (!owner)
+        return;
+    // Nothing may wait for a controller that is gone.
+    while (incubatingObjectCount() > 0)
+        incubateFor(50);
+    if (owner->incubationController() == this)
+        owner->setIncubationController(nullptr);
+}
+
+void PanelIncubation::incubatingObjectCountChanged(int count) {
+    if (_started && count > 0 && !_slices.isActive())
+        _slices.start();
+}
+
+void PanelIncubation::Slice() {
+    incubateFor(IncubationSliceMs);
+    if (incubatingObjectCount() == 0)
+        _slices.stop();
+}
+
+}  // namespace ondel::app

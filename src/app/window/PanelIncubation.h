@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QQmlIncubationController>
+#include <QTimer>
+
+class QQuickWindow;
+
+namespace ondel::app {
+
+// Paces what a window's loaders build asynchronously (its panels): nothing before the window's first frame, so the
+// sign-in card over it shows at once, then short slices with the event loop and frames in between.
+class PanelIncubation final : public QObject, public QQmlIncubationController {
+public:
+    PanelIncubation();
+    // Slices start once the window has shown its first frame.
+    void StartAfterFirstFrame(QQuickWindow* window);
+    // Once the panels are there: builds what is still pending at once and leaves the engine, so that the views' own
+    // lists create their rows at once again, as they do without a controller.
+    void Finish();
+
+protected:
+    void incubatingObjectCountChanged(int count) override;
+
+private:
+    void Slice();
+
+    QTimer _slices;
+    bool _started = false;
+};
+
+}  // namespace ondel::app

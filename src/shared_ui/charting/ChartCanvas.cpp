@@ -435,38 +435,42 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
     }
     if (dev.isEmpty())
         return true;
-    if (!TouchDevice(QRectF(dev), [&] { return qHashMulti(0x414Cu, x1, y1, x2, y2, PaintHash(p)); }))
+    const bool dashed = p.Dash.size() >= 2;
+    const int on = dashed ? qMax(1, int(std::lround(p.Dash[0] * s))) : 0;
+    const int off = dashed ? qMax(1, int(std::lround(p.Dash[1] * s))) : 0;
+    // Its pixels are the device rectangle's, in its colour and dash: a line that moves less than a pixel
+    // leaves its tiles as they were.
+    if (!TouchDevice(QRectF(dev), [&] { return qHashMulti(0x414Cu, dev.x(), dev.y(), dev.width(), dev.height(), p.Color, horizontal, on, off); }))
         return true;
-    if (_only) {
-        // Only the tiles to draw need its pixels: a line across the chart is cut to their columns (the dash
-        // pattern stays anchored to the image).
-        const int ty0 = qBound(0, dev.top() / _th, _tilesY - 1), ty1 = qBound(0, dev.bottom() / _th, _tilesY - 1);
-        const int tx0 = qBound(0, dev.left() / _tw, _tilesX - 1), tx1 = qBound(0, dev.right() / _tw, _tilesX - 1);
-        int lo = _tilesX, hi = -1;
-        for (int ty = ty0; ty <= ty1; ++ty)
-            for (int tx = tx0; tx <= tx1; ++tx)
-                if ((*_only)[size_t(ty) * size_t(_tilesX) + size_t(tx)]) {
-                    lo = std::min(lo, tx);
-                    hi = std::max(hi, tx);
-                }
-        if (hi >= lo)
-            dev = dev.intersected(QRect(lo * _tw, dev.top(), (hi - lo + 1) * _tw, dev.height()));
-        if (dev.isEmpty())
-            return true;
-    }
     // A painter's save and restore copy its whole state: hundreds of lines a frame only swap the transform.
     _p.resetTransform();
     _p.setRenderHint(QPainter::Antialiasing, false);
-    if (p.Dash.size() >= 2) {
-        const int on = qMax(1, int(std::lround(p.Dash[0] * s)));
-        const int off = qMax(1, int(std::lround(p.Dash[1] * s)));
-        const QPointF origin = _p.brushOrigin();
+    const QBrush brush = dashed ? DashBrush(p.Color, on, off, horizontal, thick) : QBrush(Argb(p.Color));
+    const QPointF origin = _p.brushOrigin();
+    if (dashed)
         _p.setBrushOrigin(horizontal ? QPointF(0, dev.top()) : QPointF(dev.left(), 0));
-        FillBands(dev, DashBrush(p.Color, on, off, horizontal, thick));
-        _p.setBrushOrigin(origin);
+    if (_only) {
+        // Only the tiles to draw need its pixels: a line across the chart is cut to their runs (the dash
+        // pattern stays anchored to the image).
+        const int ty0 = qBound(0, dev.top() / _th, _tilesY - 1), ty1 = qBound(0, dev.bottom() / _th, _tilesY - 1);
+        const int tx0 = qBound(0, dev.left() / _tw, _tilesX - 1), tx1 = qBound(0, dev.right() / _tw, _tilesX - 1);
+        for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx) {
+                if (!(*_only)[size_t(ty) * size_t(_tilesX) + size_t(tx)])
+                    continue;
+                int end = tx;
+                while (end < tx1 && (*_only)[size_t(ty) * size_t(_tilesX) + size_t(end + 1)])
+                    ++end;
+                const QRect run = dev.intersected(QRect(tx * _tw, ty * _th, (end - tx + 1) * _tw, _th));
+                if (!run.isEmpty())
+                    FillBands(run, brush);
+                tx = end;
+            }
     } else {
-        FillBands(dev, QBrush(Argb(p.Color)));
+        FillBands(dev, brush);
     }
+    if (dashed)
+        _p.setBrushOrigin(origin);
     _p.setTransform(_s.T);
     return true;
 }

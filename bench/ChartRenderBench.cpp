@@ -55,19 +55,25 @@ void Tick(ChartScene& s, int i) {
     s.Input.NowMs += 16;
 }
 
-void Canvas(double pitch, qreal dpr) {
+// `only` runs one part alone, longer, for a profiler: "tick" or "zoom" (empty: all three).
+void Canvas(double pitch, qreal dpr, const QString& only = {}) {
     ChartScene s = Busy(pitch);
     ChartRenderer r;
     r.Render(s.Input, Size, dpr);
     QElapsedTimer t;
     QList<double> tick, zoom, cross;
-    for (int i = 0; i < 300; ++i) {
+    const int ticks = only == u"tick" ? 3000 : only.isEmpty() ? 300 : 0;
+    const int zooms = only == u"zoom" ? 400 : only.isEmpty() ? 40 : 0;
+    const int moves = only.isEmpty() ? 300 : 0;
+    const qint64 tilesBefore = r.Counters().DynamicTilesDrawn;
+    for (int i = 0; i < ticks; ++i) {
         Tick(s, i);
         t.start();
         r.Render(s.Input, Size, dpr);
         tick.append(t.nsecsElapsed() / 1e6);
     }
-    for (int i = 0; i < 40; ++i) {
+    const double tilesPerTick = ticks > 0 ? double(r.Counters().DynamicTilesDrawn - tilesBefore) / ticks : 0;
+    for (int i = 0; i < zooms; ++i) {
         s.Input.Viewport.PitchPx = pitch * (i % 2 ? 1.0 : 1.1);
         s.Input.StaticDirty = true;
         ++s.Input.FrameVersion;
@@ -75,15 +81,15 @@ void Canvas(double pitch, qreal dpr) {
         r.Render(s.Input, Size, dpr);
         zoom.append(t.nsecsElapsed() / 1e6);
     }
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < moves; ++i) {
         s.Input.Hover = QPointF(200 + (i * 7) % 1200, 100 + (i * 3) % 600);
         t.start();
         r.RenderOverlay(s.Input, Size, dpr);
         cross.append(t.nsecsElapsed() / 1e6);
     }
     const Figures a = Of(tick), b = Of(zoom), c = Of(cross);
-    std::printf("canvas  pitch %-3g scale %g | tick %.2f / %.2f ms | zoom %.2f / %.2f ms | crosshair %.3f / %.3f ms | layers rebuilt: static %lld, drawings %lld\n",
-                pitch, dpr, a.Median, a.P99, b.Median, b.P99, c.Median, c.P99,
+    std::printf("canvas  pitch %-3g scale %g | tick %.2f / %.2f ms (%.0f tiles drawn) | zoom %.2f / %.2f ms | crosshair %.3f / %.3f ms | layers rebuilt: static %lld, drawings %lld\n",
+                pitch, dpr, a.Median, a.P99, tilesPerTick, b.Median, b.P99, c.Median, c.P99,
                 static_cast<long long>(r.Counters().StaticRebuilds), static_cast<long long>(r.Counters().DrawingsRebuilds));
 }
 
@@ -237,13 +243,16 @@ int main(int argc, char** argv) {
     ondel::ui::UiFonts::Register();
     std::printf("Chart frame 1600 x 900: 10,000 candles, EMA, BOLL, RSI, volume, 100 positions with SL/TP, 100 pending, "
                 "100 drawings, 2,000 history trades (median / p99)\n");
-    // One part alone, for a profiler: the drag with each move's time, or the canvas at pitch 7 and scale 1.
+    // One part alone, for a profiler: the drag with each move's time, or the canvas at pitch 7 and scale 1
+    // (ONDEL_BENCH_CANVAS=tick or zoom: that part alone, ten times as long; ONDEL_BENCH_SCALE=2: at scale 2).
     if (qEnvironmentVariableIsSet("ONDEL_BENCH_TRACE")) {
         ControlDrag();
         return 0;
     }
     if (qEnvironmentVariableIsSet("ONDEL_BENCH_CANVAS")) {
-        Canvas(7, 1);
+        const QString part = qEnvironmentVariable("ONDEL_BENCH_CANVAS");
+        const qreal scale = qEnvironmentVariableIsSet("ONDEL_BENCH_SCALE") ? qEnvironmentVariable("ONDEL_BENCH_SCALE").toDouble() : 1.0;
+        Canvas(7, scale > 0 ? scale : 1.0, part == u"tick" || part == u"zoom" ? part : QString());
         return 0;
     }
     for (const qreal dpr : {1.0, 2.0})

@@ -126,6 +126,42 @@ void ChartCanvas::HashTiles(std::vector<quint64>& hashes, bool paint) {
 
 void ChartCanvas::OnlyTiles(const std::vector<quint8>& only) { _only = &only; }
 
+void ChartCanvas::RecordInto(Tape& tape) { _tape = &tape; }
+
+void ChartCanvas::Replay(const Tape& tape) {
+    using Op = ChartCanvasCall::Op;
+    for (const ChartCanvasCall& k : tape) {
+        const QRectF r(k.A, k.B, k.C, k.D);
+        switch (k.Kind) {
+        case Op::Save: Save(); break;
+        case Op::Restore: Restore(); break;
+        case Op::ClipRect: ClipRect(r); break;
+        case Op::ClipOut: ClipOut(r); break;
+        case Op::Translate: Translate(k.A, k.B); break;
+        case Op::Scale: Scale(k.A, k.B); break;
+        case Op::Shear: Shear(k.A); break;
+        case Op::Clear: Clear(quint32(k.Key)); break;
+        case Op::FillRect: FillRect(r, k.Paint); break;
+        case Op::FillRoundRect: FillRoundRect(r, k.E, k.Paint); break;
+        case Op::StrokeRect: StrokeRect(r, k.Paint); break;
+        case Op::StrokeRoundRect: StrokeRoundRect(r, k.E, k.Paint); break;
+        case Op::Line: Line(k.A, k.B, k.C, k.D, k.Paint); break;
+        case Op::Polyline: Polyline(k.Points, k.Paint); break;
+        case Op::FillPolygon: FillPolygon(k.Points, k.Paint); break;
+        case Op::StrokePolygon: StrokePolygon(k.Points, k.Paint); break;
+        case Op::FillPath: FillPath(k.Path, k.Paint); break;
+        case Op::StrokePath: StrokePath(k.Path, k.Paint); break;
+        case Op::FillCircle: FillCircle(QPointF(k.A, k.B), k.C, k.Paint); break;
+        case Op::StrokeOval: StrokeOval(r, k.Paint); break;
+        case Op::Text: Text(k.Text, k.A, k.B, k.Paint); break;
+        case Op::TextHalo: TextHalo(k.Text, k.A, k.B, k.Paint, k.C); break;
+        case Op::CopyImage: CopyImage(k.A, k.B, k.Image, k.Source); break;
+        case Op::DrawImage: DrawImage(k.A, k.B, k.Image, k.Source); break;
+        case Op::Sprite: BlitSprite(k.Key, int(k.A), int(k.B), k.Image); break;
+        }
+    }
+}
+
 namespace {
 
 size_t PaintHash(const ChartPaint& p) {
@@ -194,11 +230,13 @@ bool ChartCanvas::Touch(const QRectF& logical, qreal pad, const Hash& hash) {
 }
 
 void ChartCanvas::Save() {
+    const Kept kept = Keep(ChartCanvasCall::Op::Save, [](ChartCanvasCall&) {});
     _stack.push_back(_s);
     _p.save();
 }
 
 void ChartCanvas::Restore() {
+    const Kept kept = Keep(ChartCanvasCall::Op::Restore, [](ChartCanvasCall&) {});
     if (_stack.empty())
         return;
     _s = _stack.back();
@@ -207,6 +245,7 @@ void ChartCanvas::Restore() {
 }
 
 void ChartCanvas::ClipRect(const QRectF& r) {
+    const Kept kept = Keep(ChartCanvasCall::Op::ClipRect, [&](ChartCanvasCall& k) { k.A = r.x(); k.B = r.y(); k.C = r.width(); k.D = r.height(); });
     _s.Clip = _s.Clip.intersected(_s.T.mapRect(r));
     // Only hashed, nothing is drawn: the painter's clip would go unused.
     if (!_hashOnly)
@@ -214,6 +253,7 @@ void ChartCanvas::ClipRect(const QRectF& r) {
 }
 
 void ChartCanvas::ClipOut(const QRectF& r) {
+    const Kept kept = Keep(ChartCanvasCall::Op::ClipOut, [&](ChartCanvasCall& k) { k.A = r.x(); k.B = r.y(); k.C = r.width(); k.D = r.height(); });
     const QRectF d = _s.T.mapRect(r);
     _s.ClipKey = qHashMulti(size_t(_s.ClipKey), d.x(), d.y(), d.width(), d.height());
     if (_hashOnly)
@@ -226,16 +266,19 @@ void ChartCanvas::ClipOut(const QRectF& r) {
 }
 
 void ChartCanvas::Translate(qreal dx, qreal dy) {
+    const Kept kept = Keep(ChartCanvasCall::Op::Translate, [&](ChartCanvasCall& k) { k.A = dx; k.B = dy; });
     _s.T = QTransform::fromTranslate(dx, dy) * _s.T;
     _p.setTransform(_s.T);
 }
 
 void ChartCanvas::Scale(qreal sx, qreal sy) {
+    const Kept kept = Keep(ChartCanvasCall::Op::Scale, [&](ChartCanvasCall& k) { k.A = sx; k.B = sy; });
     _s.T = QTransform::fromScale(sx, sy) * _s.T;
     _p.setTransform(_s.T);
 }
 
 void ChartCanvas::Shear(qreal sh) {
+    const Kept kept = Keep(ChartCanvasCall::Op::Shear, [&](ChartCanvasCall& k) { k.A = sh; });
     QTransform t;
     t.shear(sh, 0);
     _s.T = t * _s.T;
@@ -250,6 +293,7 @@ qreal ChartCanvas::ScaleX() const {
 QRectF ChartCanvas::ClipBounds() const { return _s.T.inverted().mapRect(_s.Clip); }
 
 void ChartCanvas::Clear(quint32 color) {
+    const Kept kept = Keep(ChartCanvasCall::Op::Clear, [&](ChartCanvasCall& k) { k.Key = color; });
     // Ignores clip and tiles: drawn alone or not at all.
     if (_hashes || _only) {
         const QRectF all(0, 0, _image.width(), _image.height());
@@ -298,6 +342,7 @@ void ChartCanvas::Apply(const ChartPaint& p) {
 }
 
 void ChartCanvas::FillRect(const QRectF& r, const ChartPaint& p) {
+    const Kept kept = Keep(ChartCanvasCall::Op::FillRect, [&](ChartCanvasCall& k) { k.A = r.x(); k.B = r.y(); k.C = r.width(); k.D = r.height(); k.Paint = p; });
     if (!Touch(r, 0, [&] { return qHashMulti(0x4652u, r.x(), r.y(), r.width(), r.height(), PaintHash(p)); }))
         return;
     if (!p.Antialias && _s.T.type() <= QTransform::TxScale) {
@@ -338,6 +383,7 @@ void ChartCanvas::InRowBands(const QRectF& bounds, const std::function<void()>& 
 }
 
 void ChartCanvas::FillRoundRect(const QRectF& r, qreal radius, const ChartPaint& p) {
+    const Kept kept = Keep(ChartCanvasCall::Op::FillRoundRect, [&](ChartCanvasCall& k) { k.A = r.x(); k.B = r.y(); k.C = r.width(); k.D = r.height(); k.E = radius; k.Paint = p; });
     if (!Touch(r, 0, [&] { return qHashMulti(0x4652u, r.x(), r.y(), r.width(), r.height(), radius, PaintHash(p)); }))
         return;
     Apply(ChartPaint::Fill(p.Color, p.Antialias));
@@ -349,6 +395,7 @@ void ChartCanvas::FillRoundRect(const QRectF& r, qreal radius, const ChartPaint&
 }
 
 void ChartCanvas::StrokeRect(const QRectF& r, const ChartPaint& p) {
+    const Kept kept = Keep(ChartCanvasCall::Op::StrokeRect, [&](ChartCanvasCall& k) { k.A = r.x(); k.B = r.y(); k.C = r.width(); k.D = r.height(); k.Paint = p; });
     if (!Touch(r, p.Width, [&] { return qHashMulti(0x5352u, r.x(), r.y(), r.width(), r.height(), PaintHash(p)); }))
         return;
     ChartPaint s = p;
@@ -358,6 +405,7 @@ void ChartCanvas::StrokeRect(const QRectF& r, const ChartPaint& p) {
 }
 
 void ChartCanvas::StrokeRoundRect(const QRectF& r, qreal radius, const ChartPaint& p) {
+    const Kept kept = Keep(ChartCanvasCall::Op::StrokeRoundRect, [&](ChartCanvasCall& k) { k.A = r.x(); k.B = r.y(); k.C = r.width(); k.D = r.height(); k.E = radius; k.Paint = p; });
     if (!Touch(r, p.Width, [&] { return qHashMulti(0x5352u, r.x(), r.y(), r.width(), r.height(), radius, PaintHash(p)); }))
         return;
     ChartPaint s = p;
@@ -387,38 +435,42 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
     }
     if (dev.isEmpty())
         return true;
-    if (!TouchDevice(QRectF(dev), [&] { return qHashMulti(0x414Cu, x1, y1, x2, y2, PaintHash(p)); }))
+    const bool dashed = p.Dash.size() >= 2;
+    const int on = dashed ? qMax(1, int(std::lround(p.Dash[0] * s))) : 0;
+    const int off = dashed ? qMax(1, int(std::lround(p.Dash[1] * s))) : 0;
+    // Its pixels are the device rectangle's, in its colour and dash: a line that moves less than a pixel
+    // leaves its tiles as they were.
+    if (!TouchDevice(QRectF(dev), [&] { return qHashMulti(0x414Cu, dev.x(), dev.y(), dev.width(), dev.height(), p.Color, horizontal, on, off); }))
         return true;
-    if (_only) {
-        // Only the tiles to draw need its pixels: a line across the chart is cut to their columns (the dash
-        // pattern stays anchored to the image).
-        const int ty0 = qBound(0, dev.top() / _th, _tilesY - 1), ty1 = qBound(0, dev.bottom() / _th, _tilesY - 1);
-        const int tx0 = qBound(0, dev.left() / _tw, _tilesX - 1), tx1 = qBound(0, dev.right() / _tw, _tilesX - 1);
-        int lo = _tilesX, hi = -1;
-        for (int ty = ty0; ty <= ty1; ++ty)
-            for (int tx = tx0; tx <= tx1; ++tx)
-                if ((*_only)[size_t(ty) * size_t(_tilesX) + size_t(tx)]) {
-                    lo = std::min(lo, tx);
-                    hi = std::max(hi, tx);
-                }
-        if (hi >= lo)
-            dev = dev.intersected(QRect(lo * _tw, dev.top(), (hi - lo + 1) * _tw, dev.height()));
-        if (dev.isEmpty())
-            return true;
-    }
     // A painter's save and restore copy its whole state: hundreds of lines a frame only swap the transform.
     _p.resetTransform();
     _p.setRenderHint(QPainter::Antialiasing, false);
-    if (p.Dash.size() >= 2) {
-        const int on = qMax(1, int(std::lround(p.Dash[0] * s)));
-        const int off = qMax(1, int(std::lround(p.Dash[1] * s)));
-        const QPointF origin = _p.brushOrigin();
+    const QBrush brush = dashed ? DashBrush(p.Color, on, off, horizontal, thick) : QBrush(Argb(p.Color));
+    const QPointF origin = _p.brushOrigin();
+    if (dashed)
         _p.setBrushOrigin(horizontal ? QPointF(0, dev.top()) : QPointF(dev.left(), 0));
-        FillBands(dev, DashBrush(p.Color, on, off, horizontal, thick));
-        _p.setBrushOrigin(origin);
+    if (_only) {
+        // Only the tiles to draw need its pixels: a line across the chart is cut to their runs (the dash
+        // pattern stays anchored to the image).
+        const int ty0 = qBound(0, dev.top() / _th, _tilesY - 1), ty1 = qBound(0, dev.bottom() / _th, _tilesY - 1);
+        const int tx0 = qBound(0, dev.left() / _tw, _tilesX - 1), tx1 = qBound(0, dev.right() / _tw, _tilesX - 1);
+        for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx) {
+                if (!(*_only)[size_t(ty) * size_t(_tilesX) + size_t(tx)])
+                    continue;
+                int end = tx;
+                while (end < tx1 && (*_only)[size_t(ty) * size_t(_tilesX) + size_t(end + 1)])
+                    ++end;
+                const QRect run = dev.intersected(QRect(tx * _tw, ty * _th, (end - tx + 1) * _tw, _th));
+                if (!run.isEmpty())
+                    FillBands(run, brush);
+                tx = end;
+            }
     } else {
-        FillBands(dev, QBrush(Argb(p.Color)));
+        FillBands(dev, brush);
     }
+    if (dashed)
+        _p.setBrushOrigin(origin);
     _p.setTransform(_s.T);
     return true;
 }
@@ -431,6 +483,7 @@ void ChartCanvas::FillBands(const QRect& dev, const QBrush& brush) {
 }
 
 void ChartCanvas::Line(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {
+    const Kept kept = Keep(ChartCanvasCall::Op::Line, [&](ChartCanvasCall& k) { k.A = x1; k.B = y1; k.C = x2; k.D = y2; k.Paint = p; });
     if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
         return;
     if (AxisLine(x1, y1, x2, y2, p))
@@ -474,6 +527,7 @@ bool ChartCanvas::DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const Chart
 }
 
 void ChartCanvas::Polyline(const QPointF* points, int count, const ChartPaint& p) {
+    const Kept kept = Keep(ChartCanvasCall::Op::Polyline, [&](ChartCanvasCall& k) { k.Points = QList<QPointF>(points, points + std::max(0, count)); k.Paint = p; });
     if (count < 2)
         return;
     if (_tw > 0) {
@@ -495,6 +549,7 @@ void ChartCanvas::Polyline(const QPointF* points, int count, const ChartPaint& p
 }
 
 void ChartCanvas::FillPolygon(const QList<QPointF>& points, const ChartPaint& p) {
+    const Kept kept = Keep(ChartCanvasCall::Op::FillPolygon, [&](ChartCanvasCall& k) { k.Points = points; k.Paint = p; });
     if (points.size() < 3)
         return;
     // An axis-aligned rectangle (zones, plates) is a rectangle fill, cut into bands.
@@ -515,6 +570,7 @@ void ChartCanvas::FillPolygon(const QList<QPointF>& points, const ChartPaint& p)
 }
 
 void ChartCanvas::StrokePolygon(const QList<QPointF>& points, const ChartPaint& p) {
+    const Kept kept = Keep(ChartCanvasCall::Op::StrokePolygon, [&](ChartCanvasCall& k) { k.Points = points; k.Paint = p; });
     if (points.size() < 2)
         return;
     if (!Touch(QPolygonF(points).boundingRect(), p.Width + 1,
@@ -527,6 +583,7 @@ void ChartCanvas::StrokePolygon(const QList<QPointF>& points, const ChartPaint& 
 }
 
 void ChartCanvas::FillPath(const QPainterPath& path, const ChartPaint& p) {
+    const Kept kept = Keep(ChartCanvasCall::Op::FillPath, [&](ChartCanvasCall& k) { k.Path = path; k.Paint = p; });
     if (!Touch(path.controlPointRect(), 1, [&] { return qHashMulti(0x4654u, PathHash(path), PaintHash(p)); }))
         return;
     Apply(ChartPaint::Fill(p.Color, p.Antialias));
@@ -534,6 +591,7 @@ void ChartCanvas::FillPath(const QPainterPath& path, const ChartPaint& p) {
 }
 
 void ChartCanvas::StrokePath(const QPainterPath& path, const ChartPaint& p) {
+    const Kept kept = Keep(ChartCanvasCall::Op::StrokePath, [&](ChartCanvasCall& k) { k.Path = path; k.Paint = p; });
     if (!Touch(path.controlPointRect(), p.Width + 1, [&] { return qHashMulti(0x5354u, PathHash(path), PaintHash(p)); }))
         return;
     ChartPaint s = p;
@@ -543,6 +601,7 @@ void ChartCanvas::StrokePath(const QPainterPath& path, const ChartPaint& p) {
 }
 
 void ChartCanvas::FillCircle(QPointF c, qreal r, const ChartPaint& p) {
+    const Kept kept = Keep(ChartCanvasCall::Op::FillCircle, [&](ChartCanvasCall& k) { k.A = c.x(); k.B = c.y(); k.C = r; k.Paint = p; });
     if (!Touch(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 1, [&] { return qHashMulti(0x4643u, c.x(), c.y(), r, PaintHash(p)); }))
         return;
     Apply(ChartPaint::Fill(p.Color, p.Antialias));
@@ -550,6 +609,7 @@ void ChartCanvas::FillCircle(QPointF c, qreal r, const ChartPaint& p) {
 }
 
 void ChartCanvas::StrokeOval(const QRectF& r, const ChartPaint& p) {
+    const Kept kept = Keep(ChartCanvasCall::Op::StrokeOval, [&](ChartCanvasCall& k) { k.A = r.x(); k.B = r.y(); k.C = r.width(); k.D = r.height(); k.Paint = p; });
     if (!Touch(r, p.Width + 1, [&] { return qHashMulti(0x534Fu, r.x(), r.y(), r.width(), r.height(), PaintHash(p)); }))
         return;
     ChartPaint s = p;
@@ -590,6 +650,7 @@ qreal ChartCanvas::TextWidth(const QString& text, const ChartPaint& p) {
 }
 
 void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const ChartPaint& p) {
+    const Kept kept = Keep(ChartCanvasCall::Op::Text, [&](ChartCanvasCall& k) { k.Text = text; k.A = x; k.B = baseline; k.Paint = p; });
     if (text.isEmpty() || !std::isfinite(x) || !std::isfinite(baseline) || std::abs(x) > 1e6 || std::abs(baseline) > 1e6)
         return;
     const CanvasTextEntry& e = TextEntry(text, p);
@@ -616,6 +677,7 @@ void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const Chart
 }
 
 void ChartCanvas::TextHalo(const QString& text, qreal x, qreal baseline, const ChartPaint& p, qreal width) {
+    const Kept kept = Keep(ChartCanvasCall::Op::TextHalo, [&](ChartCanvasCall& k) { k.Text = text; k.A = x; k.B = baseline; k.Paint = p; k.C = width; });
     if (text.isEmpty() || !std::isfinite(x) || !std::isfinite(baseline) || !std::isfinite(width))
         return;
     // Eight offset copies cost a fraction of a stroked text path; painted once as a sprite, a ninth of that.
@@ -662,6 +724,7 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
     const QRectF d = _s.T.mapRect(bounds.normalized());
     if (_s.T.type() > QTransform::TxScale || _s.T.m11() != _s.T.m22() || !(_s.T.m11() > 0) || !std::isfinite(d.left()) || !std::isfinite(d.top()) ||
         d.width() > 512 || d.height() > 88 || std::abs(d.left()) > 1e6 || std::abs(d.top()) > 1e6) {
+        // Painted in place: the calls it makes are kept on a tape by themselves.
         draw(*this);
         return;
     }
@@ -673,7 +736,10 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
     const qreal dpr = ScaleX();
     auto& cache = SpriteCache();
     const CanvasSpriteKey k{key, fx, fy, w, h, qint64(std::llround(dpr * 1000))};
-    if (!TouchDevice(QRectF(ox - Pad, oy - Pad, w, h), [&] { return qHashMulti(qHash(k), ox, oy); }))
+    const quint64 hash = qHashMulti(qHash(k), ox, oy);
+    const bool keep = _tape && _tapeDepth == 0;
+    // Only hashed: the sprite need not exist, unless a tape will blit it later.
+    if (!keep && !TouchDevice(QRectF(ox - Pad, oy - Pad, w, h), [&] { return hash; }))
         return;
     auto it = cache.Images.constFind(k);
     if (it == cache.Images.constEnd()) {
@@ -693,6 +759,16 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
         ++cache.Painted;
         it = cache.Images.insert(k, image);
     }
+    if (keep) {
+        ChartCanvasCall& call = _tape->emplace_back();
+        call.Kind = ChartCanvasCall::Op::Sprite;
+        call.Key = hash;
+        call.A = ox - Pad;
+        call.B = oy - Pad;
+        call.Image = *it;
+        BlitSprite(hash, ox - Pad, oy - Pad, *it);
+        return;
+    }
     _p.save();
     _p.resetTransform();
     _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -700,7 +776,18 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
     _p.restore();
 }
 
+void ChartCanvas::BlitSprite(quint64 hash, int x, int y, const QImage& image) {
+    if (!TouchDevice(QRectF(x, y, image.width(), image.height()), [&] { return hash; }))
+        return;
+    _p.save();
+    _p.resetTransform();
+    _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    _p.drawImage(QPoint(x, y), image);
+    _p.restore();
+}
+
 void ChartCanvas::CopyImage(qreal x, qreal y, const QImage& image, const QRect& source) {
+    const Kept kept = Keep(ChartCanvasCall::Op::CopyImage, [&](ChartCanvasCall& k) { k.A = x; k.B = y; k.Image = image; k.Source = source; });
     const QPointF at = _s.T.map(QPointF(x, y));
     if (!TouchDevice(QRectF(at, QSizeF(source.size())), [&] { return qHashMulti(0x4349u, image.cacheKey(), at.x(), at.y(), source.x(), source.y(), source.width(), source.height()); }))
         return;
@@ -713,6 +800,7 @@ void ChartCanvas::CopyImage(qreal x, qreal y, const QImage& image, const QRect& 
 }
 
 void ChartCanvas::DrawImage(qreal x, qreal y, const QImage& image, const QRect& source) {
+    const Kept kept = Keep(ChartCanvasCall::Op::DrawImage, [&](ChartCanvasCall& k) { k.A = x; k.B = y; k.Image = image; k.Source = source; });
     const QPointF at = _s.T.map(QPointF(x, y));
     if (!TouchDevice(QRectF(at, QSizeF(source.size())), [&] { return qHashMulti(0x4449u, image.cacheKey(), at.x(), at.y(), source.x(), source.y(), source.width(), source.height()); }))
         return;

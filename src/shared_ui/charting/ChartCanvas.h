@@ -73,6 +73,25 @@ struct ChartPaint {
     bool operator==(const ChartPaint&) const = default;
 };
 
+// One call made on a canvas, kept to be made again (see ChartCanvas::RecordInto). A plain record, so that a
+// tape reused from frame to frame allocates nothing per call.
+struct ChartCanvasCall {
+    enum class Op : quint8 {
+        Save, Restore, ClipRect, ClipOut, Translate, Scale, Shear, Clear, FillRect, FillRoundRect, StrokeRect,
+        StrokeRoundRect, Line, Polyline, FillPolygon, StrokePolygon, FillPath, StrokePath, FillCircle, StrokeOval,
+        Text, TextHalo, CopyImage, DrawImage, Sprite
+    };
+    Op Kind = Op::Save;
+    qreal A = 0, B = 0, C = 0, D = 0, E = 0;   // coordinates, sizes, radius or width, in the call's order
+    quint64 Key = 0;                           // a colour or a sprite's hash
+    ChartPaint Paint;
+    QString Text;
+    QList<QPointF> Points;
+    QPainterPath Path;
+    QImage Image;
+    QRect Source;
+};
+
 // The chart's canvas: exactly the drawing operations the renderer uses, over a QPainter on an image in
 // device pixels. Thin axis-aligned lines are filled rectangles and their dashes a pattern brush (a QPainter
 // line of 1 px costs a thousand times more); texts are always plain text. It can record which tiles of the
@@ -96,6 +115,15 @@ public:
     // With tiles tracked: draws only the operations that touch a tile marked in `only`; the others are
     // skipped whole, so pixels outside those tiles are left undefined.
     void OnlyTiles(const std::vector<quint8>& only);
+
+    // The calls made on a canvas, with their arguments, to be played again on another one.
+    using Tape = std::vector<ChartCanvasCall>;
+    // Keeps every later call on `tape` (a call the canvas makes on itself only once), so that a pass that was
+    // only hashed can be drawn for its changed tiles without being run again. Sprites are painted as they are
+    // met, since their draw functions live no longer than the call. Painter() calls are not kept.
+    void RecordInto(Tape& tape);
+    // Makes the calls of `tape` on this canvas, in order.
+    void Replay(const Tape& tape);
 
     void Save();
     void Restore();
@@ -162,6 +190,33 @@ private:
     bool Touch(const QRectF& logical, qreal pad, const Hash& hash);
     template <class Hash>
     bool TouchDevice(QRectF device, const Hash& hash);
+    // Counts a call's depth while recording: only the outermost call goes on the tape.
+    class Kept {
+    public:
+        explicit Kept(ChartCanvas* c) : _c(c) {}
+        Kept(const Kept&) = delete;
+        Kept& operator=(const Kept&) = delete;
+        ~Kept() {
+            if (_c)
+                --_c->_tapeDepth;
+        }
+    private:
+        ChartCanvas* _c;
+    };
+    // `fill` writes the call's arguments; it runs only while recording.
+    template <class Fill>
+    Kept Keep(ChartCanvasCall::Op op, const Fill& fill) {
+        if (!_tape)
+            return Kept(nullptr);
+        if (_tapeDepth == 0) {
+            ChartCanvasCall& call = _tape->emplace_back();
+            call.Kind = op;
+            fill(call);
+        }
+        ++_tapeDepth;
+        return Kept(this);
+    }
+    void BlitSprite(quint64 hash, int x, int y, const QImage& image);
     void Apply(const ChartPaint& p);
     bool AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
     bool DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
@@ -177,6 +232,8 @@ private:
     std::vector<quint64>* _hashes = nullptr;
     bool _hashOnly = false;
     const std::vector<quint8>* _only = nullptr;
+    Tape* _tape = nullptr;
+    int _tapeDepth = 0;
     int _tw = 0, _th = 0, _tilesX = 0, _tilesY = 0;
 };
 

@@ -4,8 +4,10 @@
 #include "shared/charting/CrispStroke.h"
 
 #include <QColor>
+#include <QHash>
 #include <QLocale>
 
+#include <bit>
 #include <cmath>
 
 namespace ondel::chartui {
@@ -55,7 +57,16 @@ QString ChartPaints::PriceFormat(int digits) {
 QString ChartPaints::Fmt(double value, int digits) {
     if (!std::isfinite(value))
         return QString();
-    return PaintsInv().toString(value, 'f', qBound(0, digits, 12));
+    digits = qBound(0, digits, 12);
+    // The same few hundred levels are written on every frame: each is formatted once per thread.
+    thread_local QHash<std::pair<quint64, int>, QString> texts;
+    const std::pair<quint64, int> key{std::bit_cast<quint64>(value), digits};
+    const auto it = texts.constFind(key);
+    if (it != texts.constEnd())
+        return *it;
+    if (texts.size() >= 4096)
+        texts.clear();
+    return *texts.insert(key, PaintsInv().toString(value, 'f', digits));
 }
 
 QString ChartPaints::Hash2(double v) {

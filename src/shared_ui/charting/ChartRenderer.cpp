@@ -236,12 +236,13 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
             changed[k] = hashes[k] != 0 || (k < _dynamicHashes.size() && _dynamicHashes[k] != 0);
         _counters.DynamicTilesDrawn += qint64(std::count(changed.begin(), changed.end(), quint8(1)));
     } else {
-        // Hashed only: the answer (hit lists, view) is this pass's.
-        ChartFrameOutput kept = *out;
+        // Hashed only, every call kept on a tape: the answer (hit lists, view) is this pass's.
+        _tape.clear();
         {
             ChartCanvas c(_dynamicWork, dpr);
             c.TrackTiles(TileW, TileH);
             c.HashTiles(hashes, false);
+            c.RecordInto(_tape);
             DynamicPainter::Paint(f, c);
         }
         changed.assign(hashes.size(), 0);
@@ -252,24 +253,17 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
             any = any || changed[k];
         }
         if (any) {
-            // Drawn again where it changed, into a copy of the answer: the pass writes its hit lists once more.
+            // The kept calls are played again where a tile changed; the pass itself does not run twice.
             clearWork(changed);
-            ChartFrameOutput scratch = kept;
-            ChartFrame again(in, p.Paints, scratch);
-            again.W = f.W;
-            again.H = f.H;
-            again.Dpr = f.Dpr;
-            again.MainH = f.MainH;
-            again.First = f.First;
-            again.End = f.End;
-            again.LastStatic = f.LastStatic;
             ChartCanvas c(_dynamicWork, dpr);
             c.TrackTiles(TileW, TileH);
             c.OnlyTiles(changed);
-            DynamicPainter::Paint(again, c);
+            c.Replay(_tape);
             noteUsed(c.Touched());
             _counters.DynamicTilesDrawn += qint64(std::count(changed.begin(), changed.end(), quint8(1)));
         }
+        // The tape holds copies of texts, paths and sprites: let them go now, keep the room.
+        _tape.clear();
     }
     // Only the tiles whose pixels really changed are handed on.
     _dynamicPainted.clear();

@@ -16,6 +16,7 @@
 
 namespace ondel::chartui {
 
+struct ChartCanvasCall;
 class ChartPainter;
 
 // Counters of one chart's renderer, for tests, benchmarks and the performance monitor.
@@ -109,6 +110,7 @@ private:
     std::vector<quint64> _dynamicHashes;   // the last pass's hash of each tile (0: nothing on it)
     std::vector<quint8> _workUsed;         // tiles of the work image that may hold pixels
     QString _countdown;             // the countdown text of the composed frame
+    std::vector<ChartCanvasCall> _tape;   // the dynamic pass's canvas calls of this frame
     friend class ChartPainter;
 };
 

@@ -146,11 +146,14 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
     out.LastCrossHover = false;
     const auto& in = f.In;
     const float pr = f.PlotRight(), pb = f.PlotBottom();
+    // Hundreds of labels a frame: every list is made at its size once.
     QList<QString> groupKeys;
+    groupKeys.reserve(labels.size());
     for (const auto& l : labels)
         groupKeys.append(l.Group >= 0 && pass.HasGroups && l.Group < pass.Groups.size() ? pass.Groups[l.Group].Key()
                                                                                        : QString());
     QList<float> wanted;
+    wanted.reserve(labels.size());
     for (const auto& l : labels)
         wanted.append(std::isfinite(l.Y) ? l.Y : (l.Y > 0 ? 1e9f : -1e9f));
     const auto [placed, summaries] = charting::EdgeMarkers::LayoutCollapsed(wanted, 0, pb, pr);
@@ -163,6 +166,8 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
     const auto clampRow = [&](float y) { return std::max(std::clamp(y, bandLo, bandHi), top); };
     QList<int> stackIdx;
     QList<float> stackWanted;
+    stackIdx.reserve(labels.size());
+    stackWanted.reserve(labels.size());
     for (int i = 0; i < labels.size(); ++i)
         if (placed[i].Edge == charting::EdgeMarkers::Edge::None && !IsPositionTagLabel(labels[i])) {
             stackIdx.append(i);
@@ -176,6 +181,11 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
     QList<LabelText> texts;
     QList<PlacedPlate> plates;
     QList<PlacedBox> boxes;
+    texts.reserve(labels.size());
+    plates.reserve(labels.size());
+    boxes.reserve(labels.size());
+    out.LabelHits.reserve(labels.size());
+    out.LastLeftLabels.reserve(labels.size());
     struct Selected {
         FrameLabel L;
         float X, K, W;

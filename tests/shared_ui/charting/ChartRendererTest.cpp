@@ -275,6 +275,83 @@ TEST(ChartCanvasSprite, ASpriteLooksAsTheShapePaintedInPlaceAtEveryScaleAndPhase
         }
 }
 
+TEST(ChartCanvasTape, ACallsTapePlayedOnlyWhereTilesChangedPaintsThoseTilesAsTheCallsDid) {
+    // Every kind of call, translucent so that one drawn twice shows (a rectangle polygon is a rectangle fill, a
+    // halo a sprite: a call the canvas makes on itself must not be kept again).
+    const ChartPaint text = ChartPaint::Text(0xC02962FF, QStringLiteral("IBM Plex Sans"), 11);
+    const auto scene = [&](ChartCanvas& c) {
+        c.Save();
+        c.ClipRect(QRectF(5, 5, 300, 150));
+        c.Translate(3.5, 2.25);
+        c.FillRect(QRectF(10, 10, 200, 6), ChartPaint::Fill(0x80FF0000));
+        c.FillRoundRect(QRectF(20, 30, 60, 40), 4, ChartPaint::Fill(0x8000FF00, true));
+        c.StrokeRoundRect(QRectF(20, 30, 60, 40), 4, ChartPaint::Stroke(0xA00000FF, 1, true));
+        c.StrokeRect(QRectF(100, 30, 30, 30), ChartPaint::Stroke(0x90FF00FF, 2));
+        c.Line(0, 90, 280, 90, ChartPaint::Stroke(0x80FFFF00, 1, false, {4, 3}));
+        c.Line(10, 100, 200, 140, ChartPaint::Stroke(0x8000FFFF, 1.5f, true));
+        c.Polyline({{10, 120}, {60, 80}, {110, 125}, {160, 70}}, ChartPaint::Stroke(0xB0FF8800, 1, true));
+        c.FillPolygon({{150, 20}, {190, 20}, {190, 50}, {150, 50}}, ChartPaint::Fill(0x70008800));
+        c.FillPolygon({{200, 20}, {230, 60}, {170, 60}}, ChartPaint::Fill(0x70880088, true));
+        QPainterPath path;
+        path.addEllipse(QRectF(230, 80, 30, 20));
+        c.FillPath(path, ChartPaint::Fill(0x60FFFFFF, true));
+        c.StrokePath(path, ChartPaint::Stroke(0xC0FF0000, 1, true));
+        c.FillCircle(QPointF(250, 30), 6, ChartPaint::Fill(0x900000FF, true));
+        c.StrokeOval(QRectF(220, 110, 30, 14), ChartPaint::Stroke(0x9000FF00, 1, true));
+        c.Restore();
+        c.Text(QStringLiteral("<b>1.08512</b>"), 12, 170, text);
+        c.TextHalo(QStringLiteral("SL 1.08400"), 160, 172, ChartPaint::Text(0xE0101010, QStringLiteral("IBM Plex Sans"), 11), 3);
+        c.Sprite(0x7A9Eu, QRectF(240, 150, 50, 20), [](ChartCanvas& s) {
+            s.FillRoundRect(QRectF(241, 151, 48, 18), 3, ChartPaint::Fill(0xC0303030, true));
+        });
+    };
+    const QSize size(320, 192);
+    constexpr int tw = 64, th = 32;
+    for (const qreal dpr : {1.0, 1.5}) {
+        SCOPED_TRACE(dpr);
+        const QSize pixels = size * dpr;
+        QImage direct(pixels, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(Qt::transparent);
+        {
+            ChartCanvas c(direct, dpr);
+            scene(c);
+        }
+        // Recorded while only hashed: nothing reaches the image.
+        QImage work(pixels, QImage::Format_ARGB32_Premultiplied);
+        work.fill(Qt::transparent);
+        ChartCanvas::Tape tape;
+        std::vector<quint64> hashes;
+        {
+            ChartCanvas c(work, dpr);
+            c.TrackTiles(tw, th);
+            c.HashTiles(hashes, false);
+            c.RecordInto(tape);
+            scene(c);
+        }
+        EXPECT_TRUE(std::all_of(work.constBits(), work.constBits() + work.sizeInBytes(), [](uchar b) { return b == 0; }));
+        // Played for every other tile: those tiles hold what the direct calls painted.
+        std::vector<quint8> only(hashes.size(), 0);
+        for (size_t k = 0; k < only.size(); k += 2)
+            only[k] = 1;
+        {
+            ChartCanvas c(work, dpr);
+            c.TrackTiles(tw, th);
+            c.OnlyTiles(only);
+            c.Replay(tape);
+        }
+        const int tilesX = (pixels.width() + tw - 1) / tw;
+        int compared = 0;
+        for (size_t k = 0; k < only.size(); ++k) {
+            if (!only[k])
+                continue;
+            const QRect t = QRect(int(k % size_t(tilesX)) * tw, int(k / size_t(tilesX)) * th, tw, th).intersected(direct.rect());
+            EXPECT_TRUE(work.copy(t) == direct.copy(t)) << "tile " << k;
+            compared += hashes[k] != 0;
+        }
+        EXPECT_GT(compared, 4);
+    }
+}
+
 TEST(ChartRenderer, TheTradeHistoryRepaintsWithItsListNotWithTicksOrHover) {
     ChartScene scene(2000, 7, 0, 0, 0, 60, RendererSize.width());
     auto& in = scene.Input;

@@ -571,6 +571,8 @@ TEST_F(ChartPanelInWindowTest, OneClickStripSendsOneOrderPerPress) {
     QQuickItem* buy = Item(QStringLiteral("OcBuy"));
     ASSERT_TRUE(buy);
     const QPoint at = PlacedCentre(buy);
+    // The answer is held back so the later presses meet the first order in flight, however fast the server is.
+    Control("/dev/fault", R"({"path":"/api/trade/orders","method":"POST","delayMs":800})");
     QTest::mouseDClick(window->Window(), Qt::LeftButton, {}, at);
     QTest::mouseClick(window->Window(), Qt::LeftButton, {}, at);
     EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPositions() >= 1; }, 5000));

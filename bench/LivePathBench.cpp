@@ -213,6 +213,11 @@ void BM_LivePathPanel(benchmark::State& state) {
     app::MainWindow window(engine, std::move(options));
     window.Show();
     window.Window()->resize(1600, 900);
+    // The panels are built after the first frame; the chart's slots exist once they are wired.
+    if (!PumpUntil([&] { return window.PanelsReady(); }, 10000)) {
+        state.SkipWithError("the panels were not built");
+        return;
+    }
     app::MarketDataService& service = window.Market();
     const auto refused = QCoro::waitFor(service.Session().LoginAndGoLiveAsync(server->Host(), "100200", "pass-100200"));
     if (refused || !PumpUntil([&] { return service.IsLive(); }, 10000)) {

@@ -74,7 +74,8 @@ protected:
                     .arg(account.Number, account.Password, account.Mode)
                     .toUtf8());
         f.close();
-        QStringList args{QStringLiteral("--seed"), seed};
+        // Sessions are ignored, so trading tests run on a weekend too.
+        QStringList args{QStringLiteral("--seed"), seed, QStringLiteral("--always-open")};
         args += ServerArgs();
         server = std::make_unique<DevServerProcess>(args);
         QString error;

@@ -22,7 +22,7 @@ void Broker::AddOptions(QCommandLineParser& parser) {
         {"tick-ms", "Milliseconds between market steps (0 to 3600000); 0 stops the clock.", "ms", "250"},
         {"gateway-port", "Port of the execution gateway (0 to 65535); 0 picks a free one.", "port", "0"},
         {"keepalive-ms", "Keepalive period of the staff event stream (100 to 3600000).", "ms", "15000"},
-        {"always-open", "Markets never close, whatever their sessions say."},
+        {"always-open", "Markets never close: every symbol trades, and lists its sessions, all week."},
         {"load-symbols", "Extra symbols S0000… (0 to 5000) that all move on every market step, for load runs.", "count", "0"},
     });
 }
@@ -70,6 +70,8 @@ bool Broker::Start(DevServer& server, const QCommandLineParser& parser, QString&
     Faults.AlwaysOpen = parser.isSet("always-open");
     Prices = std::make_unique<Market>(marketSeed, TradingBook::NowMs());
     Prices->AddLoadSymbols(int(loadSymbols), TradingBook::NowMs());
+    if (Faults.AlwaysOpen)
+        Prices->OpenAllWeek();
     Book = std::make_unique<TradingBook>(*Prices, Accounts, Faults);
     Streams = std::make_unique<StreamHub>(*this, int(keepaliveMs));
     Book->OnEvent = [this](const QString& account, const QByteArray& json) { Streams->PublishTrading(account, json); };

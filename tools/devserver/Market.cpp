@@ -130,6 +130,11 @@ bool Market::SetCategory(const QString& name, const QString& category) {
     return false;
 }
 
+void Market::OpenAllWeek() {
+    for (SymbolSpec& s : _symbols)
+        s.Sessions = AllWeek();
+}
+
 bool Market::InSession(const SymbolSpec& symbol, qint64 nowMs) const {
     const int day = DayOfWeek(nowMs);
     const int minute = int((((nowMs % DayMs) + DayMs) % DayMs) / MinuteMs);

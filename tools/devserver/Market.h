@@ -57,6 +57,8 @@ public:
     const SymbolSpec* Find(const QString& name) const;
     // The symbol list's category of one symbol, as the desk would set it; false for an unknown symbol.
     bool SetCategory(const QString& name, const QString& category);
+    // Every symbol trades all week, and its listed sessions say so, so that a client's own session check agrees.
+    void OpenAllWeek();
     Quote QuoteOf(const QString& name) const { return _quotes.value(name); }
 
     bool InSession(const SymbolSpec& symbol, qint64 nowMs) const;

@@ -10,6 +10,8 @@
 #include "shared/charting/ChartVisualSettings.h"
 
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 
 #include <array>
@@ -61,6 +63,17 @@ protected:
             n += line.String() == u"GET /api/trade/candles";
         return n;
     }
+    // The candle requests for one symbol.
+    int CandleRequests(const QString& symbol) {
+        const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));
+        int n = 0;
+        for (const auto& entry : r.Value()["entries"].Items()) {
+            const QString target = entry["target"].String();
+            n += target.startsWith(u"/api/trade/candles?") &&
+                 QUrlQuery(QUrl(target).query()).queryItemValue(QStringLiteral("symbol")) == symbol;
+        }
+        return n;
+    }
     ChartVisualSettings ServerDoc() {
         const auto r = Drive(State().Api->FetchChartSettingsAsync());
         EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
@@ -90,8 +103,12 @@ TEST_F(ChartFeedTest, SelectingAChartLoadsItsCandlesAndKeepsTheNewestRowsForLate
     EXPECT_EQ(vm->ChartDigits(), 5);
     EXPECT_EQ(main.gapMs, 0);
     EXPECT_TRUE(streamLog.isEmpty()) << streamLog.join('\n').toStdString();
+    // The cache keeps the answer's newest rows; the series may leave out closed hours (a weekend).
     const auto& cached = State().ChartCache[ChartFeed::ChartKey("eurusd", "M5")].Rows;
-    EXPECT_EQ(cached.size(), std::min<qsizetype>(main.series->Candles().size(), ChartFeed::CacheRows));
+    EXPECT_LE(cached.size(), ChartFeed::CacheRows);
+    EXPECT_GE(cached.size(), std::min<qsizetype>(main.series->Candles().size(), ChartFeed::CacheRows));
+    ASSERT_FALSE(cached.isEmpty());
+    EXPECT_GE(cached.last().BucketStartMs, main.series->LastBucketStartMs());
 
     // The cache keeps only the newest rows.
     QList<ondel::api::CandleRow> rows;
@@ -199,10 +216,10 @@ TEST_F(ChartFeedTest, ARejectedChartKeepsWhatItShowsAndRetriesEvery15Seconds) {
     CandleFault(QStringLiteral("EURUSD"), QString());
     Select(QStringLiteral("GBPUSD"));
     EXPECT_FALSE(single->HistoryRetry);
-    const int before = CandleRequests();
+    const int before = CandleRequests(QStringLiteral("EURUSD"));
     ui.Advance(15'000);
     Until([] { return false; }, 200);
-    EXPECT_EQ(CandleRequests(), before);
+    EXPECT_EQ(CandleRequests(QStringLiteral("EURUSD")), before);
     EXPECT_EQ(single->Symbol, "GBPUSD");
 }
 

@@ -9,6 +9,7 @@
 #include "app/services/ShellCapture.h"
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "shared/charting/CandleSeries.h"
 #include "shared/client/ShellCache.h"
 
 #include <QFileInfo>
@@ -135,9 +136,10 @@ protected:
         service.reset();
         ui.Advance(QDateTime::currentMSecsSinceEpoch() - ui.UtcNow().toMSecsSinceEpoch());
         Rebuild();
-        // Today's daily candle has a range (a flat one counts as a dead day).
+        // Today's daily candle has a range (a flat one counts as a dead day). The second chart's symbol trades every
+        // day, so it has a today on a weekend too.
         for (const char* quote : {R"({"symbol":"XAUUSD","bid":2300.00,"ask":2300.50})", R"({"symbol":"XAUUSD","bid":2310.00,"ask":2310.50})",
-                                   R"({"symbol":"EURUSD","bid":1.08500,"ask":1.08510})", R"({"symbol":"EURUSD","bid":1.08700,"ask":1.08710})"})
+                                   R"({"symbol":"BTCUSD","bid":64000.00,"ask":64020.00})", R"({"symbol":"BTCUSD","bid":64100.00,"ask":64120.00})"})
             ASSERT_EQ(Control(QStringLiteral("/dev/market"), QString::fromLatin1(quote)), 200);
         single = Charts().AttachChart(&main);
         ASSERT_EQ(SignIn(account.Number, account.Password).Kind, ondel::app::SignInKind::Success);
@@ -148,7 +150,8 @@ protected:
         const auto daily = Run(service->Market().Days().EnsureD1Async(symbol));
         EXPECT_TRUE(daily && !daily->isEmpty()) << symbol.toStdString();
         return ondel::app::DayLevels::LevelsOf(daily.value_or(QList<ondel::api::CandleRow>()),
-                                                ui.UtcNow().toMSecsSinceEpoch(), false);
+                                                ui.UtcNow().toMSecsSinceEpoch(),
+                                                symbol.compare(QLatin1String("BTCUSD"), Qt::CaseInsensitive) == 0);
     }
     // Ticks may widen the day's range after the levels were set; the open and the previous day stay.
     void ExpectLevels(const QString& symbol) {
@@ -168,12 +171,15 @@ protected:
 };
 
 TEST_F(ChartedSessionTest, DayLevelsReachTheChartLoadedWhileGoingLiveAndEveryLaterLoad) {
-    // Going live shows the chart first; its levels follow in the background.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return single->DayOpen > 0 && main.PrevDayHigh > 0; }, 10000)) << single->Symbol.toStdString();
-    ExpectLevels(single->Symbol);
+    // Going live shows the chart first; its levels follow in the background (a metal has no day on a weekend).
+    const bool weekend = ondel::charting::CandleSeries::IsFxWeekend(QDateTime::currentMSecsSinceEpoch());
+    if (!weekend) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return single->DayOpen > 0 && main.PrevDayHigh > 0; }, 10000)) << single->Symbol.toStdString();
+        ExpectLevels(single->Symbol);
+    }
     const int repaints = main.tickOnly;
-    Run(Charts().SelectChartAsync(QStringLiteral("EURUSD"), QStringLiteral("H1")));
-    ExpectLevels(QStringLiteral("EURUSD"));
+    Run(Charts().SelectChartAsync(QStringLiteral("BTCUSD"), QStringLiteral("H1")));
+    ExpectLevels(QStringLiteral("BTCUSD"));
     EXPECT_GT(main.tickOnly, repaints);
 }
 

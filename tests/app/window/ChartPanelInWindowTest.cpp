@@ -441,12 +441,14 @@ TEST_F(ChartPanelInWindowTest, ToolRowMenusAskTheCoordinator) {
 // The title cluster shows the shown symbol's last price and the day's change, and follows its ticks; the header's
 // timeframe chips, chart type and drawing tools act on the fed chart.
 TEST_F(ChartPanelInWindowTest, TheHeaderFollowsTheTicksAndActsOnTheFedChart) {
-    // Two prices before the session give today's daily candle a range, so the day has an open.
-    const QString symbol = QStringLiteral("XAUUSD");
-    MoveMarket(symbol, 2300.00, 2300.40);
-    MoveMarket(symbol, 2310.00, 2310.40);
+    // Two prices before the session give today's daily candle a range, so the day has an open. The symbol trades
+    // every day, so today has a daily candle on a weekend too.
+    const QString symbol = QStringLiteral("BTCUSD");
+    MoveMarket(symbol, 64000.00, 64020.00);
+    MoveMarket(symbol, 64100.00, 64120.00);
     Open();
     ASSERT_TRUE(SignIn());
+    (void)QCoro::waitFor(Charts().SelectChartAsync(symbol, QStringLiteral("H1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot(), symbol); }, 10000));
     const int digits = Charts().ChartDigits();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Charts().SingleSlot()->DayOpen > 0; }, 5000));
@@ -456,8 +458,8 @@ TEST_F(ChartPanelInWindowTest, TheHeaderFollowsTheTicksAndActsOnTheFedChart) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Vm().HasHover(); }, 2000));
 
     // Each tick of the shown symbol moves the last price and the change against the day's open.
-    for (const double bid : {2325.55, 2290.10}) {
-        MoveMarket(symbol, bid, bid + 0.40);
+    for (const double bid : {64250.55, 63900.10}) {
+        MoveMarket(symbol, bid, bid + 20.00);
         const QString last = app::TickPipeline::Fmt(bid, digits);
         EXPECT_TRUE(QTest::qWaitFor([&] { return Figure(QStringLiteral("HdrLast")) == last; }, 5000))
             << Figure(QStringLiteral("HdrLast")).toStdString();

@@ -138,10 +138,14 @@ public:
     static QList<Figure> For(const BrokerSymbol& s, const QString& hoursText, const QString& stopLevelText);
 };
 
-// The symbol list export: cells as they are, no apostrophe guard.
+// The symbol list export. The name and asset class are guarded; a stored value goes out as it is when it is a plain
+// number ("-1.25") and guarded otherwise; digits, markup points, sides and "Yes"/"No" are our own texts.
 class SymbolListCsv {
 public:
     static const QStringList& Header();
+    static QString G(const QString& cell);
+    // A stored value: bare when it is a plain decimal number, else through G.
+    static QString Stored(const QString& value);
     static QString Build(const QList<BrokerSymbol>& symbols);
 };
 

@@ -91,7 +91,7 @@ ManageAnswers::Result<DashboardInfo> ManageAnswers::Dashboard(const Result<Json>
         return Result<DashboardInfo>::Fail(UnexpectedAnswer, r.Status(), QString());
     const ReadResult<DashboardInfo> info = DashboardInfo::FromJson(r.Value());
     if (!info)
-        return Result<DashboardInfo>::Fail(UnexpectedAnswer, r.Status(), QString());
+        return Result<DashboardInfo>::Fail(UnexpectedAnswer + QStringLiteral(": ") + info.Refusal(), r.Status(), QString());
     return Result<DashboardInfo>::Success(*info, r.Status());
 }
 

@@ -45,8 +45,9 @@ QString KycCsv::Build(const QList<KycItem>& items) {
     QList<QStringList> rows;
     rows.reserve(items.size());
     for (const auto& it : items)
-        rows.append({it.Id, KycQueueWord(it), ClientsText::G(it.Name), it.AccountNumber, ClientsText::G(it.Email), it.Country,
-                     it.Level(), it.Documents(), ClientsText::Status(it.Status), it.CreatedAt});
+        rows.append({ClientsText::G(it.Id), KycQueueWord(it), ClientsText::G(it.Name), ClientsText::G(it.AccountNumber), ClientsText::G(it.Email),
+                     ClientsText::G(it.Country), it.Level(), ClientsText::G(it.Documents()), ClientsText::G(ClientsText::Status(it.Status)),
+                     ClientsText::G(it.CreatedAt)});
     return ReportRange::Csv(header, rows);
 }
 

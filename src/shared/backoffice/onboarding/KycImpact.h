@@ -14,7 +14,7 @@ public:
     static QList<ImpactRow> RejectMany(const QList<KycItem>& items, int skipped);
 };
 
-// The KYC list as CSV; the name and e-mail cells are guarded.
+// The KYC list as CSV; every cell of server text is guarded (the queue word and level are our own words).
 class KycCsv {
 public:
     static QString Build(const QList<KycItem>& items);

@@ -85,8 +85,9 @@ QString LarCsv::Build(const QList<LiveAccountRequest>& applications) {
     QList<QStringList> rows;
     rows.reserve(applications.size());
     for (const auto& a : applications)
-        rows.append({a.Id, ClientsText::G(a.ClientFullName), ClientsText::G(a.ClientEmail), a.ClientCountry, ClientsText::G(a.ClientPhone),
-                     ClientsText::Status(a.Status), a.CreatedAccountNumber, ClientsText::G(a.RejectionReason), a.CreatedAt});
+        rows.append({ClientsText::G(a.Id), ClientsText::G(a.ClientFullName), ClientsText::G(a.ClientEmail), ClientsText::G(a.ClientCountry),
+                     ClientsText::G(a.ClientPhone), ClientsText::G(ClientsText::Status(a.Status)), ClientsText::G(a.CreatedAccountNumber),
+                     ClientsText::G(a.RejectionReason), ClientsText::G(a.CreatedAt)});
     return ReportRange::Csv(header, rows);
 }
 

@@ -51,7 +51,7 @@ public:
     static QList<ImpactRow> Reject(const LiveAccountRequest& application);
 };
 
-// The applications as CSV; names, e-mails, phones and reasons are guarded.
+// The applications as CSV; every cell is server text and is guarded.
 class LarCsv {
 public:
     static QString Build(const QList<LiveAccountRequest>& applications);

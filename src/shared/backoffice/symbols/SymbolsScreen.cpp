@@ -1,6 +1,7 @@
 #include "shared/backoffice/accounts/GroupsAndSymbols.h"
 
 #include "shared/backoffice/statements/ReportRange.h"
+#include "shared/core/FormulaGuard.h"
 
 #include <QRegularExpression>
 
@@ -71,12 +72,19 @@ const QStringList& SymbolListCsv::Header() {
     return header;
 }
 
+QString SymbolListCsv::G(const QString& cell) { return core::FormulaGuard::Cell(cell); }
+
+QString SymbolListCsv::Stored(const QString& value) {
+    static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    return plain.match(value).hasMatch() ? value : G(value);
+}
+
 QString SymbolListCsv::Build(const QList<BrokerSymbol>& symbols) {
     QList<QStringList> rows;
     for (const BrokerSymbol& s : symbols)
-        rows.append({s.SymbolName, SymbolText::AssetClass(s.Category), QString::number(s.Digits), SymbolText::MarkupPoints(s), s.CommissionPerLot, s.SwapLong,
-                     s.SwapShort, s.MinLot, s.MaxLot, s.LotStep, s.MaxExposure, s.HedgedMarginPct, SymbolText::Sides(s.TradingMode),
-                     s.Enabled ? QStringLiteral("Yes") : QStringLiteral("No")});
+        rows.append({G(s.SymbolName), G(SymbolText::AssetClass(s.Category)), QString::number(s.Digits), SymbolText::MarkupPoints(s), Stored(s.CommissionPerLot),
+                     Stored(s.SwapLong), Stored(s.SwapShort), Stored(s.MinLot), Stored(s.MaxLot), Stored(s.LotStep), Stored(s.MaxExposure),
+                     Stored(s.HedgedMarginPct), SymbolText::Sides(s.TradingMode), s.Enabled ? QStringLiteral("Yes") : QStringLiteral("No")});
     return ReportRange::Csv(Header(), rows);
 }
 

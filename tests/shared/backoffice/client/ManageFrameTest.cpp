@@ -1,9 +1,12 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
+#include "shared/backoffice/client/ClientAnswers.h"
 #include "shared/backoffice/client/ManageAnswers.h"
 
 #include <QDateTime>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace ondel::backoffice {
 namespace {
@@ -155,6 +158,40 @@ TEST(ManageAnswers, RecordAnswersOfTheWrongShapeFailInsteadOfThrowing) {
     ASSERT_TRUE(devices.Ok());
     EXPECT_EQ(devices.Value().Devices.size(), 1);
     EXPECT_TRUE(devices.Value().SignIns.isEmpty());
+}
+
+TEST(ManageAnswers, AnswersWhoseReaderRefusesFailWithTheReason) {
+    struct Outcome {
+        bool Ok;
+        QString Error;
+        int Status;
+    };
+    const auto outcome = [](const auto& r) { return Outcome{r.Ok(), r.Error(), r.Status()}; };
+    const QString leads = QStringLiteral("/api/manage/crm/leads"), audit = QStringLiteral("/api/manage/audit");
+    const struct {
+        const char* Name;
+        std::function<Outcome()> Read;
+        QString Error;
+    } cases[] = {
+        {"lead count 2.0", [&] { return outcome(ClientAnswers::LeadList(Answer(R"({"rows":[],"counts":{"NEW":2.0}})", 203), leads)); },
+         "unexpected response from /api/manage/crm/leads: lead count NEW 2.0 is not a whole 32-bit number"},
+        {"audit ticket 1e3", [&] { return outcome(ManageAnswers::Audit(Answer(R"([{"id":"a","order":{"ticket":1e3}}])", 203), audit)); },
+         "unexpected response from /api/manage/audit: order ticket 1e3 is not a whole 64-bit number"},
+        {"dashboard currency entry", [&] { return outcome(ManageAnswers::Dashboard(Answer(R"({"clients":{"byCurrency":[{},5]}})", 203))); },
+         "unexpected answer: clients: currency entry: expected an object, got Number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Outcome o{true, {}, 0};
+        EXPECT_NO_THROW(o = c.Read());
+        EXPECT_FALSE(o.Ok);
+        EXPECT_EQ(o.Error, c.Error);
+        EXPECT_EQ(o.Status, 203);
+    }
+    // The same answers with whole numbers and objects are read.
+    EXPECT_EQ(ClientAnswers::LeadList(Answer(R"({"rows":[],"counts":{"NEW":2}})"), leads).Value().Counts.value(QStringLiteral("NEW")), 2);
+    EXPECT_TRUE(ManageAnswers::Audit(Answer(R"([{"id":"a","order":{"ticket":1000}}])"), audit).Ok());
+    EXPECT_EQ(ManageAnswers::Dashboard(Answer(R"({"clients":{"byCurrency":[{"currency":"EUR"}]}})")).Value().Clients->ByCurrency.size(), 1);
 }
 
 TEST(ManageAnswers, SignInAndTwoFactorAnswers) {

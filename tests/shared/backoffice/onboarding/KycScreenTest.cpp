@@ -203,8 +203,15 @@ TEST(KycScreen, ExportGuardsNamesAndEmailsAndReadsBack) {
     KycItem p = PortalCheck(false);
     p.Email = QStringLiteral("@evil, \"quoted\"");
     p.Name = QStringLiteral("Line\nbreak");
-    const auto table = test::ReadCsv(KycCsv::Build({a, p}));
-    ASSERT_EQ(table.size(), 3);
+    // Every other cell of server text is guarded too.
+    KycItem s = InAppCheck(QStringLiteral("=cmd"));
+    s.Id = QStringLiteral("=1+1");
+    s.AccountNumber = QStringLiteral("+70012");
+    s.Country = QStringLiteral("-PT");
+    s.DocumentType = QStringLiteral("@passport");
+    s.CreatedAt = QStringLiteral("-2026-12-01");
+    const auto table = test::ReadCsv(KycCsv::Build({a, p, s}));
+    ASSERT_EQ(table.size(), 4);
     EXPECT_EQ(table[0].size(), 10);
     EXPECT_EQ(table[0][9], "Submitted (UTC)");
     EXPECT_EQ(table[1][2], "'=HYPERLINK(\"x\")");
@@ -213,6 +220,8 @@ TEST(KycScreen, ExportGuardsNamesAndEmailsAndReadsBack) {
     EXPECT_EQ(table[2][2], "Line\nbreak");
     EXPECT_EQ(table[2][4], "'@evil, \"quoted\"");
     EXPECT_EQ(table[2][6], "L2 · SUITABILITY");
+    EXPECT_EQ(table[3], (QStringList{"'=1+1", "In-app", "Ana Lima", "'+70012", "", "'-PT", "L1 · ID", "'@passport · FRONT · BACK · ADDRESS",
+                                     "'=cmd", "'-2026-12-01"}));
 
     EXPECT_EQ(ClientsText::G("-12.5"), "'-12.5");
     EXPECT_EQ(ClientsText::G(" =x"), " =x");

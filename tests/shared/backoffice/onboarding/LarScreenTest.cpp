@@ -71,14 +71,21 @@ TEST(LarScreen, FiguresAndExport) {
 
     LiveAccountRequest odd = Application("APPROVED", "9001");
     odd.ClientEmail = QStringLiteral("@cmd|x");
-    const auto table = test::ReadCsv(LarCsv::Build({rejected, odd}));
-    ASSERT_EQ(table.size(), 3);
+    // Every other cell of server text is guarded too.
+    LiveAccountRequest hostile = Application("@status", "+9002");
+    hostile.Id = QStringLiteral("=1+1");
+    hostile.ClientCountry = QStringLiteral("-PT");
+    hostile.CreatedAt = QStringLiteral("@2026-12-01");
+    const auto table = test::ReadCsv(LarCsv::Build({rejected, odd, hostile}));
+    ASSERT_EQ(table.size(), 4);
     EXPECT_EQ(table[0].size(), 9);
     EXPECT_EQ(table[1][4], "'+351 912 000 111");
     EXPECT_EQ(table[1][7], "'-blurred, retake");
     EXPECT_EQ(table[2][2], "'@cmd|x");
     EXPECT_EQ(table[2][6], "9001");
     EXPECT_EQ(table[2][5], "APPROVED");
+    EXPECT_EQ(table[3], (QStringList{"'=1+1", "Ana Lima", "ana@example.test", "'-PT", "'+351 912 000 111", "'@status", "'+9002", "",
+                                     "'@2026-12-01"}));
 }
 
 }  // namespace

@@ -74,34 +74,45 @@ TEST(BackOfficeRecords, ObjectRequiredReadersRefuseOtherKindsNamingThem) {
 }
 
 TEST(BackOfficeRecords, StrictNumbersRefuseTheWholeRecord) {
-    struct Case {
-        const char* json;
+    // Every strict count of the records, each read from a one-member object. A literal count takes only an
+    // integer literal (95); the others take any whole number (95.0, 1e3).
+    struct Field {
+        const char* name;
         std::function<QString(const JsonElement&)> read;
-        QString refusal;
+        bool literal;
     };
-    const Case cases[] = {
-        {R"({"enabledSymbolCount":12.5})", Refusal(&ManageGroup::FromJson), "enabledSymbolCount 12.5 is not a whole 32-bit number"},
-        {R"({"allowedSymbolCount":3000000000})", Refusal(&ManageGroup::FromJson),
-         "allowedSymbolCount 3000000000 is not a whole 32-bit number"},
-        {R"({"enabledSymbolCount":12.5,"enabledSymbolCount":12})", Refusal(&ManageGroup::FromJson), ""},
-        {R"({"sessionCount":3.5})", Refusal(&BrokerSymbol::FromJson), "sessionCount 3.5 is not a whole 32-bit number"},
-        {R"({"sessionCount":3000000000})", Refusal(&BrokerSymbol::FromJson), "sessionCount 3000000000 is not a whole 32-bit number"},
-        {R"({"maxLeverage":500.5})", Refusal(&RiskSettings::FromJson), "maxLeverage 500.5 is not a whole 32-bit number"},
-        {R"({"offerExpirySeconds":3000000000})", Refusal(&RiskSettings::FromJson),
-         "offerExpirySeconds 3000000000 is not a whole 32-bit number"},
-        {R"({"sessionTimeoutMinutes":30.5})", Refusal(&BrokerSettings::FromJson),
-         "sessionTimeoutMinutes 30.5 is not a whole 32-bit number"},
-        {R"({"passwordMaxAgeDays":12.5})", Refusal(&BrokerSettings::FromJson), "passwordMaxAgeDays 12.5 is not a whole 32-bit number"},
-        {R"({"durationSeconds":95.0})", Refusal(&IncidentRow::FromJson), "durationSeconds 95.0 is not a whole 32-bit number"},
-        {R"({"durationSeconds":1e3})", Refusal(&IncidentRow::FromJson), "durationSeconds 1e3 is not a whole 32-bit number"},
-        {R"({"durationSeconds":3000000000})", Refusal(&IncidentRow::FromJson),
-         "durationSeconds 3000000000 is not a whole 32-bit number"},
-        {R"({"durationSeconds":"95"})", Refusal(&IncidentRow::FromJson), ""},
+    const Field fields[] = {
+        {"enabledSymbolCount", Refusal(&ManageGroup::FromJson), false},
+        {"allowedSymbolCount", Refusal(&ManageGroup::FromJson), false},
+        {"sessionCount", Refusal(&BrokerSymbol::FromJson), false},
+        {"requoteExpirySeconds", Refusal(&RiskSettings::FromJson), false},
+        {"offerExpirySeconds", Refusal(&RiskSettings::FromJson), false},
+        {"maxLeverage", Refusal(&RiskSettings::FromJson), false},
+        {"sessionTimeoutMinutes", Refusal(&BrokerSettings::FromJson), false},
+        {"auditRetentionDays", Refusal(&BrokerSettings::FromJson), false},
+        {"passwordMaxAgeDays", Refusal(&BrokerSettings::FromJson), false},
+        {"durationSeconds", Refusal(&IncidentRow::FromJson), true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.json);
-        EXPECT_EQ(c.read(J(c.json)), c.refusal);
-    }
+    struct Value {
+        const char* json;
+        bool refusedByAll;
+        bool refusedByLiteral;
+    };
+    const Value values[] = {
+        {"12.5", true, true}, {"3000000000", true, true}, {"-3000000000", true, true},
+        {"12", false, false}, {"-12", false, false},     {"12.0", false, true}, {"1e3", false, true},
+        {"\"12.5\"", false, false}, {"null", false, false},
+    };
+    for (const Field& f : fields)
+        for (const Value& v : values) {
+            const std::string json = std::string("{\"") + f.name + "\":" + v.json + "}";
+            SCOPED_TRACE(json);
+            const bool refused = f.literal ? v.refusedByLiteral : v.refusedByAll;
+            EXPECT_EQ(f.read(J(json.c_str())), refused ? QStringLiteral("%1 %2 is not a whole 32-bit number").arg(f.name, v.json) : QString());
+        }
+    // The last value of a repeated member is the one judged.
+    EXPECT_EQ(Refusal(&ManageGroup::FromJson)(J(R"({"enabledSymbolCount":12.5,"enabledSymbolCount":12})")), "");
+    EXPECT_EQ(Refusal(&RiskSettings::FromJson)(J(R"({"maxLeverage":12,"maxLeverage":12.5})")), "maxLeverage 12.5 is not a whole 32-bit number");
 }
 
 TEST(BackOfficeRecords, NeverRefusingReadersGiveTheirFallbacksForOtherKinds) {

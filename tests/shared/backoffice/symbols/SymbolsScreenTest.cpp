@@ -1,4 +1,5 @@
 #include "shared/backoffice/accounts/GroupsAndSymbols.h"
+#include "support/SpreadsheetReader.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,21 @@ TEST(SymbolsScreenExport, WritesStoredValuesAndMarkupInPoints) {
     s.Enabled = true;
     const QString csv = backoffice::SymbolListCsv::Build({s});
     EXPECT_EQ(csv.section(u'\n', 1, 1), QStringLiteral("EURUSD,FOREX,5,15,,-1.25,,,,,,200,BOTH SIDES,Yes"));
+    // Server text that a spreadsheet would run is guarded; a stored plain number, negative or not, stays bare.
+    BrokerSymbol odd = s;
+    odd.SymbolName = QStringLiteral("=EVIL()");
+    odd.Category = QStringLiteral("@cmd");
+    odd.CommissionPerLot = QStringLiteral("-1+2");
+    odd.SwapShort = QStringLiteral("+0.5");
+    odd.MinLot = QStringLiteral("-0.01");
+    odd.MaxLot = QStringLiteral("=A1");
+    odd.LotStep = QStringLiteral("0.01");
+    odd.MaxExposure = QStringLiteral("@SUM(1)");
+    odd.HedgedMarginPct = QStringLiteral("-50, x");
+    const auto table = ReadCsv(backoffice::SymbolListCsv::Build({odd}));
+    ASSERT_EQ(table.size(), 2);
+    EXPECT_EQ(table[1], (QStringList{"'=EVIL()", "'@CMD", "5", "15", "'-1+2", "-1.25", "'+0.5", "-0.01", "'=A1", "0.01", "'@SUM(1)", "'-50, x",
+                                     "BOTH SIDES", "Yes"}));
     const auto figures = backoffice::SymbolFigures::For(s, QStringLiteral("Custom"), QString());
     ASSERT_EQ(figures.size(), 14);
     EXPECT_EQ(figures[4].Tone, QStringLiteral("dn"));

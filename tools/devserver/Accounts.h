@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,13 @@ public:
     // Ends every trader session of one account, or of all accounts when number is empty; the number ended.
     int EndSessionsOf(const QString& number) {
         return int(_sessions.removeIf([&number](const auto& it) { return number.isEmpty() || it.value() == number; }));
+    }
+    // The number of accounts with a trader session.
+    int SignedInAccounts() const {
+        QSet<QString> numbers;
+        for (const QString& number : _sessions)
+            numbers.insert(number);
+        return int(numbers.size());
     }
 
     QString NewPendingToken(const QString& number, qint64 nowMs);

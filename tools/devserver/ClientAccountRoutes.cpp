@@ -154,7 +154,10 @@ std::optional<Reply> AccountOpsPatch(Broker& broker, StaffCall& staff, Account& 
     return std::nullopt;
 }
 
-QString AccountOpsExpectedHost(const Call& call) {
+// The broker's address (its custom domain) when it has one, else the host the request was sent to.
+QString AccountOpsExpectedHost(const Broker& broker, const Call& call) {
+    if (const QString domain = broker.Office->Platform.CustomDomain.trimmed(); !domain.isEmpty())
+        return domain.toLower();
     const QString host = QString::fromLatin1(call.Header("host"));
     const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
     return (colon > 0 && !host.endsWith(QLatin1Char(']')) ? host.left(colon) : host).toLower();
@@ -426,18 +429,19 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
     }, false, pathAccount});
 
     router.Add({Method::Post, "/api/manage/emergency/sign-out-clients", StaffFamily::Emergency, [&broker](StaffCall& staff) {
-        const QString expected = AccountOpsExpectedHost(staff.Http);
+        const QString expected = AccountOpsExpectedHost(broker, staff.Http);
         // Only the exact confirmation acts; anything else learns what to type.
         if (staff.Http.Body["confirm"].String() != expected || expected.isEmpty()) {
             JsonWriter w;
             w.BeginObject().Key("error").String("CONFIRMATION_REQUIRED").Key("expected").String(expected).EndObject();
             return Reply::Json(w.Take(), 400);
         }
+        const int accounts = broker.Accounts.SignedInAccounts();
         const int ended = broker.Accounts.EndSessionsOf(QString());
         const qint64 now = TradingBook::NowMs();
         BackOffice::Incident incident;
         incident.Id = StaffOps::Of(broker).NewId("inc-ops-");
-        incident.Kind = QStringLiteral("CLIENT_SIGN_OUT");
+        incident.Kind = QStringLiteral("SIGN_OUT_CLIENTS");
         incident.Scope = QStringLiteral("ALL");
         incident.StartedMs = now;
         incident.EndedMs = now;
@@ -447,7 +451,10 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
         broker.Office->AddAudit(staff.User->Email, QStringLiteral("EMERGENCY_SIGN_OUT"), QStringLiteral("Every client signed out"),
                                 QStringLiteral("INCIDENT"), incident.Id, incident.Kind, now);
         JsonWriter w;
-        w.BeginObject().Key("ok").Bool(true).Key("sessionsEnded").Int(ended).Key("incidentId").String(incident.Id).EndObject();
+        // The dev broker has no client portal: its counts are 0.
+        w.BeginObject().Key("ok").Bool(true).Key("sessionsEnded").Int(ended).Key("accounts").Int(accounts);
+        w.Key("accountSessionsRevoked").Int(ended).Key("portalClients").Int(0).Key("portalSessionsRevoked").Int(0);
+        w.Key("incidentId").String(incident.Id).EndObject();
         return Reply::Json(w.Take());
     }});
 

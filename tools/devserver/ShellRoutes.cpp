@@ -35,7 +35,11 @@ void RegisterShellRoutes(StaffRouter& router, Broker& broker) {
             w.String(p);
         w.EndArray().Key("readOnly").Bool(u.ReadOnly).Key("twoFactorEnabled").Bool(u.TwoFactorEnabled());
         w.Key("twoFactorSetupRequired").Bool(u.EnrolmentRequired && !u.TwoFactorEnabled()).Key("twoFactorRequired").Bool(true);
-        w.Key("passwordChangeRequired").Bool(false).Key("crmEnabled").Bool(false).EndObject();
+        w.Key("passwordChangeRequired").Bool(false).Key("crmEnabled").Bool(false);
+        // The broker's address is named only when it has a custom domain.
+        if (!broker.Office->Platform.CustomDomain.trimmed().isEmpty())
+            w.Key("brokerAddress").String(broker.Office->Platform.CustomDomain);
+        w.EndObject();
         return Reply::Json(w.Take());
     }, true});
     router.Add({Method::Get, "/api/manage/dashboard", StaffFamily::Shell, [&broker](StaffCall& c) {

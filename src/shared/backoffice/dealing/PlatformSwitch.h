@@ -9,9 +9,10 @@
 
 namespace ondel::backoffice {
 
-// The platform-wide halt and close-only switches of the emergency screen. A switch counts as made only when the
-// server took it and a re-read of the risk settings shows the new state; otherwise the text reads "FAILED · "
-// with the reason and the state shown stays what the server last said.
+// The emergency screen's actions: the platform-wide halt and close-only switches, a group's halt and close-only,
+// a symbol's enabling and the sign-out of every client. All run the same way: an action counts as done only when
+// the server took it and a re-read shows the new state; otherwise the text reads "FAILED · " with the reason and
+// the state shown stays what the server last said.
 class PlatformSwitch {
 public:
     struct Run {
@@ -24,6 +25,19 @@ public:
 
     static QCoro::Task<Run> HaltAsync(BackOfficeClient& client, bool halt);
     static QCoro::Task<Run> CloseOnlyAsync(BackOfficeClient& client, bool on);
+    // Worded by the group's status as re-read ("TRADING HALTED", "CLOSE-ONLY", "TRADING").
+    static QCoro::Task<Run> GroupHaltAsync(BackOfficeClient& client, QString groupId, bool halt, QString reason);
+    static QCoro::Task<Run> GroupCloseOnlyAsync(BackOfficeClient& client, QString groupId, bool on, QString reason);
+    // The id is the broker symbol's (a symbol id is taken too); worded "ENABLED" or "DISABLED" as re-read.
+    static QCoro::Task<Run> SymbolAsync(BackOfficeClient& client, QString symbolId, bool enable);
+    // Now tells whether the incident log shows the sign-out the answer names (none when the answer names none);
+    // worded by the answer's counts.
+    static QCoro::Task<Run> SignOutAllAsync(BackOfficeClient& client, QString confirmation, std::optional<QString> reason);
+
+    // The word typed to confirm the sign-out of every client. With the shell's broker address it comes from
+    // that and nothing is sent; otherwise the server is asked with an empty confirmation, which it refuses with
+    // the word it expects, and the client's own host stands in when it names none.
+    static QCoro::Task<QString> SignOutWordAsync(BackOfficeClient& client, QString brokerAddress);
 };
 
 }  // namespace ondel::backoffice

@@ -235,7 +235,7 @@ TEST_F(AccountOpsSafetyTest, TheProbeSignsNobodyOutAndOnlyTheExactConfirmationEn
     EXPECT_EQ(Await(trader.Api->FetchAccountAsync()).Status(), 401);
     const auto incidents = Await(admin.Office->FetchIncidentsAsync());
     ASSERT_TRUE(incidents.Ok());
-    EXPECT_EQ(incidents.Value().first().Kind, QStringLiteral("CLIENT_SIGN_OUT"));
+    EXPECT_EQ(incidents.Value().first().Kind, QStringLiteral("SIGN_OUT_CLIENTS"));
     EXPECT_TRUE(Await(broker->Trader().Api->FetchAccountAsync()).Ok());   // a new sign-in works
 }
 

@@ -284,6 +284,148 @@ TEST_F(DealingFlowTest, APlatformSwitchWithoutThePermissionChangesNothingAndWith
     }
 }
 
+TEST_F(DealingFlowTest, AGroupOrSymbolActionIsDoneOnlyWhenTheReReadShowsIt) {
+    using Turn = std::function<QCoro::Task<PlatformSwitch::Run>(BackOfficeClient&, bool)>;
+    using Read = std::function<std::optional<bool>(BackOfficeClient&)>;
+    const auto group = [](const char* id, bool halt) -> Read {
+        return [id, halt](BackOfficeClient& o) -> std::optional<bool> {
+            const auto groups = Await(o.FetchGroupsAsync());
+            for (const backoffice::ManageGroup& g : groups.Value())
+                if (g.Id == QLatin1String(id))
+                    return halt ? g.TradingHalted : g.CloseOnly;
+            return std::nullopt;
+        };
+    };
+    const Read eurusd = [](BackOfficeClient& o) -> std::optional<bool> {
+        const auto symbols = Await(o.FetchBrokerSymbolsAsync());
+        for (const backoffice::BrokerSymbol& s : symbols.Value())
+            if (s.BrokerSymbolId == QLatin1String("bs-eurusd"))
+                return s.Enabled;
+        return std::nullopt;
+    };
+    struct Case {
+        const char* Name;
+        Turn To;      // to the other state and back
+        Read Shown;   // the state as a fresh read shows it
+        bool From;
+        const char* Path;
+        QString ToText;
+        QString BackText;
+    };
+    const Case cases[] = {
+        {"group halt", [](BackOfficeClient& o, bool on) { return PlatformSwitch::GroupHaltAsync(o, "grp-pro", on, "feed gap"); },
+         group("grp-pro", true), false, "/api/manage/groups/grp-pro/halt", "TRADING HALTED", "TRADING"},
+        {"group close-only", [](BackOfficeClient& o, bool on) { return PlatformSwitch::GroupCloseOnlyAsync(o, "grp-pro", on, "wind down"); },
+         group("grp-pro", false), false, "/api/manage/groups/grp-pro/halt", "CLOSE-ONLY", "TRADING"},
+        {"symbol", [](BackOfficeClient& o, bool on) { return PlatformSwitch::SymbolAsync(o, "bs-eurusd", on); }, eurusd, true,
+         "/api/manage/symbols/bulk", "DISABLED", "ENABLED"},
+    };
+    auto manager = broker->Staff(QStringLiteral("manager"));
+    auto admin = broker->Staff(QStringLiteral("admin2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool to = !c.From;
+        const PlatformSwitch::Run refused = Await(c.To(*manager.Office, to));
+        EXPECT_FALSE(refused.Done);
+        EXPECT_TRUE(refused.Text.startsWith(u"FAILED \u00B7 You need")) << refused.Text.toStdString();
+        EXPECT_EQ(refused.Now, c.From);
+        EXPECT_EQ(c.Shown(*admin.Office), c.From);
+
+        // The server says yes but changes nothing: the re-read decides.
+        ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"%1","status":200})").arg(c.Path)), 200);
+        const PlatformSwitch::Run unshown = Await(c.To(*admin.Office, to));
+        EXPECT_FALSE(unshown.Done);
+        EXPECT_EQ(unshown.Text, u"FAILED \u00B7 the server did not show the change"_qs);
+        EXPECT_EQ(unshown.Now, c.From);
+
+        // The change is made but its answer is lost: not done, though the re-read shows the new state.
+        ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"%1","drop":"after"})").arg(c.Path)), 200);
+        const PlatformSwitch::Run lost = Await(c.To(*admin.Office, to));
+        EXPECT_FALSE(lost.Done);
+        EXPECT_TRUE(lost.Text.startsWith(u"FAILED \u00B7 ")) << lost.Text.toStdString();
+        EXPECT_EQ(lost.Now, to);
+
+        const PlatformSwitch::Run done = Await(c.To(*admin.Office, to));
+        EXPECT_TRUE(done.Done);
+        EXPECT_EQ(done.Text, c.ToText);
+        EXPECT_EQ(done.Now, to);
+        EXPECT_EQ(c.Shown(*admin.Office), to);
+
+        const PlatformSwitch::Run back = Await(c.To(*admin.Office, c.From));
+        EXPECT_TRUE(back.Done);
+        EXPECT_EQ(back.Text, c.BackText);
+        EXPECT_EQ(c.Shown(*admin.Office), c.From);
+    }
+    const PlatformSwitch::Run missing = Await(PlatformSwitch::GroupHaltAsync(*admin.Office, "grp-gone", true, "feed gap"));
+    EXPECT_FALSE(missing.Done);
+    EXPECT_TRUE(missing.Text.startsWith(u"FAILED \u00B7 ")) << missing.Text.toStdString();
+    EXPECT_EQ(missing.Now, std::nullopt);
+}
+
+TEST_F(DealingFlowTest, SigningEveryClientOutIsDoneOnlyWhenTheLogShowsItAndARefusalSignsNobodyOut) {
+    auto manager = broker->Staff(QStringLiteral("manager"));
+    auto admin = broker->Staff(QStringLiteral("admin2"));
+    const QString word = QStringLiteral("trade.ondel.localhost");
+    // The suite's earlier sign-ins go first, so that the counts below are this test's.
+    ASSERT_TRUE(Await(admin.Office->SignOutAllClientsAsync(word, QStringLiteral("clean slate"))).Ok());
+    auto trader = broker->Trader();
+    auto again = broker->Trader();
+    const qsizetype logged = Await(admin.Office->FetchIncidentsAsync()).Value().size();
+
+    const PlatformSwitch::Run refused = Await(PlatformSwitch::SignOutAllAsync(*manager.Office, word, QStringLiteral("breach")));
+    EXPECT_FALSE(refused.Done);
+    EXPECT_TRUE(refused.Text.startsWith(u"FAILED \u00B7 You need")) << refused.Text.toStdString();
+    const PlatformSwitch::Run wrong = Await(PlatformSwitch::SignOutAllAsync(*admin.Office, "trade.example", QStringLiteral("breach")));
+    EXPECT_FALSE(wrong.Done);
+    EXPECT_TRUE(wrong.Text.startsWith(u"FAILED \u00B7 ")) << wrong.Text.toStdString();
+    EXPECT_TRUE(Await(trader.Api->FetchAccountAsync()).Ok());
+    EXPECT_EQ(Await(admin.Office->FetchIncidentsAsync()).Value().size(), logged);
+
+    // A success the log does not show is not done.
+    ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/emergency/incidents","status":503})"), 200);
+    const PlatformSwitch::Run unread = Await(PlatformSwitch::SignOutAllAsync(*admin.Office, word, QStringLiteral("breach")));
+    EXPECT_FALSE(unread.Done);
+    EXPECT_EQ(unread.Text, u"FAILED \u00B7 the server did not show the change"_qs);
+    EXPECT_EQ(unread.Now, std::nullopt);
+
+    auto third = broker->Trader();
+    auto fourth = broker->Trader();
+    const PlatformSwitch::Run done = Await(PlatformSwitch::SignOutAllAsync(*admin.Office, word, QStringLiteral("breach")));
+    EXPECT_TRUE(done.Done);
+    EXPECT_EQ(done.Now, true);
+    EXPECT_EQ(done.Text, u"all clients signed out: 1 account \u00B7 2 sessions ended; 0 portal clients \u00B7 0 sessions ended"_qs);
+    EXPECT_EQ(Await(third.Api->FetchAccountAsync()).Status(), 401);
+    const auto log = Await(admin.Office->FetchIncidentsAsync());
+    ASSERT_FALSE(log.Value().isEmpty());
+    EXPECT_EQ(log.Value().first().Kind, QStringLiteral("SIGN_OUT_CLIENTS"));
+}
+
+TEST_F(DealingFlowTest, TheSignOutWordComesFromTheShellsBrokerAddressWithoutAProbeAndElseFromTheProbe) {
+    auto admin = broker->Staff(QStringLiteral("admin2"));
+    const auto probes = [] {
+        int n = 0;
+        for (const auto& r : broker->Requests())
+            n += r.Target == QLatin1String("/api/manage/emergency/sign-out-clients") ? 1 : 0;
+        return n;
+    };
+    const auto wordNow = [&] {
+        const auto shell = Await(admin.Office->FetchShellInfoAsync());
+        EXPECT_TRUE(shell.Ok());
+        broker->ClearRequests();
+        return Await(PlatformSwitch::SignOutWordAsync(*admin.Office, shell.Value().BrokerAddress));
+    };
+    EXPECT_EQ(wordNow(), "trade.ondel.localhost");
+    EXPECT_EQ(probes(), 1);
+
+    ASSERT_TRUE(Await(admin.Office->PatchSettingsAsync({{"customDomain", " Trade.Broker.Example "}})).Ok());
+    const QString word = wordNow();
+    EXPECT_EQ(word, "trade.broker.example");
+    EXPECT_EQ(probes(), 0);
+    // The word is the one the server takes.
+    EXPECT_TRUE(Await(PlatformSwitch::SignOutAllAsync(*admin.Office, word, QStringLiteral("drill"))).Done);
+    ASSERT_TRUE(Await(admin.Office->PatchSettingsAsync({{"customDomain", ""}})).Ok());
+}
+
 TEST_F(DealingFlowTest, ACappedDealsListNamesTheCutInItsHeader) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     for (int i = 0; i < 3; ++i)

@@ -130,7 +130,13 @@ TEST_F(DevBroker, ServesSymbolsWithSessionsPricesAndReproducibleCandles) {
     EXPECT_EQ(categories.count("Forex"), 4);
     for (const char* c : {"Metals", "Indices", "Crypto"})
         EXPECT_TRUE(categories.contains(c)) << c;
-    EXPECT_EQ(symbols.At(0)["tradingSessions"].Size(), 6);
+    // An always-open market lists every day whole, so a client's own session check agrees with it.
+    const auto sessions = symbols.At(0)["tradingSessions"];
+    ASSERT_EQ(sessions.Size(), 7);
+    for (const auto& w : sessions.Items()) {
+        EXPECT_EQ(w["openTime"].String(), "00:00");
+        EXPECT_EQ(w["closeTime"].String(), "24:00");
+    }
 
     const auto prices = Json(trader->Get("/api/trade/prices?fx=1"));
     EXPECT_EQ(prices["prices"].Size(), symbols.Size());

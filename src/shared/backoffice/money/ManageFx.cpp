@@ -26,10 +26,19 @@ std::optional<double> ManageFx::RateFor(const ManagePosition& position, const Fx
     return position.FxRate;
 }
 
-ManageFx::Repriced ManageFx::Reprice(const ManagePosition& position, const Quote& quote, const FxRateBook& book,
-                                     qint64 nowMs) {
+namespace {
+
+// The live figures of one position at a quote; nothing when it cannot be priced.
+struct LiveFigures {
+    double Price = 0;
+    std::optional<double> Pnl;
+    std::optional<double> Rate;
+};
+
+std::optional<LiveFigures> LiveFiguresOf(const ManagePosition& position, const ManageFx::Quote& quote,
+                                         const FxRateBook& book, qint64 nowMs) {
     if (position.ContractSize <= 0)
-        return {position, false};
+        return std::nullopt;
     const bool isBuy = position.Side.compare(u"buy", Qt::CaseInsensitive) == 0;
 
     double price = 0;
@@ -41,34 +50,57 @@ ManageFx::Repriced ManageFx::Reprice(const ManagePosition& position, const Quote
     } else if (position.CurrentPrice) {
         price = *position.CurrentPrice;
     } else {
-        return {position, false};
+        return std::nullopt;
     }
 
-    const std::optional<double> rate = RateFor(position, book, nowMs);
+    const std::optional<double> rate = ManageFx::RateFor(position, book, nowMs);
     std::optional<double> pnl = FxMoney::Pnl(isBuy, position.OpenPrice, price, price, position.ContractSize,
                                              position.Volume, rate);
     if (pnl)
         pnl = Decimal::RoundHalfEven(*pnl, 2);
-    const std::optional<double> newRate = position.HasFx ? rate : position.FxRate;
+    return LiveFigures{price, pnl, position.HasFx ? rate : position.FxRate};
+}
 
-    if (position.CurrentPrice == price && position.FloatingPnl == pnl && position.FxRate == newRate)
+bool SameFigures(const ManagePosition& position, const LiveFigures& f) {
+    return position.CurrentPrice == f.Price && position.FloatingPnl == f.Pnl && position.FxRate == f.Rate;
+}
+
+}  // namespace
+
+ManageFx::Repriced ManageFx::Reprice(const ManagePosition& position, const Quote& quote, const FxRateBook& book,
+                                     qint64 nowMs) {
+    const std::optional<LiveFigures> f = LiveFiguresOf(position, quote, book, nowMs);
+    if (!f || SameFigures(position, *f))
         return {position, false};
     ManagePosition copy = position;
-    copy.CurrentPrice = price;
-    copy.FloatingPnl = pnl;
-    copy.FxRate = newRate;
+    copy.CurrentPrice = f->Price;
+    copy.FloatingPnl = f->Pnl;
+    copy.FxRate = f->Rate;
     return {copy, true};
 }
 
 int ManageFx::RepriceAll(QList<ManagePosition>& rows, const std::function<Quote(const QString&)>& quoteFor,
                          const FxRateBook& book, qint64 nowMs) {
+    // Rows are changed in place (no copy of an unchanged row), and each symbol is asked for its quote once.
+    QHash<QString, Quote> quotes;
     int replaced = 0;
-    for (ManagePosition& row : rows) {
-        Repriced r = Reprice(row, quoteFor ? quoteFor(row.SymbolName) : Quote{}, book, nowMs);
-        if (r.Changed) {
-            row = std::move(r.Row);
-            ++replaced;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ManagePosition& row = std::as_const(rows)[i];
+        Quote quote;
+        if (quoteFor) {
+            auto hit = quotes.constFind(row.SymbolName);
+            if (hit == quotes.constEnd())
+                hit = quotes.insert(row.SymbolName, quoteFor(row.SymbolName));
+            quote = *hit;
         }
+        const std::optional<LiveFigures> f = LiveFiguresOf(row, quote, book, nowMs);
+        if (!f || SameFigures(row, *f))
+            continue;
+        ManagePosition& changed = rows[i];
+        changed.CurrentPrice = f->Price;
+        changed.FloatingPnl = f->Pnl;
+        changed.FxRate = f->Rate;
+        ++replaced;
     }
     return replaced;
 }

@@ -121,6 +121,8 @@ void ChartFeed::OnCorrDrawingsChanged() {
     RefreshGridDrawings();
 }
 
+void ChartFeed::NoteDefaultsChanged() { NoteDrawingsEdit(charting::DrawingSet::DefaultsKey); }
+
 void ChartFeed::OnDrawingsSyncReplaced(const QString& key) {
     if (!_single)
         return;

@@ -235,6 +235,8 @@ public:
     // An edit on the main or the correlated chart: saved, noted for upload and shown on the other charts.
     void OnDrawingsChanged();
     void OnCorrDrawingsChanged();
+    // A tool's default style changed on a chart: the drawings file is saved and the defaults are pushed.
+    void NoteDefaultsChanged();
     void OnDrawingsSyncReplaced(const QString& key);
     // The account's drawings document replaces the previous one; every symbol is pulled again once.
     void UseChartAccount(const QString& host, const QString& account);

@@ -427,6 +427,7 @@ void OrderTicketViewModel::SetRate(std::optional<double> value) {
         return;
     _rate = value;
     Recompute();
+    emit RateChanged();
 }
 
 void OrderTicketViewModel::SetTradingState(trading::TradingState value) {
@@ -647,7 +648,9 @@ QString OrderTicketViewModel::Fail(const QString& message) {
 // Quote intake.
 void OrderTicketViewModel::SetPrices(double bid, double ask, double askMarkup, bool marketClosed,
                                      const std::optional<QString>& marketClosedText) {
-    _rate = RateSource ? RateSource(_symbol) : std::optional<double>(1.0);
+    const std::optional<double> rate = RateSource ? RateSource(_symbol) : std::optional<double>(1.0);
+    const bool rateChanged = rate != _rate;
+    _rate = rate;
     SetBid(bid);
     SetAsk(ask);
     SetAskMarkup(askMarkup);
@@ -665,6 +668,8 @@ void OrderTicketViewModel::SetPrices(double bid, double ask, double askMarkup, b
     SetSellText(_hasPrice ? PriceRounding::Format(_bid, _digits) : QString());
     SetBuyText(_hasPrice ? PriceRounding::Format(BuyPrice(), _digits) : QString());
     Recompute();
+    if (rateChanged)
+        emit RateChanged();
 }
 
 void OrderTicketViewModel::OnOrderTypeChanged() {

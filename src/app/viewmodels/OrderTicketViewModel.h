@@ -358,6 +358,8 @@ signals:
     void StaffChanged();
     void DigitsChanged();
     void ContractSizeChanged();
+    // The rate from the quote currency to the account's; a change of its own, or with the prices.
+    void RateChanged();
     void MinLotChanged();
     void MaxLotChanged();
     void LotStepChanged();

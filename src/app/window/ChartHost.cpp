@@ -164,7 +164,12 @@ void ChartHost::Confirm(ConfirmRequest request) {
     const bool ask = request.Ask && !(!request.SkipKey.isEmpty() && _skipped.contains(request.SkipKey));
     auto run = [this, request] {
         auto task = RunAction(request.Run, request.Origin, request.Quiet);
-        QCoro::connect(std::move(task), this, [](auto&&) {});
+        // An action whose origin is still in flight does not run: what waited for its answer (a dragged line) goes
+        // back as after a cancel.
+        QCoro::connect(std::move(task), this, [cancel = request.Cancel](const std::optional<ActionOutcome>& outcome) {
+            if (!outcome && cancel)
+                cancel();
+        });
     };
     _panel.SetConfirmOffersDontAsk(ask && !request.SkipKey.isEmpty());
     _panel.SetConfirmDontAsk(false);

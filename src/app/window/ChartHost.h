@@ -77,7 +77,8 @@ public:
         bool Quiet = false;
     };
     // Asks (unless told not to, or the skip key was ticked before), then runs the action through RunAction.
-    // A card still open is closed first as cancelled; a card that cannot be shown cancels and sends nothing.
+    // A card still open is closed first as cancelled; a card that cannot be shown cancels and sends nothing, and so
+    // does an action whose origin is still in flight when it would run.
     void Confirm(ConfirmRequest request);
     bool ConfirmOpen() const;
     // Accepts the card that is showing; false when none is.
@@ -175,6 +176,8 @@ signals:
     // The style bar's SEND TO TICKET and PLACE ORDER of a position drawing.
     void PositionToTicketRequested(const ondel::charting::ChartDrawing& drawing);
     void PositionPlaceRequested(const ondel::charting::ChartDrawing& drawing);
+    // A drawing's style was saved as its tool's default on the main or the correlated chart.
+    void DefaultsChanged(ondel::charting::DrawingKind kind);
 
 private slots:
     void ToggleObjectList();

@@ -96,9 +96,11 @@ void ChartHost::WireDrawingChart(ChartControl* chart) {
             OpenDrawingSettings(guarded, d, 1);
     });
     connect(chart, &ChartControl::ChartSettingsRequested, this, &ChartHost::ShowChartSettings);
-    if (chart == _main)
+    // The main and the correlated chart share the tool defaults, which the window keeps.
+    if (chart == _main || chart == _corr)
         connect(chart, &ChartControl::DefaultsChanged, this, [this](charting::DrawingKind kind) {
             Report(true, charting::DrawingCatalog::NameOf(kind) + QStringLiteral(" style saved as the default"));
+            emit DefaultsChanged(kind);
         });
 }
 

@@ -559,6 +559,13 @@ void MainWindow::AttachPanelCharts() {
     WireChartGestures(*main);
     if (corr)
         WireChartGestures(*corr);
+    WireChartMoney(main, corr);
+    // A tool's style saved as its default is kept in the drawings file and pushed with the drawings.
+    connect(_host.get(), &ChartHost::DefaultsChanged, &charts, &ChartFeed::NoteDefaultsChanged);
+    _slots.Fill(QStringLiteral("chart/drawing-defaults"));
+    const QPointer<charting::ChartControl> guardedMain(main);
+    _slots.Fill(QStringLiteral("chart/leg-remove"), [guardedMain] { return guardedMain && guardedMain->LegRemoveOffered(); });
+    _slots.Fill(QStringLiteral("chart/menu"), [guardedMain] { return guardedMain && guardedMain->MenuChoicesOffered(); });
 }
 
 void MainWindow::WireChartGestures(charting::ChartControl& chart) {
@@ -578,18 +585,50 @@ void MainWindow::WireChartGestures(charting::ChartControl& chart) {
                         self->_market->Charts().PushAllOverlays();
                 });
             });
+    // A pending order's dropped entry or leg: the same letting go, once the newest drop of that order has ended (an
+    // older one ends when a newer card replaces its card, while the chart holds the newer level).
+    auto drops = std::make_shared<QHash<QString, quint64>>();
+    const auto pendingEnded = [this, guarded, drops](const QString& id) {
+        const quint64 drop = ++(*drops)[id];
+        QPointer<MainWindow> self(this);
+        return [self, guarded, drops, id, drop](bool ok) {
+            if (drops->value(id) != drop)
+                return;
+            drops->remove(id);
+            if (guarded)
+                guarded->LegChangeEnded(id);
+            if (self && !ok)
+                self->_market->Charts().PushAllOverlays();
+        };
+    };
+    connect(&chart, &ChartControl::PendingPriceDragCommitted, a, [a, pendingEnded](const QString& id, double price) {
+        a->PendingPriceDragCommitted(id, price, pendingEnded(id));
+    });
+    connect(&chart, &ChartControl::PendingLegDragCommitted, a, [a, pendingEnded](const QString& id, bool isSl, double price, bool isNew) {
+        a->PendingLegDragCommitted(id, isSl, price, isNew, pendingEnded(id));
+    });
+    _slots.Fill(QStringLiteral("chart/pending-drops"));
     connect(&chart, &ChartControl::PositionLegPreviewCommitted, a, &WindowActions::PositionLegPreviewCommitted);
     connect(&chart, &ChartControl::SetLegAtPriceRequested, a, &WindowActions::SetLegAtPriceRequested);
     connect(&chart, &ChartControl::PositionDoubleClicked, a, &WindowActions::ModifyRequested);
-    connect(&chart, &ChartControl::PendingPriceDragCommitted, a, &WindowActions::PendingPriceDragCommitted);
-    connect(&chart, &ChartControl::PendingLegDragCommitted, a, &WindowActions::PendingLegDragCommitted);
     connect(&chart, &ChartControl::PendingCancelRequested, a, &WindowActions::CancelOrderRequested);
+    // The cross on a stop-loss or take-profit tag takes that leg off its position or pending order.
+    connect(&chart, &ChartControl::LegRemoveRequested, a, [a](const charting::ChartLineInteraction::Line& line) {
+        using Kind = charting::ChartLineInteraction::Kind;
+        if (!ChartControl::IsLegKind(line.Kind))
+            return;
+        a->LegRemoveRequested(line.Id, line.Kind == Kind::PositionSl || line.Kind == Kind::PendingSl,
+                              line.Kind == Kind::PendingSl || line.Kind == Kind::PendingTp);
+    });
     connect(&chart, &ChartControl::PositionTagClicked, a, [a](const QStringList& ids) {
         if (!ids.isEmpty())
             a->SelectPositionRow(ids.front());
     });
     connect(&chart, &ChartControl::OrderAtPriceRequested, a, &WindowActions::OrderAtPriceRequested);
+    connect(&chart, &ChartControl::NewOrderAtPriceRequested, a, &WindowActions::NewOrderAtPriceRequested);
+    connect(&chart, &ChartControl::AlertRequested, a, &WindowActions::AlertRequested);
     connect(&chart, &ChartControl::CloseRequested, a, &WindowActions::ChartCloseRequested);
+    WireChartMenu(chart);
 }
 
 // Statement export and sharing: the dock's requests, the row menu's share and the group share.

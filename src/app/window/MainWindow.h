@@ -162,6 +162,8 @@ private:
     void AttachPanelCharts();
     void WirePanel(const QList<charting::ChartControl*>& cellCharts);
     void WireChartGestures(charting::ChartControl& chart);
+    void WireChartMenu(charting::ChartControl& chart);
+    void WireChartMoney(charting::ChartControl* main, charting::ChartControl* corr);
     void ApplySavedLayout();
     void PersistSplit(int index);
     void ResetSplit(int index);

@@ -6,6 +6,7 @@
 #include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
+#include "app/viewmodels/OrderTicketViewModel.h"
 #include "app/viewmodels/ChartGridCellViewModel.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -17,6 +18,8 @@
 #include "shared/charting/Timeframe.h"
 
 #include <QCoroTask>
+
+#include <cmath>
 
 namespace ondel::app {
 
@@ -153,6 +156,63 @@ void MainWindow::WirePanel(const QList<charting::ChartControl*>& cellCharts) {
     connect(panel, &PanelView::CellTimeframeRequested, this, [this, forget](int index, const QString& tf) {
         if (charting::Timeframe::All().contains(tf))
             forget(_market->Charts().SelectCellAsync(index, std::nullopt, tf));
+    });
+}
+
+// The chart menu's display choices are this computer's: each is saved in the terminal settings and applied to every
+// chart; the grid goes to the account's chart settings. The sub-pane height is kept as the divider was let go.
+void MainWindow::WireChartMenu(charting::ChartControl& chart) {
+    using charting::ChartControl;
+    const auto keep = [this](const std::function<void(settings::TerminalSettings&)>& change) {
+        settings::TerminalSettings& s = _market->State().Settings;
+        change(s);
+        s.Save();
+        ChartFeed& c = _market->Charts();
+        c.ApplyVisual(c.Visual().Clone());
+    };
+    connect(&chart, &ChartControl::PositionLinesChanged, this,
+            [keep](const QString& mode) { keep([&mode](settings::TerminalSettings& s) { s.PositionLines = mode; }); });
+    connect(&chart, &ChartControl::TradeHistoryChanged, this,
+            [keep](bool on) { keep([on](settings::TerminalSettings& s) { s.ShowTradeHistory = on; }); });
+    connect(&chart, &ChartControl::BidAskLinesChanged, this,
+            [keep](bool on) { keep([on](settings::TerminalSettings& s) { s.ShowBidAskLine = on; }); });
+    connect(&chart, &ChartControl::GridChanged, this,
+            [this](bool on) { QCoro::connect(_market->Charts().SetGridAsync(on), this, [] {}); });
+    chart.SetSubpaneHeight(_market->State().Settings.SubpaneHeight);
+    connect(&chart, &ChartControl::SubpaneHeightChanged, this, [this](double height) {
+        settings::TerminalSettings& s = _market->State().Settings;
+        // Whole pixels, halves to even.
+        s.SubpaneHeight = std::nearbyint(height);
+        s.Save();
+    });
+}
+
+// The money readouts of position tools and drawings: each chart's point value per lot and default lots follow the
+// ticket, the chart's symbol and the drawing picked.
+void MainWindow::WireChartMoney(charting::ChartControl* main, charting::ChartControl* corr) {
+    QList<QPointer<charting::ChartControl>> charts{main};
+    if (corr)
+        charts.append(corr);
+    const auto feed = [this, charts] {
+        for (const auto& chart : charts)
+            if (chart)
+                _actions->FeedChartMoney(*chart);
+    };
+    OrderTicketViewModel* ticket = _vm->Ticket();
+    connect(ticket, &OrderTicketViewModel::SymbolChanged, this, feed);
+    connect(ticket, &OrderTicketViewModel::VolumeChanged, this, feed);
+    connect(ticket, &OrderTicketViewModel::DigitsChanged, this, feed);
+    connect(ticket, &OrderTicketViewModel::ContractSizeChanged, this, feed);
+    connect(ticket, &OrderTicketViewModel::RateChanged, this, feed);
+    for (const auto& chart : charts)
+        connect(chart, &charting::ChartControl::DrawingSelectionChanged, this, feed);
+    // A chart that now shows another symbol.
+    connect(&_market->Charts(), &ChartFeed::ChartSlotBound, this, feed);
+    feed();
+    const QPointer<charting::ChartControl> guarded(main);
+    _slots.Fill(QStringLiteral("chart/money"), [guarded] {
+        return guarded && (guarded->Model().Symbol.isEmpty() ||
+                           (guarded->PointValuePerLotValue().has_value() && guarded->DefaultLotsValue().has_value()));
     });
 }
 

@@ -11,6 +11,7 @@
 #include "app/services/OrderChanges.h"
 #include "app/services/OrderSend.h"
 #include "app/services/PositionCloses.h"
+#include "app/services/PriceAlerts.h"
 #include "app/services/ServiceState.h"
 #include "app/services/TickPipeline.h"
 #include "app/services/TradingJournal.h"
@@ -21,6 +22,7 @@
 #include "shared/charting/ChartControl.h"
 #include "shared/charting/drawings/PositionTicketValues.h"
 #include "shared/core/PriceRounding.h"
+#include "shared/trading/quotes/FxMoney.h"
 #include "shared/trading/ticket/LotStepper.h"
 #include "shared/trading/positions/CloseBy.h"
 #include "shared/trading/positions/GroupLevelEdit.h"
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ondel::app {
 
@@ -59,6 +62,15 @@ QStringList IdsOf(const QList<api::PositionInfo>& positions) {
     for (const auto& p : positions)
         ids.append(p.Id);
     return ids;
+}
+
+// Runs the callback at most once, however many of the ways a change can end reach it.
+std::function<void(bool)> ActionsEndOnce(std::function<void(bool)> ended) {
+    auto held = std::make_shared<std::function<void(bool)>>(std::move(ended));
+    return [held](bool ok) {
+        if (auto call = std::exchange(*held, {}))
+            call(ok);
+    };
 }
 
 const QString NoPositions = QStringLiteral("FAILED · no open positions");
@@ -238,6 +250,39 @@ QString WindowActions::PlacePositionTool(const charting::ChartDrawing& drawing) 
     if (SubmitTicket(side))
         return side + u' ' + ticket.OrderType() + QStringLiteral(" placed from the tool");
     return ticket.Error();
+}
+
+void WindowActions::NewOrderAtPriceRequested(const std::optional<QString>& side, const std::optional<QString>& type,
+                                             double price) {
+    if (_cards)
+        QCoro::connect(_cards->OpenNewOrderAsync(_service.Charts().ChartSymbol(), side.value_or(QString()),
+                                                 type.value_or(QString()), price),
+                       this, [] {});
+}
+
+void WindowActions::AlertRequested(const QString& condition, double price) {
+    const QString symbol = _service.Charts().ChartSymbol();
+    _host.Confirm({Settings().ConfirmAlerts, QStringLiteral("ADD PRICE ALERT"),
+                   QStringLiteral("Alert when ") + symbol + u' ' + condition + u' ' +
+                       core::PriceRounding::Format(price, _vm.ChartDigits()) + u'.',
+                   QStringLiteral("ADD ALERT"),
+                   Outcome([this, condition, price] { return _service.Alerts().CreateChartAlertAsync(condition, price); }), {}, {},
+                   {}, false});
+}
+
+void WindowActions::FeedChartMoney(charting::ChartControl& chart) {
+    const QString symbol = chart.Model().Symbol;
+    const OrderTicketViewModel& ticket = *_vm.Ticket();
+    std::optional<double> pointValue;
+    const auto& symbols = _service.State().Symbols;
+    const auto info = symbols.constFind(symbol.toUpper());
+    if (info != symbols.cend() && info->ContractSize > 0)
+        pointValue = trading::FxMoney::PointValue(1, info->ContractSize, info->Digits, _service.Ticks().RateFor(info->Name));
+    else if (!symbol.isEmpty() && ticket.Symbol().compare(symbol, Qt::CaseInsensitive) == 0 && ticket.ContractSize() > 0)
+        pointValue = trading::FxMoney::PointValue(1, ticket.ContractSize(), ticket.Digits(), ticket.Rate());
+    chart.SetPointValuePerLot(pointValue);
+    const auto lots = OrderTicketViewModel::Parse(ticket.Volume());
+    chart.SetDefaultLots(lots && *lots > 0 ? lots : std::nullopt);
 }
 
 void WindowActions::NewOrderRequested(const QString& symbol) {
@@ -653,21 +698,47 @@ void WindowActions::PositionLegPreviewCommitted(const QString& id, bool isSl, do
     QCoro::connect(PreviewAsync(id, isSl, price), this, [] {});
 }
 
-void WindowActions::PendingPriceDragCommitted(const QString& orderId, double price) {
+QCoro::Task<ActionOutcome> WindowActions::ModifyPendingThenAsync(QString orderId, std::optional<double> price,
+                                                                 api::SlTpChange sl, api::SlTpChange tp,
+                                                                 std::function<void(bool)> ended) {
+    std::pair<QString, bool> r;
+    try {
+        auto task = _service.Changes().ModifyPendingOrderAsync(orderId, price, sl, tp);
+        r = co_await std::move(task);
+    } catch (...) {
+        if (ended)
+            ended(false);
+        throw;
+    }
+    if (ended)
+        ended(r.second);
+    co_return FromTrade(r);
+}
+
+void WindowActions::PendingPriceDragCommitted(const QString& orderId, double price, std::function<void(bool)> ended) {
+    const auto end = ActionsEndOnce(std::move(ended));
     const api::OrderInfo* o = _service.Changes().FindOrder(orderId);
     const int digits = o ? o->Digits : 2;
     _host.Confirm({Settings().ConfirmSlTpDrag, QStringLiteral("MOVE ORDER"),
                    QStringLiteral("Move the order to ") + core::PriceRounding::Format(price, digits) + u'?', QStringLiteral("MODIFY"),
-                   Outcome([this, orderId, price] {
-                       return _service.Changes().ModifyPendingOrderAsync(orderId, price, api::SlTpChange::Keep, api::SlTpChange::Keep);
-                   }),
-                   [this] { RefetchOrders(); }, {}, OriginRow(orderId), false});
+                   [this, orderId, price, end] {
+                       return ModifyPendingThenAsync(orderId, price, api::SlTpChange::Keep, api::SlTpChange::Keep, end);
+                   },
+                   [this, end] {
+                       end(false);
+                       RefetchOrders();
+                   },
+                   {}, OriginRow(orderId), false});
 }
 
-void WindowActions::PendingLegDragCommitted(const QString& orderId, bool isSl, double price, bool legIsNew) {
+void WindowActions::PendingLegDragCommitted(const QString& orderId, bool isSl, double price, bool legIsNew,
+                                            std::function<void(bool)> ended) {
+    const auto end = ActionsEndOnce(std::move(ended));
     const api::OrderInfo* o = _service.Changes().FindOrder(orderId);
-    if (!o)
+    if (!o) {
+        end(false);
         return RefetchOrders();
+    }
     const QString leg = isSl ? QStringLiteral("SL") : QStringLiteral("TP");
     const QString side = o->IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL");
     const QString type = o->Type.contains(QStringLiteral("LIMIT"), Qt::CaseInsensitive) ? QStringLiteral("LIMIT") : QStringLiteral("STOP");
@@ -677,6 +748,7 @@ void WindowActions::PendingLegDragCommitted(const QString& orderId, bool isSl, d
     if (below ? !(price < o->Price) : !(price > o->Price)) {
         ReportRowRefusal(side + u' ' + type + u' ' + leg + QStringLiteral(" must be ") +
                          (below ? QStringLiteral("below") : QStringLiteral("above")) + QStringLiteral(" the entry ") + entry);
+        end(false);
         return RefetchOrders();
     }
     const api::SlTpChange set = api::SlTpChange::Set(price);
@@ -686,8 +758,12 @@ void WindowActions::PendingLegDragCommitted(const QString& orderId, bool isSl, d
                    side + u' ' + type + u' ' + ActionLots2(o->Volume) + QStringLiteral(" · ") + leg + u' ' +
                        core::PriceRounding::Format(price, o->Digits),
                    QStringLiteral("MODIFY"),
-                   Outcome([this, orderId, sl, tp] { return _service.Changes().ModifyPendingOrderAsync(orderId, std::nullopt, sl, tp); }),
-                   [this] { RefetchOrders(); }, {}, OriginRow(orderId), false});
+                   [this, orderId, sl, tp, end] { return ModifyPendingThenAsync(orderId, std::nullopt, sl, tp, end); },
+                   [this, end] {
+                       end(false);
+                       RefetchOrders();
+                   },
+                   {}, OriginRow(orderId), false});
 }
 
 void WindowActions::SelectPositionRow(const QString& id) {

@@ -28,6 +28,7 @@ class TerminalSettings;
 }
 
 namespace ondel::charting {
+class ChartControl;
 struct ChartCloseRequest;
 }
 
@@ -68,6 +69,10 @@ public:
     // A pending order at a chart price ("LIMIT" or "STOP"), at the ticket's lot size; refused on the action
     // line and in the journal when it cannot go, else confirmed and sent once.
     void OrderAtPriceRequested(const QString& side, const QString& type, double price);
+    // The new-order card for the chart's symbol, prefilled with the side, type and price of the chart's menu.
+    void NewOrderAtPriceRequested(const std::optional<QString>& side, const std::optional<QString>& type, double price);
+    // A price alert on the chart's symbol ("ABOVE" or "BELOW" the price), asked first when alerts are confirmed.
+    void AlertRequested(const QString& condition, double price);
     void NewOrderRequested(const QString& symbol);
     // A long or short position drawing's side, entry, stop, target and lots written into the ticket; the message
     // it gives ("Ticket filled · …" or why not). A failure is always shown, a success only when announced.
@@ -76,6 +81,9 @@ public:
     QString PlacePositionTool(const charting::ChartDrawing& drawing);
     // The ticket's busy faces and the dock rows follow the host's origin keys.
     void SyncBusy();
+    // The chart's money readouts: the point value of one lot of its symbol (the symbol list's terms, else the
+    // ticket's when it is on that symbol; none otherwise) and the ticket's lot size as its default lots.
+    void FeedChartMoney(charting::ChartControl& chart);
 
     // -- one position or order --
     void ReportRowRefusal(const QString& text);
@@ -107,9 +115,11 @@ public:
     void LegRemoveRequested(const QString& id, bool isSl, bool pendingOrder);
     // A position's leg previewed on the chart and let go: sent at once; only a failure is shown.
     void PositionLegPreviewCommitted(const QString& id, bool isSl, double price);
-    // A pending order's entry or leg dragged on the chart; `legIsNew` when the order had no such leg.
-    void PendingPriceDragCommitted(const QString& orderId, double price);
-    void PendingLegDragCommitted(const QString& orderId, bool isSl, double price, bool legIsNew);
+    // A pending order's entry or leg dragged on the chart; `legIsNew` when the order had no such leg. `ended` runs
+    // once however the change ends: with true when it went through, false for a refusal, a cancel or a failure.
+    void PendingPriceDragCommitted(const QString& orderId, double price, std::function<void(bool)> ended = {});
+    void PendingLegDragCommitted(const QString& orderId, bool isSl, double price, bool legIsNew,
+                                 std::function<void(bool)> ended = {});
     void SelectPositionRow(const QString& id);
 
     // -- groups and bulk --
@@ -181,6 +191,8 @@ private:
     QCoro::Task<ActionOutcome> ReverseAsync(QString id, QString label);
     QCoro::Task<ActionOutcome> ReverseManyAsync(QStringList ids);
     QCoro::Task<ActionOutcome> ModifyLegAsync(QString id, bool isSl, std::optional<double> price, std::function<void(bool)> ended);
+    QCoro::Task<ActionOutcome> ModifyPendingThenAsync(QString orderId, std::optional<double> price, api::SlTpChange sl,
+                                                      api::SlTpChange tp, std::function<void(bool)> ended);
     QCoro::Task<ActionOutcome> ModifyPositionThenAsync(QString id, api::SlTpChange sl, api::SlTpChange tp,
                                                        std::function<void()> finish);
     QCoro::Task<ActionOutcome> GroupLevelAsync(QStringList ids, bool isSl, api::BulkLevel level,

@@ -29,6 +29,12 @@ const QStringList& WindowSlots::Window() {
         QStringLiteral("router/leg-done"),           // frees the dock's inline stop-loss/take-profit gate
         QStringLiteral("router/columns-changed"),
         QStringLiteral("router/reported"),
+        // The panel's charts (MainWindow::AttachPanelCharts).
+        QStringLiteral("chart/money"),               // point value per lot and default lots of the chart's symbol
+        QStringLiteral("chart/leg-remove"),          // the cross on a stop-loss or take-profit tag
+        QStringLiteral("chart/menu"),                // orders and alerts at a price, display choices kept
+        QStringLiteral("chart/drawing-defaults"),    // a tool's saved style is kept and pushed
+        QStringLiteral("chart/pending-drops"),       // a pending order's dropped level is let go however it ends
         // Window (MainWindow::Wire).
         QStringLiteral("window/chrome"),             // the top bar is the caption
         // Settings (MainWindow::Wire).

@@ -325,6 +325,13 @@ public:
     bool TagsOffered() const;
     bool PendingCancelOffered() const;
     bool LegRemoveOffered() const { return Listened(&ChartControl::LegRemoveRequested); }
+    // Whether the menu's orders and alerts at a price and its display choices reach an owner that keeps them.
+    bool MenuChoicesOffered() const {
+        return Listened(&ChartControl::NewOrderAtPriceRequested) && Listened(&ChartControl::AlertRequested) &&
+               Listened(&ChartControl::PositionLinesChanged) && Listened(&ChartControl::BidAskLinesChanged) &&
+               Listened(&ChartControl::TradeHistoryChanged) && Listened(&ChartControl::GridChanged) &&
+               Listened(&ChartControl::SubpaneHeightChanged);
+    }
     const QString& HoverPendingLabelId() const { return _hoverPendingLabelId; }
     const std::optional<ChartLineInteraction::Line>& HoverLegLabel() const { return _hoverLegLabel; }
     ChartLineInteraction& Lines() { return _lines; }

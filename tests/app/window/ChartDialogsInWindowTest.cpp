@@ -15,6 +15,8 @@
 #include "shared/io/BackgroundFileWriter.h"
 #include "shared/charting/ActiveIndicator.h"
 #include "shared/charting/ChartIndicatorStore.h"
+#include "shared/charting/DrawingsStore.h"
+#include "shared/charting/drawings/DrawingSet.h"
 #include "shared_ui/ThemeService.h"
 #include "support/QuickClick.h"
 
@@ -279,6 +281,36 @@ TEST_F(ChartDialogsInWindowTest, AltTDrawsALineThatUndoRedoAndARestartKeep) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Chart().Drawings().size() == 1; }, 5000));
     EXPECT_EQ(Chart().Drawings().first().Id(), line.Id());
     EXPECT_EQ(Chart().Drawings().first().Kind(), DrawingKind::TrendLine);
+}
+
+// The style bar's "save as the default" keeps the trend line's style as its tool's default: the drawings file holds it
+// and the server's copy of the tool defaults gets it.
+TEST_F(ChartDialogsInWindowTest, AStyleSavedAsTheDefaultReachesTheServersToolDefaults) {
+    OpenLive();
+    const auto serverDefaults = [&] {
+        auto remote = window->Market().State().Api->DrawingsRemote();
+        const auto got = QCoro::waitFor(remote->GetAsync(charting::DrawingSet::DefaultsKey, {}));
+        return got.Drawings.value_or(charting::DrawingList());
+    };
+    ASSERT_TRUE(serverDefaults().isEmpty());
+    DrawTrendLine();
+    ASSERT_TRUE(Chart().SelectedDrawing());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Named(QStringLiteral("DrawingToolbar"))->isVisible(); }, 2000));
+    Press(QStringLiteral("StyleTemplate"));
+    ClickIn(W(), QStringLiteral("StyleSaveDefault"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Chart().DefaultFor(DrawingKind::TrendLine).has_value(); }, 2000));
+    EXPECT_TRUE(window->ChartPanel().ActionResult().endsWith(QStringLiteral("style saved as the default")))
+        << window->ChartPanel().ActionResult().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serverDefaults().size() == 1; }, 10000));
+    EXPECT_TRUE(serverDefaults().first().Id().contains(QStringLiteral("TrendLine"), Qt::CaseInsensitive))
+        << serverDefaults().first().Id().toStdString();
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5));
+    QFile file(window->Market().Charts().Drawings().Path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const auto saved = charting::DrawingSet::FromJson(file.readAll());
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->Defaults()->Find(int(DrawingKind::TrendLine)).has_value());
+    EXPECT_GT(saved->SyncTime(charting::DrawingSet::DefaultsKey), 0) << "stamped, so a later sign-in pushes it";
 }
 
 // The toolbar's zoom buttons change the view; the nav-buttons setting hides them.

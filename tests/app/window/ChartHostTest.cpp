@@ -15,6 +15,7 @@
 #include "shared/trading/ticket/TradeError.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -177,6 +178,24 @@ TEST_F(HostScene, AThrowingActionIsAnUnknownOutcomeAndAnOriginRunsOnce) {
     EXPECT_EQ(panel.ActionResult(), "FAILED · 1 of 3 closed");
     EXPECT_EQ(panel.ActionResultWhy(), "Market closed\nNo quote");
     EXPECT_EQ(panel.ActionResultTone(), "down");
+
+    // While an origin's action is in flight a second one of that origin does not run, and what waited for its answer
+    // is cancelled (a dragged line goes back).
+    host.Confirm({false, {}, {}, {}, []() -> QCoro::Task<ActionOutcome> {
+                      co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+                      co_return ActionOutcome{true, QStringLiteral("slow")};
+                  },
+                  [this] { ++cancels; }, {}, QStringLiteral("o"), false});
+    ASSERT_TRUE(host.IsBusy("o"));
+    const int ran = runs;
+    auto second = Ask(false);
+    second.Origin = QStringLiteral("o");
+    host.Confirm(second);
+    EXPECT_EQ(runs, ran);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(Settled());
+    EXPECT_EQ(panel.ActionResult(), "OK · slow");
+    EXPECT_EQ(cancels, 1) << "the action that ran is not cancelled";
 }
 
 // The result line fades 6 s after it shows, never while "sending…", and not while the pointer rests on it or its

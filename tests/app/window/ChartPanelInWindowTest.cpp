@@ -12,6 +12,15 @@
 #include "shared/io/BackgroundFileWriter.h"
 #include "shared/io/Json.h"
 #include "shared/api/ApiClient.h"
+#include "app/services/OrderChanges.h"
+#include "app/services/PriceAlerts.h"
+#include "app/services/ServiceState.h"
+#include "app/viewmodels/NewOrderViewModel.h"
+#include "app/viewmodels/OrderCards.h"
+#include "app/window/WindowActions.h"
+#include "app/window/WindowCards.h"
+#include "shared/core/PriceRounding.h"
+#include "shared/trading/quotes/FxMoney.h"
 #include "shared/trading/ticket/PreTradeGate.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -140,6 +149,88 @@ protected:
         QTest::mouseMove(window->Window(), at(y + byPx / 2));
         QTest::mouseMove(window->Window(), at(y + byPx));
         QTest::mouseRelease(window->Window(), Qt::LeftButton, {}, at(y + byPx));
+    }
+    // Right-clicks the chart at a point of it and takes the menu row whose name starts so; its name.
+    QString ChooseFromChartMenu(QPointF inChart, const QString& prefix) {
+        QQuickItem* chart = Item(QStringLiteral("Chart"));
+        // A press soon after the last one would be a double click.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+        QTest::mouseClick(window->Window(), Qt::RightButton, {}, chart->mapToScene(inChart).toPoint());
+        QQuickItem* row = nullptr;
+        if (!QTest::qWaitFor([&] { return (row = NamedFrom(window->Window()->contentItem(), QStringLiteral("ChartMenu_") + prefix)); }, 2000) ||
+            !NextFrame())
+            return {};
+        const QString name = row->objectName();
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(row));
+        QCoreApplication::processEvents();
+        return name.mid(QStringLiteral("ChartMenu_").size());
+    }
+    // The first visible item whose text is so (a submenu's row has no name of its own).
+    static QQuickItem* WithText(QQuickItem* under, const QString& text) {
+        if (!under || !under->isVisible())
+            return nullptr;
+        if (under->property("text").toString() == text)
+            return under;
+        for (QQuickItem* child : under->childItems())
+            if (QQuickItem* found = WithText(child, text))
+                return found;
+        return nullptr;
+    }
+    // A point of the chart 40 pixels below the bid, and the price there.
+    QPointF BelowTheMarket(int px = 40) {
+        charting::ChartControl* control = Panel()->ChartControl();
+        const double bid = control->Model().Bid > 0 ? control->Model().Bid : control->Model().LastPrice();
+        return QPointF(Item(QStringLiteral("Chart"))->width() * 0.4, std::min(control->MainHeight() - 30, control->YForPrice(bid) + px));
+    }
+    // A buy limit of the chart's symbol below the market, with a stop loss further down when asked; its id, once the
+    // chart shows it.
+    QString BuyLimit(bool withStopLoss) {
+        charting::ChartControl* control = Panel()->ChartControl();
+        const int digits = Charts().ChartDigits();
+        app::PreparedOrder order;
+        order.Symbol = Charts().ChartSymbol();
+        order.Side = QStringLiteral("BUY");
+        order.Type = QStringLiteral("LIMIT");
+        order.Volume = 0.01;
+        order.Digits = digits;
+        order.Price = core::PriceRounding::RoundToTick(control->PriceAtY(BelowTheMarket(40).y()), digits);
+        order.Reference = window->Market().Ticks().BuyPriceFor(order.Symbol);
+        if (withStopLoss)
+            order.Sl = core::PriceRounding::RoundToTick(control->PriceAtY(BelowTheMarket(90).y()), digits);
+        const auto sent = QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
+        EXPECT_TRUE(sent.second) << sent.first.toStdString();
+        QString id;
+        (void)QTest::qWaitFor([&] {
+            for (const auto& o : window->Market().State().Orders)
+                if (std::abs(o.Price - order.Price) < 1e-9 && control->PendingById(o.Id).has_value())
+                    id = o.Id;
+            return !id.isEmpty();
+        }, 5000);
+        EXPECT_TRUE(NextFrame());
+        return id;
+    }
+    const api::OrderInfo* Order(const QString& id) {
+        for (const auto& o : window->Market().State().Orders)
+            if (o.Id == id)
+                return &o;
+        return nullptr;
+    }
+    // The tag of a line on the chart, once a frame shows it (with its cross when asked).
+    std::optional<charting::ChartLabelHit> TagOf(charting::ChartLineInteraction::Kind kind, const QString& id, bool withCross) {
+        charting::ChartControl* control = Panel()->ChartControl();
+        std::optional<charting::ChartLabelHit> tag;
+        (void)QTest::qWaitFor([&] {
+            NextFrame();
+            const auto labels = control->Hits().Labels;
+            for (const auto& hit : labels ? *labels : QList<charting::ChartLabelHit>())
+                if (hit.Target.Line && hit.Target.Line->Kind == kind && hit.Target.Line->Id == id && (!withCross || hit.CloseRect))
+                    tag = hit;
+            return tag.has_value();
+        }, 3000);
+        return tag;
+    }
+    QPoint Centre(const charting::ChartHit::Rect& r) {
+        return Item(QStringLiteral("Chart"))->mapToScene(QPointF(r.X + r.W / 2, r.Y + r.H / 2)).toPoint();
     }
     void Control(const char* path, const QByteArray& json) {
         api::ApiClient control;
@@ -810,6 +901,253 @@ TEST_F(ChartPanelInWindowTest, AGroupTagsCloseMarkClosesBothPositions) {
         << window->Host().PendingConfirm()->Title().toStdString();
     EXPECT_TRUE(window->Host().AcceptPendingConfirm());
     EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPositions() == 0; }, 5000));
+}
+
+// The chart menu's display choices are this computer's: each is saved at once and a new window shows the charts as
+// they were left (the grid from the account's chart settings); a dragged sub-pane keeps its height the same way.
+TEST_F(ChartPanelInWindowTest, TheChartMenusDisplayChoicesAndTheSubpaneHeightAreKept) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    ASSERT_TRUE(NextFrame());
+    struct Choice {
+        const char* row;
+        std::function<bool(const settings::TerminalSettings&)> saved;   // none: kept by the account's chart settings
+        std::function<bool(const charting::ChartVisualSettings&)> shown;
+    };
+    const QList<Choice> choices = {
+        {"Show Ask line", [](const settings::TerminalSettings& s) { return s.ShowBidAskLine; },
+         [](const charting::ChartVisualSettings& v) { return v.ShowBidAskLines; }},
+        {"Show trade history", [](const settings::TerminalSettings& s) { return s.ShowTradeHistory; },
+         [](const charting::ChartVisualSettings& v) { return v.ShowTradeHistory; }},
+        {"Show grid", {}, [](const charting::ChartVisualSettings& v) { return v.ShowGrid; }},
+    };
+    charting::ChartControl* control = Panel()->ChartControl();
+    const QPointF middle(Item(QStringLiteral("Chart"))->width() * 0.4, control->MainHeight() * 0.5);
+    QSignalSpy applied(&Charts(), &app::ChartFeed::VisualApplied);
+    QList<bool> wanted;
+    for (const Choice& c : choices) {
+        SCOPED_TRACE(c.row);
+        const bool before = c.shown(control->Model().Visual());
+        ASSERT_EQ(ChooseFromChartMenu(middle, QString::fromLatin1(c.row)), QString::fromLatin1(c.row));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.shown(Charts().Visual()) == !before; }, 3000));
+        if (c.saved)
+            EXPECT_EQ(c.saved(SavedSettings()), !before);
+        wanted << !before;
+    }
+    // The grid's save answered: the feed applied the account's copy.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return applied.size() >= int(choices.size()) + 1; }, 5000));
+
+    // Position lines, a submenu.
+    QQuickItem* chart = Item(QStringLiteral("Chart"));
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    QTest::mouseClick(window->Window(), Qt::RightButton, {}, chart->mapToScene(middle).toPoint());
+    QQuickItem* sub = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sub = WithText(window->Window()->contentItem(), QStringLiteral("Position lines"))); }, 2000));
+    ASSERT_TRUE(NextFrame());
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(sub));
+    QQuickItem* off = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (off = NamedFrom(window->Window()->contentItem(), QStringLiteral("ChartMenu_Off"))); }, 2000));
+    ASSERT_TRUE(NextFrame());
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(off));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Charts().Visual().PositionLines == u"Off"; }, 2000));
+    EXPECT_EQ(SavedSettings().PositionLines, "Off");
+
+    // An indicator in a pane of its own; its divider dragged up 40 pixels.
+    ASSERT_TRUE(window->Host().AddIndicator(charting::IndicatorKind::RSI));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return NextFrame() && control->Model().SubpaneCount() > 0 && control->Layout().MainH > 0 &&
+               control->Layout().MainH < control->Height() - control->SubpaneHeight() + 1;
+    }, 3000));
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    const double startHeight = control->SubpaneHeight();
+    const double divider = control->Layout().MainH;
+    const auto at = [&](double y) { return chart->mapToScene(QPointF(chart->width() * 0.4, y)).toPoint(); };
+    QTest::mouseMove(window->Window(), at(divider));
+    QTest::mousePress(window->Window(), Qt::LeftButton, {}, at(divider));
+    QTest::mouseMove(window->Window(), at(divider - 20));
+    QTest::mouseMove(window->Window(), at(divider - 40.5));
+    QTest::mouseRelease(window->Window(), Qt::LeftButton, {}, at(divider - 40.5));
+    const double height = control->SubpaneHeight();
+    ASSERT_GT(height, startHeight + 30);
+    EXPECT_EQ(SavedSettings().SubpaneHeight, std::nearbyint(height));
+
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    control = Panel()->ChartControl();
+    EXPECT_EQ(control->SubpaneHeight(), std::nearbyint(height));
+    for (int i = 0; i < choices.size(); ++i)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return choices[i].shown(control->Model().Visual()) == wanted[i]; }, 5000)) << choices[i].row;
+    EXPECT_EQ(control->Model().Visual().PositionLines, "Off");
+}
+
+// A right click below the market offers a new order there and an alert below that price: the first opens the
+// new-order card on the chart's symbol with the price filled in, the second asks and then adds the alert.
+TEST_F(ChartPanelInWindowTest, TheChartMenuOpensANewOrderAtThePriceAndAddsAnAlertThere) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    ASSERT_TRUE(NextFrame());
+    const QPointF low = BelowTheMarket();
+    const QString row = ChooseFromChartMenu(low, QStringLiteral("New order at "));
+    ASSERT_FALSE(row.isEmpty());
+    const QString priceText = row.mid(QStringLiteral("New order at ").size()).chopped(1);
+    ASSERT_GT(priceText.toDouble(), 0) << row.toStdString();
+    app::NewOrderCard* card = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return window->Cards().NewOrderDialog() && (card = window->Cards().NewOrderDialog()->findChild<app::NewOrderCard*>());
+    }, 3000));
+    app::OrderTicketViewModel* ticket = card->Vm()->Ticket();
+    EXPECT_EQ(ticket->Symbol(), Charts().ChartSymbol());
+    EXPECT_EQ(ticket->OrderType(), "LIMIT");
+    EXPECT_EQ(ticket->Price(), priceText);
+    window->Cards().NewOrderDialog()->Close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Cards().NewOrderDialog(); }, 3000));
+
+    ASSERT_EQ(ChooseFromChartMenu(low, QStringLiteral("Alert below ")), QStringLiteral("Alert below ") + priceText);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
+    EXPECT_EQ(window->Host().PendingConfirm()->Title(), "ADD PRICE ALERT");
+    EXPECT_EQ(Vm().ConfirmDetail(), QStringLiteral("Alert when ") + Charts().ChartSymbol() + QStringLiteral(" BELOW ") + priceText + u'.');
+    EXPECT_TRUE(window->Host().AcceptPendingConfirm());
+    const auto alerted = [&] {
+        for (const auto& a : window->Market().Alerts().Alerts())
+            if (a.Condition == u"BELOW" && std::abs(a.Price - priceText.toDouble()) < 1e-9)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(alerted, 5000)) << Vm().ActionResult().toStdString();
+}
+
+// The cross on the tag of a stop loss, shown while the tag is hovered, asks and then takes the stop loss off, for an
+// open position and for a pending order alike.
+TEST_F(ChartPanelInWindowTest, TheCrossOnAStopLossTagTakesItOff) {
+    using Kind = charting::ChartLineInteraction::Kind;
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    auto& rows = window->Vm().Dock()->Positions();
+    struct Row {
+        const char* what;
+        Kind kind;
+    };
+    for (const Row& row : {Row{"position", Kind::PositionSl}, Row{"pending order", Kind::PendingSl}}) {
+        SCOPED_TRACE(row.what);
+        QString id;
+        if (row.kind == Kind::PositionSl) {
+            ASSERT_TRUE(BuyWithStopLoss());
+            id = rows.Raw(0)->Info().Id;
+        } else {
+            id = BuyLimit(true);
+            ASSERT_TRUE(Order(id) && Order(id)->SlPrice);
+        }
+        const auto hasSl = [&] {
+            if (row.kind == Kind::PositionSl)
+                return rows.Count() > 0 && rows.Raw(0)->Info().SlPrice.has_value();
+            return Order(id) && Order(id)->SlPrice.has_value();
+        };
+        const auto tag = TagOf(row.kind, id, false);
+        ASSERT_TRUE(tag);
+        QTest::mouseMove(window->Window(), Centre(tag->Rect));
+        const auto crossed = TagOf(row.kind, id, true);
+        ASSERT_TRUE(crossed) << "the cross shows on the hovered tag";
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+        QTest::mouseMove(window->Window(), Centre(*crossed->CloseRect));
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, Centre(*crossed->CloseRect));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
+        EXPECT_EQ(window->Host().PendingConfirm()->Title(), "REMOVE SL");
+        EXPECT_TRUE(window->Host().AcceptPendingConfirm());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !hasSl(); }, 5000)) << Vm().ActionResult().toStdString();
+    }
+}
+
+// A pending order's entry line dropped at a new level: whether the move is cancelled, refused or fails, the line
+// goes back to the order's level; once a move goes through the line follows the order from then on.
+TEST_F(ChartPanelInWindowTest, APendingOrdersDroppedLineGoesBackUnlessTheMoveGoesThrough) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    const QString id = BuyLimit(false);
+    ASSERT_TRUE(Order(id));
+    charting::ChartControl* control = Panel()->ChartControl();
+    QSignalSpy dropped(control, &charting::ChartControl::PendingPriceDragCommitted);
+    const auto book = [&] { return Order(id) ? Order(id)->Price : 0.0; };
+    const auto shown = [&] { return control->PendingById(id) ? control->PendingById(id)->EntryPrice : 0.0; };
+    struct Outcome {
+        const char* what;
+        const char* fault;   // the server's answer to the move, when it is not the real one
+        bool accept;
+    };
+    const QList<Outcome> outcomes = {
+        {"cancelled", nullptr, false},
+        {"refused", R"({"path":"/api/trade/orders/","method":"PATCH","status":400,"error":"INVALID_PRICE"})", true},
+        {"failed", R"({"path":"/api/trade/orders/","method":"PATCH","status":500})", true},
+        {"through", nullptr, true},
+    };
+    for (const Outcome& o : outcomes) {
+        SCOPED_TRACE(o.what);
+        const double level = book();
+        const qsizetype drops = dropped.size();
+        DragLine(level, 20);
+        ASSERT_EQ(dropped.size(), drops + 1);
+        const double moved = dropped.last().at(1).toDouble();
+        ASSERT_LT(moved, level);
+        EXPECT_EQ(shown(), moved) << "held while the card asks";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
+        if (o.fault)
+            Control("/dev/fault", o.fault);
+        if (o.accept)
+            EXPECT_TRUE(window->Host().AcceptPendingConfirm());
+        else
+            QTest::keyClick(window->Window(), Qt::Key_Escape);
+        const double expected = std::string_view(o.what) == "through" ? moved : level;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Host().IsBusy(app::WindowActions::OriginRow(id)) && book() == expected; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == expected; }, 3000)) << shown() << " " << expected;
+        QTest::qWait(300);
+        EXPECT_EQ(shown(), expected);
+        ASSERT_TRUE(NextFrame());
+    }
+    // The order moved elsewhere (the dock's card): the chart holds nothing of the drop any more.
+    const double elsewhere = core::PriceRounding::RoundToTick(book() - 40 * core::PriceRounding::TickSize(Order(id)->Digits), Order(id)->Digits);
+    const auto modified = QCoro::waitFor(window->Market().Changes().ModifyPendingOrderAsync(id, elsewhere, api::SlTpChange::Keep, api::SlTpChange::Keep));
+    ASSERT_TRUE(modified.second) << modified.first.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == elsewhere; }, 3000)) << shown();
+}
+
+// The chart's money readouts come from the symbol's terms and the ticket: one lot's point value of the chart's symbol,
+// the ticket's lot size as the tools' lots, both following a new lot size and another symbol.
+TEST_F(ChartPanelInWindowTest, TheChartsMoneyReadoutsFollowTheLotsAndTheSymbol) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    charting::ChartControl* control = Panel()->ChartControl();
+    const auto pointValue = [&](const QString& symbol) {
+        const api::SymbolInfo info = window->Market().State().Symbols.value(symbol.toUpper());
+        return trading::FxMoney::PointValue(1, info.ContractSize, info.Digits, window->Market().Ticks().RateFor(symbol));
+    };
+    const QString first = Charts().ChartSymbol();
+    ASSERT_TRUE(pointValue(first));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control->PointValuePerLotValue() == pointValue(first); }, 3000))
+        << control->PointValuePerLotValue().value_or(-1);
+    app::OrderTicketViewModel* ticket = window->Vm().Ticket();
+    EXPECT_EQ(control->DefaultLotsValue(), app::OrderTicketViewModel::Parse(ticket->Volume()));
+
+    auto* lots = Item(QStringLiteral("OcLots"));
+    ASSERT_TRUE(lots);
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(lots));
+    QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
+    for (const char c : {'0', '.', '0', '7'})
+        QTest::keyClick(window->Window(), c);
+    QTest::keyClick(window->Window(), Qt::Key_Return);
+    EXPECT_EQ(control->DefaultLotsValue(), std::optional<double>(0.07));
+
+    const QString other = first.compare(u"USDJPY", Qt::CaseInsensitive) == 0 ? QStringLiteral("EURUSD") : QStringLiteral("USDJPY");
+    ASSERT_TRUE(pointValue(other));
+    ASSERT_NE(pointValue(other), pointValue(first));
+    (void)QCoro::waitFor(Charts().SelectChartAsync(other, Charts().ChartTf()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control->Model().Symbol == other && control->PointValuePerLotValue() == pointValue(other); }, 10000))
+        << control->Model().Symbol.toStdString() << " " << control->PointValuePerLotValue().value_or(-1);
+    EXPECT_EQ(control->DefaultLotsValue(), app::OrderTicketViewModel::Parse(ticket->Volume()));
 }
 
 }  // namespace

@@ -150,6 +150,22 @@ protected:
         const auto r = QCoro::waitFor(control.PostJsonAsync(QString::fromLatin1(path), io::ParseJson(json)));
         ASSERT_EQ(r.Status(), 200) << path;
     }
+    // How many requests the dev server took whose method and path start so ("PATCH /api/trade/positions/").
+    int Requests(const QString& start) {
+        api::ApiClient control;
+        control.SetHost(Host());
+        const auto r = QCoro::waitFor(control.GetJsonAsync(QStringLiteral("/dev/requests")));
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        int n = 0;
+        for (const auto& line : r.Value()["requests"].Items())
+            n += line.String().startsWith(start);
+        return n;
+    }
+    // Changes to a position's stop loss or take profit that reached the server.
+    int LegChanges() {
+        return Requests(QStringLiteral("PATCH /api/trade/positions/")) +
+               Requests(QStringLiteral("POST /api/trade/positions/modify-bulk"));
+    }
     void BothThemes(const QString& name) {
         for (const char* theme : {"dark", "light"}) {
             ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
@@ -481,7 +497,8 @@ TEST_F(ChartPanelInWindowTest, ToolRowMenusAskTheCoordinator) {
     Press(QStringLiteral("StudiesButton"));
     QQuickItem* search = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (search = Item(QStringLiteral("IndicatorSearch"))) != nullptr; }, 2000));
-    Shot(QStringLiteral("chart-indicator-flyout-dark"));
+    BothThemes(QStringLiteral("chart-indicator-flyout"));
+    ASSERT_TRUE(Item(QStringLiteral("IndicatorSearch"))) << "the flyout stays open across the theme switch";
     search->setProperty("text", QStringLiteral("moving"));
     EXPECT_TRUE(Vm().Studies().Raw(0)->Shown());
     EXPECT_TRUE(Vm().Studies().Raw(1)->Shown());
@@ -773,6 +790,7 @@ TEST_F(ChartPanelInWindowTest, DraggingAStopLossAsksThenModifiesOrPutsItBack) {
 
     ASSERT_GT(map.Y(sl), 20);
     ASSERT_LT(map.Y(sl), chart->height() - 60);
+    Control("/dev/requests/clear", "{}");
     DragLine(sl, 20);
     ASSERT_EQ(dropped.size(), 1);
     const double moved = dropped.at(0).at(2).toDouble();
@@ -782,6 +800,8 @@ TEST_F(ChartPanelInWindowTest, DraggingAStopLossAsksThenModifiesOrPutsItBack) {
     ASSERT_TRUE(NextFrame());
     QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(window->Host().PendingConfirm()->AcceptButton()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return rows.Raw(0)->Info().SlPrice == std::optional<double>(moved); }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(LegChanges(), 1) << "one change reached the server";
 
     DragLine(moved, -20);
     ASSERT_EQ(dropped.size(), 2);
@@ -792,6 +812,7 @@ TEST_F(ChartPanelInWindowTest, DraggingAStopLossAsksThenModifiesOrPutsItBack) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return chartSl() == std::optional<double>(moved); }, 3000));
     QTest::qWait(500);
     EXPECT_EQ(rows.Raw(0)->Info().SlPrice, std::optional<double>(moved));
+    EXPECT_EQ(LegChanges(), 1) << "the cancelled drag sent nothing";
 }
 
 // With drag confirmations off, two quick drags of one stop loss while the first change is still unanswered: the

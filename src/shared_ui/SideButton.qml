@@ -4,9 +4,11 @@ import Ondel.Ui
 
 // The buy and sell buttons of the ticket ("tkbuy", "tksell") and of the one-click strip
 // ("ocbuy", "ocsell"): radial gradient faces, ghost look when disabled, and with marginBlock the
-// enabled look although it cannot be pressed (a margin refusal).
+// enabled look although it cannot be pressed (a margin refusal). Its colours come from its scope: the window's
+// theme unless a region of its own variant hands its scope over.
 Item {
     id: root
+    property ThemeScope scope: ThemeScope {}
     property bool buy: true
     property bool oneClick: false
     property bool marginBlock: false
@@ -17,13 +19,13 @@ Item {
     signal clicked()
 
     readonly property ThemeBrush face: ghost ? null
-                                      : buy ? (pressed ? Theme.BrushBuyGradPressed : hovered ? Theme.BrushBuyGradHover : Theme.BrushBuyGrad)
-                                      : (pressed ? Theme.BrushSellGradPressed : hovered ? Theme.BrushSellGradHover : Theme.BrushSellGrad)
-    readonly property color edge: ghost ? (buy ? Theme.BrushBuyTint : Theme.BrushSell)
-                                 : oneClick ? (buy ? Theme.BrushOcBuyEdge : Theme.BrushOcSellEdge)
-                                 : (buy ? Theme.BrushBuyEdge : Theme.BrushSellEdge)
+                                      : buy ? (pressed ? root.scope.BrushBuyGradPressed : hovered ? root.scope.BrushBuyGradHover : root.scope.BrushBuyGrad)
+                                      : (pressed ? root.scope.BrushSellGradPressed : hovered ? root.scope.BrushSellGradHover : root.scope.BrushSellGrad)
+    readonly property color edge: ghost ? (buy ? root.scope.BrushBuyTint : root.scope.BrushSell)
+                                 : oneClick ? (buy ? root.scope.BrushOcBuyEdge : root.scope.BrushOcSellEdge)
+                                 : (buy ? root.scope.BrushBuyEdge : root.scope.BrushSellEdge)
     readonly property real edgeWidth: ghost ? 1.5 : 1
-    readonly property color textColor: ghost ? (buy ? Theme.BrushBuyGhostText : Theme.BrushSellGhostText) : "#FFFFFFFF"
+    readonly property color textColor: ghost ? (buy ? root.scope.BrushBuyGhostText : root.scope.BrushSellGhostText) : "#FFFFFFFF"
     readonly property real verticalMargin: oneClick ? (ghost ? -1.5 : -1) : 0
 
     implicitWidth: Math.max(80, label.implicitWidth + 20)
@@ -36,7 +38,7 @@ Item {
         width: root.width
         height: root.height - 2 * root.verticalMargin
         property ThemeBrush brush: root.face
-        property color ghostFill: root.buy ? Theme.BrushBuyGhost : Theme.BrushSellGhost
+        property color ghostFill: root.buy ? root.scope.BrushBuyGhost : root.scope.BrushSellGhost
         property color edge: root.edge
         property real edgeWidth: root.edgeWidth
         onBrushChanged: requestPaint()
@@ -92,7 +94,7 @@ Item {
         id: label
         textFormat: Text.PlainText
         anchors.centerIn: parent
-        font.family: Theme.FontUiSemi
+        font.family: root.scope.FontUiSemi
         font.pixelSize: 13
         color: root.textColor
     }

@@ -7,25 +7,53 @@
 
 namespace ondel::ui {
 
-Theme::Theme(ThemeTokens& tokens, QObject* parent) : QObject(parent), _tokens(tokens) {
+ThemeValues::ThemeValues(ThemeTokens& tokens, QObject* parent) : QObject(parent), _tokens(tokens) {
     UiFonts::Register();
-    connect(&_tokens, &ThemeTokens::VariantChanged, this, &Theme::Changed);
+    connect(&_tokens, &ThemeTokens::VariantChanged, this, [this] {
+        if (!_requested)
+            emit Changed();
+    });
     connect(&_tokens, &ThemeTokens::BrushRecoloured, this, [this](const QString&, ThemeVariant variant) {
-        if (variant == _tokens.Variant())
+        if (variant == Variant())
             emit Changed();
     });
 }
 
+void ThemeValues::Request(std::optional<ThemeVariant> variant) {
+    if (_requested == variant)
+        return;
+    const ThemeVariant before = Variant();
+    _requested = variant;
+    if (Variant() != before)
+        emit Changed();
+}
+
+ThemeScope::ThemeScope(QObject* parent) : ThemeValues(ThemeTokens::Instance(), parent) {}
+
+int ThemeScope::RequestedCode() const {
+    const auto r = Requested();
+    return !r ? 0 : *r == ThemeVariant::Dark ? 1 : 2;
+}
+
+void ThemeScope::SetRequestedCode(int code) {
+    const std::optional<ThemeVariant> variant =
+        code == 1 ? std::optional(ThemeVariant::Dark) : code == 2 ? std::optional(ThemeVariant::Light) : std::nullopt;
+    if (variant == Requested())
+        return;
+    Request(variant);
+    emit RequestedChanged();
+}
+
 Theme* Theme::create(QQmlEngine*, QJSEngine*) { return new Theme(ThemeTokens::Instance()); }
 
-QColor Theme::SolidColour(const QString& key) const {
-    const ThemeVariant v = _tokens.Variant();
+QColor ThemeValues::SolidColour(const QString& key) const {
+    const ThemeVariant v = Variant();
     if (auto* brush = _tokens.Brush(key, v))
         return brush->Color();
     return _tokens.Colour(key, v).value_or(QColor());
 }
 
-ThemeBrush* Theme::GradientBrush(const QString& key) const { return _tokens.Brush(key, _tokens.Variant()); }
+ThemeBrush* ThemeValues::GradientBrush(const QString& key) const { return _tokens.Brush(key, Variant()); }
 
 void UiFonts::Register() {
     static bool done = false;

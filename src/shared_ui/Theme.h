@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 class QQmlEngine;
 class QJSEngine;
 
@@ -26,11 +28,11 @@ namespace ondel::ui {
 // current variant, so the QML compiler can compile the bindings that read it. Colours and solid
 // brushes are colours, gradients ThemeBrush objects, fonts family names and sizes numbers; "dark"
 // tells the variant. A switch or a recolour of the current variant notifies every binding.
-// The list is written out; ThemeTest checks it against the token table.
-class Theme : public QObject {
+// The list is written out; ThemeTest checks it against the token table. The window's theme (Theme) and a region's
+// own (ThemeScope) share it.
+class ThemeValues : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
+    QML_ANONYMOUS
     Q_PROPERTY(bool dark READ IsDark NOTIFY Changed FINAL)
     Q_PROPERTY(QColor ColBg READ ColBg NOTIFY Changed FINAL)
     Q_PROPERTY(QColor ColP0 READ ColP0 NOTIFY Changed FINAL)
@@ -173,10 +175,11 @@ class Theme : public QObject {
     Q_PROPERTY(double Hair READ Hair CONSTANT FINAL)
 
 public:
-    explicit Theme(ThemeTokens& tokens, QObject* parent = nullptr);
-    static Theme* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+    explicit ThemeValues(ThemeTokens& tokens, QObject* parent = nullptr);
 
-    bool IsDark() const { return _tokens.Variant() == ThemeVariant::Dark; }
+    bool IsDark() const { return Variant() == ThemeVariant::Dark; }
+    // The variant the properties hold: the registry's, unless a scope asked for its own.
+    ThemeVariant Variant() const { return _requested.value_or(_tokens.Variant()); }
 
     ONDEL_THEME_COLOUR(ColBg)
     ONDEL_THEME_COLOUR(ColP0)
@@ -321,11 +324,46 @@ public:
 signals:
     void Changed();
 
+protected:
+    // None follows the registry's variant.
+    void Request(std::optional<ThemeVariant> variant);
+    std::optional<ThemeVariant> Requested() const { return _requested; }
+
 private:
     QColor SolidColour(const QString& key) const;
     ThemeBrush* GradientBrush(const QString& key) const;
 
     ThemeTokens& _tokens;
+    std::optional<ThemeVariant> _requested;
+};
+
+// The theme as QML sees it, of the registry's variant. The bases are written qualified: the QML type registrar
+// reads a base by its written name.
+class Theme : public ondel::ui::ThemeValues {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    explicit Theme(ThemeTokens& tokens, QObject* parent = nullptr) : ThemeValues(tokens, parent) {}
+    static Theme* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+};
+
+// A region's own theme: the same properties as Theme, of the variant it asks for, read from ThemeTokens, or of the
+// window's while it asks for none. Items inside read their tokens from it instead of from Theme, as the one-click
+// strip does over a chart whose background is of the other variant.
+class ThemeScope : public ondel::ui::ThemeValues {
+    Q_OBJECT
+    QML_ELEMENT
+    // 0: the window's theme; 1: dark; 2: light.
+    Q_PROPERTY(int requested READ RequestedCode WRITE SetRequestedCode NOTIFY RequestedChanged FINAL)
+public:
+    explicit ThemeScope(QObject* parent = nullptr);
+
+    int RequestedCode() const;
+    void SetRequestedCode(int code);
+
+signals:
+    void RequestedChanged();
 };
 
 // Registers the embedded IBM Plex faces and the family names the tokens use for them. Safe to call again.

@@ -335,7 +335,7 @@ TEST(Theme, EveryTokenIsATypedPropertyOfTheSingleton) {
         EXPECT_EQ(theme.property(key.toLatin1().constData()), QVariant(*ThemeTokens::FontFamily(key)));
     for (const auto& key : ThemeTokens::SizeKeys())
         EXPECT_EQ(theme.property(key.toLatin1().constData()), QVariant(*ThemeTokens::Size(key)));
-    const int own = mo->propertyCount() - mo->propertyOffset();
+    const int own = mo->propertyCount() - QObject::staticMetaObject.propertyCount();
     EXPECT_EQ(own, ThemeTokens::VariantKeys().size() + ThemeTokens::FontKeys().size() + ThemeTokens::SizeKeys().size() + 1)
         << "no property without a token, besides dark";
 
@@ -348,6 +348,40 @@ TEST(Theme, EveryTokenIsATypedPropertyOfTheSingleton) {
     EXPECT_EQ(changed.count(), 1) << "a recolour of the other variant changes nothing shown";
     tokens.Brush("BrushAccent", ThemeVariant::Light)->SetColor(Qt::red);
     EXPECT_EQ(changed.count(), 2);
+}
+
+// A scope holds the variant it asks for whatever the window's; asking for none, it follows the window's.
+TEST_F(ThemeReset, AScopeHoldsTheVariantItAsksForAndOtherwiseTheWindows) {
+    ThemeService::Apply("dark", false, nullptr);
+    ThemeTokens& tokens = ThemeTokens::Instance();
+    const auto colour = [&](const char* key, ThemeVariant v) {
+        ThemeBrush* brush = tokens.Brush(key, v);
+        return brush ? brush->Color() : tokens.Colour(key, v).value_or(QColor());
+    };
+    ThemeScope scope;
+    QSignalSpy changed(&scope, &ThemeValues::Changed);
+    EXPECT_TRUE(scope.IsDark());
+    EXPECT_EQ(scope.property("BrushP2").value<QColor>(), colour("BrushP2", ThemeVariant::Dark));
+
+    scope.setProperty("requested", 2);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(scope.property("dark").toBool());
+    EXPECT_EQ(scope.property("BrushP2").value<QColor>(), colour("BrushP2", ThemeVariant::Light));
+    EXPECT_EQ(scope.property("BrushBuyGrad").value<ThemeBrush*>(), tokens.Brush("BrushBuyGrad", ThemeVariant::Light));
+    ThemeService::Apply("light", false, nullptr);
+    ThemeService::Apply("dark", false, nullptr);
+    EXPECT_EQ(changed.count(), 1) << "the window's switches leave a scope that asked alone";
+    EXPECT_FALSE(scope.IsDark());
+
+    scope.setProperty("requested", 0);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_TRUE(scope.IsDark());
+    ThemeService::Apply("light", false, nullptr);
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_FALSE(scope.IsDark());
+    scope.setProperty("requested", 2);
+    EXPECT_EQ(changed.count(), 3) << "asking for the variant it shows changes nothing";
+    EXPECT_EQ(scope.property("requested").toInt(), 2);
 }
 
 namespace {

@@ -674,20 +674,25 @@ ChartPanelBase {
                             x: 6
                             y: 6
                             visible: panel.m !== null && panel.m.oneClickHandleVisible
+                            // The handle's own theme, as the strip's: the other variant over a chart of that variant.
+                            readonly property ThemeScope handleScope: ThemeScope {
+                                objectName: "OcHandleScope"
+                                requested: panel.chromeVariant
+                            }
                             width: handleText.implicitWidth + 14
                             height: handleText.implicitHeight + 4
-                            color: Theme.BrushP0
+                            color: handle.handleScope.BrushP0
                             border.width: 1
-                            border.color: Theme.BrushLine
+                            border.color: handle.handleScope.BrushLine
                             Text {
                                 id: handleText
                                 anchors.centerIn: parent
                                 textFormat: Text.PlainText
                                 text: "\u203A"
-                                font.family: Theme.FontUiSemi
+                                font.family: handle.handleScope.FontUiSemi
                                 font.pixelSize: 14
                                 font.weight: 700
-                                color: Theme.BrushMut
+                                color: handle.handleScope.BrushMut
                             }
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onPressed: panel.onOneClickShow() }
                             TipArea { tip: "One-click panel" }

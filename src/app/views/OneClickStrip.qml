@@ -6,7 +6,8 @@ import Ondel.App
 
 // The one-click strip over the chart's top left: SELL with the sell price, the lot box between its steppers,
 // BUY with the buy price, the collapse button, the one-click toggle and why trading is blocked. It reads and
-// edits the ticket; every press goes to the panel, which decides and raises it.
+// edits the ticket; every press goes to the panel, which decides and raises it. Its colours come from its own theme
+// scope, which takes the other variant while the chart's background is of that variant.
 Item {
     id: strip
     property ChartPanelBase host: null
@@ -14,6 +15,10 @@ Item {
     readonly property IOneClickTicket ticket: strip.m ? strip.m.ticket : null
     readonly property string notice: strip.ticket ? strip.ticket.oneClickNotice : ""
     readonly property bool marginBlock: Converters.marginBlock(strip.notice)
+    readonly property ThemeScope scope: ThemeScope {
+        objectName: "OcScope"
+        requested: strip.host ? strip.host.chromeVariant : 0
+    }
     implicitWidth: column.implicitWidth + 8
     implicitHeight: column.implicitHeight + 8
     width: implicitWidth
@@ -21,6 +26,8 @@ Item {
 
     component PriceButton: Item {
         id: side
+        // The strip hands its own over; until then, the window's.
+        property ThemeScope scope: ThemeScope {}
         property bool buy: false
         property string price
         property bool pressable: false
@@ -32,6 +39,7 @@ Item {
         implicitHeight: face.implicitHeight + 6
         SideButton {
             objectName: side.buy ? "OcBuy" : "OcSell"
+            scope: side.scope
             anchors.fill: parent
             buy: side.buy
             oneClick: true
@@ -48,7 +56,7 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 textFormat: Text.PlainText
                 text: side.buy ? "BUY" : "SELL"
-                font.family: Theme.FontUiSemi
+                font.family: side.scope.FontUiSemi
                 font.pixelSize: 9
                 font.weight: 600
                 color: "#FFFFFFFF"
@@ -59,7 +67,7 @@ Item {
                     objectName: side.buy ? "OcBuyPrice" : "OcSellPrice"
                     textFormat: Text.PlainText
                     text: side.price
-                    font.family: Theme.FontNum
+                    font.family: side.scope.FontNum
                     font.pixelSize: 13
                     // White on the side's face in both themes: the price flash rests in the text colour, which
                     // the light theme makes dark, so the strip's prices do not flash.
@@ -88,20 +96,21 @@ Item {
     }
     component Stepper: Rectangle {
         id: stepper
+        property ThemeScope scope: ThemeScope {}
         property string text
         signal pressed()
         anchors.verticalCenter: parent.verticalCenter
         width: stepText.implicitWidth + 12
         height: stepText.implicitHeight + 4
-        color: Theme.BrushP2
+        color: stepper.scope.BrushP2
         Text {
             id: stepText
             anchors.centerIn: parent
             textFormat: Text.PlainText
             text: stepper.text
-            font.family: Theme.FontUi
+            font.family: stepper.scope.FontUi
             font.pixelSize: 12
-            color: Theme.BrushMut
+            color: stepper.scope.BrushMut
         }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onPressed: stepper.pressed() }
     }
@@ -115,6 +124,7 @@ Item {
             spacing: 4
             PriceButton {
                 id: sell
+                scope: strip.scope
                 pressable: strip.host !== null && strip.host.sellEnabled
                 marginBlock: strip.marginBlock
                 stale: strip.ticket !== null && strip.ticket.quoteStale
@@ -126,7 +136,7 @@ Item {
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
-                Stepper { objectName: "OcLotDown"; text: "\u2212"; onPressed: strip.host.onOneClickLotDown() }
+                Stepper { objectName: "OcLotDown"; scope: strip.scope; text: "\u2212"; onPressed: strip.host.onOneClickLotDown() }
                 TextField {
                     id: lots
                     objectName: "OcLots"
@@ -136,12 +146,12 @@ Item {
                     leftPadding: 2
                     rightPadding: 2
                     horizontalAlignment: TextInput.AlignHCenter
-                    font.family: Theme.FontNum
+                    font.family: strip.scope.FontNum
                     font.pixelSize: 12
                     font.weight: 600
-                    color: Theme.BrushTxt
-                    selectionColor: Theme.TextControlSelectionHighlightColor
-                    background: Rectangle { color: "transparent"; radius: 3; border.width: 1; border.color: Theme.BrushLine2 }
+                    color: strip.scope.BrushTxt
+                    selectionColor: strip.scope.TextControlSelectionHighlightColor
+                    background: Rectangle { color: "transparent"; radius: 3; border.width: 1; border.color: strip.scope.BrushLine2 }
                     // The ticket reads the typed size when it is confirmed (Enter) or left, not per keystroke.
                     text: strip.ticket ? strip.ticket.volume : ""
                     Keys.onReturnPressed: (event) => { event.accepted = true; strip.host.onOneClickLotEnter(lots.text); lots.leave() }
@@ -162,10 +172,11 @@ Item {
                     function leave(): void { if (strip.host) strip.host.forceActiveFocus() }
                     TipArea { tip: "Lots" }
                 }
-                Stepper { objectName: "OcLotUp"; text: "+"; onPressed: strip.host.onOneClickLotUp() }
+                Stepper { objectName: "OcLotUp"; scope: strip.scope; text: "+"; onPressed: strip.host.onOneClickLotUp() }
             }
             PriceButton {
                 id: buy
+                scope: strip.scope
                 pressable: strip.host !== null && strip.host.buyEnabled
                 marginBlock: strip.marginBlock
                 stale: strip.ticket !== null && strip.ticket.quoteStale
@@ -185,10 +196,10 @@ Item {
                     anchors.centerIn: parent
                     textFormat: Text.PlainText
                     text: "\u2039"
-                    font.family: Theme.FontUiSemi
+                    font.family: strip.scope.FontUiSemi
                     font.pixelSize: 14
                     font.weight: 700
-                    color: Theme.BrushMut
+                    color: strip.scope.BrushMut
                 }
                 MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onPressed: strip.host.onOneClickHide() }
                 TipArea { tip: "Collapse" }
@@ -200,18 +211,18 @@ Item {
             readonly property bool on: strip.m !== null && strip.m.oneClick
             width: toggleText.implicitWidth + 16
             height: toggleText.implicitHeight + 4
-            color: toggle.on ? Theme.BrushAccentFill : "transparent"
+            color: toggle.on ? strip.scope.BrushAccentFill : "transparent"
             border.width: 1
-            border.color: toggle.on ? Theme.BrushAccentFill : Theme.BrushLine
+            border.color: toggle.on ? strip.scope.BrushAccentFill : strip.scope.BrushLine
             Text {
                 id: toggleText
                 anchors.centerIn: parent
                 textFormat: Text.PlainText
                 text: strip.m ? strip.m.oneClickLabel : ""
-                font.family: Theme.FontUiSemi
+                font.family: strip.scope.FontUiSemi
                 font.pointSize: 9.5 * 72 / 96
                 font.weight: 600
-                color: toggle.on ? Theme.BrushOnAccent : Theme.BrushMut
+                color: toggle.on ? strip.scope.BrushOnAccent : strip.scope.BrushMut
             }
             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onPressed: strip.host.onOneClickToggle() }
         }
@@ -222,9 +233,9 @@ Item {
             wrapMode: Text.WordWrap
             textFormat: Text.PlainText
             text: Converters.stripNotice(strip.notice)
-            font.family: Theme.FontUi
+            font.family: strip.scope.FontUi
             font.pointSize: 9.5 * 72 / 96
-            color: Theme.BrushAmber
+            color: strip.scope.BrushAmber
         }
     }
 }

@@ -14,13 +14,16 @@
 #include "shared/charting/drawings/DrawingGeometry.h"
 #include "shared/io/BackgroundFileWriter.h"
 #include "shared/charting/ActiveIndicator.h"
+#include "shared/charting/ChartAccountScope.h"
 #include "shared/charting/ChartIndicatorStore.h"
 #include "shared/charting/DrawingsStore.h"
 #include "shared/charting/drawings/DrawingSet.h"
+#include "app/services/TradingJournal.h"
 #include "shared_ui/ThemeService.h"
 #include "support/QuickClick.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
 
@@ -311,6 +314,78 @@ TEST_F(ChartDialogsInWindowTest, AStyleSavedAsTheDefaultReachesTheServersToolDef
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->Defaults()->Find(int(DrawingKind::TrendLine)).has_value());
     EXPECT_GT(saved->SyncTime(charting::DrawingSet::DefaultsKey), 0) << "stamped, so a later sign-in pushes it";
+}
+
+// Ctrl+Z typed in the one-click strip's lot box undoes the typing, not the last drawing; the chart's Ctrl+Z still
+// takes the line off once the chart has the keys again.
+TEST_F(ChartDialogsInWindowTest, CtrlZInTheLotBoxUndoesTheTextAndLeavesTheDrawings) {
+    OpenLive();
+    const ChartDrawing line = DrawTrendLine();
+    QQuickItem* lots = Item(QStringLiteral("OcLots"));
+    ASSERT_TRUE(lots);
+    const QString before = lots->property("text").toString();
+    ASSERT_FALSE(before.isEmpty());
+    QTest::mouseClick(W(), Qt::LeftButton, {}, PlacedCentre(lots));
+    ASSERT_TRUE(lots->hasActiveFocus());
+    QTest::keyClick(W(), Qt::Key_End);
+    QTest::keyClick(W(), '7');
+    ASSERT_EQ(lots->property("text").toString(), before + u'7');
+
+    QTest::keyClick(W(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(lots->property("text").toString(), before) << "the box undid its typing";
+    ASSERT_EQ(Chart().Drawings().size(), 1);
+    EXPECT_EQ(Chart().Drawings().first(), line);
+    QTest::keyClick(W(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Chart().Drawings().size(), 1) << "with nothing left to undo, the box still keeps the key from the chart";
+
+    ClickAt(At(0.5, 0.2));
+    EXPECT_FALSE(lots->hasActiveFocus());
+    QTest::keyClick(W(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Chart().Drawings().isEmpty());
+}
+
+// The account's indicator file is damaged when the terminal starts: it is kept aside under a stamped name, the chart
+// opens with the defaults, the damage is journalled once, and what is saved next never touches the kept copy.
+TEST_F(ChartDialogsInWindowTest, ADamagedIndicatorFileIsKeptAsideAndTheChartOpensWithDefaults) {
+    // Where the signed-in account's chart files are.
+    charting::ChartAccountScope account(charting::ChartAccountScope::DefaultDirectory());
+    account.Use(Host(), Number);
+    const QString path = account.PathFor(charting::ChartIndicatorStore::FileName);
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QByteArray damaged = R"({"EURUSD|single": [{"kind": "RSI", "params": {"period": 14)";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+
+    OpenLive();
+    ASSERT_EQ(charting::ChartIndicatorStore::PathFor(), path) << "the file the terminal reads";
+    const QFileInfo file(path);
+    const QStringList aside = file.dir().entryList({file.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << file.dir().entryList().join(u' ').toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\.damaged-\\d{8}T\\d{6}Z$")).match(aside.first()).hasMatch())
+        << aside.first().toStdString();
+    const QString kept = file.dir().filePath(aside.first());
+    const auto bytes = [](const QString& p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    EXPECT_EQ(bytes(kept), damaged);
+    EXPECT_TRUE(Chart().Model().Studies().isEmpty()) << "a fresh account's chart has no indicators";
+    EXPECT_FALSE(Chart().Model().Candles->isEmpty());
+    int told = 0;
+    for (const auto& line : window->Market().Journal().Lines())
+        told += line.Message.contains(aside.first());
+    EXPECT_EQ(told, 1);
+
+    ASSERT_TRUE(window->Host().AddIndicator(charting::IndicatorKind::RSI, &Chart()));
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5));
+    const auto saved = charting::ChartIndicatorStore::Parse(bytes(path));
+    ASSERT_TRUE(saved) << bytes(path).toStdString();
+    EXPECT_FALSE(saved->isEmpty());
+    EXPECT_EQ(bytes(kept), damaged);
 }
 
 // The toolbar's zoom buttons change the view; the nav-buttons setting hides them.

@@ -26,7 +26,10 @@
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/StudyToggleViewModel.h"
 #include "app/views/ChartPanel.h"
+#include "shared/charting/ChartCanvasOptions.h"
+#include "shared_ui/Theme.h"
 #include "shared_ui/ThemeService.h"
+#include "shared_ui/ThemeTokens.h"
 #include "support/QuickClick.h"
 
 #include <QQuickItem>
@@ -238,6 +241,22 @@ protected:
         const auto r = QCoro::waitFor(control.PostJsonAsync(QString::fromLatin1(path), io::ParseJson(json)));
         ASSERT_EQ(r.Status(), 200) << path;
     }
+    // How many requests the dev server took whose method and path start so ("PATCH /api/trade/positions/").
+    int Requests(const QString& start) {
+        api::ApiClient control;
+        control.SetHost(Host());
+        const auto r = QCoro::waitFor(control.GetJsonAsync(QStringLiteral("/dev/requests")));
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        int n = 0;
+        for (const auto& line : r.Value()["requests"].Items())
+            n += line.String().startsWith(start);
+        return n;
+    }
+    // Changes to a position's stop loss or take profit that reached the server.
+    int LegChanges() {
+        return Requests(QStringLiteral("PATCH /api/trade/positions/")) +
+               Requests(QStringLiteral("POST /api/trade/positions/modify-bulk"));
+    }
     void BothThemes(const QString& name) {
         for (const char* theme : {"dark", "light"}) {
             ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
@@ -337,6 +356,73 @@ TEST_F(ChartPanelInWindowTest, TheChartKeepsItsLegendClearOfTheOneClickStrip) {
     const double wide = control->TopLeftInset();
     Vm().SetOneClickPanelShown(false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return control->TopLeftInset() < wide && roomMatches(); }, 3000));
+}
+
+// A token's colour in a variant, as the theme gives it.
+QColor PanelToken(const QString& key, ui::ThemeVariant variant) {
+    ui::ThemeTokens& tokens = ui::ThemeTokens::Instance();
+    if (ui::ThemeBrush* brush = tokens.Brush(key, variant))
+        return brush->Color();
+    return tokens.Colour(key, variant).value_or(QColor());
+}
+
+// The strip and its handle take their colours from the chart's background: over a light background saved on this
+// computer, in the dark theme, they are of the light variant; a chart that follows the theme gives them the window's
+// again, and a dark background in the light theme the dark one.
+TEST_F(ChartPanelInWindowTest, TheStripTakesTheVariantOfTheChartsBackground) {
+    using ui::ThemeVariant;
+    const auto canvas = [](bool follow, const QString& bg) {
+        charting::ChartCanvasOptions c;
+        c.BgFollowTheme = follow;
+        c.BgColor = bg;
+        return io::ParseJson(c.ToJson());
+    };
+    settings::TerminalSettings saved = Settings();
+    saved.Canvas = canvas(false, QStringLiteral("#FFFFFF"));
+    saved.Save();
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(2));
+    ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    auto* scope = Panel()->findChild<ui::ThemeScope*>(QStringLiteral("OcScope"));
+    auto* handleScope = Panel()->findChild<ui::ThemeScope*>(QStringLiteral("OcHandleScope"));
+    QQuickItem* stepper = Item(QStringLiteral("OcLotDown"));
+    QQuickItem* buy = Item(QStringLiteral("OcBuy"));
+    auto* handle = Panel()->findChild<QQuickItem*>(QStringLiteral("OneClickHandle"));
+    ASSERT_TRUE(scope && handleScope && stepper && buy && handle);
+    ASSERT_NE(PanelToken(QStringLiteral("BrushP2"), ThemeVariant::Dark), PanelToken(QStringLiteral("BrushP2"), ThemeVariant::Light));
+
+    // What the strip and the handle paint, against the tokens of a variant.
+    const auto painted = [&](ThemeVariant v) {
+        return stepper->property("color").value<QColor>() == PanelToken(QStringLiteral("BrushP2"), v) &&
+               buy->property("edge").value<QColor>() == PanelToken(QStringLiteral("BrushOcBuyEdge"), v) &&
+               handle->property("color").value<QColor>() == PanelToken(QStringLiteral("BrushP0"), v);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted(ThemeVariant::Light); }, 3000))
+        << Panel()->ChromeVariant() << " " << Charts().Visual().Canvas.BgColor.toStdString() << " "
+        << Charts().Visual().Canvas.BgFollowTheme;
+    EXPECT_FALSE(scope->IsDark());
+    EXPECT_FALSE(handleScope->IsDark());
+    EXPECT_EQ(ui::ThemeTokens::Instance().Variant(), ThemeVariant::Dark) << "the window keeps its theme";
+    Shot(QStringLiteral("chart-strip-light-background-dark"));
+
+    // The look applied as a change of this computer's chart settings is: the canvas, then the charts' look again.
+    const auto useCanvas = [&](const io::JsonElement& json) {
+        window->Market().State().Settings.Canvas = json;
+        Charts().ApplyVisual(Charts().Visual().Clone());
+    };
+    useCanvas(canvas(true, QStringLiteral("#FFFFFF")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted(ThemeVariant::Dark); }, 3000));
+    EXPECT_TRUE(scope->IsDark());
+
+    ui::ThemeService::Apply(QStringLiteral("light"), false, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted(ThemeVariant::Light); }, 3000)) << "following the window";
+    useCanvas(canvas(false, QStringLiteral("#101418")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted(ThemeVariant::Dark); }, 3000));
+    EXPECT_TRUE(handleScope->IsDark());
+    Shot(QStringLiteral("chart-strip-dark-background-light"));
+    ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
 }
 
 // The EMA pair is each chart's indicator now: the old chip is hidden and no chart draws the pair. Where a panel
@@ -502,7 +588,8 @@ TEST_F(ChartPanelInWindowTest, ToolRowMenusAskTheCoordinator) {
     Press(QStringLiteral("StudiesButton"));
     QQuickItem* search = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (search = Item(QStringLiteral("IndicatorSearch"))) != nullptr; }, 2000));
-    Shot(QStringLiteral("chart-indicator-flyout-dark"));
+    BothThemes(QStringLiteral("chart-indicator-flyout"));
+    ASSERT_TRUE(Item(QStringLiteral("IndicatorSearch"))) << "the flyout stays open across the theme switch";
     search->setProperty("text", QStringLiteral("moving"));
     EXPECT_TRUE(Vm().Studies().Raw(0)->Shown());
     EXPECT_TRUE(Vm().Studies().Raw(1)->Shown());
@@ -794,6 +881,7 @@ TEST_F(ChartPanelInWindowTest, DraggingAStopLossAsksThenModifiesOrPutsItBack) {
 
     ASSERT_GT(map.Y(sl), 20);
     ASSERT_LT(map.Y(sl), chart->height() - 60);
+    Control("/dev/requests/clear", "{}");
     DragLine(sl, 20);
     ASSERT_EQ(dropped.size(), 1);
     const double moved = dropped.at(0).at(2).toDouble();
@@ -803,6 +891,8 @@ TEST_F(ChartPanelInWindowTest, DraggingAStopLossAsksThenModifiesOrPutsItBack) {
     ASSERT_TRUE(NextFrame());
     QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(window->Host().PendingConfirm()->AcceptButton()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return rows.Raw(0)->Info().SlPrice == std::optional<double>(moved); }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(LegChanges(), 1) << "one change reached the server";
 
     DragLine(moved, -20);
     ASSERT_EQ(dropped.size(), 2);
@@ -813,6 +903,7 @@ TEST_F(ChartPanelInWindowTest, DraggingAStopLossAsksThenModifiesOrPutsItBack) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return chartSl() == std::optional<double>(moved); }, 3000));
     QTest::qWait(500);
     EXPECT_EQ(rows.Raw(0)->Info().SlPrice, std::optional<double>(moved));
+    EXPECT_EQ(LegChanges(), 1) << "the cancelled drag sent nothing";
 }
 
 // With drag confirmations off, two quick drags of one stop loss while the first change is still unanswered: the

@@ -1,6 +1,7 @@
 #include "StreamTestSupport.h"
 
 #include "shared/api/AdminEventStreamClient.h"
+#include "shared/api/PriceStreamClient.h"
 #include "shared/api/TradingEventStreamClient.h"
 
 #include <QTest>
@@ -163,6 +164,7 @@ TEST_F(EventStreamsAgainstDevServer, StaffStreamNeedsTheStaffCookieAndCutsASilen
     EXPECT_EQ(events.first().Type, "OrderFilled");
     EXPECT_EQ(events.first().Family(), "order");
     EXPECT_EQ(events.first().Text(u"account"), BrokerFixture::Trader);
+    EXPECT_EQ(events.first().Text(u"accountId"), BrokerFixture::Trader);
 
     broker.Control("/dev/streams/stall", R"({"stream":"events","on":true})");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !drops.isEmpty(); }, 5000));
@@ -171,4 +173,38 @@ TEST_F(EventStreamsAgainstDevServer, StaffStreamNeedsTheStaffCookieAndCutsASilen
     ASSERT_TRUE(QTest::qWaitFor([&] { return !reconnects.isEmpty(); }, 5000));
     EXPECT_GE(reconnects.first(), 0);
     EXPECT_EQ(client.LastError(), "");
+}
+
+TEST_F(EventStreamsAgainstDevServer, ThePriceStreamTakesAStaffSessionInsteadOfATicketAndRefusesAForgedOne) {
+    TraderSession staff(broker.BaseUrl(), "", "");
+    ASSERT_EQ(staff.Post("/dev/staff-session", QStringLiteral(R"({"email":"%1","password":"%2"})")
+                                                   .arg(BrokerFixture::StaffEmail, BrokerFixture::StaffPassword)
+                                                   .toUtf8())
+                  .Status,
+              200);
+    const QString token = staff.Cookie("ondel_admin_session");
+    ASSERT_FALSE(token.isEmpty());
+    const int asked = trader->TicketsAsked();
+
+    {
+        PriceStreamClient forged(trader.get(), {}, FastClock(0.01));
+        QStringList drops;
+        QObject ctx;
+        QObject::connect(&forged, &PriceStreamClient::Dropped, &ctx, [&](const QString& r) { drops.append(r); });
+        forged.SetSessionCookie(StreamCookie{"ondel_admin_session", "not-a-session"});
+        forged.Start(broker.Host());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !drops.isEmpty(); }, 5000));
+        EXPECT_TRUE(drops.first().contains("1008")) << drops.first().toStdString();
+        EXPECT_NE(forged.State(), StreamState::Connected);
+    }
+
+    PriceStreamClient client(trader.get(), {}, FastClock(0.01));
+    QStringList symbols;
+    QObject ctx;
+    QObject::connect(&client, &PriceStreamClient::TickReceived, &ctx, [&](const PriceTickEvent& t) { symbols.append(t.Symbol); });
+    client.SetSessionCookie(StreamCookie{"ondel_admin_session", token});
+    client.Start(broker.Host());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return symbols.contains("EURUSD"); }, 5000)) << client.LastError().value_or("").toStdString();
+    EXPECT_EQ(client.State(), StreamState::Connected);
+    EXPECT_EQ(trader->TicketsAsked(), asked);
 }

@@ -55,11 +55,13 @@ void StreamHub::Accept(std::unique_ptr<QWebSocket> owned) {
                                                                          : QString();
     QString account;
     QString refusal;
+    const QByteArray staffToken = CookieValue(socket->request().rawHeader("Cookie"), Broker::StaffCookie);
+    const bool staffSession = !staffToken.isEmpty() && _broker.Accounts.Staff.Session(QString::fromLatin1(staffToken));
     if (stream.isEmpty()) {
         refusal = QStringLiteral("unknown stream");
-    } else if (stream == QLatin1String("events")) {
-        const QByteArray token = CookieValue(socket->request().rawHeader("Cookie"), Broker::StaffCookie);
-        if (!_broker.Accounts.Staff.Session(QString::fromLatin1(token)))
+    } else if (stream == QLatin1String("events") || (stream == QLatin1String("prices") && staffSession)) {
+        // The staff stream takes only a staff session; the price stream takes one instead of a ticket.
+        if (!staffSession)
             refusal = QStringLiteral("staff session required");
     } else {
         const QString ticket = QUrlQuery(url).queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded);
@@ -156,13 +158,17 @@ void StreamHub::PublishTrading(const QString& account, const QByteArray& json) {
         if (c.Stream == QLatin1String("trading") && c.Account == account) {
             Send(c, json);
         } else if (c.Stream == QLatin1String("events")) {
-            // Staff see every account's events, marked with the account they belong to.
+            // Staff see every account's events, marked with the account they belong to: its number, and
+            // the id the staff routes know it by (the same here).
             auto root = ondel::io::ParseJson(json);
             JsonWriter w;
             w.BeginObject();
             for (const auto& [name, value] : root.Members())
                 w.Key(name).Element(value);
-            w.Key("account").String(account).EndObject();
+            w.Key("account").String(account);
+            if (!root["accountId"].IsString())
+                w.Key("accountId").String(account);
+            w.EndObject();
             Send(c, w.Take());
         }
     }

@@ -6,6 +6,7 @@
 #include "shared/backoffice/dealing/DeskAnswers.h"
 #include "shared/backoffice/dealing/DeskToggle.h"
 #include "shared/backoffice/dealing/LiveBook.h"
+#include "shared/backoffice/dealing/LiveBookFeed.h"
 #include "shared/backoffice/dealing/PlatformSwitch.h"
 
 #include <QTest>
@@ -20,13 +21,16 @@ using backoffice::DealingCloses;
 using backoffice::DealingOrder;
 using backoffice::PlatformSwitch;
 using backoffice::QueueExpiry;
-using backoffice::LiveBook;
 using backoffice::ManagePosition;
 using backoffice::MarginRow;
 using backoffice::SendOnce;
 
 class DealingFlowTest : public StaffSuite {
 protected:
+    static void SetUpTestSuite() {
+        StaffSuite::SetUpTestSuite();
+        TrustDevAuthorityInQt();
+    }
     static QString OpenFor(BackOfficeClient& office, const char* account, const char* symbol, const char* volume = "0.01") {
         JsonBody::Object body{{"accountId", account}, {"symbolId", symbol}, {"side", "BUY"}, {"volume", volume}};
         const auto r = Await(office.OpenPositionForAccountAsync(body));
@@ -123,43 +127,69 @@ TEST_F(DealingFlowTest, ShownRowsCloseOnlyWithTheRightAndAFailedCallClosesNothin
     EXPECT_TRUE(OpenOf(*admin.Office, "5001").isEmpty());
 }
 
-TEST_F(DealingFlowTest, ALiveBookFollowsASliceAndATick) {
+TEST_F(DealingFlowTest, ALiveBookFollowsATradeAndATickThroughTheStreams) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     OpenFor(*c.Office, "5001", "eurusd", "0.10");
     OpenFor(*c.Office, "5002", "eurusd", "0.10");
 
-    LiveBook book;
-    book.SeedPositions(Await(c.Office->FetchManagePositionsAsync()).Value());
-    book.SeedAccounts(Await(c.Office->FetchManageAccountsAsync()).Value());
-    ASSERT_TRUE(book.Complete());
-    // The rates the positions answer carried, as the client keeps them.
-    const trading::FxRateBook& fx = c.Office->ManageFx();
-    double bid = 1.08500;
-    const LiveBook::TickFor tick = [&bid](const QString&) { return std::optional<std::pair<double, double>>({bid, bid + 0.0002}); };
-    book.Reprice(tick, fx, 0);
-    const QList<MarginRow> before = book.MarginRows(tick, fx, 0);
-    ASSERT_EQ(before.size(), 2);
+    backoffice::LiveBookFeed feed(*c.Office);
+    ASSERT_TRUE(Await(feed.StartAsync())) << feed.LastError().toStdString();
+    ASSERT_TRUE(feed.Book().Complete());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return feed.StaffStream().State() == api::StreamState::Connected && feed.LastTick(QStringLiteral("EURUSD"));
+    }, 5000)) << feed.StaffStream().LastError().toStdString();
     const auto rowOf = [](const QList<MarginRow>& rows, const QString& number) {
         for (const MarginRow& r : rows)
             if (r.AccountNumber == number)
                 return r;
         return MarginRow{};
     };
-
-    // A second position of 5001 arrives as that account's slice: only its row moves.
+    const QList<MarginRow> before = feed.MarginRows();
+    ASSERT_EQ(before.size(), 2);
     const QString id5001 = rowOf(before, "5001").AccountId;
-    OpenFor(*c.Office, "5001", "eurusd", "0.20");
-    const backoffice::AccountSlice slice = Await(c.Office->FetchAccountSliceAsync(id5001)).Value();
-    book.ApplySlice(id5001, slice.Account, slice.Positions, slice.Margin);
-    QList<MarginRow> after = book.MarginRows(tick, fx, 0);
-    EXPECT_EQ(rowOf(after, "5001").PositionCount, 2);
-    EXPECT_EQ(rowOf(after, "5002"), rowOf(before, "5002"));
+    const int held5001 = rowOf(before, "5001").PositionCount, held5002 = rowOf(before, "5002").PositionCount;
+    broker->ClearRequests();
 
-    // A tick ten points up lifts each 0.10-lot buy by about 10 (the group's markup moves with the price).
-    bid += 0.0010;
-    EXPECT_EQ(book.Reprice(tick, fx, 0), int(book.Positions().size()));
-    after = book.MarginRows(tick, fx, 0);
-    EXPECT_NEAR(rowOf(after, "5002").FloatingPnl - rowOf(before, "5002").FloatingPnl, 10.0, 0.5);
+    // The trader buys: the server announces it on the staff stream and the book reads that account's slice
+    // alone; the other row keeps its positions and nothing loads the whole book again.
+    auto trader = broker->Trader();
+    const auto placed = Await(trader.Api->PlaceMarketOrderAsync("EURUSD", "BUY", "0.01", "", "", "", "live-book-1"));
+    ASSERT_TRUE(placed.Ok()) << placed.ErrorBody().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowOf(feed.MarginRows(), "5001").PositionCount == held5001 + 1; }, 5000));
+    EXPECT_GE(feed.Book().SlicesApplied, 1);
+    EXPECT_EQ(feed.Loads(), 1);
+    EXPECT_EQ(rowOf(feed.MarginRows(), "5002").PositionCount, held5002);
+    int sliceReads = 0;
+    for (const auto& r : broker->Requests())
+        if (r.Target.startsWith(QStringLiteral("/api/manage/positions"))) {
+            EXPECT_TRUE(r.Target.contains(QStringLiteral("accountId=") + id5001)) << r.Target.toStdString();
+            ++sliceReads;
+        }
+    EXPECT_GE(sliceReads, 1);
+
+    // Fifty points up on the dev market reach the book through the price stream: its positions are repriced
+    // and 5001's buys gain 50 points of their lots (give or take the market's own small steps since).
+    double lots5001 = 0;
+    for (const ManagePosition& p : feed.Book().Positions())
+        lots5001 += p.AccountId == id5001 && p.SymbolName == QLatin1String("EURUSD") ? p.Volume : 0;
+    const double bid0 = feed.LastTick(QStringLiteral("EURUSD"))->first;
+    const MarginRow at = rowOf(feed.MarginRows(), "5001");
+    const int repriced = feed.Repriced();
+    const double up = bid0 + 0.0050;
+    ASSERT_EQ(broker->Control(QStringLiteral("/dev/market"), QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})")
+                                                               .arg(up, 0, 'f', 5)
+                                                               .arg(up + 0.0002, 0, 'f', 5)),
+              200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return feed.LastTick(QStringLiteral("EURUSD"))->first > bid0 + 0.0040; }, 5000));
+    EXPECT_GT(feed.Repriced(), repriced);
+    EXPECT_NEAR(rowOf(feed.MarginRows(), "5001").FloatingPnl - at.FloatingPnl, 0.0050 * lots5001 * 100000, 6.0);
+    ASSERT_EQ(feed.Book().Positions().size(), held5001 + held5002 + 1);
+    for (const ManagePosition& p : feed.Book().Positions()) {
+        if (p.SymbolName != QLatin1String("EURUSD"))
+            continue;
+        ASSERT_TRUE(p.CurrentPrice);
+        EXPECT_GT(*p.CurrentPrice, bid0 + 0.0040) << p.AccountId.toStdString();
+    }
 }
 
 TEST_F(DealingFlowTest, AutoFillFillsTheWaitingOrders) {

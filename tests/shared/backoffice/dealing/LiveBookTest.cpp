@@ -1,4 +1,6 @@
 #include "shared/backoffice/dealing/LiveBook.h"
+#include "shared/backoffice/dealing/LiveBookFeed.h"
+#include "shared/io/Json.h"
 #include "shared/core/Decimal.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +280,30 @@ TEST(LiveBookTest, PnlReadsEachFigureAsItsShortestDecimal) {
         const double now = c.Now;
         const CoverageBook moved = LiveBookPnl::Apply(book, {{"p", c.Base}}, [now](const QString&) { return now; });
         EXPECT_EQ(moved.Symbols[0].ClientPositions[0].FloatingPnl, c.Expected) << c.Now;
+    }
+}
+
+// Which staff events fetch an account's slice, which load the whole book, and which leave it alone.
+TEST(LiveBookTest, StaffEventsAskForASliceOrALoad) {
+    LiveBook book;
+    book.SeedAccounts({BookAccount("7", 1000)});  // number "N7"
+    struct Row {
+        const char* Type;
+        const char* Payload;
+        LiveBookFeed::Wanted Wanted;
+    };
+    const Row rows[] = {
+        {"OrderFilled", R"({"type":"OrderFilled","accountId":"9","account":"N7"})", {false, "9"}},
+        {"PositionClosed", R"({"type":"PositionClosed","account":"N7"})", {false, "7"}},
+        {"MarginCall", R"({"type":"MarginCall","accountNumber":"N7"})", {false, "7"}},
+        {"BalanceChanged", R"({"type":"BalanceChanged","account":"N8"})", {true, ""}},
+        {"PositionsClosed", R"({"type":"PositionsClosed"})", {true, ""}},
+        {"dealing.bridge_status", R"({"type":"dealing.bridge_status","accountId":"7"})", {}},
+        {"config.symbols", R"({"type":"config.symbols","accountId":"7"})", {}},
+    };
+    for (const Row& r : rows) {
+        const api::AdminEvent e{QString::fromLatin1(r.Type), io::ParseJson(QByteArray(r.Payload)), 0};
+        EXPECT_EQ(LiveBookFeed::WantedFor(e, book), r.Wanted) << r.Type;
     }
 }
 

@@ -35,6 +35,8 @@ MenuItem {
     }
     contentItem: Text {
         leftPadding: item.checkColumn
+        // A sub-menu's arrow stands at the right end: the label keeps clear of it.
+        rightPadding: item.subMenu && item.arrow ? item.arrow.width + 6 : 0
         text: item.text
         textFormat: Text.PlainText
         font: item.font

@@ -79,6 +79,19 @@ void App::ErrorLog(const QString& line) {
 
 QStringList App::ErrorLogTail() { return ErrorLogFile().Recent(); }
 
+QStringList App::StreamLogTail() { return StreamLog().Recent(); }
+
+void App::InstallRawLogs() {
+    // The execution route taken for each order is a diagnostic, not an error: it goes beside the stream's lines.
+    api::PlainError::SetRawLog([](const QString& line) {
+        if (line.startsWith(QLatin1String("exec ")))
+            StreamLog().Append(line);
+        else
+            ErrorLog(line);
+    });
+    trading::TradeError::SetRawLog([](const QString& line) { ErrorLog(line); });
+}
+
 bool App::notify(QObject* receiver, QEvent* event) {
     return client::CrashGuard::GuardedNotify([&] { return QGuiApplication::notify(receiver, event); });
 }
@@ -107,16 +120,8 @@ void App::Initialize() {
     api::TickPump::SetErrorSink(App::ReportNonFatal);
     ProcessSlots::Fill(QStringLiteral("tick-pump-errors"));
 
-    if (!SettingsDirSet()) {
-        // The execution route taken for each order is a diagnostic, not an error: it goes beside the stream's lines.
-        api::PlainError::SetRawLog([](const QString& line) {
-            if (line.startsWith(QLatin1String("exec ")))
-                StreamLog().Append(line);
-            else
-                ErrorLog(line);
-        });
-        trading::TradeError::SetRawLog([](const QString& line) { ErrorLog(line); });
-    }
+    if (!SettingsDirSet())
+        InstallRawLogs();
     ProcessSlots::Fill(QStringLiteral("plain-error-raw-log"));
     ProcessSlots::Fill(QStringLiteral("trade-error-raw-log"));
 

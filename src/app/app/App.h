@@ -30,6 +30,11 @@ public:
     // One line appended to "terminal-errors.log" (512 KiB cap); from any thread.
     static void ErrorLog(const QString& line);
     static QStringList ErrorLogTail();
+    // The latest lines of "terminal-stream.log" written by the process-wide hooks.
+    static QStringList StreamLogTail();
+    // Where the raw lines of refusals and failures go: errors to "terminal-errors.log", the execution route taken
+    // for each order ("exec …", a diagnostic) to "terminal-stream.log". Initialize installs them.
+    static void InstallRawLogs();
     // Where a posted action or a tick consumer that throws goes: the crash guard's non-fatal path.
     static void ReportNonFatal(std::exception_ptr error);
 

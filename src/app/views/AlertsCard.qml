@@ -142,10 +142,14 @@ DialogCard {
                 }
             }
         }
-        // What was entered is saved once the server took it: closing then asks nothing.
+        // What was entered is saved once it was taken ("OK · …"): closing then asks nothing. "sending…" is no answer
+        // yet, and a refusal leaves the entry unsaved.
         Connections {
             target: card.vm
-            function onResultChanged(): void { if (card.vm.resultOk && card.vm.result !== "") card.touched = false }
+            function onResultChanged(): void {
+                if (card.vm.resultOk && card.vm.result.startsWith("OK"))
+                    card.touched = false
+            }
         }
         ResultStrip {
             objectName: "ResultBox"

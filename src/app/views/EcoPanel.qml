@@ -100,18 +100,6 @@ Rectangle {
         sub: "ECONOMIC CALENDAR"
         Row {
             spacing: 6
-            Text {
-                objectName: "LastKnownMark"
-                textFormat: Text.PlainText
-                text: root.vm ? root.vm.lastKnown : ""
-                visible: root.vm ? root.vm.isLastKnown : false
-                font.family: Theme.FontUi
-                font.pointSize: 10.5 * 0.75
-                font.weight: 600
-                color: Theme.BrushAmber
-                anchors.verticalCenter: parent.verticalCenter
-                TipArea { tip: "Market data from your last session on this server. Live after sign-in." }
-            }
             Chip {
                 id: impactChip
                 objectName: "ImpactChip"
@@ -128,9 +116,36 @@ Rectangle {
             }
         }
     }
+    // Signed out over a saved session: the mark has a line of its own under the title bar, which has no room for
+    // it beside the title and the chips.
+    Rectangle {
+        id: lastKnownLine
+        objectName: "LastKnownLine"
+        y: title.height
+        width: parent.width
+        height: visible ? lastKnownMark.implicitHeight + 6 : 0
+        visible: root.vm ? root.vm.isLastKnown : false
+        color: "transparent"
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.BrushLine2 }
+        Text {
+            id: lastKnownMark
+            objectName: "LastKnownMark"
+            x: 8
+            y: 3
+            width: parent.width - 16
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            text: root.vm ? root.vm.lastKnown : ""
+            font.family: Theme.FontUi
+            font.pointSize: 10.5 * 0.75
+            font.weight: 600
+            color: Theme.BrushAmber
+            TipArea { tip: "Market data from your last session on this server. Live after sign-in." }
+        }
+    }
     Rectangle {
         id: next
-        y: title.height
+        y: lastKnownLine.y + lastKnownLine.height
         width: parent.width
         height: visible ? nextText.implicitHeight + 8 : 0
         visible: root.vm ? root.vm.ecoNext.length > 0 : false

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 #include "support/QuickClick.h"
 
+#include "app/app/App.h"
 #include "app/services/Books.h"
 #include "app/services/OrderChanges.h"
 #include "app/services/SmartRulesEngine.h"
@@ -16,14 +17,18 @@
 #include "app/viewmodels/PositionRowViewModel.h"
 #include "app/window/ChartHost.h"
 #include "shared/api/ApiClient.h"
+#include "shared/api/PlainError.h"
 #include "shared/core/NumberFormat.h"
 #include "shared/io/Json.h"
+#include "shared/trading/ticket/TradeError.h"
 #include "shared_ui/overlays/ConfirmOverlay.h"
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ondel::test {
@@ -185,6 +190,32 @@ TEST_F(FirstSessionTest, TheCaptionCloseButtonRunsTheClosingFlow) {
     ASSERT_TRUE(window->Host().AcceptPendingConfirm());
     EXPECT_TRUE(closed.count() > 0 || closed.wait(10000));
     EXPECT_FALSE(window->Window()->isVisible());
+}
+
+// The route each order took ("exec open …") is a diagnostic: with the terminal's own log hooks a trade writes it to
+// the stream log and nothing to the error log, where a failed sign-in still goes.
+TEST_F(FirstSessionTest, AnOrdersRouteGoesToTheStreamLogNeverToTheErrorLog) {
+    app::App::InstallRawLogs();
+    const auto unhook = qScopeGuard([] {
+        api::PlainError::SetRawLog({});
+        trading::TradeError::SetRawLog({});
+    });
+    const auto has = [](const QStringList& lines, const char* part) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString& l) { return l.contains(QLatin1String(part)); });
+    };
+    Open();
+    // A server that cannot be reached: a failure for the error log.
+    const QString unreachable = QStringLiteral("127.0.0.1:1");
+    EXPECT_TRUE(QCoro::waitFor(window->Market().Session().LoginAndGoLiveAsync(unreachable, Number, Password)));
+    EXPECT_TRUE(has(app::App::ErrorLogTail(), "sign-in unreachable"))
+        << app::App::ErrorLogTail().join(u'\n').toStdString();
+    ASSERT_TRUE(SignIn());
+    Quote(1.10000);
+    const QString id = Buy("0.10");
+    Close(id);
+    EXPECT_TRUE(has(app::App::StreamLogTail(), "exec open ")) << app::App::StreamLogTail().join(u'\n').toStdString();
+    EXPECT_FALSE(has(app::App::ErrorLogTail(), "exec ")) << app::App::ErrorLogTail().join(u'\n').toStdString();
 }
 
 }  // namespace

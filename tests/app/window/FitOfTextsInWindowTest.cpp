@@ -1,13 +1,17 @@
 // Texts a trader reads in the live window fit where they stand, on the smallest common screen (1280 × 800) and on a
 // larger one: dock cells and headers are never cut, every function key is on screen with its key, and the ticket
-// panel's hotkeys and sessions blocks are in view.
+// panel's hotkeys and sessions blocks are in view; menus, the calendar's title and the chart's action line too.
 #include "WindowFixture.h"
+#include "support/QuickClick.h"
 
 #include "app/services/Books.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
+#include "app/window/WindowKeys.h"
 #include "shared/api/ApiClient.h"
+#include "shared/io/BackgroundFileWriter.h"
+#include "shared_ui/MenuHost.h"
 
 #include <QUuid>
 
@@ -31,6 +35,25 @@ QStringList CutTexts(QQuickItem* under) {
     }
     return cut;
 }
+
+// The items of the popups (menus) open in the window: they live in its overlay.
+QList<QQuickItem*> OpenPopupItems(QQuickItem* under) {
+    QList<QQuickItem*> found;
+    QList<QQuickItem*> stack{under};
+    while (!stack.isEmpty()) {
+        QQuickItem* item = stack.takeFirst();
+        if (!item->isVisible())
+            continue;
+        if (item->inherits("QQuickPopupItem"))
+            found << item;
+        else
+            stack.append(item->childItems());
+    }
+    return found;
+}
+
+// The item's rectangle in the window.
+QRectF SceneRect(QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 TEST_F(TextFitInWindow, DockCellsFunctionKeysAndTicketBlocksFitOnSmallAndLargeScreens) {
     Open({1280, 800});
@@ -140,6 +163,134 @@ TEST_F(TextFitInWindow, LimitTicketSessionsShowOrScrollClearly) {
         flick->setProperty("contentY", flick->property("contentHeight").toDouble() - flick->height());
         ASSERT_TRUE(NextFrame());
         EXPECT_LE(lastBottom(), area->height() + 0.5);
+    }
+}
+
+// A position's menu is as wide as its widest item: "Modify or close #… EURUSD…" and every other item read whole, and
+// the menu stands inside the window, on a small and a large screen.
+TEST_F(TextFitInWindow, APositionMenuShowsEveryItemWholeInsideTheWindow) {
+    Open({1280, 800});
+    ASSERT_TRUE(SignIn());
+    api::ApiClient& api = *window->Market().State().Api;
+    const auto placed = QCoro::waitFor(api.PlaceMarketOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("BUY"),
+                                                                 QStringLiteral("0.10"), QStringLiteral("0"), QString(),
+                                                                 QString(), QUuid::createUuid().toString()));
+    ASSERT_TRUE(placed.Ok()) << placed.Error().toStdString();
+    const QString id = placed.Value()["position"]["id"].String();
+    auto& dock = *window->Vm().Dock();
+    dock.SetPositionsView(QStringLiteral("Flat"));
+    QCoro::waitFor(window->Market().Book().RefreshPositionsAsync());
+    QQuickItem* root = window->Window()->contentItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FindIn(root, QStringLiteral("PositionRow_") + id) != nullptr; }, 10000));
+
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        window->Window()->resize(size);
+        Settle(300);
+        ASSERT_TRUE(NextFrame());
+        QTest::mouseClick(window->Window(), Qt::RightButton, Qt::NoModifier,
+                          PlacedCentre(FindIn(root, QStringLiteral("PositionRow_") + id)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return OpenPopupItems(root).size() == 1; }, 3000));
+        ASSERT_TRUE(NextFrame());
+        WaitForLayout(window->Window());
+        QQuickItem* menu = OpenPopupItems(root).value(0);
+        QStringList labels;
+        QList<QQuickItem*> stack{menu};
+        while (!stack.isEmpty()) {
+            QQuickItem* item = stack.takeFirst();
+            if (item->inherits("QQuickText"))
+                labels << item->property("text").toString();
+            stack.append(item->childItems());
+        }
+        EXPECT_TRUE(labels.join(u'|').contains(QStringLiteral("Modify or close #"))) << labels.join(u'|').toStdString();
+        EXPECT_EQ(CutTexts(menu).join(QStringLiteral(" | ")).toStdString(), "");
+        const QRectF r = SceneRect(menu);
+        EXPECT_GE(r.left(), -0.5);
+        EXPECT_LE(r.right(), size.width() + 0.5);
+        QTest::keyClick(window->Window(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return OpenPopupItems(root).isEmpty(); }, 3000));
+        // A press on the same row right after a close is taken as closing it: the next one waits that out.
+        QTest::qWait(ui::MenuHost::ReopenGuardMs + 100);
+    }
+}
+
+// The signed-out shell over a saved session shows "LAST KNOWN · …" in the calendar panel and its whole title: neither
+// covers the other nor is cut, on a small and a large screen.
+TEST_F(TextFitInWindow, TheLastKnownMarkLeavesTheCalendarTitleWhole) {
+    // The server as the sign-in card remembers it after a sign-in (the test signs in without the card).
+    settings::TerminalSettings remembered = Settings();
+    remembered.LastHost = Host();
+    remembered.Save();
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+    Open({1600, 1000});
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().LiveEcoRows().Count() > 0; }, 10000));
+    // Closing the window saves its shell, as the terminal does on every close.
+    QSignalSpy closed(window.get(), &app::MainWindow::Closed);
+    window->Close();
+    ASSERT_TRUE(closed.count() > 0 || closed.wait(10000));
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+
+    Open({1280, 800});
+    // A new window shows the signed-out shell, as the session controller has it do.
+    window->ShowSignedOutShell();
+    ASSERT_TRUE(window->Vm().IsLastKnown());
+    QQuickItem* eco = FindIn(window->Window()->contentItem(), QStringLiteral("EcoPanelView"));
+    ASSERT_TRUE(eco);
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        window->Window()->resize(size);
+        Settle(300);
+        ASSERT_TRUE(NextFrame());
+        WaitForLayout(window->Window());
+        QQuickItem* mark = FindIn(eco, QStringLiteral("LastKnownMark"));
+        ASSERT_TRUE(mark);
+        EXPECT_TRUE(mark->property("text").toString().startsWith(QStringLiteral("LAST KNOWN \u00B7 ")));
+        for (const char* part : {"PART_Number", "PART_Code", "PART_Sub", "ImpactChip", "CountryChip"}) {
+            QQuickItem* other = FindIn(eco, QString::fromLatin1(part));
+            ASSERT_TRUE(other) << part;
+            EXPECT_FALSE(SceneRect(mark).intersects(SceneRect(other)))
+                << part << " at " << SceneRect(other).left() << ".." << SceneRect(other).right() << ", the mark at "
+                << SceneRect(mark).left() << ".." << SceneRect(mark).right();
+        }
+        EXPECT_LE(SceneRect(mark).right(), SceneRect(eco).right() + 0.5);
+        Shot(QStringLiteral("eco-last-known-%1").arg(size.width()));
+        EXPECT_EQ(CutTexts(eco), QStringList());
+    }
+}
+
+// F1's help line in the chart's action line: on a small and a large screen it is either whole or shortened at a word
+// with "…", never cut by the view, and its tip holds every key.
+TEST_F(TextFitInWindow, TheHelpLineFitsOrEndsCleanlyWithTheWholeTextInItsTip) {
+    Open({1280, 800});
+    ASSERT_TRUE(SignIn());
+    QQuickItem* root = window->Window()->contentItem();
+    QQuickItem* chart = FindIn(root, QStringLiteral("ChartPanelView"));
+    ASSERT_TRUE(chart);
+    for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        window->Window()->resize(size);
+        Settle(300);
+        QTest::keyClick(window->Window(), Qt::Key_F1);
+        ASSERT_TRUE(NextFrame());
+        WaitForLayout(window->Window());
+        QQuickItem* toast = FindIn(root, QStringLiteral("ActionToast"));
+        ASSERT_TRUE(toast);
+        QQuickItem* line = FindIn(toast, QStringLiteral("ActionText"));
+        ASSERT_TRUE(line);
+        const QString shown = line->property("text").toString();
+        EXPECT_EQ(CutTexts(toast).join(QStringLiteral(" | ")).toStdString(), "");
+        EXPECT_LE(SceneRect(toast).right(), SceneRect(chart).right() + 0.5);
+        if (shown == app::WindowKeys::FKeyHelp)
+            continue;
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(app::WindowKeys::FKeyHelp.startsWith(shown.chopped(1))) << shown.toStdString();
+        QString tip;
+        for (QQuickItem* child : toast->childItems())
+            if (child->property("tip").isValid())
+                tip = child->property("tip").toString();
+        EXPECT_EQ(tip, app::WindowKeys::FKeyHelp);
+        Shot(QStringLiteral("help-line-%1").arg(size.width()));
     }
 }
 

@@ -2,19 +2,25 @@
 #include "support/QuickClick.h"
 
 #include "app/services/ChartFeed.h"
+#include "app/services/OrderChanges.h"
 #include "app/services/PriceAlerts.h"
 #include "app/window/ChartHost.h"
 #include "app/viewmodels/AlertsViewModel.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/SettingsViewModel.h"
+#include "app/viewmodels/SmartRulesViewModel.h"
 #include "app/window/WindowCards.h"
 #include "shared/api/ApiClient.h"
 #include "shared/io/Json.h"
 #include "shared_ui/ThemeService.h"
+#include "shared_ui/overlays/ConfirmOverlay.h"
+#include "shared_ui/overlays/DialogCard.h"
 #include "shared_ui/overlays/OverlayHost.h"
 
+#include <QPointer>
 #include <QQuickItem>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -52,8 +58,8 @@ protected:
         return nullptr;
     }
     QQuickItem* Named(const QString& name) { return Named(window->Window()->contentItem(), name); }
-    bool Click(const QString& name) {
-        QQuickItem* item = Named(name);
+    bool Click(const QString& name, QQuickItem* under = nullptr) {
+        QQuickItem* item = under ? Named(under, name) : Named(name);
         if (!item || !item->isVisible() || item->width() <= 0 || item->height() <= 0)
             return false;
         // A card that just opened is laid out on the next frame: a click before it lands beside the button.
@@ -354,6 +360,101 @@ TEST_F(MainWindowTest, SettingsCardResetsPanelSizesAndAsksTheUpdater) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Cards().PrefsDialog(); }, 3000));
     EXPECT_EQ(Prop("leftWidth"), 330);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Settings().LayoutLeftWidth == 0; }, 2000));
+}
+
+// An open modal card takes the presses on the top bar: a click on the theme cell switches nothing while the settings
+// card is open, and switches the theme once it is closed.
+TEST_F(MainWindowTest, ATopBarClickDoesNotReachTheBarUnderAModalCard) {
+    Open();
+    // The theme the terminal starts in, as it applies the saved one at start.
+    window->SwitchTheme(QStringLiteral("dark"), false);
+    const auto glyph = [&] { return Named(QStringLiteral("ThemeGlyph"))->property("text").toString(); };
+    const QString before = glyph();
+    QTest::keyClick(window->Window(), Qt::Key_F12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Cards().PrefsDialog() != nullptr; }, 3000));
+    QPointer<ui::DialogCard> card = window->Cards().PrefsDialog();
+    ASSERT_TRUE(Click(QStringLiteral("ThemeCell")));
+    QTest::qWait(200);
+    EXPECT_EQ(glyph(), before);
+    EXPECT_TRUE(card && card->IsOpen());
+
+    QTest::keyClick(window->Window(), Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card || !card->IsOpen(); }, 3000));
+    ASSERT_TRUE(Click(QStringLiteral("ThemeCell")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return glyph() != before; }, 2000)) << "the bar takes the click without a card";
+    ASSERT_TRUE(Click(QStringLiteral("ThemeCell")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return glyph() == before; }, 2000));
+}
+
+// What a card saved is no unsaved change: CLOSE right after an alert is added or smart rules are armed closes the card
+// without asking "Discard changes?"; after a save the server never answered, closing still asks.
+TEST_F(MainWindowTest, CardsCloseWithoutAskingRightAfterASaveAndAskAfterAFailedOne) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    Market(1.08500);
+    const auto placed = QCoro::waitFor(window->Market().State().Api->PlaceMarketOrderAsync(
+        QStringLiteral("EURUSD"), QStringLiteral("BUY"), QStringLiteral("0.10"), QStringLiteral("0"), QString(),
+        QString(), QUuid::createUuid().toString()));
+    ASSERT_TRUE(placed.Ok()) << placed.Error().toStdString();
+    const QString position = placed.Value()["position"]["id"].String();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().Changes().FindPosition(position) != nullptr; }, 10000));
+
+    const auto asks = [](ui::DialogCard* card) {
+        for (auto* question : card->findChildren<ui::ConfirmOverlay*>())
+            if (question->IsOpen() && question->Title() == u"Discard changes?")
+                return true;
+        return false;
+    };
+    // Types a price for an alert and adds it; false when the card did not open.
+    const auto addAlert = [&](const char* price) -> ui::DialogCard* {
+        if (!window->Cards().AlertsDialog())
+            QTest::keyClick(window->Window(), Qt::Key_F8);
+        if (!QTest::qWaitFor([&] { return window->Cards().AlertsDialog() != nullptr; }, 3000))
+            return nullptr;
+        auto* vm = VmOf<app::AlertsViewModel>(window->Cards().AlertsDialog());
+        vm->pickSymbol(QStringLiteral("EURUSD"));
+        Type(QStringLiteral("Price"), QString::fromLatin1(price));
+        auto* card = window->Cards().AlertsDialog();
+        Click(QStringLiteral("Add"), card);
+        QTest::qWaitFor([&] { return Click(QStringLiteral("ConfirmOk"), card); }, 3000);
+        QTest::qWaitFor([&] { return vm->Result().startsWith(u"OK") || vm->Result().startsWith(u"FAILED"); }, 15000);
+        return window->Cards().AlertsDialog();
+    };
+
+    QPointer<ui::DialogCard> alerts = addAlert("1.09000");
+    ASSERT_TRUE(alerts);
+    EXPECT_TRUE(VmOf<app::AlertsViewModel>(alerts)->Result().startsWith(QStringLiteral("OK · alert EURUSD")))
+        << VmOf<app::AlertsViewModel>(alerts)->Result().toStdString();
+    ASSERT_TRUE(Click(QStringLiteral("Close"), alerts));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alerts || !alerts->IsOpen(); }, 3000));
+    EXPECT_TRUE(!alerts || !asks(alerts));
+
+    // As the dock's "Smart rules" item opens it: the card's task ends when the card closes.
+    QCoro::connect(window->Cards().OpenSmartRulesAsync(position), window.get(), [] {});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Cards().RulesDialog() && window->Cards().RulesDialog()->IsOpen(); },
+                                3000));
+    QPointer<ui::DialogCard> rules = window->Cards().RulesDialog();
+    auto* rulesVm = VmOf<app::SmartRulesViewModel>(rules);
+    ASSERT_TRUE(rulesVm);
+    ASSERT_TRUE(Click(QStringLiteral("Switch"), Named(rules, QStringLiteral("RuleBreakEven"))));
+    ASSERT_TRUE(rules->IsDirty());
+    ASSERT_TRUE(Click(QStringLiteral("Arm"), rules));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Click(QStringLiteral("ConfirmOk"), rules); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rulesVm->Result().startsWith(QStringLiteral("OK · armed")); }, 5000))
+        << rulesVm->Result().toStdString();
+    ASSERT_TRUE(Click(QStringLiteral("Close"), rules));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !rules || !rules->IsOpen(); }, 3000));
+    EXPECT_TRUE(!rules || !asks(rules));
+
+    // The server is gone: the alert is never taken, and the typed price is still unsaved.
+    server->Stop();
+    alerts = addAlert("1.09500");
+    ASSERT_TRUE(alerts);
+    EXPECT_TRUE(VmOf<app::AlertsViewModel>(alerts)->Result().startsWith(QStringLiteral("FAILED")))
+        << VmOf<app::AlertsViewModel>(alerts)->Result().toStdString();
+    ASSERT_TRUE(Click(QStringLiteral("Close"), alerts));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alerts && asks(alerts); }, 3000));
+    EXPECT_TRUE(alerts && alerts->IsOpen());
 }
 
 }  // namespace

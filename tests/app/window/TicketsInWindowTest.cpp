@@ -340,3 +340,47 @@ TEST_F(TicketsInWindow, TheSideFacesShowTheLastMoveAndTheReadoutsExplainThemselv
     EXPECT_TRUE(margin->property("tip").toString().startsWith(QStringLiteral("Margin this order adds")));
     EXPECT_EQ(point->property("tip").toString(), "Money per 1-point move at this volume (10 points = 1 pip)");
 }
+
+// A volume that is no tradable lot (text, zero, beyond the maximum) blocks BUY and SELL with a notice, and a press on
+// a side sends nothing; a valid lot typed next frees both sides and leaves no notice or refusal behind.
+TEST_F(TicketsInWindow, AVolumeThatIsNoLotBlocksBothSidesUntilAValidLotIsTyped) {
+    Live();
+    QQuickItem* panel = window->Find(QStringLiteral("TicketPanel"));
+    ASSERT_TRUE(panel);
+    QQuickItem* box = FindIn(panel, QStringLiteral("VolumeBox"));
+    QQuickItem* buy = FindIn(panel, QStringLiteral("BuyButton"));
+    QQuickItem* sell = FindIn(panel, QStringLiteral("SellButton"));
+    ASSERT_TRUE(box && buy && sell);
+    const auto type = [&](const char* text) {
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(box));
+        QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window->Window(), *c);
+        WaitForLayout(window->Window());
+    };
+    const auto notice = [&](const char* name) {
+        QQuickItem* item = FindIn(panel, QString::fromLatin1(name));
+        return item ? item->property("text").toString() : QString();
+    };
+    const struct {
+        const char* typed;
+        const char* notice;
+    } cases[] = {{"abc", "Enter a valid lot size"}, {"0", "Min 0.01 lots"}, {"1e9", "Max "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(c.typed);
+        EXPECT_FALSE(buy->property("clickable").toBool());
+        EXPECT_FALSE(sell->property("clickable").toBool());
+        EXPECT_TRUE(notice("GateNoticeBox").contains(QString::fromLatin1(c.notice)))
+            << notice("GateNoticeBox").toStdString();
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
+        QTest::qWait(300);
+        EXPECT_EQ(ServerPositions(true), 0);
+
+        type("0.10");
+        EXPECT_TRUE(buy->property("clickable").toBool());
+        EXPECT_TRUE(sell->property("clickable").toBool());
+        EXPECT_EQ(notice("GateNoticeBox"), QString());
+        EXPECT_EQ(notice("ErrorBox"), QString());
+    }
+}

@@ -76,6 +76,29 @@ TEST(StatementModel, OrdersByTextTotalsAndVoids) {
     EXPECT_EQ(withDeals.TradeCount(), 2);
 }
 
+// The total row counts the trades shown, voided ones left out, and names one trade in the singular.
+TEST(StatementModel, TheTotalRowNamesItsTradeCount) {
+    const auto won = StatementRow("a", 1, "EURUSD", 5, 1.1, 1.2, 10, "2024-03-01T10:00:00Z");
+    const auto lost = StatementRow("b", 2, "EURUSD", 5, 1.2, 1.1, -10, "2024-03-01T11:00:00Z");
+    const auto voided = StatementRow("v", 3, "EURUSD", 5, 1.1, 1.2, 99, "2024-03-01T12:00:00Z", "VOIDED");
+    const struct {
+        QList<api::HistoryRow> rows;
+        const char* total;
+    } cases[] = {
+        {{}, "Total · 0 trades · 0 profitable"},
+        {{won}, "Total · 1 trade · 1 profitable"},
+        {{lost, voided}, "Total · 1 trade · 0 profitable"},
+        {{won, lost}, "Total · 2 trades · 1 profitable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        const StatementExport s(Head(), c.rows);
+        EXPECT_EQ(s.TotalText(), QString::fromUtf8(c.total));
+        const QString cell = QStringLiteral("<td colspan=\"8\">") + QString::fromUtf8(c.total) + QStringLiteral("</td>");
+        EXPECT_TRUE(s.ToHtml().contains(cell));
+    }
+}
+
 TEST(StatementModel, PartialClosesBecomeParentAndChildRows) {
     auto row = StatementRow("g", 7, "XAUUSD", 2, 2000, 0, 0, "2024-03-01T10:00:00Z");
     row.ClosePrice.reset();

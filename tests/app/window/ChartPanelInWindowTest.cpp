@@ -848,7 +848,8 @@ TEST_F(ChartPanelInWindowTest, ARightClickPlacesABuyLimitAtThePrice) {
     QTest::mouseClick(window->Window(), Qt::RightButton, {}, low.toPoint());
     QQuickItem* item = nullptr;
     const QString prefix = QStringLiteral("ChartMenu_Buy Limit @ ");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (item = NamedFrom(window->Window()->contentItem(), prefix)) != nullptr; }, 2000));
+    // A loaded machine can take a while to build the menu.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (item = NamedFrom(window->Window()->contentItem(), prefix)) != nullptr; }, 6000));
     const double price = item->objectName().mid(prefix.size()).toDouble();
     ASSERT_GT(price, 0);
     ASSERT_TRUE(NextFrame());

@@ -451,9 +451,8 @@ const std::array<ExactDecimal, 11>& FracUnits() {
     return units;
 }
 
-// The shortest decimal that reads back as the double (0.1 → 0.1), as ExactDecimal::FromDouble gives it, without
-// the detour through a formatted QString: the coverage screen moves thousands of positions per update.
-std::optional<ExactDecimal> ExactOf(double value) {
+// The shortest decimal of a money figure as whole units at a scale of at most 10, when it has one.
+bool ShortUnitsOf(double value, qint64& units, int& scale) {
     // A money figure has few decimals: the first scale whose whole number of units divides back to the double
     // exactly is its shortest decimal. Below 2^50 units at most one whole number is that close, and the rounded
     // product finds it; a division of two exact doubles rounds as reading the decimal text does.
@@ -462,10 +461,23 @@ std::optional<ExactDecimal> ExactOf(double value) {
         const double scaled = value * pow10[s];
         if (!(std::fabs(scaled) < 0x1p50))
             break;
-        const double units = std::nearbyint(scaled);
-        if (units / pow10[s] == value)
-            return ExactDecimal(qint64(units)) * FracUnits()[s];
+        const double whole = std::nearbyint(scaled);
+        if (whole / pow10[s] == value) {
+            units = qint64(whole);
+            scale = s;
+            return true;
+        }
     }
+    return false;
+}
+
+// The shortest decimal that reads back as the double (0.1 → 0.1), as ExactDecimal::FromDouble gives it, without
+// the detour through a formatted QString: the coverage screen moves thousands of positions per update.
+std::optional<ExactDecimal> ExactOf(double value) {
+    qint64 units = 0;
+    int scale = 0;
+    if (ShortUnitsOf(value, units, scale))
+        return ExactDecimal(units) * FracUnits()[scale];
     char digits[64];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
     if (ec != std::errc())
@@ -524,6 +536,21 @@ CoverageBook LiveBookPnl::Apply(const CoverageBook& book, const QHash<QString, s
             return {};
         if (!std::isfinite(*now) || !std::isfinite(**base))
             return {};
+        if (*now == **base)
+            return {};
+        // Both figures as whole units at their larger scale: one product gives the move.
+        qint64 ua = 0;
+        qint64 ub = 0;
+        int sa = 0;
+        int sb = 0;
+        if (ShortUnitsOf(*now, ua, sa) && ShortUnitsOf(**base, ub, sb)) {
+            static constexpr qint64 lift[] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000,
+                                              1'000'000'000, 10'000'000'000};
+            const int scale = std::max(sa, sb);
+            const __int128 diff = __int128(ua) * lift[scale - sa] - __int128(ub) * lift[scale - sb];
+            if (diff > -(__int128(1) << 62) && diff < (__int128(1) << 62))
+                return ExactDecimal(qint64(diff)) * FracUnits()[scale];
+        }
         const auto a = ExactOf(*now);
         const auto b = ExactOf(**base);
         if (!a || !b)
@@ -534,32 +561,42 @@ CoverageBook LiveBookPnl::Apply(const CoverageBook& book, const QHash<QString, s
 
     CoverageBook out = book;
     BookMoves dealer;
-    for (BookSymbol& s : out.Symbols) {
+    // Rows are read from book and written into out only when they move, so unmoved ones stay shared.
+    for (qsizetype si = 0; si < book.Symbols.size(); ++si) {
+        const BookSymbol& cs = book.Symbols[si];
         CcyMoves symbolBook;
         CcyMoves symbolLegs;
-        for (BookClientPosition& c : s.ClientPositions) {
+        for (qsizetype i = 0; i < cs.ClientPositions.size(); ++i) {
+            const BookClientPosition& c = cs.ClientPositions[i];
             const ExactDecimal m = moveOf(c.PositionId);
             if (m.IsZero())
                 continue;
             const QString ccy = CurrencyKey(c.Currency);
-            c.FloatingPnl = Shift(c.FloatingPnl, m);
+            std::optional<QString> shifted = Shift(c.FloatingPnl, m);
+            out.Symbols[si].ClientPositions[i].FloatingPnl = std::move(shifted);
             symbolBook[ccy] -= m;
             dealer.Book[ccy] -= m;
         }
-        for (BookLeg& l : s.HedgeAccount.Legs) {
+        for (qsizetype i = 0; i < cs.HedgeAccount.Legs.size(); ++i) {
+            const BookLeg& l = cs.HedgeAccount.Legs[i];
             const ExactDecimal m = moveOf(l.PositionId);
             if (m.IsZero())
                 continue;
             const QString ccy = CurrencyKey(l.Currency);
-            l.FloatingPnl = Shift(l.FloatingPnl, m);
+            std::optional<QString> shifted = Shift(l.FloatingPnl, m);
+            out.Symbols[si].HedgeAccount.Legs[i].FloatingPnl = std::move(shifted);
             symbolBook[ccy] += m;
             symbolLegs[ccy] += m;
             dealer.Hedge[ccy] += m;
         }
-        if (!symbolBook.isEmpty())
+        if (!symbolBook.isEmpty()) {
+            BookSymbol& s = out.Symbols[si];
             s.BookFloating = ShiftMoney(s.BookFloating, symbolBook);
-        if (!symbolLegs.isEmpty() && s.HedgeAccount.Floating)
+        }
+        if (!symbolLegs.isEmpty() && cs.HedgeAccount.Floating) {
+            BookSymbol& s = out.Symbols[si];
             s.HedgeAccount.Floating = ShiftMoney(*s.HedgeAccount.Floating, symbolLegs);
+        }
     }
     if (out.Dealer) {
         for (DealerPnlCcy& row : out.Dealer->ByCurrency) {

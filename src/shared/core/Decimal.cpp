@@ -101,6 +101,17 @@ inline Dec ToDec(double value) {
 double ToDouble(const Dec& d) {
     if (d.Count == 0)
         return 0.0;
+    // Up to 15 digits and 10^22 both are exact doubles, and one division or product of exact doubles rounds as
+    // reading the decimal text does: most money figures take this path instead of a text round trip.
+    static constexpr double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (d.Count <= 15 && d.Exp >= -22 && d.Exp <= 22) {
+        double units = 0;
+        for (int i = 0; i < d.Count; ++i)
+            units = units * 10 + (d.Digits[i] - '0');
+        const double v = d.Exp < 0 ? units / kExactPow10[-d.Exp] : units * kExactPow10[d.Exp];
+        return d.Negative ? -v : v;
+    }
     char buf[48];
     char* p = buf;
     if (d.Negative)

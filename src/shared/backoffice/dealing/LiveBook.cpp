@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 namespace ondel::backoffice {
 
@@ -27,6 +28,7 @@ void LiveBook::Clear() {
     _levels.clear();
     _hedgedPct.clear();
     _positions = QList<ManagePosition>();
+    DropPlan();
     PositionsSeeded = false;
     AccountsSeeded = false;
     HedgedSeeded = false;
@@ -36,6 +38,7 @@ void LiveBook::SeedPositions(const QList<ManagePosition>& positions) {
     _positions = positions;
     // The book edits rows in place on every merge and tick: it takes its own copy now, not on the first edit.
     _positions.detach();
+    DropPlan();
     PositionsSeeded = true;
     ++Seeds;
 }
@@ -121,6 +124,8 @@ LiveBook::MergeCounts LiveBook::MergePositions(const QList<ManagePosition>& fres
             ++counts.Added;
         }
     }
+    if (counts != MergeCounts())
+        DropPlan();
     return counts;
 }
 
@@ -159,6 +164,7 @@ void LiveBook::ApplySlice(const QString& accountId, const std::optional<ManageAc
         _levels.insert(accountId, *margin);
     else
         _levels.remove(accountId);
+    DropPlan();
     ++SlicesApplied;
 }
 
@@ -167,6 +173,7 @@ bool LiveBook::RemovePosition(const QString& positionId, QString& accountId) {
         if (_positions[i].Id == positionId) {
             accountId = _positions[i].AccountId;
             _positions.removeAt(i);
+            DropPlan();
             return true;
         }
     }
@@ -186,60 +193,180 @@ int LiveBook::Reprice(const TickFor& tickFor, const trading::FxRateBook& fx, qin
     return ManageFx::RepriceAll(_positions, tickFor, fx, nowMs);
 }
 
-AccountSummary LiveBook::Summary(const ManageAccount& acc, const QList<ManagePosition>& positions,
-                                 const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) const {
-    QList<const ManagePosition*> rows;
-    rows.reserve(positions.size());
-    for (const ManagePosition& p : positions)
-        rows.append(&p);
-    return SummaryOf(acc, rows, tickFor, fx, nowMs);
+namespace {
+
+void BuildMarginPlan(LiveBook::MarginPlan& plan, const QList<ManagePosition>& positions, bool byAccount) {
+    plan = LiveBook::MarginPlan();
+    const qsizetype n = positions.size();
+    plan.NameOf.reserve(n);
+    plan.Buy.reserve(n);
+    QHash<QString, int> nameIndex;
+    QHash<QString, int> keyIndex;
+    QHash<QString, qsizetype> groupOf;
+    QList<QList<qsizetype>> groups;
+    for (qsizetype i = 0; i < n; ++i) {
+        const ManagePosition& p = positions[i];
+        auto name = nameIndex.constFind(p.SymbolName);
+        if (name == nameIndex.constEnd()) {
+            const QString key = p.SymbolName.toUpper();
+            auto k = keyIndex.constFind(key);
+            if (k == keyIndex.constEnd()) {
+                k = keyIndex.insert(key, int(plan.Keys.size()));
+                plan.Keys.append(key);
+            }
+            name = nameIndex.insert(p.SymbolName, int(plan.Names.size()));
+            plan.Names.append(p.SymbolName);
+            plan.KeyOf.append(*k);
+        }
+        plan.NameOf.append(*name);
+        plan.Buy.append(p.Side.compare(u"BUY", Qt::CaseInsensitive) == 0);
+        if (!byAccount)
+            continue;
+        auto group = groupOf.constFind(p.AccountId);
+        if (group == groupOf.constEnd()) {
+            group = groupOf.insert(p.AccountId, groups.size());
+            groups.append(QList<qsizetype>());
+        }
+        groups[*group].append(i);
+    }
+    plan.Order.reserve(n);
+    if (byAccount) {
+        for (const QList<qsizetype>& g : std::as_const(groups)) {
+            plan.Starts.append(plan.Order.size());
+            plan.Order.append(g);
+        }
+    } else if (n > 0) {
+        plan.Starts.append(0);
+        for (qsizetype i = 0; i < n; ++i)
+            plan.Order.append(i);
+    }
+    plan.Starts.append(plan.Order.size());
+    plan.Valid = true;
 }
 
-AccountSummary LiveBook::SummaryOf(const ManageAccount& acc, const QList<const ManagePosition*>& positions,
-                                   const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) const {
-    // Keyed by the upper-cased symbol so that one symbol written in two cases is one quote.
-    AccountMath::Quotes quotes;
-    QHash<QString, std::optional<double>> rates;
-    QList<OpenPosition> legs;
-    legs.reserve(positions.size());
-    for (const ManagePosition* row : positions) {
-        const ManagePosition& p = *row;
-        if (!(p.ContractSize > 0))
-            continue;
-        const QString key = p.SymbolName.toUpper();
-        if (!quotes.contains(key)) {
-            const auto tick = tickFor ? tickFor(p.SymbolName) : std::nullopt;
-            if (tick && tick->first > 0 && tick->second > 0) {
-                quotes.insert(key, ClientQuote::TickFor(tick->first, tick->second, p.AskRule.value_or(SpreadRule::Raw), false, 0));
-                rates.insert(key, ManageFx::RateFor(p, fx, nowMs));
-            } else if (p.CurrentPrice && *p.CurrentPrice > 0) {
-                quotes.insert(key, PriceTick{*p.CurrentPrice, *p.CurrentPrice});
-                rates.insert(key, ManageFx::RateFor(p, fx, nowMs));
+// What one margin pass asks once: each symbol name's tick, each upper-cased name's hedged percentage, and the
+// server rate of each name for one pair of quote and account currency.
+class MarginPass {
+public:
+    MarginPass(const LiveBook::MarginPlan& plan, const QList<ManagePosition>& positions, const LiveBook::TickFor& tickFor,
+               const trading::FxRateBook& fx, qint64 nowMs, const QHash<QString, double>& hedgedPct)
+        : _plan(plan), _positions(positions), _tickFor(tickFor), _fx(fx), _nowMs(nowMs), _serverFx(fx.HasServerFx()),
+          _ticks(plan.Names.size()), _rates(plan.Names.size()) {
+        _pct.reserve(plan.Keys.size());
+        for (const QString& key : plan.Keys)
+            _pct.push_back(hedgedPct.value(key, 200.0));
+    }
+
+    AccountSummary SummaryOf(const ManageAccount& acc, qsizetype group) {
+        // A quote per upper-cased name, from the account's first position that prices it.
+        struct KeyQuote {
+            int Key = 0;
+            PriceTick Tick;
+            std::optional<double> Rate;
+        };
+        thread_local std::vector<KeyQuote> quotes;
+        thread_local std::vector<AccountMath::PricedLeg> legs;
+        quotes.clear();
+        legs.clear();
+        const auto quoteOf = [](int key) -> const KeyQuote* {
+            for (const KeyQuote& q : quotes)
+                if (q.Key == key)
+                    return &q;
+            return nullptr;
+        };
+        for (qsizetype o = _plan.Starts[group]; o < _plan.Starts[group + 1]; ++o) {
+            const qsizetype i = _plan.Order[o];
+            const ManagePosition& p = _positions[i];
+            if (!(p.ContractSize > 0))
+                continue;
+            const int name = _plan.NameOf[i];
+            const int key = _plan.KeyOf[name];
+            if (!quoteOf(key)) {
+                const auto& tick = TickOf(name);
+                if (tick && tick->first > 0 && tick->second > 0)
+                    quotes.push_back({key, ClientQuote::TickFor(tick->first, tick->second, p.AskRule.value_or(SpreadRule::Raw), false, 0),
+                                      RateOf(p, name)});
+                else if (p.CurrentPrice && *p.CurrentPrice > 0)
+                    quotes.push_back({key, PriceTick{*p.CurrentPrice, *p.CurrentPrice}, RateOf(p, name)});
+            }
+            legs.push_back({key, _plan.Buy[i], p.Volume, p.OpenPrice, p.ContractSize, nullptr, std::nullopt, _pct[key]});
+        }
+        // A leg is priced by its name's quote even when a later position of the account brought it.
+        for (AccountMath::PricedLeg& leg : legs) {
+            if (const KeyQuote* q = quoteOf(leg.Symbol)) {
+                leg.Tick = &q->Tick;
+                leg.Rate = q->Rate;
             }
         }
-        legs.append({key, p.Side.compare(u"BUY", Qt::CaseInsensitive) == 0, p.Volume, p.OpenPrice, p.ContractSize});
+        return AccountMath::ComputeAccountSummary(acc.Balance, acc.Leverage > 0 ? acc.Leverage : 1, legs, acc.Credit);
     }
-    const auto pctFor = [this](const QString& symbol) { return _hedgedPct.value(symbol, 200.0); };
-    const auto rateFor = [&rates](const QString& symbol) { return rates.value(symbol, std::nullopt); };
-    return AccountMath::ComputeAccountSummary(acc.Balance, acc.Leverage > 0 ? acc.Leverage : 1, legs, quotes, acc.Credit,
-                                              pctFor, rateFor);
+
+private:
+    const std::optional<std::pair<double, double>>& TickOf(int name) {
+        auto& [asked, tick] = _ticks[name];
+        if (!asked) {
+            asked = true;
+            if (_tickFor)
+                tick = _tickFor(_plan.Names[name]);
+        }
+        return tick;
+    }
+
+    std::optional<double> RateOf(const ManagePosition& p, int name) {
+        // Only the server's rate is the same for every row of a name with the same currencies.
+        if (!p.HasFx || !_serverFx)
+            return ManageFx::RateFor(p, _fx, _nowMs);
+        RateMemo& memo = _rates[name];
+        if (!memo.Set || memo.Quote != p.QuoteCurrency || memo.Account != p.AccountCurrency) {
+            memo.Set = true;
+            memo.Quote = p.QuoteCurrency;
+            memo.Account = p.AccountCurrency;
+            memo.Rate = ManageFx::RateFor(p, _fx, _nowMs);
+        }
+        return memo.Rate;
+    }
+
+    struct RateMemo {
+        bool Set = false;
+        QString Quote;
+        QString Account;
+        std::optional<double> Rate;
+    };
+
+    const LiveBook::MarginPlan& _plan;
+    const QList<ManagePosition>& _positions;
+    const LiveBook::TickFor& _tickFor;
+    const trading::FxRateBook& _fx;
+    const qint64 _nowMs;
+    const bool _serverFx;
+    std::vector<std::pair<bool, std::optional<std::pair<double, double>>>> _ticks;
+    std::vector<RateMemo> _rates;
+    std::vector<double> _pct;
+};
+
+}  // namespace
+
+AccountSummary LiveBook::Summary(const ManageAccount& acc, const QList<ManagePosition>& positions,
+                                 const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) const {
+    MarginPlan plan;
+    BuildMarginPlan(plan, positions, false);
+    MarginPass pass(plan, positions, tickFor, fx, nowMs, _hedgedPct);
+    if (positions.isEmpty())
+        return AccountMath::ComputeAccountSummary(acc.Balance, acc.Leverage > 0 ? acc.Leverage : 1, {}, acc.Credit);
+    return pass.SummaryOf(acc, 0);
 }
 
 QList<MarginRow> LiveBook::MarginRows(const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) const {
-    QHash<QString, qsizetype> groupOf;
-    QList<QList<const ManagePosition*>> groups;
-    for (const ManagePosition& p : _positions) {
-        auto hit = groupOf.constFind(p.AccountId);
-        if (hit == groupOf.constEnd()) {
-            hit = groupOf.insert(p.AccountId, groups.size());
-            groups.append(QList<const ManagePosition*>());
-        }
-        groups[*hit].append(&p);
-    }
+    if (!_plan.Valid)
+        BuildMarginPlan(_plan, _positions, true);
+    MarginPass pass(_plan, _positions, tickFor, fx, nowMs, _hedgedPct);
+    const qsizetype groups = _plan.Starts.size() - 1;
     QList<MarginRow> rows;
-    rows.reserve(groups.size());
-    for (const QList<const ManagePosition*>& mine : groups) {
-        const QString& id = mine.front()->AccountId;
+    rows.reserve(groups);
+    for (qsizetype g = 0; g < groups; ++g) {
+        const qsizetype from = _plan.Starts[g];
+        const qsizetype to = _plan.Starts[g + 1];
+        const QString& id = _positions[_plan.Order[from]].AccountId;
         const auto level = _levels.constFind(id);
         const bool hasLevel = level != _levels.constEnd();
         const auto account = _accounts.constFind(id);
@@ -248,7 +375,7 @@ QList<MarginRow> LiveBook::MarginRows(const TickFor& tickFor, const trading::FxR
                 rows.append(*level);
             continue;
         }
-        const AccountSummary s = SummaryOf(*account, mine, tickFor, fx, nowMs);
+        const AccountSummary s = pass.SummaryOf(*account, g);
         const auto r2 = [](double v) { return core::Decimal::RoundHalfEven(v, 2); };
         MarginRow row;
         row.AccountId = account->Id;
@@ -258,10 +385,10 @@ QList<MarginRow> LiveBook::MarginRows(const TickFor& tickFor, const trading::FxR
         row.UsedMargin = r2(s.UsedMargin);
         row.FloatingPnl = r2(s.FloatingPnl);
         double exposure = 0;
-        for (const ManagePosition* p : mine)
-            exposure += p->Volume;
+        for (qsizetype o = from; o < to; ++o)
+            exposure += _positions[_plan.Order[o]].Volume;
         row.Exposure = r2(exposure);
-        row.PositionCount = int(mine.size());
+        row.PositionCount = int(to - from);
         if (s.HasMarginLevel)
             row.MarginLevel = r2(s.MarginLevel);
         row.MarginCallLevel = hasLevel && level->MarginCallLevel > 0 ? level->MarginCallLevel : 100;
@@ -324,9 +451,8 @@ const std::array<ExactDecimal, 11>& FracUnits() {
     return units;
 }
 
-// The shortest decimal that reads back as the double (0.1 → 0.1), as ExactDecimal::FromDouble gives it, without
-// the detour through a formatted QString: the coverage screen moves thousands of positions per update.
-std::optional<ExactDecimal> ExactOf(double value) {
+// The shortest decimal of a money figure as whole units at a scale of at most 10, when it has one.
+bool ShortUnitsOf(double value, qint64& units, int& scale) {
     // A money figure has few decimals: the first scale whose whole number of units divides back to the double
     // exactly is its shortest decimal. Below 2^50 units at most one whole number is that close, and the rounded
     // product finds it; a division of two exact doubles rounds as reading the decimal text does.
@@ -335,10 +461,23 @@ std::optional<ExactDecimal> ExactOf(double value) {
         const double scaled = value * pow10[s];
         if (!(std::fabs(scaled) < 0x1p50))
             break;
-        const double units = std::nearbyint(scaled);
-        if (units / pow10[s] == value)
-            return ExactDecimal(qint64(units)) * FracUnits()[s];
+        const double whole = std::nearbyint(scaled);
+        if (whole / pow10[s] == value) {
+            units = qint64(whole);
+            scale = s;
+            return true;
+        }
     }
+    return false;
+}
+
+// The shortest decimal that reads back as the double (0.1 → 0.1), as ExactDecimal::FromDouble gives it, without
+// the detour through a formatted QString: the coverage screen moves thousands of positions per update.
+std::optional<ExactDecimal> ExactOf(double value) {
+    qint64 units = 0;
+    int scale = 0;
+    if (ShortUnitsOf(value, units, scale))
+        return ExactDecimal(units) * FracUnits()[scale];
     char digits[64];
     const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
     if (ec != std::errc())
@@ -397,6 +536,21 @@ CoverageBook LiveBookPnl::Apply(const CoverageBook& book, const QHash<QString, s
             return {};
         if (!std::isfinite(*now) || !std::isfinite(**base))
             return {};
+        if (*now == **base)
+            return {};
+        // Both figures as whole units at their larger scale: one product gives the move.
+        qint64 ua = 0;
+        qint64 ub = 0;
+        int sa = 0;
+        int sb = 0;
+        if (ShortUnitsOf(*now, ua, sa) && ShortUnitsOf(**base, ub, sb)) {
+            static constexpr qint64 lift[] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000,
+                                              1'000'000'000, 10'000'000'000};
+            const int scale = std::max(sa, sb);
+            const __int128 diff = __int128(ua) * lift[scale - sa] - __int128(ub) * lift[scale - sb];
+            if (diff > -(__int128(1) << 62) && diff < (__int128(1) << 62))
+                return ExactDecimal(qint64(diff)) * FracUnits()[scale];
+        }
         const auto a = ExactOf(*now);
         const auto b = ExactOf(**base);
         if (!a || !b)
@@ -407,32 +561,42 @@ CoverageBook LiveBookPnl::Apply(const CoverageBook& book, const QHash<QString, s
 
     CoverageBook out = book;
     BookMoves dealer;
-    for (BookSymbol& s : out.Symbols) {
+    // Rows are read from book and written into out only when they move, so unmoved ones stay shared.
+    for (qsizetype si = 0; si < book.Symbols.size(); ++si) {
+        const BookSymbol& cs = book.Symbols[si];
         CcyMoves symbolBook;
         CcyMoves symbolLegs;
-        for (BookClientPosition& c : s.ClientPositions) {
+        for (qsizetype i = 0; i < cs.ClientPositions.size(); ++i) {
+            const BookClientPosition& c = cs.ClientPositions[i];
             const ExactDecimal m = moveOf(c.PositionId);
             if (m.IsZero())
                 continue;
             const QString ccy = CurrencyKey(c.Currency);
-            c.FloatingPnl = Shift(c.FloatingPnl, m);
+            std::optional<QString> shifted = Shift(c.FloatingPnl, m);
+            out.Symbols[si].ClientPositions[i].FloatingPnl = std::move(shifted);
             symbolBook[ccy] -= m;
             dealer.Book[ccy] -= m;
         }
-        for (BookLeg& l : s.HedgeAccount.Legs) {
+        for (qsizetype i = 0; i < cs.HedgeAccount.Legs.size(); ++i) {
+            const BookLeg& l = cs.HedgeAccount.Legs[i];
             const ExactDecimal m = moveOf(l.PositionId);
             if (m.IsZero())
                 continue;
             const QString ccy = CurrencyKey(l.Currency);
-            l.FloatingPnl = Shift(l.FloatingPnl, m);
+            std::optional<QString> shifted = Shift(l.FloatingPnl, m);
+            out.Symbols[si].HedgeAccount.Legs[i].FloatingPnl = std::move(shifted);
             symbolBook[ccy] += m;
             symbolLegs[ccy] += m;
             dealer.Hedge[ccy] += m;
         }
-        if (!symbolBook.isEmpty())
+        if (!symbolBook.isEmpty()) {
+            BookSymbol& s = out.Symbols[si];
             s.BookFloating = ShiftMoney(s.BookFloating, symbolBook);
-        if (!symbolLegs.isEmpty() && s.HedgeAccount.Floating)
+        }
+        if (!symbolLegs.isEmpty() && cs.HedgeAccount.Floating) {
+            BookSymbol& s = out.Symbols[si];
             s.HedgeAccount.Floating = ShiftMoney(*s.HedgeAccount.Floating, symbolLegs);
+        }
     }
     if (out.Dealer) {
         for (DealerPnlCcy& row : out.Dealer->ByCurrency) {

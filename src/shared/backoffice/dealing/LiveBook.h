@@ -62,15 +62,28 @@ public:
     trading::AccountSummary Summary(const ManageAccount& acc, const QList<ManagePosition>& positions,
                                     const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) const;
 
+    // The positions grouped by account and their symbols numbered, kept between margin passes until the rows
+    // change otherwise than by a reprice.
+    struct MarginPlan {
+        bool Valid = false;
+        QList<QString> Names;     // distinct symbol names as written
+        QList<int> KeyOf;         // per name: the number of its upper-cased form
+        QList<QString> Keys;      // distinct upper-cased names
+        QList<int> NameOf;        // per position
+        QList<bool> Buy;          // per position
+        QList<qsizetype> Order;   // positions by account, accounts in first-seen order
+        QList<qsizetype> Starts;  // group g is Order[Starts[g]] … Order[Starts[g + 1] - 1]
+    };
+
 private:
     static bool SameStaticInPlace(ManagePosition& cur, const ManagePosition& fresh);
-    trading::AccountSummary SummaryOf(const ManageAccount& acc, const QList<const ManagePosition*>& positions,
-                                      const TickFor& tickFor, const trading::FxRateBook& fx, qint64 nowMs) const;
+    void DropPlan() { _plan.Valid = false; }
 
     QHash<QString, ManageAccount> _accounts;
     QHash<QString, MarginRow> _levels;
     QHash<QString, double> _hedgedPct;  // keyed by the upper-cased symbol
     QList<ManagePosition> _positions;
+    mutable MarginPlan _plan;
 };
 
 // The floating P/L texts of a coverage book moved by each position's change since the book was loaded.

@@ -5,6 +5,7 @@
 #include "shared/trading/account/HedgedMargin.h"
 
 #include <cmath>
+#include <vector>
 
 namespace ondel::trading {
 
@@ -41,6 +42,71 @@ AccountSummary AccountMath::ComputeAccountSummary(double balance, int leverage, 
         legs.append({p.Symbol, p.IsBuy, p.Volume, margin, *pct});
     }
     const double used = HedgedMargin::UsedMargin(legs);
+    AccountSummary s;
+    s.Balance = balance;
+    s.Equity = equity;
+    s.UsedMargin = used;
+    s.FreeMargin = equity - used;
+    s.HasMarginLevel = used > 0;
+    s.MarginLevel = used > 0 ? equity / used * 100 : 0;
+    s.FloatingPnl = floating;
+    s.UnpricedPositions = unpriced;
+    return s;
+}
+
+namespace {
+
+// One symbol's sums for the hedged margin, in the order its first priced leg came.
+struct PricedBook {
+    int Symbol = 0;
+    double BuyVolume = 0;
+    double BuyMargin = 0;
+    double SellVolume = 0;
+    double SellMargin = 0;
+    double Pct = 0;
+};
+
+}  // namespace
+
+AccountSummary AccountMath::ComputeAccountSummary(double balance, int leverage, std::span<const PricedLeg> legs, double credit) {
+    // The sums run in the order of the look-up version above (HedgedMargin::UsedMargin's books included), so
+    // both give the same doubles.
+    thread_local std::vector<PricedBook> books;
+    books.clear();
+    double equity = balance + credit;
+    double floating = 0;
+    int unpriced = 0;
+    for (const PricedLeg& p : legs) {
+        if (!p.Tick || !(p.Tick->Bid > 0) || !p.Rate) {
+            ++unpriced;
+            continue;
+        }
+        const double closeBid = p.Tick->CloseBid();
+        const double closeAsk = p.Tick->CloseAsk();
+        const double pnl = *FxMoney::Pnl(p.IsBuy, p.OpenPrice, closeBid, closeAsk, p.ContractSize, p.Volume, p.Rate);
+        equity += pnl;
+        floating += pnl;
+        const double margin = *FxMoney::Margin(p.IsBuy, p.Volume, p.ContractSize, closeBid, closeAsk, leverage, p.Rate);
+        PricedBook* book = nullptr;
+        for (PricedBook& b : books) {
+            if (b.Symbol == p.Symbol) {
+                book = &b;
+                break;
+            }
+        }
+        if (!book)
+            book = &books.emplace_back(PricedBook{p.Symbol, 0, 0, 0, 0, p.HedgedPct});
+        if (p.IsBuy) {
+            book->BuyVolume += p.Volume;
+            book->BuyMargin += margin;
+        } else {
+            book->SellVolume += p.Volume;
+            book->SellMargin += margin;
+        }
+    }
+    double used = 0;
+    for (const PricedBook& b : books)
+        used += HedgedMargin::BookMargin(b.BuyVolume, b.BuyMargin, b.SellVolume, b.SellMargin, b.Pct);
     AccountSummary s;
     s.Balance = balance;
     s.Equity = equity;

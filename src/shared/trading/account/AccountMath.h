@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace ondel::trading {
@@ -54,9 +55,24 @@ public:
         double Pnl = 0;
     };
 
+    // An open position already matched with its quote and rate. Legs of one symbol (in any letter case) carry one
+    // Symbol number and one percentage.
+    struct PricedLeg {
+        int Symbol = 0;
+        bool IsBuy = false;
+        double Volume = 0;
+        double OpenPrice = 0;
+        double ContractSize = 0;
+        const PriceTick* Tick = nullptr;  // none: unpriced
+        std::optional<double> Rate;
+        double HedgedPct = 200;
+    };
+
     // Without hedgedPctFor every leg uses 200 (no netting); without rateFor every rate is 1.
     static AccountSummary ComputeAccountSummary(double balance, int leverage, const QList<OpenPosition>& positions, const Quotes& quotes,
                                                 double credit = 0, const PctFor& hedgedPctFor = {}, const RateFor& rateFor = {});
+    // The same figures from legs matched beforehand, for books that value many accounts in one pass.
+    static AccountSummary ComputeAccountSummary(double balance, int leverage, std::span<const PricedLeg> legs, double credit);
     // Midnight UTC of now's UTC date, and the Monday 00:00 UTC that starts its week.
     static std::pair<QDateTime, QDateTime> PnlWindows(const QDateTime& now);
     static double RealizedSince(const QList<Close>& closes, const QDateTime& since);

@@ -5,6 +5,7 @@
 #include <QStaticText>
 
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace ondel::chartui {
@@ -308,14 +309,16 @@ void ChartCanvas::Clear(quint32 color) {
     _image.fill(Argb(color));
 }
 
-void ChartCanvas::Apply(const ChartPaint& p) {
-    _p.setRenderHint(QPainter::Antialiasing, p.Antialias);
+namespace {
+
+// Sets a painter's pen, brush and anti-aliasing for a paint, under a scale of `s` device pixels per unit.
+void ApplyPaintTo(QPainter& painter, const ChartPaint& p, qreal s) {
+    painter.setRenderHint(QPainter::Antialiasing, p.Antialias);
     if (p.Style == ChartPaint::Kind::Fill) {
-        _p.setPen(Qt::NoPen);
-        _p.setBrush(Argb(p.Color));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Argb(p.Color));
         return;
     }
-    const qreal s = ScaleX();
     // A stroke of at most about one device pixel is the cosmetic pen: the raster engine's fast path.
     const bool hair = p.Width * s <= 1.5;
     QPen pen(Argb(p.Color));
@@ -337,8 +340,74 @@ void ChartCanvas::Apply(const ChartPaint& p) {
             d.append(d.last());
         pen.setDashPattern(d);
     }
-    _p.setPen(pen);
-    _p.setBrush(Qt::NoBrush);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+}
+
+// Where tall rounded rectangles are painted short before they are stretched (see TallRoundRect).
+QImage& TallScratch(int w, int h) {
+    thread_local QImage scratch;
+    if (scratch.width() < w || scratch.height() < h)
+        scratch = QImage(std::max(w, scratch.width()), std::max(h, scratch.height()), QImage::Format_ARGB32_Premultiplied);
+    return scratch;
+}
+
+}  // namespace
+
+void ChartCanvas::Apply(const ChartPaint& p) { ApplyPaintTo(_p, p, ScaleX()); }
+
+bool ChartCanvas::TallRoundRect(const QRectF& r, qreal radius, const ChartPaint& p) {
+    // Rasterised whole, a tall antialiased shape makes more spans than Qt blends on this thread, and in bands
+    // each band rasterises all of it again (a volume bar at scale 2 was stroked a dozen times). Between its
+    // rounded ends every device row of such a shape is alike: it is painted with all but one of those rows
+    // left out, on a small image at the same sub-pixel place, whose one straight row is then repeated, and
+    // blended over in one blit.
+    if (!p.Antialias || !p.Dash.isEmpty() || _s.T.type() > QTransform::TxScale || _s.T.m11() != _s.T.m22() || !(_s.T.m11() > 0))
+        return false;
+    const qreal s = _s.T.m11();
+    const QRectF d = _s.T.mapRect(r.normalized());
+    if (!std::isfinite(d.left()) || !std::isfinite(d.top()) || !std::isfinite(d.right()) || !std::isfinite(d.bottom()) ||
+        d.width() > 64 || d.height() > 4096 || std::abs(d.left()) > 1e6 || std::abs(d.top()) > 1e6)
+        return false;
+    const bool stroke = p.Style == ChartPaint::Kind::Stroke;
+    // A hairline's pixels where its segments meet are blended twice: over the image, not over a blank one.
+    if (stroke && p.Width * s <= 1.5)
+        return false;
+    const qreal hw = stroke ? p.Width * s / 2 : 0;
+    const qreal rd = std::clamp<qreal>(radius * s, 0, std::min(d.width(), d.height()) / 2);
+    // Rows [m0, m1) meet only the straight sides (a row of margin each way for the joins of the outline).
+    const int m0 = int(std::ceil(d.top() + rd + hw)) + 1;
+    const int m1 = int(std::floor(d.bottom() - rd - hw)) - 1;
+    const int cut = m1 - m0 - 1;
+    if (cut < 16)
+        return false;
+    const int pad = int(std::ceil(hw)) + 2;
+    const int ox = int(std::floor(d.left())) - pad, oy = int(std::floor(d.top())) - pad;
+    const int w = int(std::ceil(d.right())) + pad - ox, h = int(std::ceil(d.bottom())) + pad - oy;
+    const int shortH = h - cut;
+    QImage& scratch = TallScratch(w, h);
+    for (int y = 0; y < h; ++y)
+        std::memset(scratch.scanLine(y), 0, size_t(w) * 4);
+    {
+        QPainter sp(&scratch);
+        sp.setTransform(_s.T * QTransform::fromTranslate(-ox, -oy));
+        ApplyPaintTo(sp, p, s);
+        const QRectF n = r.normalized();
+        sp.drawRoundedRect(QRectF(n.x(), n.y(), n.width(), n.height() - cut / s), radius, radius);
+    }
+    // The rows below the kept straight row move down by `cut`; the gap repeats the straight row.
+    const int keep = m0 - oy;
+    const size_t bytes = size_t(w) * 4;
+    for (int y = shortH - 1; y > keep; --y)
+        std::memcpy(scratch.scanLine(y + cut), scratch.constScanLine(y), bytes);
+    for (int y = keep + 1; y <= keep + cut; ++y)
+        std::memcpy(scratch.scanLine(y), scratch.constScanLine(keep), bytes);
+    _p.save();
+    _p.resetTransform();
+    _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    _p.drawImage(QPoint(ox, oy), scratch, QRect(0, 0, w, h));
+    _p.restore();
+    return true;
 }
 
 void ChartCanvas::FillRect(const QRectF& r, const ChartPaint& p) {
@@ -386,6 +455,8 @@ void ChartCanvas::FillRoundRect(const QRectF& r, qreal radius, const ChartPaint&
     const Kept kept = Keep(ChartCanvasCall::Op::FillRoundRect, [&](ChartCanvasCall& k) { k.A = r.x(); k.B = r.y(); k.C = r.width(); k.D = r.height(); k.E = radius; k.Paint = p; });
     if (!Touch(r, 0, [&] { return qHashMulti(0x4652u, r.x(), r.y(), r.width(), r.height(), radius, PaintHash(p)); }))
         return;
+    if (TallRoundRect(r, radius, ChartPaint::Fill(p.Color, p.Antialias)))
+        return;
     Apply(ChartPaint::Fill(p.Color, p.Antialias));
     if (!p.Antialias) {
         _p.drawRoundedRect(r, radius, radius);
@@ -410,6 +481,8 @@ void ChartCanvas::StrokeRoundRect(const QRectF& r, qreal radius, const ChartPain
         return;
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
+    if (TallRoundRect(r, radius, s))
+        return;
     Apply(s);
     InRowBands(r.adjusted(-p.Width, -p.Width, p.Width, p.Width), [&] { _p.drawRoundedRect(r, radius, radius); });
 }
@@ -545,7 +618,55 @@ void ChartCanvas::Polyline(const QPointF* points, int count, const ChartPaint& p
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
     Apply(s);
+    if (WidePolyline(points, count, s))
+        return;
     _p.drawPolyline(points, count);
+}
+
+bool ChartCanvas::WidePolyline(const QPointF* points, int count, const ChartPaint& p) {
+    // A wide antialiased polyline is stroked into one outline, and Qt rasterises an outline in bands of rows,
+    // each band walking all its edges: across a chart at scale 2 that grows with the square of the size. Cut
+    // into strips of device columns, each strip strokes only the run of segments that reaches it, one segment
+    // more each way so that its joins are the whole line's, clipped to the strip: its pixels are the whole
+    // line's. Only lines whose x never goes back (series over bars) and without dashes, whose phase would
+    // restart in each strip.
+    constexpr int StripPx = 256;
+    const qreal s = ScaleX();
+    if (!p.Antialias || !p.Dash.isEmpty() || p.Width * s <= 1.5 || count < 16 || _s.T.type() > QTransform::TxScale ||
+        !(_s.T.m11() > 0))
+        return false;
+    thread_local std::vector<qreal> xs;
+    xs.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        xs[size_t(i)] = points[i].x() * _s.T.m11() + _s.T.dx();
+        if (!std::isfinite(xs[size_t(i)]) || !std::isfinite(points[i].y()) || std::abs(xs[size_t(i)]) > 1e6 ||
+            (i > 0 && xs[size_t(i)] < xs[size_t(i) - 1]))
+            return false;
+    }
+    // Joins reach at most the miter limit (2) times half the width past a vertex; caps half the width.
+    const qreal reach = p.Width * s * 2 + 2;
+    const int left = int(std::floor(xs.front() - reach)), right = int(std::ceil(xs.back() + reach));
+    if (right - left < 2 * StripPx)
+        return false;
+    const QTransform t = _s.T;
+    int first = 0;
+    for (int x0 = left; x0 < right; x0 += StripPx) {
+        const int x1 = std::min(right, x0 + StripPx);
+        // Segment i runs from vertex i to i + 1; the strip needs those within reach of [x0, x1).
+        while (first < count - 2 && xs[size_t(first) + 1] + reach < x0)
+            ++first;
+        int last = first;
+        while (last < count - 2 && xs[size_t(last) + 1] - reach < x1)
+            ++last;
+        const int from = std::max(0, first - 1), to = std::min(count - 1, last + 2);
+        _p.save();
+        _p.resetTransform();
+        _p.setClipRect(QRect(x0, -(1 << 20), x1 - x0, 1 << 21), Qt::IntersectClip);
+        _p.setTransform(t);
+        _p.drawPolyline(points + from, to - from + 1);
+        _p.restore();
+    }
+    return true;
 }
 
 void ChartCanvas::FillPolygon(const QList<QPointF>& points, const ChartPaint& p) {

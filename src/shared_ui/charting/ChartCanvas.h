@@ -218,6 +218,10 @@ private:
     }
     void BlitSprite(quint64 hash, int x, int y, const QImage& image);
     void Apply(const ChartPaint& p);
+    // A tall antialiased rounded rectangle filled or stroked through a short copy; false when it does not apply.
+    bool TallRoundRect(const QRectF& r, qreal radius, const ChartPaint& p);
+    // A wide antialiased polyline stroked in strips of device columns; false when it does not apply.
+    bool WidePolyline(const QPointF* points, int count, const ChartPaint& p);
     bool AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
     bool DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
     void InRowBands(const QRectF& bounds, const std::function<void()>& draw);

@@ -4,6 +4,9 @@
 #include "shared_ui/charting/ChartRenderer.h"
 
 #include <QImage>
+#include <QPainter>
+
+#include <cmath>
 
 #include <algorithm>
 #include <functional>
@@ -272,6 +275,75 @@ TEST(ChartCanvasSprite, ASpriteLooksAsTheShapePaintedInPlaceAtEveryScaleAndPhase
             // Within an eighth of a device pixel of the true place: an edge pixel's coverage moves a little (a shape
             // one pixel off differs by some 200 levels).
             EXPECT_LE(MaxChannelDiff(direct, viaSprite), 64);
+        }
+}
+
+TEST(ChartCanvas, TallPillsAndWideSeriesLinesPaintAsQPainterDoesAtEveryScaleAndPhase) {
+    // Tall antialiased rounded rectangles (volume bars) are painted short and stretched, wide antialiased
+    // polylines in strips of columns: both must leave exactly the pixels of one plain QPainter call, over a
+    // background that differs from row to row and column to column.
+    const auto background = [](QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
+    };
+    QList<QPointF> series;
+    for (int i = 0; i < 140; ++i)
+        series.append(QPointF(3 + i * 5.3, 150 + 60 * std::sin(i * 0.41) + 25 * std::cos(i * 1.7)));
+    const ChartPaint fill = ChartPaint::Fill(0x6E26A69A, true);
+    const ChartPaint edge = ChartPaint::Stroke(0xA526A69A, 1, true);
+    const ChartPaint line = ChartPaint::Stroke(0x8CFFB300, 1.2f, true);
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const QPointF at : {QPointF(20, 10), QPointF(20.3, 10.6), QPointF(33.125, 17.875)}) {
+            SCOPED_TRACE(QStringLiteral("scale %1 at %2,%3").arg(dpr).arg(at.x()).arg(at.y()).toStdString());
+            QImage direct(int(760 * dpr), int(300 * dpr), QImage::Format_ARGB32_Premultiplied);
+            background(direct);
+            QImage canvas = direct.copy();
+            const QRectF bars[] = {QRectF(at, QSizeF(4.2, 180.4)), QRectF(at + QPointF(9, 40), QSizeF(7.7, 96.3)),
+                                   QRectF(at + QPointF(20, 3), QSizeF(12, 250))};
+            QList<QPointF> moved;
+            for (const QPointF& p : series)
+                moved.append(p + QPointF(at.x(), at.y() - 10));
+            {
+                QPainter p(&direct);
+                p.setTransform(QTransform::fromScale(dpr, dpr));
+                p.setRenderHint(QPainter::Antialiasing, true);
+                for (const QRectF& r : bars) {
+                    const qreal radius = std::min(r.width(), r.height()) / 2;
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(QColor::fromRgba(fill.Color));
+                    p.drawRoundedRect(r, radius, radius);
+                    QPen pen(QColor::fromRgba(edge.Color));
+                    pen.setCapStyle(Qt::FlatCap);
+                    pen.setJoinStyle(Qt::MiterJoin);
+                    if (dpr > 1.5) {
+                        pen.setWidthF(1);
+                    } else {
+                        pen.setWidthF(0);
+                        pen.setCosmetic(true);
+                    }
+                    p.setPen(pen);
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRoundedRect(r, radius, radius);
+                }
+                QPen pen(QColor::fromRgba(line.Color));
+                pen.setCapStyle(Qt::FlatCap);
+                pen.setJoinStyle(Qt::MiterJoin);
+                pen.setWidthF(dpr * 1.2 > 1.5 ? 1.2 : 0);
+                pen.setCosmetic(dpr * 1.2 <= 1.5);
+                p.setPen(pen);
+                p.drawPolyline(moved.constData(), int(moved.size()));
+            }
+            {
+                ChartCanvas c(canvas, dpr);
+                for (const QRectF& r : bars) {
+                    const qreal radius = std::min(r.width(), r.height()) / 2;
+                    c.FillRoundRect(r, radius, fill);
+                    c.StrokeRoundRect(r, radius, edge);
+                }
+                c.Polyline(moved, line);
+            }
+            EXPECT_EQ(MaxChannelDiff(direct, canvas), 0);
         }
 }
 

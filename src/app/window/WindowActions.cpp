@@ -584,12 +584,12 @@ QCoro::Task<ActionOutcome> WindowActions::ModifyPositionThenAsync(QString id, ap
     co_return FromTrade(r);
 }
 
-QCoro::Task<ActionOutcome> WindowActions::ModifyLegAsync(QString id, bool isSl, std::optional<double> price,
-                                                         std::function<void(bool)> ended) {
+QCoro::Task<ActionOutcome> WindowActions::EndedAfterAsync(QCoro::Task<std::pair<QString, bool>> change,
+                                                          std::function<void(bool)> ended) {
+    // The caller's hold on the dropped level ends however the change ends, a throw included.
     std::pair<QString, bool> r;
     try {
-        auto task = _service.Changes().ModifyPositionLegAsync(id, isSl, price);
-        r = co_await std::move(task);
+        r = co_await std::move(change);
     } catch (...) {
         if (ended)
             ended(false);
@@ -598,6 +598,11 @@ QCoro::Task<ActionOutcome> WindowActions::ModifyLegAsync(QString id, bool isSl, 
     if (ended)
         ended(r.second);
     co_return FromTrade(r);
+}
+
+QCoro::Task<ActionOutcome> WindowActions::ModifyLegAsync(QString id, bool isSl, std::optional<double> price,
+                                                         std::function<void(bool)> ended) {
+    co_return co_await EndedAfterAsync(_service.Changes().ModifyPositionLegAsync(id, isSl, price), std::move(ended));
 }
 
 void WindowActions::RequestLegChange(const QString& id, bool isSl, std::optional<double> price, const QString& title,
@@ -701,18 +706,7 @@ void WindowActions::PositionLegPreviewCommitted(const QString& id, bool isSl, do
 QCoro::Task<ActionOutcome> WindowActions::ModifyPendingThenAsync(QString orderId, std::optional<double> price,
                                                                  api::SlTpChange sl, api::SlTpChange tp,
                                                                  std::function<void(bool)> ended) {
-    std::pair<QString, bool> r;
-    try {
-        auto task = _service.Changes().ModifyPendingOrderAsync(orderId, price, sl, tp);
-        r = co_await std::move(task);
-    } catch (...) {
-        if (ended)
-            ended(false);
-        throw;
-    }
-    if (ended)
-        ended(r.second);
-    co_return FromTrade(r);
+    co_return co_await EndedAfterAsync(_service.Changes().ModifyPendingOrderAsync(orderId, price, sl, tp), std::move(ended));
 }
 
 void WindowActions::PendingPriceDragCommitted(const QString& orderId, double price, std::function<void(bool)> ended) {

@@ -190,6 +190,9 @@ private:
     trading::SmartRules::LotTerms LotTermsFn();
     QCoro::Task<ActionOutcome> ReverseAsync(QString id, QString label);
     QCoro::Task<ActionOutcome> ReverseManyAsync(QStringList ids);
+    // The change's outcome, with `ended` told whether it went through (false on a throw, which goes on).
+    static QCoro::Task<ActionOutcome> EndedAfterAsync(QCoro::Task<std::pair<QString, bool>> change,
+                                                      std::function<void(bool)> ended);
     QCoro::Task<ActionOutcome> ModifyLegAsync(QString id, bool isSl, std::optional<double> price, std::function<void(bool)> ended);
     QCoro::Task<ActionOutcome> ModifyPendingThenAsync(QString orderId, std::optional<double> price, api::SlTpChange sl,
                                                       api::SlTpChange tp, std::function<void(bool)> ended);

@@ -9,6 +9,23 @@
 
 namespace ondel::trading {
 
+namespace {
+
+AccountSummary SummaryFromSums(double balance, double equity, double used, double floating, int unpriced) {
+    AccountSummary s;
+    s.Balance = balance;
+    s.Equity = equity;
+    s.UsedMargin = used;
+    s.FreeMargin = equity - used;
+    s.HasMarginLevel = used > 0;
+    s.MarginLevel = used > 0 ? equity / used * 100 : 0;
+    s.FloatingPnl = floating;
+    s.UnpricedPositions = unpriced;
+    return s;
+}
+
+}  // namespace
+
 AccountSummary AccountMath::ComputeAccountSummary(double balance, int leverage, const QList<OpenPosition>& positions, const Quotes& quotes,
                                                   double credit, const PctFor& hedgedPctFor, const RateFor& rateFor) {
     thread_local QList<HedgedMargin::Leg> legs;
@@ -42,16 +59,7 @@ AccountSummary AccountMath::ComputeAccountSummary(double balance, int leverage, 
         legs.append({p.Symbol, p.IsBuy, p.Volume, margin, *pct});
     }
     const double used = HedgedMargin::UsedMargin(legs);
-    AccountSummary s;
-    s.Balance = balance;
-    s.Equity = equity;
-    s.UsedMargin = used;
-    s.FreeMargin = equity - used;
-    s.HasMarginLevel = used > 0;
-    s.MarginLevel = used > 0 ? equity / used * 100 : 0;
-    s.FloatingPnl = floating;
-    s.UnpricedPositions = unpriced;
-    return s;
+    return SummaryFromSums(balance, equity, used, floating, unpriced);
 }
 
 namespace {
@@ -107,16 +115,7 @@ AccountSummary AccountMath::ComputeAccountSummary(double balance, int leverage, 
     double used = 0;
     for (const PricedBook& b : books)
         used += HedgedMargin::BookMargin(b.BuyVolume, b.BuyMargin, b.SellVolume, b.SellMargin, b.Pct);
-    AccountSummary s;
-    s.Balance = balance;
-    s.Equity = equity;
-    s.UsedMargin = used;
-    s.FreeMargin = equity - used;
-    s.HasMarginLevel = used > 0;
-    s.MarginLevel = used > 0 ? equity / used * 100 : 0;
-    s.FloatingPnl = floating;
-    s.UnpricedPositions = unpriced;
-    return s;
+    return SummaryFromSums(balance, equity, used, floating, unpriced);
 }
 
 std::pair<QDateTime, QDateTime> AccountMath::PnlWindows(const QDateTime& now) {

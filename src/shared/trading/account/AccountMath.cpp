@@ -9,9 +9,7 @@
 
 namespace ondel::trading {
 
-namespace {
-
-AccountSummary SummaryFromSums(double balance, double equity, double used, double floating, int unpriced) {
+AccountSummary AccountMath::FromSums(double balance, double equity, double used, double floating, int unpriced) {
     AccountSummary s;
     s.Balance = balance;
     s.Equity = equity;
@@ -23,8 +21,6 @@ AccountSummary SummaryFromSums(double balance, double equity, double used, doubl
     s.UnpricedPositions = unpriced;
     return s;
 }
-
-}  // namespace
 
 AccountSummary AccountMath::ComputeAccountSummary(double balance, int leverage, const QList<OpenPosition>& positions, const Quotes& quotes,
                                                   double credit, const PctFor& hedgedPctFor, const RateFor& rateFor) {
@@ -59,7 +55,7 @@ AccountSummary AccountMath::ComputeAccountSummary(double balance, int leverage, 
         legs.append({p.Symbol, p.IsBuy, p.Volume, margin, *pct});
     }
     const double used = HedgedMargin::UsedMargin(legs);
-    return SummaryFromSums(balance, equity, used, floating, unpriced);
+    return FromSums(balance, equity, used, floating, unpriced);
 }
 
 namespace {
@@ -115,7 +111,7 @@ AccountSummary AccountMath::ComputeAccountSummary(double balance, int leverage, 
     double used = 0;
     for (const PricedBook& b : books)
         used += HedgedMargin::BookMargin(b.BuyVolume, b.BuyMargin, b.SellVolume, b.SellMargin, b.Pct);
-    return SummaryFromSums(balance, equity, used, floating, unpriced);
+    return FromSums(balance, equity, used, floating, unpriced);
 }
 
 std::pair<QDateTime, QDateTime> AccountMath::PnlWindows(const QDateTime& now) {

@@ -73,6 +73,8 @@ public:
                                                 double credit = 0, const PctFor& hedgedPctFor = {}, const RateFor& rateFor = {});
     // The same figures from legs matched beforehand, for books that value many accounts in one pass.
     static AccountSummary ComputeAccountSummary(double balance, int leverage, std::span<const PricedLeg> legs, double credit);
+    // The account's figures from its sums: free margin and margin level follow from equity and used margin.
+    static AccountSummary FromSums(double balance, double equity, double used, double floating, int unpriced);
     // Midnight UTC of now's UTC date, and the Monday 00:00 UTC that starts its week.
     static std::pair<QDateTime, QDateTime> PnlWindows(const QDateTime& now);
     static double RealizedSince(const QList<Close>& closes, const QDateTime& since);

@@ -163,16 +163,7 @@ AccountSummary AccountValuation::Revalue(double balance, int leverage, double cr
         const BookSums& b = _bookSums[static_cast<size_t>(i)];
         used += HedgedMargin::BookMargin(b.BuyVolume, b.BuyMargin, b.SellVolume, b.SellMargin, b.Pct);
     }
-    AccountSummary out;
-    out.Balance = balance;
-    out.Equity = equity;
-    out.UsedMargin = used;
-    out.FreeMargin = equity - used;
-    out.HasMarginLevel = used > 0;
-    out.MarginLevel = used > 0 ? equity / used * 100 : 0;
-    out.FloatingPnl = floating;
-    out.UnpricedPositions = unpriced;
-    return out;
+    return AccountMath::FromSums(balance, equity, used, floating, unpriced);
 }
 
 AccountSummary AccountValuation::Summary(double balance, int leverage, double credit, const AccountMath::PctFor& hedgedPctFor,

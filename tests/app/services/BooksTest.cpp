@@ -444,6 +444,7 @@ TEST_F(BooksTest, AccountPanelFollowsTradesTicksAndBalanceEvents) {
     EXPECT_EQ(State().LastSummary->UnpricedPositions, 1);  // no tick yet: no profit, no margin
     EXPECT_DOUBLE_EQ(State().LastSummary->UsedMargin, 0);
 
+    ASSERT_FALSE(Book().Positions().isEmpty());
     const double open = Book().Positions()[0].OpenPrice;
     State().Quotes.insert(QStringLiteral("EURUSD"), {open + 0.0010, open + 0.0011});
     Book().RecomputeAccountPanel();

@@ -24,6 +24,15 @@ protected:
         ASSERT_TRUE(trader->SignIn());
     }
 
+    // A staff member's session cookie, as the dev server's staff sign-in gives it; empty when refused.
+    QString StaffToken() {
+        TraderSession staff(broker.BaseUrl(), "", "");
+        const auto r = staff.Post("/dev/staff-session", QStringLiteral(R"({"email":"%1","password":"%2"})")
+                                                            .arg(BrokerFixture::StaffEmail, BrokerFixture::StaffPassword)
+                                                            .toUtf8());
+        return r.Status == 200 ? staff.Cookie("ondel_admin_session") : QString();
+    }
+
     BrokerFixture broker{{"--tick-ms", "0", "--keepalive-ms", "100"}};
     std::unique_ptr<TraderSession> trader;
 };
@@ -126,13 +135,7 @@ TEST_F(EventStreamsAgainstDevServer, ARefusedTicketIsRetriedSilentlyUntilOneIsGr
 }
 
 TEST_F(EventStreamsAgainstDevServer, StaffStreamNeedsTheStaffCookieAndCutsASilentServerAfterKeepalives) {
-    TraderSession staff(broker.BaseUrl(), "", "");
-    ASSERT_EQ(staff.Post("/dev/staff-session", QStringLiteral(R"({"email":"%1","password":"%2"})")
-                                                   .arg(BrokerFixture::StaffEmail, BrokerFixture::StaffPassword)
-                                                   .toUtf8())
-                  .Status,
-              200);
-    const QString token = staff.Cookie("ondel_admin_session");
+    const QString token = StaffToken();
     ASSERT_FALSE(token.isEmpty());
 
     {
@@ -176,13 +179,7 @@ TEST_F(EventStreamsAgainstDevServer, StaffStreamNeedsTheStaffCookieAndCutsASilen
 }
 
 TEST_F(EventStreamsAgainstDevServer, ThePriceStreamTakesAStaffSessionInsteadOfATicketAndRefusesAForgedOne) {
-    TraderSession staff(broker.BaseUrl(), "", "");
-    ASSERT_EQ(staff.Post("/dev/staff-session", QStringLiteral(R"({"email":"%1","password":"%2"})")
-                                                   .arg(BrokerFixture::StaffEmail, BrokerFixture::StaffPassword)
-                                                   .toUtf8())
-                  .Status,
-              200);
-    const QString token = staff.Cookie("ondel_admin_session");
+    const QString token = StaffToken();
     ASSERT_FALSE(token.isEmpty());
     const int asked = trader->TicketsAsked();
 

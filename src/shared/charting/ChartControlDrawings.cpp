@@ -48,14 +48,16 @@ void ChartControl::SetPointValuePerLot(std::optional<double> v) {
     if (v == _pointValuePerLot)
         return;
     _pointValuePerLot = v;
-    MarkDirty();
+    // Only drawings read it (their layer is keyed by it) and position tools paint live: the static layer stands, so a
+    // rate that moves with every cross tick never rebuilds it.
+    RepaintChart();
 }
 
 void ChartControl::SetDefaultLots(std::optional<double> v) {
     if (v == _defaultLots)
         return;
     _defaultLots = v;
-    MarkDirty();
+    RepaintChart();
 }
 
 // ---- Tools ----

@@ -11,6 +11,9 @@ LiveBookFeed::LiveBookFeed(BackOfficeClient& office, QObject* parent)
     connect(_staff.get(), &api::AdminEventStreamClient::EventReceived, this, &LiveBookFeed::OnStaffEvent);
     connect(_staff.get(), &api::AdminEventStreamClient::Reconnected, this, [this](qint64) { (void)ReloadAsync(); });
     connect(_prices.get(), &api::PriceStreamClient::TickReceived, this, &LiveBookFeed::OnTick);
+    _repriceTimer.setSingleShot(true);
+    _repriceTimer.setInterval(RepriceMs);
+    connect(&_repriceTimer, &QTimer::timeout, this, &LiveBookFeed::OnRepriceSpacingEnded);
 }
 
 LiveBookFeed::~LiveBookFeed() {
@@ -81,6 +84,24 @@ void LiveBookFeed::OnTick(const api::PriceTickEvent& tick) {
     if (tick.IsHeartbeat || tick.Bid <= 0 || tick.Ask <= 0)
         return;
     _ticks.insert(tick.Symbol.toUpper(), {tick.Bid, tick.Ask});
+    // A tick after a quiet spell reprices at once; ticks within the spacing wait for one reprice at its end.
+    if (_repriceTimer.isActive()) {
+        _repricePending = true;
+        return;
+    }
+    RepriceNow();
+    _repriceTimer.start();
+}
+
+void LiveBookFeed::OnRepriceSpacingEnded() {
+    if (!_repricePending)
+        return;
+    _repricePending = false;
+    RepriceNow();
+    _repriceTimer.start();
+}
+
+void LiveBookFeed::RepriceNow() {
     const int n = _book.Reprice(Ticks(), _office.ManageFx(), QDateTime::currentMSecsSinceEpoch());
     if (n > 0) {
         _repriced += n;

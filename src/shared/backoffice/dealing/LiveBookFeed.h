@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -40,6 +41,9 @@ public:
     // The latest raw bid and ask of a symbol (any letter case).
     std::optional<std::pair<double, double>> LastTick(const QString& symbol) const;
     int Loads() const { return _loads; }
+    // Ticks of many symbols arrive far more often than a dealer's screen can use: repricing 5,000 positions on
+    // every one would take the thread, so reprices are at least RepriceMs apart, from each symbol's newest tick.
+    static constexpr int RepriceMs = 50;
     int Repriced() const { return _repriced; }
     QString LastError() const { return _lastError; }
 
@@ -68,6 +72,8 @@ private:
     QCoro::Task<void> RefreshAccountAsync(QString accountId);
     QCoro::Task<void> ReloadAsync();
     LiveBook::TickFor Ticks() const;
+    void RepriceNow();
+    void OnRepriceSpacingEnded();
 
     BackOfficeClient& _office;
     LiveBook _book;
@@ -80,6 +86,8 @@ private:
     bool _loadAgain = false;
     int _loads = 0;
     int _repriced = 0;
+    QTimer _repriceTimer;
+    bool _repricePending = false;
     QString _lastError;
     std::stop_source _stop;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

@@ -180,7 +180,10 @@ TEST_F(DealingFlowTest, ALiveBookFollowsATradeAndATickThroughTheStreams) {
                                                                .arg(up, 0, 'f', 5)
                                                                .arg(up + 0.0002, 0, 'f', 5)),
               200);
+    // Reprices are spaced: the one after this tick may come a moment later.
     ASSERT_TRUE(QTest::qWaitFor([&] { return feed.LastTick(QStringLiteral("EURUSD"))->first > bid0 + 0.0040; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return feed.Repriced() > repriced; }, 1000));
+    QTest::qWait(2 * backoffice::LiveBookFeed::RepriceMs);
     EXPECT_GT(feed.Repriced(), repriced);
     EXPECT_NEAR(rowOf(feed.MarginRows(), "5001").FloatingPnl - at.FloatingPnl, 0.0050 * lots5001 * 100000, 6.0);
     ASSERT_EQ(feed.Book().Positions().size(), held5001 + held5002 + 1);

@@ -7,6 +7,7 @@
 #include "shared/charting/ChartLineInteraction.h"
 #include "shared/charting/ChartMenu.h"
 #include "shared/charting/ChartViewport.h"
+#include "shared/charting/DrawingHitIndex.h"
 #include "shared/charting/HoverBar.h"
 #include "shared/charting/PositionGrouping.h"
 #include "shared/charting/drawings/ChartDrawing.h"
@@ -530,6 +531,23 @@ private:
     QList<DrawingGeometry::Pt> ChannelPixels(const ChartDrawing& d) const;
     int IndexOfDrawing(const QString& id) const;
 
+    // Everything the drawings' pixel mapping reads, as the hit index was built with it.
+    struct HitMapKey {
+        double Hi = 0, Lo = 0, MainH = 0, LeftGlobal = 0, Pitch = 0, ViewPitch = 0, Width = 0;
+        qint64 BucketMs = 0;
+        const void* Starts = nullptr;
+        qsizetype Bars = 0;
+        qint64 FirstStart = 0;
+        size_t TailStarts = 0;
+        int Digits = 0;
+        bool operator==(const HitMapKey&) const = default;
+    };
+    HitMapKey CurrentHitKey() const;
+    // The hit index for the drawings as they are, cleared when the mapping changed since it was last used.
+    void SyncHitIndex() const;
+    // The entry of drawing i of the list, built again if that drawing changed; after SyncHitIndex.
+    const DrawingHitIndex::Entry& HitEntry(qsizetype i) const;
+
     Clock _clock;
     OneShot _oneShot;
     ChartModel _model;
@@ -623,6 +641,9 @@ private:
     // One hover move asks for the drawing under the pointer several times (cursor, hover, handles): walked once.
     mutable std::optional<std::pair<QPointF, std::optional<ChartDrawing>>> _nearMemo;
     bool _memoNear = false;
+    // The drawings' hit shapes and handles between pointer moves (GUI thread only).
+    mutable DrawingHitIndex _hitIndex;
+    mutable std::optional<HitMapKey> _hitKey;
 };
 
 }  // namespace ondel::charting

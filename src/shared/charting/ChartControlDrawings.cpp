@@ -1,5 +1,6 @@
 #include "shared/charting/ChartControl.h"
 
+#include "shared/charting/Timeframe.h"
 #include "shared/charting/drawings/DrawingDefaults.h"
 #include "shared/charting/drawings/DrawingDefaultsMap.h"
 #include "shared/charting/drawings/DrawingShapes.h"
@@ -539,10 +540,60 @@ bool ChartControl::CancelToolOrSelection() {
 
 double ChartControl::DistanceToDrawing(const ChartDrawing& d, QPointF p) const { return ShapeOf(d, true).Distance(p.x(), p.y()); }
 
+// The bar times change in place only at the newest end (a reconcile's window) and at the oldest (older bars): the
+// key holds the list's storage, its length, its first time and a hash of its newest times. The time label's text
+// has a fixed length, and only its length counts in a hit test.
+ChartControl::HitMapKey ChartControl::CurrentHitKey() const {
+    HitMapKey k;
+    k.Hi = _layout.Hi;
+    k.Lo = _layout.Lo;
+    k.MainH = MainHeight();
+    k.LeftGlobal = _layout.LeftGlobal;
+    k.Pitch = _layout.Pitch;
+    k.ViewPitch = _layout.Pitch > 0 ? 0 : _viewport.PitchPx;
+    k.Width = _width;
+    k.BucketMs = _series ? _series->BucketMs() : Timeframe::BucketMs(_model.Tf);
+    const QList<qint64>& s = *_model.BucketStarts;
+    k.Starts = s.constData();
+    k.Bars = s.size();
+    k.FirstStart = s.isEmpty() ? 0 : s.first();
+    const qsizetype tail = std::min<qsizetype>(s.size(), 4 * CandleSeries::ReconcileTail);
+    k.TailStarts = qHashRange(s.end() - tail, s.end());
+    k.Digits = _model.Digits;
+    return k;
+}
+
+void ChartControl::SyncHitIndex() const {
+    const HitMapKey key = CurrentHitKey();
+    if (_hitKey != key) {
+        _hitIndex.Entries.clear();
+        _hitKey = key;
+    }
+    const size_t n = size_t(_model.Drawings->size());
+    if (_hitIndex.Entries.size() != n)
+        _hitIndex.Entries.resize(n);
+}
+
+const DrawingHitIndex::Entry& ChartControl::HitEntry(qsizetype i) const {
+    DrawingHitIndex::Entry& e = _hitIndex.Entries[size_t(i)];
+    const ChartDrawing& d = (*_model.Drawings)[i];
+    if (e.Built && e.Drawing == d)
+        return e;
+    e.Built = true;
+    e.Drawing = d;
+    e.Live = DrawingGeometry::IsPositionTool(d.Kind());
+    e.Shape = e.Live ? DrawingShape() : ShapeOf(d, true);
+    e.Near = e.Live ? DrawingHitIndex::Reach() : DrawingHitIndex::ReachOf(e.Shape);
+    e.Handles = HandlePixels(d);
+    e.Grab = DrawingHitIndex::ReachOf(e.Handles);
+    return e;
+}
+
 std::optional<ChartDrawing> ChartControl::DrawingNear(QPointF p) const {
     if (_memoNear && _nearMemo && _nearMemo->first == p)
         return _nearMemo->second;
     const auto found = [&]() -> std::optional<ChartDrawing> {
+        SyncHitIndex();
         const DrawingList& list = *_model.Drawings;
         std::optional<ChartDrawing> best;
         double bestD = NearDrawingPx;
@@ -550,7 +601,14 @@ std::optional<ChartDrawing> ChartControl::DrawingNear(QPointF p) const {
             const ChartDrawing& d = list[i];
             if (d.Hidden() || !d.VisibleOn(_model.Tf))
                 continue;
-            const double dist = DistanceToDrawing(d, p);
+            const DrawingHitIndex::Entry& e = HitEntry(i);
+            double dist = 0;
+            if (e.Live)
+                dist = DistanceToDrawing(d, p);
+            else if (e.Near.Within(p.x(), p.y(), NearDrawingPx + 1))
+                dist = e.Shape.Distance(p.x(), p.y());
+            else
+                continue;
             if (dist == 0)
                 return d;
             if (dist < bestD) {
@@ -607,10 +665,12 @@ QList<Pt> ChartControl::HandlePixels(const ChartDrawing& d) const {
     }
 }
 
-int ChartControl::HandleOf(const ChartDrawing& d, QPointF p) const {
-    const QList<Pt> handles = HandlePixels(d);
+namespace {
+
+// The handle within the grab radius nearest the point (the later one of two as near), or -1.
+int NearestHandleWithin(const QList<Pt>& handles, QPointF p, double radius) {
     int best = -1;
-    double bestD = HandleGrabPx;
+    double bestD = radius;
     for (int i = 0; i < handles.size(); ++i) {
         const double dist = std::hypot(handles[i].X - p.x(), handles[i].Y - p.y());
         if (dist <= bestD) {
@@ -620,6 +680,10 @@ int ChartControl::HandleOf(const ChartDrawing& d, QPointF p) const {
     }
     return best;
 }
+
+}  // namespace
+
+int ChartControl::HandleOf(const ChartDrawing& d, QPointF p) const { return NearestHandleWithin(HandlePixels(d), p, HandleGrabPx); }
 
 int ChartControl::HandleAt(QPointF p, std::optional<ChartDrawing>* owner) const {
     const auto answer = [owner](int h, const ChartDrawing& d) {
@@ -641,10 +705,16 @@ int ChartControl::HandleAt(QPointF p, std::optional<ChartDrawing>* owner) const 
     if (second && !second->Locked() && !second->Hidden())
         if (const int h = HandleOf(*second, p); h >= 0)
             return answer(h, *second);
-    for (const ChartDrawing& d : *_model.Drawings) {
-        if (d.Locked() || d.Hidden() || (second && d.Id() == second->Id()))
+    SyncHitIndex();
+    const DrawingList& list = *_model.Drawings;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const ChartDrawing& d = list[i];
+        if (d.Locked() || d.Hidden())
             continue;
-        if (const int h = HandleOf(d, p); h >= 0)
+        const DrawingHitIndex::Entry& e = HitEntry(i);
+        if (!e.Grab.Within(p.x(), p.y(), HandleGrabPx + 1) || (second && d.Id() == second->Id()))
+            continue;
+        if (const int h = NearestHandleWithin(e.Handles, p, HandleGrabPx); h >= 0)
             return answer(h, d);
     }
     if (owner)

@@ -61,6 +61,41 @@ TEST_F(ChartControlDrawings, HandlesAreGrabbedWithinEightPixels) {
     Q_UNUSED(locked);
 }
 
+// The hit tests keep the drawings' shapes between pointer moves: each must follow a pan, an edit and bars that
+// change under a drawing.
+TEST_F(ChartControlDrawings, HitTestsFollowThePanAnEditAndInsertedBars) {
+    const ChartDrawing line = Add(ChartDrawing::New(DrawingKind::TrendLine, Bar(10), 1.0, Bar(12), 1.0));   // x 74..88
+    chart.PointerMoved(Hover(80, 262));
+    EXPECT_EQ(chart.HoverDrawingId(), line.Id());
+    EXPECT_EQ(chart.HandleAt({74, 262}), 0);
+    Frame(5, 7);   // x 39..53
+    EXPECT_FALSE(chart.DrawingNear({80, 262}));
+    EXPECT_EQ(chart.DrawingNear({46, 262})->Id(), line.Id());
+    EXPECT_EQ(chart.HandleAt({53, 262}), 1);
+    chart.ReplaceDrawing(Stored(line.Id()).WithY1(1.2).WithY2(1.2));   // y 212
+    EXPECT_FALSE(chart.DrawingNear({46, 262}));
+    EXPECT_EQ(chart.DrawingNear({46, 212})->Id(), line.Id());
+
+    // 499 bars, the one of hour 495 missing until a reconcile inserts it: the bars after it move one pitch right.
+    auto series = std::make_shared<CandleSeries>(QStringLiteral("EURUSD"), QStringLiteral("H1"));
+    CandleSeries::Rows rows;
+    for (int i = 0; i < 500; ++i)
+        if (i != 495)
+            rows.append(test::Bar(Bar(i), 1.0));
+    series->Load(rows);
+    chart.SetSeries(series, 2);
+    Frame(480, 7);
+    const ChartDrawing late = Add(ChartDrawing::New(DrawingKind::TrendLine, Bar(497), 1.0, Bar(499), 1.0));   // x 116..130
+    EXPECT_EQ(chart.DrawingNear({108, 262})->Id(), late.Id());
+    EXPECT_EQ(chart.HandleAt({114, 262}), 0);
+    chart.ApplyReconcile(series->Reconcile({test::Bar(Bar(495), 1.0), test::Bar(Bar(499), 1.0)}));   // x 123..137
+    ASSERT_EQ(series->BucketStarts().size(), 500);
+    EXPECT_FALSE(chart.DrawingNear({108, 262}));
+    EXPECT_EQ(chart.DrawingNear({115, 262})->Id(), late.Id());
+    EXPECT_EQ(chart.HandleAt({114, 262}), -1);
+    EXPECT_EQ(chart.HandleAt({123, 262}), 0);
+}
+
 TEST_F(ChartControlDrawings, AClickLeavesAnAnchorPendingAndAPressDragOfMoreThanSixPixelsPlacesTwo) {
     chart.SetTool(DrawingKind::TrendLine);
     chart.PointerPressed(At(100, 100));

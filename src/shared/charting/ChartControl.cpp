@@ -189,6 +189,20 @@ PendingOverlay ChartControl::Shown(const PendingOverlay& p) const {
     return out;
 }
 
+bool ChartControl::HoldsLevels(const PositionOverlay& p) const {
+    return (_dragHold && _dragHold->first == p.PositionId) || _positionHolds.contains(p.PositionId);
+}
+
+void ChartControl::ForEachShownPosition(const std::function<bool(const PositionOverlay&)>& visit) const {
+    const auto one = [&](const PositionOverlay& p) { return HoldsLevels(p) ? visit(Shown(p)) : visit(p); };
+    if (_position && one(*_position))
+        return;
+    if (_others)
+        for (const PositionOverlay& p : *_others)
+            if (one(p))
+                return;
+}
+
 QList<PositionOverlay> ChartControl::AllPositions() const {
     QList<PositionOverlay> out;
     if (_position)

@@ -499,6 +499,10 @@ private:
     void SetCursor(CursorKind k);
     PositionOverlay Shown(const PositionOverlay& p) const;
     PendingOverlay Shown(const PendingOverlay& p) const;
+    // Whether the position is shown with held levels; each position as AllPositions shows it, without the copies,
+    // until `visit` answers true.
+    bool HoldsLevels(const PositionOverlay& p) const;
+    void ForEachShownPosition(const std::function<bool(const PositionOverlay&)>& visit) const;
     void HoldDraggedLevels(const QString& id);
     void ReplaceOverlayLevel(const QString& id, bool stopLoss, double price);
     void SetPendingHold(const QString& id, const std::function<void(LevelHold&)>& change);

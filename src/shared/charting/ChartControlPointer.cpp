@@ -392,13 +392,15 @@ bool ChartControl::PendingCancelOffered() const { return Listened(&ChartControl:
 std::pair<QString, ChartControl::DragHandle> ChartControl::HitTestLeg(QPointF p) const {
     if (!_position || Compact || p.x() > PlotRight())
         return {QString(), DragHandle::None};
-    for (const PositionOverlay& pos : AllPositions()) {
+    std::pair<QString, DragHandle> hit{QString(), DragHandle::None};
+    ForEachShownPosition([&](const PositionOverlay& pos) {
         if (pos.SlPrice && std::abs(p.y() - YForPrice(*pos.SlPrice)) <= LineHitPx)
-            return {pos.PositionId, DragHandle::StopLoss};
-        if (pos.TpPrice && std::abs(p.y() - YForPrice(*pos.TpPrice)) <= LineHitPx)
-            return {pos.PositionId, DragHandle::TakeProfit};
-    }
-    return {QString(), DragHandle::None};
+            hit = {pos.PositionId, DragHandle::StopLoss};
+        else if (pos.TpPrice && std::abs(p.y() - YForPrice(*pos.TpPrice)) <= LineHitPx)
+            hit = {pos.PositionId, DragHandle::TakeProfit};
+        return hit.second != DragHandle::None;
+    });
+    return hit;
 }
 
 QString ChartControl::HitTestEntry(QPointF p) const {
@@ -419,10 +421,14 @@ QString ChartControl::HitTestEntry(QPointF p) const {
         }
         return best;
     }
-    for (const PositionOverlay& pos : AllPositions())
-        if (std::abs(p.y() - YForPrice(pos.OpenPrice)) <= LineHitPx)
-            return pos.PositionId;
-    return {};
+    QString hit;
+    ForEachShownPosition([&](const PositionOverlay& pos) {
+        if (std::abs(p.y() - YForPrice(pos.OpenPrice)) > LineHitPx)
+            return false;
+        hit = pos.PositionId;
+        return true;
+    });
+    return hit;
 }
 
 std::optional<ChartLineInteraction::Line> ChartControl::HitLine(QPointF p) const {

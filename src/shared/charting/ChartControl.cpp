@@ -476,7 +476,12 @@ void ChartControl::MarkTickOnly() {
         if (alive.expired())
             return;
         _repaintQueued = false;
-        _lastTickRepaintMs = _clock();
+        // The window keeps its phase when the timer fires a little late (whole milliseconds, the timer's own slack):
+        // otherwise each capped repaint would start the next window later, and a stream of moves or ticks 16 ms
+        // apart would wait longer and longer for its repaint.
+        const double now = _clock();
+        const double due = _lastTickRepaintMs + MinRepaintMs;
+        _lastTickRepaintMs = now >= due && now - due < MinRepaintMs ? due : now;
         FireTickRepaint();
     });
 }

@@ -57,6 +57,32 @@ TEST_F(ChartControlIntake, TickRepaintsAreCappedAndCoalesced) {
     EXPECT_EQ(timers[1].first, 15);
 }
 
+TEST_F(ChartControlIntake, ALateCappedRepaintKeepsTheWindowsPhaseUnlessAWholeWindowLate) {
+    chart.MarkTickOnly();   // t = 0
+    now += 10;
+    chart.MarkTickOnly();
+    ASSERT_EQ(timers.size(), 1);
+    now += 8;   // t = 18: two milliseconds late
+    timers[0].second();
+    EXPECT_EQ(chart.TickRepaints, 2);
+    now += 14;   // t = 32: the next window opened at 32, not 34
+    chart.MarkTickOnly();
+    EXPECT_EQ(chart.TickRepaints, 3);
+    EXPECT_EQ(timers.size(), 1);
+    now += 1;   // t = 33
+    chart.MarkTickOnly();
+    ASSERT_EQ(timers.size(), 2);
+    EXPECT_EQ(timers[1].first, 15);
+    now += 40;   // t = 73: a whole window late, the next window starts at the repaint
+    timers[1].second();
+    EXPECT_EQ(chart.TickRepaints, 4);
+    now += 15;
+    chart.MarkTickOnly();
+    EXPECT_EQ(chart.TickRepaints, 4);
+    ASSERT_EQ(timers.size(), 3);
+    EXPECT_EQ(timers[2].first, 1);
+}
+
 TEST_F(ChartControlIntake, TicksRepaintLightlyUnlessStudiesOrARefitNeedTheStaticLayer) {
     EXPECT_EQ(chart.ApplyTick(1.0, Utc(2026, 1, 5), nullptr), CandleSeries::TickEffect::Ignored);
     auto series = Load(10);

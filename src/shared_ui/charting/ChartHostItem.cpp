@@ -232,7 +232,8 @@ QSGNode* ChartHostItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         _counters = _renderer.Counters();
         _uploads += uploads;
     }
-    nodes->markDirty(QSGNode::DirtySubtreeBlocked);
+    // Each changed node marked itself (a new texture or rect, a node added or removed): marking the whole tree would
+    // have the software renderer repaint the window.
     return nodes;
 }
 

@@ -183,7 +183,12 @@ void ControlDrag() {
     QElapsedTimer clock;
     qint64 swapped = 0;
     bool done = false;
+    // A frame that only redraws the crosshair leaves the line where it was: a move's frame is the first one swapped
+    // after a frame was composed.
+    qint64 buildsBefore = -1;
     QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
+        if (buildsBefore >= 0 && item->Counters().Builds <= buildsBefore)
+            return;
         swapped = clock.nsecsElapsed();
         done = true;
     });
@@ -217,6 +222,7 @@ void ControlDrag() {
     for (int i = 0; i < 125; ++i) {
         runUntil([&] { return clock.nsecsElapsed() - begin >= qint64(i) * 16'000'000; }, 100);
         done = false;
+        buildsBefore = item->Counters().Builds;
         const qint64 start = clock.nsecsElapsed();
         // Up and down by 2 px a move: every move changes the dragged price.
         QTest::mouseMove(&window, sl + QPoint(0, std::abs((i * 2) % 120 - 60) - 30));

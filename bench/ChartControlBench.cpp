@@ -82,6 +82,23 @@ static void BM_DrawingNear(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawingNear)->Unit(benchmark::kMicrosecond);
 
+// The first hit test after the view moved (a pan or zoom frame, a price range eased): every drawing's hit shape is
+// built again.
+static void BM_DrawingNearNewView(benchmark::State& state) {
+    BusyChart b;
+    ChartControl::FrameLayout layout = b.chart->Layout();
+    const double left = layout.LeftGlobal;
+    int n = 0;
+    for (auto _ : state) {
+        layout.LeftGlobal = left + (n % 2);
+        b.chart->PublishFrame(layout, b.chart->Hits());
+        const auto d = b.chart->DrawingNear(QPointF(300 + (n % 1200), 100 + (n * 13 % 600)));
+        ++n;
+        benchmark::DoNotOptimize(d);
+    }
+}
+BENCHMARK(BM_DrawingNearNewView)->Unit(benchmark::kMicrosecond);
+
 // The handle under the pointer among 300 drawings; goal ≤ 0.5 ms.
 static void BM_HandleAt(benchmark::State& state) {
     BusyChart b;

@@ -374,6 +374,8 @@ void ChartFeed::RefreshChartHeader() {
     const ChartSlot* slot = ActiveSlot();
     if (!panel || !slot)
         return;
+    // The figures of one refresh reach the legend together.
+    const ChartPanelViewModel::FigureBatch batch(*panel);
     panel->SetChartTf(slot->Tf);
     const QList<charting::Candle>* candles = slot->Series ? &slot->Series->Candles() : nullptr;
     if (!candles || candles->isEmpty() || !SameText(slot->Series->Symbol(), slot->Symbol)) {

@@ -374,6 +374,8 @@ void ChartFeed::RefreshChartHeader() {
     const ChartSlot* slot = ActiveSlot();
     if (!panel || !slot)
         return;
+    // The figures of one refresh reach the legend together.
+    const ChartPanelViewModel::FigureBatch batch(*panel);
     panel->SetChartTf(slot->Tf);
     const QList<charting::Candle>* candles = slot->Series ? &slot->Series->Candles() : nullptr;
     if (!candles || candles->isEmpty() || !SameText(slot->Series->Symbol(), slot->Symbol)) {
@@ -637,22 +639,36 @@ void ChartFeed::OnTick(const api::PriceTickEvent& t) {
         return;
     const QString key = t.Symbol.toUpper();
     TickPipeline& ticks = _service.Ticks();
-    // Candles take no heartbeat, no tick of a closed market and none of a symbol the account does not list.
-    const auto candleTime = [&](const api::PriceTickEvent& tick) {
-        const bool known = _s.Symbols.isEmpty() || _s.Symbols.contains(tick.Symbol.toUpper());
-        return charting::LiveCandleGate::CandleTime(tick, ticks.IsMarketClosed(tick.Symbol), known);
+    // Candles take no heartbeat, no tick of a closed market and none of a symbol the account does not list. The
+    // ticks taken here are all of one symbol and one moment: the market is looked up once, and only when asked.
+    const bool known = _s.Symbols.isEmpty() || _s.Symbols.contains(key);
+    std::optional<bool> closed;
+    const auto candleTime = [&](const api::PriceTickEvent& tick) -> std::optional<qint64> {
+        if (!known || tick.IsHeartbeat || !(tick.Bid > 0))
+            return std::nullopt;
+        if (!closed)
+            closed = ticks.IsMarketClosed(t.Symbol);
+        return charting::LiveCandleGate::CandleTime(tick, *closed, known);
     };
     const std::optional<qint64> at = candleTime(t);
     if (at)
         _s.LastTick.insert(key, t);
+    // Runs for every tick: walk the slots without building a list.
+    const std::array<ChartSlot*, 6> all{_single.get(), _corrOpen ? _corr.get() : nullptr, _grid[0].get(),
+                                          _grid[1].get(), _grid[2].get(), _grid[3].get()};
+    const bool shown = std::any_of(all.cbegin(), all.cend(), [&t](const ChartSlot* slot) {
+        return slot && slot->Series && slot->Chart && SameText(slot->Symbol, t.Symbol);
+    });
+    // The queue of real ticks of a symbol no chart shows is only emptied.
+    if (!shown) {
+        _s.Ticks.DropCandleTicks(t.Symbol);
+        return;
+    }
     // Every real tick since the last flush reaches the candles, in arrival order, not only the newest.
     std::vector<std::pair<qint64, api::PriceTickEvent>> queued;
     for (const api::PriceTickEvent& q : _s.Ticks.TakeCandleTicks(t.Symbol))
         if (const auto qt = candleTime(q))
             queued.emplace_back(*qt, q);
-    // Runs for every tick: walk the slots without building a list.
-    const std::array<ChartSlot*, 6> all{_single.get(), _corrOpen ? _corr.get() : nullptr, _grid[0].get(),
-                                          _grid[1].get(), _grid[2].get(), _grid[3].get()};
     const ChartSlot* active = ActiveSlot();
     for (ChartSlot* slot : all) {
         if (!slot || !slot->Series || !SameText(slot->Symbol, t.Symbol) || !slot->Chart)

@@ -327,6 +327,7 @@ void SessionFlow::RebuildSymbols(const QList<api::SymbolInfo>& symbols) {
             _s.SymbolOrder.append(info.Name);
         _s.Symbols.insert(key, info);
     }
+    _service.Ticks().ForgetMarketVerdicts();
     _service.Charts().OfferGridSymbols();
 }
 

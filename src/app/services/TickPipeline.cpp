@@ -291,8 +291,17 @@ trading::PriceTick TickPipeline::ValuationTick(const QString& symbol, double bid
 bool TickPipeline::IsMarketClosed(const QString& symbol) const {
     const QString key = symbol.toUpper();
     const auto it = _s.Symbols.constFind(key);
-    if (it != _s.Symbols.cend() && (it->Sessions || !it->Category.isEmpty()))
-        return trading::MarketSchedule::IsClosed(it->Sessions, it->Category, _s.Ui->Time().UtcNow());
+    if (it != _s.Symbols.cend() && (it->Sessions || !it->Category.isEmpty())) {
+        const QDateTime now = _s.Ui->Time().UtcNow();
+        const qint64 ms = now.toMSecsSinceEpoch();
+        const qint64 minute = ms / 60000 - (ms % 60000 < 0 ? 1 : 0);
+        MarketVerdict& verdict = _verdicts[key];
+        if (verdict.Minute != minute) {
+            verdict.Closed = trading::MarketSchedule::IsClosed(it->Sessions, it->Category, now);
+            verdict.Minute = minute;
+        }
+        return verdict.Closed;
+    }
     return _s.MarketClosed.contains(key);
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -101,8 +102,18 @@ public:
     // The latest client prices to every bound ticket and, when it shows the active symbol, the main ticket.
     void ReapplyTicketPrices();
 
+    // Forgets the market verdicts kept per minute (the symbols and their trading windows were read again).
+    void ForgetMarketVerdicts() { _verdicts.clear(); }
+
 private:
     void AfterFlush();
+
+    // A symbol's schedule verdict for one UTC minute: the schedule turns on whole minutes, and every tick asks.
+    struct MarketVerdict {
+        qint64 Minute = -1;
+        bool Closed = false;
+    };
+    mutable QHash<QString, MarketVerdict> _verdicts;
 
     std::unique_ptr<api::TickPump> _pump;
     // A prices answer that comes after the window closed leaves the closed service alone.

@@ -2,6 +2,8 @@
 
 #include "shared/trading/positions/ResultLine.h"
 
+#include <utility>
+
 namespace ondel::app {
 
 namespace {
@@ -513,11 +515,32 @@ void ChartPanelViewModel::dismissActionResult() {
     SetActionResultOk(true);
 }
 
-void ChartPanelViewModel::RaiseLegend() { emit LegendChanged(); }
+void ChartPanelViewModel::RaiseLegend() {
+    if (_batchDepth > 0) {
+        _legendHeld = true;
+        return;
+    }
+    emit LegendChanged();
+}
 
 void ChartPanelViewModel::RaiseShown() {
     RaiseLegend();
+    if (_batchDepth > 0) {
+        _shownHeld = true;
+        return;
+    }
     emit ShownChanged();
+}
+
+void ChartPanelViewModel::EndFigureBatch() {
+    if (--_batchDepth > 0)
+        return;
+    const bool legend = std::exchange(_legendHeld, false);
+    const bool shown = std::exchange(_shownHeld, false);
+    if (legend)
+        emit LegendChanged();
+    if (shown)
+        emit ShownChanged();
 }
 
 void ChartPanelViewModel::NotifyMarginBanner() { emit MarginBannerStateChanged(); }

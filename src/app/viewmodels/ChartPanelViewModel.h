@@ -268,6 +268,17 @@ public:
 
     void RaiseLegend();
     void RaiseShown();
+    // While one lives, the legend's and the shown figures' notifications wait and go out once at its end: a header
+    // refresh that moves several figures of a tick notifies the views once.
+    class FigureBatch {
+    public:
+        explicit FigureBatch(ChartPanelViewModel& vm) : _vm(vm) { ++_vm._batchDepth; }
+        ~FigureBatch() { _vm.EndFigureBatch(); }
+        FigureBatch(const FigureBatch&) = delete;
+        FigureBatch& operator=(const FigureBatch&) = delete;
+    private:
+        ChartPanelViewModel& _vm;
+    };
     void NotifyMarginBanner();
     void RaiseActionDetail();
 
@@ -342,6 +353,7 @@ signals:
     void ActionHasFolderChanged();
 
 private:
+    void EndFigureBatch();
     IOneClickTicket& _ticket;
     std::unique_ptr<ObjectList<StudyToggleViewModel>> _studies;
     std::array<std::unique_ptr<ChartGridCellViewModel>, 4> _gridCells;
@@ -383,6 +395,9 @@ private:
     QString _marginBanner;
     bool _marginBannerStopOut = false;
     bool _crosshairSync = true;
+    int _batchDepth = 0;   // open FigureBatches
+    bool _legendHeld = false;
+    bool _shownHeld = false;
     bool _showSessions = true;
     bool _emaOn = false;
     bool _confirmVisible = false;

@@ -63,6 +63,13 @@ std::vector<PriceTickEvent> TickBuffer::TakeCandleTicks(const QString& symbol) {
     return {std::make_move_iterator(queue.begin()), std::make_move_iterator(queue.end())};
 }
 
+void TickBuffer::DropCandleTicks(const QString& symbol) {
+    std::lock_guard lock(_lock);
+    const auto it = _candles.find(Key(symbol));
+    if (it != _candles.end())
+        it->clear();
+}
+
 void TickBuffer::ClearPending() {
     std::lock_guard lock(_lock);
     _pending.clear();

@@ -28,6 +28,8 @@ public:
     void PutBack(const std::vector<PriceTickEvent>& ticks, size_t from);
     // UI thread: every queued real tick of the symbol, oldest first, leaving its queue empty.
     std::vector<PriceTickEvent> TakeCandleTicks(const QString& symbol);
+    // UI thread: empties the symbol's queue of real ticks without handing them out.
+    void DropCandleTicks(const QString& symbol);
     // Forgets the pending newest ticks (a session ended); candle queues drain with their symbol's next tick.
     void ClearPending();
 

@@ -37,6 +37,27 @@ QImage NewLayer(QSize pixels) {
     return image;
 }
 
+// A layer image that a texture still holds would be copied whole by the next paint (a shared image is detached
+// first): the layer is painted into its spare instead, which the texture made of it a frame earlier has let go.
+// Without a free spare the held image becomes the spare and the layer starts on a new, transparent one. `used`
+// and `spareUsed` follow their images.
+void PaintOnUnshared(QImage& image, QImage& spare, std::vector<quint8>* used = nullptr, std::vector<quint8>* spareUsed = nullptr) {
+    if (image.isDetached())
+        return;
+    if (spare.size() == image.size() && spare.format() == image.format() && spare.isDetached()) {
+        std::swap(image, spare);
+        if (used)
+            std::swap(*used, *spareUsed);
+        return;
+    }
+    spare = image;
+    image = NewLayer(image.size());
+    if (used) {
+        *spareUsed = std::move(*used);
+        used->clear();
+    }
+}
+
 // Whether the tile differs between the two images; if so, copies it from `now` into `shown`.
 bool TakeChangedTile(const QImage& now, QImage& shown, const QRect& t) {
     const size_t bytes = size_t(t.width()) * 4;
@@ -144,8 +165,18 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         f.MainH = view.MainH;
         out->CachedMainH = f.MainH;
         // The layer is made at device pixels: scaled afterwards it would blur candles, grid and text.
-        if (_static.Image.size() != pixels)
+        if (_static.Image.size() != pixels) {
             _static.Image = NewLayer(pixels);
+            _staticSpare = QImage();
+        } else {
+            PaintOnUnshared(_static.Image, _staticSpare);
+            // The spare holds an older frame: a background that lets it through starts from nothing.
+            const auto opaque = [](quint32 c) { return (c >> 24) == 0xFF; };
+            const bool covers = p.Paints.BgGradient ? opaque(p.Paints.BgGradient->first) && opaque(p.Paints.BgGradient->second)
+                                                    : opaque(p.Paints.BgPaint.Color);
+            if (!covers)
+                _static.Image.fill(Qt::transparent);
+        }
         {
             ChartCanvas c(_static.Image, dpr);
             StaticLayerPainter::Paint(f, c);
@@ -173,13 +204,29 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     // Drawings layer: repainted only when its signature changes.
     const quint32 sig = DrawingsPainter::Signature(f);
     if (_drawings.Image.size() != pixels || sig != p.DrawingsSignature || _drawings.Revision == 0) {
-        if (_drawings.Image.size() != pixels)
+        if (_drawings.Image.size() != pixels) {
             _drawings.Image = NewLayer(pixels);
-        else
-            _drawings.Image.fill(Qt::transparent);
+            _drawingsSpare = QImage();
+            _drawingsUsed.clear();
+            _drawingsSpareUsed.clear();
+        } else {
+            PaintOnUnshared(_drawings.Image, _drawingsSpare, &_drawingsUsed, &_drawingsSpareUsed);
+            // Only the tiles the last paint of this image touched hold pixels: a chart without drawings clears nothing.
+            const int tilesX = (pixels.width() + TileW - 1) / TileW;
+            for (size_t k = 0; k < _drawingsUsed.size(); ++k) {
+                if (!_drawingsUsed[k])
+                    continue;
+                const QRect t = QRect(int(k % size_t(tilesX)) * TileW, int(k / size_t(tilesX)) * TileH, TileW, TileH)
+                                    .intersected(QRect(QPoint(), pixels));
+                for (int y = t.top(); y <= t.bottom(); ++y)
+                    std::memset(_drawings.Image.scanLine(y) + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
+            }
+        }
         {
             ChartCanvas c(_drawings.Image, dpr);
+            c.TrackTiles(TileW, TileH);
             DrawingsPainter::PaintLayer(f, c);
+            _drawingsUsed = c.Touched();
         }
         p.DrawingsSignature = sig;
         ++_drawings.Revision;

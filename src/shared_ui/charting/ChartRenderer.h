@@ -109,6 +109,10 @@ private:
     QImage _dynamicWork;                   // where the dynamic pass draws; only changed tiles are right
     std::vector<quint64> _dynamicHashes;   // the last pass's hash of each tile (0: nothing on it)
     std::vector<quint8> _workUsed;         // tiles of the work image that may hold pixels
+    QImage _staticSpare;                   // the static layer's other image (see PaintOnUnshared)
+    QImage _drawingsSpare;
+    std::vector<quint8> _drawingsUsed;       // tiles the drawings image may hold pixels on
+    std::vector<quint8> _drawingsSpareUsed;
     QString _countdown;             // the countdown text of the composed frame
     std::vector<ChartCanvasCall> _tape;   // the dynamic pass's canvas calls of this frame
     friend class ChartPainter;

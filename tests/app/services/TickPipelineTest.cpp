@@ -99,6 +99,33 @@ TEST_F(TickStreamTest, LiveTicksFromTheServerReachTheQuotesAndTheTicket) {
     EXPECT_FALSE(State().Quotes.isEmpty());
 }
 
+// The schedule is judged once a minute per symbol: a window's end still closes the market in its minute, and
+// symbols read again are judged again at once.
+TEST_F(TickPipelineTest, TheMarketClosesAtItsWindowsEndAndFollowsSymbolsReadAgain) {
+    auto& ticks = service->Ticks();
+    const QDateTime now = ui.UtcNow();
+    const int minute = now.time().hour() * 60 + now.time().minute();
+    if (minute + 5 >= 24 * 60)
+        ui.Advance(qint64(24 * 60 - minute + 1) * 60000);  // past midnight: a window never runs past it
+    const QDateTime at = ui.UtcNow();
+    const int day = at.date().dayOfWeek() % 7;
+    const int m = at.time().hour() * 60 + at.time().minute();
+    const auto hhmm = [](int v) { return QStringLiteral("%1:%2").arg(v / 60, 2, 10, QLatin1Char('0')).arg(v % 60, 2, 10, QLatin1Char('0')); };
+    const auto readWith = [&](int closeMinute) {
+        ondel::api::SymbolInfo info = State().Symbols.value(QStringLiteral("EURUSD"));
+        info.Sessions = QList<ondel::api::TradingWindow>{{day, QStringLiteral("00:00"), hhmm(closeMinute)}};
+        service->Session().RebuildSymbols({info});
+    };
+    readWith(m + 2);
+    EXPECT_FALSE(ticks.IsMarketClosed(QStringLiteral("EURUSD")));
+    ui.Advance(60000);
+    EXPECT_FALSE(ticks.IsMarketClosed(QStringLiteral("eurusd")));
+    ui.Advance(60000);
+    EXPECT_TRUE(ticks.IsMarketClosed(QStringLiteral("EURUSD"))) << "the window ends at its minute";
+    readWith(m + 5);
+    EXPECT_FALSE(ticks.IsMarketClosed(QStringLiteral("EURUSD"))) << "a longer window read again opens it at once";
+}
+
 TEST_F(TickPipelineTest, ASnapshotSetsRulesAndClosedFlagsButNeverOverwritesALiveQuote) {
     using ondel::client::FeedStaleness;
     auto& ticks = service->Ticks();

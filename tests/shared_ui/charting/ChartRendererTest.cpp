@@ -527,3 +527,41 @@ TEST(ChartRenderer, ADynamicPassDrawsOnlyTheTilesItChangedAndEndsAsAWholePaint) 
         EXPECT_EQ(r.Output()->LastAxisPlateYs, whole.Output()->LastAxisPlateYs);
     }
 }
+
+// The window's textures keep the layer images they were made of until the next frame replaces them: the layers
+// are then painted on other images, which must come out as a renderer painting from nothing paints them.
+TEST(ChartRenderer, LayersThatTexturesStillHoldPaintAsAFreshRendererPaintsThem) {
+    ChartScene scene(500, 7, 2, 2, 12, 0, RendererSize.width());
+    auto& in = scene.Input;
+    const auto all = scene.Model->Drawings;
+    const OverlayStep steps[] = {
+        {"first frame", [](ChartScene&) {}},
+        {"new range", [](ChartScene& s) { s.Model->Candles->last().H += 0.002; }},
+        {"fewer drawings", [&](ChartScene& s) { s.Model->Drawings = std::make_shared<ondel::charting::DrawingList>(all->mid(5)); }},
+        {"no drawings", [](ChartScene& s) { s.Model->Drawings = std::make_shared<ondel::charting::DrawingList>(); }},
+        {"the range again", [](ChartScene& s) { s.Model->Candles->last().H -= 0.001; }},
+        {"every drawing back", [&](ChartScene& s) { s.Model->Drawings = all; }},
+        {"one drawing moved", [&](ChartScene& s) {
+             auto moved = *all;
+             moved[3] = moved[3].WithY2(moved[3].Y2() + 0.0005);
+             s.Model->Drawings = std::make_shared<ondel::charting::DrawingList>(moved);
+         }},
+        {"light theme", [](ChartScene& s) { s.Input.Palette = Palette::Light(); }},
+    };
+    ChartRenderer r;
+    QImage heldStatic, heldDrawings;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Change(scene);
+        Next(in);
+        in.StaticDirty = true;
+        ASSERT_TRUE(r.Render(in, RendererSize, 1));
+        heldStatic = r.StaticLayer().Image;
+        heldDrawings = r.DrawingsLayer().Image;
+        ChartRenderer fresh;
+        ASSERT_TRUE(fresh.Render(in, RendererSize, 1));
+        EXPECT_TRUE(r.StaticLayer().Image == fresh.StaticLayer().Image);
+        EXPECT_TRUE(r.DrawingsLayer().Image == fresh.DrawingsLayer().Image);
+    }
+    EXPECT_EQ(r.Counters().StaticRebuilds, qint64(std::size(steps)));
+}

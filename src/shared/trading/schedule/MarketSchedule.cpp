@@ -95,6 +95,14 @@ QDateTime MarketSchedule::NextWeeklyReopen(const QDateTime& t) {
 }
 
 int MarketSchedule::ToMinutes(const QString& text) {
+    // "H:MM" or "HH:MM", as servers send them, without a list of parts: this runs for every window on every tick.
+    const qsizetype n = text.size();
+    const auto digit = [&text](qsizetype i) { return text[i] >= u'0' && text[i] <= u'9' ? text[i].unicode() - u'0' : -1; };
+    if ((n == 4 || n == 5) && text[n - 3] == u':') {
+        const int h1 = digit(0), h2 = n == 5 ? digit(1) : 0, m1 = digit(n - 2), m2 = digit(n - 1);
+        if (h1 >= 0 && h2 >= 0 && m1 >= 0 && m2 >= 0)
+            return (n == 5 ? h1 * 10 + h2 : h1) * 60 + m1 * 10 + m2;
+    }
     const QStringList parts = text.split(u':');
     int minutes = ParseInt(parts.value(0)).value_or(0) * 60;
     if (parts.size() > 1)

@@ -134,7 +134,8 @@ TEST(MarketSchedule, OwnWindowsDecideAndAWindowNeverRunsPastMidnight) {
 
 TEST(MarketSchedule, ReadsWindowTimesTolerantly) {
     const std::pair<QString, int> cases[] = {
-        {"09:30", 570}, {"24:00", 1440}, {"9", 540}, {"", 0}, {"xx:15", 15}, {" +1 : 05 :99", 65},
+        {"09:30", 570}, {"9:05", 545}, {"24:00", 1440}, {"9", 540}, {"", 0}, {"xx:15", 15}, {"1x:15", 15},
+        {" +1 : 05 :99", 65}, {"12:5", 725},
     };
     for (const auto& [text, minutes] : cases) {
         SCOPED_TRACE(text.toStdString());

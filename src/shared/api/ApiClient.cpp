@@ -118,10 +118,12 @@ void ApiClient::ExpireCookies(const QString& name) {
 namespace {
 
 // Reading an address costs more than the rest of a request's set-up, and the same few (the polls) come again and
-// again: the last ones read on this thread are kept.
-QUrl ReadUrl(const QString& text) {
-    thread_local Recent<QString, QUrl> read;
-    return read.Get(text, [](const QString& t) { return QUrl(t, QUrl::StrictMode); });
+// again: the last ones read on this thread are kept, by host and path.
+QUrl ReadUrl(const QString& host, const QString& path) {
+    thread_local Recent<std::pair<QString, QString>, QUrl> read;
+    return read.Get({host, path}, [](const std::pair<QString, QString>& key) {
+        return QUrl(QStringLiteral("https://") + key.first + key.second, QUrl::StrictMode);
+    });
 }
 
 }  // namespace
@@ -129,7 +131,7 @@ QUrl ReadUrl(const QString& text) {
 HttpRequest ApiClient::MakeRequest(const QByteArray& method, const QString& path) const {
     HttpRequest r;
     r.Method = method;
-    r.Url = ReadUrl(BaseUrl() + path);
+    r.Url = ReadUrl(Host(), path);
     // The fixed names and values are made once and shared by every request.
     static const QByteArray platformName = QByteArrayLiteral("X-Client-Platform"), platform = QByteArrayLiteral("DESKTOP_NATIVE"),
                             buildName = QByteArrayLiteral("X-Client-Build"), instanceName = ClientInstance::Header.toUtf8(),

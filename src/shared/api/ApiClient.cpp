@@ -140,7 +140,8 @@ HttpRequest ApiClient::MakeRequest(const QByteArray& method, const QString& path
                             backgroundName = UserActivity::BackgroundHeader.toUtf8(), background = QByteArrayLiteral("1");
     r.Headers.reserve(5);
     r.Headers.append({platformName, platform});
-    r.Headers.append({buildName, _options.BuildId.toUtf8()});
+    thread_local Recent<QString, QByteArray, 2> builds;    // one build id per client, the same few clients
+    r.Headers.append({buildName, builds.Get(_options.BuildId, [](const QString& id) { return id.toUtf8(); })});
     r.Headers.append({instanceName, instance});
     r.Headers.append({acceptName, accept});
     if (UserActivity::IsIdle())
@@ -229,7 +230,7 @@ ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, 
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::GetJsonAsync(QString path, std::stop_token cancel) {
-    HttpRequest request = MakeRequest("GET", path);
+    HttpRequest request = MakeRequest(QByteArrayLiteral("GET"), path);
     request.Timing = diagnostics::ApiTiming::Begin(QStringLiteral("GET"), path);
     const Outcome out = co_await Start(QStringLiteral("GET"), path, std::move(request), cancel, false);
     if (out.Cancelled)

@@ -975,7 +975,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         if (t->CancelRequested) {
             Complete(t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
         } else {
-            t->Proxy = QByteArray("");
+            t->Proxy = QByteArrayLiteral("");
             Route(t);
         }
         bool wake = t->At == Transfer::Stage::Waiting && t->Deadline < ioWakesAt;    // its limit is the I/O thread's

@@ -654,6 +654,51 @@ TEST_F(ApiClientTest, LooksANameUpWhenAConnectionIsOpenedAndNotWhileOneLives) {
 
 namespace {
 
+// "moved.ondel.localhost" resolves to the address held here (127.0.0.2 has no server), counting look-ups.
+struct MovingHost {
+    static inline std::atomic<const char*> address{"127.0.0.1"};
+    static inline std::atomic<int> asked{0};
+    static int Lookup(const char* host, addrinfo** out) {
+        if (QByteArray(host) != "moved.ondel.localhost")
+            return LoopbackOnlyLookup(host, out);
+        ++asked;
+        addrinfo hints = {};
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_NUMERICHOST;
+        return ::getaddrinfo(address.load(), nullptr, &hints, out);
+    }
+};
+
+}  // namespace
+
+// libcurl keeps the addresses it is handed for a host: a new connection after a fresh look-up must go to the
+// addresses that look-up found, also after one that failed to connect.
+TEST_F(ApiClientTest, ANewConnectionGoesToTheAddressesOfItsOwnLookUp) {
+    ApiClient::Options options = MakeOptions();
+    options.Lookup = &MovingHost::Lookup;
+    ApiClient client(options);
+    client.SetHost(QStringLiteral("moved.ondel.localhost:%1").arg(server->Port()));
+    MovingHost::address = "127.0.0.1";
+    const int before = MovingHost::asked;
+
+    ASSERT_TRUE(Get(client, "/dev/echo").Ok());
+    ASSERT_TRUE(Get(client, "/dev/echo").Ok());
+    EXPECT_EQ(MovingHost::asked, before + 1);
+
+    MovingHost::address = "127.0.0.2";
+    EXPECT_FALSE(Get(client, "/dev/drop").Ok());
+    const auto moved = Get(client, "/dev/echo");
+    EXPECT_EQ(moved.Error().toStdString(), "network error: could not connect to moved.ondel.localhost");
+    EXPECT_EQ(MovingHost::asked, before + 2);
+
+    MovingHost::address = "127.0.0.1";
+    EXPECT_TRUE(Get(client, "/dev/echo").Ok());
+    EXPECT_TRUE(Get(client, "/dev/echo").Ok());
+    EXPECT_EQ(MovingHost::asked, before + 3);
+}
+
+namespace {
+
 QByteArray ThreadName() {
     char name[32] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);

@@ -118,10 +118,12 @@ void ApiClient::ExpireCookies(const QString& name) {
 namespace {
 
 // Reading an address costs more than the rest of a request's set-up, and the same few (the polls) come again and
-// again: the last ones read on this thread are kept.
-QUrl ReadUrl(const QString& text) {
-    thread_local Recent<QString, QUrl> read;
-    return read.Get(text, [](const QString& t) { return QUrl(t, QUrl::StrictMode); });
+// again: the last ones read on this thread are kept, by host and path.
+QUrl ReadUrl(const QString& host, const QString& path) {
+    thread_local Recent<std::pair<QString, QString>, QUrl> read;
+    return read.Get({host, path}, [](const std::pair<QString, QString>& key) {
+        return QUrl(QStringLiteral("https://") + key.first + key.second, QUrl::StrictMode);
+    });
 }
 
 }  // namespace
@@ -129,7 +131,7 @@ QUrl ReadUrl(const QString& text) {
 HttpRequest ApiClient::MakeRequest(const QByteArray& method, const QString& path) const {
     HttpRequest r;
     r.Method = method;
-    r.Url = ReadUrl(BaseUrl() + path);
+    r.Url = ReadUrl(Host(), path);
     // The fixed names and values are made once and shared by every request.
     static const QByteArray platformName = QByteArrayLiteral("X-Client-Platform"), platform = QByteArrayLiteral("DESKTOP_NATIVE"),
                             buildName = QByteArrayLiteral("X-Client-Build"), instanceName = ClientInstance::Header.toUtf8(),
@@ -138,7 +140,8 @@ HttpRequest ApiClient::MakeRequest(const QByteArray& method, const QString& path
                             backgroundName = UserActivity::BackgroundHeader.toUtf8(), background = QByteArrayLiteral("1");
     r.Headers.reserve(5);
     r.Headers.append({platformName, platform});
-    r.Headers.append({buildName, _options.BuildId.toUtf8()});
+    thread_local Recent<QString, QByteArray, 2> builds;    // one build id per client, the same few clients
+    r.Headers.append({buildName, builds.Get(_options.BuildId, [](const QString& id) { return id.toUtf8(); })});
     r.Headers.append({instanceName, instance});
     r.Headers.append({acceptName, accept});
     if (UserActivity::IsIdle())
@@ -227,7 +230,7 @@ ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, 
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::GetJsonAsync(QString path, std::stop_token cancel) {
-    HttpRequest request = MakeRequest("GET", path);
+    HttpRequest request = MakeRequest(QByteArrayLiteral("GET"), path);
     request.Timing = diagnostics::ApiTiming::Begin(QStringLiteral("GET"), path);
     const Outcome out = co_await Start(QStringLiteral("GET"), path, std::move(request), cancel, false);
     if (out.Cancelled)

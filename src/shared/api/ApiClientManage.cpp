@@ -9,7 +9,7 @@ namespace ondel::api {
 using io::JsonElement;
 
 QCoro::Task<ApiResult<ApiClient::Download>> ApiClient::GetBytesAsync(QString path, std::stop_token cancel) {
-    HttpRequest request = MakeRequest("GET", path);
+    HttpRequest request = MakeRequest(QByteArrayLiteral("GET"), path);
     request.Headers.removeIf([](const auto& h) { return h.first == "Accept"; });
     request.Headers.append({QByteArray("Accept"), QByteArray("*/*")});
     request.MaxBodyBytes = MaxDownloadBytes;

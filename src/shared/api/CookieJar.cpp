@@ -121,13 +121,16 @@ QList<CookieJar::Cookie> CookieJar::CookiesFor(const QUrl& url, const QDateTime&
             if ((!c.Expires || *c.Expires > now) && Matches(c, url))
                 out.append(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Cookie& a, const Cookie& b) { return a.Path.size() > b.Path.size(); });
+    // An empty list is left as it is: begin() would allocate for it.
+    if (out.size() > 1)
+        std::stable_sort(out.begin(), out.end(), [](const Cookie& a, const Cookie& b) { return a.Path.size() > b.Path.size(); });
     return out;
 }
 
 QByteArray CookieJar::HeaderFor(const QUrl& url, const QDateTime& now) const {
     QByteArray header;
-    for (const Cookie& c : CookiesFor(url, now)) {
+    const QList<Cookie> cookies = CookiesFor(url, now);
+    for (const Cookie& c : cookies) {
         if (!header.isEmpty())
             header += "; ";
         header += c.Name.toUtf8() + '=' + c.Value.toUtf8();

@@ -94,6 +94,34 @@ struct HostEntry {
     int Busy = 0;                   // transfers in the multi handle
     std::function<void(curl_socket_t)> Closed;     // the transport forgets the socket's registrations
     std::vector<std::shared_ptr<Transfer>> Waiting;
+    // The addresses libcurl's name cache holds for this host, when known: those of the last CURLOPT_RESOLVE line
+    // handed, once a transfer with it reached the point of sending (libcurl takes the line before connecting).
+    // libcurl keeps such an entry until another line for the host replaces it, so the same line is not handed
+    // again. Unknown from the moment another line is handed until a transfer with it gets that far.
+    std::optional<QList<QByteArray>> Loaded;
+    quint64 LinesHanded = 0;
+};
+
+// A request's header lines as libcurl takes them. The last list built is shared by the requests that follow
+// with the same headers (libcurl only reads it while a transfer runs).
+struct CurlHeaders {
+    HeaderList Source;
+    bool WithBody = false;
+    curl_slist* List = nullptr;
+
+    CurlHeaders(const HeaderList& source, bool withBody) : Source(source), WithBody(withBody) {
+        std::string line;   // one buffer for every line: libcurl keeps its own copy
+        for (const auto& [name, value] : source) {
+            line.assign(name.constData(), size_t(name.size())).append(": ").append(value.constData(), size_t(value.size()));
+            List = curl_slist_append(List, line.c_str());
+        }
+        // libcurl adds "Expect: 100-continue" only to a request with a body; this empty line turns it off.
+        if (withBody)
+            List = curl_slist_append(List, "Expect:");
+    }
+    ~CurlHeaders() { curl_slist_free_all(List); }
+    CurlHeaders(const CurlHeaders&) = delete;
+    CurlHeaders& operator=(const CurlHeaders&) = delete;
 };
 
 curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
@@ -124,13 +152,17 @@ struct Transfer {
     long TimeoutMs = 0;             // what was left of the limit when the transfer was started
     Stage At = Stage::Queued;
     CURL* Easy = nullptr;
-    curl_slist* HeaderList = nullptr;
+    std::shared_ptr<CurlHeaders> HeaderLines;
     curl_slist* ResolveList = nullptr;
+    std::optional<QList<QByteArray>> Resolving;    // the addresses of the CURLOPT_RESOLVE line handed with it
+    quint64 ResolvingLine = 0;                      // and which of the host's lines it was
     curl_mime* Mime = nullptr;
     HttpResponse Response;
     std::optional<Resolved> Addresses;
     HostEntry* Host = nullptr;
     QByteArray UrlText;
+    QString HostName;               // the address's host and "host:port", read once
+    QString HostKey;
     QByteArray CookieHeader;
     QByteArray Proxy;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
@@ -191,7 +223,9 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     std::vector<std::shared_ptr<Transfer>> active;
     std::vector<std::shared_ptr<Transfer>> ended;       // completed, their callbacks not yet run
     std::vector<std::pair<CURL*, CURLcode>> doneByCaller;
+    std::vector<std::pair<CURL*, CURLcode>> finishedNow;  // TakeFinished's, kept for its capacity
     std::unordered_map<QString, std::unique_ptr<HostEntry>> hosts;
+    std::shared_ptr<CurlHeaders> lastHeaders;           // the header lines of the last request set up
     std::vector<CURL*> spare;       // finished handles, reset, kept for the next requests
     std::optional<Clock::time_point> curlTimer;
     Clock::time_point ioWakesAt;
@@ -301,6 +335,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
         if (t.Request.Timing)
             t.Request.Timing->MarkHeaders();
+        if (t.Response.Headers.isEmpty())
+            t.Response.Headers.reserve(8);
         t.Response.Headers.append({name, value});
         if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
             const qsizetype size = value.toLongLong();
@@ -322,6 +358,11 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     // stays lost (the caller looks it up).
     static int BeforeSend(void* user, char*, char*, int, int) {
         auto* t = static_cast<Transfer*>(user);
+        // libcurl has taken the transfer's resolve line into its cache by now; it is what the cache holds unless
+        // another line was handed since.
+        if (t->Resolving && t->Host && t->ResolvingLine == t->Host->LinesHanded)
+            t->Host->Loaded = std::move(t->Resolving);
+        t->Resolving.reset();
         const bool read = t->Request.Method == "GET" || t->Request.Method == "HEAD";
         return ++t->Sends > 1 && !read ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
     }
@@ -371,10 +412,17 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         // Our proxy decision replaces libcurl's own reading of the environment.
         curl_easy_setopt(e, CURLOPT_PROXY, t.Proxy.constData());
         if (t.Addresses && !t.Addresses->Addresses.isEmpty()) {
-            const int port = t.Request.Url.port(443);
-            const QByteArray entry = t.Request.Url.host().toUtf8() + ':' + QByteArray::number(port) + ':' + t.Addresses->Addresses.join(',');
-            t.ResolveList = curl_slist_append(nullptr, entry.constData());
-            curl_easy_setopt(e, CURLOPT_RESOLVE, t.ResolveList);
+            const QList<QByteArray>& addresses = t.Addresses->Addresses;
+            if (!t.Host || t.Host->Loaded != addresses) {
+                const QByteArray entry = HostKeyOf(t).toUtf8() + ':' + addresses.join(',');
+                t.ResolveList = curl_slist_append(nullptr, entry.constData());
+                curl_easy_setopt(e, CURLOPT_RESOLVE, t.ResolveList);
+                t.Resolving = addresses;
+                if (t.Host) {
+                    t.Host->Loaded.reset();
+                    t.ResolvingLine = ++t.Host->LinesHanded;
+                }
+            }
             // The other family gets its turn only when the first address had its own time.
             if (t.Addresses->BothFamilies)
                 curl_easy_setopt(e, CURLOPT_HAPPY_EYEBALLS_TIMEOUT_MS, long(options.ConnectTimeoutMs / 2));
@@ -384,13 +432,11 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             if (!t.CookieHeader.isEmpty())
                 curl_easy_setopt(e, CURLOPT_COOKIE, t.CookieHeader.constData());
         }
-        std::string line;   // one buffer for every line: libcurl keeps its own copy
-        for (const auto& [name, value] : t.Request.Headers) {
-            line.assign(name.constData(), size_t(name.size())).append(": ").append(value.constData(), size_t(value.size()));
-            t.HeaderList = curl_slist_append(t.HeaderList, line.c_str());
-        }
-        t.HeaderList = curl_slist_append(t.HeaderList, "Expect:");
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.HeaderList);
+        const bool withBody = t.Request.Body || !t.Request.Multipart.isEmpty();
+        if (!lastHeaders || lastHeaders->WithBody != withBody || lastHeaders->Source != t.Request.Headers)
+            lastHeaders = std::make_shared<CurlHeaders>(t.Request.Headers, withBody);
+        t.HeaderLines = lastHeaders;
+        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.HeaderLines->List);
 
         if (!t.Request.Multipart.isEmpty()) {
             t.Mime = curl_mime_init(e);
@@ -441,9 +487,9 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         if (t.Mime)
             curl_mime_free(t.Mime);
         t.Mime = nullptr;
-        curl_slist_free_all(t.HeaderList);
+        t.HeaderLines.reset();
         curl_slist_free_all(t.ResolveList);
-        t.HeaderList = t.ResolveList = nullptr;
+        t.ResolveList = nullptr;
     }
 
     void Done(const std::shared_ptr<Transfer>& done, CURLcode code) {
@@ -481,6 +527,17 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         } else {
             Complete(done, HttpResponse::Outcome::Failed, message);
         }
+    }
+
+    static const QString& HostNameOf(Transfer& t) {
+        if (t.HostName.isNull())
+            t.HostName = t.Request.Url.host();
+        return t.HostName;
+    }
+    static const QString& HostKeyOf(Transfer& t) {
+        if (t.HostKey.isNull())
+            t.HostKey = HostNameOf(t) + u':' + QString::number(t.Request.Url.port(443));
+        return t.HostKey;
     }
 
     HostEntry& Host(const QString& key) {
@@ -521,14 +578,14 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
 
     // A host's name is looked up only when libcurl has no live connection to it, i.e. when one is opened.
     void Route(const std::shared_ptr<Transfer>& t) {
-        const QString host = t->Request.Url.host();
+        const QString host = HostNameOf(*t);
         if (!t->Proxy.isEmpty()) {
             t->Host = &Host(QStringLiteral("proxy ") + QString::fromUtf8(t->Proxy));
             Start(t);
             return;
         }
         const int port = t->Request.Url.port(443);
-        const QString key = host + u':' + QString::number(port);
+        const QString key = HostKeyOf(*t);
         HostEntry& entry = Host(key);
         t->Host = &entry;
         // A name is only ever looked up (and kept) for a host that is not an address itself.
@@ -797,13 +854,14 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         return wake;
     }
 
-    std::vector<std::pair<CURL*, CURLcode>> TakeFinished() {
-        std::vector<std::pair<CURL*, CURLcode>> finished;
+    // What libcurl has finished since last asked; valid until the next call.
+    const std::vector<std::pair<CURL*, CURLcode>>& TakeFinished() {
+        finishedNow.clear();
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi, &left))
             if (msg->msg == CURLMSG_DONE)
-                finished.emplace_back(msg->easy_handle, msg->data.result);
-        return finished;
+                finishedNow.emplace_back(msg->easy_handle, msg->data.result);
+        return finishedNow;
     }
 
     std::vector<std::shared_ptr<Transfer>>::iterator ActiveOf(CURL* easy) {
@@ -906,10 +964,9 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         ProxyDecision* proxy = options.Proxy;
         if (proxy && !proxy->Decided())
             return false;
-        const QString host = t->Request.Url.host();
-        if (proxy && proxy->GetProxy(host))
+        if (proxy && proxy->GetProxy(HostNameOf(*t)))
             return false;
-        const auto known = hosts.find(host + u':' + QString::number(t->Request.Url.port(443)));
+        const auto known = hosts.find(HostKeyOf(*t));
         if (known == hosts.end() || known->second->LiveSockets <= known->second->Busy)
             return false;
         callerSending = true;
@@ -918,7 +975,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         if (t->CancelRequested) {
             Complete(t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
         } else {
-            t->Proxy = QByteArray("");
+            t->Proxy = QByteArrayLiteral("");
             Route(t);
         }
         bool wake = t->At == Transfer::Stage::Waiting && t->Deadline < ioWakesAt;    // its limit is the I/O thread's

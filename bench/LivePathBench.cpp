@@ -6,7 +6,9 @@
 // wall time of the UI thread) on the same load, its chart on a ticking symbol, alone, split with the correlated
 // chart, or as the 2x2 grid. Per 16 ms slot it reports the UI time from the flush until the frame is synchronised
 // (goal: median 4 ms, p99 10 ms), and in the grid the cost of a crosshair move on one cell that the three others
-// follow (goal: 1 ms).
+// follow (goal: 1 ms). The UI time is the UI thread's own CPU time: between the flush and the frame Qt waits for
+// its update timer (QT_QPA_UPDATE_IDLE_TIME, 5 ms), in which the thread is free for other work. The wall time,
+// that wait included, is reported beside it as ui_wall_*.
 #include "app/services/MarketDataService.h"
 #include "app/services/MarketSide.h"
 #include "app/services/SessionFlow.h"
@@ -42,6 +44,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+
+#include <time.h>
 
 Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Ondel_AppPlugin)
@@ -253,18 +257,32 @@ void BM_LivePathPanel(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     qint64 synced = 0;
+    qint64 syncedCpu = 0;
     bool swapped = false;
-    QObject::connect(w, &QQuickWindow::afterSynchronizing, w, [&] { synced = clock.nsecsElapsed(); });
+    const auto threadCpuNs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    };
+    QObject::connect(w, &QQuickWindow::afterSynchronizing, w, [&] {
+        synced = clock.nsecsElapsed();
+        syncedCpu = threadCpuNs();
+    });
     QObject::connect(w, &QQuickWindow::frameSwapped, w, [&] { swapped = true; });
+    // Waits for the frame by sleeping in the event loop, not spinning, so the thread's CPU time is its work.
     const auto frame = [&] {
         swapped = false;
         w->update();
-        return PumpUntil([&] { return swapped; }, 1000);
+        QTimer guard;
+        guard.start(1000);
+        while (!swapped && guard.isActive())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        return swapped;
     };
     for (int i = 0; i < 30; ++i)  // warm up: layout, first paints of every layer
         frame();
 
-    std::vector<double> uiMs, crossMs;
+    std::vector<double> uiMs, wallMs, crossMs;
     const QList<charting::ChartControl*> all = window.Host().AllCharts();
     charting::ChartControl* cell0 = layout == Grid && all.size() > 1 ? all[1] : nullptr;
     for (auto _ : state) {
@@ -273,6 +291,7 @@ void BM_LivePathPanel(benchmark::State& state) {
         int step = 0;
         while (slot < end) {
             const qint64 start = clock.nsecsElapsed();
+            const qint64 startCpu = threadCpuNs();
             service.Ticks().FlushTicks();
             if (cell0) {
                 // The pointer crosses the first cell: the other three draw its time.
@@ -280,8 +299,10 @@ void BM_LivePathPanel(benchmark::State& state) {
                 cell0->SetHover(QPointF(100 + (step++ % 300), cell0->Height() / 2));
                 crossMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
             }
-            if (frame())
-                uiMs.push_back(double(synced - start) / 1e6);
+            if (frame()) {
+                uiMs.push_back(double(syncedCpu - startCpu) / 1e6);
+                wallMs.push_back(double(synced - start) / 1e6);
+            }
             slot += 16'000'000;
             while (clock.nsecsElapsed() < slot)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -289,6 +310,8 @@ void BM_LivePathPanel(benchmark::State& state) {
     }
     state.counters["ui_median_ms"] = Percentile(uiMs, 0.5);
     state.counters["ui_p99_ms"] = Percentile(uiMs, 0.99);
+    state.counters["ui_wall_median_ms"] = Percentile(wallMs, 0.5);
+    state.counters["ui_wall_p99_ms"] = Percentile(wallMs, 0.99);
     state.counters["frames"] = double(uiMs.size());
     if (!crossMs.empty()) {
         state.counters["crosshair_median_ms"] = Percentile(crossMs, 0.5);

@@ -57,7 +57,7 @@ Window {
         asynchronous: true
     }
     function loadPanels() {
-        if (panels.source.toString() === "")
+        if (panels.status === Loader.Null)
             panels.setSource("PanelGrid.qml", { host: root })
     }
 }

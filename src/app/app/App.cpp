@@ -31,7 +31,9 @@
 #include "shared_ui/TooltipRules.h"
 
 #include <QFileInfo>
+#include <QQmlComponent>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <cstdio>
 #include <QWindow>
@@ -100,9 +102,15 @@ void App::Initialize() {
     ProcessSlots::Fill(QStringLiteral("guarded-notify"));
     // Qt's own TLS ignores SSL_CERT_FILE; the trading server's CA must reach its defaults before any socket.
     // Reading a system-sized bundle takes longer than drawing the sign-in card, which opens no Qt TLS socket:
-    // it runs beside the start-up, and every Qt TLS user waits for it.
-    io::TlsTrust::ApplyToQtDefaultsInBackground();
+    // it begins on a thread of its own once the first window has drawn (a core stays with that window), and every
+    // Qt TLS user waits for it, beginning it when it comes first.
+    io::TlsTrust::ApplyToQtDefaultsLater();
     ProcessSlots::Fill(QStringLiteral("tls-trust"));
+    // The first window's views are read and compiled on the engine's loader thread while the rest of the start-up
+    // runs here.
+    _engine = std::make_unique<QQmlApplicationEngine>();
+    _engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    _launchViews = SessionController::PreloadLaunchViews(*_engine);
 
     ui::UiFonts::Register();
     ProcessSlots::Fill(QStringLiteral("fonts"));
@@ -158,8 +166,6 @@ void App::OnFrameworkInitializationCompleted() {
     ProcessSlots::Fill(QStringLiteral("single-instance"));
     ProcessSlots::Fill(QStringLiteral("exit-work"));
 
-    _engine = std::make_unique<QQmlApplicationEngine>();
-    _engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     _session = std::make_unique<SessionController>(*_engine);
     connect(_session.get(), &SessionController::WindowCreated, this, [this](::ondel::app::MainWindow* window) {
         // The newest window is the program's main window (a sign-out replaces it).
@@ -175,12 +181,22 @@ void App::OnFrameworkInitializationCompleted() {
             PerfMonitor::ReportRenderProbe(quick->rendererInterface()->graphicsApi() != QSGRendererInterface::Software);
         }, Qt::DirectConnection);
     }
+    if (auto* quick = qobject_cast<QQuickWindow*>(_main.data())) {
+        // The threaded render loop reports its frames from the render thread: the start is queued to this one.
+        connect(quick, &QQuickWindow::frameSwapped, this, [] { io::TlsTrust::StartPendingApply(); },
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        // A window that does not draw (minimized, never exposed) holds it back a second at most.
+        QTimer::singleShot(1000, this, [] { io::TlsTrust::StartPendingApply(); });
+    } else {
+        io::TlsTrust::StartPendingApply();
+    }
     if (_main) {
         _main->setIcon(Brand::WindowIcon());
         _main->show();
     } else {
         ErrorLog(QStringLiteral("startup: the first window could not be made"));
     }
+    _launchViews.clear();
 }
 
 QWindow* App::MainWindow() const { return _main; }
@@ -199,7 +215,7 @@ void App::OnExit() {
     if (std::exchange(_exitDone, true))
         return;
     // Qt's TLS back end must not be in use on another thread while the application object goes.
-    io::TlsTrust::AwaitQtDefaults();
+    io::TlsTrust::SettleBeforeExit();
     // A downloaded update the trader did not apply goes in as the program leaves.
     client::UpdateService::ApplyAllAtExit();
     client::CrashGuard::EndRun();

@@ -6,7 +6,9 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
+class QQmlComponent;
 class QWindow;
 
 namespace ondel::app {
@@ -21,7 +23,7 @@ public:
     App(int& argc, char** argv);
     ~App() override;
 
-    // Loads the markup and installs the hooks; then opens the first window.
+    // Begins loading the markup (the first window's views) and installs the hooks; then opens the first window.
     void Initialize();
     void OnFrameworkInitializationCompleted();
 
@@ -45,6 +47,7 @@ private:
     void OnExit();
 
     std::unique_ptr<QQmlApplicationEngine> _engine;
+    std::vector<std::unique_ptr<QQmlComponent>> _launchViews;
     std::unique_ptr<SessionController> _session;
     QPointer<QWindow> _main;
     bool _exitDone = false;

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Ondel.Ui
 import Ondel.App
 
@@ -47,13 +46,17 @@ Window {
         return Math.max(120, Math.min(cap, Math.min(value, column - 1 - root.minTopHeight)))
     }
 
-    // The panels are built after the window's first frame, a piece per frame: the sign-in card over the window does
-    // not wait for them. The window object wires them once they are there.
+    // The panels are read and built after the window's first frame, a piece per frame: the sign-in card over the
+    // window waits neither for their files nor for their items. The window object starts them and wires them once
+    // they are there.
     Loader {
         id: panels
         objectName: "Panels"
         anchors.fill: parent
         asynchronous: true
-        Component.onCompleted: panels.setSource("PanelGrid.qml", { host: root })
+    }
+    function loadPanels() {
+        if (panels.status === Loader.Null)
+            panels.setSource("PanelGrid.qml", { host: root })
     }
 }

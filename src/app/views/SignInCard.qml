@@ -60,13 +60,15 @@ Item {
         else
             focusPassword()
     }
+    // The forgotten-password step's account field, once the step is built.
+    function forgotAccountBox(): Item { return forgotStep.item ? forgotStep.item.accountBox : null } // qmllint disable type
     function setThemeGlyph(dark: bool) { themeGlyph.text = dark ? "☾" : "☀" }
 
     // Opens the saved-account list under an account field; with no anchor, under the field of the step shown.
     function showAccountList(anchor: Item) {
         if (!vm)
             return
-        const field = anchor ? anchor : (vm.forgotMode ? forgotAccountBox : accountBox)
+        const field = anchor ? anchor : (vm.forgotMode ? root.forgotAccountBox() : accountBox)
         if (!field || vm.busy)
             return
         accountListRequested()
@@ -91,7 +93,7 @@ Item {
             accountList.close()
             return
         }
-        showAccountList(fieldName === "ForgotAccountBox" ? forgotAccountBox : accountBox)
+        showAccountList(fieldName === "ForgotAccountBox" ? root.forgotAccountBox() : accountBox)
     }
 
     component CardText: Text {
@@ -700,119 +702,126 @@ Item {
                 }
             }
 
-            // The forgotten-password step.
-            ColumnLayout {
-                objectName: "ForgotStep"
-                visible: root.vm ? root.vm.forgotMode : false
+            // The forgotten-password step, built when it shows. Its parts read the card by its id.
+            // qmllint disable unqualified
+            Loader {
+                id: forgotStep
+                visible: active
+                active: root.vm ? root.vm.forgotMode : false
                 Layout.fillWidth: true
-                spacing: 0
-                CardText {
-                    text: "RESET YOUR PASSWORD"
-                    font.pixelSize: 12
-                    font.weight: 700
-                    font.letterSpacing: 1
-                }
-                CardText {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 6
-                    text: root.vm ? root.vm.forgotIntro : ""
-                    font.pixelSize: 11
-                    color: Theme.BrushMut
-                    wrapMode: Text.Wrap
-                }
-                FieldLabel { text: root.vm ? root.vm.accountLabel : "" }
-                Field {
-                    id: forgotAccountBox
-                    objectName: "ForgotAccountBox"
-                    enabled: !root.busy
-                    rightPadding: root.vm && root.vm.hasSavedAccounts ? 34 : 10
-                    placeholderText: root.vm ? root.vm.accountWatermark : ""
-                    text: root.vm ? root.vm.account : ""
-                    onTextEdited: if (root.vm) root.vm.account = text
-                    Keys.priority: Keys.BeforeItem
-                    Keys.onPressed: (event) => {
-                        if (event.key === Qt.Key_Down) {
-                            event.accepted = true
-                            root.showAccountList(null)
+                sourceComponent: ColumnLayout {
+                    objectName: "ForgotStep"
+                    readonly property Item accountBox: forgotAccountBox
+                    spacing: 0
+                    CardText {
+                        text: "RESET YOUR PASSWORD"
+                        font.pixelSize: 12
+                        font.weight: 700
+                        font.letterSpacing: 1
+                    }
+                    CardText {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 6
+                        text: root.vm ? root.vm.forgotIntro : ""
+                        font.pixelSize: 11
+                        color: Theme.BrushMut
+                        wrapMode: Text.Wrap
+                    }
+                    FieldLabel { text: root.vm ? root.vm.accountLabel : "" }
+                    Field {
+                        id: forgotAccountBox
+                        objectName: "ForgotAccountBox"
+                        enabled: !root.busy
+                        rightPadding: root.vm && root.vm.hasSavedAccounts ? 34 : 10
+                        placeholderText: root.vm ? root.vm.accountWatermark : ""
+                        text: root.vm ? root.vm.account : ""
+                        onTextEdited: if (root.vm) root.vm.account = text
+                        Keys.priority: Keys.BeforeItem
+                        Keys.onPressed: (event) => {
+                            if (event.key === Qt.Key_Down) {
+                                event.accepted = true
+                                root.showAccountList(null)
+                            }
+                        }
+                        DropButton {
+                            objectName: "ForgotAccountListButton"
+                            tag: "ForgotAccountBox"
+                            visible: root.vm ? root.vm.hasSavedAccounts : false
+                            onPressedOn: (tag) => root.dropPressed(tag)
                         }
                     }
-                    DropButton {
-                        objectName: "ForgotAccountListButton"
-                        tag: "ForgotAccountBox"
-                        visible: root.vm ? root.vm.hasSavedAccounts : false
-                        onPressedOn: (tag) => root.dropPressed(tag)
-                    }
-                }
-                FieldLabel { text: "NOTE FOR SUPPORT (OPTIONAL)" }
-                Field {
-                    objectName: "ForgotNoteBox"
-                    enabled: !root.busy
-                    maximumLength: 500
-                    placeholderText: "how to reach you, preferred time…"
-                    text: root.vm ? root.vm.forgotNote : ""
-                    onTextEdited: if (root.vm) root.vm.forgotNote = text
-                }
-                Rectangle {
-                    objectName: "ForgotError"
-                    visible: root.vm ? root.vm.error !== "" : false
-                    Layout.fillWidth: true
-                    Layout.topMargin: 12
-                    implicitHeight: forgotErrorText.implicitHeight + 12
-                    color: Theme.BrushP1
-                    border.width: 1
-                    border.color: Theme.BrushDown
-                    CardText {
-                        id: forgotErrorText
-                        x: 10
-                        y: 6
-                        width: parent.width - 20
-                        text: root.vm ? root.vm.error : ""
-                        font.pixelSize: 11
-                        color: Theme.BrushDown
-                        wrapMode: Text.Wrap
-                    }
-                }
-                Rectangle {
-                    objectName: "ForgotSentBox"
-                    visible: root.vm ? root.vm.forgotSent : false
-                    Layout.fillWidth: true
-                    Layout.topMargin: 12
-                    implicitHeight: sentText.implicitHeight + 16
-                    color: Theme.BrushP1
-                    border.width: 1
-                    border.color: Theme.BrushOk
-                    CardText {
-                        id: sentText
-                        x: 10
-                        y: 8
-                        width: parent.width - 20
-                        text: "Reset request sent. Support will contact you."
-                        font.pointSize: 11.5 * 0.75
-                        color: Theme.BrushOk
-                        wrapMode: Text.Wrap
-                    }
-                }
-                RowLayout {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 16
-                    spacing: 0
-                    Link {
-                        objectName: "BackToSignIn"
-                        Layout.alignment: Qt.AlignVCenter
-                        Layout.rightMargin: 12
-                        text: "← Back to sign in"
-                        onPressedOn: root.backToSignInRequested()
-                    }
-                    FillButton {
-                        objectName: "SendForgotButton"
-                        Layout.fillWidth: true
-                        visible: root.vm ? !root.vm.forgotSent : true
+                    FieldLabel { text: "NOTE FOR SUPPORT (OPTIONAL)" }
+                    Field {
+                        objectName: "ForgotNoteBox"
                         enabled: !root.busy
-                        text: "SEND REQUEST"
-                        onPressedOn: root.sendForgotRequested()
+                        maximumLength: 500
+                        placeholderText: "how to reach you, preferred time…"
+                        text: root.vm ? root.vm.forgotNote : ""
+                        onTextEdited: if (root.vm) root.vm.forgotNote = text
+                    }
+                    Rectangle {
+                        objectName: "ForgotError"
+                        visible: root.vm ? root.vm.error !== "" : false
+                        Layout.fillWidth: true
+                        Layout.topMargin: 12
+                        implicitHeight: forgotErrorText.implicitHeight + 12
+                        color: Theme.BrushP1
+                        border.width: 1
+                        border.color: Theme.BrushDown
+                        CardText {
+                            id: forgotErrorText
+                            x: 10
+                            y: 6
+                            width: parent.width - 20
+                            text: root.vm ? root.vm.error : ""
+                            font.pixelSize: 11
+                            color: Theme.BrushDown
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    Rectangle {
+                        objectName: "ForgotSentBox"
+                        visible: root.vm ? root.vm.forgotSent : false
+                        Layout.fillWidth: true
+                        Layout.topMargin: 12
+                        implicitHeight: sentText.implicitHeight + 16
+                        color: Theme.BrushP1
+                        border.width: 1
+                        border.color: Theme.BrushOk
+                        CardText {
+                            id: sentText
+                            x: 10
+                            y: 8
+                            width: parent.width - 20
+                            text: "Reset request sent. Support will contact you."
+                            font.pointSize: 11.5 * 0.75
+                            color: Theme.BrushOk
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 16
+                        spacing: 0
+                        Link {
+                            objectName: "BackToSignIn"
+                            Layout.alignment: Qt.AlignVCenter
+                            Layout.rightMargin: 12
+                            text: "← Back to sign in"
+                            onPressedOn: root.backToSignInRequested()
+                        }
+                        FillButton {
+                            objectName: "SendForgotButton"
+                            Layout.fillWidth: true
+                            visible: root.vm ? !root.vm.forgotSent : true
+                            enabled: !root.busy
+                            text: "SEND REQUEST"
+                            onPressedOn: root.sendForgotRequested()
+                        }
                     }
                 }
             }
+            // qmllint enable unqualified
 
             Link {
                 objectName: "StayLink"
@@ -823,48 +832,55 @@ Item {
                 onPressedOn: if (root.vm && !root.vm.busy) root.stayRequested()
             }
 
-            Rectangle {
-                objectName: "UpdatePrompt"
-                visible: root.vm ? root.vm.updateConfirm : false
+            // The update prompt, built when it shows.
+            // qmllint disable unqualified
+            Loader {
+                id: updatePrompt
+                visible: active
+                active: root.vm ? root.vm.updateConfirm : false
                 Layout.fillWidth: true
                 Layout.topMargin: 8
-                implicitHeight: promptColumn.implicitHeight + 16
-                color: Theme.BrushP1
-                border.width: 1
-                border.color: Theme.BrushLine
-                ColumnLayout {
-                    id: promptColumn
-                    x: 10
-                    y: 8
-                    width: parent.width - 20
-                    spacing: 8
-                    CardText {
-                        Layout.fillWidth: true
-                        text: root.vm ? root.vm.updateConfirmText : ""
-                        font.pixelSize: 11
-                        wrapMode: Text.Wrap
-                    }
-                    RowLayout {
-                        Layout.alignment: Qt.AlignRight
+                sourceComponent: Rectangle {
+                    objectName: "UpdatePrompt"
+                    implicitHeight: promptColumn.implicitHeight + 16
+                    color: Theme.BrushP1
+                    border.width: 1
+                    border.color: Theme.BrushLine
+                    ColumnLayout {
+                        id: promptColumn
+                        x: 10
+                        y: 8
+                        width: parent.width - 20
                         spacing: 8
-                        LineButton {
-                            objectName: "UpdateLater"
-                            implicitHeight: 26
-                            text: "Not now"
-                            onPressedOn: root.updateLaterRequested()
+                        CardText {
+                            Layout.fillWidth: true
+                            text: root.vm ? root.vm.updateConfirmText : ""
+                            font.pixelSize: 11
+                            wrapMode: Text.Wrap
                         }
-                        FillButton {
-                            objectName: "UpdateRestart"
-                            implicitWidth: 92
-                            implicitHeight: 26
-                            textSize: 11
-                            textSpacing: 0
-                            text: "Restart now"
-                            onPressedOn: root.updateRestartRequested()
+                        RowLayout {
+                            Layout.alignment: Qt.AlignRight
+                            spacing: 8
+                            LineButton {
+                                objectName: "UpdateLater"
+                                implicitHeight: 26
+                                text: "Not now"
+                                onPressedOn: root.updateLaterRequested()
+                            }
+                            FillButton {
+                                objectName: "UpdateRestart"
+                                implicitWidth: 92
+                                implicitHeight: 26
+                                textSize: 11
+                                textSpacing: 0
+                                text: "Restart now"
+                                onPressedOn: root.updateRestartRequested()
+                            }
                         }
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 

@@ -111,6 +111,8 @@ private:
 
 MainWindow* MainWindow::Latest() { return g_latest; }
 
+QUrl MainWindow::ViewUrl() { return QUrl(QStringLiteral("qrc:/qt/qml/Ondel/App/MainWindow.qml")); }
+
 MainWindow::MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOptions, QObject* parent)
     : QObject(parent), _engine(engine) {
     const Brand& brand = Brand::Current();
@@ -128,7 +130,7 @@ MainWindow::MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOpt
     // replacing the engine's controller detaches the older one's).
     _incubation = std::make_unique<PanelIncubation>();
     _engine.setIncubationController(_incubation.get());
-    QQmlComponent component(&_engine, QUrl(QStringLiteral("qrc:/qt/qml/Ondel/App/MainWindow.qml")));
+    QQmlComponent component(&_engine, ViewUrl());
     QObject* root = component.createWithInitialProperties(
         {{QStringLiteral("vm"), QVariant::fromValue(_vm.get())},
          {QStringLiteral("chartPanel"), QVariant::fromValue(_chartPanel)}});
@@ -138,7 +140,11 @@ MainWindow::MainWindow(QQmlEngine& engine, MarketDataService::Options serviceOpt
         delete root;
         throw std::runtime_error("the main window could not be built: " + _loadErrors.toStdString());
     }
-    _incubation->StartAfterFirstFrame(_window);
+    // The panels' files are read after the first frame too: the sign-in card's own files come first.
+    _incubation->StartAfterFirstFrame(_window, [w = QPointer<QQuickWindow>(_window)] {
+        if (w)
+            QMetaObject::invokeMethod(w, "loadPanels");
+    });
     _window->setTitle(brand.ProductTitle());
     _host = std::make_unique<ChartHost>(*_chartPanel, _window);
     g_latest = this;

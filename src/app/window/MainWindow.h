@@ -6,6 +6,7 @@
 #include "shared/client/SessionPolicy.h"
 
 #include <QObject>
+#include <QUrl>
 #include <QPointer>
 #include <QTimer>
 
@@ -61,6 +62,8 @@ public:
 
     // The most recently built window.
     static MainWindow* Latest();
+    // The window's view.
+    static QUrl ViewUrl();
 
     QQuickWindow* Window() const { return _window; }
     MainViewModel& Vm() { return *_vm; }

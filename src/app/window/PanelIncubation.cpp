@@ -18,10 +18,12 @@ PanelIncubation::PanelIncubation() {
     connect(&_slices, &QTimer::timeout, this, &PanelIncubation::Slice);
 }
 
-void PanelIncubation::StartAfterFirstFrame(QQuickWindow* window) {
+void PanelIncubation::StartAfterFirstFrame(QQuickWindow* window, std::function<void()> begin) {
     // The threaded render loop reports its frames from the render thread: the start is queued to this thread.
-    connect(window, &QQuickWindow::frameSwapped, this, [this] {
+    connect(window, &QQuickWindow::frameSwapped, this, [this, begin = std::move(begin)] {
         _started = true;
+        if (begin)
+            begin();
         incubatingObjectCountChanged(incubatingObjectCount());
     }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }

@@ -4,6 +4,8 @@
 #include <QQmlIncubationController>
 #include <QTimer>
 
+#include <functional>
+
 class QQuickWindow;
 
 namespace ondel::app {
@@ -13,8 +15,8 @@ namespace ondel::app {
 class PanelIncubation final : public QObject, public QQmlIncubationController {
 public:
     PanelIncubation();
-    // Slices start once the window has shown its first frame.
-    void StartAfterFirstFrame(QQuickWindow* window);
+    // Once the window has shown its first frame: begin (which starts the loaders), then the slices.
+    void StartAfterFirstFrame(QQuickWindow* window, std::function<void()> begin);
     // Once the panels are there: builds what is still pending at once and leaves the engine, so that the views' own
     // lists create their rows at once again, as they do without a controller.
     void Finish();

@@ -13,6 +13,7 @@
 #include "shared_ui/WindowFit.h"
 
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QScreen>
 
@@ -94,6 +95,15 @@ MainWindow* SessionController::NewTerminal() {
     });
     emit WindowCreated(window);
     return window;
+}
+
+std::vector<std::unique_ptr<QQmlComponent>> SessionController::PreloadLaunchViews(QQmlEngine& engine) {
+    std::vector<std::unique_ptr<QQmlComponent>> views;
+    for (const QUrl& url : {MainWindow::ViewUrl(), SignInController::CardUrl()}) {
+        views.push_back(std::make_unique<QQmlComponent>(&engine));
+        views.back()->loadUrl(url, QQmlComponent::Asynchronous);
+    }
+    return views;
 }
 
 MainWindow* SessionController::StartLaunch(const LoginOptions& options, bool show, MainWindow* boundsFrom) {

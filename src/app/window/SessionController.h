@@ -11,8 +11,11 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
+class QQmlComponent;
 class QQmlEngine;
 class QQuickWindow;
 
@@ -44,6 +47,11 @@ public:
 
     // What each new window's service is made with (tests give their own settings file and dispatcher).
     void SetServiceOptions(std::function<MarketDataService::Options()> make) { _options = std::move(make); }
+
+    // Begins reading the views a launch shows first (the main window and its sign-in card) on the engine's loader
+    // thread, so that their files are compiled while the start-up goes on; the launch's own loads then take them
+    // from the engine. The components hold them until the launch has shown them.
+    static std::vector<std::unique_ptr<QQmlComponent>> PreloadLaunchViews(QQmlEngine& engine);
 
     MainWindow* Current() const { return _current; }
     QObject* SignIn() const { return _signIn; }

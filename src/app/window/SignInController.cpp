@@ -107,6 +107,8 @@ SignInController::~SignInController() {
     io::Wipe(_savedCookie);
 }
 
+QUrl SignInController::CardUrl() { return QUrl(QStringLiteral("qrc:/qt/qml/Ondel/App/SignInCard.qml")); }
+
 QString SignInController::LaunchHostRaw(const settings::TerminalSettings& s) {
     if (IsBroker())
         return Brand::Current().DefaultHost;
@@ -186,7 +188,7 @@ void SignInController::BuildCard() {
     if (_card)
         return;
     QQmlEngine* engine = ui::EngineFor(_owner);
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/Ondel/App/SignInCard.qml")));
+    QQmlComponent component(engine, CardUrl());
     // Qt 6.4 crashes when a component that did not load is asked for its required properties.
     if (!component.isReady()) {
         qWarning("sign-in card: %s", qPrintable(component.errorString()));

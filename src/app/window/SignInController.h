@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QUrl>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -41,6 +42,8 @@ public:
                      QObject* parent = nullptr);
     ~SignInController() override;
 
+    // The card's view.
+    static QUrl CardUrl();
     static QString LaunchHostRaw(const settings::TerminalSettings& s);
     static QString LaunchHost(const settings::TerminalSettings& s) { return Normalize(LaunchHostRaw(s)); }
     static bool IsBroker();

@@ -20,6 +20,19 @@ std::shared_future<int>& Pending() {
     return pending;
 }
 
+// An apply asked for with ApplyToQtDefaultsLater that has not begun yet (guarded by PendingMutex).
+bool& Deferred() {
+    static bool deferred = false;
+    return deferred;
+}
+
+// Begins the background apply unless it has begun; PendingMutex held.
+void BeginApplyLocked() {
+    Deferred() = false;
+    if (!Pending().valid())
+        Pending() = std::async(std::launch::async, [] { return TlsTrust::ApplyToQtDefaults(); }).share();
+}
+
 }  // namespace
 
 QString TlsTrust::CaFile() { return qEnvironmentVariable("SSL_CERT_FILE"); }
@@ -46,14 +59,38 @@ int TlsTrust::ApplyToQtDefaults() {
 
 void TlsTrust::ApplyToQtDefaultsInBackground() {
     const std::lock_guard lock(PendingMutex());
+    BeginApplyLocked();
+}
+
+void TlsTrust::ApplyToQtDefaultsLater() {
+    const std::lock_guard lock(PendingMutex());
     if (!Pending().valid())
-        Pending() = std::async(std::launch::async, [] { return ApplyToQtDefaults(); }).share();
+        Deferred() = true;
+}
+
+void TlsTrust::StartPendingApply() {
+    const std::lock_guard lock(PendingMutex());
+    if (Deferred())
+        BeginApplyLocked();
 }
 
 void TlsTrust::AwaitQtDefaults() {
     std::shared_future<int> pending;
     {
         const std::lock_guard lock(PendingMutex());
+        if (Deferred())
+            BeginApplyLocked();
+        pending = Pending();
+    }
+    if (pending.valid())
+        pending.wait();
+}
+
+void TlsTrust::SettleBeforeExit() {
+    std::shared_future<int> pending;
+    {
+        const std::lock_guard lock(PendingMutex());
+        Deferred() = false;
         pending = Pending();
     }
     if (pending.valid())

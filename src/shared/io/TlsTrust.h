@@ -15,9 +15,17 @@ public:
     static int ApplyToQtDefaults();
     // The same on a thread of its own, so that reading a large bundle does not hold up the first window.
     static void ApplyToQtDefaultsInBackground();
-    // Waits until a background apply has finished (returns at once when none was started). Everything that
-    // opens a Qt TLS connection calls it first, and the program before its application object goes.
+    // The background apply, due but not begun: StartPendingApply() begins it (the program does once its first
+    // window has drawn, so that the bundle's reading does not take a core from that window), or else the first
+    // AwaitQtDefaults().
+    static void ApplyToQtDefaultsLater();
+    static void StartPendingApply();
+    // Waits until a background apply has finished, beginning a pending one first (returns at once when none was
+    // asked for). Everything that opens a Qt TLS connection calls it first.
     static void AwaitQtDefaults();
+    // What the program does before its application object goes: waits for a background apply that has begun, and
+    // drops one that never did.
+    static void SettleBeforeExit();
 };
 
 }  // namespace ondel::io

@@ -107,6 +107,9 @@ ChartCanvas::ChartCanvas(QImage& image, qreal dpr) : _image(image), _p(&image) {
     _s.Clip = QRectF(0, 0, image.width(), image.height());
     _p.setTransform(_s.T);
     _p.setClipRect(QRectF(0, 0, image.width() / dpr, image.height() / dpr));
+    // The buffer the painter paints into (it detached the image when it began).
+    _bits = const_cast<uchar*>(image.constBits());
+    _bytesPerLine = image.bytesPerLine();
 }
 
 ChartCanvas::~ChartCanvas() { _p.end(); }
@@ -515,6 +518,10 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
     // leaves its tiles as they were.
     if (!TouchDevice(QRectF(dev), [&] { return qHashMulti(0x414Cu, dev.x(), dev.y(), dev.width(), dev.height(), p.Color, horizontal, on, off); }))
         return true;
+    // Blended straight into the image where the painter's clip is exactly the tracked rectangle: the engine
+    // fills a dash pattern a few pixels at a time.
+    if (DirectRun(dev, p.Color, dashed ? on : 0, off, horizontal))
+        return true;
     // A painter's save and restore copy its whole state: hundreds of lines a frame only swap the transform.
     _p.resetTransform();
     _p.setRenderHint(QPainter::Antialiasing, false);
@@ -545,6 +552,118 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
     if (dashed)
         _p.setBrushOrigin(origin);
     _p.setTransform(_s.T);
+    return true;
+}
+
+namespace {
+
+// The colour as the raster engine blends it: premultiplied by its own rounding (a fill of one blank pixel).
+quint32 EnginePremultiplied(quint32 argb) {
+    thread_local QHash<quint32, quint32> colors;
+    const auto it = colors.constFind(argb);
+    if (it != colors.constEnd())
+        return *it;
+    if (colors.size() > 512)
+        colors.clear();
+    QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
+    one.fill(Qt::transparent);
+    {
+        QPainter p(&one);
+        p.fillRect(QRect(0, 0, 1, 1), QColor::fromRgba(argb));
+    }
+    const quint32 v = reinterpret_cast<const quint32*>(one.constScanLine(0))[0];
+    colors.insert(argb, v);
+    return v;
+}
+
+// The raster engine's source-over of a premultiplied colour: c + d × (255 − alpha) / 255, rounded as it rounds.
+inline quint32 CanvasByteMul(quint32 x, quint32 a) {
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+    t &= 0x00ff00ff00ff00ffull;
+    return quint32(t) | quint32(t >> 24);
+}
+
+inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
+    const quint32 ia = 255 - (c >> 24);
+    if (ia == 0) {
+        std::fill(d, d + n, c);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        d[i] = c + CanvasByteMul(d[i], ia);
+}
+
+}  // namespace
+
+bool ChartCanvas::DirectRun(const QRect& dev, quint32 color, int on, int off, bool horizontal) {
+    // The painter clips to the tracked rectangle exactly only when its edges are whole device pixels and
+    // nothing was cut out of it.
+    const QRectF& cl = _s.Clip;
+    if (_s.ClipKey != 0 || !_bits || _image.format() != QImage::Format_ARGB32_Premultiplied || cl.left() != std::floor(cl.left()) ||
+        cl.top() != std::floor(cl.top()) || cl.right() != std::floor(cl.right()) || cl.bottom() != std::floor(cl.bottom()) ||
+        std::abs(cl.left()) > 1e6 || std::abs(cl.top()) > 1e6 || std::abs(cl.right()) > 1e6 || std::abs(cl.bottom()) > 1e6)
+        return false;
+    QRect r = dev.intersected(QRect(QPoint(int(cl.left()), int(cl.top())), QPoint(int(cl.right()) - 1, int(cl.bottom()) - 1)))
+                  .intersected(_image.rect());
+    if (r.isEmpty() || (color >> 24) == 0)
+        return true;
+    const quint32 c = EnginePremultiplied(color);
+    if (c == 0)
+        return true;
+    const int period = on + off;
+    const auto row = [&](int y, int x0, int x1) {
+        quint32* line = reinterpret_cast<quint32*>(_bits + qsizetype(y) * _bytesPerLine);
+        if (period == 0 || !horizontal) {
+            if (period != 0) {
+                // Vertical dashes: the pattern runs down the image from its top.
+                const int phase = ((y % period) + period) % period;
+                if (phase >= on)
+                    return;
+            }
+            CanvasBlendSpan(line + x0, x1 - x0 + 1, c);
+            return;
+        }
+        // Horizontal dashes: the pattern runs along the image from its left.
+        int x = x0;
+        int phase = ((x % period) + period) % period;
+        while (x <= x1) {
+            if (phase < on) {
+                const int n = std::min(on - phase, x1 - x + 1);
+                CanvasBlendSpan(line + x, n, c);
+                x += n;
+                phase += n;
+            } else {
+                x += period - phase;
+                phase = 0;
+                continue;
+            }
+            if (phase >= period)
+                phase = 0;
+        }
+    };
+    const auto fill = [&](const QRect& run) {
+        for (int y = run.top(); y <= run.bottom(); ++y)
+            row(y, run.left(), run.right());
+    };
+    if (_only) {
+        const int ty0 = qBound(0, r.top() / _th, _tilesY - 1), ty1 = qBound(0, r.bottom() / _th, _tilesY - 1);
+        const int tx0 = qBound(0, r.left() / _tw, _tilesX - 1), tx1 = qBound(0, r.right() / _tw, _tilesX - 1);
+        for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx) {
+                if (!(*_only)[size_t(ty) * size_t(_tilesX) + size_t(tx)])
+                    continue;
+                int end = tx;
+                while (end < tx1 && (*_only)[size_t(ty) * size_t(_tilesX) + size_t(end + 1)])
+                    ++end;
+                const QRect run = r.intersected(QRect(tx * _tw, ty * _th, (end - tx + 1) * _tw, _th));
+                if (!run.isEmpty())
+                    fill(run);
+                tx = end;
+            }
+    } else {
+        fill(r);
+    }
     return true;
 }
 

@@ -224,12 +224,17 @@ private:
     bool WidePolyline(const QPointF* points, int count, const ChartPaint& p);
     bool AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
     bool DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
+    // An axis-aligned run of device pixels blended straight into the image, dashed when `on` is positive (the
+    // pattern anchored at the image's left or top); false when the painter's clip is not the tracked one.
+    bool DirectRun(const QRect& dev, quint32 color, int on, int off, bool horizontal);
     void InRowBands(const QRectF& bounds, const std::function<void()>& draw);
     // A fill in device pixels (no transform), in bands of BandRows rows.
     void FillBands(const QRect& dev, const QBrush& brush);
 
     QImage& _image;
     QPainter _p;
+    uchar* _bits = nullptr;
+    qsizetype _bytesPerLine = 0;
     State _s;
     std::vector<State> _stack;
     std::vector<quint8> _touched;

@@ -347,6 +347,51 @@ TEST(ChartCanvas, TallPillsAndWideSeriesLinesPaintAsQPainterDoesAtEveryScaleAndP
         }
 }
 
+TEST(ChartCanvas, AxisLinesBlendedIntoTheImageLeaveThePixelsOfTheEnginesFill) {
+    // Thin axis-aligned lines are blended straight into the image where its clip is whole device pixels. A cut
+    // out of the clip far away makes the engine fill them instead: both must leave the same pixels, over a
+    // translucent background that differs from pixel to pixel, for solid, translucent and dashed lines.
+    const auto background = [](QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgba((x * 7) % 256, (y * 5) % 256, (x + y) % 256, 128 + (x * 3 + y) % 128));
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const ChartPaint paints[] = {ChartPaint::Stroke(0xFF26A69A, 1),
+                                 ChartPaint::Stroke(0xA0EF5350, 1),
+                                 ChartPaint::Stroke(0x8CFFB300, 1.6f),
+                                 ChartPaint::Stroke(0xA0EF5350, 1, false, {4, 3}),
+                                 ChartPaint::Stroke(0xC02962FF, 1.6f, false, {2, 3}),
+                                 ChartPaint::Stroke(0x01FFFFFF, 1, false, {1, 2})};
+    const auto lines = [&](ChartCanvas& c) {
+        for (int i = 0; i < int(std::size(paints)); ++i) {
+            const qreal d = i * 0.37;
+            c.Line(-3 + d, 10.3 + i * 9, 250.6 - d, 10.3 + i * 9, paints[i]);
+            c.Line(12.5 + i * 31 + d, -2, 12.5 + i * 31 + d, 140.2, paints[i]);
+            c.Line(30 + d, 70.5 + i * 5, 31 + d, 70.5 + i * 5, paints[i]);
+        }
+    };
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const QRectF clip : {QRectF(0, 0, 240, 130), QRectF(5, 4, 200, 110), QRectF(6.5, 3.25, 150.5, 120)}) {
+            SCOPED_TRACE(QStringLiteral("scale %1 clip %2,%3").arg(dpr).arg(clip.x()).arg(clip.y()).toStdString());
+            QImage engine(int(240 * dpr), int(130 * dpr), QImage::Format_ARGB32);
+            background(engine);
+            QImage direct = engine.copy();
+            {
+                ChartCanvas c(engine, dpr);
+                c.ClipOut(QRectF(-900, -900, 1, 1));
+                c.ClipRect(clip);
+                lines(c);
+            }
+            {
+                ChartCanvas c(direct, dpr);
+                c.ClipRect(clip);
+                lines(c);
+            }
+            EXPECT_TRUE(engine == direct) << MaxChannelDiff(engine, direct);
+        }
+}
+
 TEST(ChartCanvasTape, ACallsTapePlayedOnlyWhereTilesChangedPaintsThoseTilesAsTheCallsDid) {
     // Every kind of call, translucent so that one drawn twice shows (a rectangle polygon is a rectangle fill, a
     // halo a sprite: a call the canvas makes on itself must not be kept again).

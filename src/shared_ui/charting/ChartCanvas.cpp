@@ -413,6 +413,73 @@ bool ChartCanvas::TallRoundRect(const QRectF& r, qreal radius, const ChartPaint&
     return true;
 }
 
+bool ChartCanvas::TallHairlineRoundRect(const QRectF& r, qreal radius, const ChartPaint& p) {
+    // A hairline outline is stroked segment by segment, and pixels where two segments meet are blended twice:
+    // its rounded ends are stroked in place. Between them each device row holds only the two straight sides,
+    // every pixel blended once and alike from row to row: one such row is stroked on a blank strip, repeated,
+    // and blended over in one blit, which leaves exactly the pixels of stroking it in place.
+    if (!p.Antialias || !p.Dash.isEmpty() || _s.T.type() > QTransform::TxScale || _s.T.m11() != _s.T.m22() || !(_s.T.m11() > 0))
+        return false;
+    const qreal s = _s.T.m11();
+    if (!(p.Width * s <= 1.5))
+        return false;
+    const QRectF d = _s.T.mapRect(r.normalized());
+    if (!std::isfinite(d.left()) || !std::isfinite(d.top()) || !std::isfinite(d.right()) || !std::isfinite(d.bottom()) ||
+        d.width() > 64 || d.height() > 4096 || std::abs(d.left()) > 1e6 || std::abs(d.top()) > 1e6)
+        return false;
+    const qreal rd = std::clamp<qreal>(radius * s, 0, std::min(d.width(), d.height()) / 2);
+    // Rows [m0, m1) meet only the straight sides, with two rows of margin each way.
+    const int m0 = int(std::ceil(d.top() + rd)) + 2;
+    const int m1 = int(std::floor(d.bottom() - rd)) - 2;
+    if (m1 - m0 < 24)
+        return false;
+    constexpr int Pad = 3;
+    const int ox = int(std::floor(d.left())) - Pad, w = int(std::ceil(d.right())) + Pad - ox;
+    const int top = int(std::floor(d.top())) - Pad, bottom = int(std::ceil(d.bottom())) + Pad;
+    // Near the clip's edges the stroker clips its segments, and a strip would not.
+    if (_s.ClipKey != 0 || !_s.Clip.contains(QRectF(ox, top, w, bottom - top)))
+        return false;
+    // Three straight rows on a blank strip; rows that differ (a side not straight) leave it to the bands.
+    constexpr int Probe = 3;
+    QImage& scratch = TallScratch(w, m1 - m0);
+    for (int y = 0; y < Probe; ++y)
+        std::memset(scratch.scanLine(y), 0, size_t(w) * 4);
+    {
+        QPainter sp(&scratch);
+        sp.setClipRect(QRect(0, 0, w, Probe));
+        sp.setTransform(_s.T * QTransform::fromTranslate(-ox, -m0));
+        ApplyPaintTo(sp, p, s);
+        sp.drawRoundedRect(r, radius, radius);
+    }
+    const size_t bytes = size_t(w) * 4;
+    for (int y = 1; y < Probe; ++y)
+        if (std::memcmp(scratch.constScanLine(y), scratch.constScanLine(0), bytes) != 0)
+            return false;
+    for (int y = Probe; y < m1 - m0; ++y)
+        std::memcpy(scratch.scanLine(y), scratch.constScanLine(0), bytes);
+    // The ends in place, in bands short enough for this thread.
+    constexpr int Rows = 24;
+    Apply(p);
+    const auto stroke = [&](int from, int to) {
+        for (int y = from; y < to; y += Rows) {
+            _p.save();
+            _p.resetTransform();
+            _p.setClipRect(QRect(ox, y, w, std::min(Rows, to - y)), Qt::IntersectClip);
+            _p.setTransform(_s.T);
+            _p.drawRoundedRect(r, radius, radius);
+            _p.restore();
+        }
+    };
+    stroke(top, m0);
+    stroke(m1, bottom);
+    _p.save();
+    _p.resetTransform();
+    _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    _p.drawImage(QPoint(ox, m0), scratch, QRect(0, 0, w, m1 - m0));
+    _p.restore();
+    return true;
+}
+
 void ChartCanvas::FillRect(const QRectF& r, const ChartPaint& p) {
     const Kept kept = Keep(ChartCanvasCall::Op::FillRect, [&](ChartCanvasCall& k) { k.A = r.x(); k.B = r.y(); k.C = r.width(); k.D = r.height(); k.Paint = p; });
     if (!Touch(r, 0, [&] { return qHashMulti(0x4652u, r.x(), r.y(), r.width(), r.height(), PaintHash(p)); }))
@@ -484,7 +551,7 @@ void ChartCanvas::StrokeRoundRect(const QRectF& r, qreal radius, const ChartPain
         return;
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
-    if (TallRoundRect(r, radius, s))
+    if (TallRoundRect(r, radius, s) || TallHairlineRoundRect(r, radius, s))
         return;
     Apply(s);
     InRowBands(r.adjusted(-p.Width, -p.Width, p.Width, p.Width), [&] { _p.drawRoundedRect(r, radius, radius); });

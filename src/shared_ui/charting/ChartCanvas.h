@@ -220,6 +220,8 @@ private:
     void Apply(const ChartPaint& p);
     // A tall antialiased rounded rectangle filled or stroked through a short copy; false when it does not apply.
     bool TallRoundRect(const QRectF& r, qreal radius, const ChartPaint& p);
+    // A tall antialiased hairline rounded rectangle: its ends stroked in place, its straight rows through a copy.
+    bool TallHairlineRoundRect(const QRectF& r, qreal radius, const ChartPaint& p);
     // A wide antialiased polyline stroked in strips of device columns; false when it does not apply.
     bool WidePolyline(const QPointF* points, int count, const ChartPaint& p);
     bool AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);

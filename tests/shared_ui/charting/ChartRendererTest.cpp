@@ -347,6 +347,52 @@ TEST(ChartCanvas, TallPillsAndWideSeriesLinesPaintAsQPainterDoesAtEveryScaleAndP
         }
 }
 
+TEST(ChartCanvas, TallPillsAcrossTheImagesAndTheClipsEdgesPaintAsQPainterDoes) {
+    // A volume bar half off the chart's left edge or cut by a clip: the engine clips its outline there, and the
+    // shortcuts for tall shapes must leave the same pixels as one plain QPainter call under the same clip.
+    const ChartPaint fill = ChartPaint::Fill(0x6E26A69A, true);
+    const ChartPaint edge = ChartPaint::Stroke(0xA526A69A, 1, true);
+    const QRectF clip(0, 0, 150, 112.5);
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const qreal x : {-7.9, -7.5, -2.3, 0.4}) {
+            SCOPED_TRACE(QStringLiteral("scale %1 at %2").arg(dpr).arg(x).toStdString());
+            QImage direct(int(200 * dpr), int(150 * dpr), QImage::Format_ARGB32_Premultiplied);
+            direct.fill(0xFF131722);
+            QImage canvas = direct.copy();
+            const QRectF bars[] = {QRectF(x, 10.4, 7.8, 130.3), QRectF(x + 145.2, 20.7, 7.7, 120), QRectF(x + 79, 60, 4.2, 80)};
+            {
+                QPainter p(&direct);
+                p.setTransform(QTransform::fromScale(dpr, dpr));
+                p.setClipRect(clip);
+                p.setRenderHint(QPainter::Antialiasing, true);
+                for (const QRectF& r : bars) {
+                    const qreal radius = std::min(r.width(), r.height()) / 2;
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(QColor::fromRgba(fill.Color));
+                    p.drawRoundedRect(r, radius, radius);
+                    QPen pen(QColor::fromRgba(edge.Color));
+                    pen.setCapStyle(Qt::FlatCap);
+                    pen.setJoinStyle(Qt::MiterJoin);
+                    pen.setWidthF(dpr > 1.5 ? 1 : 0);
+                    pen.setCosmetic(dpr <= 1.5);
+                    p.setPen(pen);
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRoundedRect(r, radius, radius);
+                }
+            }
+            {
+                ChartCanvas c(canvas, dpr);
+                c.ClipRect(clip);
+                for (const QRectF& r : bars) {
+                    const qreal radius = std::min(r.width(), r.height()) / 2;
+                    c.FillRoundRect(r, radius, fill);
+                    c.StrokeRoundRect(r, radius, edge);
+                }
+            }
+            EXPECT_EQ(MaxChannelDiff(direct, canvas), 0);
+        }
+}
+
 TEST(ChartCanvas, AxisLinesBlendedIntoTheImageLeaveThePixelsOfTheEnginesFill) {
     // Thin axis-aligned lines are blended straight into the image where its clip is whole device pixels. A cut
     // out of the clip far away makes the engine fill them instead: both must leave the same pixels, over a

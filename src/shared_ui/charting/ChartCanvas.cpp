@@ -259,6 +259,14 @@ void ChartCanvas::ClipRect(const QRectF& r) {
 void ChartCanvas::ClipOut(const QRectF& r) {
     const Kept kept = Keep(ChartCanvasCall::Op::ClipOut, [&](ChartCanvasCall& k) { k.A = r.x(); k.B = r.y(); k.C = r.width(); k.D = r.height(); });
     const QRectF d = _s.T.mapRect(r);
+    // A cut-out a pixel or more clear of a clip of whole device pixels holds no pixel the clip lets through: the
+    // clip stays a rectangle (hundreds of label cut-outs a crosshair piece, most of them far from it).
+    const QRectF& cl = _s.Clip;
+    const bool whole = cl.left() == std::floor(cl.left()) && cl.top() == std::floor(cl.top()) &&
+                       cl.right() == std::floor(cl.right()) && cl.bottom() == std::floor(cl.bottom());
+    if (whole && std::isfinite(d.left()) && std::isfinite(d.top()) && std::isfinite(d.right()) && std::isfinite(d.bottom()) &&
+        !d.normalized().intersects(cl.adjusted(-1, -1, 1, 1)))
+        return;
     _s.ClipKey = qHashMulti(size_t(_s.ClipKey), d.x(), d.y(), d.width(), d.height());
     if (_hashOnly)
         return;

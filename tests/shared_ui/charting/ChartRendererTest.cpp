@@ -438,6 +438,66 @@ TEST(ChartCanvas, AxisLinesBlendedIntoTheImageLeaveThePixelsOfTheEnginesFill) {
         }
 }
 
+TEST(ChartCanvas, CutOutsOfTheClipLeaveThePixelsOfEveryCutMadeOnThePainter) {
+    // The crosshair's pieces cut every label out of their clip; cut-outs clear of a piece are left out. What is
+    // drawn must be what the painter leaves with every cut made on it: cut-outs far away, a pixel or less away,
+    // across the edge and inside, at fractional places, on a piece moved by a fraction as the crosshair's are.
+    const QList<QRectF> holes = {QRectF(-500, -500, 40, 40), QRectF(300, 2, 50, 13), QRectF(20.5, -13.6, 30, 13),
+                                 QRectF(60.25, 4.75, 0.5, 14), QRectF(90.3, -2, 20.4, 6.5), QRectF(150, 14.4, 25, 13),
+                                 QRectF(180.7, 7.2, -6, 4), QRectF(199.6, 0, 30, 20), QRectF(120, -12.5, 10, 12.2)};
+    const ChartPaint dashed = ChartPaint::Stroke(0xD0787B86, 1, false, {4, 3});
+    const ChartPaint solid = ChartPaint::Stroke(0xFF2962FF, 1.6f);
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const qreal shift : {0.0, 10.0 / 3}) {
+            SCOPED_TRACE(QStringLiteral("scale %1 shift %2").arg(dpr).arg(shift).toStdString());
+            const QSize pixels(int(200 * dpr), int(14 * dpr));
+            QImage painter(pixels, QImage::Format_ARGB32_Premultiplied);
+            painter.fill(0x40102030);
+            QImage canvas = painter.copy();
+            const QRectF clip(-shift, -shift, 400, 300);
+            {
+                // Every cut made on the painter, the lines filled by it.
+                ChartCanvas c(painter, dpr);
+                c.Translate(-shift, -shift);
+                c.ClipRect(clip);
+                QPainter& p = c.Painter();
+                const QRectF all = c.ClipBounds();
+                for (const QRectF& h : holes) {
+                    QPainterPath a, cut;
+                    a.addRect(all);
+                    cut.addRect(h);
+                    p.setClipPath(a.subtracted(cut), Qt::IntersectClip);
+                }
+                p.resetTransform();
+                for (const auto& [y, paint] : {std::pair{6.0 + shift, dashed}, std::pair{9.5 + shift, solid}}) {
+                    const int thick = qMax(1, int(std::lround(paint.Width * dpr)));
+                    const int top = int(std::floor((y - shift) * dpr - thick / 2.0 + 0.5));
+                    const QRect dev(0, top, pixels.width(), thick);
+                    if (paint.Dash.isEmpty()) {
+                        p.fillRect(dev, QColor::fromRgba(paint.Color));
+                        continue;
+                    }
+                    const int on = int(std::lround(4 * dpr)), off = int(std::lround(3 * dpr));
+                    QImage tile(on + off, thick, QImage::Format_ARGB32_Premultiplied);
+                    tile.fill(Qt::transparent);
+                    QPainter(&tile).fillRect(QRect(0, 0, on, thick), QColor::fromRgba(paint.Color));
+                    p.setBrushOrigin(0, top);
+                    p.fillRect(dev, QBrush(tile));
+                }
+            }
+            {
+                ChartCanvas c(canvas, dpr);
+                c.Translate(-shift, -shift);
+                c.ClipRect(clip);
+                for (const QRectF& h : holes)
+                    c.ClipOut(h);
+                c.Line(shift - 5, 6.0 + shift, shift + 260, 6.0 + shift, dashed);
+                c.Line(shift - 5, 9.5 + shift, shift + 260, 9.5 + shift, solid);
+            }
+            EXPECT_TRUE(painter == canvas) << MaxChannelDiff(painter, canvas);
+        }
+}
+
 TEST(ChartCanvasTape, ACallsTapePlayedOnlyWhereTilesChangedPaintsThoseTilesAsTheCallsDid) {
     // Every kind of call, translucent so that one drawn twice shows (a rectangle polygon is a rectangle fill, a
     // halo a sprite: a call the canvas makes on itself must not be kept again).

@@ -444,8 +444,9 @@ bool ChartCanvas::TallHairlineRoundRect(const QRectF& r, qreal radius, const Cha
     constexpr int Pad = 3;
     const int ox = int(std::floor(d.left())) - Pad, w = int(std::ceil(d.right())) + Pad - ox;
     const int top = int(std::floor(d.top())) - Pad, bottom = int(std::ceil(d.bottom())) + Pad;
-    // Near the clip's edges the stroker clips its segments, and a strip would not.
-    if (_s.ClipKey != 0 || !_s.Clip.contains(QRectF(ox, top, w, bottom - top)))
+    // Near the clip's edges the stroker clips its segments, and a strip would not: the strip's columns and the
+    // shape's rows lie inside the clip.
+    if (_s.ClipKey != 0 || !_s.Clip.contains(QRectF(ox, d.top() - 1, w, d.height() + 2)))
         return false;
     // Three straight rows on a blank strip; rows that differ (a side not straight) leave it to the bands.
     constexpr int Probe = 3;

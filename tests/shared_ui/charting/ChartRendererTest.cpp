@@ -348,8 +348,9 @@ TEST(ChartCanvas, TallPillsAndWideSeriesLinesPaintAsQPainterDoesAtEveryScaleAndP
 }
 
 TEST(ChartCanvas, TallPillsAcrossTheImagesAndTheClipsEdgesPaintAsQPainterDoes) {
-    // A volume bar half off the chart's left edge or cut by a clip: the engine clips its outline there, and the
-    // shortcuts for tall shapes must leave the same pixels as one plain QPainter call under the same clip.
+    // A volume bar half off the chart's left edge, cut by a clip or ending a pixel short of it: the engine clips
+    // its outline at the edges, and the shortcuts for tall shapes must leave the same pixels as one plain QPainter
+    // call under the same clip.
     const ChartPaint fill = ChartPaint::Fill(0x6E26A69A, true);
     const ChartPaint edge = ChartPaint::Stroke(0xA526A69A, 1, true);
     const QRectF clip(0, 0, 150, 112.5);
@@ -359,7 +360,8 @@ TEST(ChartCanvas, TallPillsAcrossTheImagesAndTheClipsEdgesPaintAsQPainterDoes) {
             QImage direct(int(200 * dpr), int(150 * dpr), QImage::Format_ARGB32_Premultiplied);
             direct.fill(0xFF131722);
             QImage canvas = direct.copy();
-            const QRectF bars[] = {QRectF(x, 10.4, 7.8, 130.3), QRectF(x + 145.2, 20.7, 7.7, 120), QRectF(x + 79, 60, 4.2, 80)};
+            const QRectF bars[] = {QRectF(x, 10.4, 7.8, 130.3), QRectF(x + 145.2, 20.7, 7.7, 120), QRectF(x + 79, 60, 4.2, 80),
+                                   QRectF(x + 30, 40.2, 4.2, 71.3), QRectF(x + 40, 0.5, 7.7, 111), QRectF(x + 60, -3, 4.2, 60)};
             {
                 QPainter p(&direct);
                 p.setTransform(QTransform::fromScale(dpr, dpr));

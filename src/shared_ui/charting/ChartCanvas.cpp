@@ -970,12 +970,12 @@ void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const Chart
     if (text.isEmpty() || !std::isfinite(x) || !std::isfinite(baseline) || std::abs(x) > 1e6 || std::abs(baseline) > 1e6)
         return;
     const CanvasTextEntry& e = TextEntry(text, p);
-    const QFont& f = Font(p);
-    // TextEntry put the font's metrics in the cache.
-    const qreal ascent = FontCache().Metrics.find(KeyOf(p))->ascent();
     if (_tw > 0 && !Touch(QRectF(x - 2, baseline - p.TextSize * 1.2, e.Width + 4, p.TextSize * 1.6), 1,
                           [&] { return qHashMulti(0x5458u, text, x, baseline, PaintHash(p)); }))
         return;
+    const QFont& f = Font(p);
+    // TextEntry put the font's metrics in the cache.
+    const qreal ascent = FontCache().Metrics.find(KeyOf(p))->ascent();
     _p.setRenderHint(QPainter::TextAntialiasing, p.Antialias);
     _p.setFont(f);
     _p.setPen(Argb(p.Color));

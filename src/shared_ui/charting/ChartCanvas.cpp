@@ -107,6 +107,9 @@ ChartCanvas::ChartCanvas(QImage& image, qreal dpr) : _image(image), _p(&image) {
     _s.Clip = QRectF(0, 0, image.width(), image.height());
     _p.setTransform(_s.T);
     _p.setClipRect(QRectF(0, 0, image.width() / dpr, image.height() / dpr));
+    // The buffer the painter paints into (it detached the image when it began).
+    _bits = const_cast<uchar*>(image.constBits());
+    _bytesPerLine = image.bytesPerLine();
 }
 
 ChartCanvas::~ChartCanvas() { _p.end(); }
@@ -256,6 +259,14 @@ void ChartCanvas::ClipRect(const QRectF& r) {
 void ChartCanvas::ClipOut(const QRectF& r) {
     const Kept kept = Keep(ChartCanvasCall::Op::ClipOut, [&](ChartCanvasCall& k) { k.A = r.x(); k.B = r.y(); k.C = r.width(); k.D = r.height(); });
     const QRectF d = _s.T.mapRect(r);
+    // A cut-out a pixel or more clear of a clip of whole device pixels holds no pixel the clip lets through: the
+    // clip stays a rectangle (hundreds of label cut-outs a crosshair piece, most of them far from it).
+    const QRectF& cl = _s.Clip;
+    const bool whole = cl.left() == std::floor(cl.left()) && cl.top() == std::floor(cl.top()) &&
+                       cl.right() == std::floor(cl.right()) && cl.bottom() == std::floor(cl.bottom());
+    if (whole && std::isfinite(d.left()) && std::isfinite(d.top()) && std::isfinite(d.right()) && std::isfinite(d.bottom()) &&
+        !d.normalized().intersects(cl.adjusted(-1, -1, 1, 1)))
+        return;
     _s.ClipKey = qHashMulti(size_t(_s.ClipKey), d.x(), d.y(), d.width(), d.height());
     if (_hashOnly)
         return;
@@ -410,6 +421,74 @@ bool ChartCanvas::TallRoundRect(const QRectF& r, qreal radius, const ChartPaint&
     return true;
 }
 
+bool ChartCanvas::TallHairlineRoundRect(const QRectF& r, qreal radius, const ChartPaint& p) {
+    // A hairline outline is stroked segment by segment, and pixels where two segments meet are blended twice:
+    // its rounded ends are stroked in place. Between them each device row holds only the two straight sides,
+    // every pixel blended once and alike from row to row: one such row is stroked on a blank strip, repeated,
+    // and blended over in one blit, which leaves exactly the pixels of stroking it in place.
+    if (!p.Antialias || !p.Dash.isEmpty() || _s.T.type() > QTransform::TxScale || _s.T.m11() != _s.T.m22() || !(_s.T.m11() > 0))
+        return false;
+    const qreal s = _s.T.m11();
+    if (!(p.Width * s <= 1.5))
+        return false;
+    const QRectF d = _s.T.mapRect(r.normalized());
+    if (!std::isfinite(d.left()) || !std::isfinite(d.top()) || !std::isfinite(d.right()) || !std::isfinite(d.bottom()) ||
+        d.width() > 64 || d.height() > 4096 || std::abs(d.left()) > 1e6 || std::abs(d.top()) > 1e6)
+        return false;
+    const qreal rd = std::clamp<qreal>(radius * s, 0, std::min(d.width(), d.height()) / 2);
+    // Rows [m0, m1) meet only the straight sides, with two rows of margin each way.
+    const int m0 = int(std::ceil(d.top() + rd)) + 2;
+    const int m1 = int(std::floor(d.bottom() - rd)) - 2;
+    if (m1 - m0 < 24)
+        return false;
+    constexpr int Pad = 3;
+    const int ox = int(std::floor(d.left())) - Pad, w = int(std::ceil(d.right())) + Pad - ox;
+    const int top = int(std::floor(d.top())) - Pad, bottom = int(std::ceil(d.bottom())) + Pad;
+    // Near the clip's edges the stroker clips its segments, and a strip would not: the strip's columns and the
+    // shape's rows lie inside the clip.
+    if (_s.ClipKey != 0 || !_s.Clip.contains(QRectF(ox, d.top() - 1, w, d.height() + 2)))
+        return false;
+    // Three straight rows on a blank strip; rows that differ (a side not straight) leave it to the bands.
+    constexpr int Probe = 3;
+    QImage& scratch = TallScratch(w, m1 - m0);
+    for (int y = 0; y < Probe; ++y)
+        std::memset(scratch.scanLine(y), 0, size_t(w) * 4);
+    {
+        QPainter sp(&scratch);
+        sp.setClipRect(QRect(0, 0, w, Probe));
+        sp.setTransform(_s.T * QTransform::fromTranslate(-ox, -m0));
+        ApplyPaintTo(sp, p, s);
+        sp.drawRoundedRect(r, radius, radius);
+    }
+    const size_t bytes = size_t(w) * 4;
+    for (int y = 1; y < Probe; ++y)
+        if (std::memcmp(scratch.constScanLine(y), scratch.constScanLine(0), bytes) != 0)
+            return false;
+    for (int y = Probe; y < m1 - m0; ++y)
+        std::memcpy(scratch.scanLine(y), scratch.constScanLine(0), bytes);
+    // The ends in place, in bands short enough for this thread.
+    constexpr int Rows = 24;
+    Apply(p);
+    const auto stroke = [&](int from, int to) {
+        for (int y = from; y < to; y += Rows) {
+            _p.save();
+            _p.resetTransform();
+            _p.setClipRect(QRect(ox, y, w, std::min(Rows, to - y)), Qt::IntersectClip);
+            _p.setTransform(_s.T);
+            _p.drawRoundedRect(r, radius, radius);
+            _p.restore();
+        }
+    };
+    stroke(top, m0);
+    stroke(m1, bottom);
+    _p.save();
+    _p.resetTransform();
+    _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    _p.drawImage(QPoint(ox, m0), scratch, QRect(0, 0, w, m1 - m0));
+    _p.restore();
+    return true;
+}
+
 void ChartCanvas::FillRect(const QRectF& r, const ChartPaint& p) {
     const Kept kept = Keep(ChartCanvasCall::Op::FillRect, [&](ChartCanvasCall& k) { k.A = r.x(); k.B = r.y(); k.C = r.width(); k.D = r.height(); k.Paint = p; });
     if (!Touch(r, 0, [&] { return qHashMulti(0x4652u, r.x(), r.y(), r.width(), r.height(), PaintHash(p)); }))
@@ -481,7 +560,7 @@ void ChartCanvas::StrokeRoundRect(const QRectF& r, qreal radius, const ChartPain
         return;
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
-    if (TallRoundRect(r, radius, s))
+    if (TallRoundRect(r, radius, s) || TallHairlineRoundRect(r, radius, s))
         return;
     Apply(s);
     InRowBands(r.adjusted(-p.Width, -p.Width, p.Width, p.Width), [&] { _p.drawRoundedRect(r, radius, radius); });
@@ -515,6 +594,10 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
     // leaves its tiles as they were.
     if (!TouchDevice(QRectF(dev), [&] { return qHashMulti(0x414Cu, dev.x(), dev.y(), dev.width(), dev.height(), p.Color, horizontal, on, off); }))
         return true;
+    // Blended straight into the image where the painter's clip is exactly the tracked rectangle: the engine
+    // fills a dash pattern a few pixels at a time.
+    if (DirectRun(dev, p.Color, dashed ? on : 0, off, horizontal))
+        return true;
     // A painter's save and restore copy its whole state: hundreds of lines a frame only swap the transform.
     _p.resetTransform();
     _p.setRenderHint(QPainter::Antialiasing, false);
@@ -545,6 +628,118 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
     if (dashed)
         _p.setBrushOrigin(origin);
     _p.setTransform(_s.T);
+    return true;
+}
+
+namespace {
+
+// The colour as the raster engine blends it: premultiplied by its own rounding (a fill of one blank pixel).
+quint32 EnginePremultiplied(quint32 argb) {
+    thread_local QHash<quint32, quint32> colors;
+    const auto it = colors.constFind(argb);
+    if (it != colors.constEnd())
+        return *it;
+    if (colors.size() > 512)
+        colors.clear();
+    QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
+    one.fill(Qt::transparent);
+    {
+        QPainter p(&one);
+        p.fillRect(QRect(0, 0, 1, 1), QColor::fromRgba(argb));
+    }
+    const quint32 v = reinterpret_cast<const quint32*>(one.constScanLine(0))[0];
+    colors.insert(argb, v);
+    return v;
+}
+
+// The raster engine's source-over of a premultiplied colour: c + d × (255 − alpha) / 255, rounded as it rounds.
+inline quint32 CanvasByteMul(quint32 x, quint32 a) {
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+    t &= 0x00ff00ff00ff00ffull;
+    return quint32(t) | quint32(t >> 24);
+}
+
+inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
+    const quint32 ia = 255 - (c >> 24);
+    if (ia == 0) {
+        std::fill(d, d + n, c);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        d[i] = c + CanvasByteMul(d[i], ia);
+}
+
+}  // namespace
+
+bool ChartCanvas::DirectRun(const QRect& dev, quint32 color, int on, int off, bool horizontal) {
+    // The painter clips to the tracked rectangle exactly only when its edges are whole device pixels and
+    // nothing was cut out of it.
+    const QRectF& cl = _s.Clip;
+    if (_s.ClipKey != 0 || !_bits || _image.format() != QImage::Format_ARGB32_Premultiplied || cl.left() != std::floor(cl.left()) ||
+        cl.top() != std::floor(cl.top()) || cl.right() != std::floor(cl.right()) || cl.bottom() != std::floor(cl.bottom()) ||
+        std::abs(cl.left()) > 1e6 || std::abs(cl.top()) > 1e6 || std::abs(cl.right()) > 1e6 || std::abs(cl.bottom()) > 1e6)
+        return false;
+    QRect r = dev.intersected(QRect(QPoint(int(cl.left()), int(cl.top())), QPoint(int(cl.right()) - 1, int(cl.bottom()) - 1)))
+                  .intersected(_image.rect());
+    if (r.isEmpty() || (color >> 24) == 0)
+        return true;
+    const quint32 c = EnginePremultiplied(color);
+    if (c == 0)
+        return true;
+    const int period = on + off;
+    const auto row = [&](int y, int x0, int x1) {
+        quint32* line = reinterpret_cast<quint32*>(_bits + qsizetype(y) * _bytesPerLine);
+        if (period == 0 || !horizontal) {
+            if (period != 0) {
+                // Vertical dashes: the pattern runs down the image from its top.
+                const int phase = ((y % period) + period) % period;
+                if (phase >= on)
+                    return;
+            }
+            CanvasBlendSpan(line + x0, x1 - x0 + 1, c);
+            return;
+        }
+        // Horizontal dashes: the pattern runs along the image from its left.
+        int x = x0;
+        int phase = ((x % period) + period) % period;
+        while (x <= x1) {
+            if (phase < on) {
+                const int n = std::min(on - phase, x1 - x + 1);
+                CanvasBlendSpan(line + x, n, c);
+                x += n;
+                phase += n;
+            } else {
+                x += period - phase;
+                phase = 0;
+                continue;
+            }
+            if (phase >= period)
+                phase = 0;
+        }
+    };
+    const auto fill = [&](const QRect& run) {
+        for (int y = run.top(); y <= run.bottom(); ++y)
+            row(y, run.left(), run.right());
+    };
+    if (_only) {
+        const int ty0 = qBound(0, r.top() / _th, _tilesY - 1), ty1 = qBound(0, r.bottom() / _th, _tilesY - 1);
+        const int tx0 = qBound(0, r.left() / _tw, _tilesX - 1), tx1 = qBound(0, r.right() / _tw, _tilesX - 1);
+        for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx) {
+                if (!(*_only)[size_t(ty) * size_t(_tilesX) + size_t(tx)])
+                    continue;
+                int end = tx;
+                while (end < tx1 && (*_only)[size_t(ty) * size_t(_tilesX) + size_t(end + 1)])
+                    ++end;
+                const QRect run = r.intersected(QRect(tx * _tw, ty * _th, (end - tx + 1) * _tw, _th));
+                if (!run.isEmpty())
+                    fill(run);
+                tx = end;
+            }
+    } else {
+        fill(r);
+    }
     return true;
 }
 
@@ -775,12 +970,12 @@ void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const Chart
     if (text.isEmpty() || !std::isfinite(x) || !std::isfinite(baseline) || std::abs(x) > 1e6 || std::abs(baseline) > 1e6)
         return;
     const CanvasTextEntry& e = TextEntry(text, p);
-    const QFont& f = Font(p);
-    // TextEntry put the font's metrics in the cache.
-    const qreal ascent = FontCache().Metrics.find(KeyOf(p))->ascent();
     if (_tw > 0 && !Touch(QRectF(x - 2, baseline - p.TextSize * 1.2, e.Width + 4, p.TextSize * 1.6), 1,
                           [&] { return qHashMulti(0x5458u, text, x, baseline, PaintHash(p)); }))
         return;
+    const QFont& f = Font(p);
+    // TextEntry put the font's metrics in the cache.
+    const qreal ascent = FontCache().Metrics.find(KeyOf(p))->ascent();
     _p.setRenderHint(QPainter::TextAntialiasing, p.Antialias);
     _p.setFont(f);
     _p.setPen(Argb(p.Color));

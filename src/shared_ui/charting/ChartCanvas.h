@@ -220,16 +220,23 @@ private:
     void Apply(const ChartPaint& p);
     // A tall antialiased rounded rectangle filled or stroked through a short copy; false when it does not apply.
     bool TallRoundRect(const QRectF& r, qreal radius, const ChartPaint& p);
+    // A tall antialiased hairline rounded rectangle: its ends stroked in place, its straight rows through a copy.
+    bool TallHairlineRoundRect(const QRectF& r, qreal radius, const ChartPaint& p);
     // A wide antialiased polyline stroked in strips of device columns; false when it does not apply.
     bool WidePolyline(const QPointF* points, int count, const ChartPaint& p);
     bool AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
     bool DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
+    // An axis-aligned run of device pixels blended straight into the image, dashed when `on` is positive (the
+    // pattern anchored at the image's left or top); false when the painter's clip is not the tracked one.
+    bool DirectRun(const QRect& dev, quint32 color, int on, int off, bool horizontal);
     void InRowBands(const QRectF& bounds, const std::function<void()>& draw);
     // A fill in device pixels (no transform), in bands of BandRows rows.
     void FillBands(const QRect& dev, const QBrush& brush);
 
     QImage& _image;
     QPainter _p;
+    uchar* _bits = nullptr;
+    qsizetype _bytesPerLine = 0;
     State _s;
     std::vector<State> _stack;
     std::vector<quint8> _touched;

@@ -347,6 +347,159 @@ TEST(ChartCanvas, TallPillsAndWideSeriesLinesPaintAsQPainterDoesAtEveryScaleAndP
         }
 }
 
+TEST(ChartCanvas, TallPillsAcrossTheImagesAndTheClipsEdgesPaintAsQPainterDoes) {
+    // A volume bar half off the chart's left edge, cut by a clip or ending a pixel short of it: the engine clips
+    // its outline at the edges, and the shortcuts for tall shapes must leave the same pixels as one plain QPainter
+    // call under the same clip.
+    const ChartPaint fill = ChartPaint::Fill(0x6E26A69A, true);
+    const ChartPaint edge = ChartPaint::Stroke(0xA526A69A, 1, true);
+    const QRectF clip(0, 0, 150, 112.5);
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const qreal x : {-7.9, -7.5, -2.3, 0.4}) {
+            SCOPED_TRACE(QStringLiteral("scale %1 at %2").arg(dpr).arg(x).toStdString());
+            QImage direct(int(200 * dpr), int(150 * dpr), QImage::Format_ARGB32_Premultiplied);
+            direct.fill(0xFF131722);
+            QImage canvas = direct.copy();
+            const QRectF bars[] = {QRectF(x, 10.4, 7.8, 130.3), QRectF(x + 145.2, 20.7, 7.7, 120), QRectF(x + 79, 60, 4.2, 80),
+                                   QRectF(x + 30, 40.2, 4.2, 71.3), QRectF(x + 40, 0.5, 7.7, 111), QRectF(x + 60, -3, 4.2, 60)};
+            {
+                QPainter p(&direct);
+                p.setTransform(QTransform::fromScale(dpr, dpr));
+                p.setClipRect(clip);
+                p.setRenderHint(QPainter::Antialiasing, true);
+                for (const QRectF& r : bars) {
+                    const qreal radius = std::min(r.width(), r.height()) / 2;
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(QColor::fromRgba(fill.Color));
+                    p.drawRoundedRect(r, radius, radius);
+                    QPen pen(QColor::fromRgba(edge.Color));
+                    pen.setCapStyle(Qt::FlatCap);
+                    pen.setJoinStyle(Qt::MiterJoin);
+                    pen.setWidthF(dpr > 1.5 ? 1 : 0);
+                    pen.setCosmetic(dpr <= 1.5);
+                    p.setPen(pen);
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRoundedRect(r, radius, radius);
+                }
+            }
+            {
+                ChartCanvas c(canvas, dpr);
+                c.ClipRect(clip);
+                for (const QRectF& r : bars) {
+                    const qreal radius = std::min(r.width(), r.height()) / 2;
+                    c.FillRoundRect(r, radius, fill);
+                    c.StrokeRoundRect(r, radius, edge);
+                }
+            }
+            EXPECT_EQ(MaxChannelDiff(direct, canvas), 0);
+        }
+}
+
+TEST(ChartCanvas, AxisLinesBlendedIntoTheImageLeaveThePixelsOfTheEnginesFill) {
+    // Thin axis-aligned lines are blended straight into the image where its clip is whole device pixels. A cut
+    // out of the clip far away makes the engine fill them instead: both must leave the same pixels, over a
+    // translucent background that differs from pixel to pixel, for solid, translucent and dashed lines.
+    const auto background = [](QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgba((x * 7) % 256, (y * 5) % 256, (x + y) % 256, 128 + (x * 3 + y) % 128));
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const ChartPaint paints[] = {ChartPaint::Stroke(0xFF26A69A, 1),
+                                 ChartPaint::Stroke(0xA0EF5350, 1),
+                                 ChartPaint::Stroke(0x8CFFB300, 1.6f),
+                                 ChartPaint::Stroke(0xA0EF5350, 1, false, {4, 3}),
+                                 ChartPaint::Stroke(0xC02962FF, 1.6f, false, {2, 3}),
+                                 ChartPaint::Stroke(0x01FFFFFF, 1, false, {1, 2})};
+    const auto lines = [&](ChartCanvas& c) {
+        for (int i = 0; i < int(std::size(paints)); ++i) {
+            const qreal d = i * 0.37;
+            c.Line(-3 + d, 10.3 + i * 9, 250.6 - d, 10.3 + i * 9, paints[i]);
+            c.Line(12.5 + i * 31 + d, -2, 12.5 + i * 31 + d, 140.2, paints[i]);
+            c.Line(30 + d, 70.5 + i * 5, 31 + d, 70.5 + i * 5, paints[i]);
+        }
+    };
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const QRectF clip : {QRectF(0, 0, 240, 130), QRectF(5, 4, 200, 110), QRectF(6.5, 3.25, 150.5, 120)}) {
+            SCOPED_TRACE(QStringLiteral("scale %1 clip %2,%3").arg(dpr).arg(clip.x()).arg(clip.y()).toStdString());
+            QImage engine(int(240 * dpr), int(130 * dpr), QImage::Format_ARGB32);
+            background(engine);
+            QImage direct = engine.copy();
+            {
+                ChartCanvas c(engine, dpr);
+                c.ClipOut(QRectF(-900, -900, 1, 1));
+                c.ClipRect(clip);
+                lines(c);
+            }
+            {
+                ChartCanvas c(direct, dpr);
+                c.ClipRect(clip);
+                lines(c);
+            }
+            EXPECT_TRUE(engine == direct) << MaxChannelDiff(engine, direct);
+        }
+}
+
+TEST(ChartCanvas, CutOutsOfTheClipLeaveThePixelsOfEveryCutMadeOnThePainter) {
+    // The crosshair's pieces cut every label out of their clip; cut-outs clear of a piece are left out. What is
+    // drawn must be what the painter leaves with every cut made on it: cut-outs far away, a pixel or less away,
+    // across the edge and inside, at fractional places, on a piece moved by a fraction as the crosshair's are.
+    const QList<QRectF> holes = {QRectF(-500, -500, 40, 40), QRectF(300, 2, 50, 13), QRectF(20.5, -13.6, 30, 13),
+                                 QRectF(60.25, 4.75, 0.5, 14), QRectF(90.3, -2, 20.4, 6.5), QRectF(150, 14.4, 25, 13),
+                                 QRectF(180.7, 7.2, -6, 4), QRectF(199.6, 0, 30, 20), QRectF(120, -12.5, 10, 12.2)};
+    const ChartPaint dashed = ChartPaint::Stroke(0xD0787B86, 1, false, {4, 3});
+    const ChartPaint solid = ChartPaint::Stroke(0xFF2962FF, 1.6f);
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const qreal shift : {0.0, 10.0 / 3}) {
+            SCOPED_TRACE(QStringLiteral("scale %1 shift %2").arg(dpr).arg(shift).toStdString());
+            const QSize pixels(int(200 * dpr), int(14 * dpr));
+            QImage painter(pixels, QImage::Format_ARGB32_Premultiplied);
+            painter.fill(0x40102030);
+            QImage canvas = painter.copy();
+            const QRectF clip(-shift, -shift, 400, 300);
+            {
+                // Every cut made on the painter, the lines filled by it.
+                ChartCanvas c(painter, dpr);
+                c.Translate(-shift, -shift);
+                c.ClipRect(clip);
+                QPainter& p = c.Painter();
+                const QRectF all = c.ClipBounds();
+                for (const QRectF& h : holes) {
+                    QPainterPath a, cut;
+                    a.addRect(all);
+                    cut.addRect(h);
+                    p.setClipPath(a.subtracted(cut), Qt::IntersectClip);
+                }
+                p.resetTransform();
+                for (const auto& [y, paint] : {std::pair{6.0 + shift, dashed}, std::pair{9.5 + shift, solid}}) {
+                    const int thick = qMax(1, int(std::lround(paint.Width * dpr)));
+                    const int top = int(std::floor((y - shift) * dpr - thick / 2.0 + 0.5));
+                    const QRect dev(0, top, pixels.width(), thick);
+                    if (paint.Dash.isEmpty()) {
+                        p.fillRect(dev, QColor::fromRgba(paint.Color));
+                        continue;
+                    }
+                    const int on = int(std::lround(4 * dpr)), off = int(std::lround(3 * dpr));
+                    QImage tile(on + off, thick, QImage::Format_ARGB32_Premultiplied);
+                    tile.fill(Qt::transparent);
+                    QPainter(&tile).fillRect(QRect(0, 0, on, thick), QColor::fromRgba(paint.Color));
+                    p.setBrushOrigin(0, top);
+                    p.fillRect(dev, QBrush(tile));
+                }
+            }
+            {
+                ChartCanvas c(canvas, dpr);
+                c.Translate(-shift, -shift);
+                c.ClipRect(clip);
+                for (const QRectF& h : holes)
+                    c.ClipOut(h);
+                c.Line(shift - 5, 6.0 + shift, shift + 260, 6.0 + shift, dashed);
+                c.Line(shift - 5, 9.5 + shift, shift + 260, 9.5 + shift, solid);
+            }
+            EXPECT_TRUE(painter == canvas) << MaxChannelDiff(painter, canvas);
+        }
+}
+
 TEST(ChartCanvasTape, ACallsTapePlayedOnlyWhereTilesChangedPaintsThoseTilesAsTheCallsDid) {
     // Every kind of call, translucent so that one drawn twice shows (a rectangle polygon is a rectangle fill, a
     // halo a sprite: a call the canvas makes on itself must not be kept again).

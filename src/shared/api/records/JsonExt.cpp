@@ -21,14 +21,9 @@ double JsonExt::GetDoubleOr(const JsonElement& element, QStringView name, double
 }
 
 double JsonExt::DoubleOr(const io::JsonValue& value, double fallback) {
-    if (value.IsNumber())
-        return value.Double().value_or(fallback);
-    if (value.IsString()) {
-        if (const auto plain = value.PlainString())
-            return io::ParseInvariantDoubleUtf8(*plain).value_or(fallback);
-        return io::ParseInvariantDouble(value.String()).value_or(fallback);
-    }
-    return fallback;
+    double read = fallback;
+    value.NumberOrTextTo(read);
+    return read;
 }
 
 int JsonExt::GetIntOr(const JsonElement& element, QStringView name, int fallback) {

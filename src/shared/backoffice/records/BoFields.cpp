@@ -133,14 +133,8 @@ std::optional<double> OptNum(const io::JsonValue& v) {
 std::optional<double> OptNum(const JsonElement& v) { return OptNum(v.View()); }
 
 std::optional<double> NumOrText(const io::JsonValue& v) {
-    if (v.IsNumber())
-        return v.Double();
-    if (v.IsString()) {
-        if (const auto plain = v.PlainString())
-            return io::ParseInvariantDoubleUtf8(*plain);
-        return io::ParseInvariantDouble(v.String());
-    }
-    return std::nullopt;
+    double read = 0;
+    return v.NumberOrTextTo(read) ? std::optional<double>(read) : std::nullopt;
 }
 std::optional<double> NumOrText(const JsonElement& v) { return NumOrText(v.View()); }
 

@@ -91,6 +91,13 @@ using io::JsonElement;
     return h ^ (h >> 32);
 }
 
+// Whether a member name is the given literal: a compare of known length, done in a few loads rather than a call.
+template <size_t N>
+[[gnu::always_inline]] inline bool NameIs(std::string_view name, const char (&text)[N]) {
+    constexpr size_t n = N - 1;
+    return name.size() == n && std::memcmp(name.data(), text, n) == 0;
+}
+
 // Visits an object's members once, in document order, with each name and value; anything but an object
 // has none. A repeated name is visited each time, so the last one wins as it does on look-up.
 // A visitor of (std::string_view, const io::JsonValue&) gets the name as UTF-8 and the value as a view,
@@ -232,5 +239,5 @@ QList<T> ItemsOf(const io::JsonValue& array, Reader read) {
 // the case holds only when the name is the very text (no other name with the same key).
 #define BO_CASE(text)                                        \
     case ::ondel::backoffice::bo::Key(std::string_view(text)): \
-        if (name != std::string_view(text))                   \
+        if (!::ondel::backoffice::bo::NameIs(name, text))     \
             break;

@@ -39,6 +39,11 @@ public:
         _spans.append(span);
     }
 
+    // An object whose names and values are all plain ASCII (no escapes), as execution details almost always
+    // are: sorted as spans of the document's bytes and widened once, straight into the map's one string.
+    // False, with nothing made, for any other object; the general path then reads it.
+    static bool FromPlain(const io::JsonValue& nested, ExecutionMap& out);
+
     ExecutionMap Finish() {
         const auto nameOf = [this](const Span& s) { return QStringView(_units.constData() + s.nameAt, s.nameSize); };
         // Stable, so that of equal names the last one read stays last; names compare by UTF-16 units, as QString
@@ -98,6 +103,92 @@ private:
     QVarLengthArray<Span, 16> _spans;
 };
 
+namespace {
+
+struct PlainExecutionField {
+    std::string_view name;
+    std::string_view value;
+};
+constexpr int kPlainExecutionFields = 16;
+
+}  // namespace
+
+bool ExecutionMap::Builder::FromPlain(const io::JsonValue& nested, ExecutionMap& out) {
+    if (nested.Size() > kPlainExecutionFields)
+        return false;
+    PlainExecutionField fields[kPlainExecutionFields];
+    int count = 0;
+    bool plain = true;
+    unsigned char high = 0;
+    nested.ForEachMember([&](std::string_view, const io::JsonValue& value) {
+        if (!plain)
+            return;
+        const auto name = value.PlainName();
+        if (!name) {
+            plain = false;
+            return;
+        }
+        std::string_view text;
+        switch (value.Kind()) {
+        case io::JsonKind::String: {
+            const auto bytes = value.PlainString();
+            if (!bytes) {
+                plain = false;
+                return;
+            }
+            // Empty texts are left out.
+            if (bytes->empty())
+                return;
+            text = *bytes;
+            break;
+        }
+        case io::JsonKind::Number: text = value.NumberText(); break;
+        case io::JsonKind::True: text = "true"; break;
+        case io::JsonKind::False: text = "false"; break;
+        default: return;
+        }
+        for (const char c : *name)
+            high |= static_cast<unsigned char>(c);
+        for (const char c : text)
+            high |= static_cast<unsigned char>(c);
+        fields[count++] = {*name, text};
+    });
+    if (!plain || high >= 0x80)
+        return false;
+    // Stable, so that of equal names the last one read stays last; ASCII bytes order as their UTF-16 units do.
+    for (int i = 1; i < count; ++i) {
+        const PlainExecutionField moving = fields[i];
+        int j = i;
+        for (; j > 0 && moving.name < fields[j - 1].name; --j)
+            fields[j] = fields[j - 1];
+        fields[j] = moving;
+    }
+    const auto kept = [&](int i) { return i + 1 == count || fields[i].name != fields[i + 1].name; };
+    qsizetype total = 0;
+    for (int i = 0; i < count; ++i)
+        if (kept(i))
+            total += 2 * kLengthUnits + qsizetype(fields[i].name.size() + fields[i].value.size());
+    out = ExecutionMap();
+    if (total == 0)
+        return true;
+    out._text = QString(total, Qt::Uninitialized);
+    char16_t* at = reinterpret_cast<char16_t*>(out._text.data());
+    const auto put = [&](std::string_view bytes) {
+        const size_t size = bytes.size();
+        *at++ = char16_t(size & 0xFFFF);
+        *at++ = char16_t(size >> 16);
+        for (const char c : bytes)
+            *at++ = char16_t(static_cast<unsigned char>(c));
+    };
+    for (int i = 0; i < count; ++i) {
+        if (!kept(i))
+            continue;
+        put(fields[i].name);
+        put(fields[i].value);
+    }
+    return true;
+}
+
 ExecutionMap::Entry ExecutionMap::Iterator::operator*() const {
     const qsizetype nameSize = ReadLength(_at);
     const char16_t* value = _at + kLengthUnits + nameSize;
@@ -153,6 +244,8 @@ std::optional<QMap<QString, QString>> ExecutionFields::OfValue(const io::JsonVal
 std::optional<ExecutionMap> ExecutionFields::ListOfValue(const io::JsonValue& nested) {
     if (!nested.IsObject())
         return std::nullopt;
+    if (ExecutionMap plain; ExecutionMap::Builder::FromPlain(nested, plain))
+        return plain;
     ExecutionMap::Builder builder;
     nested.ForEachMember([&](std::string_view, const io::JsonValue& value) {
         // Names as Members() gives them; plain ASCII ones widened without a string of their own.

@@ -20,12 +20,6 @@ double JsonExt::GetDoubleOr(const JsonElement& element, QStringView name, double
     return DoubleOr(value.View(), fallback);
 }
 
-double JsonExt::DoubleOr(const io::JsonValue& value, double fallback) {
-    double read = fallback;
-    value.NumberOrTextTo(read);
-    return read;
-}
-
 int JsonExt::GetIntOr(const JsonElement& element, QStringView name, int fallback) {
     return ToInt32(RoundHalfEven(GetDoubleOr(element, name, double(fallback))));
 }

@@ -120,13 +120,25 @@ QString Str(const io::JsonValue& v, const QString& fallback = QString());
 QString SharedStr(const io::JsonValue& v);
 // Upper(Str(v)), shared the same way.
 QString SharedUpper(const io::JsonValue& v);
-double Num(const io::JsonValue& v, double fallback = 0);
+// Inline, as the number readers below: an optional handed back from a call costs a stall on every number.
+inline double Num(const io::JsonValue& v, double fallback = 0) {
+    double read = fallback;
+    v.NumberOrTextTo(read);
+    return read;
+}
 int Int(const io::JsonValue& v, int fallback = 0);
 inline bool Flag(const io::JsonValue& v, bool fallback = false) { return v.Bool().value_or(fallback); }
 inline std::optional<bool> OptFlag(const io::JsonValue& v) { return v.Bool(); }
-std::optional<double> OptNum(const io::JsonValue& v);
+inline std::optional<double> OptNum(const io::JsonValue& v) {
+    if (v.IsNull() || v.IsUndefined())
+        return std::nullopt;
+    return Num(v, 0);
+}
 inline std::optional<double> JsonNum(const io::JsonValue& v) { return v.IsNumber() ? v.Double() : std::nullopt; }
-std::optional<double> NumOrText(const io::JsonValue& v);
+inline std::optional<double> NumOrText(const io::JsonValue& v) {
+    double read = 0;
+    return v.NumberOrTextTo(read) ? std::optional<double>(read) : std::nullopt;
+}
 QString Raw(const io::JsonValue& v, const QString& fallback = QString());
 std::optional<QString> OptRaw(const io::JsonValue& v);
 qint64 Ticket(const io::JsonValue& v);

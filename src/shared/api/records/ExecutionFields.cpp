@@ -43,6 +43,9 @@ public:
     // are: sorted as spans of the document's bytes and widened once, straight into the map's one string.
     // False, with nothing made, for any other object; the general path then reads it.
     static bool FromPlain(const io::JsonValue& nested, ExecutionMap& out);
+    // The same for a trade's two objects at once, written into one string that both maps share.
+    static bool PairFromPlain(const io::JsonValue& openNested, const io::JsonValue& closeNested, ExecutionMap& open,
+                              ExecutionMap& close);
 
     ExecutionMap Finish() {
         const auto nameOf = [this](const Span& s) { return QStringView(_units.constData() + s.nameAt, s.nameSize); };
@@ -69,6 +72,7 @@ public:
         if (total == 0)
             return out;
         out._text = QString(total, Qt::Uninitialized);
+        out._size = total;
         char16_t* at = reinterpret_cast<char16_t*>(out._text.data());
         const auto put = [&](qsizetype from, qsizetype size) {
             *at++ = char16_t(size & 0xFFFF);
@@ -111,80 +115,125 @@ struct PlainExecutionField {
 };
 constexpr int kPlainExecutionFields = 16;
 
-}  // namespace
-
-bool ExecutionMap::Builder::FromPlain(const io::JsonValue& nested, ExecutionMap& out) {
-    if (nested.Size() > kPlainExecutionFields)
-        return false;
+// The fields of an object whose names and values are all plain ASCII, sorted by name, with the units their
+// entries take; false for any other object.
+struct PlainExecutionFields {
     PlainExecutionField fields[kPlainExecutionFields];
     int count = 0;
-    bool plain = true;
-    unsigned char high = 0;
-    nested.ForEachMember([&](std::string_view, const io::JsonValue& value) {
-        if (!plain)
-            return;
-        const auto name = value.PlainName();
-        if (!name) {
-            plain = false;
-            return;
-        }
-        std::string_view text;
-        switch (value.Kind()) {
-        case io::JsonKind::String: {
-            const auto bytes = value.PlainString();
-            if (!bytes) {
+    qsizetype units = 0;
+
+    bool Gather(const io::JsonValue& nested) {
+        if (nested.Size() > kPlainExecutionFields)
+            return false;
+        bool plain = true;
+        unsigned char high = 0;
+        nested.ForEachMember([&](std::string_view, const io::JsonValue& value) {
+            if (!plain)
+                return;
+            const auto name = value.PlainName();
+            if (!name) {
                 plain = false;
                 return;
             }
-            // Empty texts are left out.
-            if (bytes->empty())
-                return;
-            text = *bytes;
-            break;
+            std::string_view text;
+            switch (value.Kind()) {
+            case io::JsonKind::String: {
+                const auto bytes = value.PlainString();
+                if (!bytes) {
+                    plain = false;
+                    return;
+                }
+                // Empty texts are left out.
+                if (bytes->empty())
+                    return;
+                text = *bytes;
+                break;
+            }
+            case io::JsonKind::Number: text = value.NumberText(); break;
+            case io::JsonKind::True: text = "true"; break;
+            case io::JsonKind::False: text = "false"; break;
+            default: return;
+            }
+            for (const char c : *name)
+                high |= static_cast<unsigned char>(c);
+            for (const char c : text)
+                high |= static_cast<unsigned char>(c);
+            fields[count++] = {*name, text};
+        });
+        if (!plain || high >= 0x80)
+            return false;
+        // Stable, so that of equal names the last one read stays last; ASCII bytes order as their UTF-16 units do.
+        for (int i = 1; i < count; ++i) {
+            const PlainExecutionField moving = fields[i];
+            int j = i;
+            for (; j > 0 && moving.name < fields[j - 1].name; --j)
+                fields[j] = fields[j - 1];
+            fields[j] = moving;
         }
-        case io::JsonKind::Number: text = value.NumberText(); break;
-        case io::JsonKind::True: text = "true"; break;
-        case io::JsonKind::False: text = "false"; break;
-        default: return;
-        }
-        for (const char c : *name)
-            high |= static_cast<unsigned char>(c);
-        for (const char c : text)
-            high |= static_cast<unsigned char>(c);
-        fields[count++] = {*name, text};
-    });
-    if (!plain || high >= 0x80)
-        return false;
-    // Stable, so that of equal names the last one read stays last; ASCII bytes order as their UTF-16 units do.
-    for (int i = 1; i < count; ++i) {
-        const PlainExecutionField moving = fields[i];
-        int j = i;
-        for (; j > 0 && moving.name < fields[j - 1].name; --j)
-            fields[j] = fields[j - 1];
-        fields[j] = moving;
+        for (int i = 0; i < count; ++i)
+            if (Kept(i))
+                units += 2 * kLengthUnits + qsizetype(fields[i].name.size() + fields[i].value.size());
+        return true;
     }
-    const auto kept = [&](int i) { return i + 1 == count || fields[i].name != fields[i + 1].name; };
-    qsizetype total = 0;
-    for (int i = 0; i < count; ++i)
-        if (kept(i))
-            total += 2 * kLengthUnits + qsizetype(fields[i].name.size() + fields[i].value.size());
+
+    // The last of a run of equal names.
+    bool Kept(int i) const { return i + 1 == count || fields[i].name != fields[i + 1].name; }
+
+    void Write(char16_t* at) const {
+        const auto put = [&](std::string_view bytes) {
+            const size_t size = bytes.size();
+            *at++ = char16_t(size & 0xFFFF);
+            *at++ = char16_t(size >> 16);
+            for (const char c : bytes)
+                *at++ = char16_t(static_cast<unsigned char>(c));
+        };
+        for (int i = 0; i < count; ++i) {
+            if (!Kept(i))
+                continue;
+            put(fields[i].name);
+            put(fields[i].value);
+        }
+    }
+};
+
+}  // namespace
+
+bool ExecutionMap::Builder::FromPlain(const io::JsonValue& nested, ExecutionMap& out) {
+    PlainExecutionFields plain;
+    if (!plain.Gather(nested))
+        return false;
     out = ExecutionMap();
+    if (plain.units == 0)
+        return true;
+    out._text = QString(plain.units, Qt::Uninitialized);
+    out._size = plain.units;
+    plain.Write(reinterpret_cast<char16_t*>(out._text.data()));
+    return true;
+}
+
+bool ExecutionMap::Builder::PairFromPlain(const io::JsonValue& openNested, const io::JsonValue& closeNested,
+                                          ExecutionMap& open, ExecutionMap& close) {
+    PlainExecutionFields openFields;
+    PlainExecutionFields closeFields;
+    if (!openFields.Gather(openNested) || !closeFields.Gather(closeNested))
+        return false;
+    open = ExecutionMap();
+    close = ExecutionMap();
+    const qsizetype total = openFields.units + closeFields.units;
     if (total == 0)
         return true;
-    out._text = QString(total, Qt::Uninitialized);
-    char16_t* at = reinterpret_cast<char16_t*>(out._text.data());
-    const auto put = [&](std::string_view bytes) {
-        const size_t size = bytes.size();
-        *at++ = char16_t(size & 0xFFFF);
-        *at++ = char16_t(size >> 16);
-        for (const char c : bytes)
-            *at++ = char16_t(static_cast<unsigned char>(c));
-    };
-    for (int i = 0; i < count; ++i) {
-        if (!kept(i))
-            continue;
-        put(fields[i].name);
-        put(fields[i].value);
+    QString text(total, Qt::Uninitialized);
+    char16_t* at = reinterpret_cast<char16_t*>(text.data());
+    openFields.Write(at);
+    closeFields.Write(at + openFields.units);
+    if (openFields.units > 0) {
+        open._text = text;
+        open._size = openFields.units;
+    }
+    if (closeFields.units > 0) {
+        close._text = std::move(text);
+        close._from = openFields.units;
+        close._size = closeFields.units;
     }
     return true;
 }
@@ -239,6 +288,21 @@ std::optional<QMap<QString, QString>> ExecutionFields::OfValue(const io::JsonVal
     for (const auto entry : *list)
         out.emplace_hint(out.end(), entry.Name.toString(), entry.Value.toString());
     return QMap<QString, QString>(std::move(out));
+}
+
+void ExecutionFields::PairOfValues(const io::JsonValue& openNested, const io::JsonValue& closeNested,
+                                   std::optional<ExecutionMap>& open, std::optional<ExecutionMap>& close) {
+    if (openNested.IsObject() && closeNested.IsObject()) {
+        ExecutionMap openMap;
+        ExecutionMap closeMap;
+        if (ExecutionMap::Builder::PairFromPlain(openNested, closeNested, openMap, closeMap)) {
+            open = std::move(openMap);
+            close = std::move(closeMap);
+            return;
+        }
+    }
+    open = ListOfValue(openNested);
+    close = ListOfValue(closeNested);
 }
 
 std::optional<ExecutionMap> ExecutionFields::ListOfValue(const io::JsonValue& nested) {

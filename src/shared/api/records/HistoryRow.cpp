@@ -158,7 +158,7 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
     static const MemberNames symbolNames{"name", "digits"};
 
     HistoryRow h;
-    io::JsonValue openedAt, createdAt, slAmount, tpAmount;
+    io::JsonValue openedAt, createdAt, slAmount, tpAmount, openExecution, closeExecution;
     // A repeated name: the last one wins, as it does for a look-up by name, so every case sets its fields whole.
     row.View().ForEachMember([&](std::string_view name, const io::JsonValue& v) {
         switch (names.Find(name)) {
@@ -206,8 +206,8 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
         case TpAmount: tpAmount = v; break;
         case Closes: h.Closes = HistoryClosesFrom(v); break;
         case Status: h.Status = SharedText(v); break;
-        case OpenExecution: h.OpenExecution = ExecutionFields::ListOfValue(v); break;
-        case CloseExecution: h.CloseExecution = ExecutionFields::ListOfValue(v); break;
+        case OpenExecution: openExecution = v; break;
+        case CloseExecution: closeExecution = v; break;
         case RemainingVolume: {
             const auto remaining = OptionalNumber(v);
             h.RemainingVolume = remaining ? std::optional<double>(Lots(*remaining)) : std::nullopt;
@@ -219,6 +219,7 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
         default: break;
         }
     });
+    ExecutionFields::PairOfValues(openExecution, closeExecution, h.OpenExecution, h.CloseExecution);
     h.OpenedAt = openedAt.IsString() ? openedAt.String() : createdAt.String();
     h.SlAmount = PositionInfo::AmountOf(row, slAmount);
     h.TpAmount = PositionInfo::AmountOf(row, tpAmount);

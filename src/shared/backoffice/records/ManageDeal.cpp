@@ -52,8 +52,7 @@ ManageDeal ReadDeal(const JsonElement& row, bool all) {
         // Most deals have none: no hold on the document for a null.
         if (pending.IsObject())
             d.Pending = PendingAction::FromValue(pending.Element());
-        d.OpenExecution = api::ExecutionFields::ListOfValue(openExecution);
-        d.CloseExecution = api::ExecutionFields::ListOfValue(closeExecution);
+        api::ExecutionFields::PairOfValues(openExecution, closeExecution, d.OpenExecution, d.CloseExecution);
     }
     return d;
 }

@@ -4,6 +4,7 @@
 #include "shared/api/records/MemberNames.h"
 #include "shared/api/records/PositionInfo.h"
 #include "shared/api/records/RecordFields.h"
+#include "shared/api/records/TextPack.h"
 #include "shared/api/records/Tickets.h"
 
 #include <algorithm>
@@ -159,10 +160,12 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
 
     HistoryRow h;
     io::JsonValue openedAt, createdAt, slAmount, tpAmount, openExecution, closeExecution;
+    // The row's own texts (its id and opening time) in one string.
+    TextPack texts;
     // A repeated name: the last one wins, as it does for a look-up by name, so every case sets its fields whole.
     row.View().ForEachMember([&](std::string_view name, const io::JsonValue& v) {
         switch (names.Find(name)) {
-        case Id: h.Id = Text(v); break;
+        case Id: texts.Text(v, h.Id); break;
         case Symbol:
             h.Symbol.clear();
             h.Digits = 5;
@@ -220,7 +223,8 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
         }
     });
     ExecutionFields::PairOfValues(openExecution, closeExecution, h.OpenExecution, h.CloseExecution);
-    h.OpenedAt = openedAt.IsString() ? openedAt.String() : createdAt.String();
+    texts.Text(openedAt.IsString() ? openedAt : createdAt, h.OpenedAt);
+    texts.Finish();
     h.SlAmount = PositionInfo::AmountOf(row, slAmount);
     h.TpAmount = PositionInfo::AmountOf(row, tpAmount);
     return h;

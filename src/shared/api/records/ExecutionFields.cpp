@@ -3,6 +3,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string_view>
 
@@ -109,9 +110,14 @@ private:
 
 namespace {
 
+// Trivial, so that the array of them below is left unset rather than cleared on every read.
 struct PlainExecutionField {
-    std::string_view name;
-    std::string_view value;
+    const char* nameAt;
+    const char* valueAt;
+    uint32_t nameSize;
+    uint32_t valueSize;
+    std::string_view name() const { return {nameAt, nameSize}; }
+    std::string_view value() const { return {valueAt, valueSize}; }
 };
 constexpr int kPlainExecutionFields = 16;
 
@@ -158,7 +164,7 @@ struct PlainExecutionFields {
                 high |= static_cast<unsigned char>(c);
             for (const char c : text)
                 high |= static_cast<unsigned char>(c);
-            fields[count++] = {*name, text};
+            fields[count++] = {name->data(), text.data(), uint32_t(name->size()), uint32_t(text.size())};
         });
         if (!plain || high >= 0x80)
             return false;
@@ -166,18 +172,18 @@ struct PlainExecutionFields {
         for (int i = 1; i < count; ++i) {
             const PlainExecutionField moving = fields[i];
             int j = i;
-            for (; j > 0 && moving.name < fields[j - 1].name; --j)
+            for (; j > 0 && moving.name() < fields[j - 1].name(); --j)
                 fields[j] = fields[j - 1];
             fields[j] = moving;
         }
         for (int i = 0; i < count; ++i)
             if (Kept(i))
-                units += 2 * kLengthUnits + qsizetype(fields[i].name.size() + fields[i].value.size());
+                units += 2 * kLengthUnits + qsizetype(fields[i].nameSize) + qsizetype(fields[i].valueSize);
         return true;
     }
 
     // The last of a run of equal names.
-    bool Kept(int i) const { return i + 1 == count || fields[i].name != fields[i + 1].name; }
+    bool Kept(int i) const { return i + 1 == count || fields[i].name() != fields[i + 1].name(); }
 
     void Write(char16_t* at) const {
         const auto put = [&](std::string_view bytes) {
@@ -190,8 +196,8 @@ struct PlainExecutionFields {
         for (int i = 0; i < count; ++i) {
             if (!Kept(i))
                 continue;
-            put(fields[i].name);
-            put(fields[i].value);
+            put(fields[i].name());
+            put(fields[i].value());
         }
     }
 };

@@ -1,5 +1,7 @@
 #include "shared/api/records/ExecutionFields.h"
 
+#include "shared/api/records/TextPack.h"
+
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -45,6 +47,14 @@ public:
     // False, with nothing made, for any other object; the general path then reads it.
     static bool FromPlain(const io::JsonValue& nested, ExecutionMap& out);
     // The same for a trade's two objects at once, written into one string that both maps share.
+    // The map of the units at `from` of a string that other maps or texts share.
+    static ExecutionMap Slice(const QString& text, qsizetype from, qsizetype size) {
+        ExecutionMap out;
+        out._text = text;
+        out._from = from;
+        out._size = size;
+        return out;
+    }
     static bool PairFromPlain(const io::JsonValue& openNested, const io::JsonValue& closeNested, ExecutionMap& open,
                               ExecutionMap& close);
 
@@ -309,6 +319,30 @@ void ExecutionFields::PairOfValues(const io::JsonValue& openNested, const io::Js
     }
     open = ListOfValue(openNested);
     close = ListOfValue(closeNested);
+}
+
+void ExecutionFields::PairOfValues(const io::JsonValue& openNested, const io::JsonValue& closeNested,
+                                   std::optional<ExecutionMap>& open, std::optional<ExecutionMap>& close,
+                                   fields::TextPack& texts) {
+    // Each side: none for anything but an object, a slice of the texts' string for plain fields, else read alone.
+    PlainExecutionFields openFields;
+    PlainExecutionFields closeFields;
+    const bool openPlain = openNested.IsObject() && openFields.Gather(openNested);
+    const bool closePlain = closeNested.IsObject() && closeFields.Gather(closeNested);
+    open = openPlain ? std::optional<ExecutionMap>(ExecutionMap()) : ListOfValue(openNested);
+    close = closePlain ? std::optional<ExecutionMap>(ExecutionMap()) : ListOfValue(closeNested);
+    const qsizetype openUnits = openPlain ? openFields.units : 0;
+    const qsizetype closeUnits = closePlain ? closeFields.units : 0;
+    texts.Finish(openUnits + closeUnits, [&](char16_t* at, const QString& block, qsizetype offset) {
+        if (openUnits > 0) {
+            openFields.Write(at);
+            *open = ExecutionMap::Builder::Slice(block, offset, openUnits);
+        }
+        if (closeUnits > 0) {
+            closeFields.Write(at + openUnits);
+            *close = ExecutionMap::Builder::Slice(block, offset + openUnits, closeUnits);
+        }
+    });
 }
 
 std::optional<ExecutionMap> ExecutionFields::ListOfValue(const io::JsonValue& nested) {

@@ -13,6 +13,10 @@
 
 namespace ondel::api {
 
+namespace fields {
+class TextPack;
+}
+
 // Execution details as one block of text: each name and value in turn, sorted by name, so a trade's handful of
 // fields costs one allocation instead of a tree node and two shared strings per field. Names are unique and in
 // QMap's order; a repeated name keeps its last value. The two maps of one trade may share one string.
@@ -73,6 +77,9 @@ public:
     // ListOfValue of a trade's two nested values at once; their maps share one string where they can.
     static void PairOfValues(const io::JsonValue& openNested, const io::JsonValue& closeNested,
                              std::optional<ExecutionMap>& open, std::optional<ExecutionMap>& close);
+    // The same, finishing a record's texts: plain maps are written into the texts' one string.
+    static void PairOfValues(const io::JsonValue& openNested, const io::JsonValue& closeNested,
+                             std::optional<ExecutionMap>& open, std::optional<ExecutionMap>& close, fields::TextPack& texts);
 };
 
 }  // namespace ondel::api

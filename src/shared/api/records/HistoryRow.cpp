@@ -222,9 +222,8 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
         default: break;
         }
     });
-    ExecutionFields::PairOfValues(openExecution, closeExecution, h.OpenExecution, h.CloseExecution);
     texts.Text(openedAt.IsString() ? openedAt : createdAt, h.OpenedAt);
-    texts.Finish();
+    ExecutionFields::PairOfValues(openExecution, closeExecution, h.OpenExecution, h.CloseExecution, texts);
     h.SlAmount = PositionInfo::AmountOf(row, slAmount);
     h.TpAmount = PositionInfo::AmountOf(row, tpAmount);
     return h;

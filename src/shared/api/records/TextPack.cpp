@@ -17,11 +17,11 @@ void TextPack::Text(const io::JsonValue& value, QString& target) {
     _pieces.append({{}, &target, int(_own.size() - 1)});
 }
 
-void TextPack::Finish() {
+QString TextPack::WriteTexts(qsizetype extra) {
     QString block;
     char16_t* at = nullptr;
-    if (_units > 0) {
-        block = QString(_units, Qt::Uninitialized);
+    if (_units + extra > 0) {
+        block = QString(_units + extra, Qt::Uninitialized);
         at = reinterpret_cast<char16_t*>(block.data());
     }
     for (const Piece& piece : _pieces) {
@@ -40,7 +40,9 @@ void TextPack::Finish() {
     }
     _pieces.clear();
     _own.clear();
+    _written = _units;
     _units = 0;
+    return block;
 }
 
 }  // namespace ondel::api::fields

@@ -20,9 +20,21 @@ public:
     // target = the value's text (a JSON string's, else empty), set at Finish.
     void Text(const io::JsonValue& value, QString& target);
     // Writes the texts and sets every target.
-    void Finish();
+    void Finish() { Finish(0, [](char16_t*, const QString&, qsizetype) {}); }
+    // The same with room for `extra` more units after the texts, which fill(at, string, offset) writes and
+    // hands out (an execution map's entries, for one).
+    template <class Fill>
+    void Finish(qsizetype extra, Fill&& fill) {
+        QString block = WriteTexts(extra);
+        if (extra > 0)
+            fill(reinterpret_cast<char16_t*>(block.data_ptr().data()) + _written, block, _written);
+        _written = 0;
+    }
 
 private:
+    // Writes the texts into a string with `extra` units of room after them; _written is where the room starts.
+    QString WriteTexts(qsizetype extra);
+
     struct Piece {
         std::string_view bytes;
         QString* target;
@@ -31,6 +43,7 @@ private:
     QVarLengthArray<Piece, 16> _pieces;
     QVarLengthArray<QString, 4> _own;
     qsizetype _units = 0;
+    qsizetype _written = 0;
 };
 
 }  // namespace ondel::api::fields

@@ -51,12 +51,13 @@ ManageDeal ReadDeal(const JsonElement& row, bool all) {
         default: break;
         }
     });
-    texts.Finish();
     if (all) {
         // Most deals have none: no hold on the document for a null.
         if (pending.IsObject())
             d.Pending = PendingAction::FromValue(pending.Element());
-        api::ExecutionFields::PairOfValues(openExecution, closeExecution, d.OpenExecution, d.CloseExecution);
+        api::ExecutionFields::PairOfValues(openExecution, closeExecution, d.OpenExecution, d.CloseExecution, texts);
+    } else {
+        texts.Finish();
     }
     return d;
 }

@@ -46,7 +46,6 @@ public:
     // are: sorted as spans of the document's bytes and widened once, straight into the map's one string.
     // False, with nothing made, for any other object; the general path then reads it.
     static bool FromPlain(const io::JsonValue& nested, ExecutionMap& out);
-    // The same for a trade's two objects at once, written into one string that both maps share.
     // The map of the units at `from` of a string that other maps or texts share.
     static ExecutionMap Slice(const QString& text, qsizetype from, qsizetype size) {
         ExecutionMap out;
@@ -55,9 +54,6 @@ public:
         out._size = size;
         return out;
     }
-    static bool PairFromPlain(const io::JsonValue& openNested, const io::JsonValue& closeNested, ExecutionMap& open,
-                              ExecutionMap& close);
-
     ExecutionMap Finish() {
         const auto nameOf = [this](const Span& s) { return QStringView(_units.constData() + s.nameAt, s.nameSize); };
         // Stable, so that of equal names the last one read stays last; names compare by UTF-16 units, as QString
@@ -227,33 +223,6 @@ bool ExecutionMap::Builder::FromPlain(const io::JsonValue& nested, ExecutionMap&
     return true;
 }
 
-bool ExecutionMap::Builder::PairFromPlain(const io::JsonValue& openNested, const io::JsonValue& closeNested,
-                                          ExecutionMap& open, ExecutionMap& close) {
-    PlainExecutionFields openFields;
-    PlainExecutionFields closeFields;
-    if (!openFields.Gather(openNested) || !closeFields.Gather(closeNested))
-        return false;
-    open = ExecutionMap();
-    close = ExecutionMap();
-    const qsizetype total = openFields.units + closeFields.units;
-    if (total == 0)
-        return true;
-    QString text(total, Qt::Uninitialized);
-    char16_t* at = reinterpret_cast<char16_t*>(text.data());
-    openFields.Write(at);
-    closeFields.Write(at + openFields.units);
-    if (openFields.units > 0) {
-        open._text = text;
-        open._size = openFields.units;
-    }
-    if (closeFields.units > 0) {
-        close._text = std::move(text);
-        close._from = openFields.units;
-        close._size = closeFields.units;
-    }
-    return true;
-}
-
 ExecutionMap::Entry ExecutionMap::Iterator::operator*() const {
     const qsizetype nameSize = ReadLength(_at);
     const char16_t* value = _at + kLengthUnits + nameSize;
@@ -304,21 +273,6 @@ std::optional<QMap<QString, QString>> ExecutionFields::OfValue(const io::JsonVal
     for (const auto entry : *list)
         out.emplace_hint(out.end(), entry.Name.toString(), entry.Value.toString());
     return QMap<QString, QString>(std::move(out));
-}
-
-void ExecutionFields::PairOfValues(const io::JsonValue& openNested, const io::JsonValue& closeNested,
-                                   std::optional<ExecutionMap>& open, std::optional<ExecutionMap>& close) {
-    if (openNested.IsObject() && closeNested.IsObject()) {
-        ExecutionMap openMap;
-        ExecutionMap closeMap;
-        if (ExecutionMap::Builder::PairFromPlain(openNested, closeNested, openMap, closeMap)) {
-            open = std::move(openMap);
-            close = std::move(closeMap);
-            return;
-        }
-    }
-    open = ListOfValue(openNested);
-    close = ListOfValue(closeNested);
 }
 
 void ExecutionFields::PairOfValues(const io::JsonValue& openNested, const io::JsonValue& closeNested,

@@ -74,10 +74,8 @@ public:
     static std::optional<QMap<QString, QString>> OfValue(const io::JsonValue& nested);
     // The same fields as a flat list.
     static std::optional<ExecutionMap> ListOfValue(const io::JsonValue& nested);
-    // ListOfValue of a trade's two nested values at once; their maps share one string where they can.
-    static void PairOfValues(const io::JsonValue& openNested, const io::JsonValue& closeNested,
-                             std::optional<ExecutionMap>& open, std::optional<ExecutionMap>& close);
-    // The same, finishing a record's texts: plain maps are written into the texts' one string.
+    // ListOfValue of a trade's two nested values at once, finishing the record's texts: maps of plain fields
+    // are written into the texts' one string.
     static void PairOfValues(const io::JsonValue& openNested, const io::JsonValue& closeNested,
                              std::optional<ExecutionMap>& open, std::optional<ExecutionMap>& close, fields::TextPack& texts);
 };

@@ -21,26 +21,6 @@
 
 namespace ondel::io {
 
-// One value in 16 bytes. Texts are not copied: plain strings, names and numbers are spans of the
-// document's own UTF-8 text; only a string with escapes is decoded, once, into the document's UTF-16 pool.
-struct JsonNode {
-    static constexpr uint32_t LengthMask = (1u << 28) - 1;
-    static constexpr uint32_t WideBit = 1u << 31;
-
-    uint32_t nameOffset = 0;   // member name, for the members of an object
-    uint32_t nameInfo = 0;     // name length, and WideBit when it is in the pool
-    uint32_t first = 0;        // text offset, or the index of the first child in JsonTree::nodes
-    uint32_t info = 0;         // text length or number of children, the kind above it, and WideBit
-
-    JsonKind kind() const { return JsonKind((info >> 28) & 7u); }
-    uint32_t count() const { return info & LengthMask; }
-    bool textWide() const { return info & WideBit; }
-    uint32_t nameLength() const { return nameInfo & LengthMask; }
-    bool nameWide() const { return nameInfo & WideBit; }
-    void set(JsonKind kind, uint32_t count, bool wide = false) {
-        info = (count & LengthMask) | (uint32_t(kind) << 28) | (wide ? WideBit : 0u);
-    }
-};
 static_assert(sizeof(JsonNode) == 16);
 
 // A parsed document: its text, the decoded strings, and every container's children side by side.
@@ -454,7 +434,9 @@ bool NodesEqual(const JsonTree& ta, const JsonNode& a, const JsonTree& tb, const
 // Digits with an optional point between digits, no sign and no exponent, at most 15 digits in all: the digits
 // as a whole number and the power of ten are both exact doubles, so their one division is the correctly rounded
 // value, the one from_chars gives. Nothing for any other text, which takes the general reader.
-std::optional<double> ShortDecimal(const char* begin, const char* end) {
+// Written into `out`, and inlined into its callers: a std::optional<double> handed back through each layer
+// costs a stall on every number.
+[[gnu::always_inline]] inline bool ShortDecimal(const char* begin, const char* end, double& out) {
     static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     uint64_t digits = 0;
     int count = 0;
@@ -464,60 +446,99 @@ std::optional<double> ShortDecimal(const char* begin, const char* end) {
         const char c = *p;
         if (c >= '0' && c <= '9') {
             if (++count > 15)
-                return std::nullopt;
+                return false;
             digits = digits * 10 + uint64_t(c - '0');
             if (point)
                 ++decimals;
         } else if (c == '.' && !point && p != begin && p + 1 != end) {
             point = true;
         } else {
-            return std::nullopt;
+            return false;
         }
     }
     if (count == 0)
-        return std::nullopt;
-    return decimals > 0 ? double(digits) / kPow10[decimals] : double(digits);
+        return false;
+    out = decimals > 0 ? double(digits) / kPow10[decimals] : double(digits);
+    return true;
 }
 
 // Digits, one point and an exponent, with at most one sign in front: the caller has trimmed the text.
-std::optional<double> ReadDouble(const char* begin, const char* end) {
-    if (begin == end)
-        return std::nullopt;
-    const bool negative = *begin == '-';
-    if (*begin == '+' || negative) {
-        ++begin;
-        // from_chars takes no sign of its own; a second sign is garbage.
-        if (begin == end || *begin == '+' || *begin == '-')
-            return std::nullopt;
-    }
-    if (const auto simple = ShortDecimal(begin, end))
-        return negative ? -*simple : *simple;
+// The general reader, out of line: whatever ShortDecimal does not take.
+bool ReadLongDouble(const char* begin, const char* end, bool negative, double& out) {
     // Only decimal digits, one point and an exponent: no "inf", "nan" or hex.
     for (const char* p = begin; p != end; ++p) {
         const char c = *p;
         if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
-            return std::nullopt;
+            return false;
     }
     double value = 0;
     auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
     if (ptr != end)
-        return std::nullopt;
+        return false;
     if (ec == std::errc::result_out_of_range) {
         // Underflow reads as the nearest value (zero or a subnormal); overflow is not a number.
         static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
         const std::string copy(begin, end);
         value = strtod_l(copy.c_str(), nullptr, cLocale);
     } else if (ec != std::errc()) {
-        return std::nullopt;
+        return false;
     }
     if (!std::isfinite(value))
-        return std::nullopt;
-    return negative ? -value : value;
+        return false;
+    out = negative ? -value : value;
+    return true;
 }
+
+[[gnu::always_inline]] inline bool ReadDoubleTo(const char* begin, const char* end, double& out) {
+    if (begin == end)
+        return false;
+    const bool negative = *begin == '-';
+    if (*begin == '+' || negative) {
+        ++begin;
+        // from_chars takes no sign of its own; a second sign is garbage.
+        if (begin == end || *begin == '+' || *begin == '-')
+            return false;
+    }
+    double simple = 0;
+    if (ShortDecimal(begin, end, simple)) {
+        out = negative ? -simple : simple;
+        return true;
+    }
+    return ReadLongDouble(begin, end, negative, out);
+}
+
+std::optional<double> ReadDouble(const char* begin, const char* end) {
+    double value = 0;
+    return ReadDoubleTo(begin, end, value) ? std::optional<double>(value) : std::nullopt;
+}
+
+// A JSON number's text: its grammar is a subset of what from_chars takes, sign included, so no checks of our own.
+[[gnu::always_inline]] inline bool JsonDoubleTo(std::string_view text, double& out) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (begin == end || *begin == '+')
+        return ReadDoubleTo(begin, end, out);
+    const bool negative = *begin == '-';
+    double simple = 0;
+    if (ShortDecimal(negative ? begin + 1 : begin, end, simple)) {
+        out = negative ? -simple : simple;
+        return true;
+    }
+    double value = 0;
+    auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+    if (ptr != end || ec != std::errc())
+        return ReadDoubleTo(begin, end, out);
+    if (!std::isfinite(value))
+        return false;
+    out = value;
+    return true;
+}
+
+// Invariant numeric text in UTF-8: ASCII read in place, trimmed of the blanks QString::trimmed() removes.
+bool InvariantUtf8To(std::string_view text, double& out);
 
 }  // namespace
 
-JsonKind JsonElement::Kind() const { return _node ? _node->kind() : JsonKind::Undefined; }
 
 JsonElement JsonElement::Get(QStringView name) const {
     if (!_node || _node->kind() != JsonKind::Object)
@@ -622,7 +643,6 @@ bool JsonElement::operator==(const JsonElement& other) const {
     return NodesEqual(*_doc, *_node, *other._doc, *other._node);
 }
 
-JsonKind JsonValue::Kind() const { return _node ? _node->kind() : JsonKind::Undefined; }
 
 int JsonValue::Size() const {
     if (!_node || (_node->kind() != JsonKind::Array && _node->kind() != JsonKind::Object))
@@ -635,9 +655,27 @@ QString JsonValue::String() const { return IsString() ? (*_owner)->Text(*_node) 
 QString JsonValue::RawNumber() const { return IsNumber() ? (*_owner)->Text(*_node) : kEmpty; }
 
 std::optional<double> JsonValue::Double() const {
-    if (!IsNumber())
-        return std::nullopt;
-    return ReadJsonDouble((*_owner)->Bytes(*_node));
+    double value = 0;
+    return DoubleTo(value) ? std::optional<double>(value) : std::nullopt;
+}
+
+bool JsonValue::DoubleTo(double& out) const { return IsNumber() && JsonDoubleTo((*_owner)->Bytes(*_node), out); }
+
+bool JsonValue::NumberOrTextTo(double& out) const {
+    if (!_node)
+        return false;
+    switch (_node->kind()) {
+    case JsonKind::Number: return JsonDoubleTo((*_owner)->Bytes(*_node), out);
+    case JsonKind::String:
+        if (!_node->textWide())
+            return InvariantUtf8To((*_owner)->Bytes(*_node), out);
+        if (const auto value = ParseInvariantDouble((*_owner)->Text(*_node))) {
+            out = *value;
+            return true;
+        }
+        return false;
+    default: return false;
+    }
 }
 
 std::optional<qint64> JsonValue::Int64() const {
@@ -812,37 +850,37 @@ std::optional<double> ParseInvariantDouble(QStringView text) {
     return ReadDouble(bytes.constData(), bytes.constData() + bytes.size());
 }
 
-std::optional<double> ParseInvariantDoubleUtf8(std::string_view text) {
+namespace {
+
+bool InvariantUtf8To(std::string_view text, double& out) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     for (const char* p = begin; p != end; ++p)
-        if (static_cast<unsigned char>(*p) >= 0x80)
-            return ParseInvariantDouble(Utf8Text(begin, qsizetype(text.size())));
+        if (static_cast<unsigned char>(*p) >= 0x80) {
+            const auto value = ParseInvariantDouble(Utf8Text(begin, qsizetype(text.size())));
+            if (value)
+                out = *value;
+            return value.has_value();
+        }
     // The ASCII blanks that QString::trimmed() removes.
     const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     while (begin != end && blank(*begin))
         ++begin;
     while (end != begin && blank(end[-1]))
         --end;
-    return ReadDouble(begin, end);
+    return ReadDoubleTo(begin, end, out);
+}
+
+}  // namespace
+
+std::optional<double> ParseInvariantDoubleUtf8(std::string_view text) {
+    double value = 0;
+    return InvariantUtf8To(text, value) ? std::optional<double>(value) : std::nullopt;
 }
 
 std::optional<double> ReadJsonDouble(std::string_view text) {
-    // JSON's number grammar is a subset of what from_chars takes, sign included: no checks of our own.
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin == end || *begin == '+')
-        return ReadDouble(begin, end);
-    const bool negative = *begin == '-';
-    if (const auto simple = ShortDecimal(negative ? begin + 1 : begin, end))
-        return negative ? -*simple : *simple;
     double value = 0;
-    auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
-    if (ptr != end || ec != std::errc())
-        return ReadDouble(begin, end);
-    if (!std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return JsonDoubleTo(text, value) ? std::optional<double>(value) : std::nullopt;
 }
 
 std::optional<qint64> ReadJsonInt64(std::string_view text) {

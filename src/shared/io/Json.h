@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <concepts>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -17,9 +18,30 @@ namespace ondel::io {
 
 enum class JsonKind { Undefined, Null, False, True, Number, String, Array, Object };
 
-struct JsonNode;
 struct JsonTree;
 class JsonElement;
+
+// One value in 16 bytes. Texts are not copied: plain strings, names and numbers are spans of the
+// document's own UTF-8 text; only a string with escapes is decoded, once, into the document's UTF-16 pool.
+// In the header so that the kind of a value is read without a call.
+struct JsonNode {
+    static constexpr uint32_t LengthMask = (1u << 28) - 1;
+    static constexpr uint32_t WideBit = 1u << 31;
+
+    uint32_t nameOffset = 0;   // member name, for the members of an object
+    uint32_t nameInfo = 0;     // name length, and WideBit when it is in the pool
+    uint32_t first = 0;        // text offset, or the index of the first child in JsonTree::nodes
+    uint32_t info = 0;         // text length or number of children, the kind above it, and WideBit
+
+    JsonKind kind() const { return JsonKind((info >> 28) & 7u); }
+    uint32_t count() const { return info & LengthMask; }
+    bool textWide() const { return info & WideBit; }
+    uint32_t nameLength() const { return nameInfo & LengthMask; }
+    bool nameWide() const { return nameInfo & WideBit; }
+    void set(JsonKind kind, uint32_t count, bool wide = false) {
+        info = (count & LengthMask) | (uint32_t(kind) << 28) | (wide ? WideBit : 0u);
+    }
+};
 
 // A borrowed view of one value for readers that walk a document once: it counts no reference, so it is
 // valid only while an element of the same document lives. Reads answer exactly as JsonElement's do.
@@ -27,7 +49,7 @@ class JsonValue {
 public:
     JsonValue() = default;
 
-    JsonKind Kind() const;
+    JsonKind Kind() const { return _node ? _node->kind() : JsonKind::Undefined; }
     bool IsUndefined() const { return Kind() == JsonKind::Undefined; }
     bool IsNull() const { return Kind() == JsonKind::Null; }
     bool IsNumber() const { return Kind() == JsonKind::Number; }
@@ -39,6 +61,11 @@ public:
     QString String() const;
     QString RawNumber() const;
     std::optional<double> Double() const;
+    // Double() written into out; false, out unchanged, where Double() gives nothing.
+    bool DoubleTo(double& out) const;
+    // A number as Double() reads it, or a string holding an invariant number as ParseInvariantDouble reads
+    // it, into out; false, out unchanged, for anything else.
+    bool NumberOrTextTo(double& out) const;
     std::optional<qint64> Int64() const;
     std::optional<bool> Bool() const;
     // A string's UTF-8 bytes, without a copy, when it was written without escapes; nothing otherwise.
@@ -86,7 +113,7 @@ class JsonElement {
 public:
     JsonElement() = default;
 
-    JsonKind Kind() const;
+    JsonKind Kind() const { return _node ? _node->kind() : JsonKind::Undefined; }
     bool IsUndefined() const { return Kind() == JsonKind::Undefined; }
     bool IsNull() const { return Kind() == JsonKind::Null; }
     bool IsBool() const { return Kind() == JsonKind::True || Kind() == JsonKind::False; }

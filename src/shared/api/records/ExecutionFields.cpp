@@ -1,8 +1,11 @@
 #include "shared/api/records/ExecutionFields.h"
 
+#include "shared/api/records/TextPack.h"
+
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string_view>
 
@@ -39,6 +42,18 @@ public:
         _spans.append(span);
     }
 
+    // An object whose names and values are all plain ASCII (no escapes), as execution details almost always
+    // are: sorted as spans of the document's bytes and widened once, straight into the map's one string.
+    // False, with nothing made, for any other object; the general path then reads it.
+    static bool FromPlain(const io::JsonValue& nested, ExecutionMap& out);
+    // The map of the units at `from` of a string that other maps or texts share.
+    static ExecutionMap Slice(const QString& text, qsizetype from, qsizetype size) {
+        ExecutionMap out;
+        out._text = text;
+        out._from = from;
+        out._size = size;
+        return out;
+    }
     ExecutionMap Finish() {
         const auto nameOf = [this](const Span& s) { return QStringView(_units.constData() + s.nameAt, s.nameSize); };
         // Stable, so that of equal names the last one read stays last; names compare by UTF-16 units, as QString
@@ -64,6 +79,7 @@ public:
         if (total == 0)
             return out;
         out._text = QString(total, Qt::Uninitialized);
+        out._size = total;
         char16_t* at = reinterpret_cast<char16_t*>(out._text.data());
         const auto put = [&](qsizetype from, qsizetype size) {
             *at++ = char16_t(size & 0xFFFF);
@@ -97,6 +113,115 @@ private:
     QVarLengthArray<char16_t, 512> _units;
     QVarLengthArray<Span, 16> _spans;
 };
+
+namespace {
+
+// Trivial, so that the array of them below is left unset rather than cleared on every read.
+struct PlainExecutionField {
+    const char* nameAt;
+    const char* valueAt;
+    uint32_t nameSize;
+    uint32_t valueSize;
+    std::string_view name() const { return {nameAt, nameSize}; }
+    std::string_view value() const { return {valueAt, valueSize}; }
+};
+constexpr int kPlainExecutionFields = 16;
+
+// The fields of an object whose names and values are all plain ASCII, sorted by name, with the units their
+// entries take; false for any other object.
+struct PlainExecutionFields {
+    PlainExecutionField fields[kPlainExecutionFields];
+    int count = 0;
+    qsizetype units = 0;
+
+    bool Gather(const io::JsonValue& nested) {
+        if (nested.Size() > kPlainExecutionFields)
+            return false;
+        bool plain = true;
+        unsigned char high = 0;
+        nested.ForEachMember([&](std::string_view, const io::JsonValue& value) {
+            if (!plain)
+                return;
+            const auto name = value.PlainName();
+            if (!name) {
+                plain = false;
+                return;
+            }
+            std::string_view text;
+            switch (value.Kind()) {
+            case io::JsonKind::String: {
+                const auto bytes = value.PlainString();
+                if (!bytes) {
+                    plain = false;
+                    return;
+                }
+                // Empty texts are left out.
+                if (bytes->empty())
+                    return;
+                text = *bytes;
+                break;
+            }
+            case io::JsonKind::Number: text = value.NumberText(); break;
+            case io::JsonKind::True: text = "true"; break;
+            case io::JsonKind::False: text = "false"; break;
+            default: return;
+            }
+            for (const char c : *name)
+                high |= static_cast<unsigned char>(c);
+            for (const char c : text)
+                high |= static_cast<unsigned char>(c);
+            fields[count++] = {name->data(), text.data(), uint32_t(name->size()), uint32_t(text.size())};
+        });
+        if (!plain || high >= 0x80)
+            return false;
+        // Stable, so that of equal names the last one read stays last; ASCII bytes order as their UTF-16 units do.
+        for (int i = 1; i < count; ++i) {
+            const PlainExecutionField moving = fields[i];
+            int j = i;
+            for (; j > 0 && moving.name() < fields[j - 1].name(); --j)
+                fields[j] = fields[j - 1];
+            fields[j] = moving;
+        }
+        for (int i = 0; i < count; ++i)
+            if (Kept(i))
+                units += 2 * kLengthUnits + qsizetype(fields[i].nameSize) + qsizetype(fields[i].valueSize);
+        return true;
+    }
+
+    // The last of a run of equal names.
+    bool Kept(int i) const { return i + 1 == count || fields[i].name() != fields[i + 1].name(); }
+
+    void Write(char16_t* at) const {
+        const auto put = [&](std::string_view bytes) {
+            const size_t size = bytes.size();
+            *at++ = char16_t(size & 0xFFFF);
+            *at++ = char16_t(size >> 16);
+            for (const char c : bytes)
+                *at++ = char16_t(static_cast<unsigned char>(c));
+        };
+        for (int i = 0; i < count; ++i) {
+            if (!Kept(i))
+                continue;
+            put(fields[i].name());
+            put(fields[i].value());
+        }
+    }
+};
+
+}  // namespace
+
+bool ExecutionMap::Builder::FromPlain(const io::JsonValue& nested, ExecutionMap& out) {
+    PlainExecutionFields plain;
+    if (!plain.Gather(nested))
+        return false;
+    out = ExecutionMap();
+    if (plain.units == 0)
+        return true;
+    out._text = QString(plain.units, Qt::Uninitialized);
+    out._size = plain.units;
+    plain.Write(reinterpret_cast<char16_t*>(out._text.data()));
+    return true;
+}
 
 ExecutionMap::Entry ExecutionMap::Iterator::operator*() const {
     const qsizetype nameSize = ReadLength(_at);
@@ -150,9 +275,35 @@ std::optional<QMap<QString, QString>> ExecutionFields::OfValue(const io::JsonVal
     return QMap<QString, QString>(std::move(out));
 }
 
+void ExecutionFields::PairOfValues(const io::JsonValue& openNested, const io::JsonValue& closeNested,
+                                   std::optional<ExecutionMap>& open, std::optional<ExecutionMap>& close,
+                                   fields::TextPack& texts) {
+    // Each side: none for anything but an object, a slice of the texts' string for plain fields, else read alone.
+    PlainExecutionFields openFields;
+    PlainExecutionFields closeFields;
+    const bool openPlain = openNested.IsObject() && openFields.Gather(openNested);
+    const bool closePlain = closeNested.IsObject() && closeFields.Gather(closeNested);
+    open = openPlain ? std::optional<ExecutionMap>(ExecutionMap()) : ListOfValue(openNested);
+    close = closePlain ? std::optional<ExecutionMap>(ExecutionMap()) : ListOfValue(closeNested);
+    const qsizetype openUnits = openPlain ? openFields.units : 0;
+    const qsizetype closeUnits = closePlain ? closeFields.units : 0;
+    texts.Finish(openUnits + closeUnits, [&](char16_t* at, const QString& block, qsizetype offset) {
+        if (openUnits > 0) {
+            openFields.Write(at);
+            *open = ExecutionMap::Builder::Slice(block, offset, openUnits);
+        }
+        if (closeUnits > 0) {
+            closeFields.Write(at + openUnits);
+            *close = ExecutionMap::Builder::Slice(block, offset + openUnits, closeUnits);
+        }
+    });
+}
+
 std::optional<ExecutionMap> ExecutionFields::ListOfValue(const io::JsonValue& nested) {
     if (!nested.IsObject())
         return std::nullopt;
+    if (ExecutionMap plain; ExecutionMap::Builder::FromPlain(nested, plain))
+        return plain;
     ExecutionMap::Builder builder;
     nested.ForEachMember([&](std::string_view, const io::JsonValue& value) {
         // Names as Members() gives them; plain ASCII ones widened without a string of their own.

@@ -4,6 +4,7 @@
 #include "shared/api/records/MemberNames.h"
 #include "shared/api/records/PositionInfo.h"
 #include "shared/api/records/RecordFields.h"
+#include "shared/api/records/TextPack.h"
 #include "shared/api/records/Tickets.h"
 
 #include <algorithm>
@@ -158,11 +159,13 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
     static const MemberNames symbolNames{"name", "digits"};
 
     HistoryRow h;
-    io::JsonValue openedAt, createdAt, slAmount, tpAmount;
+    io::JsonValue openedAt, createdAt, slAmount, tpAmount, openExecution, closeExecution;
+    // The row's own texts (its id and opening time) in one string.
+    TextPack texts;
     // A repeated name: the last one wins, as it does for a look-up by name, so every case sets its fields whole.
     row.View().ForEachMember([&](std::string_view name, const io::JsonValue& v) {
         switch (names.Find(name)) {
-        case Id: h.Id = Text(v); break;
+        case Id: texts.Text(v, h.Id); break;
         case Symbol:
             h.Symbol.clear();
             h.Digits = 5;
@@ -206,8 +209,8 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
         case TpAmount: tpAmount = v; break;
         case Closes: h.Closes = HistoryClosesFrom(v); break;
         case Status: h.Status = SharedText(v); break;
-        case OpenExecution: h.OpenExecution = ExecutionFields::ListOfValue(v); break;
-        case CloseExecution: h.CloseExecution = ExecutionFields::ListOfValue(v); break;
+        case OpenExecution: openExecution = v; break;
+        case CloseExecution: closeExecution = v; break;
         case RemainingVolume: {
             const auto remaining = OptionalNumber(v);
             h.RemainingVolume = remaining ? std::optional<double>(Lots(*remaining)) : std::nullopt;
@@ -219,7 +222,8 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
         default: break;
         }
     });
-    h.OpenedAt = openedAt.IsString() ? openedAt.String() : createdAt.String();
+    texts.Text(openedAt.IsString() ? openedAt : createdAt, h.OpenedAt);
+    ExecutionFields::PairOfValues(openExecution, closeExecution, h.OpenExecution, h.CloseExecution, texts);
     h.SlAmount = PositionInfo::AmountOf(row, slAmount);
     h.TpAmount = PositionInfo::AmountOf(row, tpAmount);
     return h;

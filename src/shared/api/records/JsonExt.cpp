@@ -20,17 +20,6 @@ double JsonExt::GetDoubleOr(const JsonElement& element, QStringView name, double
     return DoubleOr(value.View(), fallback);
 }
 
-double JsonExt::DoubleOr(const io::JsonValue& value, double fallback) {
-    if (value.IsNumber())
-        return value.Double().value_or(fallback);
-    if (value.IsString()) {
-        if (const auto plain = value.PlainString())
-            return io::ParseInvariantDoubleUtf8(*plain).value_or(fallback);
-        return io::ParseInvariantDouble(value.String()).value_or(fallback);
-    }
-    return fallback;
-}
-
 int JsonExt::GetIntOr(const JsonElement& element, QStringView name, int fallback) {
     return ToInt32(RoundHalfEven(GetDoubleOr(element, name, double(fallback))));
 }

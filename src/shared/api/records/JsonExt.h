@@ -15,7 +15,11 @@ public:
     // double gives the fallback rather than failing the whole read.
     static double GetDoubleOr(const io::JsonElement& element, QStringView name, double fallback);
     // The same rule for a value met in a member walk.
-    static double DoubleOr(const io::JsonValue& value, double fallback);
+    static double DoubleOr(const io::JsonValue& value, double fallback) {
+        double read = fallback;
+        value.NumberOrTextTo(read);
+        return read;
+    }
     // GetDoubleOr rounded to the nearest whole number, halves to even; clamped to the 32-bit range.
     static int GetIntOr(const io::JsonElement& element, QStringView name, int fallback);
     // The JSON literals true and false only.

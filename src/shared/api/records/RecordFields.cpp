@@ -15,12 +15,6 @@ std::optional<double> OptionalNumber(const io::JsonElement& row, QStringView key
     return OptionalNumber(value.View());
 }
 
-std::optional<double> OptionalNumber(const io::JsonValue& value) {
-    if (value.IsUndefined() || value.IsNull())
-        return std::nullopt;
-    return Number(value, 0);
-}
-
 namespace {
 
 // Recently read short texts by their UTF-8 bytes, one table per thread (about 90 KiB): a symbol or currency

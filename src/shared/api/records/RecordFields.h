@@ -60,7 +60,11 @@ bool TextIs(const io::JsonValue& value, std::string_view ascii);
 // A non-empty JSON string.
 bool HasText(const io::JsonValue& value);
 inline double Number(const io::JsonValue& value, double fallback = 0) { return JsonExt::DoubleOr(value, fallback); }
-std::optional<double> OptionalNumber(const io::JsonValue& value);
+inline std::optional<double> OptionalNumber(const io::JsonValue& value) {
+    if (value.IsUndefined() || value.IsNull())
+        return std::nullopt;
+    return Number(value, 0);
+}
 inline int Whole(const io::JsonValue& value, int fallback) {
     return JsonExt::ToInt32(JsonExt::RoundHalfEven(JsonExt::DoubleOr(value, double(fallback))));
 }

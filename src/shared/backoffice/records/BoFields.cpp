@@ -117,7 +117,6 @@ QString SharedUpper(const io::JsonValue& v) {
     return api::fields::SharedUtf8(std::string_view(upper, plain->size()));
 }
 
-double Num(const io::JsonValue& v, double fallback) { return api::JsonExt::DoubleOr(v, fallback); }
 double Num(const JsonElement& v, double fallback) { return Num(v.View(), fallback); }
 
 int Int(const io::JsonValue& v, int fallback) {
@@ -125,23 +124,8 @@ int Int(const io::JsonValue& v, int fallback) {
 }
 int Int(const JsonElement& v, int fallback) { return Int(v.View(), fallback); }
 
-std::optional<double> OptNum(const io::JsonValue& v) {
-    if (v.IsNull() || v.IsUndefined())
-        return std::nullopt;
-    return Num(v, 0);
-}
 std::optional<double> OptNum(const JsonElement& v) { return OptNum(v.View()); }
 
-std::optional<double> NumOrText(const io::JsonValue& v) {
-    if (v.IsNumber())
-        return v.Double();
-    if (v.IsString()) {
-        if (const auto plain = v.PlainString())
-            return io::ParseInvariantDoubleUtf8(*plain);
-        return io::ParseInvariantDouble(v.String());
-    }
-    return std::nullopt;
-}
 std::optional<double> NumOrText(const JsonElement& v) { return NumOrText(v.View()); }
 
 std::optional<double> TextNumber(const QString& text) { return io::ParseInvariantDouble(text); }

@@ -91,6 +91,13 @@ using io::JsonElement;
     return h ^ (h >> 32);
 }
 
+// Whether a member name is the given literal: a compare of known length, done in a few loads rather than a call.
+template <size_t N>
+[[gnu::always_inline]] inline bool NameIs(std::string_view name, const char (&text)[N]) {
+    constexpr size_t n = N - 1;
+    return name.size() == n && std::memcmp(name.data(), text, n) == 0;
+}
+
 // Visits an object's members once, in document order, with each name and value; anything but an object
 // has none. A repeated name is visited each time, so the last one wins as it does on look-up.
 // A visitor of (std::string_view, const io::JsonValue&) gets the name as UTF-8 and the value as a view,
@@ -113,13 +120,25 @@ QString Str(const io::JsonValue& v, const QString& fallback = QString());
 QString SharedStr(const io::JsonValue& v);
 // Upper(Str(v)), shared the same way.
 QString SharedUpper(const io::JsonValue& v);
-double Num(const io::JsonValue& v, double fallback = 0);
+// Inline, as the number readers below: an optional handed back from a call costs a stall on every number.
+inline double Num(const io::JsonValue& v, double fallback = 0) {
+    double read = fallback;
+    v.NumberOrTextTo(read);
+    return read;
+}
 int Int(const io::JsonValue& v, int fallback = 0);
 inline bool Flag(const io::JsonValue& v, bool fallback = false) { return v.Bool().value_or(fallback); }
 inline std::optional<bool> OptFlag(const io::JsonValue& v) { return v.Bool(); }
-std::optional<double> OptNum(const io::JsonValue& v);
+inline std::optional<double> OptNum(const io::JsonValue& v) {
+    if (v.IsNull() || v.IsUndefined())
+        return std::nullopt;
+    return Num(v, 0);
+}
 inline std::optional<double> JsonNum(const io::JsonValue& v) { return v.IsNumber() ? v.Double() : std::nullopt; }
-std::optional<double> NumOrText(const io::JsonValue& v);
+inline std::optional<double> NumOrText(const io::JsonValue& v) {
+    double read = 0;
+    return v.NumberOrTextTo(read) ? std::optional<double>(read) : std::nullopt;
+}
 QString Raw(const io::JsonValue& v, const QString& fallback = QString());
 std::optional<QString> OptRaw(const io::JsonValue& v);
 qint64 Ticket(const io::JsonValue& v);
@@ -232,5 +251,5 @@ QList<T> ItemsOf(const io::JsonValue& array, Reader read) {
 // the case holds only when the name is the very text (no other name with the same key).
 #define BO_CASE(text)                                        \
     case ::ondel::backoffice::bo::Key(std::string_view(text)): \
-        if (name != std::string_view(text))                   \
+        if (!::ondel::backoffice::bo::NameIs(name, text))     \
             break;

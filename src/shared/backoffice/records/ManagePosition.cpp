@@ -1,6 +1,7 @@
 #include "shared/backoffice/records/ManagePosition.h"
 
 #include "shared/api/records/PositionInfo.h"
+#include "shared/api/records/TextPack.h"
 
 namespace ondel::backoffice {
 
@@ -14,11 +15,13 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
     io::JsonValue askMarkup;
     io::JsonValue slAmount;
     io::JsonValue tpAmount;
+    // The position's own texts (ids, account, time) in one string.
+    api::fields::TextPack texts;
     bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
-            BO_CASE("id") p.Id = bo::Str(v); break;
-            BO_CASE("accountId") p.AccountId = bo::Str(v); break;
-            BO_CASE("accountNumber") p.AccountNumber = bo::Str(v); break;
+            BO_CASE("id") texts.Text(v, p.Id); break;
+            BO_CASE("accountId") texts.Text(v, p.AccountId); break;
+            BO_CASE("accountNumber") texts.Text(v, p.AccountNumber); break;
             BO_CASE("symbolName") p.SymbolName = bo::SharedStr(v); break;
             BO_CASE("digits") p.Digits = bo::Int(v, 5); break;
             BO_CASE("side") p.Side = bo::SharedStr(v); break;
@@ -29,16 +32,16 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
             BO_CASE("bookType") p.BookType = bo::SharedStr(v); break;
             BO_CASE("slPrice") p.SlPrice = bo::OptNum(v); break;
             BO_CASE("tpPrice") p.TpPrice = bo::OptNum(v); break;
-            BO_CASE("accountFullName") p.AccountFullName = bo::Str(v); break;
+            BO_CASE("accountFullName") texts.Text(v, p.AccountFullName); break;
             BO_CASE("groupId") p.GroupId = bo::SharedStr(v); break;
             BO_CASE("groupName") p.GroupName = bo::SharedStr(v); break;
-            BO_CASE("openedAt") p.OpenedAt = bo::Str(v); break;
+            BO_CASE("openedAt") texts.Text(v, p.OpenedAt); break;
             BO_CASE("swap") p.Swap = bo::Num(v); break;
             BO_CASE("commission") p.Commission = bo::Num(v); break;
             BO_CASE("contractSize") p.ContractSize = bo::Num(v); break;
             BO_CASE("ticket") p.Ticket = bo::Ticket(v); break;
             BO_CASE("covered") p.Covered = bo::Flag(v); break;
-            BO_CASE("coveragePositionId") p.CoveragePositionId = bo::Str(v); break;
+            BO_CASE("coveragePositionId") texts.Text(v, p.CoveragePositionId); break;
             BO_CASE("isCoverageLeg") p.IsCoverageLeg = bo::Flag(v); break;
             BO_CASE("accountMode") p.AccountMode = bo::SharedStr(v); break;
             BO_CASE("quoteCurrency") p.QuoteCurrency = bo::SharedUpper(v); break;
@@ -60,6 +63,7 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
         default: break;
         }
     });
+    texts.Finish();
     if (askMarkup.IsNumber() || askMarkup.IsString())
         p.AskRule = trading::SpreadRule::FromPriceRow(row);
     // The shared hook notes that the server sends amounts; rows without them would change nothing there.

@@ -1,5 +1,6 @@
 #include "shared/api/records/ExecutionFields.h"
 #include "shared/api/records/RecordFields.h"
+#include "shared/api/records/TextPack.h"
 
 #include "RecordTestSupport.h"
 
@@ -51,5 +52,44 @@ TEST(RecordTexts, ExecutionFieldsSortByNameAndKeepTheLastOfARepeatedName) {
             read[previous] = entry.Value.toString();
         }
         EXPECT_EQ(read, expected) << count;
+    }
+}
+
+TEST(RecordTexts, PackedTextsReadAsTextDoAndStandAlone) {
+    // Plain ASCII joins the pack; escapes, other letters, empty texts and other kinds are read on their own.
+    const ondel::io::JsonElement row = Json(R"({"a":"deal-1","b":"é","c":"","d":5,"e":"x\ny","f":null,"g":"2024-05-01T10:00:00Z"})");
+    std::vector<QString> packed(size_t(row.Size()));
+    fields::TextPack pack;
+    size_t i = 0;
+    row.View().ForEachMember([&](std::string_view, const ondel::io::JsonValue& v) { pack.Text(v, packed[i++]); });
+    pack.Finish();
+    i = 0;
+    row.View().ForEachMember([&](std::string_view name, const ondel::io::JsonValue& v) {
+        SCOPED_TRACE(std::string(name));
+        const QString& text = packed[i++];
+        EXPECT_EQ(text, fields::Text(v));
+        EXPECT_EQ(text.isNull(), fields::Text(v).isNull());
+        // Ended by a zero unit, as every QString is.
+        EXPECT_EQ(text.utf16()[text.size()], 0);
+    });
+    // A change to one slice leaves the others alone, and a slice outlives the rest of the pack.
+    QString first = packed[0];
+    packed[0].append(u"-changed");
+    EXPECT_EQ(packed[6], "2024-05-01T10:00:00Z");
+    packed.clear();
+    EXPECT_EQ(first, "deal-1");
+    first.append(u'!');
+    EXPECT_EQ(first, "deal-1!");
+
+    // A repeated member: the last value wins, whichever way each was read.
+    for (const char* json : {R"({"id":"plain","id":"esc\u0041pe"})", R"({"id":"esc\u0041pe","id":"plain"})",
+                             R"({"id":"plain","id":7})"}) {
+        SCOPED_TRACE(json);
+        const ondel::io::JsonElement repeated = Json(json);
+        QString id;
+        fields::TextPack texts;
+        repeated.View().ForEachMember([&](std::string_view, const ondel::io::JsonValue& v) { texts.Text(v, id); });
+        texts.Finish();
+        EXPECT_EQ(id, repeated.Members().last().second.String());
     }
 }

@@ -92,3 +92,48 @@ TEST(ManageDeal, ExecutionListHoldsWhatTheMapReaderGives) {
     // Built by hand, a repeated name keeps its last value.
     EXPECT_EQ((ExecutionMap{{"b", "1"}, {"a", "2"}, {"b", "3"}}), (ExecutionMap{{"a", "2"}, {"b", "3"}}));
 }
+
+TEST(ManageDeal, BothExecutionMapsHoldWhatTheMapReaderGives) {
+    using ondel::api::ExecutionMap;
+    // Plain objects, empty ones, and ones with escapes or other letters, each beside every other.
+    const char* const objects[] = {
+        R"({"platform":"WEB","price":2350.10,"requested":"2350.00","lp":null})",
+        R"({"reason":"TP","b":"2","a":"1","b":"3","c":"","a":4.50,"ok":false})",
+        R"({})",
+        R"({"only":null})",
+        R"({"e\u0301":"v\n","k":"ü"})",
+        R"("x")",
+    };
+    const auto same = [](const std::optional<ExecutionMap>& list, const std::optional<QMap<QString, QString>>& map) {
+        ASSERT_EQ(list.has_value(), map.has_value());
+        if (!map)
+            return;
+        auto entry = list->begin();
+        for (auto it = map->cbegin(); it != map->cend(); ++it, ++entry) {
+            ASSERT_FALSE(entry == list->end());
+            EXPECT_EQ((*entry).Name, it.key());
+            EXPECT_EQ((*entry).Value, it.value());
+            EXPECT_EQ(list->value(it.key()), it.value());
+        }
+        EXPECT_TRUE(entry == list->end());
+        EXPECT_EQ(list->isEmpty(), map->isEmpty());
+    };
+    for (const char* open : objects) {
+        for (const char* close : objects) {
+            SCOPED_TRACE(QStringLiteral("%1 / %2").arg(QString::fromUtf8(open), QString::fromUtf8(close)).toStdString());
+            const auto row = J(QStringLiteral(R"({"openExecution":%1,"closeExecution":%2})")
+                                   .arg(QString::fromUtf8(open), QString::fromUtf8(close))
+                                   .toUtf8()
+                                   .constData());
+            ManageDeal d = ManageDeal::FromJson(row);
+            same(d.OpenExecution, ondel::api::ExecutionFields::Of(row, u"openExecution"));
+            same(d.CloseExecution, ondel::api::ExecutionFields::Of(row, u"closeExecution"));
+            // Each map stands alone: equal to the map read by itself, and kept when the other goes.
+            EXPECT_EQ(d.CloseExecution, ondel::api::ExecutionFields::ListOfValue(row[u"closeExecution"].View()));
+            const std::optional<ExecutionMap> closeAlone = d.CloseExecution;
+            d.OpenExecution.reset();
+            d.CloseExecution.reset();
+            EXPECT_EQ(closeAlone, ondel::api::ExecutionFields::ListOfValue(row[u"closeExecution"].View()));
+        }
+    }
+}

@@ -873,11 +873,6 @@ bool InvariantUtf8To(std::string_view text, double& out) {
 
 }  // namespace
 
-std::optional<double> ParseInvariantDoubleUtf8(std::string_view text) {
-    double value = 0;
-    return InvariantUtf8To(text, value) ? std::optional<double>(value) : std::nullopt;
-}
-
 std::optional<double> ReadJsonDouble(std::string_view text) {
     double value = 0;
     return JsonDoubleTo(text, value) ? std::optional<double>(value) : std::nullopt;

@@ -197,8 +197,6 @@ JsonElement ParseJson(const T& text, const JsonParseOptions& options = {}) {
 
 // Parses a JSON number text in the invariant culture; out of range, NaN or garbage gives nothing.
 std::optional<double> ParseInvariantDouble(QStringView text);
-// The same for the UTF-8 bytes of a text, read without a copy when they are ASCII.
-std::optional<double> ParseInvariantDoubleUtf8(std::string_view text);
 
 // UTF-8 bytes as text, a leading U+FEFF kept: QString::fromUtf8 drops it, but inside a JSON string it is content.
 QString Utf8Text(const char* data, qsizetype size);

@@ -11,6 +11,27 @@
 
 using namespace ondel::io;
 
+namespace {
+
+// A text as the readers meet it: a JSON string's member, read by NumberOrTextTo.
+std::optional<double> TextNumber(std::string_view text) {
+    // The bytes as they are, but for the controls a JSON string must escape.
+    QByteArray json = "[\"";
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            json += QByteArray("\\u00") + QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0');
+        else
+            json += c;
+    }
+    const auto root = ParseJson(json + "\"]");
+    double value = 0;
+    if (!root.IsArray() || !root.At(0).View().NumberOrTextTo(value))
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 TEST(Json, KeepsMemberOrderNumberTextAndLastRepeatedNameWins) {
     const auto root = ParseJson(R"({"b":1,"a":"12.50","amount":12.50,"b":2,"big":123456789012345678901234567890})");
     ASSERT_TRUE(root.IsObject());
@@ -174,7 +195,7 @@ TEST(Json, MemberWalkGivesNamesAsUtf8AndValuesThatReadLikeElements) {
 TEST(Json, InvariantDoubleParsingOfUtf8TextMatchesTheTextForm) {
     for (const char* text : {"1.5", " 2.5 ", "\t3", "1,5", "", "-", "+1", "1e400", "1e-400", "\xC2\xA0" "4", "\xEF\xBB\xBF" "5", "inf", "0x10"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(ParseInvariantDoubleUtf8(text), ParseInvariantDouble(Utf8Text(text, qsizetype(std::strlen(text)))));
+        EXPECT_EQ(TextNumber(text), ParseInvariantDouble(Utf8Text(text, qsizetype(std::strlen(text)))));
     }
 }
 
@@ -195,7 +216,7 @@ TEST(Json, ShortDecimalsReadExactlyAsTheGeneralReaderReadsThem) {
         std::from_chars(text.data(), text.data() + text.size(), expected, std::chars_format::general);
         SCOPED_TRACE(text);
         const auto json = ReadJsonDouble(text);
-        const auto invariant = ParseInvariantDoubleUtf8(text);
+        const auto invariant = TextNumber(text);
         ASSERT_TRUE(json && invariant);
         EXPECT_EQ(std::bit_cast<uint64_t>(*json), std::bit_cast<uint64_t>(expected));
         EXPECT_EQ(std::bit_cast<uint64_t>(*invariant), std::bit_cast<uint64_t>(expected));
@@ -205,7 +226,7 @@ TEST(Json, ShortDecimalsReadExactlyAsTheGeneralReaderReadsThem) {
         double expected = 0;
         const char* begin = text[0] == '-' ? text + 1 : text;
         const auto [ptr, ec] = std::from_chars(begin, text + std::strlen(text), expected, std::chars_format::general);
-        const auto read = ParseInvariantDoubleUtf8(text);
+        const auto read = TextNumber(text);
         ASSERT_EQ(read.has_value(), ec == std::errc() && ptr == text + std::strlen(text));
         if (read) {
             EXPECT_EQ(std::bit_cast<uint64_t>(*read), std::bit_cast<uint64_t>(text[0] == '-' ? -expected : expected));

@@ -134,6 +134,7 @@ void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c) {
         bands.append({cy - 7, cy + 7});
     }
     QList<float> wanted;
+    wanted.reserve(plates.size());
     for (const auto& pl : plates)
         wanted.append(float(f.Y(pl.Price)));
     const auto placed = charting::AxisPlateLayout::Place(wanted, bands, 16);

@@ -2,6 +2,8 @@
 
 #include "shared/charting/PositionGrouping.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -71,11 +73,16 @@ QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<std:
                 return false;
         return true;
     };
+    // Two hundred plates a frame: the candidates' room is made once.
+    QVarLengthArray<float, 16> candidates;
     for (int i : std::as_const(order)) {
         const float y0 = wanted[i];
-        QList<float> candidates{std::max(y0, lowest)};
-        for (const auto& [low, high] : bands)
-            candidates << low - half << high + half;
+        candidates.clear();
+        candidates.append(std::max(y0, lowest));
+        for (const auto& [low, high] : bands) {
+            candidates.append(low - half);
+            candidates.append(high + half);
+        }
         std::optional<float> best;
         for (float c : std::as_const(candidates)) {
             if (!(c >= lowest - 0.01f) || !freeOfBands(c))

@@ -162,8 +162,66 @@ void ChartCanvas::Replay(const Tape& tape) {
         case Op::CopyImage: CopyImage(k.A, k.B, k.Image, k.Source); break;
         case Op::DrawImage: DrawImage(k.A, k.B, k.Image, k.Source); break;
         case Op::Sprite: BlitSprite(k.Key, int(k.A), int(k.B), k.Image); break;
+        case Op::Segment:
+            if (k.Nested)
+                Replay(*k.Nested);
+            break;
         }
     }
+}
+
+void ChartCanvas::BeginSegment(Segment& s) {
+    if (!CanSegment())
+        return;
+    s.Calls.clear();
+    s.Hashes.assign(_hashes->size(), 0);
+    s.T = _s.T;
+    s.Clip = _s.Clip;
+    s.ClipKey = _s.ClipKey;
+    _segment = &s;
+    _outerTape = _tape;
+    _outerHashes = _hashes;
+    _tape = &s.Calls;
+    _hashes = &s.Hashes;
+}
+
+void ChartCanvas::EndSegment() {
+    if (!_segment)
+        return;
+    const Segment& s = *_segment;
+    _tape = _outerTape;
+    _hashes = _outerHashes;
+    _segment = nullptr;
+    _outerTape = nullptr;
+    _outerHashes = nullptr;
+    Fold(s);
+    if (_tape) {
+        ChartCanvasCall& call = _tape->emplace_back();
+        call.Kind = ChartCanvasCall::Op::Segment;
+        call.Nested = &s.Calls;
+    }
+}
+
+void ChartCanvas::Fold(const Segment& s) {
+    auto& hashes = *_hashes;
+    for (size_t k = 0; k < hashes.size() && k < s.Hashes.size(); ++k) {
+        if (!s.Hashes[k])
+            continue;
+        _touched[k] = 1;
+        const quint64 h = (hashes[k] ^ s.Hashes[k]) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull;
+        hashes[k] = h ? h : 1;
+    }
+}
+
+bool ChartCanvas::PlaySegment(const Segment& s) {
+    if (!Recording() || s.Hashes.size() != _hashes->size() || s.Hashes.size() != _touched.size() || s.T != _s.T ||
+        s.Clip != _s.Clip || s.ClipKey != _s.ClipKey)
+        return false;
+    Fold(s);
+    ChartCanvasCall& call = _tape->emplace_back();
+    call.Kind = ChartCanvasCall::Op::Segment;
+    call.Nested = &s.Calls;
+    return true;
 }
 
 namespace {

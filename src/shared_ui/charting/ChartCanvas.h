@@ -79,7 +79,7 @@ struct ChartCanvasCall {
     enum class Op : quint8 {
         Save, Restore, ClipRect, ClipOut, Translate, Scale, Shear, Clear, FillRect, FillRoundRect, StrokeRect,
         StrokeRoundRect, Line, Polyline, FillPolygon, StrokePolygon, FillPath, StrokePath, FillCircle, StrokeOval,
-        Text, TextHalo, CopyImage, DrawImage, Sprite
+        Text, TextHalo, CopyImage, DrawImage, Sprite, Segment
     };
     Op Kind = Op::Save;
     qreal A = 0, B = 0, C = 0, D = 0, E = 0;   // coordinates, sizes, radius or width, in the call's order
@@ -90,6 +90,7 @@ struct ChartCanvasCall {
     QPainterPath Path;
     QImage Image;
     QRect Source;
+    const std::vector<ChartCanvasCall>* Nested = nullptr;   // a kept segment's calls (Op::Segment)
 };
 
 // The chart's canvas: exactly the drawing operations the renderer uses, over a QPainter on an image in
@@ -124,6 +125,27 @@ public:
     void RecordInto(Tape& tape);
     // Makes the calls of `tape` on this canvas, in order.
     void Replay(const Tape& tape);
+
+    // A run of calls kept apart, with what they fold into each tile's hash, so that a later pass that would make
+    // the same calls from the same state plays it instead of making them again.
+    struct Segment {
+        Tape Calls;
+        std::vector<quint64> Hashes;   // per tile, 0 where the run touches nothing
+        QTransform T;                  // the state the run started from
+        QRectF Clip;
+        quint64 ClipKey = 0;
+    };
+    // Whether a segment can be made here: tiles are hashed and no segment or call is under way.
+    bool CanSegment() const { return _hashes && _tapeDepth == 0 && !_segment; }
+    // Whether this canvas only hashes and records (where segments are played).
+    bool Recording() const { return CanSegment() && _tape && _hashOnly; }
+    // Every later call goes on `s` (and is drawn if this canvas draws) and into its hashes alone, until EndSegment.
+    void BeginSegment(Segment& s);
+    // Ends the segment and folds its hashes into this canvas's tiles, as PlaySegment does.
+    void EndSegment();
+    // While recording: folds the segment's hashes into this canvas's tiles and keeps one call that replays its
+    // calls. False (and nothing done) when the segment was made from another state or tile grid.
+    bool PlaySegment(const Segment& s);
 
     void Save();
     void Restore();
@@ -217,6 +239,7 @@ private:
         return Kept(this);
     }
     void BlitSprite(quint64 hash, int x, int y, const QImage& image);
+    void Fold(const Segment& s);
     void Apply(const ChartPaint& p);
     // A tall antialiased rounded rectangle filled or stroked through a short copy; false when it does not apply.
     bool TallRoundRect(const QRectF& r, qreal radius, const ChartPaint& p);
@@ -245,6 +268,9 @@ private:
     const std::vector<quint8>* _only = nullptr;
     Tape* _tape = nullptr;
     int _tapeDepth = 0;
+    Segment* _segment = nullptr;      // the segment being made
+    Tape* _outerTape = nullptr;       // the tape and hashes it set aside
+    std::vector<quint64>* _outerHashes = nullptr;
     int _tw = 0, _th = 0, _tilesX = 0, _tilesY = 0;
 };
 

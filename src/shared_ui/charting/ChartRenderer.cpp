@@ -27,6 +27,7 @@ public:
     quint32 DrawingsSignature = 0;
     quint32 HistorySignature = 0;
     bool HasView = false;
+    DynamicTradingCache Trading;   // the dynamic pass's trading lines and labels of the last recorded pass
 };
 
 namespace {
@@ -276,7 +277,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         ChartCanvas c(_dynamicWork, dpr);
         c.TrackTiles(TileW, TileH);
         c.HashTiles(hashes, true);
-        DynamicPainter::Paint(f, c);
+        DynamicPainter::Paint(f, c, &p.Trading);
         noteUsed(c.Touched());
         changed.assign(hashes.size(), 0);
         for (size_t k = 0; k < hashes.size(); ++k)
@@ -290,7 +291,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
             c.TrackTiles(TileW, TileH);
             c.HashTiles(hashes, false);
             c.RecordInto(_tape);
-            DynamicPainter::Paint(f, c);
+            DynamicPainter::Paint(f, c, &p.Trading);
         }
         changed.assign(hashes.size(), 0);
         bool any = false;

@@ -134,6 +134,7 @@ void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c) {
         bands.append({cy - 7, cy + 7});
     }
     QList<float> wanted;
+    wanted.reserve(plates.size());
     for (const auto& pl : plates)
         wanted.append(float(f.Y(pl.Price)));
     const auto placed = charting::AxisPlateLayout::Place(wanted, bands, 16);
@@ -293,7 +294,93 @@ void DynamicPainter::PendingOrders(ChartFrame& f, ChartCanvas& c, DynamicPass& p
     }
 }
 
-void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c) {
+DynamicTradingCache::Key DynamicTradingCache::KeyOf(const ChartFrame& f) {
+    const auto& in = f.In;
+    const auto& v = f.M.Visual();
+    Key k;
+    k.Position = in.Position;
+    k.OtherPositions = in.OtherPositions;
+    k.PendingOrders = in.PendingOrders;
+    k.Dragging = in.Dragging;
+    k.DraggingPositionId = in.DraggingPositionId;
+    k.DragPreviewPrice = in.DragPreviewPrice;
+    k.Hovered = in.Lines.Hovered;
+    k.Selected = in.Lines.Selected;
+    k.LineDragging = in.Lines.Dragging;
+    k.PnlAlways = in.Lines.PnlAlways;
+    k.HoverPendingLabelId = in.HoverPendingLabelId;
+    k.HoverLegLabel = in.HoverLegLabel;
+    k.PendingCancelOffered = in.PendingCancelOffered;
+    k.LegRemoveOffered = in.LegRemoveOffered;
+    k.TagsOffered = in.TagsOffered;
+    k.Compact = in.Compact;
+    if (in.LegPreview) {
+        k.HasLegPreview = true;
+        k.LegPreviewId = in.LegPreview->PositionId;
+        k.LegPreviewStop = in.LegPreview->IsStopLoss;
+        k.LegPreviewPrice = in.LegPreview->Price;
+    }
+    k.Hover = in.Hover;
+    k.TopLeftInset = in.TopLeftInset;
+    k.TopRightLegend = in.TopRightLegend;
+    k.Palette = &f.Paints.P();
+    k.Face = f.Paints.Face;
+    k.TagFace = f.Paints.TagFace;
+    k.Visual = {v.CandleUpColor, v.CandleDownColor, v.CandleUpBorderColor, v.CandleDownBorderColor, v.CandleUpWickColor,
+                v.CandleDownWickColor, v.PositionLines, v.ChartStyle};
+    k.VisualPnlAlways = v.SlTpTagPnlAlways;
+    k.Canvas = v.Canvas;
+    k.W = f.W;
+    k.H = f.H;
+    k.MainH = f.MainH;
+    k.Dpr = f.Dpr;
+    k.Hi = f.Out.CachedHi;
+    k.Lo = f.Out.CachedLo;
+    k.LeftGlobal = f.Out.CachedLeftGlobal;
+    k.Pitch = f.Out.CachedPitch;
+    k.Bars = f.Bars();
+    return k;
+}
+
+namespace {
+
+// The answer's fields the position lines, pending orders and label placement set.
+void CopyTradingOut(const ChartFrameOutput& from, ChartFrameOutput& to) {
+    to.PnlAlways = from.PnlAlways;
+    to.PositionLabelGroups = from.PositionLabelGroups;
+    to.ExpandedPositionGroupCleared = from.ExpandedPositionGroupCleared;
+    to.LabelHits = from.LabelHits;
+    to.LastEdgeMarkers = from.LastEdgeMarkers;
+    to.LastEdgeSummaries = from.LastEdgeSummaries;
+    to.LastLeftLabels = from.LastLeftLabels;
+    to.LastSelectedTagRect = from.LastSelectedTagRect;
+    to.LastCrossHover = from.LastCrossHover;
+    to.ExpandedPositionGroup = from.ExpandedPositionGroup;
+    to.LastExpandedPanel = from.LastExpandedPanel;
+}
+
+bool SameCandles(const ChartFrame& f, const DynamicTradingCache& cache) {
+    const auto& candles = *f.M.Candles;
+    if (cache.CandlesFrom < 0 || cache.CandlesFrom + cache.Candles.size() > candles.size())
+        return false;
+    for (qsizetype i = 0; i < cache.Candles.size(); ++i)
+        if (!(candles[cache.CandlesFrom + i] == cache.Candles[i]))
+            return false;
+    return true;
+}
+
+void TradingLines(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
+    // A position or pending order brings up to three labels: growing the list copies every label.
+    pass.Labels.reserve(3 * (f.In.OtherPositions.size() + f.In.PendingOrders.size() + 1) + 8);
+    PositionLinesPainter::Paint(f, c, pass);
+    DynamicPainter::PendingOrders(f, c, pass);
+    LabelPlacer::Flush(f, c, pass);
+    LabelPlacer::ExpandedPanel(f, c, pass);
+}
+
+}  // namespace
+
+void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* cache) {
     if (f.M.Candles->isEmpty())
         return;
     LiveBar(f, c);
@@ -310,13 +397,56 @@ void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c) {
     TradeMarksPainter::Alerts(f, c);
     TradeMarksPainter::HistoryHover(f, c);
     TradeMarksPainter::Marker(f, c);
+    if (!cache || !c.CanSegment()) {
+        // Painted without hashes: what the cache holds may no longer be what is shown.
+        if (cache)
+            cache->Valid = false;
+        DynamicPass pass;
+        TradingLines(f, c, pass);
+        c.Restore();
+        return;
+    }
+    DynamicTradingCache::Key key = DynamicTradingCache::KeyOf(f);
+    if (c.Recording() && cache->Valid && cache->PartCount > 0 && cache->Made == key && SameCandles(f, *cache) &&
+        c.PlaySegment(*cache->Parts[0])) {
+        for (int k = 0; k < cache->PartCount; ++k) {
+            if (k > 0)
+                c.PlaySegment(*cache->Parts[size_t(k)]);
+            if (k < cache->Holes.size())
+                LabelPlacer::LastCandleUnder(f, c, cache->Holes[k]);
+        }
+        if (f.In.Position)
+            f.Paints.EnsureDotScale(float(c.ScaleX()));
+        CopyTradingOut(cache->Out, f.Out);
+        c.Restore();
+        return;
+    }
     DynamicPass pass;
-    // A position or pending order brings up to three labels: growing the list copies every label.
-    pass.Labels.reserve(3 * (f.In.OtherPositions.size() + f.In.PendingOrders.size() + 1) + 8);
-    PositionLinesPainter::Paint(f, c, pass);
-    PendingOrders(f, c, pass);
-    LabelPlacer::Flush(f, c, pass);
-    LabelPlacer::ExpandedPanel(f, c, pass);
+    size_t part = 0;
+    const auto segment = [&]() -> ChartCanvas::Segment& {
+        if (part >= cache->Parts.size())
+            cache->Parts.push_back(std::make_unique<ChartCanvas::Segment>());
+        return *cache->Parts[part];
+    };
+    cache->Holes.clear();
+    c.BeginSegment(segment());
+    pass.LastCandleHole = [&](const QRectF& r) {
+        c.EndSegment();
+        LabelPlacer::LastCandleUnder(f, c, r);
+        cache->Holes.append(r);
+        ++part;
+        c.BeginSegment(segment());
+    };
+    TradingLines(f, c, pass);
+    c.EndSegment();
+    cache->PartCount = int(part) + 1;
+    cache->Made = std::move(key);
+    cache->CandlesFrom = std::max(0, pass.CandlesFrom);
+    cache->Candles = pass.CandlesFrom <= pass.CandlesTo
+                         ? f.M.Candles->mid(pass.CandlesFrom, pass.CandlesTo - pass.CandlesFrom + 1)
+                         : QList<charting::Candle>();
+    CopyTradingOut(f.Out, cache->Out);
+    cache->Valid = true;
     c.Restore();
 }
 

@@ -1,18 +1,71 @@
 #pragma once
 
+#include "shared/charting/Candle.h"
+#include "shared/charting/ChartCanvasOptions.h"
 #include "shared/charting/ChartLineInteraction.h"
 #include "shared_ui/charting/ChartCanvas.h"
 #include "shared_ui/charting/ChartFrame.h"
 #include "shared_ui/charting/LabelPlacer.h"
 
+#include <memory>
+#include <vector>
+
 namespace ondel::chartui {
+
+// The position lines, pending orders and their placed labels of the last recorded pass, with everything they
+// were made from: a pass from the same inputs (a tick that moves only the live price) plays their calls again.
+struct DynamicTradingCache {
+    struct Key {
+        std::optional<charting::PositionOverlay> Position;
+        QList<charting::PositionOverlay> OtherPositions;
+        QList<charting::PendingOverlay> PendingOrders;
+        charting::DragHandle Dragging = charting::DragHandle::None;
+        QString DraggingPositionId;
+        double DragPreviewPrice = 0;
+        std::optional<charting::ChartLineInteraction::Line> Hovered, Selected, LineDragging;
+        bool PnlAlways = false;
+        QString HoverPendingLabelId;
+        std::optional<charting::ChartLineInteraction::Line> HoverLegLabel;
+        bool PendingCancelOffered = false, LegRemoveOffered = false, TagsOffered = false, Compact = false;
+        bool HasLegPreview = false;
+        QString LegPreviewId;
+        bool LegPreviewStop = false;
+        double LegPreviewPrice = 0;
+        std::optional<QPointF> Hover;
+        float TopLeftInset = 0;
+        QRectF TopRightLegend;
+        const void* Palette = nullptr;
+        QString Face, TagFace;
+        QStringList Visual;   // the settings' texts the labels and candles are painted with
+        bool VisualPnlAlways = false;
+        charting::ChartCanvasOptions Canvas;
+        float W = 0, H = 0, MainH = 0;
+        qreal Dpr = 0;
+        double Hi = 0, Lo = 0, LeftGlobal = 0, Pitch = 0;
+        int Bars = 0;
+        bool operator==(const Key&) const = default;
+    };
+    bool Valid = false;
+    Key Made;
+    // The candles painted again under label plates, first index and values.
+    int CandlesFrom = 0;
+    QList<charting::Candle> Candles;
+    // The calls in parts: between two parts the last candle is painted again in a plate of Holes, live.
+    std::vector<std::unique_ptr<ChartCanvas::Segment>> Parts;
+    int PartCount = 0;
+    QList<QRectF> Holes;
+    ChartFrameOutput Out;   // the answer's fields these painters set
+
+    static Key KeyOf(const ChartFrame& f);
+};
 
 // Everything that changes from tick to tick, painted over the retained layers: the live bar, the axis
 // plates of orders and positions, last-price and ask plates, the countdown, the history gap, previous-day
 // lines, the live drawings, markers, position and pending-order lines, and the placed labels.
 class DynamicPainter {
 public:
-    static void Paint(ChartFrame& f, ChartCanvas& c);
+    // `cache` (one per chart) lets a pass that only records reuse the trading lines and labels of the last one.
+    static void Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* cache = nullptr);
     static void LiveBar(const ChartFrame& f, ChartCanvas& c);
     static void PricePlates(ChartFrame& f, ChartCanvas& c);
     static void OrderAxisPlates(ChartFrame& f, ChartCanvas& c);

@@ -73,7 +73,7 @@ void LabelPlacer::TagPlate(const ChartFrame& f, ChartCanvas& c, float x, float k
     });
 }
 
-void LabelPlacer::RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& rects) {
+void LabelPlacer::RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& rects, DynamicPass* pass) {
     const double pitch = f.Out.CachedPitch;
     const int n = f.Bars();
     if (rects.isEmpty() || StaticLayerPainter::Style(f.M) == u"line" || n == 0 || !(pitch > 0))
@@ -87,12 +87,33 @@ void LabelPlacer::RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const Q
             continue;
         const int from = int(std::max(0.0, a));
         const int to = int(std::min(double(n - 1), b));
+        const int upto = std::min(to, n - 2);
+        if (pass && from <= upto) {
+            pass->CandlesFrom = std::min(pass->CandlesFrom, from);
+            pass->CandlesTo = std::max(pass->CandlesTo, upto);
+        }
         c.Save();
         c.ClipRect(r);
-        for (int i = from; i <= to; ++i)
+        for (int i = from; i <= upto; ++i)
             StaticLayerPainter::Candle(f, c, candles[i], (i - left) * pitch + 4);
         c.Restore();
+        if (from <= to && to == n - 1) {
+            if (pass && pass->LastCandleHole)
+                pass->LastCandleHole(r);
+            else
+                LastCandleUnder(f, c, r);
+        }
     }
+}
+
+void LabelPlacer::LastCandleUnder(const ChartFrame& f, ChartCanvas& c, const QRectF& plate) {
+    const int n = f.Bars();
+    if (n == 0)
+        return;
+    c.Save();
+    c.ClipRect(plate);
+    StaticLayerPainter::Candle(f, c, f.M.Candles->at(n - 1), (n - 1 - f.Out.CachedLeftGlobal) * f.Out.CachedPitch + 4);
+    c.Restore();
 }
 
 void LabelPlacer::TagText(const ChartFrame& f, ChartCanvas& c, const QString& text, float x, float k,
@@ -281,7 +302,7 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
         TagPlate(f, c, pl.X, pl.K, pl.L, pl.Paint);
         plateRects.append(TagPlateRect(pl.X, pl.K, pl.L));
     }
-    RedrawCandlesOver(f, c, plateRects);
+    RedrawCandlesOver(f, c, plateRects, &pass);
     charting::LabelHalo::TwoPass(
         texts,
         [&](const LabelText& t) {
@@ -292,7 +313,7 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
     if (selected) {
         TagPlate(f, c, selected->X, selected->K, selected->W, selected->L.Paint);
         const QRectF r = TagPlateRect(selected->X, selected->K, selected->W);
-        RedrawCandlesOver(f, c, {r});
+        RedrawCandlesOver(f, c, {r}, &pass);
         TagText(f, c, selected->L.Text, selected->X, selected->K, selected->L.Paint, selected->L.Runs, false);
         out.LastSelectedTagRect = r;
     }

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -52,6 +53,10 @@ struct DynamicPass {
         std::optional<QList<QList<charting::LabelRun>>> RowRuns;
     };
     std::optional<Expanded> Panel;
+    // The candles other than the last painted again under label plates: first and last index (none while
+    // From > To). The last candle, which moves with every tick, goes to LastCandleHole when one is set.
+    int CandlesFrom = 1 << 30, CandlesTo = -1;
+    std::function<void(const QRectF&)> LastCandleHole;
 
     void Add(FrameLabel l) {
         if (l.Rows.isEmpty())
@@ -72,7 +77,9 @@ public:
     static void Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass);
     static QRectF TagPlateRect(float x, float k, float l) { return QRectF(QPointF(x - 3, k - 11.5), QPointF(x + l + 3, k + 3.5)); }
     static void TagPlate(const ChartFrame& f, ChartCanvas& c, float x, float k, float l, const ChartPaint& paint);
-    static void RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& rects);
+    // The last candle painted again inside `plate`.
+    static void LastCandleUnder(const ChartFrame& f, ChartCanvas& c, const QRectF& plate);
+    static void RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& rects, DynamicPass* pass = nullptr);
     static void TagText(const ChartFrame& f, ChartCanvas& c, const QString& text, float x, float k,
                         const ChartPaint& paint, const std::optional<QList<charting::LabelRun>>& runs, bool halo);
     static const ChartPaint& RunPaint(const ChartFrame& f, const charting::LabelRun& run);

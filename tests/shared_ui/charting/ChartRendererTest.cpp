@@ -681,6 +681,88 @@ TEST(ChartRenderer, ADynamicPassDrawsOnlyTheTilesItChangedAndEndsAsAWholePaint) 
     }
 }
 
+// A tick that leaves the positions and orders as they were reuses their lines and labels: whatever moves under or
+// over them (the live bar under a plate, the pointer, a selection, a drag) must still come out as a whole paint.
+TEST(ChartRenderer, KeptTradingLabelsRepaintWhatMovesUnderAndOverThem) {
+    ChartScene scene(2000, 7, 20, 20, 0, 0, RendererSize.width());
+    auto& in = scene.Input;
+    in.TagsOffered = true;
+    in.PendingCancelOffered = true;
+    in.LegRemoveOffered = true;
+    ChartRenderer r;
+    ASSERT_TRUE(r.Render(in, RendererSize, 1));
+    // The centre of the first close mark drawn (a selected tag's).
+    const auto closeMark = [&] {
+        for (const auto& hit : r.Output()->LabelHits)
+            if (hit.CloseRect)
+                return QPointF(hit.CloseRect->X + hit.CloseRect->W / 2, hit.CloseRect->Y + hit.CloseRect->H / 2);
+        return QPointF(-100, -100);
+    };
+    using ondel::charting::ChartLineInteraction;
+    using ondel::charting::DragHandle;
+    const OverlayStep steps[] = {
+        {"the same again", [](ChartScene&) {}},
+        // Within the range shown, which a tick does not change.
+        {"the live bar spans the range under the labels", [&](ChartScene& s) {
+             const auto v = ChartRenderer::ViewOf(s.Input, RendererSize, {});
+             auto& k = *s.Model->Candles;
+             for (int i = v.First; i < v.End; ++i) {
+                 k.last().H = std::max(k.last().H, k[i].H);
+                 k.last().L = std::min(k.last().L, k[i].L);
+             }
+         }},
+        {"tick", [](ChartScene& s) { s.Model->Candles->last().C += 0.00003; }},
+        {"the live bar shrinks", [&](ChartScene& s) {
+             auto& last = s.Model->Candles->last();
+             last.H = std::max(last.O, last.C) + 0.00002;
+             last.L = std::min(last.O, last.C) - 0.00002;
+         }},
+        {"a position selected", [](ChartScene& s) {
+             s.Input.Lines.Selected = ChartLineInteraction::Line{ChartLineInteraction::Kind::PositionEntry, s.Input.OtherPositions[3].PositionId};
+         }},
+        {"pointer on its close mark", [&](ChartScene& s) { s.Input.Hover = closeMark(); }},
+        {"tick under the pointer", [](ChartScene& s) { s.Model->Candles->last().C -= 0.00002; }},
+        {"pointer gone", [](ChartScene& s) { s.Input.Hover.reset(); }},
+        {"a leg highlighted", [](ChartScene& s) {
+             s.Input.Lines.Hovered = ChartLineInteraction::Line{ChartLineInteraction::Kind::PositionSl, s.Input.OtherPositions[5].PositionId};
+         }},
+        {"a stop-loss dragged", [](ChartScene& s) {
+             s.Input.Dragging = DragHandle::StopLoss;
+             s.Input.DraggingPositionId = s.Input.OtherPositions[5].PositionId;
+             s.Input.DragPreviewPrice = s.Model->LastPrice() - 0.0004;
+         }},
+        {"the drag moves", [](ChartScene& s) { s.Input.DragPreviewPrice += 0.0001; }},
+        {"the drag ends", [](ChartScene& s) { s.Input.Dragging = DragHandle::None; }},
+        {"a pending order's level moves", [](ChartScene& s) { s.Input.PendingOrders[2].EntryPrice += 0.0002; }},
+        {"every P/L moves", [](ChartScene& s) {
+             for (auto& p : s.Input.OtherPositions)
+                 p.LivePnl -= 3.25;
+         }},
+        {"tick after all", [](ChartScene& s) { s.Model->Candles->last().C += 0.00001; }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Change(scene);
+        scene.Model->PatchLastEma();
+        Next(in);
+        ASSERT_TRUE(r.Render(in, RendererSize, 1));
+        ChartRenderer whole;
+        ASSERT_TRUE(whole.Render(in, RendererSize, 1));
+        EXPECT_TRUE(r.DynamicLayer().Image == whole.DynamicLayer().Image);
+        const auto& a = *r.Output();
+        const auto& b = *whole.Output();
+        EXPECT_EQ(a.LabelHits, b.LabelHits);
+        ASSERT_EQ(a.LastLeftLabels.size(), b.LastLeftLabels.size());
+        for (qsizetype i = 0; i < a.LastLeftLabels.size(); ++i)
+            EXPECT_EQ(a.LastLeftLabels[i].Text, b.LastLeftLabels[i].Text);
+        EXPECT_EQ(a.LastExpandedPanel, b.LastExpandedPanel);
+        EXPECT_EQ(a.LastSelectedTagRect, b.LastSelectedTagRect);
+        EXPECT_EQ(a.ExpandedPositionGroup, b.ExpandedPositionGroup);
+        EXPECT_EQ(a.LastCrossHover, b.LastCrossHover);
+        EXPECT_EQ(a.PositionLabelGroups.size(), b.PositionLabelGroups.size());
+    }
+}
+
 // The window's textures keep the layer images they were made of until the next frame replaces them: the layers
 // are then painted on other images, which must come out as a renderer painting from nothing paints them.
 TEST(ChartRenderer, LayersThatTexturesStillHoldPaintAsAFreshRendererPaintsThem) {

@@ -1,7 +1,8 @@
 // The candle chart's frame at 1600 × 900: 10,000 candles (pitch 7 and 2), EMA, BOLL, RSI and volume,
 // 100 positions with stop-loss and take-profit, 100 pending orders, 100 drawings and 2,000 history trades.
 // First the renderer alone (the canvas over QPainter, the layers at device pixels), at scales 1 and 2: a tick
-// (the last close moves, nothing else), a full re-render after a zoom, and a crosshair move. Then the real
+// (the last close moves and every position's live P/L with it, as the terminal feeds them), a full re-render
+// after a zoom, and a crosshair move. Then the real
 // window with the host item (offscreen, the basic render loop, so the times are this thread's): a tick's
 // sync (the paint happens there, while the UI thread waits) and its whole frame until swapped. Median / p99.
 // Goals at scale 1: tick ≤ 1 / 2 ms painted, ≤ 1.5 / 3 ms sync + render; zoom ≤ 8 / 12 ms; crosshair ≤ 0.5 ms.
@@ -48,6 +49,15 @@ ChartScene Busy(double pitch) { return ChartScene(10000, pitch, 100, 100, 100, 2
 
 void Tick(ChartScene& s, int i) {
     s.Model->Candles->last().C += (i % 2 ? 1 : -1) * 0.00001;
+    // The positions' live P/L moves with the price, as the terminal feeds it on every tick.
+    const double last = s.Model->Candles->last().C;
+    const auto revalue = [last](ondel::charting::PositionOverlay& p) {
+        p.LivePnl = (last - p.OpenPrice) * p.ContractSize * p.Volume * (p.IsBuy ? 1 : -1);
+    };
+    if (s.Input.Position)
+        revalue(*s.Input.Position);
+    for (ondel::charting::PositionOverlay& p : s.Input.OtherPositions)
+        revalue(p);
     s.Model->PatchLastEma();
     s.Model->PatchLastStudies();
     ++s.Input.FrameVersion;

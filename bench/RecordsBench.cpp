@@ -46,8 +46,8 @@ QList<api::HistoryRow> ReadHistory(const io::JsonElement& root, int rows) {
     QList<api::HistoryRow> out;
     out.reserve(rows);
     for (const io::JsonElement& row : root[u"rows"].Items())
-        if (api::HistoryRow::IsPositionRow(row))
-            out.append(api::HistoryRow::FromJson(row));
+        if (std::optional<api::HistoryRow> read = api::HistoryRow::PositionRowFromJson(row))
+            out.append(std::move(*read));
     return out;
 }
 

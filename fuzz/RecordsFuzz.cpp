@@ -39,7 +39,11 @@ void ReadEveryRecord(const io::JsonElement& row) {
     (void)order.TypeLabel();
     if (api::HistoryRow::IsPositionRow(row))
         (void)api::HistoryRow::FromJson(row).Reason();
-    (void)api::HistoryRow::FromJson(row);
+    const api::HistoryRow history = api::HistoryRow::FromJson(row);
+    // The one-walk reader keeps exactly the trade rows, read alike (a row with a NaN equals no row).
+    const std::optional<api::HistoryRow> trade = api::HistoryRow::PositionRowFromJson(row);
+    if (trade.has_value() != api::HistoryRow::IsPositionRow(row) || (trade && history == history && *trade != history))
+        __builtin_trap();
     (void)api::HistoryClose::ListFromJson(row);
     (void)api::TransactionRow::FromJson(row).Label();
     (void)api::AlertInfo::FromJson(row);

@@ -64,8 +64,8 @@ QCoro::Task<ApiResult<QList<HistoryRow>>> ApiClient::FetchHistoryAsync(std::opti
     QList<HistoryRow> out;
     if (rows.IsArray())
         for (const JsonElement& row : rows.Items())
-            if (HistoryRow::IsPositionRow(row))
-                out.append(HistoryRow::FromJson(row));
+            if (std::optional<HistoryRow> read = HistoryRow::PositionRowFromJson(row))
+                out.append(std::move(*read));
     co_return ApiResult<QList<HistoryRow>>::Success(out, r.Status());
 }
 

@@ -14,8 +14,16 @@ namespace {
 void AppendEscapedUtf8(QByteArray& out, std::string_view utf8) {
     static const char hex[] = "0123456789abcdef";
     out.append('"');
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
+    // Runs of bytes that need no escape go in whole: one append each rather than one a byte.
+    const char* run = utf8.data();
+    const char* const end = run + utf8.size();
+    for (const char* at = run; at != end; ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        if (at != run)
+            out.append(run, at - run);
+        run = at + 1;
         switch (c) {
         case '"': out.append("\\\""); break;
         case '\\': out.append("\\\\"); break;
@@ -25,15 +33,13 @@ void AppendEscapedUtf8(QByteArray& out, std::string_view utf8) {
         case '\r': out.append("\\r"); break;
         case '\t': out.append("\\t"); break;
         default:
-            if (c < 0x20) {
-                out.append("\\u00");
-                out.append(hex[c >> 4]);
-                out.append(hex[c & 0xF]);
-            } else {
-                out.append(ch);
-            }
+            out.append("\\u00");
+            out.append(hex[c >> 4]);
+            out.append(hex[c & 0xF]);
         }
     }
+    if (end != run)
+        out.append(run, end - run);
     out.append('"');
 }
 

@@ -283,7 +283,8 @@ TEST(JsonWriter, CompactTextIsToJsonAsTextThroughOneReusedBuffer) {
         big += (i ? ",\"" : "\"") + QByteArray::number(i) + "-\\u00e9-row\"";
     big += "]}";
     const auto values = {ParseJson(big), ParseJson(R"({"from":1.50,"to":[true,null,"a\"b"]})"), ParseJson("[]"),
-                         ParseJson(R"({"\u00e9":"x"})")};
+                         ParseJson(R"({"\u00e9":"x"})"),
+                         ParseJson(R"({"q":"\"lead","t":"tail\\","c":"\u0001\t\u001fmid\n","p":"plain run"})")};
     for (const JsonElement& value : values) {
         ASSERT_FALSE(value.IsUndefined());
         EXPECT_EQ(CompactJsonText(value.View()), QString::fromUtf8(value.ToJson()));

@@ -106,6 +106,32 @@ CloseReason HistoryRow::Reason() const {
     return CloseReasons::Derive(IsBuy, ClosePrice, SlPrice, TpPrice);
 }
 
+namespace {
+
+// Whether a row's id, closesPositionId, status and closes (the last of each name, undefined when missing) make
+// it a position's row.
+bool PositionRowOf(const io::JsonValue& id, const io::JsonValue& closesId, const io::JsonValue& status,
+                   const io::JsonValue& closes) {
+    if (!fields::HasText(id))
+        return false;
+    // A close order names the position it closes; any value but null or "" does.
+    if (!closesId.IsUndefined() && !closesId.IsNull() && !(closesId.IsString() && !fields::HasText(closesId)))
+        return false;
+    if (!status.IsString() || !fields::HasText(status))
+        return true;
+    const auto is = [&status](QLatin1StringView word) { return StatusIs(status, word); };
+    if (is(QLatin1StringView("open")))
+        return closes.IsArray() && closes.Size() > 0;
+    return is(QLatin1StringView("closed")) || is(QLatin1StringView("voided"));
+}
+
+// The members PositionRowOf judges, met in the reader's own walk.
+struct HistoryRowKind {
+    io::JsonValue id, closesId, status, closes;
+};
+
+}  // namespace
+
 bool HistoryRow::IsPositionRow(const io::JsonElement& row) {
     if (!row.IsObject())
         return false;
@@ -130,42 +156,38 @@ bool HistoryRow::IsPositionRow(const io::JsonElement& row) {
         default: break;
         }
     });
-    if (!fields::HasText(id))
-        return false;
-    // A close order names the position it closes; any value but null or "" does.
-    if (!closesId.IsUndefined() && !closesId.IsNull() && !(closesId.IsString() && !fields::HasText(closesId)))
-        return false;
-    if (!status.IsString() || !fields::HasText(status))
-        return true;
-    const auto is = [&status](QLatin1StringView word) { return StatusIs(status, word); };
-    if (is(QLatin1StringView("open")))
-        return closes.IsArray() && closes.Size() > 0;
-    return is(QLatin1StringView("closed")) || is(QLatin1StringView("voided"));
+    return PositionRowOf(id, closesId, status, closes);
 }
 
-HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
+namespace {
+
+// A row's members in one walk, read into h; the members that judge its kind go to `kind`.
+void ReadHistoryRowInto(const io::JsonElement& row, HistoryRow& h, HistoryRowKind& kind) {
     using namespace fields;
     enum {
         Id, Symbol, Side, Volume, OpenPrice, ClosePrice, Swap, Commission, RealizedPnl, ClosedAt, Ticket,
         ClosedByAdminId, ClosedVolume, OpenedAt, CreatedAt, OriginOrder, SlPrice, TpPrice, SlAmount, TpAmount,
-        Closes, Status, OpenExecution, CloseExecution, RemainingVolume, ClosedPnl, AvgClosePrice, LastCloseAt
+        Closes, Status, OpenExecution, CloseExecution, RemainingVolume, ClosedPnl, AvgClosePrice, LastCloseAt,
+        ClosesPositionId
     };
     static const MemberNames names{
         "id", "symbol", "side", "volume", "openPrice", "closePrice", "swap", "commission", "realizedPnl", "closedAt",
         "ticket", "closedByAdminId", "closedVolume", "openedAt", "createdAt", "originOrder", "slPrice", "tpPrice",
         "slAmount", "tpAmount", "closes", "status", "openExecution", "closeExecution", "remainingVolume", "closedPnl",
-        "avgClosePrice", "lastCloseAt"};
+        "avgClosePrice", "lastCloseAt", "closesPositionId"};
     enum { SymbolName, SymbolDigits };
     static const MemberNames symbolNames{"name", "digits"};
 
-    HistoryRow h;
     io::JsonValue openedAt, createdAt, slAmount, tpAmount, openExecution, closeExecution;
     // The row's own texts (its id and opening time) in one string.
     TextPack texts;
     // A repeated name: the last one wins, as it does for a look-up by name, so every case sets its fields whole.
     row.View().ForEachMember([&](std::string_view name, const io::JsonValue& v) {
         switch (names.Find(name)) {
-        case Id: texts.Text(v, h.Id); break;
+        case Id:
+            kind.id = v;
+            texts.Text(v, h.Id);
+            break;
         case Symbol:
             h.Symbol.clear();
             h.Digits = 5;
@@ -207,8 +229,15 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
         case TpPrice: h.TpPrice = OptionalNumber(v); break;
         case SlAmount: slAmount = v; break;
         case TpAmount: tpAmount = v; break;
-        case Closes: h.Closes = HistoryClosesFrom(v); break;
-        case Status: h.Status = SharedText(v); break;
+        case Closes:
+            kind.closes = v;
+            h.Closes = HistoryClosesFrom(v);
+            break;
+        case Status:
+            kind.status = v;
+            h.Status = SharedText(v);
+            break;
+        case ClosesPositionId: kind.closesId = v; break;
         case OpenExecution: openExecution = v; break;
         case CloseExecution: closeExecution = v; break;
         case RemainingVolume: {
@@ -226,7 +255,24 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
     ExecutionFields::PairOfValues(openExecution, closeExecution, h.OpenExecution, h.CloseExecution, texts);
     h.SlAmount = PositionInfo::AmountOf(row, slAmount);
     h.TpAmount = PositionInfo::AmountOf(row, tpAmount);
+}
+
+}  // namespace
+
+HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
+    HistoryRow h;
+    HistoryRowKind kind;
+    ReadHistoryRowInto(row, h, kind);
     return h;
+}
+
+std::optional<HistoryRow> HistoryRow::PositionRowFromJson(const io::JsonElement& row) {
+    std::optional<HistoryRow> out;
+    HistoryRowKind kind;
+    ReadHistoryRowInto(row, out.emplace(), kind);
+    if (!PositionRowOf(kind.id, kind.closesId, kind.status, kind.closes))
+        out.reset();
+    return out;
 }
 
 }  // namespace ondel::api

@@ -19,6 +19,12 @@ class TextPack {
 public:
     // target = the value's text (a JSON string's, else empty), set at Finish.
     void Text(const io::JsonValue& value, QString& target);
+    // target = the given non-empty bytes read as Latin-1 (so plain ASCII too), set at Finish; the bytes must stay
+    // in place until then. For a text the reader puts together itself.
+    void Latin1(std::string_view bytes, QString& target) {
+        _pieces.append({bytes, &target, -1});
+        _units += qsizetype(bytes.size()) + 1;
+    }
     // Writes the texts and sets every target.
     void Finish() { Finish(0, [](char16_t*, const QString&, qsizetype) {}); }
     // The same with room for `extra` more units after the texts, which fill(at, string, offset) writes and

@@ -1,7 +1,10 @@
 #include "shared/backoffice/records/ManageAuditRow.h"
 
 #include "shared/api/records/RecordFields.h"
+#include "shared/api/records/TextPack.h"
 #include "shared/io/JsonWriter.h"
+
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <charconv>
@@ -43,8 +46,33 @@ void AppendOrderPart(QString& text, const io::JsonValue& v) {
         text += v.String();
 }
 
+// The order summary's parts as plain ASCII bytes, or nothing when one of them is a text that is not (escaped or
+// wider), which then takes AppendOrderPart's way. A part that is no text is left out, as there.
+bool AsciiOrderPart(const io::JsonValue& v, std::string_view& bytes) {
+    bytes = {};
+    if (!v.IsString())
+        return true;
+    const auto plain = v.PlainString();
+    if (!plain)
+        return false;
+    unsigned char high = 0;
+    for (const char c : *plain)
+        high |= static_cast<unsigned char>(c);
+    bytes = *plain;
+    return high < 0x80;
+}
+
+// The blanks QString::trimmed takes off a Latin-1 text's ends (the summary's one wider unit is no blank).
+bool OrderBlank(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u == ' ' || (u >= '\t' && u <= '\r') || u == 0x85 || u == 0xA0;
+}
+
 // "symbol side lots · #ticket", the empty parts left out; a ticket that is no whole 64-bit number refuses.
-bool ReadOrder(const io::JsonValue& order, ManageAuditRow& row, QString& refusal) {
+// A summary of plain ASCII parts is written into `bytes` (Latin-1) and joins the row's texts; any other is a text of
+// its own.
+bool ReadOrder(const io::JsonValue& order, ManageAuditRow& row, QString& refusal, api::fields::TextPack& texts,
+               QVarLengthArray<char, 96>& bytes) {
     io::JsonValue symbol, side, lots, ticket;
     QString account;
     order.ForEachMember([&](std::string_view name, const io::JsonValue& v) {
@@ -58,24 +86,55 @@ bool ReadOrder(const io::JsonValue& order, ManageAuditRow& row, QString& refusal
         default: break;
         }
     });
-    QString text;
-    text.reserve(48);
-    for (const io::JsonValue* part : {&symbol, &side, &lots})
-        AppendOrderPart(text, *part);
+    qint64 number = 0;
     if (ticket.IsNumber()) {
         const std::optional<qint64> whole = ticket.Int64();
         if (!whole) {
             refusal = QStringLiteral("order ticket %1 is not a whole 64-bit number").arg(ticket.RawNumber());
             return false;
         }
-        if (*whole > 0) {
+        number = *whole;
+    }
+    std::string_view parts[3];
+    if (AsciiOrderPart(symbol, parts[0]) && AsciiOrderPart(side, parts[1]) && AsciiOrderPart(lots, parts[2])) {
+        bytes.clear();
+        for (const std::string_view part : parts) {
+            if (part.empty())
+                continue;
+            if (!bytes.isEmpty())
+                bytes.append(' ');
+            bytes.append(part.data(), qsizetype(part.size()));
+        }
+        if (number > 0) {
+            const char dot[] = {' ', char(0xB7), ' ', '#'};
+            bytes.append(dot, 4);
             char digits[24];
-            const auto end = std::to_chars(digits, digits + sizeof digits, *whole).ptr;
+            const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+            bytes.append(digits, end - digits);
+        }
+        qsizetype from = 0;
+        qsizetype to = bytes.size();
+        while (from < to && OrderBlank(bytes[from]))
+            ++from;
+        while (to > from && OrderBlank(bytes[to - 1]))
+            --to;
+        if (from < to)
+            texts.Latin1(std::string_view(bytes.constData() + from, size_t(to - from)), row.OrderText);
+        else
+            row.OrderText = QStringLiteral("");
+    } else {
+        QString text;
+        text.reserve(48);
+        for (const io::JsonValue* part : {&symbol, &side, &lots})
+            AppendOrderPart(text, *part);
+        if (number > 0) {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
             text += QStringView(u" \u00B7 #");
             text += QLatin1StringView(digits, end - digits);
         }
+        row.OrderText = std::move(text).trimmed();
     }
-    row.OrderText = std::move(text).trimmed();
     row.OrderAccount = std::move(account);
     return true;
 }
@@ -85,18 +144,20 @@ QString ReadRow(const io::JsonValue& value, ManageAuditRow& row, QString* action
     if (!value.IsObject())
         return bo::NotAnObject(value);
     io::JsonValue order;
+    // The row's own texts (ids, link, label, time and order summary) in one string.
+    api::fields::TextPack texts;
     value.ForEachMember([&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
-            BO_CASE("id") row.Id = bo::Str(v); break;
+            BO_CASE("id") texts.Text(v, row.Id); break;
             BO_CASE("actorEmail") row.ActorEmail = bo::SharedStr(v); break;
             BO_CASE("actionLabel") row.ActionLabel = bo::SharedStr(v); break;
             BO_CASE("entityType") row.EntityType = bo::SharedStr(v); break;
-            BO_CASE("entityId") row.EntityId = bo::Str(v); break;
-            BO_CASE("href") row.Href = bo::Str(v); break;
+            BO_CASE("entityId") texts.Text(v, row.EntityId); break;
+            BO_CASE("href") texts.Text(v, row.Href); break;
             BO_CASE("diffLines") row.DiffLines = bo::ItemsOf<QString>(v, DiffLine); break;
             // A log in time order repeats its minute label from entry to entry.
             BO_CASE("createdAtLabel") row.CreatedAtLabel = bo::SharedStr(v); break;
-            BO_CASE("entityLabel") row.EntityLabel = bo::Str(v); break;
+            BO_CASE("entityLabel") texts.Text(v, row.EntityLabel); break;
             BO_CASE("actorKind") row.ActorKind = bo::SharedStr(v); break;
             BO_CASE("source") row.Source = bo::SharedStr(v); break;
             BO_CASE("action")
@@ -105,15 +166,17 @@ QString ReadRow(const io::JsonValue& value, ManageAuditRow& row, QString* action
                 break;
             BO_CASE("createdAt")
                 if (createdAt)
-                    *createdAt = bo::Str(v);
+                    texts.Text(v, *createdAt);
                 break;
             BO_CASE("order") order = v; break;
         default: break;
         }
     });
     QString refusal;
-    if (order.IsObject() && !ReadOrder(order, row, refusal))
+    QVarLengthArray<char, 96> orderBytes;
+    if (order.IsObject() && !ReadOrder(order, row, refusal, texts, orderBytes))
         return refusal;
+    texts.Finish();
     return QString();
 }
 

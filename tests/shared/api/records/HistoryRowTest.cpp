@@ -88,10 +88,23 @@ TEST(HistoryRow, TellsTradeRowsFromOtherRows) {
         {R"({"id":"a","closesPositionId":""})", true},
         {R"({"id":"a","closesPositionId":null})", true},
         {R"(["id"])", false},
+        {R"({"id":"h","closesPositionId":0})", false},
+        {R"({"id":"h","status":"open","closes":[1],"status":"open","closes":[]})", false},
+        {R"({"id":"h","status":"open","closes":[],"closes":[1]})", true},
+        {R"({"id":"","id":"h","status":7})", true},
+        {R"({"id":"h","id":"","status":"closed"})", false},
+        {R"({"id":"h","closesPositionId":"p","closesPositionId":null})", true},
+        {R"({"id":"h","\u0073tatus":"cancelled","st\u0061tus":"closed"})", true},
+        {R"({"id":"h","status":"\u006Fpen","closes":[]})", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         EXPECT_EQ(HistoryRow::IsPositionRow(Json(c.row)), c.trade);
+        // The one-walk reader keeps exactly the rows IsPositionRow keeps, read as FromJson reads them.
+        const std::optional<HistoryRow> read = HistoryRow::PositionRowFromJson(Json(c.row));
+        EXPECT_EQ(read.has_value(), c.trade);
+        if (read)
+            EXPECT_EQ(*read, HistoryRow::FromJson(Json(c.row)));
     }
     EXPECT_TRUE(HistoryRow::FromJson(Json(R"({"status":"OPEN"})")).IsOpen());
     EXPECT_TRUE(HistoryRow::FromJson(Json(R"({"status":"Voided"})")).IsVoided());

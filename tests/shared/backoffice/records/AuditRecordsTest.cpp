@@ -39,6 +39,12 @@ TEST(AuditRow, OrderSummaryJoinsTheTextsAndAPositiveTicket) {
         {R"({"symbol":"XAUUSD","ticket":-5})", "XAUUSD"},
         {R"({"symbol":"XAUUSD","ticket":"77"})", "XAUUSD"},
         {R"({"side":" SELL ","ticket":null})", "SELL"},
+        {R"({"symbol":"  ","lots":" "})", ""},
+        {R"({"symbol":"\u00C4PFEL ","side":"BUY","ticket":7})", "\u00C4PFEL  BUY \u00B7 #7"},
+        {R"({"symbol":"EUR\u0055SD","lots":" 0.10"})", "EURUSD  0.10"},
+        {"{\"symbol\":\"\xC3\x96l\",\"side\":\" SELL\"}", "\xC3\x96l  SELL"},
+        {R"({"symbol":"EURUSD","side":" SELL","lots":"0.5 "})", "EURUSD  SELL 0.5"},
+        {R"({"symbol":"A","symbol":"B","ticket":1,"ticket":2})", "B \u00B7 #2"},
         {"null", ""},
         {R"("EURUSD BUY")", ""},
     };

@@ -15,8 +15,11 @@ TEST(BookedBalance, KeepsTheLiteralTextOfANumber) {
         {"1250.5", "1250.5"}, {"1.25e3", "1.25e3"}, {"1250.50", "1250.50"}, {"\"1,250.50\"", "1,250.50"},
         {"null", ""},         {"true", ""},         {"{}", ""},             {"-0.0", "-0.0"},
     };
-    for (const auto& [value, text] : cases)
-        EXPECT_EQ(BookedBalance::Of(J(QByteArray(R"({"bookedBalanceAfter":)") + value + "}")), QString(text)) << value;
+    for (const auto& [value, text] : cases) {
+        const JsonElement row = J(QByteArray(R"({"bookedBalanceAfter":)") + value + "}");
+        EXPECT_EQ(BookedBalance::Of(row), QString(text)) << value;
+        EXPECT_EQ(FundsRequest::FromJson(row).BookedBalanceAfter, QString(text)) << value;
+    }
     EXPECT_EQ(BookedBalance::Of(J("{}")), "");
     EXPECT_EQ(BookedBalance::Of(J("[1]")), "");
 }
@@ -38,6 +41,13 @@ TEST(FundsRequest, ReadsEveryFieldWithoutACurrencyDefault) {
     EXPECT_TRUE(r.IsStaff());
     EXPECT_EQ(FundsRequest::FromJson(J(R"({"amount":"lots"})")).Amount, 0);
     EXPECT_EQ(FundsRequest::FromJson(J("[1]")), FundsRequest{});
+    // A repeated member: the last one wins, whatever its kind.
+    const FundsRequest repeated = FundsRequest::FromJson(
+        J(R"({"id":"f1","bookedBalanceAfter":1.5,"id":7,"bookedBalanceAfter":null,"reference":"\u00e9","reference":"R-2","note":"a","note":"\u00e9"})"));
+    EXPECT_EQ(repeated.Id, "");
+    EXPECT_EQ(repeated.BookedBalanceAfter, "");
+    EXPECT_EQ(repeated.Reference, "R-2");
+    EXPECT_EQ(repeated.Note, QString(QChar(0xE9)));
     EXPECT_EQ(FundsRequest::FromJson(J("\"f1\"")), FundsRequest{});
 }
 

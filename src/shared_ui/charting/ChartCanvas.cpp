@@ -559,10 +559,13 @@ void ChartCanvas::StrokeRect(const QRectF& r, const ChartPaint& p) {
 namespace {
 
 // Where RoundBars paints a pass of tall bars short, side by side, before they are stretched and blended over.
+// Transparent between passes: each pass clears the pixels it wrote, not the whole image.
 QImage& BarsScratch(int w, int h) {
     thread_local QImage scratch;
-    if (scratch.width() < w || scratch.height() < h)
+    if (scratch.width() < w || scratch.height() < h) {
         scratch = QImage(std::max(w, scratch.width()), std::max(h, scratch.height()), QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(Qt::transparent);
+    }
     return scratch;
 }
 
@@ -675,11 +678,8 @@ void ChartCanvas::TallBarsPass(const std::vector<RoundBar>& bars, const ChartPai
     }
     if (!tall.empty()) {
         QImage& scratch = BarsScratch(area.width(), area.height());
-        const size_t bytes = size_t(area.width()) * 4;
         uchar* bits = scratch.bits();
         const qsizetype bpl = scratch.bytesPerLine();
-        for (int y = 0; y < area.height(); ++y)
-            std::memset(bits + y * bpl, 0, bytes);
         {
             QPainter sp(&scratch);
             sp.setTransform(_s.T * QTransform::fromTranslate(-area.left(), -area.top()));
@@ -708,6 +708,10 @@ void ChartCanvas::TallBarsPass(const std::vector<RoundBar>& bars, const ChartPai
         _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         _p.drawImage(area.topLeft(), scratch, QRect(QPoint(0, 0), area.size()));
         _p.restore();
+        // Blended over: every bar's own scratch box may be cleared, its neighbours' columns with it.
+        for (const TallBar& t : tall)
+            for (int y = t.Oy; y < t.Oy + t.H; ++y)
+                std::memset(bits + qsizetype(y - area.top()) * bpl + size_t(t.Ox - area.left()) * 4, 0, size_t(t.W) * 4);
     }
     // The others one by one, as their own calls paint them: no pixel of theirs is one of the scratch's.
     for (size_t i = 0; i < bars.size(); ++i) {
@@ -765,8 +769,6 @@ void ChartCanvas::HairBarsPass(const std::vector<RoundBar>& bars, const ChartPai
         QImage& scratch = BarsScratch(area.width(), area.height());
         uchar* bits = scratch.bits();
         const qsizetype bpl = scratch.bytesPerLine();
-        for (int y = 0; y < area.height(); ++y)
-            std::memset(bits + y * bpl, 0, size_t(area.width()) * 4);
         {
             QPainter sp(&scratch);
             const QTransform t = _s.T * QTransform::fromTranslate(-area.left(), -area.top());
@@ -827,6 +829,9 @@ void ChartCanvas::HairBarsPass(const std::vector<RoundBar>& bars, const ChartPai
         _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
         _p.drawImage(area.topLeft(), scratch, QRect(QPoint(0, 0), area.size()));
         _p.restore();
+        for (const HairBar& h : hair)
+            for (int y = h.M0; y < h.M1; ++y)
+                std::memset(row(y, h.Ox), 0, size_t(h.W) * 4);
     }
     for (size_t i = 0; i < bars.size(); ++i)
         if (!done[i])

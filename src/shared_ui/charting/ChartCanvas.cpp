@@ -1,11 +1,13 @@
 #include "shared_ui/charting/ChartCanvas.h"
 
 #include <QHash>
+#include <QLineF>
 #include <QPen>
 #include <QStaticText>
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 namespace ondel::chartui {
@@ -612,6 +614,288 @@ void ChartCanvas::StrokeRect(const QRectF& r, const ChartPaint& p) {
     _p.drawRect(r);
 }
 
+namespace {
+
+// Where RoundBars paints a pass of tall bars short, side by side, before they are stretched and blended over.
+// Transparent between passes: each pass clears the pixels it wrote, not the whole image.
+QImage& BarsScratch(int w, int h) {
+    thread_local QImage scratch;
+    if (scratch.width() < w || scratch.height() < h) {
+        scratch = QImage(std::max(w, scratch.width()), std::max(h, scratch.height()), QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(Qt::transparent);
+    }
+    return scratch;
+}
+
+// The device columns [first, end) a bar's pixels can reach: its box and `reach` more each way (half the width of
+// a wide stroke; half a pixel for a hairline, whose two pixels a row lie within half a pixel of it each way).
+std::pair<int, int> BarColumns(const QRectF& d, qreal reach) {
+    return {int(std::floor(d.left() - reach - 1e-3)), int(std::ceil(d.right() + reach + 1e-3))};
+}
+
+}  // namespace
+
+void ChartCanvas::RoundBars(const std::vector<RoundBar>& bars, const ChartPaint* fills, const ChartPaint* edges) {
+    // Painted one by one, each tall bar would be painted short on a scratch image and blended over by itself,
+    // and the painter's fixed costs of both are most of a bar's. Bars whose pixels no other bar reaches are
+    // painted in passes instead: every fill (short, on one scratch image, then one blit), then every stroke. A
+    // pixel is then blended by the same calls, in the same order, as one by one.
+    const auto oneByOne = [&] {
+        for (const RoundBar& b : bars) {
+            FillRoundRect(b.Rect, b.Radius, fills[b.Paint]);
+            if (edges)
+                StrokeRoundRect(b.Rect, b.Radius, edges[b.Paint]);
+        }
+    };
+    const bool plain = !_tape && _tw == 0 && !_hashOnly && !_only && _s.T.type() <= QTransform::TxScale &&
+                       _s.T.m11() == _s.T.m22() && _s.T.m11() > 0 && _s.T.dx() == std::floor(_s.T.dx()) &&
+                       _s.T.dy() == std::floor(_s.T.dy()) && std::abs(_s.T.dx()) < 1e6 && std::abs(_s.T.dy()) < 1e6;
+    if (!plain || bars.size() < 2) {
+        oneByOne();
+        return;
+    }
+    const qreal s = _s.T.m11();
+    qreal reach = 0;
+    for (const RoundBar& b : bars) {
+        const ChartPaint& f = fills[b.Paint];
+        if (!f.Antialias || !f.Dash.isEmpty() || (edges && (!edges[b.Paint].Antialias || !edges[b.Paint].Dash.isEmpty()))) {
+            oneByOne();
+            return;
+        }
+        if (edges)
+            reach = std::max<qreal>(reach, std::max<qreal>(edges[b.Paint].Width * s, 1) / 2);
+    }
+    int right = std::numeric_limits<int>::min();
+    for (const RoundBar& b : bars) {
+        const QRectF d = _s.T.mapRect(b.Rect.normalized());
+        if (!std::isfinite(d.left()) || !std::isfinite(d.top()) || !std::isfinite(d.right()) || !std::isfinite(d.bottom()) ||
+            std::abs(d.left()) > 1e6 || std::abs(d.right()) > 1e6 || std::abs(d.top()) > 1e6 || std::abs(d.bottom()) > 1e6) {
+            oneByOne();
+            return;
+        }
+        const auto [l, r] = BarColumns(d, reach);
+        if (l < right) {
+            oneByOne();
+            return;
+        }
+        right = r;
+    }
+    std::vector<ChartPaint> fillPaints;
+    for (int k = 0, n = 1 + int(std::max_element(bars.begin(), bars.end(), [](const RoundBar& a, const RoundBar& b) { return a.Paint < b.Paint; })->Paint); k < n; ++k)
+        fillPaints.push_back(ChartPaint::Fill(fills[k].Color, fills[k].Antialias));
+    TallBarsPass(bars, fillPaints.data(), false, 0);
+    if (!edges)
+        return;
+    std::vector<ChartPaint> strokePaints;
+    bool hair = false;
+    for (int k = 0; k < int(fillPaints.size()); ++k) {
+        ChartPaint e = edges[k];
+        e.Style = ChartPaint::Kind::Stroke;
+        hair = hair || e.Width * s <= 1.5;
+        strokePaints.push_back(e);
+    }
+    if (hair)
+        HairBarsPass(bars, strokePaints.data());
+    else
+        TallBarsPass(bars, strokePaints.data(), true, reach);
+}
+
+void ChartCanvas::TallBarsPass(const std::vector<RoundBar>& bars, const ChartPaint* paints, bool stroke, qreal reach) {
+    // Each tall bar as TallRoundRect paints it, on one scratch image at the bars' true places: painted short,
+    // its rows below the kept straight row moved down within its own columns, the gap filled with that row.
+    const qreal s = _s.T.m11();
+    struct TallBar {
+        size_t Index;
+        int Ox, Oy, W, H, Keep, Cut, Left, Right;
+    };
+    thread_local std::vector<TallBar> tall;
+    tall.clear();
+    thread_local std::vector<quint8> isTall;
+    isTall.assign(bars.size(), 0);
+    QRect area;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const RoundBar& b = bars[i];
+        const ChartPaint& p = paints[b.Paint];
+        const QRectF d = _s.T.mapRect(b.Rect.normalized());
+        if (d.width() > 64 || d.height() > 4096)
+            continue;
+        const qreal hw = stroke ? p.Width * s / 2 : 0;
+        const qreal rd = std::clamp<qreal>(b.Radius * s, 0, std::min(d.width(), d.height()) / 2);
+        const int m0 = int(std::ceil(d.top() + rd + hw)) + 1;
+        const int m1 = int(std::floor(d.bottom() - rd - hw)) - 1;
+        const int cut = m1 - m0 - 1;
+        if (cut < 16)
+            continue;
+        const int pad = int(std::ceil(hw)) + 2;
+        const int ox = int(std::floor(d.left())) - pad, oy = int(std::floor(d.top())) - pad;
+        const int w = int(std::ceil(d.right())) + pad - ox, h = int(std::ceil(d.bottom())) + pad - oy;
+        const auto [l, r] = BarColumns(d, reach);
+        tall.push_back({i, ox, oy, w, h, m0, cut, std::max(l, ox), std::min(r, ox + w)});
+        isTall[i] = 1;
+        area = area.united(QRect(ox, oy, w, h));
+    }
+    if (!tall.empty()) {
+        QImage& scratch = BarsScratch(area.width(), area.height());
+        uchar* bits = scratch.bits();
+        const qsizetype bpl = scratch.bytesPerLine();
+        {
+            QPainter sp(&scratch);
+            sp.setTransform(_s.T * QTransform::fromTranslate(-area.left(), -area.top()));
+            int applied = -1;
+            for (const TallBar& t : tall) {
+                const RoundBar& b = bars[t.Index];
+                if (b.Paint != applied) {
+                    ApplyPaintTo(sp, paints[b.Paint], s);
+                    applied = b.Paint;
+                }
+                const QRectF n = b.Rect.normalized();
+                sp.drawRoundedRect(QRectF(n.x(), n.y(), n.width(), n.height() - t.Cut / s), b.Radius, b.Radius);
+            }
+        }
+        for (const TallBar& t : tall) {
+            const size_t x0 = size_t(t.Left - area.left()) * 4, n = size_t(t.Right - t.Left) * 4;
+            const auto row = [&](int y) { return bits + qsizetype(y - area.top()) * bpl + x0; };
+            const int shortEnd = t.Oy + t.H - t.Cut;
+            for (int y = shortEnd - 1; y > t.Keep; --y)
+                std::memcpy(row(y + t.Cut), row(y), n);
+            for (int y = t.Keep + 1; y <= t.Keep + t.Cut; ++y)
+                std::memcpy(row(y), row(t.Keep), n);
+        }
+        _p.save();
+        _p.resetTransform();
+        _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        _p.drawImage(area.topLeft(), scratch, QRect(QPoint(0, 0), area.size()));
+        _p.restore();
+        // Blended over: every bar's own scratch box may be cleared, its neighbours' columns with it.
+        for (const TallBar& t : tall)
+            for (int y = t.Oy; y < t.Oy + t.H; ++y)
+                std::memset(bits + qsizetype(y - area.top()) * bpl + size_t(t.Ox - area.left()) * 4, 0, size_t(t.W) * 4);
+    }
+    // The others one by one, as their own calls paint them: no pixel of theirs is one of the scratch's.
+    for (size_t i = 0; i < bars.size(); ++i) {
+        if (isTall[i])
+            continue;
+        const RoundBar& b = bars[i];
+        if (stroke)
+            StrokeRoundRect(b.Rect, b.Radius, paints[b.Paint]);
+        else
+            FillRoundRect(b.Rect, b.Radius, paints[b.Paint]);
+    }
+}
+
+void ChartCanvas::HairBarsPass(const std::vector<RoundBar>& bars, const ChartPaint* paints) {
+    // Each bar as TallHairlineRoundRect strokes it: three straight rows probed on a blank strip and repeated
+    // down its straight part, its rounded ends stroked in place in bands. Here every strip lies on one scratch
+    // image, blended over in one blit, and the ends are stroked under one saved painter state.
+    const qreal s = _s.T.m11();
+    const QRectF& cl = _s.Clip;
+    const bool whole = _s.ClipKey == 0 && cl.left() == std::floor(cl.left()) && cl.top() == std::floor(cl.top()) &&
+                       cl.right() == std::floor(cl.right()) && cl.bottom() == std::floor(cl.bottom()) &&
+                       std::abs(cl.left()) < 1e6 && std::abs(cl.top()) < 1e6 && std::abs(cl.right()) < 1e6 && std::abs(cl.bottom()) < 1e6;
+    constexpr int Pad = 3, Probe = 3, Rows = 24;
+    struct HairBar {
+        size_t Index;
+        int Ox, W, Top, Bottom, M0, M1, Left, Right;
+    };
+    thread_local std::vector<HairBar> hair;
+    hair.clear();
+    thread_local std::vector<quint8> done;
+    done.assign(bars.size(), 0);
+    QRect area;
+    for (size_t i = 0; i < bars.size() && whole; ++i) {
+        const RoundBar& b = bars[i];
+        const ChartPaint& p = paints[b.Paint];
+        if (!(p.Width * s <= 1.5))
+            continue;
+        const QRectF d = _s.T.mapRect(b.Rect.normalized());
+        if (d.width() > 64 || d.height() > 4096)
+            continue;
+        const qreal rd = std::clamp<qreal>(b.Radius * s, 0, std::min(d.width(), d.height()) / 2);
+        const int m0 = int(std::ceil(d.top() + rd)) + 2;
+        const int m1 = int(std::floor(d.bottom() - rd)) - 2;
+        if (m1 - m0 < 24)
+            continue;
+        const int ox = int(std::floor(d.left())) - Pad, w = int(std::ceil(d.right())) + Pad - ox;
+        if (!cl.contains(QRectF(ox, d.top() - 1, w, d.height() + 2)))
+            continue;
+        const auto [l, r] = BarColumns(d, 0.5);
+        hair.push_back({i, ox, w, int(std::floor(d.top())) - Pad, int(std::ceil(d.bottom())) + Pad, m0, m1, std::max(l, ox),
+                        std::min(r, ox + w)});
+        area = area.united(QRect(ox, m0, w, m1 - m0));
+    }
+    if (!hair.empty()) {
+        QImage& scratch = BarsScratch(area.width(), area.height());
+        uchar* bits = scratch.bits();
+        const qsizetype bpl = scratch.bytesPerLine();
+        {
+            QPainter sp(&scratch);
+            const QTransform t = _s.T * QTransform::fromTranslate(-area.left(), -area.top());
+            int applied = -1;
+            for (const HairBar& h : hair) {
+                const RoundBar& b = bars[h.Index];
+                sp.resetTransform();
+                sp.setClipRect(QRect(h.Ox - area.left(), h.M0 - area.top(), h.W, Probe));
+                sp.setTransform(t);
+                if (b.Paint != applied) {
+                    ApplyPaintTo(sp, paints[b.Paint], s);
+                    applied = b.Paint;
+                }
+                sp.drawRoundedRect(b.Rect, b.Radius, b.Radius);
+            }
+        }
+        const auto row = [&](int y, int x) { return bits + qsizetype(y - area.top()) * bpl + size_t(x - area.left()) * 4; };
+        for (const HairBar& h : hair) {
+            const size_t n = size_t(h.Right - h.Left) * 4;
+            bool same = true;
+            for (int y = 1; y < Probe && same; ++y)
+                same = std::memcmp(row(h.M0 + y, h.Left), row(h.M0, h.Left), n) == 0;
+            if (!same) {
+                // Not straight: left to the bar's own call.
+                for (int y = 0; y < Probe; ++y)
+                    std::memset(row(h.M0 + y, h.Left), 0, n);
+                continue;
+            }
+            for (int y = h.M0 + Probe; y < h.M1; ++y)
+                std::memcpy(row(y, h.Left), row(h.M0, h.Left), n);
+            done[h.Index] = 1;
+        }
+        // The ends in place, in bands short enough for this thread, under the layer's clip.
+        const QRect clip(QPoint(int(cl.left()), int(cl.top())), QPoint(int(cl.right()) - 1, int(cl.bottom()) - 1));
+        _p.save();
+        int applied = -1;
+        for (const HairBar& h : hair) {
+            if (!done[h.Index])
+                continue;
+            const RoundBar& b = bars[h.Index];
+            if (b.Paint != applied) {
+                Apply(paints[b.Paint]);
+                applied = b.Paint;
+            }
+            const auto stroke = [&](int from, int to) {
+                for (int y = from; y < to; y += Rows) {
+                    _p.resetTransform();
+                    _p.setClipRect(QRect(h.Ox, y, h.W, std::min(Rows, to - y)).intersected(clip), Qt::ReplaceClip);
+                    _p.setTransform(_s.T);
+                    _p.drawRoundedRect(b.Rect, b.Radius, b.Radius);
+                }
+            };
+            stroke(h.Top, h.M0);
+            stroke(h.M1, h.Bottom);
+        }
+        _p.resetTransform();
+        _p.setClipRect(clip, Qt::ReplaceClip);
+        _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        _p.drawImage(area.topLeft(), scratch, QRect(QPoint(0, 0), area.size()));
+        _p.restore();
+        for (const HairBar& h : hair)
+            for (int y = h.M0; y < h.M1; ++y)
+                std::memset(row(y, h.Ox), 0, size_t(h.W) * 4);
+    }
+    for (size_t i = 0; i < bars.size(); ++i)
+        if (!done[i])
+            StrokeRoundRect(bars[i].Rect, bars[i].Radius, paints[bars[i].Paint]);
+}
+
 void ChartCanvas::StrokeRoundRect(const QRectF& r, qreal radius, const ChartPaint& p) {
     const Kept kept = Keep(ChartCanvasCall::Op::StrokeRoundRect, [&](ChartCanvasCall& k) { k.A = r.x(); k.B = r.y(); k.C = r.width(); k.D = r.height(); k.E = radius; k.Paint = p; });
     if (!Touch(r, p.Width, [&] { return qHashMulti(0x5352u, r.x(), r.y(), r.width(), r.height(), radius, PaintHash(p)); }))
@@ -827,7 +1111,8 @@ void ChartCanvas::Line(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint&
 
 bool ChartCanvas::DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {
     // A dashed antialiased hairline stroked whole makes hundreds of spans, which Qt hands to its thread pool;
-    // its dashes one by one make a few each.
+    // its dashes one by one make a few each. They go to the engine in one call: its hairline stroker blends each
+    // line's spans before the next, so the pixels are those of one call a dash, without the cost of each call.
     if (!p.Antialias || p.Dash.size() < 2 || p.Width * ScaleX() > 1.5)
         return false;
     qreal period = 0;
@@ -840,15 +1125,19 @@ bool ChartCanvas::DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const Chart
     solid.Dash.clear();
     Apply(solid);
     const qreal ux = (x2 - x1) / len, uy = (y2 - y1) / len;
+    thread_local std::vector<QLineF> dashes;
+    dashes.clear();
     qreal t = 0;
     for (qsizetype k = 0; t < len; ++k) {
         const qreal v = std::max<qreal>(0, p.Dash[k % p.Dash.size()]);
         if (k % 2 == 0 && v > 0) {
             const qreal e = std::min(len, t + v);
-            _p.drawLine(QPointF(x1 + ux * t, y1 + uy * t), QPointF(x1 + ux * e, y1 + uy * e));
+            dashes.emplace_back(QPointF(x1 + ux * t, y1 + uy * t), QPointF(x1 + ux * e, y1 + uy * e));
         }
         t += v;
     }
+    if (!dashes.empty())
+        _p.drawLines(dashes.data(), int(dashes.size()));
     return true;
 }
 

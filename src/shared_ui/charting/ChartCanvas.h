@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTransform>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -165,6 +166,15 @@ public:
     void FillRoundRect(const QRectF& r, qreal radius, const ChartPaint& p);
     void StrokeRect(const QRectF& r, const ChartPaint& p);
     void StrokeRoundRect(const QRectF& r, qreal radius, const ChartPaint& p);
+    // Rounded rectangles side by side, left to right (volume bars): each filled with fills[Paint] and then, when
+    // `edges` is given, stroked with edges[Paint], leaving the pixels of FillRoundRect and StrokeRoundRect made
+    // for each in turn.
+    struct RoundBar {
+        QRectF Rect;
+        qreal Radius = 0;
+        int Paint = 0;
+    };
+    void RoundBars(const std::vector<RoundBar>& bars, const ChartPaint* fills, const ChartPaint* edges);
     void Line(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
     void Polyline(const QPointF* points, int count, const ChartPaint& p);
     void Polyline(const QList<QPointF>& points, const ChartPaint& p) { Polyline(points.constData(), int(points.size()), p); }
@@ -245,6 +255,10 @@ private:
     bool TallRoundRect(const QRectF& r, qreal radius, const ChartPaint& p);
     // A tall antialiased hairline rounded rectangle: its ends stroked in place, its straight rows through a copy.
     bool TallHairlineRoundRect(const QRectF& r, qreal radius, const ChartPaint& p);
+    // RoundBars' fills or its strokes wider than a device pixel, the tall ones painted short on one scratch image.
+    void TallBarsPass(const std::vector<RoundBar>& bars, const ChartPaint* paints, bool stroke, qreal reach);
+    // RoundBars' hairline strokes: as TallHairlineRoundRect, with every straight part on one scratch image.
+    void HairBarsPass(const std::vector<RoundBar>& bars, const ChartPaint* paints);
     // A wide antialiased polyline stroked in strips of device columns; false when it does not apply.
     bool WidePolyline(const QPointF* points, int count, const ChartPaint& p);
     bool AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);

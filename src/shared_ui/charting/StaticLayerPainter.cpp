@@ -143,8 +143,12 @@ void StaticLayerPainter::Candle(const ChartFrame& f, ChartCanvas& c, const chart
     const auto r = charting::CandleGeometry::Snap(float(x), yh, yl, float(f.Y(std::max(k.O, k.C))),
                                                   float(f.Y(std::min(k.O, k.C))), bw, s);
     const auto rect = [](const charting::CandleGeometry::Box& b) { return QRectF(QPointF(b.L, b.T), QPointF(b.R, b.B)); };
-    // Snapped edges: no anti-aliasing is needed, and none keeps the columns exact.
-    c.FillRect(rect(r.Wick), wick.WithColor(wick.Color));
+    // Snapped edges: no anti-aliasing is needed, and none keeps the columns exact. At a whole scale the edges
+    // land exactly on device pixels and a plain fill covers the same pixels as the outline, at a fraction of its
+    // cost; at 1.5 the snapped edges miss by a float's rounding and the outline's coverage is kept.
+    ChartPaint plainWick = wick;
+    plainWick.Antialias = s != std::floor(s);
+    c.FillRect(rect(r.Wick), plainWick);
     ChartPaint body = up ? p.CUpFill : p.CDownFill;
     body.Antialias = false;
     c.FillRect(rect(r.Body), body);

@@ -97,6 +97,8 @@ void StudyPainter::VolumeOverlay(const ChartFrame& f, ChartCanvas& c, const char
     const auto& vis = f.M.Visual();
     const ChartPaint fills[2] = {f.Paints.VolumePill(false, 110, false, vis), f.Paints.VolumePill(true, 110, false, vis)};
     const ChartPaint edges[2] = {f.Paints.VolumePill(false, 165, true, vis), f.Paints.VolumePill(true, 165, true, vis)};
+    thread_local std::vector<ChartCanvas::RoundBar> bars;
+    bars.clear();
     for (int i = std::max(0, first); i < last && size_t(i) < v.size(); ++i) {
         const double val = v[size_t(i)];
         if (!std::isfinite(val) || val <= 0)
@@ -105,11 +107,9 @@ void StudyPainter::VolumeOverlay(const ChartFrame& f, ChartCanvas& c, const char
         const double x = f.X(i);
         const QRectF r(QPointF(x - bw / 2, b - 1 - barH), QPointF(x + bw / 2, b - 1));
         const qreal radius = std::min(bw / 2, barH / 2);
-        const bool up = StudyUp(line, i);
-        c.FillRoundRect(r, radius, fills[up]);
-        if (bw >= 3)
-            c.StrokeRoundRect(r, radius, edges[up]);
+        bars.push_back({r, radius, StudyUp(line, i) ? 1 : 0});
     }
+    c.RoundBars(bars, fills, bw >= 3 ? edges : nullptr);
 }
 
 float StudyPainter::Subpane(ChartFrame& f, ChartCanvas& c, const charting::ActiveIndicator& study,

@@ -395,6 +395,108 @@ TEST(ChartCanvas, TallPillsAcrossTheImagesAndTheClipsEdgesPaintAsQPainterDoes) {
         }
 }
 
+// Plain QPainter calls for a volume bar: its fill, then its edge (a hairline at most about a device pixel wide).
+void PlainPill(QPainter& p, const QRectF& r, qreal radius, quint32 fill, const ChartPaint* edge, qreal dpr) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(fill));
+    p.drawRoundedRect(r, radius, radius);
+    if (!edge)
+        return;
+    QPen pen(QColor::fromRgba(edge->Color));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setWidthF(edge->Width * dpr > 1.5 ? edge->Width : 0);
+    pen.setCosmetic(edge->Width * dpr <= 1.5);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r, radius, radius);
+}
+
+TEST(ChartCanvas, VolumeBarsPaintedInPassesLeaveThePixelsOfEachBarsOwnQPainterCalls) {
+    // A row of volume bars is filled and stroked in passes over shared scratch images when no two bars share a
+    // pixel: over a background that differs from pixel to pixel, under a clip that cuts some bars, at pitches
+    // whose bars stand apart (whole and half pixel centres, a zoomed pitch) or touch (pitch 2, one by one), tall
+    // and short, with and without edges, the pixels must be those of each bar's own plain QPainter calls.
+    const auto background = [](QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, (x + y) % 256));
+    };
+    const ChartPaint fills[2] = {ChartPaint::Fill(0x6EEF5350, true), ChartPaint::Fill(0x6E26A69A, true)};
+    const ChartPaint edges[2] = {ChartPaint::Stroke(0xA5EF5350, 1, true), ChartPaint::Stroke(0xA526A69A, 1, true)};
+    const QRectF clips[] = {QRectF(0, 0, 400, 200), QRectF(13, 0, 300.5, 171.25)};
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const qreal pitch : {7.0, 7.7, 2.0, 13.0})
+            for (const qreal phase : {0.0, 0.5, 0.31})
+                for (const QRectF& clip : clips)
+                    for (const bool withEdges : {true, false}) {
+                        SCOPED_TRACE(QStringLiteral("scale %1 pitch %2 phase %3 clip %4 edges %5")
+                                         .arg(dpr).arg(pitch).arg(phase).arg(clip.width()).arg(withEdges).toStdString());
+                        QImage direct(int(400 * dpr), int(200 * dpr), QImage::Format_ARGB32_Premultiplied);
+                        background(direct);
+                        QImage canvas = direct.copy();
+                        const float bw = std::min(12.0f, std::max(1.5f, float(pitch * 0.6)));
+                        std::vector<ChartCanvas::RoundBar> bars;
+                        for (int i = 0; 4 + i * pitch < 390; ++i) {
+                            const double x = 4 + phase + i * pitch;
+                            const float h = float(i % 7 == 3 ? 3.5 : 20 + 150 * std::abs(std::sin(i * 0.37)));
+                            bars.push_back({QRectF(QPointF(x - bw / 2, 180 - h), QPointF(x + bw / 2, 180)), std::min<qreal>(bw / 2, h / 2), i % 3 == 0 ? 0 : 1});
+                        }
+                        const bool stroked = withEdges && bw >= 3;
+                        {
+                            QPainter p(&direct);
+                            p.setTransform(QTransform::fromScale(dpr, dpr));
+                            p.setClipRect(clip);
+                            for (const auto& b : bars)
+                                PlainPill(p, b.Rect, b.Radius, fills[b.Paint].Color, stroked ? &edges[b.Paint] : nullptr, dpr);
+                        }
+                        {
+                            ChartCanvas c(canvas, dpr);
+                            c.ClipRect(clip);
+                            c.RoundBars(bars, fills, stroked ? edges : nullptr);
+                        }
+                        ASSERT_EQ(MaxChannelDiff(direct, canvas), 0);
+                    }
+}
+
+TEST(ChartCanvas, DashedHairlinesLeaveThePixelsOfOneQPainterLineADash) {
+    // A dashed antialiased hairline (a trade's connector) goes to the engine as one call of all its dashes: the
+    // pixels must be those of each dash drawn by itself, also where two connectors cross.
+    for (const qreal dpr : {1.0, 1.5}) {
+        SCOPED_TRACE(dpr);
+        QImage direct(int(300 * dpr), int(200 * dpr), QImage::Format_ARGB32_Premultiplied);
+        direct.fill(0xFF131722);
+        QImage canvas = direct.copy();
+        const QLineF lines[] = {{10.3, 20.7, 280.2, 150.1}, {15, 160.5, 270.6, 30.25}, {40.5, 10, 41.2, 190}, {5, 100.5, 295, 100.5}};
+        const ChartPaint paints[] = {ChartPaint::Stroke(0xFF5C9DFF, 1, true, {3, 3}), ChartPaint::Stroke(0x8CEF5350, 1, true, {3, 3})};
+        {
+            QPainter p(&direct);
+            p.setTransform(QTransform::fromScale(dpr, dpr));
+            p.setRenderHint(QPainter::Antialiasing, true);
+            for (int i = 0; i < int(std::size(lines)); ++i) {
+                QPen pen(QColor::fromRgba(paints[i % 2].Color));
+                pen.setWidthF(0);
+                pen.setCosmetic(true);
+                pen.setCapStyle(Qt::FlatCap);
+                p.setPen(pen);
+                const QLineF& l = lines[i];
+                const qreal len = std::hypot(l.dx(), l.dy()), ux = l.dx() / len, uy = l.dy() / len;
+                for (qreal t = 0; t < len; t += 6) {
+                    const qreal e = std::min(len, t + 3);
+                    p.drawLine(QPointF(l.x1() + ux * t, l.y1() + uy * t), QPointF(l.x1() + ux * e, l.y1() + uy * e));
+                }
+            }
+        }
+        {
+            ChartCanvas c(canvas, dpr);
+            for (int i = 0; i < int(std::size(lines)); ++i)
+                c.Line(lines[i].x1(), lines[i].y1(), lines[i].x2(), lines[i].y2(), paints[i % 2]);
+        }
+        EXPECT_EQ(MaxChannelDiff(direct, canvas), 0);
+    }
+}
+
 TEST(ChartCanvas, AxisLinesBlendedIntoTheImageLeaveThePixelsOfTheEnginesFill) {
     // Thin axis-aligned lines are blended straight into the image where its clip is whole device pixels. A cut
     // out of the clip far away makes the engine fill them instead: both must leave the same pixels, over a

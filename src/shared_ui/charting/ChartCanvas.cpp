@@ -947,26 +947,9 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
     const QPointF origin = _p.brushOrigin();
     if (dashed)
         _p.setBrushOrigin(horizontal ? QPointF(0, dev.top()) : QPointF(dev.left(), 0));
-    if (_only) {
-        // Only the tiles to draw need its pixels: a line across the chart is cut to their runs (the dash
-        // pattern stays anchored to the image).
-        const int ty0 = qBound(0, dev.top() / _th, _tilesY - 1), ty1 = qBound(0, dev.bottom() / _th, _tilesY - 1);
-        const int tx0 = qBound(0, dev.left() / _tw, _tilesX - 1), tx1 = qBound(0, dev.right() / _tw, _tilesX - 1);
-        for (int ty = ty0; ty <= ty1; ++ty)
-            for (int tx = tx0; tx <= tx1; ++tx) {
-                if (!(*_only)[size_t(ty) * size_t(_tilesX) + size_t(tx)])
-                    continue;
-                int end = tx;
-                while (end < tx1 && (*_only)[size_t(ty) * size_t(_tilesX) + size_t(end + 1)])
-                    ++end;
-                const QRect run = dev.intersected(QRect(tx * _tw, ty * _th, (end - tx + 1) * _tw, _th));
-                if (!run.isEmpty())
-                    FillBands(run, brush);
-                tx = end;
-            }
-    } else {
-        FillBands(dev, brush);
-    }
+    // Only the tiles to draw need its pixels: a line across the chart is cut to their runs (the dash pattern
+    // stays anchored to the image).
+    ForEachDrawnRun(dev, [&](const QRect& run) { FillBands(run, brush); });
     if (dashed)
         _p.setBrushOrigin(origin);
     _p.setTransform(_s.T);
@@ -1064,24 +1047,7 @@ bool ChartCanvas::DirectRun(const QRect& dev, quint32 color, int on, int off, bo
         for (int y = run.top(); y <= run.bottom(); ++y)
             row(y, run.left(), run.right());
     };
-    if (_only) {
-        const int ty0 = qBound(0, r.top() / _th, _tilesY - 1), ty1 = qBound(0, r.bottom() / _th, _tilesY - 1);
-        const int tx0 = qBound(0, r.left() / _tw, _tilesX - 1), tx1 = qBound(0, r.right() / _tw, _tilesX - 1);
-        for (int ty = ty0; ty <= ty1; ++ty)
-            for (int tx = tx0; tx <= tx1; ++tx) {
-                if (!(*_only)[size_t(ty) * size_t(_tilesX) + size_t(tx)])
-                    continue;
-                int end = tx;
-                while (end < tx1 && (*_only)[size_t(ty) * size_t(_tilesX) + size_t(end + 1)])
-                    ++end;
-                const QRect run = r.intersected(QRect(tx * _tw, ty * _th, (end - tx + 1) * _tw, _th));
-                if (!run.isEmpty())
-                    fill(run);
-                tx = end;
-            }
-    } else {
-        fill(r);
-    }
+    ForEachDrawnRun(r, fill);
     return true;
 }
 

@@ -269,6 +269,30 @@ private:
     void InRowBands(const QRectF& bounds, const std::function<void()>& draw);
     // A fill in device pixels (no transform), in bands of BandRows rows.
     void FillBands(const QRect& dev, const QBrush& brush);
+    // fn(run) for each run of tiles to draw within dev (device pixels), cut to dev; the whole of dev when every
+    // tile is drawn.
+    template <class Fn>
+    void ForEachDrawnRun(const QRect& dev, Fn&& fn) {
+        if (!_only) {
+            fn(dev);
+            return;
+        }
+        const int ty0 = qBound(0, dev.top() / _th, _tilesY - 1), ty1 = qBound(0, dev.bottom() / _th, _tilesY - 1);
+        const int tx0 = qBound(0, dev.left() / _tw, _tilesX - 1), tx1 = qBound(0, dev.right() / _tw, _tilesX - 1);
+        const auto drawn = [&](int tx, int ty) { return (*_only)[size_t(ty) * size_t(_tilesX) + size_t(tx)] != 0; };
+        for (int ty = ty0; ty <= ty1; ++ty)
+            for (int tx = tx0; tx <= tx1; ++tx) {
+                if (!drawn(tx, ty))
+                    continue;
+                int end = tx;
+                while (end < tx1 && drawn(end + 1, ty))
+                    ++end;
+                const QRect run = dev.intersected(QRect(tx * _tw, ty * _th, (end - tx + 1) * _tw, _th));
+                if (!run.isEmpty())
+                    fn(run);
+                tx = end;
+            }
+    }
 
     QImage& _image;
     QPainter _p;

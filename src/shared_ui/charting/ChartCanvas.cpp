@@ -14,6 +14,17 @@ namespace ondel::chartui {
 
 namespace {
 
+// The painter clips to a tracked rectangle exactly when its edges are whole device pixels.
+bool WholePixelEdges(const QRectF& r) {
+    return r.left() == std::floor(r.left()) && r.top() == std::floor(r.top()) && r.right() == std::floor(r.right()) &&
+           r.bottom() == std::floor(r.bottom());
+}
+
+// Edges small enough to take as ints.
+bool IntSized(const QRectF& r) {
+    return std::abs(r.left()) < 1e6 && std::abs(r.top()) < 1e6 && std::abs(r.right()) < 1e6 && std::abs(r.bottom()) < 1e6;
+}
+
 struct CanvasFontKey {
     QString Family;
     int Size100 = 0;
@@ -322,9 +333,7 @@ void ChartCanvas::ClipOut(const QRectF& r) {
     // A cut-out a pixel or more clear of a clip of whole device pixels holds no pixel the clip lets through: the
     // clip stays a rectangle (hundreds of label cut-outs a crosshair piece, most of them far from it).
     const QRectF& cl = _s.Clip;
-    const bool whole = cl.left() == std::floor(cl.left()) && cl.top() == std::floor(cl.top()) &&
-                       cl.right() == std::floor(cl.right()) && cl.bottom() == std::floor(cl.bottom());
-    if (whole && std::isfinite(d.left()) && std::isfinite(d.top()) && std::isfinite(d.right()) && std::isfinite(d.bottom()) &&
+    if (WholePixelEdges(cl) && std::isfinite(d.left()) && std::isfinite(d.top()) && std::isfinite(d.right()) && std::isfinite(d.bottom()) &&
         !d.normalized().intersects(cl.adjusted(-1, -1, 1, 1)))
         return;
     _s.ClipKey = qHashMulti(size_t(_s.ClipKey), d.x(), d.y(), d.width(), d.height());
@@ -789,9 +798,7 @@ void ChartCanvas::HairBarsPass(const std::vector<RoundBar>& bars, const ChartPai
     // image, blended over in one blit, and the ends are stroked under one saved painter state.
     const qreal s = _s.T.m11();
     const QRectF& cl = _s.Clip;
-    const bool whole = _s.ClipKey == 0 && cl.left() == std::floor(cl.left()) && cl.top() == std::floor(cl.top()) &&
-                       cl.right() == std::floor(cl.right()) && cl.bottom() == std::floor(cl.bottom()) &&
-                       std::abs(cl.left()) < 1e6 && std::abs(cl.top()) < 1e6 && std::abs(cl.right()) < 1e6 && std::abs(cl.bottom()) < 1e6;
+    const bool whole = _s.ClipKey == 0 && WholePixelEdges(cl) && IntSized(cl);
     constexpr int Pad = 3, Probe = 3, Rows = 24;
     struct HairBar {
         size_t Index;
@@ -1001,9 +1008,8 @@ bool ChartCanvas::DirectRun(const QRect& dev, quint32 color, int on, int off, bo
     // The painter clips to the tracked rectangle exactly only when its edges are whole device pixels and
     // nothing was cut out of it.
     const QRectF& cl = _s.Clip;
-    if (_s.ClipKey != 0 || !_bits || _image.format() != QImage::Format_ARGB32_Premultiplied || cl.left() != std::floor(cl.left()) ||
-        cl.top() != std::floor(cl.top()) || cl.right() != std::floor(cl.right()) || cl.bottom() != std::floor(cl.bottom()) ||
-        std::abs(cl.left()) > 1e6 || std::abs(cl.top()) > 1e6 || std::abs(cl.right()) > 1e6 || std::abs(cl.bottom()) > 1e6)
+    if (_s.ClipKey != 0 || !_bits || _image.format() != QImage::Format_ARGB32_Premultiplied || !WholePixelEdges(cl) ||
+        !IntSized(cl))
         return false;
     QRect r = dev.intersected(QRect(QPoint(int(cl.left()), int(cl.top())), QPoint(int(cl.right()) - 1, int(cl.bottom()) - 1)))
                   .intersected(_image.rect());

@@ -152,6 +152,7 @@ struct Transfer {
     long TimeoutMs = 0;             // what was left of the limit when the transfer was started
     Stage At = Stage::Queued;
     CURL* Easy = nullptr;
+    std::shared_ptr<CURLU> ParsedUrl;   // the address as libcurl parsed it, handed with CURLOPT_CURLU
     std::shared_ptr<CurlHeaders> HeaderLines;
     curl_slist* ResolveList = nullptr;
     std::optional<QList<QByteArray>> Resolving;    // the addresses of the CURLOPT_RESOLVE line handed with it
@@ -226,7 +227,17 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     std::vector<std::pair<CURL*, CURLcode>> finishedNow;  // TakeFinished's, kept for its capacity
     std::unordered_map<QString, std::unique_ptr<HostEntry>> hosts;
     std::shared_ptr<CurlHeaders> lastHeaders;           // the header lines of the last request set up
-    std::vector<CURL*> spare;       // finished handles, reset, kept for the next requests
+    // Finished handles kept for the next requests. A handle whose last request was a plain GET that went out once
+    // and was answered keeps its options: the next plain GET sets only what differs from one request to the next.
+    // Any other handle is reset before it is used again.
+    struct SpareHandle {
+        CURL* Easy = nullptr;
+        bool SetForGet = false;
+    };
+    std::vector<SpareHandle> spare;
+    // Addresses as libcurl parses them, by their encoded text: handed to a transfer already parsed, libcurl neither
+    // parses the text again nor writes it anew for every request.
+    Recent<QByteArray, std::shared_ptr<CURLU>> parsedUrls;
     std::optional<Clock::time_point> curlTimer;
     Clock::time_point ioWakesAt;
     std::thread::id ioThread;
@@ -372,45 +383,72 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         return t->Owner->OnHeader(*t, data, size * count);
     }
 
+    // A GET with nothing to send but its head.
+    static bool PlainGet(const HttpRequest& r) { return r.Method == "GET" && !r.Body && r.Multipart.isEmpty(); }
+
+    // The address parsed as libcurl parses the text of CURLOPT_URL; none when libcurl refuses it (it then reads
+    // the text itself and says why).
+    std::shared_ptr<CURLU> ParsedUrl(const QByteArray& text) {
+        return parsedUrls.Get(text, [](const QByteArray& url) {
+            std::shared_ptr<CURLU> parsed(curl_url(), [](CURLU* u) { curl_url_cleanup(u); });
+            if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.constData(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+                return std::shared_ptr<CURLU>();
+            return parsed;
+        });
+    }
+
     bool Setup(Transfer& t) {
+        const bool plainGet = PlainGet(t.Request);
         CURL* e = nullptr;
+        bool keepsOptions = false;
         if (!spare.empty()) {
-            e = spare.back();
+            e = spare.back().Easy;
+            keepsOptions = spare.back().SetForGet;
             spare.pop_back();
+            if (keepsOptions && !plainGet) {
+                curl_easy_reset(e);
+                keepsOptions = false;
+            }
         } else {
             e = curl_easy_init();
         }
         if (!e)
             return false;
         t.Easy = e;
+        t.Owner = this;
         t.UrlText = EncodedUrl(t.Request.Url);
+        t.ParsedUrl = ParsedUrl(t.UrlText);
         curl_easy_setopt(e, CURLOPT_URL, t.UrlText.constData());
+        curl_easy_setopt(e, CURLOPT_CURLU, t.ParsedUrl.get());
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.ErrorBuffer);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.TimeoutMs);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(options.ConnectTimeoutMs));
-        curl_easy_setopt(e, CURLOPT_MAXLIFETIME_CONN, options.PooledLifetimeS);
-        curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, options.PooledIdleS);
-        curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!caFile.isEmpty())
-            curl_easy_setopt(e, CURLOPT_CAINFO, caFile.constData());
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        t.Owner = this;
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::HeaderThunk);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Impl::BeforeSend);
         curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
-        // Sockets are counted per host so that its addresses are kept while a connection lives.
-        curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
         curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, t.Host);
-        curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
         curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, t.Host);
+        if (!keepsOptions) {
+            curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(options.ConnectTimeoutMs));
+            curl_easy_setopt(e, CURLOPT_MAXLIFETIME_CONN, options.PooledLifetimeS);
+            curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, options.PooledIdleS);
+            curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
+            curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+            if (!caFile.isEmpty())
+                curl_easy_setopt(e, CURLOPT_CAINFO, caFile.constData());
+            curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+            curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::HeaderThunk);
+            curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Impl::BeforeSend);
+            // Sockets are counted per host so that its addresses are kept while a connection lives.
+            curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
+            curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
+        }
         // Our proxy decision replaces libcurl's own reading of the environment.
         curl_easy_setopt(e, CURLOPT_PROXY, t.Proxy.constData());
+        // A handle that keeps its options has no addresses from its last request (KeepsOptions).
+        const bool bothFamilies = t.Addresses && !t.Addresses->Addresses.isEmpty() && t.Addresses->BothFamilies;
         if (t.Addresses && !t.Addresses->Addresses.isEmpty()) {
             const QList<QByteArray>& addresses = t.Addresses->Addresses;
             if (!t.Host || t.Host->Loaded != addresses) {
@@ -423,14 +461,14 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                     t.ResolvingLine = ++t.Host->LinesHanded;
                 }
             }
-            // The other family gets its turn only when the first address had its own time.
-            if (t.Addresses->BothFamilies)
-                curl_easy_setopt(e, CURLOPT_HAPPY_EYEBALLS_TIMEOUT_MS, long(options.ConnectTimeoutMs / 2));
         }
+        // The other family gets its turn only when the first address had its own time.
+        if (bothFamilies || keepsOptions)
+            curl_easy_setopt(e, CURLOPT_HAPPY_EYEBALLS_TIMEOUT_MS, bothFamilies ? long(options.ConnectTimeoutMs / 2) : CURL_HET_DEFAULT);
         if (options.Cookies) {
             t.CookieHeader = options.Cookies->HeaderFor(t.Request.Url, QDateTime::currentDateTimeUtc());
-            if (!t.CookieHeader.isEmpty())
-                curl_easy_setopt(e, CURLOPT_COOKIE, t.CookieHeader.constData());
+            if (!t.CookieHeader.isEmpty() || keepsOptions)
+                curl_easy_setopt(e, CURLOPT_COOKIE, t.CookieHeader.isEmpty() ? nullptr : t.CookieHeader.constData());
         }
         const bool withBody = t.Request.Body || !t.Request.Multipart.isEmpty();
         if (!lastHeaders || lastHeaders->WithBody != withBody || lastHeaders->Source != t.Request.Headers)
@@ -455,7 +493,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.Request.Body->constData());
         }
         if (t.Request.Method == "GET") {
-            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            if (!keepsOptions)
+                curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
         } else if (t.Request.Method != "POST" || (!t.Request.Body && t.Request.Multipart.isEmpty())) {
             curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.Request.Method.constData());
             if (!t.Request.Body && t.Request.Multipart.isEmpty() && t.Request.Method != "HEAD")
@@ -464,7 +503,14 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         return true;
     }
 
-    void Release(Transfer& t) {
+    // Whether the handle of a transfer that ended may keep its options for the next plain GET: the transfer was one
+    // itself, went out once and was answered, and handed no addresses (a new connection's) that the next request
+    // would have to take back.
+    static bool KeepsOptions(const Transfer& t, CURLcode code) {
+        return code == CURLE_OK && t.Sends == 1 && PlainGet(t.Request) && !t.ResolveList;
+    }
+
+    void Release(Transfer& t, bool keepOptions = false) {
         if (t.ReadOn != CURL_SOCKET_BAD) {
             const auto caller = callerSockets.find(t.ReadOn);
             if (caller != callerSockets.end() && caller->second.Reader == &t)
@@ -477,13 +523,15 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                 --t.Host->Busy;
             curl_multi_remove_handle(multi, t.Easy);
             if (spare.size() < 8) {
-                curl_easy_reset(t.Easy);
-                spare.push_back(t.Easy);
+                if (!keepOptions)
+                    curl_easy_reset(t.Easy);
+                spare.push_back({t.Easy, keepOptions});
             } else {
                 curl_easy_cleanup(t.Easy);
             }
             t.Easy = nullptr;
         }
+        t.ParsedUrl.reset();
         if (t.Mime)
             curl_mime_free(t.Mime);
         t.Mime = nullptr;
@@ -513,7 +561,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                                          appconnect > 0 ? double(appconnect - connect) / 1000 : -1);
         }
         if (code == CURLE_OK) {
-            Release(t);
+            Release(t, KeepsOptions(t, code));
             t.Response.Status = int(status);
             Complete(done, HttpResponse::Outcome::Answered);
             return;
@@ -1094,8 +1142,8 @@ HttpTransport::~HttpTransport() {
     for (auto& t : late)
         Impl::CompleteNow(*t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
     std::lock_guard lock(impl.curlGate);
-    for (CURL* e : impl.spare)
-        curl_easy_cleanup(e);
+    for (const auto& kept : impl.spare)
+        curl_easy_cleanup(kept.Easy);
     impl.spare.clear();
     curl_multi_cleanup(impl.multi);
     impl.multi = nullptr;

@@ -132,20 +132,20 @@ HttpRequest ApiClient::MakeRequest(const QByteArray& method, const QString& path
     HttpRequest r;
     r.Method = method;
     r.Url = ReadUrl(Host(), path);
-    // The fixed names and values are made once and shared by every request.
-    static const QByteArray platformName = QByteArrayLiteral("X-Client-Platform"), platform = QByteArrayLiteral("DESKTOP_NATIVE"),
-                            buildName = QByteArrayLiteral("X-Client-Build"), instanceName = ClientInstance::Header.toUtf8(),
-                            instance = ClientInstance::Id().toUtf8(), acceptName = QByteArrayLiteral("Accept"),
-                            accept = QByteArrayLiteral("application/json"),
-                            backgroundName = UserActivity::BackgroundHeader.toUtf8(), background = QByteArrayLiteral("1");
-    r.Headers.reserve(5);
-    r.Headers.append({platformName, platform});
-    thread_local Recent<QString, QByteArray, 2> builds;    // one build id per client, the same few clients
-    r.Headers.append({buildName, builds.Get(_options.BuildId, [](const QString& id) { return id.toUtf8(); })});
-    r.Headers.append({instanceName, instance});
-    r.Headers.append({acceptName, accept});
-    if (UserActivity::IsIdle())
-        r.Headers.append({backgroundName, background});
+    // The header lines are made once for each build id (one per client, the same few clients) and idle state,
+    // and shared by every request that sends them.
+    thread_local Recent<std::pair<QString, bool>, HeaderList, 4> lines;
+    r.Headers = lines.Get({_options.BuildId, UserActivity::IsIdle()}, [](const std::pair<QString, bool>& key) {
+        HeaderList headers;
+        headers.reserve(6);     // room for a content type without another allocation
+        headers.append({QByteArrayLiteral("X-Client-Platform"), QByteArrayLiteral("DESKTOP_NATIVE")});
+        headers.append({QByteArrayLiteral("X-Client-Build"), key.first.toUtf8()});
+        headers.append({ClientInstance::Header.toUtf8(), ClientInstance::Id().toUtf8()});
+        headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
+        if (key.second)
+            headers.append({UserActivity::BackgroundHeader.toUtf8(), QByteArrayLiteral("1")});
+        return headers;
+    });
     return r;
 }
 

@@ -186,10 +186,20 @@ bool OnMainThread() {
 // hold up the user interface.
 constexpr qsizetype CallerReadLimit = 64 * 1024;
 
-// The encoded form of the last addresses sent from this thread: the same few (the polls) come again and again.
-QByteArray EncodedUrl(const QUrl& url) {
-    thread_local Recent<QUrl, QByteArray> encoded;
-    return encoded.Get(url, [](const QUrl& u) { return u.toEncoded(); });
+// What a transfer reads off its address: the encoded form, the host and "host:port".
+struct AddressParts {
+    QByteArray Encoded;
+    QString Host;
+    QString HostKey;
+};
+
+// Those of the last addresses sent from this thread: the same few (the polls) come again and again.
+AddressParts PartsOf(const QUrl& url) {
+    thread_local Recent<QUrl, AddressParts> read;
+    return read.Get(url, [](const QUrl& u) {
+        const QString host = u.host();
+        return AddressParts{u.toEncoded(), host, host + u':' + QString::number(u.port(443))};
+    });
 }
 
 // Set while the main thread's event loop delivers an answer it read, until the completion takes it.
@@ -416,7 +426,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             return false;
         t.Easy = e;
         t.Owner = this;
-        t.UrlText = EncodedUrl(t.Request.Url);
+        ReadAddress(t);
         t.ParsedUrl = ParsedUrl(t.UrlText);
         curl_easy_setopt(e, CURLOPT_URL, t.UrlText.constData());
         curl_easy_setopt(e, CURLOPT_CURLU, t.ParsedUrl.get());
@@ -545,16 +555,22 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         CURL* e = t.Easy;
         curl_off_t namelookup = 0, connect = 0, appconnect = 0, total = 0;
         long connects = 0, status = 0;
-        curl_easy_getinfo(e, CURLINFO_NAMELOOKUP_TIME_T, &namelookup);
-        curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connect);
-        curl_easy_getinfo(e, CURLINFO_APPCONNECT_TIME_T, &appconnect);
-        curl_easy_getinfo(e, CURLINFO_TOTAL_TIME_T, &total);
         curl_easy_getinfo(e, CURLINFO_NUM_CONNECTS, &connects);
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+        // The phases' times are read only where they are used: a new connection's timing, and a failure's wording.
+        if (code != CURLE_OK || (t.Request.Timing && connects > 0)) {
+            curl_easy_getinfo(e, CURLINFO_NAMELOOKUP_TIME_T, &namelookup);
+            curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connect);
+            curl_easy_getinfo(e, CURLINFO_APPCONNECT_TIME_T, &appconnect);
+            curl_easy_getinfo(e, CURLINFO_TOTAL_TIME_T, &total);
+        }
         // Counts every request written for this transfer, a lost one on a reused connection too.
-        long requestBytes = 0;
-        curl_easy_getinfo(e, CURLINFO_REQUEST_SIZE, &requestBytes);
-        t.Response.RequestSent = code == CURLE_OK || requestBytes > 0;
+        t.Response.RequestSent = code == CURLE_OK;
+        if (!t.Response.RequestSent) {
+            long requestBytes = 0;
+            curl_easy_getinfo(e, CURLINFO_REQUEST_SIZE, &requestBytes);
+            t.Response.RequestSent = requestBytes > 0;
+        }
         if (t.Request.Timing && connects > 0 && connect > 0) {
             const double lookupMs = (t.Addresses ? t.Addresses->LookupMs : 0) + double(namelookup) / 1000;
             t.Request.Timing->MarkPhases(lookupMs, double(connect - namelookup) / 1000,
@@ -577,14 +593,20 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         }
     }
 
+    static void ReadAddress(Transfer& t) {
+        if (!t.HostName.isNull())
+            return;
+        AddressParts parts = PartsOf(t.Request.Url);
+        t.UrlText = std::move(parts.Encoded);
+        t.HostName = std::move(parts.Host);
+        t.HostKey = std::move(parts.HostKey);
+    }
     static const QString& HostNameOf(Transfer& t) {
-        if (t.HostName.isNull())
-            t.HostName = t.Request.Url.host();
+        ReadAddress(t);
         return t.HostName;
     }
     static const QString& HostKeyOf(Transfer& t) {
-        if (t.HostKey.isNull())
-            t.HostKey = HostNameOf(t) + u':' + QString::number(t.Request.Url.port(443));
+        ReadAddress(t);
         return t.HostKey;
     }
 

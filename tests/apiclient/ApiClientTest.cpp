@@ -828,3 +828,86 @@ TEST_F(ApiClientTest, ABodyBeyondItsLimitEndsTheTransferAtOnceAndKeepsNothing) {
         EXPECT_EQ(r.Body.size(), c.tooLarge ? 0 : limit);
     }
 }
+
+// A handle that served a GET serves the next GET without being set up anew; whatever a request set (a body, a
+// method, a cookie, its own headers) goes with it, so every request's head and body are the same bytes as on
+// a handle set up from scratch.
+TEST_F(ApiClientTest, EveryRequestOnAReusedHandleSendsExactlyItsOwnBytes) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QList<QByteArray> received;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer, &received] {
+            *buffer += socket->readAll();
+            for (;;) {
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                qsizetype length = 0;
+                for (const QByteArray& line : buffer->left(end).split('\n'))
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toLongLong();
+                if (buffer->size() < end + 4 + length)
+                    return;
+                received << buffer->left(end + 4 + length);
+                buffer->remove(0, end + 4 + length);
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+            }
+        });
+    });
+    CookieJar jar;
+    HttpTransport transport({20000, 5000, 300, 120, &jar, nullptr, {}});
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(server.serverPort()) + "\r\n";
+    const HeaderList mine = {{"X-One", "1"}, {"Accept", "application/json"}};
+    const auto request = [&](QByteArray method, const char* path, HeaderList headers = {}, std::optional<QByteArray> body = {}) {
+        HttpRequest r;
+        r.Method = method;
+        r.Url = QUrl(base + QString::fromLatin1(path));
+        r.Headers = std::move(headers);
+        r.Body = std::move(body);
+        return r;
+    };
+    const auto cookieFor = [&](const char* value) {
+        CookieJar::Cookie c;
+        c.Name = QStringLiteral("s");
+        c.Value = QString::fromLatin1(value);
+        c.Domain = QStringLiteral("127.0.0.1");
+        jar.Set(c);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        HttpRequest request;
+        QByteArray head;    // after the request line and the host
+    } cases[] = {
+        {"a GET", {}, request("GET", "/a?x=1", mine), "X-One: 1\r\nAccept: application/json\r\n\r\n"},
+        {"the same GET again", {}, request("GET", "/a?x=1", mine), "X-One: 1\r\nAccept: application/json\r\n\r\n"},
+        {"a GET with other headers", {}, request("GET", "/b/c?y=%20z"), "Accept: */*\r\n\r\n"},
+        {"a GET with a cookie", [&] { cookieFor("v1"); }, request("GET", "/a?x=1", mine),
+         "Cookie: s=v1\r\nX-One: 1\r\nAccept: application/json\r\n\r\n"},
+        {"a GET after the cookie went",
+         [&] { jar.Expire(QUrl(base + "/"), QStringLiteral("s"), QDateTime::currentDateTimeUtc()); },
+         request("GET", "/a?x=1", mine), "X-One: 1\r\nAccept: application/json\r\n\r\n"},
+        {"a POST", {}, request("POST", "/p", mine, QByteArray("xyz")),
+         "X-One: 1\r\nAccept: application/json\r\nContent-Length: 3\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\nxyz"},
+        {"a GET after the POST", {}, request("GET", "/g", mine), "X-One: 1\r\nAccept: application/json\r\n\r\n"},
+        {"a DELETE", {}, request("DELETE", "/d"), "Accept: */*\r\n\r\n"},
+        {"a HEAD", {}, request("HEAD", "/h"), "Accept: */*\r\n\r\n"},
+        {"a GET after the HEAD", {}, request("GET", "/g"), "Accept: */*\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before)
+            c.before();
+        received.clear();
+        QFuture<HttpResponse> answer = transport.Send(c.request, {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer.isFinished(); }, 10000));
+        EXPECT_EQ(answer.result().Result, HttpResponse::Outcome::Answered) << answer.result().Error.toStdString();
+        ASSERT_EQ(received.size(), 1);
+        const QByteArray line = c.request.Method + ' ' + c.request.Url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + " HTTP/1.1\r\n";
+        EXPECT_EQ(received.first().toStdString(), (line + host + c.head).toStdString());
+    }
+}

@@ -215,7 +215,7 @@ ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, 
             out.Result = ApiResult<JsonElement>::Fail(NetworkError(answer), 0, QString());
             break;
         }
-        if (!out.Cancelled)
+        if (!out.Cancelled && !out.Result.Ok())     // a success stays as it is
             out.Result = Classify(method, answer, out.Result);
         if (timing)
             timing->Finish(status);
@@ -232,10 +232,10 @@ ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::GetJsonAsync(QString path, std::stop_token cancel) {
     HttpRequest request = MakeRequest(QByteArrayLiteral("GET"), path);
     request.Timing = diagnostics::ApiTiming::Begin(QStringLiteral("GET"), path);
-    const Outcome out = co_await Start(QStringLiteral("GET"), path, std::move(request), cancel, false);
+    Outcome out = co_await Start(QStringLiteral("GET"), path, std::move(request), cancel, false);
     if (out.Cancelled)
         throw RequestCancelled();
-    co_return out.Result;
+    co_return std::move(out.Result);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::GetRawAsync(QString path, std::stop_token cancel) {
@@ -311,7 +311,7 @@ ApiResult<JsonElement> ApiClient::ReadResult(const HttpResponse& answer) {
     }
     QStringList timing;
     for (const auto& [name, value] : answer.Headers)
-        if (name.compare("server-timing", Qt::CaseInsensitive) == 0)
+        if (name.size() == 13 && name.compare("server-timing", Qt::CaseInsensitive) == 0)
             timing << QString::fromUtf8(value);
     const std::optional<double> serverMs = timing.isEmpty() ? std::nullopt : ServerAppMs(timing.join(u','));
     ApiResult<JsonElement> result =

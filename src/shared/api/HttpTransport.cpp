@@ -202,6 +202,11 @@ AddressParts PartsOf(const QUrl& url) {
     });
 }
 
+// A header's name, in any letter case (the length first: most names differ in it).
+bool IsHeaderName(QByteArrayView name, QByteArrayView wanted) {
+    return name.size() == wanted.size() && qstrnicmp(name.data(), name.size(), wanted.data(), wanted.size()) == 0;
+}
+
 // Set while the main thread's event loop delivers an answer it read, until the completion takes it.
 thread_local bool loopDelivery = false;
 
@@ -359,7 +364,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         if (t.Response.Headers.isEmpty())
             t.Response.Headers.reserve(8);
         t.Response.Headers.append({name, value});
-        if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
+        if (IsHeaderName(name, "content-length")) {
             const qsizetype size = value.toLongLong();
             // An answer announced beyond the limit ends here, before its body is waited for or read.
             if (t.Request.MaxBodyBytes > 0 && size > t.Request.MaxBodyBytes && t.Request.Method != "HEAD") {
@@ -369,7 +374,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             if (size > 0 && size <= 64 * 1024 * 1024)
                 t.Response.Body.reserve(size);
         }
-        if (options.Cookies && name.compare("set-cookie", Qt::CaseInsensitive) == 0)
+        if (options.Cookies && IsHeaderName(name, "set-cookie"))
             options.Cookies->SetFromHeader(t.Request.Url, value, QDateTime::currentDateTimeUtc());
         return length;
     }

@@ -109,12 +109,27 @@ struct CurlHeaders {
     bool WithBody = false;
     curl_slist* List = nullptr;
 
+    // libcurl writes each entry as its text and a line end, a byte at a time, and looks at the names of some (to
+    // leave out its own of the same name, or to send none for an empty value). A run of "X-" lines with values,
+    // none of them a name libcurl looks at, goes as one entry of lines: the same bytes for a fraction of the work.
     CurlHeaders(const HeaderList& source, bool withBody) : Source(source), WithBody(withBody) {
-        std::string line;   // one buffer for every line: libcurl keeps its own copy
+        std::string lines;  // one buffer for every entry: libcurl keeps its own copy
+        bool joinable = false;
         for (const auto& [name, value] : source) {
-            line.assign(name.constData(), size_t(name.size())).append(": ").append(value.constData(), size_t(value.size()));
-            List = curl_slist_append(List, line.c_str());
+            const bool extension = name.size() > 2 && (name[0] == 'X' || name[0] == 'x') && name[1] == '-' &&
+                                   !value.trimmed().isEmpty();
+            if (joinable && extension) {
+                lines.append("\r\n");
+            } else {
+                if (!lines.empty())
+                    List = curl_slist_append(List, lines.c_str());
+                lines.clear();
+            }
+            lines.append(name.constData(), size_t(name.size())).append(": ").append(value.constData(), size_t(value.size()));
+            joinable = extension;
         }
+        if (!lines.empty())
+            List = curl_slist_append(List, lines.c_str());
         // libcurl adds "Expect: 100-continue" only to a request with a body; this empty line turns it off.
         if (withBody)
             List = curl_slist_append(List, "Expect:");

@@ -8,7 +8,9 @@
 // (goal: median 4 ms, p99 10 ms), and in the grid the cost of a crosshair move on one cell that the three others
 // follow (goal: 1 ms). The UI time is the UI thread's own CPU time: between the flush and the frame Qt waits for
 // its update timer (QT_QPA_UPDATE_IDLE_TIME, 5 ms), in which the thread is free for other work. The wall time,
-// that wait included, is reported beside it as ui_wall_*.
+// that wait included, is reported beside it as ui_wall_*. For the slots whose flush applied ticks, the medians
+// of the flush, of the time from it until the frame synchronises (events, polish) and of the synchronisation
+// itself are reported apart (busy_*).
 #include "app/services/MarketDataService.h"
 #include "app/services/MarketSide.h"
 #include "app/services/SessionFlow.h"
@@ -264,6 +266,8 @@ void BM_LivePathPanel(benchmark::State& state) {
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
         return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
     };
+    qint64 syncStartCpu = 0;
+    QObject::connect(w, &QQuickWindow::beforeSynchronizing, w, [&] { syncStartCpu = threadCpuNs(); });
     QObject::connect(w, &QQuickWindow::afterSynchronizing, w, [&] {
         synced = clock.nsecsElapsed();
         syncedCpu = threadCpuNs();
@@ -283,6 +287,8 @@ void BM_LivePathPanel(benchmark::State& state) {
         frame();
 
     std::vector<double> uiMs, wallMs, crossMs;
+    // The slots whose flush applied ticks, in three parts.
+    std::vector<double> busyFlushMs, busyPolishMs, busySyncMs;
     const QList<charting::ChartControl*> all = window.Host().AllCharts();
     charting::ChartControl* cell0 = layout == Grid && all.size() > 1 ? all[1] : nullptr;
     for (auto _ : state) {
@@ -292,7 +298,10 @@ void BM_LivePathPanel(benchmark::State& state) {
         while (slot < end) {
             const qint64 start = clock.nsecsElapsed();
             const qint64 startCpu = threadCpuNs();
+            const qint64 appliedBefore = service.State().TicksApplied.load();
             service.Ticks().FlushTicks();
+            const qint64 flushedCpu = threadCpuNs();
+            const bool busy = service.State().TicksApplied.load() > appliedBefore;
             if (cell0) {
                 // The pointer crosses the first cell: the other three draw its time.
                 const auto a = std::chrono::steady_clock::now();
@@ -302,6 +311,11 @@ void BM_LivePathPanel(benchmark::State& state) {
             if (frame()) {
                 uiMs.push_back(double(syncedCpu - startCpu) / 1e6);
                 wallMs.push_back(double(synced - start) / 1e6);
+                if (busy) {
+                    busyFlushMs.push_back(double(flushedCpu - startCpu) / 1e6);
+                    busyPolishMs.push_back(double(syncStartCpu - flushedCpu) / 1e6);
+                    busySyncMs.push_back(double(syncedCpu - syncStartCpu) / 1e6);
+                }
             }
             slot += 16'000'000;
             while (clock.nsecsElapsed() < slot)
@@ -313,6 +327,9 @@ void BM_LivePathPanel(benchmark::State& state) {
     state.counters["ui_wall_median_ms"] = Percentile(wallMs, 0.5);
     state.counters["ui_wall_p99_ms"] = Percentile(wallMs, 0.99);
     state.counters["frames"] = double(uiMs.size());
+    state.counters["busy_flush_median_ms"] = Percentile(busyFlushMs, 0.5);
+    state.counters["busy_polish_median_ms"] = Percentile(busyPolishMs, 0.5);
+    state.counters["busy_sync_median_ms"] = Percentile(busySyncMs, 0.5);
     if (!crossMs.empty()) {
         state.counters["crosshair_median_ms"] = Percentile(crossMs, 0.5);
         state.counters["crosshair_p99_ms"] = Percentile(crossMs, 0.99);

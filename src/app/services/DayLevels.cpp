@@ -262,13 +262,32 @@ void DayLevels::UpdateTapeItem(TapeItemViewModel& item, double bid) {
     item.SetIsUp(change >= 0);
 }
 
-void DayLevels::TapeTick(const QString& symbol, double bid) {
-    ObjectList<TapeItemViewModel>& tape = _s.Vm->LiveTape();
-    for (int i = 0; i < tape.Count(); ++i)
-        if (tape.Raw(i)->Symbol().compare(symbol, Qt::CaseInsensitive) == 0) {
-            UpdateTapeItem(*tape.Raw(i), bid);
-            return;
+TapeItemViewModel* DayLevels::TapeItemFor(const QString& key) {
+    const ObjectList<TapeItemViewModel>& tape = _s.Vm->LiveTape();
+    const auto build = [&] {
+        _tapeIndex.clear();
+        for (int i = 0; i < tape.Count(); ++i) {
+            const QString key = tape.Raw(i)->Symbol().toUpper();
+            if (!_tapeIndex.contains(key))
+                _tapeIndex.insert(key, tape.Raw(i));
         }
+        _tapeRevision = tape.Revision();
+    };
+    if (_tapeRevision != tape.Revision())
+        build();
+    TapeItemViewModel* item = _tapeIndex.value(key);
+    // An item renamed in place since the index was built is not taken for its old name.
+    if (item && item->Symbol().compare(key, Qt::CaseInsensitive) != 0) {
+        build();
+        item = _tapeIndex.value(key);
+    }
+    return item;
+}
+
+void DayLevels::TapeTick(const QString& symbol, double bid) {
+    // Called for every tick: one lookup, not a walk over the tape.
+    if (TapeItemViewModel* item = TapeItemFor(symbol.toUpper()))
+        UpdateTapeItem(*item, bid);
 }
 
 }  // namespace ondel::app

@@ -77,7 +77,12 @@ private:
     // The charted symbols whose levels the hourly refresh keeps.
     QStringList ChartSymbols() const;
 
+    // The first tape item of each upper-cased symbol, as of the tape's revision _tapeRevision.
+    TapeItemViewModel* TapeItemFor(const QString& key);
+
     QHash<QString, D1Entry> _d1;           // by upper-cased symbol
+    QHash<QString, TapeItemViewModel*> _tapeIndex;
+    quint64 _tapeRevision = ~quint64(0);
     QHash<QString, Levels> _levels;        // by upper-cased symbol
     qint64 _lastDayLevelsBucket = 0;
     std::shared_ptr<int> _life = std::make_shared<int>(0);

@@ -41,6 +41,7 @@ void ObjectListModel::InsertObject(int index, std::shared_ptr<QObject> item) {
     index = std::clamp(index, 0, Count());
     beginInsertRows({}, index, index);
     _items.insert(index, std::move(item));
+    ++_revision;
     endInsertRows();
     emit CountChanged();
 }
@@ -51,6 +52,7 @@ void ObjectListModel::RemoveAt(int index) {
     beginRemoveRows({}, index, index);
     // The row may still be read by a delegate while it goes; release it after the notification.
     std::shared_ptr<QObject> gone = _items.takeAt(index);
+    ++_revision;
     endRemoveRows();
     emit CountChanged();
 }
@@ -60,6 +62,7 @@ void ObjectListModel::Clear() {
         return;
     beginRemoveRows({}, 0, Count() - 1);
     QList<std::shared_ptr<QObject>> gone = std::exchange(_items, {});
+    ++_revision;
     endRemoveRows();
     emit CountChanged();
 }
@@ -70,6 +73,7 @@ void ObjectListModel::Move(int from, int to) {
     // Qt's destination is the row before which the item lands, counted before the move.
     beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
     _items.move(from, to);
+    ++_revision;
     endMoveRows();
 }
 

@@ -27,6 +27,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int Count() const { return static_cast<int>(_items.size()); }
+    // Grows with every insert, removal and move: an index kept beside the list is stale once it differs.
+    quint64 Revision() const { return _revision; }
     Q_INVOKABLE QObject* get(int index) const;
     int IndexOf(const QObject* item) const;
 
@@ -45,6 +47,7 @@ protected:
 
 private:
     QList<std::shared_ptr<QObject>> _items;
+    quint64 _revision = 0;
 };
 
 // The typed face of the list for C++ callers.

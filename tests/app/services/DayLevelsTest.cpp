@@ -195,6 +195,9 @@ TEST_F(TapeTest, TapeListsTheWatchlistPaddedAndShowsTheChangeFromTheDayOpen) {
     Drive(service->Market().LoadWatchlistAsync());
     EXPECT_EQ(Item(QStringLiteral("EURUSD")), eur);
     EXPECT_EQ(eur->Change(), "\u22120.45%");
+    // Ticks after the rebuild reach the item.
+    Tick(QStringLiteral("EURUSD"), open * 1.0012);
+    EXPECT_EQ(eur->Change(), "0.12%");
 }
 
 }  // namespace

@@ -113,7 +113,8 @@ void PositionLinesPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pas
                 continue;
             }
             QList<charting::LabelRun> runs = PositionGrouping::TagRuns(grp);
-            const Rows rows = MemberRows(grp.Members, digits, currency);
+            // The member rows show only in the panel of a label under the pointer.
+            const Rows rows = in.Hover ? MemberRows(grp.Members, digits, currency) : Rows();
             if (grp.Members.size() == 1 && !in.Compact && in.TagsOffered && !dragging && selected) {
                 const auto it = std::find_if(all.cbegin(), all.cend(),
                                              [&](const auto& x) { return x.PositionId == grp.Members[0].Id; });

@@ -94,8 +94,15 @@ void LabelPlacer::RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const Q
         }
         c.Save();
         c.ClipRect(r);
-        for (int i = from; i <= upto; ++i)
-            StaticLayerPainter::Candle(f, c, candles[i], (i - left) * pitch + 4);
+        for (int i = from; i <= upto; ++i) {
+            // A candle whose rows lie wholly above or below the plate leaves every pixel of it as it was.
+            const auto& k = candles[i];
+            const double y0 = f.Y(k.H), y1 = f.Y(k.L), y2 = f.Y(k.O), y3 = f.Y(k.C);
+            const double hi = std::min(std::min(y0, y1), std::min(y2, y3)), lo = std::max(std::max(y0, y1), std::max(y2, y3));
+            if (std::isfinite(hi) && std::isfinite(lo) && (lo < r.top() - 4 || hi > r.bottom() + 4))
+                continue;
+            StaticLayerPainter::Candle(f, c, k, (i - left) * pitch + 4);
+        }
         c.Restore();
         if (from <= to && to == n - 1) {
             if (pass && pass->Kept && !pass->Replaying)

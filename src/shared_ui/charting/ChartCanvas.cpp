@@ -148,6 +148,8 @@ void ChartCanvas::RecordInto(Tape& tape) { _tape = &tape; }
 void ChartCanvas::Replay(const Tape& tape) {
     using Op = ChartCanvasCall::Op;
     for (const ChartCanvasCall& k : tape) {
+        if (_skipDraws && k.Kind > Op::Shear && k.Kind != Op::Segment && k.Kind != Op::Checkpoint)
+            continue;
         const QRectF r(k.A, k.B, k.C, k.D);
         switch (k.Kind) {
         case Op::Save: Save(); break;
@@ -179,8 +181,20 @@ void ChartCanvas::Replay(const Tape& tape) {
             if (k.Nested)
                 Replay(*k.Nested);
             break;
+        case Op::Checkpoint:
+            if (_onCheckpoint)
+                _onCheckpoint();
+            break;
         }
     }
+}
+
+void ChartCanvas::Checkpoint() {
+    if (_segment)
+        return;
+    if (_checkpointInto && _hashes)
+        *_checkpointInto = *_hashes;
+    const Kept kept = Keep(ChartCanvasCall::Op::Checkpoint, [](ChartCanvasCall&) {});
 }
 
 void ChartCanvas::BeginSegment(Segment& s) {

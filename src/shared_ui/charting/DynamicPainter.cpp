@@ -372,6 +372,8 @@ void TradingLines(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
     DynamicPainter::PendingOrders(f, c, pass);
     if (pass.Kept)
         pass.Kept->End(c);
+    // The lines across the chart lie below this point: a tile that changes above it only starts from here.
+    c.Checkpoint();
     LabelPlacer::Flush(f, c, pass);
     LabelPlacer::ExpandedPanel(f, c, pass);
 }
@@ -394,6 +396,7 @@ bool ReplayTradingLines(ChartFrame& f, ChartCanvas& c, DynamicTradingCache& cach
     }
     if (!cache.Runs.Play(f, c, 0))
         return false;
+    c.Checkpoint();
     pass.Kept = &cache.Runs;
     pass.KeptLabels = &kept;
     pass.Replaying = true;

@@ -53,6 +53,7 @@ struct CanvasFontCache {
     QHash<CanvasFontKey, QFont> Fonts;
     QHash<CanvasFontKey, QFontMetricsF> Metrics;
     QHash<CanvasTextKey, CanvasTextEntry> Texts;
+    QHash<CanvasTextKey, CanvasTextEntry> Older;   // the texts before the last turn-over, taken back when met again
 };
 
 CanvasFontCache& FontCache() {
@@ -1274,8 +1275,14 @@ const CanvasTextEntry& TextEntry(const QString& text, const ChartPaint& p) {
     CanvasTextKey key{KeyOf(p), text};
     auto it = cache.Texts.find(key);
     if (it == cache.Texts.end()) {
-        if (cache.Texts.size() >= CanvasFontCache::MaxTexts)
-            cache.Texts.clear();
+        // Texts that change with every tick (live P/L) fill the cache: the ones still shown survive a turn-over.
+        if (cache.Texts.size() >= CanvasFontCache::MaxTexts) {
+            cache.Older = std::move(cache.Texts);
+            cache.Texts = {};
+        }
+        const auto old = cache.Older.constFind(key);
+        if (old != cache.Older.constEnd())
+            return *cache.Texts.insert(key, *old);
         auto m = cache.Metrics.find(key.Font);
         if (m == cache.Metrics.end())
             m = cache.Metrics.insert(key.Font, QFontMetricsF(ChartCanvas::Font(p), &MetricsDevice()));

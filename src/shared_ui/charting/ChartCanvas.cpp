@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <unordered_map>
 
 namespace ondel::chartui {
@@ -1013,7 +1016,24 @@ inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
         std::fill(d, d + n, c);
         return;
     }
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#ifdef __SSE2__
+    // Four pixels at a time, each channel as CanvasByteMul takes it: (p + (p >> 8) + 0x80) >> 8 of p = d × ia.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi16(short(ia));
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i colour = _mm_set1_epi32(int(c));
+    const auto mul = [&](__m128i v) {
+        v = _mm_mullo_epi16(v, alpha);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), half), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = mul(_mm_unpacklo_epi8(px, zero)), hi = mul(_mm_unpackhi_epi8(px, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(_mm_packus_epi16(lo, hi), colour));
+    }
+#endif
+    for (; i < n; ++i)
         d[i] = c + CanvasByteMul(d[i], ia);
 }
 

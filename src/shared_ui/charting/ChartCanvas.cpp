@@ -1085,6 +1085,15 @@ bool ChartCanvas::DirectRun(const QRect& dev, quint32 color, int on, int off, bo
         }
     };
     const auto fill = [&](const QRect& run) {
+        if (period == 0 && run.width() == 1) {
+            // A solid column one pixel wide (the leaders of stacked labels): down the column in one loop.
+            const quint32 ia = 255 - (c >> 24);
+            const qsizetype stride = _bytesPerLine / qsizetype(sizeof(quint32));
+            quint32* d = reinterpret_cast<quint32*>(_bits + qsizetype(run.top()) * _bytesPerLine) + run.left();
+            for (int y = run.top(); y <= run.bottom(); ++y, d += stride)
+                *d = ia == 0 ? c : c + CanvasByteMul(*d, ia);
+            return;
+        }
         for (int y = run.top(); y <= run.bottom(); ++y)
             row(y, run.left(), run.right());
     };

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <unordered_map>
 
 namespace ondel::chartui {
@@ -53,6 +56,7 @@ struct CanvasFontCache {
     QHash<CanvasFontKey, QFont> Fonts;
     QHash<CanvasFontKey, QFontMetricsF> Metrics;
     QHash<CanvasTextKey, CanvasTextEntry> Texts;
+    QHash<CanvasTextKey, CanvasTextEntry> Older;   // the texts before the last turn-over, taken back when met again
 };
 
 CanvasFontCache& FontCache() {
@@ -148,6 +152,8 @@ void ChartCanvas::RecordInto(Tape& tape) { _tape = &tape; }
 void ChartCanvas::Replay(const Tape& tape) {
     using Op = ChartCanvasCall::Op;
     for (const ChartCanvasCall& k : tape) {
+        if (_skipDraws && k.Kind > Op::Shear && k.Kind != Op::Segment && k.Kind != Op::Checkpoint)
+            continue;
         const QRectF r(k.A, k.B, k.C, k.D);
         switch (k.Kind) {
         case Op::Save: Save(); break;
@@ -179,8 +185,20 @@ void ChartCanvas::Replay(const Tape& tape) {
             if (k.Nested)
                 Replay(*k.Nested);
             break;
+        case Op::Checkpoint:
+            if (_onCheckpoint)
+                _onCheckpoint();
+            break;
         }
     }
+}
+
+void ChartCanvas::Checkpoint() {
+    if (_segment)
+        return;
+    if (_checkpointInto && _hashes)
+        *_checkpointInto = *_hashes;
+    const Kept kept = Keep(ChartCanvasCall::Op::Checkpoint, [](ChartCanvasCall&) {});
 }
 
 void ChartCanvas::BeginSegment(Segment& s) {
@@ -998,7 +1016,24 @@ inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
         std::fill(d, d + n, c);
         return;
     }
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#ifdef __SSE2__
+    // Four pixels at a time, each channel as CanvasByteMul takes it: (p + (p >> 8) + 0x80) >> 8 of p = d × ia.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi16(short(ia));
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i colour = _mm_set1_epi32(int(c));
+    const auto mul = [&](__m128i v) {
+        v = _mm_mullo_epi16(v, alpha);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), half), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = mul(_mm_unpacklo_epi8(px, zero)), hi = mul(_mm_unpackhi_epi8(px, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(_mm_packus_epi16(lo, hi), colour));
+    }
+#endif
+    for (; i < n; ++i)
         d[i] = c + CanvasByteMul(d[i], ia);
 }
 
@@ -1050,6 +1085,15 @@ bool ChartCanvas::DirectRun(const QRect& dev, quint32 color, int on, int off, bo
         }
     };
     const auto fill = [&](const QRect& run) {
+        if (period == 0 && run.width() == 1) {
+            // A solid column one pixel wide (the leaders of stacked labels): down the column in one loop.
+            const quint32 ia = 255 - (c >> 24);
+            const qsizetype stride = _bytesPerLine / qsizetype(sizeof(quint32));
+            quint32* d = reinterpret_cast<quint32*>(_bits + qsizetype(run.top()) * _bytesPerLine) + run.left();
+            for (int y = run.top(); y <= run.bottom(); ++y, d += stride)
+                *d = ia == 0 ? c : c + CanvasByteMul(*d, ia);
+            return;
+        }
         for (int y = run.top(); y <= run.bottom(); ++y)
             row(y, run.left(), run.right());
     };
@@ -1260,8 +1304,14 @@ const CanvasTextEntry& TextEntry(const QString& text, const ChartPaint& p) {
     CanvasTextKey key{KeyOf(p), text};
     auto it = cache.Texts.find(key);
     if (it == cache.Texts.end()) {
-        if (cache.Texts.size() >= CanvasFontCache::MaxTexts)
-            cache.Texts.clear();
+        // Texts that change with every tick (live P/L) fill the cache: the ones still shown survive a turn-over.
+        if (cache.Texts.size() >= CanvasFontCache::MaxTexts) {
+            cache.Older = std::move(cache.Texts);
+            cache.Texts = {};
+        }
+        const auto old = cache.Older.constFind(key);
+        if (old != cache.Older.constEnd())
+            return *cache.Texts.insert(key, *old);
         auto m = cache.Metrics.find(key.Font);
         if (m == cache.Metrics.end())
             m = cache.Metrics.insert(key.Font, QFontMetricsF(ChartCanvas::Font(p), &MetricsDevice()));

@@ -80,7 +80,7 @@ struct ChartCanvasCall {
     enum class Op : quint8 {
         Save, Restore, ClipRect, ClipOut, Translate, Scale, Shear, Clear, FillRect, FillRoundRect, StrokeRect,
         StrokeRoundRect, Line, Polyline, FillPolygon, StrokePolygon, FillPath, StrokePath, FillCircle, StrokeOval,
-        Text, TextHalo, CopyImage, DrawImage, Sprite, Segment
+        Text, TextHalo, CopyImage, DrawImage, Sprite, Segment, Checkpoint
     };
     Op Kind = Op::Save;
     qreal A = 0, B = 0, C = 0, D = 0, E = 0;   // coordinates, sizes, radius or width, in the call's order
@@ -126,6 +126,14 @@ public:
     void RecordInto(Tape& tape);
     // Makes the calls of `tape` on this canvas, in order.
     void Replay(const Tape& tape);
+    // A point in a pass up to which a tile's pixels can be taken from an earlier pass: while hashing, each tile's
+    // hash as it stands is copied into the list set with HashCheckpoint; on a tape, Replay calls the function set
+    // with OnCheckpoint there. Not within a segment.
+    void Checkpoint();
+    void HashCheckpoint(std::vector<quint64>& into) { _checkpointInto = &into; }
+    void OnCheckpoint(std::function<void()> fn) { _onCheckpoint = std::move(fn); }
+    // While replaying: makes only the calls that set the state (save, restore, clip, transform), none that draws.
+    void SkipDraws(bool skip) { _skipDraws = skip; }
 
     // A run of calls kept apart, with what they fold into each tile's hash, so that a later pass that would make
     // the same calls from the same state plays it instead of making them again.
@@ -310,6 +318,9 @@ private:
     Tape* _outerTape = nullptr;       // the tape and hashes it set aside
     std::vector<quint64>* _outerHashes = nullptr;
     int _tw = 0, _th = 0, _tilesX = 0, _tilesY = 0;
+    std::vector<quint64>* _checkpointInto = nullptr;
+    std::function<void()> _onCheckpoint;
+    bool _skipDraws = false;
 };
 
 }  // namespace ondel::chartui

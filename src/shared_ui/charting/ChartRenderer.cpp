@@ -248,6 +248,10 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         _dynamicHashes.clear();
         _workUsed.clear();
     }
+    if (fresh || rebuild) {
+        _checkpointPixels.clear();
+        _checkpointHashes.clear();
+    }
     const bool whole = fresh || rebuild;
     std::vector<quint64> hashes;
     std::vector<quint8> changed;
@@ -286,10 +290,12 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     } else {
         // Hashed only, every call kept on a tape: the answer (hit lists, view) is this pass's.
         _tape.clear();
+        std::vector<quint64> checkpoint;
         {
             ChartCanvas c(_dynamicWork, dpr);
             c.TrackTiles(TileW, TileH);
             c.HashTiles(hashes, false);
+            c.HashCheckpoint(checkpoint);
             c.RecordInto(_tape);
             DynamicPainter::Paint(f, c, &p.Trading);
         }
@@ -301,13 +307,66 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
             any = any || changed[k];
         }
         if (any) {
-            // The kept calls are played again where a tile changed; the pass itself does not run twice.
+            // The kept calls are played again where a tile changed; the pass itself does not run twice. A changed
+            // tile whose pixels at the checkpoint are held starts from them there, and the calls before it are
+            // played only for the other changed tiles.
             clearWork(changed);
+            const bool held = !checkpoint.empty() && checkpoint.size() == hashes.size();
+            if (held && _checkpointHashes.size() != hashes.size()) {
+                _checkpointHashes.assign(hashes.size(), 0);
+                _checkpointPixels.assign(hashes.size(), {});
+            }
+            std::vector<quint8> early(changed.size(), 0), restored(changed.size(), 0);
+            bool anyEarly = false;
+            for (size_t k = 0; k < changed.size(); ++k) {
+                if (!changed[k])
+                    continue;
+                const bool from = held && _checkpointHashes[k] == checkpoint[k] &&
+                                  (checkpoint[k] == 0 || !_checkpointPixels[k].empty());
+                (from ? restored : early)[k] = 1;
+                anyEarly = anyEarly || !from;
+            }
             ChartCanvas c(_dynamicWork, dpr);
             c.TrackTiles(TileW, TileH);
-            c.OnlyTiles(changed);
+            c.OnlyTiles(early);
+            c.SkipDraws(!anyEarly);
+            if (held)
+                c.OnCheckpoint([&] {
+                    for (size_t k = 0; k < changed.size(); ++k) {
+                        if (!early[k] && !restored[k])
+                            continue;
+                        const QRect t = tileRect(k);
+                        const size_t bytes = size_t(t.width()) * 4;
+                        auto& kept = _checkpointPixels[k];
+                        if (early[k]) {
+                            // Nothing below the checkpoint on it: nothing to keep.
+                            _checkpointHashes[k] = checkpoint[k];
+                            if (checkpoint[k] == 0) {
+                                kept.clear();
+                                continue;
+                            }
+                            kept.resize(size_t(t.width()) * size_t(t.height()));
+                            for (int y = t.top(); y <= t.bottom(); ++y)
+                                std::memcpy(kept.data() + size_t(y - t.top()) * size_t(t.width()),
+                                            _dynamicWork.constScanLine(y) + size_t(t.left()) * 4, bytes);
+                        } else {
+                            for (int y = t.top(); y <= t.bottom(); ++y) {
+                                uchar* row = _dynamicWork.scanLine(y) + size_t(t.left()) * 4;
+                                if (kept.empty())
+                                    std::memset(row, 0, bytes);
+                                else
+                                    std::memcpy(row, kept.data() + size_t(y - t.top()) * size_t(t.width()), bytes);
+                            }
+                        }
+                    }
+                    c.SkipDraws(false);
+                    c.OnlyTiles(changed);
+                });
             c.Replay(_tape);
             noteUsed(c.Touched());
+            for (size_t k = 0; k < restored.size() && k < _workUsed.size(); ++k)
+                if (restored[k] && !_checkpointPixels[k].empty())
+                    _workUsed[k] = 1;
             _counters.DynamicTilesDrawn += qint64(std::count(changed.begin(), changed.end(), quint8(1)));
         }
         // The tape holds copies of texts, paths and sprites: let them go now, keep the room.

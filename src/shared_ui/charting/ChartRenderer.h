@@ -115,6 +115,10 @@ private:
     std::vector<quint8> _drawingsSpareUsed;
     QString _countdown;             // the countdown text of the composed frame
     std::vector<ChartCanvasCall> _tape;   // the dynamic pass's canvas calls of this frame
+    // Per dynamic tile, its pixels at the pass's checkpoint and the hash they were made under (see
+    // ChartCanvas::Checkpoint): a changed tile whose hash there is the same starts from them.
+    std::vector<std::vector<quint32>> _checkpointPixels;
+    std::vector<quint64> _checkpointHashes;
     friend class ChartPainter;
 };
 

@@ -300,6 +300,11 @@ DynamicTradingCache::Key DynamicTradingCache::KeyOf(const ChartFrame& f) {
     Key k;
     k.Position = in.Position;
     k.OtherPositions = in.OtherPositions;
+    // The tags, made anew by every pass, are all the live P/L reaches.
+    if (k.Position)
+        k.Position->LivePnl = 0;
+    for (auto& p : k.OtherPositions)
+        p.LivePnl = 0;
     k.PendingOrders = in.PendingOrders;
     k.Dragging = in.Dragging;
     k.DraggingPositionId = in.DraggingPositionId;
@@ -344,21 +349,6 @@ DynamicTradingCache::Key DynamicTradingCache::KeyOf(const ChartFrame& f) {
 
 namespace {
 
-// The answer's fields the position lines, pending orders and label placement set.
-void CopyTradingOut(const ChartFrameOutput& from, ChartFrameOutput& to) {
-    to.PnlAlways = from.PnlAlways;
-    to.PositionLabelGroups = from.PositionLabelGroups;
-    to.ExpandedPositionGroupCleared = from.ExpandedPositionGroupCleared;
-    to.LabelHits = from.LabelHits;
-    to.LastEdgeMarkers = from.LastEdgeMarkers;
-    to.LastEdgeSummaries = from.LastEdgeSummaries;
-    to.LastLeftLabels = from.LastLeftLabels;
-    to.LastSelectedTagRect = from.LastSelectedTagRect;
-    to.LastCrossHover = from.LastCrossHover;
-    to.ExpandedPositionGroup = from.ExpandedPositionGroup;
-    to.LastExpandedPanel = from.LastExpandedPanel;
-}
-
 bool SameCandles(const ChartFrame& f, const DynamicTradingCache& cache) {
     const auto& candles = *f.M.Candles;
     if (cache.CandlesFrom < 0 || cache.CandlesFrom + cache.Candles.size() > candles.size())
@@ -369,13 +359,53 @@ bool SameCandles(const ChartFrame& f, const DynamicTradingCache& cache) {
     return true;
 }
 
-void TradingLines(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
+void ReserveLabels(const ChartFrame& f, DynamicPass& pass) {
     // A position or pending order brings up to three labels: growing the list copies every label.
     pass.Labels.reserve(3 * (f.In.OtherPositions.size() + f.In.PendingOrders.size() + 1) + 8);
+}
+
+void TradingLines(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
+    ReserveLabels(f, pass);
+    if (pass.Kept)
+        pass.Kept->Begin(c);
     PositionLinesPainter::Paint(f, c, pass);
     DynamicPainter::PendingOrders(f, c, pass);
+    if (pass.Kept)
+        pass.Kept->End(c);
+    // The lines across the chart lie below this point: a tile that changes above it only starts from here.
+    c.Checkpoint();
     LabelPlacer::Flush(f, c, pass);
     LabelPlacer::ExpandedPanel(f, c, pass);
+}
+
+// The position tags made anew, everything else played from the cache; false (nothing painted) when the tags
+// no longer stand where the cache's placement put them.
+bool ReplayTradingLines(ChartFrame& f, ChartCanvas& c, DynamicTradingCache& cache) {
+    auto& kept = cache.Labels;
+    if (!kept.Splittable)
+        return false;
+    DynamicPass pass;
+    ReserveLabels(f, pass);
+    PositionLinesPainter::Paint(f, c, pass, true);
+    if (pass.TagCount != kept.TagWanted.size() || pass.Labels.size() != pass.TagCount)
+        return false;
+    for (qsizetype i = 0; i < pass.Labels.size(); ++i) {
+        const float y = pass.Labels[i].Y;
+        if (!((std::isfinite(y) ? y : (y > 0 ? 1e9f : -1e9f)) == kept.TagWanted[i]))
+            return false;
+    }
+    if (!cache.Runs.Play(f, c, 0))
+        return false;
+    c.Checkpoint();
+    pass.Kept = &cache.Runs;
+    pass.KeptLabels = &kept;
+    pass.Replaying = true;
+    pass.NextBlock = 1;
+    if (f.In.Position || (!f.In.PendingOrders.isEmpty() && !f.In.Compact))
+        f.Out.PnlAlways = cache.PnlAlways;
+    LabelPlacer::Flush(f, c, pass);
+    LabelPlacer::ExpandedPanel(f, c, pass);
+    return true;
 }
 
 }  // namespace
@@ -407,45 +437,23 @@ void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* c
         return;
     }
     DynamicTradingCache::Key key = DynamicTradingCache::KeyOf(f);
-    if (c.Recording() && cache->Valid && cache->PartCount > 0 && cache->Made == key && SameCandles(f, *cache) &&
-        c.PlaySegment(*cache->Parts[0])) {
-        for (int k = 0; k < cache->PartCount; ++k) {
-            if (k > 0)
-                c.PlaySegment(*cache->Parts[size_t(k)]);
-            if (k < cache->Holes.size())
-                LabelPlacer::LastCandleUnder(f, c, cache->Holes[k]);
-        }
-        if (f.In.Position)
-            f.Paints.EnsureDotScale(float(c.ScaleX()));
-        CopyTradingOut(cache->Out, f.Out);
+    if (c.Recording() && cache->Valid && cache->Made == key && SameCandles(f, *cache) && ReplayTradingLines(f, c, *cache)) {
         c.Restore();
         return;
     }
+    cache->Valid = false;
+    cache->Runs.Reset();
     DynamicPass pass;
-    size_t part = 0;
-    const auto segment = [&]() -> ChartCanvas::Segment& {
-        if (part >= cache->Parts.size())
-            cache->Parts.push_back(std::make_unique<ChartCanvas::Segment>());
-        return *cache->Parts[part];
-    };
-    cache->Holes.clear();
-    c.BeginSegment(segment());
-    pass.LastCandleHole = [&](const QRectF& r) {
-        c.EndSegment();
-        LabelPlacer::LastCandleUnder(f, c, r);
-        cache->Holes.append(r);
-        ++part;
-        c.BeginSegment(segment());
-    };
+    pass.Kept = &cache->Runs;
+    pass.KeptLabels = &cache->Labels;
+    cache->Labels = KeptTradingLabels();
     TradingLines(f, c, pass);
-    c.EndSegment();
-    cache->PartCount = int(part) + 1;
     cache->Made = std::move(key);
-    cache->CandlesFrom = std::max(0, pass.CandlesFrom);
-    cache->Candles = pass.CandlesFrom <= pass.CandlesTo
-                         ? f.M.Candles->mid(pass.CandlesFrom, pass.CandlesTo - pass.CandlesFrom + 1)
-                         : QList<charting::Candle>();
-    CopyTradingOut(f.Out, cache->Out);
+    const bool under = pass.CandlesFrom <= pass.CandlesTo;
+    cache->CandlesFrom = under ? std::max(0, pass.CandlesFrom) : 0;
+    cache->Candles = under ? f.M.Candles->mid(cache->CandlesFrom, pass.CandlesTo - cache->CandlesFrom + 1)
+                           : QList<charting::Candle>();
+    cache->PnlAlways = f.Out.PnlAlways;
     cache->Valid = true;
     c.Restore();
 }

@@ -13,10 +13,11 @@
 namespace ondel::chartui {
 
 // The position lines, pending orders and their placed labels of the last recorded pass, with everything they
-// were made from: a pass from the same inputs (a tick that moves only the live price) plays their calls again.
+// were made from but the positions' live P/L: a pass from the same inputs (a tick that moves only the live price
+// and the P/L) plays their calls again, and makes anew only those of the position tags, whose texts carry the P/L.
 struct DynamicTradingCache {
     struct Key {
-        std::optional<charting::PositionOverlay> Position;
+        std::optional<charting::PositionOverlay> Position;   // live P/L left out
         QList<charting::PositionOverlay> OtherPositions;
         QList<charting::PendingOverlay> PendingOrders;
         charting::DragHandle Dragging = charting::DragHandle::None;
@@ -47,14 +48,12 @@ struct DynamicTradingCache {
     };
     bool Valid = false;
     Key Made;
-    // The candles painted again under label plates, first index and values.
+    // The candles painted again under the plates of kept labels, first index and values.
     int CandlesFrom = 0;
     QList<charting::Candle> Candles;
-    // The calls in parts: between two parts the last candle is painted again in a plate of Holes, live.
-    std::vector<std::unique_ptr<ChartCanvas::Segment>> Parts;
-    int PartCount = 0;
-    QList<QRectF> Holes;
-    ChartFrameOutput Out;   // the answer's fields these painters set
+    KeptTradingRuns Runs;
+    KeptTradingLabels Labels;
+    bool PnlAlways = false;   // the answer's, as the lines set it
 
     static Key KeyOf(const ChartFrame& f);
 };

@@ -94,12 +94,19 @@ void LabelPlacer::RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const Q
         }
         c.Save();
         c.ClipRect(r);
-        for (int i = from; i <= upto; ++i)
-            StaticLayerPainter::Candle(f, c, candles[i], (i - left) * pitch + 4);
+        for (int i = from; i <= upto; ++i) {
+            // A candle whose rows lie wholly above or below the plate leaves every pixel of it as it was.
+            const auto& k = candles[i];
+            const double y0 = f.Y(k.H), y1 = f.Y(k.L), y2 = f.Y(k.O), y3 = f.Y(k.C);
+            const double hi = std::min(std::min(y0, y1), std::min(y2, y3)), lo = std::max(std::max(y0, y1), std::max(y2, y3));
+            if (std::isfinite(hi) && std::isfinite(lo) && (lo < r.top() - 4 || hi > r.bottom() + 4))
+                continue;
+            StaticLayerPainter::Candle(f, c, k, (i - left) * pitch + 4);
+        }
         c.Restore();
         if (from <= to && to == n - 1) {
-            if (pass && pass->LastCandleHole)
-                pass->LastCandleHole(r);
+            if (pass && pass->Kept && !pass->Replaying)
+                pass->Kept->Hole(f, c, r);
             else
                 LastCandleUnder(f, c, r);
         }
@@ -153,106 +160,111 @@ void LabelPlacer::TagText(const ChartFrame& f, ChartCanvas& c, const QString& te
     }
 }
 
-void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
-    auto& out = f.Out;
-    pass.Panel.reset();
-    out.LastEdgeMarkers.clear();
-    out.LastEdgeSummaries.clear();
-    out.LabelHits.clear();
-    out.LastLeftLabels.clear();
-    auto& labels = pass.Labels;
-    if (labels.isEmpty())
-        return;
-    out.LastSelectedTagRect.reset();
-    out.LastCrossHover = false;
-    const auto& in = f.In;
-    const float pr = f.PlotRight(), pb = f.PlotBottom();
-    // Hundreds of labels a frame: every list is made at its size once.
-    QList<QString> groupKeys;
-    groupKeys.reserve(labels.size());
-    for (const auto& l : labels)
-        groupKeys.append(l.Group >= 0 && pass.HasGroups && l.Group < pass.Groups.size() ? pass.Groups[l.Group].Key()
-                                                                                       : QString());
-    QList<float> wanted;
-    wanted.reserve(labels.size());
-    for (const auto& l : labels)
-        wanted.append(std::isfinite(l.Y) ? l.Y : (l.Y > 0 ? 1e9f : -1e9f));
-    const auto [placed, summaries] = charting::EdgeMarkers::LayoutCollapsed(wanted, 0, pb, pr);
+ChartCanvas::Segment& KeptTradingRuns::NextPart() {
+    if (_used >= _parts.size())
+        _parts.push_back(std::make_unique<ChartCanvas::Segment>());
+    return *_parts[_used++];
+}
 
-    // Stacking band: [top, pb − 2]; a pane too short for it puts every label on the band's lower bound.
-    float top = 12;
-    if (in.TopRightLegend.height() > 0)
-        top = std::max(12.0f, float(in.TopRightLegend.bottom() + 14.5));
-    const float bandLo = 12, bandHi = std::max(bandLo, pb - 2);
-    const auto clampRow = [&](float y) { return std::max(std::clamp(y, bandLo, bandHi), top); };
-    QList<int> stackIdx;
-    QList<float> stackWanted;
-    stackIdx.reserve(labels.size());
-    stackWanted.reserve(labels.size());
-    for (int i = 0; i < labels.size(); ++i)
-        if (placed[i].Edge == charting::EdgeMarkers::Edge::None && !IsPositionTagLabel(labels[i])) {
-            stackIdx.append(i);
-            stackWanted.append(clampRow(wanted[i]));
+void KeptTradingRuns::Begin(ChartCanvas& c) {
+    _blocks.emplace_back();
+    _blocks.back().push_back({int(_used), {}});
+    c.BeginSegment(NextPart());
+}
+
+void KeptTradingRuns::Hole(const ChartFrame& f, ChartCanvas& c, const QRectF& plate) {
+    c.EndSegment();
+    LabelPlacer::LastCandleUnder(f, c, plate);
+    _blocks.back().push_back({-1, plate});
+    _blocks.back().push_back({int(_used), {}});
+    c.BeginSegment(NextPart());
+}
+
+void KeptTradingRuns::End(ChartCanvas& c) { c.EndSegment(); }
+
+bool KeptTradingRuns::Play(const ChartFrame& f, ChartCanvas& c, int k) const {
+    if (k < 0 || k >= int(_blocks.size()))
+        return false;
+    bool first = true;
+    for (const Step& step : _blocks[size_t(k)]) {
+        if (step.Part < 0) {
+            LabelPlacer::LastCandleUnder(f, c, step.Hole);
+            continue;
         }
-    const QList<float> stacked = charting::LabelStack::Layout(stackWanted, top, std::max(top, pb), Gap);
-    QList<float> rows(labels.size(), 0);
-    for (int k = 0; k < stackIdx.size() && k < stacked.size(); ++k)
-        rows[stackIdx[k]] = stacked[k];
+        const bool played = c.PlaySegment(*_parts[size_t(step.Part)]);
+        if (first && !played)
+            return false;
+        first = false;
+    }
+    return true;
+}
 
-    QList<LabelText> texts;
-    QList<PlacedPlate> plates;
-    QList<PlacedBox> boxes;
-    texts.reserve(labels.size());
-    plates.reserve(labels.size());
-    boxes.reserve(labels.size());
-    out.LabelHits.reserve(labels.size());
-    out.LastLeftLabels.reserve(labels.size());
+namespace {
+
+// One pass of the label placement: every label's place, plate, text and hit record, in the labels' order.
+struct LabelFlush {
+    ChartFrame& F;
+    ChartCanvas& C;
+    const QList<FrameLabel>& Labels;
+    const QList<charting::EdgeMarkers::Placed>& Placed;
+    const QList<float>& Wanted;
+    const QList<float>& Rows;   // stacked rows (labels other than tags)
+    float Top, BandLo, BandHi, Inset, Pr;
+    const QPointF* Hover;
+    QList<LabelText> Texts;
+    QList<PlacedPlate> Plates;
+    QList<PlacedBox> Boxes;
     struct Selected {
         FrameLabel L;
         float X, K, W;
     };
-    std::optional<Selected> selected;
-    std::optional<QRectF> hoveredClose;
-    float hoveredK = 0;
-    const QPointF* hover = in.Hover ? &*in.Hover : nullptr;
-    const float inset = in.TopLeftInset + 6;
-    for (int i = 0; i < labels.size(); ++i) {
-        const FrameLabel& l = labels[i];
-        const auto& at = placed[i];
+    std::optional<Selected> Sel;
+    std::optional<QRectF> HoveredClose;
+    float HoveredK = 0;
+    bool OtherSelected = false;   // a label after the tags was selected
+
+    float ClampRow(float y) const { return std::max(std::clamp(y, BandLo, BandHi), Top); }
+
+    void One(int i, bool tag) {
+        auto& out = F.Out;
+        const auto& in = F.In;
+        const FrameLabel& l = Labels[i];
+        const auto& at = Placed[i];
         if (at.Collapsed)
-            continue;
+            return;
         if (at.Edge != charting::EdgeMarkers::Edge::None) {
-            EdgeMarkerPainter::Marker(f, c, at, l, texts, !IsPositionTagLabel(l));
-            continue;
+            EdgeMarkerPainter::Marker(F, C, at, l, Texts, !IsPositionTagLabel(l));
+            return;
         }
-        const float H = wanted[i];
-        const float h = IsPositionTagLabel(l) ? clampRow(H) : rows[i];
+        const float H = Wanted[i];
+        const float h = IsPositionTagLabel(l) ? ClampRow(H) : Rows[i];
         const float K = h - 2.5f;
-        const float L = float(c.TextWidth(l.Text, l.Paint));
-        const float x = std::max(inset, pr - L - 8);
+        const float L = float(C.TextWidth(l.Text, l.Paint));
+        const float x = std::max(Inset, Pr - L - 8);
         if (std::abs(h - H) > 1) {
             // The leader joins the label's drawn left edge to its price row.
             const ChartPaint leader = ChartPaint::Stroke(ChartPaints::A(l.Paint.Color, 150), 1);
             const float from = h > H ? K - 9 : K + 1;
-            c.Line(x - 3, from, x - 3, H, leader);
-            c.Line(x - 3, H, x + 3, H, leader);
+            C.Line(x - 3, from, x - 3, H, leader);
+            C.Line(x - 3, H, x + 3, H, leader);
         }
         bool isSelected = false;
         if (l.Target && !l.Target->PositionIds.isEmpty())
             for (const auto& id : l.Target->PositionIds)
                 isSelected |= in.Lines.IsSelected({LineKind::PositionEntry, id});
         if (isSelected) {
-            selected = Selected{l, x, K, L};
+            Sel = Selected{l, x, K, L};
+            OtherSelected |= !tag;
         } else {
             const bool plated = (IsPositionTagLabel(l) && l.Target) || l.Kind == u"PREVIEW" || (LegLine(l.Target) && HasRuns(l));
             if (plated)
-                plates.append({l.Paint, x, K, L});
-            texts.append({l.Text, l.Paint, l.Runs, x, K, !IsPositionTagLabel(l) && !plated});
+                Plates.append({l.Paint, x, K, L});
+            Texts.append({l.Text, l.Paint, l.Runs, x, K, !IsPositionTagLabel(l) && !plated});
         }
         out.LastLeftLabels.append({H, h, l.Text});
-        boxes.append({i, QRectF(QPointF(x - 2, K - 10), QPointF(x + L + 2, K + 3))});
+        Boxes.append({i, QRectF(QPointF(x - 2, K - 10), QPointF(x + L + 2, K + 3))});
         if (!l.Target)
-            continue;
+            return;
         charting::ChartLabelHit hit;
         hit.Rect = charting::ChartHit::TagRect(x, K, L);
         hit.Target = *l.Target;
@@ -260,24 +272,24 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
         const bool closable = !l.Target->PositionIds.isEmpty() ||
                               (lineKind && (*lineKind == LineKind::PendingEntry || LegLine(l.Target)));
         if (closable && HasRuns(l) && l.Runs->last().Text.endsWith(u'×')) {
-            const qreal S = RunsWidth(f, c, *l.Runs);
-            const qreal C = c.TextWidth(QStringLiteral("×"), RunPaint(f, l.Runs->last()));
-            hit.CloseRect = charting::ChartTagPress::CrossRect(x, S, C, K);
-            if (hover && hit.CloseRect->Contains(hover->x(), hover->y())) {
-                hoveredClose = QRectF(hit.CloseRect->X, hit.CloseRect->Y, hit.CloseRect->W, hit.CloseRect->H);
-                hoveredK = K;
+            const qreal S = LabelPlacer::RunsWidth(F, C, *l.Runs);
+            const qreal Cw = C.TextWidth(QStringLiteral("×"), LabelPlacer::RunPaint(F, l.Runs->last()));
+            hit.CloseRect = charting::ChartTagPress::CrossRect(x, S, Cw, K);
+            if (Hover && hit.CloseRect->Contains(Hover->x(), Hover->y())) {
+                HoveredClose = QRectF(hit.CloseRect->X, hit.CloseRect->Y, hit.CloseRect->W, hit.CloseRect->H);
+                HoveredK = K;
             }
         }
         if ((l.Target->PositionIds.size() == 1 || lineKind == LineKind::PendingEntry) && HasRuns(l)) {
             QList<std::pair<bool, charting::ChartHit::Rect>> buttons;
             qreal off = 0;
             for (const auto& run : *l.Runs) {
-                const ChartPaint& rp = RunPaint(f, run);
-                const qreal rw = c.TextWidth(run.Text, rp);
+                const ChartPaint& rp = LabelPlacer::RunPaint(F, run);
+                const qreal rw = C.TextWidth(run.Text, rp);
                 if (run.Text == charting::PositionGrouping::TpButton || run.Text == charting::PositionGrouping::SlButton) {
-                    const qreal s = c.TextWidth(QStringLiteral(" "), rp);
+                    const qreal sp = C.TextWidth(QStringLiteral(" "), rp);
                     buttons.append({run.Text == charting::PositionGrouping::SlButton,
-                                    {x + off + s - 3, K - 13.0, rw - s + 6, 19}});
+                                    {x + off + sp - 3, K - 13.0, rw - sp + 6, 19}});
                 }
                 off += rw;
             }
@@ -286,39 +298,187 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
         out.LabelHits.append(hit);
     }
 
-    QList<std::pair<QRectF, QList<std::pair<QString, bool>>>> summaryRows;
-    for (const auto& s : summaries)
-        if (s.Edge == charting::EdgeMarkers::Edge::Top) {
-            const auto shown = EdgeMarkerPainter::Summary(f, c, s, labels);
-            summaryRows.append({shown.Plate, shown.Rows});
-        }
-    for (const auto& s : summaries)
-        if (s.Edge != charting::EdgeMarkers::Edge::Top) {
-            const auto shown = EdgeMarkerPainter::Summary(f, c, s, labels);
-            summaryRows.append({shown.Plate, shown.Rows});
-        }
-    QList<QRectF> plateRects;
-    for (const auto& pl : plates) {
-        TagPlate(f, c, pl.X, pl.K, pl.L, pl.Paint);
-        plateRects.append(TagPlateRect(pl.X, pl.K, pl.L));
+    void PlateAt(qsizetype k) const { LabelPlacer::TagPlate(F, C, Plates[k].X, Plates[k].K, Plates[k].L, Plates[k].Paint); }
+    QList<QRectF> PlateRects(qsizetype from, qsizetype to) const {
+        QList<QRectF> rects;
+        rects.reserve(to - from);
+        for (qsizetype k = from; k < to; ++k)
+            rects.append(LabelPlacer::TagPlateRect(Plates[k].X, Plates[k].K, Plates[k].L));
+        return rects;
     }
-    RedrawCandlesOver(f, c, plateRects, &pass);
-    charting::LabelHalo::TwoPass(
-        texts,
-        [&](const LabelText& t) {
-            if (t.Halo)
-                TagText(f, c, t.Text, t.X, t.K, t.Paint, t.Runs, true);
-        },
-        [&](const LabelText& t) { TagText(f, c, t.Text, t.X, t.K, t.Paint, t.Runs, false); });
-    if (selected) {
-        TagPlate(f, c, selected->X, selected->K, selected->W, selected->L.Paint);
-        const QRectF r = TagPlateRect(selected->X, selected->K, selected->W);
-        RedrawCandlesOver(f, c, {r}, &pass);
-        TagText(f, c, selected->L.Text, selected->X, selected->K, selected->L.Paint, selected->L.Runs, false);
+    void TextAt(qsizetype k, bool halo) const {
+        const LabelText& t = Texts[k];
+        LabelPlacer::TagText(F, C, t.Text, t.X, t.K, t.Paint, t.Runs, halo);
+    }
+};
+
+}  // namespace
+
+void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
+    auto& out = f.Out;
+    pass.Panel.reset();
+    out.LastEdgeMarkers.clear();
+    out.LastEdgeSummaries.clear();
+    out.LabelHits.clear();
+    out.LastLeftLabels.clear();
+    auto& labels = pass.Labels;
+    KeptTradingLabels* kept = pass.Kept ? pass.KeptLabels : nullptr;
+    const bool replay = kept && pass.Replaying;
+    if (replay ? kept->Empty : labels.isEmpty()) {
+        if (kept && !replay)
+            *kept = KeptTradingLabels{true, true};
+        return;
+    }
+    out.LastSelectedTagRect.reset();
+    out.LastCrossHover = false;
+    const auto& in = f.In;
+    const float pr = f.PlotRight(), pb = f.PlotBottom();
+    // The tags come first; every label after them is placed and painted as the last recorded pass did when replaying.
+    const qsizetype tags = std::clamp<qsizetype>(pass.TagCount, 0, labels.size());
+    const qsizetype placedCount = replay ? tags : labels.size();
+    // Hundreds of labels a frame: every list is made at its size once.
+    QList<float> wanted;
+    wanted.reserve(placedCount);
+    for (qsizetype i = 0; i < placedCount; ++i) {
+        const float y = labels[i].Y;
+        wanted.append(std::isfinite(y) ? y : (y > 0 ? 1e9f : -1e9f));
+    }
+    QList<charting::EdgeMarkers::Placed> placed;
+    QList<charting::EdgeMarkers::Summary> summaries;
+    if (replay) {
+        placed = kept->TagPlaced;
+        summaries = kept->SummaryLayout;
+    } else {
+        std::tie(placed, summaries) = charting::EdgeMarkers::LayoutCollapsed(wanted, 0, pb, pr);
+    }
+
+    // Stacking band: [top, pb − 2]; a pane too short for it puts every label on the band's lower bound.
+    float top = 12;
+    if (in.TopRightLegend.height() > 0)
+        top = std::max(12.0f, float(in.TopRightLegend.bottom() + 14.5));
+    const float bandLo = 12, bandHi = std::max(bandLo, pb - 2);
+    const auto clampRow = [&](float y) { return std::max(std::clamp(y, bandLo, bandHi), top); };
+    QList<float> rows(placedCount, 0);
+    if (!replay) {
+        QList<int> stackIdx;
+        QList<float> stackWanted;
+        stackIdx.reserve(labels.size());
+        stackWanted.reserve(labels.size());
+        for (int i = 0; i < labels.size(); ++i)
+            if (placed[i].Edge == charting::EdgeMarkers::Edge::None && !IsPositionTagLabel(labels[i])) {
+                stackIdx.append(i);
+                stackWanted.append(clampRow(wanted[i]));
+            }
+        const QList<float> stacked = charting::LabelStack::Layout(stackWanted, top, std::max(top, pb), Gap);
+        for (int k = 0; k < stackIdx.size() && k < stacked.size(); ++k)
+            rows[stackIdx[k]] = stacked[k];
+    }
+
+    LabelFlush run{f, c, labels, placed, wanted, rows, top, bandLo, bandHi, in.TopLeftInset + 6, pr,
+                   in.Hover ? &*in.Hover : nullptr, {}, {}, {}, std::nullopt, std::nullopt, 0, false};
+    run.Texts.reserve(labels.size());
+    run.Plates.reserve(labels.size());
+    run.Boxes.reserve(labels.size());
+    out.LabelHits.reserve(replay ? tags + kept->OtherHits.size() + kept->SummaryHits.size() : labels.size());
+    out.LastLeftLabels.reserve(replay ? tags + kept->OtherLeft.size() : labels.size());
+    // A run of calls that does not depend on the tags: kept on the way, or played from where it was kept.
+    const auto keptRun = [&](auto&& draw) {
+        if (!pass.Kept) {
+            draw();
+        } else if (pass.Replaying) {
+            pass.Kept->Play(f, c, pass.NextBlock++);
+        } else {
+            pass.Kept->Begin(c);
+            draw();
+            pass.Kept->End(c);
+        }
+    };
+
+    for (qsizetype i = 0; i < tags; ++i)
+        run.One(int(i), true);
+    const qsizetype tagTexts = run.Texts.size(), tagPlates = run.Plates.size(), tagBoxes = run.Boxes.size();
+    const qsizetype tagHits = out.LabelHits.size(), tagLeft = out.LastLeftLabels.size(), tagEdges = out.LastEdgeMarkers.size();
+    const std::optional<QRectF> tagHoveredClose = run.HoveredClose;
+    const float tagHoveredK = run.HoveredK;
+    run.HoveredClose.reset();
+    QList<QRectF> summaryPlates;
+    keptRun([&] {
+        for (qsizetype i = tags; i < labels.size(); ++i)
+            run.One(int(i), false);
+        for (const bool topEdge : {true, false})
+            for (const auto& s : summaries)
+                if ((s.Edge == charting::EdgeMarkers::Edge::Top) == topEdge)
+                    summaryPlates.append(EdgeMarkerPainter::Summary(f, c, s, labels).Plate);
+    });
+    if (replay) {
+        out.LabelHits.append(kept->OtherHits);
+        out.LabelHits.append(kept->SummaryHits);
+        out.LastLeftLabels.append(kept->OtherLeft);
+        out.LastEdgeMarkers.append(kept->OtherEdges);
+        out.LastEdgeSummaries = kept->Summaries;
+        summaryPlates = kept->SummaryPlates;
+        run.HoveredClose = kept->OtherHoveredClose;
+        run.HoveredK = kept->OtherHoveredK;
+    } else if (kept) {
+        kept->Splittable = !run.OtherSelected;
+        for (qsizetype i = tags; i < labels.size() && kept->Splittable; ++i)
+            kept->Splittable = !IsPositionTagLabel(labels[i]);
+        kept->Empty = false;
+        kept->TagWanted = wanted.mid(0, tags);
+        kept->TagPlaced = placed.mid(0, tags);
+        kept->Others = labels.mid(tags);
+        qsizetype otherHits = out.LabelHits.size() - tagHits;
+        // The summaries' hits follow those of the labels.
+        otherHits -= out.LastEdgeSummaries.size();
+        kept->OtherHits = out.LabelHits.mid(tagHits, otherHits);
+        kept->SummaryHits = out.LabelHits.mid(tagHits + otherHits);
+        kept->OtherLeft = out.LastLeftLabels.mid(tagLeft);
+        kept->OtherEdges = out.LastEdgeMarkers.mid(tagEdges);
+        kept->Summaries = out.LastEdgeSummaries;
+        kept->SummaryLayout = summaries;
+        kept->SummaryPlates = summaryPlates;
+        kept->OtherBoxes.clear();
+        for (qsizetype k = tagBoxes; k < run.Boxes.size(); ++k)
+            kept->OtherBoxes.append({run.Boxes[k].Index, run.Boxes[k].Box});
+        kept->OtherHoveredClose = run.HoveredClose;
+        kept->OtherHoveredK = run.HoveredK;
+    }
+    if (!run.HoveredClose) {
+        run.HoveredClose = tagHoveredClose;
+        run.HoveredK = tagHoveredK;
+    }
+
+    for (qsizetype k = 0; k < tagPlates; ++k)
+        run.PlateAt(k);
+    keptRun([&] {
+        for (qsizetype k = tagPlates; k < run.Plates.size(); ++k)
+            run.PlateAt(k);
+    });
+    RedrawCandlesOver(f, c, run.PlateRects(0, tagPlates), nullptr);
+    keptRun([&] {
+        RedrawCandlesOver(f, c, run.PlateRects(tagPlates, run.Plates.size()), &pass);
+        // The tags' texts have no halo.
+        for (qsizetype k = tagTexts; k < run.Texts.size(); ++k)
+            if (run.Texts[k].Halo)
+                run.TextAt(k, true);
+    });
+    for (qsizetype k = 0; k < tagTexts; ++k)
+        run.TextAt(k, false);
+    keptRun([&] {
+        for (qsizetype k = tagTexts; k < run.Texts.size(); ++k)
+            run.TextAt(k, false);
+    });
+    if (run.Sel) {
+        const auto& sel = *run.Sel;
+        TagPlate(f, c, sel.X, sel.K, sel.W, sel.L.Paint);
+        const QRectF r = TagPlateRect(sel.X, sel.K, sel.W);
+        RedrawCandlesOver(f, c, {r}, nullptr);
+        TagText(f, c, sel.L.Text, sel.X, sel.K, sel.L.Paint, sel.L.Runs, false);
         out.LastSelectedTagRect = r;
     }
-    if (hoveredClose) {
-        const QPointF m(hoveredClose->left() + hoveredClose->width() / 2, hoveredK - 3.5);
+    if (run.HoveredClose) {
+        const QRectF& hc = *run.HoveredClose;
+        const QPointF m(hc.left() + hc.width() / 2, run.HoveredK - 3.5);
         c.FillRoundRect(QRectF(m.x() - 6.5, m.y() - 6.5, 13, 13), 2, ChartPaint::Fill(f.Paints.P().Down, true));
         ChartPaint white = ChartPaint::Stroke(0xFFFFFFFF, 1.5f, true);
         white.Cap = Qt::RoundCap;
@@ -327,21 +487,38 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
         out.LastCrossHover = true;
     }
     // The expanded panel: a hovered summary, else a hovered label of two rows or more.
-    if (hover) {
+    if (const QPointF* hover = run.Hover) {
         const auto inside = [&](const QRectF& r) {
             return hover->x() >= r.left() && hover->x() < r.right() && hover->y() >= r.top() && hover->y() < r.bottom();
         };
-        for (const auto& [rect, rowsOf] : summaryRows)
-            if (inside(rect)) {
-                pass.Panel = DynamicPass::Expanded{rect, rowsOf, std::nullopt};
-                break;
-            }
+        QList<FrameLabel> joined;
+        if (replay) {
+            joined = labels.mid(0, tags);
+            joined.append(kept->Others);
+        }
+        const QList<FrameLabel>& all = replay ? joined : labels;
+        QList<std::pair<int, QRectF>> boxes;
+        for (qsizetype k = 0; k < (replay ? tagBoxes : run.Boxes.size()); ++k)
+            boxes.append({run.Boxes[k].Index, run.Boxes[k].Box});
+        if (replay)
+            boxes.append(kept->OtherBoxes);
+        qsizetype at = 0;
+        for (const bool topEdge : {true, false})
+            for (const auto& s : summaries)
+                if ((s.Edge == charting::EdgeMarkers::Edge::Top) == topEdge) {
+                    const QRectF rect = at < summaryPlates.size() ? summaryPlates[at] : QRectF();
+                    ++at;
+                    if (!pass.Panel && inside(rect))
+                        pass.Panel = DynamicPass::Expanded{rect, EdgeMarkerPainter::Rows(s, all, f.Paints.LblUp.Color), std::nullopt};
+                }
         if (!pass.Panel)
-            for (const auto& b : boxes) {
-                const FrameLabel& l = labels[b.Index];
-                if (l.Rows.size() >= 2 && inside(b.Box)) {
-                    out.ExpandedPositionGroup = groupKeys[b.Index];
-                    pass.Panel = DynamicPass::Expanded{b.Box, l.Rows, l.RowRuns};
+            for (const auto& [index, box] : boxes) {
+                const FrameLabel& l = all[index];
+                if (l.Rows.size() >= 2 && inside(box)) {
+                    out.ExpandedPositionGroup = l.Group >= 0 && pass.HasGroups && l.Group < pass.Groups.size()
+                                                    ? pass.Groups[l.Group].Key()
+                                                    : QString();
+                    pass.Panel = DynamicPass::Expanded{box, l.Rows, l.RowRuns};
                     break;
                 }
             }

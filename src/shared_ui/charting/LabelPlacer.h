@@ -1,18 +1,22 @@
 #pragma once
 
 #include "shared/charting/ChartLabelHit.h"
+#include "shared/charting/EdgeMarkers.h"
 #include "shared/charting/LabelRun.h"
 #include "shared/charting/PositionGrouping.h"
 #include "shared_ui/charting/ChartCanvas.h"
 #include "shared_ui/charting/ChartFrame.h"
+#include "shared_ui/charting/ChartFrameOutput.h"
 
 #include <QList>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace ondel::chartui {
 
@@ -42,6 +46,51 @@ struct LabelText {
     bool Halo = false;
 };
 
+// The runs of calls of a trading pass that do not change while only the positions' live P/L moves, kept as
+// segments in blocks, so that such a pass plays them again between the calls it makes anew. Between two parts of
+// a block the last candle, which moves with every tick, is painted again live in a plate (a hole).
+class KeptTradingRuns {
+public:
+    void Reset() { _used = 0; _blocks.clear(); }
+    // Recording (on a canvas that can segment): opens a block, paints a hole between two parts, closes the block.
+    void Begin(ChartCanvas& c);
+    void Hole(const ChartFrame& f, ChartCanvas& c, const QRectF& plate);
+    void End(ChartCanvas& c);
+    // Plays block `k` again on a recording canvas; false (nothing done) when its first part cannot be played.
+    bool Play(const ChartFrame& f, ChartCanvas& c, int k) const;
+    int Count() const { return int(_blocks.size()); }
+
+private:
+    struct Step {
+        int Part = -1;   // else a hole
+        QRectF Hole;
+    };
+    ChartCanvas::Segment& NextPart();
+    std::vector<std::unique_ptr<ChartCanvas::Segment>> _parts;
+    size_t _used = 0;
+    std::vector<std::vector<Step>> _blocks;
+};
+
+// What the label placement found for the labels other than the position tags (whose texts carry the live P/L)
+// in the last recorded pass, and where it put the tags: a pass from the same inputs but for P/L places only the
+// tags again and takes the rest from here.
+struct KeptTradingLabels {
+    bool Splittable = false;   // the tags came first and nothing else depends on them
+    bool Empty = false;        // the pass had no label
+    QList<float> TagWanted;    // the tags' wanted rows
+    QList<charting::EdgeMarkers::Placed> TagPlaced;
+    QList<FrameLabel> Others;  // the labels after the tags
+    QList<charting::ChartLabelHit> OtherHits, SummaryHits;
+    QList<ChartFrameOutput::LeftLabel> OtherLeft;
+    QList<ChartFrameOutput::EdgeMarkerShown> OtherEdges;
+    QList<ChartFrameOutput::EdgeSummaryShown> Summaries;
+    QList<charting::EdgeMarkers::Summary> SummaryLayout;
+    QList<QRectF> SummaryPlates;
+    QList<std::pair<int, QRectF>> OtherBoxes;   // label index, box
+    std::optional<QRectF> OtherHoveredClose;
+    float OtherHoveredK = 0;
+};
+
 // The per-frame state of the dynamic pass that its painters share.
 struct DynamicPass {
     QList<FrameLabel> Labels;
@@ -53,10 +102,17 @@ struct DynamicPass {
         std::optional<QList<QList<charting::LabelRun>>> RowRuns;
     };
     std::optional<Expanded> Panel;
-    // The candles other than the last painted again under label plates: first and last index (none while
-    // From > To). The last candle, which moves with every tick, goes to LastCandleHole when one is set.
+    // The position tags: the first TagCount labels.
+    int TagCount = 0;
+    // The candles other than the last painted again under the plates of kept labels: first and last index (none
+    // while From > To).
     int CandlesFrom = 1 << 30, CandlesTo = -1;
-    std::function<void(const QRectF&)> LastCandleHole;
+    // Where the calls that do not depend on the live P/L are kept (none: all are made live), and whether this
+    // pass plays them from there, with the labels other than the tags taken from KeptLabels.
+    KeptTradingRuns* Kept = nullptr;
+    KeptTradingLabels* KeptLabels = nullptr;
+    bool Replaying = false;
+    int NextBlock = 0;
 
     void Add(FrameLabel l) {
         if (l.Rows.isEmpty())

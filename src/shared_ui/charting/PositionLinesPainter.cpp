@@ -44,7 +44,7 @@ PositionLinesPainter::Rows PositionLinesPainter::MemberRows(const QList<Position
     return rows;
 }
 
-void PositionLinesPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
+void PositionLinesPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pass, bool tagsOnly) {
     const auto& in = f.In;
     f.Out.PositionLabelGroups.clear();
     if (!in.Position)
@@ -95,7 +95,7 @@ void PositionLinesPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pas
                 selected |= lines.IsSelected({LineKind::PositionEntry, m.Id});
             const auto dots = p.Dots();
             const double gy = grp.Y();
-            if (std::isfinite(gy) && std::abs(gy) < 1e7) {
+            if (!tagsOnly && std::isfinite(gy) && std::abs(gy) < 1e7) {
                 const float y = charting::CrispStroke::Snap(float(gy), selected ? dots.SelectedWidth : dots.Width, s);
                 const qint64 key = (qint64(std::llround(2.0 * y)) << 3) + (grp.IsBuy ? 1 : 0) + (selected ? 2 : 0);
                 if (!keys.contains(key)) {
@@ -113,7 +113,8 @@ void PositionLinesPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pas
                 continue;
             }
             QList<charting::LabelRun> runs = PositionGrouping::TagRuns(grp);
-            const Rows rows = MemberRows(grp.Members, digits, currency);
+            // The member rows show only in the panel of a label under the pointer.
+            const Rows rows = in.Hover ? MemberRows(grp.Members, digits, currency) : Rows();
             if (grp.Members.size() == 1 && !in.Compact && in.TagsOffered && !dragging && selected) {
                 const auto it = std::find_if(all.cbegin(), all.cend(),
                                              [&](const auto& x) { return x.PositionId == grp.Members[0].Id; });
@@ -164,11 +165,12 @@ void PositionLinesPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pas
             pass.Add(std::move(l));
         }
     }
+    pass.TagCount = int(pass.Labels.size());
     f.Out.PositionLabelGroups = groups;
     f.Out.ExpandedPositionGroupCleared = true;
     pass.Groups = groups;
     pass.HasGroups = true;
-    if (in.Compact)
+    if (in.Compact || tagsOnly)
         return;
     for (const auto& pos : all) {
         struct LegSpec {

@@ -19,7 +19,8 @@ public:
     static constexpr int MaxTagsPerSide = 20;
     static constexpr int MaxMemberRows = 40;
 
-    static void Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pass);
+    // `tagsOnly`: only the position tags and the groups, with no call on the canvas.
+    static void Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pass, bool tagsOnly = false);
     struct Rows {
         QList<std::pair<QString, bool>> Texts;
         QList<QList<charting::LabelRun>> Runs;

@@ -800,6 +800,21 @@ TEST(ChartRenderer, KeptTradingLabelsRepaintWhatMovesUnderAndOverThem) {
                 return QPointF(hit.CloseRect->X + hit.CloseRect->W / 2, hit.CloseRect->Y + hit.CloseRect->H / 2);
         return QPointF(-100, -100);
     };
+    // Every P/L by a different amount: some tags' texts change width.
+    const auto movePnl = [](ChartScene& s) {
+        for (qsizetype i = 0; i < s.Input.OtherPositions.size(); ++i)
+            s.Input.OtherPositions[i].LivePnl += (i % 3 ? 1 : -1) * (0.7 + 10.0 * double(i % 4));
+    };
+    // The centre of an edge summary, else of the first tag.
+    const auto overPlate = [&] {
+        const auto& out = *r.Output();
+        if (!out.LastEdgeSummaries.isEmpty())
+            return QPointF(out.LastEdgeSummaries[0].X + 5, out.LastEdgeSummaries[0].Y + 5);
+        for (const auto& hit : out.LabelHits)
+            if (!hit.Target.PositionIds.isEmpty())
+                return QPointF(hit.Rect.X + hit.Rect.W / 2, hit.Rect.Y + hit.Rect.H / 2);
+        return QPointF(-100, -100);
+    };
     using ondel::charting::ChartLineInteraction;
     using ondel::charting::DragHandle;
     const OverlayStep steps[] = {
@@ -841,6 +856,21 @@ TEST(ChartRenderer, KeptTradingLabelsRepaintWhatMovesUnderAndOverThem) {
                  p.LivePnl -= 3.25;
          }},
         {"tick after all", [](ChartScene& s) { s.Model->Candles->last().C += 0.00001; }},
+        // The tags are painted anew when only P/L moves, everything else is played from what was kept.
+        {"a tag's P/L turns wide", [](ChartScene& s) { s.Input.OtherPositions[0].LivePnl = -123456.78; }},
+        {"the selected position's P/L moves", [](ChartScene& s) { s.Input.OtherPositions[3].LivePnl += 7.5; }},
+        {"a stop-loss moves as every P/L moves", [&](ChartScene& s) {
+             *s.Input.OtherPositions[6].SlPrice += 0.0002;
+             movePnl(s);
+         }},
+        {"every P/L moves again", [&](ChartScene& s) { movePnl(s); }},
+        {"a position closes as every P/L moves", [&](ChartScene& s) {
+             s.Input.OtherPositions.removeAt(1);
+             movePnl(s);
+         }},
+        {"every P/L moves after the close", [&](ChartScene& s) { movePnl(s); }},
+        {"pointer on a summary or tag", [&](ChartScene& s) { s.Input.Hover = overPlate(); }},
+        {"every P/L moves under the pointer", [&](ChartScene& s) { movePnl(s); }},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.Name);

@@ -563,9 +563,21 @@ void ChartCanvas::FillRect(const QRectF& r, const ChartPaint& p) {
     if (!Touch(r, 0, [&] { return qHashMulti(0x4652u, r.x(), r.y(), r.width(), r.height(), PaintHash(p)); }))
         return;
     if (!p.Antialias && _s.T.type() <= QTransform::TxScale) {
+        const QRectF d = _s.T.mapRect(r);
+        // The engine fills the device rectangle of the mapped edges, each rounded to the nearest pixel: blended
+        // here straight into the image, without the painter's costs per call.
+        // A large opaque fill is the engine's (its fill of whole rows is faster than a loop here).
+        if (IntSized(d) && ((p.Color >> 24) != 0xFF || d.width() * d.height() < 16384)) {
+            int x1 = qRound(d.x()), y1 = qRound(d.y()), x2 = qRound(d.right()), y2 = qRound(d.bottom());
+            if (x2 < x1)
+                std::swap(x1, x2);
+            if (y2 < y1)
+                std::swap(y1, y2);
+            if (x2 == x1 || y2 == y1 || DirectRun(QRect(x1, y1, x2 - x1, y2 - y1), p.Color, 0, 0, true))
+                return;
+        }
         _p.setRenderHint(QPainter::Antialiasing, false);
         // Qt hands a fill of more than 96 rows to its thread pool: waking threads costs more than the fill.
-        const QRectF d = _s.T.mapRect(r);
         if (d.height() <= BandRows || !std::isfinite(d.height())) {
             _p.fillRect(r, Argb(p.Color));
             return;

@@ -72,6 +72,26 @@ QImage& MetricsDevice() {
 
 QColor Argb(quint32 c) { return QColor::fromRgba(c); }
 
+// The raster engine's source-over of a premultiplied colour: c + d × (255 − alpha) / 255, rounded as it rounds.
+inline quint32 CanvasByteMul(quint32 x, quint32 a) {
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+    t &= 0x00ff00ff00ff00ffull;
+    return quint32(t) | quint32(t >> 24);
+}
+
+// An image blended over as the raster engine blends one: d = s + d × (255 − alpha(s)) / 255, as it rounds (s opaque
+// gives s, s transparent leaves d).
+inline void CanvasBlendOver(quint32* d, const quint32* s, int n) {
+    for (int i = 0; i < n; ++i) {
+        const quint32 v = s[i];
+        if (v >= 0xFF000000u)
+            d[i] = v;
+        else if (v != 0)
+            d[i] = v + CanvasByteMul(d[i], 255 - (v >> 24));
+    }
+}
+
 // The dash brushes of axis-aligned lines, one tile of the pattern in device pixels.
 QBrush DashBrush(quint32 color, int on, int off, bool horizontal, int thickness) {
     thread_local QHash<quint64, QBrush> brushes;
@@ -696,7 +716,9 @@ void ChartCanvas::RoundBars(const std::vector<RoundBar>& bars, const ChartPaint*
         }
         const auto [l, r] = BarColumns(d, reach);
         if (l < right) {
-            oneByOne();
+            // Bars that share pixels (a narrow pitch) are blended one after the other.
+            if (edges || !BarsInOrder(bars, fills))
+                oneByOne();
             return;
         }
         right = r;
@@ -715,10 +737,118 @@ void ChartCanvas::RoundBars(const std::vector<RoundBar>& bars, const ChartPaint*
         hair = hair || e.Width * s <= 1.5;
         strokePaints.push_back(e);
     }
-    if (hair)
+    // Under a clip of whole device pixels the engine blends a hairline's pixels straight into the image, without
+    // handing spans to its thread pool: each bar's own stroke is the cheapest.
+    const QRectF& cl = _s.Clip;
+    if (hair && _s.ClipKey == 0 && WholePixelEdges(cl) && IntSized(cl) &&
+        std::all_of(strokePaints.begin(), strokePaints.end(), [s](const ChartPaint& e) { return e.Width * s <= 1.5; })) {
+        int applied = -1;
+        for (const RoundBar& b : bars) {
+            if (b.Paint != applied) {
+                Apply(strokePaints[size_t(b.Paint)]);
+                applied = b.Paint;
+            }
+            _p.drawRoundedRect(b.Rect, b.Radius, b.Radius);
+        }
+    } else if (hair)
         HairBarsPass(bars, strokePaints.data());
     else
         TallBarsPass(bars, strokePaints.data(), true, reach);
+}
+
+namespace {
+
+// Where BarsInOrder paints its bars short, each in its own cell, before they are stretched and blended over.
+QImage& OrderScratch(int w, int h) {
+    thread_local QImage scratch;
+    if (scratch.width() < w || scratch.height() < h)
+        scratch = QImage(std::max(w, scratch.width()), std::max(h, scratch.height()), QImage::Format_ARGB32_Premultiplied);
+    return scratch;
+}
+
+// One bar's shape as TallRoundRect paints it: its box in device pixels (ox, oy, w, h), painted with `cut` straight
+// rows left out after row `keep` (0: whole), at column `cell` of the scratch image.
+struct OrderBarCell {
+    int Ox = 0, Oy = 0, W = 0, H = 0, Keep = 0, Cut = 0, Cell = 0;
+};
+
+bool OrderCellOf(const QTransform& t, const QRectF& rect, qreal radius, qreal hw, OrderBarCell& c) {
+    const QRectF d = t.mapRect(rect.normalized());
+    if (!std::isfinite(d.left()) || !std::isfinite(d.top()) || !std::isfinite(d.right()) || !std::isfinite(d.bottom()) ||
+        d.width() > 64 || d.height() > 4096 || std::abs(d.left()) > 1e6 || std::abs(d.top()) > 1e6)
+        return false;
+    const qreal rd = std::clamp<qreal>(radius * t.m11(), 0, std::min(d.width(), d.height()) / 2);
+    const int m0 = int(std::ceil(d.top() + rd + hw)) + 1;
+    const int m1 = int(std::floor(d.bottom() - rd - hw)) - 1;
+    const int pad = int(std::ceil(hw)) + 2;
+    c.Ox = int(std::floor(d.left())) - pad;
+    c.Oy = int(std::floor(d.top())) - pad;
+    c.W = int(std::ceil(d.right())) + pad - c.Ox;
+    c.H = int(std::ceil(d.bottom())) + pad - c.Oy;
+    c.Cut = m1 - m0 - 1 >= 16 ? m1 - m0 - 1 : 0;
+    c.Keep = m0 - c.Oy;
+    return c.H - c.Cut <= 160;
+}
+
+}  // namespace
+
+bool ChartCanvas::BarsInOrder(const std::vector<RoundBar>& bars, const ChartPaint* fills) {
+    // Painted one by one, each bar is painted short on a scratch image of its own and blended over by the painter,
+    // whose fixed costs are most of a bar's. Here every bar is painted short in a cell of one scratch image, with
+    // one painter, and then, bar by bar in their order, its cell is stretched and blended into the image as the
+    // painter blends an image (source over, only inside the clip): a pixel two bars share is blended by the same
+    // steps, in the same order, as by each bar's own calls.
+    const QRectF& cl = _s.Clip;
+    if (_s.ClipKey != 0 || !WholePixelEdges(cl) || !IntSized(cl) || !_bits || _image.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const qreal s = _s.T.m11();
+    thread_local std::vector<OrderBarCell> cells;
+    cells.resize(bars.size());
+    int width = 0, height = 0;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        if (!OrderCellOf(_s.T, bars[i].Rect, bars[i].Radius, 0, cells[i]))
+            return false;
+        cells[i].Cell = width;
+        width += cells[i].W;
+        height = std::max(height, cells[i].H - cells[i].Cut);
+    }
+    if (width > 1 << 16)
+        return false;
+    QImage& scratch = OrderScratch(width, height);
+    uchar* bits = scratch.bits();
+    const qsizetype bpl = scratch.bytesPerLine();
+    for (int y = 0; y < height; ++y)
+        std::memset(bits + qsizetype(y) * bpl, 0, size_t(width) * 4);
+    {
+        QPainter sp(&scratch);
+        sp.setRenderHint(QPainter::Antialiasing, true);
+        sp.setPen(Qt::NoPen);
+        int applied = -1;
+        for (size_t i = 0; i < bars.size(); ++i) {
+            const RoundBar& b = bars[i];
+            const OrderBarCell& c = cells[i];
+            if (b.Paint != applied) {
+                sp.setBrush(Argb(fills[b.Paint].Color));
+                applied = b.Paint;
+            }
+            sp.setTransform(_s.T * QTransform::fromTranslate(c.Cell - c.Ox, -c.Oy));
+            const QRectF n = b.Rect.normalized();
+            sp.drawRoundedRect(QRectF(n.x(), n.y(), n.width(), n.height() - c.Cut / s), b.Radius, b.Radius);
+        }
+    }
+    const int cx0 = int(cl.left()), cx1 = int(cl.right()), cy0 = int(cl.top()), cy1 = int(cl.bottom());
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const OrderBarCell& c = cells[i];
+        const int x0 = std::max(c.Ox, cx0), x1 = std::min(c.Ox + c.W, cx1);
+        if (x1 <= x0)
+            continue;
+        for (int j = std::max(0, cy0 - c.Oy), end = std::min(c.H, cy1 - c.Oy); j < end; ++j) {
+            const int from = c.Cut == 0 || j <= c.Keep ? j : j <= c.Keep + c.Cut ? c.Keep : j - c.Cut;
+            CanvasBlendOver(reinterpret_cast<quint32*>(_bits + qsizetype(c.Oy + j) * _bytesPerLine) + x0,
+                            reinterpret_cast<const quint32*>(bits + qsizetype(from) * bpl) + c.Cell + (x0 - c.Ox), x1 - x0);
+        }
+    }
+    return true;
 }
 
 void ChartCanvas::TallBarsPass(const std::vector<RoundBar>& bars, const ChartPaint* paints, bool stroke, qreal reach) {
@@ -994,14 +1124,6 @@ quint32 EnginePremultiplied(quint32 argb) {
     const quint32 v = reinterpret_cast<const quint32*>(one.constScanLine(0))[0];
     colors.insert(argb, v);
     return v;
-}
-
-// The raster engine's source-over of a premultiplied colour: c + d × (255 − alpha) / 255, rounded as it rounds.
-inline quint32 CanvasByteMul(quint32 x, quint32 a) {
-    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
-    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
-    t &= 0x00ff00ff00ff00ffull;
-    return quint32(t) | quint32(t >> 24);
 }
 
 inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {

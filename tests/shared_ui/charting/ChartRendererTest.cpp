@@ -416,7 +416,7 @@ void PlainPill(QPainter& p, const QRectF& r, qreal radius, quint32 fill, const C
 TEST(ChartCanvas, VolumeBarsPaintedInPassesLeaveThePixelsOfEachBarsOwnQPainterCalls) {
     // A row of volume bars is filled and stroked in passes over shared scratch images when no two bars share a
     // pixel: over a background that differs from pixel to pixel, under a clip that cuts some bars, at pitches
-    // whose bars stand apart (whole and half pixel centres, a zoomed pitch) or touch (pitch 2, one by one), tall
+    // whose bars stand apart (whole and half pixel centres, a zoomed pitch) or touch (pitch 2, bar after bar), tall
     // and short, with and without edges, the pixels must be those of each bar's own plain QPainter calls.
     const auto background = [](QImage& image) {
         for (int y = 0; y < image.height(); ++y)

@@ -10,6 +10,10 @@
 #include <limits>
 #include <unordered_map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ondel::chartui {
 
 namespace {
@@ -80,10 +84,42 @@ inline quint32 CanvasByteMul(quint32 x, quint32 a) {
     return quint32(t) | quint32(t >> 24);
 }
 
+#if defined(__SSE2__)
+// CanvasByteMul of four pixels, each by the factor in every byte of its lane of `a` (0 to 255).
+inline __m128i CanvasByteMul4(__m128i x, __m128i a) {
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(0x80);
+    const auto half = [&](__m128i v, __m128i f) {
+        __m128i t = _mm_mullo_epi16(v, f);
+        t = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), round);
+        return _mm_srli_epi16(t, 8);
+    };
+    return _mm_packus_epi16(half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(a, zero)),
+                            half(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(a, zero)));
+}
+
+// 255 − alpha of each of four pixels, in every byte of its lane.
+inline __m128i CanvasInverseAlpha4(__m128i s) {
+    __m128i ia = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+    ia = _mm_or_si128(ia, _mm_slli_epi32(ia, 8));
+    return _mm_or_si128(ia, _mm_slli_epi32(ia, 16));
+}
+#endif
+
 // An image blended over as the raster engine blends one: d = s + d × (255 − alpha(s)) / 255, as it rounds (s opaque
 // gives s, s transparent leaves d).
 inline void CanvasBlendOver(quint32* d, const quint32* s, int n) {
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // The same sums four pixels at a time: a factor of 0 (s opaque) gives s, one of 255 (s transparent) gives d.
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF)
+            continue;
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(v, CanvasByteMul4(t, CanvasInverseAlpha4(v))));
+    }
+#endif
+    for (; i < n; ++i) {
         const quint32 v = s[i];
         if (v >= 0xFF000000u)
             d[i] = v;
@@ -1132,7 +1168,15 @@ inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
         std::fill(d, d + n, c);
         return;
     }
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i cv = _mm_set1_epi32(int(c)), iav = _mm_set1_epi32(int(ia * 0x01010101u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(cv, CanvasByteMul4(t, iav)));
+    }
+#endif
+    for (; i < n; ++i)
         d[i] = c + CanvasByteMul(d[i], ia);
 }
 

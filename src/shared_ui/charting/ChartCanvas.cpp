@@ -526,6 +526,8 @@ bool ChartCanvas::TallRoundRect(const QRectF& r, qreal radius, const ChartPaint&
         std::memset(scratch.scanLine(y), 0, size_t(w) * 4);
     {
         QPainter sp(&scratch);
+        // Blank under the one shape: copied in, its spans leave what blending them over nothing leaves.
+        sp.setCompositionMode(QPainter::CompositionMode_Source);
         sp.setTransform(_s.T * QTransform::fromTranslate(-ox, -oy));
         ApplyPaintTo(sp, p, s);
         const QRectF n = r.normalized();
@@ -857,6 +859,8 @@ bool ChartCanvas::BarsInOrder(const std::vector<RoundBar>& bars, const ChartPain
         std::memset(bits + qsizetype(y) * bpl, 0, size_t(width) * 4);
     {
         QPainter sp(&scratch);
+        // Each cell is blank under its one bar: copied in, the spans leave what blending them over nothing leaves.
+        sp.setCompositionMode(QPainter::CompositionMode_Source);
         sp.setRenderHint(QPainter::Antialiasing, true);
         sp.setPen(Qt::NoPen);
         int applied = -1;
@@ -927,6 +931,10 @@ void ChartCanvas::TallBarsPass(const std::vector<RoundBar>& bars, const ChartPai
         const qsizetype bpl = scratch.bytesPerLine();
         {
             QPainter sp(&scratch);
+            // The scratch is blank where a bar paints, and no two bars share a pixel: each pixel takes one span,
+            // whose colour at its coverage is what blending it over nothing leaves. Spans copied in (not blended)
+            // are never handed to Qt's thread pool.
+            sp.setCompositionMode(QPainter::CompositionMode_Source);
             sp.setTransform(_s.T * QTransform::fromTranslate(-area.left(), -area.top()));
             int applied = -1;
             for (const TallBar& t : tall) {

@@ -83,6 +83,7 @@ void Canvas(double pitch, qreal dpr, const QString& only = {}) {
         tick.append(t.nsecsElapsed() / 1e6);
     }
     const double tilesPerTick = ticks > 0 ? double(r.Counters().DynamicTilesDrawn - tilesBefore) / ticks : 0;
+    const ChartRenderCounters beforeZoom = r.Counters();
     for (int i = 0; i < zooms; ++i) {
         s.Input.Viewport.PitchPx = pitch * (i % 2 ? 1.0 : 1.1);
         s.Input.StaticDirty = true;
@@ -91,6 +92,10 @@ void Canvas(double pitch, qreal dpr, const QString& only = {}) {
         r.Render(s.Input, Size, dpr);
         zoom.append(t.nsecsElapsed() / 1e6);
     }
+    // Where a zoom's time goes, a mean per zoom: the static layer, the drawings layer, the dynamic pass.
+    const auto perZoom = [&](qint64 ChartRenderCounters::*ns) { return zooms > 0 ? (r.Counters().*ns - beforeZoom.*ns) / 1e6 / zooms : 0.0; };
+    const double zStatic = perZoom(&ChartRenderCounters::StaticNs), zDrawings = perZoom(&ChartRenderCounters::DrawingsNs),
+                 zDynamic = perZoom(&ChartRenderCounters::DynamicNs);
     for (int i = 0; i < moves; ++i) {
         s.Input.Hover = QPointF(200 + (i * 7) % 1200, 100 + (i * 3) % 600);
         t.start();
@@ -98,8 +103,8 @@ void Canvas(double pitch, qreal dpr, const QString& only = {}) {
         cross.append(t.nsecsElapsed() / 1e6);
     }
     const Figures a = Of(tick), b = Of(zoom), c = Of(cross);
-    std::printf("canvas  pitch %-3g scale %g | tick %.2f / %.2f ms (%.0f tiles drawn) | zoom %.2f / %.2f ms | crosshair %.3f / %.3f ms | layers rebuilt: static %lld, drawings %lld\n",
-                pitch, dpr, a.Median, a.P99, tilesPerTick, b.Median, b.P99, c.Median, c.P99,
+    std::printf("canvas  pitch %-3g scale %g | tick %.2f / %.2f ms (%.0f tiles drawn) | zoom %.2f / %.2f ms (mean: static %.2f, drawings %.2f, dynamic %.2f) | crosshair %.3f / %.3f ms | layers rebuilt: static %lld, drawings %lld\n",
+                pitch, dpr, a.Median, a.P99, tilesPerTick, b.Median, b.P99, zStatic, zDrawings, zDynamic, c.Median, c.P99,
                 static_cast<long long>(r.Counters().StaticRebuilds), static_cast<long long>(r.Counters().DrawingsRebuilds));
 }
 
@@ -260,7 +265,8 @@ int main(int argc, char** argv) {
     std::printf("Chart frame 1600 x 900: 10,000 candles, EMA, BOLL, RSI, volume, 100 positions with SL/TP, 100 pending, "
                 "100 drawings, 2,000 history trades (median / p99)\n");
     // One part alone, for a profiler: the drag with each move's time, or the canvas at pitch 7 and scale 1
-    // (ONDEL_BENCH_CANVAS=tick or zoom: that part alone, ten times as long; ONDEL_BENCH_SCALE=2: at scale 2).
+    // (ONDEL_BENCH_CANVAS=tick or zoom: that part alone, ten times as long; ONDEL_BENCH_SCALE=2: at scale 2;
+    // ONDEL_BENCH_PITCH=2: at pitch 2).
     if (qEnvironmentVariableIsSet("ONDEL_BENCH_TRACE")) {
         ControlDrag();
         return 0;
@@ -268,7 +274,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("ONDEL_BENCH_CANVAS")) {
         const QString part = qEnvironmentVariable("ONDEL_BENCH_CANVAS");
         const qreal scale = qEnvironmentVariableIsSet("ONDEL_BENCH_SCALE") ? qEnvironmentVariable("ONDEL_BENCH_SCALE").toDouble() : 1.0;
-        Canvas(7, scale > 0 ? scale : 1.0, part == u"tick" || part == u"zoom" ? part : QString());
+        const double pitch = qEnvironmentVariableIsSet("ONDEL_BENCH_PITCH") ? qEnvironmentVariable("ONDEL_BENCH_PITCH").toDouble() : 7.0;
+        Canvas(pitch > 0 ? pitch : 7.0, scale > 0 ? scale : 1.0, part == u"tick" || part == u"zoom" ? part : QString());
         return 0;
     }
     for (const qreal dpr : {1.0, 2.0})

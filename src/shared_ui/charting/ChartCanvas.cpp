@@ -8,10 +8,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#ifdef __SSE2__
+#include <unordered_map>
+
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <unordered_map>
 
 namespace ondel::chartui {
 
@@ -75,6 +76,58 @@ QImage& MetricsDevice() {
 }
 
 QColor Argb(quint32 c) { return QColor::fromRgba(c); }
+
+// The raster engine's source-over of a premultiplied colour: c + d × (255 − alpha) / 255, rounded as it rounds.
+inline quint32 CanvasByteMul(quint32 x, quint32 a) {
+    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+    t &= 0x00ff00ff00ff00ffull;
+    return quint32(t) | quint32(t >> 24);
+}
+
+#if defined(__SSE2__)
+// CanvasByteMul of four pixels, each by the factor in every byte of its lane of `a` (0 to 255).
+inline __m128i CanvasByteMul4(__m128i x, __m128i a) {
+    const __m128i zero = _mm_setzero_si128(), round = _mm_set1_epi16(0x80);
+    const auto half = [&](__m128i v, __m128i f) {
+        __m128i t = _mm_mullo_epi16(v, f);
+        t = _mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), round);
+        return _mm_srli_epi16(t, 8);
+    };
+    return _mm_packus_epi16(half(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(a, zero)),
+                            half(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(a, zero)));
+}
+
+// 255 − alpha of each of four pixels, in every byte of its lane.
+inline __m128i CanvasInverseAlpha4(__m128i s) {
+    __m128i ia = _mm_sub_epi32(_mm_set1_epi32(255), _mm_srli_epi32(s, 24));
+    ia = _mm_or_si128(ia, _mm_slli_epi32(ia, 8));
+    return _mm_or_si128(ia, _mm_slli_epi32(ia, 16));
+}
+#endif
+
+// An image blended over as the raster engine blends one: d = s + d × (255 − alpha(s)) / 255, as it rounds (s opaque
+// gives s, s transparent leaves d).
+inline void CanvasBlendOver(quint32* d, const quint32* s, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    // The same sums four pixels at a time: a factor of 0 (s opaque) gives s, one of 255 (s transparent) gives d.
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF)
+            continue;
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(v, CanvasByteMul4(t, CanvasInverseAlpha4(v))));
+    }
+#endif
+    for (; i < n; ++i) {
+        const quint32 v = s[i];
+        if (v >= 0xFF000000u)
+            d[i] = v;
+        else if (v != 0)
+            d[i] = v + CanvasByteMul(d[i], 255 - (v >> 24));
+    }
+}
 
 // The dash brushes of axis-aligned lines, one tile of the pattern in device pixels.
 QBrush DashBrush(quint32 color, int on, int off, bool horizontal, int thickness) {
@@ -488,6 +541,8 @@ bool ChartCanvas::TallRoundRect(const QRectF& r, qreal radius, const ChartPaint&
         std::memset(scratch.scanLine(y), 0, size_t(w) * 4);
     {
         QPainter sp(&scratch);
+        // Blank under the one shape: copied in, its spans leave what blending them over nothing leaves.
+        sp.setCompositionMode(QPainter::CompositionMode_Source);
         sp.setTransform(_s.T * QTransform::fromTranslate(-ox, -oy));
         ApplyPaintTo(sp, p, s);
         const QRectF n = r.normalized();
@@ -581,9 +636,21 @@ void ChartCanvas::FillRect(const QRectF& r, const ChartPaint& p) {
     if (!Touch(r, 0, [&] { return qHashMulti(0x4652u, r.x(), r.y(), r.width(), r.height(), PaintHash(p)); }))
         return;
     if (!p.Antialias && _s.T.type() <= QTransform::TxScale) {
+        const QRectF d = _s.T.mapRect(r);
+        // The engine fills the device rectangle of the mapped edges, each rounded to the nearest pixel: blended
+        // here straight into the image, without the painter's costs per call.
+        // A large opaque fill is the engine's (its fill of whole rows is faster than a loop here).
+        if (IntSized(d) && ((p.Color >> 24) != 0xFF || d.width() * d.height() < 16384)) {
+            int x1 = qRound(d.x()), y1 = qRound(d.y()), x2 = qRound(d.right()), y2 = qRound(d.bottom());
+            if (x2 < x1)
+                std::swap(x1, x2);
+            if (y2 < y1)
+                std::swap(y1, y2);
+            if (x2 == x1 || y2 == y1 || DirectRun(QRect(x1, y1, x2 - x1, y2 - y1), p.Color, 0, 0, true))
+                return;
+        }
         _p.setRenderHint(QPainter::Antialiasing, false);
         // Qt hands a fill of more than 96 rows to its thread pool: waking threads costs more than the fill.
-        const QRectF d = _s.T.mapRect(r);
         if (d.height() <= BandRows || !std::isfinite(d.height())) {
             _p.fillRect(r, Argb(p.Color));
             return;
@@ -702,7 +769,9 @@ void ChartCanvas::RoundBars(const std::vector<RoundBar>& bars, const ChartPaint*
         }
         const auto [l, r] = BarColumns(d, reach);
         if (l < right) {
-            oneByOne();
+            // Bars that share pixels (a narrow pitch) are blended one after the other.
+            if (edges || !BarsInOrder(bars, fills))
+                oneByOne();
             return;
         }
         right = r;
@@ -721,10 +790,120 @@ void ChartCanvas::RoundBars(const std::vector<RoundBar>& bars, const ChartPaint*
         hair = hair || e.Width * s <= 1.5;
         strokePaints.push_back(e);
     }
-    if (hair)
+    // Under a clip of whole device pixels the engine blends a hairline's pixels straight into the image, without
+    // handing spans to its thread pool: each bar's own stroke is the cheapest.
+    const QRectF& cl = _s.Clip;
+    if (hair && _s.ClipKey == 0 && WholePixelEdges(cl) && IntSized(cl) &&
+        std::all_of(strokePaints.begin(), strokePaints.end(), [s](const ChartPaint& e) { return e.Width * s <= 1.5; })) {
+        int applied = -1;
+        for (const RoundBar& b : bars) {
+            if (b.Paint != applied) {
+                Apply(strokePaints[size_t(b.Paint)]);
+                applied = b.Paint;
+            }
+            _p.drawRoundedRect(b.Rect, b.Radius, b.Radius);
+        }
+    } else if (hair)
         HairBarsPass(bars, strokePaints.data());
     else
         TallBarsPass(bars, strokePaints.data(), true, reach);
+}
+
+namespace {
+
+// Where BarsInOrder paints its bars short, each in its own cell, before they are stretched and blended over.
+QImage& OrderScratch(int w, int h) {
+    thread_local QImage scratch;
+    if (scratch.width() < w || scratch.height() < h)
+        scratch = QImage(std::max(w, scratch.width()), std::max(h, scratch.height()), QImage::Format_ARGB32_Premultiplied);
+    return scratch;
+}
+
+// One bar's shape as TallRoundRect paints it: its box in device pixels (ox, oy, w, h), painted with `cut` straight
+// rows left out after row `keep` (0: whole), at column `cell` of the scratch image.
+struct OrderBarCell {
+    int Ox = 0, Oy = 0, W = 0, H = 0, Keep = 0, Cut = 0, Cell = 0;
+};
+
+bool OrderCellOf(const QTransform& t, const QRectF& rect, qreal radius, qreal hw, OrderBarCell& c) {
+    const QRectF d = t.mapRect(rect.normalized());
+    if (!std::isfinite(d.left()) || !std::isfinite(d.top()) || !std::isfinite(d.right()) || !std::isfinite(d.bottom()) ||
+        d.width() > 64 || d.height() > 4096 || std::abs(d.left()) > 1e6 || std::abs(d.top()) > 1e6)
+        return false;
+    const qreal rd = std::clamp<qreal>(radius * t.m11(), 0, std::min(d.width(), d.height()) / 2);
+    const int m0 = int(std::ceil(d.top() + rd + hw)) + 1;
+    const int m1 = int(std::floor(d.bottom() - rd - hw)) - 1;
+    const int pad = int(std::ceil(hw)) + 2;
+    c.Ox = int(std::floor(d.left())) - pad;
+    c.Oy = int(std::floor(d.top())) - pad;
+    c.W = int(std::ceil(d.right())) + pad - c.Ox;
+    c.H = int(std::ceil(d.bottom())) + pad - c.Oy;
+    c.Cut = m1 - m0 - 1 >= 16 ? m1 - m0 - 1 : 0;
+    c.Keep = m0 - c.Oy;
+    return c.H - c.Cut <= 160;
+}
+
+}  // namespace
+
+bool ChartCanvas::BarsInOrder(const std::vector<RoundBar>& bars, const ChartPaint* fills) {
+    // Painted one by one, each bar is painted short on a scratch image of its own and blended over by the painter,
+    // whose fixed costs are most of a bar's. Here every bar is painted short in a cell of one scratch image, with
+    // one painter, and then, bar by bar in their order, its cell is stretched and blended into the image as the
+    // painter blends an image (source over, only inside the clip): a pixel two bars share is blended by the same
+    // steps, in the same order, as by each bar's own calls.
+    const QRectF& cl = _s.Clip;
+    if (_s.ClipKey != 0 || !WholePixelEdges(cl) || !IntSized(cl) || !_bits || _image.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const qreal s = _s.T.m11();
+    thread_local std::vector<OrderBarCell> cells;
+    cells.resize(bars.size());
+    int width = 0, height = 0;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        if (!OrderCellOf(_s.T, bars[i].Rect, bars[i].Radius, 0, cells[i]))
+            return false;
+        cells[i].Cell = width;
+        width += cells[i].W;
+        height = std::max(height, cells[i].H - cells[i].Cut);
+    }
+    if (width > 1 << 16)
+        return false;
+    QImage& scratch = OrderScratch(width, height);
+    uchar* bits = scratch.bits();
+    const qsizetype bpl = scratch.bytesPerLine();
+    for (int y = 0; y < height; ++y)
+        std::memset(bits + qsizetype(y) * bpl, 0, size_t(width) * 4);
+    {
+        QPainter sp(&scratch);
+        // Each cell is blank under its one bar: copied in, the spans leave what blending them over nothing leaves.
+        sp.setCompositionMode(QPainter::CompositionMode_Source);
+        sp.setRenderHint(QPainter::Antialiasing, true);
+        sp.setPen(Qt::NoPen);
+        int applied = -1;
+        for (size_t i = 0; i < bars.size(); ++i) {
+            const RoundBar& b = bars[i];
+            const OrderBarCell& c = cells[i];
+            if (b.Paint != applied) {
+                sp.setBrush(Argb(fills[b.Paint].Color));
+                applied = b.Paint;
+            }
+            sp.setTransform(_s.T * QTransform::fromTranslate(c.Cell - c.Ox, -c.Oy));
+            const QRectF n = b.Rect.normalized();
+            sp.drawRoundedRect(QRectF(n.x(), n.y(), n.width(), n.height() - c.Cut / s), b.Radius, b.Radius);
+        }
+    }
+    const int cx0 = int(cl.left()), cx1 = int(cl.right()), cy0 = int(cl.top()), cy1 = int(cl.bottom());
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const OrderBarCell& c = cells[i];
+        const int x0 = std::max(c.Ox, cx0), x1 = std::min(c.Ox + c.W, cx1);
+        if (x1 <= x0)
+            continue;
+        for (int j = std::max(0, cy0 - c.Oy), end = std::min(c.H, cy1 - c.Oy); j < end; ++j) {
+            const int from = c.Cut == 0 || j <= c.Keep ? j : j <= c.Keep + c.Cut ? c.Keep : j - c.Cut;
+            CanvasBlendOver(reinterpret_cast<quint32*>(_bits + qsizetype(c.Oy + j) * _bytesPerLine) + x0,
+                            reinterpret_cast<const quint32*>(bits + qsizetype(from) * bpl) + c.Cell + (x0 - c.Ox), x1 - x0);
+        }
+    }
+    return true;
 }
 
 void ChartCanvas::TallBarsPass(const std::vector<RoundBar>& bars, const ChartPaint* paints, bool stroke, qreal reach) {
@@ -767,6 +946,10 @@ void ChartCanvas::TallBarsPass(const std::vector<RoundBar>& bars, const ChartPai
         const qsizetype bpl = scratch.bytesPerLine();
         {
             QPainter sp(&scratch);
+            // The scratch is blank where a bar paints, and no two bars share a pixel: each pixel takes one span,
+            // whose colour at its coverage is what blending it over nothing leaves. Spans copied in (not blended)
+            // are never handed to Qt's thread pool.
+            sp.setCompositionMode(QPainter::CompositionMode_Source);
             sp.setTransform(_s.T * QTransform::fromTranslate(-area.left(), -area.top()));
             int applied = -1;
             for (const TallBar& t : tall) {
@@ -1002,14 +1185,6 @@ quint32 EnginePremultiplied(quint32 argb) {
     return v;
 }
 
-// The raster engine's source-over of a premultiplied colour: c + d × (255 − alpha) / 255, rounded as it rounds.
-inline quint32 CanvasByteMul(quint32 x, quint32 a) {
-    quint64 t = ((quint64(x) | (quint64(x) << 24)) & 0x00ff00ff00ff00ffull) * a;
-    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
-    t &= 0x00ff00ff00ff00ffull;
-    return quint32(t) | quint32(t >> 24);
-}
-
 inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
     const quint32 ia = 255 - (c >> 24);
     if (ia == 0) {
@@ -1017,20 +1192,11 @@ inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
         return;
     }
     int i = 0;
-#ifdef __SSE2__
-    // Four pixels at a time, each channel as CanvasByteMul takes it: (p + (p >> 8) + 0x80) >> 8 of p = d × ia.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alpha = _mm_set1_epi16(short(ia));
-    const __m128i half = _mm_set1_epi16(0x80);
-    const __m128i colour = _mm_set1_epi32(int(c));
-    const auto mul = [&](__m128i v) {
-        v = _mm_mullo_epi16(v, alpha);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), half), 8);
-    };
+#if defined(__SSE2__)
+    const __m128i cv = _mm_set1_epi32(int(c)), iav = _mm_set1_epi32(int(ia * 0x01010101u));
     for (; i + 4 <= n; i += 4) {
-        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i lo = mul(_mm_unpacklo_epi8(px, zero)), hi = mul(_mm_unpackhi_epi8(px, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(_mm_packus_epi16(lo, hi), colour));
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(cv, CanvasByteMul4(t, iav)));
     }
 #endif
     for (; i < n; ++i)

@@ -267,6 +267,10 @@ private:
     void TallBarsPass(const std::vector<RoundBar>& bars, const ChartPaint* paints, bool stroke, qreal reach);
     // RoundBars' hairline strokes: as TallHairlineRoundRect, with every straight part on one scratch image.
     void HairBarsPass(const std::vector<RoundBar>& bars, const ChartPaint* paints);
+    // RoundBars' fills of bars that share pixels, under a clip of whole device pixels: each painted short on one
+    // scratch image, in a cell of its own, then stretched and blended into the image bar by bar. False (nothing
+    // painted) when a bar does not fit a cell.
+    bool BarsInOrder(const std::vector<RoundBar>& bars, const ChartPaint* fills);
     // A wide antialiased polyline stroked in strips of device columns; false when it does not apply.
     bool WidePolyline(const QPointF* points, int count, const ChartPaint& p);
     bool AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);

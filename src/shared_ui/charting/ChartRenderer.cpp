@@ -11,6 +11,7 @@
 #include "shared_ui/charting/StaticLayerPainter.h"
 #include "shared_ui/charting/TradeMarksPainter.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 
 #include <algorithm>
@@ -147,6 +148,8 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     const bool rebuild = in.StaticDirty || !same || !p.HasView || _static.Image.size() != pixels ||
                          history != p.HistorySignature;
     p.HistorySignature = history;
+    QElapsedTimer clock;
+    clock.start();
     if (rebuild) {
         *out = ChartFrameOutput();
         ChartFrame f(in, p.Paints, *out);
@@ -188,6 +191,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         p.StaticOut = *out;
         p.HasView = true;
         _painter->StaticOut.LastTimeAxisLabels = out->LastTimeAxisLabels;
+        _counters.StaticNs += clock.nsecsElapsed();
     }
     *out = p.StaticOut;
     ChartFrame f(in, p.Paints, *out);
@@ -203,6 +207,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     }
 
     // Drawings layer: repainted only when its signature changes.
+    clock.start();
     const quint32 sig = DrawingsPainter::Signature(f);
     if (_drawings.Image.size() != pixels || sig != p.DrawingsSignature || _drawings.Revision == 0) {
         if (_drawings.Image.size() != pixels) {
@@ -234,11 +239,13 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         _drawings.Whole = true;
         ++_counters.DrawingsRebuilds;
     }
+    _counters.DrawingsNs += clock.nsecsElapsed();
 
     // Dynamic layer. Most of what it holds (the order and position lines across the chart, their plates and
     // labels) stays as it was from tick to tick: the pass is first only hashed, tile by tile, and then drawn
     // again only where a tile's hash changed, on a work image, whose changed tiles are copied into the layer.
     // A new view draws everything at once.
+    clock.start();
     _dynamic.Dirty.clear();
     const bool fresh = _dynamic.Image.size() != pixels;
     if (fresh) {
@@ -400,6 +407,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     _dynamicHashes = std::move(hashes);
     ++_dynamic.Revision;
     _dynamic.Whole = fresh;
+    _counters.DynamicNs += clock.nsecsElapsed();
 
     _composedVersion = std::max(_composedVersion, in.FrameVersion);
     _composedPixels = pixels;

@@ -27,6 +27,11 @@ struct ChartRenderCounters {
     qint64 Hits = 0;               // frames served from the retained layers
     qint64 OverlayPaints = 0;      // crosshair overlays painted
     qint64 DynamicTilesDrawn = 0;  // dynamic layer tiles drawn (the others kept what they held)
+    // Time spent, summed over the frames, in nanoseconds: painting the static layer, painting the drawings layer,
+    // and the dynamic pass with the compare and copy of its tiles.
+    qint64 StaticNs = 0;
+    qint64 DrawingsNs = 0;
+    qint64 DynamicNs = 0;
 };
 
 // One layer of a frame in device pixels, transparent where nothing was painted. Revision grows whenever

@@ -152,9 +152,12 @@ void StaticLayerPainter::Candle(const ChartFrame& f, ChartCanvas& c, const chart
     ChartPaint body = up ? p.CUpFill : p.CDownFill;
     body.Antialias = false;
     c.FillRect(rect(r.Body), body);
-    if (r.HasBorder) {
+    const quint32 borderColor = (up ? p.CUpBorder : p.CDownBorder).Color;
+    // The border's sides lie on the body's outermost pixels: an opaque border of the opaque body's colour leaves
+    // them as the body left them.
+    if (r.HasBorder && !(borderColor == body.Color && (borderColor >> 24) == 0xFF)) {
         // The border's sides as fills: snapped, they cover whole device pixels exactly.
-        const ChartPaint border = ChartPaint::Fill((up ? p.CUpBorder : p.CDownBorder).Color);
+        const ChartPaint border = ChartPaint::Fill(borderColor);
         const float h = r.BorderWidth / 2;
         const auto& b = r.Border;
         c.FillRect(QRectF(QPointF(b.L - h, b.T - h), QPointF(b.R + h, b.T + h)), border);

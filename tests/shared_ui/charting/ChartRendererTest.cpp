@@ -416,7 +416,7 @@ void PlainPill(QPainter& p, const QRectF& r, qreal radius, quint32 fill, const C
 TEST(ChartCanvas, VolumeBarsPaintedInPassesLeaveThePixelsOfEachBarsOwnQPainterCalls) {
     // A row of volume bars is filled and stroked in passes over shared scratch images when no two bars share a
     // pixel: over a background that differs from pixel to pixel, under a clip that cuts some bars, at pitches
-    // whose bars stand apart (whole and half pixel centres, a zoomed pitch) or touch (pitch 2, one by one), tall
+    // whose bars stand apart (whole and half pixel centres, a zoomed pitch) or touch (pitch 2, bar after bar), tall
     // and short, with and without edges, the pixels must be those of each bar's own plain QPainter calls.
     const auto background = [](QImage& image) {
         for (int y = 0; y < image.height(); ++y)
@@ -537,6 +537,46 @@ TEST(ChartCanvas, AxisLinesBlendedIntoTheImageLeaveThePixelsOfTheEnginesFill) {
                 ChartCanvas c(direct, dpr);
                 c.ClipRect(clip);
                 lines(c);
+            }
+            EXPECT_TRUE(engine == direct) << MaxChannelDiff(engine, direct);
+        }
+}
+
+TEST(ChartCanvas, PlainFillsBlendedIntoTheImageLeaveThePixelsOfQPainterFillRect) {
+    // Fills without anti-aliasing are blended straight into the image where the clip is whole device pixels:
+    // over a translucent background that differs from pixel to pixel, at every scale, under clips of whole and
+    // of fractional edges, fills of fractional, reversed, thin, tall and wide rectangles in solid, translucent and
+    // nearly transparent colours must leave the pixels of QPainter's fillRect under the same transform and clip.
+    const auto background = [](QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgba((x * 7) % 256, (y * 5) % 256, (x + y) % 256, 128 + (x * 3 + y) % 128));
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const quint32 colors[] = {0xFF26A69A, 0xA0EF5350, 0x8CFFB300, 0x01FFFFFF, 0x00FF0000};
+    const QRectF rects[] = {QRectF(10.3, 5.5, 4.4, 60.25),   QRectF(20.5, 3.49, 0.6, 0.51),  QRectF(40.2, 150, 7.3, -90.7),
+                            QRectF(-5, -5, 300, 12.5),      QRectF(60.51, 20.49, -3.02, 0.2), QRectF(80.75, 2, 2.5, 140.6),
+                            QRectF(100, 40, 1e7, 3),         QRectF(120.499, 60.501, 5, 5),   QRectF(200, 100, 0, 20)};
+    const auto fills = [&](const std::function<void(const QRectF&, quint32)>& fill) {
+        for (int k = 0; k < int(std::size(rects)); ++k)
+            fill(rects[k].translated(k * 0.13, 0), colors[k % std::size(colors)]);
+    };
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const QRectF clip : {QRectF(0, 0, 240, 130), QRectF(5, 4, 200, 110), QRectF(6.5, 3.25, 150.5, 120)}) {
+            SCOPED_TRACE(QStringLiteral("scale %1 clip %2,%3").arg(dpr).arg(clip.x()).arg(clip.y()).toStdString());
+            QImage engine(int(240 * dpr), int(130 * dpr), QImage::Format_ARGB32);
+            background(engine);
+            QImage direct = engine.copy();
+            {
+                QPainter p(&engine);
+                p.setTransform(QTransform::fromScale(dpr, dpr));
+                p.setClipRect(clip);
+                fills([&](const QRectF& r, quint32 color) { p.fillRect(r, QColor::fromRgba(color)); });
+            }
+            {
+                ChartCanvas c(direct, dpr);
+                c.ClipRect(clip);
+                fills([&](const QRectF& r, quint32 color) { c.FillRect(r, ChartPaint::Fill(color)); });
             }
             EXPECT_TRUE(engine == direct) << MaxChannelDiff(engine, direct);
         }

@@ -499,7 +499,7 @@ TEST(ChartCanvas, DashedHairlinesLeaveThePixelsOfOneQPainterLineADash) {
 
 TEST(ChartCanvas, AxisLinesBlendedIntoTheImageLeaveThePixelsOfTheEnginesFill) {
     // Thin axis-aligned lines are blended straight into the image where its clip is whole device pixels. A cut
-    // out of the clip far away makes the engine fill them instead: both must leave the same pixels, over a
+    // out of the clip makes the engine fill them instead: both must leave the same pixels, over a
     // translucent background that differs from pixel to pixel, for solid, translucent and dashed lines.
     const auto background = [](QImage& image) {
         for (int y = 0; y < image.height(); ++y)
@@ -529,8 +529,9 @@ TEST(ChartCanvas, AxisLinesBlendedIntoTheImageLeaveThePixelsOfTheEnginesFill) {
             QImage direct = engine.copy();
             {
                 ChartCanvas c(engine, dpr);
-                c.ClipOut(QRectF(-900, -900, 1, 1));
                 c.ClipRect(clip);
+                // A hole inside the clip that no line crosses: the clip is no longer a rectangle.
+                c.ClipOut(QRectF(150.2, 110.2, 0.5, 0.5));
                 lines(c);
             }
             {

@@ -2,18 +2,25 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Ondel.Ui
 
-// Gives its parent a themed tool tip; an empty or blank tip shows nothing.
+// Gives its parent a themed tool tip; an empty or blank tip shows nothing. The tip itself is built the first
+// time the pointer comes over the parent, so a view with many tips builds none until one is wanted.
 Item {
     id: area
     property var tip
     property int delay: TooltipRules.showDelayMs
-    readonly property bool showing: toolTip.visible
+    property ThemedToolTip _toolTip: null
+    readonly property bool showing: _toolTip ? _toolTip.visible : false
     anchors.fill: parent
-    HoverHandler { id: hover }
-    ThemedToolTip {
-        id: toolTip
-        text: typeof area.tip === "string" ? area.tip : ""
-        delay: area.delay
-        visible: hover.hovered && !TooltipRules.isEmptyTip(area.tip)
+    HoverHandler {
+        id: hover
+        onHoveredChanged: if (hovered && !area._toolTip) area._toolTip = tipComponent.createObject(area)
+    }
+    Component {
+        id: tipComponent
+        ThemedToolTip {
+            text: typeof area.tip === "string" ? area.tip : ""
+            delay: area.delay
+            visible: hover.hovered && !TooltipRules.isEmptyTip(area.tip)
+        }
     }
 }

@@ -13,14 +13,17 @@ Item {
     anchors.fill: parent
     HoverHandler {
         id: hover
-        onHoveredChanged: if (hovered && !area._toolTip) area._toolTip = tipComponent.createObject(area)
+        onHoveredChanged: if (hovered && !area._toolTip) area._buildToolTip()
     }
     Component {
         id: tipComponent
-        ThemedToolTip {
-            text: typeof area.tip === "string" ? area.tip : ""
-            delay: area.delay
-            visible: hover.hovered && !TooltipRules.isEmptyTip(area.tip)
-        }
+        ThemedToolTip {}
+    }
+    function _buildToolTip() {
+        _toolTip = tipComponent.createObject(area, {
+            text: Qt.binding(() => typeof area.tip === "string" ? area.tip : ""),
+            delay: Qt.binding(() => area.delay),
+            visible: Qt.binding(() => hover.hovered && !TooltipRules.isEmptyTip(area.tip))
+        })
     }
 }

@@ -414,49 +414,15 @@ Item {
                             }
                         }
                     }
-                    ThemedComboBox {
+                    // Built from its own file when it first shows.
+                    Loader {
                         id: dropdown
-                        objectName: "ServerDropdown"
-                        visible: root.vm ? root.vm.showDropdown : false
+                        visible: active
+                        active: root.vm ? root.vm.showDropdown : false
                         enabled: !root.busy
                         Layout.fillWidth: true
-                        implicitHeight: 32
-                        font.pixelSize: 13
-                        model: root.vm ? root.vm.servers : []
-                        textRole: "name"
-                        currentIndex: root.vm ? root.vm.selectedIndex : -1
-                        onActivated: (index) => { if (root.vm) root.vm.selectIndex(index) }
-                        delegate: ItemDelegate {
-                            id: option
-                            required property ServerChoiceRow modelData
-                            required property int index
-                            objectName: "Option" + index
-                            width: ListView.view ? ListView.view.width : implicitWidth
-                            highlighted: dropdown.highlightedIndex === index // qmllint disable unqualified
-                            hoverEnabled: true
-                            leftPadding: 8
-                            rightPadding: 8
-                            topPadding: 5
-                            bottomPadding: 5
-                            contentItem: Row {
-                                spacing: 8
-                                ServerMarker {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    live: option.modelData.isLive
-                                }
-                                CardText {
-                                    text: option.modelData.name
-                                    font.pointSize: 12.5 * 0.75
-                                    color: option.highlighted ? Theme.MenuFlyoutItemForegroundPointerOver
-                                                              : Theme.MenuFlyoutItemForeground
-                                }
-                            }
-                            background: Rectangle {
-                                implicitHeight: 26
-                                color: option.highlighted ? Theme.MenuFlyoutItemBackgroundPointerOver
-                                                          : Theme.MenuFlyoutItemBackground
-                            }
-                        }
+                        source: active ? "SignInServerDropdown.qml" : ""
+                        onLoaded: item.vm = Qt.binding(() => root.vm)
                     }
                 }
 

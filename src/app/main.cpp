@@ -2,6 +2,7 @@
 #include "app/app/PerfMonitor.h"
 #include "app/app/ProcessSlots.h"
 #include "app/app/StartOptions.h"
+#include "app/app/StartPrefetch.h"
 #include "app/app/UpdatePolicyProbe.h"
 #include "app/app/WindowSlotCheck.h"
 #include "shared/client/BrandStore.h"
@@ -77,6 +78,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // A run that shows a window reads the font configuration on a thread of its own from here on.
+    ondel::app::StartPrefetch prefetch;
+    if (options.What == StartOptions::Action::Ui && HasDisplay() &&
+        !(qEnvironmentVariable("ONDEL_NO_UI") == QLatin1String("1") && args.isEmpty()))
+        prefetch.BeginFontConfig();
+
     ondel::app::PerfMonitor::LaunchArgs = args;
     // Before anything resolves the data folder: the first start migrates and carries sign-ins over.
     ClientServices::Install();
@@ -123,6 +130,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         App app(argc, argv);
+        prefetch.BeginQuickControls();
         app.Initialize();
         app.OnFrameworkInitializationCompleted();
         if (qEnvironmentVariable("ONDEL_EXIT_AFTER_START") == u"1")

@@ -12,7 +12,7 @@ Item {
     property SignInViewModel vm: null
     // Optional line under the brand logo.
     property string brandSubtitle: ""
-    readonly property bool accountListOpen: accountList.opened
+    readonly property bool accountListOpen: accountList ? accountList.opened : false
     readonly property Item passwordField: passwordBox
     readonly property string fontName: DialogChrome.fontName
 
@@ -37,7 +37,9 @@ Item {
     height: implicitHeight
 
     readonly property bool busy: vm ? vm.busy : false
-    readonly property real accountListWidth: accountList.width
+    readonly property real accountListWidth: accountList ? accountList.width : 0
+    // The saved-account list (SignInAccountList.qml), built the first time it opens.
+    property var accountList: null
 
     // Runs after the controller has filled the form for a picked account.
     Timer {
@@ -74,14 +76,29 @@ Item {
         accountListRequested()
         if (vm.savedAccounts.length === 0)
             return
-        if (accountList.opened && accountList.parent === field)
+        const list = buildAccountList()
+        if (!list || (list.opened && list.parent === field))
             return
-        accountList.close()
-        accountList.anchorWidth = field.width
-        MenuHost.toggleFlyout(field, accountList)
+        list.close()
+        list.anchorWidth = field.width
+        MenuHost.toggleFlyout(field, list)
+    }
+    function buildAccountList() {
+        if (accountList)
+            return accountList
+        const component = Qt.createComponent(Qt.resolvedUrl("SignInAccountList.qml"))
+        if (component.status !== Component.Ready) {
+            console.warn("saved-account list:", component.errorString())
+            return null
+        }
+        accountList = component.createObject(root, { vm: root.vm })
+        accountList.vm = Qt.binding(() => root.vm)
+        accountList.picked.connect(root.pick)
+        return accountList
     }
     function pick(account: string) {
-        accountList.close()
+        if (accountList)
+            accountList.close()
         accountPicked(account)
         if (!vm.forgotMode)
             focusAfterPick.restart()
@@ -89,7 +106,7 @@ Item {
     function dropPressed(fieldName: string) {
         if (busy)
             return
-        if (accountList.opened) {
+        if (accountList && accountList.opened) {
             accountList.close()
             return
         }
@@ -414,49 +431,15 @@ Item {
                             }
                         }
                     }
-                    ThemedComboBox {
+                    // Built from its own file when it first shows.
+                    Loader {
                         id: dropdown
-                        objectName: "ServerDropdown"
-                        visible: root.vm ? root.vm.showDropdown : false
+                        visible: active
+                        active: root.vm ? root.vm.showDropdown : false
                         enabled: !root.busy
                         Layout.fillWidth: true
-                        implicitHeight: 32
-                        font.pixelSize: 13
-                        model: root.vm ? root.vm.servers : []
-                        textRole: "name"
-                        currentIndex: root.vm ? root.vm.selectedIndex : -1
-                        onActivated: (index) => { if (root.vm) root.vm.selectIndex(index) }
-                        delegate: ItemDelegate {
-                            id: option
-                            required property ServerChoiceRow modelData
-                            required property int index
-                            objectName: "Option" + index
-                            width: ListView.view ? ListView.view.width : implicitWidth
-                            highlighted: dropdown.highlightedIndex === index // qmllint disable unqualified
-                            hoverEnabled: true
-                            leftPadding: 8
-                            rightPadding: 8
-                            topPadding: 5
-                            bottomPadding: 5
-                            contentItem: Row {
-                                spacing: 8
-                                ServerMarker {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    live: option.modelData.isLive
-                                }
-                                CardText {
-                                    text: option.modelData.name
-                                    font.pointSize: 12.5 * 0.75
-                                    color: option.highlighted ? Theme.MenuFlyoutItemForegroundPointerOver
-                                                              : Theme.MenuFlyoutItemForeground
-                                }
-                            }
-                            background: Rectangle {
-                                implicitHeight: 26
-                                color: option.highlighted ? Theme.MenuFlyoutItemBackgroundPointerOver
-                                                          : Theme.MenuFlyoutItemBackground
-                            }
-                        }
+                        source: active ? "SignInServerDropdown.qml" : ""
+                        onLoaded: item.vm = Qt.binding(() => root.vm)
                     }
                 }
 
@@ -881,105 +864,6 @@ Item {
                 }
             }
             // qmllint enable unqualified
-        }
-    }
-
-    // The saved accounts of this computer, under the account field that asked for them.
-    Popup {
-        id: accountList
-        objectName: "AccountList"
-        property real anchorWidth: 0
-        width: Math.max(220, anchorWidth)
-        padding: 0
-        topPadding: 4
-        bottomPadding: 4
-        focus: false
-        closePolicy: Popup.NoAutoClose
-        background: Rectangle {
-            color: Theme.BrushP0
-            border.width: 1
-            border.color: Theme.BrushLine
-        }
-        Column {
-            objectName: "AccountListPanel"
-            CardText {
-                leftPadding: 10
-                rightPadding: 10
-                topPadding: 2
-                bottomPadding: 4
-                text: "ACCOUNTS ON THIS COMPUTER"
-                font.pixelSize: 10
-                font.letterSpacing: 0.6
-                color: Theme.BrushDim
-            }
-            Repeater {
-                model: root.vm ? root.vm.savedAccounts : []
-                delegate: Rectangle {
-                    id: accountRow
-                    required property var modelData
-                    required property int index
-                    readonly property string account: modelData.account
-                    objectName: "SavedAccount" + index
-                    width: root.accountListWidth // qmllint disable unqualified
-                    implicitHeight: rowLayout.implicitHeight + 14
-                    color: rowArea.containsMouse ? Theme.BrushP2 : "transparent"
-                    MouseArea {
-                        id: rowArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onPressed: (mouse) => { mouse.accepted = true; root.pick(accountRow.account) }
-                    }
-                    TipArea { tip: accountRow.modelData.label }
-                    RowLayout {
-                        id: rowLayout
-                        x: 10
-                        y: 7
-                        width: parent.width - 20
-                        spacing: 0
-                        CardText {
-                            Layout.fillWidth: true
-                            Layout.alignment: Qt.AlignVCenter
-                            text: accountRow.modelData.label
-                            font.pointSize: 12.5 * 0.75
-                            font.weight: 600
-                            elide: Text.ElideRight
-                        }
-                        CardText {
-                            objectName: "SavedMark"
-                            Layout.leftMargin: 12
-                            Layout.alignment: Qt.AlignVCenter
-                            visible: accountRow.modelData.remembered === true
-                            text: "SAVED"
-                            font.pointSize: 9.5 * 0.75
-                            font.weight: 600
-                            font.letterSpacing: 0.6
-                            color: Theme.BrushOk
-                            TipArea { tip: "Signed in on this computer: no password needed" }
-                        }
-                        CardText {
-                            id: forgetText
-                            objectName: "ForgetAccount"
-                            Layout.leftMargin: 12
-                            Layout.alignment: Qt.AlignVCenter
-                            text: "Forget"
-                            font.pointSize: 10.5 * 0.75
-                            color: Theme.BrushMut
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onPressed: (mouse) => {
-                                    mouse.accepted = true
-                                    accountList.close()
-                                    if (root.vm)
-                                        root.vm.askForget(accountRow.account)
-                                }
-                            }
-                            TipArea { tip: "Forget this account on this computer" }
-                        }
-                    }
-                }
-            }
         }
     }
 }

@@ -389,6 +389,33 @@ TEST_F(SignInCardTest, TheSavedAccountListPicksAnAccountAndForgetsOnlyTheOneAske
     EXPECT_EQ(Vm().SavedAccounts().size(), 2);
 }
 
+TEST_F(SignInCardTest, MoreServersThanTheSegmentsHoldShowADropDownThatPicksOne) {
+    Open();
+    EXPECT_FALSE(Shown(QStringLiteral("ServerDropdown")));
+    const QList<client::ServerChoice> three = {{QStringLiteral("Alpha Live"), QStringLiteral("LIVE")},
+                                               {QStringLiteral("Beta Demo"), QStringLiteral("DEMO")},
+                                               {QStringLiteral("Gamma Demo"), QStringLiteral("DEMO")}};
+    Vm().SetServers(three, three.at(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* dropdown = Find(QStringLiteral("ServerDropdown"));
+        return dropdown && dropdown->isVisible() && dropdown->width() > 300;
+    }, 2000));
+    EXPECT_FALSE(Shown(QStringLiteral("ServerSegments")));
+    QQuickItem* dropdown = Find(QStringLiteral("ServerDropdown"));
+    EXPECT_EQ(dropdown->property("currentText").toString(), QStringLiteral("Alpha Live"));
+    Click(dropdown);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* option = Find(QStringLiteral("Option2"));
+        return option && option->isVisible() && option->width() > 0;
+    }, 2000));
+    Click(QStringLiteral("Option2"));
+    EXPECT_EQ(Vm().ServerName(), QStringLiteral("Gamma Demo"));
+    EXPECT_EQ(dropdown->property("currentText").toString(), QStringLiteral("Gamma Demo"));
+    // A busy card takes no other server.
+    Vm().SetBusy(true);
+    EXPECT_FALSE(dropdown->isEnabled());
+}
+
 TEST_F(SignInCardTest, TheForgottenPasswordStepSendsTheRequest) {
     Open();
     Click(QStringLiteral("ForgotLink"));

@@ -902,3 +902,48 @@ TEST(ChartRenderer, LayersThatTexturesStillHoldPaintAsAFreshRendererPaintsThem) 
     }
     EXPECT_EQ(r.Counters().StaticRebuilds, qint64(std::size(steps)));
 }
+
+// A pass that draws everything (a zoom, a scroll, a static rebuild) hands its work image on as the layer: the layer
+// and the ticks after it must come out as a fresh renderer paints them, and the tiles handed on must hold every
+// pixel that changed, as a host that uploads only those sees the frame.
+TEST(ChartRenderer, ZoomsAndTheTicksAfterThemPaintAsAFreshRendererAndHandOnEveryChangedTile) {
+    ChartScene scene(2000, 7, 20, 20, 10, 40, RendererSize.width());
+    auto& in = scene.Input;
+    const OverlayStep steps[] = {
+        {"zoom in", [](ChartScene& s) { s.Input.Viewport.PitchPx = 8.5; s.Input.StaticDirty = true; }},
+        {"tick", [](ChartScene& s) { s.Model->Candles->last().C += 0.00004; }},
+        {"zoom out", [](ChartScene& s) { s.Input.Viewport.PitchPx = 5; s.Input.StaticDirty = true; }},
+        {"scroll", [](ChartScene& s) { s.Input.Viewport.LeftmostGlobalIndex -= 12.5; s.Input.StaticDirty = true; }},
+        {"rebuild in the same view", [](ChartScene& s) { s.Input.StaticDirty = true; }},
+        {"pending order gone", [](ChartScene& s) { s.Input.PendingOrders.removeAt(3); }},
+        {"rebuild with a position closed", [](ChartScene& s) { s.Input.OtherPositions.removeAt(2); s.Input.StaticDirty = true; }},
+        {"tick back", [](ChartScene& s) { s.Model->Candles->last().C -= 0.00004; }},
+        {"zoom back", [](ChartScene& s) { s.Input.Viewport.PitchPx = 7; s.Input.StaticDirty = true; }},
+    };
+    for (const qreal dpr : {1.0, 1.5}) {
+        ChartRenderer r;
+        ASSERT_TRUE(r.Render(in, RendererSize, dpr));
+        QImage shown = r.DynamicLayer().Image.copy();
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.Name);
+            ++in.FrameVersion;
+            in.StaticDirty = false;
+            step.Change(scene);
+            scene.Model->PatchLastEma();
+            ASSERT_TRUE(r.Render(in, RendererSize, dpr));
+            in.StaticDirty = false;
+            const ChartLayer& dyn = r.DynamicLayer();
+            ASSERT_FALSE(dyn.Whole);
+            QPainter host(&shown);
+            host.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& t : dyn.Dirty)
+                host.drawImage(t.topLeft(), dyn.Image, t);
+            host.end();
+            EXPECT_TRUE(shown == dyn.Image) << "the tiles handed on hold every changed pixel";
+            ChartRenderer fresh;
+            ASSERT_TRUE(fresh.Render(in, RendererSize, dpr));
+            EXPECT_TRUE(dyn.Image == fresh.DynamicLayer().Image);
+            EXPECT_EQ(r.DynamicTiles(), fresh.DynamicTiles());
+        }
+    }
+}

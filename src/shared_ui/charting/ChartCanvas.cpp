@@ -1404,6 +1404,8 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
         BlitSprite(hash, ox - Pad, oy - Pad, *it);
         return;
     }
+    if (DirectBlit(ox - Pad, oy - Pad, *it))
+        return;
     _p.save();
     _p.resetTransform();
     _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -1414,11 +1416,36 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
 void ChartCanvas::BlitSprite(quint64 hash, int x, int y, const QImage& image) {
     if (!TouchDevice(QRectF(x, y, image.width(), image.height()), [&] { return hash; }))
         return;
+    if (DirectBlit(x, y, image))
+        return;
     _p.save();
     _p.resetTransform();
     _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     _p.drawImage(QPoint(x, y), image);
     _p.restore();
+}
+
+bool ChartCanvas::DirectBlit(int x, int y, const QImage& image) {
+    // A painter's save and restore copy its whole state: hundreds of sprites a frame are blended here instead.
+    const QRectF& cl = _s.Clip;
+    if (_s.ClipKey != 0 || !_bits || _image.format() != QImage::Format_ARGB32_Premultiplied ||
+        image.format() != QImage::Format_ARGB32_Premultiplied || !WholePixelEdges(cl) || !IntSized(cl))
+        return false;
+    const QRect r = QRect(x, y, image.width(), image.height())
+                        .intersected(QRect(QPoint(int(cl.left()), int(cl.top())), QPoint(int(cl.right()) - 1, int(cl.bottom()) - 1)))
+                        .intersected(_image.rect());
+    for (int row = r.top(); row <= r.bottom(); ++row) {
+        const quint32* s = reinterpret_cast<const quint32*>(image.constScanLine(row - y)) + (r.left() - x);
+        quint32* d = reinterpret_cast<quint32*>(_bits + qsizetype(row) * _bytesPerLine) + r.left();
+        for (int i = 0, n = r.width(); i < n; ++i) {
+            const quint32 v = s[i];
+            if (v >= 0xFF000000u)
+                d[i] = v;
+            else if (v != 0)
+                d[i] = v + CanvasByteMul(d[i], 255 - (v >> 24));
+        }
+    }
+    return true;
 }
 
 void ChartCanvas::CopyImage(qreal x, qreal y, const QImage& image, const QRect& source) {

@@ -249,6 +249,9 @@ private:
         return Kept(this);
     }
     void BlitSprite(quint64 hash, int x, int y, const QImage& image);
+    // A premultiplied image at whole device pixels blended straight into the image, as the raster engine's
+    // source-over of an image does; false when the painter's clip is not exactly the tracked rectangle.
+    bool DirectBlit(int x, int y, const QImage& image);
     void Fold(const Segment& s);
     void Apply(const ChartPaint& p);
     // A tall antialiased rounded rectangle filled or stroked through a short copy; false when it does not apply.

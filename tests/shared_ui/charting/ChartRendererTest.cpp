@@ -278,6 +278,51 @@ TEST(ChartCanvasSprite, ASpriteLooksAsTheShapePaintedInPlaceAtEveryScaleAndPhase
         }
 }
 
+TEST(ChartCanvasSprite, SpritesBlendedIntoTheImageLeaveThePixelsOfTheEnginesImageDraw) {
+    // A sprite is blended straight into the image where the clip is whole device pixels: it must leave the pixels
+    // QPainter's draw of the sprite leaves, over a translucent background that differs from pixel to pixel, cut by
+    // the clip and the image's edges.
+    const auto shape = [](ChartCanvas& c, QPointF at) {
+        const QList<QPointF> tri{{at.x(), at.y()}, {at.x() + 9.5, at.y() + 11}, {at.x() - 6.25, at.y() + 12}};
+        c.StrokePolygon(tri, ChartPaint::Stroke(0x80EF5350, 2, true));
+        c.FillPolygon(tri, ChartPaint::Fill(0xC026A69A, true));
+        c.FillRect(QRectF(at.x() - 1, at.y() + 5, 3, 2), ChartPaint::Fill(0xFF2962FF));
+    };
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const QRectF clip : {QRectF(0, 0, 120, 60), QRectF(10, 8, 50, 30)})
+            for (const QPointF at : {QPointF(12, 10), QPointF(8.3, 6.6), QPointF(55.7, 33.2), QPointF(2, -4), QPointF(116.4, 52)}) {
+                SCOPED_TRACE(QStringLiteral("scale %1 clip %2 at %3,%4").arg(dpr).arg(clip.x()).arg(at.x()).arg(at.y()).toStdString());
+                const QSize pixels(int(120 * dpr), int(60 * dpr));
+                QImage background(pixels, QImage::Format_ARGB32);
+                for (int y = 0; y < pixels.height(); ++y)
+                    for (int x = 0; x < pixels.width(); ++x)
+                        background.setPixel(x, y, qRgba((x * 7) % 256, (y * 5) % 256, (x + y) % 256, (x * 3 + y * 11) % 256));
+                background = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                const auto sprite = [&](ChartCanvas& c) {
+                    c.Sprite(0x5B17, QRectF(at.x() - 9, at.y() - 3, 21, 18), [&](ChartCanvas& s) { shape(s, at); });
+                };
+                QImage alone(pixels, QImage::Format_ARGB32_Premultiplied);
+                alone.fill(Qt::transparent);
+                {
+                    ChartCanvas c(alone, dpr);
+                    sprite(c);
+                }
+                QImage engine = background.copy();
+                {
+                    QPainter p(&engine);
+                    p.setClipRect(QRectF(clip.x() * dpr, clip.y() * dpr, clip.width() * dpr, clip.height() * dpr));
+                    p.drawImage(0, 0, alone);
+                }
+                QImage direct = background.copy();
+                {
+                    ChartCanvas c(direct, dpr);
+                    c.ClipRect(clip);
+                    sprite(c);
+                }
+                EXPECT_TRUE(engine == direct) << MaxChannelDiff(engine, direct);
+            }
+}
+
 TEST(ChartCanvas, TallPillsAndWideSeriesLinesPaintAsQPainterDoesAtEveryScaleAndPhase) {
     // Tall antialiased rounded rectangles (volume bars) are painted short and stretched, wide antialiased
     // polylines in strips of columns: both must leave exactly the pixels of one plain QPainter call, over a

@@ -916,7 +916,7 @@ void ChartCanvas::StrokeRoundRect(const QRectF& r, qreal radius, const ChartPain
 }
 
 bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {
-    if (p.Antialias || _s.T.type() > QTransform::TxScale || (x1 != x2 && y1 != y2))
+    if (_s.T.type() > QTransform::TxScale || (x1 != x2 && y1 != y2))
         return false;
     // In device pixels: a line of width w covers the pixels whose centres lie within w/2 of it.
     const QPointF a = _s.T.map(QPointF(x1, y1));
@@ -925,6 +925,8 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
     const int thick = qMax(1, int(std::lround(p.Width * s)));
     QRect dev;
     const bool horizontal = y1 == y2;
+    if (p.Antialias && !AntialiasedRunIsFill(a, b, p, thick, horizontal))
+        return false;
     if (horizontal) {
         const qreal lo = std::min(a.x(), b.x()), hi = std::max(a.x(), b.x());
         const int top = int(std::floor(a.y() - thick / 2.0 + 0.5));
@@ -1079,6 +1081,30 @@ void ChartCanvas::Line(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint&
         return;
     Apply(s);
     _p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+bool ChartCanvas::AntialiasedRunIsFill(QPointF a, QPointF b, const ChartPaint& p, int thick, bool horizontal) const {
+    // An antialiased line covers whole pixels only where its edges lie on pixel edges (the one-pixel cosmetic pen
+    // centred on a pixel, a wider pen of whole pixels between pixel edges); its ends show partial pixels, so both
+    // must lie beyond the clip, which the run is then blended into as DirectRun blends, clipped exactly.
+    const QRectF& cl = _s.Clip;
+    if (!p.Dash.isEmpty() || _s.ClipKey != 0 || !_bits || _image.format() != QImage::Format_ARGB32_Premultiplied ||
+        !WholePixelEdges(cl) || !IntSized(cl))
+        return false;
+    const qreal s = ScaleX();
+    const bool hair = p.Width * s <= 1.5;
+    if (!hair && p.Width * s != thick)
+        return false;
+    const qreal across = horizontal ? a.y() : a.x();
+    const qreal edge = across - (hair ? 1 : thick) / 2.0;
+    if (!std::isfinite(edge) || edge != std::floor(edge) || std::abs(edge) > 1e6)
+        return false;
+    const qreal lo = horizontal ? std::min(a.x(), b.x()) : std::min(a.y(), b.y());
+    const qreal hi = horizontal ? std::max(a.x(), b.x()) : std::max(a.y(), b.y());
+    const qreal reach = thick + 2;
+    if (!(std::abs(lo) < 1e6) || !(std::abs(hi) < 1e6))
+        return false;
+    return horizontal ? lo <= cl.left() - reach && hi >= cl.right() + reach : lo <= cl.top() - reach && hi >= cl.bottom() + reach;
 }
 
 bool ChartCanvas::DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {

@@ -1,5 +1,6 @@
 #include "ChartScene.h"
 
+#include "shared/charting/CrispStroke.h"
 #include "shared_ui/charting/ChartCanvas.h"
 #include "shared_ui/charting/ChartRenderer.h"
 
@@ -585,6 +586,61 @@ TEST(ChartCanvas, AxisLinesBlendedIntoTheImageLeaveThePixelsOfTheEnginesFill) {
             }
             EXPECT_TRUE(engine == direct) << MaxChannelDiff(engine, direct);
         }
+}
+
+TEST(ChartCanvas, AntialiasedAxisLinesAcrossTheClipLeaveThePixelsOfQPaintersLine) {
+    // An antialiased axis-aligned line whose edges lie on pixel edges and whose ends lie beyond the clip is blended
+    // as a run of whole pixels; any other (an end in sight, an edge between pixels) is QPainter's. Either must
+    // leave the pixels of QPainter's antialiased line over a translucent background that differs from pixel to pixel.
+    const auto background = [](QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgba((x * 7) % 256, (y * 5) % 256, (x + y) % 256, (x * 3 + y * 11) % 256));
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QRectF clip(10, 12, 250, 150);
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const int px : {1, 2, 3})
+            for (const quint32 color : {0xFF26A69Au, 0x1F2962FFu}) {
+                SCOPED_TRACE(QStringLiteral("scale %1 width %2 px colour %3").arg(dpr).arg(px).arg(color, 0, 16).toStdString());
+                const float width = float(px / dpr);
+                const ChartPaint paint = ChartPaint::Stroke(color, width, true);
+                const auto lines = [&](const std::function<void(QPointF, QPointF)>& line) {
+                    for (int i = 0; i < 12; ++i) {
+                        const double at = 20 + i * 11.37;
+                        const double snapped = ondel::charting::CrispStroke::Snap(float(at), width, float(dpr));
+                        const double c = i % 3 == 2 ? at : snapped;
+                        const double end = i % 4 == 3 ? 200.3 : 330;
+                        line(QPointF(-60, c), QPointF(end, c));
+                        line(QPointF(c, -60), QPointF(c, end));
+                    }
+                };
+                QImage engine(int(300 * dpr), int(200 * dpr), QImage::Format_ARGB32);
+                background(engine);
+                QImage canvas = engine.copy();
+                {
+                    QPainter p(&engine);
+                    p.setTransform(QTransform::fromScale(dpr, dpr));
+                    p.setClipRect(clip);
+                    p.setRenderHint(QPainter::Antialiasing, true);
+                    QPen pen(QColor::fromRgba(color));
+                    pen.setCapStyle(Qt::FlatCap);
+                    if (px == 1) {
+                        pen.setWidthF(0);
+                        pen.setCosmetic(true);
+                    } else {
+                        pen.setWidthF(width);
+                    }
+                    p.setPen(pen);
+                    lines([&](QPointF a, QPointF b) { p.drawLine(a, b); });
+                }
+                {
+                    ChartCanvas c(canvas, dpr);
+                    c.ClipRect(clip);
+                    lines([&](QPointF a, QPointF b) { c.Line(a.x(), a.y(), b.x(), b.y(), paint); });
+                }
+                EXPECT_TRUE(engine == canvas) << MaxChannelDiff(engine, canvas);
+            }
 }
 
 TEST(ChartCanvas, CutOutsOfTheClipLeaveThePixelsOfEveryCutMadeOnThePainter) {

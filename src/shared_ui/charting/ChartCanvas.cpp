@@ -1085,8 +1085,8 @@ void ChartCanvas::Line(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint&
 
 bool ChartCanvas::AntialiasedRunIsFill(QPointF a, QPointF b, const ChartPaint& p, int thick, bool horizontal) const {
     // An antialiased line covers whole pixels only where its edges lie on pixel edges (the one-pixel cosmetic pen
-    // centred on a pixel, a wider pen of whole pixels between pixel edges); its ends show partial pixels, so both
-    // must lie beyond the clip, which the run is then blended into as DirectRun blends, clipped exactly.
+    // centred on a pixel, a wider pen of whole pixels between pixel edges) and its ends show no partial pixels; its
+    // run is then blended as DirectRun blends, clipped exactly.
     const QRectF& cl = _s.Clip;
     if (!p.Dash.isEmpty() || _s.ClipKey != 0 || !_bits || _image.format() != QImage::Format_ARGB32_Premultiplied ||
         !WholePixelEdges(cl) || !IntSized(cl))
@@ -1101,10 +1101,14 @@ bool ChartCanvas::AntialiasedRunIsFill(QPointF a, QPointF b, const ChartPaint& p
         return false;
     const qreal lo = horizontal ? std::min(a.x(), b.x()) : std::min(a.y(), b.y());
     const qreal hi = horizontal ? std::max(a.x(), b.x()) : std::max(a.y(), b.y());
-    const qreal reach = thick + 2;
-    if (!(std::abs(lo) < 1e6) || !(std::abs(hi) < 1e6))
+    if (!(std::abs(lo) < 1e6) || !(std::abs(hi) < 1e6) || !(hi > lo))
         return false;
-    return horizontal ? lo <= cl.left() - reach && hi >= cl.right() + reach : lo <= cl.top() - reach && hi >= cl.bottom() + reach;
+    // An end shows no partial pixel when it lies beyond the clip, or when a flat cap ends it on a pixel edge.
+    const qreal reach = thick + 2;
+    const bool flat = p.Cap == Qt::FlatCap;
+    const bool loHidden = lo <= (horizontal ? cl.left() : cl.top()) - reach || (flat && lo == std::floor(lo));
+    const bool hiHidden = hi >= (horizontal ? cl.right() : cl.bottom()) + reach || (flat && hi == std::floor(hi));
+    return loHidden && hiHidden;
 }
 
 bool ChartCanvas::DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {

@@ -588,9 +588,10 @@ TEST(ChartCanvas, AxisLinesBlendedIntoTheImageLeaveThePixelsOfTheEnginesFill) {
         }
 }
 
-TEST(ChartCanvas, AntialiasedAxisLinesAcrossTheClipLeaveThePixelsOfQPaintersLine) {
-    // An antialiased axis-aligned line whose edges lie on pixel edges and whose ends lie beyond the clip is blended
-    // as a run of whole pixels; any other (an end in sight, an edge between pixels) is QPainter's. Either must
+TEST(ChartCanvas, AntialiasedAxisLinesLeaveThePixelsOfQPaintersLine) {
+    // An antialiased axis-aligned line whose edges lie on pixel edges and whose ends lie beyond the clip or on pixel
+    // edges is blended as a run of whole pixels; any other (an end between pixels, an edge between pixels) is
+    // QPainter's. Either must
     // leave the pixels of QPainter's antialiased line over a translucent background that differs from pixel to pixel.
     const auto background = [](QImage& image) {
         for (int y = 0; y < image.height(); ++y)
@@ -613,6 +614,11 @@ TEST(ChartCanvas, AntialiasedAxisLinesAcrossTheClipLeaveThePixelsOfQPaintersLine
                         const double end = i % 4 == 3 ? 200.3 : 330;
                         line(QPointF(-60, c), QPointF(end, c));
                         line(QPointF(c, -60), QPointF(c, end));
+                        // Ends inside the clip: on a pixel edge at this scale, or between pixels.
+                        const double from = (i % 2 ? std::round((30 + i * 3) * dpr) : (30 + i * 3) * dpr + 0.4) / dpr;
+                        const double to = std::round((150 + i * 7) * dpr) / dpr;
+                        line(QPointF(from, c + 3), QPointF(to, c + 3));
+                        line(QPointF(c + 3, from), QPointF(c + 3, to));
                     }
                 };
                 QImage engine(int(300 * dpr), int(200 * dpr), QImage::Format_ARGB32);

@@ -1117,7 +1117,7 @@ void ChartCanvas::StrokeRoundRect(const QRectF& r, qreal radius, const ChartPain
 }
 
 bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {
-    if (p.Antialias || _s.T.type() > QTransform::TxScale || (x1 != x2 && y1 != y2))
+    if (_s.T.type() > QTransform::TxScale || (x1 != x2 && y1 != y2))
         return false;
     // In device pixels: a line of width w covers the pixels whose centres lie within w/2 of it.
     const QPointF a = _s.T.map(QPointF(x1, y1));
@@ -1126,6 +1126,8 @@ bool ChartCanvas::AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPa
     const int thick = qMax(1, int(std::lround(p.Width * s)));
     QRect dev;
     const bool horizontal = y1 == y2;
+    if (p.Antialias && !AntialiasedRunIsFill(a, b, p, thick, horizontal))
+        return false;
     if (horizontal) {
         const qreal lo = std::min(a.x(), b.x()), hi = std::max(a.x(), b.x());
         const int top = int(std::floor(a.y() - thick / 2.0 + 0.5));
@@ -1289,6 +1291,34 @@ void ChartCanvas::Line(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint&
         return;
     Apply(s);
     _p.drawLine(QPointF(x1, y1), QPointF(x2, y2));
+}
+
+bool ChartCanvas::AntialiasedRunIsFill(QPointF a, QPointF b, const ChartPaint& p, int thick, bool horizontal) const {
+    // An antialiased line covers whole pixels only where its edges lie on pixel edges (the one-pixel cosmetic pen
+    // centred on a pixel, a wider pen of whole pixels between pixel edges) and its ends show no partial pixels; its
+    // run is then blended as DirectRun blends, clipped exactly.
+    const QRectF& cl = _s.Clip;
+    if (!p.Dash.isEmpty() || _s.ClipKey != 0 || !_bits || _image.format() != QImage::Format_ARGB32_Premultiplied ||
+        !WholePixelEdges(cl) || !IntSized(cl))
+        return false;
+    const qreal s = ScaleX();
+    const bool hair = p.Width * s <= 1.5;
+    if (!hair && p.Width * s != thick)
+        return false;
+    const qreal across = horizontal ? a.y() : a.x();
+    const qreal edge = across - (hair ? 1 : thick) / 2.0;
+    if (!std::isfinite(edge) || edge != std::floor(edge) || std::abs(edge) > 1e6)
+        return false;
+    const qreal lo = horizontal ? std::min(a.x(), b.x()) : std::min(a.y(), b.y());
+    const qreal hi = horizontal ? std::max(a.x(), b.x()) : std::max(a.y(), b.y());
+    if (!(std::abs(lo) < 1e6) || !(std::abs(hi) < 1e6) || !(hi > lo))
+        return false;
+    // An end shows no partial pixel when it lies beyond the clip, or when a flat cap ends it on a pixel edge.
+    const qreal reach = thick + 2;
+    const bool flat = p.Cap == Qt::FlatCap;
+    const bool loHidden = lo <= (horizontal ? cl.left() : cl.top()) - reach || (flat && lo == std::floor(lo));
+    const bool hiHidden = hi >= (horizontal ? cl.right() : cl.bottom()) + reach || (flat && hi == std::floor(hi));
+    return loHidden && hiHidden;
 }
 
 bool ChartCanvas::DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p) {
@@ -1620,6 +1650,8 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
         BlitSprite(hash, ox - Pad, oy - Pad, *it);
         return;
     }
+    if (DirectBlit(ox - Pad, oy - Pad, *it))
+        return;
     _p.save();
     _p.resetTransform();
     _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -1630,11 +1662,36 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
 void ChartCanvas::BlitSprite(quint64 hash, int x, int y, const QImage& image) {
     if (!TouchDevice(QRectF(x, y, image.width(), image.height()), [&] { return hash; }))
         return;
+    if (DirectBlit(x, y, image))
+        return;
     _p.save();
     _p.resetTransform();
     _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     _p.drawImage(QPoint(x, y), image);
     _p.restore();
+}
+
+bool ChartCanvas::DirectBlit(int x, int y, const QImage& image) {
+    // A painter's save and restore copy its whole state: hundreds of sprites a frame are blended here instead.
+    const QRectF& cl = _s.Clip;
+    if (_s.ClipKey != 0 || !_bits || _image.format() != QImage::Format_ARGB32_Premultiplied ||
+        image.format() != QImage::Format_ARGB32_Premultiplied || !WholePixelEdges(cl) || !IntSized(cl))
+        return false;
+    const QRect r = QRect(x, y, image.width(), image.height())
+                        .intersected(QRect(QPoint(int(cl.left()), int(cl.top())), QPoint(int(cl.right()) - 1, int(cl.bottom()) - 1)))
+                        .intersected(_image.rect());
+    for (int row = r.top(); row <= r.bottom(); ++row) {
+        const quint32* s = reinterpret_cast<const quint32*>(image.constScanLine(row - y)) + (r.left() - x);
+        quint32* d = reinterpret_cast<quint32*>(_bits + qsizetype(row) * _bytesPerLine) + r.left();
+        for (int i = 0, n = r.width(); i < n; ++i) {
+            const quint32 v = s[i];
+            if (v >= 0xFF000000u)
+                d[i] = v;
+            else if (v != 0)
+                d[i] = v + CanvasByteMul(d[i], 255 - (v >> 24));
+        }
+    }
+    return true;
 }
 
 void ChartCanvas::CopyImage(qreal x, qreal y, const QImage& image, const QRect& source) {

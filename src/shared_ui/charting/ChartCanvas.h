@@ -257,6 +257,9 @@ private:
         return Kept(this);
     }
     void BlitSprite(quint64 hash, int x, int y, const QImage& image);
+    // A premultiplied image at whole device pixels blended straight into the image, as the raster engine's
+    // source-over of an image does; false when the painter's clip is not exactly the tracked rectangle.
+    bool DirectBlit(int x, int y, const QImage& image);
     void Fold(const Segment& s);
     void Apply(const ChartPaint& p);
     // A tall antialiased rounded rectangle filled or stroked through a short copy; false when it does not apply.
@@ -274,6 +277,8 @@ private:
     // A wide antialiased polyline stroked in strips of device columns; false when it does not apply.
     bool WidePolyline(const QPointF* points, int count, const ChartPaint& p);
     bool AxisLine(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
+    // Whether an antialiased axis-aligned line leaves exactly the pixels of its device run blended by DirectRun.
+    bool AntialiasedRunIsFill(QPointF a, QPointF b, const ChartPaint& p, int thick, bool horizontal) const;
     bool DashByDash(qreal x1, qreal y1, qreal x2, qreal y2, const ChartPaint& p);
     // An axis-aligned run of device pixels blended straight into the image, dashed when `on` is positive (the
     // pattern anchored at the image's left or top); false when the painter's clip is not the tracked one.

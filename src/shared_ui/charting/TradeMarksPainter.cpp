@@ -6,6 +6,7 @@
 #include <QPolygonF>
 
 #include <cmath>
+#include <limits>
 
 namespace ondel::chartui {
 
@@ -146,9 +147,32 @@ void TradeMarksPainter::History(ChartFrame& f, ChartCanvas& c) {
     const HistoryStyle st = HistoryStyleOf(f);
     c.Save();
     c.ClipRect(QRectF(0, 0, st.PlotRight, st.PlotBottom));
+    // A time before `before` falls on a bar left of the plot by more than a mark reaches, one at or after `after`
+    // on a bar right of it: a trade with both its times on one side is out of view, whatever its prices, and is
+    // passed over without looking for its bars.
+    const auto& starts = *f.M.BucketStarts;
+    const int n = int(starts.size());
+    const double left = f.Out.CachedLeftGlobal, pitch = f.Out.CachedPitch;
+    qint64 before = std::numeric_limits<qint64>::min(), after = std::numeric_limits<qint64>::max();
+    if (pitch > 0 && std::isfinite(pitch) && std::abs(left) < 1e9) {
+        int lo = int(std::floor(left - 13 / pitch));
+        while (lo >= 1 && !(f.X(lo - 1) < -8))
+            --lo;
+        if (lo >= 1 && lo < n)
+            before = starts[lo];
+        int hi = int(std::ceil(left + (st.PlotRight + 13) / pitch));
+        while (hi >= 0 && hi < n && !(f.X(hi) > st.PlotRight + 8))
+            ++hi;
+        if (hi >= 0 && hi < n)
+            after = starts[hi];
+    }
     QList<ChartFrameOutput::TradeHit> hits;
-    for (const auto& m : in.TradeHistory)
+    for (const auto& m : in.TradeHistory) {
+        const bool exit = m.HasExit();
+        if ((m.OpenMs < before && (!exit || m.CloseMs < before)) || (m.OpenMs >= after && (!exit || m.CloseMs >= after)))
+            continue;
         HistoryMark(f, c, st, m, false, &hits);
+    }
     c.Restore();
     out.LastTradeHistoryMarks = int(hits.size());
     out.TradeHistoryHits = hits;

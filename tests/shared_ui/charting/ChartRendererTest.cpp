@@ -1,5 +1,6 @@
 #include "ChartScene.h"
 
+#include "shared/charting/CrispStroke.h"
 #include "shared_ui/charting/ChartCanvas.h"
 #include "shared_ui/charting/ChartRenderer.h"
 
@@ -276,6 +277,51 @@ TEST(ChartCanvasSprite, ASpriteLooksAsTheShapePaintedInPlaceAtEveryScaleAndPhase
             // one pixel off differs by some 200 levels).
             EXPECT_LE(MaxChannelDiff(direct, viaSprite), 64);
         }
+}
+
+TEST(ChartCanvasSprite, SpritesBlendedIntoTheImageLeaveThePixelsOfTheEnginesImageDraw) {
+    // A sprite is blended straight into the image where the clip is whole device pixels: it must leave the pixels
+    // QPainter's draw of the sprite leaves, over a translucent background that differs from pixel to pixel, cut by
+    // the clip and the image's edges.
+    const auto shape = [](ChartCanvas& c, QPointF at) {
+        const QList<QPointF> tri{{at.x(), at.y()}, {at.x() + 9.5, at.y() + 11}, {at.x() - 6.25, at.y() + 12}};
+        c.StrokePolygon(tri, ChartPaint::Stroke(0x80EF5350, 2, true));
+        c.FillPolygon(tri, ChartPaint::Fill(0xC026A69A, true));
+        c.FillRect(QRectF(at.x() - 1, at.y() + 5, 3, 2), ChartPaint::Fill(0xFF2962FF));
+    };
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const QRectF clip : {QRectF(0, 0, 120, 60), QRectF(10, 8, 50, 30)})
+            for (const QPointF at : {QPointF(12, 10), QPointF(8.3, 6.6), QPointF(55.7, 33.2), QPointF(2, -4), QPointF(116.4, 52)}) {
+                SCOPED_TRACE(QStringLiteral("scale %1 clip %2 at %3,%4").arg(dpr).arg(clip.x()).arg(at.x()).arg(at.y()).toStdString());
+                const QSize pixels(int(120 * dpr), int(60 * dpr));
+                QImage background(pixels, QImage::Format_ARGB32);
+                for (int y = 0; y < pixels.height(); ++y)
+                    for (int x = 0; x < pixels.width(); ++x)
+                        background.setPixel(x, y, qRgba((x * 7) % 256, (y * 5) % 256, (x + y) % 256, (x * 3 + y * 11) % 256));
+                background = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                const auto sprite = [&](ChartCanvas& c) {
+                    c.Sprite(0x5B17, QRectF(at.x() - 9, at.y() - 3, 21, 18), [&](ChartCanvas& s) { shape(s, at); });
+                };
+                QImage alone(pixels, QImage::Format_ARGB32_Premultiplied);
+                alone.fill(Qt::transparent);
+                {
+                    ChartCanvas c(alone, dpr);
+                    sprite(c);
+                }
+                QImage engine = background.copy();
+                {
+                    QPainter p(&engine);
+                    p.setClipRect(QRectF(clip.x() * dpr, clip.y() * dpr, clip.width() * dpr, clip.height() * dpr));
+                    p.drawImage(0, 0, alone);
+                }
+                QImage direct = background.copy();
+                {
+                    ChartCanvas c(direct, dpr);
+                    c.ClipRect(clip);
+                    sprite(c);
+                }
+                EXPECT_TRUE(engine == direct) << MaxChannelDiff(engine, direct);
+            }
 }
 
 TEST(ChartCanvas, TallPillsAndWideSeriesLinesPaintAsQPainterDoesAtEveryScaleAndPhase) {
@@ -581,6 +627,67 @@ TEST(ChartCanvas, PlainFillsBlendedIntoTheImageLeaveThePixelsOfQPainterFillRect)
             }
             EXPECT_TRUE(engine == direct) << MaxChannelDiff(engine, direct);
         }
+}
+
+TEST(ChartCanvas, AntialiasedAxisLinesLeaveThePixelsOfQPaintersLine) {
+    // An antialiased axis-aligned line whose edges lie on pixel edges and whose ends lie beyond the clip or on pixel
+    // edges is blended as a run of whole pixels; any other (an end between pixels, an edge between pixels) is
+    // QPainter's. Either must
+    // leave the pixels of QPainter's antialiased line over a translucent background that differs from pixel to pixel.
+    const auto background = [](QImage& image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgba((x * 7) % 256, (y * 5) % 256, (x + y) % 256, (x * 3 + y * 11) % 256));
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    const QRectF clip(10, 12, 250, 150);
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const int px : {1, 2, 3})
+            for (const quint32 color : {0xFF26A69Au, 0x1F2962FFu}) {
+                SCOPED_TRACE(QStringLiteral("scale %1 width %2 px colour %3").arg(dpr).arg(px).arg(color, 0, 16).toStdString());
+                const float width = float(px / dpr);
+                const ChartPaint paint = ChartPaint::Stroke(color, width, true);
+                const auto lines = [&](const std::function<void(QPointF, QPointF)>& line) {
+                    for (int i = 0; i < 12; ++i) {
+                        const double at = 20 + i * 11.37;
+                        const double snapped = ondel::charting::CrispStroke::Snap(float(at), width, float(dpr));
+                        const double c = i % 3 == 2 ? at : snapped;
+                        const double end = i % 4 == 3 ? 200.3 : 330;
+                        line(QPointF(-60, c), QPointF(end, c));
+                        line(QPointF(c, -60), QPointF(c, end));
+                        // Ends inside the clip: on a pixel edge at this scale, or between pixels.
+                        const double from = (i % 2 ? std::round((30 + i * 3) * dpr) : (30 + i * 3) * dpr + 0.4) / dpr;
+                        const double to = std::round((150 + i * 7) * dpr) / dpr;
+                        line(QPointF(from, c + 3), QPointF(to, c + 3));
+                        line(QPointF(c + 3, from), QPointF(c + 3, to));
+                    }
+                };
+                QImage engine(int(300 * dpr), int(200 * dpr), QImage::Format_ARGB32);
+                background(engine);
+                QImage canvas = engine.copy();
+                {
+                    QPainter p(&engine);
+                    p.setTransform(QTransform::fromScale(dpr, dpr));
+                    p.setClipRect(clip);
+                    p.setRenderHint(QPainter::Antialiasing, true);
+                    QPen pen(QColor::fromRgba(color));
+                    pen.setCapStyle(Qt::FlatCap);
+                    if (px == 1) {
+                        pen.setWidthF(0);
+                        pen.setCosmetic(true);
+                    } else {
+                        pen.setWidthF(width);
+                    }
+                    p.setPen(pen);
+                    lines([&](QPointF a, QPointF b) { p.drawLine(a, b); });
+                }
+                {
+                    ChartCanvas c(canvas, dpr);
+                    c.ClipRect(clip);
+                    lines([&](QPointF a, QPointF b) { c.Line(a.x(), a.y(), b.x(), b.y(), paint); });
+                }
+                EXPECT_TRUE(engine == canvas) << MaxChannelDiff(engine, canvas);
+            }
 }
 
 TEST(ChartCanvas, CutOutsOfTheClipLeaveThePixelsOfEveryCutMadeOnThePainter) {
@@ -972,4 +1079,49 @@ TEST(ChartRenderer, LayersThatTexturesStillHoldPaintAsAFreshRendererPaintsThem) 
         EXPECT_TRUE(r.DrawingsLayer().Image == fresh.DrawingsLayer().Image);
     }
     EXPECT_EQ(r.Counters().StaticRebuilds, qint64(std::size(steps)));
+}
+
+// A pass that draws everything (a zoom, a scroll, a static rebuild) hands its work image on as the layer: the layer
+// and the ticks after it must come out as a fresh renderer paints them, and the tiles handed on must hold every
+// pixel that changed, as a host that uploads only those sees the frame.
+TEST(ChartRenderer, ZoomsAndTheTicksAfterThemPaintAsAFreshRendererAndHandOnEveryChangedTile) {
+    ChartScene scene(2000, 7, 20, 20, 10, 40, RendererSize.width());
+    auto& in = scene.Input;
+    const OverlayStep steps[] = {
+        {"zoom in", [](ChartScene& s) { s.Input.Viewport.PitchPx = 8.5; s.Input.StaticDirty = true; }},
+        {"tick", [](ChartScene& s) { s.Model->Candles->last().C += 0.00004; }},
+        {"zoom out", [](ChartScene& s) { s.Input.Viewport.PitchPx = 5; s.Input.StaticDirty = true; }},
+        {"scroll", [](ChartScene& s) { s.Input.Viewport.LeftmostGlobalIndex -= 12.5; s.Input.StaticDirty = true; }},
+        {"rebuild in the same view", [](ChartScene& s) { s.Input.StaticDirty = true; }},
+        {"pending order gone", [](ChartScene& s) { s.Input.PendingOrders.removeAt(3); }},
+        {"rebuild with a position closed", [](ChartScene& s) { s.Input.OtherPositions.removeAt(2); s.Input.StaticDirty = true; }},
+        {"tick back", [](ChartScene& s) { s.Model->Candles->last().C -= 0.00004; }},
+        {"zoom back", [](ChartScene& s) { s.Input.Viewport.PitchPx = 7; s.Input.StaticDirty = true; }},
+    };
+    for (const qreal dpr : {1.0, 1.5}) {
+        ChartRenderer r;
+        ASSERT_TRUE(r.Render(in, RendererSize, dpr));
+        QImage shown = r.DynamicLayer().Image.copy();
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.Name);
+            ++in.FrameVersion;
+            in.StaticDirty = false;
+            step.Change(scene);
+            scene.Model->PatchLastEma();
+            ASSERT_TRUE(r.Render(in, RendererSize, dpr));
+            in.StaticDirty = false;
+            const ChartLayer& dyn = r.DynamicLayer();
+            ASSERT_FALSE(dyn.Whole);
+            QPainter host(&shown);
+            host.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& t : dyn.Dirty)
+                host.drawImage(t.topLeft(), dyn.Image, t);
+            host.end();
+            EXPECT_TRUE(shown == dyn.Image) << "the tiles handed on hold every changed pixel";
+            ChartRenderer fresh;
+            ASSERT_TRUE(fresh.Render(in, RendererSize, dpr));
+            EXPECT_TRUE(dyn.Image == fresh.DynamicLayer().Image);
+            EXPECT_EQ(r.DynamicTiles(), fresh.DynamicTiles());
+        }
+    }
 }

@@ -230,6 +230,14 @@ TEST(ChartRenderer, ChartsOfTwoWindowsPaintAtTheSameTime) {
 
 namespace {
 
+// A translucent background whose every pixel differs from its neighbours, premultiplied as the layers are.
+void VaryingTranslucentBackground(QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba((x * 7) % 256, (y * 5) % 256, (x + y) % 256, 128 + (x * 3 + y) % 128));
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 int MaxChannelDiff(const QImage& a, const QImage& b) {
     int worst = 0;
     for (int y = 0; y < a.height(); ++y)
@@ -547,12 +555,7 @@ TEST(ChartCanvas, AxisLinesBlendedIntoTheImageLeaveThePixelsOfTheEnginesFill) {
     // Thin axis-aligned lines are blended straight into the image where its clip is whole device pixels. A cut
     // out of the clip makes the engine fill them instead: both must leave the same pixels, over a
     // translucent background that differs from pixel to pixel, for solid, translucent and dashed lines.
-    const auto background = [](QImage& image) {
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, qRgba((x * 7) % 256, (y * 5) % 256, (x + y) % 256, 128 + (x * 3 + y) % 128));
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    };
+    const auto background = VaryingTranslucentBackground;
     const ChartPaint paints[] = {ChartPaint::Stroke(0xFF26A69A, 1),
                                  ChartPaint::Stroke(0xA0EF5350, 1),
                                  ChartPaint::Stroke(0x8CFFB300, 1.6f),
@@ -594,12 +597,7 @@ TEST(ChartCanvas, PlainFillsBlendedIntoTheImageLeaveThePixelsOfQPainterFillRect)
     // over a translucent background that differs from pixel to pixel, at every scale, under clips of whole and
     // of fractional edges, fills of fractional, reversed, thin, tall and wide rectangles in solid, translucent and
     // nearly transparent colours must leave the pixels of QPainter's fillRect under the same transform and clip.
-    const auto background = [](QImage& image) {
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, qRgba((x * 7) % 256, (y * 5) % 256, (x + y) % 256, 128 + (x * 3 + y) % 128));
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    };
+    const auto background = VaryingTranslucentBackground;
     const quint32 colors[] = {0xFF26A69A, 0xA0EF5350, 0x8CFFB300, 0x01FFFFFF, 0x00FF0000};
     const QRectF rects[] = {QRectF(10.3, 5.5, 4.4, 60.25),   QRectF(20.5, 3.49, 0.6, 0.51),  QRectF(40.2, 150, 7.3, -90.7),
                             QRectF(-5, -5, 300, 12.5),      QRectF(60.51, 20.49, -3.02, 0.2), QRectF(80.75, 2, 2.5, 140.6),

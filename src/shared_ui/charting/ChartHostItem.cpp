@@ -1,29 +1,96 @@
 #include "shared_ui/charting/ChartHostItem.h"
 
 #include <QHash>
+#include <QPainter>
+#include <QSGRendererInterface>
 #include <QQuickWindow>
 #include <QSGSimpleTextureNode>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <utility>
 
 namespace ondel::chartui {
 
 namespace {
 
-// Node tree: root → static, drawings, dynamic tiles (one node per tile), crosshair pieces.
+// Node tree: root → static (or base), drawings, dynamic tiles (one node per tile), crosshair pieces.
 class HostTextureNode : public QSGSimpleTextureNode {
 public:
     HostTextureNode() { setOwnsTexture(true); }
 };
 
+// Whether every pixel of the image is opaque. Premultiplied: the alpha byte of each pixel is the top one.
+bool HostImageOpaque(const QImage& image) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        return !image.hasAlphaChannel();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        quint32 all = 0xFF000000u;
+        for (int x = 0; x < image.width(); ++x)
+            all &= row[x];
+        if (all < 0xFF000000u)
+            return false;
+    }
+    return true;
+}
+
+bool HostTileEmpty(const QImage& image, const QRect& t) {
+    for (int y = t.top(); y <= t.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y)) + t.left();
+        for (int x = 0; x < t.width(); ++x)
+            if (row[x] != 0)
+                return false;
+    }
+    return true;
+}
+
+// A texture over the pixels of an image the host keeps and writes in place, in the sync step only: the software
+// renderer draws a texture's pixmap from the image it was made of, as it stands then (no copy, no upload). The
+// texture keeps the image alive. An opaque image is shown as RGB32 (its alpha bytes are all 0xFF): the renderer
+// then copies it instead of blending it, and needs not paint what it covers.
+QSGTexture* HostSharedTexture(QQuickWindow* win, const std::shared_ptr<QImage>& image, bool opaque) {
+    auto* held = new std::shared_ptr<QImage>(image);
+    const QImage& shared = *image;
+    const QImage view(shared.constBits(), shared.width(), shared.height(), shared.bytesPerLine(),
+                      opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied,
+                      [](void* p) { delete static_cast<std::shared_ptr<QImage>*>(p); }, held);
+    QSGTexture* texture = win->createTextureFromImage(view, opaque ? QQuickWindow::TextureIsOpaque : QQuickWindow::CreateTextureOptions());
+    texture->setFiltering(QSGTexture::Nearest);
+    return texture;
+}
+
+void HostCopyRect(QImage& to, const QImage& from, const QRect& r) {
+    uchar* const bits = to.bits();   // the host's own image: never shared, written in place
+    const qsizetype stride = to.bytesPerLine();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(bits + y * stride + qsizetype(r.left()) * 4, from.constScanLine(y) + qsizetype(r.left()) * 4, size_t(r.width()) * 4);
+}
+
 }  // namespace
 
 struct ChartHostItem::Nodes : QSGNode {
-    HostTextureNode* Static = nullptr;
-    HostTextureNode* Drawings = nullptr;
+    ~Nodes() override {
+        // The tiles go before the texture they may share.
+        qDeleteAll(Tiles);
+        Tiles.clear();
+        delete TileTexture;
+    }
+    // The software renderer reads textures as they stand when it draws: the host shows its layers from images of its
+    // own, written in place (a tick copies its changed tiles and uploads nothing). Other renderers upload a texture
+    // when it is made: each changed tile becomes a small texture of its own.
+    bool Software = false;
+    HostTextureNode* Static = nullptr;     // software with an opaque static layer: the base, the drawings laid over it
+    HostTextureNode* Drawings = nullptr;   // absent while the base holds the drawings
     QSGNode* Dynamic = nullptr;
     QSGNode* Overlay = nullptr;
-    QHash<quint64, HostTextureNode*> Tiles;   // by tile origin
+    QHash<quint64, QSGSimpleTextureNode*> Tiles;   // by tile origin
+    std::shared_ptr<QImage> Base;            // software, opaque static layer: the static layer with the drawings over it
+    std::shared_ptr<QImage> TileImage;       // software: the dynamic layer as shown, its tiles sharing one texture
+    QSGTexture* TileTexture = nullptr;
+    // The crosshair pieces shown, in their order: a piece painted as it was keeps its node.
+    QList<ChartOverlayPiece> OverlayShown;
     qint64 StaticRevision = -1;
     qint64 DrawingsRevision = -1;
     qint64 DynamicRevision = -1;
@@ -118,6 +185,7 @@ QSGNode* ChartHostItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     }
     if (!nodes) {
         nodes = new Nodes;
+        nodes->Software = win->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
         nodes->Dynamic = new QSGNode;
         nodes->Overlay = new QSGNode;
         nodes->appendChildNode(nodes->Dynamic);
@@ -133,79 +201,17 @@ QSGNode* ChartHostItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (!in)
         return nodes;
     qint64 uploads = 0;
-    const auto texture = [&](const QImage& image) {
-        ++uploads;
-        return win->createTextureFromImage(image);
-    };
     const auto place = [&](HostTextureNode* node, const QImage& image, const QRectF& rect) {
-        node->setTexture(texture(image));
+        ++uploads;
+        node->setTexture(win->createTextureFromImage(image));
         node->setRect(rect);
         node->setFiltering(QSGTexture::Nearest);
     };
     bool painted = false;
     if (_pendingFrame) {
         painted = _renderer.Render(*in, size(), dpr);
-        const QRectF whole(0, 0, _renderer.StaticLayer().Image.width() / dpr,
-                           _renderer.StaticLayer().Image.height() / dpr);
         if (painted) {
-            // Layer nodes join the tree only with a texture: the software renderer reads it at once.
-            if (nodes->StaticRevision != _renderer.StaticLayer().Revision) {
-                const bool fresh = !nodes->Static;
-                if (fresh)
-                    nodes->Static = new HostTextureNode;
-                place(nodes->Static, _renderer.StaticLayer().Image, whole);
-                if (fresh)
-                    nodes->prependChildNode(nodes->Static);
-                nodes->StaticRevision = _renderer.StaticLayer().Revision;
-            }
-            if (nodes->DrawingsRevision != _renderer.DrawingsLayer().Revision) {
-                const bool fresh = !nodes->Drawings;
-                if (fresh)
-                    nodes->Drawings = new HostTextureNode;
-                place(nodes->Drawings, _renderer.DrawingsLayer().Image, whole);
-                if (fresh)
-                    nodes->insertChildNodeAfter(nodes->Drawings, nodes->Static);
-                nodes->DrawingsRevision = _renderer.DrawingsLayer().Revision;
-            }
-            const ChartLayer& dyn = _renderer.DynamicLayer();
-            const bool whole = dyn.Whole || nodes->DynamicRevision < 0;
-            if (whole) {
-                qDeleteAll(nodes->Tiles);
-                nodes->Tiles.clear();
-            }
-            for (const QRect& t : whole ? _renderer.DynamicTiles() : dyn.Dirty) {
-                const quint64 key = (quint64(quint32(t.x())) << 32) | quint32(t.y());
-                HostTextureNode* node = nodes->Tiles.value(key);
-                const QImage tile = dyn.Image.copy(t);
-                // A tile that holds nothing any more is dropped rather than uploaded empty.
-                bool any = false;
-                for (int y = 0; y < tile.height() && !any; ++y) {
-                    const auto* row = reinterpret_cast<const quint32*>(tile.constScanLine(y));
-                    for (int x = 0; x < tile.width(); ++x)
-                        if (row[x] != 0) {
-                            any = true;
-                            break;
-                        }
-                }
-                if (!any) {
-                    if (node) {
-                        nodes->Tiles.remove(key);
-                        delete node;
-                    }
-                    continue;
-                }
-                const QRectF rect(t.x() / dpr, t.y() / dpr, t.width() / dpr, t.height() / dpr);
-                if (node) {
-                    place(node, tile, rect);
-                    continue;
-                }
-                // A node joins the tree only with its texture: the software renderer reads it at once.
-                node = new HostTextureNode;
-                place(node, tile, rect);
-                nodes->Dynamic->appendChildNode(node);
-                nodes->Tiles.insert(key, node);
-            }
-            nodes->DynamicRevision = dyn.Revision;
+            PlaceLayers(nodes, win, dpr, uploads);
             QMetaObject::invokeMethod(this, [this, out = _renderer.Output()] {
                 emit FramePainted();
                 if (_logic)
@@ -216,15 +222,31 @@ QSGNode* ChartHostItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (_pendingCross) {
         _renderer.RenderOverlay(*in, size(), dpr);
         ++_crossRenders;
-        while (QSGNode* child = nodes->Overlay->firstChild()) {
+        // A piece painted as it was (the crosshair over a new frame, the plate of a line that did not move) keeps
+        // its node: the renderer repaints only the pieces that changed.
+        const QList<ChartOverlayPiece>& pieces = _renderer.Overlay();
+        QSGNode* child = nodes->Overlay->firstChild();
+        qsizetype k = 0;
+        for (; k < pieces.size(); ++k) {
+            const ChartOverlayPiece& piece = pieces[k];
+            if (!child) {
+                auto* node = new HostTextureNode;
+                place(node, piece.Image, piece.Rect);
+                nodes->Overlay->appendChildNode(node);
+                continue;
+            }
+            const ChartOverlayPiece& was = nodes->OverlayShown[k];
+            if (was.Rect != piece.Rect || was.Image != piece.Image)
+                place(static_cast<HostTextureNode*>(child), piece.Image, piece.Rect);
+            child = child->nextSibling();
+        }
+        while (child) {
+            QSGNode* next = child->nextSibling();
             nodes->Overlay->removeChildNode(child);
             delete child;
+            child = next;
         }
-        for (const auto& piece : _renderer.Overlay()) {
-            auto* node = new HostTextureNode;
-            place(node, piece.Image, piece.Rect);
-            nodes->Overlay->appendChildNode(node);
-        }
+        nodes->OverlayShown = pieces;
     }
     {
         std::lock_guard lock(_mutex);
@@ -235,6 +257,130 @@ QSGNode* ChartHostItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     // Each changed node marked itself (a new texture or rect, a node added or removed): marking the whole tree would
     // have the software renderer repaint the window.
     return nodes;
+}
+
+void ChartHostItem::PlaceLayers(Nodes* nodes, QQuickWindow* win, qreal dpr, qint64& uploads) {
+    const ChartLayer& stat = _renderer.StaticLayer();
+    const ChartLayer& draw = _renderer.DrawingsLayer();
+    const ChartLayer& dyn = _renderer.DynamicLayer();
+    const QRectF whole(0, 0, stat.Image.width() / dpr, stat.Image.height() / dpr);
+    // Layer nodes join the tree only with a texture: the software renderer reads it at once.
+    const auto ensure = [&](HostTextureNode*& node) {
+        if (node)
+            return false;
+        node = new HostTextureNode;
+        node->setRect(whole);
+        node->setFiltering(QSGTexture::Nearest);
+        return true;
+    };
+    const auto join = [&](HostTextureNode* node, bool first) {
+        if (first)
+            nodes->prependChildNode(node);
+        else
+            nodes->insertChildNodeAfter(node, nodes->Static);
+    };
+    const bool staticChanged = nodes->StaticRevision != stat.Revision;
+    const bool drawingsChanged = nodes->DrawingsRevision != draw.Revision;
+    nodes->StaticRevision = stat.Revision;
+    nodes->DrawingsRevision = draw.Revision;
+    const bool opaque = nodes->Software && (staticChanged ? HostImageOpaque(stat.Image) : nodes->Base != nullptr);
+    if (opaque && (staticChanged || drawingsChanged)) {
+        // One opaque base: the renderer copies it where anything changed, instead of filling the background and
+        // blending two window-sized layers there.
+        if (nodes->Drawings) {
+            delete nodes->Drawings;
+            nodes->Drawings = nullptr;
+        }
+        const bool fresh = !nodes->Base || nodes->Base->size() != stat.Image.size();
+        if (fresh)
+            nodes->Base = std::make_shared<QImage>(stat.Image.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage& base = *nodes->Base;
+        HostCopyRect(base, stat.Image, base.rect());
+        if (draw.Image.size() == base.size()) {
+            QPainter p(&base);
+            p.drawImage(0, 0, draw.Image);
+        }
+        ++uploads;
+        const bool first = ensure(nodes->Static);
+        if (fresh || first)
+            nodes->Static->setTexture(HostSharedTexture(win, nodes->Base, true));
+        else
+            nodes->Static->markDirty(QSGNode::DirtyMaterial);
+        nodes->Static->setRect(whole);
+        if (first)
+            join(nodes->Static, true);
+    } else if (!opaque) {
+        nodes->Base.reset();
+        if (staticChanged || !nodes->Static) {
+            const bool first = ensure(nodes->Static);
+            ++uploads;
+            nodes->Static->setTexture(win->createTextureFromImage(stat.Image));
+            nodes->Static->setRect(whole);
+            if (first)
+                join(nodes->Static, true);
+        }
+        if (drawingsChanged || !nodes->Drawings) {
+            const bool first = ensure(nodes->Drawings);
+            ++uploads;
+            nodes->Drawings->setTexture(win->createTextureFromImage(draw.Image));
+            nodes->Drawings->setRect(whole);
+            if (first)
+                join(nodes->Drawings, false);
+        }
+    }
+
+    const bool all = dyn.Whole || nodes->DynamicRevision < 0 ||
+                     (nodes->Software && (!nodes->TileImage || nodes->TileImage->size() != dyn.Image.size()));
+    nodes->DynamicRevision = dyn.Revision;
+    if (all) {
+        qDeleteAll(nodes->Tiles);
+        nodes->Tiles.clear();
+        delete nodes->TileTexture;
+        nodes->TileTexture = nullptr;
+        nodes->TileImage.reset();
+        if (nodes->Software) {
+            nodes->TileImage = std::make_shared<QImage>(dyn.Image.size(), QImage::Format_ARGB32_Premultiplied);
+            nodes->TileImage->fill(Qt::transparent);
+            nodes->TileTexture = HostSharedTexture(win, nodes->TileImage, false);
+        }
+    }
+    for (const QRect& t : all ? _renderer.DynamicTiles() : dyn.Dirty) {
+        const quint64 key = (quint64(quint32(t.x())) << 32) | quint32(t.y());
+        QSGSimpleTextureNode* node = nodes->Tiles.value(key);
+        // A tile that holds nothing any more is dropped rather than shown empty.
+        if (HostTileEmpty(dyn.Image, t)) {
+            if (node) {
+                nodes->Tiles.remove(key);
+                delete node;
+            }
+            continue;
+        }
+        ++uploads;
+        const bool fresh = !node;
+        if (fresh) {
+            node = new QSGSimpleTextureNode;
+            node->setFiltering(QSGTexture::Nearest);
+            node->setRect(QRectF(t.x() / dpr, t.y() / dpr, t.width() / dpr, t.height() / dpr));
+        }
+        if (nodes->Software) {
+            HostCopyRect(*nodes->TileImage, dyn.Image, t);
+            if (fresh) {
+                node->setOwnsTexture(false);
+                node->setTexture(nodes->TileTexture);
+                node->setSourceRect(QRectF(t));
+            } else {
+                node->markDirty(QSGNode::DirtyMaterial);
+            }
+        } else {
+            node->setOwnsTexture(true);
+            node->setTexture(win->createTextureFromImage(dyn.Image.copy(t)));
+        }
+        // A node joins the tree only with its texture: the software renderer reads it at once.
+        if (fresh) {
+            nodes->Dynamic->appendChildNode(node);
+            nodes->Tiles.insert(key, node);
+        }
+    }
 }
 
 bool ChartHostItem::Forward(const ChartPointerInput& input) { return _logic && _logic->OnPointer(input); }

@@ -102,6 +102,8 @@ protected:
 private:
     struct Nodes;
     bool Forward(const ChartPointerInput& input);
+    // Lays the renderer's layers into the nodes after a painted frame (render thread, in the sync step).
+    void PlaceLayers(Nodes* nodes, QQuickWindow* win, qreal dpr, qint64& uploads);
 
     ChartHostLogic* _logic = nullptr;
     bool _frameWanted = true;

@@ -1,6 +1,7 @@
 #include "shared_ui/charting/ChartHostItem.h"
 
 #include <QHash>
+#include <QSet>
 #include <QPainter>
 #include <QSGRendererInterface>
 #include <QQuickWindow>
@@ -61,6 +62,29 @@ QSGTexture* HostSharedTexture(QQuickWindow* win, const std::shared_ptr<QImage>& 
     return texture;
 }
 
+// The smallest rectangle holding every pixel of the image that is not transparent.
+QRect HostUsedRect(const QImage& image) {
+    if (image.depth() != 32)
+        return image.rect();
+    int top = image.height(), bottom = -1, left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        int x = 0;
+        while (x < image.width() && row[x] == 0)
+            ++x;
+        if (x == image.width())
+            continue;
+        int r = image.width() - 1;
+        while (row[r] == 0)
+            --r;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, x);
+        right = std::max(right, r);
+    }
+    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 void HostCopyRect(QImage& to, const QImage& from, const QRect& r) {
     uchar* const bits = to.bits();   // the host's own image: never shared, written in place
     const qsizetype stride = to.bytesPerLine();
@@ -78,19 +102,25 @@ struct ChartHostItem::Nodes : QSGNode {
         delete TileTexture;
     }
     // The software renderer reads textures as they stand when it draws: the host shows its layers from images of its
-    // own, written in place (a tick copies its changed tiles and uploads nothing). Other renderers upload a texture
+    // own, written in place (a tick writes its changed tiles and uploads nothing). Other renderers upload a texture
     // when it is made: each changed tile becomes a small texture of its own.
     bool Software = false;
-    HostTextureNode* Static = nullptr;     // software with an opaque static layer: the base, the drawings laid over it
-    HostTextureNode* Drawings = nullptr;   // absent while the base holds the drawings
+    HostTextureNode* Static = nullptr;     // software with an opaque static layer: the composed frame
+    HostTextureNode* Drawings = nullptr;   // absent while the frame is composed
     QSGNode* Dynamic = nullptr;
     QSGNode* Overlay = nullptr;
     QHash<quint64, QSGSimpleTextureNode*> Tiles;   // by tile origin
-    std::shared_ptr<QImage> Base;            // software, opaque static layer: the static layer with the drawings over it
-    std::shared_ptr<QImage> TileImage;       // software: the dynamic layer as shown, its tiles sharing one texture
-    QSGTexture* TileTexture = nullptr;
+    // Software, opaque static layer: the three layers composed into one opaque frame, which the renderer copies where
+    // anything changed. A tick composes its changed tiles again in place; each gets a patch, an opaque node showing
+    // that tile of the same frame, which (added or marked) has the renderer repaint just that tile. The tiles are
+    // then patches, with nothing of their own.
+    std::shared_ptr<QImage> Frame;
+    bool TilesArePatches = false;
+    std::shared_ptr<QImage> TileImage;       // software, translucent static layer: the dynamic layer as shown
+    QSGTexture* TileTexture = nullptr;       // shared by its tiles
     // The crosshair pieces shown, in their order: a piece painted as it was keeps its node.
     QList<ChartOverlayPiece> OverlayShown;
+    QList<HostTextureNode*> OverlayNodes;   // one per piece shown, none for a piece without pixels
     qint64 StaticRevision = -1;
     qint64 DrawingsRevision = -1;
     qint64 DynamicRevision = -1;
@@ -223,29 +253,40 @@ QSGNode* ChartHostItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         _renderer.RenderOverlay(*in, size(), dpr);
         ++_crossRenders;
         // A piece painted as it was (the crosshair over a new frame, the plate of a line that did not move) keeps
-        // its node: the renderer repaints only the pieces that changed.
+        // its node: the renderer repaints only the pieces that changed. A node shows only the part of its piece that
+        // holds pixels (a line, not the strip around it; a plate, not the whole axis): the renderer repaints what
+        // lies under a node's rectangle when it moves.
         const QList<ChartOverlayPiece>& pieces = _renderer.Overlay();
-        QSGNode* child = nodes->Overlay->firstChild();
-        qsizetype k = 0;
-        for (; k < pieces.size(); ++k) {
+        QList<HostTextureNode*> shown(pieces.size(), nullptr);
+        HostTextureNode* after = nullptr;
+        for (qsizetype k = 0; k < pieces.size(); ++k) {
             const ChartOverlayPiece& piece = pieces[k];
-            if (!child) {
-                auto* node = new HostTextureNode;
-                place(node, piece.Image, piece.Rect);
-                nodes->Overlay->appendChildNode(node);
-                continue;
+            HostTextureNode* node = k < nodes->OverlayNodes.size() ? std::exchange(nodes->OverlayNodes[k], nullptr) : nullptr;
+            const bool same = node && nodes->OverlayShown[k].Rect == piece.Rect && nodes->OverlayShown[k].Image == piece.Image;
+            if (!same) {
+                const QRect used = HostUsedRect(piece.Image);
+                if (used.isEmpty()) {
+                    delete node;
+                    continue;
+                }
+                const QPoint origin(qRound(piece.Rect.x() * dpr), qRound(piece.Rect.y() * dpr));
+                const bool fresh = !node;
+                if (fresh)
+                    node = new HostTextureNode;
+                place(node, piece.Image.copy(used), QRectF(QPointF(origin + used.topLeft()) / dpr, QSizeF(used.size()) / dpr));
+                if (fresh) {
+                    if (after)
+                        nodes->Overlay->insertChildNodeAfter(node, after);
+                    else
+                        nodes->Overlay->prependChildNode(node);
+                }
             }
-            const ChartOverlayPiece& was = nodes->OverlayShown[k];
-            if (was.Rect != piece.Rect || was.Image != piece.Image)
-                place(static_cast<HostTextureNode*>(child), piece.Image, piece.Rect);
-            child = child->nextSibling();
+            shown[k] = node;
+            after = node;
         }
-        while (child) {
-            QSGNode* next = child->nextSibling();
-            nodes->Overlay->removeChildNode(child);
-            delete child;
-            child = next;
-        }
+        for (HostTextureNode* gone : std::as_const(nodes->OverlayNodes))
+            delete gone;
+        nodes->OverlayNodes = std::move(shown);
         nodes->OverlayShown = pieces;
     }
     {
@@ -264,80 +305,119 @@ void ChartHostItem::PlaceLayers(Nodes* nodes, QQuickWindow* win, qreal dpr, qint
     const ChartLayer& draw = _renderer.DrawingsLayer();
     const ChartLayer& dyn = _renderer.DynamicLayer();
     const QRectF whole(0, 0, stat.Image.width() / dpr, stat.Image.height() / dpr);
-    // Layer nodes join the tree only with a texture: the software renderer reads it at once.
-    const auto ensure = [&](HostTextureNode*& node) {
-        if (node)
-            return false;
-        node = new HostTextureNode;
-        node->setRect(whole);
-        node->setFiltering(QSGTexture::Nearest);
-        return true;
-    };
-    const auto join = [&](HostTextureNode* node, bool first) {
-        if (first)
-            nodes->prependChildNode(node);
-        else
-            nodes->insertChildNodeAfter(node, nodes->Static);
-    };
-    const bool staticChanged = nodes->StaticRevision != stat.Revision;
-    const bool drawingsChanged = nodes->DrawingsRevision != draw.Revision;
-    nodes->StaticRevision = stat.Revision;
-    nodes->DrawingsRevision = draw.Revision;
-    const bool opaque = nodes->Software && (staticChanged ? HostImageOpaque(stat.Image) : nodes->Base != nullptr);
-    if (opaque && (staticChanged || drawingsChanged)) {
-        // One opaque base: the renderer copies it where anything changed, instead of filling the background and
-        // blending two window-sized layers there.
-        if (nodes->Drawings) {
-            delete nodes->Drawings;
-            nodes->Drawings = nullptr;
-        }
-        const bool fresh = !nodes->Base || nodes->Base->size() != stat.Image.size();
-        if (fresh)
-            nodes->Base = std::make_shared<QImage>(stat.Image.size(), QImage::Format_ARGB32_Premultiplied);
-        QImage& base = *nodes->Base;
-        HostCopyRect(base, stat.Image, base.rect());
-        if (draw.Image.size() == base.size()) {
-            QPainter p(&base);
-            p.drawImage(0, 0, draw.Image);
-        }
-        ++uploads;
-        const bool first = ensure(nodes->Static);
-        if (fresh || first)
-            nodes->Static->setTexture(HostSharedTexture(win, nodes->Base, true));
-        else
-            nodes->Static->markDirty(QSGNode::DirtyMaterial);
-        nodes->Static->setRect(whole);
-        if (first)
-            join(nodes->Static, true);
-    } else if (!opaque) {
-        nodes->Base.reset();
-        if (staticChanged || !nodes->Static) {
-            const bool first = ensure(nodes->Static);
-            ++uploads;
-            nodes->Static->setTexture(win->createTextureFromImage(stat.Image));
-            nodes->Static->setRect(whole);
-            if (first)
-                join(nodes->Static, true);
-        }
-        if (drawingsChanged || !nodes->Drawings) {
-            const bool first = ensure(nodes->Drawings);
-            ++uploads;
-            nodes->Drawings->setTexture(win->createTextureFromImage(draw.Image));
-            nodes->Drawings->setRect(whole);
-            if (first)
-                join(nodes->Drawings, false);
-        }
-    }
-
-    const bool all = dyn.Whole || nodes->DynamicRevision < 0 ||
-                     (nodes->Software && (!nodes->TileImage || nodes->TileImage->size() != dyn.Image.size()));
-    nodes->DynamicRevision = dyn.Revision;
-    if (all) {
+    const auto tileRect = [dpr](const QRect& t) { return QRectF(t.x() / dpr, t.y() / dpr, t.width() / dpr, t.height() / dpr); };
+    const auto tileKey = [](const QRect& t) { return (quint64(quint32(t.x())) << 32) | quint32(t.y()); };
+    const auto dropTiles = [&] {
         qDeleteAll(nodes->Tiles);
         nodes->Tiles.clear();
         delete nodes->TileTexture;
         nodes->TileTexture = nullptr;
         nodes->TileImage.reset();
+        nodes->TilesArePatches = false;
+    };
+    // Layer nodes join the tree only with a texture: the software renderer reads it at once.
+    const auto layer = [&](HostTextureNode*& node, QSGTexture* texture, bool first) {
+        ++uploads;
+        const bool fresh = !node;
+        if (fresh)
+            node = new HostTextureNode;
+        node->setTexture(texture);
+        node->setRect(whole);
+        node->setFiltering(QSGTexture::Nearest);
+        if (fresh && first)
+            nodes->prependChildNode(node);
+        else if (fresh)
+            nodes->insertChildNodeAfter(node, nodes->Static);
+    };
+    const bool staticChanged = nodes->StaticRevision != stat.Revision;
+    const bool drawingsChanged = nodes->DrawingsRevision != draw.Revision;
+    const bool dynamicWhole = dyn.Whole || nodes->DynamicRevision < 0;
+    nodes->StaticRevision = stat.Revision;
+    nodes->DrawingsRevision = draw.Revision;
+    nodes->DynamicRevision = dyn.Revision;
+    // At a fractional scale a patch's edges fall between control units, and the renderer's rounding of them may leave
+    // a row of a piece above unpainted: the frame is composed at whole scales only.
+    const bool wholeScale = dpr == std::floor(dpr);
+    const bool opaque = nodes->Software && wholeScale && (staticChanged ? HostImageOpaque(stat.Image) : nodes->Frame != nullptr);
+
+    if (opaque) {
+        const bool fresh = !nodes->Frame || nodes->Frame->size() != stat.Image.size();
+        if (fresh || staticChanged || drawingsChanged || dynamicWhole || !nodes->TilesArePatches) {
+            // The whole frame: the renderer repaints the window, which the patches would only add to.
+            dropTiles();
+            nodes->TilesArePatches = true;
+            delete nodes->Drawings;
+            nodes->Drawings = nullptr;
+            if (fresh)
+                nodes->Frame = std::make_shared<QImage>(stat.Image.size(), QImage::Format_ARGB32_Premultiplied);
+            QImage& frame = *nodes->Frame;
+            HostCopyRect(frame, stat.Image, frame.rect());
+            {
+                QPainter p(&frame);
+                if (draw.Image.size() == frame.size())
+                    p.drawImage(0, 0, draw.Image);
+                if (dyn.Image.size() == frame.size())
+                    p.drawImage(0, 0, dyn.Image);
+            }
+            if (fresh || !nodes->Static) {
+                layer(nodes->Static, HostSharedTexture(win, nodes->Frame, true), true);
+            } else {
+                ++uploads;
+                nodes->Static->markDirty(QSGNode::DirtyMaterial);
+            }
+            return;
+        }
+        QImage& frame = *nodes->Frame;
+        QPainter p(&frame);
+        for (const QRect& t : dyn.Dirty) {
+            HostCopyRect(frame, stat.Image, t);
+            p.drawImage(t.topLeft(), draw.Image, t);
+            p.drawImage(t.topLeft(), dyn.Image, t);
+            ++uploads;
+            const quint64 key = tileKey(t);
+            if (QSGSimpleTextureNode* patch = nodes->Tiles.value(key)) {
+                patch->markDirty(QSGNode::DirtyMaterial);
+                continue;
+            }
+            auto* patch = new QSGSimpleTextureNode;
+            patch->setOwnsTexture(false);
+            patch->setTexture(nodes->Static->texture());
+            patch->setFiltering(QSGTexture::Nearest);
+            patch->setSourceRect(QRectF(t));
+            patch->setRect(tileRect(t));
+            nodes->Dynamic->appendChildNode(patch);
+            nodes->Tiles.insert(key, patch);
+        }
+        // Every node costs the renderer a little in each frame: when many tiles changed over time, the patches
+        // of the tiles that did not change now go (the renderer repaints their tiles once, from the same frame).
+        constexpr qsizetype MostPatches = 96;
+        if (nodes->Tiles.size() > MostPatches) {
+            QSet<quint64> now;
+            for (const QRect& t : dyn.Dirty)
+                now.insert(tileKey(t));
+            for (auto it = nodes->Tiles.begin(); it != nodes->Tiles.end();) {
+                if (now.contains(it.key())) {
+                    ++it;
+                    continue;
+                }
+                delete it.value();
+                it = nodes->Tiles.erase(it);
+            }
+        }
+        return;
+    }
+
+    const bool all = dynamicWhole || nodes->TilesArePatches ||
+                     (nodes->Software && (!nodes->TileImage || nodes->TileImage->size() != dyn.Image.size()));
+    if (all)
+        dropTiles();   // patches first: they show the frame's texture, which goes now
+    const bool wasFrame = nodes->Frame != nullptr;
+    nodes->Frame.reset();
+    if (staticChanged || wasFrame || !nodes->Static)
+        layer(nodes->Static, win->createTextureFromImage(stat.Image), true);
+    if (drawingsChanged || !nodes->Drawings)
+        layer(nodes->Drawings, win->createTextureFromImage(draw.Image), false);
+    if (all) {
         if (nodes->Software) {
             nodes->TileImage = std::make_shared<QImage>(dyn.Image.size(), QImage::Format_ARGB32_Premultiplied);
             nodes->TileImage->fill(Qt::transparent);
@@ -345,7 +425,7 @@ void ChartHostItem::PlaceLayers(Nodes* nodes, QQuickWindow* win, qreal dpr, qint
         }
     }
     for (const QRect& t : all ? _renderer.DynamicTiles() : dyn.Dirty) {
-        const quint64 key = (quint64(quint32(t.x())) << 32) | quint32(t.y());
+        const quint64 key = tileKey(t);
         QSGSimpleTextureNode* node = nodes->Tiles.value(key);
         // A tile that holds nothing any more is dropped rather than shown empty.
         if (HostTileEmpty(dyn.Image, t)) {
@@ -360,7 +440,7 @@ void ChartHostItem::PlaceLayers(Nodes* nodes, QQuickWindow* win, qreal dpr, qint
         if (fresh) {
             node = new QSGSimpleTextureNode;
             node->setFiltering(QSGTexture::Nearest);
-            node->setRect(QRectF(t.x() / dpr, t.y() / dpr, t.width() / dpr, t.height() / dpr));
+            node->setRect(tileRect(t));
         }
         if (nodes->Software) {
             HostCopyRect(*nodes->TileImage, dyn.Image, t);

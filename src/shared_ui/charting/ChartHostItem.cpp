@@ -26,10 +26,11 @@ public:
 bool HostImageOpaque(const QImage& image) {
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         return !image.hasAlphaChannel();
-    for (int y = 0; y < image.height(); ++y) {
+    const int w = image.width(), h = image.height();
+    for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
         quint32 all = 0xFF000000u;
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < w; ++x)
             all &= row[x];
         if (all < 0xFF000000u)
             return false;
@@ -38,9 +39,10 @@ bool HostImageOpaque(const QImage& image) {
 }
 
 bool HostTileEmpty(const QImage& image, const QRect& t) {
+    const int w = t.width();
     for (int y = t.top(); y <= t.bottom(); ++y) {
         const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y)) + t.left();
-        for (int x = 0; x < t.width(); ++x)
+        for (int x = 0; x < w; ++x)
             if (row[x] != 0)
                 return false;
     }
@@ -66,15 +68,16 @@ QSGTexture* HostSharedTexture(QQuickWindow* win, const std::shared_ptr<QImage>& 
 QRect HostUsedRect(const QImage& image) {
     if (image.depth() != 32)
         return image.rect();
-    int top = image.height(), bottom = -1, left = image.width(), right = -1;
-    for (int y = 0; y < image.height(); ++y) {
+    const int w = image.width(), h = image.height();
+    int top = h, bottom = -1, left = w, right = -1;
+    for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
         int x = 0;
-        while (x < image.width() && row[x] == 0)
+        while (x < w && row[x] == 0)
             ++x;
-        if (x == image.width())
+        if (x == w)
             continue;
-        int r = image.width() - 1;
+        int r = w - 1;
         while (row[r] == 0)
             --r;
         top = std::min(top, y);

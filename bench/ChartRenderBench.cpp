@@ -3,13 +3,15 @@
 // First the renderer alone (the canvas over QPainter, the layers at device pixels), at scales 1 and 2: a tick
 // (the last close moves and every position's live P/L with it, as the terminal feeds them), a full re-render
 // after a zoom, and a crosshair move. Then the real window with the host item (offscreen, the basic render loop:
-// every phase runs on this thread): a tick, a pointer move, and a tick while the crosshair shows. Its figure is the
-// frame's work, "sync + render": from the update request that starts the frame to the swap, split into polish (the
+// every phase runs on this thread): a tick, a pointer move, a tick while the crosshair shows, and a zoom. Its figure
+// is the frame's work, "sync + render": from the update request that starts the frame to the swap, split into polish (the
 // logic hands over the frame), sync (the host item paints it through the renderer and updates its nodes), render
 // (the software scene-graph renderer draws the changed nodes into the window) and swap; beside it that work's thread
 // CPU time. Left out is only the wait between asking for the frame and its start: Qt's update-request timer
 // (QT_QPA_UPDATE_IDLE_TIME, 5 ms), in which the thread sleeps (its CPU time is printed) and is free for other
-// work. The wall times from the request, that wait included, are printed beside it. Median / p99.
+// work. The wall times from the request, that wait included, are printed beside it. "Pieces handed over" counts the
+// changed tiles, layers and crosshair pieces given to the scene graph per frame (on the software renderer a tile is
+// written into the frame it shows, not made a texture). Median / p99.
 // Goals at scale 1: tick ≤ 1 / 2 ms painted, ≤ 1.5 / 3 ms sync + render; zoom ≤ 8 / 12 ms; crosshair ≤ 0.5 ms.
 // The window part runs at the process's scale: run it again with QT_SCALE_FACTOR=2. Last, the chart control in the
 // window: a stop-loss drag of 2 s by the mouse (goal p99 ≤ 16 ms per frame).
@@ -243,11 +245,27 @@ void Window(double pitch) {
         dumpShown("tickcross", i);
     }
     const double tickCrossUploads = double(host->Uploads() - uploads) / std::max<qsizetype>(1, tickCross.Work.size());
+    uploads = host->Uploads();
+    // A zoom: every layer painted again, the whole window repainted.
+    Phases zoom;
+    s.Input.Hover.reset();
+    for (int i = 0; i < 40; ++i) {
+        s.Input.Viewport.PitchPx = pitch * (i % 2 ? 1.0 : 1.1);
+        s.Input.StaticDirty = true;
+        ++s.Input.FrameVersion;
+        fc.Requested = fc.Now();
+        host->RequestFrame();
+        if (!waitFrame())
+            break;
+        zoom.Add(fc);
+        dumpShown("zoom", i);
+    }
+    const double zoomUploads = double(host->Uploads() - uploads) / std::max<qsizetype>(1, zoom.Work.size());
     const auto show = [](const char* what, const Phases& p, double uploadsPer) {
         const Figures work = Of(p.Work), cpu = Of(p.WorkCpu), sync = Of(p.Sync), render = Of(p.Render), polish = Of(p.Polish),
                       swap = Of(p.Swap), wait = Of(p.Wait), waitCpu = Of(p.WaitCpu), wall = Of(p.WallFrame), wallSync = Of(p.WallSync);
         std::printf("  %-10s sync + render %.2f / %.2f ms (cpu %.2f / %.2f) = polish %.2f / %.2f, sync %.2f / %.2f, render %.2f / %.2f, "
-                    "swap %.2f / %.2f | %.1f uploads | wall from the request: sync %.2f / %.2f, frame %.2f / %.2f, "
+                    "swap %.2f / %.2f | %.1f pieces handed over | wall from the request: sync %.2f / %.2f, frame %.2f / %.2f, "
                     "of it the wait %.2f / %.2f (cpu %.2f / %.2f)\n",
                     what, work.Median, work.P99, cpu.Median, cpu.P99, polish.Median, polish.P99, sync.Median, sync.P99,
                     render.Median, render.P99, swap.Median, swap.P99, uploadsPer, wallSync.Median, wallSync.P99, wall.Median,
@@ -258,6 +276,7 @@ void Window(double pitch) {
     show("tick", tick, tickUploads);
     show("crosshair", cross, crossUploads);
     show("tick+xhair", tickCross, tickCrossUploads);
+    show("zoom", zoom, zoomUploads);
     host->SetLogic(nullptr);
 }
 

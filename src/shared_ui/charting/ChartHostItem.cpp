@@ -118,6 +118,7 @@ struct ChartHostItem::Nodes : QSGNode {
     // that tile of the same frame, which (added or marked) has the renderer repaint just that tile. The tiles are
     // then patches, with nothing of their own.
     std::shared_ptr<QImage> Frame;
+    QImage Base;   // the static layer with the drawings over it, which the tiles of the frame are composed on
     bool TilesArePatches = false;
     std::shared_ptr<QImage> TileImage;       // software, translucent static layer: the dynamic layer as shown
     QSGTexture* TileTexture = nullptr;       // shared by its tiles
@@ -354,13 +355,17 @@ void ChartHostItem::PlaceLayers(Nodes* nodes, QQuickWindow* win, qreal dpr, qint
             if (fresh)
                 nodes->Frame = std::make_shared<QImage>(stat.Image.size(), QImage::Format_ARGB32_Premultiplied);
             QImage& frame = *nodes->Frame;
-            HostCopyRect(frame, stat.Image, frame.rect());
-            {
+            if (nodes->Base.size() != frame.size())
+                nodes->Base = QImage(frame.size(), QImage::Format_ARGB32_Premultiplied);
+            HostCopyRect(nodes->Base, stat.Image, frame.rect());
+            if (draw.Image.size() == frame.size()) {
+                QPainter p(&nodes->Base);
+                p.drawImage(0, 0, draw.Image);
+            }
+            HostCopyRect(frame, nodes->Base, frame.rect());
+            if (dyn.Image.size() == frame.size()) {
                 QPainter p(&frame);
-                if (draw.Image.size() == frame.size())
-                    p.drawImage(0, 0, draw.Image);
-                if (dyn.Image.size() == frame.size())
-                    p.drawImage(0, 0, dyn.Image);
+                p.drawImage(0, 0, dyn.Image);
             }
             if (fresh || !nodes->Static) {
                 layer(nodes->Static, HostSharedTexture(win, nodes->Frame, true), true);
@@ -373,8 +378,7 @@ void ChartHostItem::PlaceLayers(Nodes* nodes, QQuickWindow* win, qreal dpr, qint
         QImage& frame = *nodes->Frame;
         QPainter p(&frame);
         for (const QRect& t : dyn.Dirty) {
-            HostCopyRect(frame, stat.Image, t);
-            p.drawImage(t.topLeft(), draw.Image, t);
+            HostCopyRect(frame, nodes->Base, t);
             p.drawImage(t.topLeft(), dyn.Image, t);
             ++uploads;
             const quint64 key = tileKey(t);
@@ -416,6 +420,7 @@ void ChartHostItem::PlaceLayers(Nodes* nodes, QQuickWindow* win, qreal dpr, qint
         dropTiles();   // patches first: they show the frame's texture, which goes now
     const bool wasFrame = nodes->Frame != nullptr;
     nodes->Frame.reset();
+    nodes->Base = QImage();
     if (staticChanged || wasFrame || !nodes->Static)
         layer(nodes->Static, win->createTextureFromImage(stat.Image), true);
     if (drawingsChanged || !nodes->Drawings)

@@ -274,7 +274,10 @@ QList<Bar> Market::Candles(const QString& name, const QString& tf, int limit, qi
     const bool withLive = beforeMs <= 0 || beforeMs > liveStart;
     if (withLive)
         end = liveStart - len;
-    const int historic = withLive ? limit - 1 : limit;
+    // Until the first tick of a new bucket (just after it starts, or while the market is shut) there is no live bar
+    // in it: the history then fills the whole limit.
+    const bool liveNow = withLive && live.StartMs == liveStart;
+    const int historic = liveNow ? limit - 1 : limit;
     const double half = s->SpreadPoints * s->Point() / 2;
     for (int i = historic - 1; i >= 0; --i) {
         const qint64 start = end - qint64(i) * len;
@@ -291,7 +294,7 @@ QList<Bar> Market::Candles(const QString& name, const QString& tf, int limit, qi
         b.Ticks = 1 + qint64(Noise(_seed, tf + s->Name, start) * 500);
         out.append(b);
     }
-    if (withLive && live.StartMs == liveStart)
+    if (liveNow)
         out.append(live);
     return out;
 }

@@ -651,19 +651,29 @@ void ChartFeed::OnTick(const api::PriceTickEvent& t) {
         return charting::LiveCandleGate::CandleTime(tick, *closed, known);
     };
     const std::optional<qint64> at = candleTime(t);
-    if (at)
-        _s.LastTick.insert(key, t);
-    // Runs for every tick: walk the slots without building a list.
-    const std::array<ChartSlot*, 6> all{_single.get(), _corrOpen ? _corr.get() : nullptr, _grid[0].get(),
-                                          _grid[1].get(), _grid[2].get(), _grid[3].get()};
-    const bool shown = std::any_of(all.cbegin(), all.cend(), [&t](const ChartSlot* slot) {
-        return slot && slot->Series && slot->Chart && SameText(slot->Symbol, t.Symbol);
-    });
-    // The queue of real ticks of a symbol no chart shows is only emptied.
-    if (!shown) {
-        _s.Ticks.DropCandleTicks(t.Symbol);
-        return;
+    if (at) {
+        const auto last = _s.LastTick.find(key);
+        if (last == _s.LastTick.end()) {
+            _s.LastTick.insert(key, t);
+        } else {
+            // The tick it replaces goes back to the stream thread to be freed.
+            _spentTicks.push_back(std::exchange(*last, t));
+            if (_spentTicks.size() >= SpentTicksBatch)
+                _s.Ticks.Retire(_spentTicks);
+        }
     }
+    // Runs for every tick: walk the slots without building a list, against their symbols in capitals.
+    std::array<ChartSlot*, 6> all{_single.get(), _corrOpen ? _corr.get() : nullptr, _grid[0].get(),
+                                  _grid[1].get(), _grid[2].get(), _grid[3].get()};
+    bool shown = false;
+    for (ChartSlot*& slot : all) {
+        if (slot && !(slot->Series && slot->Chart && slot->UpperSymbol() == key))
+            slot = nullptr;
+        shown |= slot != nullptr;
+    }
+    // A symbol no chart shows is done: the buffer lets its queued real ticks go once they are spent.
+    if (!shown)
+        return;
     // Every real tick since the last flush reaches the candles, in arrival order, not only the newest.
     std::vector<std::pair<qint64, api::PriceTickEvent>> queued;
     for (const api::PriceTickEvent& q : _s.Ticks.TakeCandleTicks(t.Symbol))
@@ -671,7 +681,7 @@ void ChartFeed::OnTick(const api::PriceTickEvent& t) {
             queued.emplace_back(*qt, q);
     const ChartSlot* active = ActiveSlot();
     for (ChartSlot* slot : all) {
-        if (!slot || !slot->Series || !SameText(slot->Symbol, t.Symbol) || !slot->Chart)
+        if (!slot || !slot->Series || !slot->Chart)
             continue;
         if (at) {
             bool rolled = false;

@@ -29,6 +29,7 @@
 #include <optional>
 #include <stop_token>
 #include <utility>
+#include <vector>
 
 namespace ondel::app {
 
@@ -76,9 +77,21 @@ public:
         std::shared_ptr<std::stop_source> HistoryRetry;
 
         bool IsGrid() const { return Index >= 0; }
+        // The symbol in capitals, made again only when the symbol changed: every tick compares against it.
+        const QString& UpperSymbol() const {
+            if (_upperOf.constData() != Symbol.constData() || _upperOf.size() != Symbol.size()) {
+                _upperOf = Symbol;
+                _upper = Symbol.toUpper();
+            }
+            return _upper;
+        }
         bool Loaded() const { return Series != nullptr; }
         // The key of per-chart stores: the single and the correlated chart share "single".
         QString Key() const { return Index < 0 ? QStringLiteral("single") : QStringLiteral("g%1").arg(Index); }
+
+    private:
+        mutable QString _upperOf;  // holds the symbol's text, so that it cannot change unseen
+        mutable QString _upper;
     };
 
     ChartFeed(ServiceState& state, MarketDataService& service);
@@ -320,6 +333,10 @@ private:
     void NoteDrawingsEdit(const QString& symbol);
     std::unique_ptr<charting::DrawingsStore> _drawings;
     QSet<QString> _drawingsPulled;   // upper-case symbols pulled for the current account
+
+    // Last ticks replaced since they were last handed to the buffer, which frees them on the stream thread.
+    static constexpr size_t SpentTicksBatch = 64;
+    std::vector<api::PriceTickEvent> _spentTicks;
 
     std::shared_ptr<int> _life = std::make_shared<int>(0);
 };

@@ -58,16 +58,25 @@ int TickPipeline::DigitsOf(const QString& symbol) const {
 }
 
 void TickPipeline::OnTick(const api::PriceTickEvent& t) {
-    if (!_s.IsLive.load())
+    // A real tick not applied leaves its symbol's queued candle ticks for the next one (a heartbeat has none).
+    const auto keepCandles = [this, &t] {
+        if (!t.IsHeartbeat)
+            _s.Ticks.KeepCandleTicks(t.Symbol);
+    };
+    if (!_s.IsLive.load()) {
+        keepCandles();
         return;
+    }
     _s.TicksApplied.fetch_add(1, std::memory_order_relaxed);
     const QString key = t.Symbol.toUpper();
     // The first tick after an outage clears the stale marks at once.
     if (_s.Staleness.Stale)
         _service.Feed().TickArrived();
     // A quote without a bid values nothing: no row, ticket or rule takes it.
-    if (!(t.Bid > 0) || !std::isfinite(t.Bid))
+    if (!(t.Bid > 0) || !std::isfinite(t.Bid)) {
+        keepCandles();
         return;
+    }
     _s.Quotes.insert(key, {t.Bid, t.Ask});
     if (!_s.Seeded.isEmpty())
         _s.Seeded.remove(key);

@@ -15,6 +15,10 @@ namespace ondel::api {
 // Where the price stream's thread leaves ticks for the UI thread: the newest tick per symbol (a heartbeat
 // never displaces a pending real tick) and, per symbol, every real tick in arrival order for the candles
 // (the newest CandleTicksCap). The stream thread only appends; the UI thread takes.
+// A symbol's candle queue holds the real ticks since the flush before the one that applies its newest tick:
+// ticks of an earlier flush are spent when no chart took them then, and the stream thread lets them go, so a
+// symbol no chart shows costs the UI thread nothing. A flush that does not apply a symbol's tick keeps its
+// queue (KeepCandleTicks) until the symbol's next tick is applied.
 class TickBuffer {
 public:
     static constexpr int CandleTicksCap = 256;
@@ -28,10 +32,15 @@ public:
     void PutBack(const std::vector<PriceTickEvent>& ticks, size_t from);
     // UI thread: every queued real tick of the symbol, oldest first, leaving its queue empty.
     std::vector<PriceTickEvent> TakeCandleTicks(const QString& symbol);
-    // UI thread: empties the symbol's queue of real ticks without handing them out.
-    void DropCandleTicks(const QString& symbol);
+    // UI thread: the symbol's newest tick was taken but not applied: its queued ticks wait for the next one.
+    void KeepCandleTicks(const QString& symbol);
     // Forgets the pending newest ticks (a session ended); candle queues drain with their symbol's next tick.
     void ClearPending();
+
+    // UI thread: ticks it is done with, freed by the stream thread with its next tick (where they were made, so
+    // that the UI thread neither frees into the stream thread's memory nor touches its shared texts). Empties
+    // `ticks`, keeping its capacity.
+    void Retire(std::vector<PriceTickEvent>& ticks);
 
     qint64 TicksIn() const { return _ticksIn.load(std::memory_order_relaxed); }
     qint64 TicksTaken() const { return _ticksTaken.load(std::memory_order_relaxed); }
@@ -43,7 +52,21 @@ public:
 private:
     mutable std::mutex _lock;
     QHash<QString, PriceTickEvent> _pending;
-    QHash<QString, std::deque<PriceTickEvent>> _candles;
+    struct QueuedTick {
+        PriceTickEvent Tick;
+        qint64 Flush = 0;  // the flushes taken before it came
+    };
+    struct CandleQueue {
+        std::deque<QueuedTick> Ticks;
+        bool Keep = false;  // its newest tick was not applied: nothing in it is spent yet
+    };
+    // Whether a queued tick is still wanted: it came after the flush before the current one.
+    bool Alive(const QueuedTick& q) const { return q.Flush + 1 >= _flushes; }
+    static void Restamp(CandleQueue& queue, qint64 flush);
+    QHash<QString, CandleQueue> _candles;
+    qint64 _flushes = 0;  // TakePending calls so far
+    std::vector<PriceTickEvent> _retired;
+    QHash<QString, PriceTickEvent> _retiredPending;
     std::atomic<qint64> _ticksIn{0};
     std::atomic<qint64> _ticksTaken{0};
 };

@@ -44,7 +44,7 @@ void TickPump::Stop() { _timer.stop(); }
 
 void TickPump::Flush() {
     diagnostics::UiScope scope("FlushTicks");
-    _batch.clear();
+    _buffer.Retire(_batch);
     _buffer.TakePending(_batch);
     size_t next = 0;
     _inFlush = true;
@@ -56,7 +56,10 @@ void TickPump::Flush() {
             _afterFlush();
     } catch (...) {
         _inFlush = false;
-        // The tick that threw is not retried; the rest wait for the next flush.
+        // The tick that threw is not retried (its queued candle ticks wait for its symbol's next tick); the
+        // rest wait for the next flush.
+        if (next < _batch.size())
+            _buffer.KeepCandleTicks(_batch[next].Symbol);
         _buffer.PutBack(_batch, next + 1);
         Report(std::current_exception());
     }

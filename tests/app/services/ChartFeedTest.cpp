@@ -326,6 +326,26 @@ TEST_F(ChartFeedTest, OverlaysFollowTheBooksAndOnlyTheLiveProfitIsPatchedOnTicks
     EXPECT_EQ(Charts().StopLevelFor(QStringLiteral("NOPE")), 0);
 }
 
+// The stream's ticks reach the live bar through the buffer and the flush: every real tick since the last flush
+// counts for its high and low, not only the newest.
+TEST_F(ChartFeedTest, TheLiveBarSeesEveryTickSinceTheLastFlushOfItsSymbol) {
+    Select(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(main.series);
+    ondel::app::TickPipeline& ticks = service->Ticks();
+    ticks.StopFlush();
+    const double bid = ticks.TickFor(QStringLiteral("EURUSD")).Bid;
+    ASSERT_GT(bid, 0);
+    const auto tick = [&](const QString& symbol, double price) {
+        ticks.EnqueueTick({.Symbol = symbol, .Bid = price, .Ask = price + 0.0001, .ReceivedAtMs = NowMs()});
+    };
+    tick(QStringLiteral("EURUSD"), bid + 0.05);
+    tick(QStringLiteral("EURUSD"), bid - 0.05);
+    tick(QStringLiteral("EURUSD"), bid);
+    ticks.FlushTicks();
+    EXPECT_GE(main.series->Candles().last().H, bid + 0.05);
+    EXPECT_LE(main.series->Candles().last().L, bid - 0.05);
+}
+
 TEST_F(ChartFeedTest, VisualSettingsApplyWithLocalChoicesAndRoundTripThroughTheServer) {
     ChartVisualSettings doc;
     doc.ChartStyle = QStringLiteral("candles");

@@ -61,6 +61,41 @@ TEST(TickBuffer, AHeartbeatNeverDisplacesAPendingRealTickNorFeedsCandles) {
     EXPECT_TRUE(b.TakeCandleTicks("GBPUSD").empty());
 }
 
+// A chart takes a symbol's queued ticks when it applies the symbol's newest one; a flush in which nobody took
+// them spends them, unless the newest tick was not applied.
+TEST(TickBuffer, QueuedCandleTicksLastFromTheFlushBeforeUnlessTheirTickWasNotApplied) {
+    const auto bids = [](const std::vector<PriceTickEvent>& ticks) {
+        QList<double> out;
+        for (const auto& t : ticks)
+            out << t.Bid;
+        return out;
+    };
+    TickBuffer b;
+    b.Enqueue(Tick("EURUSD", 1.1));
+    b.Enqueue(Tick("EURUSD", 1.2));
+    Pending(b);  // no chart took them: spent
+    b.Enqueue(Tick("EURUSD", 1.3));
+    b.Enqueue(Tick("EURUSD", 1.4));
+    Pending(b);
+    EXPECT_EQ(bids(b.TakeCandleTicks("EURUSD")), QList<double>({1.3, 1.4}));
+
+    b.Enqueue(Tick("EURUSD", 1.5));
+    Pending(b);
+    b.KeepCandleTicks("eurusd");  // its newest tick was not applied
+    Pending(b);
+    Pending(b);
+    b.Enqueue(Tick("EURUSD", 1.6));
+    Pending(b);
+    EXPECT_EQ(bids(b.TakeCandleTicks("EURUSD")), QList<double>({1.5, 1.6}));
+
+    b.Enqueue(Tick("EURUSD", 1.7));
+    b.ClearPending();  // the session ended before a flush
+    Pending(b);
+    b.Enqueue(Tick("EURUSD", 1.8));
+    Pending(b);
+    EXPECT_EQ(bids(b.TakeCandleTicks("EURUSD")), QList<double>({1.7, 1.8}));
+}
+
 TEST(TickBuffer, NoSymbolsLatestTickIsLostWhileAnotherThreadWrites) {
     TickBuffer b;
     constexpr int symbols = 50, rounds = 400;
@@ -111,6 +146,9 @@ TEST(TickPump, AConsumerThatThrowsEndsTheFlushAndTheRestWaitForTheNext) {
     EXPECT_EQ(seen.size(), 4);
     seen.sort();
     EXPECT_EQ(seen, QStringList({"A", "B", "C", "D"}));
+    // No symbol's candle ticks were spent by the failed flush, the one that threw included.
+    for (const char* s : {"A", "B", "C", "D"})
+        EXPECT_EQ(b.TakeCandleTicks(s).size(), 1u) << s;
     TickPump::SetErrorSink({});
 }
 

@@ -91,6 +91,19 @@ void Canvas(double pitch, qreal dpr, const QString& only = {}) {
         tick.append(t.nsecsElapsed() / 1e6);
     }
     const double tilesPerTick = ticks > 0 ? double(r.Counters().DynamicTilesDrawn - tilesBefore) / ticks : 0;
+    // The same ticks as the chart control marks them: a tick that patches the last bar of a chart with studies asks
+    // for the static layer again (ChartControl::ApplyTick), since only the volume and EMA tails are dynamic. The
+    // figure above keeps the static layer, which the terminal does only on a chart without studies.
+    QList<double> controlTick;
+    const qint64 staticBefore = r.Counters().StaticRebuilds;
+    for (int i = 0; i < ticks / 3; ++i) {
+        Tick(s, i);
+        s.Input.StaticDirty = !s.Model->Studies().isEmpty();
+        t.start();
+        r.Render(s.Input, Size, dpr);
+        controlTick.append(t.nsecsElapsed() / 1e6);
+    }
+    const qint64 controlStatic = r.Counters().StaticRebuilds - staticBefore;
     const ChartRenderCounters beforeZoom = r.Counters();
     for (int i = 0; i < zooms; ++i) {
         s.Input.Viewport.PitchPx = pitch * (i % 2 ? 1.0 : 1.1);
@@ -110,7 +123,9 @@ void Canvas(double pitch, qreal dpr, const QString& only = {}) {
         r.RenderOverlay(s.Input, Size, dpr);
         cross.append(t.nsecsElapsed() / 1e6);
     }
-    const Figures a = Of(tick), b = Of(zoom), c = Of(cross);
+    const Figures a = Of(tick), b = Of(zoom), c = Of(cross), d = Of(controlTick);
+    std::printf("canvas  pitch %-3g scale %g | tick as the control marks it %.2f / %.2f ms (static rebuilt %lld of %lld)\n",
+                pitch, dpr, d.Median, d.P99, static_cast<long long>(controlStatic), static_cast<long long>(controlTick.size()));
     std::printf("canvas  pitch %-3g scale %g | tick %.2f / %.2f ms (%.0f tiles drawn) | zoom %.2f / %.2f ms (mean: static %.2f, drawings %.2f, dynamic %.2f) | crosshair %.3f / %.3f ms | layers rebuilt: static %lld, drawings %lld\n",
                 pitch, dpr, a.Median, a.P99, tilesPerTick, b.Median, b.P99, zStatic, zDrawings, zDynamic, c.Median, c.P99,
                 static_cast<long long>(r.Counters().StaticRebuilds), static_cast<long long>(r.Counters().DrawingsRebuilds));

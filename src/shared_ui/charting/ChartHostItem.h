@@ -55,9 +55,7 @@ public:
 
 // The scene-graph item that shows one chart: its frame is built from texture nodes (static layer, drawings
 // layer, the changed tiles of the dynamic layer, the crosshair pieces), so a tick uploads only what moved
-// and a pointer move repaints only the crosshair. On the software renderer, at whole scales and over an opaque
-// background, the layers are composed into one opaque frame instead, whose changed tiles a tick composes again and
-// has repainted. It forwards pointer, wheel and key input to its logic.
+// and a pointer move repaints only the crosshair. It forwards pointer, wheel and key input to its logic.
 class ChartHostItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(ChartHost)
@@ -79,8 +77,7 @@ public:
     ChartRenderCounters Counters() const;
     qint64 CrosshairInvalidations() const { return _crossInvalidations; }
     qint64 CrosshairRenders() const { return _crossRenders.load(); }
-    // Pieces handed to the scene graph so far: each changed tile, layer and crosshair piece counts once (on the
-    // software renderer a tile is written into the frame shown, not made a texture of its own).
+    // Tile textures uploaded so far (each layer image counts once per upload).
     qint64 Uploads() const;
 
 signals:
@@ -105,8 +102,6 @@ protected:
 private:
     struct Nodes;
     bool Forward(const ChartPointerInput& input);
-    // Lays the renderer's layers into the nodes after a painted frame (render thread, in the sync step).
-    void PlaceLayers(Nodes* nodes, QQuickWindow* win, qreal dpr, qint64& uploads);
 
     ChartHostLogic* _logic = nullptr;
     bool _frameWanted = true;

@@ -2,9 +2,14 @@
 // 100 positions with stop-loss and take-profit, 100 pending orders, 100 drawings and 2,000 history trades.
 // First the renderer alone (the canvas over QPainter, the layers at device pixels), at scales 1 and 2: a tick
 // (the last close moves and every position's live P/L with it, as the terminal feeds them), a full re-render
-// after a zoom, and a crosshair move. Then the real
-// window with the host item (offscreen, the basic render loop, so the times are this thread's): a tick's
-// sync (the paint happens there, while the UI thread waits) and its whole frame until swapped. Median / p99.
+// after a zoom, and a crosshair move. Then the real window with the host item (offscreen, the basic render loop:
+// every phase runs on this thread): a tick, a pointer move, and a tick while the crosshair shows. Its figure is the
+// frame's work, "sync + render": from the update request that starts the frame to the swap, split into polish (the
+// logic hands over the frame), sync (the host item paints it through the renderer and updates its nodes), render
+// (the software scene-graph renderer draws the changed nodes into the window) and swap; beside it that work's thread
+// CPU time. Left out is only the wait between asking for the frame and its start: Qt's update-request timer
+// (QT_QPA_UPDATE_IDLE_TIME, 5 ms), in which the thread sleeps (its CPU time is printed) and is free for other
+// work. The wall times from the request, that wait included, are printed beside it. Median / p99.
 // Goals at scale 1: tick ≤ 1 / 2 ms painted, ≤ 1.5 / 3 ms sync + render; zoom ≤ 8 / 12 ms; crosshair ≤ 0.5 ms.
 // The window part runs at the process's scale: run it again with QT_SCALE_FACTOR=2. Last, the chart control in the
 // window: a stop-loss drag of 2 s by the mouse (goal p99 ≤ 16 ms per frame).
@@ -25,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace ondel::chartui;
 using namespace ondel::chartui::test;
@@ -137,6 +143,31 @@ public:
     void OnResized(QSizeF) override { Scene->Input.StaticDirty = true; }
 };
 
+// The thread's CPU time in nanoseconds (the basic render loop runs every phase of a frame on this thread).
+qint64 WindowThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Timestamps of one frame's phases, wall and thread CPU: the update request that starts it, polish (up to
+// beforeSynchronizing), sync (the host item paints the frame through the renderer and updates its nodes), render
+// (the software scene-graph renderer draws the changed nodes into the window's backing store) and swap (the flush).
+struct WindowFrameClock : QObject {
+    QElapsedTimer Clock;
+    struct Stamp {
+        qint64 Wall = 0, Cpu = 0;
+    };
+    Stamp Requested, Begun, SyncBegun, Synced, RenderBegun, Rendered, Swapped;
+    bool Done = false;
+    Stamp Now() const { return {Clock.nsecsElapsed(), WindowThreadCpuNs()}; }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::UpdateRequest)
+            Begun = Now();
+        return false;
+    }
+};
+
 void Window(double pitch) {
     ChartScene s = Busy(pitch);
     BenchLogic logic;
@@ -146,52 +177,107 @@ void Window(double pitch) {
     auto* host = new ChartHostItem(window.contentItem());
     host->setSize(Size);
     host->SetLogic(&logic);
-    QElapsedTimer clock;
-    qint64 start = 0, synced = 0, swapped = 0;
-    bool done = false;
-    QObject::connect(&window, &QQuickWindow::afterSynchronizing, [&] { synced = clock.nsecsElapsed(); });
+    WindowFrameClock fc;
+    window.installEventFilter(&fc);
+    QObject::connect(&window, &QQuickWindow::beforeSynchronizing, [&] { fc.SyncBegun = fc.Now(); });
+    QObject::connect(&window, &QQuickWindow::afterSynchronizing, [&] { fc.Synced = fc.Now(); });
+    QObject::connect(&window, &QQuickWindow::beforeRendering, [&] { fc.RenderBegun = fc.Now(); });
+    QObject::connect(&window, &QQuickWindow::afterRendering, [&] { fc.Rendered = fc.Now(); });
     QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
-        swapped = clock.nsecsElapsed();
-        done = true;
+        fc.Swapped = fc.Now();
+        fc.Done = true;
     });
     const auto waitFrame = [&] {
-        done = false;
+        fc.Done = false;
         QEventLoop loop;
         QTimer guard;
         guard.setSingleShot(true);
         guard.start(2000);
-        while (!done && guard.isActive())
-            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        return done;
+        // Blocks until an event comes (with a time limit, Qt would poll without sleeping and the wait would burn CPU).
+        while (!fc.Done && guard.isActive())
+            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        return fc.Done;
     };
-    clock.start();
+    fc.Clock.start();
     window.show();
     for (int i = 0; i < 10; ++i) {
         host->RequestFrame();
         waitFrame();
     }
-    QList<double> sync, frame, cross;
+    struct Phases {
+        QList<double> WallSync, WallFrame, Wait, WaitCpu, Polish, Sync, Render, Swap, Work, WorkCpu;
+        void Add(const WindowFrameClock& c) {
+            const auto ms = [](qint64 ns) { return ns / 1e6; };
+            WallSync.append(ms(c.Synced.Wall - c.Requested.Wall));
+            WallFrame.append(ms(c.Swapped.Wall - c.Requested.Wall));
+            Wait.append(ms(c.Begun.Wall - c.Requested.Wall));
+            WaitCpu.append(ms(c.Begun.Cpu - c.Requested.Cpu));
+            Polish.append(ms(c.SyncBegun.Wall - c.Begun.Wall));
+            Sync.append(ms(c.Synced.Wall - c.SyncBegun.Wall));
+            Render.append(ms(c.Rendered.Wall - c.RenderBegun.Wall));
+            Swap.append(ms(c.Swapped.Wall - c.Rendered.Wall));
+            Work.append(ms(c.Swapped.Wall - c.Begun.Wall));
+            WorkCpu.append(ms(c.Swapped.Cpu - c.Begun.Cpu));
+        }
+    };
+    // ONDEL_BENCH_DUMP=folder: the window as shown after some ticks and pointer moves, as PNG files to compare
+    // between builds (the times are then not the product's).
+    const QString dump = qEnvironmentVariable("ONDEL_BENCH_DUMP");
+    const auto dumpShown = [&](const char* what, int i) {
+        if (!dump.isEmpty() && (i < 4 || i % 37 == 0))
+            window.grabWindow().save(QStringLiteral("%1/%2-%3-%4.png").arg(dump).arg(pitch).arg(QLatin1String(what)).arg(i));
+    };
+    Phases tick, cross;
+    qint64 uploads = host->Uploads();
     for (int i = 0; i < 300; ++i) {
         Tick(s, i);
-        start = clock.nsecsElapsed();
+        fc.Requested = fc.Now();
         host->RequestFrame();
         if (!waitFrame())
             break;
-        sync.append((synced - start) / 1e6);
-        frame.append((swapped - start) / 1e6);
+        tick.Add(fc);
+        dumpShown("tick", i);
     }
+    const double tickUploads = double(host->Uploads() - uploads) / std::max<qsizetype>(1, tick.Work.size());
+    uploads = host->Uploads();
     for (int i = 0; i < 300; ++i) {
         s.Input.Hover = QPointF(200 + (i * 7) % 1200, 100 + (i * 3) % 600);
-        start = clock.nsecsElapsed();
+        fc.Requested = fc.Now();
         host->RequestCrosshair();
         if (!waitFrame())
             break;
-        cross.append((swapped - start) / 1e6);
+        cross.Add(fc);
+        dumpShown("cross", i);
     }
-    const Figures a = Of(sync), b = Of(frame), c = Of(cross);
-    std::printf("window  pitch %-3g scale %g | tick sync %.2f / %.2f ms, frame %.2f / %.2f ms | crosshair frame %.2f / %.2f ms | texture uploads %lld\n",
-                pitch, window.effectiveDevicePixelRatio(), a.Median, a.P99, b.Median, b.P99, c.Median, c.P99,
+    const double crossUploads = double(host->Uploads() - uploads) / std::max<qsizetype>(1, cross.Work.size());
+    uploads = host->Uploads();
+    // Ticks under the crosshair (the pointer rests on the chart): each frame paints the crosshair over the new frame.
+    Phases tickCross;
+    for (int i = 0; i < 300; ++i) {
+        Tick(s, i);
+        fc.Requested = fc.Now();
+        host->RequestFrame();
+        if (!waitFrame())
+            break;
+        tickCross.Add(fc);
+        dumpShown("tickcross", i);
+    }
+    const double tickCrossUploads = double(host->Uploads() - uploads) / std::max<qsizetype>(1, tickCross.Work.size());
+    const auto show = [](const char* what, const Phases& p, double uploadsPer) {
+        const Figures work = Of(p.Work), cpu = Of(p.WorkCpu), sync = Of(p.Sync), render = Of(p.Render), polish = Of(p.Polish),
+                      swap = Of(p.Swap), wait = Of(p.Wait), waitCpu = Of(p.WaitCpu), wall = Of(p.WallFrame), wallSync = Of(p.WallSync);
+        std::printf("  %-10s sync + render %.2f / %.2f ms (cpu %.2f / %.2f) = polish %.2f / %.2f, sync %.2f / %.2f, render %.2f / %.2f, "
+                    "swap %.2f / %.2f | %.1f uploads | wall from the request: sync %.2f / %.2f, frame %.2f / %.2f, "
+                    "of it the wait %.2f / %.2f (cpu %.2f / %.2f)\n",
+                    what, work.Median, work.P99, cpu.Median, cpu.P99, polish.Median, polish.P99, sync.Median, sync.P99,
+                    render.Median, render.P99, swap.Median, swap.P99, uploadsPer, wallSync.Median, wallSync.P99, wall.Median,
+                    wall.P99, wait.Median, wait.P99, waitCpu.Median, waitCpu.P99);
+    };
+    std::printf("window  pitch %-3g scale %g | texture uploads %lld\n", pitch, window.effectiveDevicePixelRatio(),
                 static_cast<long long>(host->Uploads()));
+    show("tick", tick, tickUploads);
+    show("crosshair", cross, crossUploads);
+    show("tick+xhair", tickCross, tickCrossUploads);
     host->SetLogic(nullptr);
 }
 
@@ -279,11 +365,15 @@ int main(int argc, char** argv) {
     ondel::ui::UiFonts::Register();
     std::printf("Chart frame 1600 x 900: 10,000 candles, EMA, BOLL, RSI, volume, 100 positions with SL/TP, 100 pending, "
                 "100 drawings, 2,000 history trades (median / p99)\n");
-    // One part alone, for a profiler: the drag with each move's time, or the canvas at pitch 7 and scale 1
-    // (ONDEL_BENCH_CANVAS=tick or zoom: that part alone, ten times as long; ONDEL_BENCH_SCALE=2: at scale 2;
-    // ONDEL_BENCH_PITCH=2: at pitch 2).
+    // One part alone, for a profiler: the drag with each move's time, the window at pitch 7 (ONDEL_BENCH_WINDOW=7;
+    // =2: at pitch 2), or the canvas at pitch 7 and scale 1 (ONDEL_BENCH_CANVAS=tick or zoom: that part alone, ten
+    // times as long; ONDEL_BENCH_SCALE=2: at scale 2; ONDEL_BENCH_PITCH=2: at pitch 2).
     if (qEnvironmentVariableIsSet("ONDEL_BENCH_TRACE")) {
         ControlDrag();
+        return 0;
+    }
+    if (qEnvironmentVariableIsSet("ONDEL_BENCH_WINDOW")) {
+        Window(qEnvironmentVariableIntValue("ONDEL_BENCH_WINDOW") == 2 ? 2 : 7);
         return 0;
     }
     if (qEnvironmentVariableIsSet("ONDEL_BENCH_CANVAS")) {

@@ -248,9 +248,10 @@ TEST_F(ChartWindow, PointerMovesRepaintOnlyTheCrosshairAndATickComposesOnce) {
     Settle();
     const auto before = item->Counters();
     for (int i = 0; i < 10; ++i) {
-        QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
+        // The threaded render loop may swap a frame begun before the move: wait for the move's own crosshair.
+        const qint64 paints = item->Counters().OverlayPaints;
         Move(QPoint(100 + 20 * i, 120 + 3 * i));
-        ASSERT_TRUE(swapped.wait(2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item->Counters().OverlayPaints > paints; }, 2000));
     }
     const auto moved = item->Counters();
     EXPECT_EQ(moved.StaticRebuilds, before.StaticRebuilds);

@@ -35,11 +35,13 @@ struct HostWindow : ::testing::Test {
         host->SetLogic(nullptr);
         window.reset();
     }
-    // Asks for a frame and waits until the window has rendered it.
+    // Asks for a frame and waits until the window has rendered it. The threaded render loop may swap a frame begun
+    // before the request: the frame was synchronised once the logic handed it over (the UI thread waits for the sync).
     void Frame() {
         QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
+        const int taken = logic.Taken;
         host->RequestFrame();
-        ASSERT_TRUE(swapped.wait(2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return logic.Taken > taken && swapped.count() > 0; }, 2000));
     }
 };
 

@@ -1549,11 +1549,11 @@ void ChartCanvas::BlitAt(quint64 hash, int x, int y, const QImage& image) {
 void ChartCanvas::BlitSprite(quint64 hash, int x, int y, const QImage& image) {
     if (!TouchDevice(QRectF(x, y, image.width(), image.height()), [&] { return hash; }))
         return;
-    _p.save();
+    // Hundreds of blits a frame: a painter's save and restore copy its whole state, only the transform changes.
     _p.resetTransform();
     _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     _p.drawImage(QPoint(x, y), image);
-    _p.restore();
+    _p.setTransform(_s.T);
 }
 
 void ChartCanvas::CopyImage(qreal x, qreal y, const QImage& image, const QRect& source) {

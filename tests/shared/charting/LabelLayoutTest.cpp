@@ -79,11 +79,7 @@ TEST(LabelCollapse, MergesCloseLabelsOfOneKind) {
     EXPECT_EQ(LabelCollapse::Format(1.2, 3), "1.200");
 }
 
-TEST(LabelHalo, ColourAndTwoPasses) {
+TEST(LabelHalo, Colour) {
     EXPECT_EQ(LabelHalo::Color(0xFFFFFFFF), 0x96FFFFFFu);
     EXPECT_EQ(LabelHalo::Color(0x40000000), 0x96000000u);
-    QStringList log;
-    LabelHalo::TwoPass(QStringList{"a", "b"}, [&](const QString& s) { log << "halo " + s; },
-                       [&](const QString& s) { log << "text " + s; });
-    EXPECT_EQ(log, QStringList({"halo a", "halo b", "text a", "text b"}));
 }

@@ -207,9 +207,6 @@ void ChartCanvas::Replay(const Tape& tape) {
     for (const ChartCanvasCall& k : tape) {
         if (_skipDraws && k.Kind > Op::Shear && k.Kind != Op::Segment && k.Kind != Op::Checkpoint)
             continue;
-        // A call that touched no tile to draw when it was kept would draw nothing now: it is not made at all.
-        if (_only && k.Bounded && k.Kind > Op::Shear && k.Kind != Op::Segment && k.Kind != Op::Checkpoint && !DrawsIn(k.Device))
-            continue;
         const QRectF r(k.A, k.B, k.C, k.D);
         switch (k.Kind) {
         case Op::Save: Save(); break;
@@ -247,20 +244,6 @@ void ChartCanvas::Replay(const Tape& tape) {
             break;
         }
     }
-}
-
-bool ChartCanvas::DrawsIn(const QRectF& d) const {
-    if (d.isEmpty() || !_only)
-        return !d.isEmpty();
-    const int x0 = qBound(0, int(std::floor(d.left())) / _tw, _tilesX - 1);
-    const int x1 = qBound(0, int(std::ceil(d.right())) / _tw, _tilesX - 1);
-    const int y0 = qBound(0, int(std::floor(d.top())) / _th, _tilesY - 1);
-    const int y1 = qBound(0, int(std::ceil(d.bottom())) / _th, _tilesY - 1);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            if ((*_only)[size_t(y) * size_t(_tilesX) + size_t(x)])
-                return true;
-    return false;
 }
 
 void ChartCanvas::Checkpoint() {
@@ -353,11 +336,6 @@ bool ChartCanvas::TouchDevice(QRectF d, const Hash& hash) {
     d = std::isfinite(d.left()) && std::isfinite(d.right()) && std::isfinite(d.top()) && std::isfinite(d.bottom())
             ? d.intersected(_s.Clip)
             : _s.Clip;
-    if (_keptCall) {
-        if (!d.isEmpty())
-            _keptCall->Device = _keptCall->Bounded && !_keptCall->Device.isEmpty() ? _keptCall->Device.united(d) : d;
-        _keptCall->Bounded = true;
-    }
     if (d.isEmpty())
         return _hashes == nullptr && _only == nullptr;
     const int x0 = qBound(0, int(std::floor(d.left())) / _tw, _tilesX - 1);
@@ -1227,48 +1205,6 @@ inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
         d[i] = c + CanvasByteMul(d[i], ia);
 }
 
-// The pixels of a horizontal dash pattern along a span, each as CanvasBlendSpan blends it: `phase` is the pattern's
-// place at d[0], `on` of every `period` pixels drawn.
-inline void CanvasBlendDashedSpan(quint32* d, int n, quint32 c, int phase, int on, int period) {
-    const quint32 ia = 255 - (c >> 24);
-    int i = 0;
-#ifdef __SSE2__
-    if (period <= 64) {
-        // Four pixels at a time, blended whole and kept where the pattern is on.
-        quint32 pattern[64 + 4];
-        for (int j = 0; j < period + 4; ++j)
-            pattern[j] = j % period < on ? ~0u : 0u;
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i alpha = _mm_set1_epi16(short(ia));
-        const __m128i half = _mm_set1_epi16(0x80);
-        const __m128i colour = _mm_set1_epi32(int(c));
-        const auto mul = [&](__m128i v) {
-            v = _mm_mullo_epi16(v, alpha);
-            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), half), 8);
-        };
-        for (; i + 4 <= n; i += 4) {
-            const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + phase));
-            phase += 4;
-            while (phase >= period)
-                phase -= period;
-            if (_mm_movemask_epi8(mask) == 0)
-                continue;
-            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-            const __m128i lo = mul(_mm_unpacklo_epi8(px, zero)), hi = mul(_mm_unpackhi_epi8(px, zero));
-            const __m128i blended = _mm_add_epi32(_mm_packus_epi16(lo, hi), colour);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                             _mm_or_si128(_mm_and_si128(mask, blended), _mm_andnot_si128(mask, px)));
-        }
-    }
-#endif
-    for (; i < n; ++i) {
-        if (phase < on)
-            d[i] = ia == 0 ? c : c + CanvasByteMul(d[i], ia);
-        if (++phase >= period)
-            phase = 0;
-    }
-}
-
 }  // namespace
 
 bool ChartCanvas::DirectRun(const QRect& dev, quint32 color, int on, int off, bool horizontal) {
@@ -1301,10 +1237,6 @@ bool ChartCanvas::DirectRun(const QRect& dev, quint32 color, int on, int off, bo
         // Horizontal dashes: the pattern runs along the image from its left.
         int x = x0;
         int phase = ((x % period) + period) % period;
-        if (x1 - x0 + 1 >= 16) {
-            CanvasBlendDashedSpan(line + x0, x1 - x0 + 1, c, phase, on, period);
-            return;
-        }
         while (x <= x1) {
             if (phase < on) {
                 const int n = std::min(on - phase, x1 - x + 1);
@@ -1626,8 +1558,7 @@ void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const Chart
 }
 
 void ChartCanvas::TextHalo(const QString& text, qreal x, qreal baseline, const ChartPaint& p, qreal width) {
-    // Not kept itself: a tape holds the sprite's blit (or, painted in place, its texts), which plays without
-    // measuring the text or finding the sprite again.
+    const Kept kept = Keep(ChartCanvasCall::Op::TextHalo, [&](ChartCanvasCall& k) { k.Text = text; k.A = x; k.B = baseline; k.Paint = p; k.C = width; });
     if (text.isEmpty() || !std::isfinite(x) || !std::isfinite(baseline) || !std::isfinite(width))
         return;
     // Eight offset copies cost a fraction of a stroked text path; painted once as a sprite, a ninth of that.
@@ -1716,8 +1647,6 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
         call.A = ox - Pad;
         call.B = oy - Pad;
         call.Image = *it;
-        call.Bounded = true;
-        call.Device = QRectF(ox - Pad, oy - Pad, w, h).intersected(_s.Clip);
         BlitSprite(hash, ox - Pad, oy - Pad, *it);
         return;
     }
@@ -1730,30 +1659,16 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
     _p.restore();
 }
 
-void ChartCanvas::BlitAt(quint64 hash, int x, int y, const QImage& image) {
-    if (_tape && _tapeDepth == 0) {
-        ChartCanvasCall& call = _tape->emplace_back();
-        call.Kind = ChartCanvasCall::Op::Sprite;
-        call.Key = hash;
-        call.A = x;
-        call.B = y;
-        call.Image = image;
-        call.Bounded = true;
-        call.Device = QRectF(x, y, image.width(), image.height()).intersected(_s.Clip);
-    }
-    BlitSprite(hash, x, y, image);
-}
-
 void ChartCanvas::BlitSprite(quint64 hash, int x, int y, const QImage& image) {
     if (!TouchDevice(QRectF(x, y, image.width(), image.height()), [&] { return hash; }))
         return;
     if (DirectBlit(x, y, image))
         return;
-    // Hundreds of blits a frame: a painter's save and restore copy its whole state, only the transform changes.
+    _p.save();
     _p.resetTransform();
     _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     _p.drawImage(QPoint(x, y), image);
-    _p.setTransform(_s.T);
+    _p.restore();
 }
 
 bool ChartCanvas::DirectBlit(int x, int y, const QImage& image) {

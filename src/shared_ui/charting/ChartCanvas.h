@@ -92,9 +92,6 @@ struct ChartCanvasCall {
     QImage Image;
     QRect Source;
     const std::vector<ChartCanvasCall>* Nested = nullptr;   // a kept segment's calls (Op::Segment)
-    // What the call touched while it was kept, in device pixels (empty: nothing); unknown unless Bounded.
-    bool Bounded = false;
-    QRectF Device;
 };
 
 // The chart's canvas: exactly the drawing operations the renderer uses, over a QPainter on an image in
@@ -212,12 +209,6 @@ public:
     void Sprite(quint64 key, const QRectF& bounds, const std::function<void(ChartCanvas&)>& draw);
     // Sprites this thread's canvases have painted (not blitted) so far (tests, benchmarks).
     static qint64 SpritesPainted();
-    // An image of device pixels blended over at whole device pixels (x, y), ignoring the transform; `hash` names
-    // its pixels, as a sprite's key does. Kept on a tape as a sprite's blit.
-    void BlitAt(quint64 hash, int x, int y, const QImage& image);
-    // The transform to device pixels and the clip in device pixels.
-    const QTransform& Transform() const { return _s.T; }
-    const QRectF& DeviceClip() const { return _s.Clip; }
 
     QPainter& Painter() { return _p; }
 
@@ -246,8 +237,8 @@ private:
         Kept(const Kept&) = delete;
         Kept& operator=(const Kept&) = delete;
         ~Kept() {
-            if (_c && --_c->_tapeDepth == 0)
-                _c->_keptCall = nullptr;
+            if (_c)
+                --_c->_tapeDepth;
         }
     private:
         ChartCanvas* _c;
@@ -261,7 +252,6 @@ private:
             ChartCanvasCall& call = _tape->emplace_back();
             call.Kind = op;
             fill(call);
-            _keptCall = &call;
         }
         ++_tapeDepth;
         return Kept(this);
@@ -333,9 +323,6 @@ private:
     const std::vector<quint8>* _only = nullptr;
     Tape* _tape = nullptr;
     int _tapeDepth = 0;
-    ChartCanvasCall* _keptCall = nullptr;   // the call being kept, whose touches make its Device
-    // Whether a call kept with these device bounds touches a tile to draw.
-    bool DrawsIn(const QRectF& device) const;
     Segment* _segment = nullptr;      // the segment being made
     Tape* _outerTape = nullptr;       // the tape and hashes it set aside
     std::vector<quint64>* _outerHashes = nullptr;

@@ -381,74 +381,28 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     }
     // Only the tiles whose pixels really changed are handed on.
     _dynamicPainted.clear();
-    if (whole && !fresh && _dynamicHashes.size() == hashes.size() && _dynamicWork.size() == pixels) {
-        // The work image holds the whole pass: it becomes the layer, and the layer the next work image, instead of
-        // each tile being copied across. Only tiles the pass hashed may hold its pixels; any other is emptied. A new
-        // view moves every line, so its hashed tiles are taken as changed without comparing them.
-        const ChartFrameOutput& was = *_output;
-        const bool moved = was.CachedHi != out->CachedHi || was.CachedLo != out->CachedLo ||
-                           was.CachedLeftGlobal != out->CachedLeftGlobal || was.CachedPitch != out->CachedPitch ||
-                           was.CachedMainH != out->CachedMainH;
-        const auto holds = [](const QImage& image, const QRect& t) {
-            for (int y = t.top(); y <= t.bottom(); ++y) {
-                const quint32* row = reinterpret_cast<const quint32*>(image.constScanLine(y)) + t.left();
-                if (std::any_of(row, row + t.width(), [](quint32 v) { return v != 0; }))
-                    return true;
+    for (size_t k = 0; k < hashes.size(); ++k) {
+        const QRect t = tileRect(k);
+        if (hashes[k])
+            _dynamicPainted.append(t);
+        if (!changed[k])
+            continue;
+        if (!hashes[k]) {
+            // Nothing left on it: the work image may hold strokes of neighbours there.
+            bool held = false;
+            for (int y = t.top(); y <= t.bottom() && !held; ++y) {
+                const quint32* row = reinterpret_cast<const quint32*>(_dynamic.Image.constScanLine(y)) + t.left();
+                held = std::any_of(row, row + t.width(), [](quint32 v) { return v != 0; });
             }
-            return false;
-        };
-        const auto same = [](const QImage& a, const QImage& b, const QRect& t) {
-            const size_t bytes = size_t(t.width()) * 4;
-            for (int y = t.top(); y <= t.bottom(); ++y)
-                if (std::memcmp(a.constScanLine(y) + size_t(t.left()) * 4, b.constScanLine(y) + size_t(t.left()) * 4, bytes) != 0)
-                    return false;
-            return true;
-        };
-        uchar* const work = _dynamicWork.bits();
-        const qsizetype workLine = _dynamicWork.bytesPerLine();
-        for (size_t k = 0; k < hashes.size(); ++k) {
-            const QRect t = tileRect(k);
-            if (hashes[k]) {
-                _dynamicPainted.append(t);
-                if (changed[k] && (moved || !same(_dynamicWork, _dynamic.Image, t)))
-                    _dynamic.Dirty.append(t);
-                continue;
-            }
-            if (holds(_dynamicWork, t))
+            if (held) {
                 for (int y = t.top(); y <= t.bottom(); ++y)
-                    std::memset(work + qsizetype(y) * workLine + qsizetype(t.left()) * 4, 0, size_t(t.width()) * 4);
-            if (changed[k] && holds(_dynamic.Image, t))
+                    std::memset(_dynamic.Image.scanLine(y) + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
                 _dynamic.Dirty.append(t);
-        }
-        // The layer's pixels lie only on the tiles its last pass hashed: those are the next work image's to clear.
-        std::swap(_dynamic.Image, _dynamicWork);
-        _workUsed.assign(_dynamicHashes.size(), 0);
-        for (size_t k = 0; k < _dynamicHashes.size(); ++k)
-            _workUsed[k] = _dynamicHashes[k] != 0;
-    } else {
-        for (size_t k = 0; k < hashes.size(); ++k) {
-            const QRect t = tileRect(k);
-            if (hashes[k])
-                _dynamicPainted.append(t);
-            if (!changed[k])
-                continue;
-            if (!hashes[k]) {
-                // Nothing left on it: the work image may hold strokes of neighbours there.
-                bool held = false;
-                for (int y = t.top(); y <= t.bottom() && !held; ++y) {
-                    const quint32* row = reinterpret_cast<const quint32*>(_dynamic.Image.constScanLine(y)) + t.left();
-                    held = std::any_of(row, row + t.width(), [](quint32 v) { return v != 0; });
-                }
-                if (held) {
-                    for (int y = t.top(); y <= t.bottom(); ++y)
-                        std::memset(_dynamic.Image.scanLine(y) + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
-                    _dynamic.Dirty.append(t);
-                }
-                continue;
             }
-            if (TakeChangedTile(_dynamicWork, _dynamic.Image, t) || fresh)
-                _dynamic.Dirty.append(t);
+            continue;
         }
+        if (TakeChangedTile(_dynamicWork, _dynamic.Image, t) || fresh)
+            _dynamic.Dirty.append(t);
     }
     _dynamicHashes = std::move(hashes);
     ++_dynamic.Revision;

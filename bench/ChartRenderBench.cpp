@@ -227,18 +227,23 @@ void Window(double pitch) {
         if (!dump.isEmpty() && (i < 4 || i % 37 == 0))
             window.grabWindow().save(QStringLiteral("%1/%2-%3-%4.png").arg(dump).arg(pitch).arg(QLatin1String(what)).arg(i));
     };
+    // 300 ticks, each waited for until swapped; the pieces handed over per frame.
+    const auto ticks = [&](Phases& into, const char* what) {
+        const qint64 before = host->Uploads();
+        for (int i = 0; i < 300; ++i) {
+            Tick(s, i);
+            fc.Requested = fc.Now();
+            host->RequestFrame();
+            if (!waitFrame())
+                break;
+            into.Add(fc);
+            dumpShown(what, i);
+        }
+        return double(host->Uploads() - before) / std::max<qsizetype>(1, into.Work.size());
+    };
     Phases tick, cross;
+    const double tickUploads = ticks(tick, "tick");
     qint64 uploads = host->Uploads();
-    for (int i = 0; i < 300; ++i) {
-        Tick(s, i);
-        fc.Requested = fc.Now();
-        host->RequestFrame();
-        if (!waitFrame())
-            break;
-        tick.Add(fc);
-        dumpShown("tick", i);
-    }
-    const double tickUploads = double(host->Uploads() - uploads) / std::max<qsizetype>(1, tick.Work.size());
     uploads = host->Uploads();
     for (int i = 0; i < 300; ++i) {
         s.Input.Hover = QPointF(200 + (i * 7) % 1200, 100 + (i * 3) % 600);
@@ -250,19 +255,9 @@ void Window(double pitch) {
         dumpShown("cross", i);
     }
     const double crossUploads = double(host->Uploads() - uploads) / std::max<qsizetype>(1, cross.Work.size());
-    uploads = host->Uploads();
     // Ticks under the crosshair (the pointer rests on the chart): each frame paints the crosshair over the new frame.
     Phases tickCross;
-    for (int i = 0; i < 300; ++i) {
-        Tick(s, i);
-        fc.Requested = fc.Now();
-        host->RequestFrame();
-        if (!waitFrame())
-            break;
-        tickCross.Add(fc);
-        dumpShown("tickcross", i);
-    }
-    const double tickCrossUploads = double(host->Uploads() - uploads) / std::max<qsizetype>(1, tickCross.Work.size());
+    const double tickCrossUploads = ticks(tickCross, "tickcross");
     const auto show = [](const char* what, const Phases& p, double uploadsPer) {
         const Figures work = Of(p.Work), cpu = Of(p.WorkCpu), sync = Of(p.Sync), render = Of(p.Render), polish = Of(p.Polish),
                       swap = Of(p.Swap), wait = Of(p.Wait), waitCpu = Of(p.WaitCpu), wall = Of(p.WallFrame), wallSync = Of(p.WallSync);

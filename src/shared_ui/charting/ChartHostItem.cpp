@@ -81,15 +81,22 @@ qint64 ChartHostItem::Uploads() const {
 void ChartHostItem::updatePolish() {
     if (!_logic || (!_frameWanted && !_crossWanted))
         return;
-    _pending = std::make_unique<ChartFrameInput>(_logic->TakeFrame(size(), _frameWanted));
+    // A second polish before the scene graph synced replaces the input it took: a frame taken then still has to be
+    // painted, and its static rebuild must not be lost (the control's dirty mark was consumed by the first take).
+    const bool unpainted = _pending && _pendingFrame;
+    const bool frame = _frameWanted || unpainted;
+    const bool staticDirty = unpainted && _pending->StaticDirty;
+    const bool cross = _crossWanted || (_pending && _pendingCross);
+    _pending = std::make_unique<ChartFrameInput>(_logic->TakeFrame(size(), frame));
+    _pending->StaticDirty = _pending->StaticDirty || staticDirty;
     if (_pending->ShowCountdown != _countdownTimer.isActive()) {
         if (_pending->ShowCountdown)
             _countdownTimer.start();
         else
             _countdownTimer.stop();
     }
-    _pendingFrame = _frameWanted;
-    _pendingCross = _crossWanted || _frameWanted;
+    _pendingFrame = frame;
+    _pendingCross = cross || frame;
     _frameWanted = false;
     _crossWanted = false;
 }

@@ -182,7 +182,11 @@ protected:
     bool NextFrame() {
         QSignalSpy swapped(window->Window(), &QQuickWindow::frameSwapped);
         window->Window()->update();
-        return swapped.wait(2000);
+        if (!swapped.wait(2000))
+            return false;
+        // What the frame posted back (a chart's painted layout and hit lists) arrives before the test reads it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        return true;
     }
 
     void Shot(const QString& name, app::MainWindow* of = nullptr) {

@@ -277,4 +277,37 @@ TEST_F(ChartWindow, AThemeSwitchRepaintsEveryLayer) {
     EXPECT_EQ(item->Counters().DrawingsRebuilds, before.DrawingsRebuilds + 1);
 }
 
+// A layout polishing its children can polish the chart twice before the scene graph syncs; the second take must
+// keep the first one's frame and its static rebuild, or the chart keeps showing the old candles' range.
+TEST_F(ChartWindow, ASecondPolishBeforeThePaintKeepsTheFrameAndItsStaticRebuild) {
+    struct Case {
+        const char* name;
+        std::function<void()> again;
+    };
+    const Case cases[] = {
+        {"another frame", [&] { item->RequestFrame(); }},
+        {"a crosshair only", [&] { item->RequestCrosshair(); }},
+    };
+    double base = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        base *= 2;
+        auto moved = std::make_shared<ondel::charting::CandleSeries>(QStringLiteral("XAUUSD"), QStringLiteral("H1"));
+        QList<ondel::api::CandleRow> rows;
+        for (int i = 0; i < 200; ++i)
+            rows.append({qint64(i) * 3600000, base, base + 2, base - 2, base + 1, 0, 10});
+        moved->Load(rows);
+        const auto before = item->Counters();
+        QSignalSpy painted(item, &ChartHostItem::FramePainted);
+        chart().SetSeries(moved, 2);
+        item->ensurePolished();
+        c.again();
+        item->ensurePolished();
+        ASSERT_TRUE(painted.wait(2000));
+        EXPECT_EQ(item->Counters().StaticRebuilds, before.StaticRebuilds + 1);
+        EXPECT_GT(chart().Layout().Lo, base - 10);
+        EXPECT_LT(chart().Layout().Hi, base + 10);
+    }
+}
+
 }  // namespace

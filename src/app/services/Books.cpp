@@ -1132,7 +1132,9 @@ QString Books::StatementPeriod(const QString& range, const QString& from, const 
     return period;
 }
 
-std::optional<trading::StatementExport> Books::BuildStatement() const {
+std::optional<trading::StatementExport> Books::BuildStatement() const { return BuildStatement(std::nullopt); }
+
+std::optional<trading::StatementExport> Books::BuildStatement(const std::optional<api::PeriodSummary>& fetched) const {
     if (!_s.Account)
         return std::nullopt;
     const DockViewModel* dock = _s.Vm ? _s.Vm->Dock() : nullptr;
@@ -1147,9 +1149,12 @@ std::optional<trading::StatementExport> Books::BuildStatement() const {
 
     std::optional<trading::StatementExport::Period> summary;
     const bool allSymbols = symbol.isEmpty() || symbol == u"ALL";
-    if (allSymbols && _s.HistorySummary && _s.HistorySummaryKey == HistorySummaryKey()) {
+    const api::PeriodSummary* held = fetched                                                                 ? &*fetched
+                                     : _s.HistorySummary && _s.HistorySummaryKey == HistorySummaryKey() ? &*_s.HistorySummary
+                                                                                                          : nullptr;
+    if (allSymbols && held) {
         summary = trading::StatementExport::Period{
-            *_s.HistorySummary, trading::InitialFunding::In(_s.CashLedger, _s.HistorySince, _s.HistoryUntil),
+            *held, trading::InitialFunding::In(_s.CashLedger, _s.HistorySince, _s.HistoryUntil),
             trading::InitialFunding::CashFlow(_s.CashLedger, _s.HistorySince, _s.HistoryUntil)};
     }
     const QList<api::HistoryRow> deals =
@@ -1179,12 +1184,13 @@ QCoro::Task<std::optional<trading::StatementExport>> Books::BuildStatementAsync(
     auto answer = co_await FetchSummary(*_s.Api, _s.HistorySince, _s.HistoryUntil);
     if (life.expired() || !StillFor(account))
         co_return std::nullopt;
-    if (answer.Ok()) {
-        _s.HistorySummary = answer.Value();
-        _s.HistorySummaryKey = key;
-        RenderHistorySummary(answer.Value());
-    }
-    co_return BuildStatement();
+    if (!answer.Ok())
+        co_return BuildStatement();
+    _s.HistorySummary = answer.Value();
+    _s.HistorySummaryKey = key;
+    RenderHistorySummary(answer.Value());
+    // The summary fetched for this statement goes in even when a history refresh landed meanwhile.
+    co_return BuildStatement(answer.Value());
 }
 
 // ---- audit --------------------------------------------------------------------------------------------------

@@ -124,6 +124,8 @@ signals:
     void OrdersChanged();
 
 private:
+    // The statement with the period summary given (fetched for it) or, with none, the held one when it fits.
+    std::optional<trading::StatementExport> BuildStatement(const std::optional<api::PeriodSummary>& fetched) const;
     void OnHistoryChanged();
     struct Scope {
         QString Account;

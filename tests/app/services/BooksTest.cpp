@@ -557,6 +557,32 @@ TEST_F(BooksTest, StatementCarriesThePeriodSummaryOnlyWhenAllSymbolsAreShown) {
     EXPECT_EQ(statement->Rows().size(), 2);
 }
 
+// A history refresh that lands while the statement waits for its period summary still leaves the summary in.
+TEST_F(BooksTest, AStatementKeepsItsSummaryWhenTheHistoryRefreshesMeanwhile) {
+    State().LiveHost = Host();
+    Await(Book().RefreshAccountAsync());
+    ASSERT_TRUE(State().Account.has_value());
+    vm->SetAccountNumber(account.Number);
+    Close(Buy(QStringLiteral("EURUSD")));
+    Await(Book().RefreshHistoryAsync());
+    Book().ApplyHistoryRange(QStringLiteral("ALL"));
+    ASSERT_EQ(Dock().History().Count(), 1);
+
+    Control("/dev/fault", QStringLiteral(R"({"path":"/api/trade/summary","delayMs":900,"count":1})"));
+    std::optional<std::optional<ondel::trading::StatementExport>> statement;
+    auto building = [](ondel::app::Books& book, auto& into) -> QCoro::Task<void> {
+        into = co_await book.BuildStatementAsync();
+    }(Book(), statement);
+    QTest::qWait(150);
+    const quint32 version = State().HistoryVersion;
+    Close(Buy(QStringLiteral("USDJPY")));
+    Await(Book().RefreshHistoryAsync());
+    ASSERT_NE(State().HistoryVersion, version) << "the refresh landed while the summary was on its way";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return statement.has_value(); }, 5000));
+    ASSERT_TRUE(statement->has_value());
+    EXPECT_TRUE((*statement)->Summary().has_value());
+}
+
 TEST_F(BooksTest, FailedTransactionsRequestKeepsThePreviousLedger) {
     State().LiveHost = Host();
     Await(Book().RefreshAccountAsync());

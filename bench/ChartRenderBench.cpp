@@ -16,7 +16,10 @@
 #include "../tests/shared_ui/charting/ChartScene.h"
 #include "shared_ui/Theme.h"
 #include "BusyChart.h"
+#include "shared_ui/charting/ChartControlHost.h"
 #include "shared_ui/charting/ChartControlItem.h"
+#include "shared/charting/CandleSeries.h"
+#include "shared/charting/ChartControl.h"
 #include "shared_ui/charting/ChartHostItem.h"
 #include "shared_ui/charting/ChartRenderer.h"
 
@@ -89,17 +92,44 @@ void Canvas(double pitch, qreal dpr, const QString& only = {}) {
         tick.append(t.nsecsElapsed() / 1e6);
     }
     const double tilesPerTick = ticks > 0 ? double(r.Counters().DynamicTilesDrawn - tilesBefore) / ticks : 0;
-    // The same ticks as the chart control marks them: a tick that patches the last bar of a chart with studies asks
-    // for the static layer again (ChartControl::ApplyTick), since only the volume and EMA tails are dynamic. The
-    // figure above keeps the static layer, which the terminal does only on a chart without studies.
+    // The same ticks through a chart control holding the same candles and studies: its ApplyTick decides whether
+    // the static layer is painted again, from the view the renderer last published to it, as in the terminal.
     QList<double> controlTick;
+    auto series = std::make_shared<ondel::charting::CandleSeries>(s.Model->Symbol, s.Model->Tf);
+    {
+        QList<ondel::api::CandleRow> rows;
+        for (qsizetype i = 0; i < s.Model->Candles->size(); ++i) {
+            const auto& k = (*s.Model->Candles)[i];
+            rows.append({s.Model->BucketStarts->at(i), k.O, k.H, k.L, k.C, 0, qint64(k.V)});
+        }
+        series->Load(rows);
+    }
+    ondel::charting::ChartControl control;
+    control.SetSize(Size.width(), Size.height());
+    control.SetSeries(series, s.Model->Digits);
+    control.Model().SetStudies(s.Model->Studies());
+    ChartFrameInput controlIn = s.Input;
+    controlIn.Model = &control.Model();
+    controlIn.StaticDirty = control.ConsumeDirty();
+    const auto publish = [&] {
+        auto [layout, hits] = ChartControlHost::HitsOf(*r.Output(), control.Model().Studies());
+        control.PublishFrame(layout, std::move(hits));
+    };
+    r.Render(controlIn, Size, dpr);
+    publish();
     const qint64 staticBefore = r.Counters().StaticRebuilds;
     for (int i = 0; i < ticks / 3; ++i) {
-        Tick(s, i);
-        s.Input.StaticDirty = !s.Model->Studies().isEmpty();
+        const double price = series->Candles().last().C + (i % 2 ? 1 : -1) * 0.00001;
+        control.ApplyTick(price, series->LastBucketStartMs(), nullptr);
+        for (ondel::charting::PositionOverlay& p : controlIn.OtherPositions)
+            p.LivePnl = (price - p.OpenPrice) * p.ContractSize * p.Volume * (p.IsBuy ? 1 : -1);
+        ++controlIn.FrameVersion;
+        controlIn.StaticDirty = control.ConsumeDirty();
+        controlIn.NowMs += 16;
         t.start();
-        r.Render(s.Input, Size, dpr);
+        r.Render(controlIn, Size, dpr);
         controlTick.append(t.nsecsElapsed() / 1e6);
+        publish();
     }
     const qint64 controlStatic = r.Counters().StaticRebuilds - staticBefore;
     const ChartRenderCounters beforeZoom = r.Counters();

@@ -87,7 +87,9 @@ CandleSeries::TickEffect ChartControl::ApplyTick(double price, qint64 candleMs, 
     const auto effect = _series->ApplyTick(price, candleMs, tick);
     if (effect == CandleSeries::TickEffect::PatchedLast) {
         _model.PatchLastEma();
-        if (!_model.Studies().isEmpty() || LiveCandleNeedsRefit())
+        // Studies paint their live bar and legend values with the dynamic pass; the renderer itself sees a study's
+        // range move.
+        if (LiveCandleNeedsRefit())
             MarkDirty();
         else
             MarkTickOnly();

@@ -29,6 +29,13 @@ struct ChartFrameOutput {
     double CachedPitch = 7;
     float CachedMainH = 0;
     double CachedVolHi = 0;
+    // Each sub-pane as the static layer painted it: its rows and value range. The dynamic pass draws the live
+    // bar's part and the legend rows with the same mapping.
+    struct Pane {
+        float Top = 0, Height = 0;
+        double Lo = 0, Hi = 1;
+    };
+    QList<Pane> CachedPanes;
 
     // Legend (rectangles in control units).
     struct LegendRow {

@@ -9,6 +9,7 @@
 #include "shared_ui/charting/DrawingsPainter.h"
 #include "shared_ui/charting/DynamicPainter.h"
 #include "shared_ui/charting/StaticLayerPainter.h"
+#include "shared_ui/charting/StudyPainter.h"
 #include "shared_ui/charting/TradeMarksPainter.h"
 
 #include <QElapsedTimer>
@@ -145,8 +146,15 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     auto out = std::make_shared<ChartFrameOutput>();
     // The trade history is painted with the static layer: a new list or its toggle rebuilds it.
     const quint32 history = TradeMarksPainter::HistorySignature(in, in.Model->Visual().ShowTradeHistory);
-    const bool rebuild = in.StaticDirty || !same || !p.HasView || _static.Image.size() != pixels ||
-                         history != p.HistorySignature;
+    bool rebuild = in.StaticDirty || !same || !p.HasView || _static.Image.size() != pixels ||
+                   history != p.HistorySignature;
+    if (!rebuild) {
+        // A tick moves a study's live value: its sub-pane's range or the volume high may move with it.
+        const int n = int(in.Model->Candles->size());
+        const int first = std::max(0, int(std::floor(std::clamp(p.StaticOut.CachedLeftGlobal, -1e9, 1e9))));
+        const int end = std::min(n, first + std::max(0, in.Viewport.VisibleCount(float(size.width()))) + 2);
+        rebuild = !StudyPainter::RangesHold(*in.Model, first, end, p.StaticOut);
+    }
     p.HistorySignature = history;
     QElapsedTimer clock;
     clock.start();

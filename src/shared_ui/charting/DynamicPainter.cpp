@@ -414,6 +414,7 @@ void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* c
     if (f.M.Candles->isEmpty())
         return;
     LiveBar(f, c);
+    StudyPainter::Live(f, c);
     if (!f.In.Compact)
         OrderAxisPlates(f, c);
     PricePlates(f, c);

@@ -241,7 +241,7 @@ void StaticLayerPainter::Paint(ChartFrame& f, ChartCanvas& c) {
     const auto overlays = f.M.Overlays();
     for (const auto& [study, result] : overlays)
         if (study->Kind == charting::IndicatorKind::VOL) {
-            f.Out.CachedVolHi = StudyPainter::VolumeHi(*result, f.First, f.End);
+            f.Out.CachedVolHi = StudyPainter::VolumeHi(*result, f.First, f.End, f.Bars() - 1);
             StudyPainter::VolumeOverlay(f, c, *result, f.First, f.LastStatic, f.Out.CachedVolHi);
         }
     const auto& candles = *f.M.Candles;
@@ -255,8 +255,6 @@ void StaticLayerPainter::Paint(ChartFrame& f, ChartCanvas& c) {
         Ema(f, c, f.M.Ema20Array, f.First, f.LastStatic, f.Paints.Ema20Paint);
         Ema(f, c, f.M.Ema50Array, f.First, f.LastStatic, f.Paints.Ema50Paint);
     }
-    f.Out.LegendHits.clear();
-    f.Out.LegendRows.clear();
     for (const auto& [study, result] : overlays)
         StudyPainter::Overlay(f, c, *study, *result, f.First, f.LastStatic);
     c.Restore();
@@ -265,12 +263,11 @@ void StaticLayerPainter::Paint(ChartFrame& f, ChartCanvas& c) {
     ScaleLines(f, c);
     const auto panes = f.M.Subpanes();
     float top = f.MainH;
+    f.Out.CachedPanes.clear();
     for (const auto& [study, result] : panes) {
-        StudyPainter::Subpane(f, c, *study, *result, f.First, f.End, top, float(f.In.SubpaneHeight));
+        StudyPainter::Subpane(f, c, *study, *result, f.First, f.End, f.LastStatic, top, float(f.In.SubpaneHeight));
         top += float(f.In.SubpaneHeight);
     }
-    if (!f.M.Studies().isEmpty())
-        StudyPainter::Legend(f, c, f.End - 1);
 }
 
 }  // namespace ondel::chartui

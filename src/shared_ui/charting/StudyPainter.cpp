@@ -73,14 +73,14 @@ void StudyPainter::Overlay(const ChartFrame& f, ChartCanvas& c, const charting::
     }
 }
 
-double StudyPainter::VolumeHi(const charting::IndicatorResult& result, int first, int end) {
+double StudyPainter::VolumeHi(const charting::IndicatorResult& result, int first, int end, int live) {
     const auto& v = StudyValues(result, 0);
     if (result.Lines.isEmpty())
         return 1;
     double hi = 0;
     for (int i = std::max(0, first); i < end && size_t(i) < v.size(); ++i)
         if (std::isfinite(v[size_t(i)]))
-            hi = std::max(hi, v[size_t(i)]);
+            hi = std::max(hi, i == live ? v[size_t(i)] * LiveVolumeRoom : v[size_t(i)]);
     return hi > 0 ? hi : 1;
 }
 
@@ -112,15 +112,10 @@ void StudyPainter::VolumeOverlay(const ChartFrame& f, ChartCanvas& c, const char
     c.RoundBars(bars, fills, bw >= 3 ? edges : nullptr);
 }
 
-float StudyPainter::Subpane(ChartFrame& f, ChartCanvas& c, const charting::ActiveIndicator& study,
-                            const charting::IndicatorResult& result, int first, int end, float top, float height) {
-    const auto& p = f.Paints;
-    const bool vol = study.Kind == IndicatorKind::VOL;
-    if (!vol)
-        c.Line(0, top, f.W, top, p.PaneSep);
-    const float yTop = top + 16, yBottom = top + height - 6;
+std::pair<double, double> StudyPainter::SubpaneRange(const charting::ActiveIndicator& study,
+                                                     const charting::IndicatorResult& result, int first, int end) {
     double lo = 0, hi = 1;
-    if (vol) {
+    if (study.Kind == IndicatorKind::VOL) {
         hi = 0;
         const auto& v = StudyValues(result, 0);
         for (int i = std::max(0, first); i < end && size_t(i) < v.size(); ++i)
@@ -152,8 +147,63 @@ float StudyPainter::Subpane(ChartFrame& f, ChartCanvas& c, const charting::Activ
         hi = result.RangeHi;
     }
     // The same guard as the price pane: a flat or huge range still maps.
-    std::tie(lo, hi) = ChartFrame::SafeRange(lo, hi, 6);
-    const auto y = [&](double v) { return yTop + (yBottom - yTop) * (hi - v) / (hi - lo); };
+    return ChartFrame::SafeRange(lo, hi, 6);
+}
+
+namespace {
+
+struct PaneRows {
+    float YTop, YBottom;
+    double Lo, Hi;
+    double operator()(double v) const { return YTop + (YBottom - YTop) * (Hi - v) / (Hi - Lo); }
+};
+
+PaneRows RowsOf(const ChartFrameOutput::Pane& pane) {
+    return {pane.Top + 16, pane.Top + pane.Height - 6, pane.Lo, pane.Hi};
+}
+
+QRectF PaneClip(const ChartFrame& f, const ChartFrameOutput::Pane& pane) {
+    return QRectF(QPointF(0, pane.Top + 1), QPointF(f.PlotRight(), pane.Top + pane.Height));
+}
+
+const ChartPaint& LineBase(const ChartPaints& p, const charting::ActiveIndicator& study, int n) {
+    return n == 0   ? p.StudyA
+           : n == 1 ? (study.Kind == IndicatorKind::MACD ? p.StudyC : p.StudyB)
+                    : p.StudyC;
+}
+
+// One histogram bar of a sub-pane, or nothing for a bar it skips.
+void HistogramBar(const ChartFrame& f, ChartCanvas& c, const charting::IndicatorLine& line, double val, int i,
+                  const PaneRows& y) {
+    const auto& p = f.Paints;
+    if (!std::isfinite(val))
+        return;
+    ChartPaint paint;
+    if (line.Up) {
+        if (val <= 0)
+            return;
+        paint = p.VolumePaint(StudyUp(line, i));
+    } else {
+        paint = val >= 0 ? p.HistUp : p.HistDown;
+    }
+    const double half = f.Out.CachedPitch / 7 * 2.2;
+    const double z = y(0), yv = y(val);
+    c.FillRect(QRectF(f.X(i) - half, std::min(yv, z), std::max(1.0, 2 * half), std::max(1.0, std::abs(yv - z))), paint);
+}
+
+}  // namespace
+
+void StudyPainter::Subpane(ChartFrame& f, ChartCanvas& c, const charting::ActiveIndicator& study,
+                           const charting::IndicatorResult& result, int first, int end, int last, float top,
+                           float height) {
+    const auto& p = f.Paints;
+    const bool vol = study.Kind == IndicatorKind::VOL;
+    if (!vol)
+        c.Line(0, top, f.W, top, p.PaneSep);
+    const auto [lo, hi] = SubpaneRange(study, result, first, end);
+    const ChartFrameOutput::Pane pane{top, height, lo, hi};
+    f.Out.CachedPanes.append(pane);
+    const PaneRows y = RowsOf(pane);
     std::vector<double> levels;
     if (study.Params)
         levels = charting::Indicators::Levels(study.Kind, *study.Params);
@@ -168,56 +218,100 @@ float StudyPainter::Subpane(ChartFrame& f, ChartCanvas& c, const charting::Activ
         c.Line(0, y(v), f.PlotRight(), y(v), rsi ? p.RsiLevelPaint(middle) : p.PaneRef);
     }
     const float ax = f.PlotRight() + 6;
-    c.Text(vol ? ChartPaints::VolText(hi / 1.08) : ChartPaints::Hash2(hi), ax, yTop + 4, p.ScaleText);
-    c.Text(vol ? QStringLiteral("0") : ChartPaints::Hash2(lo), ax, yBottom, p.ScaleText);
+    c.Text(vol ? ChartPaints::VolText(hi / 1.08) : ChartPaints::Hash2(hi), ax, y.YTop + 4, p.ScaleText);
+    c.Text(vol ? QStringLiteral("0") : ChartPaints::Hash2(lo), ax, y.YBottom, p.ScaleText);
     if (rsi)
         for (size_t k = 0; k < levels.size() && k < 16; ++k)
             if (lo < levels[k] && levels[k] < hi)
                 LevelLabel(f, c, ChartPaints::Hash2(levels[k]), f.PlotRight(), float(y(levels[k])));
     c.Save();
-    c.ClipRect(QRectF(QPointF(0, top + 1), QPointF(f.PlotRight(), top + height)));
-    const double z = y(0);
+    c.ClipRect(PaneClip(f, pane));
+    const int to = std::min(end, last);
     for (int n = 0; n < result.Lines.size(); ++n) {
         const auto& line = result.Lines[n];
         const auto& v = StudyValues(result, n);
         if (line.IsHistogram) {
-            const double half = f.Out.CachedPitch / 7 * 2.2;
-            for (int i = std::max(0, first); i < end && size_t(i) < v.size(); ++i) {
-                const double val = v[size_t(i)];
-                if (!std::isfinite(val))
-                    continue;
-                ChartPaint paint;
-                if (line.Up) {
-                    if (val <= 0)
-                        continue;
-                    paint = p.VolumePaint(StudyUp(line, i));
-                } else {
-                    paint = val >= 0 ? p.HistUp : p.HistDown;
-                }
-                const double yv = y(val);
-                c.FillRect(QRectF(f.X(i) - half, std::min(yv, z), std::max(1.0, 2 * half), std::max(1.0, std::abs(yv - z))),
-                           paint);
-            }
+            for (int i = std::max(0, first); i < to && size_t(i) < v.size(); ++i)
+                HistogramBar(f, c, line, v[size_t(i)], i, y);
             continue;
         }
-        const ChartPaint& base = n == 0 ? p.StudyA
-                                 : n == 1 ? (study.Kind == IndicatorKind::MACD ? p.StudyC : p.StudyB)
-                                          : p.StudyC;
-        Polyline(f, c, v, first, end, y, p.Styled(base, study.Style, n == 0));
+        Polyline(f, c, v, first, to, y, p.Styled(LineBase(p, study, n), study.Style, n == 0));
     }
     c.Restore();
-    const auto& v0 = StudyValues(result, 0);
-    const int i = std::min(int(v0.size()), end) - 1;
-    QString text = study.LegendLabel();
-    for (int n = 0; n < result.Lines.size() && i >= 0; ++n) {
-        const auto& v = StudyValues(result, n);
-        if (size_t(i) >= v.size() || !std::isfinite(v[size_t(i)]))
-            continue;
-        const auto& line = result.Lines[n];
-        const QString name = vol && line.Name == study.Label() ? QString() : line.Name + u' ';
-        text += QStringLiteral("  ") + name + (vol ? ChartPaints::VolText(v[size_t(i)]) : ChartPaints::Hash2(v[size_t(i)]));
+}
+
+void StudyPainter::Live(ChartFrame& f, ChartCanvas& c) {
+    const auto& p = f.Paints;
+    if (f.M.Studies().isEmpty())
+        return;
+    const auto panes = f.M.Subpanes();
+    const bool painted = panes.size() == f.Out.CachedPanes.size();
+    // The live bar, when the view holds it: the static layer stopped one bar before it.
+    const int d = f.Bars() - 1;
+    if (painted && d >= std::max(0, f.First) && d < f.End && f.LastStatic == d) {
+        for (qsizetype k = 0; k < panes.size(); ++k) {
+            const auto& [study, result] = panes[k];
+            const ChartFrameOutput::Pane& pane = f.Out.CachedPanes[k];
+            const PaneRows y = RowsOf(pane);
+            c.Save();
+            c.ClipRect(PaneClip(f, pane));
+            for (int n = 0; n < result->Lines.size(); ++n) {
+                const auto& line = result->Lines[n];
+                const auto& v = StudyValues(*result, n);
+                if (size_t(d) >= v.size())
+                    continue;
+                if (line.IsHistogram)
+                    HistogramBar(f, c, line, v[size_t(d)], d, y);
+                else
+                    Polyline(f, c, v, d - 1, d + 1, y, p.Styled(LineBase(p, *study, n), study->Style, n == 0));
+            }
+            c.Restore();
+        }
     }
-    return LegendRow(f, c, study, text, 6, top + 12, p.LegendMut);
+    Legend(f, c, f.End - 1);
+    if (!painted)
+        return;
+    for (qsizetype k = 0; k < panes.size(); ++k) {
+        const auto& [study, result] = panes[k];
+        const bool vol = study->Kind == IndicatorKind::VOL;
+        const auto& v0 = StudyValues(*result, 0);
+        const int i = std::min(int(v0.size()), f.End) - 1;
+        QString text = study->LegendLabel();
+        for (int n = 0; n < result->Lines.size() && i >= 0; ++n) {
+            const auto& v = StudyValues(*result, n);
+            if (size_t(i) >= v.size() || !std::isfinite(v[size_t(i)]))
+                continue;
+            const auto& line = result->Lines[n];
+            const QString name = vol && line.Name == study->Label() ? QString() : line.Name + u' ';
+            text += QStringLiteral("  ") + name + (vol ? ChartPaints::VolText(v[size_t(i)]) : ChartPaints::Hash2(v[size_t(i)]));
+        }
+        LegendRow(f, c, *study, text, 6, f.Out.CachedPanes[k].Top + 12, p.LegendMut);
+    }
+}
+
+bool StudyPainter::RangesHold(const charting::ChartModel& m, int first, int end, const ChartFrameOutput& painted) {
+    const int d = int(m.Candles->size()) - 1;
+    if (m.Studies().isEmpty() || d < std::max(0, first) || d >= end)
+        return true;
+    const auto at = [d](const charting::IndicatorResult& r, int n) {
+        const auto& v = StudyValues(r, n);
+        return size_t(d) < v.size() ? v[size_t(d)] : std::numeric_limits<double>::quiet_NaN();
+    };
+    for (const auto& [study, result] : m.Overlays())
+        if (study->Kind == IndicatorKind::VOL && at(*result, 0) > painted.CachedVolHi)
+            return false;
+    const auto panes = m.Subpanes();
+    if (panes.size() != painted.CachedPanes.size())
+        return false;
+    for (qsizetype k = 0; k < panes.size(); ++k) {
+        const ChartFrameOutput::Pane& pane = painted.CachedPanes[k];
+        for (int n = 0; n < panes[k].second->Lines.size(); ++n) {
+            const double v = at(*panes[k].second, n);
+            if (std::isfinite(v) && (v < pane.Lo || v > pane.Hi))
+                return false;
+        }
+    }
+    return true;
 }
 
 void StudyPainter::LevelLabel(const ChartFrame& f, ChartCanvas& c, const QString& text, float axisX, float y) {

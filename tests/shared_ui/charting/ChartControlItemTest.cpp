@@ -310,4 +310,53 @@ TEST_F(ChartWindow, ASecondPolishBeforeThePaintKeepsTheFrameAndItsStaticRebuild)
     }
 }
 
+// With studies on, ticks inside the ranges repaint only the dynamic pass: the studies' live bar and legend values
+// are drawn there, and the static layer comes again only when a tick leaves a range (here the volume high).
+TEST_F(ChartWindow, TicksOnAChartWithStudiesRebuildNoLayerUntilARangeIsLeft) {
+    using ondel::charting::ActiveIndicator;
+    using ondel::charting::IndicatorKind;
+    // Earlier bars of 1,000 ticks each; the live bar has had 10.
+    QList<ondel::api::CandleRow> rows;
+    for (int i = 0; i < 300; ++i) {
+        const double c = 1.1 + 0.004 * std::sin(i / 9.0);
+        rows.append({qint64(i) * 3600000, c - 0.0002, c + 0.0006, c - 0.0006, c, 0, i == 299 ? 10 : 1000});
+    }
+    series = std::make_shared<ondel::charting::CandleSeries>(QStringLiteral("EURUSD"), QStringLiteral("H1"));
+    series->Load(rows);
+    chart().SetSeries(series, 5);
+    chart().SetStudies({ActiveIndicator::WithDefaults(IndicatorKind::VOL), ActiveIndicator::WithDefaults(IndicatorKind::BOLL),
+                        ActiveIndicator::WithDefaults(IndicatorKind::RSI)});
+    Settle();
+    const auto wait = [&] {
+        QSignalSpy painted(item, &ChartHostItem::FramePainted);
+        return painted.wait(2000);
+    };
+    const auto before = item->Counters();
+    const double close = series->Candles().last().C;
+    for (int i = 0; i < 600; ++i) {
+        chart().ApplyTick(close + (i % 2 ? 0.00002 : -0.00002), series->LastBucketStartMs(), nullptr);
+        if (i % 20 == 19)
+            ASSERT_TRUE(wait());
+    }
+    const auto ticked = item->Counters();
+    EXPECT_EQ(ticked.StaticRebuilds, before.StaticRebuilds);
+    EXPECT_EQ(ticked.DrawingsRebuilds, before.DrawingsRebuilds);
+    EXPECT_GE(ticked.Builds, before.Builds + 30);
+    EXPECT_EQ(item->LastOutput()->LegendRows.size(), 3) << "the price pane's two rows and the sub-pane's";
+
+    // Every tick adds one to the live bar's volume: past the view's highest bar it needs the static layer once, and
+    // the room it is then painted with holds the next ticks.
+    const double volHi = item->LastOutput()->CachedVolHi;
+    ASSERT_DOUBLE_EQ(volHi, 1000);
+    while (series->Candles().last().V <= volHi)
+        chart().ApplyTick(close, series->LastBucketStartMs(), nullptr);
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(item->Counters().StaticRebuilds, ticked.StaticRebuilds + 1);
+    EXPECT_DOUBLE_EQ(item->LastOutput()->CachedVolHi, series->Candles().last().V * 1.08);
+    for (int i = 0; i < 20; ++i)
+        chart().ApplyTick(close, series->LastBucketStartMs(), nullptr);
+    ASSERT_TRUE(wait());
+    EXPECT_EQ(item->Counters().StaticRebuilds, ticked.StaticRebuilds + 1);
+}
+
 }  // namespace

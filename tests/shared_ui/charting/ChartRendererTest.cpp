@@ -895,7 +895,8 @@ TEST(ChartRenderer, ADynamicPassDrawsOnlyTheTilesItChangedAndEndsAsAWholePaint) 
     Next(in);
     ASSERT_TRUE(r.Render(in, RendererSize, 1));
     EXPECT_GT(r.Counters().DynamicTilesDrawn, drawn);
-    EXPECT_LT((r.Counters().DynamicTilesDrawn - drawn) * 3, painted) << "the lines across the chart are kept";
+    // The legends' values and the sub-pane's live bar change with the tick; the lines across the chart are kept.
+    EXPECT_LT((r.Counters().DynamicTilesDrawn - drawn) * 2, painted) << "the lines across the chart are kept";
 
     const auto& k = *scene.Model->Candles;
     const OverlayStep steps[] = {

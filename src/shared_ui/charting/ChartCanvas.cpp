@@ -1659,6 +1659,18 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
     _p.restore();
 }
 
+void ChartCanvas::BlitAt(quint64 hash, int x, int y, const QImage& image) {
+    if (_tape && _tapeDepth == 0) {
+        ChartCanvasCall& call = _tape->emplace_back();
+        call.Kind = ChartCanvasCall::Op::Sprite;
+        call.Key = hash;
+        call.A = x;
+        call.B = y;
+        call.Image = image;
+    }
+    BlitSprite(hash, x, y, image);
+}
+
 void ChartCanvas::BlitSprite(quint64 hash, int x, int y, const QImage& image) {
     if (!TouchDevice(QRectF(x, y, image.width(), image.height()), [&] { return hash; }))
         return;

@@ -209,6 +209,12 @@ public:
     void Sprite(quint64 key, const QRectF& bounds, const std::function<void(ChartCanvas&)>& draw);
     // Sprites this thread's canvases have painted (not blitted) so far (tests, benchmarks).
     static qint64 SpritesPainted();
+    // An image of device pixels blended over at whole device pixels (x, y), ignoring the transform; `hash` names
+    // its pixels, as a sprite's key does. Kept on a tape as a sprite's blit.
+    void BlitAt(quint64 hash, int x, int y, const QImage& image);
+    // The transform to device pixels and the clip in device pixels.
+    const QTransform& Transform() const { return _s.T; }
+    const QRectF& DeviceClip() const { return _s.Clip; }
 
     QPainter& Painter() { return _p; }
 

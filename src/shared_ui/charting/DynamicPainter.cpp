@@ -401,6 +401,7 @@ bool ReplayTradingLines(ChartFrame& f, ChartCanvas& c, DynamicTradingCache& cach
     pass.KeptLabels = &kept;
     pass.Replaying = true;
     pass.NextBlock = 1;
+    pass.CandleImages = &cache.PlateCandles;
     if (f.In.Position || (!f.In.PendingOrders.isEmpty() && !f.In.Compact))
         f.Out.PnlAlways = cache.PnlAlways;
     LabelPlacer::Flush(f, c, pass);
@@ -433,6 +434,7 @@ void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* c
         if (cache)
             cache->Valid = false;
         DynamicPass pass;
+        pass.CandleImages = cache ? &cache->PlateCandles : nullptr;
         TradingLines(f, c, pass);
         c.Restore();
         return;
@@ -447,6 +449,7 @@ void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* c
     DynamicPass pass;
     pass.Kept = &cache->Runs;
     pass.KeptLabels = &cache->Labels;
+    pass.CandleImages = &cache->PlateCandles;
     cache->Labels = KeptTradingLabels();
     TradingLines(f, c, pass);
     cache->Made = std::move(key);

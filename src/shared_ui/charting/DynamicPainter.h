@@ -54,6 +54,8 @@ struct DynamicTradingCache {
     KeptTradingRuns Runs;
     KeptTradingLabels Labels;
     bool PnlAlways = false;   // the answer's, as the lines set it
+    // The candles under the position tags' plates, as images (see LabelPlacer::RedrawCandlesOver).
+    QHash<quint64, QImage> PlateCandles;
 
     static Key KeyOf(const ChartFrame& f);
 };

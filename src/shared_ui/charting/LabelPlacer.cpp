@@ -73,13 +73,86 @@ void LabelPlacer::TagPlate(const ChartFrame& f, ChartCanvas& c, float x, float k
     });
 }
 
-void LabelPlacer::RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& rects, DynamicPass* pass) {
+namespace {
+
+// Whether the candles' pixels are wholly opaque or untouched (no blending, no anti-aliasing), so that an image of
+// them blended over leaves exactly the pixels they would paint there; and what shapes them apart from the plate.
+std::optional<quint64> PlateCandlesLook(const ChartFrame& f, const ChartCanvas& c) {
+    const qreal s = c.ScaleX();
+    const QTransform& t = c.Transform();
+    if (t.type() > QTransform::TxScale || t.m11() != t.m22() || s != std::floor(s) || s > 4 ||
+        StaticLayerPainter::Style(f.M) != u"candles")
+        return std::nullopt;
+    const auto& p = f.Paints;
+    const auto solid = [](quint32 color) { return (color >> 24) == 0xFF || (color >> 24) == 0; };
+    for (const ChartPaint* paint : {&p.CUpFill, &p.CDownFill, &p.CUpWick, &p.CDownWick, &p.CUpBorder, &p.CDownBorder})
+        if (!solid(paint->Color))
+            return std::nullopt;
+    return qHashMulti(0x5043u, s, f.Out.CachedHi, f.Out.CachedLo, f.MainH, f.Out.CachedLeftGlobal, f.Out.CachedPitch,
+                      p.CUpFill.Color, p.CDownFill.Color, p.CUpWick.Color, p.CDownWick.Color, p.CUpBorder.Color,
+                      p.CDownBorder.Color);
+}
+
+}  // namespace
+
+void LabelPlacer::RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& rects, DynamicPass* pass,
+                                    QHash<quint64, QImage>* images) {
     const double pitch = f.Out.CachedPitch;
     const int n = f.Bars();
     if (rects.isEmpty() || StaticLayerPainter::Style(f.M) == u"line" || n == 0 || !(pitch > 0))
         return;
     const double left = f.Out.CachedLeftGlobal;
     const auto& candles = *f.M.Candles;
+    const std::optional<quint64> look = images ? PlateCandlesLook(f, c) : std::nullopt;
+    const auto under = [&](ChartCanvas& on, const QRectF& r, int from, int upto) {
+        on.Save();
+        on.ClipRect(r);
+        for (int i = from; i <= upto; ++i) {
+            // A candle whose rows lie wholly above or below the plate leaves every pixel of it as it was.
+            const auto& k = candles[i];
+            const double y0 = f.Y(k.H), y1 = f.Y(k.L), y2 = f.Y(k.O), y3 = f.Y(k.C);
+            const double hi = std::min(std::min(y0, y1), std::min(y2, y3)), lo = std::max(std::max(y0, y1), std::max(y2, y3));
+            if (std::isfinite(hi) && std::isfinite(lo) && (lo < r.top() - 4 || hi > r.bottom() + 4))
+                continue;
+            StaticLayerPainter::Candle(f, on, k, (i - left) * pitch + 4);
+        }
+        on.Restore();
+    };
+    // The plate's candles made once into an image at whole device pixels and blitted from then on; false when the
+    // image would not leave the same pixels.
+    const auto blitted = [&](const QRectF& r, int from, int upto) {
+        if (!look)
+            return false;
+        const qreal s = c.ScaleX();
+        const QRectF d = c.Transform().mapRect(r);
+        const QRectF clip = c.DeviceClip();
+        if (!(d.left() > -1e5 && d.right() < 1e5 && d.top() > -1e5 && d.bottom() < 1e5) || !clip.contains(d.adjusted(-1, -1, 1, 1)))
+            return false;
+        const int ox = int(std::floor(d.left())) - 1, oy = int(std::floor(d.top())) - 1;
+        const int w = int(std::ceil(d.right())) + 1 - ox, h = int(std::ceil(d.bottom())) + 1 - oy;
+        if (w > 1024 || h > 256)
+            return false;
+        static_assert(sizeof(charting::Candle) == 5 * sizeof(double));
+        const quint64 key = qHashMulti(*look, r.x(), r.y(), r.width(), r.height(), from, upto,
+                                       qHashBits(candles.constData() + from, size_t(upto - from + 1) * sizeof(charting::Candle)));
+        auto it = images->constFind(key);
+        if (it == images->constEnd()) {
+            QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                ChartCanvas on(image, s);
+                on.Translate(-ox / s, -oy / s);
+                if (on.Transform().dx() != -ox || on.Transform().dy() != -oy)
+                    return false;
+                under(on, r, from, upto);
+            }
+            if (images->size() >= 512)
+                images->clear();
+            it = images->insert(key, image);
+        }
+        c.BlitAt(key, ox, oy, *it);
+        return true;
+    };
     for (const QRectF& r : rects) {
         const double a = std::floor((r.left() - 4 - pitch) / pitch + left);
         const double b = std::ceil((r.right() - 4 + pitch) / pitch + left);
@@ -92,18 +165,8 @@ void LabelPlacer::RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const Q
             pass->CandlesFrom = std::min(pass->CandlesFrom, from);
             pass->CandlesTo = std::max(pass->CandlesTo, upto);
         }
-        c.Save();
-        c.ClipRect(r);
-        for (int i = from; i <= upto; ++i) {
-            // A candle whose rows lie wholly above or below the plate leaves every pixel of it as it was.
-            const auto& k = candles[i];
-            const double y0 = f.Y(k.H), y1 = f.Y(k.L), y2 = f.Y(k.O), y3 = f.Y(k.C);
-            const double hi = std::min(std::min(y0, y1), std::min(y2, y3)), lo = std::max(std::max(y0, y1), std::max(y2, y3));
-            if (std::isfinite(hi) && std::isfinite(lo) && (lo < r.top() - 4 || hi > r.bottom() + 4))
-                continue;
-            StaticLayerPainter::Candle(f, c, k, (i - left) * pitch + 4);
-        }
-        c.Restore();
+        if (from > upto || !blitted(r, from, upto))
+            under(c, r, from, upto);
         if (from <= to && to == n - 1) {
             if (pass && pass->Kept && !pass->Replaying)
                 pass->Kept->Hole(f, c, r);
@@ -454,7 +517,7 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
         for (qsizetype k = tagPlates; k < run.Plates.size(); ++k)
             run.PlateAt(k);
     });
-    RedrawCandlesOver(f, c, run.PlateRects(0, tagPlates), nullptr);
+    RedrawCandlesOver(f, c, run.PlateRects(0, tagPlates), nullptr, pass.CandleImages);
     keptRun([&] {
         RedrawCandlesOver(f, c, run.PlateRects(tagPlates, run.Plates.size()), &pass);
         // The tags' texts have no halo.

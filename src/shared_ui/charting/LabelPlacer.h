@@ -8,6 +8,8 @@
 #include "shared_ui/charting/ChartFrame.h"
 #include "shared_ui/charting/ChartFrameOutput.h"
 
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -111,6 +113,8 @@ struct DynamicPass {
     // pass plays them from there, with the labels other than the tags taken from KeptLabels.
     KeptTradingRuns* Kept = nullptr;
     KeptTradingLabels* KeptLabels = nullptr;
+    // The candles under the position tags' plates as images, by what shapes their pixels (none: painted each time).
+    QHash<quint64, QImage>* CandleImages = nullptr;
     bool Replaying = false;
     int NextBlock = 0;
 
@@ -135,7 +139,10 @@ public:
     static void TagPlate(const ChartFrame& f, ChartCanvas& c, float x, float k, float l, const ChartPaint& paint);
     // The last candle painted again inside `plate`.
     static void LastCandleUnder(const ChartFrame& f, ChartCanvas& c, const QRectF& plate);
-    static void RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& rects, DynamicPass* pass = nullptr);
+    // The candles under each of `rects` painted again, clipped to it. With `images`, those but the last are blitted
+    // from an image made once per plate, where that leaves the same pixels.
+    static void RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& rects, DynamicPass* pass = nullptr,
+                                  QHash<quint64, QImage>* images = nullptr);
     static void TagText(const ChartFrame& f, ChartCanvas& c, const QString& text, float x, float k,
                         const ChartPaint& paint, const std::optional<QList<charting::LabelRun>>& runs, bool halo);
     static const ChartPaint& RunPaint(const ChartFrame& f, const charting::LabelRun& run);

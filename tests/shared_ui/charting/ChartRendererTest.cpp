@@ -1018,6 +1018,20 @@ TEST(ChartRenderer, KeptTradingLabelsRepaintWhatMovesUnderAndOverThem) {
         {"every P/L moves after the close", [&](ChartScene& s) { movePnl(s); }},
         {"pointer on a summary or tag", [&](ChartScene& s) { s.Input.Hover = overPlate(); }},
         {"every P/L moves under the pointer", [&](ChartScene& s) { movePnl(s); }},
+        {"pointer gone again", [](ChartScene& s) { s.Input.Hover.reset(); }},
+        // The candles under the tags' plates are kept as images by what shapes them.
+        // Rising candles turn falling and back, within the range shown.
+        {"the candles under the tags change", [](ChartScene& s) {
+             auto& k = *s.Model->Candles;
+             for (qsizetype i = k.size() - 30; i < k.size() - 1; ++i)
+                 std::swap(k[i].O, k[i].C);
+         }},
+        {"every P/L moves over the changed candles", [&](ChartScene& s) { movePnl(s); }},
+        {"the candles under the tags change back", [](ChartScene& s) {
+             auto& k = *s.Model->Candles;
+             for (qsizetype i = k.size() - 30; i < k.size() - 1; ++i)
+                 std::swap(k[i].O, k[i].C);
+         }},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.Name);

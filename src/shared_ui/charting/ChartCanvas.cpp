@@ -1205,6 +1205,48 @@ inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
         d[i] = c + CanvasByteMul(d[i], ia);
 }
 
+// The pixels of a horizontal dash pattern along a span, each as CanvasBlendSpan blends it: `phase` is the pattern's
+// place at d[0], `on` of every `period` pixels drawn.
+inline void CanvasBlendDashedSpan(quint32* d, int n, quint32 c, int phase, int on, int period) {
+    const quint32 ia = 255 - (c >> 24);
+    int i = 0;
+#ifdef __SSE2__
+    if (period <= 64) {
+        // Four pixels at a time, blended whole and kept where the pattern is on.
+        quint32 pattern[64 + 4];
+        for (int j = 0; j < period + 4; ++j)
+            pattern[j] = j % period < on ? ~0u : 0u;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alpha = _mm_set1_epi16(short(ia));
+        const __m128i half = _mm_set1_epi16(0x80);
+        const __m128i colour = _mm_set1_epi32(int(c));
+        const auto mul = [&](__m128i v) {
+            v = _mm_mullo_epi16(v, alpha);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), half), 8);
+        };
+        for (; i + 4 <= n; i += 4) {
+            const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + phase));
+            phase += 4;
+            while (phase >= period)
+                phase -= period;
+            if (_mm_movemask_epi8(mask) == 0)
+                continue;
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            const __m128i lo = mul(_mm_unpacklo_epi8(px, zero)), hi = mul(_mm_unpackhi_epi8(px, zero));
+            const __m128i blended = _mm_add_epi32(_mm_packus_epi16(lo, hi), colour);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                             _mm_or_si128(_mm_and_si128(mask, blended), _mm_andnot_si128(mask, px)));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (phase < on)
+            d[i] = ia == 0 ? c : c + CanvasByteMul(d[i], ia);
+        if (++phase >= period)
+            phase = 0;
+    }
+}
+
 }  // namespace
 
 bool ChartCanvas::DirectRun(const QRect& dev, quint32 color, int on, int off, bool horizontal) {
@@ -1237,6 +1279,10 @@ bool ChartCanvas::DirectRun(const QRect& dev, quint32 color, int on, int off, bo
         // Horizontal dashes: the pattern runs along the image from its left.
         int x = x0;
         int phase = ((x % period) + period) % period;
+        if (x1 - x0 + 1 >= 16) {
+            CanvasBlendDashedSpan(line + x0, x1 - x0 + 1, c, phase, on, period);
+            return;
+        }
         while (x <= x1) {
             if (phase < on) {
                 const int n = std::min(on - phase, x1 - x + 1);

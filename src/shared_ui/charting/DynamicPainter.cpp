@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace ondel::chartui {
 
@@ -108,19 +109,45 @@ void DynamicPainter::PricePlates(ChartFrame& f, ChartCanvas& c) {
     }
 }
 
-void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c) {
-    QList<charting::PositionOverlay> all;
-    if (f.In.Position)
-        all.append(*f.In.Position);
-    all.append(f.In.OtherPositions);
-    const auto plates = charting::OrderAxisPlates::Build(all, f.In.PendingOrders, f.M.Visual().PositionLines,
-                                                         f.In.Dragging, f.In.DraggingPositionId, f.In.DragPreviewPrice);
+void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* cache,
+                                     const DynamicTradingCache::Key* key) {
     f.Out.LastOrderAxisPlates = 0;
-    if (plates.isEmpty())
+    DynamicTradingCache::AxisPlates made;
+    const bool kept = cache && key && cache->Plates.Valid && cache->Plates.Made == *key;
+    if (!kept) {
+        QList<charting::PositionOverlay> all;
+        if (f.In.Position)
+            all.append(*f.In.Position);
+        all.append(f.In.OtherPositions);
+        const auto plates = charting::OrderAxisPlates::Build(all, f.In.PendingOrders, f.M.Visual().PositionLines,
+                                                             f.In.Dragging, f.In.DraggingPositionId, f.In.DragPreviewPrice);
+        const int digits = f.In.Position ? f.In.Position->Digits
+                           : !f.In.PendingOrders.isEmpty() ? f.In.PendingOrders.first().Digits
+                                                            : f.M.Digits;
+        const auto& pal = f.Paints.P();
+        const ChartPaint& ink = f.Paints.PlateText;
+        made.Wanted.reserve(plates.size());
+        made.Texts.reserve(plates.size());
+        made.Colors.reserve(plates.size());
+        made.Sprites.reserve(plates.size());
+        for (const auto& pl : plates) {
+            using K = charting::OrderAxisPlates::Kind;
+            const quint32 color = pl.Kind == K::BuyEntry ? pal.Blue : pl.Kind == K::Tp ? pal.Up : pal.Down;
+            const QString text = ChartPaints::Fmt(pl.Price, digits);
+            made.Wanted.append(float(f.Y(pl.Price)));
+            made.Sprites.append(qHashMulti(0x504Cu, text, color, ink.Color, ink.Family, qRound(ink.TextSize * 100), ink.Bold));
+            made.Texts.append(text);
+            made.Colors.append(color);
+        }
+        if (cache && key) {
+            made.Valid = true;
+            made.Made = *key;
+            cache->Plates = std::move(made);
+        }
+    }
+    const DynamicTradingCache::AxisPlates& use = cache && key ? cache->Plates : made;
+    if (use.Wanted.isEmpty())
         return;
-    const int digits = f.In.Position ? f.In.Position->Digits
-                       : !f.In.PendingOrders.isEmpty() ? f.In.PendingOrders.first().Digits
-                                                        : f.M.Digits;
     const auto& v = f.M.Visual();
     const float yl = float(f.Y(f.M.LastPrice()));
     QList<std::pair<float, float>> bands{{yl - 8, yl + 8}};
@@ -133,29 +160,23 @@ void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c) {
         const float cy = std::min(yl + 17, f.PlotBottom() - 8);
         bands.append({cy - 7, cy + 7});
     }
-    QList<float> wanted;
-    wanted.reserve(plates.size());
-    for (const auto& pl : plates)
-        wanted.append(float(f.Y(pl.Price)));
+    const QList<float>& wanted = use.Wanted;
     const auto placed = charting::AxisPlateLayout::Place(wanted, bands, 16);
     f.Out.LastAxisPlateYs = placed;
-    const auto& pal = f.Paints.P();
     const float pr = f.PlotRight();
-    for (int k = 0; k < plates.size() && k < placed.size(); ++k) {
+    const ChartPaint& ink = f.Paints.PlateText;
+    for (qsizetype k = 0; k < wanted.size() && k < placed.size(); ++k) {
         if (!(wanted[k] >= 8 && wanted[k] <= f.PlotBottom() - 8))
             continue;
         const float yp = placed[k];
-        using K = charting::OrderAxisPlates::Kind;
-        const quint32 color = plates[k].Kind == K::BuyEntry ? pal.Blue : plates[k].Kind == K::Tp ? pal.Up : pal.Down;
+        const quint32 color = use.Colors[k];
         const QRectF plate(QPointF(pr, yp - 8), QPointF(pr + ChartFrame::AxisW, yp + 8));
-        const QString text = ChartPaints::Fmt(plates[k].Price, digits);
-        const ChartPaint& ink = f.Paints.PlateText;
+        const QString& text = use.Texts[k];
         // Two hundred plates a frame, the same from tick to tick: each is blitted from a sprite.
-        c.Sprite(qHashMulti(0x504Cu, text, color, ink.Color, ink.Family, qRound(ink.TextSize * 100), ink.Bold), plate,
-                 [&](ChartCanvas& s) {
-                     s.FillRect(plate, ChartPaint::Fill(color));
-                     s.Text(text, pr + 5, yp + 3.5, ink);
-                 });
+        c.Sprite(use.Sprites[k], plate, [&](ChartCanvas& s) {
+            s.FillRect(plate, ChartPaint::Fill(color));
+            s.Text(text, pr + 5, yp + 3.5, ink);
+        });
         ++f.Out.LastOrderAxisPlates;
     }
 }
@@ -416,8 +437,12 @@ void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* c
         return;
     LiveBar(f, c);
     StudyPainter::Live(f, c);
+    // Made once: the order axis plates and the trading lines are both kept under it.
+    std::optional<DynamicTradingCache::Key> made;
+    if (cache)
+        made = DynamicTradingCache::KeyOf(f);
     if (!f.In.Compact)
-        OrderAxisPlates(f, c);
+        OrderAxisPlates(f, c, cache, made ? &*made : nullptr);
     PricePlates(f, c);
     c.Save();
     c.ClipRect(QRectF(0, 0, f.W, f.MainH));
@@ -439,7 +464,7 @@ void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* c
         c.Restore();
         return;
     }
-    DynamicTradingCache::Key key = DynamicTradingCache::KeyOf(f);
+    DynamicTradingCache::Key key = std::move(*made);
     if (c.Recording() && cache->Valid && cache->Made == key && SameCandles(f, *cache) && ReplayTradingLines(f, c, *cache)) {
         c.Restore();
         return;

@@ -56,6 +56,17 @@ struct DynamicTradingCache {
     bool PnlAlways = false;   // the answer's, as the lines set it
     // The candles under the position tags' plates, as images (see LabelPlacer::RedrawCandlesOver).
     QHash<quint64, QImage> PlateCandles;
+    // The order axis plates of the last pass, with the key they were made under: the rows they want, their texts,
+    // colours and sprite keys (only where they are placed depends on the live price).
+    struct AxisPlates {
+        bool Valid = false;
+        Key Made;
+        QList<float> Wanted;
+        QList<QString> Texts;
+        QList<quint32> Colors;
+        QList<quint64> Sprites;
+    };
+    AxisPlates Plates;
 
     static Key KeyOf(const ChartFrame& f);
 };
@@ -69,7 +80,9 @@ public:
     static void Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* cache = nullptr);
     static void LiveBar(const ChartFrame& f, ChartCanvas& c);
     static void PricePlates(ChartFrame& f, ChartCanvas& c);
-    static void OrderAxisPlates(ChartFrame& f, ChartCanvas& c);
+    // With `cache` and the pass's `key`, the plates made under the same key are taken from the cache.
+    static void OrderAxisPlates(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* cache = nullptr,
+                                const DynamicTradingCache::Key* key = nullptr);
     static void HistoryGap(const ChartFrame& f, ChartCanvas& c);
     static void PdhPdl(const ChartFrame& f, ChartCanvas& c);
     static void PendingOrders(ChartFrame& f, ChartCanvas& c, DynamicPass& pass);

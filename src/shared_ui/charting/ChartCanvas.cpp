@@ -1604,7 +1604,8 @@ void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const Chart
 }
 
 void ChartCanvas::TextHalo(const QString& text, qreal x, qreal baseline, const ChartPaint& p, qreal width) {
-    const Kept kept = Keep(ChartCanvasCall::Op::TextHalo, [&](ChartCanvasCall& k) { k.Text = text; k.A = x; k.B = baseline; k.Paint = p; k.C = width; });
+    // Not kept itself: a tape holds the sprite's blit (or, painted in place, its texts), which plays without
+    // measuring the text or finding the sprite again.
     if (text.isEmpty() || !std::isfinite(x) || !std::isfinite(baseline) || !std::isfinite(width))
         return;
     // Eight offset copies cost a fraction of a stroked text path; painted once as a sprite, a ninth of that.

@@ -207,6 +207,9 @@ void ChartCanvas::Replay(const Tape& tape) {
     for (const ChartCanvasCall& k : tape) {
         if (_skipDraws && k.Kind > Op::Shear && k.Kind != Op::Segment && k.Kind != Op::Checkpoint)
             continue;
+        // A call that touched no tile to draw when it was kept would draw nothing now: it is not made at all.
+        if (_only && k.Bounded && k.Kind > Op::Shear && k.Kind != Op::Segment && k.Kind != Op::Checkpoint && !DrawsIn(k.Device))
+            continue;
         const QRectF r(k.A, k.B, k.C, k.D);
         switch (k.Kind) {
         case Op::Save: Save(); break;
@@ -244,6 +247,20 @@ void ChartCanvas::Replay(const Tape& tape) {
             break;
         }
     }
+}
+
+bool ChartCanvas::DrawsIn(const QRectF& d) const {
+    if (d.isEmpty() || !_only)
+        return !d.isEmpty();
+    const int x0 = qBound(0, int(std::floor(d.left())) / _tw, _tilesX - 1);
+    const int x1 = qBound(0, int(std::ceil(d.right())) / _tw, _tilesX - 1);
+    const int y0 = qBound(0, int(std::floor(d.top())) / _th, _tilesY - 1);
+    const int y1 = qBound(0, int(std::ceil(d.bottom())) / _th, _tilesY - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if ((*_only)[size_t(y) * size_t(_tilesX) + size_t(x)])
+                return true;
+    return false;
 }
 
 void ChartCanvas::Checkpoint() {
@@ -336,6 +353,11 @@ bool ChartCanvas::TouchDevice(QRectF d, const Hash& hash) {
     d = std::isfinite(d.left()) && std::isfinite(d.right()) && std::isfinite(d.top()) && std::isfinite(d.bottom())
             ? d.intersected(_s.Clip)
             : _s.Clip;
+    if (_keptCall) {
+        if (!d.isEmpty())
+            _keptCall->Device = _keptCall->Bounded && !_keptCall->Device.isEmpty() ? _keptCall->Device.united(d) : d;
+        _keptCall->Bounded = true;
+    }
     if (d.isEmpty())
         return _hashes == nullptr && _only == nullptr;
     const int x0 = qBound(0, int(std::floor(d.left())) / _tw, _tilesX - 1);
@@ -1694,6 +1716,8 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
         call.A = ox - Pad;
         call.B = oy - Pad;
         call.Image = *it;
+        call.Bounded = true;
+        call.Device = QRectF(ox - Pad, oy - Pad, w, h).intersected(_s.Clip);
         BlitSprite(hash, ox - Pad, oy - Pad, *it);
         return;
     }
@@ -1714,6 +1738,8 @@ void ChartCanvas::BlitAt(quint64 hash, int x, int y, const QImage& image) {
         call.A = x;
         call.B = y;
         call.Image = image;
+        call.Bounded = true;
+        call.Device = QRectF(x, y, image.width(), image.height()).intersected(_s.Clip);
     }
     BlitSprite(hash, x, y, image);
 }

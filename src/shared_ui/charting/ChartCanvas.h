@@ -92,6 +92,9 @@ struct ChartCanvasCall {
     QImage Image;
     QRect Source;
     const std::vector<ChartCanvasCall>* Nested = nullptr;   // a kept segment's calls (Op::Segment)
+    // What the call touched while it was kept, in device pixels (empty: nothing); unknown unless Bounded.
+    bool Bounded = false;
+    QRectF Device;
 };
 
 // The chart's canvas: exactly the drawing operations the renderer uses, over a QPainter on an image in
@@ -243,8 +246,8 @@ private:
         Kept(const Kept&) = delete;
         Kept& operator=(const Kept&) = delete;
         ~Kept() {
-            if (_c)
-                --_c->_tapeDepth;
+            if (_c && --_c->_tapeDepth == 0)
+                _c->_keptCall = nullptr;
         }
     private:
         ChartCanvas* _c;
@@ -258,6 +261,7 @@ private:
             ChartCanvasCall& call = _tape->emplace_back();
             call.Kind = op;
             fill(call);
+            _keptCall = &call;
         }
         ++_tapeDepth;
         return Kept(this);
@@ -329,6 +333,9 @@ private:
     const std::vector<quint8>* _only = nullptr;
     Tape* _tape = nullptr;
     int _tapeDepth = 0;
+    ChartCanvasCall* _keptCall = nullptr;   // the call being kept, whose touches make its Device
+    // Whether a call kept with these device bounds touches a tile to draw.
+    bool DrawsIn(const QRectF& device) const;
     Segment* _segment = nullptr;      // the segment being made
     Tape* _outerTape = nullptr;       // the tape and hashes it set aside
     std::vector<quint64>* _outerHashes = nullptr;

@@ -1749,11 +1749,11 @@ void ChartCanvas::BlitSprite(quint64 hash, int x, int y, const QImage& image) {
         return;
     if (DirectBlit(x, y, image))
         return;
-    _p.save();
+    // Hundreds of blits a frame: a painter's save and restore copy its whole state, only the transform changes.
     _p.resetTransform();
     _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     _p.drawImage(QPoint(x, y), image);
-    _p.restore();
+    _p.setTransform(_s.T);
 }
 
 bool ChartCanvas::DirectBlit(int x, int y, const QImage& image) {

@@ -180,9 +180,15 @@ void LabelPlacer::LastCandleUnder(const ChartFrame& f, ChartCanvas& c, const QRe
     const int n = f.Bars();
     if (n == 0)
         return;
+    // Wholly above or below the plate, it leaves every pixel of it as it was.
+    const auto& k = f.M.Candles->at(n - 1);
+    const double y0 = f.Y(k.H), y1 = f.Y(k.L), y2 = f.Y(k.O), y3 = f.Y(k.C);
+    const double hi = std::min(std::min(y0, y1), std::min(y2, y3)), lo = std::max(std::max(y0, y1), std::max(y2, y3));
+    if (std::isfinite(hi) && std::isfinite(lo) && (lo < plate.top() - 4 || hi > plate.bottom() + 4))
+        return;
     c.Save();
     c.ClipRect(plate);
-    StaticLayerPainter::Candle(f, c, f.M.Candles->at(n - 1), (n - 1 - f.Out.CachedLeftGlobal) * f.Out.CachedPitch + 4);
+    StaticLayerPainter::Candle(f, c, k, (n - 1 - f.Out.CachedLeftGlobal) * f.Out.CachedPitch + 4);
     c.Restore();
 }
 

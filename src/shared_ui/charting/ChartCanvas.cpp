@@ -1744,6 +1744,20 @@ void ChartCanvas::BlitAt(quint64 hash, int x, int y, const QImage& image) {
     BlitSprite(hash, x, y, image);
 }
 
+void ChartCanvas::PaintAsBlit(quint64 hash, const QRect& device, const std::function<void()>& draw) {
+    if (_tape) {
+        draw();
+        return;
+    }
+    if (!TouchDevice(QRectF(device), [&] { return hash; }))
+        return;
+    // Its tiles are hashed as the blit's; the calls inside only paint.
+    std::vector<quint64>* const hashes = _hashes;
+    _hashes = nullptr;
+    draw();
+    _hashes = hashes;
+}
+
 void ChartCanvas::BlitSprite(quint64 hash, int x, int y, const QImage& image) {
     if (!TouchDevice(QRectF(x, y, image.width(), image.height()), [&] { return hash; }))
         return;

@@ -215,6 +215,10 @@ public:
     // An image of device pixels blended over at whole device pixels (x, y), ignoring the transform; `hash` names
     // its pixels, as a sprite's key does. Kept on a tape as a sprite's blit.
     void BlitAt(quint64 hash, int x, int y, const QImage& image);
+    // Calls that leave exactly the pixels BlitAt(hash, …) of an image covering `device` would leave, made in place
+    // and hashed as that blit, so that a later pass which blits the image keeps the tiles. Not while recording
+    // (then made as they are).
+    void PaintAsBlit(quint64 hash, const QRect& device, const std::function<void()>& draw);
     // The transform to device pixels and the clip in device pixels.
     const QTransform& Transform() const { return _s.T; }
     const QRectF& DeviceClip() const { return _s.Clip; }

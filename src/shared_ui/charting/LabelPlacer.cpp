@@ -136,6 +136,12 @@ void LabelPlacer::RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const Q
         const quint64 key = qHashMulti(*look, r.x(), r.y(), r.width(), r.height(), from, upto,
                                        qHashBits(candles.constData() + from, size_t(upto - from + 1) * sizeof(charting::Candle)));
         auto it = images->constFind(key);
+        // A pass that paints everything (a new view, which the next frame may change again) paints the candles in
+        // place, hashed as their image's blit; the images are made by the passes that only hash and record.
+        if (it == images->constEnd() && !c.Recording()) {
+            c.PaintAsBlit(key, QRect(ox, oy, w, h), [&] { under(c, r, from, upto); });
+            return true;
+        }
         if (it == images->constEnd()) {
             QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);

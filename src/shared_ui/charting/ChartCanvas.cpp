@@ -1779,17 +1779,14 @@ bool ChartCanvas::DirectBlit(int x, int y, const QImage& image) {
     const QRect r = QRect(x, y, image.width(), image.height())
                         .intersected(QRect(QPoint(int(cl.left()), int(cl.top())), QPoint(int(cl.right()) - 1, int(cl.bottom()) - 1)))
                         .intersected(_image.rect());
-    for (int row = r.top(); row <= r.bottom(); ++row) {
-        const quint32* s = reinterpret_cast<const quint32*>(image.constScanLine(row - y)) + (r.left() - x);
-        quint32* d = reinterpret_cast<quint32*>(_bits + qsizetype(row) * _bytesPerLine) + r.left();
-        for (int i = 0, n = r.width(); i < n; ++i) {
-            const quint32 v = s[i];
-            if (v >= 0xFF000000u)
-                d[i] = v;
-            else if (v != 0)
-                d[i] = v + CanvasByteMul(d[i], 255 - (v >> 24));
-        }
-    }
+    if (r.isEmpty())
+        return true;
+    // Only the tiles to draw: the pixels of the others are left undefined anyway.
+    ForEachDrawnRun(r, [&](const QRect& run) {
+        for (int row = run.top(); row <= run.bottom(); ++row)
+            CanvasBlendOver(reinterpret_cast<quint32*>(_bits + qsizetype(row) * _bytesPerLine) + run.left(),
+                            reinterpret_cast<const quint32*>(image.constScanLine(row - y)) + (run.left() - x), run.width());
+    });
     return true;
 }
 

@@ -28,6 +28,11 @@ public:
     ChartFrameOutput StaticOut;   // view, legend and axis texts of the last static rebuild
     quint32 DrawingsSignature = 0;
     quint32 HistorySignature = 0;
+    // The trade history as it was last hashed, and how: while the frame's list still shares its data, nobody can
+    // have changed it (a write to a shared list copies it first), and its signature stands.
+    QList<charting::TradeHistoryMark> HistoryHashed;
+    bool HistoryHashedShown = false, HistoryHashedCompact = false;
+    quint32 HistoryHashedSignature = 0;
     bool HasView = false;
     DynamicTradingCache Trading;   // the dynamic pass's trading lines and labels of the last recorded pass
 };
@@ -145,7 +150,17 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
 
     auto out = std::make_shared<ChartFrameOutput>();
     // The trade history is painted with the static layer: a new list or its toggle rebuilds it.
-    const quint32 history = TradeMarksPainter::HistorySignature(in, in.Model->Visual().ShowTradeHistory);
+    const bool historyShown = in.Model->Visual().ShowTradeHistory;
+    quint32 history = p.HistoryHashedSignature;
+    if (in.TradeHistory.isEmpty() || in.TradeHistory.constData() != p.HistoryHashed.constData() ||
+        in.TradeHistory.size() != p.HistoryHashed.size() || historyShown != p.HistoryHashedShown ||
+        in.Compact != p.HistoryHashedCompact) {
+        history = TradeMarksPainter::HistorySignature(in, historyShown);
+        p.HistoryHashed = in.TradeHistory;
+        p.HistoryHashedShown = historyShown;
+        p.HistoryHashedCompact = in.Compact;
+        p.HistoryHashedSignature = history;
+    }
     bool rebuild = in.StaticDirty || !same || !p.HasView || _static.Image.size() != pixels ||
                    history != p.HistorySignature;
     if (!rebuild) {

@@ -849,6 +849,12 @@ TEST(ChartRenderer, TheTradeHistoryRepaintsWithItsListNotWithTicksOrHover) {
     Next(in);
     r.Render(in, RendererSize, 1);
     EXPECT_EQ(r.Counters().StaticRebuilds, 2);
+
+    // A mark changed in place, the list as long as before.
+    in.TradeHistory.first().IsBuy = !in.TradeHistory.first().IsBuy;
+    Next(in);
+    r.Render(in, RendererSize, 1);
+    EXPECT_EQ(r.Counters().StaticRebuilds, 3) << "a mark changed in place repaints the history";
 }
 
 TEST(ChartRenderer, ATickHandsOnOnlyTheTilesWhosePixelsChanged) {

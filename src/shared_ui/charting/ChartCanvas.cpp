@@ -1326,8 +1326,26 @@ bool ChartCanvas::DirectRun(const QRect& dev, quint32 color, int on, int off, bo
             const quint32 ia = 255 - (c >> 24);
             const qsizetype stride = _bytesPerLine / qsizetype(sizeof(quint32));
             quint32* d = reinterpret_cast<quint32*>(_bits + qsizetype(run.top()) * _bytesPerLine) + run.left();
-            for (int y = run.top(); y <= run.bottom(); ++y, d += stride)
-                *d = ia == 0 ? c : c + CanvasByteMul(*d, ia);
+            int y = run.top();
+            if (ia == 0) {
+                for (; y <= run.bottom(); ++y, d += stride)
+                    *d = c;
+                return;
+            }
+#if defined(__SSE2__)
+            // Four rows at a time, with the sums of CanvasByteMul4.
+            const __m128i cv = _mm_set1_epi32(int(c)), iav = _mm_set1_epi32(int(ia * 0x01010101u));
+            for (; y + 3 <= run.bottom(); y += 4, d += 4 * stride) {
+                const __m128i t = _mm_setr_epi32(int(d[0]), int(d[stride]), int(d[2 * stride]), int(d[3 * stride]));
+                const __m128i v = _mm_add_epi32(cv, CanvasByteMul4(t, iav));
+                d[0] = quint32(_mm_cvtsi128_si32(v));
+                d[stride] = quint32(_mm_cvtsi128_si32(_mm_shuffle_epi32(v, 0x55)));
+                d[2 * stride] = quint32(_mm_cvtsi128_si32(_mm_shuffle_epi32(v, 0xAA)));
+                d[3 * stride] = quint32(_mm_cvtsi128_si32(_mm_shuffle_epi32(v, 0xFF)));
+            }
+#endif
+            for (; y <= run.bottom(); ++y, d += stride)
+                *d = c + CanvasByteMul(*d, ia);
             return;
         }
         for (int y = run.top(); y <= run.bottom(); ++y)

@@ -112,10 +112,15 @@ inline void CanvasBlendOver(quint32* d, const quint32* s, int n) {
     int i = 0;
 #if defined(__SSE2__)
     // The same sums four pixels at a time: a factor of 0 (s opaque) gives s, one of 255 (s transparent) gives d.
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF)
             continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, opaque), opaque)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
+            continue;
+        }
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(v, CanvasByteMul4(t, CanvasInverseAlpha4(v))));
     }

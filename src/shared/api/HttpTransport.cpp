@@ -18,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -222,6 +223,28 @@ bool IsHeaderName(QByteArrayView name, QByteArrayView wanted) {
     return name.size() == wanted.size() && qstrnicmp(name.data(), name.size(), wanted.data(), wanted.size()) == 0;
 }
 
+// A header name as sent: one of the names every answer carries, spelt as usual, is shared rather than copied.
+QByteArray SharedHeaderName(QByteArrayView name) {
+    static const std::array<QByteArray, 6> common = {
+        QByteArrayLiteral("Content-Type"), QByteArrayLiteral("Content-Length"), QByteArrayLiteral("Date"),
+        QByteArrayLiteral("Server-Timing"), QByteArrayLiteral("Connection"), QByteArrayLiteral("Set-Cookie")};
+    for (const QByteArray& known : common)
+        if (name.size() == known.size() && name == QByteArrayView(known))
+            return known;
+    return name.toByteArray();
+}
+
+// A Content-Length value as QByteArray::toLongLong reads it (surrounding blanks allowed, decimal digits, an optional
+// sign); 0 when it is not a number.
+qsizetype AnnouncedLength(QByteArrayView text) {
+    text = text.trimmed();
+    if (text.startsWith('+'))
+        text = text.sliced(1);
+    qint64 size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    return error == std::errc() && end == text.data() + text.size() ? qsizetype(size) : 0;
+}
+
 // Set while the main thread's event loop delivers an answer it read, until the completion takes it.
 thread_local bool loopDelivery = false;
 
@@ -263,6 +286,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     struct SpareHandle {
         CURL* Easy = nullptr;
         bool SetForGet = false;
+        QByteArray Proxy;       // the proxy it was set up with, when it keeps its options
     };
     std::vector<SpareHandle> spare;
     // Addresses as libcurl parses them, by their encoded text: handed to a transfer already parsed, libcurl neither
@@ -372,15 +396,17 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             return length;
-        const QByteArray name = line.first(colon).trimmed().toByteArray();
-        const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
+        const QByteArrayView nameText = line.first(colon).trimmed();
+        const QByteArray name = SharedHeaderName(nameText);
+        const QByteArrayView valueText = line.sliced(colon + 1).trimmed();
+        const QByteArray value = valueText.toByteArray();
         if (t.Request.Timing)
             t.Request.Timing->MarkHeaders();
         if (t.Response.Headers.isEmpty())
             t.Response.Headers.reserve(8);
         t.Response.Headers.append({name, value});
-        if (IsHeaderName(name, "content-length")) {
-            const qsizetype size = value.toLongLong();
+        if (IsHeaderName(nameText, "content-length")) {
+            const qsizetype size = AnnouncedLength(valueText);
             // An answer announced beyond the limit ends here, before its body is waited for or read.
             if (t.Request.MaxBodyBytes > 0 && size > t.Request.MaxBodyBytes && t.Request.Method != "HEAD") {
                 t.Response.TooLarge = true;
@@ -431,13 +457,16 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         const bool plainGet = PlainGet(t.Request);
         CURL* e = nullptr;
         bool keepsOptions = false;
+        bool sameProxy = false;
         if (!spare.empty()) {
             e = spare.back().Easy;
             keepsOptions = spare.back().SetForGet;
+            sameProxy = keepsOptions && spare.back().Proxy == t.Proxy;
             spare.pop_back();
             if (keepsOptions && !plainGet) {
                 curl_easy_reset(e);
                 keepsOptions = false;
+                sameProxy = false;
             }
         } else {
             e = curl_easy_init();
@@ -475,8 +504,12 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
             curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
         }
-        // Our proxy decision replaces libcurl's own reading of the environment.
-        curl_easy_setopt(e, CURLOPT_PROXY, t.Proxy.constData());
+        // Our proxy decision replaces libcurl's own reading of the environment. Without a proxy, libcurl is also told
+        // that no host goes past one, so that it does not read no_proxy from the environment for every request.
+        if (!sameProxy) {
+            curl_easy_setopt(e, CURLOPT_PROXY, t.Proxy.constData());
+            curl_easy_setopt(e, CURLOPT_NOPROXY, t.Proxy.isEmpty() ? "*" : nullptr);
+        }
         // A handle that keeps its options has no addresses from its last request (KeepsOptions).
         const bool bothFamilies = t.Addresses && !t.Addresses->Addresses.isEmpty() && t.Addresses->BothFamilies;
         if (t.Addresses && !t.Addresses->Addresses.isEmpty()) {
@@ -555,7 +588,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             if (spare.size() < 8) {
                 if (!keepOptions)
                     curl_easy_reset(t.Easy);
-                spare.push_back({t.Easy, keepOptions});
+                spare.push_back({t.Easy, keepOptions, keepOptions ? t.Proxy : QByteArray()});
             } else {
                 curl_easy_cleanup(t.Easy);
             }

@@ -301,6 +301,35 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     // Sockets the main thread's event loop watches, through a duplicate of the socket so that libcurl may close
     // its own at any time on any thread. The notifier is kept across requests on a pooled connection; it lives
     // on the main thread and is only ever deleted later.
+    // Watches a duplicate of a socket (and closes it when deleted). It takes the dispatcher's readiness event
+    // itself rather than through a signal: the answer is read at once, without a connection's look-up and call.
+    class CallerNotifier : public QSocketNotifier {
+    public:
+        CallerNotifier(int copy, curl_socket_t socket, std::weak_ptr<Impl> owner)
+            : QSocketNotifier(qintptr(copy), QSocketNotifier::Read), _copy(copy), _socket(socket), _owner(std::move(owner)) {}
+        ~CallerNotifier() override {
+            setEnabled(false);      // out of the dispatcher before its number is given back
+            ::close(_copy);
+        }
+
+    protected:
+        bool event(QEvent* e) override {
+            if (e->type() != QEvent::SockAct && e->type() != QEvent::SockClose)
+                return QSocketNotifier::event(e);
+            if (auto impl = _owner.lock()) {
+                impl->CallerReadable(_socket, this);
+            } else {
+                setEnabled(false);
+                deleteLater();
+            }
+            return true;
+        }
+
+    private:
+        int _copy;
+        curl_socket_t _socket;
+        std::weak_ptr<Impl> _owner;
+    };
     struct CallerSocket {
         QSocketNotifier* Notifier = nullptr;
         Transfer* Reader = nullptr;     // the transfer whose answer the main thread reads now
@@ -907,18 +936,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                 callerSockets.erase(s);
                 return false;
             }
-            auto* notifier = new QSocketNotifier(qintptr(copy), QSocketNotifier::Read);
-            QObject::connect(notifier, &QObject::destroyed, [copy] { ::close(copy); });
-            std::weak_ptr<Impl> self = weak_from_this();
-            QObject::connect(notifier, &QSocketNotifier::activated, notifier, [self, s, notifier] {
-                if (auto impl = self.lock()) {
-                    impl->CallerReadable(s, notifier);
-                } else {
-                    notifier->setEnabled(false);
-                    notifier->deleteLater();
-                }
-            });
-            caller.Notifier = notifier;
+            caller.Notifier = new CallerNotifier(copy, s, weak_from_this());
         }
         watched.erase(s);
         if (registered.erase(s))

@@ -140,6 +140,14 @@ struct CurlHeaders {
     CurlHeaders& operator=(const CurlHeaders&) = delete;
 };
 
+// An address as libcurl parses it, and the request target libcurl writes for it: its path (encoded as libcurl
+// encodes it), then "?" and its query when it has one. Handed written out, the target is copied into the request
+// whole rather than formatted a byte at a time.
+struct ParsedAddress {
+    std::shared_ptr<CURLU> Url;
+    QByteArray Target;      // empty: libcurl makes it itself
+};
+
 curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
     const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (s != CURL_SOCKET_BAD && user)
@@ -168,7 +176,7 @@ struct Transfer {
     long TimeoutMs = 0;             // what was left of the limit when the transfer was started
     Stage At = Stage::Queued;
     CURL* Easy = nullptr;
-    std::shared_ptr<CURLU> ParsedUrl;   // the address as libcurl parsed it, handed with CURLOPT_CURLU
+    std::shared_ptr<const ParsedAddress> ParsedUrl;    // the address as libcurl parsed it, handed with CURLOPT_CURLU
     std::shared_ptr<CurlHeaders> HeaderLines;
     curl_slist* ResolveList = nullptr;
     std::optional<QList<QByteArray>> Resolving;    // the addresses of the CURLOPT_RESOLVE line handed with it
@@ -291,7 +299,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     std::vector<SpareHandle> spare;
     // Addresses as libcurl parses them, by their encoded text: handed to a transfer already parsed, libcurl neither
     // parses the text again nor writes it anew for every request.
-    Recent<QByteArray, std::shared_ptr<CURLU>> parsedUrls;
+    Recent<QByteArray, std::shared_ptr<const ParsedAddress>> parsedUrls;
     std::optional<Clock::time_point> curlTimer;
     Clock::time_point ioWakesAt;
     std::thread::id ioThread;
@@ -473,12 +481,24 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
 
     // The address parsed as libcurl parses the text of CURLOPT_URL; none when libcurl refuses it (it then reads
     // the text itself and says why).
-    std::shared_ptr<CURLU> ParsedUrl(const QByteArray& text) {
+    std::shared_ptr<const ParsedAddress> ParsedUrl(const QByteArray& text) {
         return parsedUrls.Get(text, [](const QByteArray& url) {
             std::shared_ptr<CURLU> parsed(curl_url(), [](CURLU* u) { curl_url_cleanup(u); });
             if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.constData(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-                return std::shared_ptr<CURLU>();
-            return parsed;
+                return std::shared_ptr<const ParsedAddress>();
+            auto address = std::make_shared<ParsedAddress>();
+            address->Url = std::move(parsed);
+            // As libcurl reads the parts of its copy of the address for the request line.
+            char* path = nullptr;
+            if (curl_url_get(address->Url.get(), CURLUPART_PATH, &path, CURLU_URLENCODE) == CURLUE_OK && path && *path) {
+                address->Target = path;
+                char* query = nullptr;
+                if (curl_url_get(address->Url.get(), CURLUPART_QUERY, &query, 0) == CURLUE_OK && query)
+                    address->Target.append('?').append(query);
+                curl_free(query);
+            }
+            curl_free(path);
+            return std::shared_ptr<const ParsedAddress>(std::move(address));
         });
     }
 
@@ -507,7 +527,10 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         ReadAddress(t);
         t.ParsedUrl = ParsedUrl(t.UrlText);
         curl_easy_setopt(e, CURLOPT_URL, t.UrlText.constData());
-        curl_easy_setopt(e, CURLOPT_CURLU, t.ParsedUrl.get());
+        curl_easy_setopt(e, CURLOPT_CURLU, t.ParsedUrl ? t.ParsedUrl->Url.get() : nullptr);
+        // Through a proxy that is not tunnelled to, libcurl writes the whole address instead: it makes the target then.
+        const bool ownTarget = t.ParsedUrl && !t.ParsedUrl->Target.isEmpty() && t.Proxy.isEmpty();
+        curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, ownTarget ? t.ParsedUrl->Target.constData() : nullptr);
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.ErrorBuffer);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.TimeoutMs);

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -139,6 +140,14 @@ struct CurlHeaders {
     CurlHeaders& operator=(const CurlHeaders&) = delete;
 };
 
+// An address as libcurl parses it, and the request target libcurl writes for it: its path (encoded as libcurl
+// encodes it), then "?" and its query when it has one. Handed written out, the target is copied into the request
+// whole rather than formatted a byte at a time.
+struct ParsedAddress {
+    std::shared_ptr<CURLU> Url;
+    QByteArray Target;      // empty: libcurl makes it itself
+};
+
 curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
     const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (s != CURL_SOCKET_BAD && user)
@@ -167,7 +176,7 @@ struct Transfer {
     long TimeoutMs = 0;             // what was left of the limit when the transfer was started
     Stage At = Stage::Queued;
     CURL* Easy = nullptr;
-    std::shared_ptr<CURLU> ParsedUrl;   // the address as libcurl parsed it, handed with CURLOPT_CURLU
+    std::shared_ptr<const ParsedAddress> ParsedUrl;    // the address as libcurl parsed it, handed with CURLOPT_CURLU
     std::shared_ptr<CurlHeaders> HeaderLines;
     curl_slist* ResolveList = nullptr;
     std::optional<QList<QByteArray>> Resolving;    // the addresses of the CURLOPT_RESOLVE line handed with it
@@ -222,6 +231,28 @@ bool IsHeaderName(QByteArrayView name, QByteArrayView wanted) {
     return name.size() == wanted.size() && qstrnicmp(name.data(), name.size(), wanted.data(), wanted.size()) == 0;
 }
 
+// A header name as sent: one of the names every answer carries, spelt as usual, is shared rather than copied.
+QByteArray SharedHeaderName(QByteArrayView name) {
+    static const std::array<QByteArray, 6> common = {
+        QByteArrayLiteral("Content-Type"), QByteArrayLiteral("Content-Length"), QByteArrayLiteral("Date"),
+        QByteArrayLiteral("Server-Timing"), QByteArrayLiteral("Connection"), QByteArrayLiteral("Set-Cookie")};
+    for (const QByteArray& known : common)
+        if (name.size() == known.size() && name == QByteArrayView(known))
+            return known;
+    return name.toByteArray();
+}
+
+// A Content-Length value as QByteArray::toLongLong reads it (surrounding blanks allowed, decimal digits, an optional
+// sign); 0 when it is not a number.
+qsizetype AnnouncedLength(QByteArrayView text) {
+    text = text.trimmed();
+    if (text.startsWith('+'))
+        text = text.sliced(1);
+    qint64 size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    return error == std::errc() && end == text.data() + text.size() ? qsizetype(size) : 0;
+}
+
 // Set while the main thread's event loop delivers an answer it read, until the completion takes it.
 thread_local bool loopDelivery = false;
 
@@ -263,11 +294,12 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     struct SpareHandle {
         CURL* Easy = nullptr;
         bool SetForGet = false;
+        QByteArray Proxy;       // the proxy it was set up with, when it keeps its options
     };
     std::vector<SpareHandle> spare;
     // Addresses as libcurl parses them, by their encoded text: handed to a transfer already parsed, libcurl neither
     // parses the text again nor writes it anew for every request.
-    Recent<QByteArray, std::shared_ptr<CURLU>> parsedUrls;
+    Recent<QByteArray, std::shared_ptr<const ParsedAddress>> parsedUrls;
     std::optional<Clock::time_point> curlTimer;
     Clock::time_point ioWakesAt;
     std::thread::id ioThread;
@@ -277,6 +309,35 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     // Sockets the main thread's event loop watches, through a duplicate of the socket so that libcurl may close
     // its own at any time on any thread. The notifier is kept across requests on a pooled connection; it lives
     // on the main thread and is only ever deleted later.
+    // Watches a duplicate of a socket (and closes it when deleted). It takes the dispatcher's readiness event
+    // itself rather than through a signal: the answer is read at once, without a connection's look-up and call.
+    class CallerNotifier : public QSocketNotifier {
+    public:
+        CallerNotifier(int copy, curl_socket_t socket, std::weak_ptr<Impl> owner)
+            : QSocketNotifier(qintptr(copy), QSocketNotifier::Read), _copy(copy), _socket(socket), _owner(std::move(owner)) {}
+        ~CallerNotifier() override {
+            setEnabled(false);      // out of the dispatcher before its number is given back
+            ::close(_copy);
+        }
+
+    protected:
+        bool event(QEvent* e) override {
+            if (e->type() != QEvent::SockAct && e->type() != QEvent::SockClose)
+                return QSocketNotifier::event(e);
+            if (auto impl = _owner.lock()) {
+                impl->CallerReadable(_socket, this);
+            } else {
+                setEnabled(false);
+                deleteLater();
+            }
+            return true;
+        }
+
+    private:
+        int _copy;
+        curl_socket_t _socket;
+        std::weak_ptr<Impl> _owner;
+    };
     struct CallerSocket {
         QSocketNotifier* Notifier = nullptr;
         Transfer* Reader = nullptr;     // the transfer whose answer the main thread reads now
@@ -372,15 +433,17 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0)
             return length;
-        const QByteArray name = line.first(colon).trimmed().toByteArray();
-        const QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
+        const QByteArrayView nameText = line.first(colon).trimmed();
+        const QByteArray name = SharedHeaderName(nameText);
+        const QByteArrayView valueText = line.sliced(colon + 1).trimmed();
+        const QByteArray value = valueText.toByteArray();
         if (t.Request.Timing)
             t.Request.Timing->MarkHeaders();
         if (t.Response.Headers.isEmpty())
             t.Response.Headers.reserve(8);
         t.Response.Headers.append({name, value});
-        if (IsHeaderName(name, "content-length")) {
-            const qsizetype size = value.toLongLong();
+        if (IsHeaderName(nameText, "content-length")) {
+            const qsizetype size = AnnouncedLength(valueText);
             // An answer announced beyond the limit ends here, before its body is waited for or read.
             if (t.Request.MaxBodyBytes > 0 && size > t.Request.MaxBodyBytes && t.Request.Method != "HEAD") {
                 t.Response.TooLarge = true;
@@ -418,12 +481,24 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
 
     // The address parsed as libcurl parses the text of CURLOPT_URL; none when libcurl refuses it (it then reads
     // the text itself and says why).
-    std::shared_ptr<CURLU> ParsedUrl(const QByteArray& text) {
+    std::shared_ptr<const ParsedAddress> ParsedUrl(const QByteArray& text) {
         return parsedUrls.Get(text, [](const QByteArray& url) {
             std::shared_ptr<CURLU> parsed(curl_url(), [](CURLU* u) { curl_url_cleanup(u); });
             if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.constData(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-                return std::shared_ptr<CURLU>();
-            return parsed;
+                return std::shared_ptr<const ParsedAddress>();
+            auto address = std::make_shared<ParsedAddress>();
+            address->Url = std::move(parsed);
+            // As libcurl reads the parts of its copy of the address for the request line.
+            char* path = nullptr;
+            if (curl_url_get(address->Url.get(), CURLUPART_PATH, &path, CURLU_URLENCODE) == CURLUE_OK && path && *path) {
+                address->Target = path;
+                char* query = nullptr;
+                if (curl_url_get(address->Url.get(), CURLUPART_QUERY, &query, 0) == CURLUE_OK && query)
+                    address->Target.append('?').append(query);
+                curl_free(query);
+            }
+            curl_free(path);
+            return std::shared_ptr<const ParsedAddress>(std::move(address));
         });
     }
 
@@ -431,13 +506,16 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         const bool plainGet = PlainGet(t.Request);
         CURL* e = nullptr;
         bool keepsOptions = false;
+        bool sameProxy = false;
         if (!spare.empty()) {
             e = spare.back().Easy;
             keepsOptions = spare.back().SetForGet;
+            sameProxy = keepsOptions && spare.back().Proxy == t.Proxy;
             spare.pop_back();
             if (keepsOptions && !plainGet) {
                 curl_easy_reset(e);
                 keepsOptions = false;
+                sameProxy = false;
             }
         } else {
             e = curl_easy_init();
@@ -449,7 +527,10 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         ReadAddress(t);
         t.ParsedUrl = ParsedUrl(t.UrlText);
         curl_easy_setopt(e, CURLOPT_URL, t.UrlText.constData());
-        curl_easy_setopt(e, CURLOPT_CURLU, t.ParsedUrl.get());
+        curl_easy_setopt(e, CURLOPT_CURLU, t.ParsedUrl ? t.ParsedUrl->Url.get() : nullptr);
+        // Through a proxy that is not tunnelled to, libcurl writes the whole address instead: it makes the target then.
+        const bool ownTarget = t.ParsedUrl && !t.ParsedUrl->Target.isEmpty() && t.Proxy.isEmpty();
+        curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, ownTarget ? t.ParsedUrl->Target.constData() : nullptr);
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.ErrorBuffer);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.TimeoutMs);
@@ -475,8 +556,12 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenSocket);
             curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocket);
         }
-        // Our proxy decision replaces libcurl's own reading of the environment.
-        curl_easy_setopt(e, CURLOPT_PROXY, t.Proxy.constData());
+        // Our proxy decision replaces libcurl's own reading of the environment. Without a proxy, libcurl is also told
+        // that no host goes past one, so that it does not read no_proxy from the environment for every request.
+        if (!sameProxy) {
+            curl_easy_setopt(e, CURLOPT_PROXY, t.Proxy.constData());
+            curl_easy_setopt(e, CURLOPT_NOPROXY, t.Proxy.isEmpty() ? "*" : nullptr);
+        }
         // A handle that keeps its options has no addresses from its last request (KeepsOptions).
         const bool bothFamilies = t.Addresses && !t.Addresses->Addresses.isEmpty() && t.Addresses->BothFamilies;
         if (t.Addresses && !t.Addresses->Addresses.isEmpty()) {
@@ -555,7 +640,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             if (spare.size() < 8) {
                 if (!keepOptions)
                     curl_easy_reset(t.Easy);
-                spare.push_back({t.Easy, keepOptions});
+                spare.push_back({t.Easy, keepOptions, keepOptions ? t.Proxy : QByteArray()});
             } else {
                 curl_easy_cleanup(t.Easy);
             }
@@ -874,18 +959,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                 callerSockets.erase(s);
                 return false;
             }
-            auto* notifier = new QSocketNotifier(qintptr(copy), QSocketNotifier::Read);
-            QObject::connect(notifier, &QObject::destroyed, [copy] { ::close(copy); });
-            std::weak_ptr<Impl> self = weak_from_this();
-            QObject::connect(notifier, &QSocketNotifier::activated, notifier, [self, s, notifier] {
-                if (auto impl = self.lock()) {
-                    impl->CallerReadable(s, notifier);
-                } else {
-                    notifier->setEnabled(false);
-                    notifier->deleteLater();
-                }
-            });
-            caller.Notifier = notifier;
+            caller.Notifier = new CallerNotifier(copy, s, weak_from_this());
         }
         watched.erase(s);
         if (registered.erase(s))

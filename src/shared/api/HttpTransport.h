@@ -31,7 +31,7 @@ struct HttpRequest {
         QByteArray ContentType;    // empty: none given
     };
 
-    QByteArray Method = "GET";
+    QByteArray Method = QByteArrayLiteral("GET");     // a literal: no allocation for every request made
     QUrl Url;
     HeaderList Headers;
     std::optional<QByteArray> Body;     // none: no content at all

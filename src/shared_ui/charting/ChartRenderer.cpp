@@ -17,7 +17,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace ondel::chartui {
 
@@ -29,6 +33,8 @@ public:
     quint32 DrawingsSignature = 0;
     quint32 HistorySignature = 0;
     bool HasView = false;
+    ChartPaints StaticPaints;      // the paints the worker paints the static layer with
+    ChartFrameOutput StaticWork;   // the worker's answer
     DynamicTradingCache Trading;   // the dynamic pass's trading lines and labels of the last recorded pass
 };
 
@@ -75,7 +81,116 @@ bool TakeChangedTile(const QImage& now, QImage& shown, const QRect& t) {
     return true;
 }
 
+// The thread that paints the static layers of the charts one rendering thread (a window's) renders, one job at a
+// time, kept while that thread lives. Standard locks, which thread checkers see, hand each job over and back.
+class ChartStaticWorker {
+public:
+    ChartStaticWorker() : _thread([this] { Run(); }) {}
+    ~ChartStaticWorker() {
+        {
+            std::lock_guard lock(_m);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+    ChartStaticWorker(const ChartStaticWorker&) = delete;
+    ChartStaticWorker& operator=(const ChartStaticWorker&) = delete;
+
+    // Runs `job` there; every Start is followed by a Wait before the next.
+    void Start(std::function<void()> job) {
+        {
+            std::lock_guard lock(_m);
+            _job = std::move(job);
+            _done = false;
+        }
+        _wake.notify_all();
+    }
+    // Returns once the job has run, with everything it wrote seen here.
+    void Wait() {
+        std::unique_lock lock(_m);
+        _wake.wait(lock, [this] { return _done; });
+    }
+
+    static ChartStaticWorker& OfThisThread() {
+        thread_local ChartStaticWorker worker;
+        return worker;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(_m);
+        for (;;) {
+            _wake.wait(lock, [this] { return _stop || _job; });
+            if (!_job)
+                return;
+            const std::function<void()> job = std::move(_job);
+            _job = nullptr;
+            lock.unlock();
+            job();
+            lock.lock();
+            _done = true;
+            _wake.notify_all();
+        }
+    }
+
+    std::mutex _m;
+    std::condition_variable _wake;
+    std::function<void()> _job;
+    bool _done = true;
+    bool _stop = false;
+    std::thread _thread;   // last: starts once the rest is made
+};
+
+// What the dynamic pass reads of the static layer's answer, known before that layer is painted: the volume
+// overlay's high and each sub-pane's rows and range, as StaticLayerPainter finds them.
+void TakeStaticScales(const ChartFrameInput& in, const ChartFrameView& view, ChartFrameOutput& out) {
+    const charting::ChartModel& m = *in.Model;
+    out.CachedVolHi = 0;
+    for (const auto& [study, result] : m.Overlays())
+        if (study->Kind == charting::IndicatorKind::VOL)
+            out.CachedVolHi = StudyPainter::VolumeHi(*result, view.First, view.End, int(m.Candles->size()) - 1);
+    out.CachedPanes.clear();
+    float top = view.MainH;
+    for (const auto& [study, result] : m.Subpanes()) {
+        const auto [lo, hi] = StudyPainter::SubpaneRange(*study, *result, view.First, view.End);
+        out.CachedPanes.append({top, float(in.SubpaneHeight), lo, hi});
+        top += float(in.SubpaneHeight);
+    }
+}
+
+// What the static layer's painters write into a frame's answer besides its scales, from its own answer into the
+// frame's.
+void TakeStaticAnswer(ChartFrameOutput& to, const ChartFrameOutput& from) {
+    Q_ASSERT(to.CachedVolHi == from.CachedVolHi && to.CachedPanes == from.CachedPanes);
+    to.TradeHistoryHits = from.TradeHistoryHits;
+    to.LastTradeHistoryMarks = from.LastTradeHistoryMarks;
+    to.LastTimeAxisLabels = from.LastTimeAxisLabels;
+}
+
 }  // namespace
+
+struct ChartRenderer::StaticJob {
+    const ChartFrameInput* In = nullptr;
+    QSizeF Size;
+    qreal Dpr = 1;
+    ChartFrameView View;
+    ChartPaints* Paints = nullptr;
+    ChartFrameOutput* Out = nullptr;   // holds the view; the pass writes its answer into it
+};
+
+void ChartRenderer::PaintStatic(const StaticJob& job) {
+    ChartFrame f(*job.In, *job.Paints, *job.Out);
+    f.W = float(job.Size.width());
+    f.H = float(job.Size.height());
+    f.Dpr = job.Dpr;
+    f.First = job.View.First;
+    f.End = job.View.End;
+    f.LastStatic = std::min(int(job.In->Model->Candles->size()) - 1, f.End);
+    f.MainH = job.View.MainH;
+    ChartCanvas c(_static.Image, job.Dpr);
+    StaticLayerPainter::Paint(f, c);
+}
 
 ChartRenderer::ChartRenderer() : _painter(std::make_unique<ChartPainter>()) {
     ui::UiFonts::Register();
@@ -158,24 +273,23 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     p.HistorySignature = history;
     QElapsedTimer clock;
     clock.start();
+    // A frame that rebuilds the static layer paints it on the worker while this thread paints the other layers:
+    // they read from the static pass only the view and the scales, known before it starts. A hovered history mark
+    // is looked up among the marks the static pass places: that frame paints the static layer here first. The
+    // worker paints with this thread's sprites, lent for the time (the two passes make different ones), so the
+    // frame is the one this thread alone would paint.
+    const bool parallel = rebuild && _parallel && !in.HoverTrade;
+    std::optional<ChartCanvas::SpriteLoan> loan;
     if (rebuild) {
-        *out = ChartFrameOutput();
-        ChartFrame f(in, p.Paints, *out);
-        f.W = float(size.width());
-        f.H = float(size.height());
-        f.Dpr = dpr;
         const ChartFrameView view = ViewOf(in, size, in.EasedRange);
-        f.First = view.First;
-        f.End = view.End;
-        f.LastStatic = std::min(int(in.Model->Candles->size()) - 1, f.End);
-        out->CachedAutoLo = view.AutoLo;
-        out->CachedAutoHi = view.AutoHi;
-        out->CachedHi = view.Hi;
-        out->CachedLo = view.Lo;
-        out->CachedLeftGlobal = view.LeftGlobal;
-        out->CachedPitch = view.Pitch;
-        f.MainH = view.MainH;
-        out->CachedMainH = f.MainH;
+        ChartFrameOutput base;
+        base.CachedAutoLo = view.AutoLo;
+        base.CachedAutoHi = view.AutoHi;
+        base.CachedHi = view.Hi;
+        base.CachedLo = view.Lo;
+        base.CachedLeftGlobal = view.LeftGlobal;
+        base.CachedPitch = view.Pitch;
+        base.CachedMainH = view.MainH;
         // The layer is made at device pixels: scaled afterwards it would blur candles, grid and text.
         if (_static.Image.size() != pixels) {
             _static.Image = NewLayer(pixels);
@@ -189,19 +303,36 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
             if (!covers)
                 _static.Image.fill(Qt::transparent);
         }
-        {
-            ChartCanvas c(_static.Image, dpr);
-            StaticLayerPainter::Paint(f, c);
-        }
         ++_static.Revision;
         _static.Whole = true;
         ++_counters.StaticRebuilds;
-        p.StaticOut = *out;
         p.HasView = true;
-        _painter->StaticOut.LastTimeAxisLabels = out->LastTimeAxisLabels;
-        _counters.StaticNs += clock.nsecsElapsed();
+        if (parallel) {
+            // The worker paints with its own copy of the paints (the dynamic pass adjusts its dotted lines) into
+            // its own answer, taken into this frame's once it is done.
+            p.StaticPaints = p.Paints;
+            p.StaticWork = base;
+            loan.emplace();
+            ChartStaticWorker::OfThisThread().Start(
+                [this, &loan, job = StaticJob{&in, size, dpr, view, &p.StaticPaints, &p.StaticWork}] {
+                    const ChartCanvas::SpriteBorrow borrow(*loan);
+                    QElapsedTimer spent;
+                    spent.start();
+                    PaintStatic(job);
+                    _staticJobNs = spent.nsecsElapsed();
+                });
+            *out = base;
+            TakeStaticScales(in, view, *out);
+            ++_counters.ParallelRebuilds;
+        } else {
+            *out = base;
+            PaintStatic(StaticJob{&in, size, dpr, view, &p.Paints, out.get()});
+            p.StaticOut = *out;
+            _counters.StaticNs += clock.nsecsElapsed();
+        }
     }
-    *out = p.StaticOut;
+    if (!parallel)
+        *out = p.StaticOut;
     ChartFrame f(in, p.Paints, *out);
     f.W = float(size.width());
     f.H = float(size.height());
@@ -416,6 +547,14 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     ++_dynamic.Revision;
     _dynamic.Whole = fresh;
     _counters.DynamicNs += clock.nsecsElapsed();
+
+    if (parallel) {
+        ChartStaticWorker::OfThisThread().Wait();
+        loan.reset();
+        _counters.StaticNs += _staticJobNs;
+        p.StaticOut = p.StaticWork;
+        TakeStaticAnswer(*out, p.StaticOut);
+    }
 
     _composedVersion = std::max(_composedVersion, in.FrameVersion);
     _composedPixels = pixels;

@@ -27,6 +27,7 @@ struct ChartRenderCounters {
     qint64 Hits = 0;               // frames served from the retained layers
     qint64 OverlayPaints = 0;      // crosshair overlays painted
     qint64 DynamicTilesDrawn = 0;  // dynamic layer tiles drawn (the others kept what they held)
+    qint64 ParallelRebuilds = 0;   // static layers painted on the worker while this thread painted the other layers
     // Time spent, summed over the frames, in nanoseconds: painting the static layer, painting the drawings layer,
     // and the dynamic pass with the compare and copy of its tiles.
     qint64 StaticNs = 0;
@@ -82,6 +83,10 @@ public:
                                  const std::function<std::pair<double, double>(double, double)>& eased);
     // Forgets the composed frame, so that the next Render paints (the layers stay).
     void Invalidate();
+    // Whether a frame that rebuilds the static layer paints it on a worker thread (one per rendering thread)
+    // while this thread paints the drawings layer and the dynamic pass (on by default). The pixels and the
+    // answer are the same either way.
+    void SetParallel(bool on) { _parallel = on; }
 
     ChartFrameOutputPtr Output() const { return _output; }
     const ChartLayer& StaticLayer() const { return _static; }
@@ -99,6 +104,9 @@ public:
     static constexpr int TileH = 32;
 
 private:
+    struct StaticJob;
+    void PaintStatic(const StaticJob& job);
+
     std::unique_ptr<ChartPainter> _painter;
     ChartLayer _static;
     ChartLayer _drawings;
@@ -124,6 +132,8 @@ private:
     // ChartCanvas::Checkpoint): a changed tile whose hash there is the same starts from them.
     std::vector<std::vector<quint32>> _checkpointPixels;
     std::vector<quint64> _checkpointHashes;
+    bool _parallel = true;
+    qint64 _staticJobNs = 0;   // the worker's time on the last static layer it painted
     friend class ChartPainter;
 };
 

@@ -177,6 +177,8 @@ struct ChartRenderer::StaticJob {
     ChartFrameView View;
     ChartPaints* Paints = nullptr;
     ChartFrameOutput* Out = nullptr;   // holds the view; the pass writes its answer into it
+    QSize Pixels;
+    bool Drawings = false;             // the drawings layer is painted after it
 };
 
 void ChartRenderer::PaintStatic(const StaticJob& job) {
@@ -188,8 +190,46 @@ void ChartRenderer::PaintStatic(const StaticJob& job) {
     f.End = job.View.End;
     f.LastStatic = std::min(int(job.In->Model->Candles->size()) - 1, f.End);
     f.MainH = job.View.MainH;
-    ChartCanvas c(_static.Image, job.Dpr);
-    StaticLayerPainter::Paint(f, c);
+    {
+        ChartCanvas c(_static.Image, job.Dpr);
+        StaticLayerPainter::Paint(f, c);
+    }
+    if (job.Drawings) {
+        // Its painter reads only the view of the answer.
+        QElapsedTimer spent;
+        spent.start();
+        PaintDrawingsLayer(f, job.Pixels, job.Dpr);
+        _drawingsJobNs = spent.nsecsElapsed();
+    }
+}
+
+void ChartRenderer::PaintDrawingsLayer(const ChartFrame& f, QSize pixels, qreal dpr) {
+    if (_drawings.Image.size() != pixels) {
+        _drawings.Image = NewLayer(pixels);
+        _drawingsSpare = QImage();
+        _drawingsUsed.clear();
+        _drawingsSpareUsed.clear();
+    } else {
+        PaintOnUnshared(_drawings.Image, _drawingsSpare, &_drawingsUsed, &_drawingsSpareUsed);
+        // Only the tiles the last paint of this image touched hold pixels: a chart without drawings clears nothing.
+        const int tilesX = (pixels.width() + TileW - 1) / TileW;
+        for (size_t k = 0; k < _drawingsUsed.size(); ++k) {
+            if (!_drawingsUsed[k])
+                continue;
+            const QRect t = QRect(int(k % size_t(tilesX)) * TileW, int(k / size_t(tilesX)) * TileH, TileW, TileH)
+                                .intersected(QRect(QPoint(), pixels));
+            for (int y = t.top(); y <= t.bottom(); ++y)
+                std::memset(_drawings.Image.scanLine(y) + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
+        }
+    }
+    {
+        ChartCanvas c(_drawings.Image, dpr);
+        c.TrackTiles(TileW, TileH);
+        DrawingsPainter::PaintLayer(f, c);
+        _drawingsUsed = c.Touched();
+    }
+    ++_drawings.Revision;
+    _drawings.Whole = true;
 }
 
 ChartRenderer::ChartRenderer() : _painter(std::make_unique<ChartPainter>()) {
@@ -280,6 +320,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     // frame is the one this thread alone would paint.
     const bool parallel = rebuild && _parallel && !in.HoverTrade;
     std::optional<ChartCanvas::SpriteLoan> loan;
+    bool drawingsThere = false;
     if (rebuild) {
         const ChartFrameView view = ViewOf(in, size, in.EasedRange);
         ChartFrameOutput base;
@@ -310,11 +351,26 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         if (parallel) {
             // The worker paints with its own copy of the paints (the dynamic pass adjusts its dotted lines) into
             // its own answer, taken into this frame's once it is done.
+            // The drawings layer, when it repaints, is painted there after it: the two take about as long as
+            // the dynamic pass.
             p.StaticPaints = p.Paints;
             p.StaticWork = base;
+            StaticJob job{&in, size, dpr, view, &p.StaticPaints, &p.StaticWork, pixels};
+            {
+                ChartFrame probe(in, p.Paints, p.StaticWork);
+                probe.W = float(size.width());
+                probe.MainH = view.MainH;
+                probe.Dpr = dpr;
+                const quint32 sig = DrawingsPainter::Signature(probe);
+                job.Drawings = _drawings.Image.size() != pixels || sig != p.DrawingsSignature || _drawings.Revision == 0;
+                if (job.Drawings) {
+                    drawingsThere = true;
+                    p.DrawingsSignature = sig;
+                    ++_counters.DrawingsRebuilds;
+                }
+            }
             loan.emplace();
-            ChartStaticWorker::OfThisThread().Start(
-                [this, &loan, job = StaticJob{&in, size, dpr, view, &p.StaticPaints, &p.StaticWork}] {
+            ChartStaticWorker::OfThisThread().Start([this, &loan, job] {
                     const ChartCanvas::SpriteBorrow borrow(*loan);
                     QElapsedTimer spent;
                     spent.start();
@@ -345,37 +401,13 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         f.LastStatic = std::min(n - 1, f.End);
     }
 
-    // Drawings layer: repainted only when its signature changes.
+    // Drawings layer: repainted only when its signature changes (on the worker, after the static layer, when the
+    // frame paints that there).
     clock.start();
     const quint32 sig = DrawingsPainter::Signature(f);
-    if (_drawings.Image.size() != pixels || sig != p.DrawingsSignature || _drawings.Revision == 0) {
-        if (_drawings.Image.size() != pixels) {
-            _drawings.Image = NewLayer(pixels);
-            _drawingsSpare = QImage();
-            _drawingsUsed.clear();
-            _drawingsSpareUsed.clear();
-        } else {
-            PaintOnUnshared(_drawings.Image, _drawingsSpare, &_drawingsUsed, &_drawingsSpareUsed);
-            // Only the tiles the last paint of this image touched hold pixels: a chart without drawings clears nothing.
-            const int tilesX = (pixels.width() + TileW - 1) / TileW;
-            for (size_t k = 0; k < _drawingsUsed.size(); ++k) {
-                if (!_drawingsUsed[k])
-                    continue;
-                const QRect t = QRect(int(k % size_t(tilesX)) * TileW, int(k / size_t(tilesX)) * TileH, TileW, TileH)
-                                    .intersected(QRect(QPoint(), pixels));
-                for (int y = t.top(); y <= t.bottom(); ++y)
-                    std::memset(_drawings.Image.scanLine(y) + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
-            }
-        }
-        {
-            ChartCanvas c(_drawings.Image, dpr);
-            c.TrackTiles(TileW, TileH);
-            DrawingsPainter::PaintLayer(f, c);
-            _drawingsUsed = c.Touched();
-        }
+    if (!drawingsThere && (_drawings.Image.size() != pixels || sig != p.DrawingsSignature || _drawings.Revision == 0)) {
+        PaintDrawingsLayer(f, pixels, dpr);
         p.DrawingsSignature = sig;
-        ++_drawings.Revision;
-        _drawings.Whole = true;
         ++_counters.DrawingsRebuilds;
     }
     _counters.DrawingsNs += clock.nsecsElapsed();
@@ -552,6 +584,8 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         ChartStaticWorker::OfThisThread().Wait();
         loan.reset();
         _counters.StaticNs += _staticJobNs;
+        if (drawingsThere)
+            _counters.DrawingsNs += _drawingsJobNs;
         p.StaticOut = p.StaticWork;
         TakeStaticAnswer(*out, p.StaticOut);
     }

@@ -17,6 +17,7 @@
 namespace ondel::chartui {
 
 struct ChartCanvasCall;
+struct ChartFrame;
 class ChartPainter;
 
 // Counters of one chart's renderer, for tests, benchmarks and the performance monitor.
@@ -106,6 +107,7 @@ public:
 private:
     struct StaticJob;
     void PaintStatic(const StaticJob& job);
+    void PaintDrawingsLayer(const ChartFrame& f, QSize pixels, qreal dpr);
 
     std::unique_ptr<ChartPainter> _painter;
     ChartLayer _static;
@@ -133,7 +135,8 @@ private:
     std::vector<std::vector<quint32>> _checkpointPixels;
     std::vector<quint64> _checkpointHashes;
     bool _parallel = true;
-    qint64 _staticJobNs = 0;   // the worker's time on the last static layer it painted
+    qint64 _staticJobNs = 0;     // the worker's time on the last static layer it painted
+    qint64 _drawingsJobNs = 0;   // and on the drawings layer it painted after it
     friend class ChartPainter;
 };
 

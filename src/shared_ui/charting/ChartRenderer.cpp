@@ -321,6 +321,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     const bool parallel = rebuild && _parallel && !in.HoverTrade;
     std::optional<ChartCanvas::SpriteLoan> loan;
     bool drawingsThere = false;
+    const qint64 dynamicBefore = _counters.DynamicNs;
     if (rebuild) {
         const ChartFrameView view = ViewOf(in, size, in.EasedRange);
         ChartFrameOutput base;
@@ -351,8 +352,8 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         if (parallel) {
             // The worker paints with its own copy of the paints (the dynamic pass adjusts its dotted lines) into
             // its own answer, taken into this frame's once it is done.
-            // The drawings layer, when it repaints, is painted there after it: the two take about as long as
-            // the dynamic pass.
+            // The drawings layer, when it repaints, goes to the side that is done sooner without it: there, after
+            // the static layer, while the last such frame's static layer took no longer than its dynamic pass.
             p.StaticPaints = p.Paints;
             p.StaticWork = base;
             StaticJob job{&in, size, dpr, view, &p.StaticPaints, &p.StaticWork, pixels};
@@ -362,7 +363,8 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
                 probe.MainH = view.MainH;
                 probe.Dpr = dpr;
                 const quint32 sig = DrawingsPainter::Signature(probe);
-                job.Drawings = _drawings.Image.size() != pixels || sig != p.DrawingsSignature || _drawings.Revision == 0;
+                const bool repaint = _drawings.Image.size() != pixels || sig != p.DrawingsSignature || _drawings.Revision == 0;
+                job.Drawings = repaint && _lastStaticThereNs <= _lastDynamicBesideNs;
                 if (job.Drawings) {
                     drawingsThere = true;
                     p.DrawingsSignature = sig;
@@ -581,9 +583,11 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     _counters.DynamicNs += clock.nsecsElapsed();
 
     if (parallel) {
+        _lastDynamicBesideNs = _counters.DynamicNs - dynamicBefore;
         ChartStaticWorker::OfThisThread().Wait();
         loan.reset();
-        _counters.StaticNs += _staticJobNs;
+        _lastStaticThereNs = _staticJobNs - (drawingsThere ? _drawingsJobNs : 0);
+        _counters.StaticNs += _lastStaticThereNs;
         if (drawingsThere)
             _counters.DrawingsNs += _drawingsJobNs;
         p.StaticOut = p.StaticWork;

@@ -135,8 +135,12 @@ private:
     std::vector<std::vector<quint32>> _checkpointPixels;
     std::vector<quint64> _checkpointHashes;
     bool _parallel = true;
-    qint64 _staticJobNs = 0;     // the worker's time on the last static layer it painted
-    qint64 _drawingsJobNs = 0;   // and on the drawings layer it painted after it
+    qint64 _staticJobNs = 0;     // the worker's time on its last job
+    qint64 _drawingsJobNs = 0;   // of it, on the drawings layer it painted after the static layer
+    // The last frame that painted the static layer on the worker: that layer's time there, and the dynamic pass's
+    // time here meanwhile.
+    qint64 _lastStaticThereNs = 0;
+    qint64 _lastDynamicBesideNs = 0;
     friend class ChartPainter;
 };
 

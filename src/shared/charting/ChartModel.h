@@ -53,7 +53,7 @@ public:
     const QList<ActiveIndicator>& Studies() const { return _studies; }
     const QList<IndicatorResult>& StudyResults() const { return _studyResults; }
 
-    double LastPrice() const { return Candles->isEmpty() ? 0 : Candles->last().C; }
+    double LastPrice() const { return Candles->isEmpty() ? 0 : Candles->constLast().C; }
     double AskLinePrice() const { return AskLineSourceSetting == AskLineSource::Raw ? RawAsk : Ask; }
     QList<Pair> Overlays() const;
     QList<Pair> Subpanes() const;

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #if defined(__SSE2__)
@@ -1678,20 +1680,50 @@ struct CanvasSpriteKey {
 
 size_t qHash(const CanvasSpriteKey& k, size_t seed = 0) { return qHashMulti(seed, k.Key, k.FracX, k.FracY, k.W, k.H, k.Dpr1000); }
 
-struct CanvasSpriteCache {
+}  // namespace
+
+// The sprites of one thread's canvases. Lent to a thread that paints for it (see SpriteLoan), it is locked while
+// the loan lives.
+struct ChartSpriteCache {
     static constexpr qsizetype MaxSprites = 2048;
     QHash<CanvasSpriteKey, QImage> Images;
     qint64 Painted = 0;
+    std::mutex Lock;
+    bool Lent = false;   // set and cleared by the owning thread, around the other thread's paint
 };
 
-CanvasSpriteCache& SpriteCache() {
-    thread_local CanvasSpriteCache cache;
+namespace {
+
+ChartSpriteCache& OwnSpriteCache() {
+    thread_local ChartSpriteCache cache;
     return cache;
 }
 
+thread_local ChartSpriteCache* BorrowedSprites = nullptr;
+
+ChartSpriteCache& SpriteCache() { return BorrowedSprites ? *BorrowedSprites : OwnSpriteCache(); }
+
 }  // namespace
 
-qint64 ChartCanvas::SpritesPainted() { return SpriteCache().Painted; }
+ChartCanvas::SpriteLoan::SpriteLoan() : _cache(&OwnSpriteCache()) {
+    std::lock_guard lock(_cache->Lock);
+    _cache->Lent = true;
+}
+
+ChartCanvas::SpriteLoan::~SpriteLoan() {
+    std::lock_guard lock(_cache->Lock);
+    _cache->Lent = false;
+}
+
+ChartCanvas::SpriteBorrow::SpriteBorrow(const SpriteLoan& loan) : _was(BorrowedSprites) { BorrowedSprites = loan._cache; }
+
+ChartCanvas::SpriteBorrow::~SpriteBorrow() { BorrowedSprites = _was; }
+
+qint64 ChartCanvas::SpritesPainted() {
+    auto& cache = SpriteCache();
+    std::lock_guard lock(cache.Lock);
+    return cache.Painted;
+}
 
 void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<void(ChartCanvas&)>& draw) {
     const QRectF d = _s.T.mapRect(bounds.normalized());
@@ -1714,10 +1746,21 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
     // Only hashed: the sprite need not exist, unless a tape will blit it later.
     if (!keep && !TouchDevice(QRectF(ox - Pad, oy - Pad, w, h), [&] { return hash; }))
         return;
+    // A cache lent to another thread, or borrowed from one, is locked for each look-up and each new sprite; the
+    // sprite is made unlocked (a sprite may be made of others).
+    const bool shared = BorrowedSprites || cache.Lent;
+    std::optional<std::unique_lock<std::mutex>> lock;
+    if (shared)
+        lock.emplace(cache.Lock);
+    QImage made;
     auto it = cache.Images.constFind(k);
-    if (it == cache.Images.constEnd()) {
-        if (cache.Images.size() >= CanvasSpriteCache::MaxSprites)
+    if (it != cache.Images.constEnd()) {
+        made = *it;
+    } else {
+        if (cache.Images.size() >= ChartSpriteCache::MaxSprites)
             cache.Images.clear();
+        if (lock)
+            lock->unlock();
         QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
@@ -1729,27 +1772,32 @@ void ChartCanvas::Sprite(quint64 key, const QRectF& bounds, const std::function<
             sprite.Translate(tx / dpr, ty / dpr);
             draw(sprite);
         }
+        if (lock)
+            lock->lock();
         ++cache.Painted;
-        it = cache.Images.insert(k, image);
+        // Made meanwhile on the other thread: the one in the cache stays, so both blit the same.
+        it = cache.Images.constFind(k);
+        made = it != cache.Images.constEnd() ? *it : *cache.Images.insert(k, image);
     }
+    lock.reset();
     if (keep) {
         ChartCanvasCall& call = _tape->emplace_back();
         call.Kind = ChartCanvasCall::Op::Sprite;
         call.Key = hash;
         call.A = ox - Pad;
         call.B = oy - Pad;
-        call.Image = *it;
+        call.Image = made;
         call.Bounded = true;
         call.Device = QRectF(ox - Pad, oy - Pad, w, h).intersected(_s.Clip);
-        BlitSprite(hash, ox - Pad, oy - Pad, *it);
+        BlitSprite(hash, ox - Pad, oy - Pad, made);
         return;
     }
-    if (DirectBlit(ox - Pad, oy - Pad, *it))
+    if (DirectBlit(ox - Pad, oy - Pad, made))
         return;
     _p.save();
     _p.resetTransform();
     _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    _p.drawImage(QPoint(ox - Pad, oy - Pad), *it);
+    _p.drawImage(QPoint(ox - Pad, oy - Pad), made);
     _p.restore();
 }
 

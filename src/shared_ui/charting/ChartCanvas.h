@@ -19,6 +19,8 @@
 
 namespace ondel::chartui {
 
+struct ChartSpriteCache;
+
 // How one canvas operation paints: colour, fill or stroke, width, dash, anti-aliasing and, for text, the
 // face. A plain value: a chart's paint set holds its own, and a painter changes only its copies.
 struct ChartPaint {
@@ -222,6 +224,31 @@ public:
     // The transform to device pixels and the clip in device pixels.
     const QTransform& Transform() const { return _s.T; }
     const QRectF& DeviceClip() const { return _s.Clip; }
+    // Sprites are cached per thread, and a sprite keeps the pixels of its first making (the same within an eighth
+    // of a device pixel, not always to the last bit). A thread that paints part of another thread's frame uses
+    // that thread's sprites, so that the frame is the one that thread alone would paint: the other thread lends
+    // them (a SpriteLoan, made on it and living until the paint is done), the painting thread borrows them for
+    // its paint (a SpriteBorrow). The cache is locked meanwhile.
+    class SpriteLoan {
+    public:
+        SpriteLoan();
+        ~SpriteLoan();
+        SpriteLoan(const SpriteLoan&) = delete;
+        SpriteLoan& operator=(const SpriteLoan&) = delete;
+    private:
+        friend class ChartCanvas;
+        friend class SpriteBorrow;
+        ChartSpriteCache* _cache;
+    };
+    class SpriteBorrow {
+    public:
+        explicit SpriteBorrow(const SpriteLoan& loan);
+        ~SpriteBorrow();
+        SpriteBorrow(const SpriteBorrow&) = delete;
+        SpriteBorrow& operator=(const SpriteBorrow&) = delete;
+    private:
+        ChartSpriteCache* _was;
+    };
 
     QPainter& Painter() { return _p; }
 

@@ -34,6 +34,7 @@ struct ChartFrameOutput {
     struct Pane {
         float Top = 0, Height = 0;
         double Lo = 0, Hi = 1;
+        bool operator==(const Pane&) const = default;
     };
     QList<Pane> CachedPanes;
 

@@ -17,7 +17,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace ondel::chartui {
 
@@ -34,6 +38,8 @@ public:
     bool HistoryHashedShown = false, HistoryHashedCompact = false;
     quint32 HistoryHashedSignature = 0;
     bool HasView = false;
+    ChartPaints StaticPaints;      // the paints the worker paints the static layer with
+    ChartFrameOutput StaticWork;   // the worker's answer
     DynamicTradingCache Trading;   // the dynamic pass's trading lines and labels of the last recorded pass
 };
 
@@ -80,7 +86,156 @@ bool TakeChangedTile(const QImage& now, QImage& shown, const QRect& t) {
     return true;
 }
 
+// The thread that paints the static layers of the charts one rendering thread (a window's) renders, one job at a
+// time, kept while that thread lives. Standard locks, which thread checkers see, hand each job over and back.
+class ChartStaticWorker {
+public:
+    ChartStaticWorker() : _thread([this] { Run(); }) {}
+    ~ChartStaticWorker() {
+        {
+            std::lock_guard lock(_m);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+    ChartStaticWorker(const ChartStaticWorker&) = delete;
+    ChartStaticWorker& operator=(const ChartStaticWorker&) = delete;
+
+    // Runs `job` there; every Start is followed by a Wait before the next.
+    void Start(std::function<void()> job) {
+        {
+            std::lock_guard lock(_m);
+            _job = std::move(job);
+            _done = false;
+        }
+        _wake.notify_all();
+    }
+    // Returns once the job has run, with everything it wrote seen here.
+    void Wait() {
+        std::unique_lock lock(_m);
+        _wake.wait(lock, [this] { return _done; });
+    }
+
+    static ChartStaticWorker& OfThisThread() {
+        thread_local ChartStaticWorker worker;
+        return worker;
+    }
+
+private:
+    void Run() {
+        std::unique_lock lock(_m);
+        for (;;) {
+            _wake.wait(lock, [this] { return _stop || _job; });
+            if (!_job)
+                return;
+            const std::function<void()> job = std::move(_job);
+            _job = nullptr;
+            lock.unlock();
+            job();
+            lock.lock();
+            _done = true;
+            _wake.notify_all();
+        }
+    }
+
+    std::mutex _m;
+    std::condition_variable _wake;
+    std::function<void()> _job;
+    bool _done = true;
+    bool _stop = false;
+    std::thread _thread;   // last: starts once the rest is made
+};
+
+// What the dynamic pass reads of the static layer's answer, known before that layer is painted: the volume
+// overlay's high and each sub-pane's rows and range, as StaticLayerPainter finds them.
+void TakeStaticScales(const ChartFrameInput& in, const ChartFrameView& view, ChartFrameOutput& out) {
+    const charting::ChartModel& m = *in.Model;
+    out.CachedVolHi = 0;
+    for (const auto& [study, result] : m.Overlays())
+        if (study->Kind == charting::IndicatorKind::VOL)
+            out.CachedVolHi = StudyPainter::VolumeHi(*result, view.First, view.End, int(m.Candles->size()) - 1);
+    out.CachedPanes.clear();
+    float top = view.MainH;
+    for (const auto& [study, result] : m.Subpanes()) {
+        const auto [lo, hi] = StudyPainter::SubpaneRange(*study, *result, view.First, view.End);
+        out.CachedPanes.append({top, float(in.SubpaneHeight), lo, hi});
+        top += float(in.SubpaneHeight);
+    }
+}
+
+// What the static layer's painters write into a frame's answer besides its scales, from its own answer into the
+// frame's.
+void TakeStaticAnswer(ChartFrameOutput& to, const ChartFrameOutput& from) {
+    Q_ASSERT(to.CachedVolHi == from.CachedVolHi && to.CachedPanes == from.CachedPanes);
+    to.TradeHistoryHits = from.TradeHistoryHits;
+    to.LastTradeHistoryMarks = from.LastTradeHistoryMarks;
+    to.LastTimeAxisLabels = from.LastTimeAxisLabels;
+}
+
 }  // namespace
+
+struct ChartRenderer::StaticJob {
+    const ChartFrameInput* In = nullptr;
+    QSizeF Size;
+    qreal Dpr = 1;
+    ChartFrameView View;
+    ChartPaints* Paints = nullptr;
+    ChartFrameOutput* Out = nullptr;   // holds the view; the pass writes its answer into it
+    QSize Pixels;
+    bool Drawings = false;             // the drawings layer is painted after it
+};
+
+void ChartRenderer::PaintStatic(const StaticJob& job) {
+    ChartFrame f(*job.In, *job.Paints, *job.Out);
+    f.W = float(job.Size.width());
+    f.H = float(job.Size.height());
+    f.Dpr = job.Dpr;
+    f.First = job.View.First;
+    f.End = job.View.End;
+    f.LastStatic = std::min(int(job.In->Model->Candles->size()) - 1, f.End);
+    f.MainH = job.View.MainH;
+    {
+        ChartCanvas c(_static.Image, job.Dpr);
+        StaticLayerPainter::Paint(f, c);
+    }
+    if (job.Drawings) {
+        // Its painter reads only the view of the answer.
+        QElapsedTimer spent;
+        spent.start();
+        PaintDrawingsLayer(f, job.Pixels, job.Dpr);
+        _drawingsJobNs = spent.nsecsElapsed();
+    }
+}
+
+void ChartRenderer::PaintDrawingsLayer(const ChartFrame& f, QSize pixels, qreal dpr) {
+    if (_drawings.Image.size() != pixels) {
+        _drawings.Image = NewLayer(pixels);
+        _drawingsSpare = QImage();
+        _drawingsUsed.clear();
+        _drawingsSpareUsed.clear();
+    } else {
+        PaintOnUnshared(_drawings.Image, _drawingsSpare, &_drawingsUsed, &_drawingsSpareUsed);
+        // Only the tiles the last paint of this image touched hold pixels: a chart without drawings clears nothing.
+        const int tilesX = (pixels.width() + TileW - 1) / TileW;
+        for (size_t k = 0; k < _drawingsUsed.size(); ++k) {
+            if (!_drawingsUsed[k])
+                continue;
+            const QRect t = QRect(int(k % size_t(tilesX)) * TileW, int(k / size_t(tilesX)) * TileH, TileW, TileH)
+                                .intersected(QRect(QPoint(), pixels));
+            for (int y = t.top(); y <= t.bottom(); ++y)
+                std::memset(_drawings.Image.scanLine(y) + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
+        }
+    }
+    {
+        ChartCanvas c(_drawings.Image, dpr);
+        c.TrackTiles(TileW, TileH);
+        DrawingsPainter::PaintLayer(f, c);
+        _drawingsUsed = c.Touched();
+    }
+    ++_drawings.Revision;
+    _drawings.Whole = true;
+}
 
 ChartRenderer::ChartRenderer() : _painter(std::make_unique<ChartPainter>()) {
     ui::UiFonts::Register();
@@ -173,24 +328,25 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     p.HistorySignature = history;
     QElapsedTimer clock;
     clock.start();
+    // A frame that rebuilds the static layer paints it on the worker while this thread paints the other layers:
+    // they read from the static pass only the view and the scales, known before it starts. A hovered history mark
+    // is looked up among the marks the static pass places: that frame paints the static layer here first. The
+    // worker paints with this thread's sprites, lent for the time (the two passes make different ones), so the
+    // frame is the one this thread alone would paint.
+    const bool parallel = rebuild && _parallel && !in.HoverTrade;
+    std::optional<ChartCanvas::SpriteLoan> loan;
+    bool drawingsThere = false;
+    const qint64 dynamicBefore = _counters.DynamicNs;
     if (rebuild) {
-        *out = ChartFrameOutput();
-        ChartFrame f(in, p.Paints, *out);
-        f.W = float(size.width());
-        f.H = float(size.height());
-        f.Dpr = dpr;
         const ChartFrameView view = ViewOf(in, size, in.EasedRange);
-        f.First = view.First;
-        f.End = view.End;
-        f.LastStatic = std::min(int(in.Model->Candles->size()) - 1, f.End);
-        out->CachedAutoLo = view.AutoLo;
-        out->CachedAutoHi = view.AutoHi;
-        out->CachedHi = view.Hi;
-        out->CachedLo = view.Lo;
-        out->CachedLeftGlobal = view.LeftGlobal;
-        out->CachedPitch = view.Pitch;
-        f.MainH = view.MainH;
-        out->CachedMainH = f.MainH;
+        ChartFrameOutput base;
+        base.CachedAutoLo = view.AutoLo;
+        base.CachedAutoHi = view.AutoHi;
+        base.CachedHi = view.Hi;
+        base.CachedLo = view.Lo;
+        base.CachedLeftGlobal = view.LeftGlobal;
+        base.CachedPitch = view.Pitch;
+        base.CachedMainH = view.MainH;
         // The layer is made at device pixels: scaled afterwards it would blur candles, grid and text.
         if (_static.Image.size() != pixels) {
             _static.Image = NewLayer(pixels);
@@ -204,19 +360,52 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
             if (!covers)
                 _static.Image.fill(Qt::transparent);
         }
-        {
-            ChartCanvas c(_static.Image, dpr);
-            StaticLayerPainter::Paint(f, c);
-        }
         ++_static.Revision;
         _static.Whole = true;
         ++_counters.StaticRebuilds;
-        p.StaticOut = *out;
         p.HasView = true;
-        _painter->StaticOut.LastTimeAxisLabels = out->LastTimeAxisLabels;
-        _counters.StaticNs += clock.nsecsElapsed();
+        if (parallel) {
+            // The worker paints with its own copy of the paints (the dynamic pass adjusts its dotted lines) into
+            // its own answer, taken into this frame's once it is done.
+            // The drawings layer, when it repaints, goes to the side that is done sooner without it: there, after
+            // the static layer, while the last such frame's static layer took no longer than its dynamic pass.
+            p.StaticPaints = p.Paints;
+            p.StaticWork = base;
+            StaticJob job{&in, size, dpr, view, &p.StaticPaints, &p.StaticWork, pixels};
+            {
+                ChartFrame probe(in, p.Paints, p.StaticWork);
+                probe.W = float(size.width());
+                probe.MainH = view.MainH;
+                probe.Dpr = dpr;
+                const quint32 sig = DrawingsPainter::Signature(probe);
+                const bool repaint = _drawings.Image.size() != pixels || sig != p.DrawingsSignature || _drawings.Revision == 0;
+                job.Drawings = repaint && _lastStaticThereNs <= _lastDynamicBesideNs;
+                if (job.Drawings) {
+                    drawingsThere = true;
+                    p.DrawingsSignature = sig;
+                    ++_counters.DrawingsRebuilds;
+                }
+            }
+            loan.emplace();
+            ChartStaticWorker::OfThisThread().Start([this, &loan, job] {
+                    const ChartCanvas::SpriteBorrow borrow(*loan);
+                    QElapsedTimer spent;
+                    spent.start();
+                    PaintStatic(job);
+                    _staticJobNs = spent.nsecsElapsed();
+                });
+            *out = base;
+            TakeStaticScales(in, view, *out);
+            ++_counters.ParallelRebuilds;
+        } else {
+            *out = base;
+            PaintStatic(StaticJob{&in, size, dpr, view, &p.Paints, out.get()});
+            p.StaticOut = *out;
+            _counters.StaticNs += clock.nsecsElapsed();
+        }
     }
-    *out = p.StaticOut;
+    if (!parallel)
+        *out = p.StaticOut;
     ChartFrame f(in, p.Paints, *out);
     f.W = float(size.width());
     f.H = float(size.height());
@@ -229,37 +418,13 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         f.LastStatic = std::min(n - 1, f.End);
     }
 
-    // Drawings layer: repainted only when its signature changes.
+    // Drawings layer: repainted only when its signature changes (on the worker, after the static layer, when the
+    // frame paints that there).
     clock.start();
     const quint32 sig = DrawingsPainter::Signature(f);
-    if (_drawings.Image.size() != pixels || sig != p.DrawingsSignature || _drawings.Revision == 0) {
-        if (_drawings.Image.size() != pixels) {
-            _drawings.Image = NewLayer(pixels);
-            _drawingsSpare = QImage();
-            _drawingsUsed.clear();
-            _drawingsSpareUsed.clear();
-        } else {
-            PaintOnUnshared(_drawings.Image, _drawingsSpare, &_drawingsUsed, &_drawingsSpareUsed);
-            // Only the tiles the last paint of this image touched hold pixels: a chart without drawings clears nothing.
-            const int tilesX = (pixels.width() + TileW - 1) / TileW;
-            for (size_t k = 0; k < _drawingsUsed.size(); ++k) {
-                if (!_drawingsUsed[k])
-                    continue;
-                const QRect t = QRect(int(k % size_t(tilesX)) * TileW, int(k / size_t(tilesX)) * TileH, TileW, TileH)
-                                    .intersected(QRect(QPoint(), pixels));
-                for (int y = t.top(); y <= t.bottom(); ++y)
-                    std::memset(_drawings.Image.scanLine(y) + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
-            }
-        }
-        {
-            ChartCanvas c(_drawings.Image, dpr);
-            c.TrackTiles(TileW, TileH);
-            DrawingsPainter::PaintLayer(f, c);
-            _drawingsUsed = c.Touched();
-        }
+    if (!drawingsThere && (_drawings.Image.size() != pixels || sig != p.DrawingsSignature || _drawings.Revision == 0)) {
+        PaintDrawingsLayer(f, pixels, dpr);
         p.DrawingsSignature = sig;
-        ++_drawings.Revision;
-        _drawings.Whole = true;
         ++_counters.DrawingsRebuilds;
     }
     _counters.DrawingsNs += clock.nsecsElapsed();
@@ -431,6 +596,18 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     ++_dynamic.Revision;
     _dynamic.Whole = fresh;
     _counters.DynamicNs += clock.nsecsElapsed();
+
+    if (parallel) {
+        _lastDynamicBesideNs = _counters.DynamicNs - dynamicBefore;
+        ChartStaticWorker::OfThisThread().Wait();
+        loan.reset();
+        _lastStaticThereNs = _staticJobNs - (drawingsThere ? _drawingsJobNs : 0);
+        _counters.StaticNs += _lastStaticThereNs;
+        if (drawingsThere)
+            _counters.DrawingsNs += _drawingsJobNs;
+        p.StaticOut = p.StaticWork;
+        TakeStaticAnswer(*out, p.StaticOut);
+    }
 
     _composedVersion = std::max(_composedVersion, in.FrameVersion);
     _composedPixels = pixels;

@@ -17,6 +17,7 @@
 namespace ondel::chartui {
 
 struct ChartCanvasCall;
+struct ChartFrame;
 class ChartPainter;
 
 // Counters of one chart's renderer, for tests, benchmarks and the performance monitor.
@@ -27,6 +28,7 @@ struct ChartRenderCounters {
     qint64 Hits = 0;               // frames served from the retained layers
     qint64 OverlayPaints = 0;      // crosshair overlays painted
     qint64 DynamicTilesDrawn = 0;  // dynamic layer tiles drawn (the others kept what they held)
+    qint64 ParallelRebuilds = 0;   // static layers painted on the worker while this thread painted the other layers
     // Time spent, summed over the frames, in nanoseconds: painting the static layer, painting the drawings layer,
     // and the dynamic pass with the compare and copy of its tiles.
     qint64 StaticNs = 0;
@@ -82,6 +84,10 @@ public:
                                  const std::function<std::pair<double, double>(double, double)>& eased);
     // Forgets the composed frame, so that the next Render paints (the layers stay).
     void Invalidate();
+    // Whether a frame that rebuilds the static layer paints it on a worker thread (one per rendering thread)
+    // while this thread paints the drawings layer and the dynamic pass (on by default). The pixels and the
+    // answer are the same either way.
+    void SetParallel(bool on) { _parallel = on; }
 
     ChartFrameOutputPtr Output() const { return _output; }
     const ChartLayer& StaticLayer() const { return _static; }
@@ -99,6 +105,10 @@ public:
     static constexpr int TileH = 32;
 
 private:
+    struct StaticJob;
+    void PaintStatic(const StaticJob& job);
+    void PaintDrawingsLayer(const ChartFrame& f, QSize pixels, qreal dpr);
+
     std::unique_ptr<ChartPainter> _painter;
     ChartLayer _static;
     ChartLayer _drawings;
@@ -124,6 +134,13 @@ private:
     // ChartCanvas::Checkpoint): a changed tile whose hash there is the same starts from them.
     std::vector<std::vector<quint32>> _checkpointPixels;
     std::vector<quint64> _checkpointHashes;
+    bool _parallel = true;
+    qint64 _staticJobNs = 0;     // the worker's time on its last job
+    qint64 _drawingsJobNs = 0;   // of it, on the drawings layer it painted after the static layer
+    // The last frame that painted the static layer on the worker: that layer's time there, and the dynamic pass's
+    // time here meanwhile.
+    qint64 _lastStaticThereNs = 0;
+    qint64 _lastDynamicBesideNs = 0;
     friend class ChartPainter;
 };
 

@@ -12,6 +12,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <utility>
 
 namespace ondel::chartui {
 
@@ -358,7 +359,7 @@ void DrawingsPainter::PaintLayer(const ChartFrame& f, ChartCanvas& c) {
     c.Save();
     c.ClipRect(CrosshairPainter::PlotClip(f));
     const QString liveId = f.In.LiveDrawing ? f.In.LiveDrawing->Id() : QString();
-    for (const auto& d : *f.M.Drawings) {
+    for (const auto& d : std::as_const(*f.M.Drawings)) {
         if (d.Hidden() || (!liveId.isNull() && d.Id() == liveId) || !d.VisibleOn(f.M.Tf) || IsPositionTool(d))
             continue;
         PaintDrawing(f, c, d, false, d.Id() == f.In.SelectedDrawingId, d.Id() == f.In.HoverDrawingId);
@@ -371,7 +372,7 @@ void DrawingsPainter::PaintPreview(const ChartFrame& f, ChartCanvas& c) {
     c.ClipRect(CrosshairPainter::PlotClip(f));
     // Position tools follow the last price, so they are painted live, in list order, under the edited one.
     const QString liveId = f.In.LiveDrawing ? f.In.LiveDrawing->Id() : QString();
-    for (const auto& d : *f.M.Drawings)
+    for (const auto& d : std::as_const(*f.M.Drawings))
         if (IsPositionTool(d) && !d.Hidden() && d.VisibleOn(f.M.Tf) && (liveId.isNull() || d.Id() != liveId))
             PaintDrawing(f, c, d, false, d.Id() == f.In.SelectedDrawingId, d.Id() == f.In.HoverDrawingId);
     if (f.In.LiveDrawing)
@@ -385,7 +386,7 @@ void DrawingsPainter::PaintPreview(const ChartFrame& f, ChartCanvas& c) {
 
 void DrawingsPainter::PositionToolAxisPlates(ChartFrame& f, ChartCanvas& c) {
     QList<ChartDrawing> tools;
-    for (const auto& d : *f.M.Drawings)
+    for (const auto& d : std::as_const(*f.M.Drawings))
         if (!d.Hidden() && d.VisibleOn(f.M.Tf) && IsPositionTool(d))
             tools.append(d);
     if (f.In.LiveDrawing && IsPositionTool(*f.In.LiveDrawing)) {
@@ -418,7 +419,7 @@ QRectF DrawingsPainter::HoverNoteRect(const ChartFrame& f) {
 void DrawingsPainter::PaintHoverNote(const ChartFrame& f, ChartCanvas& c) {
     if (f.In.HoverNoteId.isEmpty())
         return;
-    for (const auto& d : *f.M.Drawings) {
+    for (const auto& d : std::as_const(*f.M.Drawings)) {
         if (d.Id() != f.In.HoverNoteId || d.Hidden())
             continue;
         const auto own = MapFor(f);

@@ -31,7 +31,7 @@ std::optional<double> FrameDrawingMap::LastPrice() const {
 std::optional<qint64> FrameDrawingMap::LastBarTime() const {
     if (_f.M.BucketStarts->isEmpty())
         return std::nullopt;
-    return _f.M.BucketStarts->last();
+    return _f.M.BucketStarts->constLast();
 }
 
 std::optional<double> FrameDrawingMap::CloseAtX(double x) const {

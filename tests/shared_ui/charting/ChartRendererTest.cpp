@@ -1099,3 +1099,108 @@ TEST(ChartRenderer, LayersThatTexturesStillHoldPaintAsAFreshRendererPaintsThem) 
     }
     EXPECT_EQ(r.Counters().StaticRebuilds, qint64(std::size(steps)));
 }
+
+// What one renderer painted and answered over a run of frames.
+struct ChartRunFrame {
+    QImage Frame;
+    std::shared_ptr<const ChartFrameOutput> Out;
+};
+struct ChartRun {
+    std::vector<ChartRunFrame> Frames;
+    ChartRenderCounters Counters;
+};
+
+// Paints a run of zooms, pans, ticks and hovered history trades on a thread of its own, so that it starts from
+// empty sprite and text caches. `warmAt` first paints the chart elsewhere (panned by that many bars, hovering its
+// trades) on the same thread, so that the sprites the run meets were first made at other places.
+ChartRun PaintChartRun(bool parallel, qreal dpr, double warmAt) {
+    ChartRun run;
+    std::thread([&] {
+        if (warmAt != 0) {
+            ChartScene warm(3000, 5.3, 8, 8, 20, 300, RendererSize.width());
+            warm.Input.Viewport.LeftmostGlobalIndex += warmAt;
+            ChartRenderer r;
+            r.SetParallel(false);
+            r.Render(warm.Input, RendererSize, dpr);
+            const auto hits = r.Output()->TradeHistoryHits;
+            for (qsizetype k = 0; k < hits.size(); k += 3) {
+                warm.Input.HoverTrade = ChartFrameInput::TradeHover{hits[k].Mark, hits[k].IsExit, hits[k].X, hits[k].Y};
+                Next(warm.Input);
+                r.Render(warm.Input, RendererSize, dpr);
+            }
+        }
+        ChartScene s(3000, 5, 8, 8, 20, 300, RendererSize.width());
+        auto& in = s.Input;
+        ChartRenderer r;
+        r.SetParallel(parallel);
+        const auto frame = [&] {
+            ++in.FrameVersion;
+            r.Render(in, RendererSize, dpr);
+            run.Frames.push_back({r.Compose(), r.Output()});
+            in.StaticDirty = false;
+        };
+        const auto hover = [&](qsizetype k) {
+            const auto& hits = r.Output()->TradeHistoryHits;
+            if (hits.isEmpty())
+                return;
+            const auto& h = hits[k % hits.size()];
+            in.HoverTrade = ChartFrameInput::TradeHover{h.Mark, h.IsExit, h.X, h.Y};
+        };
+        frame();
+        for (int i = 0; i < 6; ++i) {
+            in.Viewport.PitchPx = 5 * (i % 2 ? 1.0 : 1.15) + i * 0.07;
+            in.StaticDirty = true;
+            frame();
+            s.Model->Candles->last().C += (i % 2 ? 1 : -1) * 0.00002;
+            s.Model->PatchLastEma();
+            frame();
+            hover(i * 7);
+            frame();
+            // A zoom under a hovered trade, then with the pointer gone.
+            in.Viewport.LeftmostGlobalIndex -= 2.5 + i * 1.37;
+            in.StaticDirty = true;
+            frame();
+            in.HoverTrade.reset();
+            in.Viewport.LeftmostGlobalIndex -= 0.625;
+            in.StaticDirty = true;
+            frame();
+        }
+        run.Counters = r.Counters();
+    }).join();
+    return run;
+}
+
+TEST(ChartRenderer, AZoomPaintsTheStaticLayerBesideTheOthersAsOneThreadPaintsIt) {
+    // The rendering thread's sprites were first made at other places than the run's: the worker paints with
+    // them, so the frames are the ones that thread alone paints, to the byte, and so are the answers.
+    for (const qreal dpr : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(dpr);
+        const ChartRun one = PaintChartRun(false, dpr, -17.3), two = PaintChartRun(true, dpr, -17.3);
+        ASSERT_EQ(one.Frames.size(), two.Frames.size());
+        for (size_t i = 0; i < one.Frames.size(); ++i) {
+            SCOPED_TRACE(i);
+            const ChartFrameOutput &a = *one.Frames[i].Out, &b = *two.Frames[i].Out;
+            EXPECT_TRUE(one.Frames[i].Frame == two.Frames[i].Frame);
+            EXPECT_EQ(a.CachedVolHi, b.CachedVolHi);
+            EXPECT_EQ(a.CachedPanes, b.CachedPanes);
+            EXPECT_EQ(a.LastTimeAxisLabels, b.LastTimeAxisLabels);
+            EXPECT_EQ(a.LastTradeHistoryMarks, b.LastTradeHistoryMarks);
+            ASSERT_EQ(a.TradeHistoryHits.size(), b.TradeHistoryHits.size());
+            for (qsizetype k = 0; k < a.TradeHistoryHits.size(); ++k)
+                EXPECT_EQ(QPointF(a.TradeHistoryHits[k].X, a.TradeHistoryHits[k].Y), QPointF(b.TradeHistoryHits[k].X, b.TradeHistoryHits[k].Y));
+            ASSERT_EQ(a.LegendRows.size(), b.LegendRows.size());
+            for (qsizetype k = 0; k < a.LegendRows.size(); ++k)
+                EXPECT_EQ(a.LegendRows[k].Row, b.LegendRows[k].Row);
+            EXPECT_EQ(a.LegendHits.size(), b.LegendHits.size());
+            EXPECT_EQ(a.LegendToggle, b.LegendToggle);
+            EXPECT_EQ(a.LabelHits, b.LabelHits);
+            EXPECT_EQ(a.LastAxisPlateYs, b.LastAxisPlateYs);
+            EXPECT_EQ(a.LastOrderAxisPlates, b.LastOrderAxisPlates);
+        }
+        // Every zoom without a hovered trade paints beside the other layers.
+        EXPECT_EQ(two.Counters.ParallelRebuilds, 1 + 6 + 6);
+        EXPECT_EQ(one.Counters.ParallelRebuilds, 0);
+        EXPECT_EQ(two.Counters.StaticRebuilds, one.Counters.StaticRebuilds);
+        EXPECT_EQ(two.Counters.DrawingsRebuilds, one.Counters.DrawingsRebuilds);
+    }
+}

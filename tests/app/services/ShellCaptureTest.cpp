@@ -186,6 +186,12 @@ TEST_F(ChartedSessionTest, DayLevelsReachTheChartLoadedWhileGoingLiveAndEveryLat
 TEST_F(ChartedSessionTest, TheShownChartAndTheCalendarAreSavedAndShownSignedOut) {
     Run(Charts().SelectChartAsync(QStringLiteral("EURUSD"), QStringLiteral("M15")));
     ASSERT_TRUE(single->Series);
+    // A bar that is still one price in an FX weekend is left out when a saved chart loads: on a weekend, wait until
+    // the live bar has moved.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto& last = single->Series->Candles().last();
+        return last.H > last.L;
+    }, 15000));
     auto& calendar = service->Market().EcoCalendar();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !calendar.Calendar().isEmpty(); }, 10000));
     ASSERT_TRUE(service->Shell().SaveShellCache());

@@ -45,6 +45,12 @@ public:
 
 namespace {
 
+// The bars a frame shows, first … end − 1, from the fractional index of its leftmost bar.
+std::pair<int, int> ShownBars(double leftGlobal, const charting::ChartViewport& viewport, float width, int n) {
+    const int first = std::max(0, int(std::floor(std::clamp(leftGlobal, -1e9, 1e9))));
+    return {first, std::min(n, first + std::max(0, viewport.VisibleCount(width)) + 2)};
+}
+
 QImage NewLayer(QSize pixels) {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -252,8 +258,7 @@ ChartFrameView ChartRenderer::ViewOf(const ChartFrameInput& in, QSizeF size,
     const auto& candles = *in.Model->Candles;
     const int n = int(candles.size());
     const double left = std::isfinite(in.Viewport.LeftmostGlobalIndex) ? in.Viewport.LeftmostGlobalIndex : 0;
-    v.First = std::max(0, int(std::floor(std::clamp(left, -1e9, 1e9))));
-    v.End = std::min(n, v.First + std::max(0, in.Viewport.VisibleCount(float(size.width()))) + 2);
+    std::tie(v.First, v.End) = ShownBars(left, in.Viewport, float(size.width()), n);
     double hi = -1.7976931348623157e308, lo = 1.7976931348623157e308;
     for (int i = v.First; i < v.End; ++i) {
         if (std::isfinite(candles[i].H))
@@ -320,9 +325,8 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
                    history != p.HistorySignature;
     if (!rebuild) {
         // A tick moves a study's live value: its sub-pane's range or the volume high may move with it.
-        const int n = int(in.Model->Candles->size());
-        const int first = std::max(0, int(std::floor(std::clamp(p.StaticOut.CachedLeftGlobal, -1e9, 1e9))));
-        const int end = std::min(n, first + std::max(0, in.Viewport.VisibleCount(float(size.width()))) + 2);
+        const auto [first, end] =
+            ShownBars(p.StaticOut.CachedLeftGlobal, in.Viewport, float(size.width()), int(in.Model->Candles->size()));
         rebuild = !StudyPainter::RangesHold(*in.Model, first, end, p.StaticOut);
     }
     p.HistorySignature = history;
@@ -413,8 +417,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     f.MainH = out->CachedMainH;
     {
         const int n = f.Bars();
-        f.First = std::max(0, int(std::floor(std::clamp(out->CachedLeftGlobal, -1e9, 1e9))));
-        f.End = std::min(n, f.First + std::max(0, in.Viewport.VisibleCount(f.W)) + 2);
+        std::tie(f.First, f.End) = ShownBars(out->CachedLeftGlobal, in.Viewport, f.W, n);
         f.LastStatic = std::min(n - 1, f.End);
     }
 

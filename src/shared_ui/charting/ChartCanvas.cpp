@@ -250,7 +250,8 @@ void ChartCanvas::Replay(const Tape& tape) {
             break;
         case Op::Checkpoint:
             if (_onCheckpoint)
-                _onCheckpoint();
+                _onCheckpoint(_checkpointsPlayed);
+            ++_checkpointsPlayed;
             break;
         }
     }
@@ -274,7 +275,7 @@ void ChartCanvas::Checkpoint() {
     if (_segment)
         return;
     if (_checkpointInto && _hashes)
-        *_checkpointInto = *_hashes;
+        _checkpointInto->push_back(*_hashes);
     const Kept kept = Keep(ChartCanvasCall::Op::Checkpoint, [](ChartCanvasCall&) {});
 }
 

@@ -132,11 +132,12 @@ public:
     // Makes the calls of `tape` on this canvas, in order.
     void Replay(const Tape& tape);
     // A point in a pass up to which a tile's pixels can be taken from an earlier pass: while hashing, each tile's
-    // hash as it stands is copied into the list set with HashCheckpoint; on a tape, Replay calls the function set
-    // with OnCheckpoint there. Not within a segment.
+    // hash as it stands is added to the lists set with HashCheckpoints, one list a checkpoint; on a tape, Replay
+    // calls the function set with OnCheckpoint there, with the checkpoint's place among the pass's (0 first). Not
+    // within a segment.
     void Checkpoint();
-    void HashCheckpoint(std::vector<quint64>& into) { _checkpointInto = &into; }
-    void OnCheckpoint(std::function<void()> fn) { _onCheckpoint = std::move(fn); }
+    void HashCheckpoints(std::vector<std::vector<quint64>>& into) { _checkpointInto = &into; }
+    void OnCheckpoint(std::function<void(int)> fn) { _onCheckpoint = std::move(fn); }
     // While replaying: makes only the calls that set the state (save, restore, clip, transform), none that draws.
     void SkipDraws(bool skip) { _skipDraws = skip; }
 
@@ -371,8 +372,9 @@ private:
     Tape* _outerTape = nullptr;       // the tape and hashes it set aside
     std::vector<quint64>* _outerHashes = nullptr;
     int _tw = 0, _th = 0, _tilesX = 0, _tilesY = 0;
-    std::vector<quint64>* _checkpointInto = nullptr;
-    std::function<void()> _onCheckpoint;
+    std::vector<std::vector<quint64>>* _checkpointInto = nullptr;
+    std::function<void(int)> _onCheckpoint;
+    int _checkpointsPlayed = 0;
     bool _skipDraws = false;
 };
 

@@ -537,6 +537,9 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
             if (run.Texts[k].Halo)
                 run.TextAt(k, true);
     });
+    // Everything below the tags' texts stays from tick to tick where their P/L only changes: a tile that changes
+    // from here on starts here.
+    c.Checkpoint();
     for (qsizetype k = 0; k < tagTexts; ++k)
         run.TextAt(k, false);
     keptRun([&] {

@@ -10,11 +10,13 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QStaticText>
 #include <QString>
 #include <QTransform>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ondel::chartui {
@@ -94,6 +96,9 @@ struct ChartCanvasCall {
     QImage Image;
     QRect Source;
     const std::vector<ChartCanvasCall>* Nested = nullptr;   // a kept segment's calls (Op::Segment)
+    // A text's layout, width and font ascent as the call found them (Op::Text): played without looking them up.
+    std::optional<QStaticText> Layout;   // (a blank QStaticText allocates)
+    qreal TextWidth = 0, TextAscent = 0;
     // What the call touched while it was kept, in device pixels (empty: nothing); unknown unless Bounded.
     bool Bounded = false;
     QRectF Device;
@@ -299,6 +304,9 @@ private:
         return Kept(this);
     }
     void BlitSprite(quint64 hash, int x, int y, const QImage& image);
+    // Text's drawing, once its layout is known.
+    void LaidOutText(const QString& text, qreal x, qreal baseline, const ChartPaint& p, const QStaticText& layout,
+                     qreal width, qreal ascent);
     // A premultiplied image at whole device pixels blended straight into the image, as the raster engine's
     // source-over of an image does; false when the painter's clip is not exactly the tracked rectangle.
     bool DirectBlit(int x, int y, const QImage& image);

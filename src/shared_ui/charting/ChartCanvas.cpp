@@ -418,9 +418,15 @@ bool ChartCanvas::TouchDevice(QRectF d, const Hash& hash) {
     }
     quint64 op = 0;
     if (_hashes) {
-        const QTransform& t = _s.T;
-        op = qHashMulti(size_t(hash()), t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), _s.Clip.x(), _s.Clip.y(),
-                        _s.Clip.width(), _s.Clip.height(), _s.ClipKey);
+        // The transform and clip change far less often than operations are hashed: their hash is kept with them.
+        if (!_stateHashed || !(_hashedState.T == _s.T) || _hashedState.Clip != _s.Clip || _hashedState.ClipKey != _s.ClipKey) {
+            const QTransform& t = _s.T;
+            _hashedState = _s;
+            _stateHash = qHashMulti(0, t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), _s.Clip.x(), _s.Clip.y(),
+                                    _s.Clip.width(), _s.Clip.height(), _s.ClipKey);
+            _stateHashed = true;
+        }
+        op = qHashMulti(size_t(hash()), _stateHash);
     }
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {

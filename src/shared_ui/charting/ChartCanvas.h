@@ -367,6 +367,9 @@ private:
     qsizetype _bytesPerLine = 0;
     State _s;
     std::vector<State> _stack;
+    State _hashedState;   // the state whose hash _stateHash holds, when _stateHashed
+    size_t _stateHash = 0;
+    bool _stateHashed = false;
     std::vector<quint8> _touched;
     std::vector<quint64>* _hashes = nullptr;
     bool _hashOnly = false;

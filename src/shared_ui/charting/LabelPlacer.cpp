@@ -65,11 +65,16 @@ qreal LabelPlacer::RunsWidth(const ChartFrame& f, ChartCanvas& c, const QList<La
 void LabelPlacer::TagPlate(const ChartFrame& f, ChartCanvas& c, float x, float k, float l, const ChartPaint& paint) {
     const QRectF r = TagPlateRect(x, k, l);
     const quint32 bg = f.Paints.BgPaint.Color;
-    c.Sprite(qHashMulti(0x5450u, r.width(), r.height(), bg, paint.Color), r.adjusted(-1, -1, 1, 1), [&](ChartCanvas& s) {
-        s.FillRoundRect(r, 2, ChartPaint::Fill(bg, true));
-        s.FillRoundRect(r, 2, ChartPaint::Fill(ChartPaints::A(paint.Color, 46), true));
-        s.StrokeRoundRect(r, 2, ChartPaint::Stroke(ChartPaints::A(paint.Color, 210),
-                                                   charting::CrispStroke::Width(1, float(s.ScaleX())), true));
+    // Held in one place: a draw function of one reference is made without allocating.
+    const struct {
+        const QRectF& R;
+        quint32 Bg, Color;
+    } args{r, bg, paint.Color};
+    c.Sprite(qHashMulti(0x5450u, r.width(), r.height(), bg, paint.Color), r.adjusted(-1, -1, 1, 1), [&args](ChartCanvas& s) {
+        s.FillRoundRect(args.R, 2, ChartPaint::Fill(args.Bg, true));
+        s.FillRoundRect(args.R, 2, ChartPaint::Fill(ChartPaints::A(args.Color, 46), true));
+        s.StrokeRoundRect(args.R, 2, ChartPaint::Stroke(ChartPaints::A(args.Color, 210),
+                                                        charting::CrispStroke::Width(1, float(s.ScaleX())), true));
     });
 }
 

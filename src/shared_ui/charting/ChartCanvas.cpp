@@ -1682,6 +1682,25 @@ qreal ChartCanvas::TextWidth(const QString& text, const ChartPaint& p) {
     return TextEntry(text, p).Width;
 }
 
+QRectF ChartCanvas::TextInk(const QString& text, const ChartPaint& p) {
+    if (text.isEmpty())
+        return {};
+    thread_local QHash<CanvasTextKey, QRectF> inks;
+    CanvasTextKey key{KeyOf(p), text};
+    const auto it = inks.constFind(key);
+    if (it != inks.constEnd())
+        return *it;
+    if (inks.size() >= CanvasFontCache::MaxTexts)
+        inks.clear();
+    auto& cache = FontCache();
+    auto m = cache.Metrics.find(key.Font);
+    if (m == cache.Metrics.end())
+        m = cache.Metrics.insert(key.Font, QFontMetricsF(Font(p), &MetricsDevice()));
+    const QRectF ink = m->tightBoundingRect(text);
+    inks.insert(key, ink);
+    return ink;
+}
+
 void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const ChartPaint& p) {
     const Kept kept = Keep(ChartCanvasCall::Op::Text, [&](ChartCanvasCall& k) { k.Text = text; k.A = x; k.B = baseline; k.Paint = p; });
     if (text.isEmpty() || !std::isfinite(x) || !std::isfinite(baseline) || std::abs(x) > 1e6 || std::abs(baseline) > 1e6)

@@ -208,6 +208,8 @@ public:
     // The text drawn around itself in the paint's colour, `width` thick: a readable edge over candles.
     void TextHalo(const QString& text, qreal x, qreal baseline, const ChartPaint& p, qreal width);
     qreal TextWidth(const QString& text, const ChartPaint& p);
+    // The bounds of the text's outlines from (x, baseline), as its font's metrics give them (no partial pixels).
+    QRectF TextInk(const QString& text, const ChartPaint& p);
     // An image (device pixels of `dpr` per unit) at (x, y), copied as it is (no blending, no filtering).
     void CopyImage(qreal x, qreal y, const QImage& image, const QRect& source);
     // An image blended over, no filtering.

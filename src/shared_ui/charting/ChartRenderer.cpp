@@ -449,6 +449,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     if (fresh || rebuild) {
         _checkpointPixels.clear();
         _checkpointHashes.clear();
+        _drawnWhole.clear();
     }
     const bool whole = fresh || rebuild;
     std::vector<quint64> hashes;
@@ -533,6 +534,17 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
                 drawn[k] = from[k] < 0;
                 anyDrawn = anyDrawn || drawn[k];
             }
+            // A tile that changes below the first checkpoint pass after pass (the live bar's) would never start from
+            // its pixels there: after two such passes they are no longer kept.
+            if (_drawnWhole.size() != changed.size())
+                _drawnWhole.assign(changed.size(), 0);
+            std::vector<quint8> keepNone(changed.size(), 0);
+            for (size_t k = 0; k < changed.size(); ++k) {
+                if (!changed[k])
+                    continue;
+                keepNone[k] = from[k] < 0 && _drawnWhole[k] >= 2;
+                _drawnWhole[k] = from[k] < 0 ? quint8(std::min(255, _drawnWhole[k] + 1)) : 0;
+            }
             ChartCanvas c(_dynamicWork, dpr);
             c.TrackTiles(TileW, TileH);
             c.OnlyTiles(drawn);
@@ -551,7 +563,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
                         if (from[k] < i) {
                             // Drawn up to here: its pixels are kept for a later pass (nothing on it: nothing to keep).
                             _checkpointHashes[size_t(i)][k] = at[k];
-                            if (at[k] == 0) {
+                            if (at[k] == 0 || keepNone[k]) {
                                 kept.clear();
                                 continue;
                             }

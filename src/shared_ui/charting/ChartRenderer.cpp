@@ -535,15 +535,17 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
                 anyDrawn = anyDrawn || drawn[k];
             }
             // A tile that changes below the first checkpoint pass after pass (the live bar's) would never start from
-            // its pixels there: after two such passes they are no longer kept.
+            // its pixels there: after two such passes they are kept only every eighth pass, which lets a tile that
+            // settles start from them again soon.
             if (_drawnWhole.size() != changed.size())
                 _drawnWhole.assign(changed.size(), 0);
             std::vector<quint8> keepNone(changed.size(), 0);
             for (size_t k = 0; k < changed.size(); ++k) {
                 if (!changed[k])
                     continue;
-                keepNone[k] = from[k] < 0 && _drawnWhole[k] >= 2;
-                _drawnWhole[k] = from[k] < 0 ? quint8(std::min(255, _drawnWhole[k] + 1)) : 0;
+                const int n = _drawnWhole[k];
+                keepNone[k] = from[k] < 0 && n >= 2 && n % 8 != 0;
+                _drawnWhole[k] = from[k] < 0 ? quint8(n >= 15 ? 8 : n + 1) : 0;
             }
             ChartCanvas c(_dynamicWork, dpr);
             c.TrackTiles(TileW, TileH);

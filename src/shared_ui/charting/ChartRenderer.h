@@ -134,7 +134,7 @@ private:
     // were made under: a changed tile whose hash at a checkpoint is the same starts from them.
     std::vector<std::vector<std::vector<quint32>>> _checkpointPixels;
     std::vector<std::vector<quint64>> _checkpointHashes;
-    std::vector<quint8> _drawnWhole;   // per dynamic tile, the passes in a row that drew it from their start
+    std::vector<quint8> _drawnWhole;   // per dynamic tile, the passes in a row that drew it from their start (8 to 15 beyond)
     bool _parallel = true;
     qint64 _staticJobNs = 0;     // the worker's time on its last job
     qint64 _drawingsJobNs = 0;   // of it, on the drawings layer it painted after the static layer

@@ -88,7 +88,7 @@ CanvasLookupMemo& LookupMemo() {
     return memo;
 }
 
-bool SameData(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
+bool CanvasSameData(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
 
 CanvasFontKey KeyOf(const ChartPaint& p) {
     return {p.Family, int(std::lround(qBound(1.0f, p.TextSize, 200.0f) * 100)), p.Bold};
@@ -185,7 +185,7 @@ QBrush DashBrush(quint32 color, int on, int off, bool horizontal, int thickness)
 const QFont& ChartCanvas::Font(const ChartPaint& p) {
     auto& memo = LookupMemo();
     const CanvasFontKey key = KeyOf(p);
-    if (key.Size100 == memo.Size100 && key.Bold == memo.Bold && SameData(key.Family, memo.Family))
+    if (key.Size100 == memo.Size100 && key.Bold == memo.Bold && CanvasSameData(key.Family, memo.Family))
         return memo.Font;
     auto& cache = FontCache();
     auto it = cache.Fonts.find(key);
@@ -1662,8 +1662,8 @@ const CanvasTextEntry& CachedTextEntry(const CanvasTextKey& key, const ChartPain
 const CanvasTextEntry& TextEntry(const QString& text, const ChartPaint& p) {
     auto& memo = LookupMemo();
     CanvasTextKey key{KeyOf(p), text};
-    if (key.Font.Size100 == memo.TextSize100 && key.Font.Bold == memo.TextBold && SameData(text, memo.Text) &&
-        SameData(key.Font.Family, memo.TextFamily))
+    if (key.Font.Size100 == memo.TextSize100 && key.Font.Bold == memo.TextBold && CanvasSameData(text, memo.Text) &&
+        CanvasSameData(key.Font.Family, memo.TextFamily))
         return memo.Entry;
     const CanvasTextEntry& found = CachedTextEntry(key, p);
     memo.Text = text;

@@ -44,6 +44,7 @@ size_t qHash(const CanvasFontKey& k, size_t seed = 0) { return qHashMulti(seed, 
 struct CanvasTextEntry {
     QStaticText Text;
     qreal Width = 0;
+    qreal Ascent = 0;   // the font's
 };
 
 struct CanvasTextKey {
@@ -66,6 +67,28 @@ CanvasFontCache& FontCache() {
     thread_local CanvasFontCache cache;
     return cache;
 }
+
+// The last font and the last text looked up on this thread: a label's runs are measured and drawn in turn, each
+// with the same face. A copy of the family and of the text holds their data, so that the same data is the same
+// text.
+struct CanvasLookupMemo {
+    QString Family;
+    int Size100 = -1;
+    bool Bold = false;
+    QFont Font;
+    QString Text;
+    int TextSize100 = -1;
+    bool TextBold = false;
+    QString TextFamily;
+    CanvasTextEntry Entry;
+};
+
+CanvasLookupMemo& LookupMemo() {
+    thread_local CanvasLookupMemo memo;
+    return memo;
+}
+
+bool CanvasSameData(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
 
 CanvasFontKey KeyOf(const ChartPaint& p) {
     return {p.Family, int(std::lround(qBound(1.0f, p.TextSize, 200.0f) * 100)), p.Bold};
@@ -160,8 +183,11 @@ QBrush DashBrush(quint32 color, int on, int off, bool horizontal, int thickness)
 }  // namespace
 
 const QFont& ChartCanvas::Font(const ChartPaint& p) {
-    auto& cache = FontCache();
+    auto& memo = LookupMemo();
     const CanvasFontKey key = KeyOf(p);
+    if (key.Size100 == memo.Size100 && key.Bold == memo.Bold && CanvasSameData(key.Family, memo.Family))
+        return memo.Font;
+    auto& cache = FontCache();
     auto it = cache.Fonts.find(key);
     if (it == cache.Fonts.end()) {
         if (cache.Fonts.size() > 128) {
@@ -176,7 +202,11 @@ const QFont& ChartCanvas::Font(const ChartPaint& p) {
         f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
         it = cache.Fonts.insert(key, f);
     }
-    return *it;
+    memo.Family = key.Family;
+    memo.Size100 = key.Size100;
+    memo.Bold = key.Bold;
+    memo.Font = *it;
+    return memo.Font;
 }
 
 ChartCanvas::ChartCanvas(QImage& image, qreal dpr) : _image(image), _p(&image) {
@@ -239,7 +269,13 @@ void ChartCanvas::Replay(const Tape& tape) {
         case Op::StrokePath: StrokePath(k.Path, k.Paint); break;
         case Op::FillCircle: FillCircle(QPointF(k.A, k.B), k.C, k.Paint); break;
         case Op::StrokeOval: StrokeOval(r, k.Paint); break;
-        case Op::Text: Text(k.Text, k.A, k.B, k.Paint); break;
+        case Op::Text:
+            // The checks Text makes passed when the call was kept.
+            if (k.Layout && !_tape)
+                LaidOutText(k.Text, k.A, k.B, k.Paint, *k.Layout, k.TextWidth, k.TextAscent);
+            else
+                Text(k.Text, k.A, k.B, k.Paint);
+            break;
         case Op::TextHalo: TextHalo(k.Text, k.A, k.B, k.Paint, k.C); break;
         case Op::CopyImage: CopyImage(k.A, k.B, k.Image, k.Source); break;
         case Op::DrawImage: DrawImage(k.A, k.B, k.Image, k.Source); break;
@@ -250,7 +286,8 @@ void ChartCanvas::Replay(const Tape& tape) {
             break;
         case Op::Checkpoint:
             if (_onCheckpoint)
-                _onCheckpoint();
+                _onCheckpoint(_checkpointsPlayed);
+            ++_checkpointsPlayed;
             break;
         }
     }
@@ -274,7 +311,7 @@ void ChartCanvas::Checkpoint() {
     if (_segment)
         return;
     if (_checkpointInto && _hashes)
-        *_checkpointInto = *_hashes;
+        _checkpointInto->push_back(*_hashes);
     const Kept kept = Keep(ChartCanvasCall::Op::Checkpoint, [](ChartCanvasCall&) {});
 }
 
@@ -381,9 +418,15 @@ bool ChartCanvas::TouchDevice(QRectF d, const Hash& hash) {
     }
     quint64 op = 0;
     if (_hashes) {
-        const QTransform& t = _s.T;
-        op = qHashMulti(size_t(hash()), t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), _s.Clip.x(), _s.Clip.y(),
-                        _s.Clip.width(), _s.Clip.height(), _s.ClipKey);
+        // The transform and clip change far less often than operations are hashed: their hash is kept with them.
+        if (!_stateHashed || !(_hashedState.T == _s.T) || _hashedState.Clip != _s.Clip || _hashedState.ClipKey != _s.ClipKey) {
+            const QTransform& t = _s.T;
+            _hashedState = _s;
+            _stateHash = qHashMulti(0, t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), _s.Clip.x(), _s.Clip.y(),
+                                    _s.Clip.width(), _s.Clip.height(), _s.ClipKey);
+            _stateHashed = true;
+        }
+        op = qHashMulti(size_t(hash()), _stateHash);
     }
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
@@ -1588,9 +1631,9 @@ void ChartCanvas::StrokeOval(const QRectF& r, const ChartPaint& p) {
 
 namespace {
 
-const CanvasTextEntry& TextEntry(const QString& text, const ChartPaint& p) {
+const CanvasTextEntry& CachedTextEntry(const CanvasTextKey& key, const ChartPaint& p) {
     auto& cache = FontCache();
-    CanvasTextKey key{KeyOf(p), text};
+    const QString& text = key.Text;
     auto it = cache.Texts.find(key);
     if (it == cache.Texts.end()) {
         // Texts that change with every tick (live P/L) fill the cache: the ones still shown survive a turn-over.
@@ -1610,9 +1653,25 @@ const CanvasTextEntry& TextEntry(const QString& text, const ChartPaint& p) {
         e.Text.setTextFormat(Qt::PlainText);
         e.Text.setPerformanceHint(QStaticText::AggressiveCaching);
         e.Width = m->horizontalAdvance(text);
+        e.Ascent = m->ascent();
         it = cache.Texts.insert(key, e);
     }
     return *it;
+}
+
+const CanvasTextEntry& TextEntry(const QString& text, const ChartPaint& p) {
+    auto& memo = LookupMemo();
+    CanvasTextKey key{KeyOf(p), text};
+    if (key.Font.Size100 == memo.TextSize100 && key.Font.Bold == memo.TextBold && CanvasSameData(text, memo.Text) &&
+        CanvasSameData(key.Font.Family, memo.TextFamily))
+        return memo.Entry;
+    const CanvasTextEntry& found = CachedTextEntry(key, p);
+    memo.Text = text;
+    memo.TextSize100 = key.Font.Size100;
+    memo.TextBold = key.Font.Bold;
+    memo.TextFamily = key.Font.Family;
+    memo.Entry = found;
+    return memo.Entry;
 }
 
 }  // namespace
@@ -1623,17 +1682,44 @@ qreal ChartCanvas::TextWidth(const QString& text, const ChartPaint& p) {
     return TextEntry(text, p).Width;
 }
 
+QRectF ChartCanvas::TextInk(const QString& text, const ChartPaint& p) {
+    if (text.isEmpty())
+        return {};
+    thread_local QHash<CanvasTextKey, QRectF> inks;
+    CanvasTextKey key{KeyOf(p), text};
+    const auto it = inks.constFind(key);
+    if (it != inks.constEnd())
+        return *it;
+    if (inks.size() >= CanvasFontCache::MaxTexts)
+        inks.clear();
+    auto& cache = FontCache();
+    auto m = cache.Metrics.find(key.Font);
+    if (m == cache.Metrics.end())
+        m = cache.Metrics.insert(key.Font, QFontMetricsF(Font(p), &MetricsDevice()));
+    const QRectF ink = m->tightBoundingRect(text);
+    inks.insert(key, ink);
+    return ink;
+}
+
 void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const ChartPaint& p) {
     const Kept kept = Keep(ChartCanvasCall::Op::Text, [&](ChartCanvasCall& k) { k.Text = text; k.A = x; k.B = baseline; k.Paint = p; });
     if (text.isEmpty() || !std::isfinite(x) || !std::isfinite(baseline) || std::abs(x) > 1e6 || std::abs(baseline) > 1e6)
         return;
     const CanvasTextEntry& e = TextEntry(text, p);
-    if (_tw > 0 && !Touch(QRectF(x - 2, baseline - p.TextSize * 1.2, e.Width + 4, p.TextSize * 1.6), 1,
+    if (_tapeDepth == 1 && _keptCall && _keptCall->Kind == ChartCanvasCall::Op::Text) {
+        _keptCall->Layout = e.Text;
+        _keptCall->TextWidth = e.Width;
+        _keptCall->TextAscent = e.Ascent;
+    }
+    LaidOutText(text, x, baseline, p, e.Text, e.Width, e.Ascent);
+}
+
+void ChartCanvas::LaidOutText(const QString& text, qreal x, qreal baseline, const ChartPaint& p, const QStaticText& layout,
+                              qreal width, qreal ascent) {
+    if (_tw > 0 && !Touch(QRectF(x - 2, baseline - p.TextSize * 1.2, width + 4, p.TextSize * 1.6), 1,
                           [&] { return qHashMulti(0x5458u, text, x, baseline, PaintHash(p)); }))
         return;
     const QFont& f = Font(p);
-    // TextEntry put the font's metrics in the cache.
-    const qreal ascent = FontCache().Metrics.find(KeyOf(p))->ascent();
     _p.setRenderHint(QPainter::TextAntialiasing, p.Antialias);
     _p.setFont(f);
     _p.setPen(Argb(p.Color));
@@ -1643,11 +1729,11 @@ void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const Chart
         QTransform t;
         t.shear(p.Skew, 0);
         _p.setTransform(t, true);
-        _p.drawStaticText(QPointF(0, -ascent), e.Text);
+        _p.drawStaticText(QPointF(0, -ascent), layout);
         _p.restore();
         return;
     }
-    _p.drawStaticText(QPointF(x, baseline - ascent), e.Text);
+    _p.drawStaticText(QPointF(x, baseline - ascent), layout);
 }
 
 void ChartCanvas::TextHalo(const QString& text, qreal x, qreal baseline, const ChartPaint& p, qreal width) {

@@ -10,11 +10,13 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QStaticText>
 #include <QString>
 #include <QTransform>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ondel::chartui {
@@ -94,6 +96,9 @@ struct ChartCanvasCall {
     QImage Image;
     QRect Source;
     const std::vector<ChartCanvasCall>* Nested = nullptr;   // a kept segment's calls (Op::Segment)
+    // A text's layout, width and font ascent as the call found them (Op::Text): played without looking them up.
+    std::optional<QStaticText> Layout;   // (a blank QStaticText allocates)
+    qreal TextWidth = 0, TextAscent = 0;
     // What the call touched while it was kept, in device pixels (empty: nothing); unknown unless Bounded.
     bool Bounded = false;
     QRectF Device;
@@ -132,11 +137,12 @@ public:
     // Makes the calls of `tape` on this canvas, in order.
     void Replay(const Tape& tape);
     // A point in a pass up to which a tile's pixels can be taken from an earlier pass: while hashing, each tile's
-    // hash as it stands is copied into the list set with HashCheckpoint; on a tape, Replay calls the function set
-    // with OnCheckpoint there. Not within a segment.
+    // hash as it stands is added to the lists set with HashCheckpoints, one list a checkpoint; on a tape, Replay
+    // calls the function set with OnCheckpoint there, with the checkpoint's place among the pass's (0 first). Not
+    // within a segment.
     void Checkpoint();
-    void HashCheckpoint(std::vector<quint64>& into) { _checkpointInto = &into; }
-    void OnCheckpoint(std::function<void()> fn) { _onCheckpoint = std::move(fn); }
+    void HashCheckpoints(std::vector<std::vector<quint64>>& into) { _checkpointInto = &into; }
+    void OnCheckpoint(std::function<void(int)> fn) { _onCheckpoint = std::move(fn); }
     // While replaying: makes only the calls that set the state (save, restore, clip, transform), none that draws.
     void SkipDraws(bool skip) { _skipDraws = skip; }
 
@@ -202,6 +208,8 @@ public:
     // The text drawn around itself in the paint's colour, `width` thick: a readable edge over candles.
     void TextHalo(const QString& text, qreal x, qreal baseline, const ChartPaint& p, qreal width);
     qreal TextWidth(const QString& text, const ChartPaint& p);
+    // The bounds of the text's outlines from (x, baseline), as its font's metrics give them (no partial pixels).
+    QRectF TextInk(const QString& text, const ChartPaint& p);
     // An image (device pixels of `dpr` per unit) at (x, y), copied as it is (no blending, no filtering).
     void CopyImage(qreal x, qreal y, const QImage& image, const QRect& source);
     // An image blended over, no filtering.
@@ -298,6 +306,9 @@ private:
         return Kept(this);
     }
     void BlitSprite(quint64 hash, int x, int y, const QImage& image);
+    // Text's drawing, once its layout is known.
+    void LaidOutText(const QString& text, qreal x, qreal baseline, const ChartPaint& p, const QStaticText& layout,
+                     qreal width, qreal ascent);
     // A premultiplied image at whole device pixels blended straight into the image, as the raster engine's
     // source-over of an image does; false when the painter's clip is not exactly the tracked rectangle.
     bool DirectBlit(int x, int y, const QImage& image);
@@ -358,6 +369,9 @@ private:
     qsizetype _bytesPerLine = 0;
     State _s;
     std::vector<State> _stack;
+    State _hashedState;   // the state whose hash _stateHash holds, when _stateHashed
+    size_t _stateHash = 0;
+    bool _stateHashed = false;
     std::vector<quint8> _touched;
     std::vector<quint64>* _hashes = nullptr;
     bool _hashOnly = false;
@@ -371,8 +385,9 @@ private:
     Tape* _outerTape = nullptr;       // the tape and hashes it set aside
     std::vector<quint64>* _outerHashes = nullptr;
     int _tw = 0, _th = 0, _tilesX = 0, _tilesY = 0;
-    std::vector<quint64>* _checkpointInto = nullptr;
-    std::function<void()> _onCheckpoint;
+    std::vector<std::vector<quint64>>* _checkpointInto = nullptr;
+    std::function<void(int)> _onCheckpoint;
+    int _checkpointsPlayed = 0;
     bool _skipDraws = false;
 };
 

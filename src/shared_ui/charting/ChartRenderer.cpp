@@ -449,6 +449,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     if (fresh || rebuild) {
         _checkpointPixels.clear();
         _checkpointHashes.clear();
+        _drawnWhole.clear();
     }
     const bool whole = fresh || rebuild;
     std::vector<quint64> hashes;
@@ -488,12 +489,12 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     } else {
         // Hashed only, every call kept on a tape: the answer (hit lists, view) is this pass's.
         _tape.clear();
-        std::vector<quint64> checkpoint;
+        std::vector<std::vector<quint64>> checkpoints;
         {
             ChartCanvas c(_dynamicWork, dpr);
             c.TrackTiles(TileW, TileH);
             c.HashTiles(hashes, false);
-            c.HashCheckpoint(checkpoint);
+            c.HashCheckpoints(checkpoints);
             c.RecordInto(_tape);
             DynamicPainter::Paint(f, c, &p.Trading);
         }
@@ -506,40 +507,65 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         }
         if (any) {
             // The kept calls are played again where a tile changed; the pass itself does not run twice. A changed
-            // tile whose pixels at the checkpoint are held starts from them there, and the calls before it are
-            // played only for the other changed tiles.
+            // tile whose pixels at a checkpoint are held starts from them there (from the last such checkpoint),
+            // and the calls before it are played only for the other changed tiles.
             clearWork(changed);
-            const bool held = !checkpoint.empty() && checkpoint.size() == hashes.size();
-            if (held && _checkpointHashes.size() != hashes.size()) {
-                _checkpointHashes.assign(hashes.size(), 0);
-                _checkpointPixels.assign(hashes.size(), {});
+            const size_t points = checkpoints.size();
+            bool held = points > 0;
+            for (const auto& at : checkpoints)
+                held = held && at.size() == hashes.size();
+            if (held && (_checkpointHashes.size() != points || _checkpointHashes.front().size() != hashes.size())) {
+                _checkpointHashes.assign(points, std::vector<quint64>(hashes.size(), 0));
+                _checkpointPixels.assign(points, std::vector<std::vector<quint32>>(hashes.size()));
             }
-            std::vector<quint8> early(changed.size(), 0), restored(changed.size(), 0);
-            bool anyEarly = false;
+            // Per changed tile, the checkpoint it starts from (−1: the start of the pass).
+            std::vector<int> from(changed.size(), -1);
+            std::vector<quint8> drawn(changed.size(), 0), restored(changed.size(), 0);
+            bool anyDrawn = false;
             for (size_t k = 0; k < changed.size(); ++k) {
                 if (!changed[k])
                     continue;
-                const bool from = held && _checkpointHashes[k] == checkpoint[k] &&
-                                  (checkpoint[k] == 0 || !_checkpointPixels[k].empty());
-                (from ? restored : early)[k] = 1;
-                anyEarly = anyEarly || !from;
+                for (int i = held ? int(points) - 1 : -1; i >= 0; --i)
+                    if (_checkpointHashes[size_t(i)][k] == checkpoints[size_t(i)][k] &&
+                        (checkpoints[size_t(i)][k] == 0 || !_checkpointPixels[size_t(i)][k].empty())) {
+                        from[k] = i;
+                        break;
+                    }
+                drawn[k] = from[k] < 0;
+                anyDrawn = anyDrawn || drawn[k];
+            }
+            // A tile that changes below the first checkpoint pass after pass (the live bar's) would never start from
+            // its pixels there: after two such passes they are kept only every eighth pass, which lets a tile that
+            // settles start from them again soon.
+            if (_drawnWhole.size() != changed.size())
+                _drawnWhole.assign(changed.size(), 0);
+            std::vector<quint8> keepNone(changed.size(), 0);
+            for (size_t k = 0; k < changed.size(); ++k) {
+                if (!changed[k])
+                    continue;
+                const int n = _drawnWhole[k];
+                keepNone[k] = from[k] < 0 && n >= 2 && n % 8 != 0;
+                _drawnWhole[k] = from[k] < 0 ? quint8(n >= 15 ? 8 : n + 1) : 0;
             }
             ChartCanvas c(_dynamicWork, dpr);
             c.TrackTiles(TileW, TileH);
-            c.OnlyTiles(early);
-            c.SkipDraws(!anyEarly);
+            c.OnlyTiles(drawn);
+            c.SkipDraws(!anyDrawn);
             if (held)
-                c.OnCheckpoint([&] {
+                c.OnCheckpoint([&](int i) {
+                    if (i < 0 || size_t(i) >= points)
+                        return;
+                    const std::vector<quint64>& at = checkpoints[size_t(i)];
                     for (size_t k = 0; k < changed.size(); ++k) {
-                        if (!early[k] && !restored[k])
+                        if (!changed[k] || from[k] > i)
                             continue;
                         const QRect t = tileRect(k);
                         const size_t bytes = size_t(t.width()) * 4;
-                        auto& kept = _checkpointPixels[k];
-                        if (early[k]) {
-                            // Nothing below the checkpoint on it: nothing to keep.
-                            _checkpointHashes[k] = checkpoint[k];
-                            if (checkpoint[k] == 0) {
+                        auto& kept = _checkpointPixels[size_t(i)][k];
+                        if (from[k] < i) {
+                            // Drawn up to here: its pixels are kept for a later pass (nothing on it: nothing to keep).
+                            _checkpointHashes[size_t(i)][k] = at[k];
+                            if (at[k] == 0 || keepNone[k]) {
                                 kept.clear();
                                 continue;
                             }
@@ -555,15 +581,17 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
                                 else
                                     std::memcpy(row, kept.data() + size_t(y - t.top()) * size_t(t.width()), bytes);
                             }
+                            restored[k] = !kept.empty();
+                            drawn[k] = 1;
+                            anyDrawn = true;
                         }
                     }
-                    c.SkipDraws(false);
-                    c.OnlyTiles(changed);
+                    c.SkipDraws(!anyDrawn);
                 });
             c.Replay(_tape);
             noteUsed(c.Touched());
             for (size_t k = 0; k < restored.size() && k < _workUsed.size(); ++k)
-                if (restored[k] && !_checkpointPixels[k].empty())
+                if (restored[k])
                     _workUsed[k] = 1;
             _counters.DynamicTilesDrawn += qint64(std::count(changed.begin(), changed.end(), quint8(1)));
         }

@@ -130,10 +130,11 @@ private:
     std::vector<quint8> _drawingsSpareUsed;
     QString _countdown;             // the countdown text of the composed frame
     std::vector<ChartCanvasCall> _tape;   // the dynamic pass's canvas calls of this frame
-    // Per dynamic tile, its pixels at the pass's checkpoint and the hash they were made under (see
-    // ChartCanvas::Checkpoint): a changed tile whose hash there is the same starts from them.
-    std::vector<std::vector<quint32>> _checkpointPixels;
-    std::vector<quint64> _checkpointHashes;
+    // Per checkpoint of the pass (see ChartCanvas::Checkpoint) and dynamic tile, its pixels there and the hash they
+    // were made under: a changed tile whose hash at a checkpoint is the same starts from them.
+    std::vector<std::vector<std::vector<quint32>>> _checkpointPixels;
+    std::vector<std::vector<quint64>> _checkpointHashes;
+    std::vector<quint8> _drawnWhole;   // per dynamic tile, the passes in a row that drew it from their start (8 to 15 beyond)
     bool _parallel = true;
     qint64 _staticJobNs = 0;     // the worker's time on its last job
     qint64 _drawingsJobNs = 0;   // of it, on the drawings layer it painted after the static layer

@@ -172,10 +172,18 @@ void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c, DynamicTradi
         const quint32 color = use.Colors[k];
         const QRectF plate(QPointF(pr, yp - 8), QPointF(pr + ChartFrame::AxisW, yp + 8));
         const QString& text = use.Texts[k];
-        // Two hundred plates a frame, the same from tick to tick: each is blitted from a sprite.
-        c.Sprite(use.Sprites[k], plate, [&](ChartCanvas& s) {
-            s.FillRect(plate, ChartPaint::Fill(color));
-            s.Text(text, pr + 5, yp + 3.5, ink);
+        // Two hundred plates a frame, the same from tick to tick: each is blitted from a sprite. (What the draw
+        // function needs is held in one place: a function of one reference is made without allocating.)
+        const struct {
+            const QRectF& Plate;
+            quint32 Color;
+            const QString& Text;
+            qreal X, Y;
+            const ChartPaint& Ink;
+        } args{plate, color, text, pr + 5, yp + 3.5, ink};
+        c.Sprite(use.Sprites[k], plate, [&args](ChartCanvas& s) {
+            s.FillRect(args.Plate, ChartPaint::Fill(args.Color));
+            s.Text(args.Text, args.X, args.Y, args.Ink);
         });
         ++f.Out.LastOrderAxisPlates;
     }

@@ -65,11 +65,16 @@ qreal LabelPlacer::RunsWidth(const ChartFrame& f, ChartCanvas& c, const QList<La
 void LabelPlacer::TagPlate(const ChartFrame& f, ChartCanvas& c, float x, float k, float l, const ChartPaint& paint) {
     const QRectF r = TagPlateRect(x, k, l);
     const quint32 bg = f.Paints.BgPaint.Color;
-    c.Sprite(qHashMulti(0x5450u, r.width(), r.height(), bg, paint.Color), r.adjusted(-1, -1, 1, 1), [&](ChartCanvas& s) {
-        s.FillRoundRect(r, 2, ChartPaint::Fill(bg, true));
-        s.FillRoundRect(r, 2, ChartPaint::Fill(ChartPaints::A(paint.Color, 46), true));
-        s.StrokeRoundRect(r, 2, ChartPaint::Stroke(ChartPaints::A(paint.Color, 210),
-                                                   charting::CrispStroke::Width(1, float(s.ScaleX())), true));
+    // Held in one place: a draw function of one reference is made without allocating.
+    const struct {
+        const QRectF& R;
+        quint32 Bg, Color;
+    } args{r, bg, paint.Color};
+    c.Sprite(qHashMulti(0x5450u, r.width(), r.height(), bg, paint.Color), r.adjusted(-1, -1, 1, 1), [&args](ChartCanvas& s) {
+        s.FillRoundRect(args.R, 2, ChartPaint::Fill(args.Bg, true));
+        s.FillRoundRect(args.R, 2, ChartPaint::Fill(ChartPaints::A(args.Color, 46), true));
+        s.StrokeRoundRect(args.R, 2, ChartPaint::Stroke(ChartPaints::A(args.Color, 210),
+                                                        charting::CrispStroke::Width(1, float(s.ScaleX())), true));
     });
 }
 
@@ -199,9 +204,12 @@ void LabelPlacer::LastCandleUnder(const ChartFrame& f, ChartCanvas& c, const QRe
 }
 
 void LabelPlacer::TagText(const ChartFrame& f, ChartCanvas& c, const QString& text, float x, float k,
-                          const ChartPaint& paint, const std::optional<QList<LabelRun>>& runs, bool halo) {
+                          const ChartPaint& paint, const std::optional<QList<LabelRun>>& runs, bool halo, qsizetype from,
+                          qsizetype to) {
     const auto& p = f.Paints;
     if (!runs || runs->isEmpty()) {
+        if (from > 0)
+            return;
         if (halo)
             c.TextHalo(text, x, k, p.LblHalo, ChartPaints::LabelHaloWidth);
         else
@@ -209,8 +217,14 @@ void LabelPlacer::TagText(const ChartFrame& f, ChartCanvas& c, const QString& te
         return;
     }
     qreal at = x;
-    for (const auto& run : *runs) {
+    const qsizetype end = to < 0 ? runs->size() : std::min(to, runs->size());
+    for (qsizetype i = 0; i < end; ++i) {
+        const LabelRun& run = (*runs)[i];
         const ChartPaint& rp = RunPaint(f, run);
+        if (i < from) {
+            at += c.TextWidth(run.Text, rp);
+            continue;
+        }
         if (run.Text == charting::PositionGrouping::TpButton || run.Text == charting::PositionGrouping::SlButton) {
             const qreal fw = c.TextWidth(run.Text, rp);
             const qreal s = c.TextWidth(QStringLiteral(" "), rp);
@@ -389,6 +403,72 @@ struct LabelFlush {
 
 }  // namespace
 
+QList<qsizetype> LabelPlacer::TagValueRuns(const ChartFrame& f, ChartCanvas& c, const QList<LabelText>& texts, qsizetype count) {
+    QList<qsizetype> late;
+    if (count < 2)
+        return {};
+    late.reserve(count);
+    // The ink of each tag's value runs and of its other runs, in the canvas's units, with a margin for the partial
+    // pixels around the outlines (a pixel each way) and for where the engine places a glyph (a quarter of a pixel
+    // across, half a pixel up or down).
+    struct Ink {
+        QRectF Value, Other;
+    };
+    QList<Ink> inks;
+    inks.reserve(count);
+    const qreal margin = 1.5;
+    for (qsizetype k = 0; k < count; ++k) {
+        const LabelText& t = texts[k];
+        Ink ink;
+        if (!t.Runs || t.Runs->isEmpty()) {
+            if (t.Paint.Skew != 0)
+                return {};
+            late.append(1);
+            ink.Other = c.TextInk(t.Text, t.Paint).translated(t.X, t.K);
+            inks.append(ink);
+            continue;
+        }
+        const auto& runs = *t.Runs;
+        qsizetype first = runs.size();
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            const auto tone = runs[i].Tone;
+            if ((tone == charting::RunTone::Profit || tone == charting::RunTone::Loss) &&
+                runs[i].Text != charting::PositionGrouping::TpButton && runs[i].Text != charting::PositionGrouping::SlButton) {
+                first = i;
+                break;
+            }
+        }
+        qreal at = t.X;
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            const ChartPaint& rp = RunPaint(f, runs[i]);
+            if (rp.Skew != 0 || runs[i].Text == charting::PositionGrouping::TpButton ||
+                runs[i].Text == charting::PositionGrouping::SlButton)
+                return {};
+            const QRectF r = c.TextInk(runs[i].Text, rp).translated(at, t.K);
+            QRectF& into = i < first ? ink.Other : ink.Value;
+            if (!r.isEmpty())
+                into = into.isEmpty() ? r : into.united(r);
+            at += c.TextWidth(runs[i].Text, rp);
+        }
+        late.append(first);
+        inks.append(ink);
+    }
+    for (Ink& ink : inks) {
+        if (!ink.Value.isEmpty())
+            ink.Value.adjust(-margin, -margin, margin, margin);
+        if (!ink.Other.isEmpty())
+            ink.Other.adjust(-margin, -margin, margin, margin);
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        if (inks[i].Value.isEmpty())
+            continue;
+        for (qsizetype j = i + 1; j < count; ++j)
+            if (!inks[j].Other.isEmpty() && inks[i].Value.intersects(inks[j].Other))
+                return {};
+    }
+    return late;
+}
+
 void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
     auto& out = f.Out;
     pass.Panel.reset();
@@ -537,8 +617,28 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
             if (run.Texts[k].Halo)
                 run.TextAt(k, true);
     });
-    for (qsizetype k = 0; k < tagTexts; ++k)
-        run.TextAt(k, false);
+    // Everything below the tags' texts stays from tick to tick where their P/L only changes: a tile that changes
+    // from here on starts here.
+    c.Checkpoint();
+    // Their P/L values, which change with every tick, are drawn after every tag's other runs where no value's ink
+    // meets a later tag's other runs (each pixel then takes the same texts in the same order): a tile whose values
+    // only changed starts from the second checkpoint. Else in the labels' order.
+    const QList<qsizetype> late = TagValueRuns(f, c, run.Texts, tagTexts);
+    if (!late.isEmpty()) {
+        for (qsizetype k = 0; k < tagTexts; ++k) {
+            const LabelText& t = run.Texts[k];
+            TagText(f, c, t.Text, t.X, t.K, t.Paint, t.Runs, false, 0, late[k]);
+        }
+        c.Checkpoint();
+        for (qsizetype k = 0; k < tagTexts; ++k) {
+            const LabelText& t = run.Texts[k];
+            TagText(f, c, t.Text, t.X, t.K, t.Paint, t.Runs, false, late[k]);
+        }
+    } else {
+        c.Checkpoint();
+        for (qsizetype k = 0; k < tagTexts; ++k)
+            run.TextAt(k, false);
+    }
     keptRun([&] {
         for (qsizetype k = tagTexts; k < run.Texts.size(); ++k)
             run.TextAt(k, false);

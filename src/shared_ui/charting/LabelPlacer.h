@@ -143,8 +143,14 @@ public:
     // from an image made once per plate, where that leaves the same pixels.
     static void RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& rects, DynamicPass* pass = nullptr,
                                   QHash<quint64, QImage>* images = nullptr);
+    // Per tag text of the first `count` of `texts`, the first of its runs that shows its P/L (its runs' count when
+    // none does), when the tags' values can be drawn after all their other runs and leave the pixels of drawing
+    // each tag whole in turn: no value's ink comes near the other runs of a later tag. Empty when they cannot.
+    static QList<qsizetype> TagValueRuns(const ChartFrame& f, ChartCanvas& c, const QList<LabelText>& texts, qsizetype count);
+    // The runs [from, to) of a label's text (to < 0: to the end), each at its place in the whole text.
     static void TagText(const ChartFrame& f, ChartCanvas& c, const QString& text, float x, float k,
-                        const ChartPaint& paint, const std::optional<QList<charting::LabelRun>>& runs, bool halo);
+                        const ChartPaint& paint, const std::optional<QList<charting::LabelRun>>& runs, bool halo,
+                        qsizetype from = 0, qsizetype to = -1);
     static const ChartPaint& RunPaint(const ChartFrame& f, const charting::LabelRun& run);
     static qreal RunsWidth(const ChartFrame& f, ChartCanvas& c, const QList<charting::LabelRun>& runs);
     static void ExpandedPanel(ChartFrame& f, ChartCanvas& c, DynamicPass& pass);

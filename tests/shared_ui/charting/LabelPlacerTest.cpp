@@ -2,6 +2,7 @@
 
 #include "shared_ui/charting/ChartRenderer.h"
 #include "shared_ui/charting/EdgeMarkerPainter.h"
+#include "shared_ui/charting/LabelPlacer.h"
 
 #include <gtest/gtest.h>
 
@@ -165,3 +166,62 @@ TEST_F(Labels, HoveringAGroupTagOpensItsMembers) {
 }
 
 }  // namespace
+
+// The tags' P/L values are drawn after every tag's other runs only where that leaves the pixels of drawing each
+// tag whole in turn: over an opaque plate, at rows from overlapping to well apart, with values of every width.
+TEST_F(Labels, TagValuesDrawnAfterTheOtherRunsLeaveThePixelsOfEachTagInTurn) {
+    using ondel::charting::LabelRun;
+    using ondel::charting::RunTone;
+    ChartPaints paints;
+    paints.Ensure(ondel::theme::Palette::Dark(), scene.Model->Visual());
+    ChartFrameOutput out;
+    ChartFrame f(scene.Input, paints, out);
+    const QStringList values{QStringLiteral("8.80"), QStringLiteral("−115.50"), QStringLiteral("1,234.00"), QStringLiteral("0.30")};
+    int split = 0, whole = 0;
+    for (const qreal dpr : {1.0, 2.0})
+        for (const double gap : {6.0, 9.0, 10.5, 11.0, 11.5, 12.0, 12.5, 13.0, 16.0}) {
+            SCOPED_TRACE(QStringLiteral("scale %1, rows %2 apart").arg(dpr).arg(gap).toStdString());
+            QImage plain(int(320 * dpr), int(120 * dpr), QImage::Format_ARGB32_Premultiplied);
+            plain.fill(QColor::fromRgba(0xFF1E2530));
+            QImage reordered = plain;
+            QList<LabelText> texts;
+            for (int i = 0; i < 6; ++i) {
+                const bool buy = i % 2 == 0;
+                const QString& value = values[(i * 3 + int(gap)) % values.size()];
+                QList<LabelRun> runs{{buy ? QStringLiteral("BUY") : QStringLiteral("SELL"), buy ? RunTone::Buy : RunTone::Sell},
+                                     {QStringLiteral(" 0.10"), buy ? RunTone::Buy : RunTone::Sell},
+                                     {QStringLiteral(" · "), RunTone::Text},
+                                     {value, value.startsWith(u'−') ? RunTone::Loss : RunTone::Profit}};
+                LabelText t;
+                t.Text = ondel::charting::LabelRuns::Join(runs);
+                t.Paint = buy ? paints.LblBuy : paints.LblDown;
+                t.Runs = runs;
+                t.K = float(20 + i * gap);
+                texts.append(t);
+            }
+            std::optional<QList<qsizetype>> late;
+            {
+                ChartCanvas c(plain, dpr);
+                for (LabelText& t : texts)
+                    t.X = float(300 - LabelPlacer::RunsWidth(f, c, *t.Runs) - 8);
+                for (const LabelText& t : texts)
+                    LabelPlacer::TagText(f, c, t.Text, t.X, t.K, t.Paint, t.Runs, false);
+                late = LabelPlacer::TagValueRuns(f, c, texts, texts.size());
+            }
+            if (late->isEmpty()) {
+                ++whole;
+                continue;
+            }
+            ++split;
+            {
+                ChartCanvas c(reordered, dpr);
+                for (qsizetype k = 0; k < texts.size(); ++k)
+                    LabelPlacer::TagText(f, c, texts[k].Text, texts[k].X, texts[k].K, texts[k].Paint, texts[k].Runs, false, 0, (*late)[k]);
+                for (qsizetype k = 0; k < texts.size(); ++k)
+                    LabelPlacer::TagText(f, c, texts[k].Text, texts[k].X, texts[k].K, texts[k].Paint, texts[k].Runs, false, (*late)[k]);
+            }
+            EXPECT_TRUE(reordered == plain);
+        }
+    EXPECT_GT(split, 0) << "tags a row apart draw their values last";
+    EXPECT_GT(whole, 0) << "tags that overlap draw in their order";
+}

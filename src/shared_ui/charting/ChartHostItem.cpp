@@ -88,18 +88,6 @@ bool HostTileOpaque(const QImage& image, const QRect& t) {
     return true;
 }
 
-// Lays a tile of the three layers over each other into `frame`, as the scene graph would over a static layer that is
-// opaque there: its pixels, then the drawings and the dynamic layer blended over them.
-void HostComposeTile(QImage& frame, QPainter& p, const QImage& stat, const QImage& draw, const QImage& dyn, const QRect& t) {
-    uchar* const bits = frame.bits();   // the host's own image: never shared, written in place
-    const qsizetype stride = frame.bytesPerLine();
-    const size_t bytes = size_t(t.width()) * 4;
-    for (int y = t.top(); y <= t.bottom(); ++y)
-        std::memcpy(bits + y * stride + qsizetype(t.left()) * 4, stat.constScanLine(y) + qsizetype(t.left()) * 4, bytes);
-    p.drawImage(t.topLeft(), draw, t);
-    p.drawImage(t.topLeft(), dyn, t);
-}
-
 }  // namespace
 
 struct ChartHostItem::Nodes : QSGNode {
@@ -108,7 +96,7 @@ struct ChartHostItem::Nodes : QSGNode {
         for (const Mark& mark : std::as_const(Marks))
             delete mark.Node;
         Marks.clear();
-        delete FrameTexture;
+        delete PatchTexture;
     }
     // The software renderer draws a texture's pixels as they stand when it paints, and repaints only where a node
     // changed: there the dynamic layer is one node over the renderer's own image (no copy, no upload), and each tile
@@ -126,20 +114,27 @@ struct ChartHostItem::Nodes : QSGNode {
     const uchar* DynamicBits = nullptr;
     QSize DynamicPixels;
     // Software: the marks of changed tiles, by tile origin, with the frame that last changed each. At whole scales, a
-    // tile whose static layer is opaque there is composed into Frame (static, drawings, dynamic layer, as the renderer
-    // lays them) and its mark is a patch, an opaque node showing that tile of Frame: the renderer copies it and
+    // tile whose static layer is opaque there is composed (static, drawings, dynamic layer, as the renderer lays them)
+    // into a slot of Patches, and its mark is a patch, an opaque node showing that slot: the renderer copies it and
     // paints nothing under it. Other tiles get an invisible node, whose change has the renderer repaint the tile from
     // the layers. A patch stays right while the static and drawings layers stay and its tile does not change.
     struct Mark {
         QSGNode* Node = nullptr;
         qint64 Frame = 0;
+        int Slot = -1;   // a patch's slot, -1 for an invisible mark
     };
+    static constexpr qsizetype MostMarks = 64;
+    static constexpr int Slots = 96;
     QHash<quint64, Mark> Marks;
     qint64 Frames = 0;
-    std::shared_ptr<QImage> Frame;       // only the tiles under patches hold pixels
-    std::vector<quint8> StaticOpaque;    // per tile: 0 not known yet, 1 the static layer is opaque there, 2 not
-    qint64 StaticOpaqueRevision = -1;
-    QSGTexture* FrameTexture = nullptr;  // over Frame, shared by the patches
+    // Per tile, the static layer with the drawings over it (TileW wide, its rows together), made when the tile is
+    // first composed after those layers changed; empty where the static layer is not opaque.
+    std::vector<std::vector<quint32>> Base;
+    std::vector<qint64> BaseLayers;   // per tile: the Layers count its base was made at
+    qint64 Layers = 1;                // grows whenever the static or drawings layer changes
+    std::shared_ptr<QImage> Patches;  // the patches' pixels: TileW × TileH slots stacked, each slot's rows together
+    QSGTexture* PatchTexture = nullptr;
+    std::vector<int> FreeSlots;
     // The crosshair pieces shown, in their order: a piece painted as it was keeps its node.
     QList<ChartOverlayPiece> OverlayShown;
     QList<HostTextureNode*> OverlayNodes;   // one per piece shown, none for a piece without pixels
@@ -371,54 +366,80 @@ void ChartHostItem::PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint
         nodes.DynamicShown->setRect(dynRect);
     }
     ++nodes.Frames;
+    const int tilesX = (dyn.Image.width() + ChartRenderer::TileW - 1) / ChartRenderer::TileW;
+    const size_t tiles = size_t(tilesX) * size_t((dyn.Image.height() + ChartRenderer::TileH - 1) / ChartRenderer::TileH);
+    if (remade || staticChanged || drawingsChanged || nodes.BaseLayers.size() != tiles) {
+        ++nodes.Layers;
+        if (nodes.BaseLayers.size() != tiles) {
+            nodes.Base.assign(tiles, {});
+            nodes.BaseLayers.assign(tiles, 0);
+        }
+    }
     // A new texture on a layer node repaints the whole window: the marks would only add to it.
     if (remade || staticChanged || drawingsChanged) {
-        for (const Nodes::Mark& mark : std::as_const(nodes.Marks))
-            delete mark.Node;
-        nodes.Marks.clear();
+        DropMarks(nodes);
         return;
     }
     // At a fractional scale a patch's edges fall between control units, and the renderer's rounding of them may leave
     // a row of a piece above unpainted: tiles are composed at whole scales only.
     const bool compose = dpr == std::floor(dpr) && !dyn.Dirty.isEmpty() && stat.Image.size() == dyn.Image.size() &&
-                         draw.Image.size() == dyn.Image.size() && stat.Image.format() == QImage::Format_ARGB32_Premultiplied;
-    if (compose && (!nodes.Frame || nodes.Frame->size() != dyn.Image.size())) {
-        for (const Nodes::Mark& mark : std::as_const(nodes.Marks))
-            delete mark.Node;
-        nodes.Marks.clear();
-        delete nodes.FrameTexture;
-        nodes.Frame = std::make_shared<QImage>(dyn.Image.size(), QImage::Format_ARGB32_Premultiplied);
-        nodes.FrameTexture = HostOpaqueTexture(win, nodes.Frame);
+                         draw.Image.size() == dyn.Image.size() && stat.Image.format() == QImage::Format_ARGB32_Premultiplied &&
+                         draw.Image.format() == QImage::Format_ARGB32_Premultiplied;
+    constexpr int W = ChartRenderer::TileW, H = ChartRenderer::TileH;
+    if (compose && !nodes.Patches) {
+        nodes.Patches = std::make_shared<QImage>(W, H * Nodes::Slots, QImage::Format_ARGB32_Premultiplied);
+        nodes.PatchTexture = HostOpaqueTexture(win, nodes.Patches);
+        nodes.FreeSlots.clear();
+        for (int i = Nodes::Slots - 1; i >= 0; --i)
+            nodes.FreeSlots.push_back(i);
     }
-    const int tilesX = (dyn.Image.width() + ChartRenderer::TileW - 1) / ChartRenderer::TileW;
-    const size_t tiles = size_t(tilesX) * size_t((dyn.Image.height() + ChartRenderer::TileH - 1) / ChartRenderer::TileH);
-    if (compose && (nodes.StaticOpaqueRevision != stat.Revision || nodes.StaticOpaque.size() != tiles))
-        nodes.StaticOpaque.assign(tiles, 0);
-    nodes.StaticOpaqueRevision = stat.Revision;
     std::optional<QPainter> painter;
-    if (compose)
-        painter.emplace(nodes.Frame.get());
     for (const QRect& t : dyn.Dirty) {
         ++uploads;
         const quint64 key = tileKey(t);
-        // Whether the static layer is opaque on a tile is found once per static layer.
+        const auto it = nodes.Marks.find(key);
+        int slot = it != nodes.Marks.end() ? it->Slot : -1;
         bool patched = false;
         if (compose) {
-            const size_t k = size_t(t.y() / ChartRenderer::TileH) * size_t(tilesX) + size_t(t.x() / ChartRenderer::TileW);
-            if (nodes.StaticOpaque[k] == 0)
-                nodes.StaticOpaque[k] = HostTileOpaque(stat.Image, t) ? 1 : 2;
-            patched = nodes.StaticOpaque[k] == 1;
-            if (patched)
-                HostComposeTile(*nodes.Frame, *painter, stat.Image, draw.Image, dyn.Image, t);
+            // The tile's base (the static layer, opaque there, with the drawings over it) is made once per layers.
+            const size_t k = size_t(t.y() / H) * size_t(tilesX) + size_t(t.x() / W);
+            std::vector<quint32>& base = nodes.Base[k];
+            if (nodes.BaseLayers[k] != nodes.Layers) {
+                nodes.BaseLayers[k] = nodes.Layers;
+                base.clear();
+                if (HostTileOpaque(stat.Image, t)) {
+                    base.resize(size_t(W) * H);
+                    QImage view(reinterpret_cast<uchar*>(base.data()), t.width(), t.height(), W * 4,
+                                QImage::Format_ARGB32_Premultiplied);
+                    for (int y = 0; y < t.height(); ++y)
+                        std::memcpy(view.scanLine(y), stat.Image.constScanLine(t.top() + y) + qsizetype(t.left()) * 4,
+                                    size_t(t.width()) * 4);
+                    QPainter p(&view);
+                    p.drawImage(0, 0, draw.Image, t.x(), t.y(), t.width(), t.height());
+                }
+            }
+            if (slot < 0 && !base.empty() && !nodes.FreeSlots.empty()) {
+                slot = nodes.FreeSlots.back();
+                nodes.FreeSlots.pop_back();
+            }
+            patched = slot >= 0 && !base.empty();
+            if (patched) {
+                // The patch's rows lie together: its base is copied at once, the dynamic layer blended over it.
+                uchar* const to = nodes.Patches->bits() + qsizetype(slot) * H * nodes.Patches->bytesPerLine();
+                std::memcpy(to, base.data(), base.size() * 4);
+                if (!painter)
+                    painter.emplace(nodes.Patches.get());
+                painter->drawImage(0, slot * H, dyn.Image, t.x(), t.y(), t.width(), t.height());
+            }
         }
-        const auto it = nodes.Marks.find(key);
         if (it != nodes.Marks.end()) {
-            const bool isPatch = dynamic_cast<QSGSimpleTextureNode*>(it->Node) != nullptr;
-            if (isPatch == patched) {
+            if ((it->Slot >= 0) == patched) {
                 it->Frame = nodes.Frames;
                 it->Node->markDirty(QSGNode::DirtyMaterial);
                 continue;
             }
+            if (it->Slot >= 0 && it->Slot != slot)
+                nodes.FreeSlots.push_back(it->Slot);
             delete it->Node;
             nodes.Marks.erase(it);
         }
@@ -426,31 +447,44 @@ void ChartHostItem::PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint
         if (patched) {
             auto* patch = new QSGSimpleTextureNode;
             patch->setOwnsTexture(false);
-            patch->setTexture(nodes.FrameTexture);
+            patch->setTexture(nodes.PatchTexture);
             patch->setFiltering(QSGTexture::Nearest);
-            patch->setSourceRect(QRectF(t));
+            patch->setSourceRect(QRectF(0, slot * H, t.width(), t.height()));
             patch->setRect(tileRect(t));
             mark = patch;
         } else {
+            if (slot >= 0)
+                nodes.FreeSlots.push_back(slot);
+            slot = -1;
             mark = new QSGSimpleRectNode(tileRect(t), Qt::transparent);
         }
         nodes.Dynamic->appendChildNode(mark);
-        nodes.Marks.insert(key, {mark, nodes.Frames});
+        nodes.Marks.insert(key, {mark, nodes.Frames, slot});
     }
     painter.reset();
     // Every node costs the renderer a little in each frame: once many tiles have changed over time, the marks of
     // those that did not change now go (the renderer repaints their tiles once, as they stand).
-    constexpr qsizetype MostMarks = 64;
-    if (nodes.Marks.size() > MostMarks) {
+    if (nodes.Marks.size() > Nodes::MostMarks) {
         for (auto it = nodes.Marks.begin(); it != nodes.Marks.end();) {
             if (it->Frame == nodes.Frames) {
                 ++it;
                 continue;
             }
+            if (it->Slot >= 0)
+                nodes.FreeSlots.push_back(it->Slot);
             delete it->Node;
             it = nodes.Marks.erase(it);
         }
     }
+}
+
+void ChartHostItem::DropMarks(Nodes& nodes) {
+    for (const Nodes::Mark& mark : std::as_const(nodes.Marks)) {
+        if (mark.Slot >= 0)
+            nodes.FreeSlots.push_back(mark.Slot);
+        delete mark.Node;
+    }
+    nodes.Marks.clear();
 }
 
 void ChartHostItem::PlaceOverlay(Nodes& nodes, QQuickWindow* win, qreal dpr, qint64& uploads) {

@@ -108,6 +108,7 @@ private:
     // Lay the renderer's layers and its crosshair pieces into the nodes (render thread, in the sync step).
     void PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint64& uploads);
     void PlaceOverlay(Nodes& nodes, QQuickWindow* win, qreal dpr, qint64& uploads);
+    static void DropMarks(Nodes& nodes);
 
     ChartHostLogic* _logic = nullptr;
     bool _frameWanted = true;

@@ -3,13 +3,14 @@
 // First the renderer alone (the canvas over QPainter, the layers at device pixels), at scales 1 and 2: a tick
 // (the last close moves and every position's live P/L with it, as the terminal feeds them), a full re-render
 // after a zoom, and a crosshair move. Then the real window with the host item (offscreen, the basic render loop:
-// every phase runs on this thread): a tick, a pointer move, and a tick while the crosshair shows. Its figure is the
-// frame's work, "sync + render": from the update request that starts the frame to the swap, split into polish (the
-// logic hands over the frame), sync (the host item paints it through the renderer and updates its nodes), render
-// (the software scene-graph renderer draws the changed nodes into the window) and swap; beside it that work's thread
-// CPU time. Left out is only the wait between asking for the frame and its start: Qt's update-request timer
-// (QT_QPA_UPDATE_IDLE_TIME, 5 ms), in which the thread sleeps (its CPU time is printed) and is free for other
-// work. The wall times from the request, that wait included, are printed beside it. Median / p99.
+// every phase runs on this thread): a tick, a pointer move, a tick while the crosshair shows, and a tick that rebuilds
+// the static layer (the price range moves with it). Its figure is the frame's work, "sync + render": from the update
+// request that starts the frame to the swap, split into polish (the logic hands over the frame), sync (the host item
+// paints it through the renderer and updates its nodes), render (the software scene-graph renderer draws the changed
+// nodes into the window) and swap; beside it that work's thread CPU time. Left out is only the wait between asking
+// for the frame and its start: Qt's update-request timer (QT_QPA_UPDATE_IDLE_TIME, 5 ms), in which the thread sleeps
+// (its CPU time is printed) and is free for other work. The wall times from the request, that wait included, are
+// printed beside it. Median / p99.
 // Goals at scale 1: tick ≤ 1 / 2 ms painted, ≤ 1.5 / 3 ms sync + render; zoom ≤ 8 / 12 ms; crosshair ≤ 0.5 ms.
 // The window part runs at the process's scale: run it again with QT_SCALE_FACTOR=2. Last, the chart control in the
 // window: a stop-loss drag of 2 s by the mouse (goal p99 ≤ 16 ms per frame).
@@ -257,11 +258,13 @@ void Window(double pitch) {
         if (!dump.isEmpty() && (i < 4 || i % 37 == 0))
             window.grabWindow().save(QStringLiteral("%1/%2-%3-%4.png").arg(dump).arg(pitch).arg(QLatin1String(what)).arg(i));
     };
-    // 300 ticks, each waited for until swapped; the pieces handed over per frame.
-    const auto ticks = [&](Phases& into, const char* what) {
+    // 300 ticks, each waited for until swapped (with `rebuild`, each one rebuilds the static layer); the pieces handed
+    // over per frame.
+    const auto ticks = [&](Phases& into, const char* what, bool rebuild = false) {
         const qint64 before = host->Uploads();
         for (int i = 0; i < 300; ++i) {
             Tick(s, i);
+            s.Input.StaticDirty = rebuild;
             fc.Requested = fc.Now();
             host->RequestFrame();
             if (!waitFrame())
@@ -288,6 +291,11 @@ void Window(double pitch) {
     // Ticks under the crosshair (the pointer rests on the chart): each frame paints the crosshair over the new frame.
     Phases tickCross;
     const double tickCrossUploads = ticks(tickCross, "tickcross");
+    // Ticks that rebuild the static layer, as on a chart whose price range moves with every tick: the whole window is
+    // shown anew each time.
+    s.Input.Hover.reset();
+    Phases tickStatic;
+    const double tickStaticUploads = ticks(tickStatic, "tickstatic", true);
     const auto show = [](const char* what, const Phases& p, double uploadsPer) {
         const Figures work = Of(p.Work), cpu = Of(p.WorkCpu), sync = Of(p.Sync), render = Of(p.Render), polish = Of(p.Polish),
                       swap = Of(p.Swap), wait = Of(p.Wait), waitCpu = Of(p.WaitCpu), wall = Of(p.WallFrame), wallSync = Of(p.WallSync);
@@ -303,6 +311,7 @@ void Window(double pitch) {
     show("tick", tick, tickUploads);
     show("crosshair", cross, crossUploads);
     show("tick+xhair", tickCross, tickCrossUploads);
+    show("tick+static", tickStatic, tickStaticUploads);
     host->SetLogic(nullptr);
 }
 

@@ -1,29 +1,143 @@
 #include "shared_ui/charting/ChartHostItem.h"
 
 #include <QHash>
+#include <QPainter>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSGSimpleRectNode>
 #include <QSGSimpleTextureNode>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace ondel::chartui {
 
 namespace {
 
-// Node tree: root → static, drawings, dynamic tiles (one node per tile), crosshair pieces.
+// Node tree: root → static, drawings, dynamic (its tiles, or on the software renderer the whole layer and the marks of
+// its changed tiles), crosshair pieces.
 class HostTextureNode : public QSGSimpleTextureNode {
 public:
     HostTextureNode() { setOwnsTexture(true); }
 };
 
+// Whether a tile of the image holds no pixel.
+bool HostTileEmpty(const QImage& image, const QRect& t) {
+    const int w = t.width();
+    for (int y = t.top(); y <= t.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y)) + t.left();
+        for (int x = 0; x < w; ++x)
+            if (row[x] != 0)
+                return false;
+    }
+    return true;
+}
+
+// The smallest rectangle holding every pixel of the image that is not transparent.
+QRect HostUsedRect(const QImage& image) {
+    if (image.depth() != 32)
+        return image.rect();
+    const int w = image.width(), h = image.height();
+    int top = h, bottom = -1, left = w, right = -1;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        int x = 0;
+        while (x < w && row[x] == 0)
+            ++x;
+        if (x == w)
+            continue;
+        int r = w - 1;
+        while (row[r] == 0)
+            --r;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, x);
+        right = std::max(right, r);
+    }
+    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// A texture over the pixels of an image the host keeps and writes in place, in the sync step only: the software
+// renderer draws a texture's pixmap from the image it was made of, as it stands then (no copy, no upload). The
+// texture keeps the image alive. It is shown as RGB32 (its alpha bytes are all 0xFF where it is shown): the renderer
+// then copies it instead of blending it, and needs not paint what it covers.
+QSGTexture* HostOpaqueTexture(QQuickWindow* win, const std::shared_ptr<QImage>& image) {
+    auto* held = new std::shared_ptr<QImage>(image);
+    const QImage view(image->constBits(), image->width(), image->height(), image->bytesPerLine(), QImage::Format_RGB32,
+                      [](void* p) { delete static_cast<std::shared_ptr<QImage>*>(p); }, held);
+    QSGTexture* texture = win->createTextureFromImage(view, QQuickWindow::TextureIsOpaque);
+    texture->setFiltering(QSGTexture::Nearest);
+    return texture;
+}
+
+// Whether every pixel of the image's tile is opaque (premultiplied: the alpha byte of each pixel is the top one).
+bool HostTileOpaque(const QImage& image, const QRect& t) {
+    const int w = t.width();
+    for (int y = t.top(); y <= t.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y)) + t.left();
+        quint32 all = 0xFF000000u;
+        for (int x = 0; x < w; ++x)
+            all &= row[x];
+        if (all < 0xFF000000u)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 struct ChartHostItem::Nodes : QSGNode {
+    ~Nodes() override {
+        // The patches go before the texture they share.
+        for (const Mark& mark : std::as_const(Marks))
+            delete mark.Node;
+        Marks.clear();
+        delete PatchTexture;
+    }
+    // The software renderer draws a texture's pixels as they stand when it paints, and repaints only where a node
+    // changed: there the dynamic layer is one node over the renderer's own image (no copy, no upload), and each tile
+    // that changed gets a mark, an invisible node whose change has the renderer repaint that tile. Other renderers
+    // upload a texture when it is made: each tile of the dynamic layer that holds pixels is a node of its own.
+    bool Software = false;
     HostTextureNode* Static = nullptr;
     HostTextureNode* Drawings = nullptr;
     QSGNode* Dynamic = nullptr;
     QSGNode* Overlay = nullptr;
     QHash<quint64, HostTextureNode*> Tiles;   // by tile origin
+    // Software: the dynamic layer as it stands, over the pixels of the renderer's image at DynamicBits (a view that
+    // holds no reference, so the renderer's writes into its image do not copy it).
+    HostTextureNode* DynamicShown = nullptr;
+    const uchar* DynamicBits = nullptr;
+    QSize DynamicPixels;
+    // Software: the marks of changed tiles, by tile origin, with the frame that last changed each. At whole scales, a
+    // tile whose static layer is opaque there is composed (static, drawings, dynamic layer, as the renderer lays them)
+    // into a slot of Patches, and its mark is a patch, an opaque node showing that slot: the renderer copies it and
+    // paints nothing under it. Other tiles get an invisible node, whose change has the renderer repaint the tile from
+    // the layers. A patch stays right while the static and drawings layers stay and its tile does not change.
+    struct Mark {
+        QSGNode* Node = nullptr;
+        qint64 Frame = 0;
+        int Slot = -1;   // a patch's slot, -1 for an invisible mark
+    };
+    static constexpr qsizetype MostMarks = 64;
+    static constexpr int Slots = 96;
+    QHash<quint64, Mark> Marks;
+    qint64 Frames = 0;
+    // Per tile, the static layer with the drawings over it (TileW wide, its rows together), made when the tile is
+    // first composed after those layers changed; empty where the static layer is not opaque.
+    std::vector<std::vector<quint32>> Base;
+    std::vector<qint64> BaseLayers;   // per tile: the Layers count its base was made at
+    qint64 Layers = 1;                // grows whenever the static or drawings layer changes
+    std::shared_ptr<QImage> Patches;  // the patches' pixels: TileW × TileH slots stacked, each slot's rows together
+    QSGTexture* PatchTexture = nullptr;
+    std::vector<int> FreeSlots;
+    // The crosshair pieces shown, in their order: a piece painted as it was keeps its node.
+    QList<ChartOverlayPiece> OverlayShown;
+    QList<HostTextureNode*> OverlayNodes;   // one per piece shown, none for a piece without pixels
     qint64 StaticRevision = -1;
     qint64 DrawingsRevision = -1;
     qint64 DynamicRevision = -1;
@@ -125,6 +239,7 @@ QSGNode* ChartHostItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     }
     if (!nodes) {
         nodes = new Nodes;
+        nodes->Software = win->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
         nodes->Dynamic = new QSGNode;
         nodes->Overlay = new QSGNode;
         nodes->appendChildNode(nodes->Dynamic);
@@ -140,98 +255,18 @@ QSGNode* ChartHostItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (!in)
         return nodes;
     qint64 uploads = 0;
-    const auto texture = [&](const QImage& image) {
-        ++uploads;
-        return win->createTextureFromImage(image);
-    };
-    const auto place = [&](HostTextureNode* node, const QImage& image, const QRectF& rect) {
-        node->setTexture(texture(image));
-        node->setRect(rect);
-        node->setFiltering(QSGTexture::Nearest);
-    };
-    bool painted = false;
-    if (_pendingFrame) {
-        painted = _renderer.Render(*in, size(), dpr);
-        const QRectF whole(0, 0, _renderer.StaticLayer().Image.width() / dpr,
-                           _renderer.StaticLayer().Image.height() / dpr);
-        if (painted) {
-            // Layer nodes join the tree only with a texture: the software renderer reads it at once.
-            if (nodes->StaticRevision != _renderer.StaticLayer().Revision) {
-                const bool fresh = !nodes->Static;
-                if (fresh)
-                    nodes->Static = new HostTextureNode;
-                place(nodes->Static, _renderer.StaticLayer().Image, whole);
-                if (fresh)
-                    nodes->prependChildNode(nodes->Static);
-                nodes->StaticRevision = _renderer.StaticLayer().Revision;
-            }
-            if (nodes->DrawingsRevision != _renderer.DrawingsLayer().Revision) {
-                const bool fresh = !nodes->Drawings;
-                if (fresh)
-                    nodes->Drawings = new HostTextureNode;
-                place(nodes->Drawings, _renderer.DrawingsLayer().Image, whole);
-                if (fresh)
-                    nodes->insertChildNodeAfter(nodes->Drawings, nodes->Static);
-                nodes->DrawingsRevision = _renderer.DrawingsLayer().Revision;
-            }
-            const ChartLayer& dyn = _renderer.DynamicLayer();
-            const bool whole = dyn.Whole || nodes->DynamicRevision < 0;
-            if (whole) {
-                qDeleteAll(nodes->Tiles);
-                nodes->Tiles.clear();
-            }
-            for (const QRect& t : whole ? _renderer.DynamicTiles() : dyn.Dirty) {
-                const quint64 key = (quint64(quint32(t.x())) << 32) | quint32(t.y());
-                HostTextureNode* node = nodes->Tiles.value(key);
-                const QImage tile = dyn.Image.copy(t);
-                // A tile that holds nothing any more is dropped rather than uploaded empty.
-                bool any = false;
-                for (int y = 0; y < tile.height() && !any; ++y) {
-                    const auto* row = reinterpret_cast<const quint32*>(tile.constScanLine(y));
-                    for (int x = 0; x < tile.width(); ++x)
-                        if (row[x] != 0) {
-                            any = true;
-                            break;
-                        }
-                }
-                if (!any) {
-                    if (node) {
-                        nodes->Tiles.remove(key);
-                        delete node;
-                    }
-                    continue;
-                }
-                const QRectF rect(t.x() / dpr, t.y() / dpr, t.width() / dpr, t.height() / dpr);
-                if (node) {
-                    place(node, tile, rect);
-                    continue;
-                }
-                // A node joins the tree only with its texture: the software renderer reads it at once.
-                node = new HostTextureNode;
-                place(node, tile, rect);
-                nodes->Dynamic->appendChildNode(node);
-                nodes->Tiles.insert(key, node);
-            }
-            nodes->DynamicRevision = dyn.Revision;
-            QMetaObject::invokeMethod(this, [this, out = _renderer.Output()] {
-                emit FramePainted();
-                if (_logic)
-                    _logic->FramePainted(out);
-            }, Qt::QueuedConnection);
-        }
+    if (_pendingFrame && _renderer.Render(*in, size(), dpr)) {
+        PlaceLayers(*nodes, win, dpr, uploads);
+        QMetaObject::invokeMethod(this, [this, out = _renderer.Output()] {
+            emit FramePainted();
+            if (_logic)
+                _logic->FramePainted(out);
+        }, Qt::QueuedConnection);
     }
     if (_pendingCross) {
         _renderer.RenderOverlay(*in, size(), dpr);
         ++_crossRenders;
-        while (QSGNode* child = nodes->Overlay->firstChild()) {
-            nodes->Overlay->removeChildNode(child);
-            delete child;
-        }
-        for (const auto& piece : _renderer.Overlay()) {
-            auto* node = new HostTextureNode;
-            place(node, piece.Image, piece.Rect);
-            nodes->Overlay->appendChildNode(node);
-        }
+        PlaceOverlay(*nodes, win, dpr, uploads);
     }
     {
         std::lock_guard lock(_mutex);
@@ -242,6 +277,256 @@ QSGNode* ChartHostItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     // Each changed node marked itself (a new texture or rect, a node added or removed): marking the whole tree would
     // have the software renderer repaint the window.
     return nodes;
+}
+
+void ChartHostItem::PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint64& uploads) {
+    const ChartLayer& stat = _renderer.StaticLayer();
+    const ChartLayer& draw = _renderer.DrawingsLayer();
+    const ChartLayer& dyn = _renderer.DynamicLayer();
+    const QRectF whole(0, 0, stat.Image.width() / dpr, stat.Image.height() / dpr);
+    const auto tileRect = [dpr](const QRect& t) { return QRectF(t.x() / dpr, t.y() / dpr, t.width() / dpr, t.height() / dpr); };
+    const auto tileKey = [](const QRect& t) { return (quint64(quint32(t.x())) << 32) | quint32(t.y()); };
+    const auto place = [&](HostTextureNode* node, const QImage& image, const QRectF& rect) {
+        ++uploads;
+        node->setTexture(win->createTextureFromImage(image));
+        node->setRect(rect);
+        node->setFiltering(QSGTexture::Nearest);
+    };
+    // Layer nodes join the tree only with a texture: the software renderer reads it at once.
+    const bool staticChanged = nodes.StaticRevision != stat.Revision;
+    const bool drawingsChanged = nodes.DrawingsRevision != draw.Revision;
+    if (staticChanged) {
+        const bool fresh = !nodes.Static;
+        if (fresh)
+            nodes.Static = new HostTextureNode;
+        place(nodes.Static, stat.Image, whole);
+        if (fresh)
+            nodes.prependChildNode(nodes.Static);
+        nodes.StaticRevision = stat.Revision;
+    }
+    if (drawingsChanged) {
+        const bool fresh = !nodes.Drawings;
+        if (fresh)
+            nodes.Drawings = new HostTextureNode;
+        place(nodes.Drawings, draw.Image, whole);
+        if (fresh)
+            nodes.insertChildNodeAfter(nodes.Drawings, nodes.Static);
+        nodes.DrawingsRevision = draw.Revision;
+    }
+    const bool first = nodes.DynamicRevision < 0;
+    nodes.DynamicRevision = dyn.Revision;
+
+    if (!nodes.Software) {
+        const bool all = dyn.Whole || first;
+        if (all) {
+            qDeleteAll(nodes.Tiles);
+            nodes.Tiles.clear();
+        }
+        for (const QRect& t : all ? _renderer.DynamicTiles() : dyn.Dirty) {
+            const quint64 key = tileKey(t);
+            HostTextureNode* node = nodes.Tiles.value(key);
+            // A tile that holds nothing any more is dropped rather than uploaded empty.
+            if (HostTileEmpty(dyn.Image, t)) {
+                if (node) {
+                    nodes.Tiles.remove(key);
+                    delete node;
+                }
+                continue;
+            }
+            if (node) {
+                place(node, dyn.Image.copy(t), tileRect(t));
+                continue;
+            }
+            // A node joins the tree only with its texture.
+            node = new HostTextureNode;
+            place(node, dyn.Image.copy(t), tileRect(t));
+            nodes.Dynamic->appendChildNode(node);
+            nodes.Tiles.insert(key, node);
+        }
+        return;
+    }
+
+    // Software: the layer's node shows the renderer's image itself, which the renderer writes in place from frame to
+    // frame; a new image (a new size, or one the renderer had to copy) gets a new view.
+    const QRectF dynRect(0, 0, dyn.Image.width() / dpr, dyn.Image.height() / dpr);
+    const bool remade = first || dyn.Whole || !nodes.DynamicShown || dyn.Image.constBits() != nodes.DynamicBits ||
+                        dyn.Image.size() != nodes.DynamicPixels;
+    if (remade) {
+        const QImage view(dyn.Image.constBits(), dyn.Image.width(), dyn.Image.height(), dyn.Image.bytesPerLine(),
+                          dyn.Image.format());
+        const bool fresh = !nodes.DynamicShown;
+        if (fresh)
+            nodes.DynamicShown = new HostTextureNode;
+        place(nodes.DynamicShown, view, dynRect);
+        if (fresh)
+            nodes.Dynamic->prependChildNode(nodes.DynamicShown);
+        nodes.DynamicBits = dyn.Image.constBits();
+        nodes.DynamicPixels = dyn.Image.size();
+    } else if (nodes.DynamicShown->rect() != dynRect) {
+        nodes.DynamicShown->setRect(dynRect);
+    }
+    ++nodes.Frames;
+    const int tilesX = (dyn.Image.width() + ChartRenderer::TileW - 1) / ChartRenderer::TileW;
+    const size_t tiles = size_t(tilesX) * size_t((dyn.Image.height() + ChartRenderer::TileH - 1) / ChartRenderer::TileH);
+    if (remade || staticChanged || drawingsChanged || nodes.BaseLayers.size() != tiles) {
+        ++nodes.Layers;
+        if (nodes.BaseLayers.size() != tiles) {
+            nodes.Base.assign(tiles, {});
+            nodes.BaseLayers.assign(tiles, 0);
+        }
+    }
+    // A new texture on a layer node repaints the whole window: the marks would only add to it.
+    if (remade || staticChanged || drawingsChanged) {
+        DropMarks(nodes);
+        return;
+    }
+    // At a fractional scale a patch's edges fall between control units, and the renderer's rounding of them may leave
+    // a row of a piece above unpainted: tiles are composed at whole scales only.
+    const bool compose = dpr == std::floor(dpr) && !dyn.Dirty.isEmpty() && stat.Image.size() == dyn.Image.size() &&
+                         draw.Image.size() == dyn.Image.size() && stat.Image.format() == QImage::Format_ARGB32_Premultiplied &&
+                         draw.Image.format() == QImage::Format_ARGB32_Premultiplied;
+    constexpr int W = ChartRenderer::TileW, H = ChartRenderer::TileH;
+    if (compose && !nodes.Patches) {
+        nodes.Patches = std::make_shared<QImage>(W, H * Nodes::Slots, QImage::Format_ARGB32_Premultiplied);
+        nodes.PatchTexture = HostOpaqueTexture(win, nodes.Patches);
+        nodes.FreeSlots.clear();
+        for (int i = Nodes::Slots - 1; i >= 0; --i)
+            nodes.FreeSlots.push_back(i);
+    }
+    std::optional<QPainter> painter;
+    for (const QRect& t : dyn.Dirty) {
+        ++uploads;
+        const quint64 key = tileKey(t);
+        const auto it = nodes.Marks.find(key);
+        int slot = it != nodes.Marks.end() ? it->Slot : -1;
+        bool patched = false;
+        if (compose) {
+            // The tile's base (the static layer, opaque there, with the drawings over it) is made once per layers.
+            const size_t k = size_t(t.y() / H) * size_t(tilesX) + size_t(t.x() / W);
+            std::vector<quint32>& base = nodes.Base[k];
+            if (nodes.BaseLayers[k] != nodes.Layers) {
+                nodes.BaseLayers[k] = nodes.Layers;
+                base.clear();
+                if (HostTileOpaque(stat.Image, t)) {
+                    base.resize(size_t(W) * H);
+                    QImage view(reinterpret_cast<uchar*>(base.data()), t.width(), t.height(), W * 4,
+                                QImage::Format_ARGB32_Premultiplied);
+                    for (int y = 0; y < t.height(); ++y)
+                        std::memcpy(view.scanLine(y), stat.Image.constScanLine(t.top() + y) + qsizetype(t.left()) * 4,
+                                    size_t(t.width()) * 4);
+                    QPainter p(&view);
+                    p.drawImage(0, 0, draw.Image, t.x(), t.y(), t.width(), t.height());
+                }
+            }
+            if (slot < 0 && !base.empty() && !nodes.FreeSlots.empty()) {
+                slot = nodes.FreeSlots.back();
+                nodes.FreeSlots.pop_back();
+            }
+            patched = slot >= 0 && !base.empty();
+            if (patched) {
+                // The patch's rows lie together: its base is copied at once, the dynamic layer blended over it.
+                uchar* const to = nodes.Patches->bits() + qsizetype(slot) * H * nodes.Patches->bytesPerLine();
+                std::memcpy(to, base.data(), base.size() * 4);
+                if (!painter)
+                    painter.emplace(nodes.Patches.get());
+                painter->drawImage(0, slot * H, dyn.Image, t.x(), t.y(), t.width(), t.height());
+            }
+        }
+        if (it != nodes.Marks.end()) {
+            if ((it->Slot >= 0) == patched) {
+                it->Frame = nodes.Frames;
+                it->Node->markDirty(QSGNode::DirtyMaterial);
+                continue;
+            }
+            if (it->Slot >= 0 && it->Slot != slot)
+                nodes.FreeSlots.push_back(it->Slot);
+            delete it->Node;
+            nodes.Marks.erase(it);
+        }
+        QSGNode* mark = nullptr;
+        if (patched) {
+            auto* patch = new QSGSimpleTextureNode;
+            patch->setOwnsTexture(false);
+            patch->setTexture(nodes.PatchTexture);
+            patch->setFiltering(QSGTexture::Nearest);
+            patch->setSourceRect(QRectF(0, slot * H, t.width(), t.height()));
+            patch->setRect(tileRect(t));
+            mark = patch;
+        } else {
+            if (slot >= 0)
+                nodes.FreeSlots.push_back(slot);
+            slot = -1;
+            mark = new QSGSimpleRectNode(tileRect(t), Qt::transparent);
+        }
+        nodes.Dynamic->appendChildNode(mark);
+        nodes.Marks.insert(key, {mark, nodes.Frames, slot});
+    }
+    painter.reset();
+    // Every node costs the renderer a little in each frame: once many tiles have changed over time, the marks of
+    // those that did not change now go (the renderer repaints their tiles once, as they stand).
+    if (nodes.Marks.size() > Nodes::MostMarks) {
+        for (auto it = nodes.Marks.begin(); it != nodes.Marks.end();) {
+            if (it->Frame == nodes.Frames) {
+                ++it;
+                continue;
+            }
+            if (it->Slot >= 0)
+                nodes.FreeSlots.push_back(it->Slot);
+            delete it->Node;
+            it = nodes.Marks.erase(it);
+        }
+    }
+}
+
+void ChartHostItem::DropMarks(Nodes& nodes) {
+    for (const Nodes::Mark& mark : std::as_const(nodes.Marks)) {
+        if (mark.Slot >= 0)
+            nodes.FreeSlots.push_back(mark.Slot);
+        delete mark.Node;
+    }
+    nodes.Marks.clear();
+}
+
+void ChartHostItem::PlaceOverlay(Nodes& nodes, QQuickWindow* win, qreal dpr, qint64& uploads) {
+    // A piece painted as it was (the crosshair over a new frame, the plate of a line that did not move) keeps its
+    // node: the renderer repaints only the pieces that changed. A node shows only the part of its piece that holds
+    // pixels (a line, not the strip around it; a plate, not the whole axis): the renderer repaints what lies under a
+    // node's rectangle when it moves.
+    const QList<ChartOverlayPiece>& pieces = _renderer.Overlay();
+    QList<HostTextureNode*> shown(pieces.size(), nullptr);
+    HostTextureNode* after = nullptr;
+    for (qsizetype k = 0; k < pieces.size(); ++k) {
+        const ChartOverlayPiece& piece = pieces[k];
+        HostTextureNode* node = k < nodes.OverlayNodes.size() ? std::exchange(nodes.OverlayNodes[k], nullptr) : nullptr;
+        const bool same = node && nodes.OverlayShown[k].Rect == piece.Rect && nodes.OverlayShown[k].Image == piece.Image;
+        if (!same) {
+            const QRect used = HostUsedRect(piece.Image);
+            if (used.isEmpty()) {
+                delete node;
+                continue;
+            }
+            const QPoint origin(qRound(piece.Rect.x() * dpr), qRound(piece.Rect.y() * dpr));
+            const bool fresh = !node;
+            if (fresh)
+                node = new HostTextureNode;
+            ++uploads;
+            node->setTexture(win->createTextureFromImage(used == piece.Image.rect() ? piece.Image : piece.Image.copy(used)));
+            node->setRect(QRectF(QPointF(origin + used.topLeft()) / dpr, QSizeF(used.size()) / dpr));
+            node->setFiltering(QSGTexture::Nearest);
+            if (fresh) {
+                if (after)
+                    nodes.Overlay->insertChildNodeAfter(node, after);
+                else
+                    nodes.Overlay->prependChildNode(node);
+            }
+        }
+        shown[k] = node;
+        after = node;
+    }
+    for (HostTextureNode* gone : std::as_const(nodes.OverlayNodes))
+        delete gone;
+    nodes.OverlayNodes = std::move(shown);
+    nodes.OverlayShown = pieces;
 }
 
 bool ChartHostItem::Forward(const ChartPointerInput& input) { return _logic && _logic->OnPointer(input); }

@@ -55,7 +55,9 @@ public:
 
 // The scene-graph item that shows one chart: its frame is built from texture nodes (static layer, drawings
 // layer, the changed tiles of the dynamic layer, the crosshair pieces), so a tick uploads only what moved
-// and a pointer move repaints only the crosshair. It forwards pointer, wheel and key input to its logic.
+// and a pointer move repaints only the crosshair. On the software renderer the dynamic layer is one node over the
+// renderer's own image, and a tick marks its changed tiles for repainting instead of making textures of them. It
+// forwards pointer, wheel and key input to its logic.
 class ChartHostItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(ChartHost)
@@ -77,7 +79,8 @@ public:
     ChartRenderCounters Counters() const;
     qint64 CrosshairInvalidations() const { return _crossInvalidations; }
     qint64 CrosshairRenders() const { return _crossRenders.load(); }
-    // Tile textures uploaded so far (each layer image counts once per upload).
+    // Pieces handed to the scene graph so far: each changed tile, layer and crosshair piece counts once (on the
+    // software renderer a tile is marked for repainting, not made a texture of its own).
     qint64 Uploads() const;
 
 signals:
@@ -102,6 +105,10 @@ protected:
 private:
     struct Nodes;
     bool Forward(const ChartPointerInput& input);
+    // Lay the renderer's layers and its crosshair pieces into the nodes (render thread, in the sync step).
+    void PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint64& uploads);
+    void PlaceOverlay(Nodes& nodes, QQuickWindow* win, qreal dpr, qint64& uploads);
+    static void DropMarks(Nodes& nodes);
 
     ChartHostLogic* _logic = nullptr;
     bool _frameWanted = true;

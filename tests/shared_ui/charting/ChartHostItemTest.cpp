@@ -1,8 +1,12 @@
 #include "ChartFixture.h"
+#include "ChartScene.h"
 
 #include "shared_ui/charting/ChartHostItem.h"
+#include "shared_ui/charting/ChartRenderer.h"
 
+#include <QPainter>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -129,6 +133,124 @@ TEST_F(HostWindow, ForwardsPointerWheelAndKeys) {
     EXPECT_TRUE(wheelSeen);
     ASSERT_FALSE(logic.Keys.isEmpty());
     EXPECT_EQ(logic.Keys.first().Key, Qt::Key_Escape);
+}
+
+// A window shown frame by frame (ticks, pending orders moved across many tiles, pointer moves, a zoom, a background
+// that lets the window through and back) shows after each step the layers of a renderer given the same frames, laid
+// over the window's colour in their order: the host keeps no tile, patch or crosshair piece stale, and the scene
+// graph repaints every area that changed.
+TEST(HostWindowFrames, FrameByFrameShowsTheRenderersLayers) {
+    ChartScene scene(400, 7, 12, 8, 10, 40, 800);
+    auto& in = scene.Input;
+    TestLogic logic;
+    logic.Frame = in;
+    QQuickWindow window;
+    window.resize(800, 500);
+    auto* host = new ChartHostItem(window.contentItem());
+    host->setSize(QSizeF(800, 500));
+    host->SetLogic(&logic);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logic.Painted >= 1; }));
+    const qreal dpr = window.effectiveDevicePixelRatio();
+    // The software renderer blends as QPainter does; a GPU may round a blend otherwise.
+    const int tolerance = window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? 0 : 2;
+    ChartRenderer reference;
+    reference.Render(in, QSizeF(800, 500), dpr);
+    reference.RenderOverlay(in, QSizeF(800, 500), dpr);
+    in.StaticDirty = false;
+    const auto step = [&](const QString& what, bool frame) {
+        logic.Frame = in;
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        const qint64 builds = host->Counters().Builds;
+        const qint64 overlays = host->CrosshairRenders();
+        if (frame)
+            host->RequestFrame();
+        else
+            host->RequestCrosshair();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return (!frame || host->Counters().Builds > builds) && host->CrosshairRenders() > overlays && swapped.count() > 0;
+        })) << qPrintable(what);
+        if (frame)
+            reference.Render(in, QSizeF(800, 500), dpr);
+        reference.RenderOverlay(in, QSizeF(800, 500), dpr);
+        in.StaticDirty = false;
+        const QImage shown = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+        QImage expected(shown.size(), QImage::Format_RGB32);
+        expected.fill(window.color());
+        {
+            QPainter p(&expected);
+            p.drawImage(0, 0, reference.StaticLayer().Image);
+            p.drawImage(0, 0, reference.DrawingsLayer().Image);
+            p.drawImage(0, 0, reference.DynamicLayer().Image);
+            for (const auto& piece : reference.Overlay())
+                p.drawImage(QPointF(std::round(piece.Rect.x() * dpr), std::round(piece.Rect.y() * dpr)), piece.Image);
+        }
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                differing += std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance ||
+                             std::abs(qBlue(a) - qBlue(b)) > tolerance;
+            }
+        EXPECT_EQ(differing, 0) << qPrintable(what);
+    };
+    const auto tick = [&](int i) {
+        scene.Model->Candles->last().C += (i % 2 ? 1 : -1) * 0.00004;
+        const double last = scene.Model->Candles->last().C;
+        for (auto& p : in.OtherPositions)
+            p.LivePnl = (last - p.OpenPrice) * p.ContractSize * p.Volume * (p.IsBuy ? 1 : -1);
+        scene.Model->PatchLastEma();
+        scene.Model->PatchLastStudies();
+        ++in.FrameVersion;
+    };
+    for (int i = 0; i < 3; ++i) {
+        tick(i);
+        step(QStringLiteral("tick %1").arg(i), true);
+    }
+    // Pending orders moved up and down: their lines cross the chart, so many tiles change, and tiles changed before
+    // change back.
+    for (int i = 0; i < 6; ++i) {
+        for (auto& o : in.PendingOrders)
+            o.EntryPrice += (i % 3 == 2 ? -2 : 1) * 0.00011;
+        ++in.FrameVersion;
+        step(QStringLiteral("orders moved %1").arg(i), true);
+    }
+    in.Hover = QPointF(300, 200);
+    step(QStringLiteral("pointer move"), false);
+    in.Hover = QPointF(420, 260);
+    step(QStringLiteral("pointer move"), false);
+    tick(3);
+    step(QStringLiteral("tick under the crosshair"), true);
+    in.Hover = QPointF(421, 120);
+    step(QStringLiteral("pointer move along the time axis"), false);
+    in.Viewport.PitchPx = 9;
+    in.StaticDirty = true;
+    ++in.FrameVersion;
+    step(QStringLiteral("zoom"), true);
+    tick(4);
+    step(QStringLiteral("tick after the zoom"), true);
+    auto visual = scene.Model->Visual();
+    visual.Canvas.BgFollowTheme = false;
+    visual.Canvas.BgColor = QStringLiteral("#801E222D");
+    scene.Model->SetVisual(visual);
+    in.StaticDirty = true;
+    ++in.FrameVersion;
+    step(QStringLiteral("a translucent background"), true);
+    tick(5);
+    step(QStringLiteral("tick over a translucent background"), true);
+    in.Hover.reset();
+    step(QStringLiteral("pointer gone"), false);
+    visual.Canvas.BgFollowTheme = true;
+    scene.Model->SetVisual(visual);
+    in.StaticDirty = true;
+    ++in.FrameVersion;
+    step(QStringLiteral("the theme's background again"), true);
+    for (int i = 6; i < 8; ++i) {
+        tick(i);
+        step(QStringLiteral("tick %1").arg(i), true);
+    }
+    host->SetLogic(nullptr);
 }
 
 }  // namespace

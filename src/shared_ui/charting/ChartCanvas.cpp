@@ -1227,6 +1227,11 @@ inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
     const __m128i cv = _mm_set1_epi32(int(c)), iav = _mm_set1_epi32(int(ia * 0x01010101u));
     for (; i + 4 <= n; i += 4) {
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        // Over blank pixels the sum is the colour itself.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_setzero_si128())) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), cv);
+            continue;
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(cv, CanvasByteMul4(t, iav)));
     }
 #endif
@@ -1261,6 +1266,11 @@ inline void CanvasBlendDashedSpan(quint32* d, int n, quint32 c, int phase, int o
             if (_mm_movemask_epi8(mask) == 0)
                 continue;
             const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            // Over blank pixels the blend is the colour itself (most of a line across the dynamic layer).
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(px, zero)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(mask, colour));
+                continue;
+            }
             const __m128i lo = mul(_mm_unpacklo_epi8(px, zero)), hi = mul(_mm_unpackhi_epi8(px, zero));
             const __m128i blended = _mm_add_epi32(_mm_packus_epi16(lo, hi), colour);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),

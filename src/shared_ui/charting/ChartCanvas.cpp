@@ -852,6 +852,7 @@ QImage& OrderScratch(int w, int h) {
 // rows left out after row `keep` (0: whole), at column `cell` of the scratch image.
 struct OrderBarCell {
     int Ox = 0, Oy = 0, W = 0, H = 0, Keep = 0, Cut = 0, Cell = 0;
+    int Pad = 0;   // blank columns and rows each side of the box
 };
 
 bool OrderCellOf(const QTransform& t, const QRectF& rect, qreal radius, qreal hw, OrderBarCell& c) {
@@ -863,6 +864,7 @@ bool OrderCellOf(const QTransform& t, const QRectF& rect, qreal radius, qreal hw
     const int m0 = int(std::ceil(d.top() + rd + hw)) + 1;
     const int m1 = int(std::floor(d.bottom() - rd - hw)) - 1;
     const int pad = int(std::ceil(hw)) + 2;
+    c.Pad = pad;
     c.Ox = int(std::floor(d.left())) - pad;
     c.Oy = int(std::floor(d.top())) - pad;
     c.W = int(std::ceil(d.right())) + pad - c.Ox;
@@ -923,10 +925,11 @@ bool ChartCanvas::BarsInOrder(const std::vector<RoundBar>& bars, const ChartPain
     const int cx0 = int(cl.left()), cx1 = int(cl.right()), cy0 = int(cl.top()), cy1 = int(cl.bottom());
     for (size_t i = 0; i < bars.size(); ++i) {
         const OrderBarCell& c = cells[i];
-        const int x0 = std::max(c.Ox, cx0), x1 = std::min(c.Ox + c.W, cx1);
+        // The cell's margins stay blank (a fill touches only the pixels its box reaches): only the box is blended.
+        const int x0 = std::max(c.Ox + c.Pad, cx0), x1 = std::min(c.Ox + c.W - c.Pad, cx1);
         if (x1 <= x0)
             continue;
-        for (int j = std::max(0, cy0 - c.Oy), end = std::min(c.H, cy1 - c.Oy); j < end; ++j) {
+        for (int j = std::max(c.Pad, cy0 - c.Oy), end = std::min(c.H - c.Pad, cy1 - c.Oy); j < end; ++j) {
             const int from = c.Cut == 0 || j <= c.Keep ? j : j <= c.Keep + c.Cut ? c.Keep : j - c.Cut;
             CanvasBlendOver(reinterpret_cast<quint32*>(_bits + qsizetype(c.Oy + j) * _bytesPerLine) + x0,
                             reinterpret_cast<const quint32*>(bits + qsizetype(from) * bpl) + c.Cell + (x0 - c.Ox), x1 - x0);

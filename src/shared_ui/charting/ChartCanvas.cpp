@@ -1489,7 +1489,8 @@ bool ChartCanvas::WidePolyline(const QPointF* points, int count, const ChartPain
     // into strips of device columns, each strip strokes only the run of segments that reaches it, one segment
     // more each way so that its joins are the whole line's, clipped to the strip: its pixels are the whole
     // line's. Only lines whose x never goes back (series over bars) and without dashes, whose phase would
-    // restart in each strip.
+    // restart in each strip. A strip holds about sixteen segments: more make its outline costly (bars 4 device
+    // pixels apart at scale 2), fewer its fixed costs.
     constexpr int StripPx = 256;
     const qreal s = ScaleX();
     if (!p.Antialias || !p.Dash.isEmpty() || p.Width * s <= 1.5 || count < 16 || _s.T.type() > QTransform::TxScale ||
@@ -1510,8 +1511,9 @@ bool ChartCanvas::WidePolyline(const QPointF* points, int count, const ChartPain
         return false;
     const QTransform t = _s.T;
     int first = 0;
-    for (int x0 = left; x0 < right; x0 += StripPx) {
-        const int x1 = std::min(right, x0 + StripPx);
+    const int strip = std::clamp(int(std::lround(16 * (xs.back() - xs.front()) / (count - 1))), 64, StripPx);
+    for (int x0 = left; x0 < right; x0 += strip) {
+        const int x1 = std::min(right, x0 + strip);
         // Segment i runs from vertex i to i + 1; the strip needs those within reach of [x0, x1).
         while (first < count - 2 && xs[size_t(first) + 1] + reach < x0)
             ++first;

@@ -895,6 +895,7 @@ QImage& OrderScratch(int w, int h) {
 // rows left out after row `keep` (0: whole), at column `cell` of the scratch image.
 struct OrderBarCell {
     int Ox = 0, Oy = 0, W = 0, H = 0, Keep = 0, Cut = 0, Cell = 0;
+    int Pad = 0;   // blank columns and rows each side of the box
 };
 
 bool OrderCellOf(const QTransform& t, const QRectF& rect, qreal radius, qreal hw, OrderBarCell& c) {
@@ -906,6 +907,7 @@ bool OrderCellOf(const QTransform& t, const QRectF& rect, qreal radius, qreal hw
     const int m0 = int(std::ceil(d.top() + rd + hw)) + 1;
     const int m1 = int(std::floor(d.bottom() - rd - hw)) - 1;
     const int pad = int(std::ceil(hw)) + 2;
+    c.Pad = pad;
     c.Ox = int(std::floor(d.left())) - pad;
     c.Oy = int(std::floor(d.top())) - pad;
     c.W = int(std::ceil(d.right())) + pad - c.Ox;
@@ -966,10 +968,11 @@ bool ChartCanvas::BarsInOrder(const std::vector<RoundBar>& bars, const ChartPain
     const int cx0 = int(cl.left()), cx1 = int(cl.right()), cy0 = int(cl.top()), cy1 = int(cl.bottom());
     for (size_t i = 0; i < bars.size(); ++i) {
         const OrderBarCell& c = cells[i];
-        const int x0 = std::max(c.Ox, cx0), x1 = std::min(c.Ox + c.W, cx1);
+        // The cell's margins stay blank (a fill touches only the pixels its box reaches): only the box is blended.
+        const int x0 = std::max(c.Ox + c.Pad, cx0), x1 = std::min(c.Ox + c.W - c.Pad, cx1);
         if (x1 <= x0)
             continue;
-        for (int j = std::max(0, cy0 - c.Oy), end = std::min(c.H, cy1 - c.Oy); j < end; ++j) {
+        for (int j = std::max(c.Pad, cy0 - c.Oy), end = std::min(c.H - c.Pad, cy1 - c.Oy); j < end; ++j) {
             const int from = c.Cut == 0 || j <= c.Keep ? j : j <= c.Keep + c.Cut ? c.Keep : j - c.Cut;
             CanvasBlendOver(reinterpret_cast<quint32*>(_bits + qsizetype(c.Oy + j) * _bytesPerLine) + x0,
                             reinterpret_cast<const quint32*>(bits + qsizetype(from) * bpl) + c.Cell + (x0 - c.Ox), x1 - x0);
@@ -1270,6 +1273,11 @@ inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
     const __m128i cv = _mm_set1_epi32(int(c)), iav = _mm_set1_epi32(int(ia * 0x01010101u));
     for (; i + 4 <= n; i += 4) {
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        // Over blank pixels the sum is the colour itself.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_setzero_si128())) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), cv);
+            continue;
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(cv, CanvasByteMul4(t, iav)));
     }
 #endif
@@ -1304,6 +1312,11 @@ inline void CanvasBlendDashedSpan(quint32* d, int n, quint32 c, int phase, int o
             if (_mm_movemask_epi8(mask) == 0)
                 continue;
             const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+            // Over blank pixels the blend is the colour itself (most of a line across the dynamic layer).
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(px, zero)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(mask, colour));
+                continue;
+            }
             const __m128i lo = mul(_mm_unpacklo_epi8(px, zero)), hi = mul(_mm_unpackhi_epi8(px, zero));
             const __m128i blended = _mm_add_epi32(_mm_packus_epi16(lo, hi), colour);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
@@ -1519,7 +1532,8 @@ bool ChartCanvas::WidePolyline(const QPointF* points, int count, const ChartPain
     // into strips of device columns, each strip strokes only the run of segments that reaches it, one segment
     // more each way so that its joins are the whole line's, clipped to the strip: its pixels are the whole
     // line's. Only lines whose x never goes back (series over bars) and without dashes, whose phase would
-    // restart in each strip.
+    // restart in each strip. A strip holds about sixteen segments: more make its outline costly (bars 4 device
+    // pixels apart at scale 2), fewer its fixed costs.
     constexpr int StripPx = 256;
     const qreal s = ScaleX();
     if (!p.Antialias || !p.Dash.isEmpty() || p.Width * s <= 1.5 || count < 16 || _s.T.type() > QTransform::TxScale ||
@@ -1540,8 +1554,9 @@ bool ChartCanvas::WidePolyline(const QPointF* points, int count, const ChartPain
         return false;
     const QTransform t = _s.T;
     int first = 0;
-    for (int x0 = left; x0 < right; x0 += StripPx) {
-        const int x1 = std::min(right, x0 + StripPx);
+    const int strip = std::clamp(int(std::lround(16 * (xs.back() - xs.front()) / (count - 1))), 64, StripPx);
+    for (int x0 = left; x0 < right; x0 += strip) {
+        const int x1 = std::min(right, x0 + strip);
         // Segment i runs from vertex i to i + 1; the strip needs those within reach of [x0, x1).
         while (first < count - 2 && xs[size_t(first) + 1] + reach < x0)
             ++first;

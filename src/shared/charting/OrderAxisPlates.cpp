@@ -77,6 +77,12 @@ QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<std:
     QVarLengthArray<float, 16> candidates;
     for (int i : std::as_const(order)) {
         const float y0 = wanted[i];
+        // A plate that fits at its own row stays there: no other candidate comes nearer.
+        if (y0 >= lowest && freeOfBands(y0)) {
+            placed[i] = y0;
+            lowest = y0 + height;
+            continue;
+        }
         candidates.clear();
         candidates.append(std::max(y0, lowest));
         for (const auto& [low, high] : bands) {

@@ -68,19 +68,23 @@ CanvasFontCache& FontCache() {
     return cache;
 }
 
-// The last font and the last text looked up on this thread: a label's runs are measured and drawn in turn, each
-// with the same face. A copy of the family and of the text holds their data, so that the same data is the same
-// text.
+// The last font and the last texts looked up on this thread: a label's runs are measured and drawn in turn, each
+// with the same face, and measured again and drawn later in the pass. A copy of the family and of the text holds
+// their data, so that the same data is the same text. The texts sit in slots by where their data lies.
 struct CanvasLookupMemo {
     QString Family;
     int Size100 = -1;
     bool Bold = false;
     QFont Font;
-    QString Text;
-    int TextSize100 = -1;
-    bool TextBold = false;
-    QString TextFamily;
-    CanvasTextEntry Entry;
+    struct TextSlot {
+        QString Text;
+        int TextSize100 = -1;
+        bool TextBold = false;
+        QString TextFamily;
+        CanvasTextEntry Entry;
+    };
+    static constexpr size_t TextSlots = 256;
+    std::vector<TextSlot> Texts = std::vector<TextSlot>(TextSlots);
 };
 
 CanvasLookupMemo& LookupMemo() {
@@ -1661,17 +1665,20 @@ const CanvasTextEntry& CachedTextEntry(const CanvasTextKey& key, const ChartPain
 
 const CanvasTextEntry& TextEntry(const QString& text, const ChartPaint& p) {
     auto& memo = LookupMemo();
-    CanvasTextKey key{KeyOf(p), text};
-    if (key.Font.Size100 == memo.TextSize100 && key.Font.Bold == memo.TextBold && CanvasSameData(text, memo.Text) &&
-        CanvasSameData(key.Font.Family, memo.TextFamily))
-        return memo.Entry;
+    const int size100 = int(std::lround(qBound(1.0f, p.TextSize, 200.0f) * 100));
+    const quintptr at = quintptr(text.constData());
+    auto& slot = memo.Texts[size_t((at >> 4) ^ (at >> 12) ^ quintptr(text.size()) ^ quintptr(size100)) % CanvasLookupMemo::TextSlots];
+    if (size100 == slot.TextSize100 && p.Bold == slot.TextBold && CanvasSameData(text, slot.Text) &&
+        CanvasSameData(p.Family, slot.TextFamily))
+        return slot.Entry;
+    const CanvasTextKey key{KeyOf(p), text};
     const CanvasTextEntry& found = CachedTextEntry(key, p);
-    memo.Text = text;
-    memo.TextSize100 = key.Font.Size100;
-    memo.TextBold = key.Font.Bold;
-    memo.TextFamily = key.Font.Family;
-    memo.Entry = found;
-    return memo.Entry;
+    slot.Text = text;
+    slot.TextSize100 = key.Font.Size100;
+    slot.TextBold = key.Font.Bold;
+    slot.TextFamily = key.Font.Family;
+    slot.Entry = found;
+    return slot.Entry;
 }
 
 }  // namespace

@@ -57,12 +57,20 @@ QList<OrderAxisPlates::Plate> OrderAxisPlates::Build(const QList<PositionOverlay
     return plates;
 }
 
-QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<std::pair<float, float>>& bands, float height) {
-    const int n = int(wanted.size());
-    QList<float> placed(n, 0.0f);
-    QList<int> order(n);
+QList<int> AxisPlateLayout::Order(const QList<float>& wanted) {
+    QList<int> order(wanted.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return wanted[a] < wanted[b]; });
+    return order;
+}
+
+QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<std::pair<float, float>>& bands, float height) {
+    return Place(wanted, Order(wanted), bands, height);
+}
+
+QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<int>& order,
+                                    const QList<std::pair<float, float>>& bands, float height) {
+    QList<float> placed(wanted.size(), 0.0f);
     const float half = height * 0.5f;
     float lowest = -std::numeric_limits<float>::infinity();
     const auto freeOfBands = [&](float c) {

@@ -85,6 +85,21 @@ struct CanvasLookupMemo {
     };
     static constexpr size_t TextSlots = 256;
     std::vector<TextSlot> Texts = std::vector<TextSlot>(TextSlots);
+    std::vector<TextSlot> Inks = std::vector<TextSlot>(TextSlots);   // Entry unused: InkRect holds the ink
+    std::vector<QRectF> InkRects = std::vector<QRectF>(TextSlots);
+
+    // The slot of a text in a face, by where its data lies.
+    static size_t SlotOf(const QString& text, int size100) {
+        const quintptr at = quintptr(text.constData());
+        return size_t((at >> 4) ^ (at >> 12) ^ quintptr(text.size()) ^ quintptr(size100)) % TextSlots;
+    }
+    static bool Holds(const TextSlot& slot, const QString& text, int size100, const ChartPaint& p);
+    static void Fill(TextSlot& slot, const QString& text, const CanvasFontKey& font) {
+        slot.Text = text;
+        slot.TextSize100 = font.Size100;
+        slot.TextBold = font.Bold;
+        slot.TextFamily = font.Family;
+    }
 };
 
 CanvasLookupMemo& LookupMemo() {
@@ -93,6 +108,13 @@ CanvasLookupMemo& LookupMemo() {
 }
 
 bool CanvasSameData(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
+
+bool CanvasLookupMemo::Holds(const TextSlot& slot, const QString& text, int size100, const ChartPaint& p) {
+    return size100 == slot.TextSize100 && p.Bold == slot.TextBold && CanvasSameData(text, slot.Text) &&
+           CanvasSameData(p.Family, slot.TextFamily);
+}
+
+int CanvasTextSize100(const ChartPaint& p) { return int(std::lround(qBound(1.0f, p.TextSize, 200.0f) * 100)); }
 
 CanvasFontKey KeyOf(const ChartPaint& p) {
     return {p.Family, int(std::lround(qBound(1.0f, p.TextSize, 200.0f) * 100)), p.Bold};
@@ -300,10 +322,17 @@ void ChartCanvas::Replay(const Tape& tape) {
 bool ChartCanvas::DrawsIn(const QRectF& d) const {
     if (d.isEmpty() || !_only)
         return !d.isEmpty();
-    const int x0 = qBound(0, int(std::floor(d.left())) / _tw, _tilesX - 1);
-    const int x1 = qBound(0, int(std::ceil(d.right())) / _tw, _tilesX - 1);
-    const int y0 = qBound(0, int(std::floor(d.top())) / _th, _tilesY - 1);
-    const int y1 = qBound(0, int(std::ceil(d.bottom())) / _th, _tilesY - 1);
+    // Bounds within the image (as kept, cut to the clip) round by truncation: floor and ceil cost a call each.
+    const qreal l = d.left(), r = d.right(), t = d.top(), b = d.bottom();
+    const bool inImage = l >= 0 && t >= 0 && r < 1e6 && b < 1e6;
+    const auto up = [](qreal v) {
+        const int i = int(v);
+        return i + (qreal(i) < v ? 1 : 0);
+    };
+    const int x0 = qBound(0, (inImage ? int(l) : int(std::floor(l))) / _tw, _tilesX - 1);
+    const int x1 = qBound(0, (inImage ? up(r) : int(std::ceil(r))) / _tw, _tilesX - 1);
+    const int y0 = qBound(0, (inImage ? int(t) : int(std::floor(t))) / _th, _tilesY - 1);
+    const int y1 = qBound(0, (inImage ? up(b) : int(std::ceil(b))) / _th, _tilesY - 1);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             if ((*_only)[size_t(y) * size_t(_tilesX) + size_t(x)])
@@ -1665,18 +1694,13 @@ const CanvasTextEntry& CachedTextEntry(const CanvasTextKey& key, const ChartPain
 
 const CanvasTextEntry& TextEntry(const QString& text, const ChartPaint& p) {
     auto& memo = LookupMemo();
-    const int size100 = int(std::lround(qBound(1.0f, p.TextSize, 200.0f) * 100));
-    const quintptr at = quintptr(text.constData());
-    auto& slot = memo.Texts[size_t((at >> 4) ^ (at >> 12) ^ quintptr(text.size()) ^ quintptr(size100)) % CanvasLookupMemo::TextSlots];
-    if (size100 == slot.TextSize100 && p.Bold == slot.TextBold && CanvasSameData(text, slot.Text) &&
-        CanvasSameData(p.Family, slot.TextFamily))
+    const int size100 = CanvasTextSize100(p);
+    auto& slot = memo.Texts[CanvasLookupMemo::SlotOf(text, size100)];
+    if (CanvasLookupMemo::Holds(slot, text, size100, p))
         return slot.Entry;
     const CanvasTextKey key{KeyOf(p), text};
     const CanvasTextEntry& found = CachedTextEntry(key, p);
-    slot.Text = text;
-    slot.TextSize100 = key.Font.Size100;
-    slot.TextBold = key.Font.Bold;
-    slot.TextFamily = key.Font.Family;
+    CanvasLookupMemo::Fill(slot, text, key.Font);
     slot.Entry = found;
     return slot.Entry;
 }
@@ -1692,19 +1716,29 @@ qreal ChartCanvas::TextWidth(const QString& text, const ChartPaint& p) {
 QRectF ChartCanvas::TextInk(const QString& text, const ChartPaint& p) {
     if (text.isEmpty())
         return {};
+    auto& memo = LookupMemo();
+    const int size100 = CanvasTextSize100(p);
+    const size_t at = CanvasLookupMemo::SlotOf(text, size100);
+    if (CanvasLookupMemo::Holds(memo.Inks[at], text, size100, p))
+        return memo.InkRects[at];
     thread_local QHash<CanvasTextKey, QRectF> inks;
     CanvasTextKey key{KeyOf(p), text};
+    QRectF ink;
     const auto it = inks.constFind(key);
-    if (it != inks.constEnd())
-        return *it;
-    if (inks.size() >= CanvasFontCache::MaxTexts)
-        inks.clear();
-    auto& cache = FontCache();
-    auto m = cache.Metrics.find(key.Font);
-    if (m == cache.Metrics.end())
-        m = cache.Metrics.insert(key.Font, QFontMetricsF(Font(p), &MetricsDevice()));
-    const QRectF ink = m->tightBoundingRect(text);
-    inks.insert(key, ink);
+    if (it != inks.constEnd()) {
+        ink = *it;
+    } else {
+        if (inks.size() >= CanvasFontCache::MaxTexts)
+            inks.clear();
+        auto& cache = FontCache();
+        auto m = cache.Metrics.find(key.Font);
+        if (m == cache.Metrics.end())
+            m = cache.Metrics.insert(key.Font, QFontMetricsF(Font(p), &MetricsDevice()));
+        ink = m->tightBoundingRect(text);
+        inks.insert(key, ink);
+    }
+    CanvasLookupMemo::Fill(memo.Inks[at], text, key.Font);
+    memo.InkRects[at] = ink;
     return ink;
 }
 

@@ -1761,9 +1761,20 @@ void ChartCanvas::LaidOutText(const QString& text, qreal x, qreal baseline, cons
                           [&] { return qHashMulti(0x5458u, text, x, baseline, PaintHash(p)); }))
         return;
     const QFont& f = Font(p);
-    _p.setRenderHint(QPainter::TextAntialiasing, p.Antialias);
-    _p.setFont(f);
-    _p.setPen(Argb(p.Color));
+    // Hundreds of texts a pass, most in the face and colour of the one before: the painter is handed a font or pen
+    // only when it holds another (setting the same one makes a new font and pen each time and changes nothing).
+    if (_p.testRenderHint(QPainter::TextAntialiasing) != p.Antialias)
+        _p.setRenderHint(QPainter::TextAntialiasing, p.Antialias);
+    if (!(f.isCopyOf(_textFontGiven) && _p.font().isCopyOf(_textFontHeld))) {
+        _p.setFont(f);
+        _textFontGiven = f;
+        _textFontHeld = _p.font();
+    }
+    if (!_textPen || _textPenColor != p.Color || !(_p.pen() == *_textPen)) {
+        _p.setPen(Argb(p.Color));
+        _textPen = _p.pen();
+        _textPenColor = p.Color;
+    }
     if (p.Skew != 0) {
         _p.save();
         _p.translate(x, baseline);

@@ -404,9 +404,32 @@ bool ChartCanvas::PlaySegment(const Segment& s) {
 
 namespace {
 
-size_t PaintHash(const ChartPaint& p) {
+size_t PaintHashOf(const ChartPaint& p) {
     return qHashMulti(0, p.Color, int(p.Style), p.Width, qHashRange(p.Dash.begin(), p.Dash.end()), p.Antialias, int(p.Cap),
                       int(p.Join), p.Family, p.TextSize, p.Bold, p.Skew);
+}
+
+// The last paints hashed on this thread: a pass hashes a few paints hundreds of times, and comparing one costs a
+// fraction of hashing it.
+struct CanvasPaintHashMemo {
+    static constexpr int Slots = 8;
+    ChartPaint Paints[Slots];
+    size_t Hashes[Slots] = {};
+    int Used = 0, Next = 0;
+};
+
+size_t PaintHash(const ChartPaint& p) {
+    thread_local CanvasPaintHashMemo memo;
+    for (int i = 0; i < memo.Used; ++i)
+        if (memo.Hashes[i] != 0 && memo.Paints[i] == p)
+            return memo.Hashes[i];
+    const size_t h = PaintHashOf(p);
+    const int at = memo.Next;
+    memo.Paints[at] = p;
+    memo.Hashes[at] = h;
+    memo.Next = (at + 1) % CanvasPaintHashMemo::Slots;
+    memo.Used = std::max(memo.Used, at + 1);
+    return h;
 }
 
 size_t PointsHash(const QPointF* points, int count) { return qHashBits(points, size_t(count) * sizeof(QPointF)); }

@@ -87,8 +87,11 @@ bool TakeChangedTile(const QImage& now, QImage& shown, const QRect& t) {
             break;
     if (y > t.bottom())
         return false;
+    // The rows through one pointer: scanLine looks for a detach on every call.
+    uchar* const to = shown.bits();
+    const qsizetype line = shown.bytesPerLine();
     for (; y <= t.bottom(); ++y)
-        std::memcpy(shown.scanLine(y) + size_t(t.left()) * 4, now.constScanLine(y) + size_t(t.left()) * 4, bytes);
+        std::memcpy(to + qsizetype(y) * line + size_t(t.left()) * 4, now.constScanLine(y) + size_t(t.left()) * 4, bytes);
     return true;
 }
 
@@ -463,8 +466,10 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
             if (!which[k] || !_workUsed[k])
                 continue;
             const QRect t = tileRect(k);
+            uchar* const bits = _dynamicWork.bits();
+            const qsizetype line = _dynamicWork.bytesPerLine();
             for (int y = t.top(); y <= t.bottom(); ++y)
-                std::memset(_dynamicWork.scanLine(y) + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
+                std::memset(bits + qsizetype(y) * line + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
             _workUsed[k] = 0;
         }
     };
@@ -575,8 +580,10 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
                                 std::memcpy(kept.Pixels.data() + size_t(y - t.top()) * size_t(t.width()),
                                             _dynamicWork.constScanLine(y) + size_t(t.left()) * 4, bytes);
                         } else {
+                            uchar* const bits = _dynamicWork.bits();
+                            const qsizetype line = _dynamicWork.bytesPerLine();
                             for (int y = t.top(); y <= t.bottom(); ++y) {
-                                uchar* row = _dynamicWork.scanLine(y) + size_t(t.left()) * 4;
+                                uchar* row = bits + qsizetype(y) * line + size_t(t.left()) * 4;
                                 if (!kept.Held)
                                     std::memset(row, 0, bytes);
                                 else

@@ -2,8 +2,6 @@
 
 #include "shared/charting/PositionGrouping.h"
 
-#include <QVarLengthArray>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -59,12 +57,20 @@ QList<OrderAxisPlates::Plate> OrderAxisPlates::Build(const QList<PositionOverlay
     return plates;
 }
 
-QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<std::pair<float, float>>& bands, float height) {
-    const int n = int(wanted.size());
-    QList<float> placed(n, 0.0f);
-    QList<int> order(n);
+QList<int> AxisPlateLayout::Order(const QList<float>& wanted) {
+    QList<int> order(wanted.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return wanted[a] < wanted[b]; });
+    return order;
+}
+
+QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<std::pair<float, float>>& bands, float height) {
+    return Place(wanted, Order(wanted), bands, height);
+}
+
+QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<int>& order,
+                                    const QList<std::pair<float, float>>& bands, float height) {
+    QList<float> placed(wanted.size(), 0.0f);
     const float half = height * 0.5f;
     float lowest = -std::numeric_limits<float>::infinity();
     const auto freeOfBands = [&](float c) {
@@ -73,25 +79,31 @@ QList<float> AxisPlateLayout::Place(const QList<float>& wanted, const QList<std:
                 return false;
         return true;
     };
-    // Two hundred plates a frame: the candidates' room is made once.
-    QVarLengthArray<float, 16> candidates;
     for (int i : std::as_const(order)) {
         const float y0 = wanted[i];
-        candidates.clear();
-        candidates.append(std::max(y0, lowest));
-        for (const auto& [low, high] : bands) {
-            candidates.append(low - half);
-            candidates.append(high + half);
-        }
+        // The start, then each band's edges: the nearest that clears every band wins, the first of equals. The
+        // cheap tests come first; a band test is made only for a candidate that would win.
+        const float start = std::max(y0, lowest);
         std::optional<float> best;
-        for (float c : std::as_const(candidates)) {
-            if (!(c >= lowest - 0.01f) || !freeOfBands(c))
-                continue;
-            if (!best || std::abs(c - y0) < std::abs(*best - y0))
-                best = c;
+        float bestOff = 0;
+        const auto consider = [&](float c) {
+            if (!(c >= lowest - 0.01f))
+                return;
+            const float off = std::abs(c - y0);
+            if (best && !(off < bestOff))
+                return;
+            if (!freeOfBands(c))
+                return;
+            best = c;
+            bestOff = off;
+        };
+        consider(start);
+        for (const auto& [low, high] : bands) {
+            consider(low - half);
+            consider(high + half);
         }
         // Finite bands always leave a candidate; the start is the fallback for anything else.
-        const float y = best.value_or(candidates.first());
+        const float y = best.value_or(start);
         placed[i] = y;
         lowest = y + height;
     }

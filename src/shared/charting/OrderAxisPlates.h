@@ -31,6 +31,11 @@ class AxisPlateLayout {
 public:
     // The placed centre y of each plate, in input order.
     static QList<float> Place(const QList<float>& wanted, const QList<std::pair<float, float>>& bands, float height);
+    // The plates' indices from the highest wanted row down (ties in input order): the order Place places them in.
+    static QList<int> Order(const QList<float>& wanted);
+    // Place with that order made once (`order` is Order(wanted)).
+    static QList<float> Place(const QList<float>& wanted, const QList<int>& order,
+                              const QList<std::pair<float, float>>& bands, float height);
 };
 
 }  // namespace ondel::charting

@@ -4,8 +4,11 @@
 #include "shared/core/PriceRounding.h"
 #include "shared/trading/numbers/MoneyText.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ondel::charting {
 
@@ -142,23 +145,51 @@ QString PositionGrouping::Label(const Group& group, int digits) {
         + core::PriceRounding::Format(group.AvgPrice(), digits);
 }
 
+namespace {
+
+// A tag's runs before its P/L, by what they are made of: the same from tick to tick while only the P/L moves.
+struct TagPrefixKey {
+    int Count = 0;
+    bool IsBuy = false;
+    bool HasPnl = false;
+    quint64 VolumeBits = 0;
+    bool operator==(const TagPrefixKey&) const = default;
+};
+
+size_t qHash(const TagPrefixKey& k, size_t seed = 0) { return qHashMulti(seed, k.Count, k.IsBuy, k.HasPnl, k.VolumeBits); }
+
+}  // namespace
+
 QList<LabelRun> PositionGrouping::TagRuns(const Group& group) {
+    const double volume = group.Volume();
+    const std::optional<double> pnl = group.Count() > 1 ? std::nullopt : group.Pnl();
+    TagPrefixKey key{int(group.Count()), group.IsBuy, pnl.has_value(), 0};
+    std::memcpy(&key.VolumeBits, &volume, sizeof volume);
+    thread_local QHash<TagPrefixKey, QList<LabelRun>> prefixes;
+    auto it = prefixes.constFind(key);
+    if (it == prefixes.constEnd()) {
+        QList<LabelRun> runs;
+        const RunTone side = LabelRuns::Side(group.IsBuy);
+        if (group.Count() > 1) {
+            LabelRuns::Add(runs, QString::number(group.Count()) + u' ', RunTone::Text);
+            LabelRuns::Add(runs, GroupSideWord(group.IsBuy), side);
+            LabelRuns::Add(runs, QStringLiteral(" · "), RunTone::Text);
+            LabelRuns::Add(runs, Lots(volume), side);
+        } else {
+            LabelRuns::Add(runs, GroupSideWord(group.IsBuy), side);
+            LabelRuns::Add(runs, u' ' + Lots(volume), side);
+            if (pnl)
+                LabelRuns::Add(runs, QStringLiteral(" · "), RunTone::Text);
+        }
+        if (prefixes.size() >= 1024)
+            prefixes.clear();
+        it = prefixes.insert(key, runs);
+    }
     QList<LabelRun> runs;
     runs.reserve(5);
-    const RunTone side = LabelRuns::Side(group.IsBuy);
-    if (group.Count() > 1) {
-        LabelRuns::Add(runs, QString::number(group.Count()) + u' ', RunTone::Text);
-        LabelRuns::Add(runs, GroupSideWord(group.IsBuy), side);
-        LabelRuns::Add(runs, QStringLiteral(" · "), RunTone::Text);
-        LabelRuns::Add(runs, Lots(group.Volume()), side);
-    } else {
-        LabelRuns::Add(runs, GroupSideWord(group.IsBuy), side);
-        LabelRuns::Add(runs, u' ' + Lots(group.Volume()), side);
-        if (const auto pnl = group.Pnl()) {
-            LabelRuns::Add(runs, QStringLiteral(" · "), RunTone::Text);
-            LabelRuns::Add(runs, core::NumberFormat::Unsigned(*pnl, 2, true), LabelRuns::Pnl(pnl));
-        }
-    }
+    runs.append(*it);
+    if (pnl)
+        LabelRuns::Add(runs, core::NumberFormat::Unsigned(*pnl, 2, true), LabelRuns::Pnl(pnl));
     LabelRuns::Add(runs, QStringLiteral(" ×"), RunTone::Text);
     return runs;
 }

@@ -68,19 +68,38 @@ CanvasFontCache& FontCache() {
     return cache;
 }
 
-// The last font and the last text looked up on this thread: a label's runs are measured and drawn in turn, each
-// with the same face. A copy of the family and of the text holds their data, so that the same data is the same
-// text.
+// The last font and the last texts looked up on this thread: a label's runs are measured and drawn in turn, each
+// with the same face, and measured again and drawn later in the pass. A copy of the family and of the text holds
+// their data, so that the same data is the same text. The texts sit in slots by where their data lies.
 struct CanvasLookupMemo {
     QString Family;
     int Size100 = -1;
     bool Bold = false;
     QFont Font;
-    QString Text;
-    int TextSize100 = -1;
-    bool TextBold = false;
-    QString TextFamily;
-    CanvasTextEntry Entry;
+    struct TextSlot {
+        QString Text;
+        int TextSize100 = -1;
+        bool TextBold = false;
+        QString TextFamily;
+        CanvasTextEntry Entry;
+    };
+    static constexpr size_t TextSlots = 256;
+    std::vector<TextSlot> Texts = std::vector<TextSlot>(TextSlots);
+    std::vector<TextSlot> Inks = std::vector<TextSlot>(TextSlots);   // Entry unused: InkRect holds the ink
+    std::vector<QRectF> InkRects = std::vector<QRectF>(TextSlots);
+
+    // The slot of a text in a face, by where its data lies.
+    static size_t SlotOf(const QString& text, int size100) {
+        const quintptr at = quintptr(text.constData());
+        return size_t((at >> 4) ^ (at >> 12) ^ quintptr(text.size()) ^ quintptr(size100)) % TextSlots;
+    }
+    static bool Holds(const TextSlot& slot, const QString& text, int size100, const ChartPaint& p);
+    static void Fill(TextSlot& slot, const QString& text, const CanvasFontKey& font) {
+        slot.Text = text;
+        slot.TextSize100 = font.Size100;
+        slot.TextBold = font.Bold;
+        slot.TextFamily = font.Family;
+    }
 };
 
 CanvasLookupMemo& LookupMemo() {
@@ -89,6 +108,13 @@ CanvasLookupMemo& LookupMemo() {
 }
 
 bool CanvasSameData(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
+
+bool CanvasLookupMemo::Holds(const TextSlot& slot, const QString& text, int size100, const ChartPaint& p) {
+    return size100 == slot.TextSize100 && p.Bold == slot.TextBold && CanvasSameData(text, slot.Text) &&
+           CanvasSameData(p.Family, slot.TextFamily);
+}
+
+int CanvasTextSize100(const ChartPaint& p) { return int(std::lround(qBound(1.0f, p.TextSize, 200.0f) * 100)); }
 
 CanvasFontKey KeyOf(const ChartPaint& p) {
     return {p.Family, int(std::lround(qBound(1.0f, p.TextSize, 200.0f) * 100)), p.Bold};
@@ -296,10 +322,17 @@ void ChartCanvas::Replay(const Tape& tape) {
 bool ChartCanvas::DrawsIn(const QRectF& d) const {
     if (d.isEmpty() || !_only)
         return !d.isEmpty();
-    const int x0 = qBound(0, int(std::floor(d.left())) / _tw, _tilesX - 1);
-    const int x1 = qBound(0, int(std::ceil(d.right())) / _tw, _tilesX - 1);
-    const int y0 = qBound(0, int(std::floor(d.top())) / _th, _tilesY - 1);
-    const int y1 = qBound(0, int(std::ceil(d.bottom())) / _th, _tilesY - 1);
+    // Bounds within the image (as kept, cut to the clip) round by truncation: floor and ceil cost a call each.
+    const qreal l = d.left(), r = d.right(), t = d.top(), b = d.bottom();
+    const bool inImage = l >= 0 && t >= 0 && r < 1e6 && b < 1e6;
+    const auto up = [](qreal v) {
+        const int i = int(v);
+        return i + (qreal(i) < v ? 1 : 0);
+    };
+    const int x0 = qBound(0, (inImage ? int(l) : int(std::floor(l))) / _tw, _tilesX - 1);
+    const int x1 = qBound(0, (inImage ? up(r) : int(std::ceil(r))) / _tw, _tilesX - 1);
+    const int y0 = qBound(0, (inImage ? int(t) : int(std::floor(t))) / _th, _tilesY - 1);
+    const int y1 = qBound(0, (inImage ? up(b) : int(std::ceil(b))) / _th, _tilesY - 1);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             if ((*_only)[size_t(y) * size_t(_tilesX) + size_t(x)])
@@ -371,9 +404,32 @@ bool ChartCanvas::PlaySegment(const Segment& s) {
 
 namespace {
 
-size_t PaintHash(const ChartPaint& p) {
+size_t PaintHashOf(const ChartPaint& p) {
     return qHashMulti(0, p.Color, int(p.Style), p.Width, qHashRange(p.Dash.begin(), p.Dash.end()), p.Antialias, int(p.Cap),
                       int(p.Join), p.Family, p.TextSize, p.Bold, p.Skew);
+}
+
+// The last paints hashed on this thread: a pass hashes a few paints hundreds of times, and comparing one costs a
+// fraction of hashing it.
+struct CanvasPaintHashMemo {
+    static constexpr int Slots = 8;
+    ChartPaint Paints[Slots];
+    size_t Hashes[Slots] = {};
+    int Used = 0, Next = 0;
+};
+
+size_t PaintHash(const ChartPaint& p) {
+    thread_local CanvasPaintHashMemo memo;
+    for (int i = 0; i < memo.Used; ++i)
+        if (memo.Hashes[i] != 0 && memo.Paints[i] == p)
+            return memo.Hashes[i];
+    const size_t h = PaintHashOf(p);
+    const int at = memo.Next;
+    memo.Paints[at] = p;
+    memo.Hashes[at] = h;
+    memo.Next = (at + 1) % CanvasPaintHashMemo::Slots;
+    memo.Used = std::max(memo.Used, at + 1);
+    return h;
 }
 
 size_t PointsHash(const QPointF* points, int count) { return qHashBits(points, size_t(count) * sizeof(QPointF)); }
@@ -1676,17 +1732,15 @@ const CanvasTextEntry& CachedTextEntry(const CanvasTextKey& key, const ChartPain
 
 const CanvasTextEntry& TextEntry(const QString& text, const ChartPaint& p) {
     auto& memo = LookupMemo();
-    CanvasTextKey key{KeyOf(p), text};
-    if (key.Font.Size100 == memo.TextSize100 && key.Font.Bold == memo.TextBold && CanvasSameData(text, memo.Text) &&
-        CanvasSameData(key.Font.Family, memo.TextFamily))
-        return memo.Entry;
+    const int size100 = CanvasTextSize100(p);
+    auto& slot = memo.Texts[CanvasLookupMemo::SlotOf(text, size100)];
+    if (CanvasLookupMemo::Holds(slot, text, size100, p))
+        return slot.Entry;
+    const CanvasTextKey key{KeyOf(p), text};
     const CanvasTextEntry& found = CachedTextEntry(key, p);
-    memo.Text = text;
-    memo.TextSize100 = key.Font.Size100;
-    memo.TextBold = key.Font.Bold;
-    memo.TextFamily = key.Font.Family;
-    memo.Entry = found;
-    return memo.Entry;
+    CanvasLookupMemo::Fill(slot, text, key.Font);
+    slot.Entry = found;
+    return slot.Entry;
 }
 
 }  // namespace
@@ -1700,19 +1754,29 @@ qreal ChartCanvas::TextWidth(const QString& text, const ChartPaint& p) {
 QRectF ChartCanvas::TextInk(const QString& text, const ChartPaint& p) {
     if (text.isEmpty())
         return {};
+    auto& memo = LookupMemo();
+    const int size100 = CanvasTextSize100(p);
+    const size_t at = CanvasLookupMemo::SlotOf(text, size100);
+    if (CanvasLookupMemo::Holds(memo.Inks[at], text, size100, p))
+        return memo.InkRects[at];
     thread_local QHash<CanvasTextKey, QRectF> inks;
     CanvasTextKey key{KeyOf(p), text};
+    QRectF ink;
     const auto it = inks.constFind(key);
-    if (it != inks.constEnd())
-        return *it;
-    if (inks.size() >= CanvasFontCache::MaxTexts)
-        inks.clear();
-    auto& cache = FontCache();
-    auto m = cache.Metrics.find(key.Font);
-    if (m == cache.Metrics.end())
-        m = cache.Metrics.insert(key.Font, QFontMetricsF(Font(p), &MetricsDevice()));
-    const QRectF ink = m->tightBoundingRect(text);
-    inks.insert(key, ink);
+    if (it != inks.constEnd()) {
+        ink = *it;
+    } else {
+        if (inks.size() >= CanvasFontCache::MaxTexts)
+            inks.clear();
+        auto& cache = FontCache();
+        auto m = cache.Metrics.find(key.Font);
+        if (m == cache.Metrics.end())
+            m = cache.Metrics.insert(key.Font, QFontMetricsF(Font(p), &MetricsDevice()));
+        ink = m->tightBoundingRect(text);
+        inks.insert(key, ink);
+    }
+    CanvasLookupMemo::Fill(memo.Inks[at], text, key.Font);
+    memo.InkRects[at] = ink;
     return ink;
 }
 
@@ -1735,9 +1799,20 @@ void ChartCanvas::LaidOutText(const QString& text, qreal x, qreal baseline, cons
                           [&] { return qHashMulti(0x5458u, text, x, baseline, PaintHash(p)); }))
         return;
     const QFont& f = Font(p);
-    _p.setRenderHint(QPainter::TextAntialiasing, p.Antialias);
-    _p.setFont(f);
-    _p.setPen(Argb(p.Color));
+    // Hundreds of texts a pass, most in the face and colour of the one before: the painter is handed a font or pen
+    // only when it holds another (setting the same one makes a new font and pen each time and changes nothing).
+    if (_p.testRenderHint(QPainter::TextAntialiasing) != p.Antialias)
+        _p.setRenderHint(QPainter::TextAntialiasing, p.Antialias);
+    if (!(f.isCopyOf(_textFontGiven) && _p.font().isCopyOf(_textFontHeld))) {
+        _p.setFont(f);
+        _textFontGiven = f;
+        _textFontHeld = _p.font();
+    }
+    if (!_textPen || _textPenColor != p.Color || !(_p.pen() == *_textPen)) {
+        _p.setPen(Argb(p.Color));
+        _textPen = _p.pen();
+        _textPenColor = p.Color;
+    }
     if (p.Skew != 0) {
         _p.save();
         _p.translate(x, baseline);

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 #include <QRectF>
 #include <QStaticText>
@@ -389,6 +390,11 @@ private:
     std::function<void(int)> _onCheckpoint;
     int _checkpointsPlayed = 0;
     bool _skipDraws = false;
+    // The font last handed to the painter for a text and the painter's copy of it; the painter's pen after the last
+    // text's colour was set, and that colour.
+    QFont _textFontGiven, _textFontHeld;
+    std::optional<QPen> _textPen;
+    quint32 _textPenColor = 0;
 };
 
 }  // namespace ondel::chartui

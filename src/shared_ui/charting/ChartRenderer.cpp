@@ -87,8 +87,11 @@ bool TakeChangedTile(const QImage& now, QImage& shown, const QRect& t) {
             break;
     if (y > t.bottom())
         return false;
+    // The rows through one pointer: scanLine looks for a detach on every call.
+    uchar* const to = shown.bits();
+    const qsizetype line = shown.bytesPerLine();
     for (; y <= t.bottom(); ++y)
-        std::memcpy(shown.scanLine(y) + size_t(t.left()) * 4, now.constScanLine(y) + size_t(t.left()) * 4, bytes);
+        std::memcpy(to + qsizetype(y) * line + size_t(t.left()) * 4, now.constScanLine(y) + size_t(t.left()) * 4, bytes);
     return true;
 }
 
@@ -463,8 +466,10 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
             if (!which[k] || !_workUsed[k])
                 continue;
             const QRect t = tileRect(k);
+            uchar* const bits = _dynamicWork.bits();
+            const qsizetype line = _dynamicWork.bytesPerLine();
             for (int y = t.top(); y <= t.bottom(); ++y)
-                std::memset(_dynamicWork.scanLine(y) + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
+                std::memset(bits + qsizetype(y) * line + size_t(t.left()) * 4, 0, size_t(t.width()) * 4);
             _workUsed[k] = 0;
         }
     };
@@ -516,7 +521,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
                 held = held && at.size() == hashes.size();
             if (held && (_checkpointHashes.size() != points || _checkpointHashes.front().size() != hashes.size())) {
                 _checkpointHashes.assign(points, std::vector<quint64>(hashes.size(), 0));
-                _checkpointPixels.assign(points, std::vector<std::vector<quint32>>(hashes.size()));
+                _checkpointPixels.assign(points, std::vector<CheckpointTile>(hashes.size()));
             }
             // Per changed tile, the checkpoint it starts from (−1: the start of the pass).
             std::vector<int> from(changed.size(), -1);
@@ -527,7 +532,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
                     continue;
                 for (int i = held ? int(points) - 1 : -1; i >= 0; --i)
                     if (_checkpointHashes[size_t(i)][k] == checkpoints[size_t(i)][k] &&
-                        (checkpoints[size_t(i)][k] == 0 || !_checkpointPixels[size_t(i)][k].empty())) {
+                        (checkpoints[size_t(i)][k] == 0 || _checkpointPixels[size_t(i)][k].Held)) {
                         from[k] = i;
                         break;
                     }
@@ -566,22 +571,25 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
                             // Drawn up to here: its pixels are kept for a later pass (nothing on it: nothing to keep).
                             _checkpointHashes[size_t(i)][k] = at[k];
                             if (at[k] == 0 || keepNone[k]) {
-                                kept.clear();
+                                kept.Held = false;
                                 continue;
                             }
-                            kept.resize(size_t(t.width()) * size_t(t.height()));
+                            kept.Pixels.resize(size_t(t.width()) * size_t(t.height()));
+                            kept.Held = true;
                             for (int y = t.top(); y <= t.bottom(); ++y)
-                                std::memcpy(kept.data() + size_t(y - t.top()) * size_t(t.width()),
+                                std::memcpy(kept.Pixels.data() + size_t(y - t.top()) * size_t(t.width()),
                                             _dynamicWork.constScanLine(y) + size_t(t.left()) * 4, bytes);
                         } else {
+                            uchar* const bits = _dynamicWork.bits();
+                            const qsizetype line = _dynamicWork.bytesPerLine();
                             for (int y = t.top(); y <= t.bottom(); ++y) {
-                                uchar* row = _dynamicWork.scanLine(y) + size_t(t.left()) * 4;
-                                if (kept.empty())
+                                uchar* row = bits + qsizetype(y) * line + size_t(t.left()) * 4;
+                                if (!kept.Held)
                                     std::memset(row, 0, bytes);
                                 else
-                                    std::memcpy(row, kept.data() + size_t(y - t.top()) * size_t(t.width()), bytes);
+                                    std::memcpy(row, kept.Pixels.data() + size_t(y - t.top()) * size_t(t.width()), bytes);
                             }
-                            restored[k] = !kept.empty();
+                            restored[k] = kept.Held;
                             drawn[k] = 1;
                             anyDrawn = true;
                         }

@@ -132,7 +132,12 @@ private:
     std::vector<ChartCanvasCall> _tape;   // the dynamic pass's canvas calls of this frame
     // Per checkpoint of the pass (see ChartCanvas::Checkpoint) and dynamic tile, its pixels there and the hash they
     // were made under: a changed tile whose hash at a checkpoint is the same starts from them.
-    std::vector<std::vector<std::vector<quint32>>> _checkpointPixels;
+    // A tile that held nothing keeps its room, so that holding pixels again does not clear it first.
+    struct CheckpointTile {
+        std::vector<quint32> Pixels;
+        bool Held = false;
+    };
+    std::vector<std::vector<CheckpointTile>> _checkpointPixels;
     std::vector<std::vector<quint64>> _checkpointHashes;
     std::vector<quint8> _drawnWhole;   // per dynamic tile, the passes in a row that drew it from their start (8 to 15 beyond)
     bool _parallel = true;

@@ -139,6 +139,7 @@ void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c, DynamicTradi
             made.Texts.append(text);
             made.Colors.append(color);
         }
+        made.Order = charting::AxisPlateLayout::Order(made.Wanted);
         if (cache && key) {
             made.Valid = true;
             made.Made = *key;
@@ -161,7 +162,7 @@ void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c, DynamicTradi
         bands.append({cy - 7, cy + 7});
     }
     const QList<float>& wanted = use.Wanted;
-    const auto placed = charting::AxisPlateLayout::Place(wanted, bands, 16);
+    const auto placed = charting::AxisPlateLayout::Place(wanted, use.Order, bands, 16);
     f.Out.LastAxisPlateYs = placed;
     const float pr = f.PlotRight();
     const ChartPaint& ink = f.Paints.PlateText;

@@ -62,6 +62,7 @@ struct DynamicTradingCache {
         bool Valid = false;
         Key Made;
         QList<float> Wanted;
+        QList<int> Order;   // the plates in the order their layout places them
         QList<QString> Texts;
         QList<quint32> Colors;
         QList<quint64> Sprites;

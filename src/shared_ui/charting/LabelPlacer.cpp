@@ -462,9 +462,15 @@ QList<qsizetype> LabelPlacer::TagValueRuns(const ChartFrame& f, ChartCanvas& c, 
     for (qsizetype i = 0; i < count; ++i) {
         if (inks[i].Value.isEmpty())
             continue;
-        for (qsizetype j = i + 1; j < count; ++j)
-            if (!inks[j].Other.isEmpty() && inks[i].Value.intersects(inks[j].Other))
+        const QRectF& v = inks[i].Value;
+        for (qsizetype j = i + 1; j < count; ++j) {
+            const QRectF& o = inks[j].Other;
+            // Rows apart (most pairs: the tags stand one above another) cannot meet.
+            if (o.isEmpty() || o.top() >= v.bottom() || v.top() >= o.bottom() || o.left() >= v.right() || v.left() >= o.right())
+                continue;
+            if (v.intersects(o))
                 return {};
+        }
     }
     return late;
 }

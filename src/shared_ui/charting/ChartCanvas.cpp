@@ -116,9 +116,7 @@ bool CanvasLookupMemo::Holds(const TextSlot& slot, const QString& text, int size
 
 int CanvasTextSize100(const ChartPaint& p) { return int(std::lround(qBound(1.0f, p.TextSize, 200.0f) * 100)); }
 
-CanvasFontKey KeyOf(const ChartPaint& p) {
-    return {p.Family, int(std::lround(qBound(1.0f, p.TextSize, 200.0f) * 100)), p.Bold};
-}
+CanvasFontKey KeyOf(const ChartPaint& p) { return {p.Family, CanvasTextSize100(p), p.Bold}; }
 
 // Text is measured on an image of the same resolution as the layers, never on a screen.
 QImage& MetricsDevice() {
@@ -1702,6 +1700,15 @@ void ChartCanvas::StrokeOval(const QRectF& r, const ChartPaint& p) {
 
 namespace {
 
+// The metrics of the face `font` (the key of `p`'s face), kept with the fonts.
+const QFontMetricsF& CanvasMetrics(const CanvasFontKey& font, const ChartPaint& p) {
+    auto& cache = FontCache();
+    auto m = cache.Metrics.find(font);
+    if (m == cache.Metrics.end())
+        m = cache.Metrics.insert(font, QFontMetricsF(ChartCanvas::Font(p), &MetricsDevice()));
+    return *m;
+}
+
 const CanvasTextEntry& CachedTextEntry(const CanvasTextKey& key, const ChartPaint& p) {
     auto& cache = FontCache();
     const QString& text = key.Text;
@@ -1715,16 +1722,14 @@ const CanvasTextEntry& CachedTextEntry(const CanvasTextKey& key, const ChartPain
         const auto old = cache.Older.constFind(key);
         if (old != cache.Older.constEnd())
             return *cache.Texts.insert(key, *old);
-        auto m = cache.Metrics.find(key.Font);
-        if (m == cache.Metrics.end())
-            m = cache.Metrics.insert(key.Font, QFontMetricsF(ChartCanvas::Font(p), &MetricsDevice()));
+        const QFontMetricsF& m = CanvasMetrics(key.Font, p);
         CanvasTextEntry e;
         e.Text = QStaticText(text);
         // Never markup: a label reading "<b>x</b>" shows exactly that.
         e.Text.setTextFormat(Qt::PlainText);
         e.Text.setPerformanceHint(QStaticText::AggressiveCaching);
-        e.Width = m->horizontalAdvance(text);
-        e.Ascent = m->ascent();
+        e.Width = m.horizontalAdvance(text);
+        e.Ascent = m.ascent();
         it = cache.Texts.insert(key, e);
     }
     return *it;
@@ -1768,11 +1773,7 @@ QRectF ChartCanvas::TextInk(const QString& text, const ChartPaint& p) {
     } else {
         if (inks.size() >= CanvasFontCache::MaxTexts)
             inks.clear();
-        auto& cache = FontCache();
-        auto m = cache.Metrics.find(key.Font);
-        if (m == cache.Metrics.end())
-            m = cache.Metrics.insert(key.Font, QFontMetricsF(Font(p), &MetricsDevice()));
-        ink = m->tightBoundingRect(text);
+        ink = CanvasMetrics(key.Font, p).tightBoundingRect(text);
         inks.insert(key, ink);
     }
     CanvasLookupMemo::Fill(memo.Inks[at], text, key.Font);

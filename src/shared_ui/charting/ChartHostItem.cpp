@@ -292,27 +292,24 @@ void ChartHostItem::PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint
         node->setRect(rect);
         node->setFiltering(QSGTexture::Nearest);
     };
-    // Layer nodes join the tree only with a texture: the software renderer reads it at once.
-    const bool staticChanged = nodes.StaticRevision != stat.Revision;
-    const bool drawingsChanged = nodes.DrawingsRevision != draw.Revision;
-    if (staticChanged) {
-        const bool fresh = !nodes.Static;
+    // A layer node joins the tree only with a texture: the software renderer reads it at once. It goes after `after`,
+    // or first without one.
+    const auto placeLayer = [&](HostTextureNode*& node, qint64& shown, const ChartLayer& layer, QSGNode* after) {
+        if (shown == layer.Revision)
+            return false;
+        const bool fresh = !node;
         if (fresh)
-            nodes.Static = new HostTextureNode;
-        place(nodes.Static, stat.Image, whole);
-        if (fresh)
-            nodes.prependChildNode(nodes.Static);
-        nodes.StaticRevision = stat.Revision;
-    }
-    if (drawingsChanged) {
-        const bool fresh = !nodes.Drawings;
-        if (fresh)
-            nodes.Drawings = new HostTextureNode;
-        place(nodes.Drawings, draw.Image, whole);
-        if (fresh)
-            nodes.insertChildNodeAfter(nodes.Drawings, nodes.Static);
-        nodes.DrawingsRevision = draw.Revision;
-    }
+            node = new HostTextureNode;
+        place(node, layer.Image, whole);
+        if (fresh && after)
+            nodes.insertChildNodeAfter(node, after);
+        else if (fresh)
+            nodes.prependChildNode(node);
+        shown = layer.Revision;
+        return true;
+    };
+    const bool staticChanged = placeLayer(nodes.Static, nodes.StaticRevision, stat, nullptr);
+    const bool drawingsChanged = placeLayer(nodes.Drawings, nodes.DrawingsRevision, draw, nodes.Static);
     const bool first = nodes.DynamicRevision < 0;
     nodes.DynamicRevision = dyn.Revision;
 

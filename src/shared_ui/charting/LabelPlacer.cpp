@@ -429,20 +429,19 @@ QList<qsizetype> LabelPlacer::TagValueRuns(const ChartFrame& f, ChartCanvas& c, 
             continue;
         }
         const auto& runs = *t.Runs;
+        // A tag with buttons or slanted runs keeps the labels' order.
         qsizetype first = runs.size();
         for (qsizetype i = 0; i < runs.size(); ++i) {
+            if (runs[i].Text == charting::PositionGrouping::TpButton || runs[i].Text == charting::PositionGrouping::SlButton)
+                return {};
             const auto tone = runs[i].Tone;
-            if ((tone == charting::RunTone::Profit || tone == charting::RunTone::Loss) &&
-                runs[i].Text != charting::PositionGrouping::TpButton && runs[i].Text != charting::PositionGrouping::SlButton) {
+            if (first == runs.size() && (tone == charting::RunTone::Profit || tone == charting::RunTone::Loss))
                 first = i;
-                break;
-            }
         }
         qreal at = t.X;
         for (qsizetype i = 0; i < runs.size(); ++i) {
             const ChartPaint& rp = RunPaint(f, runs[i]);
-            if (rp.Skew != 0 || runs[i].Text == charting::PositionGrouping::TpButton ||
-                runs[i].Text == charting::PositionGrouping::SlButton)
+            if (rp.Skew != 0)
                 return {};
             const QRectF r = c.TextInk(runs[i].Text, rp).translated(at, t.K);
             QRectF& into = i < first ? ink.Other : ink.Value;

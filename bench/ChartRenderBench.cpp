@@ -3,14 +3,18 @@
 // First the renderer alone (the canvas over QPainter, the layers at device pixels), at scales 1 and 2: a tick
 // (the last close moves and every position's live P/L with it, as the terminal feeds them), a full re-render
 // after a zoom, and a crosshair move. Then the real window with the host item (offscreen, the basic render loop:
-// every phase runs on this thread): a tick, a pointer move, a tick while the crosshair shows, and a tick that rebuilds
-// the static layer (the price range moves with it). Its figure is the frame's work, "sync + render": from the update
-// request that starts the frame to the swap, split into polish (the logic hands over the frame), sync (the host item
-// paints it through the renderer and updates its nodes), render (the software scene-graph renderer draws the changed
-// nodes into the window) and swap; beside it that work's thread CPU time. Left out is only the wait between asking
-// for the frame and its start: Qt's update-request timer (QT_QPA_UPDATE_IDLE_TIME, 5 ms), in which the thread sleeps
-// (its CPU time is printed) and is free for other work. The wall times from the request, that wait included, are
-// printed beside it. Median / p99.
+// every phase but the paint ahead runs on this thread): a tick, a pointer move, a tick while the crosshair shows, and
+// a tick that rebuilds the static layer (the price range moves with it). The host paints a requested frame ahead: in
+// the turn of the event loop after the request this thread takes the frame from the logic, and a worker paints it
+// while Qt waits to start the frame. Its figure is the frame's work, "sync + render": from the update request that
+// starts the frame to the swap, split into polish (the logic hands over the frame, unless it was taken ahead), sync
+// (the host item places the layers painted ahead, or paints the frame through the renderer, and updates its nodes),
+// render (the software scene-graph renderer draws the changed nodes into the window) and swap, plus any time this
+// thread waited for the paint ahead (its first event after the take waits for it; that wait is also shown alone);
+// beside it that work's thread CPU time. Left out is only the wait between asking for the frame and its start: Qt's
+// update-request timer (QT_QPA_UPDATE_IDLE_TIME, 5 ms), in which the thread sleeps and is free for other work; its CPU
+// time is printed, and holds this thread's work at the request (the take of the frame painted ahead). The wall times
+// from the request, that wait included, are printed beside it. Median / p99.
 // Goals at scale 1: tick ≤ 1 / 2 ms painted, ≤ 1.5 / 3 ms sync + render; zoom ≤ 8 / 12 ms; crosshair ≤ 0.5 ms.
 // The window part runs at the process's scale: run it again with QT_SCALE_FACTOR=2. Last, the chart control in the
 // window: a stop-loss drag of 2 s by the mouse (goal p99 ≤ 16 ms per frame).
@@ -236,8 +240,11 @@ void Window(double pitch) {
         waitFrame();
     }
     struct Phases {
-        QList<double> WallSync, WallFrame, Wait, WaitCpu, Polish, Sync, Render, Swap, Work, WorkCpu;
-        void Add(const WindowFrameClock& c) {
+        QList<double> WallSync, WallFrame, Wait, WaitCpu, Polish, Sync, Render, Swap, Work, WorkCpu, Ahead;
+        qint64 AheadFrames = 0;
+        void Add(const WindowFrameClock& c, const ChartRenderCounters& before, const ChartRenderCounters& after) {
+            const qint64 waited = after.AheadWaitNs - before.AheadWaitNs;
+            AheadFrames += after.AheadFrames - before.AheadFrames;
             const auto ms = [](qint64 ns) { return ns / 1e6; };
             WallSync.append(ms(c.Synced.Wall - c.Requested.Wall));
             WallFrame.append(ms(c.Swapped.Wall - c.Requested.Wall));
@@ -247,8 +254,9 @@ void Window(double pitch) {
             Sync.append(ms(c.Synced.Wall - c.SyncBegun.Wall));
             Render.append(ms(c.Rendered.Wall - c.RenderBegun.Wall));
             Swap.append(ms(c.Swapped.Wall - c.Rendered.Wall));
-            Work.append(ms(c.Swapped.Wall - c.Begun.Wall));
+            Work.append(ms(c.Swapped.Wall - c.Begun.Wall + waited));
             WorkCpu.append(ms(c.Swapped.Cpu - c.Begun.Cpu));
+            Ahead.append(ms(waited));
         }
     };
     // ONDEL_BENCH_DUMP=folder: the window as shown after some ticks and pointer moves, as PNG files to compare
@@ -265,11 +273,12 @@ void Window(double pitch) {
         for (int i = 0; i < 300; ++i) {
             Tick(s, i);
             s.Input.StaticDirty = rebuild;
+            const ChartRenderCounters before = host->Counters();
             fc.Requested = fc.Now();
             host->RequestFrame();
             if (!waitFrame())
                 break;
-            into.Add(fc);
+            into.Add(fc, before, host->Counters());
             dumpShown(what, i);
         }
         return double(host->Uploads() - before) / std::max<qsizetype>(1, into.Work.size());
@@ -280,11 +289,12 @@ void Window(double pitch) {
     uploads = host->Uploads();
     for (int i = 0; i < 300; ++i) {
         s.Input.Hover = QPointF(200 + (i * 7) % 1200, 100 + (i * 3) % 600);
+        const ChartRenderCounters before = host->Counters();
         fc.Requested = fc.Now();
         host->RequestCrosshair();
         if (!waitFrame())
             break;
-        cross.Add(fc);
+        cross.Add(fc, before, host->Counters());
         dumpShown("cross", i);
     }
     const double crossUploads = double(host->Uploads() - uploads) / std::max<qsizetype>(1, cross.Work.size());
@@ -298,13 +308,15 @@ void Window(double pitch) {
     const double tickStaticUploads = ticks(tickStatic, "tickstatic", true);
     const auto show = [](const char* what, const Phases& p, double uploadsPer) {
         const Figures work = Of(p.Work), cpu = Of(p.WorkCpu), sync = Of(p.Sync), render = Of(p.Render), polish = Of(p.Polish),
-                      swap = Of(p.Swap), wait = Of(p.Wait), waitCpu = Of(p.WaitCpu), wall = Of(p.WallFrame), wallSync = Of(p.WallSync);
+                      swap = Of(p.Swap), wait = Of(p.Wait), waitCpu = Of(p.WaitCpu), wall = Of(p.WallFrame), wallSync = Of(p.WallSync),
+                      ahead = Of(p.Ahead);
         std::printf("  %-10s sync + render %.2f / %.2f ms (cpu %.2f / %.2f) = polish %.2f / %.2f, sync %.2f / %.2f, render %.2f / %.2f, "
-                    "swap %.2f / %.2f | %.1f uploads | wall from the request: sync %.2f / %.2f, frame %.2f / %.2f, "
-                    "of it the wait %.2f / %.2f (cpu %.2f / %.2f)\n",
+                    "swap %.2f / %.2f, waited for the paint ahead %.2f / %.2f (%lld of %lld frames painted ahead) | %.1f uploads | "
+                    "wall from the request: sync %.2f / %.2f, frame %.2f / %.2f, of it the wait %.2f / %.2f (cpu %.2f / %.2f)\n",
                     what, work.Median, work.P99, cpu.Median, cpu.P99, polish.Median, polish.P99, sync.Median, sync.P99,
-                    render.Median, render.P99, swap.Median, swap.P99, uploadsPer, wallSync.Median, wallSync.P99, wall.Median,
-                    wall.P99, wait.Median, wait.P99, waitCpu.Median, waitCpu.P99);
+                    render.Median, render.P99, swap.Median, swap.P99, ahead.Median, ahead.P99, static_cast<long long>(p.AheadFrames),
+                    static_cast<long long>(p.Work.size()), uploadsPer, wallSync.Median, wallSync.P99, wall.Median, wall.P99,
+                    wait.Median, wait.P99, waitCpu.Median, waitCpu.P99);
     };
     std::printf("window  pitch %-3g scale %g | texture uploads %lld\n", pitch, window.effectiveDevicePixelRatio(),
                 static_cast<long long>(host->Uploads()));

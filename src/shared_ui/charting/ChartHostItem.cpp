@@ -1,16 +1,24 @@
 #include "shared_ui/charting/ChartHostItem.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSGSimpleRectNode>
 #include <QSGSimpleTextureNode>
+#include <QSet>
+#include <QThread>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -88,6 +96,62 @@ bool HostTileOpaque(const QImage& image, const QRect& t) {
     return true;
 }
 
+// The thread that paints the frames of every host item ahead, one job at a time in the order handed over (a host
+// waits only for its own job, and those before it). Each job uses one host's renderer, which nothing else uses until
+// the host has waited for it; the renderer's per-thread state (its static-layer worker, the canvas's memos and
+// sprites) is this thread's, used by one job at a time, as the UI thread's serves every chart it paints. Kept for the
+// life of the process: it sleeps when idle.
+class HostAheadWorker {
+public:
+    static HostAheadWorker& Shared() {
+        static auto* worker = new HostAheadWorker;
+        return *worker;
+    }
+    HostAheadWorker(const HostAheadWorker&) = delete;
+    HostAheadWorker& operator=(const HostAheadWorker&) = delete;
+
+    // The job's number, for Wait.
+    quint64 Start(std::function<void()> job) {
+        quint64 id = 0;
+        {
+            std::lock_guard lock(_m);
+            _jobs.push_back(std::move(job));
+            id = ++_started;
+        }
+        _wake.notify_all();
+        return id;
+    }
+    // Returns once job `id` has run, with everything it wrote seen here.
+    void Wait(quint64 id) {
+        std::unique_lock lock(_m);
+        _wake.wait(lock, [&] { return _finished >= id; });
+    }
+
+private:
+    HostAheadWorker() : _thread([this] { Run(); }) { _thread.detach(); }
+    void Run() {
+        std::unique_lock lock(_m);
+        for (;;) {
+            _wake.wait(lock, [this] { return !_jobs.empty(); });
+            const std::function<void()> job = std::move(_jobs.front());
+            _jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+            ++_finished;
+            _wake.notify_all();
+        }
+    }
+
+    std::mutex _m;
+    std::condition_variable _wake;
+    std::deque<std::function<void()>> _jobs;
+    quint64 _started = 0, _finished = 0;
+    std::thread _thread;   // last: starts once the rest is made
+};
+
+const QEvent::Type HostAheadTurn = QEvent::Type(QEvent::registerEventType());
+
 }  // namespace
 
 struct ChartHostItem::Nodes : QSGNode {
@@ -155,9 +219,20 @@ ChartHostItem::ChartHostItem(QQuickItem* parent) : QQuickItem(parent) {
     connect(&_countdownTimer, &QTimer::timeout, this, &ChartHostItem::RequestFrame);
 }
 
-ChartHostItem::~ChartHostItem() = default;
+ChartHostItem::~ChartHostItem() {
+    // The paint ahead uses this item's renderer and input.
+    JoinAhead();
+    disconnect(_syncJoin);
+}
 
 void ChartHostItem::SetLogic(ChartHostLogic* logic) {
+    // The paint ahead reads the logic's state through its input, which no frame may show once the logic goes.
+    JoinAhead();
+    if (_pending) {
+        StashAhead();
+        _pending.reset();
+        _pendingOverlay.reset();
+    }
     _logic = logic;
     RequestFrame();
 }
@@ -166,6 +241,12 @@ void ChartHostItem::RequestFrame() {
     _frameWanted = true;
     polish();
     update();
+    // The frame is taken in the next turn of the event loop, never inside the caller's own call, after the events
+    // already waiting (a burst of requests makes one take).
+    if (!_aheadPosted && !_aheadInput && _aheadSafe && QThread::currentThread() == thread()) {
+        _aheadPosted = true;
+        QCoreApplication::postEvent(this, new QEvent(HostAheadTurn), Qt::LowEventPriority);
+    }
 }
 
 void ChartHostItem::RequestCrosshair() {
@@ -192,27 +273,136 @@ qint64 ChartHostItem::Uploads() const {
     return _uploads;
 }
 
-void ChartHostItem::updatePolish() {
-    if (!_logic || (!_frameWanted && !_crossWanted))
+bool ChartHostItem::event(QEvent* e) {
+    if (e->type() == HostAheadTurn) {
+        _aheadPosted = false;
+        PaintAhead();
+        return true;
+    }
+    return QQuickItem::event(e);
+}
+
+bool ChartHostItem::eventFilter(QObject* watched, QEvent* e) {
+    // Installed on the application while a paint ahead runs: no event of the UI thread starts before it ends.
+    if (_aheadFiltering)
+        JoinAhead();
+    return QQuickItem::eventFilter(watched, e);
+}
+
+void ChartHostItem::itemChange(ItemChange change, const ItemChangeData& value) {
+    if (change == ItemSceneChange) {
+        JoinAhead();
+        disconnect(_syncJoin);
+        _syncJoin = {};
+        _syncWindow = nullptr;
+    }
+    QQuickItem::itemChange(change, value);
+}
+
+void ChartHostItem::PaintAhead() {
+    QQuickWindow* win = window();
+    if (!_logic || !_frameWanted || _aheadInput || !_aheadSafe || !win || !(width() > 0) || !(height() > 0))
         return;
-    // A second polish before the scene graph synced replaces the input it took: a frame taken then still has to be
-    // painted, and its static rebuild must not be lost (the control's dirty mark was consumed by the first take).
-    const bool unpainted = _pending && _pendingFrame;
-    const bool frame = _frameWanted || unpainted;
-    const bool staticDirty = unpainted && _pending->StaticDirty;
-    const bool cross = _crossWanted || (_pending && _pendingCross);
-    _pending = std::make_unique<ChartFrameInput>(_logic->TakeFrame(size(), frame));
-    _pending->StaticDirty = _pending->StaticDirty || staticDirty;
-    if (_pending->ShowCountdown != _countdownTimer.isActive()) {
-        if (_pending->ShowCountdown)
+    JoinAhead();
+    // Every frame of the window, its grabs included, waits for the paint before it syncs: the software renderer shows
+    // the renderer's own image.
+    if (_syncWindow != win) {
+        disconnect(_syncJoin);
+        _syncJoin = connect(win, &QQuickWindow::beforeSynchronizing, this, [this] { JoinAhead(); }, Qt::DirectConnection);
+        _syncWindow = win;
+    }
+    TakePending(true, _crossWanted);
+    _aheadInput = true;
+    _aheadPainted = false;
+    _aheadSize = size();
+    _aheadDpr = win->effectiveDevicePixelRatio();
+    if (!_aheadFiltering) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->installEventFilter(this);
+        _aheadFiltering = true;
+    }
+    _aheadJob = HostAheadWorker::Shared().Start([this, in = _pending.get(), size = _aheadSize, dpr = _aheadDpr] {
+        _aheadPainted = _renderer.Render(*in, size, dpr);
+    });
+}
+
+void ChartHostItem::JoinAhead() {
+    const bool ui = QThread::currentThread() == thread();
+    if (_aheadJob) {
+        QElapsedTimer waited;
+        waited.start();
+        HostAheadWorker::Shared().Wait(_aheadJob);
+        _aheadJob = 0;
+        if (ui)
+            _aheadWaitNs += waited.nsecsElapsed();
+    }
+    if (_aheadFiltering && ui) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeEventFilter(this);
+        _aheadFiltering = false;
+    }
+}
+
+void ChartHostItem::StashAhead() {
+    // A frame painted ahead and not placed: what it changed of the dynamic layer is placed with the next paint.
+    if (_aheadInput && _aheadPainted)
+        NoteUnplaced();
+    _aheadInput = false;
+    _aheadPainted = false;
+}
+
+void ChartHostItem::NoteUnplaced() {
+    const ChartLayer& dyn = _renderer.DynamicLayer();
+    QSet<quint64> have;
+    for (const QRect& t : std::as_const(_unplacedDirty))
+        have.insert((quint64(quint32(t.x())) << 32) | quint32(t.y()));
+    for (const QRect& t : dyn.Dirty)
+        if (!have.contains((quint64(quint32(t.x())) << 32) | quint32(t.y())))
+            _unplacedDirty.append(t);
+    _unplacedWhole = _unplacedWhole || dyn.Whole;
+    _unplaced = true;
+}
+
+void ChartHostItem::FollowCountdown(const ChartFrameInput& in) {
+    if (in.ShowCountdown != _countdownTimer.isActive()) {
+        if (in.ShowCountdown)
             _countdownTimer.start();
         else
             _countdownTimer.stop();
     }
+}
+
+void ChartHostItem::TakePending(bool frameWanted, bool crossWanted) {
+    // A second take before the scene graph synced replaces the input taken: a frame taken then still has to be
+    // painted, and its static rebuild must not be lost (the control's dirty mark was consumed by the first take),
+    // unless it was painted ahead (the renderer holds that rebuild).
+    const bool unpainted = _pending && _pendingFrame;
+    const bool frame = frameWanted || unpainted;
+    const bool staticDirty = unpainted && _pending->StaticDirty && !(_aheadInput && _aheadPainted);
+    const bool cross = crossWanted || (_pending && _pendingCross);
+    StashAhead();
+    _pendingOverlay.reset();
+    _pending = std::make_unique<ChartFrameInput>(_logic->TakeFrame(size(), frame));
+    _pending->StaticDirty = _pending->StaticDirty || staticDirty;
+    FollowCountdown(*_pending);
     _pendingFrame = frame;
     _pendingCross = cross || frame;
     _frameWanted = false;
     _crossWanted = false;
+}
+
+void ChartHostItem::updatePolish() {
+    JoinAhead();
+    if (!_logic || (!_frameWanted && !_crossWanted))
+        return;
+    if (_aheadInput && !_frameWanted) {
+        // The frame painted ahead is still the latest: only the crosshair moved since it was taken.
+        _pendingOverlay = std::make_unique<ChartFrameInput>(_logic->TakeFrame(size(), false));
+        FollowCountdown(*_pendingOverlay);
+        _crossWanted = false;
+        return;
+    }
+    TakePending(_frameWanted, _crossWanted);
 }
 
 void ChartHostItem::geometryChange(const QRectF& now, const QRectF& before) {
@@ -226,17 +416,20 @@ void ChartHostItem::geometryChange(const QRectF& now, const QRectF& before) {
 
 void ChartHostItem::releaseResources() {
     // The window's scene graph goes away: the next frame makes every texture anew.
+    JoinAhead();
     _renderer.Invalidate();
     _frameWanted = true;
 }
 
 QSGNode* ChartHostItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    JoinAhead();
     auto* nodes = static_cast<Nodes*>(old);
     QQuickWindow* win = window();
     if (!win || width() <= 0 || height() <= 0) {
         delete nodes;
         return nullptr;
     }
+    bool remade = false;
     if (!nodes) {
         nodes = new Nodes;
         nodes->Software = win->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
@@ -245,26 +438,49 @@ QSGNode* ChartHostItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         nodes->appendChildNode(nodes->Dynamic);
         nodes->appendChildNode(nodes->Overlay);
         _renderer.Invalidate();
+        remade = true;
     }
-    const std::unique_ptr<ChartFrameInput> in = std::move(_pending);
+    // The software renderer shows the renderer's own image: it must not render while the worker paints, which only
+    // a renderer on this thread (after this step) ensures.
+    _aheadSafe = !nodes->Software || QThread::currentThread() == thread();
     const qreal dpr = win->effectiveDevicePixelRatio();
     if (nodes->Dpr != dpr) {
         nodes->Dpr = dpr;
         _renderer.Invalidate();
+        remade = true;
     }
-    if (!in)
-        return nodes;
+    const std::unique_ptr<ChartFrameInput> in = std::move(_pending);
+    const std::unique_ptr<ChartFrameInput> overlay = std::move(_pendingOverlay);
+    bool painted = false;
+    if (in && _pendingFrame) {
+        if (_aheadInput && !remade && size() == _aheadSize && dpr == _aheadDpr) {
+            painted = _aheadPainted;
+            _aheadFrames += painted ? 1 : 0;
+        } else {
+            StashAhead();
+            painted = _renderer.Render(*in, size(), dpr);
+        }
+    }
+    _aheadInput = false;
+    _aheadPainted = false;
     qint64 uploads = 0;
-    if (_pendingFrame && _renderer.Render(*in, size(), dpr)) {
-        PlaceLayers(*nodes, win, dpr, uploads);
-        QMetaObject::invokeMethod(this, [this, out = _renderer.Output()] {
-            emit FramePainted();
-            if (_logic)
-                _logic->FramePainted(out);
-        }, Qt::QueuedConnection);
+    if (painted || _unplaced) {
+        const ChartLayer& dyn = _renderer.DynamicLayer();
+        if (_unplaced && painted)
+            NoteUnplaced();
+        PlaceLayers(*nodes, win, dpr, uploads, _unplaced ? _unplacedDirty : dyn.Dirty, _unplaced ? _unplacedWhole : dyn.Whole);
+        if (in && _pendingFrame)
+            QMetaObject::invokeMethod(this, [this, out = _renderer.Output()] {
+                emit FramePainted();
+                if (_logic)
+                    _logic->FramePainted(out);
+            }, Qt::QueuedConnection);
     }
-    if (_pendingCross) {
-        _renderer.RenderOverlay(*in, size(), dpr);
+    _unplaced = false;
+    _unplacedDirty.clear();
+    _unplacedWhole = false;
+    if (in && _pendingCross) {
+        _renderer.RenderOverlay(overlay ? *overlay : *in, size(), dpr);
         ++_crossRenders;
         PlaceOverlay(*nodes, win, dpr, uploads);
     }
@@ -272,6 +488,8 @@ QSGNode* ChartHostItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
         std::lock_guard lock(_mutex);
         _output = _renderer.Output();
         _counters = _renderer.Counters();
+        _counters.AheadFrames = _aheadFrames;
+        _counters.AheadWaitNs = _aheadWaitNs;
         _uploads += uploads;
     }
     // Each changed node marked itself (a new texture or rect, a node added or removed): marking the whole tree would
@@ -279,7 +497,8 @@ QSGNode* ChartHostItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     return nodes;
 }
 
-void ChartHostItem::PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint64& uploads) {
+void ChartHostItem::PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint64& uploads, const QList<QRect>& dirty,
+                                bool dynWhole) {
     const ChartLayer& stat = _renderer.StaticLayer();
     const ChartLayer& draw = _renderer.DrawingsLayer();
     const ChartLayer& dyn = _renderer.DynamicLayer();
@@ -314,12 +533,12 @@ void ChartHostItem::PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint
     nodes.DynamicRevision = dyn.Revision;
 
     if (!nodes.Software) {
-        const bool all = dyn.Whole || first;
+        const bool all = dynWhole || first;
         if (all) {
             qDeleteAll(nodes.Tiles);
             nodes.Tiles.clear();
         }
-        for (const QRect& t : all ? _renderer.DynamicTiles() : dyn.Dirty) {
+        for (const QRect& t : all ? _renderer.DynamicTiles() : dirty) {
             const quint64 key = tileKey(t);
             HostTextureNode* node = nodes.Tiles.value(key);
             // A tile that holds nothing any more is dropped rather than uploaded empty.
@@ -346,7 +565,7 @@ void ChartHostItem::PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint
     // Software: the layer's node shows the renderer's image itself, which the renderer writes in place from frame to
     // frame; a new image (a new size, or one the renderer had to copy) gets a new view.
     const QRectF dynRect(0, 0, dyn.Image.width() / dpr, dyn.Image.height() / dpr);
-    const bool remade = first || dyn.Whole || !nodes.DynamicShown || dyn.Image.constBits() != nodes.DynamicBits ||
+    const bool remade = first || dynWhole || !nodes.DynamicShown || dyn.Image.constBits() != nodes.DynamicBits ||
                         dyn.Image.size() != nodes.DynamicPixels;
     if (remade) {
         const QImage view(dyn.Image.constBits(), dyn.Image.width(), dyn.Image.height(), dyn.Image.bytesPerLine(),
@@ -379,7 +598,7 @@ void ChartHostItem::PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint
     }
     // At a fractional scale a patch's edges fall between control units, and the renderer's rounding of them may leave
     // a row of a piece above unpainted: tiles are composed at whole scales only.
-    const bool compose = dpr == std::floor(dpr) && !dyn.Dirty.isEmpty() && stat.Image.size() == dyn.Image.size() &&
+    const bool compose = dpr == std::floor(dpr) && !dirty.isEmpty() && stat.Image.size() == dyn.Image.size() &&
                          draw.Image.size() == dyn.Image.size() && stat.Image.format() == QImage::Format_ARGB32_Premultiplied &&
                          draw.Image.format() == QImage::Format_ARGB32_Premultiplied;
     constexpr int W = ChartRenderer::TileW, H = ChartRenderer::TileH;
@@ -391,7 +610,7 @@ void ChartHostItem::PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint
             nodes.FreeSlots.push_back(i);
     }
     std::optional<QPainter> painter;
-    for (const QRect& t : dyn.Dirty) {
+    for (const QRect& t : dirty) {
         ++uploads;
         const quint64 key = tileKey(t);
         const auto it = nodes.Marks.find(key);

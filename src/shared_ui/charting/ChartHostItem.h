@@ -4,8 +4,13 @@
 #include "shared_ui/charting/ChartFrameOutput.h"
 #include "shared_ui/charting/ChartRenderer.h"
 
+#include <QList>
+#include <QMetaObject>
 #include <QPointF>
+#include <QPointer>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QRect>
 #include <QTimer>
 #include <QSizeF>
 
@@ -39,9 +44,11 @@ struct ChartKeyInput {
 class ChartHostLogic {
 public:
     virtual ~ChartHostLogic() = default;
-    // The frame to paint now, for a control of `size`; called just before the scene graph synchronises,
-    // whenever a frame or the crosshair was requested. `frame` is false when only the crosshair will be
-    // painted: the layers keep the last frame, so nothing that only they show may be consumed.
+    // The frame to paint now, for a control of `size`; called in the turn of the event loop after a frame was
+    // requested (the frame is then painted ahead), or just before the scene graph synchronises, whenever a frame or
+    // the crosshair was requested and not taken since. `frame` is false when only the crosshair will be painted: the
+    // layers keep the last frame, so nothing that only they show may be consumed. The input's pointers and callbacks
+    // are read by the paint on another thread, while the UI thread runs no event (see ChartHostItem).
     virtual ChartFrameInput TakeFrame(QSizeF size, bool frame) = 0;
     // The answer of a painted frame (not of a frame served as it stood), delivered after the paint.
     virtual void FramePainted(const ChartFrameOutputPtr& output) = 0;
@@ -58,6 +65,13 @@ public:
 // and a pointer move repaints only the crosshair. On the software renderer the dynamic layer is one node over the
 // renderer's own image, and a tick marks its changed tiles for repainting instead of making textures of them. It
 // forwards pointer, wheel and key input to its logic.
+//
+// A frame is painted ahead: in the turn of the event loop after a request (one per burst of requests), the item takes
+// the frame from its logic and a worker thread paints it while Qt waits to start the frame; the sync step then only
+// places its layers. A request made after that take makes the frame taken and painted anew in the sync step (the
+// paint ahead was a warm start), so a frame always shows the latest state. While the worker paints, the UI thread
+// runs no event and no frame of the window renders: the first event of the UI thread (an application event filter),
+// the polish and sync steps, and everything that drops the renderer's state wait for the paint first.
 class ChartHostItem : public QQuickItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(ChartHost)
@@ -89,6 +103,9 @@ signals:
 protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
     void updatePolish() override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
     void geometryChange(const QRectF& now, const QRectF& before) override;
     void releaseResources() override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -106,17 +123,52 @@ private:
     struct Nodes;
     bool Forward(const ChartPointerInput& input);
     // Lay the renderer's layers and its crosshair pieces into the nodes (render thread, in the sync step).
-    void PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint64& uploads);
+    // `dirty` and `dynWhole` tell what of the dynamic layer changed since its last placing.
+    void PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint64& uploads, const QList<QRect>& dirty, bool dynWhole);
     void PlaceOverlay(Nodes& nodes, QQuickWindow* win, qreal dpr, qint64& uploads);
     static void DropMarks(Nodes& nodes);
+    // Takes the frame (and the crosshair) into _pending, keeping the static rebuild of a frame taken and not painted.
+    void TakePending(bool frame, bool cross);
+    void FollowCountdown(const ChartFrameInput& in);
+    // The turn after a request: takes the frame and hands its paint to the worker.
+    void PaintAhead();
+    // Waits for the paint ahead, if one runs (any thread; on the UI thread the wait is counted).
+    void JoinAhead();
+    // _pending stops being the input painted ahead; a paint of it is kept as unplaced.
+    void StashAhead();
+    // Adds the dynamic layer's last change to the unplaced one.
+    void NoteUnplaced();
 
     ChartHostLogic* _logic = nullptr;
     bool _frameWanted = true;
     bool _crossWanted = false;
-    // Taken in updatePolish on the UI thread, painted in updatePaintNode while the UI thread waits.
+    // Taken on the UI thread (ahead, or in updatePolish), placed (painted first unless painted ahead) in
+    // updatePaintNode while the UI thread waits.
     std::unique_ptr<ChartFrameInput> _pending;
     bool _pendingFrame = false;
     bool _pendingCross = false;
+    // The crosshair taken after a frame painted ahead, which stays the latest: the overlay is painted from it.
+    std::unique_ptr<ChartFrameInput> _pendingOverlay;
+    // The paint ahead: the worker's job until joined (0: none), whether _pending is the input it paints, at which
+    // size and scale, and Render's answer.
+    quint64 _aheadJob = 0;
+    bool _aheadPosted = false;
+    bool _aheadFiltering = false;   // installed as the application's event filter
+    bool _aheadInput = false;
+    bool _aheadPainted = false;
+    QSizeF _aheadSize;
+    qreal _aheadDpr = 0;
+    // A frame painted ahead and then painted over before it was placed: the dynamic layer's change it made.
+    bool _unplaced = false;
+    QList<QRect> _unplacedDirty;
+    bool _unplacedWhole = false;
+    // Whether the scene graph may render while the worker paints: its nodes hold copies of the layers, or it renders
+    // on the UI thread (after the sync step, which waits for the paint). Learnt in the first sync.
+    bool _aheadSafe = false;
+    qint64 _aheadFrames = 0;
+    qint64 _aheadWaitNs = 0;
+    QMetaObject::Connection _syncJoin;   // to _syncWindow's beforeSynchronizing
+    QPointer<QQuickWindow> _syncWindow;
     ChartRenderer _renderer;
     mutable std::mutex _mutex;   // guards _output, _counters and _uploads for readers on the UI thread
     ChartFrameOutputPtr _output;

@@ -34,6 +34,10 @@ struct ChartRenderCounters {
     qint64 StaticNs = 0;
     qint64 DrawingsNs = 0;
     qint64 DynamicNs = 0;
+    // Filled by the host item: frames shown as painted ahead on its worker, and the time the UI thread waited for
+    // such paints (nanoseconds).
+    qint64 AheadFrames = 0;
+    qint64 AheadWaitNs = 0;
 };
 
 // One layer of a frame in device pixels, transparent where nothing was painted. Revision grows whenever

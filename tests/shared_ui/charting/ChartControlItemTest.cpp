@@ -4,6 +4,9 @@
 #include "shared_ui/charting/ChartControlItem.h"
 
 #include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -357,6 +360,75 @@ TEST_F(ChartWindow, TicksOnAChartWithStudiesRebuildNoLayerUntilARangeIsLeft) {
         chart().ApplyTick(close, series->LastBucketStartMs(), nullptr);
     ASSERT_TRUE(wait());
     EXPECT_EQ(item->Counters().StaticRebuilds, ticked.StaticRebuilds + 1);
+}
+
+// A requested frame is taken in the next turn of the event loop and painted on a worker before the frame starts. The
+// window then shows exactly what it shows when each frame is taken and painted in the sync step (a second window,
+// whose frames are taken in its polish step); a tick after the take (an event, which waits for the paint) is shown in
+// that same frame; and the window goes with a paint in flight.
+TEST_F(ChartWindow, AFramePaintedAheadShowsWhatTheSyncStepPaints) {
+    const auto restore = qScopeGuard([capped = ChartControl::CapRedraw] { ChartControl::CapRedraw = capped; });
+    ChartControl::CapRedraw = false;   // every tick asks for its frame at once
+    QQuickWindow syncWindow;
+    syncWindow.resize(1000, 600);
+    auto* syncItem = new ChartControlItem(syncWindow.contentItem());
+    syncItem->setSize(QSizeF(1000, 600));
+    ChartControl& sync = syncItem->Control();
+    const auto syncSeries = ondel::chartui::test::LoadControlScene(sync);
+    syncWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&syncWindow));
+    // The countdown follows the clock, which would tell the windows apart.
+    chart().ShowCountdown = false;
+    sync.ShowCountdown = false;
+    const auto paintOf = [](ChartControlItem* of, const std::function<void()>& ask) {
+        QSignalSpy painted(of, &ChartHostItem::FramePainted);
+        ask();
+        return painted.wait(2000);
+    };
+    ASSERT_TRUE(paintOf(syncItem, [&] { syncItem->RequestFrame(); }));
+    Settle();
+    // What a window shows: the software renderer repaints only what changed into the window (a grab of the scene
+    // would paint it whole).
+    const auto shown = [](QQuickWindow& w) {
+        QImage image;
+        if (w.rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+            image = w.screen()->grabWindow(w.winId()).toImage();
+        return (image.isNull() ? w.grabWindow() : image).convertToFormat(QImage::Format_RGB32);
+    };
+    const qint64 bucket = series->LastBucketStartMs();
+    const double close = series->Candles().last().C;
+    const qint64 ahead = item->Counters().AheadFrames, syncAhead = syncItem->Counters().AheadFrames;
+    for (const double price : {close - 0.0004, close - 0.0001, close - 0.0006}) {
+        ASSERT_TRUE(paintOf(item, [&] { chart().ApplyTick(price, bucket, nullptr); }));
+        ASSERT_TRUE(paintOf(syncItem, [&] {
+            sync.ApplyTick(price, bucket, nullptr);
+            syncItem->ensurePolished();
+        }));
+        EXPECT_TRUE(shown(*window) == shown(syncWindow)) << price;
+    }
+    EXPECT_GT(item->Counters().AheadFrames, ahead);
+    EXPECT_EQ(syncItem->Counters().AheadFrames, syncAhead);
+
+    // The live bar reaches down and the plate moves far, then a little: tiles the first paint changed and the second
+    // did not are shown too.
+    const qint64 before = item->Counters().AheadFrames;
+    ASSERT_TRUE(paintOf(item, [&] {
+        chart().ApplyTick(close - 0.0015, bucket, nullptr);
+        QCoreApplication::sendPostedEvents(item);   // the turn: the frame is taken and its paint starts
+        QMetaObject::invokeMethod(&chart(), [&] { chart().ApplyTick(close - 0.0014, bucket, nullptr); }, Qt::QueuedConnection);
+        QCoreApplication::sendPostedEvents(&chart());
+    }));
+    EXPECT_EQ(item->Counters().AheadFrames, before) << "painted anew in the sync step";
+    ASSERT_TRUE(paintOf(syncItem, [&] {
+        sync.ApplyTick(close - 0.0015, bucket, nullptr);
+        sync.ApplyTick(close - 0.0014, bucket, nullptr);
+        syncItem->ensurePolished();
+    }));
+    EXPECT_TRUE(shown(*window) == shown(syncWindow));
+
+    chart().ApplyTick(close, bucket, nullptr);
+    QCoreApplication::sendPostedEvents(item);
+    window.reset();
 }
 
 }  // namespace

@@ -54,8 +54,10 @@ struct LegendRow {
 //   OverlayInvalidated → update() of the crosshair overlay only; AnimationFrameRequested → at most one
 //   outstanding request, delivered as one SmoothStep per QQuickWindow::afterAnimating.
 // - Frames: BeginFrame once per frame in the render step; a theme switch calls MarkDirty. The host reads this
-//   state and writes back the frame's layout and hit lists with PublishFrame, both only inside the scene-graph
-//   sync (the GUI thread is blocked there). Each hit list is published as a new list, never changed in place.
+//   state (on the GUI thread; its paint reads the model and the callbacks on another thread only while the GUI
+//   thread runs no event, or inside the scene-graph sync, where the GUI thread is blocked) and writes back the
+//   frame's layout and hit lists with PublishFrame on the GUI thread after the paint. Each hit list is published
+//   as a new list, never changed in place.
 // - Menus: MenuRequested hands over a built menu; the host shows it through its menu host and runs the
 //   chosen item's action on the GUI thread.
 // - Cursor: CursorChanged with the kind to show.
@@ -214,7 +216,7 @@ public:
     bool LiveCandleNeedsRefit() const;
     std::optional<ChartLabelHit> LabelAt(QPointF p) const;
     std::optional<TradeHistoryHit> TradeHistoryAt(QPointF p) const;
-    // Called by the host inside the scene-graph sync, after laying out a frame.
+    // Called by the host on the GUI thread once a frame is painted.
     void PublishFrame(const FrameLayout& layout, FrameHits hits);
     const FrameLayout& Layout() const { return _layout; }
     const FrameHits& Hits() const { return _hits; }

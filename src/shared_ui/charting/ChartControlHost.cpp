@@ -68,7 +68,8 @@ ChartFrameInput ChartControlHost::TakeFrame(QSizeF size, bool frame) {
     in.PriceScaleManual = c.IsPriceScaleManual();
     in.PriceZoom = c.PriceZoom();
     in.PriceShift = c.PriceShift();
-    // Called by the paint while the UI thread waits for the scene graph: the easing state is the control's.
+    // Called by the paint (on the item's worker while the UI thread runs no event, or in the sync step): the easing
+    // state is the control's; the smooth step it may ask for reaches this object queued.
     in.EasedRange = [&c](double lo, double hi) { return c.EasedRange(lo, hi); };
     in.SubpaneHeight = c.SubpaneHeight();
     in.Compact = c.Compact;

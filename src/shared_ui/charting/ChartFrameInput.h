@@ -24,8 +24,10 @@
 namespace ondel::chartui {
 
 // Everything one chart frame is painted from, taken by the chart control when the host item asks for a
-// frame. The host paints inside the scene graph's synchronisation step, while the UI thread waits, so the
-// pointers and callbacks below are read only during that paint and never kept; values are copies.
+// frame. The host paints it on a worker while the UI thread runs no event (the UI thread's next event waits for
+// the paint), or inside the scene graph's synchronisation step while the UI thread waits, so the pointers and
+// callbacks below are read only during that paint, on the painting thread, and never kept; values are copies.
+// A signal a callback raises there reaches the UI thread's receivers queued.
 // Nothing here is changed by the painter: what it works out travels back in ChartFrameOutput.
 struct ChartFrameInput {
     // A new version whenever anything the dynamic pass shows changed (a tick, a hover, an overlay). A frame

@@ -68,7 +68,8 @@ struct ChartFrameView {
 
 // The chart's draw operation: paints a frame from a ChartFrameInput into three retained layers (static,
 // drawings, dynamic) at device pixels, and the crosshair overlay into small pieces. One per chart; used on
-// one thread at a time (the scene graph's render thread, or the UI thread when it renders itself).
+// one thread at a time (the host item's worker painting a frame ahead, the scene graph's render thread, or the UI
+// thread when it renders itself).
 class ChartRenderer {
 public:
     ChartRenderer();

@@ -48,7 +48,8 @@ struct DevServer {
         port = quint16(out.mid(out.indexOf("port ") + 5).trimmed().toUInt());
     }
     ~DevServer() {
-        if (process) {
+        // A server that never started has no process id, and kill(0) would signal this whole process group.
+        if (process && process->processId() > 0) {
             ::kill(pid_t(process->processId()), SIGTERM);
             process->waitForFinished(3000);
         }

@@ -902,6 +902,10 @@ void ChartCanvas::RoundBars(const std::vector<RoundBar>& bars, const ChartPaint*
         }
         right = r;
     }
+    // Fills alone are blended over from cells in bar order as well: no stretched rows on a scratch image at the
+    // bars' places, no blit of all of it, and the short bars with the tall ones.
+    if (!edges && BarsInOrder(bars, fills))
+        return;
     std::vector<ChartPaint> fillPaints;
     for (int k = 0, n = 1 + int(std::max_element(bars.begin(), bars.end(), [](const RoundBar& a, const RoundBar& b) { return a.Paint < b.Paint; })->Paint); k < n; ++k)
         fillPaints.push_back(ChartPaint::Fill(fills[k].Color, fills[k].Antialias));

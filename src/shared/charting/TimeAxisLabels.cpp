@@ -24,35 +24,35 @@ QList<TimeAxisLabels::Label> TimeAxisLabels::Build(const std::function<QDateTime
         return {};
     const bool monthly = tf == u"MN1" || tf == u"MN";
     const bool daily = tf == u"D1" || tf == u"W1";
-    // Texts are made only for the accepted labels: formatting every bar of a frame costs more than the rest.
+    // Texts are made only for the accepted labels: formatting every bar of a frame costs more than the rest. A bar's
+    // date is split into its fields once, and only the accepted labels look their time up again.
     struct Candidate {
         int Index;
         Rank R;
-        QDateTime T;
     };
     QList<Candidate> candidates;
     candidates.reserve(last - first + 1);
-    QDateTime prev;
+    int py = 0, pm = 0, pd = 0;
     for (int i = first; i <= last; ++i) {
-        const QDateTime t = times(i);
+        int y = 0, m = 0, d = 0;
+        times(i).date().getDate(&y, &m, &d);
         Rank rank;
-        if (i == first) {
+        if (i == first)
             rank = monthly ? Rank::Month : Rank::Day;
-        } else {
-            const QDate d = t.date(), p = prev.date();
-            if (d.year() != p.year())
-                rank = Rank::Year;
-            else if (d.month() != p.month())
-                rank = Rank::Month;
-            else if (d.day() != p.day() || daily)
-                rank = Rank::Day;
-            else
-                rank = Rank::Time;
-        }
-        prev = t;
+        else if (y != py)
+            rank = Rank::Year;
+        else if (m != pm)
+            rank = Rank::Month;
+        else if (d != pd || daily)
+            rank = Rank::Day;
+        else
+            rank = Rank::Time;
+        py = y;
+        pm = m;
+        pd = d;
         if (monthly && (rank == Rank::Day || rank == Rank::Time))
             continue;
-        candidates.append({i, rank, t});
+        candidates.append({i, rank});
     }
     std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
         return a.R != b.R ? a.R > b.R : a.Index < b.Index;
@@ -68,7 +68,7 @@ QList<TimeAxisLabels::Label> TimeAxisLabels::Build(const std::function<QDateTime
                 break;
             }
         if (clear) {
-            accepted.append({c.Index, Text(c.T, c.R, monthly, daily, c.Index == first), c.R});
+            accepted.append({c.Index, Text(times(c.Index), c.R, monthly, daily, c.Index == first), c.R});
             xs.append(cx);
         }
     }

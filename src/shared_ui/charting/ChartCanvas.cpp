@@ -902,6 +902,10 @@ void ChartCanvas::RoundBars(const std::vector<RoundBar>& bars, const ChartPaint*
         }
         right = r;
     }
+    // Fills alone are blended over from cells in bar order as well: no stretched rows on a scratch image at the
+    // bars' places, no blit of all of it, and the short bars with the tall ones.
+    if (!edges && BarsInOrder(bars, fills))
+        return;
     std::vector<ChartPaint> fillPaints;
     for (int k = 0, n = 1 + int(std::max_element(bars.begin(), bars.end(), [](const RoundBar& a, const RoundBar& b) { return a.Paint < b.Paint; })->Paint); k < n; ++k)
         fillPaints.push_back(ChartPaint::Fill(fills[k].Color, fills[k].Antialias));
@@ -971,6 +975,51 @@ bool OrderCellOf(const QTransform& t, const QRectF& rect, qreal radius, qreal hw
     return c.H - c.Cut <= 160;
 }
 
+// Blends one bar's cell over the image: rows [j0, j1) of the bar's box, `n` pixels each, row j at `dst(j)` in the
+// image and row `from` at `src` + from × `srcStride` in the cell. Row j of the bar is row j of the cell up to `keep`, the kept
+// straight row for the `cut` rows after it, and row j − cut below them. With `lanes`, four pixels are blended at
+// once, the source's pixels past `n` taken as blank (which leaves the image's pixels there as they are): the cell
+// and the image reach four pixels from `dst` and `src`.
+template <typename Dst>
+void CanvasBlendCell(const Dst& dst, const quint32* src, qsizetype srcStride, int n, int j0, int j1, int keep, int cut,
+                     bool lanes) {
+    const int kept = cut == 0 ? j1 : std::min(j1, keep + 1);
+#if defined(__SSE2__)
+    if (lanes && n <= 4) {
+        alignas(16) static constexpr quint32 Masks[5][4] = {
+            {0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}, {~0u, ~0u, ~0u, ~0u}};
+        const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(Masks[n]));
+        const auto load = [&](int row) {
+            return _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + qsizetype(row) * srcStride)), mask);
+        };
+        const auto blend = [&](int j, __m128i s, __m128i ia) {
+            __m128i* d = reinterpret_cast<__m128i*>(dst(j));
+            _mm_storeu_si128(d, _mm_add_epi32(s, CanvasByteMul4(_mm_loadu_si128(d), ia)));
+        };
+        for (int j = j0; j < kept; ++j) {
+            const __m128i s = load(j);
+            blend(j, s, CanvasInverseAlpha4(s));
+        }
+        if (cut == 0)
+            return;
+        const __m128i s = load(keep), ia = CanvasInverseAlpha4(s);
+        for (int j = std::max(j0, keep + 1), end = std::min(j1, keep + cut + 1); j < end; ++j)
+            blend(j, s, ia);
+        for (int j = std::max(j0, keep + cut + 1); j < j1; ++j) {
+            const __m128i r = load(j - cut);
+            blend(j, r, CanvasInverseAlpha4(r));
+        }
+        return;
+    }
+#else
+    Q_UNUSED(lanes);
+#endif
+    for (int j = j0; j < j1; ++j) {
+        const int from = j < kept ? j : j <= keep + cut ? keep : j - cut;
+        CanvasBlendOver(dst(j), src + qsizetype(from) * srcStride, n);
+    }
+}
+
 }  // namespace
 
 bool ChartCanvas::BarsInOrder(const std::vector<RoundBar>& bars, const ChartPaint* fills) {
@@ -1020,17 +1069,18 @@ bool ChartCanvas::BarsInOrder(const std::vector<RoundBar>& bars, const ChartPain
         }
     }
     const int cx0 = int(cl.left()), cx1 = int(cl.right()), cy0 = int(cl.top()), cy1 = int(cl.bottom());
+    const int imageW = _image.width();
     for (size_t i = 0; i < bars.size(); ++i) {
         const OrderBarCell& c = cells[i];
         // The cell's margins stay blank (a fill touches only the pixels its box reaches): only the box is blended.
         const int x0 = std::max(c.Ox + c.Pad, cx0), x1 = std::min(c.Ox + c.W - c.Pad, cx1);
-        if (x1 <= x0)
+        const int j0 = std::max(c.Pad, cy0 - c.Oy), j1 = std::min(c.H - c.Pad, cy1 - c.Oy);
+        if (x1 <= x0 || j1 <= j0)
             continue;
-        for (int j = std::max(c.Pad, cy0 - c.Oy), end = std::min(c.H - c.Pad, cy1 - c.Oy); j < end; ++j) {
-            const int from = c.Cut == 0 || j <= c.Keep ? j : j <= c.Keep + c.Cut ? c.Keep : j - c.Cut;
-            CanvasBlendOver(reinterpret_cast<quint32*>(_bits + qsizetype(c.Oy + j) * _bytesPerLine) + x0,
-                            reinterpret_cast<const quint32*>(bits + qsizetype(from) * bpl) + c.Cell + (x0 - c.Ox), x1 - x0);
-        }
+        const bool lanes = x0 - c.Ox + 4 <= c.W && x0 + 4 <= imageW;
+        const auto dst = [&](int j) { return reinterpret_cast<quint32*>(_bits + qsizetype(c.Oy + j) * _bytesPerLine) + x0; };
+        CanvasBlendCell(dst, reinterpret_cast<const quint32*>(bits) + c.Cell + (x0 - c.Ox), bpl / 4, x1 - x0, j0, j1,
+                        c.Keep, c.Cut, lanes);
     }
     return true;
 }

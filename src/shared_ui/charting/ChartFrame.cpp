@@ -19,7 +19,9 @@ std::optional<int> ChartFrame::BarOf(qint64 t) const {
 QDateTime ChartFrame::Display(qint64 utcMs) const {
     if (In.DisplayTime)
         return In.DisplayTime(utcMs);
-    return QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone::utc());
+    // Made once: QTimeZone::utc() builds the zone anew on every call.
+    static const QTimeZone utc = QTimeZone::utc();
+    return QDateTime::fromMSecsSinceEpoch(utcMs, utc);
 }
 
 QString ChartFrame::CrossTime(qint64 utcMs) const {

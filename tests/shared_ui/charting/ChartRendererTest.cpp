@@ -471,7 +471,8 @@ TEST(ChartCanvas, VolumeBarsPaintedInPassesLeaveThePixelsOfEachBarsOwnQPainterCa
     // A row of volume bars is filled and stroked in passes over shared scratch images when no two bars share a
     // pixel: over a background that differs from pixel to pixel, under a clip that cuts some bars, at pitches
     // whose bars stand apart (whole and half pixel centres, a zoomed pitch) or touch (pitch 2, bar after bar), tall
-    // and short, with and without edges, the pixels must be those of each bar's own plain QPainter calls.
+    // and short, with and without edges, up to the image's edge, the pixels must be those of each bar's own plain
+    // QPainter calls.
     const auto background = [](QImage& image) {
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -492,7 +493,8 @@ TEST(ChartCanvas, VolumeBarsPaintedInPassesLeaveThePixelsOfEachBarsOwnQPainterCa
                         QImage canvas = direct.copy();
                         const float bw = std::min(12.0f, std::max(1.5f, float(pitch * 0.6)));
                         std::vector<ChartCanvas::RoundBar> bars;
-                        for (int i = 0; 4 + i * pitch < 390; ++i) {
+                        // The last bars reach the image's right edge.
+                        for (int i = 0; 4 + i * pitch < 399; ++i) {
                             const double x = 4 + phase + i * pitch;
                             const float h = float(i % 7 == 3 ? 3.5 : 20 + 150 * std::abs(std::sin(i * 0.37)));
                             bars.push_back({QRectF(QPointF(x - bw / 2, 180 - h), QPointF(x + bw / 2, 180)), std::min<qreal>(bw / 2, h / 2), i % 3 == 0 ? 0 : 1});

@@ -1334,7 +1334,7 @@ inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
     };
     // Sixteen blank pixels at once (most of a line across the dynamic layer), else four at a time.
     for (; i + 16 <= n; i += 16) {
-        if (blank(_mm_or_si128(_mm_or_si128(_mm_loadu_si128(at(i)), _mm_loadu_si128(at(i + 4))),
+        if (d[i] == 0 && blank(_mm_or_si128(_mm_or_si128(_mm_loadu_si128(at(i)), _mm_loadu_si128(at(i + 4))),
                                _mm_or_si128(_mm_loadu_si128(at(i + 8)), _mm_loadu_si128(at(i + 12)))))) {
             for (int k = 0; k < 16; k += 4)
                 _mm_storeu_si128(at(i + k), cv);
@@ -1388,7 +1388,7 @@ inline void CanvasBlendDashedSpan(quint32* d, int n, quint32 c, int phase, int o
             _mm_storeu_si128(at(k), _mm_or_si128(_mm_and_si128(mask, blended), _mm_andnot_si128(mask, px)));
         };
         for (; i + 16 <= n; i += 16) {
-            if (blank(_mm_or_si128(_mm_or_si128(_mm_loadu_si128(at(i)), _mm_loadu_si128(at(i + 4))),
+            if (d[i] == 0 && blank(_mm_or_si128(_mm_or_si128(_mm_loadu_si128(at(i)), _mm_loadu_si128(at(i + 4))),
                                    _mm_or_si128(_mm_loadu_si128(at(i + 8)), _mm_loadu_si128(at(i + 12)))))) {
                 for (int k = 0; k < 16; k += 4)
                     _mm_storeu_si128(at(i + k), _mm_and_si128(maskAt(phase + k), colour));

@@ -1375,15 +1375,26 @@ inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
     int i = 0;
 #if defined(__SSE2__)
     const __m128i cv = _mm_set1_epi32(int(c)), iav = _mm_set1_epi32(int(ia * 0x01010101u));
-    for (; i + 4 <= n; i += 4) {
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const auto at = [d](int k) { return reinterpret_cast<__m128i*>(d + k); };
+    const auto blank = [](__m128i t) { return _mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_setzero_si128())) == 0xFFFF; };
+    const auto four = [&](int k) {
+        const __m128i t = _mm_loadu_si128(at(k));
         // Over blank pixels the sum is the colour itself.
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_setzero_si128())) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), cv);
+        _mm_storeu_si128(at(k), blank(t) ? cv : _mm_add_epi32(cv, CanvasByteMul4(t, iav)));
+    };
+    // Sixteen blank pixels at once (most of a line across the dynamic layer), else four at a time.
+    for (; i + 16 <= n; i += 16) {
+        if (d[i] == 0 && blank(_mm_or_si128(_mm_or_si128(_mm_loadu_si128(at(i)), _mm_loadu_si128(at(i + 4))),
+                               _mm_or_si128(_mm_loadu_si128(at(i + 8)), _mm_loadu_si128(at(i + 12)))))) {
+            for (int k = 0; k < 16; k += 4)
+                _mm_storeu_si128(at(i + k), cv);
             continue;
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_add_epi32(cv, CanvasByteMul4(t, iav)));
+        for (int k = 0; k < 16; k += 4)
+            four(i + k);
     }
+    for (; i + 4 <= n; i += 4)
+        four(i);
 #endif
     for (; i < n; ++i)
         d[i] = c + CanvasByteMul(d[i], ia);
@@ -1396,9 +1407,9 @@ inline void CanvasBlendDashedSpan(quint32* d, int n, quint32 c, int phase, int o
     int i = 0;
 #ifdef __SSE2__
     if (period <= 64) {
-        // Four pixels at a time, blended whole and kept where the pattern is on.
-        quint32 pattern[64 + 4];
-        for (int j = 0; j < period + 4; ++j)
+        // Four pixels at a time, blended whole and kept where the pattern is on; sixteen blank ones at once.
+        quint32 pattern[64 + 16];
+        for (int j = 0; j < period + 16; ++j)
             pattern[j] = j % period < on ? ~0u : 0u;
         const __m128i zero = _mm_setzero_si128();
         const __m128i alpha = _mm_set1_epi16(short(ia));
@@ -1408,23 +1419,42 @@ inline void CanvasBlendDashedSpan(quint32* d, int n, quint32 c, int phase, int o
             v = _mm_mullo_epi16(v, alpha);
             return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), half), 8);
         };
-        for (; i + 4 <= n; i += 4) {
-            const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + phase));
-            phase += 4;
-            while (phase >= period)
-                phase -= period;
+        const auto at = [d](int k) { return reinterpret_cast<__m128i*>(d + k); };
+        const auto maskAt = [&](int ph) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + ph)); };
+        const auto blank = [&](__m128i px) { return _mm_movemask_epi8(_mm_cmpeq_epi32(px, zero)) == 0xFFFF; };
+        // Four pixels from d + k, where the pattern stands at ph.
+        const auto four = [&](int k, int ph) {
+            const __m128i mask = maskAt(ph);
             if (_mm_movemask_epi8(mask) == 0)
-                continue;
-            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+                return;
+            const __m128i px = _mm_loadu_si128(at(k));
             // Over blank pixels the blend is the colour itself (most of a line across the dynamic layer).
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(px, zero)) == 0xFFFF) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(mask, colour));
-                continue;
+            if (blank(px)) {
+                _mm_storeu_si128(at(k), _mm_and_si128(mask, colour));
+                return;
             }
             const __m128i lo = mul(_mm_unpacklo_epi8(px, zero)), hi = mul(_mm_unpackhi_epi8(px, zero));
             const __m128i blended = _mm_add_epi32(_mm_packus_epi16(lo, hi), colour);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                             _mm_or_si128(_mm_and_si128(mask, blended), _mm_andnot_si128(mask, px)));
+            _mm_storeu_si128(at(k), _mm_or_si128(_mm_and_si128(mask, blended), _mm_andnot_si128(mask, px)));
+        };
+        for (; i + 16 <= n; i += 16) {
+            if (d[i] == 0 && blank(_mm_or_si128(_mm_or_si128(_mm_loadu_si128(at(i)), _mm_loadu_si128(at(i + 4))),
+                                   _mm_or_si128(_mm_loadu_si128(at(i + 8)), _mm_loadu_si128(at(i + 12)))))) {
+                for (int k = 0; k < 16; k += 4)
+                    _mm_storeu_si128(at(i + k), _mm_and_si128(maskAt(phase + k), colour));
+            } else {
+                for (int k = 0; k < 16; k += 4)
+                    four(i + k, phase + k);
+            }
+            phase += 16;
+            while (phase >= period)
+                phase -= period;
+        }
+        for (; i + 4 <= n; i += 4) {
+            four(i, phase);
+            phase += 4;
+            while (phase >= period)
+                phase -= period;
         }
     }
 #endif

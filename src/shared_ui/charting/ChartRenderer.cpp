@@ -487,10 +487,16 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         c.HashTiles(hashes, true);
         DynamicPainter::Paint(f, c, &p.Trading);
         noteUsed(c.Touched());
+        // A tile whose hash stands holds the pixels it held (the premise of the tick's reuse): it is neither
+        // compared nor copied.
         changed.assign(hashes.size(), 0);
-        for (size_t k = 0; k < hashes.size(); ++k)
-            changed[k] = hashes[k] != 0 || (k < _dynamicHashes.size() && _dynamicHashes[k] != 0);
-        _counters.DynamicTilesDrawn += qint64(std::count(changed.begin(), changed.end(), quint8(1)));
+        qint64 drawn = 0;
+        for (size_t k = 0; k < hashes.size(); ++k) {
+            const quint64 before = k < _dynamicHashes.size() ? _dynamicHashes[k] : 0;
+            drawn += hashes[k] != 0 || before != 0;
+            changed[k] = hashes[k] != before;
+        }
+        _counters.DynamicTilesDrawn += drawn;
     } else {
         // Hashed only, every call kept on a tape: the answer (hit lists, view) is this pass's.
         _tape.clear();

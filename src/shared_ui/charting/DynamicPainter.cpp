@@ -315,9 +315,6 @@ void DynamicPainter::PendingOrders(ChartFrame& f, ChartCanvas& c, DynamicPass& p
             ll.Kind = caption;
             ll.Price = level;
             ll.Digits = o.Digits;
-            ll.Rows = {{side + u' ' + type + u' ' + Lots2(o.Volume) + QStringLiteral(" · ") + caption +
-                            QStringLiteral(" at ") + ChartPaints::Fmt(level, o.Digits),
-                        false}};
             ll.Target = charting::ChartLabelTarget::ForLine(legLine);
             pass.Add(std::move(ll));
         }

@@ -32,7 +32,7 @@ struct FrameLabel {
     double Price = 0;
     int Digits = 0;
     int Count = 1;
-    QList<std::pair<QString, bool>> Rows;
+    QList<std::pair<QString, bool>> Rows;   // its expanded panel's rows, shown under the pointer from two on
     std::optional<charting::ChartLabelTarget> Target;
     std::optional<QList<charting::LabelRun>> Runs;
     std::optional<QList<QList<charting::LabelRun>>> RowRuns;
@@ -118,11 +118,7 @@ struct DynamicPass {
     bool Replaying = false;
     int NextBlock = 0;
 
-    void Add(FrameLabel l) {
-        if (l.Rows.isEmpty())
-            l.Rows = {{l.Text, false}};
-        Labels.append(std::move(l));
-    }
+    void Add(FrameLabel l) { Labels.append(std::move(l)); }
 };
 
 // Places the frame's trading labels: off-range ones become edge markers or summaries, the rest are stacked

@@ -216,9 +216,6 @@ void PositionLinesPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pas
             l.Kind = dragged ? QStringLiteral("DRAG ") + caption : caption;
             l.Price = *price;
             l.Digits = pos.Digits;
-            l.Rows = {{(pos.Ticket > 0 ? u'#' + QString::number(pos.Ticket) : SideOf(pos.IsBuy)) + QStringLiteral(" · ") +
-                           caption + QStringLiteral(" at ") + ChartPaints::Fmt(*price, pos.Digits),
-                       false}};
             l.Target = charting::ChartLabelTarget::ForLine(line);
             pass.Add(std::move(l));
         }

@@ -4,8 +4,8 @@
 // (the last close moves and every position's live P/L with it, as the terminal feeds them), a full re-render
 // after a zoom, and a crosshair move. Then the real window with the host item (offscreen, the basic render loop:
 // every phase but the paint ahead runs on this thread): a tick, a pointer move, a tick while the crosshair shows, and
-// a tick that rebuilds the static layer (the price range moves with it). The host paints a requested frame ahead: in
-// the turn of the event loop after the request this thread takes the frame from the logic, and a worker paints it
+// a tick that rebuilds the static layer (the price range moves with it). The host paints a requested frame ahead: when
+// this thread is about to idle after the request, it takes the frame from the logic, and a worker paints it
 // while Qt waits to start the frame. Its figure is the frame's work, "sync + render": from the update request that
 // starts the frame to the swap, split into polish (the logic hands over the frame, unless it was taken ahead), sync
 // (the host item places the layers painted ahead, or paints the frame through the renderer, and updates its nodes),

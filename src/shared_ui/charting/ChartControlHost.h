@@ -12,7 +12,7 @@ namespace ondel::chartui {
 // Joins a chart control to the host item that shows it: the control's state becomes each frame's input, a
 // painted frame's view and hit lists go back to the control as new lists, input events become the control's
 // pointer, wheel and key calls, and its requests (repaints, animation frames, capture, cursor) reach the item.
-// Everything runs on the UI thread: the frame is read in the turn after a request or in the item's polish step,
+// Everything runs on the UI thread: the frame is read when the thread is about to idle after a request, or in the item's polish step,
 // and the answer is delivered after the paint, so the control never sees a half-written frame. The paint reads
 // the control's model and callbacks (its range easing among them) on the item's worker while the UI thread runs no
 // event; a signal the control raises there reaches this object queued.

@@ -1,5 +1,6 @@
 #include "shared_ui/charting/ChartHostItem.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
@@ -241,12 +242,27 @@ void ChartHostItem::RequestFrame() {
     _frameWanted = true;
     polish();
     update();
-    // The frame is taken in the next turn of the event loop, never inside the caller's own call, after the events
-    // already waiting (a burst of requests makes one take).
-    if (!_aheadPosted && !_aheadInput && _aheadSafe && QThread::currentThread() == thread()) {
+    // The frame is taken when the UI thread is about to idle: never inside the caller's own call, after the events
+    // already waiting (a burst of requests makes one take), and not when the loop that ran them exits, since the
+    // code after it may change what the paint reads. A turn after those events waits for the loop to block again.
+    if (!_aheadPosted && !_idleTake && !_aheadInput && _aheadSafe && QThread::currentThread() == thread()) {
         _aheadPosted = true;
         QCoreApplication::postEvent(this, new QEvent(HostAheadTurn), Qt::LowEventPriority);
     }
+}
+
+bool ChartHostItem::event(QEvent* e) {
+    if (e->type() != HostAheadTurn)
+        return QQuickItem::event(e);
+    _aheadPosted = false;
+    if (!_idleTake)
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(thread()))
+            _idleTake = connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                disconnect(_idleTake);
+                _idleTake = {};
+                PaintAhead();
+            }, Qt::DirectConnection);
+    return true;
 }
 
 void ChartHostItem::RequestCrosshair() {
@@ -271,15 +287,6 @@ ChartRenderCounters ChartHostItem::Counters() const {
 qint64 ChartHostItem::Uploads() const {
     std::lock_guard lock(_mutex);
     return _uploads;
-}
-
-bool ChartHostItem::event(QEvent* e) {
-    if (e->type() == HostAheadTurn) {
-        _aheadPosted = false;
-        PaintAhead();
-        return true;
-    }
-    return QQuickItem::event(e);
 }
 
 bool ChartHostItem::eventFilter(QObject* watched, QEvent* e) {

@@ -44,8 +44,8 @@ struct ChartKeyInput {
 class ChartHostLogic {
 public:
     virtual ~ChartHostLogic() = default;
-    // The frame to paint now, for a control of `size`; called in the turn of the event loop after a frame was
-    // requested (the frame is then painted ahead), or just before the scene graph synchronises, whenever a frame or
+    // The frame to paint now, for a control of `size`; called when the UI thread is about to idle after a frame
+    // was requested (the frame is then painted ahead), or just before the scene graph synchronises, whenever a frame or
     // the crosshair was requested and not taken since. `frame` is false when only the crosshair will be painted: the
     // layers keep the last frame, so nothing that only they show may be consumed. The input's pointers and callbacks
     // are read by the paint on another thread, while the UI thread runs no event (see ChartHostItem).
@@ -66,7 +66,7 @@ public:
 // renderer's own image, and a tick marks its changed tiles for repainting instead of making textures of them. It
 // forwards pointer, wheel and key input to its logic.
 //
-// A frame is painted ahead: in the turn of the event loop after a request (one per burst of requests), the item takes
+// A frame is painted ahead: when the UI thread is about to idle after a request (one take per burst), the item takes
 // the frame from its logic and a worker thread paints it while Qt waits to start the frame; the sync step then only
 // places its layers. A request made after that take makes the frame taken and painted anew in the sync step (the
 // paint ahead was a warm start), so a frame always shows the latest state. While the worker paints, the UI thread
@@ -130,7 +130,7 @@ private:
     // Takes the frame (and the crosshair) into _pending, keeping the static rebuild of a frame taken and not painted.
     void TakePending(bool frame, bool cross);
     void FollowCountdown(const ChartFrameInput& in);
-    // The turn after a request: takes the frame and hands its paint to the worker.
+    // The UI thread is about to idle after a request: takes the frame and hands its paint to the worker.
     void PaintAhead();
     // Waits for the paint ahead, if one runs (any thread; on the UI thread the wait is counted).
     void JoinAhead();
@@ -152,7 +152,8 @@ private:
     // The paint ahead: the worker's job until joined (0: none), whether _pending is the input it paints, at which
     // size and scale, and Render's answer.
     quint64 _aheadJob = 0;
-    bool _aheadPosted = false;
+    bool _aheadPosted = false;           // the turn after a request is posted
+    QMetaObject::Connection _idleTake;   // from that turn to the UI thread's dispatcher, until it is about to idle
     bool _aheadFiltering = false;   // installed as the application's event filter
     bool _aheadInput = false;
     bool _aheadPainted = false;

@@ -3,12 +3,15 @@
 #include "shared/core/PriceRounding.h"
 #include "shared_ui/charting/ChartControlItem.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +273,9 @@ TEST_F(ChartWindow, PointerMovesRepaintOnlyTheCrosshairAndATickComposesOnce) {
 
 TEST_F(ChartWindow, AThemeSwitchRepaintsEveryLayer) {
     using ondel::theme::Palette;
+    // No countdown frame of its own: one taken ahead just after the switch paints the new palette, then the switch's.
+    chart().ShowCountdown = false;
+    Settle();
     const auto before = item->Counters();
     QSignalSpy painted(item, &ChartHostItem::FramePainted);
     Palette::Apply(Palette::Light());
@@ -362,7 +368,7 @@ TEST_F(ChartWindow, TicksOnAChartWithStudiesRebuildNoLayerUntilARangeIsLeft) {
     EXPECT_EQ(item->Counters().StaticRebuilds, ticked.StaticRebuilds + 1);
 }
 
-// A requested frame is taken in the next turn of the event loop and painted on a worker before the frame starts. The
+// A requested frame is taken when the UI thread is about to idle and painted on a worker before the frame starts. The
 // window then shows exactly what it shows when each frame is taken and painted in the sync step (a second window,
 // whose frames are taken in its polish step); a tick after the take (an event, which waits for the paint) is shown in
 // that same frame; and the window goes with a paint in flight.
@@ -411,14 +417,19 @@ TEST_F(ChartWindow, AFramePaintedAheadShowsWhatTheSyncStepPaints) {
 
     // The live bar reaches down and the plate moves far, then a little: tiles the first paint changed and the second
     // did not are shown too.
-    const qint64 before = item->Counters().AheadFrames;
+    const qint64 before = item->Counters().AheadFrames, builds = item->Counters().Builds;
     ASSERT_TRUE(paintOf(item, [&] {
         chart().ApplyTick(close - 0.0015, bucket, nullptr);
-        QCoreApplication::sendPostedEvents(item);   // the turn: the frame is taken and its paint starts
-        QMetaObject::invokeMethod(&chart(), [&] { chart().ApplyTick(close - 0.0014, bucket, nullptr); }, Qt::QueuedConnection);
-        QCoreApplication::sendPostedEvents(&chart());
+        // The thread idles (the frame is taken and its paint starts), then the next tick comes in an event.
+        QEventLoop idle;
+        QTimer::singleShot(1, &idle, [&] {
+            chart().ApplyTick(close - 0.0014, bucket, nullptr);
+            idle.quit();
+        });
+        idle.exec();
     }));
     EXPECT_EQ(item->Counters().AheadFrames, before) << "painted anew in the sync step";
+    EXPECT_EQ(item->Counters().Builds, builds + 2) << "painted ahead, then anew";
     ASSERT_TRUE(paintOf(syncItem, [&] {
         sync.ApplyTick(close - 0.0015, bucket, nullptr);
         sync.ApplyTick(close - 0.0014, bucket, nullptr);
@@ -427,7 +438,10 @@ TEST_F(ChartWindow, AFramePaintedAheadShowsWhatTheSyncStepPaints) {
     EXPECT_TRUE(shown(*window) == shown(syncWindow));
 
     chart().ApplyTick(close, bucket, nullptr);
+    // The turn after the request, then the thread is about to idle: the frame is taken and its paint starts, and the
+    // window goes meanwhile.
     QCoreApplication::sendPostedEvents(item);
+    emit QAbstractEventDispatcher::instance()->aboutToBlock();
     window.reset();
 }
 

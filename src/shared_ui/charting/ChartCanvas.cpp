@@ -153,6 +153,15 @@ inline __m128i CanvasInverseAlpha4(__m128i s) {
     ia = _mm_or_si128(ia, _mm_slli_epi32(ia, 8));
     return _mm_or_si128(ia, _mm_slli_epi32(ia, 16));
 }
+
+// Whether four pixels are all blank.
+inline bool CanvasBlank4(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF; }
+
+// Whether the sixteen pixels from `d` are all blank (the first tested alone, as most runs over pixels start there).
+inline bool CanvasBlank16(const quint32* d) {
+    const auto at = [d](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k)); };
+    return d[0] == 0 && CanvasBlank4(_mm_or_si128(_mm_or_si128(at(0), at(4)), _mm_or_si128(at(8), at(12))));
+}
 #endif
 
 // An image blended over as the raster engine blends one: d = s + d × (255 − alpha(s)) / 255, as it rounds (s opaque
@@ -164,7 +173,7 @@ inline void CanvasBlendOver(quint32* d, const quint32* s, int n) {
     const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
     for (; i + 4 <= n; i += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF)
+        if (CanvasBlank4(v))
             continue;
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, opaque), opaque)) == 0xFFFF) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), v);
@@ -1376,16 +1385,14 @@ inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
 #if defined(__SSE2__)
     const __m128i cv = _mm_set1_epi32(int(c)), iav = _mm_set1_epi32(int(ia * 0x01010101u));
     const auto at = [d](int k) { return reinterpret_cast<__m128i*>(d + k); };
-    const auto blank = [](__m128i t) { return _mm_movemask_epi8(_mm_cmpeq_epi32(t, _mm_setzero_si128())) == 0xFFFF; };
     const auto four = [&](int k) {
         const __m128i t = _mm_loadu_si128(at(k));
         // Over blank pixels the sum is the colour itself.
-        _mm_storeu_si128(at(k), blank(t) ? cv : _mm_add_epi32(cv, CanvasByteMul4(t, iav)));
+        _mm_storeu_si128(at(k), CanvasBlank4(t) ? cv : _mm_add_epi32(cv, CanvasByteMul4(t, iav)));
     };
     // Sixteen blank pixels at once (most of a line across the dynamic layer), else four at a time.
     for (; i + 16 <= n; i += 16) {
-        if (d[i] == 0 && blank(_mm_or_si128(_mm_or_si128(_mm_loadu_si128(at(i)), _mm_loadu_si128(at(i + 4))),
-                               _mm_or_si128(_mm_loadu_si128(at(i + 8)), _mm_loadu_si128(at(i + 12)))))) {
+        if (CanvasBlank16(d + i)) {
             for (int k = 0; k < 16; k += 4)
                 _mm_storeu_si128(at(i + k), cv);
             continue;
@@ -1421,7 +1428,6 @@ inline void CanvasBlendDashedSpan(quint32* d, int n, quint32 c, int phase, int o
         };
         const auto at = [d](int k) { return reinterpret_cast<__m128i*>(d + k); };
         const auto maskAt = [&](int ph) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + ph)); };
-        const auto blank = [&](__m128i px) { return _mm_movemask_epi8(_mm_cmpeq_epi32(px, zero)) == 0xFFFF; };
         // Four pixels from d + k, where the pattern stands at ph.
         const auto four = [&](int k, int ph) {
             const __m128i mask = maskAt(ph);
@@ -1429,7 +1435,7 @@ inline void CanvasBlendDashedSpan(quint32* d, int n, quint32 c, int phase, int o
                 return;
             const __m128i px = _mm_loadu_si128(at(k));
             // Over blank pixels the blend is the colour itself (most of a line across the dynamic layer).
-            if (blank(px)) {
+            if (CanvasBlank4(px)) {
                 _mm_storeu_si128(at(k), _mm_and_si128(mask, colour));
                 return;
             }
@@ -1438,8 +1444,7 @@ inline void CanvasBlendDashedSpan(quint32* d, int n, quint32 c, int phase, int o
             _mm_storeu_si128(at(k), _mm_or_si128(_mm_and_si128(mask, blended), _mm_andnot_si128(mask, px)));
         };
         for (; i + 16 <= n; i += 16) {
-            if (d[i] == 0 && blank(_mm_or_si128(_mm_or_si128(_mm_loadu_si128(at(i)), _mm_loadu_si128(at(i + 4))),
-                                   _mm_or_si128(_mm_loadu_si128(at(i + 8)), _mm_loadu_si128(at(i + 12)))))) {
+            if (CanvasBlank16(d + i)) {
                 for (int k = 0; k < 16; k += 4)
                     _mm_storeu_si128(at(i + k), _mm_and_si128(maskAt(phase + k), colour));
             } else {

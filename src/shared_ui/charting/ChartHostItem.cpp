@@ -1,4 +1,5 @@
 #include "shared_ui/charting/ChartHostItem.h"
+#include "shared_ui/charting/ChartJobThread.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -13,13 +14,10 @@
 #include <QThread>
 
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -97,59 +95,17 @@ bool HostTileOpaque(const QImage& image, const QRect& t) {
     return true;
 }
 
-// The thread that paints the frames of every host item ahead, one job at a time in the order handed over (a host
-// waits only for its own job, and those before it). Each job uses one host's renderer, which nothing else uses until
-// the host has waited for it; the renderer's per-thread state (its static-layer worker, the canvas's memos and
-// sprites) is this thread's, used by one job at a time, as the UI thread's serves every chart it paints. Kept for the
-// life of the process: it sleeps when idle.
-class HostAheadWorker {
-public:
-    static HostAheadWorker& Shared() {
-        static auto* worker = new HostAheadWorker;
-        return *worker;
-    }
-    HostAheadWorker(const HostAheadWorker&) = delete;
-    HostAheadWorker& operator=(const HostAheadWorker&) = delete;
+// A dynamic tile's key: its top left corner.
+quint64 HostTileKey(const QRect& t) { return (quint64(quint32(t.x())) << 32) | quint32(t.y()); }
 
-    // The job's number, for Wait.
-    quint64 Start(std::function<void()> job) {
-        quint64 id = 0;
-        {
-            std::lock_guard lock(_m);
-            _jobs.push_back(std::move(job));
-            id = ++_started;
-        }
-        _wake.notify_all();
-        return id;
-    }
-    // Returns once job `id` has run, with everything it wrote seen here.
-    void Wait(quint64 id) {
-        std::unique_lock lock(_m);
-        _wake.wait(lock, [&] { return _finished >= id; });
-    }
-
-private:
-    HostAheadWorker() : _thread([this] { Run(); }) { _thread.detach(); }
-    void Run() {
-        std::unique_lock lock(_m);
-        for (;;) {
-            _wake.wait(lock, [this] { return !_jobs.empty(); });
-            const std::function<void()> job = std::move(_jobs.front());
-            _jobs.pop_front();
-            lock.unlock();
-            job();
-            lock.lock();
-            ++_finished;
-            _wake.notify_all();
-        }
-    }
-
-    std::mutex _m;
-    std::condition_variable _wake;
-    std::deque<std::function<void()>> _jobs;
-    quint64 _started = 0, _finished = 0;
-    std::thread _thread;   // last: starts once the rest is made
-};
+// The thread that paints the frames of every host item ahead (a host waits only for its own job, and those before it).
+// Each job uses one host's renderer, which nothing else uses until the host has waited for it; the renderer's
+// per-thread state (its static-layer worker, the canvas's memos and sprites) is this thread's, used by one job at a
+// time, as the UI thread's serves every chart it paints. Kept for the life of the process.
+ChartJobThread& HostAheadWorker() {
+    static auto* worker = new ChartJobThread;
+    return *worker;
+}
 
 const QEvent::Type HostAheadTurn = QEvent::Type(QEvent::registerEventType());
 
@@ -328,7 +284,7 @@ void ChartHostItem::PaintAhead() {
             app->installEventFilter(this);
         _aheadFiltering = true;
     }
-    _aheadJob = HostAheadWorker::Shared().Start([this, in = _pending.get(), size = _aheadSize, dpr = _aheadDpr] {
+    _aheadJob = HostAheadWorker().Start([this, in = _pending.get(), size = _aheadSize, dpr = _aheadDpr] {
         _aheadPainted = _renderer.Render(*in, size, dpr);
     });
 }
@@ -338,7 +294,7 @@ void ChartHostItem::JoinAhead() {
     if (_aheadJob) {
         QElapsedTimer waited;
         waited.start();
-        HostAheadWorker::Shared().Wait(_aheadJob);
+        HostAheadWorker().Wait(_aheadJob);
         _aheadJob = 0;
         if (ui)
             _aheadWaitNs += waited.nsecsElapsed();
@@ -362,9 +318,9 @@ void ChartHostItem::NoteUnplaced() {
     const ChartLayer& dyn = _renderer.DynamicLayer();
     QSet<quint64> have;
     for (const QRect& t : std::as_const(_unplacedDirty))
-        have.insert((quint64(quint32(t.x())) << 32) | quint32(t.y()));
+        have.insert(HostTileKey(t));
     for (const QRect& t : dyn.Dirty)
-        if (!have.contains((quint64(quint32(t.x())) << 32) | quint32(t.y())))
+        if (!have.contains(HostTileKey(t)))
             _unplacedDirty.append(t);
     _unplacedWhole = _unplacedWhole || dyn.Whole;
     _unplaced = true;
@@ -511,7 +467,6 @@ void ChartHostItem::PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint
     const ChartLayer& dyn = _renderer.DynamicLayer();
     const QRectF whole(0, 0, stat.Image.width() / dpr, stat.Image.height() / dpr);
     const auto tileRect = [dpr](const QRect& t) { return QRectF(t.x() / dpr, t.y() / dpr, t.width() / dpr, t.height() / dpr); };
-    const auto tileKey = [](const QRect& t) { return (quint64(quint32(t.x())) << 32) | quint32(t.y()); };
     const auto place = [&](HostTextureNode* node, const QImage& image, const QRectF& rect) {
         ++uploads;
         node->setTexture(win->createTextureFromImage(image));
@@ -546,7 +501,7 @@ void ChartHostItem::PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint
             nodes.Tiles.clear();
         }
         for (const QRect& t : all ? _renderer.DynamicTiles() : dirty) {
-            const quint64 key = tileKey(t);
+            const quint64 key = HostTileKey(t);
             HostTextureNode* node = nodes.Tiles.value(key);
             // A tile that holds nothing any more is dropped rather than uploaded empty.
             if (HostTileEmpty(dyn.Image, t)) {
@@ -619,7 +574,7 @@ void ChartHostItem::PlaceLayers(Nodes& nodes, QQuickWindow* win, qreal dpr, qint
     std::optional<QPainter> painter;
     for (const QRect& t : dirty) {
         ++uploads;
-        const quint64 key = tileKey(t);
+        const quint64 key = HostTileKey(t);
         const auto it = nodes.Marks.find(key);
         int slot = it != nodes.Marks.end() ? it->Slot : -1;
         bool patched = false;

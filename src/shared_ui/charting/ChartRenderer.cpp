@@ -4,6 +4,7 @@
 #include "shared_ui/Theme.h"
 #include "shared_ui/charting/ChartCanvas.h"
 #include "shared_ui/charting/ChartFrame.h"
+#include "shared_ui/charting/ChartJobThread.h"
 #include "shared_ui/charting/ChartPaints.h"
 #include "shared_ui/charting/CrosshairPainter.h"
 #include "shared_ui/charting/DrawingsPainter.h"
@@ -17,11 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 namespace ondel::chartui {
 
@@ -96,65 +94,11 @@ bool TakeChangedTile(const QImage& now, QImage& shown, const QRect& t) {
 }
 
 // The thread that paints the static layers of the charts one rendering thread (a window's) renders, one job at a
-// time, kept while that thread lives. Standard locks, which thread checkers see, hand each job over and back.
-class ChartStaticWorker {
-public:
-    ChartStaticWorker() : _thread([this] { Run(); }) {}
-    ~ChartStaticWorker() {
-        {
-            std::lock_guard lock(_m);
-            _stop = true;
-        }
-        _wake.notify_all();
-        _thread.join();
-    }
-    ChartStaticWorker(const ChartStaticWorker&) = delete;
-    ChartStaticWorker& operator=(const ChartStaticWorker&) = delete;
-
-    // Runs `job` there; every Start is followed by a Wait before the next.
-    void Start(std::function<void()> job) {
-        {
-            std::lock_guard lock(_m);
-            _job = std::move(job);
-            _done = false;
-        }
-        _wake.notify_all();
-    }
-    // Returns once the job has run, with everything it wrote seen here.
-    void Wait() {
-        std::unique_lock lock(_m);
-        _wake.wait(lock, [this] { return _done; });
-    }
-
-    static ChartStaticWorker& OfThisThread() {
-        thread_local ChartStaticWorker worker;
-        return worker;
-    }
-
-private:
-    void Run() {
-        std::unique_lock lock(_m);
-        for (;;) {
-            _wake.wait(lock, [this] { return _stop || _job; });
-            if (!_job)
-                return;
-            const std::function<void()> job = std::move(_job);
-            _job = nullptr;
-            lock.unlock();
-            job();
-            lock.lock();
-            _done = true;
-            _wake.notify_all();
-        }
-    }
-
-    std::mutex _m;
-    std::condition_variable _wake;
-    std::function<void()> _job;
-    bool _done = true;
-    bool _stop = false;
-    std::thread _thread;   // last: starts once the rest is made
-};
+// time, kept while that thread lives.
+ChartJobThread& StaticWorkerOfThisThread() {
+    thread_local ChartJobThread worker;
+    return worker;
+}
 
 // What the dynamic pass reads of the static layer's answer, known before that layer is painted: the volume
 // overlay's high and each sub-pane's rows and range, as StaticLayerPainter finds them.
@@ -343,6 +287,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     const bool parallel = rebuild && _parallel && !in.HoverTrade;
     std::optional<ChartCanvas::SpriteLoan> loan;
     bool drawingsThere = false;
+    quint64 staticJob = 0;
     const qint64 dynamicBefore = _counters.DynamicNs;
     if (rebuild) {
         const ChartFrameView view = ViewOf(in, size, in.EasedRange);
@@ -394,7 +339,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
                 }
             }
             loan.emplace();
-            ChartStaticWorker::OfThisThread().Start([this, &loan, job] {
+            staticJob = StaticWorkerOfThisThread().Start([this, &loan, job] {
                     const ChartCanvas::SpriteBorrow borrow(*loan);
                     QElapsedTimer spent;
                     spent.start();
@@ -644,7 +589,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
 
     if (parallel) {
         _lastDynamicBesideNs = _counters.DynamicNs - dynamicBefore;
-        ChartStaticWorker::OfThisThread().Wait();
+        StaticWorkerOfThisThread().Wait(staticJob);
         loan.reset();
         _lastStaticThereNs = _staticJobNs - (drawingsThere ? _drawingsJobNs : 0);
         _counters.StaticNs += _lastStaticThereNs;

@@ -1,49 +1,18 @@
 #include "shared_ui/ThemeTokens.h"
 
+#include "shared/theme/ThemeColours.h"
+
 #include <QCoreApplication>
 
+#include <span>
 #include <vector>
 
 namespace ondel::ui {
 namespace {
 
-struct ColourEntry {
-    const char* Key;
-    quint32 Dark;
-    quint32 Light;
-};
+using ColourEntry = theme::ThemeColour;
 
-const std::vector<ColourEntry>& Colours() {
-    static const std::vector<ColourEntry> table = {
-        {"ColBg", 0xFF0A0C10, 0xFFF7F9FC},
-        {"ColP0", 0xFF0D1015, 0xFFFFFFFF},
-        {"ColP1", 0xFF12151B, 0xFFF2F5F9},
-        {"ColP2", 0xFF171B22, 0xFFE9EDF3},
-        {"ColLine", 0xFF1E232C, 0xFFD6DCE5},
-        {"ColLine2", 0xFF171B22, 0xFFE3E8EF},
-        {"ColRowLine", 0xFF2F3643, 0xFFC3CBD6},
-        {"ColColLine", 0xFF2A303B, 0xFFCDD4DE},
-        {"ColTxt", 0xFFD7DCE3, 0xFF1B2230},
-        {"ColMut", 0xFF7C8593, 0xFF5A6474},
-        {"ColDim", 0xFF737F92, 0xFF69707E},
-        {"ColStale", 0xFF8B93A1, 0xFF6B7587},
-        {"ColAccent", 0xFFF26A1B, 0xFFE8560F},
-        {"ColAccent2", 0xFFFF9A4D, 0xFFF08A3E},
-        {"ColAmber", 0xFFF5A623, 0xFF0F1420},
-        {"ColAccentFill", 0xFFF5A623, 0xFFE8560F},
-        {"ColUp", 0xFF4A7DD6, 0xFF2F6BD8},
-        {"ColOk", 0xFF3DCC7E, 0xFF0E8140},
-        {"ColCandleUp", 0xFF3DCC7E, 0xFF12A150},
-        {"ColDown", 0xFFC84A4A, 0xFFC84A4A},
-        {"ColHdr", 0xFFE8863A, 0xFF1B2230},
-        {"ColGrid", 0xFF141922, 0xFFEAEEF3},
-        {"ColChartPlaceholder", 0xFF161B24, 0xFFF2F4F7},
-        {"ColBlue", 0xFF5B9CFF, 0xFF2F6FE0},
-        {"ColPdh", 0xFF16C784, 0xFF0E9F6E},
-        {"ColPdl", 0xFFEA3943, 0xFFD9303C},
-    };
-    return table;
-}
+std::span<const ColourEntry> Colours() { return theme::ThemeColours::All(); }
 
 // A brush recipe per variant: a colour key, a fixed colour, or two gradient stops (keys or fixed).
 struct Side {
@@ -202,12 +171,7 @@ const std::vector<SizeEntry> kSizes = {
     {"ColTicket", 268}, {"RowBottomDock", 232}, {"Hair", 1},
 };
 
-const ColourEntry* FindColour(const QString& key) {
-    for (const auto& c : Colours())
-        if (key == QLatin1String(c.Key))
-            return &c;
-    return nullptr;
-}
+const ColourEntry* FindColour(const QString& key) { return theme::ThemeColours::Find(key.toLatin1().constData()); }
 
 const BrushEntry* FindBrush(const QString& key) {
     static const QHash<QString, const BrushEntry*> index = [] {

@@ -1,5 +1,7 @@
 #include "shared/theme/Palette.h"
 
+#include "shared/theme/ThemeColours.h"
+
 #include <array>
 #include <atomic>
 #include <map>
@@ -9,40 +11,106 @@
 namespace ondel::theme {
 namespace {
 
-Palette Make(const char* name, std::array<quint32, 23> v) {
+// The terminal's palettes read the theme colours by name, so painting code and the views share one table.
+Palette FromThemeColours(const char* name, bool dark) {
+    const auto c = [dark](const char* key) { return ThemeColours::Of(key, dark); };
     Palette p;
     p.Name = QString::fromLatin1(name);
-    p.Bg = v[0]; p.P0 = v[1]; p.P1 = v[2]; p.P2 = v[3]; p.Line = v[4]; p.Line2 = v[5]; p.Txt = v[6];
-    p.Mut = v[7]; p.Dim = v[8]; p.Accent = v[9]; p.Accent2 = v[10]; p.Amber = v[11]; p.Up = v[12];
-    p.Down = v[13]; p.Hdr = v[14]; p.Grid = v[15]; p.ChartPlaceholder = v[16]; p.Blue = v[17]; p.Pdh = v[18];
-    p.Pdl = v[19]; p.AccentFill = v[20]; p.Ok = v[21]; p.CandleUp = v[22];
+    p.Bg = c("ColBg");
+    p.P0 = c("ColP0");
+    p.P1 = c("ColP1");
+    p.P2 = c("ColP2");
+    p.Line = c("ColLine");
+    p.Line2 = c("ColLine2");
+    p.Txt = c("ColTxt");
+    p.Mut = c("ColMut");
+    p.Dim = c("ColDim");
+    p.Accent = c("ColAccent");
+    p.Accent2 = c("ColAccent2");
+    p.Amber = c("ColAmber");
+    p.Up = c("ColUp");
+    p.Down = c("ColDown");
+    p.Hdr = c("ColHdr");
+    p.Grid = c("ColGrid");
+    p.ChartPlaceholder = c("ColChartPlaceholder");
+    p.Blue = c("ColBlue");
+    p.Pdh = c("ColPdh");
+    p.Pdl = c("ColPdl");
+    p.AccentFill = c("ColAccentFill");
+    p.Ok = c("ColOk");
+    p.CandleUp = c("ColCandleUp");
     return p;
 }
 
-Palette::Ptr BuiltDark() {
-    return std::make_shared<const Palette>(Make("dark", {
-        0xFF0A0C10, 0xFF0D1015, 0xFF12151B, 0xFF171B22, 0xFF1E232C, 0xFF171B22, 0xFFD7DCE3, 0xFF7C8593,
-        0xFF737F92, 0xFFF26A1B, 0xFFFF9A4D, 0xFFF5A623, 0xFF4A7DD6, 0xFFC84A4A, 0xFFE8863A, 0xFF141922,
-        0xFF161B24, 0xFF5B9CFF, 0xFF16C784, 0xFFEA3943, 0xFFF5A623, 0xFF3DCC7E, 0xFF3DCC7E}));
+Palette::Ptr BuiltDark() { return std::make_shared<const Palette>(FromThemeColours("dark", true)); }
+Palette::Ptr BuiltLight() { return std::make_shared<const Palette>(FromThemeColours("light", false)); }
+
+// The back office's palettes, from its own tokens; the chart levels are the terminal's.
+Palette::Ptr BuiltBackofficeDark() {
+    namespace T = BackofficeTokens;
+    Palette p;
+    p.Name = QStringLiteral("bo-dark");
+    p.Bg = T::Bg;
+    p.P0 = T::P0;
+    p.P1 = T::P1;
+    p.P2 = T::P2;
+    p.Line = T::Line;
+    p.Line2 = T::Line2;
+    p.Txt = T::Txt;
+    p.Mut = T::Mut;
+    p.Dim = T::Dim;
+    p.Accent = T::Accent;
+    p.Accent2 = T::Accent2;
+    p.Amber = T::Amber;
+    p.Up = T::Up;
+    p.Down = T::Down;
+    p.Hdr = T::Accent;
+    p.Grid = T::Grid;
+    p.ChartPlaceholder = T::P1;
+    p.Blue = T::Blue;
+    p.Pdh = ThemeColours::Of("ColPdh", true);
+    p.Pdl = ThemeColours::Of("ColPdl", true);
+    p.AccentFill = T::Accent;
+    p.Ok = T::Ok;
+    p.CandleUp = T::Ok;
+    return std::make_shared<const Palette>(p);
 }
-Palette::Ptr BuiltLight() {
-    return std::make_shared<const Palette>(Make("light", {
-        0xFFF7F9FC, 0xFFFFFFFF, 0xFFF2F5F9, 0xFFE9EDF3, 0xFFD6DCE5, 0xFFE3E8EF, 0xFF1B2230, 0xFF5A6474,
-        0xFF69707E, 0xFFE8560F, 0xFFF08A3E, 0xFF0F1420, 0xFF2F6BD8, 0xFFC84A4A, 0xFF1B2230, 0xFFEAEEF3,
-        0xFFF2F4F7, 0xFF2F6FE0, 0xFF0E9F6E, 0xFFD9303C, 0xFFE8560F, 0xFF0E8140, 0xFF12A150}));
+
+Palette::Ptr BuiltBackofficeLight() {
+    namespace T = BackofficeTokens;
+    Palette p;
+    p.Name = QStringLiteral("bo-light");
+    p.Bg = T::LightBg;
+    p.P0 = T::LightP0;
+    p.P1 = T::LightP1;
+    p.P2 = T::LightP2;
+    p.Line = T::LightLine;
+    p.Line2 = T::LightLine2;
+    p.Txt = T::LightTxt;
+    p.Mut = T::LightMut;
+    p.Dim = T::LightDim;
+    p.Accent = T::LightAccent;
+    p.Accent2 = T::LightAccent2;
+    p.Amber = T::LightAmber;
+    p.Up = T::LightUp;
+    p.Down = T::Down;
+    p.Hdr = T::LightTxt;
+    p.Grid = T::LightGrid;
+    p.ChartPlaceholder = T::LightBg;
+    p.Blue = T::LightBlue;
+    p.Pdh = ThemeColours::Of("ColPdh", false);
+    p.Pdl = ThemeColours::Of("ColPdl", false);
+    p.AccentFill = T::LightAccent;
+    p.Ok = T::LightOk;
+    p.CandleUp = T::LightOk;
+    return std::make_shared<const Palette>(p);
 }
 
 struct State {
     std::atomic<Palette::Ptr> Dark{BuiltDark()};
     std::atomic<Palette::Ptr> Light{BuiltLight()};
-    const Palette::Ptr BackofficeDark = std::make_shared<const Palette>(Make("bo-dark", {
-        0xFF0A0C0F, 0xFF0C0E12, 0xFF0F1217, 0xFF141920, 0xFF1E232A, 0xFF171B21, 0xFFD2D7DE, 0xFF7E8794,
-        0xFF565E6A, 0xFFE8772E, 0xFFF08A47, 0xFFF0B429, 0xFF4A7DD6, 0xFFC84A4A, 0xFFE8772E, 0xFF12161B,
-        0xFF0F1217, 0xFF4F8DFF, 0xFF16C784, 0xFFEA3943, 0xFFE8772E, 0xFF39C879, 0xFF39C879}));
-    const Palette::Ptr BackofficeLight = std::make_shared<const Palette>(Make("bo-light", {
-        0xFFF4F5F7, 0xFFFFFFFF, 0xFFFBFCFD, 0xFFEEF0F3, 0xFFE1E4E8, 0xFFECEEF1, 0xFF1B1F26, 0xFF5C6570,
-        0xFF7D8691, 0xFFE8772E, 0xFFF08A47, 0xFFB7791F, 0xFF2F6BD8, 0xFFC84A4A, 0xFF1B1F26, 0xFFEAEDF0,
-        0xFFF4F5F7, 0xFF2F6FE0, 0xFF0E9F6E, 0xFFD9303C, 0xFFE8772E, 0xFF1F9E5A, 0xFF1F9E5A}));
+    const Palette::Ptr BackofficeDark = BuiltBackofficeDark();
+    const Palette::Ptr BackofficeLight = BuiltBackofficeLight();
     std::atomic<Palette::Ptr> Current{Dark.load()};
     std::mutex HandlersLock;
     std::map<int, std::function<void(const Palette::Ptr&)>> Handlers;

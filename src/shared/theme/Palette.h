@@ -96,26 +96,15 @@ inline constexpr quint32 Bg = 0xFF0A0C0F, P0 = 0xFF0C0E12, P1 = 0xFF0F1217, P2 =
                          LineStrong = 0xFF2B323B, Line2 = 0xFF171B21, Txt = 0xFFD2D7DE, Mut = 0xFF7E8794,
                          Dim = 0xFF565E6A, Accent = 0xFFE8772E, Accent2 = 0xFFF08A47, AccentDim = 0x14E8772E,
                          Up = 0xFF4A7DD6, Down = 0xFFC84A4A, Ok = 0xFF39C879, UpDim = 0x1A4A7DD6, OkDim = 0x1A39C879,
-                         DownDim = 0x1AC84A4A, Amber = 0xFFF0B429, Blue = 0xFF4F8DFF, OnAccent = 0xFF0A0C0F;
+                         DownDim = 0x1AC84A4A, Amber = 0xFFF0B429, Blue = 0xFF4F8DFF, OnAccent = 0xFF0A0C0F,
+                         Grid = 0xFF12161B;
 inline constexpr quint32 LightBg = 0xFFF4F5F7, LightP0 = 0xFFFFFFFF, LightP1 = 0xFFFBFCFD, LightP2 = 0xFFEEF0F3,
                          LightLine = 0xFFE1E4E8, LightLine2 = 0xFFECEEF1, LightLineStrong = 0xFFC9CED6,
                          LightTxt = 0xFF1B1F26, LightMut = 0xFF5C6570, LightDim = 0xFF7D8691, LightUp = 0xFF2F6BD8,
                          LightOk = 0xFF1F9E5A, LightAccent = 0xFFE8772E, LightAccent2 = 0xFFF08A47,
-                         LightAmber = 0xFFB7791F, LightBlue = 0xFF2F6FE0;
+                         LightAmber = 0xFFB7791F, LightBlue = 0xFF2F6FE0, LightGrid = 0xFFEAEDF0;
 inline constexpr double CommandBarHeight = 30, FKeyBarHeight = 22, NavWidth = 176, NavRowHeight = 22,
                         TableHeaderHeight = 20, TableRowHeight = 21, PanelHeaderHeight = 22;
 }  // namespace BackofficeTokens
-
-// The dark token values repeated for code.
-namespace Tokens {
-inline constexpr quint32 Bg = 0xFF0A0C10, P0 = 0xFF0D1015, P1 = 0xFF12151B, P2 = 0xFF171B22, Line = 0xFF1E232C,
-                         Line2 = 0xFF171B22, Txt = 0xFFD7DCE3, Mut = 0xFF7C8593, Dim = 0xFF737F92,
-                         Accent = 0xFFF26A1B, Accent2 = 0xFFFF9A4D, Amber = 0xFFF5A623, Up = 0xFF4A7DD6,
-                         Down = 0xFFC84A4A, Ok = 0xFF3DCC7E, CandleUp = 0xFF3DCC7E, Hdr = 0xFFE8863A,
-                         Grid = 0xFF141922, Blue = 0xFF5B9CFF, Pdh = 0xFF16C784, Pdl = 0xFFEA3943;
-inline constexpr const char* FontMonoFamily = "IBM Plex Mono";
-inline constexpr double RowCommand = 26, RowTape = 22, RowStatus = 26, ColMarketWatch = 330, ColTicket = 268,
-                        RowBottomDock = 232, Hairline = 1;
-}  // namespace Tokens
 
 }  // namespace ondel::theme

@@ -145,6 +145,11 @@ TEST(PositionTotalsTest, FloatingPnlIsSummedExactlyAndRoundedOnceInTheStripAndTh
     const auto pnl = std::find_if(preview.cbegin(), preview.cend(), [](const ImpactRow& r) { return r.Label == u"Floating P/L now"; });
     ASSERT_NE(pnl, preview.cend());
     EXPECT_EQ(pnl->Value, QStringLiteral("10.02 USD"));
+    // Swaps too: ten of 0.10 are 1, not 0.9999999999999999.
+    QList<ManagePosition> swaps(10, TotalsRow("EURUSD", "BUY", 1, 1.1));
+    for (ManagePosition& p : swaps)
+        p.Swap = 0.1;
+    EXPECT_EQ(PositionTotals::Of(swaps).Swap, 1.0);
     // A loss keeps the true minus after the exact sum.
     EXPECT_EQ(trading::CurrencyTotals::Of(QList<double>{-0.005, -0.01}, [](double) { return QStringLiteral("EUR"); },
                                           [](double v) { return std::optional<double>(v); })

@@ -145,6 +145,7 @@ MoneyChange OpsAnswers::Money(const Result<Json>& r, const QString& afterKey, co
             m.After = after.String();
         else if (const JsonElement second = fallbackKey.isEmpty() ? JsonElement() : a[fallbackKey]; second.IsString())
             m.After = second.String();
+        m.RequestId = OpsText(a, "requestId");
     }
     m.Pending = Pending(r);
     return m;

@@ -23,10 +23,12 @@ struct AccountCreated {
     bool operator==(const AccountCreated&) const = default;
 };
 
-// A balance or credit adjustment: the amount after it (as the server wrote it) and whether it waits for approval.
+// A balance or credit adjustment: the amount after it (as the server wrote it), whether it waits for approval and,
+// when it does, the request that holds it.
 struct MoneyChange {
     QString After;
     bool Pending = false;
+    QString RequestId;
 
     bool operator==(const MoneyChange&) const = default;
 };

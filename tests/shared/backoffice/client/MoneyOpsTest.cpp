@@ -140,7 +140,7 @@ TEST_F(MoneyOpsTest, EveryClientMoneyOperationSendsItsRequestAndReadsItsAnswer) 
              EXPECT_TRUE(card->MaxAmount.isEmpty());
          }},
         {"POST", "/api/manage/accounts/5001/adjust-balance", R"({"amount":"600.00","note":"goodwill"})", [&] {
-             const auto r = Await(o.AdjustBalanceAsync("5001", 600, "goodwill"));
+             const auto r = Await(o.AdjustBalanceAsync("5001", "600", "USD", "goodwill"));
              ASSERT_TRUE(r.Value().Pending);
          }},
         {"GET", "/api/manage/balance-adjustment-requests", "", [&] {
@@ -196,7 +196,7 @@ TEST_F(MoneyOpsTest, AWithdrawalInDualModeIsCompletedOnlyByAnotherStaffMemberAnd
     EXPECT_EQ(backoffice::StaffFundsError::From(kyc.Status(), kyc.ErrorBody(), kyc.Error()).Code, QStringLiteral("KYC_REQUIRED"));
 
     // A large balance adjustment: its requester cannot approve it, another admin applies it once.
-    ASSERT_TRUE(Await(first.Office->AdjustBalanceAsync("5001", 700, "correction")).Value().Pending);
+    ASSERT_TRUE(Await(first.Office->AdjustBalanceAsync("5001", "700", "USD", "correction")).Value().Pending);
     const QString bar = Await(first.Office->FetchBalanceAdjustmentRequestsAsync(false)).Value()[0].Id;
     EXPECT_EQ(Await(first.Office->ReviewBalanceAdjustmentAsync(bar, true, "")).Status(), 403);
     EXPECT_TRUE(Await(second.Office->ReviewBalanceAdjustmentAsync(bar, true, "checked")).Ok());
@@ -389,7 +389,7 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "5001"), before + 7);
 
     // So does a review of a balance adjustment; its own requester is refused in words.
-    ASSERT_TRUE(Await(c.Office->AdjustBalanceAsync("5001", 900, "once")).Value().Pending);
+    ASSERT_TRUE(Await(c.Office->AdjustBalanceAsync("5001", "900", "USD", "once")).Value().Pending);
     const QString bar = Await(c.Office->FetchBalanceAdjustmentRequestsAsync(false)).Value()[0].Id;
     const MoneyRun own = Await(MoneyDecisions::ReviewAsync(*c.Office, once, bar, true, ""));
     EXPECT_EQ(own.Outcome, MoneyRun::Kind::Refused);

@@ -400,6 +400,80 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "5001"), before + 907);
 }
 
+// A balance or credit button: the typed amount is refused locally or booked as typed, one send per account and kind,
+// and a lost answer is settled from the ledger, the account's credit or the approval queue, never by sending again.
+TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) {
+    using backoffice::AdjustOnce;
+    using backoffice::MoneyDecisions;
+    using backoffice::MoneyRun;
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7301","owner":"cli-adjust","balance":100})"), 200);
+    AdjustOnce once;
+    const auto adjust = [&](const char* kind, const char* amount, const char* note) {
+        return MoneyDecisions::AdjustAsync(*c.Office, once, "7301", QLatin1String(kind), QLatin1String(amount), "USD", QLatin1String(note));
+    };
+    const auto sends = [](const char* suffix) {
+        int n = 0;
+        for (const auto& r : broker->Requests())
+            n += r.Method == u"POST" && r.Target.endsWith(QLatin1String(suffix)) ? 1 : 0;
+        return n;
+    };
+    const auto account = [&] {
+        for (const auto& a : Await(c.Office->FetchManageAccountsAsync()).Value())
+            if (a.AccountNumber == u"7301")
+                return a;
+        ADD_FAILURE() << "no account 7301";
+        return backoffice::ManageAccount{};
+    };
+
+    // More decimals than a dollar has: refused in words, nothing asked or sent.
+    broker->ClearRequests();
+    const MoneyRun fine = Await(adjust("CREDIT", "12.345", "bonus"));
+    EXPECT_EQ(fine, (MoneyRun{MoneyRun::Kind::Refused, {}, QStringLiteral("An amount in USD has at most 2 decimals."), {}}));
+    EXPECT_TRUE(broker->Requests().isEmpty());
+    EXPECT_EQ(Await(adjust("CREDIT", "12.34", "bonus")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(core::ExactDecimal::FromDouble(account().Credit), core::ExactDecimal::Parse(u"12.34"));
+
+    // The answer is lost after the server booked it: a second press meanwhile sends nothing, the ledger shows it once.
+    broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
+    broker->ClearRequests();
+    QCoro::Task<MoneyRun> pressed = adjust("ADJUSTMENT", "25.5", "fee refund");
+    EXPECT_TRUE(once.Busy("7301", "ADJUSTMENT"));
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")).Outcome, MoneyRun::Kind::Busy);
+    EXPECT_EQ(Await(std::move(pressed)), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(sends("/adjust-balance"), 1);
+    EXPECT_DOUBLE_EQ(account().Balance, 125.5);
+
+    // Lost before the server did anything: the account does not show it, so the next press sends it, once.
+    broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"before"})");
+    broker->ClearRequests();
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "4.50", "fee refund")).Outcome, MoneyRun::Kind::Unknown);
+    EXPECT_DOUBLE_EQ(account().Balance, 125.5);
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "4.50", "fee refund")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(sends("/adjust-balance"), 2);
+    EXPECT_DOUBLE_EQ(account().Balance, 130);
+
+    // A credit whose answer is lost is read from the account's credit; a large change from the queue that holds it.
+    broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/credit","method":"POST","drop":"after"})");
+    EXPECT_EQ(Await(adjust("CREDIT", "0.66", "bonus")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(core::ExactDecimal::FromDouble(account().Credit), core::ExactDecimal::Parse(u"13"));
+    broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
+    broker->ClearRequests();
+    const MoneyRun held = Await(adjust("ADJUSTMENT", "600", "correction"));
+    EXPECT_EQ(held.Outcome, MoneyRun::Kind::Done) << held.Error.toStdString();
+    EXPECT_EQ(held.Status, QStringLiteral("PENDING"));
+    const auto queue = Await(c.Office->FetchBalanceAdjustmentRequestsAsync(false));
+    ASSERT_TRUE(queue.Ok());
+    ASSERT_FALSE(queue.Value().isEmpty());
+    EXPECT_EQ(held.RequestId, queue.Value()[0].Id);
+    EXPECT_EQ(sends("/adjust-balance"), 1);
+    EXPECT_DOUBLE_EQ(account().Balance, 130);
+    // An answered one names its request too.
+    const MoneyRun answered = Await(adjust("ADJUSTMENT", "700", "correction"));
+    EXPECT_EQ(answered.Status, QStringLiteral("PENDING"));
+    EXPECT_EQ(answered.RequestId, Await(c.Office->FetchBalanceAdjustmentRequestsAsync(false)).Value()[0].Id);
+}
+
 TEST_F(MoneyOpsTest, MoneyRoutesRefuseByRightScopeAndReadOnly) {
     ClientAsks("5002", "DEPOSIT", "1.00");
     auto support = broker->Staff(QStringLiteral("support"));

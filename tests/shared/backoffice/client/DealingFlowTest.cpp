@@ -127,6 +127,45 @@ TEST_F(DealingFlowTest, ShownRowsCloseOnlyWithTheRightAndAFailedCallClosesNothin
     EXPECT_TRUE(OpenOf(*admin.Office, "5001").isEmpty());
 }
 
+// The server closes and the answer is lost: the positions are read again and the close told from what it holds.
+TEST_F(DealingFlowTest, ACloseWhoseAnswerIsLostIsToldFromThePositionsReadAgain) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7401","owner":"cli-lost-close","balance":10000})"), 200);
+    OpenFor(*c.Office, "7401", "eurusd");
+    OpenFor(*c.Office, "7401", "eurusd");
+    const auto lose = [] {
+        ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/positions/close-bulk","method":"POST","drop":"after"})"), 200);
+    };
+    SendOnce once;
+    lose();
+    broker->ClearRequests();
+    const DealingCloses::Run account = Await(DealingCloses::CloseAccountAsync(*c.Office, once, "7401", "7401", "ALL", {}, {}));
+    EXPECT_TRUE(account.Ok) << account.Text.toStdString();
+    const backoffice::BulkCloseResult allClosed{2, 2, 0, {}};
+    EXPECT_EQ(account.Text, allClosed.ShortMessage("7401", {}).first);
+    EXPECT_EQ(CloseCalls(), 1);
+    EXPECT_TRUE(OpenOf(*c.Office, "7401").isEmpty());
+
+    // Shown rows, one on a shut market: the one the server closed reads closed, the other still open.
+    OpenFor(*c.Office, "7401", "eurusd");
+    OpenFor(*c.Office, "7401", "gbpusd");
+    const CloseShownPlan::Plan plan = CloseShownPlan::Of(OpenOf(*c.Office, "7401"));
+    ASSERT_EQ(plan.Close.size(), 2);
+    ASSERT_EQ(broker->Control(QStringLiteral("/dev/market"), QStringLiteral(R"({"symbol":"GBPUSD","open":false})")), 200);
+    lose();
+    broker->ClearRequests();
+    const DealingCloses::Run shown = Await(DealingCloses::CloseShownAsync(*c.Office, once, plan));
+    EXPECT_FALSE(shown.Ok);
+    EXPECT_EQ(shown.Text, QStringLiteral("1 closed \u00B7 1 not closed: still open"));
+    EXPECT_EQ(CloseCalls(), 1);
+    broker->Control(QStringLiteral("/dev/market"), QStringLiteral(R"({"symbol":"GBPUSD","open":true})"));
+    lose();
+    const DealingCloses::Run rest = Await(DealingCloses::CloseShownAsync(*c.Office, once, CloseShownPlan::Of(OpenOf(*c.Office, "7401"))));
+    EXPECT_TRUE(rest.Ok) << rest.Text.toStdString();
+    EXPECT_EQ(rest.Text, QStringLiteral("1 closed"));
+    EXPECT_TRUE(OpenOf(*c.Office, "7401").isEmpty());
+}
+
 TEST_F(DealingFlowTest, ALiveBookFollowsATradeAndATickThroughTheStreams) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     OpenFor(*c.Office, "5001", "eurusd", "0.10");

@@ -2,6 +2,7 @@
 
 #include "shared/backoffice/dealing/ClosedTrades.h"
 #include "shared/backoffice/dealing/DealingCloses.h"
+#include "shared/backoffice/dealing/DealingDecisions.h"
 #include "shared/backoffice/dealing/DealingQueue.h"
 #include "shared/backoffice/dealing/DeskAnswers.h"
 #include "shared/backoffice/dealing/DeskToggle.h"
@@ -280,6 +281,64 @@ TEST_F(DealingFlowTest, AClientOrderInADealingGroupWaitsIsRequotedAndExpires) {
     EXPECT_EQ(StatusOf(*trader.Api, id), "EXPIRED");
     EXPECT_EQ(Await(trader.Api->RequoteResponseAsync(id, true)).Status(), 409);
     EXPECT_EQ(StatusOf(*trader.Api, id), "EXPIRED");
+    RiskDefaults(*admin.Office);
+}
+
+// Each queue answer: a second press while one is in flight sends nothing; a lost answer is settled by the queue.
+TEST_F(DealingFlowTest, AQueueAnswerIsSentOnceAndALostOneIsReadBackFromTheQueue) {
+    using backoffice::DealingDecisions;
+    using backoffice::DecisionRun;
+    auto admin = broker->Staff(QStringLiteral("admin2"));
+    Risk(*admin.Office, {{"dealingMode", true}, {"offerExpirySeconds", 30}});
+    ASSERT_TRUE(Await(admin.Office->SetDealerOnAsync(true)).Ok());
+    auto trader = broker->Trader();
+    const auto lose = [](const QString& id) {
+        ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"/api/manage/dealing-queue/%1","method":"PATCH","drop":"after"})").arg(id)),
+                  200);
+    };
+    const auto patches = [] {
+        int n = 0;
+        for (const auto& r : broker->Requests())
+            n += r.Method == u"PATCH" ? 1 : 0;
+        return n;
+    };
+    SendOnce once;
+
+    // A requote whose answer is lost: the queue shows the offer at that price.
+    const QString offered = TraderBuys(*trader.Api, "desk-once-1");
+    const auto waiting = Queued(Await(admin.Office->FetchDealingQueueAsync()).Value().Pending, offered);
+    ASSERT_TRUE(waiting);
+    const QString price = backoffice::RequoteSteps::Price(*waiting, 1, 0);
+    lose(offered);
+    broker->ClearRequests();
+    EXPECT_EQ(Await(DealingDecisions::DecideAsync(*admin.Office, once, offered, "REQUOTE", price, "")),
+              (DecisionRun{DecisionRun::Kind::Done, "REQUOTED", {}}));
+    EXPECT_EQ(StatusOf(*trader.Api, offered), "REQUOTED");
+    // Withdrawn, and the answer lost again: gone from the queue, so rejected.
+    lose(offered);
+    EXPECT_EQ(Await(DealingDecisions::WithdrawAsync(*admin.Office, once, offered, "price moved")),
+              (DecisionRun{DecisionRun::Kind::Done, "REJECTED", {}}));
+    EXPECT_EQ(StatusOf(*trader.Api, offered), "REJECTED");
+
+    // An accept: the second press meanwhile sends nothing, and the lost answer is read back as filled.
+    const QString id = TraderBuys(*trader.Api, "desk-once-2");
+    lose(id);
+    broker->ClearRequests();
+    QCoro::Task<DecisionRun> pressed = DealingDecisions::DecideAsync(*admin.Office, once, id, "ACCEPT", {}, "");
+    EXPECT_TRUE(once.Busy(id));
+    EXPECT_EQ(Await(DealingDecisions::DecideAsync(*admin.Office, once, id, "ACCEPT", {}, "")).Outcome, DecisionRun::Kind::Busy);
+    EXPECT_EQ(Await(std::move(pressed)), (DecisionRun{DecisionRun::Kind::Done, "ACCEPTED", {}}));
+    EXPECT_EQ(patches(), 1);
+    EXPECT_EQ(StatusOf(*trader.Api, id), "FILLED");
+
+    // Lost before the server did anything: still waiting, so not done, and the next press may send.
+    const QString still = TraderBuys(*trader.Api, "desk-once-3");
+    ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"/api/manage/dealing-queue/%1","method":"PATCH","drop":"before"})").arg(still)),
+              200);
+    const DecisionRun unknown = Await(DealingDecisions::DecideAsync(*admin.Office, once, still, "REJECT", {}, "no"));
+    EXPECT_EQ(unknown.Outcome, DecisionRun::Kind::Unknown);
+    EXPECT_EQ(unknown.Status, QStringLiteral("PENDING"));
+    EXPECT_EQ(Await(DealingDecisions::DecideAsync(*admin.Office, once, still, "REJECT", {}, "no")).Status, QStringLiteral("REJECTED"));
     RiskDefaults(*admin.Office);
 }
 

@@ -12,7 +12,9 @@ namespace {
 QCoro::Task<std::optional<QList<ManagePosition>>> OpenNowAsync(BackOfficeClient& client, QStringList accountIds) {
     QList<ManagePosition> open;
     for (const QString& id : accountIds) {
-        const auto r = co_await client.FetchAccountManagePositionsAsync(id);
+        // No account: a close of every account's positions.
+        auto read = id.isEmpty() ? client.FetchManagePositionsAsync() : client.FetchAccountManagePositionsAsync(id);
+        const auto r = co_await std::move(read);
         if (!r.Ok())
             co_return std::nullopt;
         open += r.Value();
@@ -48,11 +50,8 @@ BulkCloseResult CloseSeen(const QStringList& meant, const QList<ManagePosition>&
 
 }  // namespace
 
-QCoro::Task<DealingCloses::Run> DealingCloses::CloseAccountAsync(BackOfficeClient& client, SendOnce& once, QString accountId,
-                                                                 QString accountNumber, QString scope, QString symbol,
-                                                                 BulkCloseResult::Label label) {
-    if (!once.TryBegin(Key))
-        co_return Run{};
+QCoro::Task<api::ApiResult<BulkCloseResult>> DealingCloses::BulkAsync(BackOfficeClient& client, QString accountId, QString scope,
+                                                                       QString symbol) {
     // Read before the send, so that a lost answer is told from the positions meant, not from ones opened since.
     QStringList meant;
     const auto before = co_await OpenNowAsync(client, QStringList(accountId));
@@ -60,23 +59,27 @@ QCoro::Task<DealingCloses::Run> DealingCloses::CloseAccountAsync(BackOfficeClien
         for (const ManagePosition& p : *before)
             if (InCloseScope(p, scope, symbol))
                 meant << p.Id;
-    const auto r = co_await client.CloseBulkDetailedAsync(scope, symbol, accountId);
+    auto r = co_await client.CloseBulkDetailedAsync(scope, symbol, accountId);
+    if (!r.OutcomeUnknown() || !before)
+        co_return r;
+    const auto after = co_await OpenNowAsync(client, QStringList(accountId));
+    if (!after)
+        co_return api::ApiResult<BulkCloseResult>::Fail(LostUnread, 0, QString()).WithDelivery(api::Delivery::OutcomeUnknown);
+    co_return api::ApiResult<BulkCloseResult>::Success(CloseSeen(meant, *after), 200);
+}
+
+QCoro::Task<DealingCloses::Run> DealingCloses::CloseAccountAsync(BackOfficeClient& client, SendOnce& once, QString accountId,
+                                                                 QString accountNumber, QString scope, QString symbol,
+                                                                 BulkCloseResult::Label label) {
+    if (!once.TryBegin(Key))
+        co_return Run{};
+    const auto r = co_await BulkAsync(client, accountId, scope, symbol);
     Run run;
     if (r.Ok()) {
         const auto [text, ok] = r.Value().ShortMessage(accountNumber, label);
         run = {true, text, ok};
-    } else if (r.OutcomeUnknown()) {
-        std::optional<QList<ManagePosition>> after;
-        if (before)
-            after = co_await OpenNowAsync(client, QStringList(accountId));
-        if (after) {
-            const auto [text, ok] = CloseSeen(meant, *after).ShortMessage(accountNumber, label);
-            run = {true, text, ok};
-        } else {
-            run = {true, QStringLiteral("FAILED \u00B7 ") + LostUnread, false};
-        }
     } else {
-        run = {true, QStringLiteral("FAILED \u00B7 ") + ServerRefusal::From(r).Message, false};
+        run = {true, QStringLiteral("FAILED \u00B7 ") + (r.OutcomeUnknown() ? LostUnread : ServerRefusal::From(r).Message), false};
     }
     once.End(Key);
     co_return run;

@@ -29,6 +29,9 @@ public:
     };
 
     static bool Busy(const SendOnce& once) { return once.Busy(Key); }
+    // One bulk close of an account's positions (every account's when the id is empty), unguarded. After a lost answer
+    // the result is the look-up's; it fails as not known only when the positions could not be read again.
+    static QCoro::Task<api::ApiResult<BulkCloseResult>> BulkAsync(BackOfficeClient& client, QString accountId, QString scope, QString symbol);
     // An account's positions (scope "ALL", "SYMBOL", "PROFIT" or "LOSS").
     static QCoro::Task<Run> CloseAccountAsync(BackOfficeClient& client, SendOnce& once, QString accountId, QString accountNumber,
                                               QString scope, QString symbol, BulkCloseResult::Label label);

@@ -419,7 +419,8 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
         return n;
     };
     const auto account = [&] {
-        for (const auto& a : Await(c.Office->FetchManageAccountsAsync()).Value())
+        const auto accounts = Await(c.Office->FetchManageAccountsAsync());
+        for (const auto& a : accounts.Value())
             if (a.AccountNumber == u"7301")
                 return a;
         ADD_FAILURE() << "no account 7301";

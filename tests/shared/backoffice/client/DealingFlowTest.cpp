@@ -167,6 +167,29 @@ TEST_F(DealingFlowTest, ACloseWhoseAnswerIsLostIsToldFromThePositionsReadAgain) 
     EXPECT_TRUE(OpenOf(*c.Office, "7401").isEmpty());
 }
 
+// A close across accounts that one account refuses still closes the others, and its answer names both.
+TEST_F(DealingFlowTest, ACloseAcrossAccountsGoesPastAnAccountsRefusalAndNamesWhatClosedAndWhatDidNot) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    for (const char* account : {"7600", "7601"})
+        ASSERT_EQ(broker->Control("/dev/client-account", QStringLiteral(R"({"number":"%1","owner":"cli-%1","balance":100000})").arg(account)), 200);
+    QStringList ids{OpenFor(*c.Office, "7600", "eurusd")};
+    // More than one account may close at once.
+    for (int i = 0; i < 501; ++i)
+        ids << OpenFor(*c.Office, "7601", "eurusd");
+    broker->ClearRequests();
+    const auto r = Await(c.Office->CloseShownPositionsAsync(ids));
+    ASSERT_TRUE(r.Ok()) << r.ErrorBody().toStdString();
+    const backoffice::BulkCloseResult result = backoffice::BulkCloseResult::Parse(r.Value());
+    EXPECT_EQ(result.Requested, 502);
+    EXPECT_EQ(result.Successful, 1);
+    EXPECT_EQ(result.Failed, 501);
+    ASSERT_EQ(result.Failures.size(), 501);
+    EXPECT_EQ(result.Failures[0].second, QStringLiteral("TOO_MANY_POSITIONS"));
+    EXPECT_TRUE(OpenOf(*c.Office, "7600").isEmpty());
+    EXPECT_EQ(OpenOf(*c.Office, "7601").size(), 501);
+    ASSERT_TRUE(Await(c.Office->CloseBulkDetailedAsync("ALL", {}, "7601")).Ok());
+}
+
 TEST_F(DealingFlowTest, ALiveBookFollowsATradeAndATickThroughTheStreams) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     OpenFor(*c.Office, "5001", "eurusd", "0.10");

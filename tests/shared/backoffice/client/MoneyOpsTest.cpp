@@ -209,7 +209,7 @@ TEST_F(MoneyOpsTest, ARepeatedIdempotencyKeyBooksOnceAndAnswersTheFirstOutcome) 
     auto c = broker->Staff(QStringLiteral("admin2"));
     const double before = Balance(*c.Office, "5001");
     broker->ClearRequests();
-    const StaffFundsRequest req{"DEPOSIT", *core::ExactDecimal::Parse(u"12.345"), "MANUAL", "BT-9", "bank wire", "same-key-1"};
+    const StaffFundsRequest req{"DEPOSIT", *core::ExactDecimal::Parse(u"12.34"), "MANUAL", "BT-9", "bank wire", "same-key-1"};
     const auto [first, e1] = Await(c.Office->RecordStaffFundsAsync("5001", req));
     const auto [again, e2] = Await(c.Office->RecordStaffFundsAsync("5001", req));
     ASSERT_TRUE(first && again);
@@ -218,12 +218,13 @@ TEST_F(MoneyOpsTest, ARepeatedIdempotencyKeyBooksOnceAndAnswersTheFirstOutcome) 
     const auto log = broker->Requests();
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0].Body, log[1].Body);
-    EXPECT_TRUE(log[0].Body.contains(QStringLiteral(R"("amount":"12.35")")));
-    EXPECT_DOUBLE_EQ(Balance(*c.Office, "5001"), before + 12.35);   // written with two decimals, booked once
+    EXPECT_TRUE(log[0].Body.contains(QStringLiteral(R"("amount":"12.34")")));
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "5001"), before + 12.34);   // booked once
 
-    // Entries the server would refuse never leave.
+    // Entries the server would refuse, or that would have to be rounded to be booked, never leave.
     broker->ClearRequests();
-    for (const StaffFundsRequest& bad : {StaffFundsRequest{"DEPOSIT", 0, "MANUAL", "", "x", "k"}, StaffFundsRequest{"DEPOSIT", 5, "MANUAL", "", "x", ""}}) {
+    for (const StaffFundsRequest& bad : {StaffFundsRequest{"DEPOSIT", 0, "MANUAL", "", "x", "k"}, StaffFundsRequest{"DEPOSIT", 5, "MANUAL", "", "x", ""},
+                                         StaffFundsRequest{"DEPOSIT", *core::ExactDecimal::Parse(u"12.345"), "MANUAL", "", "x", "k2"}}) {
         const auto [value, error] = Await(c.Office->RecordStaffFundsAsync("5001", bad));
         EXPECT_FALSE(value);
         ASSERT_TRUE(error);

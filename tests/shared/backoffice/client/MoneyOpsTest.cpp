@@ -455,6 +455,16 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     EXPECT_EQ(sends("/adjust-balance"), 2);
     EXPECT_DOUBLE_EQ(account().Balance, 130);
 
+    // Lost, and the look-up cannot read the queue either: the next press reads again first and sends nothing.
+    broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
+    broker->Control("/dev/fault", R"({"path":"/api/manage/balance-adjustment-requests","method":"GET"})");   // the read before the send
+    broker->Control("/dev/fault", R"({"path":"/api/manage/balance-adjustment-requests","method":"GET","status":403})");
+    broker->ClearRequests();
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")).Outcome, MoneyRun::Kind::Unknown);
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(sends("/adjust-balance"), 1);
+    EXPECT_DOUBLE_EQ(account().Balance, 131.25);
+
     // A credit whose answer is lost is read from the account's credit; a large change from the queue that holds it.
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/credit","method":"POST","drop":"after"})");
     EXPECT_EQ(Await(adjust("CREDIT", "0.66", "bonus")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
@@ -469,7 +479,7 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     ASSERT_FALSE(queue.Value().isEmpty());
     EXPECT_EQ(held.RequestId, queue.Value()[0].Id);
     EXPECT_EQ(sends("/adjust-balance"), 1);
-    EXPECT_DOUBLE_EQ(account().Balance, 130);
+    EXPECT_DOUBLE_EQ(account().Balance, 131.25);
     // An answered one names its request too.
     const MoneyRun answered = Await(adjust("ADJUSTMENT", "700", "correction"));
     EXPECT_EQ(answered.Status, QStringLiteral("PENDING"));

@@ -15,7 +15,8 @@ QCoro::Task<std::optional<QList<ManagePosition>>> OpenNowAsync(BackOfficeClient&
         // No account: a close of every account's positions.
         auto read = id.isEmpty() ? client.FetchManagePositionsAsync() : client.FetchAccountManagePositionsAsync(id);
         const auto r = co_await std::move(read);
-        if (!r.Ok())
+        // A list cut at the server's row limit would pass a position it left out for closed.
+        if (!r.Ok() || r.Truncated())
             co_return std::nullopt;
         open += r.Value();
     }

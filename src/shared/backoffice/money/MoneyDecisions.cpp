@@ -42,7 +42,8 @@ QCoro::Task<std::optional<AdjustSeen>> SeeAdjustmentsAsync(BackOfficeClient& cli
         seen.Credit = *credit;
     } else {
         const auto ledger = co_await client.FetchAccountActivityAsync(accountId);
-        if (!ledger.Ok())
+        // A list cut at the server's row limit could drop an entry between two reads: not a count to compare.
+        if (!ledger.Ok() || ledger.Truncated())
             co_return std::nullopt;
         for (const AccountTimelineRow& row : ledger.Value()) {
             const auto booked = core::ExactDecimal::Parse(row.Amount);
@@ -51,7 +52,7 @@ QCoro::Task<std::optional<AdjustSeen>> SeeAdjustmentsAsync(BackOfficeClient& cli
         }
     }
     const auto queue = co_await client.FetchBalanceAdjustmentRequestsAsync(true);
-    if (!queue.Ok())
+    if (!queue.Ok() || queue.Truncated())
         co_return std::nullopt;
     for (const BalanceAdjustmentRequest& r : queue.Value())
         if ((r.AccountId == accountId || r.AccountNumber == accountId) && r.Kind == kind && SameMoney(r.Amount, amount) &&

@@ -41,8 +41,9 @@ public:
     QHash<QString, Lost> Unsettled;   // by Key
 };
 
-// Funds decisions, approval reviews and transfers: one send in flight per item, and an answer lost on the way
-// is settled by reading the list again, never by sending again. The client and the guard outlive the call.
+// Funds decisions, approval reviews, balance and credit changes and transfers: one send in flight per item, and an
+// answer lost on the way is settled by reading the server again, never by sending again. The client and the guard
+// outlive the call.
 class MoneyDecisions {
 public:
     static QCoro::Task<MoneyRun> DecideAsync(BackOfficeClient& client, SendOnce& once, QString requestId, QString action, QString note);

@@ -35,11 +35,4 @@ StaffAmount::Checked StaffAmount::Check(const QString& typed, const QString& cur
     return {value->Format(shape), QString()};
 }
 
-StaffAmount::Checked StaffAmount::CheckPositive(const QString& typed, const QString& currency, QStringView pattern) {
-    Checked c = Check(typed, currency, pattern);
-    if (c.Ok() && c.Text.startsWith(u'-'))
-        return {QString(), QStringLiteral("Amount must be greater than 0.")};
-    return c;
-}
-
 }  // namespace ondel::backoffice

@@ -29,8 +29,6 @@ public:
     // sent is its value written by pattern ("0.00" pads, "0.##" drops trailing zeros), widened to the currency's
     // decimals when it has more, so that writing it never rounds.
     static Checked Check(const QString& typed, const QString& currency, QStringView pattern);
-    // The same for an amount that must be above zero.
-    static Checked CheckPositive(const QString& typed, const QString& currency, QStringView pattern);
 };
 
 }  // namespace ondel::backoffice

@@ -190,6 +190,12 @@ Reply DealingCloseBulk(Broker& broker, StaffCall& staff) {
     for (auto it = byAccount.cbegin(); it != byAccount.cend(); ++it)
         if (!StaffRouter::InScope(*staff.User, it.key()))
             return StaffRefusal(QStringLiteral("ACCOUNT_OUT_OF_SCOPE"), StaffRouter::Label(StaffFamily::Trading));
+    // What every account would refuse is refused whole, before anything closes.
+    const QString scope = b["scope"].IsString() ? b["scope"].String().toUpper() : QStringLiteral("ALL");
+    if (!QStringList{"ALL", "SYMBOL", "PROFIT", "LOSS"}.contains(scope))
+        return Reply::Error(400, "INVALID_SCOPE", "scope is ALL, SYMBOL, PROFIT or LOSS");
+    if (scope == QLatin1String("SYMBOL") && b["symbol"].String().isEmpty())
+        return Reply::Error(400, "INVALID_SCOPE", "scope SYMBOL needs a symbol");
     qint64 requested = 0, successful = 0, failed = 0;
     JsonWriter results;
     results.BeginArray();
@@ -204,8 +210,22 @@ Reply DealingCloseBulk(Broker& broker, StaffCall& staff) {
             one.Key("positionIds").Element(ondel::io::ParseJson(QStringLiteral("[\"%1\"]").arg(byAccount[account].join(QStringLiteral("\",\""))).toUtf8()));
         one.EndObject();
         const Reply r = broker.Book->CloseBulk(account, ondel::io::ParseJson(one.Take()), QString(), false);
-        if (r.Status != 200)
-            return r;
+        // One account's refusal never stops the others: its positions are named as not closed, so that the answer
+        // tells what closed and what did not.
+        if (r.Status != 200) {
+            const QString code = ondel::io::ParseJson(r.Body)["error"].String();
+            const QString symbol = b["symbol"].String();
+            for (const Position& p : broker.Book->AllPositions()) {
+                if (!p.Open || p.Account != account || (!byAccount[account].isEmpty() && !byAccount[account].contains(p.Id)) ||
+                    (!symbol.isEmpty() && p.Symbol != symbol))
+                    continue;
+                ++requested;
+                ++failed;
+                results.BeginObject().Key("positionId").String(p.Id).Key("closed").Bool(false).Key("queued").Bool(false);
+                results.Key("error").String(code.isEmpty() ? QStringLiteral("NOT_CLOSED") : code).EndObject();
+            }
+            continue;
+        }
         const JsonElement answer = ondel::io::ParseJson(r.Body);
         requested += answer["requested"].Int64().value_or(0);
         successful += answer["successful"].Int64().value_or(0);

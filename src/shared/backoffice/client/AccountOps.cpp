@@ -1,5 +1,6 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
 #include "shared/backoffice/accounts/ClientPage.h"
+#include "shared/backoffice/client/StaffAmount.h"
 
 #include <QCoroCore>
 
@@ -172,29 +173,28 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetAccountInternalAsyn
     co_return co_await SendToAsync(QStringLiteral("PATCH"), AccountsPath, accountId, {}, std::move(body), cancel);
 }
 
-BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustAsync(QString accountId, QString suffix, double amount, QString pattern,
-                                                                QString afterKey, QString fallbackKey, QString note,
+BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustAsync(QString accountId, QString suffix, QString amount, QString currency,
+                                                                QString pattern, QString afterKey, QString fallbackKey, QString note,
                                                                 std::stop_token cancel) {
-    // "NaN" or "0.00" would pass the body writer, which checks only numbers: refused here, nothing sent.
-    const auto text = OpsAnswers::MoneyText(amount, pattern);
-    if (!text)
-        co_return RefusedLocally<MoneyChange>(OpsAnswers::InvalidAmount, 400);
-    JsonBody::Object body{{"amount", *text}, {"note", note}};
+    const StaffAmount::Checked checked = StaffAmount::Check(amount, currency, pattern);
+    if (!checked.Ok())
+        co_return RefusedLocally<MoneyChange>(checked.Error, 400);
+    JsonBody::Object body{{"amount", checked.Text}, {"note", note}};
     const Result<Json> r = co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, suffix, std::move(body), cancel);
     if (!r.Ok())
         co_return Carried<MoneyChange>(r);
     co_return Result<MoneyChange>::Success(OpsAnswers::Money(r, afterKey, fallbackKey), r.Status());
 }
 
-BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustBalanceAsync(QString accountId, double amount, QString note,
+BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustBalanceAsync(QString accountId, QString amount, QString currency, QString note,
                                                                        std::stop_token cancel) {
-    co_return co_await AdjustAsync(accountId, QStringLiteral("/adjust-balance"), amount, QStringLiteral("0.00"),
+    co_return co_await AdjustAsync(accountId, QStringLiteral("/adjust-balance"), amount, currency, QStringLiteral("0.00"),
                                    QStringLiteral("balance"), QStringLiteral("balanceAfter"), note, cancel);
 }
 
-BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustCreditAsync(QString accountId, double amount, QString note,
+BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustCreditAsync(QString accountId, QString amount, QString currency, QString note,
                                                                       std::stop_token cancel) {
-    co_return co_await AdjustAsync(accountId, QStringLiteral("/credit"), amount, QStringLiteral("0.##"),
+    co_return co_await AdjustAsync(accountId, QStringLiteral("/credit"), amount, currency, QStringLiteral("0.##"),
                                    QStringLiteral("creditAfter"), QString(), note, cancel);
 }
 

@@ -256,9 +256,10 @@ public:
     Task<Json> SetAccountStatusAsync(QString accountId, QString status, std::stop_token cancel = {});
     Task<RightsChange> SetTradingRightsAsync(QString accountId, QString rights, std::stop_token cancel = {});
     Task<Json> SetAccountInternalAsync(QString accountId, bool isInternal, std::stop_token cancel = {});
-    // Amounts that are not finite or write as zero are refused before sending (MoneyText).
-    Task<MoneyChange> AdjustBalanceAsync(QString accountId, double amount, QString note, std::stop_token cancel = {});
-    Task<MoneyChange> AdjustCreditAsync(QString accountId, double amount, QString note, std::stop_token cancel = {});
+    // The amount as typed, signed: refused before sending when it is not a number, is zero or has more decimals than
+    // the account's currency (StaffAmount); else sent as that decimal, never rounded.
+    Task<MoneyChange> AdjustBalanceAsync(QString accountId, QString amount, QString currency, QString note, std::stop_token cancel = {});
+    Task<MoneyChange> AdjustCreditAsync(QString accountId, QString amount, QString currency, QString note, std::stop_token cancel = {});
     Task<Json> SetAccountPasswordAsync(QString accountId, QString password, bool emailToClient, std::stop_token cancel = {});
     Task<Json> PasswordRevealedAsync(QString accountId, std::stop_token cancel = {});
     Task<Json> ResetVurizePasswordAsync(QString accountId, std::stop_token cancel = {});
@@ -559,7 +560,7 @@ private:
     Task<AccountCreated> CreateAccountCoreAsync(QString fullName, QString email, QString password, QString accountMode,
                                                 QString groupId, std::optional<int> leverage, std::optional<double> initialBalance,
                                                 QString country, QString phone, bool withBody, std::stop_token cancel);
-    Task<MoneyChange> AdjustAsync(QString accountId, QString suffix, double amount, QString pattern, QString afterKey,
+    Task<MoneyChange> AdjustAsync(QString accountId, QString suffix, QString amount, QString currency, QString pattern, QString afterKey,
                                   QString fallbackKey, QString note, std::stop_token cancel);
     Task<QList<ManageDeal>> DealListAsync(QString path, std::stop_token cancel);
     // A download from base + "/" + the escaped identifier + suffix; refused before sending for "", "." and "..".

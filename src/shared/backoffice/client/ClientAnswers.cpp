@@ -39,7 +39,9 @@ std::optional<StaffFundsError> ClientAnswers::StaffFundsRefusal(const StaffFunds
         const QString c = QLatin1String(code);
         return StaffFundsError{0, c, StaffFundsError::Words(0, c, c)};
     };
-    if (!request.Amount.IsValid() || request.Amount.Round(2, core::ExactDecimal::Rounding::HalfAwayFromZero) <= core::ExactDecimal())
+    // An amount finer than a cent is refused rather than sent rounded.
+    if (!request.Amount.IsValid() || request.Amount <= core::ExactDecimal() ||
+        request.Amount.Round(2, core::ExactDecimal::Rounding::HalfEven) != request.Amount)
         return refuse("AMOUNT_INVALID");
     if (request.IdempotencyKey.trimmed().isEmpty())
         return refuse("IDEMPOTENCY_KEY_REQUIRED");

@@ -42,7 +42,8 @@ JsonElement OpsRows(const JsonElement& answer) { return answer.IsObject() && ans
 }  // namespace
 
 std::optional<QString> OpsAnswers::MoneyText(double amount, QStringView pattern) {
-    if (!std::isfinite(amount) || core::Decimal::Round(amount, 2, core::Decimal::Rounding::HalfAwayFromZero) == 0)
+    // Never rounded: an amount with more decimals than a cent is refused, not booked as another amount.
+    if (!std::isfinite(amount) || amount == 0 || core::Decimal::DecimalsOf(amount) > 2)
         return std::nullopt;
     return core::Decimal::Format(amount, pattern);
 }
@@ -145,6 +146,7 @@ MoneyChange OpsAnswers::Money(const Result<Json>& r, const QString& afterKey, co
             m.After = after.String();
         else if (const JsonElement second = fallbackKey.isEmpty() ? JsonElement() : a[fallbackKey]; second.IsString())
             m.After = second.String();
+        m.RequestId = OpsText(a, "requestId");
     }
     m.Pending = Pending(r);
     return m;

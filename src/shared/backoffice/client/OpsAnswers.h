@@ -23,10 +23,12 @@ struct AccountCreated {
     bool operator==(const AccountCreated&) const = default;
 };
 
-// A balance or credit adjustment: the amount after it (as the server wrote it) and whether it waits for approval.
+// A balance or credit adjustment: the amount after it (as the server wrote it), whether it waits for approval and,
+// when it does, the request that holds it.
 struct MoneyChange {
     QString After;
     bool Pending = false;
+    QString RequestId;
 
     bool operator==(const MoneyChange&) const = default;
 };
@@ -65,7 +67,7 @@ public:
 
     static inline const QString InvalidAmount = QStringLiteral("amount must be a finite number that is not zero");
 
-    // A money amount by its pattern ("0.00", "0.##"), invariant; none when not finite or written as zero.
+    // A money amount by its pattern ("0.00", "0.##"), invariant; none when not finite, zero or finer than a cent.
     static std::optional<QString> MoneyText(double amount, QStringView pattern);
 
     // Teaches ClientPage every coverage account of a list: IsCoverage, or the group category exactly "COVERAGE".

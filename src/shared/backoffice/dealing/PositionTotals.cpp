@@ -27,6 +27,7 @@ bool PositionTotals::operator==(const PositionTotals& o) const {
 PositionTotals PositionTotals::Of(const QList<ManagePosition>& rows) {
     PositionTotals t;
     double volume = 0, weighted = 0;
+    core::ExactDecimal swap;   // money: summed as the decimals the server wrote
     bool oneSymbol = true;
     for (const ManagePosition& p : rows) {
         if (p.Side == u"BUY")
@@ -36,8 +37,10 @@ PositionTotals PositionTotals::Of(const QList<ManagePosition>& rows) {
         volume += p.Volume;
         weighted += p.OpenPrice * p.Volume;
         oneSymbol = oneSymbol && p.SymbolName == rows.front().SymbolName;
-        t.Swap += p.Swap;
+        if (const auto s = core::ExactDecimal::FromDouble(p.Swap))
+            swap += *s;
     }
+    t.Swap = swap.ToDouble();
     t.Count = int(rows.size());
     t.NetLots = t.BuyLots - t.SellLots;
     if (!rows.isEmpty() && oneSymbol && volume > 0)

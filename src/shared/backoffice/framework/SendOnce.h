@@ -12,6 +12,7 @@ struct DecisionRun {
     Kind Outcome = Kind::Refused;
     QString Status;   // the item's status after the answer or the re-read, when known
     QString Error;
+    QString RequestId;   // the request that holds the change for a second staff member, when one does
 
     bool operator==(const DecisionRun&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "shared/backoffice/money/MoneyDecisions.h"
 
+#include "shared/backoffice/client/StaffAmount.h"
 #include "shared/backoffice/framework/ServerRefusal.h"
 #include "shared/backoffice/money/FundsTransfer.h"
 
@@ -21,7 +22,106 @@ QCoro::Task<std::optional<int>> CountTransfersAsync(BackOfficeClient& client, QS
     co_return n;
 }
 
+bool SameMoney(double a, const core::ExactDecimal& b) {
+    const auto exact = core::ExactDecimal::FromDouble(a);
+    return exact && *exact == b;
+}
+
+// The account's adjustments of this amount and note as the server shows them now; none when a list cannot be read.
+QCoro::Task<std::optional<AdjustSeen>> SeeAdjustmentsAsync(BackOfficeClient& client, QString accountId, QString kind,
+                                                          core::ExactDecimal amount, QString note) {
+    AdjustSeen seen;
+    const QString trimmed = note.trimmed();
+    if (kind == MoneyDecisions::Credit) {
+        const auto slice = co_await client.FetchAccountSliceAsync(accountId);
+        if (!slice.Ok() || !slice.Value().Account)
+            co_return std::nullopt;
+        const auto credit = core::ExactDecimal::FromDouble(slice.Value().Account->Credit);
+        if (!credit)
+            co_return std::nullopt;
+        seen.Credit = *credit;
+    } else {
+        const auto ledger = co_await client.FetchAccountActivityAsync(accountId);
+        // A list cut at the server's row limit could drop an entry between two reads: not a count to compare.
+        if (!ledger.Ok() || ledger.Truncated())
+            co_return std::nullopt;
+        for (const AccountTimelineRow& row : ledger.Value()) {
+            const auto booked = core::ExactDecimal::Parse(row.Amount);
+            if (row.TxType == MoneyDecisions::Adjustment && booked && *booked == amount && row.Note.trimmed() == trimmed)
+                ++seen.Booked;
+        }
+    }
+    const auto queue = co_await client.FetchBalanceAdjustmentRequestsAsync(true);
+    if (!queue.Ok() || queue.Truncated())
+        co_return std::nullopt;
+    for (const BalanceAdjustmentRequest& r : queue.Value())
+        if ((r.AccountId == accountId || r.AccountNumber == accountId) && r.Kind == kind && SameMoney(r.Amount, amount) &&
+            r.Note.trimmed() == trimmed)
+            seen.Held.insert(r.Id);
+    co_return seen;
+}
+
+// The change as the server shows it after before, when it does: booked, or held by a request that was not there.
+std::optional<MoneyRun> AdjustShown(const QString& kind, const core::ExactDecimal& amount, const AdjustSeen& before, const AdjustSeen& now) {
+    for (const QString& id : now.Held)
+        if (!before.Held.contains(id))
+            return MoneyRun{MoneyRun::Kind::Done, QStringLiteral("PENDING"), {}, id};
+    const bool booked = kind == MoneyDecisions::Credit ? now.Credit == before.Credit + amount : now.Booked > before.Booked;
+    if (booked)
+        return MoneyRun{MoneyRun::Kind::Done, QStringLiteral("COMPLETED"), {}, {}};
+    return std::nullopt;
+}
+
 }  // namespace
+
+QCoro::Task<MoneyRun> MoneyDecisions::AdjustAsync(BackOfficeClient& client, AdjustOnce& once, QString accountId, QString kind,
+                                                  QString amount, QString currency, QString note) {
+    const bool credit = kind == Credit;
+    const StaffAmount::Checked checked = StaffAmount::Check(amount, currency, credit ? u"0.##" : u"0.00");
+    if (!checked.Ok())
+        co_return MoneyRun{MoneyRun::Kind::Refused, {}, checked.Error};
+    const core::ExactDecimal value = *core::ExactDecimal::Parse(checked.Text);
+    const QString key = AdjustOnce::Key(accountId, kind);
+    if (!once.Sends.TryBegin(key))
+        co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}};
+    MoneyRun run;
+    // An earlier send whose answer was lost is settled first: if the server shows it now, the same press is not sent again.
+    if (const auto lost = once.Unsettled.constFind(key); lost != once.Unsettled.constEnd()) {
+        const AdjustOnce::Lost earlier = *lost;
+        const auto now = co_await SeeAdjustmentsAsync(client, accountId, kind, earlier.Amount, earlier.Note);
+        if (!now) {
+            once.Sends.End(key);
+            co_return MoneyRun{MoneyRun::Kind::Unknown, {}, api::ApiResult<int>::OutcomeUnknownText()};
+        }
+        once.Unsettled.remove(key);
+        if (const auto shown = AdjustShown(kind, earlier.Amount, earlier.Before, *now);
+            shown && earlier.Amount == value && earlier.Note.trimmed() == note.trimmed()) {
+            once.Sends.End(key);
+            co_return *shown;
+        }
+    }
+    // Read before the send, so that a lost answer is told apart from an earlier change just like it.
+    const std::optional<AdjustSeen> before = co_await SeeAdjustmentsAsync(client, accountId, kind, value, note);
+    auto call = credit ? client.AdjustCreditAsync(accountId, amount, currency, note) : client.AdjustBalanceAsync(accountId, amount, currency, note);
+    const auto sent = co_await std::move(call);
+    if (sent.Ok()) {
+        const MoneyChange& change = sent.Value();
+        run = {MoneyRun::Kind::Done, change.Pending ? QStringLiteral("PENDING") : QStringLiteral("COMPLETED"), {}, change.RequestId};
+    } else if (sent.OutcomeUnknown()) {
+        run = {MoneyRun::Kind::Unknown, {}, sent.Error()};
+        std::optional<AdjustSeen> after;
+        if (before)
+            after = co_await SeeAdjustmentsAsync(client, accountId, kind, value, note);
+        if (const auto shown = before && after ? AdjustShown(kind, value, *before, *after) : std::nullopt)
+            run = *shown;
+        else if (before)
+            once.Unsettled.insert(key, {value, note, *before});
+    } else {
+        run = {MoneyRun::Kind::Refused, {}, sent.NotSent() ? sent.Error() : ServerRefusal::From(sent).Message};
+    }
+    once.Sends.End(key);
+    co_return run;
+}
 
 QCoro::Task<MoneyRun> MoneyDecisions::DecideAsync(BackOfficeClient& client, SendOnce& once, QString requestId, QString action,
                                                   QString note) {

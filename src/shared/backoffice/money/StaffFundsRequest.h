@@ -18,7 +18,7 @@ struct StaffFundsRequest {
     QString IdempotencyKey;
 
     bool operator==(const StaffFundsRequest&) const = default;
-    // type, amount (two decimals with a point, as a string, rounded half away from zero beyond that), paymentMethodId, reference (null when empty),
+    // type, amount (two decimals with a point, as a string; a finer amount is refused before it is sent), paymentMethodId, reference (null when empty),
     // note, idempotencyKey; texts unchanged.
     api::JsonBody::Object Body() const;
 };

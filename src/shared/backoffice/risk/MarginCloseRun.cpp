@@ -1,5 +1,8 @@
 #include "shared/backoffice/risk/MarginCloseRun.h"
 
+#include "shared/backoffice/dealing/DealingCloses.h"
+#include "shared/backoffice/framework/ServerRefusal.h"
+
 namespace ondel::backoffice {
 
 QCoro::Task<std::optional<QList<MarginCloseRun::Outcome>>> MarginCloseRun::RunAsync(BackOfficeClient& client, QList<MarginRow> rows) {
@@ -16,10 +19,18 @@ QCoro::Task<std::optional<QList<MarginCloseRun::Outcome>>> MarginCloseRun::RunAs
             continue;
         }
         try {
-            const auto r = co_await client.CloseBulkDetailedAsync(QStringLiteral("ALL"), {}, row.AccountId);
-            out.append({row.AccountNumber, r.Ok(), r.Ok() ? QString() : r.Error()});
+            // A failure never stops the run: each account says what closed and what did not.
+            const auto r = co_await DealingCloses::BulkAsync(client, row.AccountId, QStringLiteral("ALL"), {});
+            if (!r.Ok()) {
+                out.append({row.AccountNumber, false, r.OutcomeUnknown() ? r.Error() : ServerRefusal::From(r).Message, 0, row.PositionCount});
+                continue;
+            }
+            const BulkCloseResult& result = r.Value();
+            const int notClosed = result.NotClosed();
+            out.append({row.AccountNumber, notClosed == 0, notClosed == 0 ? QString() : result.ShortMessage(row.AccountNumber, {}).first,
+                        result.Successful, notClosed});
         } catch (const std::exception& e) {
-            out.append({row.AccountNumber, false, QString::fromUtf8(e.what())});
+            out.append({row.AccountNumber, false, QString::fromUtf8(e.what()), 0, row.PositionCount});
         }
     }
     *busy = false;

@@ -18,19 +18,24 @@ QString CurrencyTotals::Currency() const {
 }
 
 bool CurrencyTotals::NonNegative() const {
-    return std::all_of(_parts.cbegin(), _parts.cend(), [](const Part& p) { return p.second >= 0; });
+    return std::all_of(_parts.cbegin(), _parts.cend(), [](const Part& p) { return !p.second.IsNegative(); });
+}
+
+QString CurrencyTotals::Figure(const core::ExactDecimal& amount, const QString& pattern) {
+    // The exact sum is rounded once, by the pattern, with the display's true minus.
+    return amount.Format(pattern, core::Decimal::Minus::True);
 }
 
 QString CurrencyTotals::Text(const QString& pattern) const {
     if (_parts.isEmpty())
-        return _unpriced > 0 ? QString() : NumberFormat::Pattern(0.0, pattern);
+        return _unpriced > 0 ? QString() : Figure(core::ExactDecimal(), pattern);
     if (_parts.size() == 1) {
-        const QString amount = NumberFormat::Pattern(_parts.first().second, pattern);
+        const QString amount = Figure(_parts.first().second, pattern);
         return _parts.first().first == u"USD" ? amount : amount + u' ' + _parts.first().first;
     }
     QStringList texts;
     for (const Part& p : _parts)
-        texts << NumberFormat::Pattern(p.second, pattern) + u' ' + p.first;
+        texts << Figure(p.second, pattern) + u' ' + p.first;
     return texts.join(QStringLiteral(" · "));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/core/ExactDecimal.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -9,10 +11,11 @@
 
 namespace ondel::trading {
 
-// Sums of amounts kept apart by currency ("USD" first, then by code), and their texts.
+// Sums of amounts kept apart by currency ("USD" first, then by code), and their texts. Each amount is taken as the
+// decimal it stands for and summed exactly, so that a thousand cents never drift from ten dollars; a text rounds once.
 class CurrencyTotals {
 public:
-    using Part = std::pair<QString, double>;
+    using Part = std::pair<QString, core::ExactDecimal>;
 
     template <class Rows, class CurrencyOf, class AmountOf>
     static CurrencyTotals Of(const Rows& rows, CurrencyOf currencyOf, AmountOf amountOf) {
@@ -20,7 +23,7 @@ public:
         QHash<QString, qsizetype> index;
         int unpriced = 0;
         for (const auto& row : rows) {
-            const std::optional<double> amount = amountOf(row);
+            const std::optional<core::ExactDecimal> amount = Exact(amountOf(row));
             if (!amount) {
                 ++unpriced;
                 continue;
@@ -48,7 +51,7 @@ public:
     int Unpriced() const { return _unpriced; }
     bool Mixed() const { return _parts.size() > 1; }
     QString Currency() const;
-    double Amount() const { return _parts.isEmpty() ? 0 : _parts.first().second; }
+    core::ExactDecimal Amount() const { return _parts.isEmpty() ? core::ExactDecimal() : _parts.first().second; }
     bool NonNegative() const;
     QString CcyCell() const { return Mixed() ? QStringLiteral("MIXED") : Currency(); }
 
@@ -57,6 +60,12 @@ public:
     static QString Signed(double amount, const QString& pattern);
 
 private:
+    // A missing or not finite amount is unpriced, never zero.
+    static std::optional<core::ExactDecimal> Exact(const std::optional<double>& v) { return v ? core::ExactDecimal::FromDouble(*v) : std::nullopt; }
+    static std::optional<core::ExactDecimal> Exact(const std::optional<core::ExactDecimal>& v) {
+        return v && v->IsValid() ? v : std::nullopt;
+    }
+    static QString Figure(const core::ExactDecimal& amount, const QString& pattern);
     CurrencyTotals(QList<Part> parts, int unpriced) : _parts(std::move(parts)), _unpriced(unpriced) {}
     QList<Part> _parts;
     int _unpriced = 0;

@@ -1,5 +1,7 @@
 #include "BackOfficeSupport.h"
 
+#include "shared/backoffice/client/StaffAmount.h"
+
 #include <QLocale>
 #include <QTest>
 
@@ -37,37 +39,47 @@ protected:
     }
 };
 
-TEST_F(AccountOpsSafetyTest, AmountsAreWrittenByTheirPatternInAnyLocaleAndBadOnesNeverLeave) {
+TEST_F(AccountOpsSafetyTest, TypedAmountsLeaveAsTypedInAnyLocaleAndOnesTheCurrencyCannotHoldNeverLeave) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     const QLocale before;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));   // writes 12,5
+    const QString tooFine = QStringLiteral("An amount in USD has at most 2 decimals.");
+    const QString notANumber = backoffice::StaffAmount::NotANumber;
     const struct {
         bool Credit;
-        double Amount;
-        const char* Sent;   // nullptr: refused before sending
+        const char* Typed;
+        const char* Sent;    // nullptr: refused before sending
+        QString Error;
     } cases[] = {
-        {false, 12.5, "12.50"},
-        {false, -1234.5, "-1234.50"},
-        {false, 3, "3.00"},
-        {true, 2.999, "3"},
-        {true, 12.5, "12.5"},
-        {true, 3, "3"},
-        {false, std::nan(""), nullptr},
-        {false, std::numeric_limits<double>::infinity(), nullptr},
-        {true, -std::numeric_limits<double>::infinity(), nullptr},
-        {false, 0.004, nullptr},
-        {true, -0.004, nullptr},
-        {false, 0, nullptr},
+        {false, "12.5", "12.50", {}},
+        {false, "-1234.5", "-1234.50", {}},
+        {false, "3", "3.00", {}},
+        {false, " 12.340 ", "12.34", {}},
+        {true, "12.34", "12.34", {}},
+        {true, "12.5", "12.5", {}},
+        {true, "3.00", "3", {}},
+        // Rounding them would book a cent the staff member never typed.
+        {true, "12.345", nullptr, tooFine},
+        {true, "0.125", nullptr, tooFine},
+        {false, "10.015", nullptr, tooFine},
+        {false, "-0.004", nullptr, tooFine},
+        {false, "12,5", nullptr, notANumber},
+        {false, "NaN", nullptr, notANumber},
+        {true, "Infinity", nullptr, notANumber},
+        {false, "0.00", nullptr, notANumber},
+        {true, "", nullptr, notANumber},
     };
     for (const auto& k : cases) {
-        SCOPED_TRACE(std::to_string(k.Amount) + (k.Credit ? " credit" : " balance"));
+        SCOPED_TRACE(std::string(k.Typed) + (k.Credit ? " credit" : " balance"));
         broker->ClearRequests();
-        const auto r = Await(k.Credit ? c.Office->AdjustCreditAsync(QStringLiteral("5002"), k.Amount, QStringLiteral("n"))
-                                      : c.Office->AdjustBalanceAsync(QStringLiteral("5002"), k.Amount, QStringLiteral("n")));
+        const QString typed = QString::fromLatin1(k.Typed);
+        const auto r = Await(k.Credit ? c.Office->AdjustCreditAsync(QStringLiteral("5002"), typed, QStringLiteral("USD"), QStringLiteral("n"))
+                                      : c.Office->AdjustBalanceAsync(QStringLiteral("5002"), typed, QStringLiteral("USD"), QStringLiteral("n")));
         const auto log = broker->Requests();
         if (!k.Sent) {
             EXPECT_FALSE(r.Ok());
             EXPECT_EQ(r.Status(), 400);
+            EXPECT_EQ(r.Error(), k.Error);
             EXPECT_EQ(r.DeliveryState(), api::Delivery::NotSent);
             EXPECT_TRUE(log.isEmpty());
             continue;
@@ -75,6 +87,9 @@ TEST_F(AccountOpsSafetyTest, AmountsAreWrittenByTheirPatternInAnyLocaleAndBadOne
         ASSERT_EQ(log.size(), 1);
         EXPECT_EQ(log[0].Body, QStringLiteral(R"({"amount":"%1","note":"n"})").arg(QLatin1String(k.Sent)));
     }
+    // The currency decides: a yen amount has no decimals, a dinar one may have three.
+    EXPECT_EQ(Await(c.Office->AdjustCreditAsync("5002", "1.5", "JPY", "n")).Error(), QStringLiteral("An amount in JPY has no decimals."));
+    EXPECT_EQ(backoffice::StaffAmount::Check("1.125", "KWD", u"0.00").Text, QStringLiteral("1.125"));
     // An opening balance follows the same rule.
     broker->ClearRequests();
     EXPECT_EQ(Await(c.Office->CreateAccountAsync("A", "a@x.localhost", "pw-pw-pw-pw", "DEMO", {}, {}, std::nan(""), {}, {})).Status(), 400);
@@ -163,7 +178,7 @@ TEST_F(AccountOpsSafetyTest, MoneyTradeDealAndEmergencyRoutesRefuseByRolePermiss
     const auto positions = Await(admin.Office->FetchAccountPositionsAsync(QStringLiteral("5002")));
     EXPECT_TRUE(std::any_of(positions.Value().cbegin(), positions.Value().cend(), [&](const auto& p) { return p.Id == open5002; }));
     auto teller = broker->Staff(QStringLiteral("teller"));
-    EXPECT_TRUE(Await(teller.Office->AdjustCreditAsync(QStringLiteral("5001"), 1, QStringLiteral("x"))).Ok());
+    EXPECT_TRUE(Await(teller.Office->AdjustCreditAsync(QStringLiteral("5001"), QStringLiteral("1"), QStringLiteral("USD"), QStringLiteral("x"))).Ok());
     EXPECT_TRUE(Await(teller.Office->CloseShownPositionsAsync({open5001})).Ok());
 }
 
@@ -173,7 +188,7 @@ TEST_F(AccountOpsSafetyTest, PendingChangesMoveNothingUntilASecondStaffMemberApp
     auto other = broker->Staff(QStringLiteral("admin"));
     const double before = Balance(*admin.Office, QStringLiteral("5001"));
 
-    const auto big = Await(teller.Office->AdjustBalanceAsync(QStringLiteral("5001"), 600, QStringLiteral("goodwill")));
+    const auto big = Await(teller.Office->AdjustBalanceAsync(QStringLiteral("5001"), QStringLiteral("600"), QStringLiteral("USD"), QStringLiteral("goodwill")));
     ASSERT_TRUE(big.Ok());
     EXPECT_TRUE(big.Value().Pending);
     EXPECT_EQ(Balance(*admin.Office, QStringLiteral("5001")), before);

@@ -181,23 +181,25 @@ TEST_F(AccountOpsTableTest, EveryAccountPositionAndDealingOperationSendsItsReque
              EXPECT_TRUE(Await(o.SetAccountInternalAsync(QStringLiteral("5002"), true)).Ok());
          }},
         {"POST", "/api/manage/accounts/5001/adjust-balance", R"({"amount":"12.50","note":"fee refund"})", [&] {
-             const auto r = Await(o.AdjustBalanceAsync(QStringLiteral("5001"), 12.5, QStringLiteral("fee refund")));
+             const auto r = Await(o.AdjustBalanceAsync(QStringLiteral("5001"), QStringLiteral("12.5"), QStringLiteral("USD"), QStringLiteral("fee refund")));
              ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
              EXPECT_FALSE(r.Value().Pending);
              EXPECT_FALSE(r.Value().After.isEmpty());
          }},
         {"POST", "/api/manage/accounts/5001/adjust-balance", R"({"amount":"-1234.50","note":"correction"})", [&] {
-             const auto r = Await(o.AdjustBalanceAsync(QStringLiteral("5001"), -1234.5, QStringLiteral("correction")));
+             const auto r = Await(o.AdjustBalanceAsync(QStringLiteral("5001"), QStringLiteral("-1234.5"), QStringLiteral("USD"), QStringLiteral("correction")));
              ASSERT_TRUE(r.Ok());
              EXPECT_EQ(r.Status(), 202);
-             EXPECT_EQ(r.Value(), (backoffice::MoneyChange{QString(), true}));
+             EXPECT_TRUE(r.Value().Pending);
+             EXPECT_TRUE(r.Value().After.isEmpty());
+             EXPECT_TRUE(r.Value().RequestId.startsWith(u"bar-")) << r.Value().RequestId.toStdString();   // the held request, by name
          }},
         {"POST", "/api/manage/accounts/5001/credit", R"({"amount":"3","note":"bonus"})", [&] {
-             const auto r = Await(o.AdjustCreditAsync(QStringLiteral("5001"), 2.999, QStringLiteral("bonus")));
+             const auto r = Await(o.AdjustCreditAsync(QStringLiteral("5001"), QStringLiteral("3.00"), QStringLiteral("USD"), QStringLiteral("bonus")));
              EXPECT_EQ(r.Value(), (backoffice::MoneyChange{"3.00", false}));
          }},
         {"POST", "/api/manage/accounts/5001/credit", R"({"amount":"12.5","note":"bonus"})", [&] {
-             EXPECT_EQ(Await(o.AdjustCreditAsync(QStringLiteral("5001"), 12.5, QStringLiteral("bonus"))).Value(),
+             EXPECT_EQ(Await(o.AdjustCreditAsync(QStringLiteral("5001"), QStringLiteral("12.5"), QStringLiteral("USD"), QStringLiteral("bonus"))).Value(),
                        (backoffice::MoneyChange{"15.50", false}));
          }},
         {"POST", "/api/manage/accounts/{new}/set-password", R"({"password":"[redacted]","emailToClient":true})", [&] {

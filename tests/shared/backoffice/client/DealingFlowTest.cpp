@@ -2,6 +2,7 @@
 
 #include "shared/backoffice/dealing/ClosedTrades.h"
 #include "shared/backoffice/dealing/DealingCloses.h"
+#include "shared/backoffice/dealing/DealingDecisions.h"
 #include "shared/backoffice/dealing/DealingQueue.h"
 #include "shared/backoffice/dealing/DeskAnswers.h"
 #include "shared/backoffice/dealing/DeskToggle.h"
@@ -127,6 +128,68 @@ TEST_F(DealingFlowTest, ShownRowsCloseOnlyWithTheRightAndAFailedCallClosesNothin
     EXPECT_TRUE(OpenOf(*admin.Office, "5001").isEmpty());
 }
 
+// The server closes and the answer is lost: the positions are read again and the close told from what it holds.
+TEST_F(DealingFlowTest, ACloseWhoseAnswerIsLostIsToldFromThePositionsReadAgain) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7401","owner":"cli-lost-close","balance":10000})"), 200);
+    OpenFor(*c.Office, "7401", "eurusd");
+    OpenFor(*c.Office, "7401", "eurusd");
+    const auto lose = [] {
+        ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/positions/close-bulk","method":"POST","drop":"after"})"), 200);
+    };
+    SendOnce once;
+    lose();
+    broker->ClearRequests();
+    const DealingCloses::Run account = Await(DealingCloses::CloseAccountAsync(*c.Office, once, "7401", "7401", "ALL", {}, {}));
+    EXPECT_TRUE(account.Ok) << account.Text.toStdString();
+    const backoffice::BulkCloseResult allClosed{2, 2, 0, {}};
+    EXPECT_EQ(account.Text, allClosed.ShortMessage("7401", {}).first);
+    EXPECT_EQ(CloseCalls(), 1);
+    EXPECT_TRUE(OpenOf(*c.Office, "7401").isEmpty());
+
+    // Shown rows, one on a shut market: the one the server closed reads closed, the other still open.
+    OpenFor(*c.Office, "7401", "eurusd");
+    OpenFor(*c.Office, "7401", "gbpusd");
+    const CloseShownPlan::Plan plan = CloseShownPlan::Of(OpenOf(*c.Office, "7401"));
+    ASSERT_EQ(plan.Close.size(), 2);
+    ASSERT_EQ(broker->Control(QStringLiteral("/dev/market"), QStringLiteral(R"({"symbol":"GBPUSD","open":false})")), 200);
+    lose();
+    broker->ClearRequests();
+    const DealingCloses::Run shown = Await(DealingCloses::CloseShownAsync(*c.Office, once, plan));
+    EXPECT_FALSE(shown.Ok);
+    EXPECT_EQ(shown.Text, QStringLiteral("1 closed \u00B7 1 not closed: still open"));
+    EXPECT_EQ(CloseCalls(), 1);
+    broker->Control(QStringLiteral("/dev/market"), QStringLiteral(R"({"symbol":"GBPUSD","open":true})"));
+    lose();
+    const DealingCloses::Run rest = Await(DealingCloses::CloseShownAsync(*c.Office, once, CloseShownPlan::Of(OpenOf(*c.Office, "7401"))));
+    EXPECT_TRUE(rest.Ok) << rest.Text.toStdString();
+    EXPECT_EQ(rest.Text, QStringLiteral("1 closed"));
+    EXPECT_TRUE(OpenOf(*c.Office, "7401").isEmpty());
+}
+
+// A close across accounts that one account refuses still closes the others, and its answer names both.
+TEST_F(DealingFlowTest, ACloseAcrossAccountsGoesPastAnAccountsRefusalAndNamesWhatClosedAndWhatDidNot) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    for (const char* account : {"7600", "7601"})
+        ASSERT_EQ(broker->Control("/dev/client-account", QStringLiteral(R"({"number":"%1","owner":"cli-%1","balance":100000})").arg(account)), 200);
+    QStringList ids{OpenFor(*c.Office, "7600", "eurusd")};
+    // More than one account may close at once.
+    for (int i = 0; i < 501; ++i)
+        ids << OpenFor(*c.Office, "7601", "eurusd");
+    broker->ClearRequests();
+    const auto r = Await(c.Office->CloseShownPositionsAsync(ids));
+    ASSERT_TRUE(r.Ok()) << r.ErrorBody().toStdString();
+    const backoffice::BulkCloseResult result = backoffice::BulkCloseResult::Parse(r.Value());
+    EXPECT_EQ(result.Requested, 502);
+    EXPECT_EQ(result.Successful, 1);
+    EXPECT_EQ(result.Failed, 501);
+    ASSERT_EQ(result.Failures.size(), 501);
+    EXPECT_EQ(result.Failures[0].second, QStringLiteral("TOO_MANY_POSITIONS"));
+    EXPECT_TRUE(OpenOf(*c.Office, "7600").isEmpty());
+    EXPECT_EQ(OpenOf(*c.Office, "7601").size(), 501);
+    ASSERT_TRUE(Await(c.Office->CloseBulkDetailedAsync("ALL", {}, "7601")).Ok());
+}
+
 TEST_F(DealingFlowTest, ALiveBookFollowsATradeAndATickThroughTheStreams) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     OpenFor(*c.Office, "5001", "eurusd", "0.10");
@@ -241,6 +304,64 @@ TEST_F(DealingFlowTest, AClientOrderInADealingGroupWaitsIsRequotedAndExpires) {
     EXPECT_EQ(StatusOf(*trader.Api, id), "EXPIRED");
     EXPECT_EQ(Await(trader.Api->RequoteResponseAsync(id, true)).Status(), 409);
     EXPECT_EQ(StatusOf(*trader.Api, id), "EXPIRED");
+    RiskDefaults(*admin.Office);
+}
+
+// Each queue answer: a second press while one is in flight sends nothing; a lost answer is settled by the queue.
+TEST_F(DealingFlowTest, AQueueAnswerIsSentOnceAndALostOneIsReadBackFromTheQueue) {
+    using backoffice::DealingDecisions;
+    using backoffice::DecisionRun;
+    auto admin = broker->Staff(QStringLiteral("admin2"));
+    Risk(*admin.Office, {{"dealingMode", true}, {"offerExpirySeconds", 30}});
+    ASSERT_TRUE(Await(admin.Office->SetDealerOnAsync(true)).Ok());
+    auto trader = broker->Trader();
+    const auto lose = [](const QString& id) {
+        ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"/api/manage/dealing-queue/%1","method":"PATCH","drop":"after"})").arg(id)),
+                  200);
+    };
+    const auto patches = [] {
+        int n = 0;
+        for (const auto& r : broker->Requests())
+            n += r.Method == u"PATCH" ? 1 : 0;
+        return n;
+    };
+    SendOnce once;
+
+    // A requote whose answer is lost: the queue shows the offer at that price.
+    const QString offered = TraderBuys(*trader.Api, "desk-once-1");
+    const auto waiting = Queued(Await(admin.Office->FetchDealingQueueAsync()).Value().Pending, offered);
+    ASSERT_TRUE(waiting);
+    const QString price = backoffice::RequoteSteps::Price(*waiting, 1, 0);
+    lose(offered);
+    broker->ClearRequests();
+    EXPECT_EQ(Await(DealingDecisions::DecideAsync(*admin.Office, once, offered, "REQUOTE", price, "")),
+              (DecisionRun{DecisionRun::Kind::Done, "REQUOTED", {}}));
+    EXPECT_EQ(StatusOf(*trader.Api, offered), "REQUOTED");
+    // Withdrawn, and the answer lost again: gone from the queue, so rejected.
+    lose(offered);
+    EXPECT_EQ(Await(DealingDecisions::WithdrawAsync(*admin.Office, once, offered, "price moved")),
+              (DecisionRun{DecisionRun::Kind::Done, "REJECTED", {}}));
+    EXPECT_EQ(StatusOf(*trader.Api, offered), "REJECTED");
+
+    // An accept: the second press meanwhile sends nothing, and the lost answer is read back as filled.
+    const QString id = TraderBuys(*trader.Api, "desk-once-2");
+    lose(id);
+    broker->ClearRequests();
+    QCoro::Task<DecisionRun> pressed = DealingDecisions::DecideAsync(*admin.Office, once, id, "ACCEPT", {}, "");
+    EXPECT_TRUE(once.Busy(id));
+    EXPECT_EQ(Await(DealingDecisions::DecideAsync(*admin.Office, once, id, "ACCEPT", {}, "")).Outcome, DecisionRun::Kind::Busy);
+    EXPECT_EQ(Await(std::move(pressed)), (DecisionRun{DecisionRun::Kind::Done, "ACCEPTED", {}}));
+    EXPECT_EQ(patches(), 1);
+    EXPECT_EQ(StatusOf(*trader.Api, id), "FILLED");
+
+    // Lost before the server did anything: still waiting, so not done, and the next press may send.
+    const QString still = TraderBuys(*trader.Api, "desk-once-3");
+    ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"/api/manage/dealing-queue/%1","method":"PATCH","drop":"before"})").arg(still)),
+              200);
+    const DecisionRun unknown = Await(DealingDecisions::DecideAsync(*admin.Office, once, still, "REJECT", {}, "no"));
+    EXPECT_EQ(unknown.Outcome, DecisionRun::Kind::Unknown);
+    EXPECT_EQ(unknown.Status, QStringLiteral("PENDING"));
+    EXPECT_EQ(Await(DealingDecisions::DecideAsync(*admin.Office, once, still, "REJECT", {}, "no")).Status, QStringLiteral("REJECTED"));
     RiskDefaults(*admin.Office);
 }
 

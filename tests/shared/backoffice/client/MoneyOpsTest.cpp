@@ -140,7 +140,7 @@ TEST_F(MoneyOpsTest, EveryClientMoneyOperationSendsItsRequestAndReadsItsAnswer) 
              EXPECT_TRUE(card->MaxAmount.isEmpty());
          }},
         {"POST", "/api/manage/accounts/5001/adjust-balance", R"({"amount":"600.00","note":"goodwill"})", [&] {
-             const auto r = Await(o.AdjustBalanceAsync("5001", 600, "goodwill"));
+             const auto r = Await(o.AdjustBalanceAsync("5001", "600", "USD", "goodwill"));
              ASSERT_TRUE(r.Value().Pending);
          }},
         {"GET", "/api/manage/balance-adjustment-requests", "", [&] {
@@ -196,7 +196,7 @@ TEST_F(MoneyOpsTest, AWithdrawalInDualModeIsCompletedOnlyByAnotherStaffMemberAnd
     EXPECT_EQ(backoffice::StaffFundsError::From(kyc.Status(), kyc.ErrorBody(), kyc.Error()).Code, QStringLiteral("KYC_REQUIRED"));
 
     // A large balance adjustment: its requester cannot approve it, another admin applies it once.
-    ASSERT_TRUE(Await(first.Office->AdjustBalanceAsync("5001", 700, "correction")).Value().Pending);
+    ASSERT_TRUE(Await(first.Office->AdjustBalanceAsync("5001", "700", "USD", "correction")).Value().Pending);
     const QString bar = Await(first.Office->FetchBalanceAdjustmentRequestsAsync(false)).Value()[0].Id;
     EXPECT_EQ(Await(first.Office->ReviewBalanceAdjustmentAsync(bar, true, "")).Status(), 403);
     EXPECT_TRUE(Await(second.Office->ReviewBalanceAdjustmentAsync(bar, true, "checked")).Ok());
@@ -209,7 +209,7 @@ TEST_F(MoneyOpsTest, ARepeatedIdempotencyKeyBooksOnceAndAnswersTheFirstOutcome) 
     auto c = broker->Staff(QStringLiteral("admin2"));
     const double before = Balance(*c.Office, "5001");
     broker->ClearRequests();
-    const StaffFundsRequest req{"DEPOSIT", *core::ExactDecimal::Parse(u"12.345"), "MANUAL", "BT-9", "bank wire", "same-key-1"};
+    const StaffFundsRequest req{"DEPOSIT", *core::ExactDecimal::Parse(u"12.34"), "MANUAL", "BT-9", "bank wire", "same-key-1"};
     const auto [first, e1] = Await(c.Office->RecordStaffFundsAsync("5001", req));
     const auto [again, e2] = Await(c.Office->RecordStaffFundsAsync("5001", req));
     ASSERT_TRUE(first && again);
@@ -218,12 +218,13 @@ TEST_F(MoneyOpsTest, ARepeatedIdempotencyKeyBooksOnceAndAnswersTheFirstOutcome) 
     const auto log = broker->Requests();
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log[0].Body, log[1].Body);
-    EXPECT_TRUE(log[0].Body.contains(QStringLiteral(R"("amount":"12.35")")));
-    EXPECT_DOUBLE_EQ(Balance(*c.Office, "5001"), before + 12.35);   // written with two decimals, booked once
+    EXPECT_TRUE(log[0].Body.contains(QStringLiteral(R"("amount":"12.34")")));
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "5001"), before + 12.34);   // booked once
 
-    // Entries the server would refuse never leave.
+    // Entries the server would refuse, or that would have to be rounded to be booked, never leave.
     broker->ClearRequests();
-    for (const StaffFundsRequest& bad : {StaffFundsRequest{"DEPOSIT", 0, "MANUAL", "", "x", "k"}, StaffFundsRequest{"DEPOSIT", 5, "MANUAL", "", "x", ""}}) {
+    for (const StaffFundsRequest& bad : {StaffFundsRequest{"DEPOSIT", 0, "MANUAL", "", "x", "k"}, StaffFundsRequest{"DEPOSIT", 5, "MANUAL", "", "x", ""},
+                                         StaffFundsRequest{"DEPOSIT", *core::ExactDecimal::Parse(u"12.345"), "MANUAL", "", "x", "k2"}}) {
         const auto [value, error] = Await(c.Office->RecordStaffFundsAsync("5001", bad));
         EXPECT_FALSE(value);
         ASSERT_TRUE(error);
@@ -389,7 +390,7 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "5001"), before + 7);
 
     // So does a review of a balance adjustment; its own requester is refused in words.
-    ASSERT_TRUE(Await(c.Office->AdjustBalanceAsync("5001", 900, "once")).Value().Pending);
+    ASSERT_TRUE(Await(c.Office->AdjustBalanceAsync("5001", "900", "USD", "once")).Value().Pending);
     const QString bar = Await(c.Office->FetchBalanceAdjustmentRequestsAsync(false)).Value()[0].Id;
     const MoneyRun own = Await(MoneyDecisions::ReviewAsync(*c.Office, once, bar, true, ""));
     EXPECT_EQ(own.Outcome, MoneyRun::Kind::Refused);
@@ -398,6 +399,91 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     const MoneyRun reviewed = Await(MoneyDecisions::ReviewAsync(*other.Office, once, bar, true, "ok"));
     EXPECT_EQ(reviewed, (MoneyRun{MoneyRun::Kind::Done, "APPROVED", {}}));
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "5001"), before + 907);
+}
+
+// A balance or credit button: the typed amount is refused locally or booked as typed, one send per account and kind,
+// and a lost answer is settled from the ledger, the account's credit or the approval queue, never by sending again.
+TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) {
+    using backoffice::AdjustOnce;
+    using backoffice::MoneyDecisions;
+    using backoffice::MoneyRun;
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7301","owner":"cli-adjust","balance":100})"), 200);
+    AdjustOnce once;
+    const auto adjust = [&](const char* kind, const char* amount, const char* note) {
+        return MoneyDecisions::AdjustAsync(*c.Office, once, "7301", QLatin1String(kind), QLatin1String(amount), "USD", QLatin1String(note));
+    };
+    const auto sends = [](const char* suffix) {
+        int n = 0;
+        for (const auto& r : broker->Requests())
+            n += r.Method == u"POST" && r.Target.endsWith(QLatin1String(suffix)) ? 1 : 0;
+        return n;
+    };
+    const auto account = [&] {
+        const auto accounts = Await(c.Office->FetchManageAccountsAsync());
+        for (const auto& a : accounts.Value())
+            if (a.AccountNumber == u"7301")
+                return a;
+        ADD_FAILURE() << "no account 7301";
+        return backoffice::ManageAccount{};
+    };
+
+    // More decimals than a dollar has: refused in words, nothing asked or sent.
+    broker->ClearRequests();
+    const MoneyRun fine = Await(adjust("CREDIT", "12.345", "bonus"));
+    EXPECT_EQ(fine, (MoneyRun{MoneyRun::Kind::Refused, {}, QStringLiteral("An amount in USD has at most 2 decimals."), {}}));
+    EXPECT_TRUE(broker->Requests().isEmpty());
+    EXPECT_EQ(Await(adjust("CREDIT", "12.34", "bonus")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(core::ExactDecimal::FromDouble(account().Credit), core::ExactDecimal::Parse(u"12.34"));
+
+    // The answer is lost after the server booked it: a second press meanwhile sends nothing, the ledger shows it once.
+    broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
+    broker->ClearRequests();
+    QCoro::Task<MoneyRun> pressed = adjust("ADJUSTMENT", "25.5", "fee refund");
+    EXPECT_TRUE(once.Busy("7301", "ADJUSTMENT"));
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")).Outcome, MoneyRun::Kind::Busy);
+    EXPECT_EQ(Await(std::move(pressed)), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(sends("/adjust-balance"), 1);
+    EXPECT_DOUBLE_EQ(account().Balance, 125.5);
+
+    // Lost before the server did anything: the account does not show it, so the next press sends it, once.
+    broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"before"})");
+    broker->ClearRequests();
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "4.50", "fee refund")).Outcome, MoneyRun::Kind::Unknown);
+    EXPECT_DOUBLE_EQ(account().Balance, 125.5);
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "4.50", "fee refund")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(sends("/adjust-balance"), 2);
+    EXPECT_DOUBLE_EQ(account().Balance, 130);
+
+    // Lost, and the look-up cannot read the queue either: the next press reads again first and sends nothing.
+    broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
+    broker->Control("/dev/fault", R"({"path":"/api/manage/balance-adjustment-requests","method":"GET"})");   // the read before the send
+    broker->Control("/dev/fault", R"({"path":"/api/manage/balance-adjustment-requests","method":"GET","status":403})");
+    broker->ClearRequests();
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")).Outcome, MoneyRun::Kind::Unknown);
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(sends("/adjust-balance"), 1);
+    EXPECT_DOUBLE_EQ(account().Balance, 131.25);
+
+    // A credit whose answer is lost is read from the account's credit; a large change from the queue that holds it.
+    broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/credit","method":"POST","drop":"after"})");
+    EXPECT_EQ(Await(adjust("CREDIT", "0.66", "bonus")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(core::ExactDecimal::FromDouble(account().Credit), core::ExactDecimal::Parse(u"13"));
+    broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
+    broker->ClearRequests();
+    const MoneyRun held = Await(adjust("ADJUSTMENT", "600", "correction"));
+    EXPECT_EQ(held.Outcome, MoneyRun::Kind::Done) << held.Error.toStdString();
+    EXPECT_EQ(held.Status, QStringLiteral("PENDING"));
+    const auto queue = Await(c.Office->FetchBalanceAdjustmentRequestsAsync(false));
+    ASSERT_TRUE(queue.Ok());
+    ASSERT_FALSE(queue.Value().isEmpty());
+    EXPECT_EQ(held.RequestId, queue.Value()[0].Id);
+    EXPECT_EQ(sends("/adjust-balance"), 1);
+    EXPECT_DOUBLE_EQ(account().Balance, 131.25);
+    // An answered one names its request too.
+    const MoneyRun answered = Await(adjust("ADJUSTMENT", "700", "correction"));
+    EXPECT_EQ(answered.Status, QStringLiteral("PENDING"));
+    EXPECT_EQ(answered.RequestId, Await(c.Office->FetchBalanceAdjustmentRequestsAsync(false)).Value()[0].Id);
 }
 
 TEST_F(MoneyOpsTest, MoneyRoutesRefuseByRightScopeAndReadOnly) {

@@ -174,7 +174,7 @@ TEST(ExecutionCardTest, DealExecutionsListWords) {
     EXPECT_EQ(DealExecutions::Filter(rows, QStringLiteral("OUT"), {}).size(), 4);
     EXPECT_EQ(DealExecutions::Filter(rows, QStringLiteral("TODAY"), "2024-03-01").size(), 1);
     const trading::CurrencyTotals net = DealExecutions::Net(rows);
-    EXPECT_EQ(net.Parts(), (QList<trading::CurrencyTotals::Part>{{"USD", 8.25}}));
+    EXPECT_EQ(net.Parts(), (QList<trading::CurrencyTotals::Part>{{"USD", *core::ExactDecimal::Parse(u"8.25")}}));
     EXPECT_TRUE(DealExecutions::IsExecutionList({}));
     rows[2].Entry.clear();
     EXPECT_FALSE(DealExecutions::IsExecutionList(rows));

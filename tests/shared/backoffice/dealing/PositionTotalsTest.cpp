@@ -1,4 +1,8 @@
 #include "shared/backoffice/dealing/PositionTotals.h"
+#include "shared/backoffice/dealing/ExposureScreen.h"
+#include "shared/io/Json.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +108,53 @@ TEST(PositionTotalsTest, TicketSearch) {
     EXPECT_EQ(TicketSearch::Rank(12345, QStringLiteral("234")), 2);
     EXPECT_EQ(TicketSearch::Rank(12345, QStringLiteral("9")), std::nullopt);
     EXPECT_EQ(TicketSearch::Rank(0, QStringLiteral("0")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ondel::backoffice
+
+namespace ondel::backoffice {
+namespace {
+
+// A thousand cents and a cent and a half, read as the server writes them: an exact sum is 10.015, which shows
+// as 10.02; summed in binary it fell just short and showed 10.01.
+QList<ManagePosition> CentRows() {
+    QByteArray json = "[";
+    for (int i = 0; i < 1000; ++i)
+        json += "{\"id\":\"p" + QByteArray::number(i) + "\",\"accountId\":\"a1\",\"symbolName\":\"EURUSD\",\"side\":\"BUY\",\"volume\":0.01,"
+                "\"floatingPnl\":0.01,\"accountCurrency\":\"USD\"},";
+    json += "{\"id\":\"last\",\"accountId\":\"a2\",\"symbolName\":\"EURUSD\",\"side\":\"BUY\",\"volume\":0.01,\"floatingPnl\":0.015,"
+            "\"accountCurrency\":\"USD\"}]";
+    QList<ManagePosition> rows;
+    for (const io::JsonElement& e : io::ParseJson(json).Items()) {
+        auto r = ManagePosition::FromJson(e);
+        EXPECT_TRUE(r.Ok()) << r.Refusal().toStdString();
+        if (r.Ok())
+            rows.append(r.Take());
+    }
+    return rows;
+}
+
+TEST(PositionTotalsTest, FloatingPnlIsSummedExactlyAndRoundedOnceInTheStripAndTheCloseManyPreview) {
+    const QList<ManagePosition> rows = CentRows();
+    ASSERT_EQ(rows.size(), 1001);
+    const PositionTotals totals = PositionTotals::Of(rows);
+    EXPECT_EQ(totals.Pnl.Amount(), *core::ExactDecimal::Parse(u"10.015"));
+    EXPECT_EQ(totals.Pnl.TextCcy(QStringLiteral("#,##0.00")), QStringLiteral("10.02 USD"));
+    const QList<ImpactRow> preview = PositionImpact::CloseMany(rows, QStringLiteral("selected"));
+    const auto pnl = std::find_if(preview.cbegin(), preview.cend(), [](const ImpactRow& r) { return r.Label == u"Floating P/L now"; });
+    ASSERT_NE(pnl, preview.cend());
+    EXPECT_EQ(pnl->Value, QStringLiteral("10.02 USD"));
+    // Swaps too: ten of 0.10 are 1, not 0.9999999999999999.
+    QList<ManagePosition> swaps(10, TotalsRow("EURUSD", "BUY", 1, 1.1));
+    for (ManagePosition& p : swaps)
+        p.Swap = 0.1;
+    EXPECT_EQ(PositionTotals::Of(swaps).Swap, 1.0);
+    // A loss keeps the true minus after the exact sum.
+    EXPECT_EQ(trading::CurrencyTotals::Of(QList<double>{-0.005, -0.01}, [](double) { return QStringLiteral("EUR"); },
+                                          [](double v) { return std::optional<double>(v); })
+                  .Text(QStringLiteral("#,##0.00")),
+              QStringLiteral("\u22120.02 EUR"));
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ TEST(FundsReaders, StaffBodyWritesTwoDecimalsAndANullReferenceAndBadEntriesAreRe
         const char* Key;
         const char* Code;   // "": sent
     } cases[] = {
-        {"10", "k", ""}, {"0.005", "k", ""}, {"0.004", "k", "AMOUNT_INVALID"}, {"0", "k", "AMOUNT_INVALID"}, {"-5", "k", "AMOUNT_INVALID"},
+        {"10", "k", ""}, {"10.10", "k", ""}, {"0.005", "k", "AMOUNT_INVALID"}, {"10.015", "k", "AMOUNT_INVALID"}, {"0.004", "k", "AMOUNT_INVALID"}, {"0", "k", "AMOUNT_INVALID"}, {"-5", "k", "AMOUNT_INVALID"},
         {"NaN", "k", "AMOUNT_INVALID"}, {"Infinity", "k", "AMOUNT_INVALID"},
         {"10", "", "IDEMPOTENCY_KEY_REQUIRED"}, {"10", "  ", "IDEMPOTENCY_KEY_REQUIRED"},
     };

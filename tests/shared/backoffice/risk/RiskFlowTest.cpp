@@ -51,6 +51,43 @@ TEST_F(RiskFlowTest, ClearedLimitsAndSlippageRulesSendNullsAndReadBackAsUnset) {
     EXPECT_EQ(again.Value().MaxOpenPositionsPerAccount, 40);
 }
 
+// Closing across accounts goes past a failure, and each account says what closed and what did not, a lost answer
+// included.
+TEST_F(RiskFlowTest, ACloseAcrossAccountsNamesWhatClosedAndWhatDidNotInEachAccount) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    backoffice::BackOfficeClient& o = *c.Office;
+    for (const char* account : {"7501", "7502"})
+        ASSERT_EQ(broker->Control("/dev/client-account", QStringLiteral(R"({"number":"%1","owner":"cli-%1","balance":10000})").arg(account)), 200);
+    for (const auto& [account, symbol] : {std::pair{"7501", "eurusd"}, {"7501", "eurusd"}, {"7502", "eurusd"}, {"7502", "gbpusd"}}) {
+        JsonBody::Object open{{"accountId", account}, {"symbolId", symbol}, {"side", "BUY"}, {"volume", "0.01"}};
+        ASSERT_TRUE(Await(o.OpenPositionForAccountAsync(open)).Ok());
+    }
+    QList<MarginRow> rows;
+    const auto margin = Await(o.FetchMarginAsync());
+    ASSERT_TRUE(margin.Ok());
+    for (const MarginRow& r : margin.Value())
+        if (r.AccountNumber == u"7501" || r.AccountNumber == u"7502")
+            rows << r;
+    std::sort(rows.begin(), rows.end(), [](const MarginRow& a, const MarginRow& b) { return a.AccountNumber < b.AccountNumber; });
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_EQ(broker->Control("/dev/market", R"({"symbol":"GBPUSD","open":false})"), 200);
+    // The first account's answer is lost after the server closed its positions.
+    ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/positions/close-bulk","method":"POST","drop":"after"})"), 200);
+
+    MarginCloseRun run;
+    const auto outcomes = Await(run.RunAsync(o, rows));
+    broker->Control("/dev/market", R"({"symbol":"GBPUSD","open":true})");
+    ASSERT_TRUE(outcomes);
+    ASSERT_EQ(outcomes->size(), 2);
+    EXPECT_EQ(outcomes->at(0), (MarginCloseRun::Outcome{"7501", true, {}, 2, 0}));
+    const MarginCloseRun::Outcome& second = outcomes->at(1);
+    EXPECT_FALSE(second.Ok);
+    EXPECT_EQ(second.Closed, 1);
+    EXPECT_EQ(second.NotClosed, 1);
+    EXPECT_TRUE(second.Error.contains(u"MARKET_CLOSED")) << second.Error.toStdString();
+    ASSERT_TRUE(Await(o.CloseBulkDetailedAsync("ALL", {}, "7502")).Ok());
+}
+
 TEST_F(RiskFlowTest, TheCloseAllPlanSkipsTheHedgeAccountAndASecondPressSendsNothing) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     backoffice::BackOfficeClient& o = *c.Office;
@@ -81,12 +118,15 @@ TEST_F(RiskFlowTest, TheCloseAllPlanSkipsTheHedgeAccountAndASecondPressSendsNoth
     EXPECT_EQ(Await(run.RunAsync(o, plan.Close)), std::nullopt);
     const auto outcomes = Await(std::move(first));
     ASSERT_TRUE(outcomes);
-    EXPECT_EQ(*outcomes, (QList<MarginCloseRun::Outcome>{{QStringLiteral("5001"), true, {}}}));
+    EXPECT_EQ(*outcomes, (QList<MarginCloseRun::Outcome>{{QStringLiteral("5001"), true, {}, plan.Close[0].PositionCount, 0}}));
     EXPECT_TRUE(run.ConfirmEnabled());
-    const auto log = broker->Requests();
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_EQ(log[0].Target, QStringLiteral("/api/manage/positions/close-bulk"));
-    EXPECT_TRUE(log[0].Body.contains(QStringLiteral(R"("accountId":"5001")")));
+    QList<StaffBroker::Logged> sent;
+    for (const auto& r : broker->Requests())
+        if (r.Method == u"POST")
+            sent << r;
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].Target, QStringLiteral("/api/manage/positions/close-bulk"));
+    EXPECT_TRUE(sent[0].Body.contains(QStringLiteral(R"("accountId":"5001")")));
 
     const auto after = Await(o.FetchMarginAsync());
     ASSERT_TRUE(after.Ok());

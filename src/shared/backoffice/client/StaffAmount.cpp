@@ -1,0 +1,38 @@
+#include "shared/backoffice/client/StaffAmount.h"
+
+#include <QSet>
+
+namespace ondel::backoffice {
+
+int StaffAmount::CurrencyDecimals(const QString& currency) {
+    static const QSet<QString> none{"BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG", "RWF", "UGX", "UYI",
+                                    "VND", "VUV", "XAF", "XOF", "XPF"};
+    static const QSet<QString> three{"BHD", "IQD", "JOD", "KWD", "LYD", "OMR", "TND"};
+    const QString code = currency.trimmed().toUpper();
+    return none.contains(code) ? 0 : three.contains(code) ? 3 : 2;
+}
+
+QString StaffAmount::TooManyDecimals(const QString& currency) {
+    const QString code = currency.trimmed().isEmpty() ? QStringLiteral("USD") : currency.trimmed().toUpper();
+    const int n = CurrencyDecimals(code);
+    return QStringLiteral("An amount in ") + code +
+           (n == 0 ? QStringLiteral(" has no decimals.") : QStringLiteral(" has at most ") + QString::number(n) + QStringLiteral(" decimals."));
+}
+
+StaffAmount::Checked StaffAmount::Check(const QString& typed, const QString& currency, QStringView pattern) {
+    const std::optional<core::ExactDecimal> value = core::ExactDecimal::Parse(typed);
+    if (!value || value->IsZero())
+        return {QString(), NotANumber};
+    const int digits = CurrencyDecimals(currency);
+    // "12.340" has two decimals that count; "12.345" has three.
+    if (value->Round(digits, core::ExactDecimal::Rounding::HalfEven) != *value)
+        return {QString(), TooManyDecimals(currency)};
+    QString shape = pattern.toString();
+    const qsizetype dot = shape.indexOf(u'.');
+    const int shown = dot < 0 ? 0 : int(shape.size() - dot - 1);
+    if (shown < digits)
+        shape += (dot < 0 ? QStringLiteral(".") : QString()) + QString(digits - shown, shape.endsWith(u'#') ? u'#' : u'0');
+    return {value->Format(shape), QString()};
+}
+
+}  // namespace ondel::backoffice

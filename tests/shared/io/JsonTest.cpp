@@ -292,3 +292,31 @@ TEST(JsonWriter, CompactTextIsToJsonAsTextThroughOneReusedBuffer) {
     const auto upper = [](std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toUpper(); };
     EXPECT_EQ(CompactJsonText(ParseJson(R"({"a":"b"})").View(), upper), u"{\"A\":\"B\"}");
 }
+
+TEST(Json, WrittenTextIsEachValueExactlyAsTheDocumentHasIt) {
+    const QByteArray text = "\xEF\xBB\xBF [ {\"a\": 1,  \"b\" :[ 2.0 ,{} ,[ ] ]} , 1E+2, \"x\\\"y\", \"plain\", true,null , "
+                            "{ \"\\u00e9\": \"\\u00e9\" }, [[ ], { }] ] ";
+    const auto root = ParseJson(text);
+    ASSERT_TRUE(root.IsArray());
+    const auto written = [](const JsonElement& v) { return v.WrittenText() ? std::string(*v.WrittenText()) : std::string("(none)"); };
+    EXPECT_EQ(written(root), "[ {\"a\": 1,  \"b\" :[ 2.0 ,{} ,[ ] ]} , 1E+2, \"x\\\"y\", \"plain\", true,null , "
+                             "{ \"\\u00e9\": \"\\u00e9\" }, [[ ], { }] ]");
+    EXPECT_EQ(written(root.At(0)), "{\"a\": 1,  \"b\" :[ 2.0 ,{} ,[ ] ]}");
+    EXPECT_EQ(written(root.At(0)["b"]), "[ 2.0 ,{} ,[ ] ]");
+    EXPECT_EQ(written(root.At(0)["b"].At(1)), "{}");
+    EXPECT_EQ(written(root.At(0)["b"].At(2)), "[ ]");
+    EXPECT_EQ(written(root.At(1)), "1E+2");
+    EXPECT_EQ(written(root.At(2)), "(none)");   // escapes: only the decoded text is kept
+    EXPECT_EQ(written(root.At(3)), "\"plain\"");
+    EXPECT_EQ(written(root.At(4)), "true");
+    EXPECT_EQ(written(root.At(5)), "null");
+    EXPECT_EQ(written(root.At(6)), "{ \"\\u00e9\": \"\\u00e9\" }");
+    EXPECT_EQ(written(root.At(7).At(0)), "[ ]");
+    EXPECT_EQ(written(root.At(7).At(1)), "{ }");
+    EXPECT_EQ(written(root.At(9)), "(none)");
+    // A member walk's views give the same texts.
+    root.At(0).View().ForEachMember([&](std::string_view name, const JsonValue& v) {
+        EXPECT_EQ(std::string(*v.WrittenText()), name == "a" ? "1" : "[ 2.0 ,{} ,[ ] ]");
+    });
+    EXPECT_EQ(std::string(*ParseJson("{}").WrittenText()), "{}");
+}

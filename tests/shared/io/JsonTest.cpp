@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -319,4 +320,28 @@ TEST(Json, WrittenTextIsEachValueExactlyAsTheDocumentHasIt) {
         EXPECT_EQ(std::string(*v.WrittenText()), name == "a" ? "1" : "[ 2.0 ,{} ,[ ] ]");
     });
     EXPECT_EQ(std::string(*ParseJson("{}").WrittenText()), "{}");
+}
+
+TEST(Json, EveryValuesWrittenTextReadsBackAsTheSameValue) {
+    const QByteArray text = R"( {"rows" : [ {"id":"a\u00e9", "n": -0.0e+1 ,"o":{ "p" :[[],[ {} ],null,true]} } , [1,[2,[3, "x" ]]] ],)"
+                            "\n\t\"k\":{\"\\\"q\":\"v\\\\\",\"e\":{}}, \"last\" : [ false ] }";
+    const auto root = ParseJson(text);
+    ASSERT_TRUE(root.IsObject());
+    int containers = 0;
+    const std::function<void(const JsonElement&)> check = [&](const JsonElement& v) {
+        if (v.IsArray() || v.IsObject()) {
+            ++containers;
+            const auto written = v.WrittenText();
+            ASSERT_TRUE(written);
+            const auto again = ParseJson(QByteArray(written->data(), qsizetype(written->size())));
+            EXPECT_EQ(again, v) << *written;
+        }
+        for (const JsonElement& item : v.Items())
+            check(item);
+        if (v.IsObject())
+            for (const auto& [name, member] : v.Members())
+                check(member);
+    };
+    check(root);
+    EXPECT_EQ(containers, 14);
 }

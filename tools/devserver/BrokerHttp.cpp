@@ -162,7 +162,9 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
         return {Reply::Error(499, "DROPPED"), 0, true};
     const int delayMs = fault ? fault->DelayMs : 0;
     if (fault && fault->Status > 0) {
-        Reply r = fault->Error.isEmpty() ? Reply::Json("{}", fault->Status) : Reply::Error(fault->Status, fault->Error);
+        Reply r = !fault->Body.isEmpty()  ? Reply::Json(fault->Body, fault->Status)
+                  : fault->Error.isEmpty() ? Reply::Json("{}", fault->Status)
+                                           : Reply::Error(fault->Status, fault->Error);
         if (!fault->RetryAfter.isEmpty())
             r.With("Retry-After", fault->RetryAfter);
         // A server that cuts its lists names its cut on failures too.

@@ -17,6 +17,7 @@ struct FaultRule {
     QString Method;            // empty: any method
     int Status = 0;            // 0: answer normally (after the delay)
     QString Error;             // "error" of the refusal body; empty gives a bare status body
+    QByteArray Body;           // with a status, the answer's body exactly as given (a damaged answer)
     int DelayMs = 0;
     int Remaining = 1;         // answers it still affects; negative: until reset
     QByteArray RetryAfter;     // Retry-After header, when set

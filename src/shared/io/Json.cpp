@@ -40,6 +40,26 @@ struct JsonTree {
                             : Utf8Text(source.constData() + n.nameOffset, qsizetype(n.nameLength()));
     }
     std::string_view Bytes(const JsonNode& n) const { return {source.constData() + n.first, n.count()}; }
+    // The text of a value exactly as the document has it; nothing for a string with escapes (only its
+    // decoded text is kept). A container's span sits in the node just before its children.
+    std::optional<std::string_view> Written(const JsonNode& n) const {
+        switch (n.kind()) {
+        case JsonKind::Null: return std::string_view("null");
+        case JsonKind::True: return std::string_view("true");
+        case JsonKind::False: return std::string_view("false");
+        case JsonKind::Number: return Bytes(n);
+        case JsonKind::String:
+            if (n.textWide())
+                return std::nullopt;
+            return std::string_view(source.constData() + n.first - 1, size_t(n.count()) + 2);
+        case JsonKind::Array:
+        case JsonKind::Object: {
+            const JsonNode& span = nodes[n.first - 1];
+            return std::string_view(source.constData() + span.nameOffset, span.first - span.nameOffset);
+        }
+        default: return std::nullopt;
+        }
+    }
 
     bool NameIs(const JsonNode& n, QStringView want) const {
         const uint32_t length = n.nameLength();
@@ -332,6 +352,7 @@ private:
             return Fail("nesting too deep");
         const char close = isObject ? '}' : ']';
         const size_t base = _stack.size();
+        const char* open = _p;
         ++_p;
         if (!SkipBlank())
             return false;
@@ -377,6 +398,11 @@ private:
         std::vector<JsonNode>& nodes = _tree.nodes;
         if (_stack.size() - base > JsonNode::LengthMask || nodes.size() > std::numeric_limits<uint32_t>::max() / 2)
             return Fail("too many values to keep");
+        // The container's own text, from its opening to its closing bracket, ahead of its children.
+        JsonNode span;
+        span.nameOffset = uint32_t(open - _base);
+        span.first = uint32_t(_p - _base);
+        nodes.push_back(span);
         out.first = uint32_t(nodes.size());
         out.set(isObject ? JsonKind::Object : JsonKind::Array, uint32_t(_stack.size() - base));
         nodes.insert(nodes.end(), _stack.begin() + std::ptrdiff_t(base), _stack.end());
@@ -629,6 +655,12 @@ std::optional<bool> JsonElement::Bool() const {
     return std::nullopt;
 }
 
+std::optional<std::string_view> JsonElement::WrittenText() const {
+    if (!_node)
+        return std::nullopt;
+    return _doc->Written(*_node);
+}
+
 QByteArray JsonElement::ToJson() const {
     JsonWriter w;
     w.Element(*this);
@@ -696,6 +728,12 @@ std::optional<std::string_view> JsonValue::PlainString() const {
     if (!IsString() || _node->textWide())
         return std::nullopt;
     return (*_owner)->Bytes(*_node);
+}
+
+std::optional<std::string_view> JsonValue::WrittenText() const {
+    if (!_node)
+        return std::nullopt;
+    return (*_owner)->Written(*_node);
 }
 
 std::string_view JsonValue::NumberText() const { return IsNumber() ? (*_owner)->Bytes(*_node) : std::string_view(); }

@@ -72,6 +72,10 @@ public:
     std::optional<std::string_view> PlainString() const;
     // A number's text exactly as written; empty for any other kind.
     std::string_view NumberText() const;
+    // The value's UTF-8 text exactly as the document has it (an object or array with its blanks, a number's
+    // digits, a string with its quotes), a view of the document's bytes; nothing for a string written with
+    // escapes, whose decoded text alone is kept.
+    std::optional<std::string_view> WrittenText() const;
     // The member name of a value met in a member walk, exactly as Members() gives it.
     QString Name() const;
     // That name's UTF-8 bytes, without a copy, when it was written without escapes; nothing otherwise.
@@ -146,6 +150,8 @@ public:
 
     // The value as compact JSON (numbers keep their text, members their order).
     QByteArray ToJson() const;
+    // The value's text exactly as written, as JsonValue::WrittenText; valid while this element lives.
+    std::optional<std::string_view> WrittenText() const;
 
     // A borrowed view for one-pass reading, valid while this element lives.
     JsonValue View() const { return JsonValue(_node ? &_doc : nullptr, _node); }

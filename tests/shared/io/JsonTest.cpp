@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -291,4 +292,56 @@ TEST(JsonWriter, CompactTextIsToJsonAsTextThroughOneReusedBuffer) {
     }
     const auto upper = [](std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toUpper(); };
     EXPECT_EQ(CompactJsonText(ParseJson(R"({"a":"b"})").View(), upper), u"{\"A\":\"B\"}");
+}
+
+TEST(Json, WrittenTextIsEachValueExactlyAsTheDocumentHasIt) {
+    const QByteArray text = "\xEF\xBB\xBF [ {\"a\": 1,  \"b\" :[ 2.0 ,{} ,[ ] ]} , 1E+2, \"x\\\"y\", \"plain\", true,null , "
+                            "{ \"\\u00e9\": \"\\u00e9\" }, [[ ], { }] ] ";
+    const auto root = ParseJson(text);
+    ASSERT_TRUE(root.IsArray());
+    const auto written = [](const JsonElement& v) { return v.WrittenText() ? std::string(*v.WrittenText()) : std::string("(none)"); };
+    EXPECT_EQ(written(root), "[ {\"a\": 1,  \"b\" :[ 2.0 ,{} ,[ ] ]} , 1E+2, \"x\\\"y\", \"plain\", true,null , "
+                             "{ \"\\u00e9\": \"\\u00e9\" }, [[ ], { }] ]");
+    EXPECT_EQ(written(root.At(0)), "{\"a\": 1,  \"b\" :[ 2.0 ,{} ,[ ] ]}");
+    EXPECT_EQ(written(root.At(0)["b"]), "[ 2.0 ,{} ,[ ] ]");
+    EXPECT_EQ(written(root.At(0)["b"].At(1)), "{}");
+    EXPECT_EQ(written(root.At(0)["b"].At(2)), "[ ]");
+    EXPECT_EQ(written(root.At(1)), "1E+2");
+    EXPECT_EQ(written(root.At(2)), "(none)");   // escapes: only the decoded text is kept
+    EXPECT_EQ(written(root.At(3)), "\"plain\"");
+    EXPECT_EQ(written(root.At(4)), "true");
+    EXPECT_EQ(written(root.At(5)), "null");
+    EXPECT_EQ(written(root.At(6)), "{ \"\\u00e9\": \"\\u00e9\" }");
+    EXPECT_EQ(written(root.At(7).At(0)), "[ ]");
+    EXPECT_EQ(written(root.At(7).At(1)), "{ }");
+    EXPECT_EQ(written(root.At(9)), "(none)");
+    // A member walk's views give the same texts.
+    root.At(0).View().ForEachMember([&](std::string_view name, const JsonValue& v) {
+        EXPECT_EQ(std::string(*v.WrittenText()), name == "a" ? "1" : "[ 2.0 ,{} ,[ ] ]");
+    });
+    EXPECT_EQ(std::string(*ParseJson("{}").WrittenText()), "{}");
+}
+
+TEST(Json, EveryValuesWrittenTextReadsBackAsTheSameValue) {
+    const QByteArray text = R"( {"rows" : [ {"id":"a\u00e9", "n": -0.0e+1 ,"o":{ "p" :[[],[ {} ],null,true]} } , [1,[2,[3, "x" ]]] ],)"
+                            "\n\t\"k\":{\"\\\"q\":\"v\\\\\",\"e\":{}}, \"last\" : [ false ] }";
+    const auto root = ParseJson(text);
+    ASSERT_TRUE(root.IsObject());
+    int containers = 0;
+    const std::function<void(const JsonElement&)> check = [&](const JsonElement& v) {
+        if (v.IsArray() || v.IsObject()) {
+            ++containers;
+            const auto written = v.WrittenText();
+            ASSERT_TRUE(written);
+            const auto again = ParseJson(QByteArray(written->data(), qsizetype(written->size())));
+            EXPECT_EQ(again, v) << *written;
+        }
+        for (const JsonElement& item : v.Items())
+            check(item);
+        if (v.IsObject())
+            for (const auto& [name, member] : v.Members())
+                check(member);
+    };
+    check(root);
+    EXPECT_EQ(containers, 14);
 }

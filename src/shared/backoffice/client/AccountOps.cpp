@@ -96,9 +96,11 @@ BackOfficeClient::Task<EquityLine> BackOfficeClient::FetchAccountEquityLineAsync
 
 BackOfficeClient::Task<AccountSlice> BackOfficeClient::FetchAccountSliceAsync(QString accountId, std::stop_token cancel) {
     const QString id = ApiClient::Escape(accountId);
+    const QString positionsPath = QStringLiteral("/api/manage/positions?accountId=") + id + QStringLiteral("&slim=1");
+    const QString marginPath = QStringLiteral("/api/manage/margin?accountId=") + id;
     // All three leave before any answer is awaited; each is cancelled by the caller's token.
-    Task<Json> positions = Get(QStringLiteral("/api/manage/positions?accountId=") + id + QStringLiteral("&slim=1"), cancel);
-    Task<Json> margin = Get(QStringLiteral("/api/manage/margin?accountId=") + id, cancel);
+    Task<Json> positions = Get(positionsPath, cancel);
+    Task<Json> margin = Get(marginPath, cancel);
     Task<Json> accounts = Get(AccountsPath + QStringLiteral("?accountId=") + id, cancel);
     const Result<Json> p = co_await std::move(positions);
     const Result<Json> m = co_await std::move(margin);
@@ -106,7 +108,14 @@ BackOfficeClient::Task<AccountSlice> BackOfficeClient::FetchAccountSliceAsync(QS
     for (const Result<Json>* r : {&p, &m, &a})
         if (!r->Ok())
             co_return Carried<AccountSlice>(*r);
-    co_return Result<AccountSlice>::Success(ParseSlice(accountId, p.Value(), m.Value(), a.Value(), &_fx), 200);
+    auto slice = ParseSlice(accountId, p.Value(), m.Value(), a.Value(), &_fx);
+    if (!slice) {
+        // Named by the answer that holds the damaged row; the positions are read first.
+        const bool positionsBad = !ParseManagePositions(p.Value(), nullptr);
+        co_return Result<AccountSlice>::Fail(ApiClient::UnexpectedFrom(positionsBad ? positionsPath : marginPath, slice.Refusal()),
+                                             positionsBad ? p.Status() : m.Status(), QString());
+    }
+    co_return Result<AccountSlice>::Success(slice.Take(), 200);
 }
 
 // ---- administration ----

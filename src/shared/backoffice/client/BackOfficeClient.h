@@ -237,11 +237,13 @@ public:
     // Positions, margin and account read together; the first failure (in that order) is the result, and the
     // rate book takes the answer's "fx" only when all three succeeded.
     Task<AccountSlice> FetchAccountSliceAsync(QString accountId, std::stop_token cancel = {});
-    // Merges the positions answer's "fx" into book (when given), then keeps the asked account's rows.
-    static AccountSlice ParseSlice(const QString& accountId, const Json& positions, const Json& margin, const Json& accounts,
-                                   trading::FxRateBook* book);
+    // Merges the positions answer's "fx" into book (when given), then keeps the asked account's rows. A position or
+    // margin row that cannot be read refuses the slice, and the book is left as it was.
+    static ReadResult<AccountSlice> ParseSlice(const QString& accountId, const Json& positions, const Json& margin,
+                                               const Json& accounts, trading::FxRateBook* book);
     // The rows of a positions answer (root array or "rows"); its "fx" replaces book's server rates (when given).
-    static QList<ManagePosition> ParseManagePositions(const Json& answer, trading::FxRateBook* book);
+    // A row that cannot be read refuses the whole list, and the book is left as it was.
+    static ReadResult<QList<ManagePosition>> ParseManagePositions(const Json& answer, trading::FxRateBook* book);
 
     // ---- account administration, balance and credit, emergency sign-out ----
     Task<AccountCreated> CreateAccountAsync(QString fullName, QString email, QString password, QString accountMode, QString groupId,

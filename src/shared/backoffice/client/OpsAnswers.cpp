@@ -175,43 +175,46 @@ DealingQueue OpsAnswers::Queue(const Json& answer) {
     return q;
 }
 
-DealingDesk OpsAnswers::Desk(const Json& answer) {
+ReadResult<DealingDesk> OpsAnswers::Desk(const Json& answer) {
     DealingDesk d;
     d.DealingAccounts = int(OpsItems(answer, "accounts").size());
     for (const JsonElement& e : OpsItems(answer, "restingOrders"))
         d.RestingOrders.append(RestingOrder::FromJson(e));
-    for (const JsonElement& e : OpsItems(answer, "feedRows"))
-        if (auto row = DealerFeedRow::FromJson(e))
-            d.Feed.append(row.Take());
+    // A feed row that cannot be read fails the desk: a dealer never sees a book short of a row.
+    for (const JsonElement& e : OpsItems(answer, "feedRows")) {
+        auto row = DealerFeedRow::FromJson(e);
+        if (!row)
+            return ReadResult<DealingDesk>::Refused(row.Refusal());
+        d.Feed.append(row.Take());
+    }
     return d;
 }
 
 DeskMode OpsAnswers::Mode(const Json& answer) { return {OpsFlag(answer, "dealerOn"), OpsFlag(answer, "autoHedge")}; }
 
-QList<DealerFeedRow> OpsAnswers::LiveActivity(const Json& answer) {
-    QList<DealerFeedRow> rows;
-    for (const JsonElement& e : OpsItems(answer, "rows"))
-        if (auto row = DealerFeedRow::FromJson(e))
-            rows.append(row.Take());
-    return rows;
+ReadResult<QList<DealerFeedRow>> OpsAnswers::LiveActivity(const Json& answer) {
+    return bo::ListOf<DealerFeedRow>(answer.IsObject() ? answer["rows"] : JsonElement(), &DealerFeedRow::FromJson);
 }
 
-AccountSlice BackOfficeClient::ParseSlice(const QString& accountId, const JsonElement& positions, const JsonElement& margin,
-                                          const JsonElement& accounts, trading::FxRateBook* book) {
+ReadResult<AccountSlice> BackOfficeClient::ParseSlice(const QString& accountId, const JsonElement& positions, const JsonElement& margin,
+                                                      const JsonElement& accounts, trading::FxRateBook* book) {
+    auto read = ParseManagePositions(positions, nullptr);
+    if (!read)
+        return ReadResult<AccountSlice>::Refused(read.Refusal());
+    auto margins = bo::ListOf<MarginRow>(OpsRows(margin), &MarginRow::FromJson);
+    if (!margins)
+        return ReadResult<AccountSlice>::Refused(margins.Refusal());
     if (book && positions.IsObject() && positions.Has(u"fx"))
         book->MergeServerQuotes(positions[u"fx"]);
     AccountSlice slice;
     slice.AccountId = accountId;
-    for (ManagePosition& p : ParseManagePositions(positions, nullptr))
+    for (ManagePosition& p : read.Take())
         if (p.AccountId == accountId)
             slice.Positions.append(std::move(p));
-    if (const JsonElement rows = OpsRows(margin); rows.IsArray())
-        for (const JsonElement& e : rows.Items()) {
-            auto row = MarginRow::FromJson(e);
-            if (row && row->AccountId == accountId) {
-                slice.Margin = row.Take();
-                break;
-            }
+    for (MarginRow& row : margins.Take())
+        if (row.AccountId == accountId) {
+            slice.Margin = std::move(row);
+            break;
         }
     if (const JsonElement rows = OpsRows(accounts); rows.IsArray())
         for (const JsonElement& e : rows.Items()) {
@@ -224,16 +227,10 @@ AccountSlice BackOfficeClient::ParseSlice(const QString& accountId, const JsonEl
     return slice;
 }
 
-QList<ManagePosition> BackOfficeClient::ParseManagePositions(const JsonElement& answer, trading::FxRateBook* book) {
-    QList<ManagePosition> out;
-    if (const JsonElement rows = OpsRows(answer); rows.IsArray()) {
-        out.reserve(rows.Size());
-        for (const JsonElement& e : rows.Items())
-            // A row that is no object carries no position: it is left out rather than failing the whole list.
-            if (auto p = ManagePosition::FromJson(e))
-                out.append(p.Take());
-    }
-    if (book && answer.IsObject() && answer.Has(u"fx"))
+ReadResult<QList<ManagePosition>> BackOfficeClient::ParseManagePositions(const JsonElement& answer, trading::FxRateBook* book) {
+    // A row that cannot be read fails the whole list: a book short of a position would look complete.
+    auto out = bo::ListOf<ManagePosition>(OpsRows(answer), &ManagePosition::FromJson);
+    if (out && book && answer.IsObject() && answer.Has(u"fx"))
         book->LoadServer(answer[u"fx"]);
     return out;
 }

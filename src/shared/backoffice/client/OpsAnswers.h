@@ -93,9 +93,10 @@ public:
     static DealAction Deal(const Result<Json>& r);
 
     static DealingQueue Queue(const Json& answer);
-    static DealingDesk Desk(const Json& answer);
+    // A feed row that is no object refuses the whole answer, with the reader's reason.
+    static ReadResult<DealingDesk> Desk(const Json& answer);
     static DeskMode Mode(const Json& answer);
-    static QList<DealerFeedRow> LiveActivity(const Json& answer);
+    static ReadResult<QList<DealerFeedRow>> LiveActivity(const Json& answer);
 };
 
 }  // namespace ondel::backoffice

@@ -31,20 +31,23 @@ api::ApiResult<QList<T>> PositionOpsList(const api::ApiResult<io::JsonElement>& 
 
 BackOfficeClient::Task<QList<ManagePosition>> BackOfficeClient::FetchManagePositionsAsync(std::stop_token cancel) {
     const Result<Json> r = co_await Get(PositionsPath, cancel);
-    if (!r.Ok())
-        co_return Carried<QList<ManagePosition>>(r);
-    co_return Result<QList<ManagePosition>>::Success(ParseManagePositions(r.Value(), &_fx), r.Status());
+    co_return Record<QList<ManagePosition>>(r, PositionsPath, [this](const Json& a) { return ParseManagePositions(a, &_fx); });
 }
 
 BackOfficeClient::Task<QList<ManagePosition>> BackOfficeClient::FetchAccountManagePositionsAsync(QString accountId,
                                                                                                std::stop_token cancel) {
-    const Result<Json> r = co_await Get(PositionsPath + QStringLiteral("?accountId=") + ApiClient::Escape(accountId), cancel);
+    const QString path = PositionsPath + QStringLiteral("?accountId=") + ApiClient::Escape(accountId);
+    const Result<Json> r = co_await Get(path, cancel);
     if (!r.Ok())
         co_return Carried<QList<ManagePosition>>(r);
+    auto read = ParseManagePositions(r.Value(), nullptr);
+    if (!read)
+        co_return Result<QList<ManagePosition>>::Fail(ApiClient::UnexpectedFrom(path, read.Refusal()), r.Status(), QString())
+            .WithHeaders(r.HeadersPtr());
     if (r.Value().IsObject() && r.Value().Has(u"fx"))
         _fx.MergeServerQuotes(r.Value()[u"fx"]);
     QList<ManagePosition> rows;
-    for (ManagePosition& p : ParseManagePositions(r.Value(), nullptr))
+    for (ManagePosition& p : read.Take())
         if (p.AccountId == accountId)
             rows.append(std::move(p));
     co_return Result<QList<ManagePosition>>::Success(std::move(rows), r.Status()).WithHeaders(r.HeadersPtr());

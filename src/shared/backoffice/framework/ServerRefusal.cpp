@@ -7,9 +7,22 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace ondel::backoffice {
 
 using api::JsonExt;
+
+namespace {
+
+// "OWN_REQUEST", not a sentence: capitals, digits and underscores only.
+bool RefusalIsCode(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    });
+}
+
+}  // namespace
 
 ServerRefusal ServerRefusal::From(int status, const std::optional<QString>& error, const std::optional<QString>& body) {
     ServerRefusal r;
@@ -21,6 +34,7 @@ ServerRefusal ServerRefusal::From(int status, const std::optional<QString>& erro
             r.PermissionLabel = JsonExt::GetStringOr(root, u"permissionLabel", QString());
             if (const QString e = JsonExt::GetStringOr(root, u"error", QString()); !e.isEmpty())
                 message = e;
+            r.Code = JsonExt::GetStringOr(root, u"code", QString());
             if (const auto fields = root["fieldErrors"]; fields.IsArray())
                 for (const io::JsonElement& f : fields.Items())
                     r.FieldErrors.append({JsonExt::GetStringOr(f, u"field", QString()), JsonExt::GetStringOr(f, u"reason", QString())});
@@ -30,8 +44,12 @@ ServerRefusal ServerRefusal::From(int status, const std::optional<QString>& erro
                                         JsonExt::GetStringOr(row, u"reason", QString())});
         }
     }
+    if (r.Code.isEmpty() && RefusalIsCode(message))
+        r.Code = message;
     const QString dot = QStringLiteral(" \u00B7 ");
-    if (status == 403) {
+    if (r.Code == OwnRequestCode) {
+        r.Message = OwnRequestText;
+    } else if (status == 403) {
         r.Message = r.PermissionLabel.isEmpty()
                         ? QStringLiteral("You do not have permission to do this.")
                         : QStringLiteral("You need the \"") + r.PermissionLabel + QStringLiteral("\" permission to do this.");

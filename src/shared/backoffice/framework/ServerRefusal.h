@@ -11,8 +11,15 @@ namespace ondel::backoffice {
 // A refused staff request read into one line for the staff member, with the permission label and the
 // field and row errors the server named.
 struct ServerRefusal {
+    // The recorder of an entry that a second staff member approves tried to approve it.
+    static inline const QString OwnRequestCode = QStringLiteral("OWN_REQUEST");
+    static inline const QString OwnRequestText =
+        QStringLiteral("You recorded this entry, so another admin approves it. You can still reject it.");
+
     int Status = 0;
     QString Message;
+    // The server's refusal code: its "code", or an "error" written as a code; empty when it sent none.
+    QString Code;
     QString PermissionLabel;
     QList<QPair<QString, QString>> FieldErrors;
     QList<QPair<int, QString>> RowErrors;

@@ -4,8 +4,6 @@
 #include "shared/backoffice/hedging/HedgeSymbolsAnswer.h"
 #include "shared/backoffice/records/BoFields.h"
 
-#include <cmath>
-
 namespace ondel::backoffice {
 
 using io::JsonElement;
@@ -22,8 +20,7 @@ CloseLegsAnswer CloseLegsAnswer::FromJson(const JsonElement& root) {
     a.Legs = bo::ItemsOf<CloseLegResult>(root.IsObject() ? root.Get(u"legs") : JsonElement(), [](const JsonElement& item) {
         CloseLegResult r;
         r.PositionId = BookJson::GetStringOrLocal(item, u"positionId");
-        const double ticket = std::trunc(BookJson::GetDoubleOrLocal(item, u"ticket"));
-        r.Ticket = std::abs(ticket) < 9.2e18 ? qint64(ticket) : 0;
+        r.Ticket = bo::Ticket(item.Get(u"ticket"));
         r.Symbol = BookJson::GetStringOrLocal(item, u"symbol");
         r.Side = BookJson::GetStringOrLocal(item, u"side");
         r.Lots = BookJson::GetDoubleOrLocal(item, u"lots");

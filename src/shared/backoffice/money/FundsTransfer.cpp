@@ -47,7 +47,9 @@ bool HasPortalId(const ManageAccount& a) { return a.PortalClient && !a.PortalCli
 bool TransferRules::SameClient(const ManageAccount& a, const ManageAccount& b) {
     if (HasPortalId(a) && HasPortalId(b))
         return a.PortalClient->Id == b.PortalClient->Id;
-    return a.Email.trimmed().compare(b.Email.trimmed(), Qt::CaseInsensitive) == 0;
+    // Two accounts without an e-mail say nothing about their owner: money never moves on a blank match.
+    const QString email = a.Email.trimmed();
+    return !email.isEmpty() && email.compare(b.Email.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 QList<ManageAccount> TransferRules::OwnAccounts(const ManageAccount& from, const QList<ManageAccount>& accounts) {

@@ -20,7 +20,7 @@ QList<ImpactRow> IbImpact::Suspend(const IbPartner& partner, const QString& curr
     return {{QStringLiteral("Partner"), IbImpactName(partner), {}},
             {QStringLiteral("New pay"), QStringLiteral("stops: nothing accrues until the partner is resumed"), {}},
             {QStringLiteral("Owed pay"),
-             IbText::Owed(partner.Owed(), currency) + QStringLiteral(" kept, frozen: payouts are refused (an admin can release it)"), {}},
+             IbText::OwedText(partner.Owed(), currency) + QStringLiteral(" kept, frozen: payouts are refused (an admin can release it)"), {}},
             {QStringLiteral("Referred clients"),
              QString::number(partner.Relationships.size()) + QStringLiteral(": unchanged; no new clients can be linked while suspended"), {}}};
 }
@@ -28,12 +28,12 @@ QList<ImpactRow> IbImpact::Suspend(const IbPartner& partner, const QString& curr
 QList<ImpactRow> IbImpact::Resume(const IbPartner& partner, const QString& currency) {
     return {{QStringLiteral("Partner"), IbImpactName(partner), {}},
             {QStringLiteral("New pay"), QStringLiteral("accrues again from now"), {}},
-            {QStringLiteral("Owed pay"), IbText::Owed(partner.Owed(), currency) + QStringLiteral(": payable again with Pay"), {}}};
+            {QStringLiteral("Owed pay"), IbText::OwedText(partner.Owed(), currency) + QStringLiteral(": payable again with Pay"), {}}};
 }
 
 QList<ImpactRow> IbImpact::Release(const IbPartner& partner, const QString& currency) {
     return {{QStringLiteral("Partner"), IbImpactName(partner), {}},
-            {QStringLiteral("Paid now"), IbText::Owed(partner.Owed(), currency) + QStringLiteral(", credited to the partner account"),
+            {QStringLiteral("Paid now"), IbText::OwedText(partner.Owed(), currency) + QStringLiteral(", credited to the partner account"),
              QStringLiteral("am")},
             {QStringLiteral("Partner"), QStringLiteral("stays suspended: no new pay accrues"), {}}};
 }
@@ -64,7 +64,7 @@ QList<ImpactRow> IbImpact::PayOne(const IbRelationship& link, const QString& cur
     const ExactDecimal owed = FundsText::Exact(link.PendingCommission);
     return {{QStringLiteral("Partner"), link.IbAccountNumber + QStringLiteral(" · ") + link.IbAccountFullName, {}},
             {QStringLiteral("For client"), link.ClientAccountNumber + QStringLiteral(" · ") + link.ClientAccountFullName, {}},
-            {QStringLiteral("Amount"), IbText::Owed(owed, currency), QStringLiteral("am")},
+            {QStringLiteral("Amount"), IbText::OwedText(owed, currency), QStringLiteral("am")},
             dual ? ImpactRow{QStringLiteral("After"), QStringLiteral("WAITING: a second admin approves the payout (Approvals)"),
                              QStringLiteral("am")}
                  : ImpactRow{QStringLiteral("After"), IbPaidNow, QStringLiteral("ok")}};

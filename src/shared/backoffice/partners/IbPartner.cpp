@@ -99,9 +99,9 @@ QString IbText::PlanText(const IbRelationship& link) {
     return link.CommissionType;
 }
 
-QString IbText::Money(const ExactDecimal& amount) { return amount.Format(u"#,##0.00"); }
+QString IbText::Money(const ExactDecimal& amount) { return amount.Format(u"#,##0.00", core::Decimal::Minus::True); }
 
-QString IbText::Owed(const ExactDecimal& amount, const QString& currency) {
+QString IbText::OwedText(const ExactDecimal& amount, const QString& currency) {
     return currency.isEmpty() ? Money(amount) : Money(amount) + u' ' + currency;
 }
 
@@ -129,7 +129,7 @@ EntityMenuDef IbMenu::Partner(const IbPartner& partner, const QString& currency,
         pay = PayRefusal(partner);
     if (pay.isEmpty() && nothing)
         pay = NothingOwedReason;
-    const QString o = IbText::Owed(owed, currency);
+    const QString o = IbText::OwedText(owed, currency);
 
     EntityMenuDef m;
     m.Header = partner.Number + QStringLiteral(" · ") + partner.Name;
@@ -175,7 +175,7 @@ EntityMenuDef IbMenu::Client(const IbRelationship& link, const QString& currency
     m.Header = link.ClientAccountNumber + QStringLiteral(" · ") + link.ClientAccountFullName;
     m.Items.append(ClientsText::Item(QStringLiteral("open"), QStringLiteral("Open client"), MenuSection::Top,
                                      allows && allows(QStringLiteral("CLI")) ? QString() : QStringLiteral("not in your menu")));
-    auto pay = ClientsText::Item(QStringLiteral("pay"), QStringLiteral("Pay ") + IbText::Owed(owed, currency) + QStringLiteral(" owed…"),
+    auto pay = ClientsText::Item(QStringLiteral("pay"), QStringLiteral("Pay ") + IbText::OwedText(owed, currency) + QStringLiteral(" owed…"),
                                  MenuSection::Money, reason);
     pay.Primary = true;
     pay.KeyHint = QStringLiteral("Enter");

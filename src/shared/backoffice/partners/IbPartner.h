@@ -43,6 +43,19 @@ public:
     static inline const QString Title = QStringLiteral("PARTNERS (IB)");
     static inline const QString PayAll = QStringLiteral("PAY ALL PARTNERS");
     static inline const QString Add = QStringLiteral("ADD PARTNER");
+    // Column and field titles.
+    static inline const QString Account = QStringLiteral("PARTNER ACCOUNT");
+    static inline const QString Name = QStringLiteral("NAME");
+    static inline const QString Plan = QStringLiteral("PARTNER PAY PLAN");
+    static inline const QString Clients = QStringLiteral("REFERRED CLIENTS");
+    static inline const QString Active = QStringLiteral("ACTIVE CLIENTS");
+    static inline const QString Lots = QStringLiteral("VOLUME THIS MONTH (LOTS)");
+    static inline const QString NetDep = QStringLiteral("NET DEPOSITS THIS MONTH");
+    static inline const QString Month = QStringLiteral("PARTNER PAY THIS MONTH");
+    static inline const QString Owed = QStringLiteral("PARTNER PAY OWED");
+    static inline const QString Client = QStringLiteral("CLIENT");
+    static inline const QString ClientName = QStringLiteral("NAME");
+    static inline const QString State = QStringLiteral("STATUS");
     static inline const QString DetailEmpty = QStringLiteral("SELECT A PARTNER");
     static inline const QString SuspendTitle = QStringLiteral("SUSPEND PARTNER");
     static inline const QString ResumeTitle = QStringLiteral("RESUME PARTNER");
@@ -56,9 +69,10 @@ public:
     static QString StateText(const IbPartner& partner);
     static QString StateChip(const IbPartner& partner);
     static QString PlanText(const IbRelationship& link);
+    // Grouped, two decimals, the true minus sign "−"; a zero is never signed.
     static QString Money(const core::ExactDecimal& amount);
-    // The amount with the currency after it, when there is one.
-    static QString Owed(const core::ExactDecimal& amount, const QString& currency);
+    // The owed text: the amount with the currency after it, when there is one.
+    static QString OwedText(const core::ExactDecimal& amount, const QString& currency);
     static QString PayManyTitle(int count);
 };
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace ondel::backoffice {
 
 // One partner payout call of a pay-all run.
@@ -36,6 +38,9 @@ public:
 class PartnerPicker {
 public:
     static inline const QString Footer = QStringLiteral("Live accounts only");
+    // The pay-plan types offered, as (type code, label).
+    static inline const QList<std::pair<QString, QString>> PayTypes{{QStringLiteral("PER_LOT"), QStringLiteral("PER LOT")},
+                                                                    {QStringLiteral("PERCENTAGE"), QStringLiteral("% OF COMMISSION")}};
     static PickerModel For(const ManageAccount& client, const QList<ManageAccount>& accounts);
 };
 

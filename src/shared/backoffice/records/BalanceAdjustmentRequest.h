@@ -29,7 +29,7 @@ struct BalanceAdjustmentRequest {
     // "TRANSFER", "IB PAYOUT", else "ADJUSTMENT".
     QString KindLabel() const;
 
-    bool operator==(const BalanceAdjustmentRequest&) const = default;
+    BO_RECORD(BalanceAdjustmentRequest)
     static ReadResult<BalanceAdjustmentRequest> FromJson(const io::JsonElement& row);
 };
 

@@ -64,7 +64,7 @@ struct BrokerSymbol {
     QList<SymbolLpRouting> LpRouting;
     QList<SymbolLpConnection> LpConnections;
 
-    bool operator==(const BrokerSymbol&) const = default;
+    BO_RECORD(BrokerSymbol)
 
     // Refuses anything but an object, and a "sessionCount" that is no whole 32-bit number.
     static ReadResult<BrokerSymbol> FromJson(const io::JsonElement& row);

@@ -23,7 +23,7 @@ struct CrmClientRow {
 
     QString OwnerHandle() const { return Owner ? Owner->Handle : QString(); }
 
-    bool operator==(const CrmClientRow&) const = default;
+    BO_RECORD(CrmClientRow)
     static CrmClientRow FromJson(const io::JsonElement& element);
 };
 
@@ -35,7 +35,7 @@ struct CrmClientCounts {
     int Dormant60d = 0;
     QString Deposits30d;
 
-    bool operator==(const CrmClientCounts&) const = default;
+    BO_RECORD(CrmClientCounts)
     static CrmClientCounts FromJson(const io::JsonElement& element);
 };
 
@@ -47,7 +47,7 @@ struct CrmClientList {
     QList<CrmClientRow> Rows;
     QList<CrmOwner> Owners;
 
-    bool operator==(const CrmClientList&) const = default;
+    BO_RECORD(CrmClientList)
     static CrmClientList FromJson(const io::JsonElement& element);
 };
 
@@ -66,7 +66,7 @@ struct CrmClientHead {
     std::optional<CrmOwner> Owner;
     bool Suspended = false;
 
-    bool operator==(const CrmClientHead&) const = default;
+    BO_RECORD(CrmClientHead)
     static CrmClientHead FromJson(const io::JsonElement& element);
 };
 
@@ -80,7 +80,7 @@ struct CrmClientAccount {
     QString Currency;
     QString Status;
 
-    bool operator==(const CrmClientAccount&) const = default;
+    BO_RECORD(CrmClientAccount)
     static CrmClientAccount FromJson(const io::JsonElement& element);
 };
 
@@ -90,7 +90,7 @@ struct CrmLifetime {
     QString Withdrawals;
     QString Net;
 
-    bool operator==(const CrmLifetime&) const = default;
+    BO_RECORD(CrmLifetime)
     static CrmLifetime FromJson(const io::JsonElement& element);
 };
 
@@ -102,7 +102,7 @@ struct CrmClientDetail {
     QList<CrmTask> Tasks;
     QList<CrmActivity> Activity;
 
-    bool operator==(const CrmClientDetail&) const = default;
+    BO_RECORD(CrmClientDetail)
     static CrmClientDetail FromJson(const io::JsonElement& element);
 };
 

@@ -32,7 +32,7 @@ struct CrmLead {
 
     QString OwnerHandle() const { return Owner ? Owner->Handle : QString(); }
 
-    bool operator==(const CrmLead&) const = default;
+    BO_RECORD(CrmLead)
     static CrmLead FromJson(const io::JsonElement& element);
 };
 
@@ -43,7 +43,7 @@ struct CrmNote {
     QString By;
     QString Body;
 
-    bool operator==(const CrmNote&) const = default;
+    BO_RECORD(CrmNote)
     static CrmNote FromJson(const io::JsonElement& element);
 };
 
@@ -54,7 +54,7 @@ struct CrmTask {
     QString DueAt;
     QString Owner;
 
-    bool operator==(const CrmTask&) const = default;
+    BO_RECORD(CrmTask)
     static CrmTask FromJson(const io::JsonElement& element);
 };
 
@@ -64,7 +64,7 @@ struct CrmActivity {
     QString By;
     QString Text;
 
-    bool operator==(const CrmActivity&) const = default;
+    BO_RECORD(CrmActivity)
     static CrmActivity FromJson(const io::JsonElement& element);
 };
 
@@ -77,7 +77,7 @@ struct CrmLeadList {
     QList<CrmOwner> Owners;
     QStringList Sources;
 
-    bool operator==(const CrmLeadList&) const = default;
+    BO_RECORD(CrmLeadList)
     // Refuses a count that is a number but no whole 32-bit literal (2.5, 2.0, 1e3): the list is unreadable then.
     static ReadResult<CrmLeadList> FromJson(const io::JsonElement& element);
 
@@ -95,7 +95,7 @@ struct CrmLeadDetail {
     QList<CrmNote> Notes;
     QList<CrmTask> Tasks;
 
-    bool operator==(const CrmLeadDetail&) const = default;
+    BO_RECORD(CrmLeadDetail)
     static CrmLeadDetail FromJson(const io::JsonElement& element);
 };
 
@@ -105,7 +105,7 @@ struct CrmConvertResult {
     QString ClientRef;
     bool Invited = false;
 
-    bool operator==(const CrmConvertResult&) const = default;
+    BO_RECORD(CrmConvertResult)
     static CrmConvertResult FromJson(const io::JsonElement& element);
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/backoffice/records/RecordEquality.h"
 #include "shared/io/Json.h"
 
 #include <QList>
@@ -20,7 +21,7 @@ struct CrmLeverageRow {
     QString MarginLevelAfter;
     QString Refusal;   // why the server would refuse; empty when approval is possible
 
-    bool operator==(const CrmLeverageRow&) const = default;
+    BO_RECORD(CrmLeverageRow)
     static CrmLeverageRow FromJson(const io::JsonElement& value);
 };
 
@@ -28,7 +29,7 @@ struct CrmLeverageRow {
 struct CrmLeverageList {
     QList<CrmLeverageRow> Rows;
 
-    bool operator==(const CrmLeverageList&) const = default;
+    BO_RECORD(CrmLeverageList)
     static CrmLeverageList FromJson(const io::JsonElement& value);
 };
 
@@ -40,7 +41,7 @@ struct CrmIbPayoutRow {
     QString Amount;
     QString RequestedAt;
 
-    bool operator==(const CrmIbPayoutRow&) const = default;
+    BO_RECORD(CrmIbPayoutRow)
     static CrmIbPayoutRow FromJson(const io::JsonElement& value);
 };
 
@@ -48,7 +49,7 @@ struct CrmIbPayoutRow {
 struct CrmIbPayoutList {
     QList<CrmIbPayoutRow> Rows;
 
-    bool operator==(const CrmIbPayoutList&) const = default;
+    BO_RECORD(CrmIbPayoutList)
     static CrmIbPayoutList FromJson(const io::JsonElement& value);
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/backoffice/records/RecordEquality.h"
 #include "shared/api/ApiResult.h"
 #include "shared/io/Json.h"
 
@@ -13,7 +14,7 @@ namespace ondel::backoffice {
 struct CrmSettings {
     bool Enabled = false;
 
-    bool operator==(const CrmSettings&) const = default;
+    BO_RECORD(CrmSettings)
     static CrmSettings FromJson(const io::JsonElement& element);
 };
 
@@ -30,7 +31,7 @@ struct CrmOwner {
     QString Handle;
     QString Role;
 
-    bool operator==(const CrmOwner&) const = default;
+    BO_RECORD(CrmOwner)
     static CrmOwner FromJson(const io::JsonElement& element);
     // An owner only when the member holds an object; an empty object is an owner of empty texts.
     static std::optional<CrmOwner> Short(const io::JsonElement& element, QStringView key);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/backoffice/records/RecordEquality.h"
 #include "shared/io/Json.h"
 
 #include <QList>
@@ -20,7 +21,7 @@ struct CrmTicketRow {
     QString ClientName;
     QString Owner;
 
-    bool operator==(const CrmTicketRow&) const = default;
+    BO_RECORD(CrmTicketRow)
     static CrmTicketRow FromJson(const io::JsonElement& value);
 };
 
@@ -28,7 +29,7 @@ struct CrmTicketRow {
 struct CrmTicketList {
     QList<CrmTicketRow> Rows;
 
-    bool operator==(const CrmTicketList&) const = default;
+    BO_RECORD(CrmTicketList)
     static CrmTicketList FromJson(const io::JsonElement& value);
 };
 
@@ -40,7 +41,7 @@ struct CrmTicketMessage {
     QString Body;
     QString At;
 
-    bool operator==(const CrmTicketMessage&) const = default;
+    BO_RECORD(CrmTicketMessage)
     static CrmTicketMessage FromJson(const io::JsonElement& value);
 };
 
@@ -56,7 +57,7 @@ struct CrmTicketHead {
     QString ClientName;
     QString ClientEmail;
 
-    bool operator==(const CrmTicketHead&) const = default;
+    BO_RECORD(CrmTicketHead)
     static CrmTicketHead FromJson(const io::JsonElement& value);
 };
 
@@ -65,7 +66,7 @@ struct CrmTicketDetail {
     CrmTicketHead Ticket;
     QList<CrmTicketMessage> Messages;
 
-    bool operator==(const CrmTicketDetail&) const = default;
+    BO_RECORD(CrmTicketDetail)
     static CrmTicketDetail FromJson(const io::JsonElement& value);
 };
 

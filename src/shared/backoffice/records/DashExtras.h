@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/backoffice/records/RecordEquality.h"
 #include "shared/io/Json.h"
 
 #include <QList>
@@ -15,7 +16,7 @@ struct DashNewClients {
     int Live = 0;
     int Demo = 0;
 
-    bool operator==(const DashNewClients&) const = default;
+    BO_RECORD(DashNewClients)
 };
 
 // One day of a currency's money in a period.
@@ -24,7 +25,7 @@ struct DashDay {
     double Deposits = 0;
     double Withdrawals = 0;
 
-    bool operator==(const DashDay&) const = default;
+    BO_RECORD(DashDay)
 };
 
 // An amount in one currency.
@@ -33,7 +34,7 @@ struct DashAmt {
     double Amount = 0;
     int Count = 0;
 
-    bool operator==(const DashAmt&) const = default;
+    BO_RECORD(DashAmt)
 };
 
 // One currency's money in the chosen period.
@@ -46,7 +47,7 @@ struct DashPeriodMoney {
     double Net = 0;
     QList<DashDay> ByDay;
 
-    bool operator==(const DashPeriodMoney&) const = default;
+    BO_RECORD(DashPeriodMoney)
 };
 
 // The chosen period; the answer's own "range" wins over the period's when it is not empty.
@@ -58,7 +59,7 @@ struct DashPeriod {
     QList<DashPeriodMoney> Money;
     QList<DashAmt> BookPnl;
 
-    bool operator==(const DashPeriod&) const = default;
+    BO_RECORD(DashPeriod)
 };
 
 // The broker's realised P/L of today and of the last 7 days, and the floating result.
@@ -70,7 +71,7 @@ struct DashBrokerPnl {
     QList<DashAmt> Floating;
     int FloatingUnpriced = 0;
 
-    bool operator==(const DashBrokerPnl&) const = default;
+    BO_RECORD(DashBrokerPnl)
 };
 
 // Clients online now.
@@ -79,7 +80,7 @@ struct DashOnline {
     int Count = 0;
 
     bool Ok() const { return Status.compare(u"ok", Qt::CaseInsensitive) == 0; }
-    bool operator==(const DashOnline&) const = default;
+    BO_RECORD(DashOnline)
 };
 
 // The price feed's health.
@@ -89,7 +90,7 @@ struct DashFeedStatus {
     int SymbolsTotal = 0;
     std::optional<QString> LastTickAt;
 
-    bool operator==(const DashFeedStatus&) const = default;
+    BO_RECORD(DashFeedStatus)
 };
 
 // The bridge's health.
@@ -99,14 +100,14 @@ struct DashBridgeStatus {
     QString Since;
     QString LastReportAt;
 
-    bool operator==(const DashBridgeStatus&) const = default;
+    BO_RECORD(DashBridgeStatus)
 };
 
 struct DashStatus {
     std::optional<DashFeedStatus> Feed;
     std::optional<DashBridgeStatus> Bridge;
 
-    bool operator==(const DashStatus&) const = default;
+    BO_RECORD(DashStatus)
 };
 
 // One account of the top winners or losers.
@@ -119,7 +120,7 @@ struct DashTopRow {
     double Commission = 0;
     double Swap = 0;
 
-    bool operator==(const DashTopRow&) const = default;
+    BO_RECORD(DashTopRow)
 };
 
 struct DashTopCurrency {
@@ -127,7 +128,7 @@ struct DashTopCurrency {
     QList<DashTopRow> Winners;
     QList<DashTopRow> Losers;
 
-    bool operator==(const DashTopCurrency&) const = default;
+    BO_RECORD(DashTopCurrency)
 };
 
 // The top winning and losing accounts of the last 7 days.
@@ -135,7 +136,7 @@ struct DashTop {
     QString From;
     QList<DashTopCurrency> ByCurrency;
 
-    bool operator==(const DashTop&) const = default;
+    BO_RECORD(DashTop)
 };
 
 // The net exposure of one symbol.
@@ -147,7 +148,7 @@ struct DashNetExposure {
     int Positions = 0;
     std::optional<double> NotionalUsd;
 
-    bool operator==(const DashNetExposure&) const = default;
+    BO_RECORD(DashNetExposure)
 };
 
 // One big trade; ticket and price are texts.
@@ -161,14 +162,14 @@ struct DashBigTrade {
     QString Price;
     QString At;
 
-    bool operator==(const DashBigTrade&) const = default;
+    BO_RECORD(DashBigTrade)
 };
 
 struct DashBigTrades {
     double MinLots = 0;
     QList<DashBigTrade> Rows;
 
-    bool operator==(const DashBigTrades&) const = default;
+    BO_RECORD(DashBigTrades)
 };
 
 // One account holding a large share of the book; lots and share are texts as written.
@@ -184,7 +185,7 @@ struct DashLargeRow {
     // "1.50 lot · 20% of book": the unit reads "lot" whatever the amount.
     static QString Describe(const QString& lots, const QString& share);
     QString Text() const { return Describe(Lots, SharePct); }
-    bool operator==(const DashLargeRow&) const = default;
+    BO_RECORD(DashLargeRow)
 };
 
 struct DashLargePositions {
@@ -194,7 +195,7 @@ struct DashLargePositions {
     int Count = 0;
     QList<DashLargeRow> Rows;
 
-    bool operator==(const DashLargePositions&) const = default;
+    BO_RECORD(DashLargePositions)
     // The first row matching the account id, else the first matching the number; empty keys never match.
     std::optional<DashLargeRow> For(const QString& accountId, const QString& accountNumber) const;
 };
@@ -211,7 +212,7 @@ struct DashExtras {
     std::optional<DashBigTrades> Big;
     std::optional<DashLargePositions> LargePositions;   // set by the reader
 
-    bool operator==(const DashExtras&) const = default;
+    BO_RECORD(DashExtras)
     // Never fails.
     static DashExtras FromJson(const io::JsonElement& element);
 };

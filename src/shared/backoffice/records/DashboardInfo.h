@@ -17,7 +17,7 @@ struct DailyFlow {
     double Deposits = 0;
     double Withdrawals = 0;
 
-    bool operator==(const DailyFlow&) const = default;
+    BO_RECORD(DailyFlow)
 };
 
 // One entry of the recent activity.
@@ -33,7 +33,7 @@ struct ActivityRow {
     QString ActorKind;
     QString Source;
 
-    bool operator==(const ActivityRow&) const = default;
+    BO_RECORD(ActivityRow)
 };
 
 // A count and an amount.
@@ -41,7 +41,7 @@ struct DashMoney {
     int Count = 0;
     double Amount = 0;
 
-    bool operator==(const DashMoney&) const = default;
+    BO_RECORD(DashMoney)
     // The child object under the key, or zeros when it is no object; refuses a parent that is no object.
     static ReadResult<DashMoney> FromJson(const io::JsonElement& parent, QStringView key);
 };
@@ -55,7 +55,7 @@ struct DashCurrencyTotals {
     DashMoney PendingWithdrawals;
     DashMoney BrokerBookClosedToday;
 
-    bool operator==(const DashCurrencyTotals&) const = default;
+    BO_RECORD(DashCurrencyTotals)
     // Refuses anything but an object.
     static ReadResult<DashCurrencyTotals> FromJson(const io::JsonElement& value);
 };
@@ -69,7 +69,7 @@ struct DashClientTotals {
     QString Excludes;
     QList<DashCurrencyTotals> ByCurrency;
 
-    bool operator==(const DashClientTotals&) const = default;
+    BO_RECORD(DashClientTotals)
     // Refuses anything but an object, and a currency entry that is no object.
     static ReadResult<DashClientTotals> FromJson(const io::JsonElement& value);
 };
@@ -96,7 +96,7 @@ struct DashboardInfo {
     std::optional<DashExtras> Extras;
     std::optional<DashClientTotals> Clients;
 
-    bool operator==(const DashboardInfo&) const = default;
+    BO_RECORD(DashboardInfo)
     // Refuses anything but an object, and a "clients" block whose currency entries are not all objects.
     static ReadResult<DashboardInfo> FromJson(const io::JsonElement& value);
 };

@@ -16,7 +16,7 @@ struct DealingAuditRow {
     QString Action;
     QString At;
 
-    bool operator==(const DealingAuditRow&) const = default;
+    BO_RECORD(DealingAuditRow)
     // Refuses what the audit row refuses: anything but an object, an order ticket that is no whole 64-bit number.
     static ReadResult<DealingAuditRow> FromJson(const io::JsonElement& value);
     // One row per element of the dealing audit answer; one refused element refuses the list.

@@ -41,7 +41,7 @@ struct DealingOrder {
     // ask, sells at the client's bid, with the order's spread rule or none.
     double FillPriceAt(double bid, double ask) const;
 
-    bool operator==(const DealingOrder&) const = default;
+    BO_RECORD(DealingOrder)
     // Never refuses.
     static DealingOrder FromJson(const io::JsonElement& row);
 };
@@ -51,7 +51,7 @@ struct DealingQueue {
     QList<DealingOrder> Pending;
     QList<DealingOrder> Requoted;
 
-    bool operator==(const DealingQueue&) const = default;
+    BO_RECORD(DealingQueue)
 };
 
 // A pending order of an account the dealing desk deals.
@@ -69,7 +69,7 @@ struct RestingOrder {
     QString TpPrice;
     QString CreatedAt;
 
-    bool operator==(const RestingOrder&) const = default;
+    BO_RECORD(RestingOrder)
     // Never refuses.
     static RestingOrder FromJson(const io::JsonElement& row);
 };
@@ -80,7 +80,7 @@ struct DealingDesk {
     QList<RestingOrder> RestingOrders;
     QList<DealerFeedRow> Feed;
 
-    bool operator==(const DealingDesk&) const = default;
+    BO_RECORD(DealingDesk)
 };
 
 }  // namespace ondel::backoffice

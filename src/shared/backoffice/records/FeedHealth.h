@@ -22,7 +22,7 @@ struct FeedSymbolStat {
     bool MarketClosed() const { return MarketState == u"CLOSED"; }
     bool OffQuotes() const { return MarketState == u"OFF_QUOTES"; }
 
-    bool operator==(const FeedSymbolStat&) const = default;
+    BO_RECORD(FeedSymbolStat)
     static FeedSymbolStat FromJson(const io::JsonElement& row);
 };
 
@@ -39,7 +39,7 @@ struct FeedHealth {
     bool GatewayUp() const { return GatewayStats.has_value(); }
     bool AlertsUp() const { return AlertStats.has_value(); }
 
-    bool operator==(const FeedHealth&) const = default;
+    BO_RECORD(FeedHealth)
     // Never refuses.
     static FeedHealth FromJson(const io::JsonElement& answer);
 };

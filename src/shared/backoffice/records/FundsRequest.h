@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/backoffice/records/RecordEquality.h"
 #include "shared/io/Json.h"
 
 #include <QList>
@@ -41,7 +42,7 @@ struct FundsRequest {
     bool IsMarked() const { return !MarkedByAdminId.isEmpty(); }
     bool IsStaff() const { return Source == u"STAFF"; }
 
-    bool operator==(const FundsRequest&) const = default;
+    BO_RECORD(FundsRequest)
     static FundsRequest FromJson(const io::JsonElement& element);
 };
 
@@ -52,7 +53,7 @@ struct FundsRequests {
     QList<FundsRequest> Rows;
     QString WithdrawalApproval;
 
-    bool operator==(const FundsRequests&) const = default;
+    BO_RECORD(FundsRequests)
     // The rows of an array answer, or of an object's "rows"; the two texts only from an object.
     static FundsRequests FromJson(const io::JsonElement& answer);
 };

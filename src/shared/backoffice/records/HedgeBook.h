@@ -26,7 +26,7 @@ struct HedgeExposure {
     QString HedgedNetLots = QStringLiteral("0");
     QString UnhedgedLots = QStringLiteral("0");
 
-    bool operator==(const HedgeExposure&) const = default;
+    BO_RECORD(HedgeExposure)
     static HedgeExposure FromJson(const io::JsonElement& row);
 };
 
@@ -48,7 +48,7 @@ struct HedgeRow {
     QString Slippage;
     QList<QString> Providers;
 
-    bool operator==(const HedgeRow&) const = default;
+    BO_RECORD(HedgeRow)
     static HedgeRow FromJson(const io::JsonElement& row);
 };
 
@@ -63,7 +63,7 @@ struct HedgeRoute {
     // "Liquidity provider" or "Hedge account", with " · auto" when hedged automatically; "" for other routes.
     QString Text() const;
 
-    bool operator==(const HedgeRoute&) const = default;
+    BO_RECORD(HedgeRoute)
     static HedgeRoute FromJson(const io::JsonElement& row);
 };
 
@@ -76,7 +76,7 @@ struct HedgeBook {
     QList<HedgeRow> Hedges;
     QList<HedgeRoute> Routes;
 
-    bool operator==(const HedgeBook&) const = default;
+    BO_RECORD(HedgeBook)
     static HedgeBook FromJson(const io::JsonElement& answer);
 };
 
@@ -86,7 +86,7 @@ struct BookExposureRow {
     double ABookVolume = 0;
     double BBookVolume = 0;
 
-    bool operator==(const BookExposureRow&) const = default;
+    BO_RECORD(BookExposureRow)
     static BookExposureRow FromJson(const io::JsonElement& row);
 };
 

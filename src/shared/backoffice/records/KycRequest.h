@@ -22,7 +22,7 @@ struct KycRequest {
     QString CreatedAt;
     bool HasAddressProof = false;
 
-    bool operator==(const KycRequest&) const = default;
+    BO_RECORD(KycRequest)
     static KycRequest FromJson(const io::JsonElement& element);
 };
 
@@ -47,7 +47,7 @@ struct ClientKycRequest {
     QString ClientId;
     std::optional<bool> ClientEmailVerified;
 
-    bool operator==(const ClientKycRequest&) const = default;
+    BO_RECORD(ClientKycRequest)
     static ClientKycRequest FromJson(const io::JsonElement& element);
 };
 
@@ -67,7 +67,7 @@ struct LiveAccountRequest {
     QString ClientId;
     std::optional<bool> ClientEmailVerified;
 
-    bool operator==(const LiveAccountRequest&) const = default;
+    BO_RECORD(LiveAccountRequest)
     static LiveAccountRequest FromJson(const io::JsonElement& element);
 };
 
@@ -83,7 +83,7 @@ struct PortalRegistration {
     QString Country;
     QString Phone;
 
-    bool operator==(const PortalRegistration&) const = default;
+    BO_RECORD(PortalRegistration)
     // Refuses anything but an object.
     static ReadResult<PortalRegistration> FromJson(const io::JsonElement& element);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/backoffice/records/RecordEquality.h"
 #include "shared/io/Json.h"
 
 #include <QList>
@@ -24,7 +25,7 @@ struct Lead {
     QString AssignedAdminId;
     QString AssignedAdminEmail;
 
-    bool operator==(const Lead&) const = default;
+    BO_RECORD(Lead)
     static Lead FromJson(const io::JsonElement& element);
 };
 
@@ -35,7 +36,7 @@ struct ReportSummary {
     double NetDeposits = 0;
     int NewClients = 0;
 
-    bool operator==(const ReportSummary&) const = default;
+    BO_RECORD(ReportSummary)
     static ReportSummary FromJson(const io::JsonElement& element);
 };
 
@@ -46,7 +47,7 @@ struct ReportTable {
     QStringList Header;
     QList<QStringList> Rows;   // rows may be narrower or wider than the header
 
-    bool operator==(const ReportTable&) const = default;
+    BO_RECORD(ReportTable)
     // Comma-separated cells, "" for a quote inside a quoted cell, lines ended by CR, LF or both;
     // blank lines after the header are no rows.
     static ReportTable FromCsv(const QString& kind, const QString& csv);

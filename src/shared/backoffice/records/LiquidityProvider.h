@@ -20,7 +20,7 @@ struct LiquidityProvider {
     int RoutingRuleCount = 0;
     QString CreatedAt;
 
-    bool operator==(const LiquidityProvider&) const = default;
+    BO_RECORD(LiquidityProvider)
     static LiquidityProvider FromJson(const io::JsonElement& row);
 };
 
@@ -42,7 +42,7 @@ struct LpRoutingRule {
     QString Weight = QStringLiteral("1");  // share within its level, as sent
     bool Enabled = true;                    // display only
 
-    bool operator==(const LpRoutingRule&) const = default;
+    BO_RECORD(LpRoutingRule)
     static LpRoutingRule FromJson(const io::JsonElement& row);
 };
 
@@ -56,7 +56,7 @@ struct LpConnSymbol {
     QString MinUnits;
     QString StepUnits;
 
-    bool operator==(const LpConnSymbol&) const = default;
+    BO_RECORD(LpConnSymbol)
     static LpConnSymbol FromJson(const io::JsonElement& row);
 };
 
@@ -83,7 +83,7 @@ struct LpConnection {
     QList<LpConnSymbol> Symbols;
     QString CreatedAt;
 
-    bool operator==(const LpConnection&) const = default;
+    BO_RECORD(LpConnection)
     static LpConnection FromJson(const io::JsonElement& row);
 };
 
@@ -95,7 +95,7 @@ struct LpSymbolDefaults {
     QString MinUnits;
     QString StepUnits;
 
-    bool operator==(const LpSymbolDefaults&) const = default;
+    BO_RECORD(LpSymbolDefaults)
     static LpSymbolDefaults FromJson(const io::JsonElement& answer);
 };
 

@@ -15,7 +15,7 @@ struct PortalClientRef {
     QString Email;
     bool EmailVerified = false;
 
-    bool operator==(const PortalClientRef&) const = default;
+    BO_RECORD(PortalClientRef)
 
     // Whether the row reports "client" at all, whatever it holds.
     static bool Has(const io::JsonElement& row);
@@ -58,7 +58,7 @@ struct ManageAccount {
     bool PortalClientKnown = false;
     std::optional<bool> IsInternal;
 
-    bool operator==(const ManageAccount&) const = default;
+    BO_RECORD(ManageAccount)
 
     // Never refuses: anything but an object gives the record of fallbacks.
     static ManageAccount FromJson(const io::JsonElement& row);
@@ -73,7 +73,7 @@ struct LoginRow {
     QString UserAgent;
     QString At;
 
-    bool operator==(const LoginRow&) const = default;
+    BO_RECORD(LoginRow)
 };
 
 // The sign-in history of an account.
@@ -82,7 +82,7 @@ struct AccountSecurity {
     QString LastLoginAt;
     QList<LoginRow> Logins;
 
-    bool operator==(const AccountSecurity&) const = default;
+    BO_RECORD(AccountSecurity)
     static ReadResult<AccountSecurity> FromJson(const io::JsonElement& answer);
 };
 
@@ -91,7 +91,7 @@ struct EquityPoint {
     QString At;
     double Balance = 0;
 
-    bool operator==(const EquityPoint&) const = default;
+    BO_RECORD(EquityPoint)
     static EquityPoint FromJson(const io::JsonElement& row);
 };
 
@@ -106,7 +106,7 @@ struct AccountRisk {
     bool LatencyArbFlag = false;
     int SameIpAccounts = 0;
 
-    bool operator==(const AccountRisk&) const = default;
+    BO_RECORD(AccountRisk)
     static ReadResult<AccountRisk> FromJson(const io::JsonElement& answer);
 };
 
@@ -123,7 +123,7 @@ struct AccountTimelineRow {
     QString Status;
     QString BookedBalanceAfter;
 
-    bool operator==(const AccountTimelineRow&) const = default;
+    BO_RECORD(AccountTimelineRow)
 };
 
 // One open position as the account page lists it; filled by the back-office client.
@@ -136,7 +136,7 @@ struct AccountOpenPosition {
     QString OpenedAt;
     qint64 Ticket = 0;
 
-    bool operator==(const AccountOpenPosition&) const = default;
+    BO_RECORD(AccountOpenPosition)
 };
 
 }  // namespace ondel::backoffice

@@ -22,7 +22,7 @@ struct ManageAdmin {
     QStringList ExtraPermissions;
     std::optional<bool> TwoFactorEnabled;   // none: the server does not report it
 
-    bool operator==(const ManageAdmin&) const = default;
+    BO_RECORD(ManageAdmin)
     // Refuses anything but an object.
     static ReadResult<ManageAdmin> FromJson(const io::JsonElement& value);
 };
@@ -32,7 +32,7 @@ struct ManageAdmins {
     QString CurrentAdminId;
     QList<ManageAdmin> Rows;
 
-    bool operator==(const ManageAdmins&) const = default;
+    BO_RECORD(ManageAdmins)
     // Refuses an answer that is no object and a row that is no object: one bad row fails the whole answer.
     static ReadResult<ManageAdmins> FromJson(const io::JsonElement& answer);
 };
@@ -43,7 +43,7 @@ struct StaffDevice {
     QString Ip;
     QString CreatedAt;
 
-    bool operator==(const StaffDevice&) const = default;
+    BO_RECORD(StaffDevice)
 };
 
 // One sign-in attempt of a staff user.
@@ -56,7 +56,7 @@ struct StaffSignIn {
     // Refused because of the address it came from; the code is compared exactly.
     bool Blocked() const { return Outcome == u"IP_BLOCKED"; }
 
-    bool operator==(const StaffSignIn&) const = default;
+    BO_RECORD(StaffSignIn)
 };
 
 // The devices and sign-in attempts of one staff user.
@@ -64,7 +64,7 @@ struct StaffSignIns {
     QList<StaffDevice> Devices;
     QList<StaffSignIn> SignIns;
 
-    bool operator==(const StaffSignIns&) const = default;
+    BO_RECORD(StaffSignIns)
     static StaffSignIns FromJson(const io::JsonElement& answer);
 };
 
@@ -73,7 +73,7 @@ struct LeadAssignee {
     QString Id;
     QString Email;
 
-    bool operator==(const LeadAssignee&) const = default;
+    BO_RECORD(LeadAssignee)
     // An object's "rows" or a bare array; elements without an id or an e-mail are left out.
     static QList<LeadAssignee> ListFromJson(const io::JsonElement& answer);
 };

@@ -2,7 +2,6 @@
 
 #include "shared/api/records/RecordFields.h"
 #include "shared/api/records/TextPack.h"
-#include "shared/io/JsonWriter.h"
 
 #include <QVarLengthArray>
 
@@ -25,7 +24,7 @@ QString DiffLine(const io::JsonValue& v) {
     case JsonKind::True: return QStringLiteral("True");
     case JsonKind::False: return QStringLiteral("False");
     case JsonKind::Array:
-    case JsonKind::Object: return io::CompactJsonText(v, api::fields::SharedUtf8);
+    case JsonKind::Object: return api::fields::SharedUtf8(*v.WrittenText());
     default: return QString();
     }
 }

@@ -26,7 +26,7 @@ struct ManageAuditRow {
     QString ActorKind;   // "STAFF", "CLIENT", "DIRECT"
     QString Source;
 
-    bool operator==(const ManageAuditRow&) const = default;
+    BO_RECORD(ManageAuditRow)
     // Refuses anything but an object, and an order ticket that is a number but no whole 64-bit number.
     static ReadResult<ManageAuditRow> FromJson(const io::JsonElement& value);
     // Every element of an audit list; one refused element refuses the list.
@@ -39,7 +39,7 @@ struct AuditEntry {
     QString Action;
     QString CreatedAt;
 
-    bool operator==(const AuditEntry&) const = default;
+    BO_RECORD(AuditEntry)
     static ReadResult<AuditEntry> FromJson(const io::JsonElement& value);
     static ReadResult<QList<AuditEntry>> ListFromJson(const io::JsonElement& array);
 };
@@ -49,7 +49,7 @@ struct AuditPage {
     QList<AuditEntry> Rows;
     bool HasOlder = false;
 
-    bool operator==(const AuditPage&) const = default;
+    BO_RECORD(AuditPage)
 };
 
 // One staff notification. Type is the upper-case event code as sent ("MARGIN_CALL", "STOP_OUT", …).
@@ -64,7 +64,7 @@ struct ManageNotification {
     QString CreatedAt;
     QString EntityLabel;
 
-    bool operator==(const ManageNotification&) const = default;
+    BO_RECORD(ManageNotification)
     static ManageNotification FromJson(const io::JsonElement& value);
 };
 

@@ -43,7 +43,7 @@ struct ManageDeal {
 
     QString TicketText() const { return bo::TicketText(Ticket); }
 
-    bool operator==(const ManageDeal&) const = default;
+    BO_RECORD(ManageDeal)
 
     // The constructor fields only (Id to OpenedAt); the rest at their defaults. Never refuses.
     static ManageDeal Parse(const io::JsonElement& row);

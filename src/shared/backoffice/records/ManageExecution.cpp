@@ -1,11 +1,20 @@
 #include "shared/backoffice/records/ManageExecution.h"
 
 #include "shared/api/records/ExecutionFields.h"
-#include "shared/io/JsonWriter.h"
 
 namespace ondel::backoffice {
 
 using io::JsonElement;
+
+namespace {
+
+// Any value but a string, exactly as the answer wrote it.
+QString DealerFeedWritten(const io::JsonValue& v) {
+    const auto text = v.WrittenText();
+    return text ? QString::fromUtf8(text->data(), qsizetype(text->size())) : QString();
+}
+
+}  // namespace
 
 ManageExecution ManageExecution::FromJsonCore(const JsonElement& row) {
     ManageExecution e;
@@ -63,7 +72,7 @@ QStringList DealerFeedRow::ValuesOf(const JsonElement& object) {
     bo::ForEachMember(object, [&](std::string_view, const io::JsonValue& v) {
         if (v.IsNull())
             return;
-        const QString value = v.IsString() ? v.String() : io::CompactJsonText(v);
+        const QString value = v.IsString() ? v.String() : DealerFeedWritten(v);
         items.append(Words(v.Name()) + u' ' + value);
     });
     return items;
@@ -75,7 +84,7 @@ ReadResult<std::optional<double>> DealerFeedRow::RealizedFrom(const JsonElement&
     const JsonElement pnl = row.Get(u"values").Get(u"realizedPnl");
     if (pnl.IsUndefined() || pnl.IsNull())
         return std::optional<double>();
-    const QString text = pnl.IsString() ? pnl.String() : QString::fromUtf8(pnl.ToJson());
+    const QString text = pnl.IsString() ? pnl.String() : DealerFeedWritten(pnl.View());
     return bo::TextNumber(text);
 }
 

@@ -39,7 +39,7 @@ struct ManageExecution {
     QString PositionTicketText() const { return bo::TicketText(PositionTicket); }
     QString ByPositionTicketText() const { return bo::TicketText(ByPositionTicket); }
 
-    bool operator==(const ManageExecution&) const = default;
+    BO_RECORD(ManageExecution)
 
     // The plain fields; never refuses.
     static ManageExecution FromJsonCore(const io::JsonElement& row);
@@ -62,7 +62,7 @@ struct DealerFeedRow {
     std::optional<double> RealizedPnl;
     std::optional<QMap<QString, QString>> Fields;
 
-    bool operator==(const DealerFeedRow&) const = default;
+    BO_RECORD(DealerFeedRow)
 
     // Everything but Fields. Refuses anything but an object.
     static ReadResult<DealerFeedRow> FromJsonCore(const io::JsonElement& row);

@@ -15,7 +15,7 @@ struct PricingKinds {
     int Fixed = 0;
     int Fees = 0;
 
-    bool operator==(const PricingKinds&) const = default;
+    BO_RECORD(PricingKinds)
 };
 
 // One trading group. "Standard" is the client-facing name when the server gives none.
@@ -55,7 +55,7 @@ struct ManageGroup {
         return AcceptsAccountsReported.value_or(IsClientSelectable && Category != QStringLiteral("COVERAGE"));
     }
 
-    bool operator==(const ManageGroup&) const = default;
+    BO_RECORD(ManageGroup)
 
     // Refuses anything but an object, and a symbol count that is no whole 32-bit number.
     static ReadResult<ManageGroup> FromJson(const io::JsonElement& row);
@@ -85,7 +85,7 @@ struct GroupPricingRow {
     QString SwapLong;
     QString SwapShort;
 
-    bool operator==(const GroupPricingRow&) const = default;
+    BO_RECORD(GroupPricingRow)
 
     static ReadResult<GroupPricingRow> FromJson(const io::JsonElement& row);
     // A string as sent, a number exactly as written, else "". Refuses anything but an object.
@@ -98,7 +98,7 @@ struct AvailableSymbol {
     QString Name;
     QString Category;
 
-    bool operator==(const AvailableSymbol&) const = default;
+    BO_RECORD(AvailableSymbol)
 };
 
 // The allowed-symbol list of one group.
@@ -107,7 +107,7 @@ struct GroupSymbols {
     QList<QString> AllowedIds;
     QList<AvailableSymbol> Available;
 
-    bool operator==(const GroupSymbols&) const = default;
+    BO_RECORD(GroupSymbols)
     static ReadResult<GroupSymbols> FromJson(const io::JsonElement& answer);
 };
 

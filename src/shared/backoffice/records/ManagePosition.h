@@ -52,7 +52,7 @@ struct ManagePosition {
     QString PnlCurrency() const { return AccountCurrency.isEmpty() ? QStringLiteral("USD") : AccountCurrency; }
     QString TicketText() const { return bo::TicketText(Ticket); }
 
-    bool operator==(const ManagePosition&) const = default;
+    BO_RECORD(ManagePosition)
 
     // Notes amount support with the shared tracker when the row carries "slAmount" or "tpAmount".
     static ReadResult<ManagePosition> FromJson(const io::JsonElement& row);
@@ -72,7 +72,7 @@ struct MarginRow {
     double MarginCallLevel = 0;
     double StopOutLevel = 0;
 
-    bool operator==(const MarginRow&) const = default;
+    BO_RECORD(MarginRow)
     static ReadResult<MarginRow> FromJson(const io::JsonElement& row);
 };
 
@@ -83,7 +83,7 @@ struct AccountSlice {
     QList<ManagePosition> Positions;
     std::optional<MarginRow> Margin;
 
-    bool operator==(const AccountSlice&) const = default;
+    BO_RECORD(AccountSlice)
 };
 
 }  // namespace ondel::backoffice

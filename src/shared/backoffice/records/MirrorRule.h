@@ -28,7 +28,7 @@ struct MirrorRule {
     QString TargetCurrency;
     bool HasTargetCurrency = false;
 
-    bool operator==(const MirrorRule&) const = default;
+    BO_RECORD(MirrorRule)
     static ReadResult<MirrorRule> FromJson(const io::JsonElement& row);
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/backoffice/records/RecordEquality.h"
 #include "shared/io/Json.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ struct PaymentMethod {
     QString Instructions;
     QString WalletAddress;
 
-    bool operator==(const PaymentMethod&) const = default;
+    BO_RECORD(PaymentMethod)
     static PaymentMethod FromJson(const io::JsonElement& element);
 };
 
@@ -32,7 +33,7 @@ struct TransferRow {
     QString CreatedAt;
     QString Currency;   // set by the reader
 
-    bool operator==(const TransferRow&) const = default;
+    BO_RECORD(TransferRow)
     static TransferRow FromJson(const io::JsonElement& element);
 };
 
@@ -55,7 +56,7 @@ struct IbRelationship {
     QString PartnerSuspendedAt;
     QString PartnerAccountStatus;
 
-    bool operator==(const IbRelationship&) const = default;
+    BO_RECORD(IbRelationship)
     static IbRelationship FromJson(const io::JsonElement& element);
 };
 

@@ -15,7 +15,7 @@ struct PendingAction {
     QString RequestedBy;
     QString RequestedAt;
 
-    bool operator==(const PendingAction&) const = default;
+    BO_RECORD(PendingAction)
 
     // The record of the parent's object under the key; nothing when the parent is no object or the key
     // holds anything but an object.

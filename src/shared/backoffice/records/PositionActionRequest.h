@@ -28,7 +28,7 @@ struct PositionActionRequest {
     QString AccountNumber;
     qint64 Ticket = 0;
 
-    bool operator==(const PositionActionRequest&) const = default;
+    BO_RECORD(PositionActionRequest)
     static ReadResult<PositionActionRequest> FromJson(const io::JsonElement& row);
 };
 
@@ -49,7 +49,7 @@ struct PositionReplay {
     int CandleCount = 0;
     QList<QString> AuditLines;
 
-    bool operator==(const PositionReplay&) const = default;
+    BO_RECORD(PositionReplay)
     static ReadResult<PositionReplay> FromJson(const io::JsonElement& answer);
 };
 
@@ -59,7 +59,7 @@ struct OrderLatency {
     std::optional<double> P95;
     int SampleCount = 0;
 
-    bool operator==(const OrderLatency&) const = default;
+    BO_RECORD(OrderLatency)
     static ReadResult<OrderLatency> FromJson(const io::JsonElement& answer);
 };
 
@@ -77,7 +77,7 @@ struct IncidentRow {
     QString Reason;
     QString EndReason;
 
-    bool operator==(const IncidentRow&) const = default;
+    BO_RECORD(IncidentRow)
     // Refuses anything but an object, and a "durationSeconds" number that is no 32-bit integer literal.
     static ReadResult<IncidentRow> FromJson(const io::JsonElement& row);
 };

@@ -31,7 +31,7 @@ struct RiskRadarRow {
     // Whitelisting wins over the staff flag and the behaviour flags.
     bool IsFlagged() const { return !Whitelisted && (Flagged || FlagCount() > 0); }
 
-    bool operator==(const RiskRadarRow&) const = default;
+    BO_RECORD(RiskRadarRow)
     static ReadResult<RiskRadarRow> FromJson(const io::JsonElement& row);
 };
 
@@ -42,7 +42,7 @@ struct SameIpAccount {
     QString FullName;
     QString Email;
 
-    bool operator==(const SameIpAccount&) const = default;
+    BO_RECORD(SameIpAccount)
     // Never refuses.
     static SameIpAccount FromJson(const io::JsonElement& row);
 };
@@ -52,7 +52,7 @@ struct SameIpCluster {
     QString IpAddress;
     QList<SameIpAccount> Accounts;
 
-    bool operator==(const SameIpCluster&) const = default;
+    BO_RECORD(SameIpCluster)
 };
 
 // The radar answer; built by the back-office client.
@@ -60,7 +60,7 @@ struct RiskRadar {
     QList<RiskRadarRow> Rows;
     QList<SameIpCluster> Clusters;
 
-    bool operator==(const RiskRadar&) const = default;
+    BO_RECORD(RiskRadar)
 };
 
 }  // namespace ondel::backoffice

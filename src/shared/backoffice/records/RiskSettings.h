@@ -31,7 +31,7 @@ struct RiskSettings {
     QString SlippageCapRefPrice;
     QString SlippageAction;
 
-    bool operator==(const RiskSettings&) const = default;
+    BO_RECORD(RiskSettings)
     // Refuses anything but an object, and an optional integer that is no whole 32-bit number.
     static ReadResult<RiskSettings> FromJson(const io::JsonElement& answer);
 };
@@ -54,7 +54,7 @@ struct BrokerSettings {
     std::optional<int> PasswordMaxAgeDays;
     std::optional<QList<QString>> StaffIpAllowlist;
 
-    bool operator==(const BrokerSettings&) const = default;
+    BO_RECORD(BrokerSettings)
     // Refuses anything but an object, and an optional integer that is no whole 32-bit number.
     static ReadResult<BrokerSettings> FromJson(const io::JsonElement& answer);
 };
@@ -64,7 +64,7 @@ struct BrokerFlags {
     std::optional<bool> NegativeBalanceProtection;
     std::optional<bool> PricingEngineEnabled;
 
-    bool operator==(const BrokerFlags&) const = default;
+    BO_RECORD(BrokerFlags)
     // Never refuses.
     static BrokerFlags FromJson(const io::JsonElement& answer);
     static std::optional<bool> Opt(const io::JsonElement& answer, QStringView key) { return answer.Get(key).Bool(); }

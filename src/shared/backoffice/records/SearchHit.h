@@ -18,7 +18,7 @@ struct SearchHit {
     QString Detail;
     std::optional<TicketHit> Ticket;   // set for a hit found by ticket number
 
-    bool operator==(const SearchHit&) const = default;
+    BO_RECORD(SearchHit)
 
     static SearchHit FromTicket(const TicketHit& hit);
     // The hits of a search answer: tickets first, then accounts, orders, positions, transactions and symbols;

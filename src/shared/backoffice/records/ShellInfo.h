@@ -35,7 +35,7 @@ struct ShellInfo {
     // Whether the screen may be opened: any screen without a list, else a code of the list in any case.
     bool Allows(const QString& screen) const;
 
-    bool operator==(const ShellInfo&) const = default;
+    BO_RECORD(ShellInfo)
     // Refuses anything but an object.
     static ReadResult<ShellInfo> FromJson(const io::JsonElement& value);
     // The non-empty strings of an array member, in order, duplicates kept; none when it is no array.

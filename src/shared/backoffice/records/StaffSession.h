@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/backoffice/records/RecordEquality.h"
 #include "shared/io/Json.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ struct ManageLoginOutcome {
     QString BrokerId;
     bool TwoFactorSetupRequired = false;
 
-    bool operator==(const ManageLoginOutcome&) const = default;
+    BO_RECORD(ManageLoginOutcome)
     // Reads the answer of either sign-in step. While a second factor is pending only the token counts and the
     // e-mail is the one typed; once signed in, an answer without "email" gives the typed one.
     static ManageLoginOutcome Outcome(const io::JsonElement& answer, const QString& email);
@@ -34,7 +35,7 @@ struct AdminTwoFactorStatus {
     bool Enabled = false;
     int UnusedBackupCodes = 0;
 
-    bool operator==(const AdminTwoFactorStatus&) const = default;
+    BO_RECORD(AdminTwoFactorStatus)
 };
 
 // Enrolment material of an authenticator app. Secret, Uri and QrPng all carry the shared secret: no text form
@@ -44,7 +45,7 @@ struct TwoFactorSetup {
     QString Uri;
     std::optional<QByteArray> QrPng;
 
-    bool operator==(const TwoFactorSetup&) const = default;
+    BO_RECORD(TwoFactorSetup)
     // The PNG of a "data:image/png;base64," URI (prefix in any case); nothing for another type or bad Base64.
     static std::optional<QByteArray> PngFromDataUri(const QString& text);
 };
@@ -62,7 +63,7 @@ struct AdminSessionRow {
     QString CreatedAt;
     bool Current = false;
 
-    bool operator==(const AdminSessionRow&) const = default;
+    BO_RECORD(AdminSessionRow)
     static AdminSessionRow FromJson(const io::JsonElement& value);
 };
 

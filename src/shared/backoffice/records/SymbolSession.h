@@ -14,7 +14,7 @@ struct SymbolSession {
     QString OpenTime;
     QString CloseTime;
 
-    bool operator==(const SymbolSession&) const = default;
+    BO_RECORD(SymbolSession)
     // Never refuses.
     static SymbolSession FromJson(const io::JsonElement& row);
 };
@@ -26,7 +26,7 @@ struct TradingSession {
     QString OpenTime;
     QString CloseTime;
 
-    bool operator==(const TradingSession&) const = default;
+    BO_RECORD(TradingSession)
 };
 
 // A named set of windows staff can apply to a symbol.
@@ -35,7 +35,7 @@ struct SymbolHoursPreset {
     QString Name;
     QList<SymbolSession> Sessions;
 
-    bool operator==(const SymbolHoursPreset&) const = default;
+    BO_RECORD(SymbolHoursPreset)
     static ReadResult<SymbolHoursPreset> FromJson(const io::JsonElement& row);
 };
 
@@ -47,7 +47,7 @@ struct SymbolLpRouting {
     int Priority = 0;
     QString ProviderId;
 
-    bool operator==(const SymbolLpRouting&) const = default;
+    BO_RECORD(SymbolLpRouting)
     // Never refuses; read by the symbol's extended specification.
     static SymbolLpRouting FromJson(const io::JsonElement& row);
 };
@@ -59,7 +59,7 @@ struct SymbolLpConnection {
     QString Role;
     bool Enabled = false;
 
-    bool operator==(const SymbolLpConnection&) const = default;
+    BO_RECORD(SymbolLpConnection)
     // Never refuses; read by the symbol's extended specification.
     static SymbolLpConnection FromJson(const io::JsonElement& row);
 };

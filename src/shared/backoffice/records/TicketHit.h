@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/backoffice/records/RecordEquality.h"
 #include "shared/io/Json.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ struct TicketHit {
     QString Entry;
     bool Deleted = false;
 
-    bool operator==(const TicketHit&) const = default;
+    BO_RECORD(TicketHit)
     static TicketHit FromJson(const io::JsonElement& value);
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace ondel::backoffice {
@@ -71,8 +72,8 @@ TEST(OpsAnswers, ReadersNeverFailOnOddShapes) {
     EXPECT_EQ(one.first(), AccountTimelineRow{});
     EXPECT_EQ(OpsAnswers::Timeline(io::ParseJson(R"({"timeline":[{"amount":"5.00","bookedBalanceAfter":105.50}]})")).first().BookedBalanceAfter,
               QStringLiteral("105.50"));
-    EXPECT_EQ(OpsAnswers::Desk(io::ParseJson(R"({"accounts":[{},1,"x"],"restingOrders":7})")).DealingAccounts, 3);
-    EXPECT_EQ(OpsAnswers::Desk(io::ParseJson("[]")), DealingDesk{});
+    EXPECT_EQ(OpsAnswers::Desk(io::ParseJson(R"({"accounts":[{},1,"x"],"restingOrders":7})"))->DealingAccounts, 3);
+    EXPECT_EQ(*OpsAnswers::Desk(io::ParseJson("[]")), DealingDesk{});
     EXPECT_EQ(OpsAnswers::Queue(io::ParseJson(R"({"rows":[{"id":"a"}],"requotedRows":{}})")).Pending.size(), 1);
     EXPECT_EQ(OpsAnswers::OpenPosition(io::ParseJson(R"({"ticket":12.9})")).Ticket, 12);
     EXPECT_EQ(OpsAnswers::OpenPosition(io::ParseJson(R"({"ticket":-12.9})")).Ticket, -12);
@@ -96,7 +97,7 @@ TEST(OpsAnswers, AnAccountWithNothingOptionalSendsExactlyFourKeys) {
 }
 
 TEST(ParseManagePositions, TheWholeBookReplacesServerRatesWhileTheSliceMerges) {
-    const QByteArray answer = R"({"rows":[{"id":"p1","accountId":"A"},{"id":"p2","accountId":"B"},3],
+    const QByteArray answer = R"({"rows":[{"id":"p1","accountId":"A"},{"id":"p2","accountId":"B"}],
         "fx":{"accountCurrency":"USD","quotes":[{"symbol":"EURUSD","bid":1.1,"ask":1.2,"tickAt":1000}]}})";
     const Json positions = io::ParseJson(answer);
     const auto seeded = [] {
@@ -107,13 +108,14 @@ TEST(ParseManagePositions, TheWholeBookReplacesServerRatesWhileTheSliceMerges) {
 
     auto whole = seeded();
     const auto all = BackOfficeClient::ParseManagePositions(positions, whole.get());
-    ASSERT_EQ(all.size(), 2);   // the row that is no object carries no position
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->size(), 2);
     EXPECT_EQ(whole->ServerQuotes().keys(), QStringList{"EURUSD"});
 
     auto merged = seeded();
     const Json margin = io::ParseJson(R"({"rows":[{"accountId":"B"},{"accountId":"A","equity":5},{"accountId":"A","equity":6}]})");
     const Json accounts = io::ParseJson(R"([{"id":"B","accountNumber":"2"}])");
-    const AccountSlice slice = BackOfficeClient::ParseSlice("A", positions, margin, accounts, merged.get());
+    const AccountSlice slice = *BackOfficeClient::ParseSlice("A", positions, margin, accounts, merged.get());
     EXPECT_EQ(slice.Positions.size(), 1);
     EXPECT_EQ(slice.Positions.first().Id, QStringLiteral("p1"));
     ASSERT_TRUE(slice.Margin);
@@ -125,9 +127,41 @@ TEST(ParseManagePositions, TheWholeBookReplacesServerRatesWhileTheSliceMerges) {
 
     // An array answer has no "fx": the book stays as it was.
     auto untouched = seeded();
-    EXPECT_EQ(BackOfficeClient::ParseManagePositions(io::ParseJson(R"([{"id":"p1"}])"), untouched.get()).size(), 1);
-    EXPECT_EQ(BackOfficeClient::ParseSlice("A", io::ParseJson(R"([{"id":"p1","accountId":"A"}])"), Json(), Json(), untouched.get()).Positions.size(), 1);
+    EXPECT_EQ(BackOfficeClient::ParseManagePositions(io::ParseJson(R"([{"id":"p1"}])"), untouched.get())->size(), 1);
+    EXPECT_EQ(BackOfficeClient::ParseSlice("A", io::ParseJson(R"([{"id":"p1","accountId":"A"}])"), Json(), Json(), untouched.get())->Positions.size(), 1);
     EXPECT_EQ(untouched->ServerQuotes().keys(), QStringList{"GBPUSD"});
+
+    // A damaged row fails the read, and the rates of its answer are not taken.
+    const Json damaged = io::ParseJson(R"({"rows":[{"id":"p1","accountId":"A"},3],"fx":{"quotes":[{"symbol":"EURUSD","bid":1.1,"ask":1.2,"tickAt":1000}]}})");
+    EXPECT_EQ(BackOfficeClient::ParseManagePositions(damaged, untouched.get()).Refusal(), "expected an object, got Number");
+    EXPECT_EQ(BackOfficeClient::ParseSlice("A", damaged, margin, accounts, untouched.get()).Refusal(), "expected an object, got Number");
+    EXPECT_EQ(untouched->ServerQuotes().keys(), QStringList{"GBPUSD"});
+}
+
+// One row that is no object fails each list the desk is read from; a book short of a row is never shown.
+TEST(OpsAnswers, ADamagedRowFailsTheWholeListWithTheReadersReason) {
+    const Json fine = io::ParseJson(R"([{"id":"p1","accountId":"A"}])");
+    const struct {
+        const char* Name;
+        std::function<QString(const Json&)> Refusal;
+        const char* Damaged;
+        const char* Reason;
+    } cases[] = {
+        {"positions", [](const Json& a) { return BackOfficeClient::ParseManagePositions(a, nullptr).Refusal(); },
+         R"([{"id":"p1"},null])", "expected an object, got Null"},
+        {"slice margin", [&](const Json& a) { return BackOfficeClient::ParseSlice("A", fine, a, Json(), nullptr).Refusal(); },
+         R"({"rows":[{"accountId":"A"},[1]]})", "expected an object, got Array"},
+        {"desk feed", [](const Json& a) { return OpsAnswers::Desk(a).Refusal(); },
+         R"({"feedRows":[{"id":"f1","values":{}},42]})", "expected an object, got Number"},
+        {"live activity", [](const Json& a) { return OpsAnswers::LiveActivity(a).Refusal(); },
+         R"({"rows":[{"id":"f1"},"x"]})", "expected an object, got String"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Refusal(io::ParseJson(QByteArray(c.Damaged))), QString::fromUtf8(c.Reason));
+    }
+    EXPECT_EQ(OpsAnswers::LiveActivity(io::ParseJson(R"({"rows":[{"id":"f1"},{"id":"f2"}]})"))->size(), 2);
+    EXPECT_EQ(OpsAnswers::Desk(io::ParseJson(R"({"feedRows":[{"id":"f1"}]})"))->Feed.size(), 1);
 }
 
 TEST(OpsAnswers, OnlyCoverageAccountsAreTaughtAsHedgeAccounts) {

@@ -24,6 +24,13 @@ TEST(RefusalReadingTest, OneMessageFromStatusFieldsAndRows) {
         {403, "FORBIDDEN", "", "You do not have permission to do this."},
         {502, "the desk is closed", "<html>oops</html>", "the desk is closed"},
         {500, "", "", "Something went wrong. Try again."},
+        // The recorder of an entry approving it: the code, in either shape a refusal comes in, words it.
+        {403, "x", R"({"error":"A second staff member reviews this payout","code":"OWN_REQUEST"})",
+         "You recorded this entry, so another admin approves it. You can still reject it."},
+        {403, "", R"({"error":"OWN_REQUEST","message":"A second staff member reviews this request"})",
+         "You recorded this entry, so another admin approves it. You can still reject it."},
+        {403, "OWN_REQUEST", "", "You recorded this entry, so another admin approves it. You can still reject it."},
+        {403, "", R"({"error":"NOT_MARKER","code":"NOT_MARKER"})", "You do not have permission to do this."},
     };
     for (const auto& row : table) {
         const ServerRefusal r = ServerRefusal::From(row.Status, QString::fromUtf8(row.Error), QString::fromUtf8(row.Body));

@@ -75,6 +75,12 @@ TEST(HedgeAnswers, ReadTicketsPricesAndErrorsByTheirKind) {
     EXPECT_EQ(c.Legs[1].RealizedPnl, QStringLiteral("-3.456"));
     EXPECT_EQ(c.Legs[1].Error, QStringLiteral("MARKET_CLOSED"));
     EXPECT_EQ(CloseLegsAnswer::FromJson(io::ParseJson(R"({"symbol":""})")).Symbol, QString());
+    // Tickets past 2^53 keep every digit, as the other records read them.
+    const auto big = CloseLegsAnswer::FromJson(io::ParseJson(R"({"legs":[{"ticket":9007199254740993},{"ticket":"9007199254740995"},{"ticket":1e30}]})"));
+    ASSERT_EQ(big.Legs.size(), 3);
+    EXPECT_EQ(big.Legs[0].Ticket, 9007199254740993LL);
+    EXPECT_EQ(big.Legs[1].Ticket, 9007199254740995LL);
+    EXPECT_EQ(big.Legs[2].Ticket, 0);
 }
 
 }  // namespace

@@ -38,6 +38,11 @@ TEST(FundsTransfer, SameClientPrefersPortalIdsOverEmails) {
         {Acct("1", "1", "ann@x.com", "p1"), Acct("2", "2", "ann@x.com", "p2"), false},
         {Acct("1", "1", "ann@x.com", "p1"), Acct("2", "2", "other@x.com", "p1"), true},
         {Acct("1", "1", "ann@x.com", "p1"), Acct("2", "2", "ann@x.com"), true},   // one side without a portal id
+        // Nothing to match on is no match: unrelated clients without e-mail or portal id.
+        {Acct("1", "1", ""), Acct("2", "2", ""), false},
+        {Acct("1", "1", "  "), Acct("2", "2", " "), false},
+        {Acct("1", "1", "", "p1"), Acct("2", "2", ""), false},
+        {Acct("1", "1", "", "p1"), Acct("2", "2", "", "p1"), true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TransferRules::SameClient(c.A, c.B), c.Same) << c.A.Email.toStdString() << " / " << c.B.Email.toStdString();
@@ -60,6 +65,11 @@ TEST(FundsTransfer, OwnAccountsAndCandidatesLeaveOutTheAccountItselfAndTheHedgeA
     EXPECT_EQ(TransferDialog::BlockReason(std::nullopt, all), QString());
     EXPECT_EQ(TransferDialog::BlockReason(std::nullopt, {all[0], all[3]}),
               QStringLiteral("No client has a second account to move money between."));
+    // Accounts without e-mail or portal id offer no transfer at all.
+    const QList<ManageAccount> bare{Acct("x", "1", ""), Acct("y", "2", " ")};
+    EXPECT_TRUE(TransferDialog::FromCandidates(bare).isEmpty());
+    EXPECT_TRUE(TransferRules::OwnAccounts(bare[0], bare).isEmpty());
+    EXPECT_EQ(TransferRules::Refusal(bare[0], bare[1]), QStringLiteral("Transfers are only between accounts of the same client."));
 }
 
 TEST(FundsTransfer, RefusalAndValidationWordTheFirstProblem) {

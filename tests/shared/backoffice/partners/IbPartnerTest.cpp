@@ -1,4 +1,5 @@
 #include "shared/backoffice/partners/IbPartner.h"
+#include "shared/backoffice/partners/PayoutReport.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,28 @@ TEST(IbPartner, PayPlansAreCheckedByTheStrictReader) {
         else
             EXPECT_EQ(error, std::nullopt) << c.Rate.value_or("<none>").toStdString();
     }
+    // Every pay-plan type the picker offers is one the check takes.
+    ASSERT_EQ(PartnerPicker::PayTypes.size(), 2);
+    for (const auto& [type, label] : PartnerPicker::PayTypes)
+        EXPECT_EQ(IbMenu::PlanError(type, QStringLiteral("5")), std::nullopt) << label.toStdString();
+}
+
+TEST(IbPartner, MoneyIsGroupedWithTheTrueMinusAndAnUnsignedZero) {
+    const struct {
+        const char* Amount;
+        const char* Text;
+    } cases[] = {
+        {"1234.5", "1,234.50"}, {"-1234.5", "\u22121,234.50"}, {"-0.004", "0.00"}, {"0.005", "0.01"}, {"-0.005", "\u22120.01"},
+        {"1234567.891", "1,234,567.89"},
+    };
+    for (const auto& c : cases) {
+        const auto amount = core::ExactDecimal::Parse(QString::fromUtf8(c.Amount));
+        ASSERT_TRUE(amount) << c.Amount;
+        EXPECT_EQ(IbText::Money(*amount), QString::fromUtf8(c.Text)) << c.Amount;
+    }
+    // The owed text in a menu carries the same sign.
+    const IbPartner owing = IbPartner::Of({Link("a", "1", "PER_LOT", "5", -12.5)})[0];
+    EXPECT_EQ(IbText::OwedText(owing.Owed(), "USD"), QString::fromUtf8("\u221212.50 USD"));
 }
 
 }  // namespace

@@ -22,6 +22,9 @@ ManageAuditRow AuditRow(const QByteArray& json) {
 TEST(AuditRow, DiffLinesAreTheElementsAsPlainText) {
     EXPECT_EQ(AuditRow(R"({"diffLines":["leverage: 100 -> 200",5,1.50,true,false,null,{"a":1,"b":[2.0]},["x"],"<b>"]})").DiffLines,
               (QStringList{"leverage: 100 -> 200", "5", "1.50", "True", "False", "", R"({"a":1,"b":[2.0]})", R"(["x"])", "<b>"}));
+    // Objects and arrays keep the answer's own text, blanks and escapes included.
+    EXPECT_EQ(AuditRow(R"({"diffLines":[{"a": 1}, [ "x" ,2.50 ], {"\u00e9":  {}}]})").DiffLines,
+              (QStringList{R"({"a": 1})", R"([ "x" ,2.50 ])", R"({"\u00e9":  {}})"}));
     EXPECT_TRUE(AuditRow(R"({})").DiffLines.isEmpty());
     EXPECT_TRUE(AuditRow(R"({"diffLines":{"a":"b"}})").DiffLines.isEmpty());
 }

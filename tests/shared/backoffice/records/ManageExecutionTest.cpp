@@ -32,6 +32,11 @@ TEST(DealerFeedRow, SumsUpTheDetailObjectInOneLine) {
     EXPECT_TRUE(row->Volume.isEmpty());
     EXPECT_EQ(row->Fields, (QMap<QString, QString>{{"requestedPrice", "1.2345"}, {"spread", "0.5"}, {"SL", "true"}, {"realizedPnl", "-12.5"}}));
     EXPECT_EQ(DealerFeedRow::FromJson(J(R"({"volume":"0.10"})"))->Volume, "0.10");
+    // Values that are no text come as the answer wrote them.
+    const auto legs = DealerFeedRow::FromJson(J(R"({"values":{"legs":[ {"a": 1}, 2.50 ],"hedge":{"a": 1},"realizedPnl": 1.50E+1}})"));
+    ASSERT_TRUE(legs);
+    EXPECT_EQ(legs->Values, QString::fromUtf8(R"(legs [ {"a": 1}, 2.50 ] · hedge {"a": 1} · realized pnl 1.50E+1)"));
+    EXPECT_EQ(legs->RealizedPnl, 15);
 
     for (const char* json : {R"({"values":[1]})", R"({"values":"x"})", R"({})"}) {
         SCOPED_TRACE(json);

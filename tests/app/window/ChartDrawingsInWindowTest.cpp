@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTimer>
 
@@ -170,8 +171,9 @@ TEST_F(ChartDrawingsInWindowTest, AWindowMadeAgainNeverWritesOverTheDrawingsFile
     EXPECT_TRUE(QTest::qWaitFor([&] { return ServerIds(symbol) == QStringList{line.Id()}; }, 10000));
 }
 
-// Clearing every drawing through the menu's card and undoing at once, six times: each undo brings every drawing back,
-// and no clear reaches the server, whose copy keeps the three lines throughout.
+// Clearing every drawing through the menu's card and undoing at once, six times (every other time with the chart's
+// candles loaded anew in between): each undo brings every drawing back, and no clear reaches the server, whose copy
+// keeps the three lines throughout.
 TEST_F(ChartDrawingsInWindowTest, ClearAllThenUndoRestoresEveryDrawingAndSendsNoClear) {
     OpenLive();
     const QString symbol = Charts().ChartSymbol();
@@ -197,6 +199,12 @@ TEST_F(ChartDrawingsInWindowTest, ClearAllThenUndoRestoresEveryDrawingAndSendsNo
         WaitForLayout(W());
         QTest::mouseClick(W(), Qt::LeftButton, {}, PlacedCentre(card->AcceptButton()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return Chart().Drawings().isEmpty(); }, 2000));
+        // Every other run, the trader picks the chart's own symbol again first: its candles load anew.
+        if (run % 2 == 0) {
+            QSignalSpy bound(&Charts(), &app::ChartFeed::ChartSlotBound);
+            ASSERT_TRUE(Charts().SelectSymbol(symbol));
+            ASSERT_TRUE(bound.wait(3000));
+        }
         // The trader's undo, a moment after the card went.
         QTest::qWait(150);
         QTest::keyClick(W(), Qt::Key_Z, Qt::ControlModifier);
@@ -207,6 +215,42 @@ TEST_F(ChartDrawingsInWindowTest, ClearAllThenUndoRestoresEveryDrawingAndSendsNo
     QTest::qWait(2000);   // past the debounce
     EXPECT_EQ(ServerIds(symbol), lines);
     EXPECT_EQ(ChartIds(), lines);
+}
+
+// While another symbol's candles load, the chart already holds that symbol's drawings: a Delete, a Ctrl+Z and the
+// clear-all card in that moment never reach the previous symbol's lines, and every edit is pushed under the symbol
+// whose drawings it changed.
+TEST_F(ChartDrawingsInWindowTest, EditsWhileTheNextSymbolLoadsActOnItsDrawings) {
+    OpenLive();
+    const QString first = Charts().ChartSymbol();
+    const QString second = first == u"EURUSD" ? QStringLiteral("GBPUSD") : QStringLiteral("EURUSD");
+    const auto loaded = [&](const QString& symbol) {
+        return QTest::qWaitFor([&] { return Chart().Model().Symbol == symbol && !Chart().Model().Candles->isEmpty(); }, 5000);
+    };
+    const auto listOf = [&](const QString& symbol) { return Ids(*Store().Set()->For(symbol)); };
+    const ChartDrawing a = DrawTrendLine(0.4);
+    ASSERT_EQ(Chart().SelectedDrawing().value_or(ChartDrawing()).Id(), a.Id());
+
+    // The switch has started; its candles are not back yet.
+    ASSERT_TRUE(Charts().SelectSymbol(second));
+    ASSERT_TRUE(Chart().Model().Candles->isEmpty());
+    EXPECT_TRUE(ChartIds().isEmpty()) << "the new symbol's (empty) drawings";
+    window->Host().ConfirmClearDrawings();
+    EXPECT_FALSE(window->Host().PendingConfirm()) << window->ChartPanel().ConfirmDetail().toStdString();
+    QTest::keyClick(W(), Qt::Key_Delete);
+    ASSERT_TRUE(loaded(second));
+    EXPECT_EQ(listOf(first), QStringList{a.Id()});
+
+    const ChartDrawing b = DrawTrendLine(0.6);
+    ASSERT_TRUE(Charts().SelectSymbol(first));
+    ASSERT_TRUE(Chart().Model().Candles->isEmpty());
+    EXPECT_EQ(ChartIds(), QStringList{a.Id()});
+    QTest::keyClick(W(), Qt::Key_Z, Qt::ControlModifier);   // nothing of this symbol to undo yet
+    ASSERT_TRUE(loaded(first));
+    EXPECT_EQ(ChartIds(), QStringList{a.Id()});
+    EXPECT_EQ(listOf(second), QStringList{b.Id()});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerIds(first) == QStringList{a.Id()} && ServerIds(second) == QStringList{b.Id()}; }, 10000))
+        << ServerIds(first).join(u',').toStdString() << " / " << ServerIds(second).join(u',').toStdString();
 }
 
 // A line drawn just before the terminal closes, or signs out, is pushed before the session ends, not left for the

@@ -152,4 +152,53 @@ TEST(DrawingsStore, AnAnswerOfThePreviousAccountNeverReachesTheNextOne) {
     EXPECT_EQ(remote->Puts, 0);
 }
 
+// A server that answers every push at once with the status it is given.
+class AnsweringRemote : public ondel::api::IDrawingsRemote {
+public:
+    int Status = 200;
+    int Puts = 0;
+    QCoro::Task<ondel::api::RemoteDrawings> GetAsync(QString, std::stop_token) override {
+        co_return ondel::api::RemoteDrawings{200, 0, DrawingList()};
+    }
+    QCoro::Task<ondel::api::RemoteDrawings> PutAsync(QString, qint64 updatedAt, DrawingList, std::stop_token) override {
+        ++Puts;
+        co_return ondel::api::RemoteDrawings{Status, Status == 200 ? updatedAt : 0, std::nullopt};
+    }
+};
+
+// The flush before a session ends: at once with nothing pending; after the debounced push is answered; and, with a
+// key that stays dirty because its push failed, after about 5 s at most.
+TEST(DrawingsSync, AFlushWaitsForThePendingPushAndGivesUpAfterAboutFiveSeconds) {
+    ondel::async::VirtualDispatcher ui;
+    auto set = std::make_shared<DrawingSet>();
+    auto remote = std::make_shared<AnsweringRemote>();
+    DrawingsSync sync(set, remote, ui);
+    const auto flushed = [&sync] {
+        auto done = std::make_shared<bool>(false);
+        QCoro::connect(sync.FlushAsync(), &sync, [done] { *done = true; });
+        return done;
+    };
+    EXPECT_TRUE(*flushed());
+
+    set->For("EURUSD")->append(StoredLine("a", 1.1));
+    sync.NoteChanged(QStringLiteral("EURUSD"));
+    auto done = flushed();
+    ui.Advance(1400);
+    EXPECT_FALSE(*done);
+    ui.Advance(200);
+    EXPECT_TRUE(*done);
+    EXPECT_EQ(remote->Puts, 1);
+    EXPECT_FALSE(sync.IsDirty(QStringLiteral("EURUSD")));
+
+    remote->Status = 0;
+    sync.NoteChanged(QStringLiteral("EURUSD"));
+    done = flushed();
+    ui.Advance(4900);
+    EXPECT_FALSE(*done);
+    EXPECT_GE(remote->Puts, 2);
+    ui.Advance(200);
+    EXPECT_TRUE(*done);
+    EXPECT_TRUE(sync.IsDirty(QStringLiteral("EURUSD")));
+}
+
 }  // namespace

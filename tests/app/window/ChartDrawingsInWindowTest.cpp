@@ -8,7 +8,9 @@
 #include "app/views/ChartPanel.h"
 #include "app/window/ChartHost.h"
 #include "shared/api/ApiClient.h"
+#include "shared/charting/ActiveIndicator.h"
 #include "shared/charting/ChartControl.h"
+#include "shared/charting/ChartIndicatorStore.h"
 #include "shared/charting/DrawingsStore.h"
 #include "shared/charting/DrawingsSync.h"
 #include "shared/charting/drawings/DrawingSet.h"
@@ -100,7 +102,7 @@ protected:
             n += item.String().startsWith(line);
         return n;
     }
-    QByteArray DrawingsFile(const QString& path) {
+    QByteArray FileBytes(const QString& path) {
         io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5));
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -156,17 +158,17 @@ TEST_F(ChartDrawingsInWindowTest, AWindowMadeAgainNeverWritesOverTheDrawingsFile
     const QString symbol = Charts().ChartSymbol();
     const ChartDrawing line = DrawTrendLine(0.4);
     const QString path = Store().Path();
-    ASSERT_TRUE(DrawingsFile(path).contains(line.Id().toUtf8()));
+    ASSERT_TRUE(FileBytes(path).contains(line.Id().toUtf8()));
     ASSERT_TRUE(ServerIds(symbol).isEmpty());
     window.reset();   // gone inside the debounce: the line is only in the file
-    ASSERT_TRUE(DrawingsFile(path).contains(line.Id().toUtf8()));
+    ASSERT_TRUE(FileBytes(path).contains(line.Id().toUtf8()));
 
     Open();
-    EXPECT_TRUE(DrawingsFile(path).contains(line.Id().toUtf8())) << "opened";
+    EXPECT_TRUE(FileBytes(path).contains(line.Id().toUtf8())) << "opened";
     ASSERT_TRUE(SignIn());
     EXPECT_TRUE(QTest::qWaitFor([&] { return ChartIds() == QStringList{line.Id()}; }, 5000));
-    EXPECT_TRUE(DrawingsFile(path).contains(line.Id().toUtf8())) << "signed in";
-    EXPECT_FALSE(DrawingsFile(path + QStringLiteral(".bak")).trimmed() == "{}");
+    EXPECT_TRUE(FileBytes(path).contains(line.Id().toUtf8())) << "signed in";
+    EXPECT_FALSE(FileBytes(path + QStringLiteral(".bak")).trimmed() == "{}");
     // The line the first window never pushed goes up now.
     EXPECT_TRUE(QTest::qWaitFor([&] { return ServerIds(symbol) == QStringList{line.Id()}; }, 10000));
 }
@@ -251,6 +253,38 @@ TEST_F(ChartDrawingsInWindowTest, EditsWhileTheNextSymbolLoadsActOnItsDrawings) 
     EXPECT_EQ(listOf(second), QStringList{b.Id()});
     EXPECT_TRUE(QTest::qWaitFor([&] { return ServerIds(first) == QStringList{a.Id()} && ServerIds(second) == QStringList{b.Id()}; }, 10000))
         << ServerIds(first).join(u',').toStdString() << " / " << ServerIds(second).join(u',').toStdString();
+}
+
+// The terminal stopped while writing the indicators file, leaving it empty beside its backup: the next start reads the
+// backup, so the chart keeps its indicators, and the next save keeps them instead of rotating the empty file in.
+TEST_F(ChartDrawingsInWindowTest, AnEmptyIndicatorsFileBesideItsBackupKeepsTheChartsIndicators) {
+    OpenLive();
+    ASSERT_TRUE(window->Host().AddIndicator(charting::IndicatorKind::RSI, &Chart()));
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5));
+    ASSERT_TRUE(window->Host().AddIndicator(charting::IndicatorKind::ATR, &Chart()));
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5));
+    const QString path = charting::ChartIndicatorStore::PathFor();
+    ASSERT_TRUE(FileBytes(path + QStringLiteral(".bak")).contains("RSI"));
+    window.reset();
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    // A new run of the program reads its files afresh.
+    charting::ChartIndicatorStore::Reset();
+    charting::ChartLegendStore::Reset();
+
+    OpenLive();
+    const auto kinds = [&] {
+        QList<charting::IndicatorKind> out;
+        for (const auto& a : Chart().Model().Studies())
+            out << a.Kind;
+        return out;
+    };
+    EXPECT_TRUE(kinds().contains(charting::IndicatorKind::RSI));
+    ASSERT_TRUE(window->Host().AddIndicator(charting::IndicatorKind::CCI, &Chart()));
+    EXPECT_TRUE(FileBytes(path).contains("RSI"));
+    EXPECT_TRUE(FileBytes(path + QStringLiteral(".bak")).contains("RSI"));
 }
 
 // A line drawn just before the terminal closes, or signs out, is pushed before the session ends, not left for the

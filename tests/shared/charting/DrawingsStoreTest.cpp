@@ -102,6 +102,38 @@ TEST(DrawingsStore, ADamagedFileFallsBackToItsBackup) {
     }
 }
 
+// A store reads the account's file when it is made, so its first save writes back what the file held; once the scope
+// has moved to another account without a reload, it saves nothing over that account's file.
+TEST(DrawingsStore, ItReadsTheFileWhenMadeAndNeverSavesOverAFileItDidNotRead) {
+    QTemporaryDir dir;
+    ChartAccountScope scope(dir.path());
+    ondel::async::VirtualDispatcher ui;
+    scope.Use(QStringLiteral("trade.example"), QStringLiteral("1001"));
+    {
+        DrawingsStore first(QStringLiteral("drawings.json"), scope, ui);
+        first.Set()->For("EURUSD")->append(StoredLine("kept", 1.1));
+        ASSERT_TRUE(Saved(first));
+    }
+    DrawingsStore made(QStringLiteral("drawings.json"), scope, ui);
+    ASSERT_EQ(made.Set()->For("EURUSD")->size(), 1);
+    ASSERT_TRUE(Saved(made));
+    const QString firstPath = made.Path();
+
+    scope.Use(QStringLiteral("trade.example"), QStringLiteral("2002"));
+    {
+        DrawingsStore other(QStringLiteral("drawings.json"), scope, ui);
+        other.Set()->For("GBPUSD")->append(StoredLine("theirs", 1.3));
+        ASSERT_TRUE(Saved(other));
+    }
+    EXPECT_FALSE(made.Save());
+    ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(10));
+    DrawingsStore reread(QStringLiteral("drawings.json"), scope, ui);
+    EXPECT_EQ(reread.Set()->SeriesKeys(), QStringList{"GBPUSD"});
+    QFile kept(firstPath);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains("\"kept\""));
+}
+
 // A server that holds every answer until told, so that an account switch can come while a pull is on its way.
 class HeldRemote : public ondel::api::IDrawingsRemote {
 public:

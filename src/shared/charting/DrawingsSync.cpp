@@ -120,7 +120,7 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
         co_return;
     --_inFlight;
     // A stopped sync's session may be gone: what came back no longer concerns it.
-    if (life.expired() || _stopped)
+    if (_stopped)
         co_return;
     const QString upper = key.toUpper();
     switch (answer.Status) {

@@ -87,10 +87,15 @@ QCoro::Task<void> DrawingsStore::PullAsync(QString symbol) {
     QPointer<DrawingsStore> self(this);
     DrawingsSync* sync = _sync.get();
     const quint64 generation = _generation;
-    co_await sync->PullAsync(DrawingSet::DefaultsKey);
-    if (!self || self->_generation != generation)
-        co_return;
-    co_await sync->PullAsync(symbol);
+    try {
+        co_await sync->PullAsync(DrawingSet::DefaultsKey);
+        if (!self || self->_generation != generation)
+            co_return;
+        co_await sync->PullAsync(symbol);
+    } catch (...) {
+        // A failed pull ends quietly (after the defaults' failure the symbol is not asked for); the next account
+        // change pulls again.
+    }
 }
 
 }  // namespace ondel::charting

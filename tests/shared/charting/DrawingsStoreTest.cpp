@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace ondel::charting;
 
 namespace {
@@ -231,6 +233,33 @@ TEST(DrawingsSync, AFlushWaitsForThePendingPushAndGivesUpAfterAboutFiveSeconds) 
     ui.Advance(200);
     EXPECT_TRUE(*done);
     EXPECT_TRUE(sync.IsDirty(QStringLiteral("EURUSD")));
+}
+
+// A server client that fails outright while asked for the tool defaults.
+class ThrowingRemote : public ondel::api::IDrawingsRemote {
+public:
+    QStringList Gets;
+    QCoro::Task<ondel::api::RemoteDrawings> GetAsync(QString symbol, std::stop_token) override {
+        Gets << symbol;
+        throw std::runtime_error("no answer");
+        co_return ondel::api::RemoteDrawings{};
+    }
+    QCoro::Task<ondel::api::RemoteDrawings> PutAsync(QString, qint64, DrawingList, std::stop_token) override {
+        co_return ondel::api::RemoteDrawings{};
+    }
+};
+
+// A pull that fails for the tool defaults never asks for the symbol, and its task still ends without an error.
+TEST(DrawingsStore, APullThatFailsForTheDefaultsEndsQuietlyWithoutTheSymbol) {
+    QTemporaryDir dir;
+    ChartAccountScope scope(dir.path());
+    scope.Use(QStringLiteral("trade.example"), QStringLiteral("1001"));
+    ondel::async::VirtualDispatcher ui;
+    DrawingsStore store(QStringLiteral("drawings.json"), scope, ui);
+    auto remote = std::make_shared<ThrowingRemote>();
+    store.AttachRemote(remote);
+    EXPECT_NO_THROW(QCoro::waitFor(store.PullAsync(QStringLiteral("EURUSD"))));
+    EXPECT_EQ(remote->Gets, QStringList{DrawingSet::DefaultsKey});
 }
 
 }  // namespace

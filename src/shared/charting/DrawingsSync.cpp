@@ -140,11 +140,10 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
     case 409:
         ++Conflicts;
         if (answer.Drawings) {
-            if (answer.UpdatedAt > sent && _set->SyncTime(key) != sent) {
+            if (answer.UpdatedAt > sent && _set->SyncTime(key) != sent && _dirty.contains(upper)) {
                 // Edits made while the push was on its way are the trader's latest: they are kept, made newer
                 // than the server's copy and pushed after the debounce, as any change is.
                 _set->SetSyncTime(key, After(std::max(_set->SyncTime(key), answer.UpdatedAt)));
-                _dirty.insert(upper);
                 emit FileChanged();
                 Schedule(key, DebounceMs);
             } else if (answer.UpdatedAt > sent) {

@@ -249,6 +249,8 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
         PushPendingOverlay(slot);
         RememberChart(slot->Series, previousDigits);
         ClearChartSeries(slot);
+        // Edits made while the candles load act on the new symbol's drawings, which they are noted under.
+        BindSlotDrawings(slot);
     }
     const bool isActive = slot == ActiveSlot();
     if (isActive) {

@@ -607,6 +607,12 @@ QCoro::Task<void> SessionFlow::GoLiveTailAsync(qint32 gen) {
 
 QCoro::Task<void> SessionFlow::EndSessionAsync(bool revoke, bool releaseChartScope) {
     const std::weak_ptr<int> life = _life;
+    // Drawing edits still waiting for their push go out under this session, for a few seconds at most.
+    if (_s.IsLive.load()) {
+        co_await _service.Charts().Drawings().FlushAsync();
+        if (life.expired())
+            co_return;
+    }
     if (revoke) {
         co_await LogoutBoundedAsync();
         if (life.expired())

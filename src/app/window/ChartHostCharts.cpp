@@ -180,7 +180,8 @@ void ChartHost::ApplyDrawing(ChartControl* chart, const charting::ChartDrawing& 
 void ChartHost::ConfirmClearDrawings() {
     ChartControl* chart = _main;
     const qsizetype n = chart ? chart->Drawings().size() : 0;
-    if (n == 0)
+    // A chart whose candles are still loading names no symbol yet: nothing is cleared until it does.
+    if (n == 0 || chart->Model().Symbol.isEmpty())
         return;
     const QString noun = n == 1 ? QStringLiteral(" drawing") : QStringLiteral(" drawings");
     QPointer<ChartControl> target(chart);

@@ -1473,6 +1473,18 @@ void MainWindow::OnClosing(QCloseEvent* event) {
         _host->Confirm(std::move(ask));
         return;
     }
+    // Drawing edits still waiting for their push go out first, for a few seconds at most.
+    if (!_drawingsFlushedOnClose && _market->IsLive() && _market->Charts().Drawings().PushesPending()) {
+        _drawingsFlushedOnClose = true;
+        event->setAccepted(false);
+        auto flush = [](QPointer<MainWindow> self) -> QCoro::Task<void> {
+            co_await self->_market->Charts().Drawings().FlushAsync();
+            if (self)
+                self->Close();
+        };
+        QCoro::connect(flush(QPointer<MainWindow>(this)), this, [] {});
+        return;
+    }
     if (_sessionEnded || _logoutOnCloseDone || !_market->IsLive() || _market->State().Settings.RememberMe)
         return;
     _logoutOnCloseDone = true;

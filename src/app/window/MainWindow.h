@@ -209,6 +209,7 @@ private:
     bool _discarded = false;
     bool _sessionEnded = false;
     bool _logoutOnCloseDone = false;
+    bool _drawingsFlushedOnClose = false;
     bool _closeWithArmedRulesConfirmed = false;
     bool _closingAllowed = false;
     qint64 _awayAtMs = 0;

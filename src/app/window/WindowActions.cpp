@@ -33,6 +33,8 @@
 #include "shared/trading/ticket/PreTradeGate.h"
 
 #include <QCoroSignal>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -156,9 +158,14 @@ bool WindowActions::SubmitTicket(const QString& side) {
 }
 
 bool WindowActions::SubmitOneClick(const QString& side) {
-    // The ticket's own origin: a second press while the first order is in flight sends nothing.
+    // The ticket's own origin: a second press while the first order is in flight sends nothing. Nor does one
+    // within the platform's double-click interval of the press that sent, however fast that order came back:
+    // a double click is one order.
     const QString origin = OriginTicket(side);
     if (_host.IsBusy(origin))
+        return false;
+    const auto last = _oneClickSent.constFind(side);
+    if (last != _oneClickSent.cend() && !last->hasExpired(QGuiApplication::styleHints()->mouseDoubleClickInterval()))
         return false;
     OrderTicketViewModel& ticket = *_vm.Ticket();
     const auto order = ticket.PrepareOrder(side, true, false);
@@ -170,6 +177,7 @@ bool WindowActions::SubmitOneClick(const QString& side) {
     _host.Confirm({!_oneClick, side + u' ' + order->Symbol + QStringLiteral(" AT MARKET"), order->Summary + u'?',
                    QStringLiteral("PLACE ORDER"), [this, send] { return PlaceAsync(send, QStringLiteral("1-click")); }, {}, {},
                    origin, false});
+    _oneClickSent[side].start();
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include "shared/trading/smartrules/SmartRules.h"
 #include "shared/trading/ticket/PreparedOrder.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -209,6 +211,7 @@ private:
     ChartHost& _host;
     QPointer<WindowCards> _cards;
     bool _oneClick = false;
+    QHash<QString, QElapsedTimer> _oneClickSent;   // by side: when a one-click press last started an order (or its card)
     quint64 _nextEdit = 0;
     std::function<QCoro::Task<DockActionResult>()> _export;
 };

@@ -295,6 +295,16 @@ bool ChartControl::Redo() {
 }
 
 void ChartControl::SetDrawings(DrawingListPtr drawings) {
+    // The same list bound again (candles of its symbol loaded anew) is no change of drawings: the undo history
+    // and the selection stay.
+    if (drawings && drawings == _model.Drawings) {
+        if (!_selectedId.isEmpty() && IndexOfDrawing(_selectedId) < 0)
+            _selectedId.clear();
+        RaiseSelectionGeometry(true);
+        emit StateChanged();
+        MarkTickOnly();
+        return;
+    }
     _model.Drawings = drawings ? std::move(drawings) : std::make_shared<DrawingList>();
     _history.Clear();
     _pending.clear();

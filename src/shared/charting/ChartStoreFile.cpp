@@ -92,9 +92,11 @@ ChartStoreFile::Outcome ChartStoreFile::Load(const QString& path, const Parse& p
     QString why;
     if (info.isFile()) {
         if (const auto text = ReadWhole(path, why)) {
-            if (parse(*text))
+            // An empty file beside a backup is a write cut short, as a truncated one is: the backup is read.
+            const bool cutShort = text->trimmed().isEmpty() && QFileInfo(path + QStringLiteral(".bak")).size() > 0;
+            if (!cutShort && parse(*text))
                 return Outcome::Primary;
-            why = QStringLiteral("not valid");
+            why = cutShort ? QStringLiteral("empty") : QStringLiteral("not valid");
         }
     } else {
         why = QStringLiteral("not a file");

@@ -9,9 +9,10 @@
 namespace ondel::charting {
 
 // Reading and writing the small chart files of the data folder (indicators, legends, studies, drawings).
-// A missing file and a damaged one are told apart: a damaged file is never the base of a save. It is moved
-// aside as "<name>.damaged-<UTC stamp>" (its ".bak" read instead when that is sound) before anything is written
-// to its name; when it cannot even be moved, its name is not written at all. Each damage is journalled once.
+// A missing file and a damaged one (an empty one beside a backup too) are told apart: a damaged file is never
+// the base of a save. It is moved aside as "<name>.damaged-<UTC stamp>" (its ".bak" read instead when that is
+// sound) before anything is written to its name; when it cannot even be moved, its name is not written at all.
+// Each damage is journalled once.
 class ChartStoreFile {
 public:
     enum class Outcome {

@@ -10,7 +10,9 @@
 namespace ondel::charting {
 
 DrawingsStore::DrawingsStore(QString fileName, ChartAccountScope& scope, async::Dispatcher& ui, QObject* parent)
-    : QObject(parent), _fileName(std::move(fileName)), _scope(scope), _ui(ui) {}
+    : QObject(parent), _fileName(std::move(fileName)), _scope(scope), _ui(ui) {
+    Reload();
+}
 
 // No file without a data folder: the files never land in the working directory.
 QString DrawingsStore::Path() const { return _scope.Directory().isEmpty() ? QString() : _scope.PathFor(_fileName); }
@@ -36,6 +38,10 @@ bool DrawingsStore::Save() {
     // A file that could not be read nor set aside is never replaced by what this session holds.
     if (path.isEmpty() || path == _unreadablePath)
         return false;
+    // The document belongs to the file it was read from: another account's (or one not read yet) is never
+    // written over by it.
+    if (path != _loadedPath)
+        return false;
     ChartStoreFile::Save(path, _set->ToJson());
     return true;
 }
@@ -56,6 +62,7 @@ void DrawingsStore::Reload() {
             _unreadablePath = path;
     }
     _set = set ? set : std::make_shared<DrawingSet>();
+    _loadedPath = Path();
     Rewire();
 }
 
@@ -63,6 +70,13 @@ void DrawingsStore::StopSync() {
     if (_sync)
         _sync->Stop();
     Save();
+}
+
+QCoro::Task<void> DrawingsStore::FlushAsync() {
+    // The sync of this session; one made by a reload meanwhile has work of its own, and this one's wait ends
+    // when it goes.
+    if (_sync)
+        co_await _sync->FlushAsync();
 }
 
 QCoro::Task<void> DrawingsStore::PullAsync(QString symbol) {
@@ -73,10 +87,15 @@ QCoro::Task<void> DrawingsStore::PullAsync(QString symbol) {
     QPointer<DrawingsStore> self(this);
     DrawingsSync* sync = _sync.get();
     const quint64 generation = _generation;
-    co_await sync->PullAsync(DrawingSet::DefaultsKey);
-    if (!self || self->_generation != generation)
-        co_return;
-    co_await sync->PullAsync(symbol);
+    try {
+        co_await sync->PullAsync(DrawingSet::DefaultsKey);
+        if (!self || self->_generation != generation)
+            co_return;
+        co_await sync->PullAsync(symbol);
+    } catch (...) {
+        // A failed pull ends quietly (after the defaults' failure the symbol is not asked for); the next account
+        // change pulls again.
+    }
 }
 
 }  // namespace ondel::charting

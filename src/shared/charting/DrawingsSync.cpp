@@ -107,9 +107,20 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
     }
     const DrawingList snapshot = Snapshot(key);
     ++Pushes;
-    const api::RemoteDrawings answer = co_await remote->PutAsync(key, sent, snapshot, ct);
+    ++_inFlight;
+    api::RemoteDrawings answer;
+    try {
+        answer = co_await remote->PutAsync(key, sent, snapshot, ct);
+    } catch (...) {
+        if (!life.expired())
+            --_inFlight;
+        throw;
+    }
+    if (life.expired())
+        co_return;
+    --_inFlight;
     // A stopped sync's session may be gone: what came back no longer concerns it.
-    if (life.expired() || _stopped)
+    if (_stopped)
         co_return;
     const QString upper = key.toUpper();
     switch (answer.Status) {
@@ -129,7 +140,13 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
     case 409:
         ++Conflicts;
         if (answer.Drawings) {
-            if (answer.UpdatedAt > sent) {
+            if (answer.UpdatedAt > sent && _set->SyncTime(key) != sent && _dirty.contains(upper)) {
+                // Edits made while the push was on its way are the trader's latest: they are kept, made newer
+                // than the server's copy and pushed after the debounce, as any change is.
+                _set->SetSyncTime(key, After(std::max(_set->SyncTime(key), answer.UpdatedAt)));
+                emit FileChanged();
+                Schedule(key, DebounceMs);
+            } else if (answer.UpdatedAt > sent) {
                 Install(key, answer.UpdatedAt, *answer.Drawings);
             } else if (answer.UpdatedAt == sent) {
                 // Our copy becomes the newer one and goes again at once; once, as a server that keeps
@@ -152,6 +169,15 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
             }
         }
         break;
+    }
+}
+
+QCoro::Task<void> DrawingsSync::FlushAsync() {
+    std::weak_ptr<int> life = _life;
+    for (int i = 0; i < 500; ++i) {
+        if (life.expired() || !Pending())
+            co_return;
+        co_await async::DelayAsync(_ui, 10, {});
     }
 }
 

@@ -44,6 +44,10 @@ public:
     QCoro::Task<void> PushAsync(QString symbol, std::stop_token ct = {});
     QCoro::Task<void> PullAsync(QString symbol, std::stop_token ct = {});
     bool IsDirty(const QString& symbol) const { return _dirty.contains(Norm(symbol).toUpper()); }
+    // Waits until nothing is dirty and no push is under way, polling every 10 ms at most 500 times (about 5 s);
+    // at once when the sync is off. Sends nothing itself: the pending debounces do.
+    QCoro::Task<void> FlushAsync();
+    bool Pending() const { return Working() && (!_dirty.isEmpty() || _inFlight > 0); }
     // After a 404 the sync stays off until this.
     void Reset() { Available = true; }
     // The account's work ends: pending pushes and retries are cancelled and answers still on their way are
@@ -81,6 +85,7 @@ private:
     QHash<QString, int> _retries;                                // failed pushes since the key's last change
     QSet<QString> _dirty;                                        // upper-case keys
     bool _stopped = false;
+    int _inFlight = 0;                                           // pushes under way
     std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 

@@ -734,7 +734,8 @@ TEST_F(ChartPanelInWindowTest, GridCellsFocusAndLoadThroughTheirHeaders) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Shown(QStringLiteral("SingleView")); }, 2000));
 }
 
-// With one-click on, a double press on BUY sends one order, a later press another; a size the margin refuses
+// With one-click on, a double press on BUY sends one order (40 or 150 ms apart, the server answering at once),
+// presses a second apart send one each; a size the margin refuses
 // sends nothing and says why; the strip collapses to its handle and comes back, and the choice is kept.
 TEST_F(ChartPanelInWindowTest, OneClickStripSendsOneOrderPerPress) {
     Open();
@@ -751,16 +752,28 @@ TEST_F(ChartPanelInWindowTest, OneClickStripSendsOneOrderPerPress) {
     QQuickItem* buy = Item(QStringLiteral("OcBuy"));
     ASSERT_TRUE(buy);
     const QPoint at = PlacedCentre(buy);
-    // The answer is held back so the later presses meet the first order in flight, however fast the server is.
-    Control("/dev/fault", R"({"path":"/api/trade/orders","method":"POST","delayMs":800})");
-    QTest::mouseDClick(window->Window(), Qt::LeftButton, {}, at);
-    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, at);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPositions() >= 1; }, 5000));
-    QTest::qWait(1000);
-    EXPECT_EQ(OpenPositions(), 1) << "one order while the first is in flight";
+    // Human double presses against a server that answers in milliseconds, so the first order is back before the
+    // second press: each pair is one order.
+    const QString orders = QStringLiteral("POST /api/trade/orders");
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    int sent = Requests(orders);
+    for (const int apartMs : {40, 150}) {
+        ASSERT_LT(apartMs, interval);
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, at);
+        QTest::qWait(apartMs);
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, at);
+        QTest::qWait(interval + 100);
+        EXPECT_EQ(Requests(orders) - sent, 1) << "presses " << apartMs << " ms apart";
+        sent = Requests(orders);
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPositions() == 2; }, 5000)) << OpenPositions();
     EXPECT_FALSE(window->Host().ConfirmOpen());
-    Press(QStringLiteral("OcBuy"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPositions() == 2; }, 5000));
+    // Two presses a second apart are two orders.
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, at);
+    QTest::qWait(1000);
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPositions() == 4; }, 5000)) << OpenPositions();
+    EXPECT_EQ(Requests(orders) - sent, 2);
 
     // A size beyond the free margin on both sides: each side's own margin text, joined in one notice. Only margin
     // blocks the sides, so they stay pressable, and a press sends nothing but says why.
@@ -781,7 +794,7 @@ TEST_F(ChartPanelInWindowTest, OneClickStripSendsOneOrderPerPress) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return Vm().ActionResult() == notice; }, 2000)) << Vm().ActionResult().toStdString();
     EXPECT_FALSE(Vm().ActionResultOk());
     QTest::qWait(800);
-    EXPECT_EQ(OpenPositions(), 2);
+    EXPECT_EQ(OpenPositions(), 4);
     EXPECT_FALSE(window->Host().ConfirmOpen());
 
     Press(QStringLiteral("OcCollapse"));

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace ondel::charting;
@@ -214,6 +216,60 @@ TEST_F(StoreScope, ADamagedIndicatorsFileIsKeptAsideAndItsBackupUsed) {
     ASSERT_EQ(notices.size(), 2);
     EXPECT_TRUE(notices[1].contains(QStringLiteral("restored from the backup copy"))) << notices[1].toStdString();
     ChartStoreFile::SetClock({});
+}
+
+// An empty file beside a sound backup is a write cut short: every store reads the backup (the empty file set aside),
+// and the next save keeps what it held instead of rotating the empty file into the backup.
+TEST_F(StoreScope, AnEmptyFileBesideItsBackupReadsTheBackupInEveryStore) {
+    const auto indicators = [] {
+        const auto list = ChartIndicatorStore::Load(QStringLiteral("EURUSD|single"));
+        return list && list->size() == 1 && list->at(0).Kind == IndicatorKind::RSI;
+    };
+    const auto legends = [] { return ChartLegendStore::Collapsed(QStringLiteral("EURUSD|g0")); };
+    const auto studies = [] {
+        const auto list = StudiesStore::Load();
+        return list.size() == 1 && list[0].Kind == IndicatorKind::ATR;
+    };
+    struct Case {
+        const char* name;
+        std::function<QString()> path;
+        std::function<void()> save;   // written twice, so the first save is the backup
+        std::function<bool()> holds;
+    };
+    const Case cases[] = {
+        {"indicators", [] { return ChartIndicatorStore::PathFor(); },
+         [] { ChartIndicatorStore::Save(QStringLiteral("EURUSD|single"), {ActiveIndicator::WithDefaults(IndicatorKind::RSI)}); },
+         indicators},
+        {"legends", [] { return ChartLegendStore::PathFor(); }, [] { ChartLegendStore::Save(QStringLiteral("EURUSD|g0"), true); }, legends},
+        {"studies", [] { return StudiesStore::PathFor(); }, [] { StudiesStore::Save({ActiveIndicator::WithDefaults(IndicatorKind::ATR)}); },
+         studies},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.save();
+        ASSERT_TRUE(FlushStores());
+        c.save();
+        ASSERT_TRUE(FlushStores());
+        ASSERT_FALSE(ReadStoreFile(c.path() + QStringLiteral(".bak")).isEmpty());
+        WriteStoreFile(c.path(), QByteArray());
+        ChartIndicatorStore::Reset();
+        ChartLegendStore::Reset();
+        EXPECT_TRUE(c.holds());
+        c.save();
+        ASSERT_TRUE(FlushStores());
+        ChartIndicatorStore::Reset();
+        ChartLegendStore::Reset();
+        EXPECT_TRUE(c.holds()) << "after the next save";
+        EXPECT_FALSE(ReadStoreFile(c.path()).trimmed().isEmpty());
+    }
+    EXPECT_EQ(notices.size(), 3) << notices.join(u'\n').toStdString();
+    for (const QString& n : notices)
+        EXPECT_TRUE(n.contains(QStringLiteral("(empty); restored from the backup copy"))) << n.toStdString();
+    // Without a backup an empty file is simply an empty document.
+    QFile::remove(StudiesStore::PathFor() + QStringLiteral(".bak"));
+    WriteStoreFile(StudiesStore::PathFor(), QByteArray());
+    EXPECT_TRUE(StudiesStore::Load().isEmpty());
+    EXPECT_EQ(notices.size(), 3);
 }
 
 TEST_F(StoreScope, LegendsKeepOnlyCollapsedChartsAndEverySaveRewritesTheFile) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace ondel::charting;
 
 namespace {
@@ -102,6 +104,38 @@ TEST(DrawingsStore, ADamagedFileFallsBackToItsBackup) {
     }
 }
 
+// A store reads the account's file when it is made, so its first save writes back what the file held; once the scope
+// has moved to another account without a reload, it saves nothing over that account's file.
+TEST(DrawingsStore, ItReadsTheFileWhenMadeAndNeverSavesOverAFileItDidNotRead) {
+    QTemporaryDir dir;
+    ChartAccountScope scope(dir.path());
+    ondel::async::VirtualDispatcher ui;
+    scope.Use(QStringLiteral("trade.example"), QStringLiteral("1001"));
+    {
+        DrawingsStore first(QStringLiteral("drawings.json"), scope, ui);
+        first.Set()->For("EURUSD")->append(StoredLine("kept", 1.1));
+        ASSERT_TRUE(Saved(first));
+    }
+    DrawingsStore made(QStringLiteral("drawings.json"), scope, ui);
+    ASSERT_EQ(made.Set()->For("EURUSD")->size(), 1);
+    ASSERT_TRUE(Saved(made));
+    const QString firstPath = made.Path();
+
+    scope.Use(QStringLiteral("trade.example"), QStringLiteral("2002"));
+    {
+        DrawingsStore other(QStringLiteral("drawings.json"), scope, ui);
+        other.Set()->For("GBPUSD")->append(StoredLine("theirs", 1.3));
+        ASSERT_TRUE(Saved(other));
+    }
+    EXPECT_FALSE(made.Save());
+    ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(10));
+    DrawingsStore reread(QStringLiteral("drawings.json"), scope, ui);
+    EXPECT_EQ(reread.Set()->SeriesKeys(), QStringList{"GBPUSD"});
+    QFile kept(firstPath);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains("\"kept\""));
+}
+
 // A server that holds every answer until told, so that an account switch can come while a pull is on its way.
 class HeldRemote : public ondel::api::IDrawingsRemote {
 public:
@@ -150,6 +184,82 @@ TEST(DrawingsStore, AnAnswerOfThePreviousAccountNeverReachesTheNextOne) {
     ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(10));
     EXPECT_FALSE(QFileInfo::exists(store.Path()));
     EXPECT_EQ(remote->Puts, 0);
+}
+
+// A server that answers every push at once with the status it is given.
+class AnsweringRemote : public ondel::api::IDrawingsRemote {
+public:
+    int Status = 200;
+    int Puts = 0;
+    QCoro::Task<ondel::api::RemoteDrawings> GetAsync(QString, std::stop_token) override {
+        co_return ondel::api::RemoteDrawings{200, 0, DrawingList()};
+    }
+    QCoro::Task<ondel::api::RemoteDrawings> PutAsync(QString, qint64 updatedAt, DrawingList, std::stop_token) override {
+        ++Puts;
+        co_return ondel::api::RemoteDrawings{Status, Status == 200 ? updatedAt : 0, std::nullopt};
+    }
+};
+
+// The flush before a session ends: at once with nothing pending; after the debounced push is answered; and, with a
+// key that stays dirty because its push failed, after about 5 s at most.
+TEST(DrawingsSync, AFlushWaitsForThePendingPushAndGivesUpAfterAboutFiveSeconds) {
+    ondel::async::VirtualDispatcher ui;
+    auto set = std::make_shared<DrawingSet>();
+    auto remote = std::make_shared<AnsweringRemote>();
+    DrawingsSync sync(set, remote, ui);
+    const auto flushed = [&sync] {
+        auto done = std::make_shared<bool>(false);
+        QCoro::connect(sync.FlushAsync(), &sync, [done] { *done = true; });
+        return done;
+    };
+    EXPECT_TRUE(*flushed());
+
+    set->For("EURUSD")->append(StoredLine("a", 1.1));
+    sync.NoteChanged(QStringLiteral("EURUSD"));
+    auto done = flushed();
+    ui.Advance(1400);
+    EXPECT_FALSE(*done);
+    ui.Advance(200);
+    EXPECT_TRUE(*done);
+    EXPECT_EQ(remote->Puts, 1);
+    EXPECT_FALSE(sync.IsDirty(QStringLiteral("EURUSD")));
+
+    remote->Status = 0;
+    sync.NoteChanged(QStringLiteral("EURUSD"));
+    done = flushed();
+    ui.Advance(4900);
+    EXPECT_FALSE(*done);
+    EXPECT_GE(remote->Puts, 2);
+    ui.Advance(200);
+    EXPECT_TRUE(*done);
+    EXPECT_TRUE(sync.IsDirty(QStringLiteral("EURUSD")));
+}
+
+// A server client that fails outright while asked for the tool defaults.
+class ThrowingRemote : public ondel::api::IDrawingsRemote {
+public:
+    QStringList Gets;
+    QCoro::Task<ondel::api::RemoteDrawings> GetAsync(QString symbol, std::stop_token) override {
+        Gets << symbol;
+        throw std::runtime_error("no answer");
+        co_return ondel::api::RemoteDrawings{};
+    }
+    QCoro::Task<ondel::api::RemoteDrawings> PutAsync(QString, qint64, DrawingList, std::stop_token) override {
+        co_return ondel::api::RemoteDrawings{};
+    }
+};
+
+// A pull that fails for the tool defaults never asks for the symbol, and its task still ends without an error.
+TEST(DrawingsStore, APullThatFailsForTheDefaultsEndsQuietlyWithoutTheSymbol) {
+    QTemporaryDir dir;
+    ChartAccountScope scope(dir.path());
+    scope.Use(QStringLiteral("trade.example"), QStringLiteral("1001"));
+    ondel::async::VirtualDispatcher ui;
+    DrawingsStore store(QStringLiteral("drawings.json"), scope, ui);
+    auto remote = std::make_shared<ThrowingRemote>();
+    store.AttachRemote(remote);
+    EXPECT_NO_THROW(QCoro::waitFor(store.PullAsync(QStringLiteral("EURUSD"))));
+    EXPECT_EQ(remote->Gets, QStringList{DrawingSet::DefaultsKey});
 }
 
 }  // namespace

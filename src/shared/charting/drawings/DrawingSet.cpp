@@ -4,6 +4,8 @@
 #include "shared/io/JsonWriter.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace ondel::charting {
 
@@ -27,6 +29,133 @@ void DrawingSet::SetSyncTime(const QString& key, qint64 ms) {
         _syncOrder.append(key);
     _syncTimes.insert(upper, ms);
 }
+
+namespace {
+
+// Where the items of the document's arrays lie in its text, so that each drawing is read on its own, strictly: the
+// document may hold comments and trailing commas between drawings, never inside one. For each member of the root
+// object, in order, the byte ranges of its array's items (none when the value is no array). The text is known to
+// parse with comments and trailing commas allowed.
+class DrawingSetScan {
+public:
+    using Span = std::pair<qsizetype, qsizetype>;   // start, length
+
+    explicit DrawingSetScan(const QByteArray& text) : _begin(text.constData()), _p(_begin), _end(_begin + text.size()) {}
+
+    QList<QList<Span>> RootArrays() {
+        QList<QList<Span>> members;
+        Blank();
+        if (_p >= _end || *_p != '{')
+            return members;
+        ++_p;
+        while (true) {
+            Blank();
+            if (_p >= _end || *_p == '}')
+                break;
+            if (*_p == ',') {
+                ++_p;
+                continue;
+            }
+            Text();
+            Blank();
+            if (_p < _end && *_p == ':')
+                ++_p;
+            Blank();
+            QList<Span> items;
+            if (_p < _end && *_p == '[') {
+                ++_p;
+                while (true) {
+                    Blank();
+                    if (_p >= _end)
+                        break;
+                    if (*_p == ']') {
+                        ++_p;
+                        break;
+                    }
+                    if (*_p == ',') {
+                        ++_p;
+                        continue;
+                    }
+                    const char* start = _p;
+                    Value();
+                    items.append({start - _begin, _p - start});
+                }
+            } else {
+                Value();
+            }
+            members.append(items);
+        }
+        return members;
+    }
+
+private:
+    void Blank() {
+        while (_p < _end) {
+            if (*_p == ' ' || *_p == '\t' || *_p == '\n' || *_p == '\r') {
+                ++_p;
+            } else if (*_p == '/' && _end - _p >= 2 && _p[1] == '/') {
+                while (_p < _end && *_p != '\n')
+                    ++_p;
+            } else if (*_p == '/' && _end - _p >= 2 && _p[1] == '*') {
+                _p += 2;
+                while (_end - _p >= 2 && !(_p[0] == '*' && _p[1] == '/'))
+                    ++_p;
+                _p = std::min(_p + 2, _end);
+            } else {
+                return;
+            }
+        }
+    }
+    void Text() {
+        ++_p;
+        while (_p < _end && *_p != '"')
+            _p += *_p == '\\' && _end - _p >= 2 ? 2 : 1;
+        _p = std::min(_p + 1, _end);
+    }
+    void Container(char close, bool object) {
+        ++_p;
+        while (true) {
+            Blank();
+            if (_p >= _end)
+                return;
+            if (*_p == close) {
+                ++_p;
+                return;
+            }
+            if (*_p == ',') {
+                ++_p;
+                continue;
+            }
+            if (object) {
+                Text();
+                Blank();
+                if (_p < _end && *_p == ':')
+                    ++_p;
+            }
+            Value();
+        }
+    }
+    void Value() {
+        Blank();
+        if (_p >= _end)
+            return;
+        if (*_p == '"')
+            Text();
+        else if (*_p == '{')
+            Container('}', true);
+        else if (*_p == '[')
+            Container(']', false);
+        else
+            while (_p < _end && !std::strchr(",]}/ \t\r\n", *_p))
+                ++_p;
+    }
+
+    const char* _begin;
+    const char* _p;
+    const char* _end;
+};
+
+}  // namespace
 
 std::optional<ChartDrawing> DrawingSet::ParseDrawing(const io::JsonElement& e) {
     const auto d = DrawingsJson::Read(e);
@@ -77,7 +206,11 @@ std::optional<DrawingSet> DrawingSet::FromJson(const QByteArray& json) {
     if (!root.IsObject())
         return std::nullopt;
     DrawingSet set;
-    for (const auto& [name, value] : root.Members()) {
+    const auto members = root.Members();
+    const QList<QList<DrawingSetScan::Span>> spans = DrawingSetScan(json).RootArrays();
+    const bool spansFit = spans.size() == members.size();
+    for (qsizetype m = 0; m < members.size(); ++m) {
+        const auto& [name, value] = members[m];
         if (name.startsWith(u'$')) {
             if (!value.IsObject())
                 continue;
@@ -100,7 +233,13 @@ std::optional<DrawingSet> DrawingSet::FromJson(const QByteArray& json) {
             continue;
         const qsizetype bar = name.indexOf(u'|');
         const DrawingListPtr list = set.For(bar < 0 ? name : name.left(bar));
-        for (const io::JsonElement& item : value.Items()) {
+        const QList<io::JsonElement> items = value.Items();
+        const bool strict = spansFit && spans[m].size() == items.size();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            // Each drawing read again from its own text, strictly: a comment or a trailing comma inside it makes it
+            // unreadable, as a member of the wrong type does.
+            const io::JsonElement item =
+                strict ? io::ParseJson(QByteArrayView(json.constData() + spans[m][i].first, spans[m][i].second)) : items[i];
             const auto drawing = ParseDrawing(item);
             if (!drawing)
                 continue;

@@ -292,10 +292,45 @@ QByteArray DrawingsJson::WriteDefaults(const DrawingDefaults& d) {
 }
 
 std::optional<DrawingDefaults> DrawingsJson::ReadDefaults(const JsonElement& e) {
-    const auto drawing = Read(e);
-    if (!drawing)
+    if (!e.IsObject())
         return std::nullopt;
-    return DrawingDefaults::From(*drawing);
+    // Only the eight members of a tool's style are read; a drawing's other members mean nothing here.
+    DrawingDefaults d;
+    const auto number = [](const JsonElement& v, double& out) {
+        const auto n = v.Double();
+        if (n)
+            out = *n;
+        return n.has_value();
+    };
+    const auto color = [](const JsonElement& v, quint32& out) {
+        const auto c = ColorOf(v);
+        if (c)
+            out = *c;
+        return c.has_value();
+    };
+    const auto flag = [](const JsonElement& v, bool& out) {
+        const auto b = v.Bool();
+        if (b)
+            out = *b;
+        return b.has_value();
+    };
+    for (const auto& [name, v] : e.Members()) {
+        bool ok = true;
+        switch (Slot(SlotOf(name))) {
+        case Slot::Color: ok = color(v, d.Color); break;
+        case Slot::Width: ok = number(v, d.Width); break;
+        case Slot::Style: d.Style = DrawingEnums::ReadStyle(v); break;
+        case Slot::Opacity: ok = number(v, d.Opacity); break;
+        case Slot::Fill: ok = color(v, d.Fill); break;
+        case Slot::ExtendLeft: ok = flag(v, d.ExtendLeft); break;
+        case Slot::ExtendRight: ok = flag(v, d.ExtendRight); break;
+        case Slot::FontSize: ok = number(v, d.FontSize); break;
+        default: break;
+        }
+        if (!ok)
+            return std::nullopt;
+    }
+    return d;
 }
 
 }  // namespace ondel::charting

@@ -81,6 +81,35 @@ TEST(DrawingSet, ReadsForgivingDocumentsAndDropsOnlyUnreadableDrawings) {
     EXPECT_NE(Ids(*Read(idless).For("X")), Ids(*Read(idless).For("X")));
 }
 
+// Each drawing is read strictly inside a tolerant document: a comment or a trailing comma inside its own object (its
+// points included) drops that drawing alone, while between drawings they are fine. A tool defaults entry reads only the
+// eight members of a style: a drawing's member of the wrong type beside them is ignored, one of its own is not.
+TEST(DrawingSet, DrawingsAreStrictInsideATolerantDocumentAndDefaultsReadTheirOwnMembers) {
+    DrawingSet set = Read(QByteArrayLiteral(R"({
+        "EURUSD": [
+            {"Id":"a","Kind":"TrendLine","T1":1,"Y1":1,"T2":2,"Y2":1}, // after a drawing
+            {"Id":"comment", /* inside */ "Kind":"TrendLine","T1":1,"Y1":1,"T2":2,"Y2":1},
+            {"Id":"line","Kind":"TrendLine","T1":1,"Y1":1,"T2":2,"Y2":1 // inside, at the end
+            },
+            {"Id":"comma","Kind":"TrendLine","T1":1,"Y1":1,"T2":2,"Y2":1,},
+            {"Id":"points","Kind":"Path","T1":1,"Y1":1,"T2":2,"Y2":1,"Points":[{"T":1,"Y":1},]},
+            /* between */ {"Id":"s\"}//,","Kind":"Ray","T1":1,"Y1":1,"T2":2,"Y2":1,"Text":"a /* b */ c"},
+        ],
+        "$defaults": {
+            "Ray": {"Color": 7, "Text": 5, "Id": 3, "Levels": "x", "Width": 2},
+            "Rectangle": {"Color": 9, "Width": "2"},
+        }
+    })"));
+    EXPECT_EQ(Ids(*set.For("EURUSD")), (QStringList{"a", "s\"}//,"}));
+    EXPECT_EQ(set.For("EURUSD")->last().Text(), "a /* b */ c");
+    ASSERT_EQ(set.Defaults()->Size(), 1);
+    const auto ray = set.Defaults()->Find(int(DrawingKind::Ray));
+    ASSERT_TRUE(ray);
+    EXPECT_EQ(ray->Color, 7u);
+    EXPECT_EQ(ray->Width, 2);
+    EXPECT_EQ(ray->FontSize, 12);
+}
+
 // A damaged file must read as damaged: an empty set would be saved over it and rotate it into the backup.
 TEST(DrawingSet, DamagedTextReadsAsDamagedAndAnEmptyDocumentAsEmpty) {
     for (const QByteArray& text : {QByteArray(""), QByteArray("{"), QByteArray(R"({"EURUSD": [{"Id":"a")"),

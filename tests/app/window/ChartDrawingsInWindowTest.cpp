@@ -1,0 +1,311 @@
+#include "WindowFixture.h"
+
+#include "app/services/ChartFeed.h"
+#include "app/services/MarketDataService.h"
+#include "app/services/ServiceState.h"
+#include "app/services/SessionFlow.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
+#include "app/views/ChartPanel.h"
+#include "app/window/ChartHost.h"
+#include "shared/api/ApiClient.h"
+#include "shared/charting/ActiveIndicator.h"
+#include "shared/charting/ChartControl.h"
+#include "shared/charting/ChartIndicatorStore.h"
+#include "shared/charting/DrawingsStore.h"
+#include "shared/charting/DrawingsSync.h"
+#include "shared/charting/drawings/DrawingSet.h"
+#include "shared/io/BackgroundFileWriter.h"
+#include "shared_ui/overlays/ConfirmOverlay.h"
+#include "support/QuickClick.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QStyleHints>
+#include <QTimer>
+
+namespace ondel::test {
+namespace {
+
+using charting::ChartControl;
+using charting::ChartDrawing;
+using charting::DrawingKind;
+using charting::DrawingList;
+
+// The chart's drawings in the real main window signed in to the dev server: what the trader draws is kept in the
+// account's file and on the server, through conflicts, closes, re-made windows and undo.
+class ChartDrawingsInWindowTest : public WindowFixture {
+protected:
+    QStringList ExtraServerArgs() const override { return {QStringLiteral("--tick-ms"), QStringLiteral("0")}; }
+
+    app::ChartPanel* Panel() { return qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView"))); }
+    ChartControl& Chart() { return *Panel()->ChartControl(); }
+    QQuickItem* ChartItem() { return Panel()->MainChart(); }
+    QQuickWindow* W() { return window->Window(); }
+    app::ChartFeed& Charts() { return window->Market().Charts(); }
+    charting::DrawingsStore& Store() { return Charts().Drawings(); }
+
+    void OpenLive() {
+        Open();
+        ASSERT_TRUE(SignIn());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Chart().Model().Candles->isEmpty(); }, 5000));
+        Settle();
+        ASSERT_TRUE(NextFrame());
+    }
+    QPoint At(double fx, double fy) {
+        return ChartItem()->mapToScene(QPointF((ChartItem()->width() - 62) * fx, (ChartItem()->height() - 40) * fy)).toPoint();
+    }
+    void ClickAt(QPoint p) {
+        QTest::mouseMove(W(), p);
+        QTest::mouseClick(W(), Qt::LeftButton, {}, p);
+        ASSERT_TRUE(NextFrame());
+    }
+    // A trend line by two clicks at a height of the plot, left selected.
+    ChartDrawing DrawTrendLine(double fy) {
+        const qsizetype before = Chart().Drawings().size();
+        Chart().SetTool(DrawingKind::TrendLine);
+        ClickAt(At(0.3, fy));
+        ClickAt(At(0.6, fy + 0.1));
+        EXPECT_EQ(Chart().Drawings().size(), before + 1);
+        // The next press must not make a double click of this one.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        return Chart().Drawings().isEmpty() ? ChartDrawing() : Chart().Drawings().last();
+    }
+    static QStringList Ids(const DrawingList& list) {
+        QStringList ids;
+        for (const ChartDrawing& d : list)
+            ids << d.Id();
+        return ids;
+    }
+    QStringList ChartIds() { return Ids(Chart().Drawings()); }
+    // The server's copy of a symbol, read through a client of the account's own.
+    api::RemoteDrawings ServerCopy(api::ApiClient& client, const QString& symbol) {
+        return QCoro::waitFor(client.DrawingsRemote()->GetAsync(symbol, {}));
+    }
+    api::RemoteDrawings ServerCopy(const QString& symbol) { return ServerCopy(*window->Market().State().Api, symbol); }
+    QStringList ServerIds(const QString& symbol) { return Ids(ServerCopy(symbol).Drawings.value_or(DrawingList())); }
+    // Another device of the account, signed in on its own.
+    std::unique_ptr<api::ApiClient> OtherDevice() {
+        auto client = std::make_unique<api::ApiClient>();
+        client->SetHost(Host());
+        const auto login = QCoro::waitFor(client->LoginAsync(Number, Password, false));
+        EXPECT_TRUE(login.Ok()) << login.Error().toStdString();
+        return client;
+    }
+    int Requests(const QString& line) {
+        api::ApiClient control;
+        control.SetHost(Host());
+        const auto r = QCoro::waitFor(control.GetJsonAsync(QStringLiteral("/dev/requests")));
+        int n = 0;
+        for (const auto& item : r.Value()["requests"].Items())
+            n += item.String().startsWith(line);
+        return n;
+    }
+    QByteArray FileBytes(const QString& path) {
+        io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5));
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+// Another device saves a newer copy while our push is on its way, and the trader deletes a line before the answer
+// comes: the 409 keeps that edit (the newer copy is not installed over it) and the edit reaches the server.
+TEST_F(ChartDrawingsInWindowTest, AConflictWithANewerCopyKeepsTheEditMadeMeanwhileAndPushesIt) {
+    OpenLive();
+    const QString symbol = Charts().ChartSymbol();
+    const ChartDrawing a = DrawTrendLine(0.3);
+    const ChartDrawing b = DrawTrendLine(0.5);
+    ASSERT_EQ(Chart().SelectedDrawing().value_or(ChartDrawing()).Id(), b.Id());
+    charting::DrawingsSync* sync = Store().Sync();
+    ASSERT_TRUE(sync);
+    ASSERT_TRUE(sync->IsDirty(symbol));
+
+    // The other device's copy is newer than our edits' stamp.
+    auto other = OtherDevice();
+    const ChartDrawing theirs(QStringLiteral("theirs"), DrawingKind::HorizontalLine, 0, 1.5, 0, 1.5);
+    const auto put = QCoro::waitFor(other->DrawingsRemote()->PutAsync(symbol, 0, {theirs}, {}));
+    ASSERT_EQ(put.Status, 200);
+    ASSERT_GT(put.UpdatedAt, Store().Set()->SyncTime(symbol));
+
+    // The moment our push is sent, the trader deletes the selected line: the answer is not back yet.
+    const int pushes = sync->Pushes, conflicts = sync->Conflicts;
+    int conflictsAtDelete = -1;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (sync->Pushes == pushes)
+            return;
+        watch.stop();
+        conflictsAtDelete = sync->Conflicts;
+        QTest::keyClick(W(), Qt::Key_Delete);
+    });
+    watch.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sync->Conflicts > conflicts; }, 5000));
+    ASSERT_EQ(conflictsAtDelete, conflicts) << "the delete came while the push was on its way";
+    EXPECT_EQ(ChartIds(), QStringList{a.Id()});
+
+    // The kept edit goes to the server after the debounce, over the other device's copy.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerIds(symbol) == QStringList{a.Id()}; }, 10000)) << ServerIds(symbol).join(u',').toStdString();
+    EXPECT_EQ(ChartIds(), QStringList{a.Id()});
+    EXPECT_FALSE(sync->IsDirty(symbol));
+}
+
+// A window made again in the same process (the account's scope still in use) signs in and reads the account's file:
+// it never writes an empty document over the drawings it holds, here a line the server never got.
+TEST_F(ChartDrawingsInWindowTest, AWindowMadeAgainNeverWritesOverTheDrawingsFile) {
+    OpenLive();
+    const QString symbol = Charts().ChartSymbol();
+    const ChartDrawing line = DrawTrendLine(0.4);
+    const QString path = Store().Path();
+    ASSERT_TRUE(FileBytes(path).contains(line.Id().toUtf8()));
+    ASSERT_TRUE(ServerIds(symbol).isEmpty());
+    window.reset();   // gone inside the debounce: the line is only in the file
+    ASSERT_TRUE(FileBytes(path).contains(line.Id().toUtf8()));
+
+    Open();
+    EXPECT_TRUE(FileBytes(path).contains(line.Id().toUtf8())) << "opened";
+    ASSERT_TRUE(SignIn());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ChartIds() == QStringList{line.Id()}; }, 5000));
+    EXPECT_TRUE(FileBytes(path).contains(line.Id().toUtf8())) << "signed in";
+    EXPECT_FALSE(FileBytes(path + QStringLiteral(".bak")).trimmed() == "{}");
+    // The line the first window never pushed goes up now.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerIds(symbol) == QStringList{line.Id()}; }, 10000));
+}
+
+// Clearing every drawing through the menu's card and undoing at once, six times (every other time with the chart's
+// candles loaded anew in between): each undo brings every drawing back, and no clear reaches the server, whose copy
+// keeps the three lines throughout.
+TEST_F(ChartDrawingsInWindowTest, ClearAllThenUndoRestoresEveryDrawingAndSendsNoClear) {
+    OpenLive();
+    const QString symbol = Charts().ChartSymbol();
+    for (const double fy : {0.2, 0.4, 0.6})
+        DrawTrendLine(fy);
+    const QStringList lines = ChartIds();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerIds(symbol) == lines; }, 10000));
+    QTest::keyClick(W(), Qt::Key_Escape);
+
+    for (int run = 1; run <= 6; ++run) {
+        SCOPED_TRACE(run);
+        QQuickItem* draw = FindIn(Panel(), QStringLiteral("DrawButton"));
+        ASSERT_TRUE(draw);
+        QTest::mouseClick(W(), Qt::LeftButton, {}, PlacedCentre(draw));
+        QQuickItem* clear = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (clear = FindIn(W()->contentItem(), QStringLiteral("Draw___clear"))); }, 2000));
+        WaitForLayout(W());
+        QTest::mouseClick(W(), Qt::LeftButton, {}, PlacedCentre(clear));
+        ui::ConfirmOverlay* card = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (card = window->Host().PendingConfirm()); }, 2000));
+        EXPECT_EQ(window->ChartPanel().ConfirmDetail(), QStringLiteral("Delete all 3 drawings on ") + symbol + u'?');
+        WaitForLayout(W());
+        QTest::mouseClick(W(), Qt::LeftButton, {}, PlacedCentre(card->AcceptButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Chart().Drawings().isEmpty(); }, 2000));
+        // Every other run, the trader picks the chart's own symbol again first: its candles load anew.
+        if (run % 2 == 0) {
+            QSignalSpy bound(&Charts(), &app::ChartFeed::ChartSlotBound);
+            ASSERT_TRUE(Charts().SelectSymbol(symbol));
+            ASSERT_TRUE(bound.wait(3000));
+        }
+        // The trader's undo, a moment after the card went.
+        QTest::qWait(150);
+        QTest::keyClick(W(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ChartIds() == lines; }, 1000)) << ChartIds().join(u',').toStdString();
+        EXPECT_EQ(ServerIds(symbol), lines);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    }
+    QTest::qWait(2000);   // past the debounce
+    EXPECT_EQ(ServerIds(symbol), lines);
+    EXPECT_EQ(ChartIds(), lines);
+}
+
+// While another symbol's candles load, the chart already holds that symbol's drawings: a Delete, a Ctrl+Z and the
+// clear-all card in that moment never reach the previous symbol's lines, and every edit is pushed under the symbol
+// whose drawings it changed.
+TEST_F(ChartDrawingsInWindowTest, EditsWhileTheNextSymbolLoadsActOnItsDrawings) {
+    OpenLive();
+    const QString first = Charts().ChartSymbol();
+    const QString second = first == u"EURUSD" ? QStringLiteral("GBPUSD") : QStringLiteral("EURUSD");
+    const auto loaded = [&](const QString& symbol) {
+        return QTest::qWaitFor([&] { return Chart().Model().Symbol == symbol && !Chart().Model().Candles->isEmpty(); }, 5000);
+    };
+    const auto listOf = [&](const QString& symbol) { return Ids(*Store().Set()->For(symbol)); };
+    const ChartDrawing a = DrawTrendLine(0.4);
+    ASSERT_EQ(Chart().SelectedDrawing().value_or(ChartDrawing()).Id(), a.Id());
+
+    // The switch has started; its candles are not back yet.
+    ASSERT_TRUE(Charts().SelectSymbol(second));
+    ASSERT_TRUE(Chart().Model().Candles->isEmpty());
+    EXPECT_TRUE(ChartIds().isEmpty()) << "the new symbol's (empty) drawings";
+    window->Host().ConfirmClearDrawings();
+    EXPECT_FALSE(window->Host().PendingConfirm()) << window->ChartPanel().ConfirmDetail().toStdString();
+    QTest::keyClick(W(), Qt::Key_Delete);
+    ASSERT_TRUE(loaded(second));
+    EXPECT_EQ(listOf(first), QStringList{a.Id()});
+
+    const ChartDrawing b = DrawTrendLine(0.6);
+    ASSERT_TRUE(Charts().SelectSymbol(first));
+    ASSERT_TRUE(Chart().Model().Candles->isEmpty());
+    EXPECT_EQ(ChartIds(), QStringList{a.Id()});
+    QTest::keyClick(W(), Qt::Key_Z, Qt::ControlModifier);   // nothing of this symbol to undo yet
+    ASSERT_TRUE(loaded(first));
+    EXPECT_EQ(ChartIds(), QStringList{a.Id()});
+    EXPECT_EQ(listOf(second), QStringList{b.Id()});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerIds(first) == QStringList{a.Id()} && ServerIds(second) == QStringList{b.Id()}; }, 10000))
+        << ServerIds(first).join(u',').toStdString() << " / " << ServerIds(second).join(u',').toStdString();
+}
+
+// The terminal stopped while writing the indicators file, leaving it empty beside its backup: the next start reads the
+// backup, so the chart keeps its indicators, and the next save keeps them instead of rotating the empty file in.
+TEST_F(ChartDrawingsInWindowTest, AnEmptyIndicatorsFileBesideItsBackupKeepsTheChartsIndicators) {
+    OpenLive();
+    ASSERT_TRUE(window->Host().AddIndicator(charting::IndicatorKind::RSI, &Chart()));
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5));
+    ASSERT_TRUE(window->Host().AddIndicator(charting::IndicatorKind::ATR, &Chart()));
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5));
+    const QString path = charting::ChartIndicatorStore::PathFor();
+    ASSERT_TRUE(FileBytes(path + QStringLiteral(".bak")).contains("RSI"));
+    window.reset();
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    // A new run of the program reads its files afresh.
+    charting::ChartIndicatorStore::Reset();
+    charting::ChartLegendStore::Reset();
+
+    OpenLive();
+    const auto kinds = [&] {
+        QList<charting::IndicatorKind> out;
+        for (const auto& a : Chart().Model().Studies())
+            out << a.Kind;
+        return out;
+    };
+    EXPECT_TRUE(kinds().contains(charting::IndicatorKind::RSI));
+    ASSERT_TRUE(window->Host().AddIndicator(charting::IndicatorKind::CCI, &Chart()));
+    EXPECT_TRUE(FileBytes(path).contains("RSI"));
+    EXPECT_TRUE(FileBytes(path + QStringLiteral(".bak")).contains("RSI"));
+}
+
+// A line drawn just before the terminal closes, or signs out, is pushed before the session ends, not left for the
+// account's next sign-in.
+TEST_F(ChartDrawingsInWindowTest, ClosingOrSigningOutPushesWhatIsPendingFirst) {
+    for (const bool close : {true, false}) {
+        SCOPED_TRACE(close ? "close" : "sign out");
+        OpenLive();
+        const QString symbol = Charts().ChartSymbol();
+        const ChartDrawing line = DrawTrendLine(close ? 0.3 : 0.6);
+        ASSERT_TRUE(Store().Sync()->IsDirty(symbol));
+        if (close) {
+            W()->close();
+        } else {
+            QCoro::waitFor(window->Market().Session().EndSessionAsync(true, true));
+        }
+        auto other = OtherDevice();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Ids(ServerCopy(*other, symbol).Drawings.value_or(DrawingList())).contains(line.Id()); }, 8000));
+        window.reset();
+    }
+}
+
+}  // namespace
+}  // namespace ondel::test

@@ -271,6 +271,32 @@ TEST_F(ChartWindow, PointerMovesRepaintOnlyTheCrosshairAndATickComposesOnce) {
     EXPECT_EQ(item->Counters().Builds, moved.Builds + 1);
 }
 
+TEST_F(ChartWindow, TheCrosshairsTimePlateAndTheLegendNameTheSameBar) {
+    chart().SetCrosshairMode(true);
+    // A drag by a part of a bar leaves the view's left edge between two bars.
+    const double pitch = chart().Layout().Pitch;
+    Press(QPoint(400, 80));
+    for (int i = 1; i <= 5; ++i)
+        Move(QPoint(400 - int(std::lround(i * pitch * 0.7)), 80));
+    Release(QPoint(400 - int(std::lround(5 * pitch * 0.7)), 80));
+    Settle();
+    const double left = chart().Layout().LeftGlobal;
+    ASSERT_GT(std::abs(left - std::round(left)), 0.1) << left;
+
+    std::optional<ondel::charting::HoverBar> legend;
+    QObject::connect(&chart(), &ChartControl::HoverBarChanged, item, [&](const auto& bar) { legend = bar; });
+    int compared = 0;
+    for (int x = 200; x < 200 + int(3 * pitch); ++x) {
+        const qint64 paints = item->Counters().OverlayPaints;
+        Move(QPoint(x, 80));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item->Counters().OverlayPaints > paints; }, 2000));
+        ASSERT_TRUE(legend);
+        EXPECT_EQ(item->LastOutput()->LastCrossTime.toStdString(), legend->Time.toStdString()) << "x " << x;
+        ++compared;
+    }
+    EXPECT_GE(compared, 3 * int(pitch) - 1);
+}
+
 TEST_F(ChartWindow, AThemeSwitchRepaintsEveryLayer) {
     using ondel::theme::Palette;
     // No countdown frame of its own: one taken ahead just after the switch paints the new palette, then the switch's.

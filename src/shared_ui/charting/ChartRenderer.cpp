@@ -363,6 +363,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     f.H = float(size.height());
     f.Dpr = dpr;
     f.MainH = out->CachedMainH;
+    out->DrawingInk = DrawingsPainter::ThemeInk(f);
     {
         const int n = f.Bars();
         std::tie(f.First, f.End) = ShownBars(out->CachedLeftGlobal, in.Viewport, f.W, n);

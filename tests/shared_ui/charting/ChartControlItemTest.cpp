@@ -297,6 +297,49 @@ TEST_F(ChartWindow, TheCrosshairsTimePlateAndTheLegendNameTheSameBar) {
     EXPECT_GE(compared, 3 * int(pitch) - 1);
 }
 
+// The drawings are painted over the live candle and the history gap's band and caption: a red line across each keeps
+// its colour there.
+TEST_F(ChartWindow, ALineOverTheLiveCandleAndTheHistoryGapKeepsItsColour) {
+    using ondel::charting::ChartDrawing;
+    const auto& candles = series->Candles();
+    const auto& starts = *chart().Model().BucketStarts;
+    const int last = int(candles.size()) - 1;
+    const int gap = last - 60;
+    chart().SetHistoryGap(starts[gap], QStringLiteral("history gap"));
+    Settle();
+    const double body = (candles[last].O + candles[last].C) / 2;   // inside the live candle's body
+    const double caption = chart().PriceAtY(56);                   // the row of the gap's caption
+    const auto line = [&](double price) {
+        return ChartDrawing::New(DrawingKind::HorizontalLine, starts[last - 100], price, starts[last - 100], price)
+            .WithColor(0xFFFF0000u)
+            .WithWidth(1);
+    };
+    auto list = std::make_shared<ondel::charting::DrawingList>();
+    list->append(line(body));
+    list->append(line(caption));
+    chart().SetDrawings(list);
+    Settle();
+    const QImage shot = window->grabWindow();
+    const auto pixel = [&](double x, double price) {
+        return shot.pixelColor(int(std::floor(x)), int(std::floor(chart().YForPrice(price)))).name().toStdString();
+    };
+    const auto barX = [&](int bar) { return chart().XForTime(starts[bar]); };
+    const std::string red = pixel(barX(last - 30), body);   // over an older candle
+    EXPECT_EQ(red, pixel(barX(last - 30), caption));
+    EXPECT_EQ(red.substr(0, 3), "#ff") << red;
+    EXPECT_EQ(pixel(barX(last), body), red) << "over the live candle";
+    EXPECT_EQ(pixel(barX(gap) + 3.2, caption), red) << "over the gap's line";
+    EXPECT_EQ(pixel(barX(gap) + 14, caption), red) << "over the gap's caption";
+
+    // A tick repaints only what changed of the live candle: the line stays over it.
+    QSignalSpy painted(item, &ChartHostItem::FramePainted);
+    chart().ApplyTick(candles[last].C + 0.00002, series->LastBucketStartMs(), nullptr);
+    ASSERT_TRUE(painted.wait(2000));
+    Settle();
+    EXPECT_EQ(window->grabWindow().pixelColor(int(std::floor(barX(last))), int(std::floor(chart().YForPrice(body)))).name().toStdString(),
+              red) << "after a tick";
+}
+
 TEST_F(ChartWindow, AThemeSwitchRepaintsEveryLayer) {
     using ondel::theme::Palette;
     // No countdown frame of its own: one taken ahead just after the switch paints the new palette, then the switch's.

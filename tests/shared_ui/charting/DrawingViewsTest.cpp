@@ -556,4 +556,20 @@ TEST(DrawingViewScreens, StyleBar) {
     });
 }
 
+// A drawing in the default style, selected: the swatch shows the colour it is painted in.
+TEST(DrawingViewScreens, StyleBarDefaultStyle) {
+    ShootDrawingViews(QStringLiteral("style-bar-default"), [](QuickScene& scene, ChartControlItem& item) {
+        auto& chart = item.Control();
+        const auto at = [&](double x, double y) { return item.mapToScene(QPointF(x, y)).toPoint(); };
+        chart.SetTool(DrawingKind::TrendLine);
+        QTest::mouseMove(&scene.Window(), at(250, 420));
+        QTest::mouseClick(&scene.Window(), Qt::LeftButton, {}, at(250, 420));
+        QTest::mouseMove(&scene.Window(), at(520, 230));
+        QTest::mouseClick(&scene.Window(), Qt::LeftButton, {}, at(520, 230));
+        ASSERT_EQ(chart.Drawings().size(), 1);
+        ASSERT_FALSE(chart.SelectedDrawingId().isEmpty());
+        QTest::mouseMove(&scene.Window(), at(700, 330));   // the crosshair's plates, off the line
+    });
+}
+
 }  // namespace

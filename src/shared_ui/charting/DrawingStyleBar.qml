@@ -128,6 +128,8 @@ Rectangle {
                 onPressed: mouse => root.gripPressed(mapToItem(root.parent, mouse.x, mouse.y))
                 onPositionChanged: mouse => root.gripMoved(mapToItem(root.parent, mouse.x, mouse.y))
                 onReleased: root.gripReleased()
+                // A drag the bar's hiding (Escape) cut off ends too: its owner would hold the drag for good.
+                onCanceled: root.gripReleased()
             }
             TipArea { tip: "Drag to move the toolbar" }
         }

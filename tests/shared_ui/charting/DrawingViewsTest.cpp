@@ -207,6 +207,19 @@ TEST_F(DrawingViews, TheStyleBarComesBackOnEveryReselection) {
         EXPECT_NEAR(at.x(), anchor.x(), 1);
         QTest::qWait(400);
     }
+
+    // Escape during a drag by the grip hides the bar under the pointer: the drag still ends for the bar's owner.
+    QSignalSpy released(bar, SIGNAL(gripReleased()));
+    QQuickItem* grip = Find(QStringLiteral("StyleGrip"));
+    ASSERT_TRUE(grip && grip->isVisible());
+    const QPoint from = ondel::test::PlacedCentre(grip);
+    QTest::mousePress(window(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(window(), from + QPoint(10, 10));
+    QTest::keyClick(window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }));
+    EXPECT_EQ(released.count(), 1);
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, from + QPoint(10, 10));
+    EXPECT_EQ(released.count(), 1);
 }
 
 // A drawing in the default style (the theme's colour) is painted in the colour its swatch shows, in both themes.

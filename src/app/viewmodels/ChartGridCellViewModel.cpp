@@ -4,8 +4,8 @@ namespace ondel::app {
 
 const QList<std::pair<QString, QString>>& ChartGridCellViewModel::Timeframes() {
     static const QList<std::pair<QString, QString>> chips = {
-        {QStringLiteral("M1"), QStringLiteral("1m")},   {QStringLiteral("M5"), QStringLiteral("5m")},
-        {QStringLiteral("M15"), QStringLiteral("15m")}, {QStringLiteral("M30"), QStringLiteral("30m")},
+        {QStringLiteral("M1"), QStringLiteral("1M")},   {QStringLiteral("M5"), QStringLiteral("5M")},
+        {QStringLiteral("M15"), QStringLiteral("15M")}, {QStringLiteral("M30"), QStringLiteral("30M")},
         {QStringLiteral("H1"), QStringLiteral("1H")},   {QStringLiteral("H4"), QStringLiteral("4H")},
         {QStringLiteral("D1"), QStringLiteral("D")}};
     return chips;

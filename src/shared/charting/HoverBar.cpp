@@ -13,7 +13,9 @@ namespace ondel::charting {
 int HoverBar::IndexAt(double x, double leftGlobal, double pitch, int candleCount, int bucketCount) {
     if (!(pitch > 0))
         return -1;
-    const double i = std::floor(leftGlobal) + std::nearbyint((x - 4) / pitch);
+    // The bar whose centre, (i − leftGlobal) × pitch + 4, lies nearest to x: the crosshair's bar, also while the
+    // view's left edge falls between two bars.
+    const double i = std::nearbyint((x - 4) / pitch + leftGlobal);
     if (!(i >= 0) || i >= candleCount || i >= bucketCount)
         return -1;
     return int(i);

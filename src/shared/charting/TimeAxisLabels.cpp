@@ -54,8 +54,14 @@ QList<TimeAxisLabels::Label> TimeAxisLabels::Build(const std::function<QDateTime
             continue;
         candidates.append({i, rank});
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        return a.R != b.R ? a.R > b.R : a.Index < b.Index;
+    // The first visible bar's date only says where the view starts: a real boundary of the same rank beside it
+    // wins, or the hours after it would read as the left edge's day ("22 DEC 02:00 … 24 DEC" on the 23rd).
+    std::stable_sort(candidates.begin(), candidates.end(), [first](const Candidate& a, const Candidate& b) {
+        if (a.R != b.R)
+            return a.R > b.R;
+        if ((a.Index == first) != (b.Index == first))
+            return b.Index == first;
+        return a.Index < b.Index;
     });
     QList<Label> accepted;
     QList<double> xs;

@@ -312,6 +312,7 @@ void ChartCanvas::Replay(const Tape& tape) {
         case Op::TextHalo: TextHalo(k.Text, k.A, k.B, k.Paint, k.C); break;
         case Op::CopyImage: CopyImage(k.A, k.B, k.Image, k.Source); break;
         case Op::DrawImage: DrawImage(k.A, k.B, k.Image, k.Source); break;
+        case Op::ImageAtop: ImageAtop(k.Key, k.Source, k.Image); break;
         case Op::Sprite: BlitSprite(k.Key, int(k.A), int(k.B), k.Image); break;
         case Op::Segment:
             if (k.Nested)
@@ -2145,6 +2146,19 @@ void ChartCanvas::DrawImage(qreal x, qreal y, const QImage& image, const QRect& 
     _p.resetTransform();
     _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     _p.drawImage(at, image, source);
+    _p.restore();
+}
+
+void ChartCanvas::ImageAtop(quint64 hash, const QRect& device, const QImage& image) {
+    const Kept kept = Keep(ChartCanvasCall::Op::ImageAtop, [&](ChartCanvasCall& k) { k.Key = hash; k.Image = image; k.Source = device; });
+    const QRect d = device.intersected(image.rect());
+    if (d.isEmpty() || !TouchDevice(QRectF(d), [&] { return qHashMulti(0x4154u, hash, d.x(), d.y(), d.width(), d.height()); }))
+        return;
+    _p.save();
+    _p.resetTransform();
+    _p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    _p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    _p.drawImage(d.topLeft(), image, d);
     _p.restore();
 }
 

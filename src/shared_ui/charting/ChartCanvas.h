@@ -85,7 +85,7 @@ struct ChartCanvasCall {
     enum class Op : quint8 {
         Save, Restore, ClipRect, ClipOut, Translate, Scale, Shear, Clear, FillRect, FillRoundRect, StrokeRect,
         StrokeRoundRect, Line, Polyline, FillPolygon, StrokePolygon, FillPath, StrokePath, FillCircle, StrokeOval,
-        Text, TextHalo, CopyImage, DrawImage, Sprite, Segment, Checkpoint
+        Text, TextHalo, CopyImage, DrawImage, ImageAtop, Sprite, Segment, Checkpoint
     };
     Op Kind = Op::Save;
     qreal A = 0, B = 0, C = 0, D = 0, E = 0;   // coordinates, sizes, radius or width, in the call's order
@@ -215,6 +215,10 @@ public:
     void CopyImage(qreal x, qreal y, const QImage& image, const QRect& source);
     // An image blended over, no filtering.
     void DrawImage(qreal x, qreal y, const QImage& image, const QRect& source);
+    // The pixels `device` of an image of this canvas's size (device pixels), blended over the same pixels here but
+    // only where something is painted already (source atop): a layer laid over what was painted below it, without
+    // covering what lies beside. `hash` names the image's pixels there. Ignores the transform; keeps the clip.
+    void ImageAtop(quint64 hash, const QRect& device, const QImage& image);
 
     // Paints `draw` (in this canvas's units, at its true place) once into a small image and blits that image
     // from then on. `key` names everything that shapes the pixels apart from the place; `bounds` holds them all.

@@ -5,11 +5,13 @@
 #include "shared_ui/charting/ChartPaints.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QString>
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace ondel::chartui {
 
@@ -29,6 +31,13 @@ struct ChartFrame {
     float MainH = 0;    // price pane height
     qreal Dpr = 1;
     int First = 0, End = 0, LastStatic = 0;
+    // The drawings layer this frame lays over the static one (device pixels), when it is painted before the
+    // dynamic pass: what that pass paints below the drawings gets the drawings' pixels over it again. Its revision
+    // names its pixels; `DrawingsTiles` marks the tiles (TileW × TileH) that hold any.
+    const QImage* DrawingsLayer = nullptr;
+    qint64 DrawingsRevision = 0;
+    const std::vector<quint8>* DrawingsTiles = nullptr;
+    int DrawingsTileW = 0, DrawingsTileH = 0;
 
     ChartFrame(const ChartFrameInput& in, ChartPaints& paints, ChartFrameOutput& out)
         : In(in), M(*in.Model), Paints(paints), Out(out) {}

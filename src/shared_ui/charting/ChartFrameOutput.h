@@ -89,6 +89,9 @@ struct ChartFrameOutput {
     };
     QList<TradeHit> TradeHistoryHits;
 
+    // The colour a drawing of the theme's colour (0) is painted in on this frame's background: its swatch shows it.
+    quint32 DrawingInk = 0xFF000000u;
+
     // Crosshair plates of the last overlay paint.
     QString LastCrossPrice;
     QString LastCrossTime;

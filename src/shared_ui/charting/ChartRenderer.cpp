@@ -331,7 +331,8 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
                 probe.Dpr = dpr;
                 const quint32 sig = DrawingsPainter::Signature(probe);
                 const bool repaint = _drawings.Image.size() != pixels || sig != p.DrawingsSignature || _drawings.Revision == 0;
-                job.Drawings = repaint && _lastStaticThereNs <= _lastDynamicBesideNs;
+                // A chart with drawings paints them here: the dynamic pass lays them over its live bar.
+                job.Drawings = repaint && _lastStaticThereNs <= _lastDynamicBesideNs && in.Model->Drawings->isEmpty();
                 if (job.Drawings) {
                     drawingsThere = true;
                     p.DrawingsSignature = sig;
@@ -363,6 +364,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
     f.H = float(size.height());
     f.Dpr = dpr;
     f.MainH = out->CachedMainH;
+    out->DrawingInk = DrawingsPainter::ThemeInk(f);
     {
         const int n = f.Bars();
         std::tie(f.First, f.End) = ShownBars(out->CachedLeftGlobal, in.Viewport, f.W, n);
@@ -379,6 +381,13 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
         ++_counters.DrawingsRebuilds;
     }
     _counters.DrawingsNs += clock.nsecsElapsed();
+    if (!drawingsThere) {
+        f.DrawingsLayer = &_drawings.Image;
+        f.DrawingsRevision = _drawings.Revision;
+        f.DrawingsTiles = &_drawingsUsed;
+        f.DrawingsTileW = TileW;
+        f.DrawingsTileH = TileH;
+    }
 
     // Dynamic layer. Most of what it holds (the order and position lines across the chart, their plates and
     // labels) stays as it was from tick to tick: the pass is first only hashed, tile by tile, and then drawn

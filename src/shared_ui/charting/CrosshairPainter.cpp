@@ -1,5 +1,6 @@
 #include "shared_ui/charting/CrosshairPainter.h"
 
+#include "shared/charting/HoverBar.h"
 #include "shared_ui/charting/DrawingsPainter.h"
 
 #include <cmath>
@@ -15,10 +16,11 @@ std::optional<CrosshairPainter::Cross> CrosshairPainter::At(const ChartFrame& f,
         return std::nullopt;
     Cross c;
     c.Point = f.In.CrosshairAt ? f.In.CrosshairAt(h) : h;
-    const double pitch = f.Out.CachedPitch > 0 ? f.Out.CachedPitch : 1;
-    const double idx = std::round((c.Point.x() - 4) / pitch + f.Out.CachedLeftGlobal);
-    if (idx >= 0 && idx < f.Bars())
-        c.Bar = int(idx);
+    // The legend's rule: the plate and the legend always name the same bar.
+    const int idx = charting::HoverBar::IndexAt(c.Point.x(), f.Out.CachedLeftGlobal, f.Out.CachedPitch > 0 ? f.Out.CachedPitch : 1,
+                                                f.Bars(), int(f.M.BucketStarts->size()));
+    if (idx >= 0)
+        c.Bar = idx;
     c.X = Snap(c.Bar ? f.X(*c.Bar) : c.Point.x(), scale);
     c.Y = Snap(c.Point.y(), scale);
     return c;

@@ -22,6 +22,8 @@ Rectangle {
     property bool ownerPlaces: false
     property point place
     visible: barSource.shown
+    // The palette never outlives the bar.
+    onVisibleChanged: if (!visible) pickerFlyout.close()
     x: ownerPlaces ? place.x : barSource.anchor.x
     // Above the drawing; below its top when the chart's top edge is too near.
     y: ownerPlaces ? place.y : barSource.roomAbove >= height + 4 ? barSource.anchor.y - height : barSource.anchor.y + 24
@@ -126,6 +128,8 @@ Rectangle {
                 onPressed: mouse => root.gripPressed(mapToItem(root.parent, mouse.x, mouse.y))
                 onPositionChanged: mouse => root.gripMoved(mapToItem(root.parent, mouse.x, mouse.y))
                 onReleased: root.gripReleased()
+                // A drag the bar's hiding (Escape) cut off ends too: its owner would hold the drag for good.
+                onCanceled: root.gripReleased()
             }
             TipArea { tip: "Drag to move the toolbar" }
         }
@@ -138,7 +142,7 @@ Rectangle {
             width: 26
             height: 20
             activeFocusOnTab: true
-            color: barSource.argb !== 0 ? barSource.color : Theme.BrushBlue
+            color: barSource.swatchColor
             border.width: swatch.activeFocus ? 2 : 1.5
             border.color: swatch.activeFocus ? Theme.BrushAccentFill : Theme.BrushTxt
             function openPicker() {
@@ -159,10 +163,17 @@ Rectangle {
                 margins: 4
                 padding: 0
                 focus: true
-                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                // Escape is the chart's: it closes the palette and ends the selection, and the bar goes with it.
+                closePolicy: Popup.CloseOnPressOutside
                 background: Item {}
                 ColorPickerPanel {
                     id: picker
+                    focus: true
+                    Keys.onEscapePressed: event => {
+                        pickerFlyout.close()
+                        barSource.escape()
+                        event.accepted = true
+                    }
                     Connections {
                         target: picker.model
                         function onColorPicked(argb: real) {

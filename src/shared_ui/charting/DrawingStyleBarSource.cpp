@@ -26,6 +26,15 @@ void DrawingStyleBarSource::SetChart(ChartControlItem* chart) {
         _links.append(connect(&c, &charting::ChartControl::DrawingSelectionChanged, this, [this] { Refresh(); }));
         _links.append(connect(&c, &charting::ChartControl::DrawingsChanged, this, [this] { Refresh(); }));
         _links.append(connect(&c, &charting::ChartControl::DefaultsChanged, this, [this] { Refresh(); }));
+        _links.append(connect(chart, &ChartHostItem::FramePainted, this, [this] {
+            const auto out = _chart ? _chart->LastOutput() : nullptr;
+            if (out && out->DrawingInk != _ink) {
+                _ink = out->DrawingInk;
+                emit Changed();
+            }
+        }));
+        if (const auto out = chart->LastOutput())
+            _ink = out->DrawingInk;
         _links.append(connect(&c, &charting::ChartControl::TextEditRequested, this,
                               &DrawingStyleBarSource::focusTextRequested));
         // A pan or zoom moves the drawing: the bar follows it (only its anchor, and only while shown).
@@ -72,6 +81,16 @@ QPointF DrawingStyleBarSource::Anchor() const {
 
 QColor DrawingStyleBarSource::Color() const {
     return _view.Color == 0 ? QColor() : QColor::fromRgba(_view.Color);
+}
+
+QColor DrawingStyleBarSource::SwatchColor() const {
+    const QColor c = QColor::fromRgba(_view.Color != 0 ? _view.Color : _ink);
+    return QColor(c.red(), c.green(), c.blue());
+}
+
+void DrawingStyleBarSource::escape() {
+    if (auto* c = Control())
+        c->CancelToolOrSelection();
 }
 
 void DrawingStyleBarSource::setArgb(double argb) {

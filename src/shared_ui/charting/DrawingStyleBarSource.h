@@ -24,6 +24,8 @@ class DrawingStyleBarSource : public QObject {
     Q_PROPERTY(double roomAbove READ RoomAbove NOTIFY Changed FINAL)   // from the chart's top to the anchor
     Q_PROPERTY(QString kindName READ KindName NOTIFY Changed FINAL)
     Q_PROPERTY(QColor color READ Color NOTIFY Changed FINAL)   // invalid: the theme's colour
+    // The colour the drawing is painted in, at full opacity: its own, or the chart's ink for the theme's colour.
+    Q_PROPERTY(QColor swatchColor READ SwatchColor NOTIFY Changed FINAL)
     Q_PROPERTY(double argb READ Argb NOTIFY Changed FINAL)     // 0: the theme's colour
     Q_PROPERTY(int opacityPercent READ OpacityPercent NOTIFY Changed FINAL)
     Q_PROPERTY(double widthOn READ WidthOn NOTIFY Changed FINAL)
@@ -55,6 +57,7 @@ public:
     double RoomAbove() const { return _anchor.y(); }
     QString KindName() const { return _kindName; }
     QColor Color() const;
+    QColor SwatchColor() const;
     double Argb() const { return _view.Color; }
     int OpacityPercent() const { return _view.OpacityPercent; }
     double WidthOn() const { return _view.WidthOn; }
@@ -78,6 +81,8 @@ public:
 
     // A picker's choice: 0 is the theme's colour.
     Q_INVOKABLE void setArgb(double argb);
+    // The Escape key, taken by the bar's palette: the chart steps back as for its own Escape.
+    Q_INVOKABLE void escape();
     Q_INVOKABLE void setOpacity(double percent);
     Q_INVOKABLE void setWidth(double width);
     Q_INVOKABLE void setLineStyle(int style);
@@ -118,6 +123,7 @@ private:
     QList<QMetaObject::Connection> _links;
     charting::DrawingStyleBarModel::View _view;
     bool _shown = false;
+    quint32 _ink = 0xFF000000u;   // the chart's ink for the theme's colour, as its last frame painted it
     bool _hasDefault = false;
     QPointF _anchor;
     QString _kindName;

@@ -12,6 +12,7 @@
 #include "shared_ui/charting/TradeMarksPainter.h"
 
 #include <QLocale>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -49,11 +50,18 @@ QString DynamicPainter::CountdownText(bool marketClosed, qint64 nowMs, const QSt
     return charting::Timeframe::Countdown(charting::Timeframe::MsToClose(nowMs, tf, gridOffsetMs));
 }
 
-void DynamicPainter::LiveBar(const ChartFrame& f, ChartCanvas& c) {
+void DynamicPainter::LiveBar(const ChartFrame& f, ChartCanvas& c, QList<QRectF>* under) {
     const int d = f.Bars() - 1;
     const double x = f.X(d);
     if (!(x >= -4.4 && x <= f.PlotRight() + 4.4))
         return;
+    if (under) {
+        // The bar's column, from the previous bar's centre (the line's and the EMA tails' last segment).
+        const double half = std::max<double>(f.Out.CachedPitch, 1) / 2 + 2;
+        const double left = d >= 1 ? std::min(f.X(d - 1), x - half) - 2 : x - half;
+        under->append(QRectF(QPointF(left, 0), QPointF(x + half, f.PlotBottom()))
+                          .intersected(QRectF(0, 0, f.PlotRight(), f.PlotBottom())));
+    }
     c.Save();
     c.ClipRect(QRectF(0, 0, f.PlotRight(), f.PlotBottom()));
     for (const auto& [study, result] : f.M.Overlays())
@@ -75,15 +83,20 @@ void DynamicPainter::LiveBar(const ChartFrame& f, ChartCanvas& c) {
     c.Restore();
 }
 
-void DynamicPainter::PricePlates(ChartFrame& f, ChartCanvas& c) {
+void DynamicPainter::PricePlates(ChartFrame& f, ChartCanvas& c, QList<QRectF>* under) {
     const auto& p = f.Paints;
     const auto& v = f.M.Visual();
     const float pr = f.PlotRight();
     const double yl = f.Y(f.M.LastPrice());
     f.Out.LastBidAskLinesDrawn = 0;
+    const auto row = [&](double y) {
+        if (under)
+            under->append(QRectF(QPointF(0, y - 1), QPointF(pr, y + 1)).intersected(QRectF(0, 0, pr, f.PlotBottom())));
+    };
     if (v.ShowLastPriceLine) {
         c.Line(0, yl, pr, yl, p.LastLinePaint);
         ++f.Out.LastBidAskLinesDrawn;
+        row(yl);
     }
     c.FillRect(QRectF(QPointF(pr, yl - 8), QPointF(pr + ChartFrame::AxisW, yl + 8)), p.PlateFill);
     c.Text(ChartPaints::Fmt(f.M.LastPrice(), f.M.Digits), pr + 5, yl + 3.5, p.PlateText);
@@ -93,6 +106,7 @@ void DynamicPainter::PricePlates(ChartFrame& f, ChartCanvas& c) {
         if (v.ShowBidAskLines) {
             c.Line(0, ya, pr, ya, p.AskLinePaint);
             ++f.Out.LastBidAskLinesDrawn;
+            row(ya);
         }
         const double yp = std::min(ya, yl - 16);
         c.FillRect(QRectF(QPointF(pr, yp - 8), QPointF(pr + ChartFrame::AxisW, yp + 8)), p.AskPlateFill);
@@ -190,7 +204,7 @@ void DynamicPainter::OrderAxisPlates(ChartFrame& f, ChartCanvas& c, DynamicTradi
     }
 }
 
-void DynamicPainter::HistoryGap(const ChartFrame& f, ChartCanvas& c) {
+void DynamicPainter::HistoryGap(const ChartFrame& f, ChartCanvas& c, QList<QRectF>* under) {
     const auto& starts = *f.M.BucketStarts;
     if (f.In.HistoryGapFromMs < 1 || f.In.HistoryGapText.isEmpty() || starts.isEmpty())
         return;
@@ -216,6 +230,36 @@ void DynamicPainter::HistoryGap(const ChartFrame& f, ChartCanvas& c) {
     c.FillRect(box, p.AxisBgFill);
     c.FillRect(box, p.CountdownFill);
     c.Text(f.In.HistoryGapText, left, base, p.CountdownText);
+    if (under) {
+        under->append(QRectF(QPointF(x0 - 1, 0), QPointF(x1, pb)));
+        under->append(box.adjusted(-1, -1, 1, 1).intersected(QRectF(0, 0, pr, pb)));
+    }
+}
+
+void DynamicPainter::DrawingsOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& under) {
+    const QImage* layer = f.DrawingsLayer;
+    const std::vector<quint8>* tiles = f.DrawingsTiles;
+    if (!layer || layer->isNull() || !tiles || f.DrawingsTileW <= 0 || f.DrawingsTileH <= 0 || under.isEmpty())
+        return;
+    // Disjoint device rectangles: a pixel laid over twice would double the drawings' soft edges and fills.
+    QRegion region;
+    for (const QRectF& r : under)
+        if (!r.isEmpty())
+            region += QRectF(r.x() * f.Dpr, r.y() * f.Dpr, r.width() * f.Dpr, r.height() * f.Dpr).toAlignedRect();
+    region &= layer->rect();
+    if (region.isEmpty())
+        return;
+    // Only the tiles of the layer that hold pixels, one call per tile: a tick replays the tiles it changed alone.
+    const int tw = f.DrawingsTileW, th = f.DrawingsTileH;
+    const int tilesX = (layer->width() + tw - 1) / tw;
+    const quint64 hash = qHashMulti(0x4452u, f.DrawingsRevision);
+    for (const QRect& r : region)
+        for (int ty = r.top() / th; ty <= r.bottom() / th; ++ty)
+            for (int tx = r.left() / tw; tx <= r.right() / tw; ++tx) {
+                const size_t k = size_t(ty) * size_t(tilesX) + size_t(tx);
+                if (k < tiles->size() && (*tiles)[k])
+                    c.ImageAtop(hash, r & QRect(tx * tw, ty * th, tw, th), *layer);
+            }
 }
 
 void DynamicPainter::PdhPdl(const ChartFrame& f, ChartCanvas& c) {
@@ -441,7 +485,8 @@ bool ReplayTradingLines(ChartFrame& f, ChartCanvas& c, DynamicTradingCache& cach
 void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* cache) {
     if (f.M.Candles->isEmpty())
         return;
-    LiveBar(f, c);
+    QList<QRectF> belowDrawings;
+    LiveBar(f, c, &belowDrawings);
     StudyPainter::Live(f, c);
     // Made once: the order axis plates and the trading lines are both kept under it.
     std::optional<DynamicTradingCache::Key> made;
@@ -449,10 +494,11 @@ void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* c
         made = DynamicTradingCache::KeyOf(f);
     if (!f.In.Compact)
         OrderAxisPlates(f, c, cache, made ? &*made : nullptr);
-    PricePlates(f, c);
+    PricePlates(f, c, &belowDrawings);
     c.Save();
     c.ClipRect(QRectF(0, 0, f.W, f.MainH));
-    HistoryGap(f, c);
+    HistoryGap(f, c, &belowDrawings);
+    DrawingsOver(f, c, belowDrawings);
     DrawingsPainter::PaintPreview(f, c);
     DrawingsPainter::PositionToolAxisPlates(f, c);
     if (f.M.Visual().ShowSessionHighLow)

@@ -79,12 +79,16 @@ class DynamicPainter {
 public:
     // `cache` (one per chart) lets a pass that only records reuse the trading lines and labels of the last one.
     static void Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* cache = nullptr);
-    static void LiveBar(const ChartFrame& f, ChartCanvas& c);
-    static void PricePlates(ChartFrame& f, ChartCanvas& c);
+    // Each of these adds to `under` the rectangles of the plot it painted (the drawings go over them again).
+    static void LiveBar(const ChartFrame& f, ChartCanvas& c, QList<QRectF>* under = nullptr);
+    static void PricePlates(ChartFrame& f, ChartCanvas& c, QList<QRectF>* under = nullptr);
+    // The drawings layer's pixels laid again over what the pass painted in `under` before it: the drawings are
+    // painted after the live bar, the price lines and the history gap.
+    static void DrawingsOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& under);
     // With `cache` and the pass's `key`, the plates made under the same key are taken from the cache.
     static void OrderAxisPlates(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* cache = nullptr,
                                 const DynamicTradingCache::Key* key = nullptr);
-    static void HistoryGap(const ChartFrame& f, ChartCanvas& c);
+    static void HistoryGap(const ChartFrame& f, ChartCanvas& c, QList<QRectF>* under = nullptr);
     static void PdhPdl(const ChartFrame& f, ChartCanvas& c);
     static void PendingOrders(ChartFrame& f, ChartCanvas& c, DynamicPass& pass);
     // The paint of a line by its state: selected, else highlighted, else normal.

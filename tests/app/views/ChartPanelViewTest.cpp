@@ -85,6 +85,36 @@ TEST_F(ChartPanelView, ACellsHeaderFocusesItBeforeItAsks) {
     EXPECT_EQ(vm.GridCell(3).ShownSymbols(), vm.GridCell(3).AvailableSymbols());
 }
 
+// The text a chip shows: its own, or its label's.
+QString ChipText(QQuickItem* chip) {
+    if (!chip)
+        return QStringLiteral("(none)");
+    if (chip->property("text").isValid())
+        return chip->property("text").toString();
+    for (QQuickItem* child : chip->childItems())
+        if (child->property("text").isValid())
+            return child->property("text").toString();
+    return QStringLiteral("(no text)");
+}
+
+// The tool row and the grid cells read every timeframe alike.
+TEST_F(ChartPanelView, TimeframeChipsReadOneFormOnTheToolRowAndInTheCells) {
+    vm.SetIsGridMode(true);
+    Build();
+    int compared = 0;
+    for (const char* tf : {"M1", "M5", "M15", "M30", "H1", "H4", "D1"}) {
+        const QString code = QString::fromLatin1(tf);
+        const QString tool = ChipText(scene->Find("Tf_" + code));
+        const QList<QQuickItem*> cells = scene->FindAll("CellTf_" + code);
+        ASSERT_EQ(cells.size(), 4) << tf;
+        for (QQuickItem* cell : cells)
+            EXPECT_EQ(ChipText(cell).toStdString(), tool.toStdString()) << tf;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 7);
+    EXPECT_EQ(ChipText(scene->Find("Tf_M15")), "15M");
+}
+
 // The header drops VOL below 680 pixels; a narrow tool row compacts the legend, a wide one shows it whole.
 TEST_F(ChartPanelView, TheHeaderAndLegendFitTheWidth) {
     vm.SetChartVol("1.2K");

@@ -419,6 +419,41 @@ TEST_F(ChartDialogsInWindowTest, ZoomButtonsStepThePitchAndTheSettingHidesThem) 
     EXPECT_TRUE(Named(QStringLiteral("ToolZoomIn"))->isVisible());
 }
 
+// Every reselection of a drawing shows the style bar over the chart: after Escape and a click on the empty chart, and
+// after Escape with the bar's palette open, which closes the palette with the bar.
+TEST_F(ChartDialogsInWindowTest, TheStyleBarComesBackOnEveryReselection) {
+    OpenLive();
+    DrawTrendLine();
+    QQuickItem* bar = Named(QStringLiteral("DrawingToolbar"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->width() > 0; }, 2000));
+    const auto line = Chart().Drawings().first();
+    const QPointF a(Chart().XForTime(line.T1()), Chart().YForPrice(line.Y1()));
+    const QPointF b(Chart().XForTime(line.T2()), Chart().YForPrice(line.Y2()));
+    const QPoint onLine = ChartItem()->mapToScene(a + (b - a) * 0.3).toPoint();
+    const QPoint empty = At(0.85, 0.15);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        if (round % 2 == 1) {
+            Press(QStringLiteral("StyleSwatch"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Shown(W(), QStringLiteral("ColorPickerPanel")) != nullptr; }, 2000));
+        }
+        QTest::keyClick(W(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 2000)) << "Escape ends the selection";
+        QQuickItem* picker = FindIn(W()->contentItem(), QStringLiteral("ColorPickerPanel"));
+        EXPECT_TRUE(!picker || !picker->isVisible()) << "the palette goes with the bar";
+        ClickAt(empty);
+        QTest::qWait(450);
+        ClickAt(onLine);
+        ASSERT_TRUE(Chart().SelectedDrawing());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->width() > 0; }, 2000)) << "the bar is back";
+        Settle();
+        const QRectF shown = bar->mapRectToItem(ChartItem(), QRectF(0, 0, bar->width(), bar->height()));
+        EXPECT_TRUE(QRectF(0, 0, ChartItem()->width(), ChartItem()->height()).contains(shown))
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+        QTest::qWait(450);
+    }
+}
+
 // The style bar's grip drag is kept in the data folder and places the bar of the next run's first drawing.
 TEST_F(ChartDialogsInWindowTest, TheStyleBarsDraggedPlaceSurvivesARestart) {
     QFile::remove(app::StyleBarPlacement::File());

@@ -40,6 +40,14 @@ TEST(TimeAxisLabels, HigherRanksWinAndLabelsNeverCrowd) {
     const auto m5 = Labels(QDateTime(QDate(2024, 3, 4), QTime(23, 40), Qt::UTC), 300, 9, "M5", 25);
     EXPECT_EQ(m5, (QList<TimeAxisLabels::Label>{{0, "04 MAR", R::Day}, {4, "05 MAR", R::Day}, {7, "00:15", R::Time}}));
 
+    // A day boundary beside the left edge wins over the left edge's date: the hours after it are on its day.
+    const auto h1 = Labels(QDateTime(QDate(2024, 12, 22), QTime(22, 0), Qt::UTC), 3600, 30, "H1", 60);
+    EXPECT_EQ(h1, (QList<TimeAxisLabels::Label>{{2, "23 DEC", R::Day}, {8, "06:00", R::Time}, {14, "12:00", R::Time},
+                                                {20, "18:00", R::Time}, {26, "24 DEC", R::Day}}));
+    // Far enough from it, the left edge keeps its date beside the boundary.
+    EXPECT_EQ(Labels(QDateTime(QDate(2024, 12, 22), QTime(18, 0), Qt::UTC), 3600, 8, "H1", 50).mid(0, 2),
+              (QList<TimeAxisLabels::Label>{{0, "22 DEC", R::Day}, {6, "23 DEC", R::Day}}));
+
     const auto year = Labels(QDateTime(QDate(2024, 12, 31), QTime(23, 55), Qt::UTC), 300, 2, "M5", 5);
     EXPECT_EQ(year.last(), (TimeAxisLabels::Label{1, "01 JAN 2025", R::Year}));
 
@@ -97,8 +105,12 @@ TEST(HoverBar, ReadoutAndChangeTexts) {
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(up, c.up);
     }
-    EXPECT_EQ(HoverBar::IndexAt(4 + 7 * 3.4, 10.7, 7, 100, 100), 13);
-    EXPECT_EQ(HoverBar::IndexAt(4 + 7 * 3.5, 10.7, 7, 100, 100), 14);   // ties to even
+    // The bar whose centre, (i − left) × pitch + 4, is nearest, also with the left edge between two bars.
+    EXPECT_EQ(HoverBar::IndexAt(4 + 7 * 3.4, 10.7, 7, 100, 100), 14);
+    EXPECT_EQ(HoverBar::IndexAt(4 + 7 * 2.7, 10.7, 7, 100, 100), 13);
+    EXPECT_EQ(HoverBar::IndexAt(4 + 7 * 3.3, 10.7, 7, 100, 100), 14);
+    EXPECT_EQ(HoverBar::IndexAt(4 + 7 * 3.5, 10, 7, 100, 100), 14);   // ties to even
+    EXPECT_EQ(HoverBar::IndexAt(4 + 7 * 2.5, 10, 7, 100, 100), 12);
     EXPECT_EQ(HoverBar::IndexAt(10, 10, 0, 100, 100), -1);
     EXPECT_EQ(HoverBar::IndexAt(4 + 7 * 5, 98, 7, 100, 100), -1);
     EXPECT_EQ(HoverBar::IndexAt(4, 50, 7, 100, 50), -1);

@@ -271,6 +271,75 @@ TEST_F(ChartWindow, PointerMovesRepaintOnlyTheCrosshairAndATickComposesOnce) {
     EXPECT_EQ(item->Counters().Builds, moved.Builds + 1);
 }
 
+TEST_F(ChartWindow, TheCrosshairsTimePlateAndTheLegendNameTheSameBar) {
+    chart().SetCrosshairMode(true);
+    // A drag by a part of a bar leaves the view's left edge between two bars.
+    const double pitch = chart().Layout().Pitch;
+    Press(QPoint(400, 80));
+    for (int i = 1; i <= 5; ++i)
+        Move(QPoint(400 - int(std::lround(i * pitch * 0.7)), 80));
+    Release(QPoint(400 - int(std::lround(5 * pitch * 0.7)), 80));
+    Settle();
+    const double left = chart().Layout().LeftGlobal;
+    ASSERT_GT(std::abs(left - std::round(left)), 0.1) << left;
+
+    std::optional<ondel::charting::HoverBar> legend;
+    QObject::connect(&chart(), &ChartControl::HoverBarChanged, item, [&](const auto& bar) { legend = bar; });
+    int compared = 0;
+    for (int x = 200; x < 200 + int(3 * pitch); ++x) {
+        const qint64 paints = item->Counters().OverlayPaints;
+        Move(QPoint(x, 80));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return item->Counters().OverlayPaints > paints; }, 2000));
+        ASSERT_TRUE(legend);
+        EXPECT_EQ(item->LastOutput()->LastCrossTime.toStdString(), legend->Time.toStdString()) << "x " << x;
+        ++compared;
+    }
+    EXPECT_GE(compared, 3 * int(pitch) - 1);
+}
+
+// The drawings are painted over the live candle and the history gap's band and caption: a red line across each keeps
+// its colour there.
+TEST_F(ChartWindow, ALineOverTheLiveCandleAndTheHistoryGapKeepsItsColour) {
+    using ondel::charting::ChartDrawing;
+    const auto& candles = series->Candles();
+    const auto& starts = *chart().Model().BucketStarts;
+    const int last = int(candles.size()) - 1;
+    const int gap = last - 60;
+    chart().SetHistoryGap(starts[gap], QStringLiteral("history gap"));
+    Settle();
+    const double body = (candles[last].O + candles[last].C) / 2;   // inside the live candle's body
+    const double caption = chart().PriceAtY(56);                   // the row of the gap's caption
+    const auto line = [&](double price) {
+        return ChartDrawing::New(DrawingKind::HorizontalLine, starts[last - 100], price, starts[last - 100], price)
+            .WithColor(0xFFFF0000u)
+            .WithWidth(1);
+    };
+    auto list = std::make_shared<ondel::charting::DrawingList>();
+    list->append(line(body));
+    list->append(line(caption));
+    chart().SetDrawings(list);
+    Settle();
+    const QImage shot = window->grabWindow();
+    const auto pixel = [&](double x, double price) {
+        return shot.pixelColor(int(std::floor(x)), int(std::floor(chart().YForPrice(price)))).name().toStdString();
+    };
+    const auto barX = [&](int bar) { return chart().XForTime(starts[bar]); };
+    const std::string red = pixel(barX(last - 30), body);   // over an older candle
+    EXPECT_EQ(red, pixel(barX(last - 30), caption));
+    EXPECT_EQ(red.substr(0, 3), "#ff") << red;
+    EXPECT_EQ(pixel(barX(last), body), red) << "over the live candle";
+    EXPECT_EQ(pixel(barX(gap) + 3.2, caption), red) << "over the gap's line";
+    EXPECT_EQ(pixel(barX(gap) + 14, caption), red) << "over the gap's caption";
+
+    // A tick repaints only what changed of the live candle: the line stays over it.
+    QSignalSpy painted(item, &ChartHostItem::FramePainted);
+    chart().ApplyTick(candles[last].C + 0.00002, series->LastBucketStartMs(), nullptr);
+    ASSERT_TRUE(painted.wait(2000));
+    Settle();
+    EXPECT_EQ(window->grabWindow().pixelColor(int(std::floor(barX(last))), int(std::floor(chart().YForPrice(body)))).name().toStdString(),
+              red) << "after a tick";
+}
+
 TEST_F(ChartWindow, AThemeSwitchRepaintsEveryLayer) {
     using ondel::theme::Palette;
     // No countdown frame of its own: one taken ahead just after the switch paints the new palette, then the switch's.

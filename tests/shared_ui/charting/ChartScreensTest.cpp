@@ -140,5 +140,51 @@ TEST_F(ChartScreens, ControlDrags) {
     Palette::Apply(Palette::Dark());
 }
 
-}  // namespace
+// Red lines over the live candle and over the history gap's line and caption: the drawings lie over both. Both themes.
+TEST_F(ChartScreens, DrawingsOverTheLiveBarAndTheGap) {
+    if (dir.isEmpty())
+        GTEST_SKIP() << "ONDEL_SCREENSHOT_DIR not set";
+    using ondel::charting::ChartDrawing;
+    using ondel::charting::DrawingKind;
+    for (const bool dark : {true, false}) {
+        Palette::Apply(dark ? Palette::Dark() : Palette::Light());
+        QQuickWindow window;
+        window.resize(1000, 600);
+        auto* item = new ChartControlItem(window.contentItem());
+        item->setSize(QSizeF(1000, 600));
+        auto& chart = item->Control();
+        const auto series = LoadControlScene(chart);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chart.Layout().MainH > 0; }));
+        const auto& starts = *chart.Model().BucketStarts;
+        const auto& candles = series->Candles();
+        const int last = int(candles.size()) - 1;
+        chart.SetHistoryGap(starts[last - 60], QStringLiteral("history gap"));
+        {
+            QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+            item->RequestFrame();
+            ASSERT_TRUE(swapped.wait(2000));
+        }
+        const double body = (candles[last].O + candles[last].C) / 2;
+        auto list = std::make_shared<ondel::charting::DrawingList>();
+        for (const double price : {body, chart.PriceAtY(56)})
+            list->append(ChartDrawing::New(DrawingKind::HorizontalLine, starts[last - 100], price, starts[last - 100], price)
+                             .WithColor(0xFFFF0000u));
+        list->append(ChartDrawing::New(DrawingKind::TrendLine, starts[last - 40], candles[last - 40].L, starts[last],
+                                       candles[last].H)
+                         .WithColor(0xFF2962FFu)
+                         .WithWidth(2));
+        chart.SetDrawings(list);
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        item->RequestFrame();
+        ASSERT_TRUE(swapped.wait(2000));
+        const int scale = int(std::lround(window.effectiveDevicePixelRatio()));
+        const QString file = QDir(dir).filePath(
+            QStringLiteral("chart-drawings-over-live-%1-s%2.png").arg(dark ? "dark" : "light").arg(scale));
+        EXPECT_TRUE(window.grabWindow().save(file)) << file.toStdString();
+    }
+    Palette::Apply(Palette::Dark());
+}
 
+}  // namespace

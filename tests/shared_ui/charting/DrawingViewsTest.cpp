@@ -144,6 +144,11 @@ TEST_F(DrawingViews, TheStyleBarRestylesTheSelectedDrawingOneUndoStepEach) {
         QQuickItem* picker = Find(QStringLiteral("ColorPickerPanel"));
         return !picker || !picker->isVisible();
     })) << "Escape closes the picker";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); })) << "and the bar with it";
+    EXPECT_TRUE(chart().SelectedDrawingId().isEmpty());
+    QTest::mouseMove(window(), OnChart(290, 354));
+    QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(290, 354));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
 
     ClickItem(QStringLiteral("Width_3"));
     EXPECT_EQ(drawn().Width(), 3);
@@ -162,6 +167,94 @@ TEST_F(DrawingViews, TheStyleBarRestylesTheSelectedDrawingOneUndoStepEach) {
     ASSERT_TRUE(chart().Undo());
     EXPECT_TRUE(chart().Drawings().isEmpty());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }));
+}
+
+// Reselecting a drawing shows the style bar at its anchor every time, also after Escape and a click on the empty
+// chart; Escape with the bar's colour palette open closes the palette with the bar.
+TEST_F(DrawingViews, TheStyleBarComesBackOnEveryReselection) {
+    QQuickItem* bar = Find(QStringLiteral("StyleBar"));
+    ASSERT_TRUE(bar);
+    PlaceTrendLine({250, 380}, {450, 250});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+    const QPoint onLine = OnChart(290, 354);   // off the position's lines
+    const QPoint empty = OnChart(600, 100);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 1) {
+            // The palette open: Escape closes it and the bar.
+            ClickItem(QStringLiteral("StyleSwatch"));
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                QQuickItem* picker = Find(QStringLiteral("ColorPickerPanel"));
+                return picker && picker->isVisible();
+            }));
+        }
+        QTest::keyClick(window(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); })) << "Escape ends the selection";
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QQuickItem* picker = Find(QStringLiteral("ColorPickerPanel"));
+            return !picker || !picker->isVisible();
+        })) << "the palette goes with the bar";
+        QTest::mouseMove(window(), empty);
+        QTest::mouseClick(window(), Qt::LeftButton, {}, empty);
+        QTest::qWait(400);
+        QTest::mouseMove(window(), onLine);
+        QTest::mousePress(window(), Qt::LeftButton, {}, onLine);
+        QTest::mouseRelease(window(), Qt::LeftButton, {}, onLine);
+        ASSERT_FALSE(chart().SelectedDrawingId().isEmpty()) << chart().DistanceToDrawing(chart().Drawings().first(), item->mapFromScene(onLine));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); })) << "the bar is back";
+        const QPointF anchor = chart().SelectionAnchor();
+        const QPointF at = bar->mapToItem(item, QPointF(0, 0));
+        EXPECT_NEAR(at.x(), anchor.x(), 1);
+        QTest::qWait(400);
+    }
+
+    // Escape during a drag by the grip hides the bar under the pointer: the drag still ends for the bar's owner.
+    QSignalSpy released(bar, SIGNAL(gripReleased()));
+    QQuickItem* grip = Find(QStringLiteral("StyleGrip"));
+    ASSERT_TRUE(grip && grip->isVisible());
+    const QPoint from = ondel::test::PlacedCentre(grip);
+    QTest::mousePress(window(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(window(), from + QPoint(10, 10));
+    QTest::keyClick(window(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }));
+    EXPECT_EQ(released.count(), 1);
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, from + QPoint(10, 10));
+    EXPECT_EQ(released.count(), 1);
+}
+
+// A drawing in the default style (the theme's colour) is painted in the colour its swatch shows, in both themes.
+TEST_F(DrawingViews, TheSwatchShowsTheColourTheDrawingIsPaintedIn) {
+    QQuickItem* bar = Find(QStringLiteral("StyleBar"));
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        ondel::ui::ThemeService::Apply(dark ? QStringLiteral("dark") : QStringLiteral("light"), false, nullptr);
+        chart().SetDrawings(std::make_shared<ondel::charting::DrawingList>());
+        const double y = chart().YForPrice(1.1033);
+        chart().SetTool(DrawingKind::HorizontalLine);
+        QTest::mouseMove(window(), OnChart(200, y));
+        QTest::mouseClick(window(), Qt::LeftButton, {}, OnChart(200, y));
+        ASSERT_EQ(chart().Drawings().size(), 1);
+        ASSERT_EQ(chart().Drawings().first().Color(), 0u) << "the default style";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible(); }));
+        QQuickItem* swatch = Find(QStringLiteral("StyleSwatch"));
+        QColor shown;
+        // The line's row, away from the pointer, the bar and the handles: where the line is painted crisp.
+        const int row = int(std::floor(chart().YForPrice(chart().Drawings().first().Y1())));
+        QColor painted;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QImage shot = window()->grabWindow();
+            shown = swatch->property("color").value<QColor>();
+            int same = 0;
+            for (int x = 420; x < 700; x += 7) {
+                painted = shot.pixelColor(OnChart(x, row));
+                same += painted.rgb() == shown.rgb();
+            }
+            return same >= 30;
+        }, 2000)) << "swatch " << shown.name().toStdString() << ", line " << painted.name().toStdString();
+        QTest::keyClick(window(), Qt::Key_Escape);
+        QTest::qWait(400);
+    }
+    ondel::ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
 }
 
 // The text, lots and request controls: typed text, lots checked as typed, the owner's requests, the template and
@@ -473,6 +566,22 @@ TEST(DrawingViewScreens, StyleBar) {
         scene.Click(scene.Find(QStringLiteral("StyleSwatch")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return scene.Find(QStringLiteral("PickerSwatch_14")) != nullptr; }));
         scene.Click(scene.Find(QStringLiteral("PickerSwatch_14")));
+    });
+}
+
+// A drawing in the default style, selected: the swatch shows the colour it is painted in.
+TEST(DrawingViewScreens, StyleBarDefaultStyle) {
+    ShootDrawingViews(QStringLiteral("style-bar-default"), [](QuickScene& scene, ChartControlItem& item) {
+        auto& chart = item.Control();
+        const auto at = [&](double x, double y) { return item.mapToScene(QPointF(x, y)).toPoint(); };
+        chart.SetTool(DrawingKind::TrendLine);
+        QTest::mouseMove(&scene.Window(), at(250, 420));
+        QTest::mouseClick(&scene.Window(), Qt::LeftButton, {}, at(250, 420));
+        QTest::mouseMove(&scene.Window(), at(520, 230));
+        QTest::mouseClick(&scene.Window(), Qt::LeftButton, {}, at(520, 230));
+        ASSERT_EQ(chart.Drawings().size(), 1);
+        ASSERT_FALSE(chart.SelectedDrawingId().isEmpty());
+        QTest::mouseMove(&scene.Window(), at(700, 330));   // the crosshair's plates, off the line
     });
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QList>
+#include <QString>
+
+#include <cstddef>
+#include <iosfwd>
 
 namespace ondel::charting {
 
@@ -15,5 +19,10 @@ struct DrawFill {
         return Xy.constData() == o.Xy.constData() && Xy.size() == o.Xy.size() && Role == o.Role;
     }
 };
+
+// Hashed as compared; the text form, "Type { Field = value, … }", is for test output.
+size_t qHash(const DrawFill& v, size_t seed = 0);
+QString ToString(const DrawFill& v);
+void PrintTo(const DrawFill& v, std::ostream* os);
 
 }  // namespace ondel::charting

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <iosfwd>
+
 namespace ondel::charting {
 
 // One text label: X is its left edge (Align 0), centre (1) or right edge (2), Y its baseline. A tag is a
@@ -24,5 +27,10 @@ struct DrawLabel {
                Role == o.Role && same(Size, o.Size) && Bold == o.Bold && Italic == o.Italic && Tag == o.Tag;
     }
 };
+
+// Hashed as compared; the text form, "Type { Field = value, … }", is for test output.
+size_t qHash(const DrawLabel& v, size_t seed = 0);
+QString ToString(const DrawLabel& v);
+void PrintTo(const DrawLabel& v, std::ostream* os);
 
 }  // namespace ondel::charting

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+
+#include <cstddef>
+#include <iosfwd>
+
 namespace ondel::charting {
 
 enum class DrawMarkerKind { ArrowUp = 0, ArrowDown = 1, Flag = 2, Pin = 3, Dot = 4 };
@@ -16,5 +21,10 @@ struct DrawMarker {
         return Kind == o.Kind && same(X, o.X) && same(Y, o.Y) && Role == o.Role;
     }
 };
+
+// Hashed as compared; the text form, "Type { Field = value, … }", is for test output.
+size_t qHash(const DrawMarker& v, size_t seed = 0);
+QString ToString(const DrawMarker& v);
+void PrintTo(const DrawMarker& v, std::ostream* os);
 
 }  // namespace ondel::charting

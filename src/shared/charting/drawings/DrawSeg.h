@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+
+#include <cstddef>
+#include <iosfwd>
+
 namespace ondel::charting {
 
 // A straight segment in pixels, or a rectangle given by two opposite corners.
@@ -11,5 +16,10 @@ struct DrawSeg {
         return same(X1, o.X1) && same(Y1, o.Y1) && same(X2, o.X2) && same(Y2, o.Y2);
     }
 };
+
+// Hashed as compared; the text form, "Type { Field = value, … }", is for test output.
+size_t qHash(const DrawSeg& v, size_t seed = 0);
+QString ToString(const DrawSeg& v);
+void PrintTo(const DrawSeg& v, std::ostream* os);
 
 }  // namespace ondel::charting

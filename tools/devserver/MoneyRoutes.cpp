@@ -258,9 +258,9 @@ Reply MoneyRecord(Broker& broker, StaffCall& staff) {
     const QString type = b["type"].String();
     if (type != QLatin1String("DEPOSIT") && type != QLatin1String("WITHDRAWAL"))
         return ClientRefusal(400, "TYPE_INVALID", "DEPOSIT or WITHDRAWAL");
-    const auto amount = ClientAmount(b["amount"]);
+    const auto amount = ClientAmount(b["amount"], a->Currency);
     if (!amount)
-        return ClientRefusal(400, "AMOUNT_INVALID", "a decimal text above zero with at most two decimals");
+        return ClientRefusal(400, "AMOUNT_INVALID", "a decimal text above zero with no more decimals than the account's currency has");
     const QString note = b["note"].String().trimmed();
     if (note.isEmpty())
         return ClientRefusal(400, "NOTE_REQUIRED", "note is required");
@@ -395,9 +395,9 @@ Reply MoneyTransfer(Broker& broker, StaffCall& staff) {
     if (from->Currency != to->Currency)
         return ClientRefusal(400, "CURRENCY_MISMATCH", QStringLiteral("Transfers between accounts in different currencies are not supported (") +
                                                            from->Currency + QStringLiteral(" to ") + to->Currency + QStringLiteral(")."));
-    const auto amount = ClientAmount(b["amount"]);
+    const auto amount = ClientAmount(b["amount"], from->Currency);
     if (!amount)
-        return ClientRefusal(400, "AMOUNT_INVALID", "a decimal text above zero with at most two decimals");
+        return ClientRefusal(400, "AMOUNT_INVALID", "a decimal text above zero with no more decimals than the account's currency has");
     if (*amount > broker.Book->SummaryOf(*from).FreeMargin + 1e-9)
         return ClientRefusal(400, "INSUFFICIENT_FREE_MARGIN", "The amount is above the account's free margin");
     const QString note = b["note"].String();
@@ -525,8 +525,8 @@ void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker)
         ClientBook::Of(broker).StaffFundsOn = call.Body["enabled"].Bool().value_or(true);
         return Reply::Json("{\"ok\":true}");
     });
-    // {"number", "owner", "balance", "mode"}: a trading account of a client (live unless "mode" says "DEMO"), linked
-    // to the client's other accounts.
+    // {"number", "owner", "balance", "mode", "currency"}: a trading account of a client (live unless "mode" says
+    // "DEMO", USD unless "currency" says otherwise), linked to the client's other accounts.
     AddRoute(http, broker, "/dev/client-account", Method::Post, [&broker](const Call& call) {
         const QString number = call.Body["number"].String();
         QString error;
@@ -536,6 +536,8 @@ void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker)
         a->Owner = call.Body["owner"].String();
         if (const QString mode = call.Body["mode"].String(); !mode.isEmpty())
             a->Mode = mode;
+        if (const QString currency = call.Body["currency"].String(); !currency.isEmpty())
+            a->Currency = currency;
         a->FullName = a->FullName.isEmpty() ? QStringLiteral("Client ") + a->Owner : a->FullName;
         if (const auto balance = call.Body["balance"].Double())
             a->Balance = *balance;

@@ -92,7 +92,7 @@ TEST_F(AccountOpsSafetyTest, TypedAmountsLeaveAsTypedInAnyLocaleAndOnesTheCurren
     EXPECT_EQ(backoffice::StaffAmount::Check("1.125", "KWD", u"0.00").Text, QStringLiteral("1.125"));
     // An opening balance follows the same rule.
     broker->ClearRequests();
-    EXPECT_EQ(Await(c.Office->CreateAccountAsync("A", "a@x.localhost", "pw-pw-pw-pw", "DEMO", {}, {}, std::nan(""), {}, {})).Status(), 400);
+    EXPECT_EQ(Await(c.Office->CreateAccountAsync("A", "a@x.localhost", "pw-pw-pw-pw", "DEMO", {}, {}, backoffice::TypedAmount{"250.005", "USD"}, {}, {})).Status(), 400);
     EXPECT_TRUE(broker->Requests().isEmpty());
     QLocale::setDefault(before);
 }

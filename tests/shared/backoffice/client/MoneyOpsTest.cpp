@@ -330,7 +330,7 @@ TEST_F(MoneyOpsTest, ATransferStaysWithinOneClientAndItsFreeMarginAndALostAnswer
         }
     }
     // Typed as an exponent, sent as plain decimal text, booked once.
-    const auto typed = Await(c.Office->CreateTransferAsync("7101", "7102", TransferRules::AmountText(QStringLiteral("3e1")), "typed"));
+    const auto typed = Await(c.Office->CreateTransferAsync("7101", "7102", TransferRules::AmountText(QStringLiteral("3e1"), QStringLiteral("USD")), "typed"));
     ASSERT_EQ(typed.Status(), 201) << typed.ErrorBody().toStdString();
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7101"), 270);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7102"), 30);
@@ -361,16 +361,16 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     };
 
     // An earlier transfer just like it is not taken for the lost one.
-    ASSERT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "10", "rent")).Outcome, MoneyRun::Kind::Done);
+    ASSERT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "10", "USD", "rent")).Outcome, MoneyRun::Kind::Done);
     broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
     broker->ClearRequests();
-    QCoro::Task<MoneyRun> pressed = MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "1e1", "rent");
-    EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "10", "rent")).Outcome, MoneyRun::Kind::Busy);
+    QCoro::Task<MoneyRun> pressed = MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "1e1", "USD", "rent");
+    EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "10", "USD", "rent")).Outcome, MoneyRun::Kind::Busy);
     const MoneyRun lost = Await(std::move(pressed));
     EXPECT_EQ(lost.Outcome, MoneyRun::Kind::Done) << lost.Error.toStdString();
     EXPECT_EQ(posts(), 1);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7201"), 80);
-    const MoneyRun refused = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "5001", "1", "x"));
+    const MoneyRun refused = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "5001", "1", "USD", "x"));
     EXPECT_EQ(refused.Outcome, MoneyRun::Kind::Refused);
     EXPECT_EQ(refused.Error, FundsWindowText::SameClientRefusal);
     // The account's funds history shows each transfer once, in its own chip and total.

@@ -34,7 +34,7 @@ bool AccountOpsNeedsReview(Broker& broker, double amount) {
 // Applies an approved or small change; the text of the amount after it.
 QString AccountOpsApply(Broker& broker, Account& a, const QString& kind, double amount, const QString& note) {
     if (kind == QLatin1String("CREDIT")) {
-        const double unit = std::pow(10.0, ClientCurrencyDecimals(a.Currency));
+        const double unit = std::pow(10.0, CurrencyDecimals(a.Currency));
         a.Credit = std::max(0.0, std::round((a.Credit + amount) * unit) / unit);
         return ClientMoney(a.Credit, a.Currency);
     }

@@ -35,21 +35,13 @@ bool ClientDecimalText(const QString& text) {
     return shape.match(text).hasMatch();
 }
 
-int ClientCurrencyDecimals(const QString& currency) {
-    static const QStringList none{"BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG", "RWF", "UGX", "UYI",
-                                  "VND", "VUV", "XAF", "XOF", "XPF"};
-    static const QStringList three{"BHD", "IQD", "JOD", "KWD", "LYD", "OMR", "TND"};
-    const QString code = currency.trimmed().toUpper();
-    return none.contains(code) ? 0 : three.contains(code) ? 3 : 2;
-}
-
 bool ClientFits(const QString& text, const QString& currency, bool signedText) {
     static const QRegularExpression shape(QStringLiteral("^-?[0-9]{1,12}(\\.([0-9]{1,3}))?$"));
     const QRegularExpressionMatch m = shape.match(text);
     if (!m.hasMatch() || (!signedText && text.startsWith(QLatin1Char('-'))))
         return false;
     // "1000.00" is a whole yen amount; "1000.50" is not, and "12.345" is no dollar amount.
-    const int decimals = ClientCurrencyDecimals(currency);
+    const int decimals = CurrencyDecimals(currency);
     QString fraction = m.captured(2);
     if (fraction.size() > std::max(decimals, 2))
         return false;
@@ -66,7 +58,7 @@ std::optional<double> ClientAmount(const ondel::io::JsonElement& value, const QS
 }
 
 QString ClientMoney(double value, const QString& currency) {
-    const int decimals = ClientCurrencyDecimals(currency);
+    const int decimals = CurrencyDecimals(currency);
     const double unit = std::pow(10.0, decimals);
     return QString::number(std::round(value * unit) / unit, 'f', decimals);
 }

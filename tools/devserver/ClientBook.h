@@ -237,8 +237,6 @@ struct ClientBook {
 
 // A refusal the back office words from its "code": {"error": message, "code": code}.
 Reply ClientRefusal(int status, const QString& code, const QString& message);
-// The decimals of a currency's smallest unit: none for the yen and its like, three for the dinars, else two.
-int ClientCurrencyDecimals(const QString& currency);
 // A money text above zero with at most the decimals of the currency (two when none is given); none for anything
 // else, so that no amount is booked rounded.
 std::optional<double> ClientAmount(const ondel::io::JsonElement& value, const QString& currency = {});

@@ -321,7 +321,7 @@ Reply MoneyRecord(Broker& broker, StaffCall& staff) {
                             QStringLiteral("ACCOUNT"), a->Number, a->Number, r.CreatedMs);
     JsonWriter w;
     w.BeginObject().Key("status").String(r.Status).Key("pending").Bool(waits).Key("transactionId").String(r.Id);
-    w.Key("balanceAfter").String(StaffMoney(a->Balance)).Key("step").String(waits ? "SECOND_APPROVAL" : "DONE");
+    w.Key("balanceAfter").String(ClientMoney(a->Balance, a->Currency)).Key("step").String(waits ? "SECOND_APPROVAL" : "DONE");
     w.Key("warnings").BeginArray();
     for (const QString& code : warnings)
         w.BeginObject().Key("code").String(code).EndObject();
@@ -411,8 +411,8 @@ Reply MoneyTransfer(Broker& broker, StaffCall& staff) {
     broker.Office->AddAudit(staff.User->Email, QStringLiteral("TRANSFER_MADE"), QStringLiteral("Transfer made"), QStringLiteral("ACCOUNT"),
                             from->Number, from->Number, now);
     JsonWriter w;
-    w.BeginObject().Key("ok").Bool(true).Key("transferId").String(id).Key("fromBalance").String(StaffMoney(from->Balance));
-    w.Key("toBalance").String(StaffMoney(to->Balance)).EndObject();
+    w.BeginObject().Key("ok").Bool(true).Key("transferId").String(id).Key("fromBalance").String(ClientMoney(from->Balance, from->Currency));
+    w.Key("toBalance").String(ClientMoney(to->Balance, to->Currency)).EndObject();
     return Reply::Json(w.Take(), 201);
 }
 

@@ -46,7 +46,7 @@ QByteArray AccountOpsMoneyRequestJson(Broker& broker, const StaffOps::MoneyReque
     const Account* a = broker.Accounts.Find(r.Account);
     JsonWriter w;
     w.BeginObject().Key("id").String(r.Id).Key("status").String(r.Status).Key("kind").String(r.Kind);
-    w.Key("amount").String(StaffMoney(r.Amount)).Key("note").String(r.Note);
+    w.Key("amount").String(ClientMoney(r.Amount, a ? a->Currency : QString())).Key("note").String(r.Note);
     w.Key("createdAt").String(TradingBook::IsoTime(r.CreatedMs)).Key("requestedByName").String(r.RequesterEmail);
     w.Key("reviewedByName").String(r.ReviewedBy).Key("reviewNote").String(r.ReviewNote);
     w.Key("account").BeginObject().Key("id").String(r.Account).Key("accountNumber").String(r.Account);
@@ -347,12 +347,15 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
         JsonWriter w;
         w.BeginObject().Key("timeline").BeginArray();
         const QList<Transaction>& all = broker.Book->AllTransactions();
+        const Account* account = broker.Accounts.Find(staff.Arg());
+        const QString currency = account ? account->Currency : QString();
         for (auto it = all.crbegin(); it != all.crend(); ++it) {
             if (it->Account != staff.Arg())
                 continue;
+            const QString amount = ClientMoney(it->Amount, currency);
             w.BeginObject().Key("time").String(TradingBook::IsoTime(it->CreatedMs)).Key("kind").String("Ledger");
-            w.Key("summary").String(it->Type + QLatin1Char(' ') + StaffMoney(it->Amount)).Key("tone").String(it->Amount < 0 ? "dn" : "up");
-            w.Key("entityId").String(it->Id).Key("txType").String(it->Type).Key("amount").String(StaffMoney(it->Amount));
+            w.Key("summary").String(it->Type + QLatin1Char(' ') + amount).Key("tone").String(it->Amount < 0 ? "dn" : "up");
+            w.Key("entityId").String(it->Id).Key("txType").String(it->Type).Key("amount").String(amount);
             w.Key("note").String(it->Note).Key("status").String("COMPLETED").EndObject();
         }
         w.EndArray().EndObject();

@@ -360,9 +360,9 @@ Reply MoneyHistory(Broker& broker, StaffCall& staff) {
         const Transaction& t = *mine[i];
         const QString type = MoneyHistoryType(t);
         w.BeginObject().Key("id").String(t.Id).Key("type").String(type).Key("status").String("COMPLETED");
-        w.Key("amount").String(StaffMoney(t.Amount)).Key("balanceAfter").String(StaffMoney(afters[i]));
+        w.Key("amount").String(ClientMoney(t.Amount, a->Currency)).Key("balanceAfter").String(ClientMoney(afters[i], a->Currency));
         w.Key("note").String(t.Note).Key("at").String(TradingBook::IsoTime(t.CreatedMs)).Key("hiddenFromClient").Bool(false);
-        w.Key("bookedBalanceAfter").String(StaffMoney(afters[i])).EndObject();
+        w.Key("bookedBalanceAfter").String(ClientMoney(afters[i], a->Currency)).EndObject();
         if (!totals.contains(type))
             order.append(type);
         auto& sum = totals[type];
@@ -371,7 +371,7 @@ Reply MoneyHistory(Broker& broker, StaffCall& staff) {
     }
     w.EndArray().Key("totals").BeginArray();
     for (const QString& type : order)
-        w.BeginObject().Key("type").String(type).Key("amount").String(StaffMoney(totals[type].first)).Key("count").Int(totals[type].second)
+        w.BeginObject().Key("type").String(type).Key("amount").String(ClientMoney(totals[type].first, a->Currency)).Key("count").Int(totals[type].second)
             .EndObject();
     w.EndArray().EndObject();
     return Reply::Json(w.Take());
@@ -486,7 +486,7 @@ void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker)
         for (const ClientBook::TransferLeg& t : ClientBook::Of(broker).Transfers)
             if (StaffRouter::InScope(*staff.User, t.Account))
                 w.BeginObject().Key("id").String(t.Id).Key("accountNumber").String(t.Account).Key("type").String(t.Type)
-                    .Key("amount").String(StaffMoney(t.Amount)).Key("note").String(t.Note).Key("createdAt").String(TradingBook::IsoTime(t.AtMs))
+                    .Key("amount").String(ClientMoney(t.Amount, t.Currency)).Key("note").String(t.Note).Key("createdAt").String(TradingBook::IsoTime(t.AtMs))
                     .Key("currency").String(t.Currency).EndObject();
         w.EndArray();
         return Reply::Json(w.Take());

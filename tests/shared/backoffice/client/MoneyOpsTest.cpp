@@ -457,6 +457,37 @@ TEST_F(MoneyOpsTest, ATransferLeavesAsTypedAndOneFinerThanTheCurrencyNeverLeaves
     }
 }
 
+// The look-up after a lost answer finds the booking by its exact amount, in the decimals of the account's currency:
+// a dinar amount the server wrote rounded to cents would never be found, and the press would stay unsettled.
+TEST_F(MoneyOpsTest, ALostAnswerInDinarsIsFoundByItsExactAmount) {
+    using backoffice::MoneyDecisions;
+    using backoffice::MoneyRun;
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7521","owner":"cli-dinar3","balance":50,"currency":"KWD"})"), 200);
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7522","owner":"cli-dinar3","balance":0,"currency":"KWD"})"), 200);
+    const auto posts = [] {
+        int n = 0;
+        for (const auto& r : broker->Requests())
+            n += r.Method != u"GET" ? 1 : 0;
+        return n;
+    };
+    backoffice::SendOnce once;
+    broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
+    broker->ClearRequests();
+    const MoneyRun moved = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7521", "7521", "7522", "2.005", "KWD", "rent"));
+    EXPECT_EQ(moved.Outcome, MoneyRun::Kind::Done) << moved.Error.toStdString();
+    EXPECT_EQ(posts(), 1);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7522"), 2.005);
+
+    backoffice::AdjustOnce adjusting;
+    broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7521/adjust-balance","method":"POST","drop":"after"})");
+    broker->ClearRequests();
+    const MoneyRun adjusted = Await(MoneyDecisions::AdjustAsync(*c.Office, adjusting, "7521", "ADJUSTMENT", "10.015", "KWD", "fee refund"));
+    EXPECT_EQ(adjusted, (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(posts(), 1);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7521"), 58.01);
+}
+
 // A second press while a send is in flight sends nothing; a lost answer is settled by reading the list again.
 TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) {
     using backoffice::MoneyDecisions;

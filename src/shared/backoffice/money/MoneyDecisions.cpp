@@ -11,12 +11,12 @@ namespace ondel::backoffice {
 
 namespace {
 
-// Transfers out of one account with this note and amount, in the list as it is now.
 bool SameMoney(double a, const core::ExactDecimal& b) {
     const auto exact = core::ExactDecimal::FromDouble(a);
     return exact && *exact == b;
 }
 
+// Transfers out of one account with this note and exactly this amount, in the list as it is now.
 QCoro::Task<std::optional<int>> CountTransfersAsync(BackOfficeClient& client, QString accountNumber, QString note, core::ExactDecimal amount) {
     const auto list = co_await client.FetchTransfersAsync();
     if (!list.Ok())

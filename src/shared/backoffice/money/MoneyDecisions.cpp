@@ -5,8 +5,6 @@
 #include "shared/backoffice/money/FundsTransfer.h"
 #include "shared/backoffice/money/StaffFundsForm.h"
 
-#include <cmath>
-
 namespace ondel::backoffice {
 
 namespace {

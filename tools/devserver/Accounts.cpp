@@ -8,6 +8,14 @@
 
 #include <cmath>
 
+int CurrencyDecimals(const QString& currency) {
+    static const QStringList none{"BIF", "CLP", "DJF", "GNF", "ISK", "JPY", "KMF", "KRW", "PYG", "RWF", "UGX", "UYI",
+                                  "VND", "VUV", "XAF", "XOF", "XPF"};
+    static const QStringList three{"BHD", "IQD", "JOD", "KWD", "LYD", "OMR", "TND"};
+    const QString code = currency.trimmed().toUpper();
+    return none.contains(code) ? 0 : three.contains(code) ? 3 : 2;
+}
+
 using ondel::io::JsonElement;
 
 QString RandomToken(int bytes) {

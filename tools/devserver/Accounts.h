@@ -11,6 +11,9 @@
 #include "Staff.h"
 
 // A trader account of the dev broker. Passwords come from the seed file or the command line only.
+// The decimals of a currency's smallest unit: none for the yen and its like, three for the dinars, else two.
+int CurrencyDecimals(const QString& currency);
+
 struct Account {
     QString Number;
     QString Password;

@@ -827,7 +827,9 @@ void TradingBook::AddTransaction(const QString& account, const QString& type, do
     Account* a = _accounts.Find(account);
     if (!a)
         return;
-    a->Balance = std::round((a->Balance + amount) * 100) / 100;
+    // Kept to the currency's smallest unit, which an amount the server accepted never goes below.
+    const double unit = std::pow(10.0, CurrencyDecimals(a->Currency));
+    a->Balance = std::round((a->Balance + amount) * unit) / unit;
     _transactions.append({QStringLiteral("tx-%1").arg(_nextId++), account, type, amount, note, NowMs()});
     JsonWriter ev;
     ev.BeginObject().Key("type").String(type == QLatin1String("ADJUSTMENT") ? "BalanceAdjusted" : "BalanceChanged");

@@ -18,9 +18,9 @@ namespace {
 constexpr qint64 DayMs = 86'400'000;
 
 // A money amount sent as a decimal text with at most two decimals, not zero.
-std::optional<double> AccountOpsAmount(const JsonElement& v) {
-    static const QRegularExpression shape(QStringLiteral("^-?[0-9]{1,12}(\\.[0-9]{1,2})?$"));
-    if (!v.IsString() || !shape.match(v.String()).hasMatch())
+// A signed amount other than zero that the account's currency holds, read from its text.
+std::optional<double> AccountOpsAmount(const JsonElement& v, const QString& currency) {
+    if (!v.IsString() || !ClientFits(v.String(), currency, true))
         return std::nullopt;
     const double amount = v.String().toDouble();
     return amount == 0 ? std::nullopt : std::optional<double>(amount);
@@ -34,18 +34,19 @@ bool AccountOpsNeedsReview(Broker& broker, double amount) {
 // Applies an approved or small change; the text of the amount after it.
 QString AccountOpsApply(Broker& broker, Account& a, const QString& kind, double amount, const QString& note) {
     if (kind == QLatin1String("CREDIT")) {
-        a.Credit = std::max(0.0, std::round((a.Credit + amount) * 100) / 100);
-        return StaffMoney(a.Credit);
+        const double unit = std::pow(10.0, CurrencyDecimals(a.Currency));
+        a.Credit = std::max(0.0, std::round((a.Credit + amount) * unit) / unit);
+        return ClientMoney(a.Credit, a.Currency);
     }
     broker.Book->AddTransaction(a.Number, QStringLiteral("ADJUSTMENT"), amount, note);
-    return StaffMoney(a.Balance);
+    return ClientMoney(a.Balance, a.Currency);
 }
 
 QByteArray AccountOpsMoneyRequestJson(Broker& broker, const StaffOps::MoneyRequest& r) {
     const Account* a = broker.Accounts.Find(r.Account);
     JsonWriter w;
     w.BeginObject().Key("id").String(r.Id).Key("status").String(r.Status).Key("kind").String(r.Kind);
-    w.Key("amount").String(StaffMoney(r.Amount)).Key("note").String(r.Note);
+    w.Key("amount").String(ClientMoney(r.Amount, a ? a->Currency : QString())).Key("note").String(r.Note);
     w.Key("createdAt").String(TradingBook::IsoTime(r.CreatedMs)).Key("requestedByName").String(r.RequesterEmail);
     w.Key("reviewedByName").String(r.ReviewedBy).Key("reviewNote").String(r.ReviewNote);
     w.Key("account").BeginObject().Key("id").String(r.Account).Key("accountNumber").String(r.Account);
@@ -56,9 +57,9 @@ QByteArray AccountOpsMoneyRequestJson(Broker& broker, const StaffOps::MoneyReque
 
 Reply AccountOpsAdjust(Broker& broker, StaffCall& staff, const QString& kind) {
     Account* a = broker.Accounts.Find(staff.Arg());
-    const auto amount = AccountOpsAmount(staff.Http.Body["amount"]);
+    const auto amount = AccountOpsAmount(staff.Http.Body["amount"], a->Currency);
     if (!amount)
-        return StaffFieldError("amount", "a decimal text other than zero, at most two decimals");
+        return StaffFieldError("amount", "a decimal text other than zero, with no more decimals than the account's currency has");
     const QString note = staff.Http.Body["note"].String().trimmed();
     StaffOps& ops = StaffOps::Of(broker);
     const bool credit = kind == QLatin1String("CREDIT");
@@ -192,7 +193,7 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
         if (!b["leverage"].IsUndefined() && (!leverage || *leverage < 1 || *leverage > 1000))
             return StaffFieldError("leverage", "a whole number from 1 to 1000");
         std::optional<double> initial;
-        if (!b["initialBalance"].IsUndefined() && !(initial = AccountOpsAmount(b["initialBalance"])))
+        if (!b["initialBalance"].IsUndefined() && !(initial = AccountOpsAmount(b["initialBalance"], Account().Currency)))
             return StaffFieldError("initialBalance", "a decimal text other than zero, at most two decimals");
         int number = 6001;
         while (broker.Accounts.Find(QString::number(number)))
@@ -346,12 +347,15 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
         JsonWriter w;
         w.BeginObject().Key("timeline").BeginArray();
         const QList<Transaction>& all = broker.Book->AllTransactions();
+        const Account* account = broker.Accounts.Find(staff.Arg());
+        const QString currency = account ? account->Currency : QString();
         for (auto it = all.crbegin(); it != all.crend(); ++it) {
             if (it->Account != staff.Arg())
                 continue;
+            const QString amount = ClientMoney(it->Amount, currency);
             w.BeginObject().Key("time").String(TradingBook::IsoTime(it->CreatedMs)).Key("kind").String("Ledger");
-            w.Key("summary").String(it->Type + QLatin1Char(' ') + StaffMoney(it->Amount)).Key("tone").String(it->Amount < 0 ? "dn" : "up");
-            w.Key("entityId").String(it->Id).Key("txType").String(it->Type).Key("amount").String(StaffMoney(it->Amount));
+            w.Key("summary").String(it->Type + QLatin1Char(' ') + amount).Key("tone").String(it->Amount < 0 ? "dn" : "up");
+            w.Key("entityId").String(it->Id).Key("txType").String(it->Type).Key("amount").String(amount);
             w.Key("note").String(it->Note).Key("status").String("COMPLETED").EndObject();
         }
         w.EndArray().EndObject();

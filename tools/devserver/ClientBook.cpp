@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 ClientBook& ClientBook::Of(Broker&) {
     static ClientBook book = [] {
         ClientBook b;
@@ -33,11 +35,32 @@ bool ClientDecimalText(const QString& text) {
     return shape.match(text).hasMatch();
 }
 
-std::optional<double> ClientAmount(const ondel::io::JsonElement& value) {
-    if (!value.IsString() || !ClientDecimalText(value.String()))
+bool ClientFits(const QString& text, const QString& currency, bool signedText) {
+    static const QRegularExpression shape(QStringLiteral("^-?[0-9]{1,12}(\\.([0-9]{1,3}))?$"));
+    const QRegularExpressionMatch m = shape.match(text);
+    if (!m.hasMatch() || (!signedText && text.startsWith(QLatin1Char('-'))))
+        return false;
+    // "1000.00" is a whole yen amount; "1000.50" is not, and "12.345" is no dollar amount.
+    const int decimals = CurrencyDecimals(currency);
+    QString fraction = m.captured(2);
+    if (fraction.size() > std::max(decimals, 2))
+        return false;
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    return fraction.size() <= decimals;
+}
+
+std::optional<double> ClientAmount(const ondel::io::JsonElement& value, const QString& currency) {
+    if (!value.IsString() || !ClientFits(value.String(), currency, false))
         return std::nullopt;
     const double amount = value.String().toDouble();
     return amount > 0 ? std::optional<double>(amount) : std::nullopt;
+}
+
+QString ClientMoney(double value, const QString& currency) {
+    const int decimals = CurrencyDecimals(currency);
+    const double unit = std::pow(10.0, decimals);
+    return QString::number(std::round(value * unit) / unit, 'f', decimals);
 }
 
 ClientBook::PortalClient* ClientBook::Client(const QString& id) {

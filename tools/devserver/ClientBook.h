@@ -237,7 +237,12 @@ struct ClientBook {
 
 // A refusal the back office words from its "code": {"error": message, "code": code}.
 Reply ClientRefusal(int status, const QString& code, const QString& message);
-// A money text with at most two decimals, above zero; none for anything else.
-std::optional<double> ClientAmount(const ondel::io::JsonElement& value);
+// A money text above zero with at most the decimals of the currency (two when none is given); none for anything
+// else, so that no amount is booked rounded.
+std::optional<double> ClientAmount(const ondel::io::JsonElement& value, const QString& currency = {});
+// Whether a text is a decimal the currency holds (a sign only when signed is asked for).
+bool ClientFits(const QString& text, const QString& currency, bool signedText);
+// A money value written with the currency's decimals.
+QString ClientMoney(double value, const QString& currency);
 // Whether a text is a decimal amount of at most two decimals, 0 included.
 bool ClientDecimalText(const QString& text);

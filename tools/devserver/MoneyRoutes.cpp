@@ -258,9 +258,9 @@ Reply MoneyRecord(Broker& broker, StaffCall& staff) {
     const QString type = b["type"].String();
     if (type != QLatin1String("DEPOSIT") && type != QLatin1String("WITHDRAWAL"))
         return ClientRefusal(400, "TYPE_INVALID", "DEPOSIT or WITHDRAWAL");
-    const auto amount = ClientAmount(b["amount"]);
+    const auto amount = ClientAmount(b["amount"], a->Currency);
     if (!amount)
-        return ClientRefusal(400, "AMOUNT_INVALID", "a decimal text above zero with at most two decimals");
+        return ClientRefusal(400, "AMOUNT_INVALID", "a decimal text above zero with no more decimals than the account's currency has");
     const QString note = b["note"].String().trimmed();
     if (note.isEmpty())
         return ClientRefusal(400, "NOTE_REQUIRED", "note is required");
@@ -321,7 +321,7 @@ Reply MoneyRecord(Broker& broker, StaffCall& staff) {
                             QStringLiteral("ACCOUNT"), a->Number, a->Number, r.CreatedMs);
     JsonWriter w;
     w.BeginObject().Key("status").String(r.Status).Key("pending").Bool(waits).Key("transactionId").String(r.Id);
-    w.Key("balanceAfter").String(StaffMoney(a->Balance)).Key("step").String(waits ? "SECOND_APPROVAL" : "DONE");
+    w.Key("balanceAfter").String(ClientMoney(a->Balance, a->Currency)).Key("step").String(waits ? "SECOND_APPROVAL" : "DONE");
     w.Key("warnings").BeginArray();
     for (const QString& code : warnings)
         w.BeginObject().Key("code").String(code).EndObject();
@@ -360,9 +360,9 @@ Reply MoneyHistory(Broker& broker, StaffCall& staff) {
         const Transaction& t = *mine[i];
         const QString type = MoneyHistoryType(t);
         w.BeginObject().Key("id").String(t.Id).Key("type").String(type).Key("status").String("COMPLETED");
-        w.Key("amount").String(StaffMoney(t.Amount)).Key("balanceAfter").String(StaffMoney(afters[i]));
+        w.Key("amount").String(ClientMoney(t.Amount, a->Currency)).Key("balanceAfter").String(ClientMoney(afters[i], a->Currency));
         w.Key("note").String(t.Note).Key("at").String(TradingBook::IsoTime(t.CreatedMs)).Key("hiddenFromClient").Bool(false);
-        w.Key("bookedBalanceAfter").String(StaffMoney(afters[i])).EndObject();
+        w.Key("bookedBalanceAfter").String(ClientMoney(afters[i], a->Currency)).EndObject();
         if (!totals.contains(type))
             order.append(type);
         auto& sum = totals[type];
@@ -371,7 +371,7 @@ Reply MoneyHistory(Broker& broker, StaffCall& staff) {
     }
     w.EndArray().Key("totals").BeginArray();
     for (const QString& type : order)
-        w.BeginObject().Key("type").String(type).Key("amount").String(StaffMoney(totals[type].first)).Key("count").Int(totals[type].second)
+        w.BeginObject().Key("type").String(type).Key("amount").String(ClientMoney(totals[type].first, a->Currency)).Key("count").Int(totals[type].second)
             .EndObject();
     w.EndArray().EndObject();
     return Reply::Json(w.Take());
@@ -395,9 +395,9 @@ Reply MoneyTransfer(Broker& broker, StaffCall& staff) {
     if (from->Currency != to->Currency)
         return ClientRefusal(400, "CURRENCY_MISMATCH", QStringLiteral("Transfers between accounts in different currencies are not supported (") +
                                                            from->Currency + QStringLiteral(" to ") + to->Currency + QStringLiteral(")."));
-    const auto amount = ClientAmount(b["amount"]);
+    const auto amount = ClientAmount(b["amount"], from->Currency);
     if (!amount)
-        return ClientRefusal(400, "AMOUNT_INVALID", "a decimal text above zero with at most two decimals");
+        return ClientRefusal(400, "AMOUNT_INVALID", "a decimal text above zero with no more decimals than the account's currency has");
     if (*amount > broker.Book->SummaryOf(*from).FreeMargin + 1e-9)
         return ClientRefusal(400, "INSUFFICIENT_FREE_MARGIN", "The amount is above the account's free margin");
     const QString note = b["note"].String();
@@ -411,8 +411,8 @@ Reply MoneyTransfer(Broker& broker, StaffCall& staff) {
     broker.Office->AddAudit(staff.User->Email, QStringLiteral("TRANSFER_MADE"), QStringLiteral("Transfer made"), QStringLiteral("ACCOUNT"),
                             from->Number, from->Number, now);
     JsonWriter w;
-    w.BeginObject().Key("ok").Bool(true).Key("transferId").String(id).Key("fromBalance").String(StaffMoney(from->Balance));
-    w.Key("toBalance").String(StaffMoney(to->Balance)).EndObject();
+    w.BeginObject().Key("ok").Bool(true).Key("transferId").String(id).Key("fromBalance").String(ClientMoney(from->Balance, from->Currency));
+    w.Key("toBalance").String(ClientMoney(to->Balance, to->Currency)).EndObject();
     return Reply::Json(w.Take(), 201);
 }
 
@@ -486,7 +486,7 @@ void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker)
         for (const ClientBook::TransferLeg& t : ClientBook::Of(broker).Transfers)
             if (StaffRouter::InScope(*staff.User, t.Account))
                 w.BeginObject().Key("id").String(t.Id).Key("accountNumber").String(t.Account).Key("type").String(t.Type)
-                    .Key("amount").String(StaffMoney(t.Amount)).Key("note").String(t.Note).Key("createdAt").String(TradingBook::IsoTime(t.AtMs))
+                    .Key("amount").String(ClientMoney(t.Amount, t.Currency)).Key("note").String(t.Note).Key("createdAt").String(TradingBook::IsoTime(t.AtMs))
                     .Key("currency").String(t.Currency).EndObject();
         w.EndArray();
         return Reply::Json(w.Take());
@@ -525,8 +525,8 @@ void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker)
         ClientBook::Of(broker).StaffFundsOn = call.Body["enabled"].Bool().value_or(true);
         return Reply::Json("{\"ok\":true}");
     });
-    // {"number", "owner", "balance", "mode"}: a trading account of a client (live unless "mode" says "DEMO"), linked
-    // to the client's other accounts.
+    // {"number", "owner", "balance", "mode", "currency"}: a trading account of a client (live unless "mode" says
+    // "DEMO", USD unless "currency" says otherwise), linked to the client's other accounts.
     AddRoute(http, broker, "/dev/client-account", Method::Post, [&broker](const Call& call) {
         const QString number = call.Body["number"].String();
         QString error;
@@ -536,6 +536,8 @@ void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker)
         a->Owner = call.Body["owner"].String();
         if (const QString mode = call.Body["mode"].String(); !mode.isEmpty())
             a->Mode = mode;
+        if (const QString currency = call.Body["currency"].String(); !currency.isEmpty())
+            a->Currency = currency;
         a->FullName = a->FullName.isEmpty() ? QStringLiteral("Client ") + a->Owner : a->FullName;
         if (const auto balance = call.Body["balance"].Double())
             a->Balance = *balance;

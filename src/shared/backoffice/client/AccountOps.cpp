@@ -123,14 +123,14 @@ BackOfficeClient::Task<AccountSlice> BackOfficeClient::FetchAccountSliceAsync(QS
 BackOfficeClient::Task<AccountCreated> BackOfficeClient::CreateAccountCoreAsync(QString fullName, QString email, QString password,
                                                                               QString accountMode, QString groupId,
                                                                               std::optional<int> leverage,
-                                                                              std::optional<double> initialBalance, QString country,
+                                                                              std::optional<TypedAmount> initialBalance, QString country,
                                                                               QString phone, bool withBody, std::stop_token cancel) {
     QString initial;
     if (initialBalance) {
-        const auto text = OpsAnswers::MoneyText(*initialBalance, u"0.00");
-        if (!text)
-            co_return RefusedLocally<AccountCreated>(OpsAnswers::InvalidAmount, 400);
-        initial = *text;
+        const StaffAmount::Checked checked = StaffAmount::Check(initialBalance->Text, initialBalance->Currency, u"0.00");
+        if (!checked.Ok())
+            co_return RefusedLocally<AccountCreated>(checked.Error, 400);
+        initial = checked.Text;
     }
     JsonBody::Object body = OpsAnswers::CreateAccountBody(fullName, email, password, accountMode, groupId, leverage, initial, country,
                                                           phone);
@@ -143,7 +143,7 @@ BackOfficeClient::Task<AccountCreated> BackOfficeClient::CreateAccountCoreAsync(
 BackOfficeClient::Task<AccountCreated> BackOfficeClient::CreateAccountAsync(QString fullName, QString email, QString password,
                                                                           QString accountMode, QString groupId,
                                                                           std::optional<int> leverage,
-                                                                          std::optional<double> initialBalance, QString country,
+                                                                          std::optional<TypedAmount> initialBalance, QString country,
                                                                           QString phone, std::stop_token cancel) {
     co_return co_await CreateAccountCoreAsync(fullName, email, password, accountMode, groupId, leverage, initialBalance, country,
                                               phone, false, cancel);
@@ -151,7 +151,7 @@ BackOfficeClient::Task<AccountCreated> BackOfficeClient::CreateAccountAsync(QStr
 
 BackOfficeClient::Task<AccountCreated> BackOfficeClient::CreateAccountWithLeverageAsync(
     QString fullName, QString email, QString password, QString accountMode, QString groupId, std::optional<int> leverage,
-    std::optional<double> initialBalance, QString country, QString phone, std::stop_token cancel) {
+    std::optional<TypedAmount> initialBalance, QString country, QString phone, std::stop_token cancel) {
     co_return co_await CreateAccountCoreAsync(fullName, email, password, accountMode, groupId, leverage, initialBalance, country,
                                               phone, true, cancel);
 }

@@ -10,6 +10,7 @@
 #include "shared/backoffice/client/BrokerAnswers.h"
 #include "shared/backoffice/client/GroupWrites.h"
 #include "shared/backoffice/client/OpsAnswers.h"
+#include "shared/backoffice/client/StaffAmount.h"
 #include "shared/backoffice/dealing/DeskAnswers.h"
 #include "shared/backoffice/dealing/DeskToggle.h"
 #include "shared/backoffice/dealing/ManualRecords.h"
@@ -246,13 +247,15 @@ public:
     static ReadResult<QList<ManagePosition>> ParseManagePositions(const Json& answer, trading::FxRateBook* book);
 
     // ---- account administration, balance and credit, emergency sign-out ----
+    // The initial balance as typed, in the group's currency: refused before sending as the balance adjustment is
+    // (StaffAmount), else sent as that decimal with at least two decimals.
     Task<AccountCreated> CreateAccountAsync(QString fullName, QString email, QString password, QString accountMode, QString groupId,
-                                            std::optional<int> leverage, std::optional<double> initialBalance, QString country,
+                                            std::optional<int> leverage, std::optional<TypedAmount> initialBalance, QString country,
                                             QString phone, std::stop_token cancel = {});
     // The same, keeping the server's error body on failure.
     Task<AccountCreated> CreateAccountWithLeverageAsync(QString fullName, QString email, QString password, QString accountMode,
                                                         QString groupId, std::optional<int> leverage,
-                                                        std::optional<double> initialBalance, QString country, QString phone,
+                                                        std::optional<TypedAmount> initialBalance, QString country, QString phone,
                                                         std::stop_token cancel = {});
     Task<Json> PatchAccountAsync(QString accountId, api::JsonBody::Object body, std::stop_token cancel = {});
     Task<Json> SetAccountStatusAsync(QString accountId, QString status, std::stop_token cancel = {});
@@ -560,7 +563,7 @@ private:
         return Result<T>::Fail(error, status, QString()).WithDelivery(api::Delivery::NotSent);
     }
     Task<AccountCreated> CreateAccountCoreAsync(QString fullName, QString email, QString password, QString accountMode,
-                                                QString groupId, std::optional<int> leverage, std::optional<double> initialBalance,
+                                                QString groupId, std::optional<int> leverage, std::optional<TypedAmount> initialBalance,
                                                 QString country, QString phone, bool withBody, std::stop_token cancel);
     Task<MoneyChange> AdjustAsync(QString accountId, QString suffix, QString amount, QString currency, QString pattern, QString afterKey,
                                   QString fallbackKey, QString note, std::stop_token cancel);

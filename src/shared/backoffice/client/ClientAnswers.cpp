@@ -1,4 +1,5 @@
 #include "shared/backoffice/client/ClientAnswers.h"
+#include "shared/backoffice/client/StaffAmount.h"
 
 #include "shared/api/records/RecordFields.h"
 #include "shared/core/Decimal.h"
@@ -39,10 +40,13 @@ std::optional<StaffFundsError> ClientAnswers::StaffFundsRefusal(const StaffFunds
         const QString c = QLatin1String(code);
         return StaffFundsError{0, c, StaffFundsError::Words(0, c, c)};
     };
-    // An amount finer than a cent is refused rather than sent rounded.
-    if (!request.Amount.IsValid() || request.Amount <= core::ExactDecimal() ||
-        request.Amount.Round(2, core::ExactDecimal::Rounding::HalfEven) != request.Amount)
+    if (!request.Amount.IsValid() || request.Amount <= core::ExactDecimal())
         return refuse("AMOUNT_INVALID");
+    // An amount finer than the currency's smallest unit is refused rather than sent rounded.
+    if (!StaffAmount::Fits(request.Amount, request.Currency))
+        return StaffAmount::CurrencyDecimals(request.Currency) == 2
+                   ? refuse("AMOUNT_INVALID")
+                   : StaffFundsError{0, QStringLiteral("AMOUNT_INVALID"), StaffAmount::TooManyDecimals(request.Currency)};
     if (request.IdempotencyKey.trimmed().isEmpty())
         return refuse("IDEMPOTENCY_KEY_REQUIRED");
     return std::nullopt;

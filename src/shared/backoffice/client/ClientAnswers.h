@@ -37,8 +37,8 @@ public:
     // The "marked" flag and "status" text of an object answer; false and empty otherwise.
     static std::pair<bool, QString> FundsAction(const Json& answer);
     static QString StaffFundsPath(const QString& accountId);
-    // A request the server would refuse anyway, refused before sending: an amount not above zero, finer than a cent
-    // or not valid, a blank idempotency key. Status 0: no answer came.
+    // A request the server would refuse anyway, refused before sending: an amount not above zero, finer than the
+    // account's currency holds or not valid, a blank idempotency key. Status 0: no answer came.
     static std::optional<StaffFundsError> StaffFundsRefusal(const StaffFundsRequest& request);
     template <class T, class Read>
     static StaffFundsAnswer<T> StaffFunds(const Result<Json>& r, Read&& read) {

@@ -41,13 +41,6 @@ JsonElement OpsRows(const JsonElement& answer) { return answer.IsObject() && ans
 
 }  // namespace
 
-std::optional<QString> OpsAnswers::MoneyText(double amount, QStringView pattern) {
-    // Never rounded: an amount with more decimals than a cent is refused, not booked as another amount.
-    if (!std::isfinite(amount) || amount == 0 || core::Decimal::DecimalsOf(amount) > 2)
-        return std::nullopt;
-    return core::Decimal::Format(amount, pattern);
-}
-
 void OpsAnswers::LearnHedgeAccounts(const QList<ManageAccount>& accounts) {
     for (const ManageAccount& a : accounts)
         if (a.IsCoverage || a.GroupCategory == u"COVERAGE")

@@ -65,11 +65,6 @@ public:
     template <typename T>
     using Result = api::ApiResult<T>;
 
-    static inline const QString InvalidAmount = QStringLiteral("amount must be a finite number that is not zero");
-
-    // A money amount by its pattern ("0.00", "0.##"), invariant; none when not finite, zero or finer than a cent.
-    static std::optional<QString> MoneyText(double amount, QStringView pattern);
-
     // Teaches ClientPage every coverage account of a list: IsCoverage, or the group category exactly "COVERAGE".
     static void LearnHedgeAccounts(const QList<ManageAccount>& accounts);
     static QList<AccountTimelineRow> Timeline(const Json& answer);

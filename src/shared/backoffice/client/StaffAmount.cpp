@@ -19,20 +19,28 @@ QString StaffAmount::TooManyDecimals(const QString& currency) {
            (n == 0 ? QStringLiteral(" has no decimals.") : QStringLiteral(" has at most ") + QString::number(n) + QStringLiteral(" decimals."));
 }
 
-StaffAmount::Checked StaffAmount::Check(const QString& typed, const QString& currency, QStringView pattern) {
-    const std::optional<core::ExactDecimal> value = core::ExactDecimal::Parse(typed);
-    if (!value || value->IsZero())
-        return {QString(), NotANumber};
+bool StaffAmount::Fits(const core::ExactDecimal& value, const QString& currency) {
+    return value.IsValid() && value.Round(CurrencyDecimals(currency), core::ExactDecimal::Rounding::HalfEven) == value;
+}
+
+QString StaffAmount::Pattern(QStringView pattern, const QString& currency) {
     const int digits = CurrencyDecimals(currency);
-    // "12.340" has two decimals that count; "12.345" has three.
-    if (value->Round(digits, core::ExactDecimal::Rounding::HalfEven) != *value)
-        return {QString(), TooManyDecimals(currency)};
     QString shape = pattern.toString();
     const qsizetype dot = shape.indexOf(u'.');
     const int shown = dot < 0 ? 0 : int(shape.size() - dot - 1);
     if (shown < digits)
         shape += (dot < 0 ? QStringLiteral(".") : QString()) + QString(digits - shown, shape.endsWith(u'#') ? u'#' : u'0');
-    return {value->Format(shape), QString()};
+    return shape;
+}
+
+StaffAmount::Checked StaffAmount::Check(const QString& typed, const QString& currency, QStringView pattern) {
+    const std::optional<core::ExactDecimal> value = core::ExactDecimal::Parse(typed);
+    if (!value || value->IsZero())
+        return {QString(), NotANumber};
+    // "12.340" has two decimals that count; "12.345" has three.
+    if (!Fits(*value, currency))
+        return {QString(), TooManyDecimals(currency)};
+    return {value->Format(Pattern(pattern, currency)), QString()};
 }
 
 }  // namespace ondel::backoffice

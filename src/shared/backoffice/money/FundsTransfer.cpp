@@ -1,6 +1,7 @@
 #include "shared/backoffice/money/FundsTransfer.h"
 
 #include "shared/backoffice/accounts/GroupsAndSymbols.h"
+#include "shared/backoffice/client/StaffAmount.h"
 #include "shared/backoffice/money/FundsFlow.h"
 #include "shared/backoffice/money/FundsTabs.h"
 #include "shared/backoffice/money/StaffFundsForm.h"
@@ -85,6 +86,9 @@ std::optional<QString> TransferRules::Validate(const std::optional<QString>& amo
     const auto value = amount ? StaffFundsForm::TryAmount(*amount) : std::nullopt;
     if (!value)
         return QStringLiteral("Amount must be greater than 0.");
+    // An amount the currency cannot hold would be booked as another amount.
+    if (AmountText(*amount, currency).isEmpty())
+        return StaffAmount::TooManyDecimals(currency);
     const QString suffix = currency.trimmed().isEmpty() ? QString() : u' ' + TrxCcyWord(currency);
     if (*value > available + TrxTolerance)
         return QStringLiteral("The balance is ") + TrxMoney(available) + suffix + QStringLiteral(": this would take it below 0.");
@@ -103,15 +107,11 @@ QString TransferRules::Preview(const ManageAccount& from, const ManageAccount& t
                    u' ' + TrxCcyWord(from.Currency));
 }
 
-QString TransferRules::AmountText(const QString& amount) {
+QString TransferRules::AmountText(const QString& amount, const QString& currency) {
     if (!StaffFundsForm::TryAmount(amount))
         return {};
-    const auto exact = core::ExactDecimal::Parse(QStringView(amount).trimmed());
-    if (!exact || !exact->IsValid())
-        return {};
-    // At least two decimals, and every decimal typed: the server refuses what it cannot book rather than
-    // receiving a rounded amount.
-    return exact->Format(QStringLiteral("0.00") + QString(core::ExactDecimal::MaxScale - 2, u'#'));
+    const StaffAmount::Checked checked = StaffAmount::Check(amount.trimmed(), currency, u"0.00");
+    return checked.Ok() ? checked.Text : QString();
 }
 
 QList<ManageAccount> TransferDialog::FromCandidates(const QList<ManageAccount>& accounts) {

@@ -25,13 +25,15 @@ public:
     static QString Label(const ManageAccount& account);
     // Why the pair cannot transfer (mode before currency); empty when it can or there is no target yet.
     static QString Refusal(const ManageAccount& from, const std::optional<ManageAccount>& to);
-    // An amount equal to the balance or to the movable limit passes.
+    // An amount equal to the balance or to the movable limit passes; one with more decimals than the currency has
+    // is refused.
     static std::optional<QString> Validate(const std::optional<QString>& amount, double available, std::optional<double> limit,
                                            const QString& currency);
     static QString Preview(const ManageAccount& from, const ManageAccount& to, const QString& amount);
-    // The typed amount as the plain decimal text the server reads ("1e3" → "1000.00"), never rounded; empty
-    // when it is no number above 0.
-    static QString AmountText(const QString& amount);
+    // The typed amount as the plain decimal text the server reads ("1e3" → "1000.00", three decimals for a
+    // currency that has them), never rounded; empty when it is no number above 0 or has more decimals than the
+    // currency (empty: two) has.
+    static QString AmountText(const QString& amount, const QString& currency);
 };
 
 // The new-transfer dialog: who may send, to whom, and the first thing in the way.

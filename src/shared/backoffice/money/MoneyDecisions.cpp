@@ -3,28 +3,27 @@
 #include "shared/backoffice/client/StaffAmount.h"
 #include "shared/backoffice/framework/ServerRefusal.h"
 #include "shared/backoffice/money/FundsTransfer.h"
-
-#include <cmath>
+#include "shared/backoffice/money/StaffFundsForm.h"
 
 namespace ondel::backoffice {
 
 namespace {
 
-// Transfers out of one account with this note and amount, in the list as it is now.
-QCoro::Task<std::optional<int>> CountTransfersAsync(BackOfficeClient& client, QString accountNumber, QString note, double amount) {
+bool SameMoney(double a, const core::ExactDecimal& b) {
+    const auto exact = core::ExactDecimal::FromDouble(a);
+    return exact && *exact == b;
+}
+
+// Transfers out of one account with this note and exactly this amount, in the list as it is now.
+QCoro::Task<std::optional<int>> CountTransfersAsync(BackOfficeClient& client, QString accountNumber, QString note, core::ExactDecimal amount) {
     const auto list = co_await client.FetchTransfersAsync();
     if (!list.Ok())
         co_return std::nullopt;
     int n = 0;
     for (const TransferRow& t : list.Value())
-        if (t.AccountNumber == accountNumber && t.Type == u"TRANSFER_OUT" && t.Note == note && std::fabs(t.Amount + amount) < 0.005)
+        if (t.AccountNumber == accountNumber && t.Type == u"TRANSFER_OUT" && t.Note == note && SameMoney(t.Amount, -amount))
             ++n;
     co_return n;
-}
-
-bool SameMoney(double a, const core::ExactDecimal& b) {
-    const auto exact = core::ExactDecimal::FromDouble(a);
-    return exact && *exact == b;
 }
 
 // The account's adjustments of this amount and note as the server shows them now; none when a list cannot be read.
@@ -175,13 +174,15 @@ QCoro::Task<MoneyRun> MoneyDecisions::ReviewAsync(BackOfficeClient& client, Send
 }
 
 QCoro::Task<MoneyRun> MoneyDecisions::TransferAsync(BackOfficeClient& client, SendOnce& once, QString fromAccountId,
-                                                    QString fromAccountNumber, QString toAccountId, QString amount, QString note) {
-    const QString text = TransferRules::AmountText(amount);
+                                                    QString fromAccountNumber, QString toAccountId, QString amount, QString currency,
+                                                    QString note) {
+    const QString text = TransferRules::AmountText(amount, currency);
     if (text.isEmpty())
-        co_return MoneyRun{MoneyRun::Kind::Refused, {}, QStringLiteral("Amount must be greater than 0.")};
+        co_return MoneyRun{MoneyRun::Kind::Refused, {},
+                           StaffFundsForm::TryAmount(amount) ? StaffAmount::TooManyDecimals(currency) : QStringLiteral("Amount must be greater than 0.")};
     if (!once.TryBegin(fromAccountId))
         co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}};
-    const double value = text.toDouble();
+    const core::ExactDecimal value = *core::ExactDecimal::Parse(text);
     // Counted before the send, so that a lost answer is told apart from an earlier transfer just like it.
     const std::optional<int> before = co_await CountTransfersAsync(client, fromAccountNumber, note, value);
     const auto sent = co_await client.CreateTransferAsync(fromAccountId, toAccountId, text, note);

@@ -54,9 +54,10 @@ public:
     // "COMPLETED" once booked, "PENDING" with the holding request's id once a second staff member must approve it.
     static QCoro::Task<MoneyRun> AdjustAsync(BackOfficeClient& client, AdjustOnce& once, QString accountId, QString kind, QString amount,
                                              QString currency, QString note);
-    // Guarded by the from account; the typed amount leaves as plain decimal text.
+    // Guarded by the from account; the typed amount leaves as plain decimal text, and one with more decimals than
+    // the from account's currency has never leaves.
     static QCoro::Task<MoneyRun> TransferAsync(BackOfficeClient& client, SendOnce& once, QString fromAccountId, QString fromAccountNumber,
-                                               QString toAccountId, QString amount, QString note);
+                                               QString toAccountId, QString amount, QString currency, QString note);
 };
 
 }  // namespace ondel::backoffice

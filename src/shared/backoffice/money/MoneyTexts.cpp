@@ -1,5 +1,6 @@
 #include "shared/backoffice/money/MoneyTexts.h"
 
+#include "shared/backoffice/client/StaffAmount.h"
 #include "shared/backoffice/money/FundsFlow.h"
 #include "shared/backoffice/money/StaffFundsForm.h"
 #include "shared/core/NumberFormat.h"
@@ -32,11 +33,14 @@ QList<ImpactRow> CreditText::Impact(const ManageAccount& account, double change)
     };
 }
 
-std::optional<QString> CreditText::Validate(const std::optional<QString>& amount, bool removal, double credit) {
-    const auto value = amount ? StaffFundsForm::TryAmount(*amount) : std::nullopt;
-    if (!value)
+std::optional<QString> CreditText::Validate(const std::optional<QString>& amount, bool removal, double credit, const QString& currency) {
+    if (!amount || !StaffFundsForm::TryAmount(*amount))
         return QStringLiteral("Amount must be greater than 0.");
-    if (removal && *value > credit + 0.000000001)
+    // Read as the decimal typed, so that neither the check nor the removal compares a rounded amount.
+    const std::optional<core::ExactDecimal> value = core::ExactDecimal::Parse(*amount);
+    if (!value || !StaffAmount::Fits(*value, currency))
+        return StaffAmount::TooManyDecimals(currency);
+    if (removal && *value > FundsText::Exact(credit))
         return QStringLiteral("This account has ") + M(credit) + QStringLiteral(" of credit.");
     return std::nullopt;
 }

@@ -22,8 +22,10 @@ public:
     static QString Ccy(const ManageAccount& account);
     static QString AmountLabel(const ManageAccount& account) { return QStringLiteral("Amount") + Ccy(account); }
     static QList<ImpactRow> Impact(const ManageAccount& account, double change);
-    // A removal of the whole credit passes; whether open positions allow it is the server's decision.
-    static std::optional<QString> Validate(const std::optional<QString>& amount, bool removal, double credit);
+    // A removal of the whole credit passes; whether open positions allow it is the server's decision. An amount with
+    // more decimals than the account's currency has (two when none is given) is refused.
+    static std::optional<QString> Validate(const std::optional<QString>& amount, bool removal, double credit,
+                                           const QString& currency = {});
 };
 
 // The balance-adjustments list.

@@ -1,5 +1,6 @@
 #include "shared/backoffice/money/StaffFundsForm.h"
 
+#include "shared/backoffice/client/StaffAmount.h"
 #include "shared/backoffice/framework/ScreenPrimitives.h"
 #include "shared/backoffice/money/FundsFlow.h"
 #include "shared/core/ExactDecimal.h"
@@ -72,13 +73,16 @@ std::optional<double> StaffFundsForm::TryAmount(const QString& text) {
     return value;
 }
 
-std::optional<QString> StaffFundsForm::Validate(const QString& amount, const QString& reference, const QString& reason) {
+std::optional<QString> StaffFundsForm::Validate(const QString& amount, const QString& reference, const QString& reason,
+                                                const QString& currency) {
     const QString a = amount.trimmed();
     if (!TryAmount(a))
         return QStringLiteral("Amount must be greater than 0.");
     const qsizetype point = a.indexOf(u'.');
-    if (a.contains(u'e', Qt::CaseInsensitive) || a.startsWith(u'+') || (point >= 0 && a.size() - point - 1 > 2))
-        return QStringLiteral("Enter the amount with at most 2 decimals.");
+    const int decimals = StaffAmount::CurrencyDecimals(currency);
+    if (a.contains(u'e', Qt::CaseInsensitive) || a.startsWith(u'+') || (point >= 0 && a.size() - point - 1 > decimals))
+        return decimals == 0 ? QStringLiteral("Enter the amount without decimals.")
+                             : QStringLiteral("Enter the amount with at most ") + QString::number(decimals) + QStringLiteral(" decimals.");
     if (reference.trimmed().size() > 100)
         return QStringLiteral("The reference is too long (100 characters at most).");
     const QString why = reason.trimmed();

@@ -70,8 +70,10 @@ public:
     static std::optional<QString> LimitWarning(const std::optional<StaffFundsMethod>& method, double amount);
     // A trimmed invariant number above 0 ("0x10", "NaN" and "Infinity" are not).
     static std::optional<double> TryAmount(const QString& text);
-    // The first problem in the typed entry, in field order; none when it may be sent.
-    static std::optional<QString> Validate(const QString& amount, const QString& reference, const QString& reason);
+    // The first problem in the typed entry, in field order; none when it may be sent. The amount may have as many
+    // decimals as the account's currency has (two when none is given).
+    static std::optional<QString> Validate(const QString& amount, const QString& reference, const QString& reason,
+                                           const QString& currency = {});
     static QString Preview(const QString& type, double balance, const QString& amount, const QString& currency);
     static QString FreeMarginLine(const std::optional<StaffFundsFormData>& data, const QString& amount,
                                   const QString& currency);

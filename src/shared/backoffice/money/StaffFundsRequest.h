@@ -16,10 +16,12 @@ struct StaffFundsRequest {
     QString Reference;
     QString Note;
     QString IdempotencyKey;
+    QString Currency;   // the account's: how many decimals the amount may have; not sent
 
     bool operator==(const StaffFundsRequest&) const = default;
-    // type, amount (two decimals with a point, as a string; a finer amount is refused before it is sent), paymentMethodId, reference (null when empty),
-    // note, idempotencyKey; texts unchanged.
+    // type, amount (two decimals with a point, as a string, or the currency's three; an amount finer than the
+    // currency holds is refused before it is sent), paymentMethodId, reference (null when empty), note,
+    // idempotencyKey; texts unchanged.
     api::JsonBody::Object Body() const;
 };
 

@@ -87,14 +87,76 @@ TEST_F(AccountOpsSafetyTest, TypedAmountsLeaveAsTypedInAnyLocaleAndOnesTheCurren
         ASSERT_EQ(log.size(), 1);
         EXPECT_EQ(log[0].Body, QStringLiteral(R"({"amount":"%1","note":"n"})").arg(QLatin1String(k.Sent)));
     }
-    // The currency decides: a yen amount has no decimals, a dinar one may have three.
-    EXPECT_EQ(Await(c.Office->AdjustCreditAsync("5002", "1.5", "JPY", "n")).Error(), QStringLiteral("An amount in JPY has no decimals."));
-    EXPECT_EQ(backoffice::StaffAmount::Check("1.125", "KWD", u"0.00").Text, QStringLiteral("1.125"));
-    // An opening balance follows the same rule.
-    broker->ClearRequests();
-    EXPECT_EQ(Await(c.Office->CreateAccountAsync("A", "a@x.localhost", "pw-pw-pw-pw", "DEMO", {}, {}, std::nan(""), {}, {})).Status(), 400);
-    EXPECT_TRUE(broker->Requests().isEmpty());
     QLocale::setDefault(before);
+}
+
+// The account's currency decides how many decimals a balance, credit or opening amount may have: a yen amount has
+// none, a dinar one three. What fits leaves as typed and is booked as typed; what does not never leaves.
+TEST_F(AccountOpsSafetyTest, AccountMoneyIsHeldToTheAccountsCurrencyAndBookedAsTyped) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7601","owner":"cli-kwd","balance":0,"currency":"KWD"})"), 200);
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7602","owner":"cli-jpy","balance":0,"currency":"JPY"})"), 200);
+    const auto currencyOf = [&](const QString& number) {
+        const auto accounts = Await(c.Office->FetchManageAccountsAsync());
+        for (const auto& a : accounts.Value())
+            if (a.AccountNumber == number)
+                return a.Currency;
+        ADD_FAILURE() << "no account " << number.toStdString();
+        return QString();
+    };
+    const struct {
+        bool Credit;
+        const char* Account;
+        const char* Typed;
+        const char* Sent;    // nullptr: refused before sending
+        const char* Answer;  // the error, or the amount after as the server writes it
+    } cases[] = {
+        {true, "7601", "1.125", "1.125", "1.125"},
+        {false, "7601", "10.015", "10.015", "10.015"},
+        {false, "7601", "0.0005", nullptr, "An amount in KWD has at most 3 decimals."},
+        {false, "7602", "300", "300.00", "300"},
+        {true, "7602", "1.5", nullptr, "An amount in JPY has no decimals."},
+        {false, "7602", "-0.5", nullptr, "An amount in JPY has no decimals."},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.Account) + " " + k.Typed);
+        const QString account = QString::fromLatin1(k.Account), currency = currencyOf(account), typed = QString::fromLatin1(k.Typed);
+        broker->ClearRequests();
+        const auto r = Await(k.Credit ? c.Office->AdjustCreditAsync(account, typed, currency, QStringLiteral("n"))
+                                      : c.Office->AdjustBalanceAsync(account, typed, currency, QStringLiteral("n")));
+        const auto log = broker->Requests();
+        if (!k.Sent) {
+            EXPECT_EQ(r.Error(), QString::fromLatin1(k.Answer));
+            EXPECT_EQ(r.DeliveryState(), api::Delivery::NotSent);
+            EXPECT_TRUE(log.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(r.Ok()) << r.ErrorBody().toStdString();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_EQ(log[0].Body, QStringLiteral(R"({"amount":"%1","note":"n"})").arg(QLatin1String(k.Sent)));
+        EXPECT_EQ(r.Value().After, QString::fromLatin1(k.Answer));
+    }
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, QStringLiteral("7601")), 10.015);
+
+    // An opening balance, in the group's currency, follows the same rule and waits as typed for its approval.
+    broker->ClearRequests();
+    EXPECT_EQ(Await(c.Office->CreateAccountAsync("A", "a@x.localhost", "pw-pw-pw-pw", "DEMO", {}, {}, backoffice::TypedAmount{"250.005", "USD"}, {}, {})).Error(),
+              QStringLiteral("An amount in USD has at most 2 decimals."));
+    EXPECT_EQ(Await(c.Office->CreateAccountAsync("A", "a@x.localhost", "pw-pw-pw-pw", "DEMO", {}, {}, backoffice::TypedAmount{"250.5", "JPY"}, {}, {})).Error(),
+              QStringLiteral("An amount in JPY has no decimals."));
+    EXPECT_TRUE(broker->Requests().isEmpty());
+    const auto made = Await(c.Office->CreateAccountAsync("A", "a@x.localhost", "pw-pw-pw-pw", "DEMO", {}, {}, backoffice::TypedAmount{"250.05", "USD"}, {}, {}));
+    ASSERT_TRUE(made.Ok()) << made.Error().toStdString();
+    ASSERT_EQ(broker->Requests().size(), 1);
+    EXPECT_TRUE(broker->Requests()[0].Body.contains(QStringLiteral(R"("initialBalance":"250.05")")));
+    bool seen = false;
+    const auto waiting = Await(c.Office->FetchBalanceAdjustmentRequestsAsync(true));
+    for (const auto& request : waiting.Value())
+        if (request.Id == made.Value().InitialBalancePendingRequestId) {
+            seen = true;
+            EXPECT_EQ(core::ExactDecimal::FromDouble(request.Amount), core::ExactDecimal::Parse(u"250.05"));
+        }
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(AccountOpsSafetyTest, LocalRefusalsSendNothing) {

@@ -137,7 +137,8 @@ TEST_F(AccountOpsTableTest, EveryAccountPositionAndDealingOperationSendsItsReque
          R"({"fullName":"New Client","email":"new.client@x.localhost","password":"[redacted]","accountMode":"DEMO","leverage":100,"initialBalance":"250.00","country":"DE"})",
          [&] {
              const auto r = Await(o.CreateAccountAsync(QStringLiteral("New Client"), QStringLiteral("new.client@x.localhost"),
-                                                       QStringLiteral("client-pass-9"), QStringLiteral("DEMO"), {}, 100, 250.0,
+                                                       QStringLiteral("client-pass-9"), QStringLiteral("DEMO"), {}, 100,
+                                                       backoffice::TypedAmount{QStringLiteral("250"), QStringLiteral("USD")},
                                                        QStringLiteral("DE"), {}));
              ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
              EXPECT_EQ(r.Status(), 201);

@@ -5,6 +5,7 @@
 #include "shared/backoffice/money/FundsTabs.h"
 #include "shared/backoffice/money/FundsTransfer.h"
 #include "shared/backoffice/money/MoneyDecisions.h"
+#include "shared/backoffice/money/StaffFundsForm.h"
 #include "shared/backoffice/money/StaffFundsSupport.h"
 
 #include <QDateTime>
@@ -233,6 +234,57 @@ TEST_F(MoneyOpsTest, ARepeatedIdempotencyKeyBooksOnceAndAnswersTheFirstOutcome) 
     EXPECT_TRUE(broker->Requests().isEmpty());
 }
 
+// The typed amount of a staff deposit is held to the decimals of the account's currency, as the form reads it, and
+// leaves as typed: an amount the currency cannot hold is refused by the form and by the client, never rounded.
+TEST_F(MoneyOpsTest, AStaffDepositLeavesAsTypedAndOneFinerThanTheAccountsCurrencyNeverLeaves) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7501","owner":"cli-yen","balance":0,"currency":"JPY"})"), 200);
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7502","owner":"cli-dinar","balance":0,"currency":"KWD"})"), 200);
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7503","owner":"cli-dollar","balance":0})"), 200);
+    const struct {
+        const char* Account;
+        const char* Typed;
+        const char* Sent;         // nullptr: refused, nothing sent
+        const char* After;        // the balance after, as the server writes it
+        const char* FormError;    // the form's words
+        const char* ClientError;  // the client's, for a request built without the form
+    } cases[] = {
+        {"7501", "1000", "1000.00", "1000", nullptr, nullptr},
+        {"7501", "1000.5", nullptr, nullptr, "Enter the amount without decimals.", "An amount in JPY has no decimals."},
+        {"7502", "12.345", "12.345", "12.345", nullptr, nullptr},
+        {"7502", "0.0005", nullptr, nullptr, "Enter the amount with at most 3 decimals.", "An amount in KWD has at most 3 decimals."},
+        {"7503", "10.1", "10.10", "10.10", nullptr, nullptr},
+        {"7503", "10.015", nullptr, nullptr, "Enter the amount with at most 2 decimals.",
+         "Enter an amount greater than 0, with at most 2 decimals."},
+    };
+    int key = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.Account) + " " + k.Typed);
+        const auto [form, formError] = Await(c.Office->FetchStaffFundsFormAsync(k.Account));
+        ASSERT_TRUE(form);
+        const QString typed = QString::fromLatin1(k.Typed);
+        const auto problem = backoffice::StaffFundsForm::Validate(typed, {}, "desk", form->Currency);
+        EXPECT_EQ(problem, k.FormError ? std::optional<QString>(k.FormError) : std::nullopt);
+        const StaffFundsRequest req{"DEPOSIT", *core::ExactDecimal::Parse(typed), "MANUAL", "", "desk",
+                                    QStringLiteral("ccy-%1").arg(++key), form->Currency};
+        broker->ClearRequests();
+        const auto [done, error] = Await(c.Office->RecordStaffFundsAsync(k.Account, req));
+        const auto log = broker->Requests();
+        if (!k.Sent) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->Status, 0);
+            EXPECT_EQ(error->Message, QString::fromLatin1(k.ClientError));
+            EXPECT_TRUE(log.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(done) << (error ? error->Message.toStdString() : std::string());
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].Body.contains(QStringLiteral(R"("amount":"%1")").arg(QLatin1String(k.Sent)))) << log[0].Body.toStdString();
+        EXPECT_EQ(done->BalanceAfter, QString::fromLatin1(k.After));
+    }
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7502"), 12.345);
+}
+
 TEST_F(MoneyOpsTest, OnlyAMissingStaffFundsRouteTurnsTheFeatureOffAndARefusalWithACodeLeavesTheNote) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     StaffFundsSupport::Reset();
@@ -330,7 +382,7 @@ TEST_F(MoneyOpsTest, ATransferStaysWithinOneClientAndItsFreeMarginAndALostAnswer
         }
     }
     // Typed as an exponent, sent as plain decimal text, booked once.
-    const auto typed = Await(c.Office->CreateTransferAsync("7101", "7102", TransferRules::AmountText(QStringLiteral("3e1")), "typed"));
+    const auto typed = Await(c.Office->CreateTransferAsync("7101", "7102", TransferRules::AmountText(QStringLiteral("3e1"), QStringLiteral("USD")), "typed"));
     ASSERT_EQ(typed.Status(), 201) << typed.ErrorBody().toStdString();
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7101"), 270);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7102"), 30);
@@ -342,6 +394,98 @@ TEST_F(MoneyOpsTest, ATransferStaysWithinOneClientAndItsFreeMarginAndALostAnswer
     EXPECT_EQ(broker->Requests().size(), 1);   // sent once, booked once
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7101"), 150);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7102"), 150);
+}
+
+// A transfer's amount is held to the decimals of the from account's currency, read from the account list.
+TEST_F(MoneyOpsTest, ATransferLeavesAsTypedAndOneFinerThanTheCurrencyNeverLeaves) {
+    using backoffice::MoneyDecisions;
+    using backoffice::MoneyRun;
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    for (const char* made : {R"({"number":"7511","owner":"cli-yen2","balance":5000,"currency":"JPY"})",
+                             R"({"number":"7512","owner":"cli-yen2","balance":0,"currency":"JPY"})",
+                             R"({"number":"7513","owner":"cli-dinar2","balance":50,"currency":"KWD"})",
+                             R"({"number":"7514","owner":"cli-dinar2","balance":0,"currency":"KWD"})",
+                             R"({"number":"7515","owner":"cli-dollar2","balance":50})", R"({"number":"7516","owner":"cli-dollar2","balance":0})"})
+        ASSERT_EQ(broker->Control("/dev/client-account", QString::fromLatin1(made)), 200);
+    const auto accounts = Await(c.Office->FetchManageAccountsAsync());
+    ASSERT_TRUE(accounts.Ok());
+    const auto find = [&](const QString& number) {
+        for (const auto& a : accounts.Value())
+            if (a.AccountNumber == number)
+                return a;
+        ADD_FAILURE() << "no account " << number.toStdString();
+        return backoffice::ManageAccount{};
+    };
+    const struct {
+        const char* From;
+        const char* To;
+        const char* Typed;
+        const char* Sent;    // nullptr: refused, nothing sent
+        const char* Error;
+        double ToAfter;
+    } cases[] = {
+        {"7511", "7512", "1500", "1500.00", nullptr, 1500},
+        {"7511", "7512", "0.5", nullptr, "An amount in JPY has no decimals.", 1500},
+        {"7513", "7514", "1.005", "1.005", nullptr, 1.005},
+        {"7513", "7514", "1.0005", nullptr, "An amount in KWD has at most 3 decimals.", 1.005},
+        {"7515", "7516", "1.005", nullptr, "An amount in USD has at most 2 decimals.", 0},
+        {"7515", "7516", "12.34", "12.34", nullptr, 12.34},
+    };
+    backoffice::SendOnce once;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.From) + " " + k.Typed);
+        const backoffice::ManageAccount from = find(QString::fromLatin1(k.From));
+        const QString typed = QString::fromLatin1(k.Typed);
+        EXPECT_EQ(TransferRules::Validate(typed, from.Balance, std::nullopt, from.Currency),
+                  k.Error ? std::optional<QString>(k.Error) : std::nullopt);
+        broker->ClearRequests();
+        const MoneyRun run = Await(MoneyDecisions::TransferAsync(*c.Office, once, from.Id, from.AccountNumber, k.To, typed, from.Currency, "move"));
+        QStringList posted;
+        for (const auto& r : broker->Requests())
+            if (r.Method == u"POST")
+                posted << r.Body;
+        if (k.Sent) {
+            EXPECT_EQ(run.Outcome, MoneyRun::Kind::Done) << run.Error.toStdString();
+            ASSERT_EQ(posted.size(), 1);
+            EXPECT_TRUE(posted[0].contains(QStringLiteral(R"("amount":"%1")").arg(QLatin1String(k.Sent)))) << posted[0].toStdString();
+        } else {
+            EXPECT_EQ(run.Outcome, MoneyRun::Kind::Refused);
+            EXPECT_EQ(run.Error, QString::fromLatin1(k.Error));
+            EXPECT_TRUE(posted.isEmpty());
+        }
+        EXPECT_DOUBLE_EQ(Balance(*c.Office, k.To), k.ToAfter);
+    }
+}
+
+// The look-up after a lost answer finds the booking by its exact amount, in the decimals of the account's currency:
+// a dinar amount the server wrote rounded to cents would never be found, and the press would stay unsettled.
+TEST_F(MoneyOpsTest, ALostAnswerInDinarsIsFoundByItsExactAmount) {
+    using backoffice::MoneyDecisions;
+    using backoffice::MoneyRun;
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7521","owner":"cli-dinar3","balance":50,"currency":"KWD"})"), 200);
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7522","owner":"cli-dinar3","balance":0,"currency":"KWD"})"), 200);
+    const auto posts = [] {
+        int n = 0;
+        for (const auto& r : broker->Requests())
+            n += r.Method != u"GET" ? 1 : 0;
+        return n;
+    };
+    backoffice::SendOnce once;
+    broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
+    broker->ClearRequests();
+    const MoneyRun moved = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7521", "7521", "7522", "2.005", "KWD", "rent"));
+    EXPECT_EQ(moved.Outcome, MoneyRun::Kind::Done) << moved.Error.toStdString();
+    EXPECT_EQ(posts(), 1);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7522"), 2.005);
+
+    backoffice::AdjustOnce adjusting;
+    broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7521/adjust-balance","method":"POST","drop":"after"})");
+    broker->ClearRequests();
+    const MoneyRun adjusted = Await(MoneyDecisions::AdjustAsync(*c.Office, adjusting, "7521", "ADJUSTMENT", "10.015", "KWD", "fee refund"));
+    EXPECT_EQ(adjusted, (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(posts(), 1);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7521"), 58.01);
 }
 
 // A second press while a send is in flight sends nothing; a lost answer is settled by reading the list again.
@@ -361,16 +505,16 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     };
 
     // An earlier transfer just like it is not taken for the lost one.
-    ASSERT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "10", "rent")).Outcome, MoneyRun::Kind::Done);
+    ASSERT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "10", "USD", "rent")).Outcome, MoneyRun::Kind::Done);
     broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
     broker->ClearRequests();
-    QCoro::Task<MoneyRun> pressed = MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "1e1", "rent");
-    EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "10", "rent")).Outcome, MoneyRun::Kind::Busy);
+    QCoro::Task<MoneyRun> pressed = MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "1e1", "USD", "rent");
+    EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "10", "USD", "rent")).Outcome, MoneyRun::Kind::Busy);
     const MoneyRun lost = Await(std::move(pressed));
     EXPECT_EQ(lost.Outcome, MoneyRun::Kind::Done) << lost.Error.toStdString();
     EXPECT_EQ(posts(), 1);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7201"), 80);
-    const MoneyRun refused = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "5001", "1", "x"));
+    const MoneyRun refused = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "5001", "1", "USD", "x"));
     EXPECT_EQ(refused.Outcome, MoneyRun::Kind::Refused);
     EXPECT_EQ(refused.Error, FundsWindowText::SameClientRefusal);
     // The account's funds history shows each transfer once, in its own chip and total.

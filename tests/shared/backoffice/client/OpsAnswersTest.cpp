@@ -18,25 +18,6 @@ using R = api::ApiResult<Json>;
 
 R OpsAnswer(const char* json, int status = 200) { return R::Success(io::ParseJson(json), status); }
 
-TEST(OpsAnswers, MoneyIsWrittenByItsPatternAndRefusedWhenNotFiniteZeroOrFinerThanACent) {
-    const struct {
-        double Amount;
-        const char* Pattern;
-        const char* Text;   // nullptr: refused
-    } cases[] = {
-        {12.5, "0.00", "12.50"}, {-1234.5, "0.00", "-1234.50"}, {2.67, "0.00", "2.67"}, {3, "0.##", "3"},
-        {12.5, "0.##", "12.5"},  {0.01, "0.##", "0.01"},       {2.675, "0.00", nullptr}, {2.999, "0.##", nullptr},
-        {0.005, "0.##", nullptr}, {0.004, "0.00", nullptr},    {-0.004, "0.##", nullptr},
-        {0, "0.00", nullptr},    {std::nan(""), "0.00", nullptr},
-        {std::numeric_limits<double>::infinity(), "0.##", nullptr}, {-std::numeric_limits<double>::infinity(), "0.00", nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.Amount) + " " + c.Pattern);
-        const auto text = OpsAnswers::MoneyText(c.Amount, QString::fromLatin1(c.Pattern));
-        EXPECT_EQ(text, c.Text ? std::optional<QString>(QString::fromLatin1(c.Text)) : std::nullopt);
-    }
-}
-
 TEST(OpsAnswers, AdjustmentsAndDealActionsArePendingOnA202OrOnTheirFlag) {
     EXPECT_EQ(OpsAnswers::Money(OpsAnswer("{}", 202), "balance", "balanceAfter"), (MoneyChange{"", true}));
     EXPECT_EQ(OpsAnswers::Money(OpsAnswer(R"({"pending":false,"balance":"1000.00","balanceAfter":"900.00"})"), "balance", "balanceAfter"),

@@ -11,6 +11,7 @@ TEST(MoneyTexts, CreditValidatesRemovalsAgainstTheCreditAndShowsTheChange) {
         std::optional<QString> Amount;
         bool Removal;
         std::optional<QString> Error;
+        QString Currency = {};
     } cases[] = {
         {"20", true, std::nullopt},
         {"20.01", true, "This account has 20.00 of credit."},
@@ -18,9 +19,15 @@ TEST(MoneyTexts, CreditValidatesRemovalsAgainstTheCreditAndShowsTheChange) {
         {"NaN", false, positive},
         {"0x10", false, positive},
         {std::nullopt, false, positive},
+        // Never rounded to fit: the account's currency sets the decimals.
+        {"12.345", false, "An amount in USD has at most 2 decimals.", "USD"},
+        {"19.995", true, "An amount in USD has at most 2 decimals."},
+        {"1.5", false, "An amount in JPY has no decimals.", "JPY"},
+        {"1.125", false, std::nullopt, "KWD"},
+        {"20.001", true, "This account has 20.00 of credit.", "KWD"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CreditText::Validate(c.Amount, c.Removal, 20), c.Error) << c.Amount.value_or("(none)").toStdString();
+        EXPECT_EQ(CreditText::Validate(c.Amount, c.Removal, 20, c.Currency), c.Error) << c.Amount.value_or("(none)").toStdString();
 
     ManageAccount a;
     a.AccountNumber = QStringLiteral("5001");

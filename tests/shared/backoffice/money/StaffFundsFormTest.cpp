@@ -14,6 +14,7 @@ TEST(StaffFundsForm, ValidateChecksAmountThenReferenceThenReason) {
     struct Case {
         QString Amount, Reference, Reason;
         QString Error;   // empty: valid
+        QString Currency = {};
     };
     const QList<Case> cases{
         {u"12.345"_qs, {}, u"x"_qs, decimals},
@@ -34,20 +35,32 @@ TEST(StaffFundsForm, ValidateChecksAmountThenReferenceThenReason) {
         {u"10"_qs, {}, u"   "_qs, u"Write the reason."_qs},
         {u"10"_qs, {}, why500, {}},
         {u"10"_qs, {}, why501, u"The reason is too long (500 characters at most)."_qs},
+        // The account's currency sets the decimals.
+        {u"12.34"_qs, {}, u"x"_qs, {}, u"usd"_qs},
+        {u"1000.5"_qs, {}, u"x"_qs, u"Enter the amount without decimals."_qs, u"JPY"_qs},
+        {u"1000."_qs, {}, u"x"_qs, {}, u"JPY"_qs},
+        {u"12.345"_qs, {}, u"x"_qs, {}, u"KWD"_qs},
+        {u"12.3456"_qs, {}, u"x"_qs, u"Enter the amount with at most 3 decimals."_qs, u"KWD"_qs},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(StaffFundsForm::Validate(c.Amount, c.Reference, c.Reason).value_or(QString()), c.Error)
-            << c.Amount.toStdString();
+        EXPECT_EQ(StaffFundsForm::Validate(c.Amount, c.Reference, c.Reason, c.Currency).value_or(QString()), c.Error)
+            << c.Amount.toStdString() << " " << c.Currency.toStdString();
 }
 
 TEST(StaffFundsForm, TheValidatedTextIsSentExactlyWithTwoDecimals) {
-    for (const auto& [typed, sent] : QList<std::pair<QString, QString>>{{u"1250.5"_qs, u"1250.50"_qs},
-                                                                        {u" 12345678901234567.89 "_qs, u"12345678901234567.89"_qs},
-                                                                        {u"12."_qs, u"12.00"_qs}}) {
-        ASSERT_FALSE(StaffFundsForm::Validate(typed, {}, u"wire"_qs));
+    const struct {
+        QString Typed, Sent, Currency;
+    } cases[] = {{u"1250.5"_qs, u"1250.50"_qs, {}},
+                 {u" 12345678901234567.89 "_qs, u"12345678901234567.89"_qs, {}},
+                 {u"12."_qs, u"12.00"_qs, {}},
+                 {u"12.345"_qs, u"12.345"_qs, u"KWD"_qs},   // a dinar amount keeps its third decimal
+                 {u"12.3"_qs, u"12.300"_qs, u"KWD"_qs},
+                 {u"1000"_qs, u"1000.00"_qs, u"JPY"_qs}};
+    for (const auto& [typed, sent, currency] : cases) {
+        ASSERT_FALSE(StaffFundsForm::Validate(typed, {}, u"wire"_qs, currency));
         const auto amount = core::ExactDecimal::Parse(typed);
         ASSERT_TRUE(amount) << typed.toStdString();
-        const StaffFundsRequest req{u"DEPOSIT"_qs, *amount, u"MANUAL"_qs, {}, u"wire"_qs, u"k"_qs};
+        const StaffFundsRequest req{u"DEPOSIT"_qs, *amount, u"MANUAL"_qs, {}, u"wire"_qs, u"k"_qs, currency};
         EXPECT_EQ(api::JsonBody::Serialize(req.Body()),
                   uR"({"type":"DEPOSIT","amount":")"_qs + sent +
                       uR"(","paymentMethodId":"MANUAL","reference":null,"note":"wire","idempotencyKey":"k"})"_qs);

@@ -384,3 +384,57 @@ TEST_F(TicketsInWindow, AVolumeThatIsNoLotBlocksBothSidesUntilAValidLotIsTyped) 
         EXPECT_EQ(notice("ErrorBox"), QString());
     }
 }
+
+// A stop-loss or take-profit typed with letters is an error, never an order without protection; an empty field is
+// no leg.
+TEST_F(TicketsInWindow, AnUnreadableLegBlocksBothSidesAndSendsNothing) {
+    Live();
+    Ticket().SetOrderType(QStringLiteral("MARKET"));
+    QQuickItem* panel = window->Find(QStringLiteral("TicketPanel"));
+    ASSERT_TRUE(panel);
+    QQuickItem* buy = FindIn(panel, QStringLiteral("BuyButton"));
+    QQuickItem* sell = FindIn(panel, QStringLiteral("SellButton"));
+    ASSERT_TRUE(buy && sell);
+    const auto type = [&](const char* boxName, const char* text) {
+        QQuickItem* box = FindIn(panel, QString::fromLatin1(boxName));
+        ASSERT_TRUE(box) << boxName;
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(box));
+        QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window->Window(), Qt::Key_Delete);
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window->Window(), *c);
+        WaitForLayout(window->Window());
+    };
+    const auto notice = [&] {
+        QQuickItem* item = FindIn(panel, QStringLiteral("GateNoticeBox"));
+        return item ? item->property("text").toString() : QString();
+    };
+    const auto orderPosts = [&] {
+        const auto r = QCoro::waitFor(control.GetJsonAsync(QStringLiteral("/dev/requests")));
+        int n = 0;
+        for (const auto& line : r.Value()["requests"].Items())
+            n += line.String() == u"POST /api/trade/orders";
+        return n;
+    };
+    for (const char* leg : {"SlBox", "TpBox"}) {
+        SCOPED_TRACE(leg);
+        ASSERT_TRUE(Ticket().SetUnit(QString::fromLatin1(leg).startsWith(u'S') ? QStringLiteral("sl") : QStringLiteral("tp"),
+                                     trading::SlTpUnit::Price));
+        type(leg, "1.07abc");
+        EXPECT_FALSE(buy->property("clickable").toBool());
+        EXPECT_FALSE(sell->property("clickable").toBool());
+        EXPECT_TRUE(notice().contains(QStringLiteral("Enter a price"))) << notice().toStdString();
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
+        QTest::qWait(300);
+        EXPECT_EQ(orderPosts(), 0);
+        EXPECT_EQ(ServerPositions(true), 0);
+        // The order path refuses it too, whoever asks (a hotkey, the new-order card).
+        EXPECT_FALSE(Ticket().PrepareOrder(QStringLiteral("BUY"), false, false));
+        EXPECT_EQ(Ticket().Error(), "Enter a price");
+        type(leg, "");
+        EXPECT_TRUE(buy->property("clickable").toBool());
+        EXPECT_TRUE(sell->property("clickable").toBool());
+        EXPECT_EQ(notice(), QString());
+    }
+    EXPECT_EQ(orderPosts(), 0);
+}

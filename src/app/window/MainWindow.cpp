@@ -365,6 +365,8 @@ void MainWindow::WireTrading() {
     _slots.Fill(QStringLiteral("cards/update-now"));
     // A triggered alert's notice shows on the chart panel's action line.
     connect(&_market->Alerts(), &PriceAlerts::AlertNotice, this, [this](const QString& text) { _host->Report(true, text); });
+    // The service's own notices (failed smart rules, answers that could not be read) go to the same line.
+    connect(_market.get(), &MarketDataService::Notice, this, [this](const QString& text, bool ok) { _host->Report(ok, text); });
     // A key that focuses a panel puts the caret where the trader types: its box when it has one.
     auto focus = [self](const char* panel, const char* box) {
         return [self, panel, box] {

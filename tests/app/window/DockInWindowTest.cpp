@@ -12,7 +12,9 @@
 #include "app/viewmodels/PositionRowViewModel.h"
 #include "app/viewmodels/ColumnDef.h"
 #include "app/viewmodels/TableLayout.h"
+#include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/views/PositionsPanelBase.h"
 #include "app/window/WindowActions.h"
 #include "shared/api/ApiClient.h"
@@ -270,6 +272,53 @@ TEST_F(DockInWindow, TheColumnPickerStaysOpenWhileTickingAndAfterAColumnIsHidden
     EXPECT_TRUE(entry->property("checked").toBool());
     QTest::keyClick(window->Window(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return entries().isEmpty(); }, 3000)) << "Escape closes it";
+}
+
+
+// A 200 answer that cannot be read (a proxy's page, nothing, a body cut short) is a failed call: the books keep the
+// position and the balance they showed, and the action line says the answer could not be read.
+TEST_F(DockInWindow, AnUnreadableSuccessKeepsTheBooksAndSaysSo) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    Buy("EURUSD", 0.10, 1.10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PositionIds(QStringLiteral("EURUSD")).size() == 1; }, 5000));
+    auto& market = window->Market();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return market.State().Account && market.State().Account->Balance > 0; }, 5000));
+    const double balance = market.State().Account->Balance;
+    app::ChartPanelViewModel& line = window->ChartPanel();
+    const struct {
+        const char* name;
+        const char* fault;
+    } cases[] = {
+        {"html page", R"("body":"<html><body>502 Bad Gateway</body></html>")"},
+        {"empty body", R"("body":"")"},
+        {"cut short", R"("truncate":15)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* path : {"/api/trade/positions", "/api/trade/me"}) {
+            SCOPED_TRACE(path);
+            line.SetActionResult(QString(), true);
+            const auto armed = QCoro::waitFor(control.PostJsonAsync(
+                QStringLiteral("/dev/fault"),
+                io::ParseJson(QStringLiteral(R"({"path":"%1","method":"GET",%2})").arg(QLatin1String(path), QLatin1String(c.fault)).toUtf8())));
+            ASSERT_TRUE(armed.Ok());
+            if (QLatin1String(path) == QLatin1String("/api/trade/positions"))
+                QCoro::waitFor(market.Book().RefreshPositionsAsync());
+            else
+                QCoro::waitFor(market.Book().RefreshAccountAsync());
+            EXPECT_EQ(PositionIds(QStringLiteral("EURUSD")).size(), 1);
+            ASSERT_TRUE(market.State().Account);
+            EXPECT_EQ(market.State().Account->Balance, balance);
+            EXPECT_EQ(line.ActionResult(), "The server's answer could not be read. Try again.");
+            EXPECT_FALSE(line.ActionResultOk());
+        }
+    }
+    // The next readable answer is applied as before, and tells nothing.
+    line.SetActionResult(QString(), true);
+    QCoro::waitFor(market.Book().RefreshPositionsAsync());
+    EXPECT_EQ(PositionIds(QStringLiteral("EURUSD")).size(), 1);
+    EXPECT_EQ(line.ActionResult(), QString());
 }
 
 }  // namespace

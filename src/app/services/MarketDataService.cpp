@@ -292,8 +292,14 @@ void MarketDataService::OnWindowBack() {
         return;
     _ticks->FlushTicks();
     _state->Stream->Nudge(1000);
+    // The window may have been throttled while away: the clock, the header and every chart catch up at once.
+    _clock->TickClock();
+    _charts->RefreshChartHeader();
     _ticks->RefreshTicket();
     _books->RecomputeAccountPanel();
+    for (ChartFeed::ChartSlot* slot : _charts->AllSlots())
+        if (slot->Series && slot->Chart)
+            slot->Chart->MarkDirty();
 }
 
 void MarketDataService::SetLive(bool live) {

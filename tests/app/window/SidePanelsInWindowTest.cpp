@@ -2,6 +2,8 @@
 // groups, search and "+ ADD", the account gauge on trades opened on the server, and the account switcher.
 // The market is held still; every price comes from the test through the server.
 #include "WindowFixture.h"
+#include "app/services/SessionFlow.h"
+#include "app/viewmodels/TapeItemViewModel.h"
 #include "support/QuickClick.h"
 
 #include "app/services/OrderSend.h"
@@ -317,6 +319,43 @@ TEST_F(SidePanelsInWindow, TheUpdateChipOffersTheRestartWhileSignedIn) {
     window->Host().AcceptPendingConfirm();
     EXPECT_TRUE(QTest::qWaitFor([&] { return updater.ApplyAndRestartCalls() == 1; }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Text(FindIn(bar, QStringLiteral("UpdateText"))).startsWith(u"(dry run)"); }, 3000));
+}
+
+
+// The market watch and every tape item read the feed as it is: live, stale while the price stream
+// is down and cannot come back, live again once it does, and offline after sign-out.
+TEST_F(SidePanelsInWindow, TheWatchAndTheTapeReadTheFeedAsItIs) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    app::MarketWatchViewModel* watch = window->Vm().MarketWatch();
+    auto& tape = window->Vm().LiveTape();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch->FeedState() == u"FEED LIVE" && watch->FeedLive() && tape.Count() > 0; }, 10000))
+        << watch->FeedState().toStdString() << " tape " << tape.Count();
+    EXPECT_FALSE(watch->IsStale());
+    const auto tapeStale = [&](bool stale) {
+        for (int i = 0; i < tape.Count(); ++i)
+            if (tape.Raw(i)->IsStale() != stale)
+                return false;
+        return tape.Count() > 0;
+    };
+    EXPECT_TRUE(tapeStale(false));
+
+    // The stream drops and every new connection is refused its ticket.
+    Control("/dev/fault", QStringLiteral(R"({"path":"/api/trade/ws-ticket","status":503,"count":-1})"));
+    Control("/dev/streams/drop", QStringLiteral(R"({"stream":"prices"})"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->FeedState() == u"FEED RECONNECTING" && !watch->FeedLive(); }, 10000))
+        << watch->FeedState().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->IsStale() && window->Vm().FeedStale(); }, 10000));
+    EXPECT_TRUE(tapeStale(true));
+
+    Control("/dev/reset", QStringLiteral("{}"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->FeedState() == u"FEED LIVE" && !watch->IsStale(); }, 40000))
+        << watch->FeedState().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tapeStale(false); }, 2000));
+
+    QCoro::waitFor(window->Market().Session().SignOutAsync());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->FeedState() == u"FEED OFFLINE" && !watch->FeedLive(); }, 5000))
+        << watch->FeedState().toStdString();
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ public:
     void MaybeSaveShellCache(const QDateTime& nowUtc);
     // The signed-out shell shows the host's last known prices; false when there is nothing to show.
     bool ShowLastKnown(const QString& host);
+    // The shown picture's charts, on the chart slots there are; again when the window attaches its charts later.
+    void ShowLastKnownCharts();
     // Going live: cached quotes become seeds, the last-known marks go.
     void ClearLastKnown();
     bool ShowsLastKnown() const { return _lastKnown.has_value(); }

@@ -549,6 +549,8 @@ void MainWindow::AttachPanelCharts() {
     }
     if (!cells.isEmpty())
         charts.AttachGridCells(cells);
+    // The signed-out shell may have been shown before the panel built its charts.
+    _market->Shell().ShowLastKnownCharts();
     _host->AttachCharts(main, cellCharts, corr);
     // The drawings' and the charts' settings, the style bar and the object list; a position tool goes to the ticket.
     _host->OpenChartSettings = [this] {

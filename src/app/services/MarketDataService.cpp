@@ -2,6 +2,7 @@
 
 #include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/services/FeedState.h"
 #include "app/services/MarketSide.h"
 #include "app/services/OrderChanges.h"
@@ -89,6 +90,17 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     _alerts = std::make_unique<PriceAlerts>(s, *this);
     _clock = std::make_unique<WindowClock>(s, *this);
     _shell = std::make_unique<ShellCapture>(s, *this);
+    // The chart panel's crosshair-sync switch is a setting: it starts from it and is kept in it.
+    if (ChartPanelViewModel* panel = vm.ChartPanel()) {
+        panel->SetCrosshairSync(s.Settings.CrosshairSync);
+        connect(panel, &ChartPanelViewModel::CrosshairSyncChanged, this, [this, panel] {
+            settings::TerminalSettings& kept = _state->Settings;
+            if (panel->CrosshairSync() != kept.CrosshairSync) {
+                kept.CrosshairSync = panel->CrosshairSync();
+                kept.Save();
+            }
+        });
+    }
     // The charts follow the books: positions and orders as overlays, closed trades as markers.
     connect(_books.get(), &Books::PositionsChanged, _charts.get(), [this] { _charts->BindPositions(); });
     connect(_books.get(), &Books::OrdersChanged, _charts.get(), [this] {

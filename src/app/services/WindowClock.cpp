@@ -1,4 +1,5 @@
 #include "app/services/WindowClock.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
 
 #include "app/services/Books.h"
 #include "app/services/CalendarFeed.h"
@@ -140,7 +141,11 @@ void WindowClock::RefreshCommandBar() {
                               : QString());
 }
 
-void WindowClock::SaveSettings() { _s.Settings.Save(); }
+void WindowClock::SaveSettings() {
+    _s.Settings.Save();
+    if (ChartPanelViewModel* panel = _s.Vm->ChartPanel())
+        panel->SetCrosshairSync(_s.Settings.CrosshairSync);
+}
 
 void WindowClock::ApplySoundVolume() { audio::SoundService::Instance().SetVolumePercent(_s.Settings.SoundVolume); }
 

@@ -1401,6 +1401,7 @@ void MainWindow::OnAccountApplied() {
     const settings::TerminalSettings& s = _market->State().Settings;
     _keys->LoadHotkeys();
     _chartPanel->SetOneClickPanelShown(s.ShowOneClickPanel);
+    _chartPanel->SetCrosshairSync(s.CrosshairSync);
     ApplyLayoutSizes();
     PostFitRightColumn();
 }

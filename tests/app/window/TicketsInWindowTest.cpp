@@ -10,6 +10,7 @@
 #include "app/services/OrderChanges.h"
 #include "app/services/OrderSend.h"
 #include "app/services/PositionCloses.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/ModifyOrderViewModel.h"
@@ -437,4 +438,38 @@ TEST_F(TicketsInWindow, AnUnreadableLegBlocksBothSidesAndSendsNothing) {
         EXPECT_EQ(notice(), QString());
     }
     EXPECT_EQ(orderPosts(), 0);
+}
+
+// The chart panel's crosshair-sync switch is the account's setting: the layout menu's toggle stores it, and a
+// switch to another account shows that account's own choice.
+TEST_F(TicketsInWindow, CrosshairSyncIsKeptPerAccountAndFollowsASwitch) {
+    settings::TerminalSettings s = Settings();
+    settings::AccountTradingPrefs own;
+    own.CrosshairSync = false;
+    s.Accounts.insert(settings::TerminalSettings::AccountKey(Host(), Second), own);
+    s.Save();
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3));
+    Live();
+    app::ChartPanelViewModel& panel = window->ChartPanel();
+    EXPECT_TRUE(panel.CrosshairSync());
+
+    QQuickItem* button = FindIn(window->Window()->contentItem(), QStringLiteral("LayoutButton"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(window->Window(), Qt::RightButton, Qt::NoModifier, PlacedCentre(button));
+    QQuickItem* toggle = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (toggle = FindIn(window->Window()->contentItem(), QStringLiteral("CrosshairSync"))); }, 3000));
+    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(toggle));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.CrosshairSync(); }, 2000));
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3)));
+    EXPECT_FALSE(Settings().CrosshairSync);
+    panel.SetCrosshairSync(true);
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3)));
+    EXPECT_TRUE(Settings().CrosshairSync);
+
+    const auto staged = QCoro::waitFor(window->Market().Session().SignInAsync(Host(), Second, QStringLiteral("pass-") + Second,
+                                                                              {}, std::nullopt, false, true));
+    ASSERT_EQ(staged.Kind, app::SignInKind::Success) << staged.Message.toStdString();
+    QCoro::waitFor(window->SwitchInPlaceAsync());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().IsLive() && window->Market().State().LiveAccount == Second; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.CrosshairSync(); }, 3000));
 }

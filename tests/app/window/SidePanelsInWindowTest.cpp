@@ -2,6 +2,10 @@
 // groups, search and "+ ADD", the account gauge on trades opened on the server, and the account switcher.
 // The market is held still; every price comes from the test through the server.
 #include "WindowFixture.h"
+#include "app/viewmodels/MwLiveRowViewModel.h"
+#include "app/services/ChartFeed.h"
+#include "shared/charting/ChartControl.h"
+#include "app/views/ChartPanel.h"
 #include "app/services/SessionFlow.h"
 #include "app/viewmodels/TapeItemViewModel.h"
 #include "support/QuickClick.h"
@@ -356,6 +360,46 @@ TEST_F(SidePanelsInWindow, TheWatchAndTheTapeReadTheFeedAsItIs) {
     QCoro::waitFor(window->Market().Session().SignOutAsync());
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch->FeedState() == u"FEED OFFLINE" && !watch->FeedLive(); }, 5000))
         << watch->FeedState().toStdString();
+}
+
+
+// The market moved while the terminal was closed and holds still after: signing in over the last-known prices, the
+// price snapshot moves the watch row and the chart's quote from the saved price to the server's, with no tick.
+TEST_F(SidePanelsInWindow, ThePriceSnapshotReplacesTheSavedPricesOfTheWatchAndTheChart) {
+    settings::TerminalSettings remembered = Settings();
+    remembered.LastHost = Host();
+    remembered.Save();
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+    ASSERT_TRUE(OpenLive());
+    (void)QCoro::waitFor(window->Market().Charts().SelectChartAsync(QStringLiteral("EURUSD"), QStringLiteral("H1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().Charts().SingleSlot()->Series != nullptr; }, 10000));
+    QSignalSpy closed(window.get(), &app::MainWindow::Closed);
+    window->Close();
+    ASSERT_TRUE(closed.count() > 0 || closed.wait(10000));
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+
+    Quote("EURUSD", 1.12340, 1.12350);
+    window.reset();
+    app::MarketDataService::Options options;
+    options.Settings = Settings();
+    window = std::make_unique<app::MainWindow>(engine, std::move(options));
+    window->ShowSignedOutShell();
+    window->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->Window()));
+    ASSERT_TRUE(PanelsShown(window->Window()));
+    app::MarketWatchViewModel* watch = window->Vm().MarketWatch();
+    ASSERT_TRUE(watch->Find(QStringLiteral("EURUSD")));
+    EXPECT_EQ(watch->Find(QStringLiteral("EURUSD"))->Bid(), "1.09990") << "the last known price";
+
+    ASSERT_TRUE(SignIn());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const app::MwLiveRowViewModel* row = watch->Find(QStringLiteral("EURUSD"));
+        return row && row->Bid() == u"1.12340";
+    }, 10000)) << (watch->Find(QStringLiteral("EURUSD")) ? watch->Find(QStringLiteral("EURUSD"))->Bid().toStdString() : "no row");
+    auto* view = qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView")));
+    ASSERT_TRUE(view && view->ChartControl());
+    const double sell = window->Market().Ticks().SellPriceFor(QStringLiteral("EURUSD"), 1.12340, 1.12350);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->ChartControl()->Model().Bid == sell; }, 10000)) << view->ChartControl()->Model().Bid;
 }
 
 }  // namespace

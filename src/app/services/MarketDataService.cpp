@@ -2,6 +2,8 @@
 
 #include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
+#include "shared/charting/ChartCanvasOptions.h"
+#include "shared/io/Json.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/services/FeedState.h"
 #include "app/services/MarketSide.h"
@@ -71,6 +73,8 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     s.Api = std::make_unique<api::ApiClient>(std::move(options.Api));
     s.Polls = std::make_unique<api::PollScheduler>();
     s.Settings = options.Settings ? std::move(*options.Settings) : settings::TerminalSettings::Load();
+    // The canvas is written with all its members; members this terminal does not know stay as they were read.
+    s.Settings.Canvas = io::ParseJson(charting::ChartCanvasOptions::FromJson(s.Settings.Canvas).ToJsonKeeping(s.Settings.Canvas));
 
     _session = std::make_unique<SessionFlow>(s, *this);
     _switch = std::make_unique<AccountSwitch>(s, *this);

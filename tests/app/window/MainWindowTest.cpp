@@ -514,5 +514,53 @@ TEST_F(MainWindowTest, TheChartComesBackOnItsSymbolAndTimeframeAfterARestart) {
     EXPECT_FALSE(panel.IsLastKnown());
 }
 
+
+// The settings file holds the chart canvas with all its members, keeps members this terminal does not know, and
+// takes the canvas saved from the chart settings, which the charts then show.
+TEST_F(MainWindowTest, TheCanvasIsWrittenWithItsMembersAndKeepsUnknownOnes) {
+    settings::TerminalSettings seeded = Settings();
+    seeded.Canvas = io::ParseJson(QByteArrayLiteral(R"({"GridH":false,"FutureRibbon":{"on":true}})"));
+    seeded.Save();
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+    Open();
+    ASSERT_TRUE(SignIn());
+    const auto written = [&] {
+        EXPECT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+        QFile file(SettingsPath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return io::ParseJson(file.readAll()).Get(u"Canvas");
+    };
+    QPointer<QQuickWindow> dialog = window->Host().OpenChartSettings();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog && dialog->isExposed(); }, 3000));
+    const auto find = [&](const QString& name) {
+        QQuickItem* found = nullptr;
+        (void)QTest::qWaitFor([&] { return (found = FindIn(dialog->contentItem(), name)) && found->isVisible(); }, 2000);
+        return found;
+    };
+    QQuickItem* section = find(QStringLiteral("Section_Scales and lines"));
+    ASSERT_TRUE(section);
+    WaitForLayout(dialog);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, PlacedCentre(section));
+    QQuickItem* top = find(QStringLiteral("Number_marginTop"));
+    ASSERT_TRUE(top);
+    top->forceActiveFocus();
+    QTest::keyClick(dialog, Qt::Key_A, Qt::ControlModifier);
+    for (const char c : QByteArray("25"))
+        QTest::keyClick(dialog, c);
+    QQuickItem* save = find(QStringLiteral("SaveButton"));
+    ASSERT_TRUE(save);
+    WaitForLayout(dialog);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, PlacedCentre(save));
+    auto* view = qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView")));
+    ASSERT_TRUE(view && view->ChartControl());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->ChartControl()->Model().Visual().Canvas.MarginTopPct == 25; }, 5000))
+        << "the saved canvas is the one the charts show";
+    io::JsonElement canvas;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (canvas = written()).Get(u"MarginTopPct").Double() == 25.0; }, 5000));
+    EXPECT_EQ(canvas.Get(u"GridH").Bool(), false);
+    EXPECT_EQ(canvas.Get(u"BgMode").String(), "solid") << "every member is written";
+    EXPECT_EQ(canvas.Get(u"FutureRibbon").Get(u"on").Bool(), true) << "an unknown member is kept";
+}
+
 }  // namespace
 }  // namespace ondel::test

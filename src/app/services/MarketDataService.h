@@ -137,6 +137,8 @@ signals:
     void PositionTick(const QString& symbol, double sell, double buy);
     // A line for the chart panel's action line, as a success or a failure.
     void Notice(const QString& text, bool ok);
+    // The broker's name, once its branding answered: the window's title.
+    void BrandResolved(const QString& title);
 
 private:
     void WireStreams();

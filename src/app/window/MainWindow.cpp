@@ -367,6 +367,10 @@ void MainWindow::WireTrading() {
     connect(&_market->Alerts(), &PriceAlerts::AlertNotice, this, [this](const QString& text) { _host->Report(true, text); });
     // The service's own notices (failed smart rules, answers that could not be read) go to the same line.
     connect(_market.get(), &MarketDataService::Notice, this, [this](const QString& text, bool ok) { _host->Report(ok, text); });
+    connect(_market.get(), &MarketDataService::BrandResolved, this, [this](const QString& title) {
+        if (_window && !title.trimmed().isEmpty())
+            _window->setTitle(title);
+    });
     // A key that focuses a panel puts the caret where the trader types: its box when it has one.
     auto focus = [self](const char* panel, const char* box) {
         return [self, panel, box] {

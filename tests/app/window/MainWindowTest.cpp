@@ -562,5 +562,23 @@ TEST_F(MainWindowTest, TheCanvasIsWrittenWithItsMembersAndKeepsUnknownOnes) {
     EXPECT_EQ(canvas.Get(u"FutureRibbon").Get(u"on").Bool(), true) << "an unknown member is kept";
 }
 
+
+// The window is titled with the product until the broker's branding names the broker; a blank name keeps the title.
+TEST_F(MainWindowTest, TheWindowTitleBecomesTheBrokersNameOnceTheBrandIsKnown) {
+    api::ApiClient control;
+    control.SetHost(Host());
+    for (const auto& [name, expected] : {std::pair{"   ", ""}, std::pair{"  Dev Broker ", "Dev Broker"}}) {
+        SCOPED_TRACE(name);
+        const auto named = QCoro::waitFor(control.PostJsonAsync(
+            QStringLiteral("/dev/branding"), io::ParseJson(QStringLiteral(R"({"brokerName":"%1"})").arg(QLatin1String(name)).toUtf8())));
+        ASSERT_EQ(named.Status(), 200);
+        Open();
+        const QString before = window->Window()->title();
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_TRUE(SignIn());
+        EXPECT_EQ(window->Window()->title(), *expected ? QString::fromLatin1(expected) : before);
+    }
+}
+
 }  // namespace
 }  // namespace ondel::test

@@ -515,6 +515,7 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
 
     _service.Config().StartPolls();
     _service.SoundSessionOn();
+    _service.Shell().FirstSaveAfterAMinute(_s.Ui->Time().UtcNow());
     co_return std::nullopt;
 }
 

@@ -367,6 +367,9 @@ void MainWindow::WireTrading() {
     connect(&_market->Alerts(), &PriceAlerts::AlertNotice, this, [this](const QString& text) { _host->Report(true, text); });
     // The service's own notices (failed smart rules, answers that could not be read) go to the same line.
     connect(_market.get(), &MarketDataService::Notice, this, [this](const QString& text, bool ok) { _host->Report(ok, text); });
+    // The dock tab in front is the screen a crash report names.
+    connect(_vm->Dock(), &DockViewModel::ActiveTabChanged, this,
+            [this] { client::CrashGuard::Note(QStringLiteral("screen: ") + _vm->Dock()->ActiveTab()); });
     connect(_market.get(), &MarketDataService::BrandResolved, this, [this](const QString& title) {
         if (_window && !title.trimmed().isEmpty())
             _window->setTitle(title);

@@ -18,9 +18,11 @@
 #include "app/views/PositionsPanelBase.h"
 #include "app/window/WindowActions.h"
 #include "shared/api/ApiClient.h"
+#include "shared/client/CrashGuard.h"
 #include "shared/io/Json.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace ondel::test {
 namespace {
@@ -319,6 +321,28 @@ TEST_F(DockInWindow, AnUnreadableSuccessKeepsTheBooksAndSaysSo) {
     QCoro::waitFor(market.Book().RefreshPositionsAsync());
     EXPECT_EQ(PositionIds(QStringLiteral("EURUSD")).size(), 1);
     EXPECT_EQ(line.ActionResult(), QString());
+}
+
+
+// The dock tab brought to the front is the screen a crash report would name.
+TEST_F(DockInWindow, ATabBroughtToTheFrontIsNotedAsTheScreen) {
+    QTemporaryDir reports;
+    const QString previous = client::CrashGuard::ReportFolder();
+    client::CrashGuard::SetDirectory(reports.path());
+    Open();
+    for (const char* tab : {"HISTORY", "LOG", "POS"}) {
+        SCOPED_TRACE(tab);
+        Click(Named(QStringLiteral("Tab_") + QLatin1String(tab)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Dock().ActiveTab() == QLatin1String(tab); }, 3000));
+        // The report's breadcrumbs end with the screen.
+        QFile report(client::CrashGuard::WriteReport(QStringLiteral("test"), nullptr));
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(report.readAll());
+        const qsizetype at = text.lastIndexOf(QStringLiteral("screen: "));
+        ASSERT_GE(at, 0) << text.toStdString();
+        EXPECT_TRUE(text.mid(at).startsWith(QStringLiteral("screen: ") + QLatin1String(tab))) << text.mid(at).toStdString();
+    }
+    client::CrashGuard::SetDirectory(previous);
 }
 
 }  // namespace

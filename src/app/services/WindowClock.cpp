@@ -112,6 +112,10 @@ void WindowClock::RefreshTimeDisplays() {
     log.Clear();
     for (const LogRowViewModel& line : lines)
         log.Append(line);
+    // The charts' time axes follow the zone.
+    for (ChartFeed::ChartSlot* slot : _service.Charts().AllSlots())
+        if (slot->Chart)
+            slot->Chart->MarkDirty();
     TickClock();
     _s.Vm->SetSessionsHeader(SessionsHeaderText(_s.Ui->Time().UtcNow()));
 }

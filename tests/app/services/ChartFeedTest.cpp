@@ -9,6 +9,7 @@
 #include "app/viewmodels/ChartGridCellViewModel.h"
 #include "shared/charting/ChartVisualSettings.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -272,6 +273,11 @@ TEST_F(ChartFeedTest, GridCellsTakeSavedSymbolsThenCandidatesAndLoadOnlyWhileSho
     EXPECT_EQ(State().Settings.GridTimeframes[1], std::optional<QString>("M15"));
     EXPECT_EQ(cells[1].Status(), "");
     EXPECT_EQ(vm->ChartSymbol(), "AUDUSD");
+    // The picked cell's price is live at once, not dim until its next tick; its range reads "H x  L y".
+    EXPECT_FALSE(cells[1].PriceText().isEmpty());
+    EXPECT_TRUE(cells[1].PriceLive());
+    const QRegularExpression range(QStringLiteral(R"(^H \d+\.\d{5}  L \d+\.\d{5}$)"));
+    EXPECT_TRUE(range.match(cells[1].HighLowText()).hasMatch()) << cells[1].HighLowText().toStdString();
 }
 
 TEST_F(ChartFeedTest, OverlaysFollowTheBooksAndOnlyTheLiveProfitIsPatchedOnTicks) {

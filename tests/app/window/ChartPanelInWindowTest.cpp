@@ -1262,6 +1262,8 @@ TEST_F(ChartPanelInWindowTest, TheAskPlateFollowsTheTicks) {
         EXPECT_EQ(control->Model().AskLinePrice(), buy);
         EXPECT_EQ(control->Model().RawAsk, ask);
     }
+    ASSERT_TRUE(NextFrame());
+    BothThemes(QStringLiteral("chart-ask-plate"));
     EXPECT_EQ(int(Charts().SingleSlot()->LoadGeneration), loads) << "the quote came by ticks, not by a reload";
 }
 

@@ -2,6 +2,7 @@
 // tick in place, group by symbol, close in part into a history line with its closes, and the journal shows
 // what happened. The market is held still; every price comes from the test through the server.
 #include "WindowFixture.h"
+#include "shared_ui/ThemeService.h"
 #include "support/QuickClick.h"
 
 #include "app/services/OrderSend.h"
@@ -288,6 +289,14 @@ TEST_F(DockInWindow, AnUnreadableSuccessKeepsTheBooksAndSaysSo) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return market.State().Account && market.State().Account->Balance > 0; }, 5000));
     const double balance = market.State().Account->Balance;
     app::ChartPanelViewModel& line = window->ChartPanel();
+    const auto shots = [&](const QString& name) {
+        for (const char* theme : {"dark", "light"}) {
+            ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+            Shot(name + u'-' + QString::fromLatin1(theme));
+        }
+        ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+    };
+
     const struct {
         const char* name;
         const char* fault;
@@ -316,6 +325,7 @@ TEST_F(DockInWindow, AnUnreadableSuccessKeepsTheBooksAndSaysSo) {
             EXPECT_FALSE(line.ActionResultOk());
         }
     }
+    shots(QStringLiteral("dock-unreadable-answer"));
     // The next readable answer is applied as before, and tells nothing.
     line.SetActionResult(QString(), true);
     QCoro::waitFor(market.Book().RefreshPositionsAsync());

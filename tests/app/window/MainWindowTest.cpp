@@ -495,6 +495,13 @@ TEST_F(MainWindowTest, TheChartComesBackOnItsSymbolAndTimeframeAfterARestart) {
     window->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window->Window()));
     ASSERT_TRUE(PanelsShown(window->Window()));
+    const auto shots = [&](const QString& name) {
+        for (const char* theme : {"dark", "light"}) {
+            ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+            Shot(name + u'-' + QString::fromLatin1(theme));
+        }
+        ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+    };
     app::ChartFeed& charts = window->Market().Charts();
     ASSERT_TRUE(QTest::qWaitFor([&] { return charts.SingleSlot() != nullptr; }, 5000));
     EXPECT_EQ(charts.SingleSlot()->Symbol, "EURUSD");
@@ -507,6 +514,7 @@ TEST_F(MainWindowTest, TheChartComesBackOnItsSymbolAndTimeframeAfterARestart) {
     auto* view = qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView")));
     ASSERT_TRUE(view && view->ChartControl());
     EXPECT_EQ(view->ChartControl()->Model().Symbol, "EURUSD");
+    shots(QStringLiteral("app-restored-chart-signed-out"));
 
     ASSERT_TRUE(SignIn());
     EXPECT_TRUE(QTest::qWaitFor([&] { return fed(charts.SingleSlot()); }, 10000));

@@ -2,6 +2,7 @@
 // groups, search and "+ ADD", the account gauge on trades opened on the server, and the account switcher.
 // The market is held still; every price comes from the test through the server.
 #include "WindowFixture.h"
+#include "shared_ui/ThemeService.h"
 #include "app/viewmodels/MwLiveRowViewModel.h"
 #include "app/services/ChartFeed.h"
 #include "shared/charting/ChartControl.h"
@@ -344,6 +345,13 @@ TEST_F(SidePanelsInWindow, TheWatchAndTheTapeReadTheFeedAsItIs) {
     };
     EXPECT_TRUE(tapeStale(false));
 
+    const auto shots = [&](const QString& name) {
+        for (const char* theme : {"dark", "light"}) {
+            ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+            Shot(name + u'-' + QString::fromLatin1(theme));
+        }
+        ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+    };
     // The stream drops and every new connection is refused its ticket.
     Control("/dev/fault", QStringLiteral(R"({"path":"/api/trade/ws-ticket","status":503,"count":-1})"));
     Control("/dev/streams/drop", QStringLiteral(R"({"stream":"prices"})"));
@@ -351,6 +359,7 @@ TEST_F(SidePanelsInWindow, TheWatchAndTheTapeReadTheFeedAsItIs) {
         << watch->FeedState().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch->IsStale() && window->Vm().FeedStale(); }, 10000));
     EXPECT_TRUE(tapeStale(true));
+    shots(QStringLiteral("panels-feed-stale"));
 
     Control("/dev/reset", QStringLiteral("{}"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return watch->FeedState() == u"FEED LIVE" && !watch->IsStale(); }, 40000))

@@ -2,6 +2,7 @@
 // the dev server: risk sizing on the account's terms, the new-order card bound like the docked ticket, the
 // modify cards following the market, an account's hotkeys after its preferences apply, the inline gate freed.
 #include "WindowFixture.h"
+#include "shared_ui/ThemeService.h"
 
 #include "support/QuickClick.h"
 
@@ -417,6 +418,13 @@ TEST_F(TicketsInWindow, AnUnreadableLegBlocksBothSidesAndSendsNothing) {
             n += line.String() == u"POST /api/trade/orders";
         return n;
     };
+    const auto shots = [&](const QString& name) {
+        for (const char* theme : {"dark", "light"}) {
+            ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+            Shot(name + u'-' + QString::fromLatin1(theme));
+        }
+        ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+    };
     for (const char* leg : {"SlBox", "TpBox"}) {
         SCOPED_TRACE(leg);
         ASSERT_TRUE(Ticket().SetUnit(QString::fromLatin1(leg).startsWith(u'S') ? QStringLiteral("sl") : QStringLiteral("tp"),
@@ -425,6 +433,8 @@ TEST_F(TicketsInWindow, AnUnreadableLegBlocksBothSidesAndSendsNothing) {
         EXPECT_FALSE(buy->property("clickable").toBool());
         EXPECT_FALSE(sell->property("clickable").toBool());
         EXPECT_TRUE(notice().contains(QStringLiteral("Enter a price"))) << notice().toStdString();
+        if (QLatin1String(leg) == QLatin1String("SlBox"))
+            shots(QStringLiteral("ticket-unreadable-sl"));
         QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
         QTest::qWait(300);
         EXPECT_EQ(orderPosts(), 0);

@@ -332,6 +332,23 @@ TEST_F(ChartFeedTest, OverlaysFollowTheBooksAndOnlyTheLiveProfitIsPatchedOnTicks
     EXPECT_EQ(Charts().StopLevelFor(QStringLiteral("NOPE")), 0);
 }
 
+// The window back from the taskbar: ticks held while it was away are applied, and the clock, the header and the
+// chart are drawn again at once.
+TEST_F(ChartFeedTest, AWindowComingBackAppliesHeldTicksAndRepaintsItsChart) {
+    Select(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(main.series);
+    ondel::app::TickPipeline& ticks = service->Ticks();
+    ticks.StopFlush();
+    const double bid = ticks.TickFor(QStringLiteral("EURUSD")).Bid + 0.0123;
+    ticks.EnqueueTick({.Symbol = QStringLiteral("EURUSD"), .Bid = bid, .Ask = bid + 0.0001, .ReceivedAtMs = NowMs()});
+    const int painted = main.dirty;
+    vm->SetUtcClock(QString());
+    service->OnWindowBack();
+    EXPECT_EQ(ticks.TickFor(QStringLiteral("EURUSD")).Bid, bid);
+    EXPECT_GT(main.dirty, painted);
+    EXPECT_FALSE(vm->UtcClock().isEmpty());
+}
+
 // The stream's ticks reach the live bar through the buffer and the flush: every real tick since the last flush
 // counts for its high and low, not only the newest.
 TEST_F(ChartFeedTest, TheLiveBarSeesEveryTickSinceTheLastFlushOfItsSymbol) {

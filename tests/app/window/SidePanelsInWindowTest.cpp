@@ -372,8 +372,9 @@ TEST_F(SidePanelsInWindow, TheWatchAndTheTapeReadTheFeedAsItIs) {
 }
 
 
-// The market moved while the terminal was closed and holds still after: signing in over the last-known prices, the
-// price snapshot moves the watch row and the chart's quote from the saved price to the server's, with no tick.
+// The market moved while the terminal was closed and holds still after. Signed in over the last-known prices while
+// the first price snapshot failed and the stream is silent, the watch and the chart show the saved prices; the next
+// snapshot (the 30 s poll's) moves the watch row and the chart's quote to the server's, with no tick.
 TEST_F(SidePanelsInWindow, ThePriceSnapshotReplacesTheSavedPricesOfTheWatchAndTheChart) {
     settings::TerminalSettings remembered = Settings();
     remembered.LastHost = Host();
@@ -400,13 +401,21 @@ TEST_F(SidePanelsInWindow, ThePriceSnapshotReplacesTheSavedPricesOfTheWatchAndTh
     ASSERT_TRUE(watch->Find(QStringLiteral("EURUSD")));
     EXPECT_EQ(watch->Find(QStringLiteral("EURUSD"))->Bid(), "1.09990") << "the last known price";
 
+    Control("/dev/fault", QStringLiteral(R"({"path":"/api/trade/prices","method":"GET","status":503,"count":1})"));
+    // Nor does the stream say anything: its heartbeats would carry the server's quote.
+    Control("/dev/streams/stall", QStringLiteral(R"({"stream":"prices"})"));
     ASSERT_TRUE(SignIn());
+    auto* view = qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView")));
+    ASSERT_TRUE(view && view->ChartControl());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const app::MwLiveRowViewModel* row = watch->Find(QStringLiteral("EURUSD"));
+        return row && row->Bid() == u"1.09990" && view->ChartControl()->Model().Bid > 0;
+    }, 10000)) << "the saved prices stand in";
+    QCoro::waitFor(window->Market().Ticks().RefreshPricesSnapshotAsync());
     EXPECT_TRUE(QTest::qWaitFor([&] {
         const app::MwLiveRowViewModel* row = watch->Find(QStringLiteral("EURUSD"));
         return row && row->Bid() == u"1.12340";
     }, 10000)) << (watch->Find(QStringLiteral("EURUSD")) ? watch->Find(QStringLiteral("EURUSD"))->Bid().toStdString() : "no row");
-    auto* view = qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView")));
-    ASSERT_TRUE(view && view->ChartControl());
     const double sell = window->Market().Ticks().SellPriceFor(QStringLiteral("EURUSD"), 1.12340, 1.12350);
     EXPECT_TRUE(QTest::qWaitFor([&] { return view->ChartControl()->Model().Bid == sell; }, 10000)) << view->ChartControl()->Model().Bid;
 }

@@ -4,8 +4,10 @@
 # panel fed as a 2x2 grid and with its correlated pane (app-live-grid-*, app-live-correlated-*), the chart panel's
 # parts (strip and toast, the legend below the strip, grid with a margin banner, the fed grid, indicator flyout,
 # drawing menu, correlated split, and at 1280 x 800 the fitted legend and the scrolled toolbar of the correlated split)
-# and the chart dialogs over it (chart, drawing and indicator settings, the colour flyout). Writes app-*.png,
-# chart-*.png and chartdlg-*.png into the given folder (default build/screenshots).
+# and the chart dialogs over it (chart, drawing and indicator settings, the colour flyout); the chart's ask plate
+# after ticks, the ticket refusing an unreadable stop-loss, the watch and tape on a stale feed, the action line on an
+# unreadable answer and the signed-out window restoring its chart. Writes app-*.png, chart-*.png, chartdlg-*.png,
+# ticket-*.png, panels-*.png and dock-*.png into the given folder (default build/screenshots).
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
   echo "usage: scripts/screenshot-app.sh [FOLDER]"
@@ -13,5 +15,5 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
 fi
 source "$(dirname "$0")/app-shots.sh"
 out=${1:-$build/screenshots}
-run_app_shots 'TerminalEndToEnd.AppShots:ChartPanelInWindowTest.*:ChartPanelView.*:ChartDialogsInWindowTest.Shots'
+run_app_shots 'TerminalEndToEnd.AppShots:ChartPanelInWindowTest.*:ChartPanelView.*:ChartDialogsInWindowTest.Shots:TicketsInWindow.AnUnreadableLeg*:SidePanelsInWindow.TheWatchAndTheTape*:DockInWindow.AnUnreadableSuccess*:MainWindowTest.TheChartComesBack*'
 echo "screenshots in $out"

@@ -212,7 +212,10 @@ TEST_F(ApiClientTest, ReadsAnswersIntoResultsAndReportsEveryFailureOnce) {
         {"/dev/answer?status=404", false, 404, "request failed (404)", ""},
         {"/dev/answer?status=500&type=text/plain&body=boom", false, 500, "request failed (500)", "boom"},
         {"/dev/answer?status=204", true, 204, "", ""},
-        {"/dev/answer?status=200&type=text/plain&body=not%20json", true, 200, "", ""},
+        // A success that cannot be read is no success: a proxy's page, a read answered with nothing.
+        {"/dev/answer?status=200&type=text/html&body=%3Chtml%3E502%3C%2Fhtml%3E", false, 200, "unexpected answer", "<html>502</html>"},
+        {"/dev/answer?status=200&body=%7B%22positions%22%3A%5B", false, 200, "unexpected answer", R"({"positions":[)"},
+        {"/dev/answer?status=200", false, 200, "unexpected answer", ""},
     };
     int expectedFailures = 0;
     for (const Case& c : cases) {

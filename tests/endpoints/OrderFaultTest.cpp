@@ -49,6 +49,8 @@ constexpr FaultCase Faults[] = {
     {"gateway late, REST 429", R"(,"delayMs":300)", R"(,"status":429,"retryAfter":"0")"},
     {"gateway late, REST 500", R"(,"delayMs":300)", R"(,"status":500)"},
     {"gateway late, REST 503", R"(,"delayMs":300)", R"(,"status":503)"},
+    // Done, its 200 answer cut short: unreadable, so never a success read as a refusal.
+    {"gateway 503, REST answer cut short", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")", R"(,"truncate":12)"},
 };
 constexpr int FaultCount = int(std::size(Faults));
 constexpr int FirstActedThenRefused = 10;

@@ -161,6 +161,20 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
     if (fault && fault->Drop == QLatin1String("before"))
         return {Reply::Error(499, "DROPPED"), 0, true};
     const int delayMs = fault ? fault->DelayMs : 0;
+    // What a proxy or a cut connection hands the client in place of the server's answer.
+    if (fault && fault->Body) {
+        Reply r;
+        r.Status = fault->Status > 0 ? fault->Status : 200;
+        r.Body = *fault->Body;
+        if (!fault->BodyType.isEmpty())
+            r.With("Content-Type", fault->BodyType);
+        return {r, delayMs};
+    }
+    if (fault && fault->Truncate >= 0) {
+        Reply r = handler(call);
+        r.Body.truncate(fault->Truncate);
+        return {r, delayMs};
+    }
     if (fault && fault->Status > 0) {
         Reply r = !fault->Body.isEmpty()  ? Reply::Json(fault->Body, fault->Status)
                   : fault->Error.isEmpty() ? Reply::Json("{}", fault->Status)

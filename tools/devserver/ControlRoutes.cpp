@@ -28,6 +28,11 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         rule.Remaining = int(call.Body["count"].Int64().value_or(1));
         rule.RetryAfter = call.Body["retryAfter"].String().toLatin1();
         rule.Drop = call.Body["drop"].String();
+        if (call.Body["body"].IsString())
+            rule.Body = call.Body["body"].String().toUtf8();
+        if (call.Body["type"].IsString())
+            rule.BodyType = call.Body["type"].String().toLatin1();
+        rule.Truncate = int(call.Body["truncate"].Int64().value_or(-1));
         if (!rule.Drop.isEmpty() && rule.Drop != QLatin1String("before") && rule.Drop != QLatin1String("after"))
             return Reply::Error(400, "INVALID_REQUEST", "drop is \"before\" or \"after\"");
         broker.Faults.Add(rule);

@@ -23,6 +23,9 @@ struct FaultRule {
     QByteArray RetryAfter;     // Retry-After header, when set
     QString Drop;              // "before": the connection closes unanswered and nothing is done;
                                // "after": the request is carried out, then the connection closes unanswered
+    std::optional<QByteArray> Body;  // set: the answer is this body as sent (status 200 unless given), nothing is done
+    QByteArray BodyType = "text/html";
+    int Truncate = -1;         // 0 or more: the request is carried out and its answer cut to that many bytes
 };
 
 // One request as it arrived, for tests that check exactly what a client sent: the encoded target, the names

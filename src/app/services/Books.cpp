@@ -22,6 +22,7 @@
 #include "app/viewmodels/OrderTicketViewModel.h"
 #include "app/viewmodels/PositionGroupViewModel.h"
 #include "app/viewmodels/PositionRowViewModel.h"
+#include "shared/api/ApiClient.h"
 #include "shared/api/PlainError.h"
 #include "shared/core/Decimal.h"
 #include "shared/core/NumberFormat.h"
@@ -116,6 +117,8 @@ QCoro::Task<void> Books::RefreshPositionsAsync(std::stop_token ct) {
     auto answer = co_await _s.Api->FetchPositionsAsync(ct);
     if (life.expired())
         co_return;
+    if (!answer.Ok() && !ct.stop_requested() && StillFor(account))
+        TellIfUnreadable(answer.Error());
     if (!answer.Ok() || ct.stop_requested())
         co_return;
     // An answer for another account (switched meanwhile) never lands in this one's book.
@@ -139,6 +142,12 @@ QCoro::Task<void> Books::RefreshPositionsAsync(std::stop_token ct) {
     }
     _s.Positions = fresh;
     PositionsToUi();
+}
+
+void Books::TellIfUnreadable(const QString& error) {
+    // The books keep what they showed; the trader learns why they did not change.
+    if (error == api::ApiClient::UnreadableAnswer)
+        emit _service.Notice(api::PlainError::Unreadable, false);
 }
 
 void Books::PositionsApplied() {
@@ -365,6 +374,8 @@ QCoro::Task<void> Books::RefreshOrdersAsync(std::stop_token ct) {
     auto answer = co_await _s.Api->FetchOrdersAsync(false, ct);
     if (life.expired())
         co_return;
+    if (!answer.Ok() && !ct.stop_requested() && StillFor(account))
+        TellIfUnreadable(answer.Error());
     // The newest request wins, so an old answer never brings back a cancelled order.
     if (!answer.Ok() || ct.stop_requested() || seq < _s.OrdersApplied || !StillFor(account))
         co_return;
@@ -1039,6 +1050,8 @@ QCoro::Task<void> Books::RefreshBalanceAsync(std::stop_token ct) {
         co_return;
     const quint32 seq = ++_s.BalanceSeq;
     auto answer = co_await _s.Api->FetchTransactionsAsync(ct);
+    if (!life.expired() && !answer.Ok() && !ct.stop_requested() && _s.IsLive.load())
+        TellIfUnreadable(answer.Error());
     if (life.expired() || !answer.Ok() || ct.stop_requested() || seq < _s.BalanceApplied)
         co_return;
     _s.BalanceApplied = seq;
@@ -1262,6 +1275,8 @@ QCoro::Task<void> Books::RefreshAccountAsync(std::stop_token ct) {
     const std::weak_ptr<int> life = _life;
     const QString account = _s.LiveAccount;
     auto answer = co_await _s.Api->FetchAccountAsync(ct);
+    if (!life.expired() && !answer.Ok() && !ct.stop_requested() && _s.LiveAccount == account)
+        TellIfUnreadable(answer.Error());
     // An answer for another account never sets this one's figures.
     if (life.expired() || !answer.Ok() || ct.stop_requested() || _s.LiveAccount != account)
         co_return;

@@ -124,6 +124,8 @@ signals:
     void OrdersChanged();
 
 private:
+    // A success answer that could not be read is told on the action line; other failures stay quiet.
+    void TellIfUnreadable(const QString& error);
     // The statement with the period summary given (fetched for it) or, with none, the held one when it fits.
     std::optional<trading::StatementExport> BuildStatement(const std::optional<api::PeriodSummary>& fetched) const;
     void OnHistoryChanged();

@@ -36,8 +36,10 @@ QQuickWindow* ChartDialogs::OpenChartSettings(ChartFeed& charts, QQmlEngine& eng
     });
     QObject::connect(dialog, &chartsettings::ChartSettingsDialog::Saved, &charts,
                      [feed](const charting::ChartVisualSettings& s) {
-                         if (feed)
-                             feed->AdoptSavedVisual(s);
+                         if (!feed)
+                             return;
+                         feed->KeepCanvas(s.Canvas);
+                         feed->AdoptSavedVisual(s);
                      });
     return chartsettings::ChartDialogWindows::ShowChartSettings(engine, owner, dialog);
 }

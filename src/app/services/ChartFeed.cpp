@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <limits>
 
 namespace ondel::app {
 
@@ -365,10 +366,22 @@ void ChartFeed::RefreshSlotHeader(ChartSlot* slot) {
     if (quote.Bid > 0) {
         const auto sides = _service.Ticks().SidesOf(slot->Symbol, quote.Bid, quote.Ask);
         slot->Cell->SetPriceText(TickPipeline::Fmt(sides.Sell, slot->Digits));
+        // A newly picked cell's price is as live as the feed, not dim until its next tick.
+        slot->Cell->SetPriceLive(!_s.Staleness.Stale);
     }
-    if (slot->DayHigh > 0 && slot->DayLow > 0)
-        slot->Cell->SetHighLowText(TickPipeline::Fmt(slot->DayHigh, slot->Digits) + QStringLiteral(" / ") +
-                                   TickPipeline::Fmt(slot->DayLow, slot->Digits));
+    double high = slot->DayHigh, low = slot->DayLow;
+    if ((!(high > 0) || !(low > 0)) && slot->Series && !slot->Series->Candles().isEmpty()) {
+        high = -std::numeric_limits<double>::infinity();
+        low = std::numeric_limits<double>::infinity();
+        for (const charting::Candle& c : slot->Series->Candles()) {
+            high = std::max(high, c.H);
+            low = std::min(low, c.L);
+        }
+    }
+    slot->Cell->SetHighLowText(high > 0 && low > 0 && high >= low
+                                   ? QStringLiteral("H ") + TickPipeline::Fmt(high, slot->Digits) + QStringLiteral("  L ") +
+                                         TickPipeline::Fmt(low, slot->Digits)
+                                   : QString());
 }
 
 void ChartFeed::RefreshChartHeader() {
@@ -561,6 +574,7 @@ void ChartFeed::SeedChartQuote(ChartSlot* slot) {
     charting::ChartModel& model = slot->Chart->Model();
     model.Bid = quote.Bid > 0 ? _service.Ticks().SellPriceFor(slot->Symbol, quote.Bid, quote.Ask) : 0;
     model.Ask = quote.Bid > 0 && quote.Ask > 0 ? _service.Ticks().BuyPriceFor(slot->Symbol, quote.Bid, quote.Ask) : 0;
+    model.RawAsk = quote.Bid > 0 && quote.Ask > 0 ? quote.Ask : 0;
     slot->Chart->MarkDirty();
 }
 
@@ -682,9 +696,18 @@ void ChartFeed::OnTick(const api::PriceTickEvent& t) {
         if (const auto qt = candleTime(q))
             queued.emplace_back(*qt, q);
     const ChartSlot* active = ActiveSlot();
+    // The plates, lines and the chart's own trade checks read the live quote from the model.
+    const auto sides = ticks.SidesOf(t.Symbol, t.Bid, t.Ask);
     for (ChartSlot* slot : all) {
         if (!slot || !slot->Series || !slot->Chart)
             continue;
+        charting::ChartModel& model = slot->Chart->Model();
+        const bool quoteMoved = model.Bid != sides.Sell || model.Ask != sides.Buy;
+        model.Bid = sides.Sell;
+        model.Ask = sides.Buy;
+        model.RawAsk = t.Ask > 0 ? t.Ask : 0;
+        if (quoteMoved && !at)
+            slot->Chart->MarkTickOnly();
         if (at) {
             bool rolled = false;
             for (const auto& [qt, q] : queued)

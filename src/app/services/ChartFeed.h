@@ -227,6 +227,8 @@ public:
                                                                         std::stop_token ct = {});
     QCoro::Task<std::optional<QString>> SaveVisualAsync(charting::ChartVisualSettings edited);
     void AdoptSavedVisual(const charting::ChartVisualSettings& edited);
+    // Writes the canvas into the terminal settings, where the charts take it from.
+    void KeepCanvas(const charting::ChartCanvasOptions& canvas);
     QCoro::Task<std::pair<QString, bool>> SaveAccountPrefsAsync(charting::ChartVisualSettings edited,
                                                                 std::stop_token ct = {});
     QCoro::Task<std::pair<QString, bool>> SetOneClickAsync(bool on, std::stop_token ct = {});

@@ -127,6 +127,12 @@ QCoro::Task<std::optional<QString>> ChartFeed::SaveVisualAsync(charting::ChartVi
     co_return std::nullopt;
 }
 
+void ChartFeed::KeepCanvas(const charting::ChartCanvasOptions& canvas) {
+    // The canvas is this computer's choice: the settings file holds it, and keeps what a newer terminal added.
+    _s.Settings.Canvas = io::ParseJson(canvas.Normalized().ToJsonKeeping(_s.Settings.Canvas));
+    _s.Settings.Save();
+}
+
 void ChartFeed::AdoptSavedVisual(const charting::ChartVisualSettings& edited) {
     const charting::ChartVisualSettings adopt = _lastSavedVisual ? *_lastSavedVisual : edited;
     _lastSavedVisual.reset();
@@ -184,7 +190,7 @@ QCoro::Task<void> ChartFeed::SetGridAsync(bool on, std::stop_token ct) {
     if (on && !_visual.Canvas.GridH && !_visual.Canvas.GridV) {
         _visual.Canvas.GridH = true;
         // The canvas is this computer's choice: without writing it there, the apply below would undo the lines.
-        _s.Settings.Canvas = io::ParseJson(_visual.Canvas.ToJson());
+        _s.Settings.Canvas = io::ParseJson(_visual.Canvas.ToJsonKeeping(_s.Settings.Canvas));
         _s.Settings.Save();
     }
     ApplyVisual(_visual.Clone());

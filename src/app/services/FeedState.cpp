@@ -3,6 +3,9 @@
 #include "app/services/MarketDataService.h"
 #include "app/services/ChartFeed.h"
 #include "app/services/ServiceState.h"
+#include "app/services/ShellCapture.h"
+#include "app/viewmodels/MarketWatchViewModel.h"
+#include "app/viewmodels/TapeItemViewModel.h"
 #include "app/services/TradingJournal.h"
 #include "app/viewmodels/ChartGridCellViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
@@ -103,6 +106,8 @@ void FeedState::ApplyStreamFacts(StreamState visible, bool running, StreamState 
     case StreamState::Reconnecting: _s.FeedStateText = QStringLiteral("FEED RECONNECTING"); break;
     default: _s.FeedStateText = QStringLiteral("FEED OFFLINE"); break;
     }
+    vm.MarketWatch()->SetFeedLive(connected);
+    vm.MarketWatch()->SetFeedState(_s.FeedStateText);
     UpdateFeedStale(connected, running);
 }
 
@@ -143,6 +148,11 @@ void FeedState::ApplyFeedStale() {
     vm.Dock()->SetPricesStaleText(stale ? QStringLiteral("  ·  ") + label : QString());
     vm.Dock()->SetPricesStale(stale);
     vm.AccountPanel()->SetStale(stale, label);
+    // The last-known picture before sign-in keeps its own mark.
+    if (!_service.Shell().ShowsLastKnown())
+        vm.MarketWatch()->SetIsStale(stale);
+    for (int i = 0; i < vm.LiveTape().Count(); ++i)
+        vm.LiveTape().Raw(i)->SetIsStale(stale);
     _s.StaleNotice = notice;
     // Every ticket shows that trading is paused, and since when.
     const QString ticketLabel = stale ? label : QString();
@@ -156,7 +166,7 @@ void FeedState::ApplyFeedStale() {
             apply(*ticket);
     // Grid cells show their price as live only while the feed is.
     for (ChartFeed::ChartSlot* slot : _service.Charts().AllSlots())
-        if (slot->Cell)
+        if (slot->Cell && !slot->Cell->PriceText().isEmpty())
             slot->Cell->SetPriceLive(!stale);
 }
 

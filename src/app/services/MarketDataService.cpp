@@ -2,6 +2,9 @@
 
 #include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
+#include "shared/charting/ChartCanvasOptions.h"
+#include "shared/io/Json.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/services/FeedState.h"
 #include "app/services/MarketSide.h"
 #include "app/services/OrderChanges.h"
@@ -70,6 +73,8 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     s.Api = std::make_unique<api::ApiClient>(std::move(options.Api));
     s.Polls = std::make_unique<api::PollScheduler>();
     s.Settings = options.Settings ? std::move(*options.Settings) : settings::TerminalSettings::Load();
+    // The canvas is written with all its members; members this terminal does not know stay as they were read.
+    s.Settings.Canvas = io::ParseJson(charting::ChartCanvasOptions::FromJson(s.Settings.Canvas).ToJsonKeeping(s.Settings.Canvas));
 
     _session = std::make_unique<SessionFlow>(s, *this);
     _switch = std::make_unique<AccountSwitch>(s, *this);
@@ -89,6 +94,17 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     _alerts = std::make_unique<PriceAlerts>(s, *this);
     _clock = std::make_unique<WindowClock>(s, *this);
     _shell = std::make_unique<ShellCapture>(s, *this);
+    // The chart panel's crosshair-sync switch is a setting: it starts from it and is kept in it.
+    if (ChartPanelViewModel* panel = vm.ChartPanel()) {
+        panel->SetCrosshairSync(s.Settings.CrosshairSync);
+        connect(panel, &ChartPanelViewModel::CrosshairSyncChanged, this, [this, panel] {
+            settings::TerminalSettings& kept = _state->Settings;
+            if (panel->CrosshairSync() != kept.CrosshairSync) {
+                kept.CrosshairSync = panel->CrosshairSync();
+                kept.Save();
+            }
+        });
+    }
     // The charts follow the books: positions and orders as overlays, closed trades as markers.
     connect(_books.get(), &Books::PositionsChanged, _charts.get(), [this] { _charts->BindPositions(); });
     connect(_books.get(), &Books::OrdersChanged, _charts.get(), [this] {
@@ -292,8 +308,14 @@ void MarketDataService::OnWindowBack() {
         return;
     _ticks->FlushTicks();
     _state->Stream->Nudge(1000);
+    // The window may have been throttled while away: the clock, the header and every chart catch up at once.
+    _clock->TickClock();
+    _charts->RefreshChartHeader();
     _ticks->RefreshTicket();
     _books->RecomputeAccountPanel();
+    for (ChartFeed::ChartSlot* slot : _charts->AllSlots())
+        if (slot->Series && slot->Chart)
+            slot->Chart->MarkDirty();
 }
 
 void MarketDataService::SetLive(bool live) {

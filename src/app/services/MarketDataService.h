@@ -135,6 +135,10 @@ signals:
     void AccountChanged();
     // A tick was applied: the prices where a buy (sell) and a sell (buy) position of the symbol close now.
     void PositionTick(const QString& symbol, double sell, double buy);
+    // A line for the chart panel's action line, as a success or a failure.
+    void Notice(const QString& text, bool ok);
+    // The broker's name, once its branding answered: the window's title.
+    void BrandResolved(const QString& title);
 
 private:
     void WireStreams();

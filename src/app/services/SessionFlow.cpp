@@ -437,6 +437,9 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
     if (brokerName.IsString() && !brokerName.String().trimmed().isEmpty()) {
         _s.BrokerDisplayName = brokerName.String().trimmed();
         vm.SetBrandName(_s.BrokerDisplayName.toUpper());
+        emit _service.BrandResolved(_s.BrokerDisplayName);
+        if (life.expired())
+            co_return gone;
         client::LoginCache::Save(folder, host, std::nullopt, _s.BrokerDisplayName, now);
     } else {
         if (!brand.Ok())
@@ -512,6 +515,7 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
 
     _service.Config().StartPolls();
     _service.SoundSessionOn();
+    _service.Shell().FirstSaveAfterAMinute(_s.Ui->Time().UtcNow());
     co_return std::nullopt;
 }
 

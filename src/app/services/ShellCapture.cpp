@@ -8,6 +8,7 @@
 #include "app/services/SessionFlow.h"
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/ChartGridCellViewModel.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/client/LastKnownText.h"
 
@@ -177,9 +178,24 @@ bool ShellCapture::ShowLastKnown(const QString& host) {
     watch.SetIsStale(!snap->Watch.isEmpty());
     _service.Market().IndexWatchRows();
 
+    ShowLastKnownCharts();
+    if (!snap->Calendar.isEmpty())
+        _service.Market().EcoCalendar().ShowLastKnown(snap->Calendar, snap->SavedAt);
+    return true;
+}
+
+void ShellCapture::ShowLastKnownCharts() {
+    if (!_lastKnown)
+        return;
+    const client::ShellSnapshot& snap = *_lastKnown;
+    MainViewModel& vm = *_s.Vm;
+    const QString label = client::LastKnownText::For(snap.SavedAt, _s.Ui->Time().UtcNow());
+    ChartPanelViewModel* panel = vm.ChartPanel();
+    if (panel)
+        panel->SetLastKnown(label);
     ChartFeed& charts = _service.Charts();
     if (ChartFeed::ChartSlot* single = charts.SingleSlot())
-        if (const auto cached = snap->ChartFor(snap->ChartSymbol, snap->ChartTf)) {
+        if (const auto cached = snap.ChartFor(snap.ChartSymbol, snap.ChartTf)) {
             single->Symbol = cached->Symbol;
             single->Tf = cached->Tf;
             single->Digits = cached->Digits;
@@ -188,13 +204,17 @@ bool ShellCapture::ShowLastKnown(const QString& host) {
             vm.SetChartSymbol(cached->Symbol);
             vm.SetChartSymbolDescription(_service.Market().DescribeSymbol(cached->Symbol));
             vm.SetChartDigits(cached->Digits);
+            if (panel) {
+                panel->SetChartTf(cached->Tf);
+                panel->SetChartSub(cached->Symbol + QStringLiteral(" \u00B7 ") + label);
+            }
         }
     const QList<std::optional<QString>>& gridSymbols = _s.Settings.GridSymbols;
     for (int j = 0; j < gridSymbols.size(); ++j) {
         ChartFeed::ChartSlot* slot = charts.GridSlot(j);
         if (!slot || !slot->Cell || !gridSymbols[j] || gridSymbols[j]->isEmpty())
             continue;
-        const auto cached = snap->ChartFor(*gridSymbols[j], slot->Tf);
+        const auto cached = snap.ChartFor(*gridSymbols[j], slot->Tf);
         if (!cached)
             continue;
         if (slot->Chart)
@@ -204,9 +224,6 @@ bool ShellCapture::ShowLastKnown(const QString& host) {
         slot->Cell->SetStatus(label);
         slot->Cell->SetIsLastKnown(true);
     }
-    if (!snap->Calendar.isEmpty())
-        _service.Market().EcoCalendar().ShowLastKnown(snap->Calendar, snap->SavedAt);
-    return true;
 }
 
 void ShellCapture::ClearLastKnown() {
@@ -229,6 +246,8 @@ void ShellCapture::ClearLastKnown() {
             _s.ChartCache.insert(ChartFeed::ChartKey(chart.Symbol, chart.Tf), chart);
     MainViewModel& vm = *_s.Vm;
     vm.SetLastKnown(QString());
+    if (ChartPanelViewModel* panel = vm.ChartPanel())
+        panel->SetLastKnown(QString());
     MarketWatchViewModel& watch = *vm.MarketWatch();
     watch.Groups().Clear();
     watch.SetIsStale(_s.Staleness.Stale);

@@ -28,8 +28,12 @@ public:
     bool SaveShellCache();
     // Once a second while live: at most every 5 minutes a capture is saved on a worker thread.
     void MaybeSaveShellCache(const QDateTime& nowUtc);
+    // Going live: the first background save comes about a minute later, once the picture has filled in.
+    void FirstSaveAfterAMinute(const QDateTime& nowUtc) { _shellCacheAt = nowUtc.addMSecs(60'000 - ShellCacheEveryMs); }
     // The signed-out shell shows the host's last known prices; false when there is nothing to show.
     bool ShowLastKnown(const QString& host);
+    // The shown picture's charts, on the chart slots there are; again when the window attaches its charts later.
+    void ShowLastKnownCharts();
     // Going live: cached quotes become seeds, the last-known marks go.
     void ClearLastKnown();
     bool ShowsLastKnown() const { return _lastKnown.has_value(); }

@@ -78,6 +78,10 @@ void SmartRulesEngine::SaveMarkers() {
         if (auto log = api::PlainError::RawLog())
             log(QStringLiteral("smart rules save: ") + saved.Error);
         Journal(QStringLiteral("rule!"), QStringLiteral("Smart rules state not saved"));
+        // Told once per run of failures: the next saves of the same streak stay in the journal.
+        if (_lastSaveError.isEmpty())
+            emit _service.Notice(QStringLiteral("Smart rules state not saved: after a restart a rule that already fired could fire again"),
+                                 false);
     }
     _lastSaveError = saved.Ok ? QString() : saved.Error;
 }
@@ -290,6 +294,10 @@ QCoro::Task<void> SmartRulesEngine::ExecuteAsync(QString id, QList<SmartRules::A
                                                  QStringLiteral(" failed (attempt %1): ").arg(failure.Attempt) + retry);
             if (failure.Stopped)
                 entry.LastAction = action.Rule + QStringLiteral(": STOPPED after 3 failures \u00B7 ") + message;
+            if (failure.FirstOfStreak || failure.Stopped)
+                emit _service.Notice(QStringLiteral("Smart rule ") + action.Rule + QStringLiteral(" on ") + name +
+                                         QStringLiteral(" failed: ") + message + QStringLiteral(" (") + retry + u')',
+                                     false);
         }
         emit ActionExecuted(id, action.Rule, action.Reason, ok, message);
         SaveMarkers();

@@ -12,6 +12,8 @@
 #include "app/services/ChartFeed.h"
 #include "app/services/DayLevels.h"
 #include "app/viewmodels/DockViewModel.h"
+#include "app/viewmodels/MarketWatchViewModel.h"
+#include "app/viewmodels/MwLiveGroupViewModel.h"
 #include "app/viewmodels/MwLiveRowViewModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
 #include "app/viewmodels/PositionGroupViewModel.h"
@@ -202,7 +204,22 @@ void TickPipeline::ApplyPricesSnapshot(const io::JsonElement& answer) {
             _s.Seeded.remove(key);
         }
     }
+    // The watch and the charts take the snapshot's quotes as they take a tick's.
+    MarketSide& market = _service.Market();
+    ObjectList<MwLiveGroupViewModel>& groups = _s.Vm->MarketWatch()->Groups();
+    for (int g = 0; g < groups.Count(); ++g) {
+        ObjectList<MwLiveRowViewModel>& watchRows = groups.Raw(g)->Rows();
+        for (int r = 0; r < watchRows.Count(); ++r) {
+            MwLiveRowViewModel& row = *watchRows.Raw(r);
+            const RawQuote q = TickFor(row.Symbol());
+            if (q.Bid > 0)
+                market.WatchTick(row, row.Symbol(), q.Bid, q.Ask);
+        }
+    }
     RepriceAll();
+    for (ChartFeed::ChartSlot* slot : _service.Charts().AllSlots())
+        if (slot->Series)
+            _service.Charts().SeedChartQuote(slot);
     // A watchlist that failed to load tries again with each prices refresh.
     _service.Market().RetryFailedWatchlist();
 }

@@ -1,4 +1,5 @@
 #include "app/services/WindowClock.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
 
 #include "app/services/Books.h"
 #include "app/services/CalendarFeed.h"
@@ -111,6 +112,10 @@ void WindowClock::RefreshTimeDisplays() {
     log.Clear();
     for (const LogRowViewModel& line : lines)
         log.Append(line);
+    // The charts' time axes follow the zone.
+    for (ChartFeed::ChartSlot* slot : _service.Charts().AllSlots())
+        if (slot->Chart)
+            slot->Chart->MarkDirty();
     TickClock();
     _s.Vm->SetSessionsHeader(SessionsHeaderText(_s.Ui->Time().UtcNow()));
 }
@@ -140,7 +145,11 @@ void WindowClock::RefreshCommandBar() {
                               : QString());
 }
 
-void WindowClock::SaveSettings() { _s.Settings.Save(); }
+void WindowClock::SaveSettings() {
+    _s.Settings.Save();
+    if (ChartPanelViewModel* panel = _s.Vm->ChartPanel())
+        panel->SetCrosshairSync(_s.Settings.CrosshairSync);
+}
 
 void WindowClock::ApplySoundVolume() { audio::SoundService::Instance().SetVolumePercent(_s.Settings.SoundVolume); }
 

@@ -882,8 +882,13 @@ OrderTicketViewModel::ResolvedLegs OrderTicketViewModel::ResolveLegs(bool isBuy,
         auto& amount = isSl ? out.SlAmount : out.TpAmount;
         switch (isSl ? _slUnit : _tpUnit) {
         case SlTpUnit::Price:
-            if (const auto v = Parse(text))
+            if (const auto v = Parse(text)) {
                 price = PriceRounding::RoundToTick(*v, _digits);
+            } else if (!text.trimmed().isEmpty()) {
+                // A leg the trader typed but we cannot read must never go out as no protection.
+                Fail(UnreadableLegText);
+                return out;
+            }
             break;
         case SlTpUnit::Amount: {
             const QString reason = AmountReason();
@@ -984,6 +989,13 @@ QString OrderTicketViewModel::GateFor(bool isBuy, bool atMarket) const {
     return OpenGate(_symbol, isBuy, volume, price);
 }
 
+bool OrderTicketViewModel::UnreadableLeg() const {
+    const auto unreadable = [](SlTpUnit unit, const QString& text) {
+        return unit == SlTpUnit::Price && !text.trimmed().isEmpty() && !Parse(text);
+    };
+    return !IsManual() && (unreadable(_slUnit, _sl) || unreadable(_tpUnit, _tp));
+}
+
 void OrderTicketViewModel::RefreshGates() {
     const auto typed = Parse(_price);
     const QString buySide = trading::TicketPricing::SideBlock(true, _orderType, typed, _hasPrice, _bid, BuyPrice(), _digits, _stopLevel);
@@ -996,6 +1008,13 @@ void OrderTicketViewModel::RefreshGates() {
     } else {
         SetOneClickBuyBlock(GateFor(true, true));
         SetOneClickSellBlock(GateFor(false, true));
+    }
+    // The one-click strip sends no ticket legs, so only the ticket's own sides wait for a readable leg.
+    if (UnreadableLeg()) {
+        if (_buyBlock.isEmpty())
+            SetBuyBlock(UnreadableLegText);
+        if (_sellBlock.isEmpty())
+            SetSellBlock(UnreadableLegText);
     }
     const QString volumeBlock = VolumeBlock();
     if (!volumeBlock.isEmpty()) {

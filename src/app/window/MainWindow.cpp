@@ -365,6 +365,15 @@ void MainWindow::WireTrading() {
     _slots.Fill(QStringLiteral("cards/update-now"));
     // A triggered alert's notice shows on the chart panel's action line.
     connect(&_market->Alerts(), &PriceAlerts::AlertNotice, this, [this](const QString& text) { _host->Report(true, text); });
+    // The service's own notices (failed smart rules, answers that could not be read) go to the same line.
+    connect(_market.get(), &MarketDataService::Notice, this, [this](const QString& text, bool ok) { _host->Report(ok, text); });
+    // The dock tab in front is the screen a crash report names.
+    connect(_vm->Dock(), &DockViewModel::ActiveTabChanged, this,
+            [this] { client::CrashGuard::Note(QStringLiteral("screen: ") + _vm->Dock()->ActiveTab()); });
+    connect(_market.get(), &MarketDataService::BrandResolved, this, [this](const QString& title) {
+        if (_window && !title.trimmed().isEmpty())
+            _window->setTitle(title);
+    });
     // A key that focuses a panel puts the caret where the trader types: its box when it has one.
     auto focus = [self](const char* panel, const char* box) {
         return [self, panel, box] {
@@ -547,6 +556,8 @@ void MainWindow::AttachPanelCharts() {
     }
     if (!cells.isEmpty())
         charts.AttachGridCells(cells);
+    // The signed-out shell may have been shown before the panel built its charts.
+    _market->Shell().ShowLastKnownCharts();
     _host->AttachCharts(main, cellCharts, corr);
     // The drawings' and the charts' settings, the style bar and the object list; a position tool goes to the ticket.
     _host->OpenChartSettings = [this] {
@@ -1397,6 +1408,7 @@ void MainWindow::OnAccountApplied() {
     const settings::TerminalSettings& s = _market->State().Settings;
     _keys->LoadHotkeys();
     _chartPanel->SetOneClickPanelShown(s.ShowOneClickPanel);
+    _chartPanel->SetCrosshairSync(s.CrosshairSync);
     ApplyLayoutSizes();
     PostFitRightColumn();
 }

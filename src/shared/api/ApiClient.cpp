@@ -202,6 +202,10 @@ ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, 
         case HttpResponse::Outcome::Answered:
             status = answer.Status;
             out.Result = ReadResult(answer);
+            // A read answered 200 with nothing in it has no document to read either.
+            if (out.Result.Ok() && answer.Status == 200 && answer.Body.trimmed().isEmpty() &&
+                (method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0))
+                out.Result = ApiResult<JsonElement>::Fail(UnreadableAnswer, answer.Status, QString());
             break;
         case HttpResponse::Outcome::Cancelled:
         case HttpResponse::Outcome::TimedOut:
@@ -314,8 +318,11 @@ ApiResult<JsonElement> ApiClient::ReadResult(const HttpResponse& answer) {
         if (name.size() == 13 && name.compare("server-timing", Qt::CaseInsensitive) == 0)
             timing << QString::fromUtf8(value);
     const std::optional<double> serverMs = timing.isEmpty() ? std::nullopt : ServerAppMs(timing.join(u','));
+    // A success whose body is not JSON (a proxy's HTML page, a body cut short) tells nothing: it is no success.
+    const bool unreadable = status >= 200 && status <= 299 && !parsed && !answer.Body.trimmed().isEmpty();
     ApiResult<JsonElement> result =
-        status >= 200 && status <= 299
+        unreadable ? ApiResult<JsonElement>::Fail(UnreadableAnswer, status, QString::fromUtf8(answer.Body.left(512)))
+        : status >= 200 && status <= 299
             ? ApiResult<JsonElement>::Success(parsed.value_or(JsonElement()), status)
             : ApiResult<JsonElement>::Fail(ErrorFromBody(parsed, status), status,
                                            parsed ? QString::fromUtf8(parsed->ToJson()) : QString::fromUtf8(answer.Body));
@@ -401,6 +408,12 @@ ApiResult<JsonElement> ApiClient::Classify(const QString& method, const HttpResp
                                           const ApiResult<JsonElement>& result) {
     if (result.Ok())
         return result;
+    if (answer.Result == HttpResponse::Outcome::Answered && answer.Status >= 200 && answer.Status <= 299) {
+        // An unreadable success of a change: it may well have happened, only a look-up can tell.
+        const bool read = method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0
+            || method.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0;
+        return read ? result : ApiResult<JsonElement>::Unknown(result.ErrorBody());
+    }
     if (answer.Result == HttpResponse::Outcome::Answered) {
         // A repeated key means an earlier send of this very request reached the server: its outcome is
         // the first answer's, which only a look-up can tell. It is never a refusal.

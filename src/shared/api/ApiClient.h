@@ -65,6 +65,8 @@ public:
     static constexpr int ConnectTimeoutMs = 5000;
     static constexpr int PooledConnectionLifetimeS = 300;
     static inline const QString TradeSessionCookie = QStringLiteral("ondel_trade_session");
+    // The error of a success answer that cannot be read; worded as the server's unreadable answer.
+    static inline const QString UnreadableAnswer = QStringLiteral("unexpected answer");
 
     struct Options {
         QString BuildId = QStringLiteral("dev");    // the brand's build id, sent as X-Client-Build

@@ -91,6 +91,23 @@ QByteArray ChartCanvasOptions::ToJson() const {
     return w.Take();
 }
 
+QByteArray ChartCanvasOptions::ToJsonKeeping(const io::JsonElement& read) const {
+    const io::JsonElement own = io::ParseJson(ToJson());
+    io::JsonWriter w;
+    w.BeginObject();
+    for (const auto& [key, value] : own.Members())
+        w.Key(key).Element(value);
+    if (read.IsObject())
+        for (const auto& [key, value] : read.Members()) {
+            const bool known = std::any_of(std::begin(CanvasFields), std::end(CanvasFields),
+                                           [&](const CanvasField& f) { return key == QLatin1String(f.Key); });
+            if (!known)
+                w.Key(key).Element(value);
+        }
+    w.EndObject();
+    return w.Take();
+}
+
 ChartCanvasOptions ChartCanvasOptions::FromJson(const io::JsonElement& json) {
     ChartCanvasOptions c;
     if (!json.IsObject())

@@ -47,6 +47,8 @@ struct ChartCanvasOptions {
     // wrong kind keeps that property's default; unknown keys are ignored.
     QByteArray ToJson() const;
     static ChartCanvasOptions FromJson(const io::JsonElement& json);
+    // The same object, followed by the members of a read object that these options do not know, as they were.
+    QByteArray ToJsonKeeping(const io::JsonElement& read) const;
 
     bool operator==(const ChartCanvasOptions&) const = default;
 };

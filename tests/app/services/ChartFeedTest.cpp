@@ -9,6 +9,7 @@
 #include "app/viewmodels/ChartGridCellViewModel.h"
 #include "shared/charting/ChartVisualSettings.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -272,6 +273,11 @@ TEST_F(ChartFeedTest, GridCellsTakeSavedSymbolsThenCandidatesAndLoadOnlyWhileSho
     EXPECT_EQ(State().Settings.GridTimeframes[1], std::optional<QString>("M15"));
     EXPECT_EQ(cells[1].Status(), "");
     EXPECT_EQ(vm->ChartSymbol(), "AUDUSD");
+    // The picked cell's price is live at once, not dim until its next tick; its range reads "H x  L y".
+    EXPECT_FALSE(cells[1].PriceText().isEmpty());
+    EXPECT_TRUE(cells[1].PriceLive());
+    const QRegularExpression range(QStringLiteral(R"(^H \d+\.\d{5}  L \d+\.\d{5}$)"));
+    EXPECT_TRUE(range.match(cells[1].HighLowText()).hasMatch()) << cells[1].HighLowText().toStdString();
 }
 
 TEST_F(ChartFeedTest, OverlaysFollowTheBooksAndOnlyTheLiveProfitIsPatchedOnTicks) {
@@ -324,6 +330,23 @@ TEST_F(ChartFeedTest, OverlaysFollowTheBooksAndOnlyTheLiveProfitIsPatchedOnTicks
 
     // An unknown symbol has no stop level; the server's symbols carry theirs.
     EXPECT_EQ(Charts().StopLevelFor(QStringLiteral("NOPE")), 0);
+}
+
+// The window back from the taskbar: ticks held while it was away are applied, and the clock, the header and the
+// chart are drawn again at once.
+TEST_F(ChartFeedTest, AWindowComingBackAppliesHeldTicksAndRepaintsItsChart) {
+    Select(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(main.series);
+    ondel::app::TickPipeline& ticks = service->Ticks();
+    ticks.StopFlush();
+    const double bid = ticks.TickFor(QStringLiteral("EURUSD")).Bid + 0.0123;
+    ticks.EnqueueTick({.Symbol = QStringLiteral("EURUSD"), .Bid = bid, .Ask = bid + 0.0001, .ReceivedAtMs = NowMs()});
+    const int painted = main.dirty;
+    vm->SetUtcClock(QString());
+    service->OnWindowBack();
+    EXPECT_EQ(ticks.TickFor(QStringLiteral("EURUSD")).Bid, bid);
+    EXPECT_GT(main.dirty, painted);
+    EXPECT_FALSE(vm->UtcClock().isEmpty());
 }
 
 // The stream's ticks reach the live bar through the buffer and the flush: every real tick since the last flush

@@ -1,8 +1,14 @@
+#include "RecordingChartControl.h"
 #include "ServiceFixture.h"
+
+#include "app/services/ChartFeed.h"
+#include "app/viewmodels/ChartGridCellViewModel.h"
 
 #include "app/services/FeedState.h"
 #include "app/services/TickPipeline.h"
 #include "shared/io/Json.h"
+
+#include <array>
 
 using ondel::api::StreamState;
 
@@ -84,6 +90,24 @@ TEST_F(FeedStateTest, AConnectedButSilentStreamCountsAsReconnecting) {
     for (int i = 0; i < 6; ++i)
         Second(StreamState::Connected, StreamState::Connected, 17000 + i * 1000);
     EXPECT_TRUE(vm->FeedStale());
+}
+
+// A stale feed dims the prices of the grid cells that show one; a cell without a price has nothing to dim.
+TEST_F(FeedStateTest, AStaleFeedDimsTheGridCellsThatShowAPrice) {
+    std::array<ondel::test::RecordingChartControl, 2> charts;
+    std::array<ondel::app::ChartGridCellViewModel, 2> cells;
+    service->Charts().AttachGridCells({{&charts[0], &cells[0]}, {&charts[1], &cells[1]}});
+    cells[0].SetPriceText(QStringLiteral("1.10000"));
+    cells[0].SetPriceLive(true);
+    Live();
+    Outage(8, true);
+    ASSERT_TRUE(vm->FeedStale());
+    EXPECT_FALSE(cells[0].PriceLive());
+    EXPECT_FALSE(cells[1].PriceLive());
+    EXPECT_TRUE(cells[1].PriceText().isEmpty());
+    Live();
+    EXPECT_TRUE(cells[0].PriceLive());
+    EXPECT_FALSE(cells[1].PriceLive()) << "a cell without a price is never shown live";
 }
 
 TEST_F(FeedStateTest, TheFirstTickAfterAnOutageClearsTheStaleMarksAtOnce) {

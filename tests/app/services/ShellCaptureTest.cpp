@@ -96,9 +96,19 @@ TEST_F(ShellCaptureTest, AStaleOrEmptyPictureNeverReplacesAGoodFile) {
     EXPECT_EQ(Saved(), good);
 }
 
+TEST_F(ShellCaptureTest, TheFirstBackgroundSaveComesAMinuteAfterGoingLive) {
+    const QDateTime live = ui.UtcNow();
+    Shell().MaybeSaveShellCache(live.addSecs(59));
+    ASSERT_TRUE(BackgroundSavesDone());
+    EXPECT_FALSE(QFileInfo::exists(File()));
+    Shell().MaybeSaveShellCache(live.addSecs(60));
+    ASSERT_TRUE(BackgroundSavesDone());
+    EXPECT_TRUE(QFileInfo::exists(File()));
+}
+
 TEST_F(ShellCaptureTest, TheClockSavesAtMostEveryFiveMinutesInTheBackground) {
     // The window's own clock may have saved already at this virtual second; either way a file is there.
-    const QDateTime start = ui.UtcNow();
+    const QDateTime start = ui.UtcNow().addSecs(60);
     Shell().MaybeSaveShellCache(start);
     ASSERT_TRUE(BackgroundSavesDone());
     ASSERT_TRUE(QFileInfo::exists(File()));

@@ -4,6 +4,7 @@
 #include "app/services/TickPipeline.h"
 #include "shared/trading/smartrules/SmartRulesFiles.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -177,10 +178,20 @@ TEST_F(SmartRulesEngineTest, ARefusedRuleBacksOffThenStopsAfterThreeAttempts) {
         qint64 waitMs;
         int fired;
     };
+    QSignalSpy notices(service.get(), &ondel::app::MarketDataService::Notice);
     const Step steps[] = {{0, 1}, {0, 1}, {4000, 1}, {1000, 2}, {29000, 2}, {1000, 3}, {120000, 3}};
     for (const Step& step : steps) {
         ui.Advance(step.waitMs);
         EXPECT_EQ(tick(), step.fired) << "after " << step.waitMs << " ms: " << Rules().Get(p.Id)->LastAction.toStdString();
+    }
+    // The action line hears of the first failure and of the stop, as failures; the attempt between stays in the journal.
+    ASSERT_EQ(notices.size(), 2);
+    const QString head = QStringLiteral("Smart rule ") + SmartRules::BreakEvenRule + QStringLiteral(" on ");
+    for (const auto& [i, tail] : {std::pair{0, QStringLiteral("(retrying in 5 s)")},
+                                  std::pair{1, QStringLiteral("(stopped after 3 failed attempts: re-arm the rule to try again)")}}) {
+        const QString text = notices[i][0].toString();
+        EXPECT_TRUE(text.startsWith(head) && text.contains(QStringLiteral(" failed: ")) && text.endsWith(tail)) << text.toStdString();
+        EXPECT_FALSE(notices[i][1].toBool());
     }
     EXPECT_TRUE(Rules().Get(p.Id)->LastAction.startsWith(SmartRules::BreakEvenRule + QStringLiteral(": STOPPED after 3 failures")))
         << Rules().Get(p.Id)->LastAction.toStdString();
@@ -223,6 +234,42 @@ TEST_F(SmartRulesEngineTest, BreakEvenOnASellAndThePartialAtTp1OnABuy) {
         }
     }
     EXPECT_EQ(Rules().Get(buy.Id)->Fired, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A marker file that cannot be written is told once on the action line, not at every later save of the same run.
+TEST_F(SmartRulesEngineTest, AFailedMarkerSaveIsToldOnceUntilASaveSucceeds) {
+    const auto p = Open(QStringLiteral("BUY"));
+    const QString folder = QFileInfo(Rules().Path()).absolutePath();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir(folder).removeRecursively();
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    QSignalSpy notices(service.get(), &ondel::app::MarketDataService::Notice);
+    SmartRules::Config c;
+    c.BreakEvenOn = true;
+    c.BreakEvenTriggerPips = 10;
+    Rules().Arm(p, c);
+    Rules().Arm(p, c);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0][0].toString(),
+              "Smart rules state not saved: after a restart a rule that already fired could fire again");
+    EXPECT_FALSE(notices[0][1].toBool());
+    QFile::remove(folder);
+    Rules().Arm(p, c);
+    EXPECT_TRUE(Rules().LastSaveError().isEmpty()) << Rules().LastSaveError().toStdString();
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Rules().Arm(p, c);
+    EXPECT_EQ(notices.size(), 2) << "a new run of failures is told again";
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include "RecordingChartControl.h"
 #include "ServiceFixture.h"
+
+#include "app/services/ChartFeed.h"
 
 #include "app/services/WindowClock.h"
 #include "shared/core/DisplayTime.h"
@@ -42,6 +45,10 @@ TEST_F(WindowClockTest, AnotherDisplayZoneRedrawsTheTimesAtOnce) {
     Clock().TickClock();
     vm->Dock()->Log().Append(ondel::app::LogRowViewModel(QStringLiteral("2023-11-14T22:00:00.0000000+00:00"),
                                                          QStringLiteral("Order filled"), QStringLiteral("order")));
+    // The window's chart, as it attaches it: its time axis is repainted in the new zone.
+    ondel::test::RecordingChartControl chart;
+    service->Charts().AttachChart(&chart);
+    const int painted = chart.dirty;
     int redrawn = 0;
     QObject::connect(vm->Dock()->LogModel(), &QAbstractItemModel::rowsInserted, [&] { ++redrawn; });
     DisplayTime::SetMode(DisplayTime::Broker);
@@ -50,6 +57,7 @@ TEST_F(WindowClockTest, AnotherDisplayZoneRedrawsTheTimesAtOnce) {
     EXPECT_EQ(vm->UtcClock().left(8), "17:13:20");  // New York, five hours behind in November
     EXPECT_EQ(vm->SessionsHeader().left(17), "SESSIONS · 17:13 ");
     EXPECT_EQ(redrawn, 1);
+    EXPECT_GT(chart.dirty, painted);
 }
 
 TEST_F(WindowClockTest, SessionRowsArePatchedNotRebuilt) {

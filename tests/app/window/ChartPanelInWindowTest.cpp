@@ -1255,5 +1255,30 @@ TEST_F(ChartPanelInWindowTest, TheChartsMoneyReadoutsFollowTheLotsAndTheSymbol) 
     EXPECT_EQ(control->DefaultLotsValue(), app::OrderTicketViewModel::Parse(ticket->Volume()));
 }
 
+
+// The ask line and its plate read the chart's quote: every tick moves it, not only the chart's load.
+TEST_F(ChartPanelInWindowTest, TheAskPlateFollowsTheTicks) {
+    const QString symbol = QStringLiteral("EURUSD");
+    MoveMarket(symbol, 1.10000, 1.10020);
+    Open();
+    ASSERT_TRUE(SignIn());
+    (void)QCoro::waitFor(Charts().SelectChartAsync(symbol, QStringLiteral("H1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot(), symbol); }, 10000));
+    charting::ChartControl* control = Panel()->ChartControl();
+    const int loads = int(Charts().SingleSlot()->LoadGeneration);
+    for (const auto& [bid, ask] : {std::pair{1.10250, 1.10270}, std::pair{1.09810, 1.09830}}) {
+        MoveMarket(symbol, bid, ask);
+        const double buy = window->Market().Ticks().BuyPriceFor(symbol, bid, ask);
+        const double sell = window->Market().Ticks().SellPriceFor(symbol, bid, ask);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return control->Model().Ask == buy && control->Model().Bid == sell; }, 5000))
+            << control->Model().Ask << " for " << buy;
+        EXPECT_EQ(control->Model().AskLinePrice(), buy);
+        EXPECT_EQ(control->Model().RawAsk, ask);
+    }
+    ASSERT_TRUE(NextFrame());
+    BothThemes(QStringLiteral("chart-ask-plate"));
+    EXPECT_EQ(int(Charts().SingleSlot()->LoadGeneration), loads) << "the quote came by ticks, not by a reload";
+}
+
 }  // namespace
 }  // namespace ondel::test

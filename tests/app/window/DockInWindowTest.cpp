@@ -2,6 +2,7 @@
 // tick in place, group by symbol, close in part into a history line with its closes, and the journal shows
 // what happened. The market is held still; every price comes from the test through the server.
 #include "WindowFixture.h"
+#include "shared_ui/ThemeService.h"
 #include "support/QuickClick.h"
 
 #include "app/services/OrderSend.h"
@@ -12,13 +13,17 @@
 #include "app/viewmodels/PositionRowViewModel.h"
 #include "app/viewmodels/ColumnDef.h"
 #include "app/viewmodels/TableLayout.h"
+#include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/views/PositionsPanelBase.h"
 #include "app/window/WindowActions.h"
 #include "shared/api/ApiClient.h"
+#include "shared/client/CrashGuard.h"
 #include "shared/io/Json.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace ondel::test {
 namespace {
@@ -270,6 +275,84 @@ TEST_F(DockInWindow, TheColumnPickerStaysOpenWhileTickingAndAfterAColumnIsHidden
     EXPECT_TRUE(entry->property("checked").toBool());
     QTest::keyClick(window->Window(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return entries().isEmpty(); }, 3000)) << "Escape closes it";
+}
+
+
+// A 200 answer that cannot be read (a proxy's page, nothing, a body cut short) is a failed call: the books keep the
+// position and the balance they showed, and the action line says the answer could not be read.
+TEST_F(DockInWindow, AnUnreadableSuccessKeepsTheBooksAndSaysSo) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    Buy("EURUSD", 0.10, 1.10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PositionIds(QStringLiteral("EURUSD")).size() == 1; }, 5000));
+    auto& market = window->Market();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return market.State().Account && market.State().Account->Balance > 0; }, 5000));
+    const double balance = market.State().Account->Balance;
+    app::ChartPanelViewModel& line = window->ChartPanel();
+    const auto shots = [&](const QString& name) {
+        for (const char* theme : {"dark", "light"}) {
+            ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+            Shot(name + u'-' + QString::fromLatin1(theme));
+        }
+        ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+    };
+
+    const struct {
+        const char* name;
+        const char* fault;
+    } cases[] = {
+        {"html page", R"("body":"<html><body>502 Bad Gateway</body></html>")"},
+        {"empty body", R"("body":"")"},
+        {"cut short", R"("truncate":15)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* path : {"/api/trade/positions", "/api/trade/me"}) {
+            SCOPED_TRACE(path);
+            line.SetActionResult(QString(), true);
+            const auto armed = QCoro::waitFor(control.PostJsonAsync(
+                QStringLiteral("/dev/fault"),
+                io::ParseJson(QStringLiteral(R"({"path":"%1","method":"GET",%2})").arg(QLatin1String(path), QLatin1String(c.fault)).toUtf8())));
+            ASSERT_TRUE(armed.Ok());
+            if (QLatin1String(path) == QLatin1String("/api/trade/positions"))
+                QCoro::waitFor(market.Book().RefreshPositionsAsync());
+            else
+                QCoro::waitFor(market.Book().RefreshAccountAsync());
+            EXPECT_EQ(PositionIds(QStringLiteral("EURUSD")).size(), 1);
+            ASSERT_TRUE(market.State().Account);
+            EXPECT_EQ(market.State().Account->Balance, balance);
+            EXPECT_EQ(line.ActionResult(), "The server's answer could not be read. Try again.");
+            EXPECT_FALSE(line.ActionResultOk());
+        }
+    }
+    shots(QStringLiteral("dock-unreadable-answer"));
+    // The next readable answer is applied as before, and tells nothing.
+    line.SetActionResult(QString(), true);
+    QCoro::waitFor(market.Book().RefreshPositionsAsync());
+    EXPECT_EQ(PositionIds(QStringLiteral("EURUSD")).size(), 1);
+    EXPECT_EQ(line.ActionResult(), QString());
+}
+
+
+// The dock tab brought to the front is the screen a crash report would name.
+TEST_F(DockInWindow, ATabBroughtToTheFrontIsNotedAsTheScreen) {
+    QTemporaryDir reports;
+    const QString previous = client::CrashGuard::ReportFolder();
+    client::CrashGuard::SetDirectory(reports.path());
+    Open();
+    for (const char* tab : {"HISTORY", "LOG", "POS"}) {
+        SCOPED_TRACE(tab);
+        Click(Named(QStringLiteral("Tab_") + QLatin1String(tab)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Dock().ActiveTab() == QLatin1String(tab); }, 3000));
+        // The report's breadcrumbs end with the screen.
+        QFile report(client::CrashGuard::WriteReport(QStringLiteral("test"), nullptr));
+        ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(report.readAll());
+        const qsizetype at = text.lastIndexOf(QStringLiteral("screen: "));
+        ASSERT_GE(at, 0) << text.toStdString();
+        EXPECT_TRUE(text.mid(at).startsWith(QStringLiteral("screen: ") + QLatin1String(tab))) << text.mid(at).toStdString();
+    }
+    client::CrashGuard::SetDirectory(previous);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/services/ChartFeed.h"
 #include "app/services/OrderChanges.h"
 #include "app/services/PriceAlerts.h"
+#include "app/services/ShellCapture.h"
 #include "app/window/ChartHost.h"
 #include "app/viewmodels/AlertsViewModel.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
@@ -12,7 +13,10 @@
 #include "app/viewmodels/SmartRulesViewModel.h"
 #include "app/window/WindowCards.h"
 #include "shared/api/ApiClient.h"
+#include "shared/io/BackgroundFileWriter.h"
 #include "shared/io/Json.h"
+#include "app/views/ChartPanel.h"
+#include "shared/charting/ChartControl.h"
 #include "shared_ui/ThemeService.h"
 #include "shared_ui/overlays/ConfirmOverlay.h"
 #include "shared_ui/overlays/DialogCard.h"
@@ -455,6 +459,133 @@ TEST_F(MainWindowTest, CardsCloseWithoutAskingRightAfterASaveAndAskAfterAFailedO
     ASSERT_TRUE(Click(QStringLiteral("Close"), alerts));
     EXPECT_TRUE(QTest::qWaitFor([&] { return alerts && asks(alerts); }, 3000));
     EXPECT_TRUE(alerts && alerts->IsOpen());
+}
+
+
+// Quit on EURUSD 15M and start again: the signed-out window shows that chart from the shell cache, with its
+// symbol, timeframe and the last-known mark, and signing in loads it live.
+TEST_F(MainWindowTest, TheChartComesBackOnItsSymbolAndTimeframeAfterARestart) {
+    // The server as the sign-in card remembers it after a sign-in (the test signs in without the card).
+    settings::TerminalSettings remembered = Settings();
+    remembered.LastHost = Host();
+    remembered.Save();
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+    Open();
+    ASSERT_TRUE(SignIn());
+    app::ChartFeed& before = window->Market().Charts();
+    (void)QCoro::waitFor(before.SelectChartAsync(QStringLiteral("EURUSD"), QStringLiteral("M15")));
+    const auto fed = [](const app::ChartFeed::ChartSlot* slot) {
+        return slot && slot->Series && !slot->Series->Candles().isEmpty() && slot->Series->Symbol() == u"EURUSD" &&
+               slot->Series->Tf() == u"M15";
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fed(before.SingleSlot()); }, 10000));
+    QSignalSpy closed(window.get(), &app::MainWindow::Closed);
+    window->Close();
+    ASSERT_TRUE(closed.count() > 0 || closed.wait(10000));
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+
+    // As the session controller starts the terminal: the signed-out shell is shown before the window builds its panels.
+    window.reset();
+    app::MarketDataService::Options options;
+    options.Settings = Settings();
+    window = std::make_unique<app::MainWindow>(engine, std::move(options));
+    window->ShowSignedOutShell();
+    ASSERT_TRUE(window->Vm().IsLastKnown()) << "no shell cache for " << Settings().LastHost.toStdString() << " in "
+                                            << window->Market().Shell().ShellCacheDir().toStdString();
+    window->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->Window()));
+    ASSERT_TRUE(PanelsShown(window->Window()));
+    const auto shots = [&](const QString& name) {
+        for (const char* theme : {"dark", "light"}) {
+            ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+            Shot(name + u'-' + QString::fromLatin1(theme));
+        }
+        ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+    };
+    app::ChartFeed& charts = window->Market().Charts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return charts.SingleSlot() != nullptr; }, 5000));
+    EXPECT_EQ(charts.SingleSlot()->Symbol, "EURUSD");
+    EXPECT_EQ(charts.SingleSlot()->Tf, "M15");
+    app::ChartPanelViewModel& panel = window->ChartPanel();
+    EXPECT_EQ(panel.ChartTf(), "M15");
+    EXPECT_TRUE(panel.ChartSub().startsWith(QStringLiteral("EURUSD \u00B7 LAST KNOWN"))) << panel.ChartSub().toStdString();
+    EXPECT_TRUE(panel.IsLastKnown());
+    EXPECT_EQ(window->Vm().ChartSymbol(), "EURUSD");
+    auto* view = qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView")));
+    ASSERT_TRUE(view && view->ChartControl());
+    EXPECT_EQ(view->ChartControl()->Model().Symbol, "EURUSD");
+    shots(QStringLiteral("app-restored-chart-signed-out"));
+
+    ASSERT_TRUE(SignIn());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fed(charts.SingleSlot()); }, 10000));
+    EXPECT_EQ(panel.ChartTf(), "M15");
+    EXPECT_FALSE(panel.IsLastKnown());
+}
+
+
+// The settings file holds the chart canvas with all its members, keeps members this terminal does not know, and
+// takes the canvas saved from the chart settings, which the charts then show.
+TEST_F(MainWindowTest, TheCanvasIsWrittenWithItsMembersAndKeepsUnknownOnes) {
+    settings::TerminalSettings seeded = Settings();
+    seeded.Canvas = io::ParseJson(QByteArrayLiteral(R"({"GridH":false,"FutureRibbon":{"on":true}})"));
+    seeded.Save();
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+    Open();
+    ASSERT_TRUE(SignIn());
+    const auto written = [&] {
+        EXPECT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+        QFile file(SettingsPath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return io::ParseJson(file.readAll()).Get(u"Canvas");
+    };
+    QPointer<QQuickWindow> dialog = window->Host().OpenChartSettings();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog && dialog->isExposed(); }, 3000));
+    const auto find = [&](const QString& name) {
+        QQuickItem* found = nullptr;
+        (void)QTest::qWaitFor([&] { return (found = FindIn(dialog->contentItem(), name)) && found->isVisible(); }, 2000);
+        return found;
+    };
+    QQuickItem* section = find(QStringLiteral("Section_Scales and lines"));
+    ASSERT_TRUE(section);
+    WaitForLayout(dialog);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, PlacedCentre(section));
+    QQuickItem* top = find(QStringLiteral("Number_marginTop"));
+    ASSERT_TRUE(top);
+    top->forceActiveFocus();
+    QTest::keyClick(dialog, Qt::Key_A, Qt::ControlModifier);
+    for (const char c : QByteArray("25"))
+        QTest::keyClick(dialog, c);
+    QQuickItem* save = find(QStringLiteral("SaveButton"));
+    ASSERT_TRUE(save);
+    WaitForLayout(dialog);
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, PlacedCentre(save));
+    auto* view = qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView")));
+    ASSERT_TRUE(view && view->ChartControl());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->ChartControl()->Model().Visual().Canvas.MarginTopPct == 25; }, 5000))
+        << "the saved canvas is the one the charts show";
+    io::JsonElement canvas;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (canvas = written()).Get(u"MarginTopPct").Double() == 25.0; }, 5000));
+    EXPECT_EQ(canvas.Get(u"GridH").Bool(), false);
+    EXPECT_EQ(canvas.Get(u"BgMode").String(), "solid") << "every member is written";
+    EXPECT_EQ(canvas.Get(u"FutureRibbon").Get(u"on").Bool(), true) << "an unknown member is kept";
+}
+
+
+// The window is titled with the product until the broker's branding names the broker; a blank name keeps the title.
+TEST_F(MainWindowTest, TheWindowTitleBecomesTheBrokersNameOnceTheBrandIsKnown) {
+    api::ApiClient control;
+    control.SetHost(Host());
+    for (const auto& [name, expected] : {std::pair{"   ", ""}, std::pair{"  Dev Broker ", "Dev Broker"}}) {
+        SCOPED_TRACE(name);
+        const auto named = QCoro::waitFor(control.PostJsonAsync(
+            QStringLiteral("/dev/branding"), io::ParseJson(QStringLiteral(R"({"brokerName":"%1"})").arg(QLatin1String(name)).toUtf8())));
+        ASSERT_EQ(named.Status(), 200);
+        Open();
+        const QString before = window->Window()->title();
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_TRUE(SignIn());
+        EXPECT_EQ(window->Window()->title(), *expected ? QString::fromLatin1(expected) : before);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,13 @@
 // groups, search and "+ ADD", the account gauge on trades opened on the server, and the account switcher.
 // The market is held still; every price comes from the test through the server.
 #include "WindowFixture.h"
+#include "shared_ui/ThemeService.h"
+#include "app/viewmodels/MwLiveRowViewModel.h"
+#include "app/services/ChartFeed.h"
+#include "shared/charting/ChartControl.h"
+#include "app/views/ChartPanel.h"
+#include "app/services/SessionFlow.h"
+#include "app/viewmodels/TapeItemViewModel.h"
 #include "support/QuickClick.h"
 
 #include "app/services/OrderSend.h"
@@ -317,6 +324,100 @@ TEST_F(SidePanelsInWindow, TheUpdateChipOffersTheRestartWhileSignedIn) {
     window->Host().AcceptPendingConfirm();
     EXPECT_TRUE(QTest::qWaitFor([&] { return updater.ApplyAndRestartCalls() == 1; }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Text(FindIn(bar, QStringLiteral("UpdateText"))).startsWith(u"(dry run)"); }, 3000));
+}
+
+
+// The market watch and every tape item read the feed as it is: live, stale while the price stream
+// is down and cannot come back, live again once it does, and offline after sign-out.
+TEST_F(SidePanelsInWindow, TheWatchAndTheTapeReadTheFeedAsItIs) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    app::MarketWatchViewModel* watch = window->Vm().MarketWatch();
+    auto& tape = window->Vm().LiveTape();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch->FeedState() == u"FEED LIVE" && watch->FeedLive() && tape.Count() > 0; }, 10000))
+        << watch->FeedState().toStdString() << " tape " << tape.Count();
+    EXPECT_FALSE(watch->IsStale());
+    const auto tapeStale = [&](bool stale) {
+        for (int i = 0; i < tape.Count(); ++i)
+            if (tape.Raw(i)->IsStale() != stale)
+                return false;
+        return tape.Count() > 0;
+    };
+    EXPECT_TRUE(tapeStale(false));
+
+    const auto shots = [&](const QString& name) {
+        for (const char* theme : {"dark", "light"}) {
+            ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+            Shot(name + u'-' + QString::fromLatin1(theme));
+        }
+        ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+    };
+    // The stream drops and every new connection is refused its ticket.
+    Control("/dev/fault", QStringLiteral(R"({"path":"/api/trade/ws-ticket","status":503,"count":-1})"));
+    Control("/dev/streams/drop", QStringLiteral(R"({"stream":"prices"})"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->FeedState() == u"FEED RECONNECTING" && !watch->FeedLive(); }, 10000))
+        << watch->FeedState().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->IsStale() && window->Vm().FeedStale(); }, 10000));
+    EXPECT_TRUE(tapeStale(true));
+    shots(QStringLiteral("panels-feed-stale"));
+
+    Control("/dev/reset", QStringLiteral("{}"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->FeedState() == u"FEED LIVE" && !watch->IsStale(); }, 40000))
+        << watch->FeedState().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tapeStale(false); }, 2000));
+
+    QCoro::waitFor(window->Market().Session().SignOutAsync());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watch->FeedState() == u"FEED OFFLINE" && !watch->FeedLive(); }, 5000))
+        << watch->FeedState().toStdString();
+}
+
+
+// The market moved while the terminal was closed and holds still after. Signed in over the last-known prices while
+// the first price snapshot failed and the stream is silent, the watch and the chart show the saved prices; the next
+// snapshot (the 30 s poll's) moves the watch row and the chart's quote to the server's, with no tick.
+TEST_F(SidePanelsInWindow, ThePriceSnapshotReplacesTheSavedPricesOfTheWatchAndTheChart) {
+    settings::TerminalSettings remembered = Settings();
+    remembered.LastHost = Host();
+    remembered.Save();
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+    ASSERT_TRUE(OpenLive());
+    (void)QCoro::waitFor(window->Market().Charts().SelectChartAsync(QStringLiteral("EURUSD"), QStringLiteral("H1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().Charts().SingleSlot()->Series != nullptr; }, 10000));
+    QSignalSpy closed(window.get(), &app::MainWindow::Closed);
+    window->Close();
+    ASSERT_TRUE(closed.count() > 0 || closed.wait(10000));
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5)));
+
+    Quote("EURUSD", 1.12340, 1.12350);
+    window.reset();
+    app::MarketDataService::Options options;
+    options.Settings = Settings();
+    window = std::make_unique<app::MainWindow>(engine, std::move(options));
+    window->ShowSignedOutShell();
+    window->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window->Window()));
+    ASSERT_TRUE(PanelsShown(window->Window()));
+    app::MarketWatchViewModel* watch = window->Vm().MarketWatch();
+    ASSERT_TRUE(watch->Find(QStringLiteral("EURUSD")));
+    EXPECT_EQ(watch->Find(QStringLiteral("EURUSD"))->Bid(), "1.09990") << "the last known price";
+
+    Control("/dev/fault", QStringLiteral(R"({"path":"/api/trade/prices","method":"GET","status":503,"count":1})"));
+    // Nor does the stream say anything: its heartbeats would carry the server's quote.
+    Control("/dev/streams/stall", QStringLiteral(R"({"stream":"prices"})"));
+    ASSERT_TRUE(SignIn());
+    auto* view = qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView")));
+    ASSERT_TRUE(view && view->ChartControl());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const app::MwLiveRowViewModel* row = watch->Find(QStringLiteral("EURUSD"));
+        return row && row->Bid() == u"1.09990" && view->ChartControl()->Model().Bid > 0;
+    }, 10000)) << "the saved prices stand in";
+    QCoro::waitFor(window->Market().Ticks().RefreshPricesSnapshotAsync());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const app::MwLiveRowViewModel* row = watch->Find(QStringLiteral("EURUSD"));
+        return row && row->Bid() == u"1.12340";
+    }, 10000)) << (watch->Find(QStringLiteral("EURUSD")) ? watch->Find(QStringLiteral("EURUSD"))->Bid().toStdString() : "no row");
+    const double sell = window->Market().Ticks().SellPriceFor(QStringLiteral("EURUSD"), 1.12340, 1.12350);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->ChartControl()->Model().Bid == sell; }, 10000)) << view->ChartControl()->Model().Bid;
 }
 
 }  // namespace

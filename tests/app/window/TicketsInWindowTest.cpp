@@ -2,6 +2,7 @@
 // the dev server: risk sizing on the account's terms, the new-order card bound like the docked ticket, the
 // modify cards following the market, an account's hotkeys after its preferences apply, the inline gate freed.
 #include "WindowFixture.h"
+#include "shared_ui/ThemeService.h"
 
 #include "support/QuickClick.h"
 
@@ -10,6 +11,7 @@
 #include "app/services/OrderChanges.h"
 #include "app/services/OrderSend.h"
 #include "app/services/PositionCloses.h"
+#include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/ModifyOrderViewModel.h"
@@ -383,4 +385,101 @@ TEST_F(TicketsInWindow, AVolumeThatIsNoLotBlocksBothSidesUntilAValidLotIsTyped) 
         EXPECT_EQ(notice("GateNoticeBox"), QString());
         EXPECT_EQ(notice("ErrorBox"), QString());
     }
+}
+
+// A stop-loss or take-profit typed with letters is an error, never an order without protection; an empty field is
+// no leg.
+TEST_F(TicketsInWindow, AnUnreadableLegBlocksBothSidesAndSendsNothing) {
+    Live();
+    Ticket().SetOrderType(QStringLiteral("MARKET"));
+    QQuickItem* panel = window->Find(QStringLiteral("TicketPanel"));
+    ASSERT_TRUE(panel);
+    QQuickItem* buy = FindIn(panel, QStringLiteral("BuyButton"));
+    QQuickItem* sell = FindIn(panel, QStringLiteral("SellButton"));
+    ASSERT_TRUE(buy && sell);
+    const auto type = [&](const char* boxName, const char* text) {
+        QQuickItem* box = FindIn(panel, QString::fromLatin1(boxName));
+        ASSERT_TRUE(box) << boxName;
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(box));
+        QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window->Window(), Qt::Key_Delete);
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window->Window(), *c);
+        WaitForLayout(window->Window());
+    };
+    const auto notice = [&] {
+        QQuickItem* item = FindIn(panel, QStringLiteral("GateNoticeBox"));
+        return item ? item->property("text").toString() : QString();
+    };
+    const auto orderPosts = [&] {
+        const auto r = QCoro::waitFor(control.GetJsonAsync(QStringLiteral("/dev/requests")));
+        int n = 0;
+        for (const auto& line : r.Value()["requests"].Items())
+            n += line.String() == u"POST /api/trade/orders";
+        return n;
+    };
+    const auto shots = [&](const QString& name) {
+        for (const char* theme : {"dark", "light"}) {
+            ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+            Shot(name + u'-' + QString::fromLatin1(theme));
+        }
+        ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+    };
+    for (const char* leg : {"SlBox", "TpBox"}) {
+        SCOPED_TRACE(leg);
+        ASSERT_TRUE(Ticket().SetUnit(QString::fromLatin1(leg).startsWith(u'S') ? QStringLiteral("sl") : QStringLiteral("tp"),
+                                     trading::SlTpUnit::Price));
+        type(leg, "1.07abc");
+        EXPECT_FALSE(buy->property("clickable").toBool());
+        EXPECT_FALSE(sell->property("clickable").toBool());
+        EXPECT_TRUE(notice().contains(QStringLiteral("Enter a price"))) << notice().toStdString();
+        if (QLatin1String(leg) == QLatin1String("SlBox"))
+            shots(QStringLiteral("ticket-unreadable-sl"));
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
+        QTest::qWait(300);
+        EXPECT_EQ(orderPosts(), 0);
+        EXPECT_EQ(ServerPositions(true), 0);
+        // The order path refuses it too, whoever asks (a hotkey, the new-order card).
+        EXPECT_FALSE(Ticket().PrepareOrder(QStringLiteral("BUY"), false, false));
+        EXPECT_EQ(Ticket().Error(), "Enter a price");
+        type(leg, "");
+        EXPECT_TRUE(buy->property("clickable").toBool());
+        EXPECT_TRUE(sell->property("clickable").toBool());
+        EXPECT_EQ(notice(), QString());
+    }
+    EXPECT_EQ(orderPosts(), 0);
+}
+
+// The chart panel's crosshair-sync switch is the account's setting: the layout menu's toggle stores it, and a
+// switch to another account shows that account's own choice.
+TEST_F(TicketsInWindow, CrosshairSyncIsKeptPerAccountAndFollowsASwitch) {
+    settings::TerminalSettings s = Settings();
+    settings::AccountTradingPrefs own;
+    own.CrosshairSync = false;
+    s.Accounts.insert(settings::TerminalSettings::AccountKey(Host(), Second), own);
+    s.Save();
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3));
+    Live();
+    app::ChartPanelViewModel& panel = window->ChartPanel();
+    EXPECT_TRUE(panel.CrosshairSync());
+
+    QQuickItem* button = FindIn(window->Window()->contentItem(), QStringLiteral("LayoutButton"));
+    ASSERT_TRUE(button);
+    QTest::mouseClick(window->Window(), Qt::RightButton, Qt::NoModifier, PlacedCentre(button));
+    QQuickItem* toggle = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (toggle = FindIn(window->Window()->contentItem(), QStringLiteral("CrosshairSync"))); }, 3000));
+    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(toggle));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.CrosshairSync(); }, 2000));
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3)));
+    EXPECT_FALSE(Settings().CrosshairSync);
+    panel.SetCrosshairSync(true);
+    ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3)));
+    EXPECT_TRUE(Settings().CrosshairSync);
+
+    const auto staged = QCoro::waitFor(window->Market().Session().SignInAsync(Host(), Second, QStringLiteral("pass-") + Second,
+                                                                              {}, std::nullopt, false, true));
+    ASSERT_EQ(staged.Kind, app::SignInKind::Success) << staged.Message.toStdString();
+    QCoro::waitFor(window->SwitchInPlaceAsync());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().IsLive() && window->Market().State().LiveAccount == Second; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.CrosshairSync(); }, 3000));
 }

@@ -176,9 +176,7 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
         return {r, delayMs};
     }
     if (fault && fault->Status > 0) {
-        Reply r = !fault->Body.isEmpty()  ? Reply::Json(fault->Body, fault->Status)
-                  : fault->Error.isEmpty() ? Reply::Json("{}", fault->Status)
-                                           : Reply::Error(fault->Status, fault->Error);
+        Reply r = fault->Error.isEmpty() ? Reply::Json("{}", fault->Status) : Reply::Error(fault->Status, fault->Error);
         if (!fault->RetryAfter.isEmpty())
             r.With("Retry-After", fault->RetryAfter);
         // A server that cuts its lists names its cut on failures too.

@@ -20,16 +20,16 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         rule.Status = int(call.Body["status"].Int64().value_or(0));
         rule.Error = call.Body["error"].String();
         // A text is the body itself; any other value is sent as written.
-        if (const auto body = call.Body["body"]; body.IsString())
+        if (const auto body = call.Body["body"]; body.IsString()) {
             rule.Body = body.String().toUtf8();
-        else if (const auto written = body.WrittenText())
+        } else if (const auto written = body.WrittenText()) {
             rule.Body = QByteArray(written->data(), qsizetype(written->size()));
+            rule.BodyType = "application/json";
+        }
         rule.DelayMs = int(call.Body["delayMs"].Int64().value_or(0));
         rule.Remaining = int(call.Body["count"].Int64().value_or(1));
         rule.RetryAfter = call.Body["retryAfter"].String().toLatin1();
         rule.Drop = call.Body["drop"].String();
-        if (call.Body["body"].IsString())
-            rule.Body = call.Body["body"].String().toUtf8();
         if (call.Body["type"].IsString())
             rule.BodyType = call.Body["type"].String().toLatin1();
         rule.Truncate = int(call.Body["truncate"].Int64().value_or(-1));

@@ -17,13 +17,14 @@ struct FaultRule {
     QString Method;            // empty: any method
     int Status = 0;            // 0: answer normally (after the delay)
     QString Error;             // "error" of the refusal body; empty gives a bare status body
-    QByteArray Body;           // with a status, the answer's body exactly as given (a damaged answer)
     int DelayMs = 0;
     int Remaining = 1;         // answers it still affects; negative: until reset
     QByteArray RetryAfter;     // Retry-After header, when set
     QString Drop;              // "before": the connection closes unanswered and nothing is done;
                                // "after": the request is carried out, then the connection closes unanswered
-    std::optional<QByteArray> Body;  // set: the answer is this body as sent (status 200 unless given), nothing is done
+    // Set: the answer is this body as sent (status 200 unless given) and nothing is done: a text is the body
+    // itself (a proxy's page, an empty or cut answer), any other JSON value goes as written (a damaged answer).
+    std::optional<QByteArray> Body;
     QByteArray BodyType = "text/html";
     int Truncate = -1;         // 0 or more: the request is carried out and its answer cut to that many bytes
 };

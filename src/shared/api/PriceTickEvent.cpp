@@ -507,11 +507,14 @@ private:
         m.Ask = ask;
         if (_tickMs.kind == io::JsonKind::String)
             m.TickMs = TickMsFromText(Text(_tickMs));
-        else if (_tickMs.kind == io::JsonKind::Number)
-            m.TickMs = TickMsFromNumber(WithBytes(_tickMs, [](std::string_view s) { return io::ReadJsonInt64(s); }),
-                                        Double(_tickMs));
+        else if (_tickMs.kind == io::JsonKind::Number) {
+            // A whole number is the common case: the double is read only for the others.
+            const std::optional<qint64> whole = WithBytes(_tickMs, [](std::string_view s) { return io::ReadJsonInt64(s); });
+            m.TickMs = TickMsFromNumber(whole, whole ? std::nullopt : Double(_tickMs));
+        }
         if (_barsIsArray) {
             QList<BrokerBar> list;
+            list.reserve(qsizetype(_bars.size()));
             for (const Bar& b : _bars) {
                 if (b.tf.kind != io::JsonKind::String || b.tf.begin == b.tf.end)
                     continue;

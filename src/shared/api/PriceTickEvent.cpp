@@ -545,6 +545,20 @@ private:
 // "o":…,"h":…,"l":…,"v":…},…]}, without blanks, with plain ASCII texts and numbers of at most 15 digits and no
 // exponent: read in one pass against that layout, each number as the general reader reads it. Any other text,
 // or a value the general reader treats apart (no positive price, a bar without a start), is left to it.
+// A literal of the feed's layout in both widths, made at compile time.
+template <size_t N>
+struct LayoutText {
+    static constexpr size_t Size = N - 1;
+    char Narrow[N - 1] = {};
+    char16_t Wide[N - 1] = {};
+    constexpr LayoutText(const char (&text)[N]) {
+        for (size_t i = 0; i < Size; ++i) {
+            Narrow[i] = text[i];
+            Wide[i] = char16_t(text[i]);
+        }
+    }
+};
+
 template <typename Ch>
 class ServerTickLayout {
 public:
@@ -554,8 +568,8 @@ public:
         const Ch *symbolBegin = nullptr, *symbolEnd = nullptr;
         double bid = 0, ask = 0;
         qint64 tickMs = 0;
-        if (!Lit("{\"symbol\":\"") || !Text(symbolBegin, symbolEnd) || !Lit("\",\"bid\":") || !Num(bid) || !Lit(",\"ask\":") ||
-            !Num(ask) || !Lit(",\"tick_ms\":") || !Whole(tickMs) || !Lit(",\"bars\":["))
+        if (!Lit<"{\"symbol\":\"">() || !Text(symbolBegin, symbolEnd) || !Lit<"\",\"bid\":">() || !Num(bid) || !Lit<",\"ask\":">() ||
+            !Num(ask) || !Lit<",\"tick_ms\":">() || !Whole(tickMs) || !Lit<",\"bars\":[">())
             return false;
         if (!(bid > 0) || !(ask > 0))
             return false;
@@ -567,8 +581,8 @@ public:
             while (true) {
                 const Ch *tfBegin = nullptr, *tfEnd = nullptr;
                 double t = 0, o = 0, h = 0, l = 0, v = 0;
-                if (!Lit("{\"tf\":\"") || !Text(tfBegin, tfEnd) || !Lit("\",\"t\":") || !Num(t) || !Lit(",\"o\":") || !Num(o) ||
-                    !Lit(",\"h\":") || !Num(h) || !Lit(",\"l\":") || !Num(l) || !Lit(",\"v\":") || !Num(v) || !Lit("}"))
+                if (!Lit<"{\"tf\":\"">() || !Text(tfBegin, tfEnd) || !Lit<"\",\"t\":">() || !Num(t) || !Lit<",\"o\":">() || !Num(o) ||
+                    !Lit<",\"h\":">() || !Num(h) || !Lit<",\"l\":">() || !Num(l) || !Lit<",\"v\":">() || !Num(v) || !Lit<"}">())
                     return false;
                 const qint64 start = TruncToInt64(t);
                 if (start <= 0)
@@ -578,12 +592,12 @@ public:
                     ++_p;
                     continue;
                 }
-                if (!Lit("]"))
+                if (!Lit<"]">())
                     return false;
                 break;
             }
         }
-        if (!Lit("}") || _p != _end)
+        if (!Lit<"}">() || _p != _end)
             return false;
         m.Type = PriceMessage::Kind::Tick;
         m.Symbol = Intern(reader, symbolBegin, symbolEnd);
@@ -599,16 +613,19 @@ private:
     static unsigned U(Ch c) { return static_cast<std::make_unsigned_t<Ch>>(c); }
     bool Digit() const { return _p != _end && U(*_p) >= '0' && U(*_p) <= '9'; }
 
-    // Its length known here, a literal is compared without a bound check per character.
-    template <size_t N>
-    bool Lit(const char (&text)[N]) {
-        constexpr size_t length = N - 1;
-        if (size_t(_end - _p) < length)
+    // A literal of the layout, compared as one block of memory in the text's own width.
+    template <LayoutText T>
+    bool Lit() {
+        if (size_t(_end - _p) < T.Size)
             return false;
-        for (size_t i = 0; i < length; ++i)
-            if (U(_p[i]) != unsigned(static_cast<unsigned char>(text[i])))
-                return false;
-        _p += length;
+        const void* expected = nullptr;
+        if constexpr (sizeof(Ch) == 1)
+            expected = T.Narrow;
+        else
+            expected = T.Wide;
+        if (std::memcmp(_p, expected, T.Size * sizeof(Ch)) != 0)
+            return false;
+        _p += T.Size;
         return true;
     }
 

@@ -2,6 +2,7 @@
 // a 10,000-row history answer read into a document (UTF-8 checked, numbers kept as text), and one price
 // message read into the latest-price map. The ratios print after the table.
 #include "HistoryAnswer.h"
+#include "PriceSax.h"
 #include "shared/api/PriceTickEvent.h"
 #include "shared/io/Json.h"
 
@@ -109,87 +110,14 @@ void BM_PriceTick_Document(benchmark::State& state) {
     TicksIntoLatestMap(state, [](const QByteArray& m) { return api::PriceMessageReader::FromDocument(io::ParseJson(m)); });
 }
 
-// The baseline: RapidJSON's event reader into a flat struct, numbers converted as they come.
-struct FlatBar {
-    std::string Tf;
-    int64_t T = 0;
-    double O = 0, H = 0, L = 0;
-    int64_t V = 0;
-};
-struct FlatTick {
-    std::string Symbol;
-    double Bid = 0, Ask = 0;
-    int64_t TickMs = 0;
-    std::vector<FlatBar> Bars;
-};
-
-struct TickHandler : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TickHandler> {
-    FlatTick* Tick = nullptr;
-    int Depth = 0;
-    bool InBars = false;
-    std::string Name;
-
-    bool Number(double v) {
-        if (Depth == 1) {
-            if (Name == "bid") Tick->Bid = v;
-            else if (Name == "ask") Tick->Ask = v;
-            else if (Name == "tick_ms") Tick->TickMs = int64_t(v);
-        } else if (InBars && Depth == 3 && !Tick->Bars.empty()) {
-            FlatBar& b = Tick->Bars.back();
-            if (Name == "t") b.T = int64_t(v);
-            else if (Name == "o") b.O = v;
-            else if (Name == "h") b.H = v;
-            else if (Name == "l") b.L = v;
-            else if (Name == "v") b.V = int64_t(v);
-        }
-        return true;
-    }
-    bool Default() { return true; }
-    bool Int(int v) { return Number(v); }
-    bool Uint(unsigned v) { return Number(v); }
-    bool Int64(int64_t v) { return Number(double(v)); }
-    bool Uint64(uint64_t v) { return Number(double(v)); }
-    bool Double(double v) { return Number(v); }
-    bool String(const char* s, rapidjson::SizeType n, bool) {
-        if (Depth == 1 && Name == "symbol")
-            Tick->Symbol.assign(s, n);
-        else if (InBars && Depth == 3 && Name == "tf" && !Tick->Bars.empty())
-            Tick->Bars.back().Tf.assign(s, n);
-        return true;
-    }
-    bool Key(const char* s, rapidjson::SizeType n, bool) {
-        Name.assign(s, n);
-        return true;
-    }
-    bool StartObject() {
-        ++Depth;
-        if (InBars && Depth == 3)
-            Tick->Bars.emplace_back();
-        return true;
-    }
-    bool EndObject(rapidjson::SizeType) { --Depth; return true; }
-    bool StartArray() {
-        ++Depth;
-        if (Depth == 2 && Name == "bars")
-            InBars = true;
-        return true;
-    }
-    bool EndArray(rapidjson::SizeType) {
-        if (Depth == 2)
-            InBars = false;
-        --Depth;
-        return true;
-    }
-};
-
 void BM_PriceTick_RapidJson(benchmark::State& state) {
     const auto& messages = PriceMessages();
-    std::unordered_map<std::string, FlatTick> latest;
+    std::unordered_map<std::string, bench::FlatTick> latest;
     rapidjson::Reader reader;
     size_t i = 0;
     for (auto _ : state) {
-        FlatTick tick;
-        TickHandler handler;
+        bench::FlatTick tick;
+        bench::TickHandler handler;
         handler.Tick = &tick;
         rapidjson::MemoryStream stream(messages[i].constData(), size_t(messages[i].size()));
         reader.Parse<rapidjson::kParseValidateEncodingFlag>(stream, handler);

@@ -1,6 +1,16 @@
 // Re-valuing an account after one tick: 1,000 open positions over 50 symbols. The baseline is the same
 // arithmetic written by hand over flat arrays indexed by symbol, with the rates and percentages at hand.
+// Goal: the terminal's own re-valuation (Books::RecomputeAccountPanel after a tick through the tick pipeline)
+// within 5 us.
 #include "BaselineRatio.h"
+
+#include "app/services/Books.h"
+#include "app/services/MarketDataService.h"
+#include "app/services/ServiceState.h"
+#include "app/services/SessionFlow.h"
+#include "app/services/TickPipeline.h"
+#include "app/viewmodels/MainViewModel.h"
+#include "shared/io/Json.h"
 
 #include "shared/trading/account/AccountMath.h"
 #include "shared/trading/account/AccountValuation.h"
@@ -9,9 +19,14 @@
 
 #include "shared/trading/account/HedgedMargin.h"
 
+#include <QDateTime>
+#include <QGuiApplication>
+
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <vector>
 
 using namespace ondel::trading;
@@ -76,6 +91,7 @@ struct FlatAccount {
     std::vector<Position> Positions;
     std::vector<double> CloseBid, CloseAsk, Rate, Pct;
 
+    FlatAccount() = default;
     explicit FlatAccount(const Account& a) {
         for (const OpenPosition& p : a.Positions)
             Positions.push_back({static_cast<int>(a.Symbols.indexOf(p.Symbol)), p.IsBuy, p.Volume, p.OpenPrice, p.ContractSize});
@@ -198,6 +214,124 @@ void BM_PreTradeGateOneOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_PreTradeGateOneOrder)->Unit(benchmark::kMicrosecond);
 
+// The terminal's re-valuation: 1,000 positions on 50 symbols quoted in five currencies (rates from the FX
+// book of a prices snapshot, spread rules and hedged percentages from the symbol list), one tick through the
+// tick pipeline and then the account panel recomputed; only the recompute is timed. Beside it the hand-written
+// full pass over the same positions at the same ticks, rates and percentages.
+struct PanelChart : ondel::app::ChartPanelSurface {
+    bool IsLive() const override { return true; }
+    void SetChartSub(const QString&) override {}
+    void SetMarginZone(int) override {}
+};
+
+struct PanelWindow {
+    PanelChart chart;
+    ondel::app::MainViewModel vm{chart, ondel::app::MainViewModel::BrandFacts{"Ondel", "OND> ", "Ondel", false},
+                                 QDateTime::currentDateTimeUtc()};
+    ondel::app::MarketDataService service{vm, {.Settings = ondel::settings::TerminalSettings{}}};
+};
+
+constexpr int PanelSymbols = 50;
+const char* const PanelCurrencies[] = {"USD", "JPY", "GBP", "CHF", "CAD"};
+
+double PanelMid(int symbol) { return PanelCurrencies[symbol % 5] == QStringLiteral("JPY") ? 150.0 + symbol * 0.1 : 1.0 + symbol * 0.01; }
+
+void BM_RecomputeAccountPanelAfterOneTick(benchmark::State& state) {
+    using namespace ondel;
+    PanelWindow w;
+    app::ServiceState& s = w.service.State();
+    s.PeriodsBusy = true;  // no server: the period figures are not asked for
+    s.IsLive = true;
+    s.Account = api::AccountInfo::FromJson(
+        io::ParseJson(QByteArray(R"({"accountNumber":"100200","currency":"USD","balance":10000000,"leverage":100})")));
+    QList<api::SymbolInfo> symbols;
+    QString rows;
+    for (int i = 0; i < PanelSymbols; ++i) {
+        api::SymbolInfo info;
+        info.Name = QStringLiteral("SYM%1").arg(i, 2, 10, QChar(u'0'));
+        info.QuoteCurrency = QString::fromLatin1(PanelCurrencies[i % 5]);
+        info.ContractSize = 100000;
+        info.HedgedMarginPct = i % 3 == 0 ? 0 : 100;
+        symbols.append(info);
+        rows += QStringLiteral(R"(%1{"symbol":"%2","bid":%3,"ask":%4,"askMarkup":0.00003,"bidMarkup":0.00001})")
+                    .arg(i ? "," : "")
+                    .arg(info.Name)
+                    .arg(PanelMid(i), 0, 'f', 5)
+                    .arg(PanelMid(i) + 0.0002, 0, 'f', 5);
+    }
+    w.service.Session().RebuildSymbols(symbols);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    w.service.Ticks().ApplyPricesSnapshot(io::ParseJson(QStringLiteral(R"({"prices":[%1],"fx":{"accountCurrency":"USD","quotes":[
+        {"symbol":"USDJPY","bid":150.1,"ask":150.12,"tickAt":%2},{"symbol":"GBPUSD","bid":1.27,"ask":1.2702,"tickAt":%2},
+        {"symbol":"USDCHF","bid":0.88,"ask":0.8802,"tickAt":%2},{"symbol":"USDCAD","bid":1.36,"ask":1.3602,"tickAt":%2}]}})")
+                                                             .arg(rows)
+                                                             .arg(now)
+                                                             .toUtf8()));
+    for (int i = 0; i < 1000; ++i) {
+        const int symbol = i % PanelSymbols;
+        api::PositionInfo p;
+        p.Id = QStringLiteral("p-%1").arg(i);
+        p.Symbol = symbols[symbol].Name;
+        p.IsBuy = i % 3 != 0;
+        p.Volume = 0.01 * (1 + i % 7);
+        p.OpenPrice = PanelMid(symbol) - 0.001;
+        p.ContractSize = 100000;
+        s.Positions.append(p);
+    }
+    w.service.Book().RecomputeAccountPanel();
+
+    // The hand-written pass at the terminal's own terms.
+    FlatAccount flat;
+    for (const api::PositionInfo& p : s.Positions)
+        flat.Positions.push_back({p.Symbol.mid(3).toInt(), p.IsBuy, p.Volume, p.OpenPrice, p.ContractSize});
+    for (const api::SymbolInfo& info : symbols) {
+        const trading::PriceTick tick = w.service.Ticks().ValuationTick(info.Name, PanelMid(int(flat.Rate.size())),
+                                                                        PanelMid(int(flat.Rate.size())) + 0.0002);
+        flat.CloseBid.push_back(tick.CloseBid());
+        flat.CloseAsk.push_back(tick.CloseAsk());
+        flat.Rate.push_back(w.service.Ticks().RateFor(info.Name).value_or(0));
+        flat.Pct.push_back(info.HedgedMarginPct);
+    }
+    const AccountSummary start = flat.Summary(10'000'000, 100);
+    if (std::abs(start.Equity - s.LastSummary->Equity) > 0.005 || std::abs(start.UsedMargin - s.LastSummary->UsedMargin) > 0.005)
+        state.SkipWithError("the panel and the hand-written pass disagree");
+
+    using Clock = std::chrono::steady_clock;
+    Clock::duration caseTime{}, baselineTime{};
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        const int symbol = n % PanelSymbols;
+        const double bid = PanelMid(symbol) + (n % 100) * 0.00001;
+        w.service.Ticks().OnTick({.Symbol = symbols[symbol].Name, .Bid = bid, .Ask = bid + 0.0002, .ReceivedAtMs = now});
+        const trading::PriceTick tick = w.service.Ticks().ValuationTick(symbols[symbol].Name, bid, bid + 0.0002);
+        const auto t0 = Clock::now();
+        w.service.Book().RecomputeAccountPanel();
+        const auto t1 = Clock::now();
+        flat.CloseBid[size_t(symbol)] = tick.CloseBid();
+        flat.CloseAsk[size_t(symbol)] = tick.CloseAsk();
+        benchmark::DoNotOptimize(flat.Summary(10'000'000, 100));
+        const auto t2 = Clock::now();
+        caseTime += t1 - t0;
+        baselineTime += t2 - t1;
+    }
+    const AccountSummary end = flat.Summary(10'000'000, 100);
+    if (std::abs(end.Equity - s.LastSummary->Equity) > 0.005 || std::abs(end.UsedMargin - s.LastSummary->UsedMargin) > 0.005)
+        state.SkipWithError("the panel and the hand-written pass disagree after the ticks");
+    const double iterations = double(state.iterations());
+    state.counters["case_us"] = std::chrono::duration<double, std::micro>(caseTime).count() / iterations;
+    state.counters["baseline_us"] = std::chrono::duration<double, std::micro>(baselineTime).count() / iterations;
+    state.counters["ratio"] = baselineTime.count() > 0 ? double(caseTime.count()) / double(baselineTime.count()) : 0;
+}
+BENCHMARK(BM_RecomputeAccountPanelAfterOneTick)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

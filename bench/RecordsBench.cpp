@@ -4,6 +4,7 @@
 #include "HistoryAnswer.h"
 #include "RecordsIIAnswers.h"
 #include "StaffRecordsBenchI.h"
+#include "shared/api/ApiClient.h"
 #include "shared/api/records/HistoryRow.h"
 #include "shared/api/records/PositionInfo.h"
 #include "shared/backoffice/client/BackOfficeClient.h"
@@ -88,6 +89,19 @@ void BM_History10000BesideParse(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
+// The client's own reader of a history answer (what FetchHistoryAsync runs once the answer is parsed), beside
+// the parse of the same bytes.
+void BM_ClientHistoryRows10000BesideParse(benchmark::State& state) {
+    const QByteArray answer = HistoryAnswer(10000);
+    const io::JsonElement root = io::ParseJson(answer);
+    const io::JsonElement rows = root[u"rows"];
+    bench::BesideBaseline(
+        state,
+        [&] { benchmark::DoNotOptimize(api::ApiClient::HistoryRowsFrom(rows)); },
+        [&] { benchmark::DoNotOptimize(io::ParseJson(answer)); });
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
 void BM_Positions10000BesideParse(benchmark::State& state) {
     const QByteArray answer = PositionsAnswer(10000);
     const io::JsonElement root = io::ParseJson(answer);
@@ -120,6 +134,7 @@ void BM_ManagePositionsWithFx10000BesideParse(benchmark::State& state) {
 
 BENCHMARK(BM_ManagePositionsWithFx10000BesideParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_History10000BesideParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientHistoryRows10000BesideParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Positions10000BesideParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PositionsAnswer1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryAnswer10000)->Unit(benchmark::kMillisecond);

@@ -218,6 +218,26 @@ TEST(PriceMessageReader, ReadsEveryMessageExactlyAsTheDocumentReaderDoes) {
         // A byte-order mark inside a name or a text is a character, not something to skip.
         "{\"symbol\":\"A\",\"bid\":1,\"ask\":2,\"bars\":[{\"tf\":\"M1\",\"t\":1,\"\xEF\xBB\xBFl\":1.07}]}",
         "{\"\xEF\xBB\xBFsymbol\":\"A\",\"bid\":1,\"ask\":2}", "{\"symbol\":\"\xEF\xBB\xBF\xEF\xBB\xBF""A\",\"bid\":1,\"ask\":2}",
+        // The feed's own layout, read in one pass, and texts that only nearly keep to it.
+        R"({"symbol":"LOAD007","bid":1.07001,"ask":1.07013,"tick_ms":1790000000002,"bars":[{"tf":"M1","t":1789999980000,"o":1.06971,"h":1.07041,"l":1.06951,"v":1},{"tf":"H1","t":1789999200000,"o":1.06801,"h":1.07301,"l":1.06601,"v":1}]})",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":0,"bars":[]})", R"({"symbol":"A","bid":0.5,"ask":2,"tick_ms":-0,"bars":[]})",
+        R"({"symbol":"A","bid":123456789012345,"ask":0.00000000000001,"tick_ms":5,"bars":[]})",
+        R"({"symbol":"A","bid":1234567890123456,"ask":2,"tick_ms":5,"bars":[]})", R"({"symbol":"A","bid":1.2345678901234567,"ask":2,"tick_ms":5,"bars":[]})",
+        R"({"symbol":"A","bid":1e2,"ask":2,"tick_ms":5,"bars":[]})", R"({"symbol":"A","bid":-1,"ask":2,"tick_ms":5,"bars":[]})",
+        R"({"symbol":"A","bid":0,"ask":2,"tick_ms":5,"bars":[]})", R"({"symbol":"","bid":1,"ask":2,"tick_ms":5,"bars":[]})",
+        R"({"symbol":"A","bid":01,"ask":2,"tick_ms":5,"bars":[]})", R"({"symbol":"A","bid":1.,"ask":2,"tick_ms":5,"bars":[]})",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":5.5,"bars":[]})", R"({"symbol":"A","bid":1,"ask":2,"tick_ms":1234567890123456789,"bars":[]})",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":12345678901234567890,"bars":[]})", R"({"symbol":"A\/B","bid":1,"ask":2,"tick_ms":5,"bars":[]})",
+        "{\"symbol\":\"\xE2\x82\xAC\",\"bid\":1,\"ask\":2,\"tick_ms\":5,\"bars\":[]}",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":5,"bars":[{"tf":"M1","t":0,"o":1,"h":1,"l":1,"v":1}]})",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":5,"bars":[{"tf":"M1","t":60000.7,"o":1,"h":1,"l":1,"v":-3.5}]})",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":5,"bars":[{"tf":"","t":60000,"o":1,"h":1,"l":1,"v":1}]})",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":5,"bars":[{"tf":"M1","t":60000,"o":1,"h":1,"l":1,"v":1},]})",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":5,"bars":[{"tf":"M1","t":60000,"o":1,"h":1,"l":1,"v":1}])",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":5,"bars":[{"tf":"M1","t":60000,"o":1,"h":1,"l":1,"v":1}]}x)",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":5,"bars":[{"tf":"M1","t":60000,"o":1,"h":1,"l":1,"v":1}]} )",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":5,"bars":[{"tf":"M1","t":60000,"o":1,"h":1,"l":1,"v":1,"x":2}]})",
+        R"({"symbol":"A","bid":1,"ask":2,"tick_ms":5,"bars":[{"tf":"M1","t":60000,"o":1,"h":1,"l":1,"v":1}],"bars":[]})",
     };
     PriceMessageReader reader;
     for (const QByteArray& c : cases) {

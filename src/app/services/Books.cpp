@@ -60,6 +60,9 @@
 
 #include <algorithm>
 
+#include <algorithm>
+#include <limits>
+
 namespace ondel::app {
 
 namespace {
@@ -1366,31 +1369,75 @@ QCoro::Task<void> Books::RefreshPeriodsAsync(bool force) {
         co_await RefreshPeriodsAsync(true);
 }
 
-void Books::RecomputeAccountPanel() {
-    if (!_s.Account)
+void Books::ValuePanelTerms(bool reindexed, qint64 nowMs) {
+    const quint64 fx = _s.Fx.Generation();
+    const QString currency = _service.Ticks().AccountCurrency();
+    if (!reindexed && fx == _termsFx && currency == _termsCurrency && _termsSymbols.isSharedWith(_s.Symbols) && nowMs < _termsUntilMs)
         return;
-    ++_s.PanelRecomputes;
-    _s.PanelDirty = false;
-    _s.LastPanelMs = _s.Ui->Time().MonotonicMs();
-    IndexPositions(_valuation, _valuedFrom, _valued, _s.Positions);
+    _termsFx = fx;
+    _termsCurrency = currency;
+    _termsSymbols = _s.Symbols;
+    _termsUntilMs = std::numeric_limits<qint64>::max();
     const QStringList& symbols = _valuation.Symbols();
     for (int i = 0; i < symbols.size(); ++i) {
-        const QString key = symbols[i].toUpper();
+        qint64 holdsUntilMs = 0;
+        _valuation.SetRate(i, _service.Ticks().RateFor(symbols[i], holdsUntilMs));
+        _termsUntilMs = std::min(_termsUntilMs, holdsUntilMs);
+        const auto it = _s.Symbols.constFind(_valuedKeys[i]);
+        _valuation.SetHedgedPct(i, it == _s.Symbols.constEnd() ? 200.0 : it->HedgedMarginPct);
+    }
+}
+
+void Books::ValuePanelTicks(bool reindexed) {
+    bool all = reindexed;
+    _s.Quotes.TakeMoved(_movedQuotes, all);
+    // A snapshot's spread rules change every symbol's valuation tick.
+    if (!_ticksRules.isSharedWith(_s.SpreadRules)) {
+        _ticksRules = _s.SpreadRules;
+        all = true;
+    }
+    const auto setTick = [this](int i, const QString& key) {
         const auto q = _s.Quotes.constFind(key);
         if (q == _s.Quotes.constEnd() || q->Bid <= 0)
             _valuation.ClearTick(i);
         else
             _valuation.SetTick(i, trading::ClientQuote::TickFor(q->Bid, q->Ask, _s.SpreadRules.value(key), false, 0));
+    };
+    if (all) {
+        for (int i = 0; i < _valuedKeys.size(); ++i)
+            setTick(i, _valuedKeys[i]);
+    } else {
+        for (const QString& key : std::as_const(_movedQuotes)) {
+            const auto indexes = _valuedIndexes.constFind(key);
+            if (indexes != _valuedIndexes.constEnd())
+                for (const int i : *indexes)
+                    setTick(i, key);
+        }
     }
-    if (!_hedgedPctFn) {
-        _hedgedPctFn = [this](const QString& symbol) {
-            const auto it = _s.Symbols.constFind(symbol.toUpper());
-            return it == _s.Symbols.constEnd() ? 200.0 : it->HedgedMarginPct;
-        };
-        _rateForFn = [this](const QString& symbol) { return _service.Ticks().RateFor(symbol); };
+    _movedQuotes.clear();
+}
+
+void Books::RecomputeAccountPanel() {
+    if (!_s.Account)
+        return;
+    ++_s.PanelRecomputes;
+    _s.PanelDirty = false;
+    const qint64 nowMs = _s.Ui->Time().MonotonicMs();
+    _s.LastPanelMs = nowMs;
+    const bool reindexed = IndexPositions(_valuation, _valuedFrom, _valued, _s.Positions);
+    if (reindexed) {
+        _valuedKeys.clear();
+        _valuedIndexes.clear();
+        const QStringList& symbols = _valuation.Symbols();
+        for (int i = 0; i < symbols.size(); ++i) {
+            _valuedKeys.append(symbols[i].toUpper());
+            _valuedIndexes[_valuedKeys.last()].append(i);
+        }
     }
+    ValuePanelTerms(reindexed, nowMs);
+    ValuePanelTicks(reindexed);
     const api::AccountInfo& account = *_s.Account;
-    const auto summary = _valuation.Summary(account.Balance, account.Leverage, account.Credit(), _hedgedPctFn, _rateForFn);
+    const auto summary = _valuation.Revalue(account.Balance, account.Leverage, account.Credit());
     if (!_rawFor || !(*_rawFor == account)) {
         _rawMarginCall.reset();
         _rawMode.clear();

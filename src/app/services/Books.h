@@ -8,16 +8,20 @@
 #include "shared/api/records/OrderInfo.h"
 #include "shared/api/records/PeriodSummary.h"
 #include "shared/api/records/PositionInfo.h"
+#include "shared/api/records/SymbolInfo.h"
 #include "shared/async/Clock.h"
 #include "shared/io/Json.h"
 #include "shared/trading/account/AccountMath.h"
 #include "shared/trading/account/AccountValuation.h"
 #include "shared/trading/history/HistoryRows.h"
+#include "shared/trading/quotes/SpreadRule.h"
 #include "shared/trading/statement/StatementExport.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 
@@ -141,8 +145,19 @@ private:
     trading::AccountValuation _valuation;
     QList<api::PositionInfo> _valuedFrom;
     bool _valued = false;
-    trading::AccountMath::PctFor _hedgedPctFn;
-    trading::AccountMath::RateFor _rateForFn;
+    // The panel's valuation follows what moved: the ticks of the symbols quoted since the last recompute, and
+    // rates and hedged percentages only when the FX book, the symbol list or the account currency change, or
+    // a rate's quote ages out. The copies below share what they were made from, so any write is seen.
+    void ValuePanelTerms(bool reindexed, qint64 nowMs);
+    void ValuePanelTicks(bool reindexed);
+    QStringList _valuedKeys;                         // the valuation's symbols upper-cased, by index
+    QHash<QString, QList<int>> _valuedIndexes;       // upper-cased symbol -> its valuation indexes
+    quint64 _termsFx = 0;
+    QString _termsCurrency;
+    QHash<QString, api::SymbolInfo> _termsSymbols;
+    qint64 _termsUntilMs = 0;
+    QHash<QString, trading::SpreadRule> _ticksRules;
+    QSet<QString> _movedQuotes;                      // scratch of each recompute
     std::optional<api::AccountInfo> _rawFor;
     std::optional<double> _rawMarginCall;
     QString _rawMode, _rawGroup;

@@ -346,7 +346,7 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
         days.ApplyDayLevels(symbol, daily);
     }
     slot->Position.reset();
-    for (const api::PositionInfo& p : _s.Positions) {
+    for (const api::PositionInfo& p : std::as_const(_s.Positions)) {
         if (SameText(p.Symbol, slot->Symbol)) {
             slot->Position = p;
             break;

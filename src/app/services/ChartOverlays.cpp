@@ -21,7 +21,7 @@ bool OverlaySameText(const QString& a, const QString& b) { return a.compare(b, Q
 void ChartFeed::BindPositions() {
     for (ChartSlot* slot : AllSlots()) {
         slot->Position.reset();
-        for (const api::PositionInfo& p : _s.Positions) {
+        for (const api::PositionInfo& p : std::as_const(_s.Positions)) {
             if (OverlaySameText(p.Symbol, slot->Symbol)) {
                 slot->Position = p;
                 break;
@@ -102,7 +102,7 @@ void ChartFeed::PushPositionOverlay(ChartSlot* slot) {
 
     const auto others = [&] {
         QList<api::PositionInfo> list;
-        for (const api::PositionInfo& p : _s.Positions)
+        for (const api::PositionInfo& p : std::as_const(_s.Positions))
             if (p.Id != primary.Id && OverlaySameText(p.Symbol, primary.Symbol))
                 list.append(p);
         return list;

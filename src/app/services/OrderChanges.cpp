@@ -55,7 +55,7 @@ QString LevelText(const std::optional<double>& v, int digits) {
 }  // namespace
 
 const api::PositionInfo* OrderChanges::FindPosition(const QString& id) {
-    for (const api::PositionInfo& p : _service.Book().Positions())
+    for (const api::PositionInfo& p : std::as_const(_service.Book().Positions()))
         if (p.Id == id)
             return &p;
     return nullptr;
@@ -63,7 +63,7 @@ const api::PositionInfo* OrderChanges::FindPosition(const QString& id) {
 
 QList<api::PositionInfo> OrderChanges::PositionsOfSymbol(const QString& symbol) {
     QList<api::PositionInfo> out;
-    for (const api::PositionInfo& p : _service.Book().Positions())
+    for (const api::PositionInfo& p : std::as_const(_service.Book().Positions()))
         if (p.Symbol.compare(symbol, Qt::CaseInsensitive) == 0)
             out.append(p);
     return out;

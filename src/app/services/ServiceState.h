@@ -108,7 +108,66 @@ struct ServiceState {
         double Bid = 0;
         double Ask = 0;
     };
-    QHash<QString, Quote> Quotes;                    // latest raw quote by upper-cased symbol
+    // The latest raw quote by upper-cased symbol. Every write notes its symbol, so that the account panel
+    // re-values only the symbols that moved since it last looked.
+    class QuoteMap {
+    public:
+        using Map = QHash<QString, Quote>;
+        QuoteMap() = default;
+        QuoteMap(const QuoteMap& other) : _map(other._map) {}
+        QuoteMap& operator=(const QuoteMap& other) {
+            _map = other._map;
+            MovedAll();
+            return *this;
+        }
+        Map::const_iterator constFind(const QString& key) const { return _map.constFind(key); }
+        Map::const_iterator constEnd() const { return _map.constEnd(); }
+        Map::const_iterator cend() const { return _map.cend(); }
+        bool contains(const QString& key) const { return _map.contains(key); }
+        Quote value(const QString& key) const { return _map.value(key); }
+        bool isEmpty() const { return _map.isEmpty(); }
+        qsizetype size() const { return _map.size(); }
+        void insert(const QString& key, const Quote& quote) {
+            _map.insert(key, quote);
+            Moved(key);
+        }
+        bool remove(const QString& key) {
+            Moved(key);
+            return _map.remove(key);
+        }
+        Quote take(const QString& key) {
+            Moved(key);
+            return _map.take(key);
+        }
+        void clear() {
+            _map.clear();
+            MovedAll();
+        }
+        // Hands over the symbols written since the last call; all is set when any may have moved.
+        void TakeMoved(QSet<QString>& moved, bool& all) {
+            all = all || _allMoved;
+            moved.swap(_moved);
+            _moved.clear();
+            _allMoved = false;
+        }
+
+    private:
+        void Moved(const QString& key) {
+            if (_allMoved)
+                return;
+            _moved.insert(key);
+            if (_moved.size() > 4096)
+                MovedAll();
+        }
+        void MovedAll() {
+            _allMoved = true;
+            _moved.clear();
+        }
+        Map _map;
+        QSet<QString> _moved;
+        bool _allMoved = true;
+    };
+    QuoteMap Quotes;
     QHash<QString, qint64> TickAppliedAt;            // UTC ms of the last applied tick by upper-cased symbol
     QSet<QString> Seeded;                            // quotes that are last-known seeds, not live ticks
     std::atomic<qint64> TicksIn{0}, TicksApplied{0};

@@ -94,7 +94,7 @@ std::optional<SmartRulesEngine::Entry> SmartRulesEngine::Get(const QString& posi
 }
 
 QString SmartRulesEngine::ShortName(const QString& positionId) const {
-    for (const auto& p : _s.Positions)
+    for (const auto& p : std::as_const(_s.Positions))
         if (p.Id == positionId)
             return p.Ticket > 0 ? api::Tickets::Label(p.Ticket)
                                 : p.Describe(core::PriceRounding::Format(p.OpenPrice, p.Digits));
@@ -217,7 +217,7 @@ void SmartRulesEngine::OnTick(const QString& symbol, double bid, double ask) {
         if (it == _entries.end() || !it->Config.AnyOn() || it->Busy)
             continue;
         const api::PositionInfo* position = nullptr;
-        for (const auto& p : _s.Positions)
+        for (const auto& p : std::as_const(_s.Positions))
             if (p.Id == id) {
                 position = &p;
                 break;
@@ -251,7 +251,7 @@ QCoro::Task<void> SmartRulesEngine::ExecuteAsync(QString id, QList<SmartRules::A
         TradeOutcome outcome;
         if (action.Kind == SmartRules::ActionKind::PartialClose) {
             const api::PositionInfo* position = nullptr;
-            for (const auto& p : _s.Positions)
+            for (const auto& p : std::as_const(_s.Positions))
                 if (p.Id == id)
                     position = &p;
             const bool full = !position || action.Lots >= position->Volume - 1e-9;

@@ -25,6 +25,7 @@
 #include "shared/trading/ticket/ClientRefusal.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ondel::app {
 
@@ -362,7 +363,33 @@ QString TickPipeline::QuoteCurrencyOf(const QString& symbol) const {
 }
 
 std::optional<double> TickPipeline::RateFor(const QString& symbol) const {
-    return _s.Fx.Rate(QuoteCurrencyOf(symbol), AccountCurrency(), _s.Ui->Time().UtcNow().toMSecsSinceEpoch());
+    qint64 holdsUntilMs = 0;
+    return RateFor(symbol, holdsUntilMs);
+}
+
+std::optional<double> TickPipeline::RateFor(const QString& symbol, qint64& holdsUntilMs) const {
+    const quint64 fx = _s.Fx.Generation();
+    const QString currency = AccountCurrency();
+    // Any write to the symbol list parts it from the copy kept here, so a changed list is seen at once.
+    if (fx != _heldFx || currency != _heldCurrency || !_heldSymbols.isSharedWith(_s.Symbols)) {
+        _heldRates.clear();
+        _heldFx = fx;
+        _heldCurrency = currency;
+        _heldSymbols = _s.Symbols;
+    }
+    const qint64 nowMs = _s.Ui->Time().MonotonicMs();
+    const auto held = _heldRates.constFind(symbol);
+    if (held != _heldRates.cend() && nowMs < held->UntilMs) {
+        holdsUntilMs = held->UntilMs;
+        return held->Rate;
+    }
+    const qint64 utcMs = _s.Ui->Time().UtcNow().toMSecsSinceEpoch();
+    qint64 freshUntilMs = 0;
+    const std::optional<double> rate = _s.Fx.Rate(QuoteCurrencyOf(symbol), currency, utcMs, freshUntilMs);
+    constexpr qint64 never = std::numeric_limits<qint64>::max();
+    holdsUntilMs = freshUntilMs == never || freshUntilMs - utcMs >= never - nowMs ? never : nowMs + (freshUntilMs - utcMs);
+    _heldRates.insert(symbol, {rate, holdsUntilMs});
+    return rate;
 }
 
 std::pair<double, std::optional<double>> TickPipeline::AmountLookup(const QString& symbol) const {

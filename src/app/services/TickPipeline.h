@@ -88,6 +88,9 @@ public:
     QString QuoteCurrencyOf(const QString& symbol) const;
     // From the symbol's quote currency to the account's; 1 for the same currency, none when unknown.
     std::optional<double> RateFor(const QString& symbol) const;
+    // As RateFor, and the monotonic ms until which the rate holds while the FX book, the symbol list and the
+    // account currency stay as they are (a quote it was made from ages out then).
+    std::optional<double> RateFor(const QString& symbol, qint64& holdsUntilMs) const;
     // Contract size and rate, for stop-loss and take-profit amounts in money.
     std::pair<double, std::optional<double>> AmountLookup(const QString& symbol) const;
     // The symbol's terms from the symbol list; none when it is not listed.
@@ -114,6 +117,17 @@ private:
         bool Closed = false;
     };
     mutable QHash<QString, MarketVerdict> _verdicts;
+
+    // Rates by symbol as asked, each made at one generation of the FX book, one symbol list and one account
+    // currency: rows, tickets and the account panel ask for them on every tick.
+    struct HeldRate {
+        std::optional<double> Rate;
+        qint64 UntilMs = 0;  // monotonic
+    };
+    mutable QHash<QString, HeldRate> _heldRates;
+    mutable quint64 _heldFx = 0;
+    mutable QString _heldCurrency;
+    mutable QHash<QString, api::SymbolInfo> _heldSymbols;  // shares the list the rates were made from
 
     std::unique_ptr<api::TickPump> _pump;
     // A prices answer that comes after the window closed leaves the closed service alone.

@@ -241,6 +241,8 @@ public:
 
     static QString HistoryPathFor(const std::optional<QString>& from, const std::optional<QString>& to,
                                   std::optional<int> limit);
+    // The closed positions of a history answer: a list, or the list under "history" or "positions".
+    static QList<HistoryRow> HistoryRowsFrom(const io::JsonElement& answer);
     // An invalid from stands for the smallest instant, an invalid to for the largest.
     static QString TradeSummaryPath(const QDateTime& from, const QDateTime& to, const QDateTime& now);
 

@@ -60,13 +60,19 @@ QCoro::Task<ApiResult<QList<HistoryRow>>> ApiClient::FetchHistoryAsync(std::opti
     if (!r.Ok())
         co_return FailedAs<QList<HistoryRow>>(r);
     diagnostics::UiScope scope("parse:history");
-    const JsonElement rows = r.Value().IsArray() ? r.Value() : FirstPresent(r.Value(), {u"history", u"positions"});
+    co_return ApiResult<QList<HistoryRow>>::Success(HistoryRowsFrom(r.Value()), r.Status());
+}
+
+QList<HistoryRow> ApiClient::HistoryRowsFrom(const JsonElement& answer) {
+    const JsonElement rows = answer.IsArray() ? answer : FirstPresent(answer, {u"history", u"positions"});
     QList<HistoryRow> out;
-    if (rows.IsArray())
-        for (const JsonElement& row : rows.Items())
-            if (std::optional<HistoryRow> read = HistoryRow::PositionRowFromJson(row))
-                out.append(std::move(*read));
-    co_return ApiResult<QList<HistoryRow>>::Success(out, r.Status());
+    if (!rows.IsArray())
+        return out;
+    out.reserve(rows.Size());
+    for (const JsonElement& row : rows.Items())
+        if (std::optional<HistoryRow> read = HistoryRow::PositionRowFromJson(row))
+            out.append(std::move(*read));
+    return out;
 }
 
 QCoro::Task<ApiResult<QList<TransactionRow>>> ApiClient::FetchTransactionsAsync(std::stop_token cancel) {

@@ -79,8 +79,8 @@ private:
         }
     }
 
-    void OnMessage(const QString& text) override { _c.HandleMessage(_c._reader.Read(QStringView(text))); }
-    void OnBytes(const QByteArray& utf8) override { _c.HandleMessage(_c._reader.Read(QByteArrayView(utf8))); }
+    void OnMessage(const QString& text) override { _c.ReceiveText(text); }
+    void OnBytes(const QByteArray& utf8) override { _c.ReceiveBytes(utf8); }
 
     void SendPing() override {
         if (!_socket || !_socket->IsOpen())

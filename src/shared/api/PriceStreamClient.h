@@ -67,6 +67,10 @@ public:
     int StopCount() const { return _stopCount.load(); }
     const PriceStreamTimings& Timings() const { return _timings; }
 
+    // The receive path of one frame, as the stream's run hands each over (on the stream's thread).
+    void ReceiveText(const QString& text) { HandleMessage(_reader.Read(QStringView(text))); }
+    void ReceiveBytes(const QByteArray& utf8) { HandleMessage(_reader.Read(QByteArrayView(utf8))); }
+
     // Optional settings, read at Start: a complete address used as is, or a cookie instead of a ticket.
     void SetEndpointOverride(const std::optional<QUrl>& url) { _endpointOverride = url; }
     void SetSessionCookie(const std::optional<StreamCookie>& cookie) { _sessionCookie = cookie; }

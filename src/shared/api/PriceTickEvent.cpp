@@ -507,11 +507,14 @@ private:
         m.Ask = ask;
         if (_tickMs.kind == io::JsonKind::String)
             m.TickMs = TickMsFromText(Text(_tickMs));
-        else if (_tickMs.kind == io::JsonKind::Number)
-            m.TickMs = TickMsFromNumber(WithBytes(_tickMs, [](std::string_view s) { return io::ReadJsonInt64(s); }),
-                                        Double(_tickMs));
+        else if (_tickMs.kind == io::JsonKind::Number) {
+            // A whole number is the common case: the double is read only for the others.
+            const std::optional<qint64> whole = WithBytes(_tickMs, [](std::string_view s) { return io::ReadJsonInt64(s); });
+            m.TickMs = TickMsFromNumber(whole, whole ? std::nullopt : Double(_tickMs));
+        }
         if (_barsIsArray) {
             QList<BrokerBar> list;
+            list.reserve(qsizetype(_bars.size()));
             for (const Bar& b : _bars) {
                 if (b.tf.kind != io::JsonKind::String || b.tf.begin == b.tf.end)
                     continue;
@@ -538,9 +541,187 @@ private:
     std::vector<Bar> _bars;
 };
 
+// A tick in the one layout the feed writes, {"symbol":"…","bid":…,"ask":…,"tick_ms":…,"bars":[{"tf":"…","t":…,
+// "o":…,"h":…,"l":…,"v":…},…]}, without blanks, with plain ASCII texts and numbers of at most 15 digits and no
+// exponent: read in one pass against that layout, each number as the general reader reads it. Any other text,
+// or a value the general reader treats apart (no positive price, a bar without a start), is left to it.
+// A literal of the feed's layout in both widths, made at compile time.
+template <size_t N>
+struct LayoutText {
+    static constexpr size_t Size = N - 1;
+    char Narrow[N - 1] = {};
+    char16_t Wide[N - 1] = {};
+    constexpr LayoutText(const char (&text)[N]) {
+        for (size_t i = 0; i < Size; ++i) {
+            Narrow[i] = text[i];
+            Wide[i] = char16_t(text[i]);
+        }
+    }
+};
+
+template <typename Ch>
+class ServerTickLayout {
+public:
+    ServerTickLayout(const Ch* begin, const Ch* end) : _p(begin), _end(end) {}
+
+    bool Read(PriceMessageReader& reader, PriceMessage& m) {
+        const Ch *symbolBegin = nullptr, *symbolEnd = nullptr;
+        double bid = 0, ask = 0;
+        qint64 tickMs = 0;
+        if (!Lit<"{\"symbol\":\"">() || !Text(symbolBegin, symbolEnd) || !Lit<"\",\"bid\":">() || !Num(bid) || !Lit<",\"ask\":">() ||
+            !Num(ask) || !Lit<",\"tick_ms\":">() || !Whole(tickMs) || !Lit<",\"bars\":[">())
+            return false;
+        if (!(bid > 0) || !(ask > 0))
+            return false;
+        QList<BrokerBar> bars;
+        if (_p != _end && *_p == ']') {
+            ++_p;
+        } else {
+            bars.reserve(2);
+            while (true) {
+                const Ch *tfBegin = nullptr, *tfEnd = nullptr;
+                double t = 0, o = 0, h = 0, l = 0, v = 0;
+                if (!Lit<"{\"tf\":\"">() || !Text(tfBegin, tfEnd) || !Lit<"\",\"t\":">() || !Num(t) || !Lit<",\"o\":">() || !Num(o) ||
+                    !Lit<",\"h\":">() || !Num(h) || !Lit<",\"l\":">() || !Num(l) || !Lit<",\"v\":">() || !Num(v) || !Lit<"}">())
+                    return false;
+                const qint64 start = TruncToInt64(t);
+                if (start <= 0)
+                    return false;
+                bars.append({Intern(reader, tfBegin, tfEnd), start, o, h, l, std::max<qint64>(0, TruncToInt64(v))});
+                if (_p != _end && *_p == ',') {
+                    ++_p;
+                    continue;
+                }
+                if (!Lit<"]">())
+                    return false;
+                break;
+            }
+        }
+        if (!Lit<"}">() || _p != _end)
+            return false;
+        m.Type = PriceMessage::Kind::Tick;
+        m.Symbol = Intern(reader, symbolBegin, symbolEnd);
+        m.Bid = bid;
+        m.Ask = ask;
+        m.TickMs = tickMs;
+        if (!bars.isEmpty())
+            m.Bars = std::move(bars);
+        return true;
+    }
+
+private:
+    static unsigned U(Ch c) { return static_cast<std::make_unsigned_t<Ch>>(c); }
+    bool Digit() const { return _p != _end && U(*_p) >= '0' && U(*_p) <= '9'; }
+
+    // A literal of the layout, compared as one block of memory in the text's own width.
+    template <LayoutText T>
+    bool Lit() {
+        if (size_t(_end - _p) < T.Size)
+            return false;
+        const void* expected = nullptr;
+        if constexpr (sizeof(Ch) == 1)
+            expected = T.Narrow;
+        else
+            expected = T.Wide;
+        if (std::memcmp(_p, expected, T.Size * sizeof(Ch)) != 0)
+            return false;
+        _p += T.Size;
+        return true;
+    }
+
+    // A non-empty text of printable ASCII without escapes, up to its closing quote (left for the next literal).
+    bool Text(const Ch*& begin, const Ch*& end) {
+        begin = _p;
+        for (; _p != _end; ++_p) {
+            const unsigned c = U(*_p);
+            if (c == '"') {
+                end = _p;
+                return end != begin;
+            }
+            if (c < 0x20 || c > 0x7E || c == '\\')
+                return false;
+        }
+        return false;
+    }
+
+    // The JSON number grammar without an exponent; the value as ShortDecimal gives it (at most 15 digits).
+    bool Num(double& out) {
+        static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const Ch* p = _p;
+        const Ch* const end = _end;
+        const bool negative = p != end && *p == '-';
+        if (negative)
+            ++p;
+        const auto digit = [&] { return p != end && unsigned(U(*p) - '0') < 10; };
+        if (!digit())
+            return false;
+        quint64 digits = 0;
+        const Ch* const first = p;
+        if (*p == '0')
+            ++p;
+        else
+            for (; digit(); ++p)
+                digits = digits * 10 + (U(*p) - '0');
+        int count = int(p - first);
+        int decimals = 0;
+        if (p != end && *p == '.') {
+            ++p;
+            if (!digit())
+                return false;
+            const Ch* const from = p;
+            for (; digit() && p - from < 16; ++p)
+                digits = digits * 10 + (U(*p) - '0');
+            decimals = int(p - from);
+            count += decimals;
+        }
+        if (count > 15 || digit() || (p != end && (*p == 'e' || *p == 'E')))
+            return false;
+        _p = p;
+        const double value = decimals > 0 ? double(digits) / kPow10[decimals] : double(digits);
+        out = negative ? -value : value;
+        return true;
+    }
+
+    // A whole JSON number of at most 18 digits, as from_chars reads it.
+    bool Whole(qint64& out) {
+        const bool negative = _p != _end && *_p == '-';
+        if (negative)
+            ++_p;
+        if (!Digit())
+            return false;
+        qint64 value = 0;
+        if (*_p == '0') {
+            ++_p;
+        } else {
+            int count = 0;
+            for (; Digit(); ++_p) {
+                if (++count > 18)
+                    return false;
+                value = value * 10 + (U(*_p) - '0');
+            }
+        }
+        if (_p != _end && (*_p == '.' || *_p == 'e' || *_p == 'E'))
+            return false;
+        out = negative ? -value : value;
+        return true;
+    }
+
+    static QString Intern(PriceMessageReader& reader, const Ch* begin, const Ch* end) {
+        if constexpr (sizeof(Ch) == 1)
+            return reader.Intern(std::string_view(begin, size_t(end - begin)));
+        else
+            return reader.Intern(QStringView(begin, end - begin));
+    }
+
+    const Ch* _p;
+    const Ch* _end;
+};
+
 PriceMessage PriceMessageReader::Read(QByteArrayView utf8) {
-    PriceMessageScanner<char> scanner(*this, utf8.data(), utf8.data() + utf8.size());
     PriceMessage m;
+    if (ServerTickLayout<char>(utf8.data(), utf8.data() + utf8.size()).Read(*this, m))
+        return m;
+    PriceMessageScanner<char> scanner(*this, utf8.data(), utf8.data() + utf8.size());
     const auto outcome = scanner.Run(m);
     // Bytes above ASCII sit only in strings of a well-formed text; they must be UTF-8 throughout.
     if (outcome != decltype(outcome)::Invalid && scanner.SawNonAscii() && !utf8.isValidUtf8())
@@ -554,8 +735,10 @@ PriceMessage PriceMessageReader::Read(QByteArrayView utf8) {
 
 PriceMessage PriceMessageReader::Read(QStringView text) {
     const auto* begin = reinterpret_cast<const char16_t*>(text.utf16());
-    PriceMessageScanner<char16_t> scanner(*this, begin, begin + text.size());
     PriceMessage m;
+    if (ServerTickLayout<char16_t>(begin, begin + text.size()).Read(*this, m))
+        return m;
+    PriceMessageScanner<char16_t> scanner(*this, begin, begin + text.size());
     const auto outcome = scanner.Run(m);
     if (outcome == decltype(outcome)::UseDocument)
         return FromDocument(io::ParseJson(text.toUtf8()));

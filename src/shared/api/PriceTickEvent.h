@@ -83,6 +83,8 @@ public:
 private:
     template <typename Ch>
     friend class PriceMessageScanner;
+    template <typename Ch>
+    friend class ServerTickLayout;
     QString Intern(std::string_view utf8);
     QString Intern(QStringView text);
 

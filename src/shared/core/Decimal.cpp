@@ -253,6 +253,41 @@ Shape ParseShape(QStringView pattern) {
     return s;
 }
 
+// The value rounded half away from zero at `decimals` places, as ToDec and RoundAt give it, when the value
+// times 10^decimals lies clearly inside one rounding step: false near a tie, where only the digits tell. The
+// shortest digits, their cut to 15 and the product differ from the scaled value by less than 6e-15 of it, so
+// outside a band of 1e-14 of it around each half both round to the same integer.
+inline bool RoundedDirectly(double value, int decimals, Dec& d) {
+    static constexpr double kScales[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (decimals < 0 || decimals >= int(std::size(kScales)))
+        return false;
+    const double scaled = std::fabs(value) * kScales[decimals];
+    if (!(scaled < 1e13))
+        return false;
+    const double whole = std::floor(scaled);
+    const double part = scaled - whole;
+    if (std::fabs(part - 0.5) <= scaled * 1e-14)
+        return false;
+    auto units = static_cast<quint64>(whole) + (part > 0.5 ? 1 : 0);
+    d.Negative = std::signbit(value);
+    d.Count = 0;
+    d.Exp = -decimals;
+    while (units > 0 && units % 10 == 0) {
+        units /= 10;
+        ++d.Exp;
+    }
+    char tmp[24];
+    int n = 0;
+    for (; units > 0; units /= 10)
+        tmp[n++] = static_cast<char>('0' + units % 10);
+    for (int i = 0; i < n; ++i)
+        d.Digits[i] = tmp[n - 1 - i];
+    d.Count = n;
+    if (n == 0)
+        d.Exp = 0;
+    return true;
+}
+
 // The text sized exactly before it is written, so that it is allocated once and filled in place.
 QString Render(double value, const Shape& shape, Decimal::Minus minus) {
     if (!std::isfinite(value)) {
@@ -261,8 +296,11 @@ QString Render(double value, const Shape& shape, Decimal::Minus minus) {
             special[0] = QChar(Decimal::TrueMinus);
         return special;
     }
-    Dec d = ToDec(value);
-    RoundAt(d, -shape.MaxDec - d.Exp, Decimal::Rounding::HalfAwayFromZero);
+    Dec d;
+    if (!RoundedDirectly(value, shape.MaxDec, d)) {
+        d = ToDec(value);
+        RoundAt(d, -shape.MaxDec - d.Exp, Decimal::Rounding::HalfAwayFromZero);
+    }
     if (d.Count == 0 && !shape.ZeroText.isNull())
         return shape.ZeroText;
 

@@ -1,10 +1,18 @@
 #include "SessionSupport.h"
 
+#include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
+#include "app/services/SessionFlow.h"
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "shared/trading/account/AccountMath.h"
+#include "shared/trading/quotes/ClientQuote.h"
+#include "shared/trading/quotes/FxRates.h"
 
 #include <QTest>
+#include <QUuid>
+
+#include <cmath>
 
 using ondel::app::TickPipeline;
 using ondel::api::PriceTickEvent;
@@ -175,4 +183,114 @@ TEST_F(TickPipelineTest, ASnapshotSetsRulesAndClosedFlagsButNeverOverwritesALive
     EXPECT_NEAR(*jpy, 1 / 150.0, 1e-4);
     EXPECT_FALSE(ticks.RateFor(QStringLiteral("XAUCHF")).has_value());
     EXPECT_EQ(ticks.AccountCurrency(), "USD");
+}
+
+// The account panel re-values only what moved since it last looked; after every kind of change its figures are
+// those of a full pass over the same quotes, spread rules, symbol terms and FX book. The positions are opened
+// before signing in, so the window loads them once and no trading event moves them during the test.
+class TickPanelTest : public ondel::test::ServiceFixture {
+protected:
+    QStringList ServerArgs() const override { return {QStringLiteral("--tick-ms"), QStringLiteral("0"), QStringLiteral("--always-open")}; }
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ondel::api::ApiClient client;
+        client.SetHost(Host());
+        const auto login = Drive(client.LoginAsync(account.Number, account.Password, false));
+        ASSERT_TRUE(login.Ok()) << login.Error().toStdString();
+        for (const auto& [symbol, side] : {std::pair{"USDJPY", "BUY"}, {"USDJPY", "SELL"}, {"US500", "BUY"}, {"EURUSD", "SELL"}}) {
+            const auto r = Drive(client.PlaceMarketOrderAsync(QString::fromLatin1(symbol), QString::fromLatin1(side), QStringLiteral("0.10"),
+                                                              QStringLiteral("0"), QString(), QString(), QUuid::createUuid().toString()));
+            ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+        }
+        GoLive();
+    }
+};
+
+TEST_F(TickPanelTest, TheAccountPanelAgreesWithAFullPassAfterTicksFxAndSymbolChanges) {
+    using namespace ondel::trading;
+    ASSERT_EQ(service->Book().Positions().size(), 4);
+    const auto settle = [&] {
+        ui.Advance(TickPipeline::PanelMinGapMs);
+        service->Ticks().FlushTicks();
+    };
+    const auto tick = [&](const char* symbol, double bid, double ask, qint64 tickMs = 0) {
+        const qint64 now = ui.UtcNow().toMSecsSinceEpoch();
+        service->Ticks().EnqueueTick({.Symbol = QString::fromLatin1(symbol), .Bid = bid, .Ask = ask, .ReceivedAtMs = now,
+                                      .TickMs = tickMs > 0 ? tickMs : now});
+    };
+    const auto fullPass = [&] {
+        QList<OpenPosition> open;
+        AccountMath::Quotes ticks;
+        for (const ondel::api::PositionInfo& p : std::as_const(service->Book().Positions())) {
+            open.append({p.Symbol, p.IsBuy, p.Volume, p.OpenPrice, p.ContractSize});
+            const QString key = p.Symbol.toUpper();
+            const auto q = State().Quotes.value(key);
+            if (q.Bid > 0)
+                ticks.insert(p.Symbol, ClientQuote::TickFor(q.Bid, q.Ask, State().SpreadRules.value(key), false, 0));
+        }
+        const qint64 now = ui.UtcNow().toMSecsSinceEpoch();
+        const auto& account = *State().Account;
+        return AccountMath::ComputeAccountSummary(
+            account.Balance, account.Leverage, open, ticks, account.Credit(),
+            [&](const QString& s) { return State().Symbols.value(s.toUpper()).HedgedMarginPct; },
+            [&](const QString& s) { return State().Fx.Rate(service->Ticks().QuoteCurrencyOf(s), QStringLiteral("USD"), now); });
+    };
+    const auto expectFullPass = [&](const char* step) {
+        ASSERT_TRUE(State().LastSummary.has_value()) << step;
+        const AccountSummary want = fullPass();
+        const AccountSummary& got = *State().LastSummary;
+        EXPECT_NEAR(got.Equity, want.Equity, 0.005) << step;
+        EXPECT_NEAR(got.FloatingPnl, want.FloatingPnl, 0.005) << step;
+        EXPECT_NEAR(got.UsedMargin, want.UsedMargin, 0.005) << step;
+        EXPECT_EQ(got.UnpricedPositions, want.UnpricedPositions) << step;
+    };
+
+    // The yen's rate comes from quotes that age out in one second.
+    const qint64 agesSoon = ui.UtcNow().toMSecsSinceEpoch() - FxRates::MaxAgeMs + 1000;
+    service->Ticks().ApplyPricesSnapshot(ondel::io::ParseJson(
+        QStringLiteral(R"({"prices":[],"fx":{"accountCurrency":"USD","quotes":[{"symbol":"USDJPY","bid":151.1,"ask":151.12,"tickAt":%1}]}})")
+            .arg(agesSoon)
+            .toUtf8()));
+    tick("USDJPY", 151.2, 151.22, agesSoon);
+    tick("EURUSD", 1.085, 1.0851);
+    tick("US500", 5200, 5200.5);
+    settle();
+    expectFullPass("every symbol ticked");
+    EXPECT_EQ(State().LastSummary->UnpricedPositions, 0);
+
+    // US500 is no currency pair: its ticks leave the FX book as it is.
+    tick("US500", 5201, 5201.5);
+    settle();
+    expectFullPass("one symbol ticked");
+
+    // Other hedged terms for the yen, read with the symbol list: its positions net differently at once.
+    QList<ondel::api::SymbolInfo> symbols = State().Symbols.values();
+    for (ondel::api::SymbolInfo& s : symbols)
+        if (s.Name == u"USDJPY")
+            s.HedgedMarginPct = s.HedgedMarginPct == 40 ? 60 : 40;
+    const double usedBefore = State().LastSummary->UsedMargin;
+    service->Session().RebuildSymbols(symbols);
+    tick("US500", 5202, 5202.5);
+    settle();
+    expectFullPass("the symbol list changed");
+    EXPECT_GT(std::abs(State().LastSummary->UsedMargin - usedBefore), 1) << "the yen's hedged margin did not move";
+
+    ui.Advance(1000);
+    tick("US500", 5203, 5203.5);
+    settle();
+    expectFullPass("the yen's rate aged out");
+    EXPECT_EQ(State().LastSummary->UnpricedPositions, 2);
+
+    // The server's FX quotes and spread rules: a newer yen quote prices the yen's positions again at its rate, and
+    // the euro's position closes at its new markup.
+    const qint64 now = ui.UtcNow().toMSecsSinceEpoch();
+    service->Ticks().ApplyPricesSnapshot(ondel::io::ParseJson(
+        QStringLiteral(R"({"prices":[{"symbol":"EURUSD","bid":1.085,"ask":1.0851,"askMarkup":0.0007,"bidMarkup":0.0001}],
+        "fx":{"accountCurrency":"USD","quotes":[{"symbol":"USDJPY","bid":140.0,"ask":140.02,"tickAt":%1}]}})")
+            .arg(now)
+            .toUtf8()));
+    expectFullPass("the FX book and the spread rules changed");
+    EXPECT_EQ(State().LastSummary->UnpricedPositions, 0);
 }

@@ -1,8 +1,10 @@
 #include "shared/core/Decimal.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 
 using ondel::trading::Decimal;
 using R = Decimal::Rounding;
@@ -189,6 +191,53 @@ TEST(Decimal, FormatsFixedDecimalsAndTheTrueMinus) {
     EXPECT_EQ(Decimal::Format(-0.001, u"#,##0.00", Decimal::Minus::True), "0.00");
     EXPECT_EQ(Decimal::Format(std::nan(""), 2), "NaN");
     EXPECT_EQ(Decimal::Format(-INFINITY, 2, Decimal::Minus::True), QString::fromUtf8("\u2212Infinity"));
+}
+
+// Fixed decimals round the value's own decimal (its shortest digits cut to 15), however close it lies to a tie:
+// checked against that decimal's plain text rounded by hand, over every thousandth up to 200 (a tie in each ten)
+// and over random values of every size.
+TEST(Decimal, FixedDecimalsRoundTheValuesOwnDecimalNearAndFarFromTies) {
+    const auto byHand = [](double value, int decimals) {
+        QString text = Decimal::ToText(value);
+        const bool negative = text.startsWith(u'-');
+        if (negative)
+            text.remove(0, 1);
+        const qsizetype point = text.indexOf(u'.');
+        const QString whole = point < 0 ? text : text.left(point);
+        const QString fraction = (point < 0 ? QString() : text.mid(point + 1)).leftJustified(decimals + 1, u'0');
+        QString digits = whole + fraction.left(decimals);
+        if (fraction[decimals] >= u'5') {
+            qsizetype i = digits.size() - 1;
+            for (; i >= 0 && digits[i] == u'9'; --i)
+                digits[i] = u'0';
+            if (i >= 0)
+                digits[i] = QChar(digits[i].unicode() + 1);
+            else
+                digits.prepend(u'1');
+        }
+        QString out = digits.left(digits.size() - decimals);
+        while (out.size() > 1 && out.front() == u'0')
+            out.remove(0, 1);
+        if (decimals > 0)
+            out += u'.' + digits.right(decimals);
+        const bool zero = std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c == u'0'; });
+        return negative && !zero ? u'-' + out : out;
+    };
+    for (int k = 0; k <= 200'000; ++k) {
+        const double v = k / 1000.0;
+        ASSERT_EQ(Decimal::Format(v, 2), byHand(v, 2)) << k;
+        ASSERT_EQ(Decimal::Format(-v, 2), byHand(-v, 2)) << k;
+    }
+    EXPECT_EQ(Decimal::Format(2.675, 2), "2.68");                   // the double lies below the tie
+    EXPECT_EQ(Decimal::Format(0.004999999999999999, 2), "0.01");   // cut to 15 digits it is the tie
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    std::uniform_int_distribution<int> power(-8, 14);
+    for (int i = 0; i < 50'000; ++i) {
+        const double v = (i % 2 ? -1 : 1) * mantissa(random) * std::pow(10.0, power(random));
+        for (const int decimals : {0, 2, 5, 8})
+            ASSERT_EQ(Decimal::Format(v, decimals), byHand(v, decimals)) << Decimal::ToText(v).toStdString() << " at " << decimals;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include "shared/backoffice/accounts/ClientList.h"
 
+#include "shared/backoffice/accounts/ClientListIndex.h"
+
 #include <QStringMatcher>
+
+#include <memory>
+#include <mutex>
 
 namespace ondel::backoffice {
 
@@ -45,9 +50,36 @@ QList<qsizetype> ClientList::Matching(const QList<ManageAccount>& accounts, cons
     return out;
 }
 
+namespace {
+
+// Below this many accounts a keystroke scans the records themselves.
+constexpr qsizetype IndexedFrom = 1000;
+
+// The last long list filtered and its index: staff type into one list, so each keystroke after the first scans
+// the prepared index. The copy kept here shares the caller's list, so any change to that list parts the two
+// and the index is made again.
+struct ClientListIndexCache {
+    std::mutex Gate;
+    QList<ManageAccount> Of;
+    std::shared_ptr<const ClientListIndex> Index;
+};
+
+std::shared_ptr<const ClientListIndex> IndexOf(const QList<ManageAccount>& accounts) {
+    static ClientListIndexCache cache;
+    std::lock_guard lock(cache.Gate);
+    if (!cache.Index || cache.Of.constData() != accounts.constData() || cache.Of.size() != accounts.size()) {
+        cache.Index = std::make_shared<const ClientListIndex>(accounts);
+        cache.Of = accounts;
+    }
+    return cache.Index;
+}
+
+}  // namespace
+
 QList<ManageAccount> ClientList::Filter(const QList<ManageAccount>& accounts, const QString& chip, bool includeSystem,
                                         const QString& search, const QString& groupId) {
-    const QList<qsizetype> rows = Matching(accounts, chip, includeSystem, search, groupId);
+    const QList<qsizetype> rows = accounts.size() >= IndexedFrom ? IndexOf(accounts)->Matching(chip, includeSystem, search, groupId)
+                                                                 : Matching(accounts, chip, includeSystem, search, groupId);
     QList<ManageAccount> out;
     out.reserve(rows.size());
     for (const qsizetype i : rows)

@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ondel::trading {
 
@@ -45,6 +47,7 @@ void FxRateBook::LoadServer(const io::JsonElement& fx) {
     if (!fx.IsObject())
         return;
     QMutexLocker lock(&_gate);
+    Changed();
     _hasServerFx = true;
     const io::JsonElement currency = fx.Get(u"accountCurrency");
     _serverAccountCurrency = currency.IsString() ? currency.String().toUpper() : QString();
@@ -80,6 +83,7 @@ void FxRateBook::MergeServerQuotes(const io::JsonElement& fx) {
     if (!quotes.IsArray())
         return;
     QMutexLocker lock(&_gate);
+    Changed();
     _hasServerFx = true;
     for (const io::JsonElement& item : quotes.Items()) {
         QString symbol;
@@ -96,6 +100,7 @@ void FxRateBook::MergeServerQuotes(const io::JsonElement& fx) {
 
 void FxRateBook::SetServerQuotes(const QList<std::pair<QString, FxQuote>>& quotes, const QString& accountCurrency) {
     QMutexLocker lock(&_gate);
+    Changed();
     _hasServerFx = true;
     _serverAccountCurrency = accountCurrency.toUpper();
     _server.clear();
@@ -109,12 +114,14 @@ bool FxRateBook::Observe(const QString& symbol, double bid, double ask, qint64 t
     const QString key = symbol.toUpper();
     QMutexLocker lock(&_gate);
     _live.insert(key, {symbol, {bid, ask, tickAtMs}});
+    Changed();
     return true;
 }
 
 void FxRateBook::ClearLive() {
     QMutexLocker lock(&_gate);
     _live.clear();
+    Changed();
 }
 
 std::optional<FxQuote> FxRateBook::QuoteLocked(const QString& symbol) const {
@@ -138,13 +145,28 @@ std::optional<FxQuote> FxRateBook::Quote(const QString& symbol) const {
 }
 
 std::optional<double> FxRateBook::Rate(const QString& from, const QString& to, qint64 nowMs) const {
+    qint64 freshUntilMs = 0;
+    return Rate(from, to, nowMs, freshUntilMs);
+}
+
+std::optional<double> FxRateBook::Rate(const QString& from, const QString& to, qint64 nowMs, qint64& freshUntilMs) const {
+    freshUntilMs = std::numeric_limits<qint64>::max();
     const QString f = FxRates::Code(from);
     if (!f.isEmpty() && f == FxRates::Code(to))
         return 1.0;
     QMutexLocker lock(&_gate);
     if (!_hasServerFx)
         return std::nullopt;
-    return FxRates::ConversionRate(from, to, [this](const QString& symbol) { return QuoteLocked(symbol); }, nowMs);
+    // A quote already too old stays so; a fresh one, used or passed over, changes the answer when it ages out.
+    return FxRates::ConversionRate(
+        from, to,
+        [this, nowMs, &freshUntilMs](const QString& symbol) {
+            const std::optional<FxQuote> q = QuoteLocked(symbol);
+            if (q && nowMs - q->TickAtMs < FxRates::MaxAgeMs && q->TickAtMs < std::numeric_limits<qint64>::max() - FxRates::MaxAgeMs)
+                freshUntilMs = std::min(freshUntilMs, q->TickAtMs + FxRates::MaxAgeMs);
+            return q;
+        },
+        nowMs);
 }
 
 bool FxRateBook::HasServerFx() const {

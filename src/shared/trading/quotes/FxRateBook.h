@@ -6,6 +6,8 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+
+#include <atomic>
 #include <utility>
 
 namespace ondel::trading {
@@ -29,6 +31,11 @@ public:
 
     std::optional<FxQuote> Quote(const QString& symbol) const;
     std::optional<double> Rate(const QString& from, const QString& to, qint64 nowMs) const;
+    // As Rate, and the UTC ms from which the rate may differ although the book stays as it is: the first time
+    // a quote it was made from ages out (the largest qint64 when none can).
+    std::optional<double> Rate(const QString& from, const QString& to, qint64 nowMs, qint64& freshUntilMs) const;
+    // Moves on with every change of the book's quotes: a rate made at one generation holds while it stays.
+    quint64 Generation() const { return _generation.load(std::memory_order_acquire); }
 
     bool HasServerFx() const;
     QString ServerAccountCurrency() const;
@@ -49,7 +56,10 @@ private:
     std::optional<FxQuote> QuoteLocked(const QString& symbol) const;
     static bool ReadQuote(const io::JsonElement& element, QString& symbol, FxQuote& quote);
 
+    void Changed() { _generation.fetch_add(1, std::memory_order_acq_rel); }
+
     mutable QMutex _gate;
+    std::atomic<quint64> _generation{0};
     Map _server;
     Map _live;
     QHash<QString, std::pair<QString, double>> _serverRates;

@@ -85,6 +85,46 @@ TEST(ClientListTest, FilterAppliesGroupOrSystemThenChipThenSearch) {
     }
 }
 
+// A long list is filtered through an index kept between keystrokes: it passes the rows the records' own scan
+// passes, and a change to the list (or another list) is filtered at once by what it now holds.
+TEST(ClientListTest, ALongListFiltersAsTheRecordsScanAndFollowsEveryChange) {
+    QList<ManageAccount> book;
+    for (int i = 0; i < 250; ++i)
+        book += ListBook();
+    const auto scan = [](const QList<ManageAccount>& list, const char* chip, bool system, const char* search, const char* group) {
+        QStringList out;
+        for (const qsizetype i : ClientList::Matching(list, QString::fromLatin1(chip), system, QString::fromUtf8(search), QString::fromLatin1(group)))
+            out.append(list[i].AccountNumber);
+        return out;
+    };
+    const auto filter = [](const QList<ManageAccount>& list, const char* chip, bool system, const char* search, const char* group) {
+        return NumbersOf(ClientList::Filter(list, QString::fromLatin1(chip), system, QString::fromUtf8(search), QString::fromLatin1(group)));
+    };
+    const struct {
+        const char* chip;
+        bool system;
+        const char* search;
+        const char* group;
+    } cases[] = {{"ALL", false, "", ""},     {"LIVE", true, "", ""},         {"KYC PENDING", false, "", ""},
+                 {"SUSPENDED OR CLOSED", false, "", ""}, {"REFERRED CLIENTS", false, "", ""}, {"DEMO", false, "", "cov"},
+                 {"ALL", false, " ann@EXAMPLE ", ""},   {"ALL", true, "900", ""},      {"ALL", false, "1006LEE", ""},
+                 {"ALL", false, "\xC3\x84", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(filter(book, c.chip, c.system, c.search, c.group), scan(book, c.chip, c.system, c.search, c.group))
+            << c.chip << " / " << c.search << " / " << c.group;
+    EXPECT_EQ(filter(book, "ALL", false, "lee", "").size(), 250);
+
+    book[7].FullName = QStringLiteral("Zed Quux");
+    EXPECT_EQ(filter(book, "ALL", false, "quux", ""), QStringList{"1002"});
+    EXPECT_EQ(filter(book, "ALL", false, "lee", "").size(), 250);
+    QList<ManageAccount> other = book;
+    other[7].FullName = QStringLiteral("Ann Lee");
+    EXPECT_EQ(filter(other, "ALL", false, "lee", "").size(), 251);
+    EXPECT_EQ(filter(book, "ALL", false, "quux", ""), QStringList{"1002"});
+    book.removeLast();
+    EXPECT_EQ(filter(book, "ALL", false, "lee", "").size(), 249);
+}
+
 TEST(ClientListTest, SystemInternalAndKycWords) {
     ManageAccount a = ListAccount("1", "LIVE", "ACTIVE");
     a.GroupCategory = QStringLiteral("COVERAGE");

@@ -1,7 +1,8 @@
 // The signed-in main window left alone: the real window (offscreen, the software renderer, the single-threaded
 // render loop, so painting is the UI thread's own work) on a dev server whose market stands still. Once the window
 // has settled, the event loop runs for a few seconds and the UI thread's own CPU time is read over them. Goal: under
-// a tenth of a core (ui_cores < 0.1). Beside it: frames drawn per second (frames_per_s) and, once the tape has been
+// a tenth of a core (ui_cores < 0.1). Beside it: every thread of the process (process_cores), frames drawn per second
+// (frames_per_s) and, once the tape has been
 // stopped, the same two figures without it (still_*), so the tape's own share shows.
 #include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
@@ -59,9 +60,9 @@ QGuiApplication& IdleApp() {
     return *app;
 }
 
-double ThreadCpuMs() {
+double CpuMs(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
@@ -84,17 +85,24 @@ QQuickItem* FindItem(QQuickItem* item, const QString& name) {
     return nullptr;
 }
 
-// The event loop as the program runs it, for ms; gives the UI thread's CPU milliseconds and the frames drawn.
-std::pair<double, int> RunIdle(QQuickWindow* w, int ms) {
-    int frames = 0;
-    const auto counted = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&frames] { ++frames; });
+struct IdleRun {
+    double UiMs = 0;        // the UI thread's CPU time
+    double ProcessMs = 0;   // every thread of the process
+    int Frames = 0;
+};
+
+// The event loop as the program runs it, for ms.
+IdleRun RunIdle(QQuickWindow* w, int ms) {
+    IdleRun run;
+    const auto counted = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&run] { ++run.Frames; });
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    const double before = ThreadCpuMs();
+    const double ui = CpuMs(CLOCK_THREAD_CPUTIME_ID), process = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     loop.exec();
-    const double cpu = ThreadCpuMs() - before;
+    run.UiMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - ui;
+    run.ProcessMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - process;
     QObject::disconnect(counted);
-    return {cpu, frames};
+    return run;
 }
 
 void BM_IdleSignedInWindow(benchmark::State& state) {
@@ -139,24 +147,26 @@ void BM_IdleSignedInWindow(benchmark::State& state) {
     // The sign-in's loads, the first frames and the chart's fetches end here.
     RunIdle(w, SettleMs);
 
-    double cpu = 0, wall = 0;
-    int frames = 0;
+    IdleRun total;
+    double wall = 0;
     for (auto _ : state) {
-        const auto [ms, drawn] = RunIdle(w, MeasureMs);
-        cpu += ms;
-        frames += drawn;
+        const IdleRun run = RunIdle(w, MeasureMs);
+        total.UiMs += run.UiMs;
+        total.ProcessMs += run.ProcessMs;
+        total.Frames += run.Frames;
         wall += MeasureMs;
     }
-    state.counters["ui_cores"] = cpu / wall;
-    state.counters["frames_per_s"] = 1000.0 * frames / wall;
+    state.counters["ui_cores"] = total.UiMs / wall;
+    state.counters["process_cores"] = total.ProcessMs / wall;
+    state.counters["frames_per_s"] = 1000.0 * total.Frames / wall;
 
     // The same window with the tape held: what remains is everything else that paints while nothing changes.
     if (QQuickItem* tape = FindItem(w->contentItem(), QStringLiteral("TapeView"))) {
         tape->setVisible(false);
         RunIdle(w, 500);
-        const auto [ms, drawn] = RunIdle(w, MeasureMs);
-        state.counters["still_ui_cores"] = ms / MeasureMs;
-        state.counters["still_frames_per_s"] = 1000.0 * drawn / MeasureMs;
+        const IdleRun still = RunIdle(w, MeasureMs);
+        state.counters["still_ui_cores"] = still.UiMs / MeasureMs;
+        state.counters["still_frames_per_s"] = 1000.0 * still.Frames / MeasureMs;
     }
 }
 

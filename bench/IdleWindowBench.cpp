@@ -2,8 +2,7 @@
 // render loop, so painting is the UI thread's own work) on a dev server whose market stands still. Once the window
 // has settled, the event loop runs for a few seconds and the UI thread's own CPU time is read over them. Goal: under
 // a tenth of a core (ui_cores < 0.1). Beside it: every thread of the process (process_cores), frames drawn per second
-// (frames_per_s) and, once the tape has been
-// stopped, the same two figures without it (still_*), so the tape's own share shows.
+// (frames_per_s) and, once the tape has been stopped, the same without it (still_*), so the tape's own share shows.
 #include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/SessionFlow.h"

@@ -573,6 +573,9 @@ TEST(TicketScreens, RenderInBothThemes) {
             ViewScene scene(kPanel, QSize{320, 1000}, QVariantMap{{"mainVm", QVariant::fromValue(&vm)}});
             ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
             scene.Shoot("ticket-panel-" + v);
+            // A lot size of ten digits in the hotkeys' row.
+            t.SetVolume("1000000000");
+            scene.Shoot("ticket-panel-biglot-" + v);
         }
         {
             FakeActions actions;

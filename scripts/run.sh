@@ -5,7 +5,8 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
   cat <<'USAGE'
 usage: scripts/run.sh
   Installs what is missing (sudo), builds the terminal and the dev server, starts the dev server and opens the
-  terminal on its sign-in card with the dev server chosen.
+  terminal on its sign-in card with the dev server chosen. The dev server starts empty on every run: the
+  positions, orders, history, balance and saved chart settings of the last run are gone.
   ONDEL_DEV_SEED: the accounts seed file; ONDEL_DEV_PORT: the server's port (default 8443, the terminal's default).
 USAGE
   exit 0
@@ -18,8 +19,9 @@ cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/de
 cmake --build "$build_dir" --target ondel-terminal ondel-devserver
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "no display: the terminal's window needs one (run this in a desktop session, or under xvfb-run)"
-  exit 0
+  echo "no display: the terminal's window needs one (run this in a desktop session, or under xvfb-run)" >&2
+  exit 2
 fi
+echo "the dev server starts empty on every run: positions, orders, history, balance and saved chart settings of the last run are gone"
 # The terminal runs until its window is closed; the dev server stops with it.
 exec "$here/dev-server.sh" "$build_dir/src/app/ondel-terminal"

@@ -9,6 +9,7 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
   exit 0
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+"$root/scripts/make-dev-certs.sh"
 build=${ONDEL_BUILD_DIR:-$root/build}
 out=${1:-$build/screenshots/chart-dialogs}
 cmake -S "$root" -B "$build" -G Ninja >/dev/null

@@ -10,6 +10,7 @@
 #include "shared/client/ClientServices.h"
 #include "shared/client/CrashGuard.h"
 #include "shared/client/SingleInstance.h"
+#include "shared/diagnostics/PerfLog.h"
 #include "shared/diagnostics/ResidentMemory.h"
 #include "shared/io/BackgroundFileWriter.h"
 
@@ -141,6 +142,9 @@ int main(int argc, char** argv) {
     }
 
     ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3));
+    // The log's writer thread is not joined: what is queued goes to disk before the process ends.
+    if (ondel::diagnostics::PerfLog::Enabled())
+        ondel::diagnostics::PerfLog::Flush();
     CrashGuard::NoteProcessExit(exitCode);
     return exitCode;
 }

@@ -50,10 +50,11 @@ api::StreamLogFile& ErrorLogFile() {
     return file;
 }
 
+// The same writer as every window service's stream log.
 api::StreamLogFile& StreamLog() {
-    static api::StreamLogFile file(client::AppDataFolder::FilePath(QStringLiteral("terminal-stream.log")),
-                                   4 * 1024 * 1024, true);
-    return file;
+    static const std::shared_ptr<api::StreamLogFile> file =
+        api::StreamLogFile::Shared(client::AppDataFolder::FilePath(QStringLiteral("terminal-stream.log")));
+    return *file;
 }
 
 bool SettingsDirSet() { return !qEnvironmentVariable("ONDEL_SETTINGS_DIR").isEmpty(); }

@@ -195,6 +195,13 @@ void PerfMonitor::Detach() {
         delete probes.data();
 }
 
+void PerfMonitor::Release(const PerfSource& source, settings::TerminalSettings& s) {
+    if (probes && &probes->Source() == &source)
+        Detach();
+    if (lastSettings == &s)
+        lastSettings = nullptr;
+}
+
 PerfProbes* PerfMonitor::Probes() { return probes.data(); }
 
 PerfProbes::PerfProbes(const PerfSource& source, QObject* parent) : QObject(parent), _source(source) {

@@ -34,6 +34,7 @@ public:
     void OnStall();
     void OnSecond();
     bool Running() const { return _stall.isActive(); }
+    const PerfSource& Source() const { return _source; }
 
     // Lateness of a 50 ms tick that gives a record: over 100 ms and under 60 s.
     static bool IsStall(double lateMs) { return lateMs > 100 && lateMs < 60000; }
@@ -68,6 +69,8 @@ public:
     static void SetDiagnostics(settings::TerminalSettings& settings, bool on);
     static void Attach(const PerfSource& source);
     static void Detach();
+    // A service that goes away takes its probes and its settings with it, unless a newer one replaced them.
+    static void Release(const PerfSource& source, settings::TerminalSettings& settings);
     static PerfProbes* Probes();
     static QString PerfFolder();
 };

@@ -34,8 +34,7 @@ FeedState::~FeedState() = default;
 std::shared_ptr<api::StreamLogFile> FeedState::StreamLogFile() {
     if (!_log) {
         const QString saved = _s.Settings.SavePath.isEmpty() ? settings::TerminalSettings::PathFor() : _s.Settings.SavePath;
-        _log = std::make_shared<api::StreamLogFile>(
-            QDir(QFileInfo(saved).absolutePath()).filePath(QStringLiteral("terminal-stream.log")), StreamLogMaxBytes, true);
+        _log = api::StreamLogFile::Shared(QDir(QFileInfo(saved).absolutePath()).filePath(QStringLiteral("terminal-stream.log")));
     }
     return _log;
 }

@@ -45,7 +45,6 @@ public:
     void OnReconnectScheduled(int attempt, int delayMs, const QString& reason, qint64 livedMs);
     void OnRestored(qint64 outageMs, bool visible);
 
-    static constexpr qint64 StreamLogMaxBytes = 512 * 1024;
 
 private:
     std::shared_ptr<api::StreamLogFile> _log;

@@ -1,4 +1,5 @@
 #include "app/services/MarketDataService.h"
+#include "app/app/PerfMonitor.h"
 
 #include "app/services/Books.h"
 #include "app/services/ChartFeed.h"
@@ -25,6 +26,7 @@
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/OrderTicketViewModel.h"
 #include "shared/charting/ChartAccountScope.h"
+#include "shared/charting/ChartControl.h"
 #include "shared/charting/SoundRules.h"
 #include "shared/api/StreamLogFile.h"
 #include "shared/client/UpdateRequired.h"
@@ -54,6 +56,19 @@ qint64 SteadyNowNs() {
 
 }  // namespace
 
+// What the performance probes read of this service once a second.
+class ServicePerfSource final : public PerfSource {
+public:
+    explicit ServicePerfSource(const ServiceState& s) : _s(s) {}
+    std::pair<qint64, qint64> TickCounters() const override { return {_s.TicksIn.load(), _s.TicksApplied.load()}; }
+    qint64 PanelRecomputes() const override { return _s.PanelRecomputes; }
+    int PendingTickCount() const override { return _s.Ticks.PendingCount(); }
+    qint64 TickRepaints() const override { return charting::ChartControl::AllTickRepaints.load(std::memory_order_relaxed); }
+
+private:
+    const ServiceState& _s;
+};
+
 MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject* parent)
     : QObject(parent), _state(std::make_unique<ServiceState>()) {
     ServiceState& s = *_state;
@@ -75,6 +90,10 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     s.Settings = options.Settings ? std::move(*options.Settings) : settings::TerminalSettings::Load();
     // The canvas is written with all its members; members this terminal does not know stay as they were read.
     s.Settings.Canvas = io::ParseJson(charting::ChartCanvasOptions::FromJson(s.Settings.Canvas).ToJsonKeeping(s.Settings.Canvas));
+    // The launch switch or the saved diagnostics setting starts the performance log; its probes read this service.
+    _perf = std::make_unique<ServicePerfSource>(s);
+    PerfMonitor::Configure(s.Settings);
+    PerfMonitor::Attach(*_perf);
 
     _session = std::make_unique<SessionFlow>(s, *this);
     _switch = std::make_unique<AccountSwitch>(s, *this);
@@ -267,6 +286,7 @@ void MarketDataService::OnEventsState(api::StreamState state) {
 
 MarketDataService::~MarketDataService() {
     Dispose();
+    PerfMonitor::Release(*_perf, _state->Settings);
     // A sign-in that ended after the dispose may have taken the sound session: the gate must not keep this.
     SoundSessionOff();
     if (gateOwner == this)

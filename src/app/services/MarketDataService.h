@@ -37,6 +37,7 @@ class PriceAlerts;
 class AccountSwitch;
 class WindowClock;
 class ShellCapture;
+class ServicePerfSource;
 
 enum class SignInKind {
     Success = 0,
@@ -163,6 +164,7 @@ private:
     std::unique_ptr<PriceAlerts> _alerts;
     std::unique_ptr<WindowClock> _clock;
     std::unique_ptr<ShellCapture> _shell;
+    std::unique_ptr<ServicePerfSource> _perf;
     QTimer _clockTimer;
     QMetaObject::Connection _tickIntake;
     bool _disposed = false;

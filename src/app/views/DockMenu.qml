@@ -11,16 +11,17 @@ ThemedMenu {
     property PositionsPanelBase panel: null
     objectName: "DockMenu"
 
+    // Rows are made inside the menu's list (a menu is no item of the scene), then handed to the menu.
     function build() {
         for (let i = 0; i < menu.entries.length; ++i) {
             const e = menu.entries[i]
             if (e.separator) {
-                menu.addItem(separator.createObject(menu))
+                menu.addItem(separator.createObject(menu.contentItem))
             } else if (e.children) {
                 const sub = Qt.createComponent("DockMenu.qml").createObject(menu, { title: e.text, entries: e.children, panel: menu.panel })
                 menu.addMenu(sub)
             } else if (e.keepOpen) {
-                menu.addItem(stayingEntry.createObject(menu, {
+                menu.addItem(stayingEntry.createObject(menu.contentItem, {
                     text: e.text,
                     enabled: e.enabled !== false,
                     checkable: e.checkable === true,
@@ -29,7 +30,7 @@ ThemedMenu {
                     owner: menu.panel
                 }))
             } else {
-                const item = entry.createObject(menu, {
+                const item = entry.createObject(menu.contentItem, {
                     text: e.text,
                     enabled: e.enabled !== false,
                     kind: e.kind ? e.kind : (e.danger ? "danger" : ""),

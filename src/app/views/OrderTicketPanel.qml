@@ -261,9 +261,11 @@ Rectangle {
                             tight: panel.compact
                             KeyLabel { text: "LOT SIZE"; Layout.fillWidth: true }
                             StmBox {
+                                id: stmLotBox
                                 objectName: "StmLotBox"
                                 Layout.fillWidth: false
-                                Layout.preferredWidth: 70
+                                // 70 px, wider when a lot size needs it: the label gives way, no digit is cut.
+                                Layout.preferredWidth: Math.max(70, Math.ceil(stmLotBox.contentWidth) + stmLotBox.leftPadding + stmLotBox.rightPadding + 2)
                                 text: panel.ticket ? panel.ticket.volume : ""
                                 onTextEdited: if (panel.ticket) panel.ticket.volume = text
                                 onActiveFocusChanged: if (!activeFocus && panel.ticket) panel.ticket.fitVolume()

@@ -24,6 +24,7 @@ Rectangle {
     signal commandLineRequested()
     signal themeToggleRequested()
     signal personalAreaRequested()
+    signal captionCloseRequested(string reason)
 
     readonly property string iconPerson: "M12,12 A4,4 0 1 0 12,4 A4,4 0 1 0 12,12 M4.5,20 C5.5,16.5 8.5,14.5 12,14.5 C15.5,14.5 18.5,16.5 19.5,20"
     readonly property string iconSwitch: "M4,8 L18,8 M14.5,4.5 L18,8 L14.5,11.5 M20,16 L6,16 M9.5,12.5 L6,16 L9.5,19.5"
@@ -313,8 +314,9 @@ Rectangle {
                 objectName: "Caption"
                 leftPadding: 6
                 height: parent.height
-                // The same close as one from outside: the window's closing questions and logout run.
-                onCloseRequested: { if (hostWindow) hostWindow.close() }
+                // The same close as one from outside: the window's closing questions and logout run. The window
+                // closes it through the crash guard, which logs it as the user's.
+                onCloseRequested: reason => root.captionCloseRequested(reason)
             }
         }
     }

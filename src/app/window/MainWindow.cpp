@@ -732,6 +732,7 @@ void MainWindow::WirePanels() {
         connect(bar, SIGNAL(signOutRequested(bool)), this, SLOT(OnSignOutRequested(bool)));
         connect(bar, SIGNAL(switchAccountRequested()), this, SLOT(OnSwitchAccountRequested()));
         connect(bar, SIGNAL(personalAreaRequested()), this, SLOT(OnPersonalAreaRequested()));
+        connect(bar, SIGNAL(captionCloseRequested(QString)), this, SLOT(OnCaptionClose(QString)));
     }
 
     // Symbols picked in the market watch, the tape or the ticket become the active symbol.
@@ -1396,6 +1397,11 @@ void MainWindow::OnSwitchAccountRequested() {
     if (!ModalOpen())
         OpenSwitchAccount();
 }
+void MainWindow::OnCaptionClose(const QString& reason) {
+    // The user's own close: the crash guard logs who asked before the window's closing flow runs.
+    client::CrashGuard::RequestClose(_window, reason);
+}
+
 void MainWindow::OnPersonalAreaRequested() {
     if (!ModalOpen())
         OpenPersonalArea();

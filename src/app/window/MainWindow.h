@@ -136,6 +136,7 @@ private slots:
     void OnSignOutRequested(bool forget);
     void OnSwitchAccountRequested();
     void OnPersonalAreaRequested();
+    void OnCaptionClose(const QString& reason);
     void OnDetailsForget();
     void OnSymbolRequested(const QString& symbol);
     void OnWatchColumnsChanged();

@@ -3,12 +3,17 @@
 #include <QCoroSignal>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace ondel::app {
@@ -57,9 +62,70 @@ QString SaveDialogAnswer::LocalPath(const QUrl& chosen, const QUrl& folder) {
         path = chosen.path();
     if (path.isEmpty() || QFileInfo(path).fileName().isEmpty())
         return {};
+    // The dialog puts the folder before whatever was typed, a full path too.
+    QString typed = path;
+    if (folder.isLocalFile()) {
+        QString base = folder.toLocalFile();
+        if (!base.endsWith(QLatin1Char('/')))
+            base += QLatin1Char('/');
+        if (path.startsWith(base))
+            typed = path.mid(base.size());
+    }
+    if (typed.startsWith(QLatin1String("~/")))
+        return QDir::homePath() + typed.mid(1);
+    if (typed.startsWith(QLatin1Char('/')))
+        return typed;
     if (QDir::isRelativePath(path) && folder.isLocalFile())
         path = QDir(folder.toLocalFile()).filePath(path);
     return path;
+}
+
+void SaveDialogAnswer::KeepName() {
+    if (!sender())
+        return;
+    const QString text = sender()->property("text").toString();
+    if (!QFileInfo(text).fileName().isEmpty())
+        Name = QFileInfo(text).fileName();
+}
+
+void SaveDialogAnswer::WatchName() {
+    QObject* shown = OpenDialogWindow();
+    if (!shown)
+        return;
+    // The dialog's parts are named on its attached object, a child of the dialog's window.
+    for (QObject* child : shown->children()) {
+        auto* field = child->property("fileNameTextField").value<QObject*>();
+        if (field && field != _watched) {
+            _watched = field;
+            QObject::connect(field, SIGNAL(textChanged()), this, SLOT(KeepName()));
+        }
+    }
+}
+
+void SaveDialogAnswer::FolderShown() {
+    WatchName();
+    // The dialog clears the name after it has told of the new folder; its open window takes the kept one back.
+    QTimer::singleShot(0, this, [this] {
+        QObject* shown = OpenDialogWindow();
+        if (shown && !Name.isEmpty() && shown->property("fileName").toString().isEmpty())
+            shown->setProperty("fileName", Name);
+    });
+}
+
+QObject* SaveDialogAnswer::OpenDialogWindow() {
+    // Qt's own file dialog draws itself as a popup of the application's windows.
+    const std::function<QObject*(QObject*)> find = [&find](QObject* o) -> QObject* {
+        if (o->inherits("QQuickFileDialogImpl") && o->property("visible").toBool())
+            return o;
+        for (QObject* child : o->children())
+            if (QObject* found = find(child))
+                return found;
+        return nullptr;
+    };
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (QObject* found = find(window))
+            return found;
+    return nullptr;
 }
 
 QCoro::Task<SaveAnswer> QuickSaveDialog::AskAsync(SaveRequest request) {
@@ -81,7 +147,9 @@ QCoro::Task<SaveAnswer> QuickSaveDialog::AskAsync(SaveRequest request) {
     dialog->setProperty("nameFilters", filters);
     // It opens in the trader's documents folder, as the system's own dialog does, not in the folder the program was
     // started from. The ending comes from the chosen type below: a suffix added by the dialog would override it.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = _lastFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QDir::homePath();
     dialog->setProperty("currentFolder", QUrl::fromLocalFile(folder));
@@ -89,10 +157,14 @@ QCoro::Task<SaveAnswer> QuickSaveDialog::AskAsync(SaveRequest request) {
     if (_window)
         dialog->setProperty("parentWindow", QVariant::fromValue(_window.data()));
     SaveDialogAnswer answer;
+    answer.Name = request.SuggestedName;
     QObject::connect(dialog.get(), SIGNAL(accepted()), &answer, SLOT(Accept()));
     QObject::connect(dialog.get(), SIGNAL(rejected()), &answer, SLOT(Reject()));
+    QObject::connect(dialog.get(), SIGNAL(currentFolderChanged()), &answer, SLOT(FolderShown()));
     _open = dialog.get();
     QMetaObject::invokeMethod(dialog.get(), "open");
+    // Qt's own dialog keeps its name field to itself; what the trader types there is kept for a change of folder.
+    QTimer::singleShot(0, &answer, [&answer] { answer.WatchName(); });
     const bool accepted = co_await qCoro(&answer, &SaveDialogAnswer::Done);
     _open = nullptr;
     if (!accepted)
@@ -105,7 +177,10 @@ QCoro::Task<SaveAnswer> QuickSaveDialog::AskAsync(SaveRequest request) {
     if (path.isEmpty())
         co_return SaveAnswer{std::nullopt, QStringLiteral("FAILED · no file name was chosen (") + chosen.toString() +
                                                QStringLiteral(")")};
-    co_return SaveAnswer{request.WithEnding(path, typeIndex), {}};
+    const QString written = request.WithEnding(path, typeIndex);
+    if (QFileInfo(QFileInfo(written).absolutePath()).isDir())
+        _lastFolder = QFileInfo(written).absolutePath();
+    co_return SaveAnswer{written, {}};
 }
 
 }  // namespace ondel::app

@@ -48,12 +48,26 @@ class SaveDialogAnswer : public QObject {
 public:
     using QObject::QObject;
     // The local path of the dialog's chosen file, a relative one inside its folder; empty when none was chosen.
+    // A full path typed as the name ("/d/s.html", "~/d/s.html") is that path, not one inside the folder.
     static QString LocalPath(const QUrl& chosen, const QUrl& folder);
+    // The last name the trader saw in the name field.
+    QString Name;
+    // Qt's own dialog while it shows, or none.
+    static QObject* OpenDialogWindow();
+    // Follows the name field of the dialog that shows.
+    void WatchName();
 public slots:
     void Accept() { emit Done(true); }
     void Reject() { emit Done(false); }
+    // The name field's text changed (sender: the field).
+    void KeepName();
+    // The dialog went to another folder (sender: the dialog): the name shown before stays chosen, so Save stays on.
+    void FolderShown();
 signals:
     void Done(bool accepted);
+
+private:
+    QPointer<QObject> _watched;
 };
 
 // The system's save dialog through Qt Quick Dialogs, made over the window when asked.
@@ -68,6 +82,7 @@ private:
     QQmlEngine& _engine;
     QPointer<QQuickWindow> _window;
     QPointer<QObject> _open;
+    QString _lastFolder;    // where the last save went: the next question opens there
 };
 
 }  // namespace ondel::app

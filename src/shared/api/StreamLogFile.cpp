@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 
 #include <cmath>
@@ -25,17 +26,20 @@ struct StreamLogFile::State {
     std::deque<QString> Queue;
     bool WriterRunning = false;
     std::atomic<qint64> Written{0};
+    qint64 Appended = 0;               // under RecentLock
 
-    // Under RecentLock. File trouble loses the text for the file; it stays in Recent.
-    void WriteLocked(const QString& text) {
+    // Under RecentLock. File trouble loses the text for the file; it stays in Recent. A cut writes the kept
+    // lines up to this text's: the newer ones still wait for the writer and follow in their own append.
+    void WriteLocked(const QString& text, qint64 newer = 0) {
         io::MakePrivateFolder(QFileInfo(Path).absolutePath());
         QFile file(Path);
         if (file.exists() && file.size() > MaxBytes) {
             if (!io::OpenPrivate(file, QIODevice::WriteOnly | QIODevice::Truncate))
                 return;
             QByteArray all;
-            for (const QString& line : Recent)
-                all += line.toUtf8() + "\r\n";
+            const qsizetype upTo = Recent.size() - qBound<qint64>(0, newer, Recent.size());
+            for (qsizetype i = 0; i < upTo; ++i)
+                all += Recent[i].toUtf8() + "\r\n";
             file.write(all);
             return;
         }
@@ -64,7 +68,7 @@ struct StreamLogFile::State {
                 lines.append(std::move(line));
             {
                 std::lock_guard lock(self->RecentLock);
-                self->WriteLocked(lines.join(QStringLiteral("\r\n")));
+                self->WriteLocked(lines.join(QStringLiteral("\r\n")), self->Appended - self->Written - lines.size());
             }
             self->Written += lines.size();
         }
@@ -75,6 +79,18 @@ StreamLogFile::StreamLogFile(QString path, qint64 maxBytes, bool background) : _
     _state->Path = std::move(path);
     _state->MaxBytes = maxBytes;
     _state->Background = background;
+}
+
+std::shared_ptr<StreamLogFile> StreamLogFile::Shared(const QString& path) {
+    static std::mutex gate;
+    static QHash<QString, std::weak_ptr<State>> writers;
+    const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    std::lock_guard lock(gate);
+    if (auto state = writers.value(key).lock())
+        return std::shared_ptr<StreamLogFile>(new StreamLogFile(std::move(state)));
+    auto log = std::make_shared<StreamLogFile>(key, StreamCap, true);
+    writers.insert(key, log->_state);
+    return log;
 }
 
 // The writer thread keeps the state alive for the rest of the process, as a background thread does.
@@ -96,6 +112,7 @@ void StreamLogFile::Append(const QString& text, std::optional<QDateTime> at) {
     {
         std::lock_guard lock(s.RecentLock);
         s.Recent.append(line);
+        ++s.Appended;
         while (s.Recent.size() > KeepLines)
             s.Recent.removeFirst();
         if (!s.Background) {

@@ -18,8 +18,12 @@ namespace ondel::api {
 class StreamLogFile {
 public:
     static constexpr int KeepLines = 200;
+    static constexpr qint64 StreamCap = 512 * 1024;
 
     StreamLogFile(QString path, qint64 maxBytes, bool background);
+    // The process's one background writer of the stream log at path, capped at StreamCap: the application and
+    // every window's service append through the same one, so the file is trimmed by one set of lines.
+    static std::shared_ptr<StreamLogFile> Shared(const QString& path);
     ~StreamLogFile();
 
     QString Path() const;
@@ -32,6 +36,7 @@ public:
     struct State;
 
 private:
+    explicit StreamLogFile(std::shared_ptr<State> state) : _state(std::move(state)) {}
     std::shared_ptr<State> _state;
 };
 

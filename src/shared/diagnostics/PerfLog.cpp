@@ -3,6 +3,7 @@
 #include "shared/diagnostics/UiOps.h"
 #include "shared/io/Json.h"
 #include "shared/io/JsonWriter.h"
+#include "shared/io/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,7 +132,7 @@ void Drain() {
             if (!s.dir.isEmpty()) {
                 ChooseFile(s, text.size(), now);
                 QFile f(s.file);
-                if (f.open(QIODevice::Append)) {
+                if (io::OpenPrivate(f, QIODevice::Append)) {
                     f.write(text);
                     f.close();
                     s.fileBytes += text.size();
@@ -261,7 +262,7 @@ bool PerfLog::Start(const QString& directory, std::optional<QDateTime> startedAt
     }
     s.expiresAtMs = started.toMSecsSinceEpoch() + AutoOffMs;
     s.dir = directory;
-    if (directory.isEmpty() || !QDir().mkpath(directory)) {
+    if (directory.isEmpty() || !io::MakePrivateFolder(directory)) {
         s.on = false;
         return false;
     }

@@ -31,7 +31,8 @@ Item {
     Component { id: itemComponent; ThemedMenuItem {} }
     Component { id: separatorComponent; MenuSeparator {} }
 
-    // A section the chart left empty would show two rules in a row: one rule stands between two items.
+    // A section the chart left empty would show two rules in a row: one rule stands between two items. A row is
+    // made inside the menu's list (a menu is no item of the scene) and then handed to the menu.
     function fill(target, rows) {
         let ruleDue = false
         for (const row of rows) {
@@ -40,14 +41,14 @@ Item {
                 continue
             }
             if (ruleDue)
-                target.addItem(separatorComponent.createObject(target))
+                target.addItem(separatorComponent.createObject(target.contentItem))
             ruleDue = false
             if (row.kind === 4) {
                 const sub = menuComponent.createObject(target, { title: row.text })
                 root.fill(sub, row.children)
                 target.addMenu(sub)
             } else {
-                const item = itemComponent.createObject(target, {
+                const item = itemComponent.createObject(target.contentItem, {
                     text: row.text, objectName: "ChartMenu_" + row.text, checkable: row.kind === 1,
                     checked: row.checked, enabled: row.kind !== 3, kind: row.kind === 3 ? "off" : ""
                 })

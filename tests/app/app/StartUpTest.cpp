@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +69,35 @@ TEST(StartUp, TheApplicationObjectFillsEveryProcessWideSlotAndDrawsItsFirstWindo
     EXPECT_EQ(code, 0) << out.toStdString();
     EXPECT_TRUE(out.contains("unset slots: none")) << out.toStdString();
     EXPECT_TRUE(out.contains("first frame after ")) << out.toStdString();
+}
+
+TEST(StartUp, TheLaunchSwitchAndTheEnvironmentStartThePerformanceLogInAPrivateFolder) {
+    struct Case { QStringList args; const char* env; };
+    const Case cases[] = {{{"--perflog"}, ""}, {{"--PerfLog"}, ""}, {{}, "1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString() + "/" + c.env);
+        Terminal t;
+        auto env = t.Env();
+        env.insert("ONDEL_EXIT_AFTER_START", "1");
+        env.insert("ONDEL_PERFLOG", c.env);
+        // A first argument other than the updater's own starts the UI without the crash guard: its slots stay unset.
+        const auto [code, out] = t.Run(c.args, env);
+        EXPECT_EQ(code, c.args.isEmpty() ? 0 : 3) << out.toStdString();
+        QStringList folders;
+        for (QDirIterator it(t.Home.filePath("data"), {"perf"}, QDir::Dirs, QDirIterator::Subdirectories); it.hasNext();)
+            folders << it.next();
+        ASSERT_EQ(folders.size(), 1) << out.toStdString();
+        EXPECT_EQ(QFileInfo(folders[0]).permissions() & 0x7777, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                   QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                                   QFileDevice::WriteUser | QFileDevice::ExeUser);
+    }
+    // Without either, no log.
+    Terminal t;
+    auto env = t.Env();
+    env.insert("ONDEL_EXIT_AFTER_START", "1");
+    env.remove("ONDEL_PERFLOG");
+    EXPECT_EQ(t.Run({}, env).first, 0);
+    EXPECT_FALSE(QDirIterator(t.Home.filePath("data"), {"perf"}, QDir::Dirs, QDirIterator::Subdirectories).hasNext());
 }
 
 TEST(StartUp, ASecondStartSignalsTheFirstAndLeaves) {

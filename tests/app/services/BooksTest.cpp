@@ -32,20 +32,14 @@ void Await(QCoro::Task<void>&& task) { QCoro::waitFor(std::move(task)); }
 
 class BooksTest : public ondel::test::ServiceFixture {
 protected:
+    // The market stands still: the prices that move are the tests' own.
+    QStringList ServerArgs() const override { return {QStringLiteral("--tick-ms"), QStringLiteral("0")}; }
     void SetUp() override {
         ServiceFixture::SetUp();
         if (HasFatalFailure())
             return;
-        SignIn();
-    }
-
-    // Sign-in belongs to another concern: open the session with the client and set the live state by hand.
-    void SignIn() {
-        State().Api->SetHost(Host());
-        const auto login = Await(State().Api->LoginAsync(account.Number, account.Password, false));
-        ASSERT_TRUE(login.Ok()) << login.Error().toStdString();
-        State().LiveAccount = account.Number;
-        State().IsLive = true;
+        // Live through the window's own sign-in: the books' first loads have run when a test starts.
+        GoLive();
     }
 
     ondel::app::Books& Book() { return service->Book(); }
@@ -313,7 +307,8 @@ TEST_F(BooksTest, HistoryRangeShowsVoidedRowsButNeverCountsThem) {
 // A window closed while an older page of history is on its way: the answer (cancelled with the client) finds the
 // service gone and leaves its memory alone. The fault shows under a memory checker.
 TEST_F(BooksTest, OlderHistoryArrivingAfterTheServiceClosedTouchesNothing) {
-    State().HistoryLoaded = true;
+    // The sign-in's first load was bounded: the history is known from today only.
+    State().HistoryCoveredFrom = QDateTime::currentDateTimeUtc();
     Book().SetHistory(QList<HistoryRow>{BookRow("a", "EURUSD", "2026-12-01T10:00:00.000Z", 50)});
     Book().ApplyHistoryRange(QStringLiteral("ALL"));
     ASSERT_TRUE(State().HistoryOlderInFlight);
@@ -431,7 +426,6 @@ TEST_F(BooksTest, AuditMergesOnceAndDropsNetworkLines) {
 }
 
 TEST_F(BooksTest, AccountPanelFollowsTradesTicksAndBalanceEvents) {
-    State().LiveHost = Host();
     Await(Book().RefreshAccountAsync());
     ASSERT_TRUE(State().Account.has_value());
     ASSERT_TRUE(State().LastSummary.has_value());
@@ -441,13 +435,15 @@ TEST_F(BooksTest, AccountPanelFollowsTradesTicksAndBalanceEvents) {
 
     Buy(QStringLiteral("EURUSD"));
     Await(Book().RefreshPositionsAsync());
-    EXPECT_EQ(State().LastSummary->UnpricedPositions, 1);  // no tick yet: no profit, no margin
-    EXPECT_DOUBLE_EQ(State().LastSummary->UsedMargin, 0);
+    // Live, the position is priced by the quote the window holds: its margin counts at once.
+    EXPECT_EQ(State().LastSummary->UnpricedPositions, 0);
+    EXPECT_GT(State().LastSummary->UsedMargin, 0);
 
+    // The market moves up: the tick reaches the panel through the stream and the flush.
     ASSERT_FALSE(Book().Positions().isEmpty());
     const double open = Book().Positions()[0].OpenPrice;
-    State().Quotes.insert(QStringLiteral("EURUSD"), {open + 0.0010, open + 0.0011});
-    Book().RecomputeAccountPanel();
+    Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})").arg(open + 0.0050, 0, 'f', 5).arg(open + 0.0051, 0, 'f', 5));
+    ASSERT_TRUE(UntilAdvancing([&] { return State().LastSummary->FloatingPnl > 0; })) << State().LastSummary->FloatingPnl;
     EXPECT_EQ(State().LastSummary->UnpricedPositions, 0);
     EXPECT_GT(State().LastSummary->UsedMargin, 0);
     EXPECT_GT(State().LastSummary->FloatingPnl, 0);
@@ -494,9 +490,11 @@ TEST(BooksStatement, PeriodTextNamesTheRangeAndTheSymbolFilter) {
 // The statement of the range on screen: its deal rows, the server's period summary with the initial funding and
 // the cash flow while all symbols are shown, none of that under a symbol filter, and nothing without an account.
 TEST_F(BooksTest, StatementCarriesThePeriodSummaryOnlyWhenAllSymbolsAreShown) {
+    // A window that never signed in holds no account: no statement.
+    Rebuild();
     EXPECT_FALSE(Await(Book().BuildStatementAsync()).has_value());
+    GoLive();
 
-    State().LiveHost = Host();
     Await(Book().RefreshAccountAsync());
     ASSERT_TRUE(State().Account.has_value());
     vm->SetAccountNumber(account.Number);
@@ -548,10 +546,10 @@ TEST_F(BooksTest, StatementCarriesThePeriodSummaryOnlyWhenAllSymbolsAreShown) {
     EXPECT_EQ(statement->Rows()[0].Symbol, "EURUSD");
     EXPECT_FALSE(statement->Summary().has_value());
 
-    // Without a session the statement is built from what is held.
+    // With the server gone the statement is built from what is held.
     Dock().SetHistorySymbol(QStringLiteral("ALL"));
     Book().ApplyHistoryRange(QStringLiteral("ALL"));
-    State().IsLive = false;
+    server->Stop();
     statement = Await(Book().BuildStatementAsync());
     ASSERT_TRUE(statement.has_value());
     EXPECT_EQ(statement->Rows().size(), 2);
@@ -559,7 +557,6 @@ TEST_F(BooksTest, StatementCarriesThePeriodSummaryOnlyWhenAllSymbolsAreShown) {
 
 // A history refresh that lands while the statement waits for its period summary still leaves the summary in.
 TEST_F(BooksTest, AStatementKeepsItsSummaryWhenTheHistoryRefreshesMeanwhile) {
-    State().LiveHost = Host();
     Await(Book().RefreshAccountAsync());
     ASSERT_TRUE(State().Account.has_value());
     vm->SetAccountNumber(account.Number);
@@ -584,7 +581,6 @@ TEST_F(BooksTest, AStatementKeepsItsSummaryWhenTheHistoryRefreshesMeanwhile) {
 }
 
 TEST_F(BooksTest, FailedTransactionsRequestKeepsThePreviousLedger) {
-    State().LiveHost = Host();
     Await(Book().RefreshAccountAsync());
     Await(Book().RefreshBalanceAsync());
     const auto ledger = State().CashLedger;

@@ -26,6 +26,11 @@ protected:
             control.PostJsonAsync(QStringLiteral("/dev/branding"), ondel::io::ParseJson(QByteArrayLiteral(R"({"brokerName":"Dev Broker"})"))));
         ASSERT_EQ(named.Status(), 200);
         GoLive();
+        // The stream's facts are the test's own: the real stream is stopped, and what it posted on the way is run
+        // before the first given second, so its own changes never land between them.
+        QCoro::waitFor(State().Stream->StopAsync());
+        ASSERT_TRUE(Until([this] { return !State().Stream->IsRunning(); }));
+        ui.RunPosted();
         // The window is open (its shell shows): the service judges the feed only then.
         State().ShellActive = true;
     }

@@ -13,18 +13,18 @@ using app::Refetch;
 
 namespace {
 
-// A live window over the dev server without the go-live flow, so that every request in the log is one the
-// test caused. Timers run on virtual time; answers on the Qt loop.
+// A window live through its own sign-in over the dev server; the request log starts empty once the go-live's loads
+// are done, so every request in it is one the test caused. Timers run on virtual time; answers on the Qt loop.
 class PollsAndConfigTest : public SessionFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
         if (HasFatalFailure())
             return;
-        State().Api->SetHost(Host());
-        const auto login = Run(State().Api->LoginAsync(account.Number, account.Password, false));
-        ASSERT_TRUE(login.Ok()) << login.Error().toStdString();
-        State().IsLive = true;
+        GoLive();
+        if (HasFatalFailure())
+            return;
+        Settle();
         ClearRequests();
     }
 
@@ -83,7 +83,7 @@ TEST_F(PollsAndConfigTest, RequestsWithin150msShareOneRunAndALaterRequestSchedul
 
 TEST_F(PollsAndConfigTest, ARunThatWakesNotLiveDropsItsFlags) {
     Config().RequestRefetch(Refetch::Positions | Refetch::Orders);
-    State().IsLive = false;
+    SignOut();
     ui.Advance(150);
     Settle();
     EXPECT_EQ(Positions() + Orders(), 0);
@@ -126,8 +126,14 @@ TEST_F(PollsAndConfigTest, HiddenTabsAreFetchedWhenShownAndTheShownTabAtOnce) {
 }
 
 TEST_F(PollsAndConfigTest, PositionsArePolledFasterWhileTheEventStreamIsDownAndNothingRunsMinimized) {
+    // The event stream goes down; the polls the go-live started begin again from here.
+    State().Events->Stop();
+    ASSERT_TRUE(Until([this] { return State().Events->State() != api::StreamState::Connected; }));
+    Config().StopPolls();
     Config().StartPolls();
-    ASSERT_FALSE(State().Polls->StreamConnected);   // no event stream in this window
+    ASSERT_FALSE(State().Polls->StreamConnected);
+    Settle();
+    ClearRequests();
     Seconds(4);
     Settle();
     EXPECT_EQ(Positions(), 0);   // the first run comes one full period after going live
@@ -192,14 +198,17 @@ TEST_F(PollsAndConfigTest, ABurstOfChangesLeadsToOneRereadThatRestoresTheTicketT
 }
 
 TEST_F(PollsAndConfigTest, AChangeWhileNotLiveWaitsForTheNextOneUnlessTheSessionEnded) {
-    State().IsLive = false;
+    // A window that is not live yet: the change waits.
+    Rebuild();
     Config().OnConfigChanged(ConfigEvent(R"({"scope":"risk"})"));
     ui.Advance(300);
     Settle();
     EXPECT_EQ(Config().PendingConfigScopes(), QStringList{"risk"});
     EXPECT_EQ(Count(QStringLiteral("GET /api/trade/symbols")), 0);
 
-    State().IsLive = true;
+    GoLive();
+    Settle();
+    ClearRequests();
     Config().OnConfigChanged(ConfigEvent(R"({})"));
     ui.Advance(250);
     EXPECT_TRUE(WaitJournal(QStringLiteral("Trading settings updated by the broker (risk, settings)")));

@@ -35,6 +35,13 @@ protected:
         ServiceFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // The stream's first quotes land while the sign-in runs: the conversion quote the tests expect is the
+        // server's own, whichever comes first.
+        ondel::api::ApiClient control;
+        control.SetHost(Host());
+        const auto held = QCoro::waitFor(control.PostJsonAsync(
+            QStringLiteral("/dev/market"), ondel::io::ParseJson(R"({"symbol":"USDJPY","bid":150.0,"ask":150.02})")));
+        ASSERT_EQ(held.Status(), 200);
         GoLive();
         if (HasFatalFailure())
             return;

@@ -297,6 +297,13 @@ TEST_F(PanelFixture, LotAndLegInputsEditTheTicketsHotkeyFields) {
     scene->Click(Named("StmSlBox"));  // leaving the lot box fits it
     EXPECT_EQ(t.Volume(), "100.00");
 
+    // A lot size of ten digits shows whole: the box is wider than its text, the first digit included.
+    t.SetVolume("1000000000");
+    QQuickItem* lot = Named("StmLotBox");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lot->width() >= lot->property("contentWidth").toReal() + lot->property("rightPadding").toReal(); }, 1000))
+        << lot->width() << " for " << lot->property("contentWidth").toReal();
+    EXPECT_GE(lot->width(), 70);
+
     scene->Type("20");
     EXPECT_EQ(t.StmSl(), "20");
     scene->Click(Named("StmUnitPrice"));
@@ -566,6 +573,9 @@ TEST(TicketScreens, RenderInBothThemes) {
             ViewScene scene(kPanel, QSize{320, 1000}, QVariantMap{{"mainVm", QVariant::fromValue(&vm)}});
             ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
             scene.Shoot("ticket-panel-" + v);
+            // A lot size of ten digits in the hotkeys' row.
+            t.SetVolume("1000000000");
+            scene.Shoot("ticket-panel-biglot-" + v);
         }
         {
             FakeActions actions;

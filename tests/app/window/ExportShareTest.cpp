@@ -17,6 +17,7 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
@@ -288,6 +289,92 @@ TEST_F(ExportShareTest, TheSaveDialogWritesTheChosenTypeAndEachFileOpensInItsRea
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
     EXPECT_TRUE(result->Message.isEmpty()) << result->Message.toStdString();
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A full path typed as the file name is the file written, "~" included; a folder browsed to keeps Save on for the
+// name shown; a failure names the path; the next export opens in the folder of the last one.
+TEST_F(ExportShareTest, ATypedFullPathIsWrittenAndTheDialogOpensInTheLastFolder) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    const QString id = Trade();
+    ASSERT_TRUE(QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)).Ok());
+    QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() > 0; }, 10000));
+    auto* dialog = dynamic_cast<app::QuickSaveDialog*>(window->Exports().Dialog());
+    ASSERT_NE(dialog, nullptr);
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath("exports"));
+    ASSERT_TRUE(QDir(home.path()).mkpath("browsed"));
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
+
+    QQuickItem* root = window->Window()->contentItem();
+    auto click = [&](QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, ondel::test::PlacedCentre(item));
+    };
+    std::optional<app::DockActionResult> result;
+    auto ask = [&]() -> QQuickItem* {
+        result.reset();
+        QCoro::connect(window->Exports().ExportStatementAsync(), window.get(), [&](const app::DockActionResult& r) { result = r; });
+        QQuickItem* name = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Open() && (name = ondel::test::FindIn(root, QStringLiteral("fileNameTextField"))); }, 5000));
+        return name;
+    };
+    auto save = [&] { return FindFirstItem(root, [&](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Save"; }); };
+    auto type = [&](QQuickItem* name, const QString& text) {
+        click(name);
+        QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar ch : text)
+            QTest::keyClick(window->Window(), ch.toLatin1());
+    };
+
+    const struct {
+        QString typed;
+        QString written;     // empty: the export fails and names the path
+    } cases[] = {
+        {"~/exports/statement.html", home.filePath("exports/statement.html")},
+        {out.filePath("typed.csv"), out.filePath("typed.csv")},
+        {home.filePath("missing/statement.html"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QQuickItem* name = ask();
+        ASSERT_NE(name, nullptr);
+        type(name, c.typed);
+        click(save());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+        if (c.written.isEmpty()) {
+            EXPECT_FALSE(result->Ok);
+            EXPECT_TRUE(result->Message.endsWith(c.typed)) << result->Message.toStdString();
+        } else {
+            EXPECT_TRUE(result->Ok) << result->Message.toStdString();
+            EXPECT_TRUE(QFileInfo(c.written).size() > 0) << c.written.toStdString();
+        }
+    }
+
+    // Browsing to a folder leaves Save on for the name shown, and writes there.
+    QQuickItem* name = ask();
+    ASSERT_NE(name, nullptr);
+    type(name, "browsed.html");
+    dialog->Open()->setProperty("currentFolder", QUrl::fromLocalFile(home.filePath("browsed")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return save()->isEnabled(); }, 2000));
+    EXPECT_EQ(name->property("text").toString(), "browsed.html");
+    click(save());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    EXPECT_TRUE(result->Ok) << result->Message.toStdString();
+    EXPECT_EQ(QDir(home.filePath("browsed")).entryList(QDir::Files), QStringList{"browsed.html"});
+
+    // The next export opens where the last one went.
+    ASSERT_NE(ask(), nullptr);
+    EXPECT_EQ(dialog->Open()->property("currentFolder").toUrl().toLocalFile(), home.filePath("browsed"));
+    click(FindFirstItem(root, [&](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Cancel"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
 }
 
 }  // namespace

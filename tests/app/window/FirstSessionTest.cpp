@@ -1,6 +1,8 @@
 // What a trader meets in a first session in the real main window over the dev server: the window's own close
 // button, the day and week figures after closes, and position rows that stay where they are.
 #include "WindowFixture.h"
+
+#include "shared/client/CrashGuard.h"
 #include "support/QuickClick.h"
 
 #include "app/app/App.h"
@@ -178,6 +180,10 @@ TEST_F(FirstSessionTest, TheCaptionCloseButtonRunsTheClosingFlow) {
     QTest::qWait(200);
     EXPECT_FALSE(window->Host().ConfirmOpen());
 
+    // The click is the user's close: the crash guard's line names the caption button.
+    QStringList guardLines;
+    client::CrashGuard::SetLog([&guardLines](const QString& line) { guardLines.append(line); });
+    const auto unhook = qScopeGuard([] { client::CrashGuard::SetLog({}); });
     QTest::mouseClick(window->Window(), Qt::LeftButton, {}, centre);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 5000));
     ASSERT_NE(window->Host().PendingConfirm(), nullptr);
@@ -190,6 +196,7 @@ TEST_F(FirstSessionTest, TheCaptionCloseButtonRunsTheClosingFlow) {
     ASSERT_TRUE(window->Host().AcceptPendingConfirm());
     EXPECT_TRUE(closed.count() > 0 || closed.wait(10000));
     EXPECT_FALSE(window->Window()->isVisible());
+    EXPECT_EQ(guardLines, QStringList{QStringLiteral("window closing: terminal reason=Programmatic asked by=caption x")});
 }
 
 // The route each order took ("exec open …") is a diagnostic: with the terminal's own log hooks a trade writes it to

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 namespace ondel::app {
 namespace {
 
@@ -48,11 +50,16 @@ TEST(SaveDialogAnswer, ReadsTheChosenFileAsTheDialogGivesIt) {
         {QUrl(QStringLiteral("https://example.com/a.csv")), ""},
         {QUrl::fromLocalFile(QStringLiteral("/tmp/")), ""},
         {QUrl(), ""},
+        // A full path typed as the name comes back after the folder.
+        {QUrl(QStringLiteral("/home/t/Documents//tmp/exports/s.html")), "/tmp/exports/s.html"},
+        {QUrl(QStringLiteral("/home/t/Documents/sub/s.html")), "/home/t/Documents/sub/s.html"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen.toString().toStdString());
         EXPECT_EQ(SaveDialogAnswer::LocalPath(c.chosen, folder), QString::fromUtf8(c.path));
     }
+    EXPECT_EQ(SaveDialogAnswer::LocalPath(QUrl(QStringLiteral("/home/t/Documents/~/exports/s.html")), folder),
+              QDir::homePath() + "/exports/s.html");
 }
 
 }  // namespace

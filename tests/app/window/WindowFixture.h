@@ -100,10 +100,12 @@ protected:
                 if (w.description().contains(QLatin1String("Error:")))
                     _scriptErrors.append(w.toString());
         });
-        // Noise a view prints on the console for a fault of its own (a font sized twice) fails the test too.
+        // Noise a view prints on the console for a fault of its own (a font sized twice, a row made outside the
+        // scene) fails the test too.
         Noise().clear();
         _previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (text.contains(QLatin1String("Both point size and pixel size set")))
+            if (text.contains(QLatin1String("Both point size and pixel size set")) ||
+                text.contains(QLatin1String("Created graphical object was not placed in the graphics scene")))
                 Noise().append(text);
             if (_previousHandler)
                 _previousHandler(type, context, text);

@@ -84,6 +84,29 @@ TEST(StreamLogFile, ABackgroundLogWritesABurstInOneGoAndFlushes) {
     EXPECT_TRUE(lines.last().endsWith("line 9"));
 }
 
+TEST(StreamLogFile, EveryUserOfOnePathSharesOneWriterWithOneCap) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("terminal-stream.log");
+    {
+        // Over the one cap (512 KiB) but under the application's old one: the first write cuts it.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(600 * 1024, 'x') + "\r\n");
+    }
+    const auto app = StreamLogFile::Shared(path);
+    const auto window = StreamLogFile::Shared(dir.filePath("./terminal-stream.log"));
+    app->Append("from the application");
+    window->Append("from a window");
+    EXPECT_EQ(app->Recent(), window->Recent());
+    ASSERT_TRUE(window->Flush(2000ms));
+    for (int i = 0; i < 100 && app->Written() < 2; ++i)
+        QThread::msleep(10);
+    const QStringList lines = FileLines(path);
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').left(200).toStdString();
+    EXPECT_TRUE(lines[0].endsWith("from the application"));
+    EXPECT_TRUE(lines[1].endsWith("from a window"));
+}
+
 TEST(StreamJournalPolicy, JournalsAVisibleOutageOnceAndItsEnd) {
     StreamJournalPolicy policy([](const QDateTime& at) { return at.toUTC().toString("HH:mm") + "*"; });
     const QDateTime at(QDate(2026, 1, 2), QTime(9, 41), Qt::UTC);

@@ -142,6 +142,22 @@ TEST_F(PerfLogFiles, WritesRecordsInTheirFixedLayoutAndLeavesOutWhatIsNotMeasure
     EXPECT_TRUE(QFile::exists(dir.filePath("perf-20240501.jsonl")));
 }
 
+TEST_F(PerfLogFiles, TheFolderAndItsFilesAreTheOwnersOnlyLikeTheRestOfTheDataFolder) {
+    const mode_t before = ::umask(022);
+    const QString perf = dir.filePath("data/perf");
+    ASSERT_TRUE(PerfLog::Start(perf, std::nullopt, [this] { return now; }));
+    PerfLog::Stall(150);
+    PerfLog::Flush();
+    ::umask(before);
+    struct stat folder{}, parent{}, file{};
+    ASSERT_EQ(::stat(QFile::encodeName(perf).constData(), &folder), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("data")).constData(), &parent), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(perf + "/perf-20240501.jsonl").constData(), &file), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    EXPECT_EQ(parent.st_mode & 0777, 0700u);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+}
+
 TEST_F(PerfLogFiles, SwitchesItselfOffFortyEightHoursAfterItsStart) {
     EXPECT_FALSE(Start(now.addSecs(-48 * 3600)));
     EXPECT_FALSE(PerfLog::Enabled());

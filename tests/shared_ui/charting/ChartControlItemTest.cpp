@@ -75,7 +75,9 @@ TEST_F(ChartWindow, AStopLossDragGivesOneCommitAtTheTickRoundedPrice) {
     QSignalSpy commits(&chart(), &ChartControl::PositionLegDragCommitted);
     const QPoint sl = At(300, 1.098);
     Move(sl);
-    EXPECT_EQ(item->cursor().shape(), Qt::PointingHandCursor) << "hovering a stop-loss line shows the hand";
+    // The hover is judged against the frame on screen: under a threaded render loop the hand follows that frame.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item->cursor().shape() == Qt::PointingHandCursor; }, 2000))
+        << "hovering a stop-loss line shows the hand";
     Click(sl);
     ASSERT_TRUE(chart().Lines().Selected);
     EXPECT_TRUE(commits.isEmpty()) << "the first press only selects";

@@ -1,5 +1,6 @@
 #include "shared/trading/statement/StatementFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -28,16 +29,20 @@ QByteArray StatementFile::Content(Kind kind, const StatementExport& statement, c
 }
 
 StatementFile::Outcome StatementFile::Write(const QString& path, const QByteArray& bytes) {
+    // A failure names the file, so the trader sees which path was tried.
+    const auto failed = [&path](const QString& error) {
+        return Outcome{false, QStringLiteral("FAILED · ") + error + QStringLiteral(" · ") + QDir::toNativeSeparators(path)};
+    };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return {false, QStringLiteral("FAILED · ") + file.errorString()};
+        return failed(file.errorString());
     if (file.write(bytes) != bytes.size()) {
         const QString error = file.errorString();
         file.cancelWriting();
-        return {false, QStringLiteral("FAILED · ") + error};
+        return failed(error);
     }
     if (!file.commit())
-        return {false, QStringLiteral("FAILED · ") + file.errorString()};
+        return failed(file.errorString());
     return {true, QStringLiteral("statement saved · ") + QFileInfo(path).fileName()};
 }
 

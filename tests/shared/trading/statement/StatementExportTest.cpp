@@ -161,6 +161,11 @@ TEST(StatementFileWrite, ReplacesOnlyWhenWholeAndReportsFailure) {
         EXPECT_TRUE(failed.Text.startsWith("FAILED · "));
         EXPECT_TRUE(QDir(locked).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
+    // A folder that is not there: the failure names the path tried.
+    const QString missing = dir.filePath("missing/s.html");
+    const auto absent = trading::StatementFile::Write(missing, "x");
+    EXPECT_FALSE(absent.Ok);
+    EXPECT_EQ(absent.Text, "FAILED · No such file or directory · " + missing);
     EXPECT_EQ(trading::StatementFile::KindOf("a.CSV"), trading::StatementFile::Kind::Csv);
     EXPECT_EQ(trading::StatementFile::KindOf("a.Xlsx"), trading::StatementFile::Kind::Xlsx);
     EXPECT_EQ(trading::StatementFile::KindOf("a.txt"), trading::StatementFile::Kind::Html);

@@ -31,10 +31,23 @@ bool AccountOpsNeedsReview(Broker& broker, double amount) {
     return std::abs(amount) > broker.Office->Platform.AutoApproveWithdrawalMax.toDouble();
 }
 
+// A credit removal larger than the credit, or one that takes open positions to margin call, is refused: credit
+// never goes below 0 and is never taken from under the positions it carries.
+std::optional<Reply> AccountOpsCreditRefusal(Broker& broker, const Account& a, double amount) {
+    if (amount >= 0)
+        return std::nullopt;
+    if (-amount > a.Credit + 1e-9)
+        return StaffFieldError("amount", QStringLiteral("more than the account's credit of %1").arg(StaffMoney(a.Credit)));
+    const TradingBook::Summary s = broker.Book->SummaryOf(a);
+    if (s.Margin > 0 && (s.Equity + amount) / s.Margin * 100 <= a.MarginCallLevel)
+        return Reply::Error(409, "MARGIN_TOO_LOW", "Open positions would fall to margin call");
+    return std::nullopt;
+}
+
 // Applies an approved or small change; the text of the amount after it.
 QString AccountOpsApply(Broker& broker, Account& a, const QString& kind, double amount, const QString& note) {
     if (kind == QLatin1String("CREDIT")) {
-        a.Credit = std::max(0.0, std::round((a.Credit + amount) * 100) / 100);
+        a.Credit = std::round((a.Credit + amount) * 100) / 100;
         return StaffMoney(a.Credit);
     }
     broker.Book->AddTransaction(a.Number, QStringLiteral("ADJUSTMENT"), amount, note);
@@ -49,7 +62,9 @@ QByteArray AccountOpsMoneyRequestJson(Broker& broker, const StaffOps::MoneyReque
     w.Key("createdAt").String(TradingBook::IsoTime(r.CreatedMs)).Key("requestedByName").String(r.RequesterEmail);
     w.Key("reviewedByName").String(r.ReviewedBy).Key("reviewNote").String(r.ReviewNote);
     w.Key("account").BeginObject().Key("id").String(r.Account).Key("accountNumber").String(r.Account);
-    w.Key("fullName").String(a ? a->FullName : QString()).EndObject();
+    w.Key("fullName").String(a ? a->FullName : QString()).Key("balance").Double(a ? a->Balance : 0).EndObject();
+    if (!r.ToAccount.isEmpty())
+        w.Key("toAccount").BeginObject().Key("id").String(r.ToAccount).Key("accountNumber").String(r.ToAccount).EndObject();
     w.Key("currency").String(a ? a->Currency : QStringLiteral("USD")).EndObject();
     return w.Take();
 }
@@ -62,6 +77,9 @@ Reply AccountOpsAdjust(Broker& broker, StaffCall& staff, const QString& kind) {
     const QString note = staff.Http.Body["note"].String().trimmed();
     StaffOps& ops = StaffOps::Of(broker);
     const bool credit = kind == QLatin1String("CREDIT");
+    if (credit)
+        if (auto refusal = AccountOpsCreditRefusal(broker, *a, *amount))
+            return *refusal;
     if (AccountOpsNeedsReview(broker, *amount)) {
         auto r = ops.NewRequest<StaffOps::MoneyRequest>("bar-", staff, a->Number);
         r.Kind = kind;
@@ -88,10 +106,21 @@ Reply AccountOpsReviewMoney(Broker& broker, StaffCall& staff, bool approve) {
             continue;
         if (auto refusal = StaffReviewRefusal(staff, r, StaffFamily::Money))
             return *refusal;
+        Account* a = broker.Accounts.Find(r.Account);
+        // The account may have changed while the request waited: what holds at the request holds at approval.
+        if (approve && a && r.Kind == QLatin1String("CREDIT"))
+            if (auto refusal = AccountOpsCreditRefusal(broker, *a, r.Amount))
+                return *refusal;
+        if (approve && a && r.Kind == QLatin1String("TRANSFER"))
+            if (auto refusal = MoneyTransferRefusal(broker, *a, r.ToAccount, r.Amount))
+                return *refusal;
         StaffReviewed(staff, r, approve);
-        if (approve)
-            if (Account* a = broker.Accounts.Find(r.Account))
+        if (approve && a) {
+            if (r.Kind == QLatin1String("TRANSFER"))
+                MoneyTransferBook(broker, staff, *a, *broker.Accounts.Find(r.ToAccount), r.Amount, r.Note);
+            else
                 AccountOpsApply(broker, *a, r.Kind == QLatin1String("CREDIT") ? r.Kind : QStringLiteral("ADJUSTMENT"), r.Amount, r.Note);
+        }
         return Reply::Json(AccountOpsMoneyRequestJson(broker, r));
     }
     return Reply::Error(404, "REQUEST_NOT_FOUND", "No such request");

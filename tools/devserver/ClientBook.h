@@ -237,6 +237,11 @@ struct ClientBook {
 
 // A refusal the back office words from its "code": {"error": message, "code": code}.
 Reply ClientRefusal(int status, const QString& code, const QString& message);
+// Why money may not move from one account to another now (other client, mode, currency, free margin); none when
+// it may. Checked when a transfer is asked for and again when a second staff member approves it.
+std::optional<Reply> MoneyTransferRefusal(Broker& broker, const Account& from, const QString& toNumber, double amount);
+// Books a transfer: both legs, the transfer list and the audit.
+void MoneyTransferBook(Broker& broker, const StaffCall& staff, Account& from, Account& to, double amount, const QString& note);
 // A money text with at most two decimals, above zero; none for anything else.
 std::optional<double> ClientAmount(const ondel::io::JsonElement& value);
 // Whether a text is a decimal amount of at most two decimals, 0 included.

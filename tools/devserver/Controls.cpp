@@ -24,6 +24,8 @@ void Controls::Reset() {
     CandleFaults.clear();
     Branding.clear();
     RowLimit = 0;
+    TransferAtOnce = false;
+    SummaryOff.clear();
 }
 
 std::optional<Controls::CandleFault> Controls::TakeCandleFault(const QString& symbol) {

@@ -38,9 +38,10 @@ struct StaffOps {
     };
     // A balance or credit change.
     struct MoneyRequest : Review {
-        QString Kind;            // "ADJUSTMENT", "CREDIT" or "INITIAL_BALANCE"
+        QString Kind;            // "ADJUSTMENT", "CREDIT", "INITIAL_BALANCE" or "TRANSFER"
         double Amount = 0;
         QString Note;
+        QString ToAccount;       // a transfer's receiving account
     };
     // A delete, void or reverse of a position.
     struct ActionRequest : Review {

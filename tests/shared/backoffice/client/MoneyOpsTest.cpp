@@ -38,6 +38,7 @@ TEST_F(MoneyOpsTest, EveryClientMoneyOperationSendsItsRequestAndReadsItsAnswer) 
     BackOfficeClient& o = *c.Office;
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7001","owner":"cli-table","balance":1000})"), 200);
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7002","owner":"cli-table","balance":0})"), 200);
+    ASSERT_EQ(broker->Control("/dev/transfers", R"({"dual":false})"), 200);   // booked at once: its legs are listed
     QHash<QString, QString> v;
     v["deposit"] = ClientAsks("5001", "DEPOSIT", "100.00");
     v["withdrawal"] = ClientAsks("5001", "WITHDRAWAL", "50.00");
@@ -306,6 +307,7 @@ TEST_F(MoneyOpsTest, ATransferStaysWithinOneClientAndItsFreeMarginAndALostAnswer
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7101","owner":"cli-move","balance":300})"), 200);
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7102","owner":"cli-move","balance":0})"), 200);
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7103","owner":"cli-move","balance":0,"mode":"DEMO"})"), 200);
+    ASSERT_EQ(broker->Control("/dev/transfers", R"({"dual":false})"), 200);
     const struct {
         const char* From;
         const char* To;
@@ -343,6 +345,80 @@ TEST_F(MoneyOpsTest, ATransferStaysWithinOneClientAndItsFreeMarginAndALostAnswer
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7102"), 150);
 }
 
+// A transfer waits in the approvals queue for a second staff member; approval checks the money again and moves it.
+TEST_F(MoneyOpsTest, ATransferWaitsForASecondStaffMemberWhoMovesItOnlyWhileTheMoneyIsThere) {
+    auto asker = broker->Staff(QStringLiteral("admin2"));
+    auto other = broker->Staff(QStringLiteral("admin"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7301","owner":"cli-four","balance":500})"), 200);
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7302","owner":"cli-four","balance":0})"), 200);
+    const auto pendingOf = [&](const QString& note) -> std::optional<backoffice::BalanceAdjustmentRequest> {
+        const auto all = Await(other.Office->FetchBalanceAdjustmentRequestsAsync(true));
+        for (const auto& r : all.Value())
+            if (r.Note == note)
+                return r;
+        return std::nullopt;
+    };
+
+    const auto asked = Await(asker.Office->CreateTransferAsync("7301", "7302", "200.00", "four eyes"));
+    ASSERT_EQ(asked.Status(), 202) << asked.ErrorBody().toStdString();
+    EXPECT_TRUE(asked.Value().Get(u"pending").Bool().value_or(false));
+    EXPECT_DOUBLE_EQ(Balance(*asker.Office, "7301"), 500);
+    EXPECT_DOUBLE_EQ(Balance(*asker.Office, "7302"), 0);
+    const auto waiting = pendingOf(QStringLiteral("four eyes"));
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(waiting->Status, QStringLiteral("PENDING"));
+    EXPECT_EQ(waiting->KindLabel(), QStringLiteral("TRANSFER"));
+    EXPECT_EQ(waiting->AccountNumber, QStringLiteral("7301"));
+    EXPECT_EQ(waiting->ToAccountNumber, QStringLiteral("7302"));
+    EXPECT_EQ(waiting->Amount, 200);
+
+    // The requester cannot approve it; a second transfer asked meanwhile leaves too little for the first.
+    const auto own = Await(asker.Office->ReviewBalanceAdjustmentAsync(waiting->Id, true, {}));
+    EXPECT_EQ(own.Status(), 403);
+    EXPECT_TRUE(own.ErrorBody().contains(QStringLiteral("OWN_REQUEST")));
+    ASSERT_EQ(Await(asker.Office->CreateTransferAsync("7301", "7302", "400.00", "second")).Status(), 202);
+    ASSERT_TRUE(Await(other.Office->ReviewBalanceAdjustmentAsync(pendingOf(QStringLiteral("second"))->Id, true, {})).Ok());
+    EXPECT_DOUBLE_EQ(Balance(*asker.Office, "7301"), 100);
+    const auto short_ = Await(other.Office->ReviewBalanceAdjustmentAsync(waiting->Id, true, {}));
+    EXPECT_EQ(short_.Status(), 400);
+    EXPECT_TRUE(short_.ErrorBody().contains(QStringLiteral("INSUFFICIENT_FREE_MARGIN")));
+    EXPECT_EQ(pendingOf(QStringLiteral("four eyes"))->Status, QStringLiteral("PENDING"));
+    EXPECT_DOUBLE_EQ(Balance(*asker.Office, "7301"), 100);
+
+    // Rejected: nothing moves.
+    ASSERT_TRUE(Await(other.Office->ReviewBalanceAdjustmentAsync(waiting->Id, false, QStringLiteral("no"))).Ok());
+    EXPECT_EQ(pendingOf(QStringLiteral("four eyes"))->Status, QStringLiteral("REJECTED"));
+    EXPECT_DOUBLE_EQ(Balance(*asker.Office, "7301"), 100);
+    EXPECT_DOUBLE_EQ(Balance(*asker.Office, "7302"), 400);
+}
+
+// Credit is never taken below 0: a removal larger than the credit is refused, not clamped.
+TEST_F(MoneyOpsTest, ACreditRemovalLargerThanTheCreditIsRefusedAndChangesNothing) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7311","owner":"cli-credit","balance":100})"), 200);
+    const auto credit = [&c] {
+        const auto accounts = Await(c.Office->FetchManageAccountsAsync());
+        for (const auto& a : accounts.Value())
+            if (a.AccountNumber == u"7311")
+                return a.Credit;
+        return -1.0;
+    };
+    ASSERT_TRUE(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), 50, QStringLiteral("bonus"))).Ok());
+    ASSERT_DOUBLE_EQ(credit(), 50);
+    EXPECT_EQ(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), -80, QStringLiteral("take back"))).Status(), 400);
+    const api::JsonBody::Object take{{"amount", "-80.00"}, {"note", "take back"}};
+    const auto over = Await(c.Api->PostJsonAsync(QStringLiteral("/api/manage/accounts/7311/credit"), api::JsonBody::Value(take)));
+    EXPECT_EQ(over.Status(), 400);
+    const auto refusal = backoffice::ServerRefusal::From(over);
+    ASSERT_EQ(refusal.FieldErrors.size(), 1);
+    EXPECT_EQ(refusal.FieldErrors[0].first, QStringLiteral("amount"));
+    EXPECT_TRUE(refusal.FieldErrors[0].second.contains(QStringLiteral("50.00"))) << refusal.FieldErrors[0].second.toStdString();
+    EXPECT_DOUBLE_EQ(credit(), 50);
+    ASSERT_TRUE(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), -50, QStringLiteral("all of it"))).Ok());
+    EXPECT_DOUBLE_EQ(credit(), 0);
+    EXPECT_EQ(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), -0.01, QStringLiteral("below 0"))).Status(), 400);
+}
+
 // A second press while a send is in flight sends nothing; a lost answer is settled by reading the list again.
 TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) {
     using backoffice::MoneyDecisions;
@@ -351,6 +427,7 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     auto other = broker->Staff(QStringLiteral("admin"));
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7201","owner":"cli-once","balance":100})"), 200);
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7202","owner":"cli-once","balance":0})"), 200);
+    ASSERT_EQ(broker->Control("/dev/transfers", R"({"dual":false})"), 200);
     backoffice::SendOnce once;
     const auto posts = [] {
         int n = 0;

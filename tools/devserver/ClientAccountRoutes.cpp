@@ -1,3 +1,4 @@
+#include "BrokerConfig.h"
 #include "ClientBook.h"
 #include "StaffOps.h"
 
@@ -153,6 +154,16 @@ std::optional<Reply> AccountOpsPatch(Broker& broker, StaffCall& staff, Account& 
             return StaffFieldError(QLatin1String(key), "a text");
     if (body.Has(u"fullName") && body["fullName"].String().trimmed().isEmpty())
         return StaffFieldError("fullName", "is required");
+    // A move takes the group's terms and is refused below stop-out, as its preview says; checked before anything
+    // is stored.
+    std::optional<GroupMove> move;
+    if (const auto v = text("groupId")) {
+        move = GroupMoveOf(broker, a, *v, leverage ? std::optional<int>(int(*leverage)) : std::nullopt);
+        if (!move)
+            return Reply::Error(404, "GROUP_NOT_FOUND", "No such group");
+        if (move->BelowStopOut())
+            return GroupMoveRefusal(*move);
+    }
 
     StaffOps::AccountExtra& e = StaffOps::Of(broker).Extra(a);
     if (const auto v = text("status"))
@@ -176,10 +187,14 @@ std::optional<Reply> AccountOpsPatch(Broker& broker, StaffCall& staff, Account& 
         e.Country = *v;
     if (const auto v = text("phone"))
         e.Phone = *v;
-    if (const auto v = text("groupId"))
-        e.GroupId = *v;
     if (leverage)
         a.Leverage = int(*leverage);
+    if (move) {
+        e.GroupId = *text("groupId");
+        a.Leverage = move->Leverage;
+        a.MarginCallLevel = move->MarginCallLevel;
+        a.StopOutLevel = move->StopOutLevel;
+    }
     return std::nullopt;
 }
 

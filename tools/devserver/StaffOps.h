@@ -22,7 +22,7 @@ struct StaffOps {
         QString Email;
         QString Country;
         QString Phone;
-        QString GroupId = QStringLiteral("grp-standard");
+        QString GroupId = QStringLiteral("grp-std");
         qint64 CreatedMs = 0;
     };
     // A change that waits for a second staff member: who asked, and how it was reviewed.

@@ -1,0 +1,123 @@
+#include "BackOfficeSupport.h"
+
+#include "shared/backoffice/accounts/GroupMovePreview.h"
+#include "shared/backoffice/accounts/LeverageApply.h"
+#include "shared/backoffice/framework/ServerRefusal.h"
+
+// The broker's own rules, as the back office meets them: what the server refuses, the library is tested against.
+namespace ondel::test {
+namespace {
+
+using api::JsonBody;
+using backoffice::BackOfficeClient;
+using backoffice::ManageAccount;
+
+class BrokerRulesTest : public StaffSuite {
+protected:
+    static ManageAccount AccountOf(BackOfficeClient& o, const QString& number) {
+        const auto all = Await(o.FetchManageAccountsAsync());
+        for (const ManageAccount& a : all.Value())
+            if (a.AccountNumber == number)
+                return a;
+        ADD_FAILURE() << "no account " << number.toStdString();
+        return {};
+    }
+    static void ClientAccount(const char* number, const char* owner) {
+        ASSERT_EQ(broker->Control("/dev/client-account",
+                                  QStringLiteral(R"({"number":"%1","owner":"%2","balance":10000})").arg(QLatin1String(number), QLatin1String(owner))),
+                  200);
+    }
+    static QString NewGroup(BackOfficeClient& o, const char* name, int leverage) {
+        JsonBody::Object body{{"name", name}, {"leverage", leverage}, {"marginCallLevel", 80}, {"stopOutLevel", 40}};
+        const auto created = Await(o.CreateGroupAsync(body));
+        EXPECT_TRUE(created.Ok()) << created.ErrorBody().toStdString();
+        return created.Value().Get(u"id").String();
+    }
+};
+
+TEST_F(BrokerRulesTest, AGroupMoveTakesWhatItsPreviewPromisedAndIsRefusedBelowStopOutOrIntoNoGroup) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    BackOfficeClient& o = *c.Office;
+    ClientAccount("7601", "cli-move-a");
+    ClientAccount("7602", "cli-move-b");
+    const QString narrow = NewGroup(o, "Move 1:20", 20);
+    const QString tight = NewGroup(o, "Move 1:2", 2);
+
+    const auto preview = Await(o.FetchGroupChangePreviewAsync(QStringLiteral("7601"), narrow));
+    ASSERT_TRUE(preview.Ok()) << preview.ErrorBody().toStdString();
+    ASSERT_EQ(preview.Value().NewLeverage, 20);
+    JsonBody::Object into{{"groupId", narrow}};
+    ASSERT_TRUE(Await(o.PatchAccountAsync(QStringLiteral("7601"), into)).Ok());
+    const ManageAccount moved = AccountOf(o, QStringLiteral("7601"));
+    EXPECT_EQ(moved.Leverage, 20);
+    EXPECT_EQ(moved.GroupId, narrow);
+    EXPECT_EQ(moved.GroupName, QStringLiteral("Move 1:20"));
+
+    // A position that a move to 1:2 would put below stop-out: the preview refuses it and so does the move.
+    JsonBody::Object open{{"accountId", "7602"}, {"symbolId", "eurusd"}, {"side", "BUY"}, {"volume", "2.00"}};
+    ASSERT_TRUE(Await(o.OpenPositionForAccountAsync(open)).Ok());
+    const auto refusedPreview = Await(o.FetchGroupChangePreviewAsync(QStringLiteral("7602"), tight));
+    ASSERT_TRUE(refusedPreview.Ok());
+    EXPECT_TRUE(refusedPreview.Value().BelowStopOut);
+    JsonBody::Object below{{"groupId", tight}};
+    const auto refused = Await(o.PatchAccountAsync(QStringLiteral("7602"), below));
+    EXPECT_EQ(refused.Status(), 409);
+    EXPECT_TRUE(refused.ErrorBody().contains(QStringLiteral("LEVERAGE_MOVE_BELOW_STOPOUT")));
+    EXPECT_EQ(backoffice::GroupMovePreview::Refusal(backoffice::GroupMovePreview::FromJson(io::ParseJson(refused.ErrorBody().toUtf8()))),
+              refusedPreview.Value().Reason);
+
+    // No such group: refused, and nothing of the change is stored.
+    JsonBody::Object nowhere{{"fullName", "Renamed Meanwhile"}, {"groupId", "grp-none"}};
+    const auto unknown = Await(o.PatchAccountAsync(QStringLiteral("7602"), nowhere));
+    EXPECT_TRUE(unknown.Status() == 404 || unknown.Status() == 422) << unknown.Status();
+    const ManageAccount stayed = AccountOf(o, QStringLiteral("7602"));
+    EXPECT_EQ(stayed.GroupId, QStringLiteral("grp-std"));
+    EXPECT_EQ(stayed.Leverage, 100);
+    EXPECT_NE(stayed.FullName, QStringLiteral("Renamed Meanwhile"));
+    EXPECT_TRUE(Await(o.CloseBulkAsync(QStringLiteral("ALL"), {}, QStringLiteral("7602"))).Ok());
+}
+
+// Two staff members preview the same group; the first one's apply is held to what the first one saw.
+TEST_F(BrokerRulesTest, EachLeveragePreviewIsItsOwnAndItsApplyLeavesAnAccountChangedSinceIt) {
+    auto first = broker->Staff(QStringLiteral("admin2"));
+    auto second = broker->Staff(QStringLiteral("admin"));
+    BackOfficeClient& a = *first.Office;
+    BackOfficeClient& b = *second.Office;
+    ClientAccount("7611", "cli-race-a");
+    ClientAccount("7612", "cli-race-b");
+    const QString group = NewGroup(a, "Race", 100);
+    for (const char* n : {"7611", "7612"}) {
+        JsonBody::Object into{{"groupId", group}};
+        ASSERT_TRUE(Await(a.PatchAccountAsync(QString::fromLatin1(n), into)).Ok());
+    }
+    JsonBody::Object wider{{"leverage", 200}};
+    ASSERT_TRUE(Await(a.PatchGroupAsync(group, wider)).Ok());
+
+    // Applying without a preview of one's own checks against nothing: refused.
+    const auto blind = Await(b.ApplyGroupLeverageAsync(group, 200, false));
+    EXPECT_EQ(blind.Status(), 409);
+    EXPECT_TRUE(blind.ErrorBody().contains(QStringLiteral("PREVIEW_REQUIRED")));
+
+    const auto seenByFirst = Await(a.FetchLeverageApplyPreviewAsync(group));
+    ASSERT_TRUE(seenByFirst.Ok());
+    ASSERT_EQ(seenByFirst.Value().Rows.size(), 2);
+    JsonBody::Object meanwhile{{"leverage", 50}};
+    ASSERT_TRUE(Await(b.PatchAccountAsync(QStringLiteral("7611"), meanwhile)).Ok());
+    ASSERT_TRUE(Await(b.FetchLeverageApplyPreviewAsync(group)).Ok());
+
+    const auto applied = Await(a.ApplyGroupLeverageAsync(group, seenByFirst.Value().GroupLeverage, false));
+    ASSERT_TRUE(applied.Ok()) << applied.ErrorBody().toStdString();
+    EXPECT_EQ(applied.Value().Applied, QList<QString>{"7612"});
+    EXPECT_EQ(applied.Value().ChangedMeanwhile, QList<QString>{"7611"});
+    EXPECT_EQ(AccountOf(a, QStringLiteral("7611")).Leverage, 50);
+    EXPECT_EQ(AccountOf(a, QStringLiteral("7612")).Leverage, 200);
+
+    // The second staff member saw 7611 at 1:50: their own apply takes it.
+    const auto second_ = Await(b.ApplyGroupLeverageAsync(group, 200, false));
+    ASSERT_TRUE(second_.Ok());
+    EXPECT_EQ(second_.Value().Applied, QList<QString>{"7611"});
+    EXPECT_TRUE(second_.Value().ChangedMeanwhile.isEmpty());
+}
+
+}  // namespace
+}  // namespace ondel::test

@@ -70,6 +70,14 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         broker.Faults.RowLimit = int(*limit);
         return Reply::Json("{\"ok\":true}");
     });
+    // {"ms": n}: a dealer's offer lasts n ms instead of the broker's offer expiry; 0: the broker's again.
+    AddRoute(http, broker, "/dev/offer-expiry", Method::Post, [&broker](const Call& call) {
+        const auto ms = call.Body["ms"].Int64();
+        if (!ms || *ms < 0 || *ms > 86'400'000)
+            return Reply::Error(400, "INVALID_REQUEST", "ms is a whole number from 0");
+        broker.Faults.OfferMs = int(*ms);
+        return Reply::Json("{\"ok\":true}");
+    });
     AddRoute(http, broker, "/dev/reset", Method::Post, [&broker](const Call&) {
         broker.Faults.Reset();
         return Reply::Json("{\"ok\":true}");

@@ -25,6 +25,7 @@ void Controls::Reset() {
     Branding.clear();
     RowLimit = 0;
     TransferAtOnce = false;
+    OfferMs = 0;
     SummaryOff.clear();
 }
 

@@ -74,6 +74,9 @@ public:
 
     // Staff lists that may be cut stop after this many rows (x-truncated, x-total-count, x-row-limit); 0: no cut.
     int RowLimit = 0;
+    // How long a dealer's offer lasts, in place of the broker's offer expiry (which is whole seconds from 10);
+    // 0: the broker's setting.
+    int OfferMs = 0;
     // A transfer between accounts is booked at once instead of waiting for a second staff member.
     bool TransferAtOnce = false;
     // Accounts whose period summary is answered off by one cent in its closing balance, as a server's summary

@@ -119,5 +119,49 @@ TEST_F(BrokerRulesTest, EachLeveragePreviewIsItsOwnAndItsApplyLeavesAnAccountCha
     EXPECT_TRUE(second_.Value().ChangedMeanwhile.isEmpty());
 }
 
+// The server holds the ranges the risk forms hold, names the field, and stores nothing of a refused change.
+TEST_F(BrokerRulesTest, RiskSettingsOutOfRangeAreRefusedWithTheirFieldAndNothingIsStored) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    BackOfficeClient& o = *c.Office;
+    const auto before = Await(o.FetchRiskSettingsAsync());
+    ASSERT_TRUE(before.Ok());
+    const struct {
+        JsonBody::Object Body;
+        const char* Field;   // nullptr: taken
+    } cases[] = {
+        {{{"requoteExpirySeconds", 1}}, "requoteExpirySeconds"},
+        {{{"offerExpirySeconds", 86401}}, "offerExpirySeconds"},
+        {{{"totalExposureLimit", "-5"}}, "totalExposureLimit"},
+        {{{"smartDealerAcceptPct", "3"}, {"smartDealerRejectPct", "1"}}, "smartDealerRejectPct"},
+        {{{"smartDealerRejectPct", "0.1"}}, "smartDealerRejectPct"},   // below the accept already stored
+        {{{"smartDealerAcceptPct", "-0.5"}}, "smartDealerAcceptPct"},
+        {{{"defaultMaxSlippagePoints", "0"}}, "defaultMaxSlippagePoints"},
+        {{{"requoteExpirySeconds", 10}, {"offerExpirySeconds", 86400}}, nullptr},
+        {{{"smartDealerAcceptPct", "1"}, {"smartDealerRejectPct", "1"}}, nullptr},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Field ? k.Field : "in range");
+        const auto r = Await(o.PatchRiskAsync(k.Body));
+        if (!k.Field) {
+            EXPECT_TRUE(r.Ok()) << r.ErrorBody().toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.Status(), 400);
+        const auto refusal = backoffice::ServerRefusal::From(r);
+        ASSERT_EQ(refusal.FieldErrors.size(), 1) << r.ErrorBody().toStdString();
+        EXPECT_EQ(refusal.FieldErrors[0].first, QLatin1String(k.Field));
+    }
+    const auto after = Await(o.FetchRiskSettingsAsync());
+    EXPECT_EQ(after.Value().RequoteExpirySeconds, 10);
+    EXPECT_EQ(after.Value().OfferExpirySeconds, 86400);
+    EXPECT_EQ(after.Value().TotalExposureLimit, before.Value().TotalExposureLimit);
+    EXPECT_EQ(after.Value().DefaultMaxSlippagePoints, before.Value().DefaultMaxSlippagePoints);
+    JsonBody::Object back{{"smartDealerAcceptPct", before.Value().SmartDealerAcceptPct},
+                          {"smartDealerRejectPct", before.Value().SmartDealerRejectPct},
+                          {"requoteExpirySeconds", before.Value().RequoteExpirySeconds.value_or(10)},
+                          {"offerExpirySeconds", before.Value().OfferExpirySeconds.value_or(15)}};
+    EXPECT_TRUE(Await(o.PatchRiskAsync(back)).Ok());
+}
+
 }  // namespace
 }  // namespace ondel::test

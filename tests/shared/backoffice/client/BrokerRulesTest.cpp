@@ -3,6 +3,8 @@
 #include "shared/backoffice/accounts/GroupMovePreview.h"
 #include "shared/backoffice/accounts/LeverageApply.h"
 #include "shared/backoffice/framework/ServerRefusal.h"
+#include "shared/backoffice/symbols/ImportPreview.h"
+#include "shared/backoffice/symbols/SymbolCsv.h"
 
 // The broker's own rules, as the back office meets them: what the server refuses, the library is tested against.
 namespace ondel::test {
@@ -161,6 +163,75 @@ TEST_F(BrokerRulesTest, RiskSettingsOutOfRangeAreRefusedWithTheirFieldAndNothing
                           {"requoteExpirySeconds", before.Value().RequoteExpirySeconds.value_or(10)},
                           {"offerExpirySeconds", before.Value().OfferExpirySeconds.value_or(15)}};
     EXPECT_TRUE(Await(o.PatchRiskAsync(back)).Ok());
+}
+
+// The dry run is the import without its writes: a name twice in one file is refused on its second line in both.
+TEST_F(BrokerRulesTest, AnImportPreviewsWhatItImportsAndRefusesRepeatedOrBrokenNames) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    BackOfficeClient& o = *c.Office;
+    const QString file = QStringLiteral("symbolName,spreadMarkup\nDUPNEW,0.1\nDUPNEW,0.2\nDUPOTHER,0.1\ndupnew,0.3\n"
+                                        "\"CRLF\r\nSYM\",0.1\nTAB\tSYM,0.1\n\"BELL\u0007SYM\",0.1\n");
+    const auto preview = Await(o.ImportSymbolsAsync(file, true));
+    ASSERT_TRUE(preview.Ok()) << preview.ErrorBody().toStdString();
+    EXPECT_EQ(preview.Value().Summary(), QStringLiteral("2 to add \u00B7 0 to update \u00B7 0 unchanged \u00B7 5 with errors"));
+    const auto rows = preview.Value().Rows;
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(rows[1].Reason(), QStringLiteral("symbolName: DUPNEW is already on line 2 of this file"));
+    EXPECT_EQ(rows[3].Reason(), QStringLiteral("symbolName: dupnew is already on line 2 of this file"));
+    for (int i : {4, 5, 6})
+        EXPECT_EQ(rows[i].Reason(), QStringLiteral("symbolName: no line breaks or control characters")) << rows[i].Symbol.toStdString();
+
+    const auto imported = Await(o.ImportSymbolsAsync(file, false));
+    ASSERT_TRUE(imported.Ok());
+    EXPECT_EQ(imported.Value().AppliedSummary(), QStringLiteral("2 added \u00B7 0 updated \u00B7 0 unchanged \u00B7 5 not imported"));
+    EXPECT_EQ(imported.Value().Rows, rows);
+    // The same file again: what was added is now unchanged, and the preview still says what the import does.
+    const auto again = Await(o.ImportSymbolsAsync(file, true));
+    EXPECT_EQ(again.Value().Summary(), QStringLiteral("0 to add \u00B7 0 to update \u00B7 2 unchanged \u00B7 5 with errors"));
+}
+
+// The most rows one import takes, with every column of the export filled, fits the server's cap.
+TEST_F(BrokerRulesTest, AFullExportOfTheMostRowsAnImportTakesIsAccepted) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    backoffice::BrokerSymbol full;
+    full.Category = QStringLiteral("Forex majors");
+    full.Enabled = true;
+    full.TradingMode = QStringLiteral("CLOSE_ONLY");
+    full.MaxExposure = full.SpreadMarkup = full.CommissionPerLot = QStringLiteral("12345.6789");
+    full.SwapLong = full.SwapShort = QStringLiteral("-12.3456789");
+    full.MinLot = full.LotStep = QStringLiteral("0.01");
+    full.MaxLot = QStringLiteral("10000");
+    full.StopLevel = full.FreezeLevel = 99999;
+    full.MaxSlippagePoints = QStringLiteral("1234.5");
+    full.HedgedMarginPct = QStringLiteral("200");
+    full.HoursSummary = QStringLiteral("Mon-Thu 00:05-23:55, Fri 00:05-21:55 (broker time)");
+    full.DefaultBookType = QStringLiteral("B");
+    full.TickSize = QStringLiteral("0.00001");
+    full.TickValue = QStringLiteral("1.23456");
+    full.MarginCurrency = full.ProfitCurrency = full.BaseCurrency = full.QuoteCurrency = QStringLiteral("USD");
+    full.ExecutionMode = QStringLiteral("MARKET");
+    full.FillPolicy = QStringLiteral("FILL_OR_KILL");
+    full.SwapType = QStringLiteral("POINTS");
+    full.TripleSwapDay = 3;
+    full.MarginInitial = full.MarginMaintenance = QStringLiteral("0.0333333");
+    full.Description = QStringLiteral("Full export row with a description as long as a broker writes them, commas, too");
+    full.ContractSize = QStringLiteral("100000");
+    QList<backoffice::BrokerSymbol> symbols;
+    for (int i = 0; i < backoffice::SymbolCsv::MaxRows; ++i) {
+        full.SymbolName = QStringLiteral("FULLSYM%1.ECN").arg(i, 4, 10, QLatin1Char('0'));
+        full.DisplayOrder = 100000 + i;
+        symbols.append(full);
+    }
+    QStringList keys;
+    for (const auto& column : backoffice::SymbolCsv::Columns())
+        keys.append(column.Key);
+    const QString csv = backoffice::SymbolCsv::Export(symbols, keys, [](const QString&) { return std::optional<double>(123456789); });
+    ASSERT_TRUE(backoffice::SymbolCsv::CheckFile(csv).Error.isEmpty());
+    EXPECT_GT(csv.toUtf8().size(), 256 * 1024);
+    const auto preview = Await(c.Office->ImportSymbolsAsync(csv, true));
+    ASSERT_TRUE(preview.Ok()) << preview.Status() << " " << preview.ErrorBody().left(200).toStdString();
+    EXPECT_EQ(preview.Value().Rows.size(), backoffice::SymbolCsv::MaxRows);
+    EXPECT_EQ(preview.Value().Errors(), 0) << preview.Value().Rows.value(0).Reason().toStdString();
 }
 
 }  // namespace

@@ -288,7 +288,7 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
                 continue;
             if (!group.isEmpty() && StaffOps::Of(broker).Extra(a).GroupId != group)
                 continue;
-            const Reply one = broker.Book->PeriodSummaryOf(a.Number, staff.Http);
+            const Reply one = broker.Book->PeriodSummaryOf(a.Number, staff.Http, broker.Faults.SummaryOff.value(a.Number));
             if (one.Status != 200)
                 return one;
             summaries.append(ondel::io::ParseJson(one.Body));
@@ -354,7 +354,7 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
         return ok();
     }, false, pathAccount});
     router.Add({Method::Get, "/api/manage/accounts/*/summary", StaffFamily::Accounts, [&broker](StaffCall& staff) {
-        return broker.Book->PeriodSummaryOf(staff.Arg(), staff.Http);
+        return broker.Book->PeriodSummaryOf(staff.Arg(), staff.Http, broker.Faults.SummaryOff.value(staff.Arg()));
     }, false, pathAccount});
     router.Add({Method::Get, "/api/manage/accounts/*/summary/periods", StaffFamily::Accounts, [&broker](StaffCall& staff) {
         const qint64 now = TradingBook::NowMs();

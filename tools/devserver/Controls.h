@@ -79,9 +79,9 @@ public:
     int OfferMs = 0;
     // A transfer between accounts is booked at once instead of waiting for a second staff member.
     bool TransferAtOnce = false;
-    // Accounts whose period summary is answered off by one cent in its closing balance, as a server's summary
-    // that does not reconcile with its own lines.
-    QSet<QString> SummaryOff;
+    // By account: a balance movement that the account's period summaries show in no line, as a book that does not
+    // reconcile.
+    QHash<QString, double> SummaryOff;
 
 private:
     QList<FaultRule> _rules;

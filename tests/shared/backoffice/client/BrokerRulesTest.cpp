@@ -234,5 +234,31 @@ TEST_F(BrokerRulesTest, AFullExportOfTheMostRowsAnImportTakesIsAccepted) {
     EXPECT_EQ(preview.Value().Errors(), 0) << preview.Value().Rows.value(0).Reason().toStdString();
 }
 
+// The broker always keeps one active admin who can act; a read-only admin is not one. The refusal comes from the
+// staff route itself, whoever asks, the last admin included.
+TEST_F(BrokerRulesTest, TheLastActiveAdminStaysAndAReadOnlyAdminDoesNotCount) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    BackOfficeClient& o = *c.Office;
+    const QString admin2 = QStringLiteral("stf-admin2");
+    EXPECT_TRUE(Await(o.SetAdminRoleAsync(admin2, QStringLiteral("MANAGER"))).ErrorBody().contains(QStringLiteral("SELF_PROTECTED")));
+    // Left as the one active admin beside the read-only one.
+    for (const char* other : {"stf-admin", "stf-pending"})
+        EXPECT_TRUE(Await(o.SetAdminRoleAsync(QLatin1String(other), QStringLiteral("MANAGER"))).Ok()) << other;
+    const auto demoted = Await(o.SetAdminRoleAsync(admin2, QStringLiteral("SUPPORT")));
+    const auto disabled = Await(o.SetAdminStatusAsync(admin2, QStringLiteral("DISABLED")));
+    for (const auto* r : {&demoted, &disabled}) {
+        EXPECT_EQ(r->Status(), 409);
+        EXPECT_TRUE(r->ErrorBody().contains(QStringLiteral("LAST_ADMIN"))) << r->ErrorBody().toStdString();
+    }
+    // A change that keeps the admin an active admin is no loss.
+    EXPECT_TRUE(Await(o.SetAdminRoleAsync(QStringLiteral("stf-readonly"), QStringLiteral("BROKER_ADMIN"))).Ok());
+    for (const char* other : {"stf-admin", "stf-pending"})
+        EXPECT_TRUE(Await(o.SetAdminRoleAsync(QLatin1String(other), QStringLiteral("BROKER_ADMIN"))).Ok()) << other;
+    const auto admins = Await(o.FetchAdminsAsync());
+    for (const auto& a : admins.Value().Rows)
+        if (a.Id == u"stf-admin" || a.Id == u"stf-admin2")
+            EXPECT_EQ(a.Role, QStringLiteral("BROKER_ADMIN")) << a.Id.toStdString();
+}
+
 }  // namespace
 }  // namespace ondel::test

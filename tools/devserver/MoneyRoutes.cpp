@@ -164,7 +164,7 @@ Reply MoneyAction(Broker& broker, StaffCall& staff) {
     if (!r)
         return ClientRefusal(404, "REQUEST_NOT_FOUND", "No such request");
     if (!StaffRouter::InScope(*staff.User, r->Account))
-        return ClientRefusal(403, "ACCOUNT_OUT_OF_SCOPE", "The account is outside your scope");
+        return StaffOutOfScope(staff);
     if (r->Status != QLatin1String("PENDING"))
         return ClientRefusal(409, "ALREADY_DECIDED", "The request was already decided");
     const QString action = staff.Http.Body["action"].String().toUpper();
@@ -495,7 +495,7 @@ void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker)
             if (!broker.Accounts.Find(staff.Arg()))
                 return ClientRefusal(404, "NOT_FOUND", "No such account");
             if (!StaffRouter::InScope(*staff.User, staff.Arg()))
-                return ClientRefusal(403, "ACCOUNT_OUT_OF_SCOPE", "The account is outside your scope");
+                return StaffOutOfScope(staff);
             return handle(broker, staff);
         };
     };

@@ -19,6 +19,10 @@ Reply StaffRefusal(const QString& code, const QString& label, int status) {
     return Reply::Json(w.Take(), status);
 }
 
+Reply StaffOutOfScope(const StaffCall& call) {
+    return StaffRefusal(QStringLiteral("ACCOUNT_OUT_OF_SCOPE"), StaffRouter::Label(call.Family));
+}
+
 Reply StaffFieldError(const QString& field, const QString& reason) {
     JsonWriter w;
     w.BeginObject().Key("error").String("INVALID_REQUEST").Key("fieldErrors").BeginArray();
@@ -176,7 +180,7 @@ void StaffRouter::Install(QHttpServer& http, Broker& broker) {
                     StaffSession* session = nullptr;
                     if (const auto refusal = Check(broker, route, call, args, user, session))
                         return *refusal;
-                    StaffCall staffCall{call, user, session, args};
+                    StaffCall staffCall{call, user, session, args, route.Family};
                     return route.Handle(staffCall);
                 };
                 Respond(broker, handler, request, *args, responder);

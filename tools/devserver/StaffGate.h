@@ -33,6 +33,7 @@ struct StaffCall {
     StaffUser* User = nullptr;
     StaffSession* Session = nullptr;
     const QStringList& Args;
+    StaffFamily Family = StaffFamily::Open;   // the route's
 
     QString Arg(int i = 0) const { return Args.value(i); }
 };
@@ -82,6 +83,9 @@ private:
 bool StaffAddressAllowed(const QStringList& allowlist, const QHostAddress& caller);
 // A refusal naming the permission that is missing.
 Reply StaffRefusal(const QString& code, const QString& label, int status = 403);
+// 403 ACCOUNT_OUT_OF_SCOPE with the label of the call's route family: every family refuses an account outside the
+// caller's scope alike.
+Reply StaffOutOfScope(const StaffCall& call);
 Reply StaffFieldError(const QString& field, const QString& reason);
 // Rows of a list that may be cut at the broker's row limit, with x-truncated, x-total-count and x-row-limit.
 Reply StaffList(Broker& broker, const QList<QByteArray>& rows);

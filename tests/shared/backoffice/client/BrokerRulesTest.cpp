@@ -260,5 +260,46 @@ TEST_F(BrokerRulesTest, TheLastActiveAdminStaysAndAReadOnlyAdminDoesNotCount) {
             EXPECT_EQ(a.Role, QStringLiteral("BROKER_ADMIN")) << a.Id.toStdString();
 }
 
+// An account outside the caller's scope is refused in one shape by every family, the ones whose handlers look the
+// account up themselves included, and the back office words each refusal from it.
+TEST_F(BrokerRulesTest, EveryFamilyRefusesAnAccountOutOfScopeInOneShape) {
+    auto scoped = broker->Staff(QStringLiteral("scoped"));
+    const QString funds = broker->Made(QStringLiteral("/dev/funds-request"), R"({"account":"5002","type":"DEPOSIT","amount":"5.00"})");
+    const QString kyc = broker->Made(QStringLiteral("/dev/kyc-submission"), R"({"account":"5002","documentType":"PASSPORT"})");
+    const QString leverage = broker->Made(QStringLiteral("/dev/leverage-request"), R"({"account":"5002","to":50})");
+    const struct {
+        const char* Method;
+        QString Path;
+        std::optional<JsonBody::Object> Body;   // none: a GET
+        const char* Label;
+    } cases[] = {
+        {"PATCH", "/api/manage/funds-requests/" + funds, JsonBody::Object{{"action", "APPROVE"}, {"note", ""}}, "Client money"},
+        {"GET", "/api/manage/accounts/5002/funds", std::nullopt, "Client money"},
+        {"GET", "/api/manage/accounts/5002/funds-history", std::nullopt, "Client money"},
+        {"POST", "/api/manage/transfers", JsonBody::Object{{"fromAccountId", "5002"}, {"toAccountId", "5001"}, {"amount", "1.00"}, {"note", ""}},
+         "Client money"},
+        {"PATCH", "/api/manage/kyc-requests/" + kyc, JsonBody::Object{{"action", "APPROVE"}}, "KYC and applications"},
+        {"GET", "/api/manage/kyc-requests/" + kyc + "/document?side=front", std::nullopt, "KYC and applications"},
+        {"PATCH", "/api/manage/crm/leverage-requests", JsonBody::Object{{"id", leverage}, {"action", "APPROVE"}}, "CRM"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE((QLatin1String(k.Method) + u' ' + k.Path).toStdString());
+        const auto r = !k.Body ? Await(scoped.Api->GetJsonAsync(k.Path))
+                               : Await(scoped.Api->SendJsonAsync(QLatin1String(k.Method), k.Path, JsonBody::Value(*k.Body)));
+        EXPECT_EQ(r.Status(), 403);
+        const io::JsonElement body = io::ParseJson(r.ErrorBody().toUtf8());
+        EXPECT_EQ(body.Names(), (QStringList{"error", "permissionLabel"})) << r.ErrorBody().toStdString();
+        EXPECT_EQ(body["error"].String(), QStringLiteral("ACCOUNT_OUT_OF_SCOPE"));
+        EXPECT_EQ(r.Error(), QStringLiteral("ACCOUNT_OUT_OF_SCOPE"));
+        EXPECT_EQ(backoffice::ServerRefusal::From(r).PermissionLabel, QLatin1String(k.Label));
+    }
+    // The staff-funds reader takes the refusal for what it is, never for a server without the route.
+    const auto [form, error] = Await(scoped.Office->FetchStaffFundsFormAsync(QStringLiteral("5002")));
+    EXPECT_FALSE(form);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Status, 403);
+    EXPECT_FALSE(error->RouteMissing());
+}
+
 }  // namespace
 }  // namespace ondel::test

@@ -80,6 +80,8 @@ void StreamHub::Accept(std::unique_ptr<QWebSocket> owned) {
     socket->setMaxAllowedIncomingMessageSize(quint64(_limits.MaxStreamMessage));
     socket->setMaxAllowedIncomingFrameSize(quint64(_limits.MaxStreamMessage));
     ConnectionGuard* guard = ConnectionGuard::Find(socket->peerAddress(), socket->peerPort(), socket->localPort());
+    if (guard)
+        guard->WatchStream();
     _clients.append({socket, stream, account, guard});
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket, stream](const QString& text) { OnMessage(socket, stream, text); });

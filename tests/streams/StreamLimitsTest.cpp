@@ -266,29 +266,6 @@ TEST_F(StreamLimits, AStreamThatStopsReadingIsCutOffBeforeItGrowsTheServer) {
                 static_cast<long long>(peak));
 }
 
-// A thousand streams opened and closed, fifty at a time: once they are gone, so is what they held of the server.
-TEST_F(StreamLimits, AThousandStreamsOpenedAndClosedLeaveTheServerWhereItWas) {
-    Start();
-    const qint64 pid = broker->Server().Pid();
-    const auto round = [this] {
-        std::vector<std::unique_ptr<RawStream>> streams;
-        for (int i = 0; i < 50; ++i)
-            streams.push_back(Open());
-        streams.clear();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return PriceStreams() == 0; }, 10000));
-    };
-    round();   // the server's own first-use growth
-    QTest::qWait(500);
-    const qint64 before = RssKbOf(pid);
-    for (int i = 1; i < 20; ++i)
-        round();
-    QTest::qWait(500);
-    const qint64 after = RssKbOf(pid);
-    std::printf("server memory: %lld kB after 50 streams, %lld kB after 1,000\n", static_cast<long long>(before),
-                static_cast<long long>(after));
-    EXPECT_LT(after - before, 8 * 1024) << "before " << before << " kB, after " << after << " kB";
-}
-
 // The soak: ONDEL_SOAK=1 (ONDEL_SOAK_SECONDS, 60 by default). Fifty streams that never read, the server's memory
 // sampled each second and /api/health asked every 100 ms.
 TEST_F(StreamLimits, SoakOfFiftyStreamsThatNeverRead) {

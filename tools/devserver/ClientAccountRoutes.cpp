@@ -1,5 +1,6 @@
 #include "BrokerConfig.h"
 #include "ClientBook.h"
+#include "Secrets.h"
 #include "StaffOps.h"
 
 #include "shared/io/JsonWriter.h"

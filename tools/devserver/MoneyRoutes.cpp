@@ -1,4 +1,5 @@
 #include "ClientBook.h"
+#include "Secrets.h"
 #include "StaffOps.h"
 
 #include "shared/io/JsonWriter.h"

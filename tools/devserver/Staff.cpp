@@ -1,6 +1,6 @@
 #include "Staff.h"
 
-#include "Accounts.h"
+#include "Secrets.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>

@@ -193,27 +193,3 @@ void StaffRouter::Install(QHttpServer& http, Broker& broker) {
         responder.write(QHttpServerResponder::StatusCode::NotFound);
     });
 }
-
-void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
-    broker.Office = std::make_unique<BackOffice>(TradingBook::NowMs());
-    broker.StaffRoutes = std::make_unique<StaffRouter>();
-    RegisterStaffSignInRoutes(*broker.StaffRoutes, broker);
-    RegisterStaffAdminRoutes(*broker.StaffRoutes, broker);
-    RegisterShellRoutes(*broker.StaffRoutes, broker);
-    RegisterAuditRoutes(*broker.StaffRoutes, broker);
-    RegisterStaffTradingRoutes(*broker.StaffRoutes, broker);
-    RegisterClientAccountRoutes(*broker.StaffRoutes, broker);
-    RegisterDealRoutes(*broker.StaffRoutes, broker);
-    RegisterDealingRoutes(*broker.StaffRoutes, broker);
-    RegisterFrameworkRoutes(*broker.StaffRoutes, http, broker);
-    RegisterMoneyRoutes(*broker.StaffRoutes, http, broker);
-    RegisterOnboardingRoutes(*broker.StaffRoutes, http, broker);
-    RegisterCrmRoutes(*broker.StaffRoutes, http, broker);
-    RegisterGroupRoutes(*broker.StaffRoutes, broker);
-    RegisterSymbolRoutes(*broker.StaffRoutes, broker);
-    RegisterSymbolControls(http, broker);
-    RegisterRiskRoutes(*broker.StaffRoutes, broker);
-    RegisterCoverageRoutes(*broker.StaffRoutes, broker);
-    RegisterLiquidityRoutes(*broker.StaffRoutes, http, broker);
-    broker.StaffRoutes->Install(http, broker);
-}

@@ -11,6 +11,11 @@
 
 #include <optional>
 
+namespace ondel::io {
+class JsonElement;
+class JsonWriter;
+}  // namespace ondel::io
+
 // What the staff routes over client accounts, positions and the dealing desk keep beside the trading book:
 // account fields the book has no place for, requests waiting for a second staff member, deleted deals and the
 // desk's switches. One per process, like the broker.
@@ -131,3 +136,6 @@ Reply StaffReviewList(Broker& broker, const StaffCall& call, const QList<R>& req
 // A review the caller may not make: out of scope, its own request (403 OWN_REQUEST) or one already reviewed (409).
 std::optional<Reply> StaffReviewRefusal(const StaffCall& call, const StaffOps::Review& r, StaffFamily family);
 void StaffReviewed(const StaffCall& call, StaffOps::Review& r, bool approve);
+
+// The per-currency "totals" member of the accounts summary, over the account summaries it lists.
+void WriteStatementTotals(ondel::io::JsonWriter& w, const QList<ondel::io::JsonElement>& summaries);

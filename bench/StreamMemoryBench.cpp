@@ -8,6 +8,8 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslSocket>
 #include <QThread>
 
@@ -43,27 +45,25 @@ void Settle(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// Opens n streams at once: every upgrade is written first, then each answer is awaited.
+// Opens n streams, one after the other; each takes its upgrade answer and reads no more, so that its snapshot
+// stays in the server's queue.
 std::vector<std::unique_ptr<QSslSocket>> OpenStreams(ondel::api::ApiClient& client, quint16 port, int n) {
     std::vector<std::unique_ptr<QSslSocket>> streams;
     for (int i = 0; i < n; ++i) {
         const auto ticket = QCoro::waitFor(client.FetchWsTicketAsync({}));
         auto s = std::make_unique<QSslSocket>();
-        s->connectToHostEncrypted(QStringLiteral("trade.ondel.localhost"), port);
-        s->ignoreSslErrors();
-        if (!s->waitForEncrypted(5000))
-            continue;
+        s->setReadBufferSize(4096);
+        s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port, QStringLiteral("trade.ondel.localhost"));
         s->write(QStringLiteral("GET /v1/prices/stream?ticket=%1 HTTP/1.1\r\nHost: trade.ondel.localhost:%2\r\nUpgrade: websocket\r\n"
                                 "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
                      .arg(ticket.Value())
                      .arg(port)
                      .toLatin1());
-        s->flush();
+        QElapsedTimer clock;
+        clock.start();
+        while (s->bytesAvailable() == 0 && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         streams.push_back(std::move(s));
-    }
-    for (auto& s : streams) {
-        s->waitForReadyRead(2000);
-        s->setReadBufferSize(4096);   // takes the answer, then reads no more: the snapshot stays in the server's queue
     }
     return streams;
 }
@@ -73,6 +73,11 @@ void BM_ThousandStreamsOpenedAndClosed(benchmark::State& state) {
     QTemporaryDir dir;
     ondel::bench::DevServer server({"--seed", ondel::bench::SeedWithOneAccount(dir, 10000), "--load-symbols", "500", "--tick-ms", "0"});
     const qint64 pid = server.process->processId();
+    // The dev authority alone, set once: a socket that read the system's store each time would take longer than
+    // the server does.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(server.certDir + QStringLiteral("/ca.crt")));
+    QSslConfiguration::setDefaultConfiguration(tls);
     ondel::api::ApiClient client;
     client.SetHost(server.Host());
     if (!QCoro::waitFor(client.LoginAsync(QStringLiteral("100200"), QStringLiteral("pass-100200"), false)).Ok()) {

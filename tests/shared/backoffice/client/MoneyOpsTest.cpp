@@ -417,6 +417,16 @@ TEST_F(MoneyOpsTest, ACreditRemovalLargerThanTheCreditIsRefusedAndChangesNothing
     ASSERT_TRUE(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), -50, QStringLiteral("all of it"))).Ok());
     EXPECT_DOUBLE_EQ(credit(), 0);
     EXPECT_EQ(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), -0.01, QStringLiteral("below 0"))).Status(), 400);
+
+    // Nor is credit taken from under open positions: a removal that would bring them to margin call is refused.
+    ASSERT_TRUE(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), 400, QStringLiteral("bonus"))).Ok());
+    api::JsonBody::Object open{{"accountId", "7311"}, {"symbolId", "eurusd"}, {"side", "BUY"}, {"volume", "0.30"}};
+    ASSERT_TRUE(Await(c.Office->OpenPositionForAccountAsync(open)).Ok());
+    EXPECT_EQ(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), -300, QStringLiteral("too much"))).Status(), 409);
+    EXPECT_DOUBLE_EQ(credit(), 400);
+    EXPECT_TRUE(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), -100, QStringLiteral("some"))).Ok());
+    EXPECT_DOUBLE_EQ(credit(), 300);
+    EXPECT_TRUE(Await(c.Office->CloseBulkAsync(QStringLiteral("ALL"), {}, QStringLiteral("7311"))).Ok());
 }
 
 // A second press while a send is in flight sends nothing; a lost answer is settled by reading the list again.

@@ -37,6 +37,8 @@ struct DevServer {
         certDir = qEnvironmentVariable("ONDEL_DEV_CERT_DIR", QDir(exeDir).absoluteFilePath("../../.devcerts"));
         qputenv("SSL_CERT_FILE", (certDir + "/ca.crt").toUtf8());
         process = std::make_unique<QProcess>();
+        // Its log is read by no benchmark; left in the pipe it would stop the server once the pipe is full.
+        process->setStandardErrorFile(QProcess::nullDevice());
         process->start(QDir(exeDir).absoluteFilePath("../tools/devserver/ondel-devserver"),
                        QStringList{"--port", "0", "--cert", certDir + "/server.crt", "--key", certDir + "/server.key"} +
                            extraArgs);

@@ -72,6 +72,27 @@ public:
         _socket.flush();
     }
 
+    // count masked frames written piece bytes at a time, with a pause after each piece, so that the server
+    // reads them in parts.
+    void SendInPieces(quint8 first, const QByteArray& payload, int count, int piece) {
+        const int key = 0x0a0b0c0d;
+        QByteArray frames;
+        for (int n = 0; n < count; ++n) {
+            QByteArray frame;
+            frame.append(char(first)).append(char(0x80 | payload.size()));
+            const char mask[4] = {char(key >> 24), char(key >> 16), char(key >> 8), char(key)};
+            frame.append(mask, 4);
+            for (qsizetype i = 0; i < payload.size(); ++i)
+                frame.append(char(payload[i] ^ mask[i % 4]));
+            frames += frame;
+        }
+        for (qsizetype at = 0; at < frames.size(); at += piece) {
+            _socket.write(frames.mid(at, piece));
+            _socket.flush();
+            QTest::qWait(5);
+        }
+    }
+
     // Keeps the connection but takes nothing more from it: the server's sends back up.
     void StopReading() { _socket.setReadBufferSize(4096); }
 
@@ -168,14 +189,35 @@ protected:
 
 TEST_F(StreamLimits, ClientFramesAreCheckedAsTheProtocolSays) {
     Start();
-    const QByteArray ping = R"({"type":"ping","t":7})";
+    const QByteArray ping = R"({"type":"ping","t":7})", last = R"({"type":"ping","t":99})";
     struct Case {
         const char* name;
         std::function<void(RawStream&)> send;
-        int close;     // the close code the server sends; 0: none, a pong instead
+        int close;                      // the close code the server sends; 0: none, a pong instead
+        const char* pong = "\"pong\"";  // what the awaited answer holds
     };
     const Case cases[] = {
         {"masked ping", [&](RawStream& s) { s.Send(0x81, ping, true); }, 0},
+        // Pieces: the last ping, whole, is answered only when every frame before it was read where it starts.
+        {"masked pings a byte at a time",
+         [&](RawStream& s) {
+             s.SendInPieces(0x81, ping, 3, 1);
+             s.Send(0x81, last, true);
+         },
+         0, "\"pong\",\"t\":99"},
+        {"masked pings in pieces across frames",
+         [&](RawStream& s) {
+             s.SendInPieces(0x81, ping, 3, 7);
+             s.Send(0x81, last, true);
+         },
+         0, "\"pong\",\"t\":99"},
+        {"unmasked ping", [&](RawStream& s) { s.Send(0x81, ping, false); }, 1002},
+        {"unmasked after a masked one",
+         [&](RawStream& s) {
+             s.Send(0x8A, "pong", true);
+             s.Send(0x81, ping, false);
+         },
+         1002},
         {"reserved bit", [&](RawStream& s) { s.Send(0xC1, ping, true); }, 1002},
         // Only the header claims 64 MB: a body still being written when the server closes would make its kernel
         // reset the connection, and the reset can drop the close frame before this client reads it.
@@ -192,7 +234,7 @@ TEST_F(StreamLimits, ClientFramesAreCheckedAsTheProtocolSays) {
         SCOPED_TRACE(c.name);
         auto stream = Open();
         c.send(*stream);
-        EXPECT_EQ(stream->ReadUntil(c.close ? QByteArray() : QByteArray("\"pong\""), 5000), c.close);
+        EXPECT_EQ(stream->ReadUntil(c.close ? QByteArray() : QByteArray(c.pong), 5000), c.close);
         EXPECT_GE(Health(), 0);
     }
 }

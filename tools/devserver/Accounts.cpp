@@ -1,4 +1,5 @@
 #include "Accounts.h"
+#include "Secrets.h"
 
 #include "shared/io/Json.h"
 
@@ -17,20 +18,6 @@ int CurrencyDecimals(const QString& currency) {
 }
 
 using ondel::io::JsonElement;
-
-QString RandomToken(int bytes) {
-    QByteArray raw(bytes, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), bytes / 4);
-    return QString::fromLatin1(raw.toHex());
-}
-
-bool SameSecret(const QString& a, const QString& b) {
-    const QByteArray x = a.toUtf8(), y = b.toUtf8();
-    unsigned diff = unsigned(x.size() ^ y.size());
-    for (qsizetype i = 0; i < x.size(); ++i)
-        diff |= unsigned(uchar(x[i]) ^ uchar(i < y.size() ? y[i] : 0));
-    return diff == 0;
-}
 
 bool AccountBook::AddAccount(const Account& account, QString& error) {
     if (account.Number.isEmpty() || account.Password.isEmpty()) {

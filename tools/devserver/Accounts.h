@@ -102,7 +102,3 @@ private:
     QHash<QString, Failures> _failures;
 };
 
-// Random text for session tokens, tickets and pending tokens.
-QString RandomToken(int bytes = 24);
-// Equal texts in time that does not depend on where they differ.
-bool SameSecret(const QString& a, const QString& b);

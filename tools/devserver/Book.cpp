@@ -1009,7 +1009,7 @@ Reply TradingBook::Periods(const QString& account) const {
     return Reply::Json(w.Take());
 }
 
-Reply TradingBook::PeriodSummaryOf(const QString& account, const Call& call) const {
+Reply TradingBook::PeriodSummaryOf(const QString& account, const Call& call, double unbooked) const {
     const QDateTime fromTime = QDateTime::fromString(call.Query("from"), Qt::ISODateWithMs);
     const QDateTime toTime = QDateTime::fromString(call.Query("to"), Qt::ISODateWithMs);
     if (!fromTime.isValid() || !toTime.isValid() || toTime < fromTime)
@@ -1018,7 +1018,10 @@ Reply TradingBook::PeriodSummaryOf(const QString& account, const Call& call) con
     if (!a)
         return Reply::Error(401, "UNAUTHORIZED");
     const qint64 from = fromTime.toMSecsSinceEpoch(), to = toTime.toMSecsSinceEpoch();
-    double after = 0, gross = 0, volume = 0, deposits = 0, withdrawals = 0, adjustments = 0;
+    // The balances at both ends are read off the book (today's balance less what was booked since); the lines
+    // between them are summed on their own, so that opening + lines = closing is a check, not a definition.
+    double sinceFrom = 0, sinceTo = 0, gross = 0, volume = 0;
+    double deposits = 0, withdrawals = 0, adjustments = 0, transfersIn = 0, transfersOut = 0, creditIn = 0, creditOut = 0;
     int count = 0, wins = 0, losses = 0, voided = 0;
     for (const Position& p : _positions) {
         if (p.Account != account)
@@ -1026,8 +1029,8 @@ Reply TradingBook::PeriodSummaryOf(const QString& account, const Call& call) con
         if (p.Voided && !p.Closes.isEmpty() && p.Closes.last().AtMs >= from && p.Closes.last().AtMs <= to)
             ++voided;
         for (const CloseRecord& c : p.Closes) {
-            if (c.AtMs >= from)
-                after += c.Pnl;
+            sinceFrom += c.AtMs >= from ? c.Pnl : 0;
+            sinceTo += c.AtMs > to ? c.Pnl : 0;
             if (c.AtMs < from || c.AtMs > to)
                 continue;
             ++count;
@@ -1039,22 +1042,30 @@ Reply TradingBook::PeriodSummaryOf(const QString& account, const Call& call) con
     for (const Transaction& t : _transactions) {
         if (t.Account != account)
             continue;
-        if (t.CreatedMs >= from)
-            after += t.Amount;
+        sinceFrom += t.CreatedMs >= from ? t.Amount : 0;
+        sinceTo += t.CreatedMs > to ? t.Amount : 0;
         if (t.CreatedMs < from || t.CreatedMs > to)
             continue;
         if (t.Type == QLatin1String("DEPOSIT"))
             deposits += t.Amount;
         else if (t.Type == QLatin1String("WITHDRAWAL"))
             withdrawals += t.Amount;
+        else if (t.Type == QLatin1String("TRANSFER_IN"))
+            transfersIn += t.Amount;
+        else if (t.Type == QLatin1String("TRANSFER_OUT"))
+            transfersOut += t.Amount;
+        else if (t.Type == QLatin1String("CREDIT"))
+            (t.Amount < 0 ? creditOut : creditIn) += t.Amount;
         else
             adjustments += t.Amount;
     }
-    // The balance at the start of the period is today's, less everything booked since.
-    const double opening = a->Balance - after;
-    const double funds = deposits + withdrawals + adjustments;
-    const double closing = opening + gross + funds;
+    const double opening = a->Balance - sinceFrom;
+    // A fault control's amount is a movement of the balance that no line of the period shows.
+    const double closing = a->Balance - sinceTo + unbooked;
+    const double funds = deposits + withdrawals + adjustments + transfersIn + transfersOut + creditIn + creditOut;
+    const double computed = opening + gross + funds;
     auto money = [](double v) { return QString::number(std::round(v * 100) / 100, 'f', 2); };
+    const QString difference = money(closing - computed);
     JsonWriter w;
     w.BeginObject().Key("accountNumber").String(a->Number).Key("currency").String(a->Currency);
     w.Key("from").String(IsoTime(from)).Key("to").String(IsoTime(to));
@@ -1065,10 +1076,12 @@ Reply TradingBook::PeriodSummaryOf(const QString& account, const Call& call) con
     w.Key("netPnl").String(money(gross)).EndObject();
     w.Key("voided").BeginObject().Key("count").Int(voided).EndObject();
     w.Key("funds").BeginObject().Key("deposits").String(money(deposits)).Key("withdrawals").String(money(withdrawals));
-    w.Key("adjustments").String(money(adjustments)).EndObject();
+    w.Key("creditIn").String(money(creditIn)).Key("creditOut").String(money(creditOut));
+    w.Key("adjustments").String(money(adjustments)).Key("transfersIn").String(money(transfersIn));
+    w.Key("transfersOut").String(money(transfersOut)).EndObject();
     w.Key("net").String(money(gross + funds));
-    w.Key("reconciliation").BeginObject().Key("computedClosing").String(money(closing)).Key("difference").String("0.00");
-    w.Key("ok").Bool(true).EndObject().EndObject();
+    w.Key("reconciliation").BeginObject().Key("computedClosing").String(money(computed)).Key("difference").String(difference);
+    w.Key("ok").Bool(difference == QLatin1String("0.00") || difference == QLatin1String("-0.00")).EndObject().EndObject();
     return Reply::Json(w.Take());
 }
 

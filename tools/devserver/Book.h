@@ -114,7 +114,8 @@ public:
     Reply Transactions(const QString& account) const;
     Reply ModifyBulk(const QString& account, const ondel::io::JsonElement& body, const QString& origin);
     Reply Periods(const QString& account) const;
-    Reply PeriodSummaryOf(const QString& account, const Call& call) const;
+    // unbooked: a balance movement that no line of the period shows (a fault control's), so that it does not reconcile.
+    Reply PeriodSummaryOf(const QString& account, const Call& call, double unbooked = 0) const;
     Reply Audit(const QString& account) const;
     // The staff search's ticket bucket: the positions and orders holding this ticket on the accounts the
     // caller may see, as a JSON array.

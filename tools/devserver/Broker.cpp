@@ -14,6 +14,55 @@
 #include <cstdio>
 #include <limits>
 
+// The staff route families, each in its own *Routes.cpp; all of them pass the staff gate's one check.
+void RegisterStaffSignInRoutes(StaffRouter& router, Broker& broker);
+void RegisterStaffAdminRoutes(StaffRouter& router, Broker& broker);
+void RegisterShellRoutes(StaffRouter& router, Broker& broker);
+void RegisterAuditRoutes(StaffRouter& router, Broker& broker);
+void RegisterStaffTradingRoutes(StaffRouter& router, Broker& broker);
+void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker);
+void RegisterDealRoutes(StaffRouter& router, Broker& broker);
+void RegisterDealingRoutes(StaffRouter& router, Broker& broker);
+void RegisterFrameworkRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
+void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
+void RegisterOnboardingRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
+void RegisterCrmRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
+void RegisterGroupRoutes(StaffRouter& router, Broker& broker);
+void RegisterSymbolRoutes(StaffRouter& router, Broker& broker);
+void RegisterSymbolControls(QHttpServer& http, Broker& broker);
+void RegisterRiskRoutes(StaffRouter& router, Broker& broker);
+void RegisterCoverageRoutes(StaffRouter& router, Broker& broker);
+void RegisterLiquidityRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
+
+namespace {
+
+void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
+    broker.Office = std::make_unique<BackOffice>(TradingBook::NowMs());
+    broker.StaffRoutes = std::make_unique<StaffRouter>();
+    StaffRouter& router = *broker.StaffRoutes;
+    RegisterStaffSignInRoutes(router, broker);
+    RegisterStaffAdminRoutes(router, broker);
+    RegisterShellRoutes(router, broker);
+    RegisterAuditRoutes(router, broker);
+    RegisterStaffTradingRoutes(router, broker);
+    RegisterClientAccountRoutes(router, broker);
+    RegisterDealRoutes(router, broker);
+    RegisterDealingRoutes(router, broker);
+    RegisterFrameworkRoutes(router, http, broker);
+    RegisterMoneyRoutes(router, http, broker);
+    RegisterOnboardingRoutes(router, http, broker);
+    RegisterCrmRoutes(router, http, broker);
+    RegisterGroupRoutes(router, broker);
+    RegisterSymbolRoutes(router, broker);
+    RegisterSymbolControls(http, broker);
+    RegisterRiskRoutes(router, broker);
+    RegisterCoverageRoutes(router, broker);
+    RegisterLiquidityRoutes(router, http, broker);
+    router.Install(http, broker);
+}
+
+}  // namespace
+
 void Broker::AddOptions(QCommandLineParser& parser) {
     parser.addOptions({
         {"seed", "Accounts and staff users (JSON).", "file"},

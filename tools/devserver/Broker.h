@@ -62,4 +62,3 @@ void RegisterMarketRoutes(QHttpServer& http, Broker& broker);
 void RegisterTradeRoutes(QHttpServer& http, Broker& broker);
 void RegisterGatewayRoutes(QHttpServer& http, Broker& broker);
 void RegisterControlRoutes(QHttpServer& http, Broker& broker);
-void RegisterStaffRoutes(QHttpServer& http, Broker& broker);

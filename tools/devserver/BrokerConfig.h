@@ -37,7 +37,8 @@ struct BrokerConfig {
     QHash<QString, QHash<QString, Pricing>> GroupPricing;   // group id -> symbol id -> terms
     QHash<QString, AllowedSymbols> GroupSymbols;            // group id
     int MaxLeverage = 1000;                                 // the broker's cap on any leverage
-    // group id -> account number -> the leverage the group's last apply preview showed for it
+    // staff session id + "|" + group id -> account number -> the leverage that session's last apply preview of the
+    // group showed for it: each preview is its own, and its apply is checked against what it showed
     QHash<QString, QHash<QString, int>> LeverageSeen;
     // The broker-wide risk settings as the back office reads them (without the coverage account and the cap,
     // which live beside them); seeded on first use.
@@ -84,6 +85,20 @@ bool ConfigDecimalText(const ondel::io::JsonElement& v);
 QByteArray ConfigMerge(const QByteArray& object, const QList<std::pair<QString, ondel::io::JsonElement>>& members);
 // The group object of an id in the back office's list, and its index; -1 when there is none.
 int ConfigGroupIndex(Broker& broker, const QString& id);
+// What moving an account into a group does: the leverage it takes (the group's when lower, else its own, or the
+// one asked for), its margin used and level after, and the group's margin-call and stop-out levels.
+struct GroupMove {
+    int Leverage = 0;
+    double MarginAfter = 0;
+    std::optional<double> LevelAfter;    // none without margin used
+    double MarginCallLevel = 100;
+    double StopOutLevel = 50;
+    bool BelowStopOut() const { return LevelAfter && *LevelAfter < StopOutLevel; }
+};
+// The move of an account into a group; none for a group that does not exist.
+std::optional<GroupMove> GroupMoveOf(Broker& broker, const Account& a, const QString& groupId, std::optional<int> leverage = {});
+// The refusal of a move below stop-out: 409 LEVERAGE_MOVE_BELOW_STOPOUT with its reason.
+Reply GroupMoveRefusal(const GroupMove& move);
 // The desk's automatic hedging switched by a broker admin (the desk toggle's other switch).
 Reply CoverageAutoHedge(Broker& broker, StaffCall& staff);
 // The broker-wide risk settings as they stand (seeded on first use): the desk reads its slippage cap and offer

@@ -1,4 +1,6 @@
+#include "BrokerConfig.h"
 #include "ClientBook.h"
+#include "Secrets.h"
 #include "StaffOps.h"
 
 #include "shared/io/JsonWriter.h"
@@ -31,11 +33,25 @@ bool AccountOpsNeedsReview(Broker& broker, double amount) {
     return std::abs(amount) > broker.Office->Platform.AutoApproveWithdrawalMax.toDouble();
 }
 
+// A credit removal larger than the credit, or one that takes open positions to margin call, is refused: credit
+// never goes below 0 and is never taken from under the positions it carries.
+std::optional<Reply> AccountOpsCreditRefusal(Broker& broker, const Account& a, double amount) {
+    if (amount >= 0)
+        return std::nullopt;
+    if (-amount > a.Credit + 1e-9)
+        return StaffFieldError("amount", QStringLiteral("more than the account's credit of %1").arg(ClientMoney(a.Credit, a.Currency)));
+    const TradingBook::Summary s = broker.Book->SummaryOf(a);
+    if (s.Margin > 0 && (s.Equity + amount) / s.Margin * 100 <= a.MarginCallLevel)
+        return Reply::Error(409, "MARGIN_TOO_LOW", "Open positions would fall to margin call");
+    return std::nullopt;
+}
+
 // Applies an approved or small change; the text of the amount after it.
 QString AccountOpsApply(Broker& broker, Account& a, const QString& kind, double amount, const QString& note) {
     if (kind == QLatin1String("CREDIT")) {
+        // A removal larger than the credit was refused before this.
         const double unit = std::pow(10.0, CurrencyDecimals(a.Currency));
-        a.Credit = std::max(0.0, std::round((a.Credit + amount) * unit) / unit);
+        a.Credit = std::round((a.Credit + amount) * unit) / unit;
         return ClientMoney(a.Credit, a.Currency);
     }
     broker.Book->AddTransaction(a.Number, QStringLiteral("ADJUSTMENT"), amount, note);
@@ -50,7 +66,9 @@ QByteArray AccountOpsMoneyRequestJson(Broker& broker, const StaffOps::MoneyReque
     w.Key("createdAt").String(TradingBook::IsoTime(r.CreatedMs)).Key("requestedByName").String(r.RequesterEmail);
     w.Key("reviewedByName").String(r.ReviewedBy).Key("reviewNote").String(r.ReviewNote);
     w.Key("account").BeginObject().Key("id").String(r.Account).Key("accountNumber").String(r.Account);
-    w.Key("fullName").String(a ? a->FullName : QString()).EndObject();
+    w.Key("fullName").String(a ? a->FullName : QString()).Key("balance").Double(a ? a->Balance : 0).EndObject();
+    if (!r.ToAccount.isEmpty())
+        w.Key("toAccount").BeginObject().Key("id").String(r.ToAccount).Key("accountNumber").String(r.ToAccount).EndObject();
     w.Key("currency").String(a ? a->Currency : QStringLiteral("USD")).EndObject();
     return w.Take();
 }
@@ -63,6 +81,9 @@ Reply AccountOpsAdjust(Broker& broker, StaffCall& staff, const QString& kind) {
     const QString note = staff.Http.Body["note"].String().trimmed();
     StaffOps& ops = StaffOps::Of(broker);
     const bool credit = kind == QLatin1String("CREDIT");
+    if (credit)
+        if (auto refusal = AccountOpsCreditRefusal(broker, *a, *amount))
+            return *refusal;
     if (AccountOpsNeedsReview(broker, *amount)) {
         auto r = ops.NewRequest<StaffOps::MoneyRequest>("bar-", staff, a->Number);
         r.Kind = kind;
@@ -89,10 +110,21 @@ Reply AccountOpsReviewMoney(Broker& broker, StaffCall& staff, bool approve) {
             continue;
         if (auto refusal = StaffReviewRefusal(staff, r, StaffFamily::Money))
             return *refusal;
+        Account* a = broker.Accounts.Find(r.Account);
+        // The account may have changed while the request waited: what holds at the request holds at approval.
+        if (approve && a && r.Kind == QLatin1String("CREDIT"))
+            if (auto refusal = AccountOpsCreditRefusal(broker, *a, r.Amount))
+                return *refusal;
+        if (approve && a && r.Kind == QLatin1String("TRANSFER"))
+            if (auto refusal = MoneyTransferRefusal(broker, *a, r.ToAccount, r.Amount))
+                return *refusal;
         StaffReviewed(staff, r, approve);
-        if (approve)
-            if (Account* a = broker.Accounts.Find(r.Account))
+        if (approve && a) {
+            if (r.Kind == QLatin1String("TRANSFER"))
+                MoneyTransferBook(broker, staff, *a, *broker.Accounts.Find(r.ToAccount), r.Amount, r.Note);
+            else
                 AccountOpsApply(broker, *a, r.Kind == QLatin1String("CREDIT") ? r.Kind : QStringLiteral("ADJUSTMENT"), r.Amount, r.Note);
+        }
         return Reply::Json(AccountOpsMoneyRequestJson(broker, r));
     }
     return Reply::Error(404, "REQUEST_NOT_FOUND", "No such request");
@@ -125,6 +157,16 @@ std::optional<Reply> AccountOpsPatch(Broker& broker, StaffCall& staff, Account& 
             return StaffFieldError(QLatin1String(key), "a text");
     if (body.Has(u"fullName") && body["fullName"].String().trimmed().isEmpty())
         return StaffFieldError("fullName", "is required");
+    // A move takes the group's terms and is refused below stop-out, as its preview says; checked before anything
+    // is stored.
+    std::optional<GroupMove> move;
+    if (const auto v = text("groupId")) {
+        move = GroupMoveOf(broker, a, *v, leverage ? std::optional<int>(int(*leverage)) : std::nullopt);
+        if (!move)
+            return Reply::Error(404, "GROUP_NOT_FOUND", "No such group");
+        if (move->BelowStopOut())
+            return GroupMoveRefusal(*move);
+    }
 
     StaffOps::AccountExtra& e = StaffOps::Of(broker).Extra(a);
     if (const auto v = text("status"))
@@ -148,10 +190,14 @@ std::optional<Reply> AccountOpsPatch(Broker& broker, StaffCall& staff, Account& 
         e.Country = *v;
     if (const auto v = text("phone"))
         e.Phone = *v;
-    if (const auto v = text("groupId"))
-        e.GroupId = *v;
     if (leverage)
         a.Leverage = int(*leverage);
+    if (move) {
+        e.GroupId = *text("groupId");
+        a.Leverage = move->Leverage;
+        a.MarginCallLevel = move->MarginCallLevel;
+        a.StopOutLevel = move->StopOutLevel;
+    }
     return std::nullopt;
 }
 
@@ -245,7 +291,7 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
                 continue;
             if (!group.isEmpty() && StaffOps::Of(broker).Extra(a).GroupId != group)
                 continue;
-            const Reply one = broker.Book->PeriodSummaryOf(a.Number, staff.Http);
+            const Reply one = broker.Book->PeriodSummaryOf(a.Number, staff.Http, broker.Faults.SummaryOff.value(a.Number));
             if (one.Status != 200)
                 return one;
             summaries.append(ondel::io::ParseJson(one.Body));
@@ -311,7 +357,7 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
         return ok();
     }, false, pathAccount});
     router.Add({Method::Get, "/api/manage/accounts/*/summary", StaffFamily::Accounts, [&broker](StaffCall& staff) {
-        return broker.Book->PeriodSummaryOf(staff.Arg(), staff.Http);
+        return broker.Book->PeriodSummaryOf(staff.Arg(), staff.Http, broker.Faults.SummaryOff.value(staff.Arg()));
     }, false, pathAccount});
     router.Add({Method::Get, "/api/manage/accounts/*/summary/periods", StaffFamily::Accounts, [&broker](StaffCall& staff) {
         const qint64 now = TradingBook::NowMs();

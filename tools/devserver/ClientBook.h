@@ -244,5 +244,10 @@ std::optional<double> ClientAmount(const ondel::io::JsonElement& value, const QS
 bool ClientFits(const QString& text, const QString& currency, bool signedText);
 // A money value written with the currency's decimals.
 QString ClientMoney(double value, const QString& currency);
+// Why money may not move from one account to another now (other client, mode, currency, free margin); none when
+// it may. Checked when a transfer is asked for and again when a second staff member approves it.
+std::optional<Reply> MoneyTransferRefusal(Broker& broker, const Account& from, const QString& toNumber, double amount);
+// Books a transfer: both legs, the transfer list and the audit.
+void MoneyTransferBook(Broker& broker, const StaffCall& staff, Account& from, Account& to, double amount, const QString& note);
 // Whether a text is a decimal amount of at most two decimals, 0 included.
 bool ClientDecimalText(const QString& text);

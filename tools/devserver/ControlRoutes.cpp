@@ -80,6 +80,27 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         broker.Faults.RowLimit = int(*limit);
         return Reply::Json("{\"ok\":true}");
     });
+    // {"ms": n}: a dealer's offer lasts n ms instead of the broker's offer expiry; 0: the broker's again.
+    AddRoute(http, broker, "/dev/offer-expiry", Method::Post, [&broker](const Call& call) {
+        const auto ms = call.Body["ms"].Int64();
+        if (!ms || *ms < 0 || *ms > 86'400'000)
+            return Reply::Error(400, "INVALID_REQUEST", "ms is a whole number from 0");
+        broker.Faults.OfferMs = int(*ms);
+        return Reply::Json("{\"ok\":true}");
+    });
+    // {"account", "amount"}: the account's period summaries miss a balance movement of that amount (a decimal
+    // text; "0" clears it), so they do not reconcile (until /dev/reset).
+    AddRoute(http, broker, "/dev/summary-off", Method::Post, [&broker](const Call& call) {
+        bool number = false;
+        const double amount = call.Body["amount"].String().toDouble(&number);
+        if (!broker.Accounts.Find(call.Body["account"].String()) || !number)
+            return Reply::Error(400, "INVALID_REQUEST", "account, and amount as a decimal text");
+        if (amount == 0)
+            broker.Faults.SummaryOff.remove(call.Body["account"].String());
+        else
+            broker.Faults.SummaryOff.insert(call.Body["account"].String(), amount);
+        return Reply::Json("{\"ok\":true}");
+    });
     AddRoute(http, broker, "/dev/reset", Method::Post, [&broker](const Call&) {
         broker.Faults.Reset();
         return Reply::Json("{\"ok\":true}");

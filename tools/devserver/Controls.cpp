@@ -24,6 +24,9 @@ void Controls::Reset() {
     CandleFaults.clear();
     Branding.clear();
     RowLimit = 0;
+    TransferAtOnce = false;
+    OfferMs = 0;
+    SummaryOff.clear();
 }
 
 std::optional<Controls::CandleFault> Controls::TakeCandleFault(const QString& symbol) {

@@ -79,6 +79,14 @@ public:
 
     // Staff lists that may be cut stop after this many rows (x-truncated, x-total-count, x-row-limit); 0: no cut.
     int RowLimit = 0;
+    // How long a dealer's offer lasts, in place of the broker's offer expiry (which is whole seconds from 10);
+    // 0: the broker's setting.
+    int OfferMs = 0;
+    // A transfer between accounts is booked at once instead of waiting for a second staff member.
+    bool TransferAtOnce = false;
+    // By account: a balance movement that the account's period summaries show in no line, as a book that does not
+    // reconcile.
+    QHash<QString, double> SummaryOff;
 
 private:
     QList<FaultRule> _rules;

@@ -1,4 +1,5 @@
 #include "BrokerConfig.h"
+#include "Secrets.h"
 #include "StaffOps.h"
 
 #include "shared/io/JsonWriter.h"

@@ -374,7 +374,7 @@ Reply CrmLeverage(Broker& broker, StaffCall& staff) {
         if (r.Id != b["id"].String())
             continue;
         if (!StaffRouter::InScope(*staff.User, r.Account))
-            return ClientRefusal(403, "ACCOUNT_OUT_OF_SCOPE", "The account is outside your scope");
+            return StaffOutOfScope(staff);
         if (r.Status != QLatin1String("PENDING"))
             return ClientRefusal(409, "ALREADY_REVIEWED", "The request was already reviewed");
         const QString action = b["action"].String().toUpper();

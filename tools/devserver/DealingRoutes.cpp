@@ -1,4 +1,5 @@
 #include "BrokerConfig.h"
+#include "Secrets.h"
 #include "StaffOps.h"
 
 #include "shared/io/JsonWriter.h"
@@ -117,6 +118,8 @@ void DealingExpire(Broker& broker, StaffOps& ops) {
 
 // How long an offer to the client lasts.
 qint64 DealingOfferMs(Broker& broker) {
+    if (broker.Faults.OfferMs > 0)
+        return broker.Faults.OfferMs;
     const auto seconds = RiskSettingsOf(broker)["offerExpirySeconds"].Int64();
     return (seconds && *seconds > 0 ? *seconds : 15) * 1000;
 }

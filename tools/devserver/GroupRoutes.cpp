@@ -25,6 +25,9 @@ const QStringList PricingKeys{"spreadMarkup", "targetTotalSpreadPips", "commissi
 
 QString GroupArgAccount(const Call&, const QStringList& args) { return args.value(0); }
 
+// Whose preview of which group: the staff session's.
+QString GroupPreviewKey(const StaffCall& staff) { return staff.Session->Id + QLatin1Char('|') + staff.Arg(); }
+
 // The values of a group body: 400 for a key of no group, a value of the wrong kind or a leverage outside the cap.
 std::optional<Reply> GroupBodyCheck(Broker& broker, const JsonElement& b, bool create) {
     if (auto unknown = ConfigUnknownField(b, GroupKeys))
@@ -127,7 +130,40 @@ const SymbolSpec* GroupSymbolById(Broker& broker, const QString& id) {
     return nullptr;
 }
 
+// A level sent as a number or as decimal text.
+double GroupLevel(const JsonElement& v, double fallback) {
+    if (const auto d = v.Double())
+        return *d;
+    bool ok = false;
+    const double d = v.String().toDouble(&ok);
+    return ok ? d : fallback;
+}
+
 }  // namespace
+
+std::optional<GroupMove> GroupMoveOf(Broker& broker, const Account& a, const QString& groupId, std::optional<int> leverage) {
+    const int i = ConfigGroupIndex(broker, groupId);
+    if (i < 0)
+        return std::nullopt;
+    const JsonElement group = ondel::io::ParseJson(broker.Office->Groups[i]);
+    GroupMove move;
+    move.Leverage = leverage.value_or(std::min(a.Leverage, int(group["leverage"].Int64().value_or(a.Leverage))));
+    move.MarginCallLevel = GroupLevel(group["marginCallLevel"], 100);
+    move.StopOutLevel = GroupLevel(group["stopOutLevel"], 50);
+    const TradingBook::Summary s = broker.Book->SummaryOf(a);
+    move.LevelAfter = GroupLevelAfter(s, a.Leverage, move.Leverage);
+    move.MarginAfter = s.Margin > 0 ? s.Margin * double(a.Leverage) / double(move.Leverage) : 0;
+    return move;
+}
+
+Reply GroupMoveRefusal(const GroupMove& move) {
+    JsonWriter w;
+    w.BeginObject().Key("error").String("LEVERAGE_MOVE_BELOW_STOPOUT").Key("code").String("LEVERAGE_MOVE_BELOW_STOPOUT");
+    w.Key("reason").String(QStringLiteral("Margin level would be %1% after the move, below the group's stop-out level")
+                               .arg(QString::number(move.LevelAfter.value_or(0), 'f', 2)));
+    w.EndObject();
+    return Reply::Json(w.Take(), 409);
+}
 
 void RegisterGroupRoutes(StaffRouter& router, Broker& broker) {
     router.Add({Method::Post, "/api/manage/groups", StaffFamily::Config, [&broker](StaffCall& staff) {
@@ -267,12 +303,12 @@ void RegisterGroupRoutes(StaffRouter& router, Broker& broker) {
         JsonWriter w;
         w.BeginObject().Key("groupId").String(staff.Arg()).Key("groupName").String(group["name"].String());
         w.Key("groupLeverage").Int(leverage).Key("rows").BeginArray();
-        QHash<QString, int>& seen = BrokerConfig::Of(broker).LeverageSeen[staff.Arg()];
+        QHash<QString, int>& seen = BrokerConfig::Of(broker).LeverageSeen[GroupPreviewKey(staff)];
         seen.clear();
         for (const LeverageRow& r : GroupLeverageRows(broker, group)) {
-            seen.insert(r.A->Number, r.A->Leverage);
             if (!StaffRouter::InScope(*staff.User, r.A->Number))
                 continue;
+            seen.insert(r.A->Number, r.A->Leverage);
             w.BeginObject().Key("accountId").String(r.A->Number).Key("accountNumber").String(r.A->Number);
             w.Key("fullName").String(r.A->FullName).Key("leverage").Int(r.A->Leverage).Key("newLeverage").Int(leverage);
             w.Key("marginLevel");
@@ -285,8 +321,9 @@ void RegisterGroupRoutes(StaffRouter& router, Broker& broker) {
         w.EndArray().EndObject();
         return Reply::Json(w.Take());
     }});
-    // Applies only while the group's leverage is still the one the caller previewed; after a preview, an account
-    // whose own leverage changed since (or that joined the group since) is left alone and reported.
+    // Applies only while the group's leverage is still the one the caller previewed, and only after a preview of
+    // the caller's own session: an account whose leverage changed since that preview (or that joined the group
+    // since) is left alone and reported.
     router.Add({Method::Post, "/api/manage/groups/*/apply-leverage", StaffFamily::Config, [&broker](StaffCall& staff) {
         const int i = ConfigGroupIndex(broker, staff.Arg());
         if (i < 0)
@@ -300,12 +337,17 @@ void RegisterGroupRoutes(StaffRouter& router, Broker& broker) {
         const int leverage = int(group["leverage"].Int64().value_or(0));
         if (*b["expectedLeverage"].Int64() != leverage)
             return Reply::Error(409, "GROUP_LEVERAGE_CHANGED", QStringLiteral("The group's leverage is now 1:%1").arg(leverage));
+        const auto& seenAll = BrokerConfig::Of(broker).LeverageSeen;
+        const auto seen = seenAll.constFind(GroupPreviewKey(staff));
+        if (seen == seenAll.cend())
+            return Reply::Error(409, "PREVIEW_REQUIRED", "Preview the group's leverage before applying it");
         const bool include = b["includeBelowStopOut"].Bool().value_or(false);
         QStringList applied, skipped, changed;
-        const auto& seenAll = BrokerConfig::Of(broker).LeverageSeen;
-        const auto seen = seenAll.constFind(staff.Arg());
         for (const LeverageRow& r : GroupLeverageRows(broker, group)) {
-            if (seen != seenAll.cend() && seen->value(r.A->Number, -1) != r.A->Leverage) {
+            if (!StaffRouter::InScope(*staff.User, r.A->Number))
+                continue;
+            // Changed since this caller's preview, or not in it: left as it is.
+            if (seen->value(r.A->Number, -1) != r.A->Leverage) {
                 changed.append(r.A->Number);
                 continue;
             }
@@ -333,28 +375,16 @@ void RegisterGroupRoutes(StaffRouter& router, Broker& broker) {
     }});
 
     router.Add({Method::Get, "/api/manage/accounts/*/group-change-preview", StaffFamily::ConfigRead, [&broker](StaffCall& staff) {
-        const int i = ConfigGroupIndex(broker, staff.Http.Query(QStringLiteral("groupId")));
-        if (i < 0)
+        const auto move = GroupMoveOf(broker, *broker.Accounts.Find(staff.Arg()), staff.Http.Query(QStringLiteral("groupId")));
+        if (!move)
             return Reply::Error(404, "GROUP_NOT_FOUND", "No such group");
-        const Account* a = broker.Accounts.Find(staff.Arg());
-        const JsonElement group = ondel::io::ParseJson(broker.Office->Groups[i]);
-        // The account takes the group's leverage when it is lower.
-        const int newLeverage = std::min(a->Leverage, int(group["leverage"].Int64().value_or(a->Leverage)));
-        const TradingBook::Summary s = broker.Book->SummaryOf(*a);
-        const auto after = GroupLevelAfter(s, a->Leverage, newLeverage);
-        if (after && *after < group["stopOutLevel"].Double().value_or(50)) {
-            JsonWriter w;
-            w.BeginObject().Key("error").String("Margin level would fall below stop-out").Key("code").String("LEVERAGE_MOVE_BELOW_STOPOUT");
-            w.Key("reason").String(QStringLiteral("Margin level would be %1% after the move, below the group's stop-out level")
-                                       .arg(QString::number(*after, 'f', 2)));
-            w.EndObject();
-            return Reply::Json(w.Take(), 409);
-        }
-        const double margin = s.Margin > 0 ? s.Margin * double(a->Leverage) / double(newLeverage) : 0;
+        // The move itself is refused the same way.
+        if (move->BelowStopOut())
+            return GroupMoveRefusal(*move);
         JsonWriter w;
-        w.BeginObject().Key("newLeverage").Int(newLeverage).Key("newMarginUsed").String(StaffMoney(margin));
-        w.Key("newMarginLevel").String(after ? QString::number(*after, 'f', 2) + u'%' : QString()).Key("belowStopOut").Bool(false);
-        w.EndObject();
+        w.BeginObject().Key("newLeverage").Int(move->Leverage).Key("newMarginUsed").String(StaffMoney(move->MarginAfter));
+        w.Key("newMarginLevel").String(move->LevelAfter ? QString::number(*move->LevelAfter, 'f', 2) + u'%' : QString());
+        w.Key("belowStopOut").Bool(false).EndObject();
         return Reply::Json(w.Take());
     }, false, GroupArgAccount});
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMetaMethod>
 #include <QSocketNotifier>
 #include <QSslSocket>
 
@@ -10,6 +11,25 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+
+namespace {
+
+// The HTTP server takes every slot off a connection's readyRead when a WebSocket takes it over, and the WebSocket
+// then reads in a slot of its own. The guard's slot is put back the moment it is taken off, so that it stays
+// ahead of the WebSocket's and sees each client frame before it is read.
+class GuardedSocket : public QSslSocket {
+public:
+    using QSslSocket::QSslSocket;
+    QPointer<ConnectionGuard> Guard;
+
+protected:
+    void disconnectNotify(const QMetaMethod& signal) override {
+        if (Guard && (!signal.isValid() || signal == QMetaMethod::fromSignal(&QIODevice::readyRead)))
+            Guard->KeepFirst();
+    }
+};
+
+}  // namespace
 
 SecureListener::SecureListener(QSslConfiguration config, ConnectionLimits limits, QObject* parent)
     : QTcpServer(parent), _config(std::move(config)), _limits(limits) {}
@@ -36,7 +56,7 @@ void SecureListener::incomingConnection(qintptr handle) {
 }
 
 void SecureListener::Secure(qintptr handle, QDeadlineTimer deadline) {
-    auto* socket = new QSslSocket(this);
+    auto* socket = new GuardedSocket(this);
     if (!socket->setSocketDescriptor(handle)) {
         ::close(int(handle));
         delete socket;
@@ -61,6 +81,7 @@ void SecureListener::Secure(qintptr handle, QDeadlineTimer deadline) {
 void SecureListener::Ready(QSslSocket* socket) {
     socket->disconnect(this);
     auto* guard = new ConnectionGuard(socket, _limits);
+    static_cast<GuardedSocket*>(socket)->Guard = guard;
     addPendingConnection(socket);
     emit newConnection();
     guard->FollowServer();
@@ -153,6 +174,8 @@ void ConnectionGuard::Drain() {
 }
 
 void ConnectionGuard::Before() {
+    if (_state == State::Passthrough)
+        return CheckFrames();
     if (_state != State::Head && _state != State::Body)
         return;
     const qint64 available = _socket->bytesAvailable();
@@ -270,6 +293,80 @@ bool ConnectionGuard::HeadDone(qsizetype end) {
         StartIdleClock();
     }
     return true;
+}
+
+bool ConnectionGuard::FrameCheck::Feed(QByteArrayView bytes) {
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        if (PayloadLeft > 0) {
+            const qsizetype skip = qsizetype(std::min<quint64>(PayloadLeft, quint64(bytes.size() - i)));
+            PayloadLeft -= quint64(skip);
+            i += skip;
+            continue;
+        }
+        Head.append(bytes[i++]);
+        if (Head.size() < 2)
+            continue;
+        if ((quint8(Head[1]) & 0x80) == 0)
+            return false;
+        const int short7 = quint8(Head[1]) & 0x7f;
+        const int extended = short7 == 126 ? 2 : short7 == 127 ? 8 : 0;
+        if (Head.size() < 2 + extended + 4)
+            continue;
+        quint64 length = quint64(short7);
+        if (extended > 0) {
+            length = 0;
+            for (int k = 0; k < extended; ++k)
+                length = (length << 8) | quint8(Head[2 + k]);
+        }
+        PayloadLeft = length;
+        Head.clear();
+    }
+    return true;
+}
+
+void ConnectionGuard::WatchStream() {
+    // Every client frame is checked before the WebSocket reads it: Before() runs first on each arrival (its slot
+    // is put back first whenever the server takes its own off, see GuardedSocket) and feeds the check the bytes
+    // that came since. The WebSocket reads from the front of the same buffer in its own slot, after Before();
+    // a direct and a queued slot connected after its own learn how much of the buffer it left, all of it checked.
+    _watching = true;
+    _framesSeen = 0;
+    connect(_socket, &QIODevice::readyRead, this, &ConnectionGuard::AfterStreamRead);
+    connect(_socket, &QIODevice::readyRead, this, &ConnectionGuard::AfterStreamRead, Qt::QueuedConnection);
+    CheckFrames();
+}
+
+void ConnectionGuard::KeepFirst() {
+    if (_state == State::Passthrough)
+        connect(_socket, &QIODevice::readyRead, this, &ConnectionGuard::Before, Qt::UniqueConnection);
+}
+
+void ConnectionGuard::CheckFrames() {
+    if (_state != State::Passthrough || !_watching)
+        return;
+    const qint64 available = _socket->bytesAvailable();
+    if (available > _framesSeen && !_frames.Feed(QByteArrayView(_socket->peek(available)).sliced(_framesSeen)))
+        return RefuseStream();
+    _framesSeen = available;
+}
+
+void ConnectionGuard::AfterStreamRead() {
+    // Whatever the WebSocket left was fed when it arrived.
+    if (_state == State::Passthrough)
+        _framesSeen = _socket->bytesAvailable();
+}
+
+void ConnectionGuard::RefuseStream() {
+    _state = State::Refused;
+    std::fprintf(stderr, "%s refused an unmasked client frame\n",
+                 qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)));
+    // The WebSocket never reads the frame: the connection ends with a close frame, 1002 (protocol error).
+    QObject::disconnect(_socket, &QIODevice::readyRead, nullptr, nullptr);
+    connect(_socket, &QIODevice::readyRead, this, &ConnectionGuard::Drain);
+    Drain();
+    _socket->write(QByteArray::fromHex("880203ea"));
+    _socket->disconnectFromHost();
 }
 
 void ConnectionGuard::Refuse(int status, const char* reason, const char* code) {

@@ -55,15 +55,31 @@ public:
 
     // The guard of the open connection between these two ends, if any.
     static ConnectionGuard* Find(const QHostAddress& peer, quint16 peerPort, quint16 localPort);
+    // The connection became a WebSocket: from here every client frame is checked before the WebSocket reads it.
+    void WatchStream();
+    // Puts the guard's first slot back on a connection taken over by a stream (see WatchStream).
+    void KeepFirst();
     // What was accepted for sending and has not gone out yet, TLS records included.
     qint64 Backlog() const;
 
 private:
     enum class State { Head, Body, Passthrough, Refused };
 
+    // The frame headers of a WebSocket client, read from the stream before the WebSocket does: every client
+    // frame must be masked. Fed every byte once, in order.
+    struct FrameCheck {
+        QByteArray Head;          // the header read so far
+        quint64 PayloadLeft = 0;  // payload bytes still to pass over
+        // False at the first frame that is not masked.
+        bool Feed(QByteArrayView bytes);
+    };
+
     void Before();
     void After();
     void Drain();
+    void CheckFrames();
+    void AfterStreamRead();
+    void RefuseStream();
     void Take(QByteArray fresh);
     bool HeadDone(qsizetype end);
     void Refuse(int status, const char* reason, const char* code);
@@ -81,4 +97,7 @@ private:
     QHostAddress _peer;
     quint16 _peerPort = 0;
     quint16 _localPort = 0;
+    FrameCheck _frames;
+    bool _watching = false;         // a stream whose client frames are checked
+    qint64 _framesSeen = 0;         // bytes at the front of the socket's buffer already fed to _frames
 };

@@ -1,4 +1,5 @@
 #include "ClientBook.h"
+#include "Secrets.h"
 #include "StaffOps.h"
 
 #include "shared/io/JsonWriter.h"
@@ -164,7 +165,7 @@ Reply MoneyAction(Broker& broker, StaffCall& staff) {
     if (!r)
         return ClientRefusal(404, "REQUEST_NOT_FOUND", "No such request");
     if (!StaffRouter::InScope(*staff.User, r->Account))
-        return ClientRefusal(403, "ACCOUNT_OUT_OF_SCOPE", "The account is outside your scope");
+        return StaffOutOfScope(staff);
     if (r->Status != QLatin1String("PENDING"))
         return ClientRefusal(409, "ALREADY_DECIDED", "The request was already decided");
     const QString action = staff.Http.Body["action"].String().toUpper();
@@ -384,36 +385,32 @@ Reply MoneyTransfer(Broker& broker, StaffCall& staff) {
     if (!from || !to)
         return ClientRefusal(404, "ACCOUNT_NOT_FOUND", "No such account");
     if (!StaffRouter::InScope(*staff.User, from->Number) || !StaffRouter::InScope(*staff.User, to->Number))
-        return ClientRefusal(403, "ACCOUNT_OUT_OF_SCOPE", "The account is outside your scope");
-    if (from->Number == to->Number)
-        return ClientRefusal(400, "SAME_ACCOUNT", "Pick two different accounts");
-    // Money moves only between the accounts of one client.
-    if (from->Owner.isEmpty() || from->Owner != to->Owner)
-        return ClientRefusal(400, "NOT_SAME_CLIENT", "Transfers are only between accounts of the same client.");
-    if (from->Mode != to->Mode)
-        return ClientRefusal(400, "MODE_MISMATCH", "A demo account and a live account cannot transfer to each other.");
-    if (from->Currency != to->Currency)
-        return ClientRefusal(400, "CURRENCY_MISMATCH", QStringLiteral("Transfers between accounts in different currencies are not supported (") +
-                                                           from->Currency + QStringLiteral(" to ") + to->Currency + QStringLiteral(")."));
+        return StaffRefusal(QStringLiteral("ACCOUNT_OUT_OF_SCOPE"), StaffRouter::Label(StaffFamily::Money));
     const auto amount = ClientAmount(b["amount"], from->Currency);
-    if (!amount)
+    if (from->Number != to->Number && !amount)
         return ClientRefusal(400, "AMOUNT_INVALID", "a decimal text above zero with no more decimals than the account's currency has");
-    if (*amount > broker.Book->SummaryOf(*from).FreeMargin + 1e-9)
-        return ClientRefusal(400, "INSUFFICIENT_FREE_MARGIN", "The amount is above the account's free margin");
+    if (auto refusal = MoneyTransferRefusal(broker, *from, to->Number, amount.value_or(0)))
+        return *refusal;
     const QString note = b["note"].String();
-    ClientBook& book = ClientBook::Of(broker);
-    const QString id = book.NewId("trf-");
-    const qint64 now = TradingBook::NowMs();
-    broker.Book->AddTransaction(from->Number, QStringLiteral("TRANSFER_OUT"), -*amount, note);
-    broker.Book->AddTransaction(to->Number, QStringLiteral("TRANSFER_IN"), *amount, note);
-    book.Transfers.prepend({id + QStringLiteral("-out"), from->Number, QStringLiteral("TRANSFER_OUT"), -*amount, note, from->Currency, now});
-    book.Transfers.prepend({id + QStringLiteral("-in"), to->Number, QStringLiteral("TRANSFER_IN"), *amount, note, to->Currency, now});
-    broker.Office->AddAudit(staff.User->Email, QStringLiteral("TRANSFER_MADE"), QStringLiteral("Transfer made"), QStringLiteral("ACCOUNT"),
-                            from->Number, from->Number, now);
+    if (broker.Faults.TransferAtOnce) {
+        MoneyTransferBook(broker, staff, *from, *to, *amount, note);
+        JsonWriter w;
+        w.BeginObject().Key("ok").Bool(true).Key("pending").Bool(false).Key("fromBalance").String(ClientMoney(from->Balance, from->Currency));
+        w.Key("toBalance").String(ClientMoney(to->Balance, to->Currency)).EndObject();
+        return Reply::Json(w.Take(), 201);
+    }
+    // A second staff member approves it in the balance-adjustment queue; nothing moves before.
+    StaffOps& ops = StaffOps::Of(broker);
+    auto r = ops.NewRequest<StaffOps::MoneyRequest>("bar-", staff, from->Number);
+    r.Kind = QStringLiteral("TRANSFER");
+    r.Amount = *amount;
+    r.Note = note;
+    r.ToAccount = to->Number;
+    ops.MoneyRequests.prepend(r);
     JsonWriter w;
-    w.BeginObject().Key("ok").Bool(true).Key("transferId").String(id).Key("fromBalance").String(ClientMoney(from->Balance, from->Currency));
-    w.Key("toBalance").String(ClientMoney(to->Balance, to->Currency)).EndObject();
-    return Reply::Json(w.Take(), 201);
+    w.BeginObject().Key("ok").Bool(true).Key("pending").Bool(true).Key("requestId").String(r.Id).Key("status").String(r.Status);
+    w.Key("fromBalance").String(ClientMoney(from->Balance, from->Currency)).Key("toBalance").String(ClientMoney(to->Balance, to->Currency)).EndObject();
+    return Reply::Json(w.Take(), 202);
 }
 
 Reply MoneySaveMethod(Broker& broker, StaffCall& staff) {
@@ -457,6 +454,37 @@ Reply MoneySaveMethod(Broker& broker, StaffCall& staff) {
 
 }  // namespace
 
+std::optional<Reply> MoneyTransferRefusal(Broker& broker, const Account& from, const QString& toNumber, double amount) {
+    const Account* to = broker.Accounts.Find(toNumber);
+    if (!to)
+        return ClientRefusal(404, "ACCOUNT_NOT_FOUND", "No such account");
+    if (from.Number == to->Number)
+        return ClientRefusal(400, "SAME_ACCOUNT", "Pick two different accounts");
+    // Money moves only between the accounts of one client.
+    if (from.Owner.isEmpty() || from.Owner != to->Owner)
+        return ClientRefusal(400, "NOT_SAME_CLIENT", "Transfers are only between accounts of the same client.");
+    if (from.Mode != to->Mode)
+        return ClientRefusal(400, "MODE_MISMATCH", "A demo account and a live account cannot transfer to each other.");
+    if (from.Currency != to->Currency)
+        return ClientRefusal(400, "CURRENCY_MISMATCH", QStringLiteral("Transfers between accounts in different currencies are not supported (") +
+                                                           from.Currency + QStringLiteral(" to ") + to->Currency + QStringLiteral(")."));
+    if (amount > broker.Book->SummaryOf(from).FreeMargin + 1e-9)
+        return ClientRefusal(400, "INSUFFICIENT_FREE_MARGIN", "The amount is above the account's free margin");
+    return std::nullopt;
+}
+
+void MoneyTransferBook(Broker& broker, const StaffCall& staff, Account& from, Account& to, double amount, const QString& note) {
+    ClientBook& book = ClientBook::Of(broker);
+    const QString id = book.NewId("trf-");
+    const qint64 now = TradingBook::NowMs();
+    broker.Book->AddTransaction(from.Number, QStringLiteral("TRANSFER_OUT"), -amount, note);
+    broker.Book->AddTransaction(to.Number, QStringLiteral("TRANSFER_IN"), amount, note);
+    book.Transfers.prepend({id + QStringLiteral("-out"), from.Number, QStringLiteral("TRANSFER_OUT"), -amount, note, from.Currency, now});
+    book.Transfers.prepend({id + QStringLiteral("-in"), to.Number, QStringLiteral("TRANSFER_IN"), amount, note, to.Currency, now});
+    broker.Office->AddAudit(staff.User->Email, QStringLiteral("TRANSFER_MADE"), QStringLiteral("Transfer made"), QStringLiteral("ACCOUNT"),
+                            from.Number, from.Number, now);
+}
+
 void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker) {
     const auto pathAccount = [](const Call&, const QStringList& args) { return args.value(0); };
     // A server without the staff-funds route answers like any unknown route: 404 without a code. An unknown
@@ -468,7 +496,7 @@ void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker)
             if (!broker.Accounts.Find(staff.Arg()))
                 return ClientRefusal(404, "NOT_FOUND", "No such account");
             if (!StaffRouter::InScope(*staff.User, staff.Arg()))
-                return ClientRefusal(403, "ACCOUNT_OUT_OF_SCOPE", "The account is outside your scope");
+                return StaffOutOfScope(staff);
             return handle(broker, staff);
         };
     };
@@ -519,6 +547,12 @@ void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker)
         r.CreatedMs = TradingBook::NowMs();
         book.Funds.prepend(r);
         return Reply::Json("{\"id\":\"" + r.Id.toUtf8() + "\"}");
+    });
+    // {"dual": false}: transfers between accounts are booked at once instead of waiting for a second staff member
+    // (until /dev/reset).
+    AddRoute(http, broker, "/dev/transfers", Method::Post, [&broker](const Call& call) {
+        broker.Faults.TransferAtOnce = !call.Body["dual"].Bool().value_or(true);
+        return Reply::Json("{\"ok\":true}");
     });
     // {"enabled": false}: the staff-funds route answers as if the server had none.
     AddRoute(http, broker, "/dev/staff-funds", Method::Post, [&broker](const Call& call) {

@@ -1,4 +1,5 @@
 #include "ClientBook.h"
+#include "Secrets.h"
 #include "StaffOps.h"
 
 #include "shared/io/JsonWriter.h"
@@ -102,7 +103,7 @@ Reply OnboardingKycAction(Broker& broker, StaffCall& staff, QList<ClientBook::Ky
         if (k.Id != staff.Arg())
             continue;
         if (!k.Account.isEmpty() && !StaffRouter::InScope(*staff.User, k.Account))
-            return ClientRefusal(403, "ACCOUNT_OUT_OF_SCOPE", "The account is outside your scope");
+            return StaffOutOfScope(staff);
         if (k.Status != QLatin1String("PENDING"))
             return ClientRefusal(409, "ALREADY_DECIDED", "The submission was already decided");
         const QString action = staff.Http.Body["action"].String().toUpper();
@@ -133,7 +134,7 @@ Reply OnboardingDocument(Broker& broker, StaffCall& staff, const QList<ClientBoo
         if (k.Id != staff.Arg())
             continue;
         if (!k.Account.isEmpty() && !StaffRouter::InScope(*staff.User, k.Account))
-            return ClientRefusal(403, "ACCOUNT_OUT_OF_SCOPE", "The account is outside your scope");
+            return StaffOutOfScope(staff);
         const auto doc = k.Documents.constFind(staff.Http.Query(QStringLiteral("side")));
         if (doc == k.Documents.cend())
             return ClientRefusal(404, "DOCUMENT_NOT_FOUND", "No document on that side");
@@ -324,7 +325,7 @@ Reply OnboardingPartner(Broker& broker, StaffCall& staff, const QString& what) {
     if (!known)
         return ClientRefusal(404, "PARTNER_NOT_FOUND", "No such partner");
     if (!StaffRouter::InScope(*staff.User, id))
-        return ClientRefusal(403, "ACCOUNT_OUT_OF_SCOPE", "The account is outside your scope");
+        return StaffOutOfScope(staff);
     ClientBook::Partner& partner = book.Partners[id];
     if (what == QLatin1String("suspend")) {
         const QString reason = staff.Http.Body["reason"].String().trimmed();
@@ -439,7 +440,7 @@ void RegisterOnboardingRoutes(StaffRouter& router, QHttpServer& http, Broker& br
         if (!ib || !client)
             return ClientRefusal(404, "ACCOUNT_NOT_FOUND", "No such account");
         if (!StaffRouter::InScope(*staff.User, ib->Number) || !StaffRouter::InScope(*staff.User, client->Number))
-            return ClientRefusal(403, "ACCOUNT_OUT_OF_SCOPE", "The account is outside your scope");
+            return StaffOutOfScope(staff);
         if (ib->Number == client->Number)
             return ClientRefusal(400, "SAME_ACCOUNT", "An introducing broker does not introduce itself");
         if (auto refusal = OnboardingRateRefusal(b["commissionType"], b["commissionRate"]))

@@ -40,6 +40,26 @@ QByteArray RiskAnswer(Broker& broker) {
                                                   {QStringLiteral("maxLeverage"), number(config.MaxLeverage)}});
 }
 
+// The ranges of the risk settings, over the settings as they would stand after the change; the first value out of
+// range, with its field.
+std::optional<Reply> RiskRangeRefusal(const JsonElement& b, const JsonElement& after) {
+    const auto number = [](const JsonElement& v) { return v.IsString() ? std::optional(v.String().toDouble()) : std::nullopt; };
+    for (const char* key : {"totalExposureLimit", "smartDealerAcceptPct", "smartDealerRejectPct", "defaultMaxSlippagePips"})
+        if (const auto n = number(b[key]); n && *n < 0)
+            return StaffFieldError(QLatin1String(key), QStringLiteral("0 or more"));
+    if (const auto n = number(b["defaultMaxSlippagePoints"]); n && *n <= 0)
+        return StaffFieldError(QStringLiteral("defaultMaxSlippagePoints"), QStringLiteral("a positive number of points, or null for unlimited"));
+    for (const char* key : {"requoteExpirySeconds", "offerExpirySeconds"})
+        if (const auto n = b[key].Int64(); !b[key].IsNull() && n && (*n < 10 || *n > 86400))
+            return StaffFieldError(QLatin1String(key), QStringLiteral("whole seconds from 10 to 86400, or null"));
+    const auto accept = number(after["smartDealerAcceptPct"]);
+    const auto reject = number(after["smartDealerRejectPct"]);
+    if (accept && reject && *reject < *accept)
+        return StaffFieldError(b.Has(u"smartDealerRejectPct") ? QStringLiteral("smartDealerRejectPct") : QStringLiteral("smartDealerAcceptPct"),
+                               QStringLiteral("reject must be at least accept"));
+    return std::nullopt;
+}
+
 }  // namespace
 
 ondel::io::JsonElement RiskSettingsOf(Broker& broker) { return ondel::io::ParseJson(RiskSettingsJson(broker)); }
@@ -61,6 +81,9 @@ void RegisterRiskRoutes(StaffRouter& router, Broker& broker) {
         for (const auto& m : b.Members())
             if (m.first != u"maxLeverage" && m.first != u"coverageAccountNumber")
                 rest.append(m);
+        const QByteArray after = ConfigMerge(RiskSettingsJson(broker), rest);
+        if (auto refusal = RiskRangeRefusal(b, ondel::io::ParseJson(after)))
+            return *refusal;
         if (cap)
             config.MaxLeverage = int(*cap);
         if (b.Has(u"coverageAccountNumber") && coverage != config.CoverageAccount) {
@@ -68,7 +91,7 @@ void RegisterRiskRoutes(StaffRouter& router, Broker& broker) {
             ConfigAudit(broker, staff, QStringLiteral("COVERAGE_ACCOUNT_CHANGED"), QStringLiteral("Coverage account changed"),
                         QStringLiteral("ACCOUNT"), coverage, {});
         }
-        RiskSettingsJson(broker) = ConfigMerge(RiskSettingsJson(broker), rest);
+        RiskSettingsJson(broker) = after;
         // The halt and close-only switches hold for every client's next order.
         const JsonElement now = RiskSettingsOf(broker);
         broker.Book->PlatformState = now["tradingHalted"].Bool().value_or(false) ? QStringLiteral("halted")

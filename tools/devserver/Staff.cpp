@@ -1,6 +1,6 @@
 #include "Staff.h"
 
-#include "Accounts.h"
+#include "Secrets.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -37,7 +37,7 @@ StaffUser* StaffBook::ByEmail(const QString& email) {
 int StaffBook::ActiveAdmins() const {
     int n = 0;
     for (const StaffUser& s : _users)
-        n += s.IsRole("BROKER_ADMIN") && s.Status == QLatin1String("ACTIVE") ? 1 : 0;
+        n += s.ActiveAdmin() ? 1 : 0;
     return n;
 }
 

@@ -29,6 +29,8 @@ struct StaffUser {
     bool TwoFactorEnabled() const { return !TwoFactorSecret.isEmpty(); }
     bool Has(const QString& permission) const { return Permissions.contains(permission, Qt::CaseInsensitive); }
     bool IsRole(const char* role) const { return Role.compare(QLatin1String(role), Qt::CaseInsensitive) == 0; }
+    // An admin who can administer: active and not read-only (a read-only admin changes nothing).
+    bool ActiveAdmin() const { return IsRole("BROKER_ADMIN") && Status == QLatin1String("ACTIVE") && !ReadOnly; }
 };
 
 // One signed-in staff session. The token is the cookie value; Id is the handle the owner revokes it by.
@@ -61,6 +63,7 @@ public:
     StaffUser* ById(const QString& id);
     StaffUser* ByEmail(const QString& email);
     QList<StaffUser>& Users() { return _users; }
+    // The active admins who are not read-only.
     int ActiveAdmins() const;
 
     // The user whose password matches, else none (the caller counts the failure).

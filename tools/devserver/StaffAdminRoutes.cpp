@@ -1,5 +1,6 @@
 #include "BackOffice.h"
 #include "Broker.h"
+#include "Secrets.h"
 #include "StaffGate.h"
 
 #include "shared/io/JsonWriter.h"
@@ -115,12 +116,13 @@ void RegisterStaffAdminRoutes(StaffRouter& router, Broker& broker) {
                     permissions.append(p.String());
             }
         }
-        if (self && (role != target->Role || status != target->Status))
-            return Reply::Error(409, "SELF_PROTECTED", "You cannot change your own role or status");
-        const bool wasActiveAdmin = target->IsRole("BROKER_ADMIN") && target->Status == QLatin1String("ACTIVE");
+        // The broker keeps one active admin whoever asks, so this holds before the caller's own-row rule.
+        const bool wasActiveAdmin = target->ActiveAdmin();
         const bool staysActiveAdmin = role == QLatin1String("BROKER_ADMIN") && status == QLatin1String("ACTIVE");
         if (wasActiveAdmin && !staysActiveAdmin && staff.ActiveAdmins() <= 1)
             return Reply::Error(409, "LAST_ADMIN", "The last active broker admin stays");
+        if (self && (role != target->Role || status != target->Status))
+            return Reply::Error(409, "SELF_PROTECTED", "You cannot change your own role or status");
         target->Role = role;
         target->Status = status;
         target->Permissions = permissions;

@@ -19,6 +19,10 @@ Reply StaffRefusal(const QString& code, const QString& label, int status) {
     return Reply::Json(w.Take(), status);
 }
 
+Reply StaffOutOfScope(const StaffCall& call) {
+    return StaffRefusal(QStringLiteral("ACCOUNT_OUT_OF_SCOPE"), StaffRouter::Label(call.Family));
+}
+
 Reply StaffFieldError(const QString& field, const QString& reason) {
     JsonWriter w;
     w.BeginObject().Key("error").String("INVALID_REQUEST").Key("fieldErrors").BeginArray();
@@ -176,7 +180,7 @@ void StaffRouter::Install(QHttpServer& http, Broker& broker) {
                     StaffSession* session = nullptr;
                     if (const auto refusal = Check(broker, route, call, args, user, session))
                         return *refusal;
-                    StaffCall staffCall{call, user, session, args};
+                    StaffCall staffCall{call, user, session, args, route.Family};
                     return route.Handle(staffCall);
                 };
                 Respond(broker, handler, request, *args, responder);
@@ -188,28 +192,4 @@ void StaffRouter::Install(QHttpServer& http, Broker& broker) {
         }
         responder.write(QHttpServerResponder::StatusCode::NotFound);
     });
-}
-
-void RegisterStaffRoutes(QHttpServer& http, Broker& broker) {
-    broker.Office = std::make_unique<BackOffice>(TradingBook::NowMs());
-    broker.StaffRoutes = std::make_unique<StaffRouter>();
-    RegisterStaffSignInRoutes(*broker.StaffRoutes, broker);
-    RegisterStaffAdminRoutes(*broker.StaffRoutes, broker);
-    RegisterShellRoutes(*broker.StaffRoutes, broker);
-    RegisterAuditRoutes(*broker.StaffRoutes, broker);
-    RegisterStaffTradingRoutes(*broker.StaffRoutes, broker);
-    RegisterClientAccountRoutes(*broker.StaffRoutes, broker);
-    RegisterDealRoutes(*broker.StaffRoutes, broker);
-    RegisterDealingRoutes(*broker.StaffRoutes, broker);
-    RegisterFrameworkRoutes(*broker.StaffRoutes, http, broker);
-    RegisterMoneyRoutes(*broker.StaffRoutes, http, broker);
-    RegisterOnboardingRoutes(*broker.StaffRoutes, http, broker);
-    RegisterCrmRoutes(*broker.StaffRoutes, http, broker);
-    RegisterGroupRoutes(*broker.StaffRoutes, broker);
-    RegisterSymbolRoutes(*broker.StaffRoutes, broker);
-    RegisterSymbolControls(http, broker);
-    RegisterRiskRoutes(*broker.StaffRoutes, broker);
-    RegisterCoverageRoutes(*broker.StaffRoutes, broker);
-    RegisterLiquidityRoutes(*broker.StaffRoutes, http, broker);
-    broker.StaffRoutes->Install(http, broker);
 }

@@ -14,10 +14,6 @@
 #include <optional>
 
 class Broker;
-namespace ondel::io {
-class JsonElement;
-class JsonWriter;
-}  // namespace ondel::io
 
 // What a staff route needs of its caller: open (sign-in steps), the caller's own account, the shell, or a
 // family that a role or permission opens.
@@ -33,6 +29,7 @@ struct StaffCall {
     StaffUser* User = nullptr;
     StaffSession* Session = nullptr;
     const QStringList& Args;
+    StaffFamily Family = StaffFamily::Open;   // the route's
 
     QString Arg(int i = 0) const { return Args.value(i); }
 };
@@ -82,28 +79,10 @@ private:
 bool StaffAddressAllowed(const QStringList& allowlist, const QHostAddress& caller);
 // A refusal naming the permission that is missing.
 Reply StaffRefusal(const QString& code, const QString& label, int status = 403);
+// 403 ACCOUNT_OUT_OF_SCOPE with the label of the call's route family: every family refuses an account outside the
+// caller's scope alike.
+Reply StaffOutOfScope(const StaffCall& call);
 Reply StaffFieldError(const QString& field, const QString& reason);
 // Rows of a list that may be cut at the broker's row limit, with x-truncated, x-total-count and x-row-limit.
 Reply StaffList(Broker& broker, const QList<QByteArray>& rows);
 QString StaffIso(qint64 ms);
-
-void RegisterStaffSignInRoutes(StaffRouter& router, Broker& broker);
-void RegisterStaffAdminRoutes(StaffRouter& router, Broker& broker);
-void RegisterShellRoutes(StaffRouter& router, Broker& broker);
-void RegisterAuditRoutes(StaffRouter& router, Broker& broker);
-void RegisterStaffTradingRoutes(StaffRouter& router, Broker& broker);
-void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker);
-void RegisterDealRoutes(StaffRouter& router, Broker& broker);
-void RegisterDealingRoutes(StaffRouter& router, Broker& broker);
-void RegisterFrameworkRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
-void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
-void RegisterOnboardingRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
-void RegisterCrmRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);
-// The per-currency "totals" member of the accounts summary, over the account summaries it lists.
-void WriteStatementTotals(ondel::io::JsonWriter& w, const QList<ondel::io::JsonElement>& summaries);
-void RegisterGroupRoutes(StaffRouter& router, Broker& broker);
-void RegisterSymbolRoutes(StaffRouter& router, Broker& broker);
-void RegisterSymbolControls(QHttpServer& http, Broker& broker);
-void RegisterRiskRoutes(StaffRouter& router, Broker& broker);
-void RegisterCoverageRoutes(StaffRouter& router, Broker& broker);
-void RegisterLiquidityRoutes(StaffRouter& router, QHttpServer& http, Broker& broker);

@@ -1,5 +1,7 @@
 #include "StaffOps.h"
 
+#include "BrokerConfig.h"
+
 #include "shared/io/JsonWriter.h"
 
 #include <cmath>
@@ -37,7 +39,9 @@ QByteArray StaffAccountJson(Broker& broker, const Account& a) {
     w.BeginObject().Key("id").String(a.Number).Key("accountNumber").String(a.Number).Key("fullName").String(a.FullName);
     w.Key("email").String(e.Email).Key("accountMode").String(a.Mode).Key("currency").String(a.Currency);
     w.Key("leverage").Int(a.Leverage).Key("balance").Double(a.Balance).Key("credit").Double(a.Credit);
-    w.Key("status").String(e.Status).Key("groupId").String(e.GroupId).Key("groupName").String("Standard");
+    const int group = ConfigGroupIndex(broker, e.GroupId);
+    const QString groupName = group < 0 ? QString() : ondel::io::ParseJson(broker.Office->Groups[group])["name"].String();
+    w.Key("status").String(e.Status).Key("groupId").String(e.GroupId).Key("groupName").String(groupName);
     w.Key("groupCategory").String("CLIENT").Key("country").String(e.Country).Key("isCoverage").Bool(false);
     w.Key("createdAt").String(TradingBook::IsoTime(e.CreatedMs)).Key("tradingRights").String(e.TradingRights);
     w.Key("twoFactorEnabled").Bool(!a.TwoFactorCode.isEmpty()).Key("isInternal").Bool(e.IsInternal).EndObject();

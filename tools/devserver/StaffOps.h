@@ -11,6 +11,11 @@
 
 #include <optional>
 
+namespace ondel::io {
+class JsonElement;
+class JsonWriter;
+}  // namespace ondel::io
+
 // What the staff routes over client accounts, positions and the dealing desk keep beside the trading book:
 // account fields the book has no place for, requests waiting for a second staff member, deleted deals and the
 // desk's switches. One per process, like the broker.
@@ -22,7 +27,7 @@ struct StaffOps {
         QString Email;
         QString Country;
         QString Phone;
-        QString GroupId = QStringLiteral("grp-standard");
+        QString GroupId = QStringLiteral("grp-std");
         qint64 CreatedMs = 0;
     };
     // A change that waits for a second staff member: who asked, and how it was reviewed.
@@ -38,9 +43,10 @@ struct StaffOps {
     };
     // A balance or credit change.
     struct MoneyRequest : Review {
-        QString Kind;            // "ADJUSTMENT", "CREDIT" or "INITIAL_BALANCE"
+        QString Kind;            // "ADJUSTMENT", "CREDIT", "INITIAL_BALANCE" or "TRANSFER"
         double Amount = 0;
         QString Note;
+        QString ToAccount;       // a transfer's receiving account
     };
     // A delete, void or reverse of a position.
     struct ActionRequest : Review {
@@ -130,3 +136,6 @@ Reply StaffReviewList(Broker& broker, const StaffCall& call, const QList<R>& req
 // A review the caller may not make: out of scope, its own request (403 OWN_REQUEST) or one already reviewed (409).
 std::optional<Reply> StaffReviewRefusal(const StaffCall& call, const StaffOps::Review& r, StaffFamily family);
 void StaffReviewed(const StaffCall& call, StaffOps::Review& r, bool approve);
+
+// The per-currency "totals" member of the accounts summary, over the account summaries it lists.
+void WriteStatementTotals(ondel::io::JsonWriter& w, const QList<ondel::io::JsonElement>& summaries);

@@ -1,4 +1,5 @@
 #include "Broker.h"
+#include "Secrets.h"
 #include "StaffGate.h"
 
 #include "shared/io/JsonWriter.h"

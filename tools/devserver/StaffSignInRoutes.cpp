@@ -1,5 +1,6 @@
 #include "BackOffice.h"
 #include "Broker.h"
+#include "Secrets.h"
 #include "StaffGate.h"
 
 #include "shared/io/JsonWriter.h"

@@ -13,6 +13,10 @@
 
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using ondel::io::JsonWriter;
 
 StreamHub::StreamHub(Broker& broker, int keepaliveMs) : _broker(broker) {
@@ -24,6 +28,16 @@ StreamHub::StreamHub(Broker& broker, int keepaliveMs) : _broker(broker) {
     });
     if (keepaliveMs > 0)
         _keepalive.start(keepaliveMs);
+    // A stream's snapshot and queue are many small buffers. Once they are freed glibc keeps the pages (the heap's
+    // top stays pinned by what lives on), so a burst of streams would hold its peak for good; after closings
+    // settle, the freed pages go back.
+    _trim.setSingleShot(true);
+    _trim.setInterval(500);
+    connect(&_trim, &QTimer::timeout, this, [] {
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
 }
 
 StreamHub::~StreamHub() {
@@ -80,6 +94,8 @@ void StreamHub::Accept(std::unique_ptr<QWebSocket> owned) {
     socket->setMaxAllowedIncomingMessageSize(quint64(_limits.MaxStreamMessage));
     socket->setMaxAllowedIncomingFrameSize(quint64(_limits.MaxStreamMessage));
     ConnectionGuard* guard = ConnectionGuard::Find(socket->peerAddress(), socket->peerPort(), socket->localPort());
+    if (guard)
+        guard->WatchStream();
     _clients.append({socket, stream, account, guard});
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket, stream](const QString& text) { OnMessage(socket, stream, text); });
@@ -93,6 +109,7 @@ void StreamHub::Accept(std::unique_ptr<QWebSocket> owned) {
         socket->deleteLater();
         if (connection)
             connection->deleteLater();
+        _trim.start();
     });
     if (stream == QLatin1String("prices"))
         for (const SymbolSpec& s : _broker.Prices->Symbols())

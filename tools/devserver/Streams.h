@@ -53,5 +53,6 @@ private:
     QList<Client> _clients;
     QSet<QWebSocket*> _dropping;     // cut off for not reading, their end still on its way
     QTimer _keepalive;
+    QTimer _trim;                    // hands freed stream memory back once closings settle
     qint64 _ticksSent = 0;
 };

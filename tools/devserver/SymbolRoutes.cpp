@@ -17,7 +17,9 @@ using ondel::io::JsonWriter;
 // take those keys; the others refuse them, as a server without those settings would.
 namespace {
 
-constexpr qsizetype ImportCap = 256 * 1024;   // a symbol file is a few KiB; anything near this is no symbol list
+// A full export of the most rows an import takes (2,000, every column filled) is about 1 MiB; anything far above
+// it is no symbol list.
+constexpr qsizetype ImportCap = 4 * 1024 * 1024;
 
 const QList<ConfigField> SymbolBaseFields{
     {"symbolId", ConfigKind::Text},        {"spreadMarkup", ConfigKind::Decimal},     {"minLot", ConfigKind::Decimal},
@@ -181,6 +183,12 @@ Reply SymbolImport(Broker& broker, StaffCall& staff) {
         return StaffFieldError(QStringLiteral("file"), QStringLiteral("at most 2000 rows"));
     static const QStringList decimals{"spreadMarkup", "commissionPerLot", "swapLong", "swapShort", "minLot", "maxLot", "lotStep"};
     static const QRegularExpression digitsText(QStringLiteral("^[0-9]{1,2}$"));
+    // The dry run is the import on a copy: every row sees the rows before it, so both answer alike.
+    QList<QByteArray> symbols = config.Symbols;
+    QHash<QString, int> byName;
+    for (int i = 0; i < symbols.size(); ++i)
+        byName.insert(ondel::io::ParseJson(symbols[i])["symbolName"].String(), i);
+    QHash<QString, int> firstLine;   // lower-cased name -> the line that named it first in this file
     JsonWriter w;
     w.BeginObject().Key("dryRun").Bool(dryRun).Key("rows").BeginArray();
     for (qsizetype n = 1; n < rows.size(); ++n) {
@@ -190,6 +198,13 @@ Reply SymbolImport(Broker& broker, StaffCall& staff) {
         QList<std::pair<QString, JsonElement>> changes;
         if (name.isEmpty())
             errors << QStringLiteral("symbolName: required");
+        else if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format; }))
+            errors << QStringLiteral("symbolName: no line breaks or control characters");
+        // Symbol ids are the names in lower case: two names that differ only in case are one symbol.
+        else if (const auto seen = firstLine.constFind(name.toLower()); seen != firstLine.cend())
+            errors << QStringLiteral("symbolName: %1 is already on line %2 of this file").arg(name).arg(*seen);
+        else
+            firstLine.insert(name.toLower(), rows[n].Line);
         if (cells.size() > header.size())
             errors << QStringLiteral("%1 cells, the header has %2").arg(cells.size()).arg(header.size());
         for (qsizetype c = 0; c < header.size(); ++c) {
@@ -211,16 +226,16 @@ Reply SymbolImport(Broker& broker, StaffCall& staff) {
             else
                 errors << header[c] + QStringLiteral(": a decimal");
         }
-        const int i = name.isEmpty() ? -1 : SymbolIndex(broker, "symbolName", name);
+        const int i = byName.value(name, -1);
         QString action = QStringLiteral("create");
         if (i >= 0) {
-            const JsonElement old = ondel::io::ParseJson(config.Symbols[i]);
+            const JsonElement old = ondel::io::ParseJson(symbols[i]);
             const bool same = std::all_of(changes.cbegin(), changes.cend(), [&old](const auto& m) { return old[m.first].ToJson() == m.second.ToJson(); });
             action = same ? QStringLiteral("skip") : QStringLiteral("update");
         }
-        if (errors.isEmpty() && !dryRun && action != u"skip") {
+        if (errors.isEmpty() && action != u"skip") {
             if (i >= 0) {
-                config.Symbols[i] = ConfigMerge(config.Symbols[i], changes);
+                symbols[i] = ConfigMerge(symbols[i], changes);
             } else {
                 const QString id = name.toLower();
                 JsonWriter s;
@@ -229,7 +244,8 @@ Reply SymbolImport(Broker& broker, StaffCall& staff) {
                 s.Key("maxLot").String("100").Key("lotStep").String("0.01").Key("swapLong").String("0").Key("swapShort").String("0");
                 s.Key("enabled").Bool(false).Key("commissionPerLot").String("0").Key("maxExposure").Null().Key("tradingMode").String("FULL");
                 s.Key("hedgedMarginPct").String("200").Key("confirmBelowFloor").Bool(false).Key("stopLevel").Null().Key("added").Bool(true).EndObject();
-                config.Symbols.append(ConfigMerge(s.Take(), changes));
+                byName.insert(name, int(symbols.size()));
+                symbols.append(ConfigMerge(s.Take(), changes));
             }
         }
         w.BeginObject().Key("line").Int(rows[n].Line).Key("symbol").String(name).Key("action").String(action).Key("ok").Bool(errors.isEmpty());
@@ -239,6 +255,8 @@ Reply SymbolImport(Broker& broker, StaffCall& staff) {
         w.EndArray().EndObject();
     }
     w.EndArray().EndObject();
+    if (!dryRun)
+        config.Symbols = std::move(symbols);
     if (!dryRun)
         ConfigAudit(broker, staff, QStringLiteral("SYMBOLS_IMPORTED"), QStringLiteral("Symbols imported"), QStringLiteral("SYMBOL"),
                     QStringLiteral("import"), {});

@@ -69,8 +69,8 @@ void RegisterTradeRoutes(QHttpServer& http, Broker& broker) {
     AddRoute(http, broker, "/api/trade/summary/periods", Method::Get, Signed(broker, [&book](const QString& a, const Call&) {
                  return book.Periods(a);
              }));
-    AddRoute(http, broker, "/api/trade/summary", Method::Get, Signed(broker, [&book](const QString& a, const Call& c) {
-                 return book.PeriodSummaryOf(a, c);
+    AddRoute(http, broker, "/api/trade/summary", Method::Get, Signed(broker, [&book, &broker](const QString& a, const Call& c) {
+                 return book.PeriodSummaryOf(a, c, broker.Faults.SummaryOff.value(a));
              }));
     AddRoute(http, broker, "/api/trade/audit", Method::Get, Signed(broker, [&book](const QString& a, const Call&) {
                  return book.Audit(a);

@@ -14,16 +14,29 @@ bool SameMoney(double a, const core::ExactDecimal& b) {
     return exact && *exact == b;
 }
 
-// Transfers out of one account with this note and exactly this amount, in the list as it is now.
-QCoro::Task<std::optional<int>> CountTransfersAsync(BackOfficeClient& client, QString accountNumber, QString note, core::ExactDecimal amount) {
+// A transfer out of one account with this note and exactly this amount, as the server shows it now: its booked
+// legs, and the requests that hold one for a second staff member.
+struct TransfersSeen {
+    int Booked = 0;
+    QSet<QString> Held;
+};
+
+QCoro::Task<std::optional<TransfersSeen>> SeeTransfersAsync(BackOfficeClient& client, QString accountNumber, QString note,
+                                                            core::ExactDecimal amount) {
+    TransfersSeen seen;
     const auto list = co_await client.FetchTransfersAsync();
     if (!list.Ok())
         co_return std::nullopt;
-    int n = 0;
     for (const TransferRow& t : list.Value())
         if (t.AccountNumber == accountNumber && t.Type == u"TRANSFER_OUT" && t.Note == note && SameMoney(t.Amount, -amount))
-            ++n;
-    co_return n;
+            ++seen.Booked;
+    const auto queue = co_await client.FetchBalanceAdjustmentRequestsAsync(true);
+    if (!queue.Ok() || queue.Truncated())
+        co_return std::nullopt;
+    for (const BalanceAdjustmentRequest& r : queue.Value())
+        if (r.AccountNumber == accountNumber && r.KindLabel() == u"TRANSFER" && SameMoney(r.Amount, amount) && r.Note == note)
+            seen.Held.insert(r.Id);
+    co_return seen;
 }
 
 // The account's adjustments of this amount and note as the server shows them now; none when a list cannot be read.
@@ -183,17 +196,28 @@ QCoro::Task<MoneyRun> MoneyDecisions::TransferAsync(BackOfficeClient& client, Se
     if (!once.TryBegin(fromAccountId))
         co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}};
     const core::ExactDecimal value = *core::ExactDecimal::Parse(text);
-    // Counted before the send, so that a lost answer is told apart from an earlier transfer just like it.
-    const std::optional<int> before = co_await CountTransfersAsync(client, fromAccountNumber, note, value);
+    // Seen before the send, so that a lost answer is told apart from an earlier transfer just like it.
+    const std::optional<TransfersSeen> before = co_await SeeTransfersAsync(client, fromAccountNumber, note, value);
     const auto sent = co_await client.CreateTransferAsync(fromAccountId, toAccountId, text, note);
     MoneyRun run;
     if (sent.Ok()) {
-        run = {MoneyRun::Kind::Done, QStringLiteral("COMPLETED"), {}};
+        // A transfer that waits for a second staff member has moved nothing yet.
+        if (sent.Value()[u"pending"].Bool().value_or(false))
+            run = {MoneyRun::Kind::Done, QStringLiteral("PENDING"), {}, sent.Value()[u"requestId"].String()};
+        else
+            run = {MoneyRun::Kind::Done, QStringLiteral("COMPLETED"), {}};
     } else if (sent.OutcomeUnknown()) {
         run = {MoneyRun::Kind::Unknown, {}, sent.Error()};
-        const std::optional<int> after = co_await CountTransfersAsync(client, fromAccountNumber, note, value);
-        if (before && after && *after > *before)
-            run = {MoneyRun::Kind::Done, QStringLiteral("COMPLETED"), {}};
+        const std::optional<TransfersSeen> after = co_await SeeTransfersAsync(client, fromAccountNumber, note, value);
+        if (before && after) {
+            if (after->Booked > before->Booked) {
+                run = {MoneyRun::Kind::Done, QStringLiteral("COMPLETED"), {}};
+            } else {
+                for (const QString& id : after->Held)
+                    if (!before->Held.contains(id))
+                        run = {MoneyRun::Kind::Done, QStringLiteral("PENDING"), {}, id};
+            }
+        }
     } else {
         run = {MoneyRun::Kind::Refused, {}, ServerRefusal::From(sent).Message};
     }

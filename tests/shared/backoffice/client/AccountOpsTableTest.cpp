@@ -104,8 +104,8 @@ TEST_F(AccountOpsTableTest, EveryAccountPositionAndDealingOperationSendsItsReque
              ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
              EXPECT_EQ(r.Value().Accounts.size(), 2);
          }},
-        {"GET", "/api/manage/accounts/summary?from={from}&to={to}&groupId=grp-standard", "", [&] {
-             EXPECT_TRUE(Await(o.FetchAccountsSummaryAsync(QStringList{}, QStringLiteral("grp-standard"), from, to)).Ok());
+        {"GET", "/api/manage/accounts/summary?from={from}&to={to}&groupId=grp-std", "", [&] {
+             EXPECT_TRUE(Await(o.FetchAccountsSummaryAsync(QStringList{}, QStringLiteral("grp-std"), from, to)).Ok());
          }},
         {"GET", "/api/manage/accounts/5001/summary/periods", "", [&] {
              const auto r = Await(o.FetchAccountPeriodsAsync(QStringLiteral("5001")));
@@ -264,8 +264,8 @@ TEST_F(AccountOpsTableTest, EveryAccountPositionAndDealingOperationSendsItsReque
         {"GET", "/api/manage/deals?accountId=5002", "", [&] {
              EXPECT_TRUE(Await(o.FetchDealsAsync({}, QStringLiteral(" "), QStringLiteral("5002"), {})).Value().isEmpty());
          }},
-        {"GET", "/api/manage/deals?from=2024-03-05&accountId=5001&groupId=grp-standard", "", [&] {
-             const auto r = Await(o.FetchDealsWithCapAsync(QStringLiteral("2024-03-05"), {}, QStringLiteral("5001"), QStringLiteral("grp-standard")));
+        {"GET", "/api/manage/deals?from=2024-03-05&accountId=5001&groupId=grp-std", "", [&] {
+             const auto r = Await(o.FetchDealsWithCapAsync(QStringLiteral("2024-03-05"), {}, QStringLiteral("5001"), QStringLiteral("grp-std")));
              EXPECT_EQ(r.Value().size(), 1);
              EXPECT_EQ(r.TotalCount(), 1);
          }},

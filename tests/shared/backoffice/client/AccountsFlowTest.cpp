@@ -98,10 +98,14 @@ TEST_F(AccountsFlowTest, LeverageApplyLeavesOutStopOutAndChangedAccountsAndAMove
     ASSERT_FALSE(backoffice::GroupMovePreview::Rows(allowed.Value(), 100).isEmpty());
     EXPECT_EQ(backoffice::GroupMovePreview::Rows(allowed.Value(), 100)[0], (backoffice::ImpactRow{"Leverage", "1:100 \u2192 1:2", "am"}));
 
+    // Accounts keep their own leverage when the group's changes after they joined it, until it is applied.
+    JsonBody::Object wide{{"leverage", 100}}, tight{{"leverage", 2}};
+    ASSERT_TRUE(Await(o.PatchGroupAsync(group, wide)).Ok());
     for (const char* n : {"7511", "7512", "7513"}) {
         JsonBody::Object into{{"groupId", group}};
         ASSERT_TRUE(Await(o.PatchAccountAsync(QString::fromLatin1(n), into)).Ok());
     }
+    ASSERT_TRUE(Await(o.PatchGroupAsync(group, tight)).Ok());
     const auto preview = Await(o.FetchLeverageApplyPreviewAsync(group));
     ASSERT_TRUE(preview.Ok());
     ASSERT_EQ(preview.Value().Rows.size(), 3);

@@ -60,6 +60,7 @@ bool StaffBroker::Start(QString* error) {
         StaffRow("stf-teller", "teller", "MANAGER", R"(,"permissions":["CLIENT_MONEY","CLIENT_TRADING"],"accounts":["5001"])"),
         StaffRow("stf-kyc", "kyc", "SUPPORT", R"(,"permissions":["KYC"])"),
         StaffRow("stf-crm", "crm", "SUPPORT", R"(,"permissions":["CRM"])"),
+        StaffRow("stf-scoped", "scoped", "SUPPORT", R"(,"permissions":["CLIENT_MONEY","KYC","CRM"],"accounts":["5001"])"),
     };
     f.write(QStringLiteral(R"({"accounts":[{"accountNumber":"5001","password":"%1","fullName":"Ada Client","balance":10000},
         {"accountNumber":"5002","password":"%1","fullName":"Bo Live","accountMode":"LIVE","currency":"EUR"}],"staff":[%2]})")

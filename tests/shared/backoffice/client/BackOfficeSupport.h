@@ -29,6 +29,7 @@ namespace ondel::test {
 //   teller     MANAGER with CLIENT_MONEY and CLIENT_TRADING, scoped to account 5001
 //   kyc        SUPPORT with KYC (reviews, applications, registrations)
 //   crm        SUPPORT with CRM (CRM writes)
+//   scoped     SUPPORT with CLIENT_MONEY, KYC and CRM, scoped to account 5001
 class StaffBroker {
 public:
     static constexpr const char* StaffPassword = "staff-pass-1";

@@ -273,7 +273,8 @@ TEST_F(DealingFlowTest, AutoFillFillsTheWaitingOrders) {
 
 TEST_F(DealingFlowTest, AClientOrderInADealingGroupWaitsIsRequotedAndExpires) {
     auto admin = broker->Staff(QStringLiteral("admin2"));
-    Risk(*admin.Office, {{"dealingMode", true}, {"offerExpirySeconds", 1}});
+    Risk(*admin.Office, {{"dealingMode", true}});
+    ASSERT_EQ(broker->Control("/dev/offer-expiry", R"({"ms":1000})"), 200);   // the broker's own expiry is 10 s at least
     ASSERT_TRUE(Await(admin.Office->SetDealerOnAsync(true)).Ok());
     auto trader = broker->Trader();
     const QString id = TraderBuys(*trader.Api, "desk-wait-1");

@@ -125,8 +125,13 @@ TEST_F(GroupOpsTest, ApplyingTheLeverageWaitsForTheLeverageSeenAndLeavesAccounts
     EXPECT_TRUE(move.Value().Reason.contains(QStringLiteral("below the group's stop-out level"))) << move.Value().Reason.toStdString();
     EXPECT_FALSE(move.Value().NewLeverage.has_value());
 
+    // So is the move itself; in the group before its leverage tightens, the account keeps its own until applied.
     JsonBody::Object into{{"groupId", group}};
+    EXPECT_EQ(Await(o.PatchAccountAsync(QStringLiteral("5002"), into)).Status(), 409);
+    JsonBody::Object wide{{"leverage", 100}}, tight{{"leverage", 2}};
+    ASSERT_TRUE(Await(o.PatchGroupAsync(group, wide)).Ok());
     ASSERT_TRUE(Await(o.PatchAccountAsync(QStringLiteral("5002"), into)).Ok());
+    ASSERT_TRUE(Await(o.PatchGroupAsync(group, tight)).Ok());
     const auto preview = Await(o.FetchLeverageApplyPreviewAsync(group));
     ASSERT_TRUE(preview.Ok());
     ASSERT_EQ(preview.Value().Rows.size(), 1);
@@ -152,7 +157,7 @@ TEST_F(GroupOpsTest, ApplyingTheLeverageWaitsForTheLeverageSeenAndLeavesAccounts
     EXPECT_TRUE(Await(o.FetchLeverageApplyPreviewAsync(group)).Value().Rows.isEmpty());
 
     // Back as it was, for the suite's other tests.
-    JsonBody::Object back{{"groupId", "grp-standard"}, {"leverage", 100}};
+    JsonBody::Object back{{"groupId", "grp-std"}, {"leverage", 100}};
     EXPECT_TRUE(Await(o.PatchAccountAsync(QStringLiteral("5002"), back)).Ok());
     EXPECT_TRUE(Await(o.CloseBulkAsync(QStringLiteral("ALL"), {}, QStringLiteral("5002"))).Ok());
     EXPECT_TRUE(Await(o.DeleteGroupAsync(group)).Ok());

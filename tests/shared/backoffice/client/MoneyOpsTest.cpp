@@ -39,6 +39,7 @@ TEST_F(MoneyOpsTest, EveryClientMoneyOperationSendsItsRequestAndReadsItsAnswer) 
     BackOfficeClient& o = *c.Office;
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7001","owner":"cli-table","balance":1000})"), 200);
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7002","owner":"cli-table","balance":0})"), 200);
+    ASSERT_EQ(broker->Control("/dev/transfers", R"({"dual":false})"), 200);   // booked at once: its legs are listed
     QHash<QString, QString> v;
     v["deposit"] = ClientAsks("5001", "DEPOSIT", "100.00");
     v["withdrawal"] = ClientAsks("5001", "WITHDRAWAL", "50.00");
@@ -359,6 +360,7 @@ TEST_F(MoneyOpsTest, ATransferStaysWithinOneClientAndItsFreeMarginAndALostAnswer
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7101","owner":"cli-move","balance":300})"), 200);
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7102","owner":"cli-move","balance":0})"), 200);
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7103","owner":"cli-move","balance":0,"mode":"DEMO"})"), 200);
+    ASSERT_EQ(broker->Control("/dev/transfers", R"({"dual":false})"), 200);
     const struct {
         const char* From;
         const char* To;
@@ -401,6 +403,7 @@ TEST_F(MoneyOpsTest, ATransferLeavesAsTypedAndOneFinerThanTheCurrencyNeverLeaves
     using backoffice::MoneyDecisions;
     using backoffice::MoneyRun;
     auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_EQ(broker->Control("/dev/transfers", R"({"dual":false})"), 200);   // booked at once
     for (const char* made : {R"({"number":"7511","owner":"cli-yen2","balance":5000,"currency":"JPY"})",
                              R"({"number":"7512","owner":"cli-yen2","balance":0,"currency":"JPY"})",
                              R"({"number":"7513","owner":"cli-dinar2","balance":50,"currency":"KWD"})",
@@ -463,6 +466,7 @@ TEST_F(MoneyOpsTest, ALostAnswerInDinarsIsFoundByItsExactAmount) {
     using backoffice::MoneyDecisions;
     using backoffice::MoneyRun;
     auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_EQ(broker->Control("/dev/transfers", R"({"dual":false})"), 200);   // booked at once
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7521","owner":"cli-dinar3","balance":50,"currency":"KWD"})"), 200);
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7522","owner":"cli-dinar3","balance":0,"currency":"KWD"})"), 200);
     const auto posts = [] {
@@ -488,6 +492,121 @@ TEST_F(MoneyOpsTest, ALostAnswerInDinarsIsFoundByItsExactAmount) {
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7521"), 58.01);
 }
 
+// A transfer waits in the approvals queue for a second staff member; approval checks the money again and moves it.
+TEST_F(MoneyOpsTest, ATransferWaitsForASecondStaffMemberWhoMovesItOnlyWhileTheMoneyIsThere) {
+    auto asker = broker->Staff(QStringLiteral("admin2"));
+    auto other = broker->Staff(QStringLiteral("admin"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7301","owner":"cli-four","balance":500})"), 200);
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7302","owner":"cli-four","balance":0})"), 200);
+    const auto pendingOf = [&](const QString& note) -> std::optional<backoffice::BalanceAdjustmentRequest> {
+        const auto all = Await(other.Office->FetchBalanceAdjustmentRequestsAsync(true));
+        for (const auto& r : all.Value())
+            if (r.Note == note)
+                return r;
+        return std::nullopt;
+    };
+
+    const auto asked = Await(asker.Office->CreateTransferAsync("7301", "7302", "200.00", "four eyes"));
+    ASSERT_EQ(asked.Status(), 202) << asked.ErrorBody().toStdString();
+    EXPECT_TRUE(asked.Value().Get(u"pending").Bool().value_or(false));
+    EXPECT_DOUBLE_EQ(Balance(*asker.Office, "7301"), 500);
+    EXPECT_DOUBLE_EQ(Balance(*asker.Office, "7302"), 0);
+    const auto waiting = pendingOf(QStringLiteral("four eyes"));
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(waiting->Status, QStringLiteral("PENDING"));
+    EXPECT_EQ(waiting->KindLabel(), QStringLiteral("TRANSFER"));
+    EXPECT_EQ(waiting->AccountNumber, QStringLiteral("7301"));
+    EXPECT_EQ(waiting->ToAccountNumber, QStringLiteral("7302"));
+    EXPECT_EQ(waiting->Amount, 200);
+
+    // The requester cannot approve it; a second transfer asked meanwhile leaves too little for the first.
+    const auto own = Await(asker.Office->ReviewBalanceAdjustmentAsync(waiting->Id, true, {}));
+    EXPECT_EQ(own.Status(), 403);
+    EXPECT_TRUE(own.ErrorBody().contains(QStringLiteral("OWN_REQUEST")));
+    ASSERT_EQ(Await(asker.Office->CreateTransferAsync("7301", "7302", "400.00", "second")).Status(), 202);
+    ASSERT_TRUE(Await(other.Office->ReviewBalanceAdjustmentAsync(pendingOf(QStringLiteral("second"))->Id, true, {})).Ok());
+    EXPECT_DOUBLE_EQ(Balance(*asker.Office, "7301"), 100);
+    const auto short_ = Await(other.Office->ReviewBalanceAdjustmentAsync(waiting->Id, true, {}));
+    EXPECT_EQ(short_.Status(), 400);
+    EXPECT_TRUE(short_.ErrorBody().contains(QStringLiteral("INSUFFICIENT_FREE_MARGIN")));
+    EXPECT_EQ(pendingOf(QStringLiteral("four eyes"))->Status, QStringLiteral("PENDING"));
+    EXPECT_DOUBLE_EQ(Balance(*asker.Office, "7301"), 100);
+
+    // Rejected: nothing moves.
+    ASSERT_TRUE(Await(other.Office->ReviewBalanceAdjustmentAsync(waiting->Id, false, QStringLiteral("no"))).Ok());
+    EXPECT_EQ(pendingOf(QStringLiteral("four eyes"))->Status, QStringLiteral("REJECTED"));
+    EXPECT_DOUBLE_EQ(Balance(*asker.Office, "7301"), 100);
+    EXPECT_DOUBLE_EQ(Balance(*asker.Office, "7302"), 400);
+}
+
+// A transfer that waits for a second staff member is told as held, never as done, also when its answer is lost.
+TEST_F(MoneyOpsTest, ATransferHeldForASecondStaffMemberIsToldHeldWithItsRequestEvenWhenTheAnswerIsLost) {
+    using backoffice::MoneyDecisions;
+    using backoffice::MoneyRun;
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7331","owner":"cli-held","balance":500})"), 200);
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7332","owner":"cli-held","balance":0})"), 200);
+    const auto posts = [] {
+        int n = 0;
+        for (const auto& r : broker->Requests())
+            n += r.Method == u"POST" ? 1 : 0;
+        return n;
+    };
+    backoffice::SendOnce once;
+    const MoneyRun held = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7331", "7331", "7332", "20.00", "USD", "held one"));
+    EXPECT_EQ(held.Outcome, MoneyRun::Kind::Done);
+    EXPECT_EQ(held.Status, QStringLiteral("PENDING"));
+    EXPECT_TRUE(held.RequestId.startsWith(u"bar-")) << held.RequestId.toStdString();
+
+    broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
+    broker->ClearRequests();
+    const MoneyRun lost = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7331", "7331", "7332", "30.00", "USD", "lost one"));
+    EXPECT_EQ(posts(), 1);
+    EXPECT_EQ(lost.Outcome, MoneyRun::Kind::Done) << lost.Error.toStdString();
+    EXPECT_EQ(lost.Status, QStringLiteral("PENDING"));
+    EXPECT_FALSE(lost.RequestId.isEmpty());
+    EXPECT_NE(lost.RequestId, held.RequestId);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7331"), 500);
+    EXPECT_DOUBLE_EQ(Balance(*c.Office, "7332"), 0);
+}
+
+// Credit is never taken below 0: a removal larger than the credit is refused, not clamped.
+TEST_F(MoneyOpsTest, ACreditRemovalLargerThanTheCreditIsRefusedAndChangesNothing) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7311","owner":"cli-credit","balance":100})"), 200);
+    const auto credit = [&c] {
+        const auto accounts = Await(c.Office->FetchManageAccountsAsync());
+        for (const auto& a : accounts.Value())
+            if (a.AccountNumber == u"7311")
+                return a.Credit;
+        return -1.0;
+    };
+    ASSERT_TRUE(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), QStringLiteral("50"), QStringLiteral("USD"), QStringLiteral("bonus"))).Ok());
+    ASSERT_DOUBLE_EQ(credit(), 50);
+    EXPECT_EQ(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), QStringLiteral("-80"), QStringLiteral("USD"), QStringLiteral("take back"))).Status(), 400);
+    const api::JsonBody::Object take{{"amount", "-80.00"}, {"note", "take back"}};
+    const auto over = Await(c.Api->PostJsonAsync(QStringLiteral("/api/manage/accounts/7311/credit"), api::JsonBody::Value(take)));
+    EXPECT_EQ(over.Status(), 400);
+    const auto refusal = backoffice::ServerRefusal::From(over);
+    ASSERT_EQ(refusal.FieldErrors.size(), 1);
+    EXPECT_EQ(refusal.FieldErrors[0].first, QStringLiteral("amount"));
+    EXPECT_TRUE(refusal.FieldErrors[0].second.contains(QStringLiteral("50.00"))) << refusal.FieldErrors[0].second.toStdString();
+    EXPECT_DOUBLE_EQ(credit(), 50);
+    ASSERT_TRUE(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), QStringLiteral("-50"), QStringLiteral("USD"), QStringLiteral("all of it"))).Ok());
+    EXPECT_DOUBLE_EQ(credit(), 0);
+    EXPECT_EQ(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), QStringLiteral("-0.01"), QStringLiteral("USD"), QStringLiteral("below 0"))).Status(), 400);
+
+    // Nor is credit taken from under open positions: a removal that would bring them to margin call is refused.
+    ASSERT_TRUE(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), QStringLiteral("400"), QStringLiteral("USD"), QStringLiteral("bonus"))).Ok());
+    api::JsonBody::Object open{{"accountId", "7311"}, {"symbolId", "eurusd"}, {"side", "BUY"}, {"volume", "0.30"}};
+    ASSERT_TRUE(Await(c.Office->OpenPositionForAccountAsync(open)).Ok());
+    EXPECT_EQ(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), QStringLiteral("-300"), QStringLiteral("USD"), QStringLiteral("too much"))).Status(), 409);
+    EXPECT_DOUBLE_EQ(credit(), 400);
+    EXPECT_TRUE(Await(c.Office->AdjustCreditAsync(QStringLiteral("7311"), QStringLiteral("-100"), QStringLiteral("USD"), QStringLiteral("some"))).Ok());
+    EXPECT_DOUBLE_EQ(credit(), 300);
+    EXPECT_TRUE(Await(c.Office->CloseBulkAsync(QStringLiteral("ALL"), {}, QStringLiteral("7311"))).Ok());
+}
+
 // A second press while a send is in flight sends nothing; a lost answer is settled by reading the list again.
 TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) {
     using backoffice::MoneyDecisions;
@@ -496,6 +615,7 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     auto other = broker->Staff(QStringLiteral("admin"));
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7201","owner":"cli-once","balance":100})"), 200);
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7202","owner":"cli-once","balance":0})"), 200);
+    ASSERT_EQ(broker->Control("/dev/transfers", R"({"dual":false})"), 200);
     backoffice::SendOnce once;
     const auto posts = [] {
         int n = 0;

@@ -270,6 +270,35 @@ TEST_F(StatementFlow, RangedStatementsMatchTheServersTotalsAndReconciliation) {
     }
 }
 
+// The server checks its own book: opening + every line = closing. A balance movement no line shows breaks it, and
+// every format says so.
+TEST_F(StatementFlow, ABookThatDoesNotReconcileIsSaidSoByTheServerAndInEveryFormat) {
+    const auto clean = Await(admin->Office->FetchAccountSummaryAsync(QStringLiteral("5001"), from, to));
+    ASSERT_TRUE(clean.Ok());
+    EXPECT_TRUE(clean.Value().Reconciliation.Ok) << clean.Value().Reconciliation.Difference.toStdString();
+    EXPECT_EQ(clean.Value().Funds.TransfersIn, QStringLiteral("50.00"));   // apart from the adjustments
+    EXPECT_EQ(RangedStatement::Reconciled(clean.Value()), QStringLiteral("Reconciled: opening + every line = closing balance."));
+
+    ASSERT_EQ(broker->Control("/dev/summary-off", R"({"account":"5001","amount":"0.50"})"), 200);
+    const auto set = Await(admin->Office->FetchAccountsSummaryAsync(QStringList{"5001"}, QString(), from, to));
+    ASSERT_TRUE(set.Ok());
+    ASSERT_EQ(set.Value().Accounts.size(), 1);
+    const api::PeriodSummary off = set.Value().Accounts[0];
+    EXPECT_FALSE(off.Reconciliation.Ok);
+    EXPECT_EQ(off.Reconciliation.Difference, QStringLiteral("0.50"));
+    ASSERT_EQ(set.Value().Totals.size(), 1);
+    EXPECT_FALSE(set.Value().Totals[0].Reconciled);
+    const QString words = QStringLiteral("Does not reconcile: difference 0.50 USD.");
+    EXPECT_EQ(RangedStatement::Reconciled(off), words);
+
+    const RangedStatement single(QStringLiteral("5001"), from, to, QDateTime::currentDateTimeUtc(), {Ranged(off, QStringLiteral("5001"))},
+                                 set.Value().Totals, true, FlowBrand);
+    QTextDocument doc;
+    doc.setHtml(single.ToHtml());
+    EXPECT_TRUE(doc.toPlainText().contains(words)) << doc.toPlainText().toStdString();
+    EXPECT_TRUE(single.ToCsv().contains(QStringLiteral("\r\nReconciliation,difference"))) << single.ToCsv().toStdString();
+}
+
 TEST_F(StatementFlow, PeriodsAndEquityLineComeFromTheServer) {
     const auto periods = Await(admin->Office->FetchAccountPeriodsAsync(QStringLiteral("5001")));
     ASSERT_TRUE(periods.Ok());

@@ -37,7 +37,7 @@ TEST_F(SymbolImportFlowTest, TheDryRunReportsEveryBadLineAndTheImportAppliesExac
         {4, "EURUSD", "To update", ""},
         {5, "BADDIGITS", "Not imported", "digits: a whole number from 0 to 10"},
         {6, "WIDE", "Not imported", "4 cells, the header has 3"},
-        {7, "TWO\r\nLINES", "To add", ""},
+        {7, "TWO\r\nLINES", "Not imported", "symbolName: no line breaks or control characters"},
         {9, "LASTONE", "To add", ""},
     };
     ASSERT_EQ(rows.size(), expected.size());
@@ -48,7 +48,7 @@ TEST_F(SymbolImportFlowTest, TheDryRunReportsEveryBadLineAndTheImportAppliesExac
         EXPECT_EQ(rows[i].Verdict(), verdict) << i;
         EXPECT_EQ(rows[i].Reason(), reason) << i;
     }
-    EXPECT_EQ(im.Preview()->Summary(), QStringLiteral("3 to add · 1 to update · 0 unchanged · 2 with errors"));
+    EXPECT_EQ(im.Preview()->Summary(), QStringLiteral("2 to add · 1 to update · 0 unchanged · 3 with errors"));
     EXPECT_FALSE(HasSymbol(o, QStringLiteral("NEWONE"))) << "a dry run changes nothing";
 
     const auto text = im.TakeForApply();
@@ -56,10 +56,10 @@ TEST_F(SymbolImportFlowTest, TheDryRunReportsEveryBadLineAndTheImportAppliesExac
     const auto real = Await(o.ImportSymbolsAsync(*text, false));
     ASSERT_TRUE(real.Ok());
     im.Applied(real.Value());
-    EXPECT_EQ(im.Result()->AppliedSummary(), QStringLiteral("3 added · 1 updated · 0 unchanged · 2 not imported"));
+    EXPECT_EQ(im.Result()->AppliedSummary(), QStringLiteral("2 added · 1 updated · 0 unchanged · 3 not imported"));
     EXPECT_FALSE(im.TakeForApply());
     EXPECT_TRUE(HasSymbol(o, QStringLiteral("NEWONE")));
-    EXPECT_TRUE(HasSymbol(o, QStringLiteral("TWO\r\nLINES")));
+    EXPECT_FALSE(HasSymbol(o, QStringLiteral("TWO\r\nLINES")));
     EXPECT_FALSE(HasSymbol(o, QStringLiteral("BADDIGITS")));
     EXPECT_FALSE(HasSymbol(o, QStringLiteral("WIDE")));
 

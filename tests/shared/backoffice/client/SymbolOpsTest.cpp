@@ -165,7 +165,7 @@ TEST_F(SymbolOpsTest, ASymbolReadWithoutExtendedFieldsIsNeverSavedWithThem) {
 TEST_F(SymbolOpsTest, TheImportIsCappedAndALostAnswerIsAnUnknownOutcome) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     QString big = QStringLiteral("symbolName,spreadMarkup\n");
-    while (big.size() < 300 * 1024)
+    while (big.size() < 4 * 1024 * 1024 + 1)
         big += QStringLiteral("BIGSYM,0.1\n");
     const auto tooBig = Await(c.Office->ImportSymbolsAsync(big, false));
     EXPECT_EQ(tooBig.Status(), 413);

@@ -1,0 +1,110 @@
+// The dev server's memory through 1,000 price streams, opened 200 at a time and closed: what they held must go
+// back once they are gone. Each stream's snapshot (500 symbols) waits in the server's queue, unread.
+#include "BenchDevServer.h"
+
+#include "shared/api/ApiClient.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+double RssMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return 0;
+}
+
+void Settle(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Opens n streams, one after the other; each takes its upgrade answer and reads no more, so that its snapshot
+// stays in the server's queue.
+std::vector<std::unique_ptr<QSslSocket>> OpenStreams(ondel::api::ApiClient& client, quint16 port, int n) {
+    std::vector<std::unique_ptr<QSslSocket>> streams;
+    for (int i = 0; i < n; ++i) {
+        const auto ticket = QCoro::waitFor(client.FetchWsTicketAsync({}));
+        auto s = std::make_unique<QSslSocket>();
+        s->setReadBufferSize(4096);
+        s->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port, QStringLiteral("trade.ondel.localhost"));
+        s->write(QStringLiteral("GET /v1/prices/stream?ticket=%1 HTTP/1.1\r\nHost: trade.ondel.localhost:%2\r\nUpgrade: websocket\r\n"
+                                "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n")
+                     .arg(ticket.Value())
+                     .arg(port)
+                     .toLatin1());
+        QElapsedTimer clock;
+        clock.start();
+        while (s->bytesAvailable() == 0 && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        streams.push_back(std::move(s));
+    }
+    return streams;
+}
+
+void BM_ThousandStreamsOpenedAndClosed(benchmark::State& state) {
+    App();
+    QTemporaryDir dir;
+    ondel::bench::DevServer server({"--seed", ondel::bench::SeedWithOneAccount(dir, 10000), "--load-symbols", "500", "--tick-ms", "0"});
+    const qint64 pid = server.process->processId();
+    // The dev authority alone, set once: a socket that read the system's store each time would take longer than
+    // the server does.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(server.certDir + QStringLiteral("/ca.crt")));
+    QSslConfiguration::setDefaultConfiguration(tls);
+    ondel::api::ApiClient client;
+    client.SetHost(server.Host());
+    if (!QCoro::waitFor(client.LoginAsync(QStringLiteral("100200"), QStringLiteral("pass-100200"), false)).Ok()) {
+        state.SkipWithError("no sign-in");
+        return;
+    }
+    double start = 0, peak = 0, after = 0;
+    for (auto _ : state) {
+        // The server's own first-use growth is not the streams'.
+        OpenStreams(client, server.port, 10).clear();
+        Settle(1000);
+        start = RssMb(pid);
+        for (int round = 0; round < 5; ++round) {
+            auto streams = OpenStreams(client, server.port, 200);
+            Settle(300);
+            peak = std::max(peak, RssMb(pid));
+            streams.clear();
+            Settle(1000);
+        }
+        after = RssMb(pid);
+    }
+    state.counters["rss_start_mb"] = start;
+    state.counters["rss_peak_mb"] = peak;
+    state.counters["rss_after_mb"] = after;
+}
+BENCHMARK(BM_ThousandStreamsOpenedAndClosed)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,7 +1,8 @@
 #pragma once
 
 // Pixels blended straight into an image, exactly as Qt's raster engine blends them (source over, premultiplied, its
-// rounding), without the painter's costs per call. Inline: these run per pixel inside the canvas's loops.
+// rounding), without the painter's costs per call. File-local to each includer, so that they inline into the
+// canvas's per-pixel loops as they did when the canvas was one file.
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -15,6 +16,8 @@
 #endif
 
 namespace ondel::chartui {
+
+namespace {
 
 // The raster engine's source-over of a premultiplied colour: c + d × (255 − alpha) / 255, rounded as it rounds.
 inline quint32 CanvasByteMul(quint32 x, quint32 a) {
@@ -83,7 +86,7 @@ inline void CanvasBlendOver(quint32* d, const quint32* s, int n) {
 }
 
 // The colour as the raster engine blends it: premultiplied by its own rounding (a fill of one blank pixel).
-inline quint32 EnginePremultiplied(quint32 argb) {
+[[maybe_unused]] quint32 EnginePremultiplied(quint32 argb) {
     thread_local QHash<quint32, quint32> colors;
     const auto it = colors.constFind(argb);
     if (it != colors.constEnd())
@@ -203,7 +206,7 @@ inline void CanvasBlendDashedSpan(quint32* d, int n, quint32 c, int phase, int o
 // once, the source's pixels past `n` taken as blank (which leaves the image's pixels there as they are): the cell
 // and the image reach four pixels from `dst` and `src`.
 template <typename Dst>
-inline void CanvasBlendCell(const Dst& dst, const quint32* src, qsizetype srcStride, int n, int j0, int j1, int keep, int cut,
+void CanvasBlendCell(const Dst& dst, const quint32* src, qsizetype srcStride, int n, int j0, int j1, int keep, int cut,
                      bool lanes) {
     const int kept = cut == 0 ? j1 : std::min(j1, keep + 1);
 #if defined(__SSE2__)
@@ -241,5 +244,7 @@ inline void CanvasBlendCell(const Dst& dst, const quint32* src, qsizetype srcStr
         CanvasBlendOver(dst(j), src + qsizetype(from) * srcStride, n);
     }
 }
+
+}  // namespace
 
 }  // namespace ondel::chartui

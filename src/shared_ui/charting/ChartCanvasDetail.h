@@ -1,7 +1,8 @@
 #pragma once
 
 // What the canvas's own source files share: the small tests of device rectangles, the hashes of what a call draws,
-// a paint handed to a painter, and the marking of the tiles a call touches. Not for the canvas's users.
+// a paint handed to a painter, and the marking of the tiles a call touches. Not for the canvas's users. The helpers
+// are file-local to each includer (as they were when the canvas was one file), so that they inline as they did.
 #include "shared_ui/charting/ChartCanvas.h"
 
 #include <QHash>
@@ -11,20 +12,22 @@
 
 namespace ondel::chartui {
 
+namespace {
+
 // The painter clips to a tracked rectangle exactly when its edges are whole device pixels.
-inline bool CanvasWholePixelEdges(const QRectF& r) {
+[[maybe_unused]] bool CanvasWholePixelEdges(const QRectF& r) {
     return r.left() == std::floor(r.left()) && r.top() == std::floor(r.top()) && r.right() == std::floor(r.right()) &&
            r.bottom() == std::floor(r.bottom());
 }
 
 // Edges small enough to take as ints.
-inline bool CanvasIntSized(const QRectF& r) {
+[[maybe_unused]] bool CanvasIntSized(const QRectF& r) {
     return std::abs(r.left()) < 1e6 && std::abs(r.top()) < 1e6 && std::abs(r.right()) < 1e6 && std::abs(r.bottom()) < 1e6;
 }
 
-inline QColor CanvasArgb(quint32 c) { return QColor::fromRgba(c); }
+[[maybe_unused]] QColor CanvasArgb(quint32 c) { return QColor::fromRgba(c); }
 
-inline size_t CanvasPaintHashOf(const ChartPaint& p) {
+[[maybe_unused]] size_t CanvasPaintHashOf(const ChartPaint& p) {
     return qHashMulti(0, p.Color, int(p.Style), p.Width, qHashRange(p.Dash.begin(), p.Dash.end()), p.Antialias, int(p.Cap),
                       int(p.Join), p.Family, p.TextSize, p.Bold, p.Skew);
 }
@@ -38,7 +41,7 @@ struct CanvasPaintHashMemo {
     int Used = 0, Next = 0;
 };
 
-inline size_t CanvasPaintHash(const ChartPaint& p) {
+[[maybe_unused]] size_t CanvasPaintHash(const ChartPaint& p) {
     thread_local CanvasPaintHashMemo memo;
     for (int i = 0; i < memo.Used; ++i)
         if (memo.Hashes[i] != 0 && memo.Paints[i] == p)
@@ -52,9 +55,9 @@ inline size_t CanvasPaintHash(const ChartPaint& p) {
     return h;
 }
 
-inline size_t CanvasPointsHash(const QPointF* points, int count) { return qHashBits(points, size_t(count) * sizeof(QPointF)); }
+[[maybe_unused]] size_t CanvasPointsHash(const QPointF* points, int count) { return qHashBits(points, size_t(count) * sizeof(QPointF)); }
 
-inline size_t CanvasPathHash(const QPainterPath& path) {
+[[maybe_unused]] size_t CanvasPathHash(const QPainterPath& path) {
     size_t h = qHashMulti(0, int(path.fillRule()));
     for (int i = 0; i < path.elementCount(); ++i) {
         const auto e = path.elementAt(i);
@@ -64,7 +67,7 @@ inline size_t CanvasPathHash(const QPainterPath& path) {
 }
 
 // Sets a painter's pen, brush and anti-aliasing for a paint, under a scale of `s` device pixels per unit.
-inline void CanvasApplyPaint(QPainter& painter, const ChartPaint& p, qreal s) {
+[[maybe_unused]] void CanvasApplyPaint(QPainter& painter, const ChartPaint& p, qreal s) {
     painter.setRenderHint(QPainter::Antialiasing, p.Antialias);
     if (p.Style == ChartPaint::Kind::Fill) {
         painter.setPen(Qt::NoPen);
@@ -96,8 +99,10 @@ inline void CanvasApplyPaint(QPainter& painter, const ChartPaint& p, qreal s) {
     painter.setBrush(Qt::NoBrush);
 }
 
+}  // namespace
+
 template <class Hash>
-inline bool ChartCanvas::TouchDevice(QRectF d, const Hash& hash) {
+bool ChartCanvas::TouchDevice(QRectF d, const Hash& hash) {
     if (_tw <= 0)
         return true;
     // Bounds that are not finite (a drawing far away) count as the whole clip.
@@ -148,7 +153,7 @@ inline bool ChartCanvas::TouchDevice(QRectF d, const Hash& hash) {
 }
 
 template <class Hash>
-inline bool ChartCanvas::Touch(const QRectF& logical, qreal pad, const Hash& hash) {
+bool ChartCanvas::Touch(const QRectF& logical, qreal pad, const Hash& hash) {
     if (_tw <= 0)
         return true;
     return TouchDevice(_s.T.mapRect(logical.normalized()).adjusted(-pad - 1, -pad - 1, pad + 1, pad + 1), hash);

@@ -266,7 +266,8 @@ public:
     bool IsPriceScaleManual() const { return _priceZoom != 1 || _priceShift != 0; }
     double MainHeight() const { return _layout.MainH > 0 ? _layout.MainH : _height; }
     double PlotRight() const { return _width - AxisW; }
-    // The price pane's mapping as the last frame drew it; before any frame, with the given bar pitch.
+    // The price pane's mapping as the last frame drew it, the one the painters use; Scale(pitch) the same with
+    // another bar pitch (the view's, before a frame has drawn).
     PaneScale Scale(double pitch) const { return {_layout.Hi, _layout.Lo, MainHeight(), _layout.LeftGlobal, pitch}; }
     PaneScale Scale() const { return Scale(_layout.Pitch); }
     double YForPrice(double price) const;

@@ -723,26 +723,20 @@ void ChartControl::SnapRange() {
 
 // ---- Mappings ----
 
-double ChartControl::YForPrice(double price) const {
-    return (MainHeight() - 40) * (_layout.Hi - price) / (_layout.Hi - _layout.Lo) + 12;
-}
+double ChartControl::YForPrice(double price) const { return Scale().Y(price); }
 
 double ChartControl::PriceAtY(double y) const {
-    const double h = MainHeight() - 40;
-    if (h <= 0 || _layout.Hi <= _layout.Lo)
-        return _layout.Lo;
-    return _layout.Hi - (_layout.Hi - _layout.Lo) * (y - 12) / h;
-}
-
-qint64 ChartControl::NearestIndex(double x, double leftmost, double pitch) {
-    return qint64(std::nearbyint((x - 4) / pitch + leftmost));
+    const PaneScale s = Scale();
+    if (s.PaneHeight - PaneScale::InsetsPx <= 0 || s.High <= s.Low)
+        return s.Low;
+    return s.PriceAt(y);
 }
 
 std::optional<qint64> ChartControl::BucketAtX(double x) const {
     const QList<qint64>& starts = *_model.BucketStarts;
     if (starts.isEmpty() || !(_layout.Pitch > 0))
         return std::nullopt;
-    const qint64 i = NearestIndex(x, _layout.LeftGlobal, _layout.Pitch);
+    const auto i = qint64(Scale().NearestIndex(x));
     if (i < 0 || i >= starts.size())
         return std::nullopt;
     return starts[i];
@@ -755,8 +749,7 @@ qint64 ChartRoundMs(double v) { return qint64(std::nearbyint(v)); }
 }  // namespace
 
 qint64 ChartControl::TimeAtX(double x) const {
-    const double pitch = _layout.Pitch > 0 ? _layout.Pitch : _viewport.PitchPx;
-    const double g = (x - 4) / pitch + _layout.LeftGlobal;
+    const double g = Scale(_layout.Pitch > 0 ? _layout.Pitch : _viewport.PitchPx).IndexAt(x);
     const QList<qint64>& s = *_model.BucketStarts;
     if (s.isEmpty())
         return ChartRoundMs(g * 1000);
@@ -771,7 +764,6 @@ qint64 ChartControl::TimeAtX(double x) const {
 }
 
 double ChartControl::XForTime(qint64 t) const {
-    const double pitch = _layout.Pitch > 0 ? _layout.Pitch : _viewport.PitchPx;
     const QList<qint64>& s = *_model.BucketStarts;
     double index = 0;
     if (s.isEmpty()) {
@@ -788,7 +780,7 @@ double ChartControl::XForTime(qint64 t) const {
             index = double(lo) + double(t - s[lo]) / double(s[hi] - s[lo]);
         }
     }
-    return (index - _layout.LeftGlobal) * pitch + 4;
+    return Scale(_layout.Pitch > 0 ? _layout.Pitch : _viewport.PitchPx).X(index);
 }
 
 // ---- Hover, legend and crosshair ----

@@ -9,6 +9,7 @@
 #include "shared/charting/ChartViewport.h"
 #include "shared/charting/DrawingHitIndex.h"
 #include "shared/charting/HoverBar.h"
+#include "shared/charting/PaneScale.h"
 #include "shared/charting/PositionGrouping.h"
 #include "shared/charting/drawings/ChartDrawing.h"
 #include "shared/charting/drawings/DrawingGeometry.h"
@@ -265,12 +266,15 @@ public:
     bool IsPriceScaleManual() const { return _priceZoom != 1 || _priceShift != 0; }
     double MainHeight() const { return _layout.MainH > 0 ? _layout.MainH : _height; }
     double PlotRight() const { return _width - AxisW; }
+    // The price pane's mapping as the last frame drew it, the one the painters use; Scale(pitch) the same with
+    // another bar pitch (the view's, before a frame has drawn).
+    PaneScale Scale(double pitch) const { return {_layout.Hi, _layout.Lo, MainHeight(), _layout.LeftGlobal, pitch}; }
+    PaneScale Scale() const { return Scale(_layout.Pitch); }
     double YForPrice(double price) const;
     double PriceAtY(double y) const;
     qint64 TimeAtX(double x) const;
     double XForTime(qint64 t) const;
     DrawingGeometry::Pt PixelOf(const DrawingPoint& p) const { return {XForTime(p.T), YForPrice(p.Y)}; }
-    static qint64 NearestIndex(double x, double leftmost, double pitch);
     std::optional<qint64> BucketAtX(double x) const;
 
     // Hover, legend and crosshair.

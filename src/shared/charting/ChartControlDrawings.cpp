@@ -79,7 +79,7 @@ std::optional<DrawingPoint> ChartControl::MagnetSnap(double x, double y) const {
     const QList<Candle>& candles = *_model.Candles;
     if (starts.isEmpty() || !(_layout.Pitch > 0) || candles.isEmpty())
         return std::nullopt;
-    const qint64 i = NearestIndex(x, _layout.LeftGlobal, _layout.Pitch);
+    const auto i = qint64(Scale().NearestIndex(x));
     if (i < 0 || i >= starts.size() || i >= candles.size())
         return std::nullopt;
     const Candle& c = candles[i];

@@ -456,7 +456,7 @@ std::optional<ChartLineInteraction::Line> ChartControl::HitLine(QPointF p) const
 std::optional<ActiveIndicator> ChartControl::OverlayNear(QPointF p) const {
     if (p.x() > PlotRight() || (_layout.MainH > 0 && p.y() > _layout.MainH))
         return std::nullopt;
-    const qint64 bar = NearestIndex(p.x(), _layout.LeftGlobal, _layout.Pitch > 0 ? _layout.Pitch : 1);
+    const auto bar = qint64(Scale(_layout.Pitch > 0 ? _layout.Pitch : 1).NearestIndex(p.x()));
     if (bar < 0 || bar >= CandleCount())
         return std::nullopt;
     const ActiveIndicator* best = nullptr;

@@ -47,7 +47,9 @@ void ChartViewport::PanByPixels(double dxPixels, int totalCandles, double widthP
 void ChartViewport::ZoomAtPixel(double anchorPixelX, double factor, int totalCandles) {
     const double old = PitchPx;
     PitchPx = std::clamp(PitchPx * factor, MinPitch, MaxPitch);
-    LeftmostGlobalIndex += (anchorPixelX - 4) / old - (anchorPixelX - 4) / PitchPx;
+    // The bar under the anchor stays under it.
+    const double x = anchorPixelX - PaneScale::LeftInsetPx;
+    LeftmostGlobalIndex += x / old - x / PitchPx;
     Clamp(totalCandles);
 }
 

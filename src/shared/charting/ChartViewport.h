@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/charting/PaneScale.h"
+
 #include <cmath>
 
 namespace ondel::charting {
@@ -23,7 +25,7 @@ public:
     bool LiveEdgeInView(int totalCandles, double widthPx) const;
     void UpdateFollow(int totalCandles, double widthPx);
     int VisibleCount(double widthPx) const;
-    double XForLocalIndex(double localIndex) const { return localIndex * PitchPx + 4; }
+    double XForLocalIndex(double localIndex) const { return localIndex * PitchPx + PaneScale::LeftInsetPx; }
     // A NaN width stops following instead of re-deciding it.
     void PanByPixels(double dxPixels, int totalCandles, double widthPx);
     void ZoomAtPixel(double anchorPixelX, double factor, int totalCandles);

@@ -1,5 +1,6 @@
 #include "shared/charting/HoverBar.h"
 
+#include "shared/charting/PaneScale.h"
 #include "shared/core/DisplayTime.h"
 #include "shared/core/PriceRounding.h"
 
@@ -13,9 +14,9 @@ namespace ondel::charting {
 int HoverBar::IndexAt(double x, double leftGlobal, double pitch, int candleCount, int bucketCount) {
     if (!(pitch > 0))
         return -1;
-    // The bar whose centre, (i − leftGlobal) × pitch + 4, lies nearest to x: the crosshair's bar, also while the
-    // view's left edge falls between two bars.
-    const double i = std::nearbyint((x - 4) / pitch + leftGlobal);
+    // The bar whose centre lies nearest to x: the crosshair's bar, also while the view's left edge falls between two
+    // bars.
+    const double i = PaneScale{.LeftIndex = leftGlobal, .Pitch = pitch}.NearestIndex(x);
     if (!(i >= 0) || i >= candleCount || i >= bucketCount)
         return -1;
     return int(i);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/charting/PaneScale.h"
 #include "shared_ui/charting/ChartFrameInput.h"
 #include "shared_ui/charting/ChartFrameOutput.h"
 #include "shared_ui/charting/ChartPaints.h"
@@ -45,14 +46,15 @@ struct ChartFrame {
     float PlotRight() const { return W - AxisW; }
     float PlotBottom() const { return MainH - TimeAxisH; }
     int Bars() const { return int(M.Candles->size()); }
-    double X(double i) const { return (i - Out.CachedLeftGlobal) * Out.CachedPitch + 4; }
-    double Y(double p, double paneH) const {
-        return (Out.CachedHi - p) / (Out.CachedHi - Out.CachedLo) * (paneH - 40) + 12;
+    // The mapping of a pane paneH tall with this frame's range and bars.
+    charting::PaneScale Scale(double paneH) const {
+        return {Out.CachedHi, Out.CachedLo, paneH, Out.CachedLeftGlobal, Out.CachedPitch};
     }
+    charting::PaneScale Scale() const { return Scale(MainH); }
+    double X(double i) const { return Scale().X(i); }
+    double Y(double p, double paneH) const { return Scale(paneH).Y(p); }
     double Y(double p) const { return Y(p, MainH); }
-    double PriceAtY(double y) const {
-        return Out.CachedHi - (y - 12) / (MainH - 40) * (Out.CachedHi - Out.CachedLo);
-    }
+    double PriceAtY(double y) const { return Scale().PriceAt(y); }
     bool InRange(double p) const { return Out.CachedLo < p && p < Out.CachedHi; }
     // The last bar whose start is at or before t; none before the first bar.
     std::optional<int> BarOf(qint64 t) const;

@@ -400,7 +400,7 @@ void DrawingsPainter::PositionToolAxisPlates(ChartFrame& f, ChartCanvas& c) {
         const std::pair<double, std::pair<const ChartPaint*, const ChartPaint*>> plates[] = {
             {d.Y2(), {&p.TagFillDown, &p.TagText}}, {target, {&p.TagFillUp, &p.TagText}}, {d.Y1(), {&p.CrossPlateFill, &p.CrossPlateText}}};
         for (const auto& [price, paints] : plates) {
-            const double py = (f.Out.CachedHi - price) / (f.Out.CachedHi - f.Out.CachedLo) * (h - 40) + 12;
+            const double py = f.Y(price);
             if (!(py >= 8 && py <= h - 28))
                 continue;
             c.FillRect(QRectF(QPointF(f.W - ChartFrame::AxisW, py - 8), QPointF(f.W, py + 8)), *paints.first);

@@ -39,7 +39,7 @@ std::optional<double> FrameDrawingMap::CloseAtX(double x) const {
     const int n = _f.Bars();
     if (n == 0 || !(pitch > 0) || !std::isfinite(x))
         return std::nullopt;
-    const double i = std::floor((x - 4) / pitch + _f.Out.CachedLeftGlobal + 0.5);
+    const double i = std::floor(_f.Scale().IndexAt(x) + 0.5);
     if (i < 0)
         return std::nullopt;
     return _f.M.Candles->at(int(std::min(i, double(n - 1)))).C;

@@ -106,7 +106,6 @@ void LabelPlacer::RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const Q
     const int n = f.Bars();
     if (rects.isEmpty() || StaticLayerPainter::Style(f.M) == u"line" || n == 0 || !(pitch > 0))
         return;
-    const double left = f.Out.CachedLeftGlobal;
     const auto& candles = *f.M.Candles;
     const std::optional<quint64> look = images ? PlateCandlesLook(f, c) : std::nullopt;
     const auto under = [&](ChartCanvas& on, const QRectF& r, int from, int upto) {
@@ -119,7 +118,7 @@ void LabelPlacer::RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const Q
             const double hi = std::min(std::min(y0, y1), std::min(y2, y3)), lo = std::max(std::max(y0, y1), std::max(y2, y3));
             if (std::isfinite(hi) && std::isfinite(lo) && (lo < r.top() - 4 || hi > r.bottom() + 4))
                 continue;
-            StaticLayerPainter::Candle(f, on, k, (i - left) * pitch + 4);
+            StaticLayerPainter::Candle(f, on, k, f.X(i));
         }
         on.Restore();
     };
@@ -165,8 +164,7 @@ void LabelPlacer::RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const Q
         return true;
     };
     for (const QRectF& r : rects) {
-        const double a = std::floor((r.left() - 4 - pitch) / pitch + left);
-        const double b = std::ceil((r.right() - 4 + pitch) / pitch + left);
+        const auto [a, b] = f.Scale().BarsOver(r.left(), r.right());
         if (!std::isfinite(a) || !std::isfinite(b))
             continue;
         const int from = int(std::max(0.0, a));
@@ -199,7 +197,7 @@ void LabelPlacer::LastCandleUnder(const ChartFrame& f, ChartCanvas& c, const QRe
         return;
     c.Save();
     c.ClipRect(plate);
-    StaticLayerPainter::Candle(f, c, k, (n - 1 - f.Out.CachedLeftGlobal) * f.Out.CachedPitch + 4);
+    StaticLayerPainter::Candle(f, c, k, f.X(n - 1));
     c.Restore();
 }
 

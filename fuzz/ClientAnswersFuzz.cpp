@@ -130,11 +130,11 @@ void ReadClientAnswers(const io::JsonElement& root) {
     // Server text typed into the staff form.
     (void)StaffFundsForm::Validate(text, text, text);
     (void)StaffFundsForm::Preview(QStringLiteral("WITHDRAWAL"), 1.5, text, text);
-    (void)TransferRules::AmountText(text);
+    (void)TransferRules::AmountText(text, text.left(3));
     (void)TransferRules::Validate(text, 100, -1, text);
     for (const QString& amountText : {QStringLiteral("0.004"), QStringLiteral("12.345"), QStringLiteral("-1"), text}) {
         const auto amount = core::ExactDecimal::Parse(amountText).value_or(core::ExactDecimal(1) / core::ExactDecimal());
-        const StaffFundsRequest req{text.left(10), amount, text, text.right(5), text, text.left(1)};
+        const StaffFundsRequest req{text.left(10), amount, text, text.right(5), text, text.left(1), text.left(3)};
         (void)req.Body();
         (void)ClientAnswers::StaffFundsRefusal(req);
     }

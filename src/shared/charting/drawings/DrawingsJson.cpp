@@ -117,6 +117,32 @@ void WriteOptionalString(io::JsonWriter& w, const char* name, const std::optiona
         w.Key(name).String(*v);
 }
 
+// A member of the right kind sets its field; one of another kind leaves it and says so.
+bool DrawingNumber(const JsonElement& v, double& out) {
+    const auto n = v.Double();
+    if (n)
+        out = *n;
+    return n.has_value();
+}
+bool DrawingWhole(const JsonElement& v, qint64& out) {
+    const auto n = v.Int64();
+    if (n)
+        out = *n;
+    return n.has_value();
+}
+bool DrawingColor(const JsonElement& v, quint32& out) {
+    const auto c = ColorOf(v);
+    if (c)
+        out = *c;
+    return c.has_value();
+}
+bool DrawingFlag(const JsonElement& v, bool& out) {
+    const auto b = v.Bool();
+    if (b)
+        out = *b;
+    return b.has_value();
+}
+
 }  // namespace
 
 QByteArray DrawingsJson::Write(const ChartDrawing& d) {
@@ -166,57 +192,33 @@ std::optional<ChartDrawing> DrawingsJson::Read(const JsonElement& e) {
     std::optional<QList<quint32>> levelColors;
     std::optional<QList<bool>> levelsOff;
     ChartDrawing::Members unknown;
-    const auto number = [](const JsonElement& v, double& out) {
-        const auto n = v.Double();
-        if (n)
-            out = *n;
-        return n.has_value();
-    };
-    const auto whole = [](const JsonElement& v, qint64& out) {
-        const auto n = v.Int64();
-        if (n)
-            out = *n;
-        return n.has_value();
-    };
-    const auto color = [](const JsonElement& v, quint32& out) {
-        const auto c = ColorOf(v);
-        if (c)
-            out = *c;
-        return c.has_value();
-    };
-    const auto flag = [](const JsonElement& v, bool& out) {
-        const auto b = v.Bool();
-        if (b)
-            out = *b;
-        return b.has_value();
-    };
     // The last of repeated names wins, as on any member read.
     for (const auto& [name, v] : e.Members()) {
         bool ok = true;
         switch (Slot(SlotOf(name))) {
         case Slot::Id: ok = ReadString(v, id); break;
         case Slot::Kind: d._kind = DrawingEnums::ReadKind(v); break;
-        case Slot::T1: ok = whole(v, d._t1); break;
-        case Slot::Y1: ok = number(v, d._y1); break;
-        case Slot::T2: ok = whole(v, d._t2); break;
-        case Slot::Y2: ok = number(v, d._y2); break;
-        case Slot::Color: ok = color(v, d._color); break;
-        case Slot::Width: ok = number(v, d._width); break;
+        case Slot::T1: ok = DrawingWhole(v, d._t1); break;
+        case Slot::Y1: ok = DrawingNumber(v, d._y1); break;
+        case Slot::T2: ok = DrawingWhole(v, d._t2); break;
+        case Slot::Y2: ok = DrawingNumber(v, d._y2); break;
+        case Slot::Color: ok = DrawingColor(v, d._color); break;
+        case Slot::Width: ok = DrawingNumber(v, d._width); break;
         case Slot::Levels: ok = ReadList(v, levels, [](const JsonElement& i) { return i.Double(); }); break;
         case Slot::Points: ok = ReadList(v, points, PointOf); break;
         case Slot::Style: d._style = DrawingEnums::ReadStyle(v); break;
-        case Slot::Opacity: ok = number(v, d._opacity); break;
-        case Slot::Fill: ok = color(v, d._fill); break;
-        case Slot::ExtendLeft: ok = flag(v, d._extendLeft); break;
-        case Slot::CenterColor: ok = color(v, d._centerColor); break;
-        case Slot::LabelColor: ok = color(v, d._labelColor); break;
-        case Slot::StopColor: ok = color(v, d._stopColor); break;
-        case Slot::TargetColor: ok = color(v, d._targetColor); break;
-        case Slot::ExtendRight: ok = flag(v, d._extendRight); break;
-        case Slot::Locked: ok = flag(v, d._locked); break;
-        case Slot::Hidden: ok = flag(v, d._hidden); break;
+        case Slot::Opacity: ok = DrawingNumber(v, d._opacity); break;
+        case Slot::Fill: ok = DrawingColor(v, d._fill); break;
+        case Slot::ExtendLeft: ok = DrawingFlag(v, d._extendLeft); break;
+        case Slot::CenterColor: ok = DrawingColor(v, d._centerColor); break;
+        case Slot::LabelColor: ok = DrawingColor(v, d._labelColor); break;
+        case Slot::StopColor: ok = DrawingColor(v, d._stopColor); break;
+        case Slot::TargetColor: ok = DrawingColor(v, d._targetColor); break;
+        case Slot::ExtendRight: ok = DrawingFlag(v, d._extendRight); break;
+        case Slot::Locked: ok = DrawingFlag(v, d._locked); break;
+        case Slot::Hidden: ok = DrawingFlag(v, d._hidden); break;
         case Slot::Text: ok = ReadString(v, d._text); break;
-        case Slot::FontSize: ok = number(v, d._fontSize); break;
+        case Slot::FontSize: ok = DrawingNumber(v, d._fontSize); break;
         case Slot::Lots:
             if (v.IsNull()) {
                 d._lots.reset();
@@ -225,12 +227,12 @@ std::optional<ChartDrawing> DrawingsJson::Read(const JsonElement& e) {
                 ok = d._lots.has_value();
             }
             break;
-        case Slot::MiddlePoint: ok = flag(v, d._middlePoint); break;
-        case Slot::PriceLabels: ok = flag(v, d._priceLabels); break;
+        case Slot::MiddlePoint: ok = DrawingFlag(v, d._middlePoint); break;
+        case Slot::PriceLabels: ok = DrawingFlag(v, d._priceLabels); break;
         case Slot::Stats: ok = ReadString(v, d._stats); break;
         case Slot::StatsPos: ok = ReadString(v, d._statsPos); break;
-        case Slot::Bold: ok = flag(v, d._bold); break;
-        case Slot::Italic: ok = flag(v, d._italic); break;
+        case Slot::Bold: ok = DrawingFlag(v, d._bold); break;
+        case Slot::Italic: ok = DrawingFlag(v, d._italic); break;
         case Slot::TextAlign: ok = ReadString(v, d._textAlign); break;
         case Slot::Tfs:
             ok = ReadList(v, tfs, [](const JsonElement& i) -> std::optional<QString> {
@@ -241,10 +243,10 @@ std::optional<ChartDrawing> DrawingsJson::Read(const JsonElement& e) {
             break;
         case Slot::LevelColors: ok = ReadList(v, levelColors, ColorOf); break;
         case Slot::LevelsOff: ok = ReadList(v, levelsOff, [](const JsonElement& i) { return i.Bool(); }); break;
-        case Slot::FibTrendLine: ok = flag(v, d._fibTrendLine); break;
-        case Slot::FibReverse: ok = flag(v, d._fibReverse); break;
-        case Slot::FibHidePrice: ok = flag(v, d._fibHidePrice); break;
-        case Slot::FibBackground: ok = flag(v, d._fibBackground); break;
+        case Slot::FibTrendLine: ok = DrawingFlag(v, d._fibTrendLine); break;
+        case Slot::FibReverse: ok = DrawingFlag(v, d._fibReverse); break;
+        case Slot::FibHidePrice: ok = DrawingFlag(v, d._fibHidePrice); break;
+        case Slot::FibBackground: ok = DrawingFlag(v, d._fibBackground); break;
         case Slot::Count:
         default: unknown.append({name, v}); break;
         }
@@ -296,35 +298,17 @@ std::optional<DrawingDefaults> DrawingsJson::ReadDefaults(const JsonElement& e) 
         return std::nullopt;
     // Only the eight members of a tool's style are read; a drawing's other members mean nothing here.
     DrawingDefaults d;
-    const auto number = [](const JsonElement& v, double& out) {
-        const auto n = v.Double();
-        if (n)
-            out = *n;
-        return n.has_value();
-    };
-    const auto color = [](const JsonElement& v, quint32& out) {
-        const auto c = ColorOf(v);
-        if (c)
-            out = *c;
-        return c.has_value();
-    };
-    const auto flag = [](const JsonElement& v, bool& out) {
-        const auto b = v.Bool();
-        if (b)
-            out = *b;
-        return b.has_value();
-    };
     for (const auto& [name, v] : e.Members()) {
         bool ok = true;
         switch (Slot(SlotOf(name))) {
-        case Slot::Color: ok = color(v, d.Color); break;
-        case Slot::Width: ok = number(v, d.Width); break;
+        case Slot::Color: ok = DrawingColor(v, d.Color); break;
+        case Slot::Width: ok = DrawingNumber(v, d.Width); break;
         case Slot::Style: d.Style = DrawingEnums::ReadStyle(v); break;
-        case Slot::Opacity: ok = number(v, d.Opacity); break;
-        case Slot::Fill: ok = color(v, d.Fill); break;
-        case Slot::ExtendLeft: ok = flag(v, d.ExtendLeft); break;
-        case Slot::ExtendRight: ok = flag(v, d.ExtendRight); break;
-        case Slot::FontSize: ok = number(v, d.FontSize); break;
+        case Slot::Opacity: ok = DrawingNumber(v, d.Opacity); break;
+        case Slot::Fill: ok = DrawingColor(v, d.Fill); break;
+        case Slot::ExtendLeft: ok = DrawingFlag(v, d.ExtendLeft); break;
+        case Slot::ExtendRight: ok = DrawingFlag(v, d.ExtendRight); break;
+        case Slot::FontSize: ok = DrawingNumber(v, d.FontSize); break;
         default: break;
         }
         if (!ok)

@@ -271,3 +271,27 @@ TEST(PriceMessageReader, ReadsTicksPongsAndBarsAndSharesEachSymbolText) {
     EXPECT_EQ(again.Symbol.constData(), tick.Symbol.constData());   // one text, shared
     EXPECT_EQ(reader.InternedCount(), 2);                            // EURUSD and M1
 }
+
+// Text frames find their symbols without going through UTF-8: across the table's growth, past its cap and with
+// texts beyond ASCII, each frame still gets its own symbol, and a kept text is the one the byte reader shares.
+TEST(PriceMessageReader, TextFramesFindEverySymbolAcrossGrowthAndPastTheCap) {
+    PriceMessageReader reader;
+    const int count = PriceMessageReader::MaxInterned + 300;
+    const auto symbol = [](int i) { return (i % 3 == 0 ? QStringLiteral("Ä") : QStringLiteral("S")) + QString::number(i); };
+    const auto frame = [&](int i) {
+        return QStringLiteral(R"({"symbol":"%1","bid":1,"ask":2,"tick_ms":5,"bars":[]})").arg(symbol(i));
+    };
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < count; ++i) {
+            const QString text = frame(i);
+            const PriceMessage m = reader.Read(QStringView(text));
+            ASSERT_EQ(m.Symbol, symbol(i)) << "round " << round;
+        }
+    EXPECT_EQ(reader.InternedCount(), PriceMessageReader::MaxInterned);
+
+    const QString first = frame(1);
+    const QByteArray firstBytes = first.toUtf8();
+    EXPECT_EQ(reader.Read(QStringView(first)).Symbol.constData(), reader.Read(QByteArrayView(firstBytes)).Symbol.constData());
+    const QString late = frame(count - 1);
+    EXPECT_EQ(reader.Read(QStringView(late)).Symbol, symbol(count - 1));
+}

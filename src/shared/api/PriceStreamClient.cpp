@@ -1,7 +1,5 @@
 #include "shared/api/PriceStreamClient.h"
 
-#include <QMetaMethod>
-
 #include <cmath>
 #include <limits>
 
@@ -329,8 +327,6 @@ void PriceStreamClient::HandleMessage(PriceMessage message) {
         _lastReal.insert(message.Symbol, {tickMs, message.Bid, message.Ask});
     }
 
-    if (!isSignalConnected(QMetaMethod::fromSignal(&PriceStreamClient::TickReceived)))
-        return;
     const PriceTickEvent tick{std::move(message.Symbol), message.Bid, message.Ask, now, tickMs, std::move(message.Bars), heartbeat};
     emit TickReceived(tick);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <vector>
@@ -115,29 +116,77 @@ PriceMessage PriceMessageReader::FromDocument(const io::JsonElement& root) {
     return m;
 }
 
-QString PriceMessageReader::Intern(std::string_view utf8) {
-    if (const auto it = _interned.find(utf8); it != _interned.end())
+QString PriceMessageReader::Intern(std::string_view utf8, bool* kept) {
+    if (const auto it = _interned.find(utf8); it != _interned.end()) {
+        if (kept)
+            *kept = true;
         return it->second;
+    }
     QString text = io::Utf8Text(utf8.data(), qsizetype(utf8.size()));
-    if (_interned.size() < size_t(MaxInterned))
+    const bool room = _interned.size() < size_t(MaxInterned);
+    if (room)
         _interned.emplace(std::string(utf8), text);
+    if (kept)
+        *kept = room;
     return text;
 }
 
-QString PriceMessageReader::Intern(QStringView text) {
-    char ascii[64];
-    if (text.size() <= qsizetype(sizeof ascii)) {
-        bool plain = true;
-        for (qsizetype i = 0; i < text.size() && plain; ++i) {
-            const char16_t c = text[i].unicode();
-            plain = c < 0x80;
-            ascii[i] = char(c);
-        }
-        if (plain)
-            return Intern(std::string_view(ascii, size_t(text.size())));
+size_t PriceMessageReader::WideHash(QStringView text) {
+    size_t h = 14695981039346656037ull;
+    for (const QChar c : text)
+        h = (h ^ c.unicode()) * 1099511628211ull;
+    return h;
+}
+
+void PriceMessageReader::KeepWide(size_t hash, const QString& text) {
+    if ((_wideCount + 1) * 2 > _wide.size()) {
+        std::vector<WideSlot> old(std::max<size_t>(64, _wide.size() * 2));
+        old.swap(_wide);
+        _wideCount = 0;
+        for (WideSlot& slot : old)
+            if (!slot.Text.isNull())
+                KeepWide(slot.Hash, slot.Text);
     }
-    const QByteArray utf8 = text.toUtf8();
-    return Intern(std::string_view(utf8.constData(), size_t(utf8.size())));
+    const size_t mask = _wide.size() - 1;
+    size_t i = hash & mask;
+    while (!_wide[i].Text.isNull())
+        i = (i + 1) & mask;
+    _wide[i] = {hash, text};
+    ++_wideCount;
+}
+
+QString PriceMessageReader::Intern(QStringView text) {
+    // Texts the table holds are found here without a trip through UTF-8.
+    const size_t hash = WideHash(text);
+    if (!_wide.empty()) {
+        const size_t mask = _wide.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const WideSlot& slot = _wide[i];
+            if (slot.Text.isNull())
+                break;
+            if (slot.Hash == hash && slot.Text.size() == text.size() &&
+                std::memcmp(slot.Text.constData(), text.data(), size_t(text.size()) * sizeof(QChar)) == 0)
+                return slot.Text;
+        }
+    }
+    bool kept = false;
+    QString result;
+    char ascii[64];
+    bool plain = text.size() <= qsizetype(sizeof ascii);
+    for (qsizetype i = 0; i < text.size() && plain; ++i) {
+        const char16_t c = text[i].unicode();
+        plain = c < 0x80;
+        ascii[i] = char(c);
+    }
+    if (plain) {
+        result = Intern(std::string_view(ascii, size_t(text.size())), &kept);
+    } else {
+        const QByteArray utf8 = text.toUtf8();
+        result = Intern(std::string_view(utf8.constData(), size_t(utf8.size())), &kept);
+    }
+    if (kept && !result.isNull())
+        KeepWide(hash, result);
+    return result;
 }
 
 // One pass over a message's text, checking it as strictly as the document reader does and keeping only

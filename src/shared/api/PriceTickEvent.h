@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace ondel::io {
 class JsonElement;
@@ -85,14 +86,23 @@ private:
     friend class PriceMessageScanner;
     template <typename Ch>
     friend class ServerTickLayout;
-    QString Intern(std::string_view utf8);
+    QString Intern(std::string_view utf8, bool* kept = nullptr);
     QString Intern(QStringView text);
+    static size_t WideHash(QStringView text);
+    void KeepWide(size_t hash, const QString& text);
 
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> _interned;
+    // The same interned texts found straight from UTF-16 text: open addressing, a power of two in size.
+    struct WideSlot {
+        size_t Hash = 0;
+        QString Text;   // null when free
+    };
+    std::vector<WideSlot> _wide;
+    size_t _wideCount = 0;
 };
 
 // A double cut to a whole number the way the processor does it, with anything out of range as the lowest value.

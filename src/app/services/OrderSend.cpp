@@ -157,12 +157,13 @@ QCoro::Task<ApiResult<JsonElement>> OrderSend::SendOnceAsync(const PreparedOrder
     if (order.IsMarket())
         call = [=](std::stop_token t) {
             return api->PlaceMarketOrderAsync(order.Symbol, order.Side, volumeText, priceText, slText, tpText, key,
-                                              order.Source, t, order.SlAmount, order.TpAmount);
+                                              order.Source.value_or(QString()), t, order.SlAmount.value_or(QString()),
+                                              order.TpAmount.value_or(QString()));
         };
     else
         call = [=](std::stop_token t) {
             return api->PlacePendingOrderAsync(order.Symbol, order.Side, order.Type, volumeText, priceText, slText, tpText,
-                                               key, t, order.SlAmount, order.TpAmount);
+                                               key, t, order.SlAmount.value_or(QString()), order.TpAmount.value_or(QString()));
         };
     auto task = TradeCall<JsonElement>(std::move(call), ct);
     ApiResult<JsonElement> result = co_await std::move(task);
@@ -218,22 +219,25 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
     const QString volumeText = LotsText(order.Volume);
     QString slText = order.Sl ? core::PriceRounding::Format(*order.Sl, digits) : QString();
     QString tpText = order.Tp ? core::PriceRounding::Format(*order.Tp, digits) : QString();
-    if (!order.SlAmount.isEmpty() || !order.TpAmount.isEmpty()) {
+    // An empty amount is no amount.
+    const QString slAmount = order.SlAmount.value_or(QString());
+    const QString tpAmount = order.TpAmount.value_or(QString());
+    if (!slAmount.isEmpty() || !tpAmount.isEmpty()) {
         // The server gets levels, never amounts.
-        if (!order.SlAmount.isEmpty()) {
-            const auto level = trading::AmountSlTp::LevelOf(order.Symbol, isBuy, true, price, order.Volume, order.SlAmount, digits);
+        if (!slAmount.isEmpty()) {
+            const auto level = trading::AmountSlTp::LevelOf(order.Symbol, isBuy, true, price, order.Volume, slAmount, digits);
             if (!level)
                 co_return Refuse(QStringLiteral("SL: the price for this amount is not known yet. Try again in a moment."));
             slText = core::PriceRounding::Format(*level, digits);
         }
-        if (!order.TpAmount.isEmpty()) {
-            const auto level = trading::AmountSlTp::LevelOf(order.Symbol, isBuy, false, price, order.Volume, order.TpAmount, digits);
+        if (!tpAmount.isEmpty()) {
+            const auto level = trading::AmountSlTp::LevelOf(order.Symbol, isBuy, false, price, order.Volume, tpAmount, digits);
             if (!level)
                 co_return Refuse(QStringLiteral("TP: the price for this amount is not known yet. Try again in a moment."));
             tpText = core::PriceRounding::Format(*level, digits);
         }
-        order.SlAmount.clear();
-        order.TpAmount.clear();
+        order.SlAmount.reset();
+        order.TpAmount.reset();
     }
 
     const QString key = NewIdempotencyKey();

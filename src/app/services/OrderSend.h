@@ -9,6 +9,7 @@
 #include "shared/trading/account/AccountValuation.h"
 #include "shared/trading/journal/TradeActionLedger.h"
 #include "shared/trading/ticket/PreTradeGate.h"
+#include "shared/trading/ticket/PreparedOrder.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -20,22 +21,7 @@
 
 namespace ondel::app {
 
-// One order as the ticket, the one-click strip or a hotkey prepared it.
-struct PreparedOrder {
-    QString Symbol;
-    QString Side;                    // "BUY" or "SELL"
-    QString Type = QStringLiteral("MARKET");
-    double Volume = 0;               // lots
-    double Price = 0;                // limit or stop price of a pending order
-    double Reference = 0;            // the price the trader saw when deciding
-    int Digits = 5;
-    std::optional<double> Sl, Tp;
-    QString SlAmount, TpAmount;      // money amounts, converted to levels before sending
-    QString Source;
-
-    bool IsBuy() const { return Side == u"BUY"; }
-    bool IsMarket() const { return Type == u"MARKET"; }
-};
+using trading::PreparedOrder;
 
 // What a trade action tells the trader, and whether it went through.
 using TradeOutcome = std::pair<QString, bool>;

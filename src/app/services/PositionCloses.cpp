@@ -538,6 +538,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ReversePositionAsync(QString id, std::
     PreparedOrder order;
     order.Symbol = p.Symbol;
     order.Side = side;
+    order.Type = QStringLiteral("MARKET");
     order.Volume = plan.Volume;
     order.Price = price;
     order.Reference = price;

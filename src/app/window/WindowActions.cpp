@@ -104,21 +104,13 @@ ChartHost::Action WindowActions::Outcome(std::function<QCoro::Task<std::pair<QSt
     };
 }
 
-PreparedOrder WindowActions::ToServiceOrder(const trading::PreparedOrder& o) {
-    PreparedOrder out;
-    out.Symbol = o.Symbol;
-    out.Side = o.Side;
-    out.Type = o.Type.isEmpty() ? QStringLiteral("MARKET") : o.Type;
-    out.Volume = o.Volume;
-    out.Price = o.Price;
-    out.Reference = o.Reference;
-    out.Digits = o.Digits;
-    out.Sl = o.Sl;
-    out.Tp = o.Tp;
-    out.SlAmount = o.SlAmount.value_or(QString());
-    out.TpAmount = o.TpAmount.value_or(QString());
-    out.Source = o.Source.value_or(QStringLiteral("ticket"));
-    return out;
+trading::PreparedOrder WindowActions::TicketSend(trading::PreparedOrder order) {
+    if (order.Type.isEmpty())
+        order.Type = QStringLiteral("MARKET");
+    // The ticket's own orders are tagged as such unless the caller named another origin.
+    if (!order.Source)
+        order.Source = QStringLiteral("ticket");
+    return order;
 }
 
 // -- order sends ------------------------------------------------------------------------------------------
@@ -151,7 +143,7 @@ bool WindowActions::SubmitTicket(const QString& side) {
     }
     const QString title = order->Type == u"MARKET" ? side + u' ' + order->Symbol + QStringLiteral(" AT MARKET")
                                                    : side + u' ' + order->Type + u' ' + order->Symbol;
-    const PreparedOrder send = ToServiceOrder(*order);
+    const PreparedOrder send = TicketSend(*order);
     _host.Confirm({Settings().ConfirmTicketOrders, title, order->Summary + u'?', QStringLiteral("PLACE ORDER"),
                    [this, send] { return PlaceAsync(send, {}); }, {}, {}, origin, true});
     return true;
@@ -173,7 +165,7 @@ bool WindowActions::SubmitOneClick(const QString& side) {
         RefusePreparation();
         return false;
     }
-    const PreparedOrder send = ToServiceOrder(*order);
+    const PreparedOrder send = TicketSend(*order);
     _host.Confirm({!_oneClick, side + u' ' + order->Symbol + QStringLiteral(" AT MARKET"), order->Summary + u'?',
                    QStringLiteral("PLACE ORDER"), [this, send] { return PlaceAsync(send, QStringLiteral("1-click")); }, {}, {},
                    origin, false});
@@ -1088,7 +1080,7 @@ QString WindowActions::BulkReply(const QString& text, const QList<api::BulkModif
 bool WindowActions::ConfirmTicketOrders() const { return _service.State().Settings.ConfirmTicketOrders; }
 
 QCoro::Task<ActionOutcome> WindowActions::PlaceTicketOrderAsync(trading::PreparedOrder order) {
-    auto task = _service.Send().PlaceTicketOrderAsync(ToServiceOrder(order));
+    auto task = _service.Send().PlaceTicketOrderAsync(TicketSend(std::move(order)));
     co_return FromTrade(co_await std::move(task));
 }
 

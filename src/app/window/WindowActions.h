@@ -38,7 +38,7 @@ namespace ondel::app {
 
 class MainViewModel;
 class MarketDataService;
-struct PreparedOrder;
+using trading::PreparedOrder;
 class WindowCards;
 
 // What the main window does with a trader's trade requests: order sends from the ticket, the one-click strip
@@ -171,8 +171,9 @@ public:
     // The statement export the dock's button runs; until set the dock is told it is not available.
     void SetExportStatement(std::function<QCoro::Task<DockActionResult>()> run) { _export = std::move(run); }
 
-    // The service's order record of a prepared ticket order.
-    static PreparedOrder ToServiceOrder(const trading::PreparedOrder& order);
+    // A ticket-prepared order as the service sends it: at market when the ticket named no type, tagged
+    // "ticket" when it named no source.
+    static trading::PreparedOrder TicketSend(trading::PreparedOrder order);
 
 signals:
     // Raised when an inline or group edit has ended (internal hand-over to the dock's awaiting calls).

@@ -317,7 +317,7 @@ bool WindowKeys::SubmitHotkey(const QString& side) {
     prepared->Source = QStringLiteral("hotkey");
     _service.Journal().Journal(QStringLiteral("Hotkey ") + side + QStringLiteral(" · ") + prepared->Summary, QStringLiteral("local"));
     const QString label = side == u"BUY" ? _vm.BuyHotkey() : _vm.SellHotkey();
-    const PreparedOrder order = WindowActions::ToServiceOrder(*prepared);
+    const PreparedOrder order = WindowActions::TicketSend(*prepared);
     // The window may close while the order is under way: the origin is noted only while the service lives.
     QPointer<MarketDataService> service = &_service;
     auto task = _host.RunAction([service, order, label]() -> QCoro::Task<ActionOutcome> {

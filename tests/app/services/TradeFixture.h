@@ -22,7 +22,7 @@ namespace ondel::test {
 
 using api::ApiResult;
 using app::OrderSend;
-using app::PreparedOrder;
+using trading::PreparedOrder;
 using app::TradeOutcome;
 using io::JsonElement;
 
@@ -33,6 +33,7 @@ inline PreparedOrder MarketOrder(const QString& side = QStringLiteral("BUY"), do
     PreparedOrder o;
     o.Symbol = QStringLiteral("EURUSD");
     o.Side = side;
+    o.Type = QStringLiteral("MARKET");
     o.Volume = lots;
     o.Reference = side == u"BUY" ? Ask : Bid;
     o.Digits = 5;

@@ -10,6 +10,7 @@
 #include "app/services/SmartRulesEngine.h"
 #include "app/services/TickPipeline.h"
 #include "app/services/TradingJournal.h"
+#include "app/window/WindowActions.h"
 #include "app/window/WindowCards.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/NewOrderViewModel.h"
@@ -32,7 +33,7 @@
 namespace {
 
 using ondel::app::MarketDataService;
-using ondel::app::PreparedOrder;
+using ondel::trading::PreparedOrder;
 using ondel::app::TradeOutcome;
 
 class WindowWiringTest : public ondel::test::WindowFixture {
@@ -79,6 +80,7 @@ protected:
         PreparedOrder o;
         o.Symbol = symbol;
         o.Side = side;
+        o.Type = QStringLiteral("MARKET");
         o.Volume = lots;
         o.Digits = digits;
         o.Reference = side == u"BUY" ? Service().Ticks().BuyPriceFor(symbol) : Service().Ticks().SellPriceFor(symbol);
@@ -117,6 +119,35 @@ TEST_F(WindowWiringTest, MoneyStopLossBecomesTheLevelWhereTheAmountIsLost) {
     }(Client().get(), Host(), Password));
     ASSERT_TRUE(serverSide.has_value());
     EXPECT_NEAR(*serverSide, sent - 0.00200, 1e-9);
+}
+
+TEST_F(WindowWiringTest, TicketAndOneClickOrdersGoOutTaggedAsTheTicketsAtMarket) {
+    Open();
+    ASSERT_TRUE(Live());
+    Quote(QStringLiteral("EURUSD"), 1.08500, 1.08510, 5);
+    Service().State().Settings.ConfirmTicketOrders = false;
+    window->Actions().SetOneClick(true);
+    Service().Charts().SelectSymbol(QStringLiteral("EURUSD"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Service().Vm().Ticket()->Symbol() == u"EURUSD"; }, 5000));
+    ASSERT_EQ(Control(QStringLiteral("/dev/requests/clear"), QStringLiteral("{}")), 200);
+
+    auto& rows = Service().Vm().Dock()->Positions();
+    ASSERT_TRUE(window->Actions().SubmitTicket(QStringLiteral("BUY")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Count() == 1; }, 10000));
+    ASSERT_TRUE(window->Actions().SubmitOneClick(QStringLiteral("SELL")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.Count() == 2; }, 10000));
+
+    const auto log = QCoro::waitFor(Client()->GetJsonAsync(QStringLiteral("/dev/requests")));
+    QStringList sides;
+    for (const auto& e : log.Value().Get(u"entries").Items()) {
+        if (e.Get(u"method").String() != u"POST" || e.Get(u"target").String() != u"/api/trade/orders")
+            continue;
+        const auto body = ondel::io::ParseJson(e.Get(u"body").String().toUtf8());
+        EXPECT_EQ(body.Get(u"type").String(), "MARKET");
+        EXPECT_EQ(body.Get(u"source").String(), "ticket") << e.Get(u"body").String().toStdString();
+        sides.append(body.Get(u"side").String());
+    }
+    EXPECT_EQ(sides, QStringList({QStringLiteral("BUY"), QStringLiteral("SELL")}));
 }
 
 TEST_F(WindowWiringTest, CloseOnlyAccountRefusesLocallyAndSendsNothing) {

@@ -115,7 +115,7 @@ protected:
         for (int i = 0; i < rows.Count(); ++i)
             before << rows.Raw(i)->Info().Id;
         const QString symbol = Charts().ChartSymbol();
-        app::PreparedOrder order;
+        trading::PreparedOrder order;
         order.Symbol = symbol;
         order.Side = QStringLiteral("BUY");
         order.Type = QStringLiteral("MARKET");
@@ -190,7 +190,7 @@ protected:
     QString BuyLimit(bool withStopLoss) {
         charting::ChartControl* control = Panel()->ChartControl();
         const int digits = Charts().ChartDigits();
-        app::PreparedOrder order;
+        trading::PreparedOrder order;
         order.Symbol = Charts().ChartSymbol();
         order.Side = QStringLiteral("BUY");
         order.Type = QStringLiteral("LIMIT");

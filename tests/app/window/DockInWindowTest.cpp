@@ -54,11 +54,13 @@ protected:
         ASSERT_EQ(r.Status(), 200) << body.toStdString();
     }
     void Buy(const char* symbol, double volume, double reference) {
-        app::PreparedOrder order;
+        trading::PreparedOrder order;
         order.Symbol = QString::fromLatin1(symbol);
         order.Side = QStringLiteral("BUY");
+        order.Type = QStringLiteral("MARKET");
         order.Volume = volume;
         order.Reference = reference;
+        order.Digits = 5;
         const auto sent = QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
         ASSERT_TRUE(sent.second) << sent.first.toStdString();
     }

@@ -228,11 +228,13 @@ TEST_F(SidePanelsInWindow, TheAccountGaugeZonesFollowTheServersMarginLevel) {
     auto& account = *window->Vm().AccountPanel();
     QList<int> zones;
     QObject::connect(&account, &app::AccountViewModel::ZoneChanged, &account, [&](int z) { zones << z; });
-    app::PreparedOrder order;
+    trading::PreparedOrder order;
     order.Symbol = QStringLiteral("EURUSD");
     order.Side = QStringLiteral("BUY");
+    order.Type = QStringLiteral("MARKET");
     order.Volume = 1;
     order.Reference = 1.10000;
+    order.Digits = 5;
     const auto sent = QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
     ASSERT_TRUE(sent.second) << sent.first.toStdString();
 

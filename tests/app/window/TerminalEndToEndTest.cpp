@@ -337,7 +337,7 @@ TEST_F(TerminalEndToEnd, AppShots) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->Market().IsLive(); }, 15000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->Vm().Ticket()->CanOpen(); }, 10000));
     auto place = [&](const QString& symbol, const QString& side, const QString& type, double price) {
-        app::PreparedOrder order;
+        trading::PreparedOrder order;
         order.Symbol = symbol;
         order.Side = side;
         order.Type = type;

@@ -87,11 +87,13 @@ protected:
         t.SetRiskPct(QStringLiteral("1"));
     }
     QString Buy(double volume) {
-        app::PreparedOrder order;
+        trading::PreparedOrder order;
         order.Symbol = QStringLiteral("EURUSD");
         order.Side = QStringLiteral("BUY");
+        order.Type = QStringLiteral("MARKET");
         order.Volume = volume;
         order.Reference = 1.10000;
+        order.Digits = 5;
         const auto sent = QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
         EXPECT_TRUE(sent.second) << sent.first.toStdString();
         return window->Market().State().LastFilledPositionId;
@@ -206,13 +208,14 @@ TEST_F(TicketsInWindow, TheModifyCardsTakeTheQuoteWhenTheyOpenAndFollowTheMarket
         << position->Result().toStdString();
     Cards().ModifyDialog()->Close();
 
-    app::PreparedOrder limit;
+    trading::PreparedOrder limit;
     limit.Symbol = QStringLiteral("EURUSD");
     limit.Side = QStringLiteral("BUY");
     limit.Type = QStringLiteral("LIMIT");
     limit.Volume = 0.10;
     limit.Price = 1.05;
     limit.Reference = 1.10100;
+    limit.Digits = 5;
     ASSERT_TRUE(QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(limit)).second);
     QString orderId;
     ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -23,6 +23,8 @@ struct PreparedOrder {
     std::optional<QString> TpAmount;
 
     bool operator==(const PreparedOrder&) const = default;
+    bool IsBuy() const { return Side == u"BUY"; }
+    bool IsMarket() const { return Type == u"MARKET"; }
     // The record's text form: its type name and every field with its value.
     QString ToString() const;
 

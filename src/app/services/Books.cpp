@@ -1,49 +1,32 @@
 #include "app/services/Books.h"
 
-#include "app/app/Brand.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/OrderChanges.h"
-#include "app/services/OrderProf.h"
-#include "app/services/OrderSend.h"
-#include "app/services/PollsAndConfig.h"
-#include "app/services/PositionCloses.h"
 #include "app/services/PositionIndex.h"
+#include "app/services/SmartRulesEngine.h"
+#include "app/services/TickPipeline.h"
 #include "app/services/TradingEvents.h"
+#include "app/services/WindowClock.h"
+#include "app/services/OrderProf.h"
 #include "app/services/ServiceState.h"
 #include "app/services/MarketSide.h"
-#include "app/services/SmartRulesEngine.h"
 #include "app/services/StatusProbes.h"
-#include "app/services/TickPipeline.h"
-#include "app/services/WindowClock.h"
 #include "app/viewmodels/CollectionPatch.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/OrderRowViewModel.h"
-#include "app/viewmodels/OrderTicketViewModel.h"
 #include "app/viewmodels/PositionGroupViewModel.h"
 #include "app/viewmodels/PositionRowViewModel.h"
 #include "shared/api/ApiClient.h"
+#include "shared/diagnostics/UiOps.h"
 #include "shared/api/PlainError.h"
-#include "shared/core/Decimal.h"
 #include "shared/core/NumberFormat.h"
-#include "shared/core/DisplayTime.h"
 #include "shared/trading/account/AccountMath.h"
-#include "shared/trading/history/HistoryDeals.h"
-#include "shared/trading/history/HistoryMerge.h"
-#include "shared/trading/history/HistorySort.h"
-#include "shared/trading/history/HistorySummary.h"
-#include "shared/trading/history/HistoryTotals.h"
 #include "shared/trading/positions/FooterText.h"
-#include "shared/trading/schedule/PeriodPnl.h"
-#include "shared/trading/statement/HistoryCsv.h"
-#include "app/viewmodels/HistoryRowViewModel.h"
 #include "app/viewmodels/LogRowViewModel.h"
 #include "app/viewmodels/TransactionRowViewModel.h"
 #include "shared/api/records/AccountDetails.h"
 #include "shared/api/records/JournalTime.h"
-#include "shared/core/PriceRounding.h"
-#include "shared/trading/history/HistoryGroups.h"
-#include "shared/trading/history/HistoryReasons.h"
 #include "shared/trading/journal/LogSource.h"
 #include "shared/trading/journal/TradeLog.h"
 #include "shared/trading/quotes/ClientQuote.h"
@@ -51,7 +34,6 @@
 #include "shared/trading/positions/PositionsFooter.h"
 #include "shared/trading/ticket/AmountSlTp.h"
 #include "shared/trading/journal/TradeNotePrune.h"
-#include "shared/diagnostics/UiOps.h"
 
 #include <QPointer>
 
@@ -59,9 +41,6 @@
 #include <QLocale>
 
 #include <algorithm>
-
-#include <algorithm>
-#include <limits>
 
 namespace ondel::app {
 

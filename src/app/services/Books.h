@@ -31,6 +31,9 @@
 
 namespace ondel::app {
 
+// One book a refresh step reloads.
+enum class BookPart { Positions, Orders, History, Balance, Account };
+
 // The account's books: positions and orders, history and its range, balance transactions, audit and account figures.
 class Books : public QObject, public ServiceConcern {
     Q_OBJECT
@@ -46,6 +49,13 @@ public:
     void RemoveOrder(const QString& orderId);
     // Whether the history book holds a row of this position.
     bool HistoryHolds(const QString& positionId) const;
+    // Reloads the parts in the order given, stopping once the caller's window token `life` is gone; answers
+    // whether it still holds, so the caller may touch its members again. Not a coroutine itself: GCC 12 cannot
+    // keep a braced list alive across a suspension.
+    template <typename... Parts>
+    QCoro::Task<bool> RefreshAsync(std::weak_ptr<int> life, std::stop_token ct, Parts... parts) {
+        return RefreshInOrderAsync(QList<BookPart>{parts...}, std::move(life), std::move(ct));
+    }
     QCoro::Task<void> RefreshPositionsAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshOrdersAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshAllOrdersAsync(std::stop_token ct = {});
@@ -63,7 +73,7 @@ public:
     void BindColumns();
     QString CloseRef(const QString& positionId, const std::optional<api::PositionInfo>& position) const;
 
-    // -- history --
+    // -- history and the statement built from it (BookHistory.cpp) --
     QCoro::Task<void> RefreshHistoryAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshHistoryFullAsync(std::stop_token ct = {});
     QCoro::Task<void> RefreshHistoryVisibleFirstAsync(std::stop_token ct = {});
@@ -94,11 +104,6 @@ public:
     static bool SameHistoryRow(const api::HistoryRow& a, const api::HistoryRow& b);
     static bool HistoryUnchanged(const trading::HistoryRows& a, const trading::HistoryRows& b);
     static QString UtcText(const QDateTime& t);
-
-    // -- balance, audit and account figures --
-    QCoro::Task<void> RefreshBalanceAsync(std::stop_token ct = {});
-    QCoro::Task<void> RefreshHistoryThenBalanceAsync();
-    QCoro::Task<void> RefreshAuditAsync(std::stop_token ct = {});
     QString HistoryCsv() const;
     // The statement of the dock's history range from the data held now; none while no account is known.
     std::optional<trading::StatementExport> BuildStatement() const;
@@ -106,6 +111,11 @@ public:
     QCoro::Task<std::optional<trading::StatementExport>> BuildStatementAsync();
     // The statement's period line for a dock range, its custom day texts and the symbol filter.
     static QString StatementPeriod(const QString& range, const QString& from, const QString& to, const QString& symbol);
+
+    // -- balance, audit and account figures --
+    QCoro::Task<void> RefreshBalanceAsync(std::stop_token ct = {});
+    QCoro::Task<void> RefreshHistoryThenBalanceAsync();
+    QCoro::Task<void> RefreshAuditAsync(std::stop_token ct = {});
     // The broker's display name, or the host's first label until it is known.
     QString BrokerLabel() const;
     // Server audit lines merged into the log tab beside the terminal's own.
@@ -128,6 +138,7 @@ signals:
     void OrdersChanged();
 
 private:
+    QCoro::Task<bool> RefreshInOrderAsync(QList<BookPart> parts, std::weak_ptr<int> life, std::stop_token ct);
     // A success answer that could not be read is told on the action line; other failures stay quiet.
     void TellIfUnreadable(const QString& error);
     // The statement with the period summary given (fetched for it) or, with none, the held one when it fits.

@@ -155,8 +155,7 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionCoreAsync(QString id, SlTp
     else
         _service.Journal().Journal(QStringLiteral("Modify failed: ") + OrderSend::TradeFail(r), QStringLiteral("local"));
     if (refresh && !applied) {
-        co_await _service.Book().RefreshPositionsAsync(ct);
-        if (life.expired())
+        if (!co_await _service.Book().RefreshAsync(life, ct, BookPart::Positions))
             co_return WindowClosedOutcome();
     }
     if (r.Ok())
@@ -271,8 +270,7 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionLegAsync(QString id, bool 
         co_return co_await ResolveNoAnswerModifyAsync(own, p, isSl, rounded, !isSl, rounded, label + QStringLiteral(" → ") + target);
     if (!ApplyModifyResponse(own, p.Id, r)) {
         _s.Ledger.End(own);
-        co_await _service.Book().RefreshPositionsAsync(ct);
-        if (life.expired())
+        if (!co_await _service.Book().RefreshAsync(life, ct, BookPart::Positions))
             co_return WindowClosedOutcome();
     }
     const api::PositionInfo* now = FindPosition(id);
@@ -360,8 +358,7 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPendingOrderAsync(QString id, std:
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Modified ") + what + QStringLiteral(": ") + change
                                       : QStringLiteral("Modify failed · ") + what + QStringLiteral(": ") + OrderSend::TradeFail(r),
                                QStringLiteral("order"));
-    co_await _service.Book().RefreshOrdersAsync(ct);
-    if (life.expired())
+    if (!co_await _service.Book().RefreshAsync(life, ct, BookPart::Orders))
         co_return WindowClosedOutcome();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
@@ -382,8 +379,7 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelOrderAsync(QString id, std::stop_t
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Cancelled ") + what
                                       : QStringLiteral("Cancel failed · ") + what + QStringLiteral(": ") + OrderSend::TradeFail(r),
                                QStringLiteral("order"));
-    co_await _service.Book().RefreshOrdersAsync(ct);
-    if (life.expired())
+    if (!co_await _service.Book().RefreshAsync(life, ct, BookPart::Orders))
         co_return WindowClosedOutcome();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
@@ -406,11 +402,7 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelPendingCloseAsync(QString position
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Close request withdrawn · ") + shortText
                                       : QStringLiteral("Withdraw failed: ") + OrderSend::TradeFail(r),
                                QStringLiteral("order"));
-    co_await _service.Book().RefreshPositionsAsync(ct);
-    if (life.expired())
-        co_return WindowClosedOutcome();
-    co_await _service.Book().RefreshOrdersAsync(ct);
-    if (life.expired())
+    if (!co_await _service.Book().RefreshAsync(life, ct, BookPart::Positions, BookPart::Orders))
         co_return WindowClosedOutcome();
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("close request withdrawn · ") + shortText, true};
@@ -427,14 +419,7 @@ QCoro::Task<TradeOutcome> OrderChanges::AcceptRequoteAsync(QString id, std::stop
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Requote accepted: filled at the dealer's price")
                                       : QStringLiteral("Requote accept failed: ") + OrderSend::TradeFail(r),
                                QStringLiteral("event"));
-    co_await _service.Book().RefreshOrdersAsync(ct);
-    if (life.expired())
-        co_return WindowClosedOutcome();
-    co_await _service.Book().RefreshPositionsAsync(ct);
-    if (life.expired())
-        co_return WindowClosedOutcome();
-    co_await _service.Book().RefreshAccountAsync(ct);
-    if (life.expired())
+    if (!co_await _service.Book().RefreshAsync(life, ct, BookPart::Orders, BookPart::Positions, BookPart::Account))
         co_return WindowClosedOutcome();
     _service.Config().RequestRefetch(Refetch::History | Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
@@ -452,8 +437,7 @@ QCoro::Task<TradeOutcome> OrderChanges::RejectRequoteAsync(QString id, std::stop
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Requote rejected: order cancelled")
                                       : QStringLiteral("Requote reject failed: ") + OrderSend::TradeFail(r),
                                QStringLiteral("event"));
-    co_await _service.Book().RefreshOrdersAsync(ct);
-    if (life.expired())
+    if (!co_await _service.Book().RefreshAsync(life, ct, BookPart::Orders))
         co_return WindowClosedOutcome();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (r.Ok())
@@ -540,8 +524,7 @@ QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList
                                        + QStringLiteral(" of ") + QString::number(ids.size()) + QStringLiteral(" changed")
                                        + (bad > 0 ? QStringLiteral(", ") + QString::number(bad) + QStringLiteral(" refused") : QString()),
                                    QStringLiteral("local"));
-        co_await books.RefreshPositionsAsync(ct);
-        if (life.expired())
+        if (!co_await books.RefreshAsync(life, ct, BookPart::Positions))
             co_return gone;
         co_return BulkOutcome{trading::ResultLine::Counts(label, ok, QStringLiteral("set"), bad, QStringLiteral("skipped")), rows,
                               bad == 0};
@@ -614,8 +597,7 @@ QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList
         const int count = int(all.size());
         if (const auto line = trading::BreakEvenLog::Summary(count, moved, notInProfit, failed, closed))
             _service.Journal().Journal(*line, QStringLiteral("local"));
-        co_await books.RefreshPositionsAsync(ct);
-        if (life.expired())
+        if (!co_await books.RefreshAsync(life, ct, BookPart::Positions))
             co_return gone;
         co_return BulkOutcome{trading::BreakEvenLog::Result(moved, count - moved, closed), all, moved == count};
     }
@@ -624,8 +606,7 @@ QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList
                                    + (result.Failed > 0 ? QStringLiteral(", ") + QString::number(result.Failed) + QStringLiteral(" refused")
                                                         : QString()),
                                QStringLiteral("local"));
-    co_await books.RefreshPositionsAsync(ct);
-    if (life.expired())
+    if (!co_await books.RefreshAsync(life, ct, BookPart::Positions))
         co_return gone;
     co_return BulkOutcome{trading::ResultLine::Counts(label, result.Modified, QStringLiteral("set"), result.Failed,
                                                       QStringLiteral("skipped")),
@@ -674,8 +655,7 @@ QCoro::Task<TradeOutcome> OrderChanges::BreakEvenAsync(QStringList ids, std::sto
         }
     }
     if (!changes.empty()) {
-        co_await _service.Book().RefreshPositionsAsync(ct);
-        if (life.expired())
+        if (!co_await _service.Book().RefreshAsync(life, ct, BookPart::Positions))
             co_return WindowClosedOutcome();
     }
     if (const auto line = trading::BreakEvenLog::Summary(int(ids.size()), done, skipped - closed, failed, closed))

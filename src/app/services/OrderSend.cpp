@@ -450,10 +450,7 @@ QCoro::Task<bool> OrderSend::FinishFillAsync(OwnTradeActionPtr own, QString orde
         const qint64 now = NowMs();
         if (!_s.FillRefreshArmed && now - _s.LastFillRefreshMs >= FillRefreshMinGapMs) {
             _s.LastFillRefreshMs = now;
-            co_await _service.Book().RefreshPositionsAsync(ct);
-            if (life.expired())
-                co_return false;
-            co_await _service.Book().RefreshOrdersAsync(ct);
+            co_await _service.Book().RefreshAsync(life, ct, BookPart::Positions, BookPart::Orders);
         } else {
             RequestFillRefresh();
         }
@@ -507,10 +504,7 @@ QCoro::Task<void> OrderSend::RunFillRefreshAsync() {
         _s.FillRefreshArmed = false;
         _s.LastFillRefreshMs = NowMs();
         if (_service.IsLive()) {
-            co_await _service.Book().RefreshPositionsAsync();
-            if (life.expired())
-                co_return;
-            co_await _service.Book().RefreshOrdersAsync();
+            co_await _service.Book().RefreshAsync(life, {}, BookPart::Positions, BookPart::Orders);
         }
     } catch (...) {
         if (!life.expired())
@@ -724,8 +718,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString 
         Journal(head + QStringLiteral(" placed"), QStringLiteral("order"));
     else
         Journal(head + QStringLiteral(" failed: ") + TradeFail(result), QStringLiteral("order"));
-    co_await _service.Book().RefreshOrdersAsync(ct);
-    if (life.expired())
+    if (!co_await _service.Book().RefreshAsync(life, ct, BookPart::Orders))
         co_return WindowClosedOutcome();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
     if (result.Ok())

@@ -159,8 +159,7 @@ QCoro::Task<void> PollsAndConfig::ApplyConfigChangeAsync(std::stop_token ct) {
             failed();
             co_return;
         }
-        co_await _service.Book().RefreshAccountAsync(ct);
-        if (life.expired())
+        if (!co_await _service.Book().RefreshAsync(life, ct, BookPart::Account))
             co_return;
         ApplySymbolTerms(*_s.Vm->Ticket(), _s.Vm->Ticket()->Symbol());
         for (const QPointer<OrderTicketViewModel>& ticket : QList(_s.BoundTickets))

@@ -128,11 +128,7 @@ QCoro::Task<TradeOutcome> PositionCloses::FinishCloseAsync(OwnTradeActionPtr act
         _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + Side(p) + u' ' + p.Symbol +
                                        QStringLiteral(" submitted · awaiting dealer review"),
                                    QStringLiteral("order"));
-        co_await books.RefreshPositionsAsync(ct);
-        if (life.expired())
-            co_return WindowClosedOutcome();
-        co_await books.RefreshOrdersAsync(ct);
-        if (life.expired())
+        if (!co_await books.RefreshAsync(life, ct, BookPart::Positions, BookPart::Orders))
             co_return WindowClosedOutcome();
         co_return TradeOutcome{Queued(what, p), true};
     }
@@ -151,17 +147,7 @@ QCoro::Task<TradeOutcome> PositionCloses::FinishCloseAsync(OwnTradeActionPtr act
         _service.Journal().Journal(QStringLiteral("Close failed: ") + OrderSend::TradeFailForLog(r), QStringLiteral("local"));
     if (r.Ok() && volumeText.isEmpty())
         books.DropClosedLocally(p.Id);
-    co_await books.RefreshPositionsAsync(ct);
-    if (life.expired())
-        co_return WindowClosedOutcome();
-    co_await books.RefreshHistoryAsync(ct);
-    if (life.expired())
-        co_return WindowClosedOutcome();
-    co_await books.RefreshBalanceAsync(ct);
-    if (life.expired())
-        co_return WindowClosedOutcome();
-    co_await books.RefreshAccountAsync(ct);
-    if (life.expired())
+    if (!co_await books.RefreshAsync(life, ct, BookPart::Positions, BookPart::History, BookPart::Balance, BookPart::Account))
         co_return WindowClosedOutcome();
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol + QStringLiteral(" @ ") + sentText, true};
@@ -458,11 +444,7 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString again
     if (result.Ok() && IsQueued(result.Value())) {
         _service.Journal().Journal(QStringLiteral("Close by ") + what + QStringLiteral(" submitted · awaiting dealer review"),
                                    QStringLiteral("order"));
-        co_await books.RefreshPositionsAsync(ct);
-        if (life.expired())
-            co_return WindowClosedOutcome();
-        co_await books.RefreshOrdersAsync(ct);
-        if (life.expired())
+        if (!co_await books.RefreshAsync(life, ct, BookPart::Positions, BookPart::Orders))
             co_return WindowClosedOutcome();
         co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 1, QStringLiteral("submitted"), 0,
                                                            QStringLiteral("failed")) +
@@ -480,17 +462,7 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString again
                                                  QStringLiteral(": ") + what + QStringLiteral(" @ ") + price
                                            : QStringLiteral("Close by failed: ") + OrderSend::TradeFailForLog(result),
                                QStringLiteral("order"));
-    co_await books.RefreshPositionsAsync(ct);
-    if (life.expired())
-        co_return WindowClosedOutcome();
-    co_await books.RefreshHistoryAsync(ct);
-    if (life.expired())
-        co_return WindowClosedOutcome();
-    co_await books.RefreshBalanceAsync(ct);
-    if (life.expired())
-        co_return WindowClosedOutcome();
-    co_await books.RefreshAccountAsync(ct);
-    if (life.expired())
+    if (!co_await books.RefreshAsync(life, ct, BookPart::Positions, BookPart::History, BookPart::Balance, BookPart::Account))
         co_return WindowClosedOutcome();
     if (result.Ok())
         co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 1, QStringLiteral("done"), 0,
@@ -683,8 +655,7 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseFilteredAsync(QString filter, std
     if (!result.Ok()) {
         const QString why = OrderSend::TradeFail(result);
         _service.Journal().Journal(what + QStringLiteral(" failed: ") + OrderSend::TradeFailForLog(result), QStringLiteral("local"));
-        co_await books.RefreshPositionsAsync(ct);
-        if (life.expired())
+        if (!co_await books.RefreshAsync(life, ct, BookPart::Positions))
             co_return WindowClosedOutcome();
         co_return TradeOutcome{why, false};
     }

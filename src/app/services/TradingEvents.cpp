@@ -580,10 +580,7 @@ void TradingEvents::OnMarginCall(const TradingEvent& e) {
     // The window may close between the two reads: the second runs only while the service lives.
     [](Books* b, std::weak_ptr<int> life) -> QCoro::Task<void> {
         try {
-            co_await b->RefreshAccountAsync();
-            if (life.expired())
-                co_return;
-            co_await b->RefreshPositionsAsync();
+            co_await b->RefreshAsync(life, {}, BookPart::Account, BookPart::Positions);
         } catch (...) {
         }
     }(books, _life);

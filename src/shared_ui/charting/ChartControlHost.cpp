@@ -75,7 +75,7 @@ ChartFrameInput ChartControlHost::TakeFrame(QSizeF size, bool frame) {
     in.Compact = c.Compact;
     in.ShowCountdown = c.ShowCountdown;
     in.MarketClosed = c.MarketClosed;
-    in.NowMs = QDateTime::currentMSecsSinceEpoch();
+    in.NowMs = _wallClock();
     in.HistoryGapFromMs = c.HistoryGapFromMs();
     in.HistoryGapText = c.HistoryGapText();
     in.PrevDayHigh = c.PrevDayHigh;

@@ -3,9 +3,12 @@
 #include "shared/charting/ChartControl.h"
 #include "shared_ui/charting/ChartHostItem.h"
 
+#include <QDateTime>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
 
 namespace ondel::chartui {
 
@@ -35,6 +38,9 @@ public:
         const ChartFrameOutput& out, const QList<charting::ActiveIndicator>& studies);
     static Qt::CursorShape CursorShapeOf(charting::ChartControl::CursorKind kind);
 
+    // The wall clock (Unix ms) the bar countdown reads; a scene shown at a fixed time sets its own.
+    void SetWallClock(std::function<qint64()> nowMs) { _wallClock = std::move(nowMs); }
+
 private:
     void OnAnimationFrameRequested();
     // A press maps through the view of the last painted frame; after a change not painted yet (bars loaded,
@@ -49,6 +55,7 @@ private:
     bool _painted = false;   // the last frame taken has been painted and its view published
     QMetaObject::Connection _afterAnimating;
     int _paletteSubscription = -1;
+    std::function<qint64()> _wallClock = [] { return QDateTime::currentMSecsSinceEpoch(); };
 };
 
 }  // namespace ondel::chartui

@@ -22,6 +22,7 @@ public:
     ~ChartControlItem() override;
 
     charting::ChartControl& Control() { return *_control; }
+    ChartControlHost& Host() { return *_host; }
     Q_INVOKABLE void legChangeEnded(const QString& id) { _control->LegChangeEnded(id); }
 
 private:

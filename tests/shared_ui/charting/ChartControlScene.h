@@ -12,6 +12,12 @@
 
 namespace ondel::chartui::test {
 
+// The wall clock a screenshot of that scene is taken at: 20 minutes into its last bar, so the countdown and every
+// other time-dependent text is the same on each run.
+inline qint64 ControlSceneNowMs() {
+    return QDateTime(QDate(2026, 3, 2), QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch() + qint64(299) * 3600000 + 1200000;
+}
+
 // What the window tests and screenshots feed a chart control: 300 hourly bars swinging around 1.1 and a
 // buy position at 1.1 whose stop-loss (1.098) and take-profit (1.102) lie inside the shown range.
 inline std::shared_ptr<charting::CandleSeries> LoadControlScene(charting::ChartControl& chart) {

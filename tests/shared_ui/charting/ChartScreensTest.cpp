@@ -104,6 +104,7 @@ TEST_F(ChartScreens, ControlDrags) {
         window.resize(1000, 600);
         auto* item = new ChartControlItem(window.contentItem());
         item->setSize(QSizeF(1000, 600));
+        item->Host().SetWallClock(ControlSceneNowMs);
         auto& chart = item->Control();
         LoadControlScene(chart);
         QObject::connect(&chart, &ondel::charting::ChartControl::CloseRequested, &window, [](const auto&) {});
@@ -152,6 +153,7 @@ TEST_F(ChartScreens, DrawingsOverTheLiveBarAndTheGap) {
         window.resize(1000, 600);
         auto* item = new ChartControlItem(window.contentItem());
         item->setSize(QSizeF(1000, 600));
+        item->Host().SetWallClock(ControlSceneNowMs);
         auto& chart = item->Control();
         const auto series = LoadControlScene(chart);
         window.show();

@@ -493,6 +493,7 @@ void ShootDrawingViews(const QString& name, const std::function<void(QuickScene&
         ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
         auto* item = qobject_cast<ChartControlItem*>(scene.Find(QStringLiteral("Chart")));
         ASSERT_TRUE(item);
+        item->Host().SetWallClock(ondel::chartui::test::ControlSceneNowMs);
         auto series = ondel::chartui::test::LoadControlScene(item->Control());
         ASSERT_TRUE(QTest::qWaitFor([&] { return item->Control().Layout().MainH > 0; }));
         stage(scene, *item);

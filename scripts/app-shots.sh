@@ -1,15 +1,18 @@
-# Sourced by the app's screenshot scripts: builds the app's test program and runs the shot tests named by
-# $1 (a gtest filter) under Xvfb into $out, which the caller sets; extra environment comes from $shot_env.
+# Sourced by the app's screenshot scripts: builds a program and runs the tests named by a gtest filter under Xvfb
+# into $out, which the caller sets; extra environment comes from $shot_env. run_app_shots runs the shot program
+# (pictures only, no test), run_app_tests the app's tests that also save what they check.
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 # The shots sign in to a dev server, which needs its certificates.
 "$root/scripts/make-dev-certs.sh"
 build=${ONDEL_BUILD_DIR:-$root/build}
-run_app_shots() {
-  local filter=$1
+run_app_program() {
+  local program=$1 filter=$2
   cmake -S "$root" -B "$build" -G Ninja >/dev/null
-  cmake --build "$build" --target ondel_tests_app
+  cmake --build "$build" --target "$program"
   mkdir -p "$out"
   out=$(cd "$out" && pwd)
   env ONDEL_SCREENSHOT_DIR="$out" ${shot_env:-} xvfb-run -a -s "-screen 0 1920x1200x24" \
-    "$build/tests/ondel_tests_app" --gtest_filter="$filter"
+    "$build/tests/$program" --gtest_filter="$filter"
 }
+run_app_shots() { run_app_program ondel_shots_app "$1"; }
+run_app_tests() { run_app_program ondel_tests_app "$1"; }

@@ -15,5 +15,6 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
 fi
 source "$(dirname "$0")/app-shots.sh"
 out=${1:-$build/screenshots}
-run_app_shots 'TerminalEndToEnd.AppShots:ChartPanelInWindowTest.*:ChartPanelView.*:ChartDialogsInWindowTest.Shots:TicketsInWindow.AnUnreadableLeg*:SidePanelsInWindow.TheWatchAndTheTape*:DockInWindow.AnUnreadableSuccess*:MainWindowTest.TheChartComesBack*'
+run_app_shots 'TerminalEndToEnd.AppShots:ChartDialogShots.*'
+run_app_tests 'ChartPanelInWindowTest.*:ChartPanelView.*:TicketsInWindow.AnUnreadableLeg*:SidePanelsInWindow.TheWatchAndTheTape*:DockInWindow.AnUnreadableSuccess*:MainWindowTest.TheChartComesBack*'
 echo "screenshots in $out"

@@ -13,12 +13,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 build=${ONDEL_BUILD_DIR:-$root/build}
 out=${1:-$build/screenshots/chart-dialogs}
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target ondel_tests_shared_ui
+cmake --build "$build" --target ondel_shots_shared_ui
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 for scale in 1 2; do
   mkdir -p "$out/s$scale"
   env ONDEL_SCREENSHOT_DIR="$out/s$scale" QT_SCALE_FACTOR=$scale xvfb-run -a -s "-screen 0 2600x1600x24" \
-    "$build/tests/ondel_tests_shared_ui" --gtest_filter='ChartSettingsWindowFixture.Screens:DrawingSettingsWindowTest.Screens'
+    "$build/tests/ondel_shots_shared_ui" --gtest_filter='ChartSettingsWindowFixture.Screens:DrawingSettingsWindowTest.Screens'
 done
 ls -1 "$out"/s*/*-settings-*.png

@@ -14,11 +14,11 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 build=${ONDEL_BUILD_DIR:-$root/build}
 out=${1:-$build/screenshots}
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target ondel_tests_shared_ui
+cmake --build "$build" --target ondel_shots_shared_ui
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 for scale in 1 2; do
   env ONDEL_SCREENSHOT_DIR="$out" QT_SCALE_FACTOR=$scale xvfb-run -a -s "-screen 0 2600x1600x24" \
-    "$build/tests/ondel_tests_shared_ui" --gtest_filter='ChartScreens.*:DrawingViewScreens.*'
+    "$build/tests/ondel_shots_shared_ui" --gtest_filter='ChartScreens.*:DrawingViewScreens.*'
 done
 ls -1 "$out"/chart-*.png

@@ -10,5 +10,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/app-shots.sh"
 out=${1:-$build/screenshots/dialogs}
 mkdir -p "$out" && out=$(cd "$out" && pwd)
 shot_env="ONDEL_SHARE_PNG_DIR=$out"
-run_app_shots 'DialogShots.*:ShareCardImage.*'
+run_app_shots 'DialogShots.*'
+run_app_tests 'ShareCardImage.*'
 ls -1 "$out"/*.png

@@ -9,5 +9,5 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/app-shots.sh"
 out=${1:-$build/screenshots}
-run_app_shots 'PanelShots.*'
+run_app_tests 'PanelShots.*'
 ls -1 "$out"/panels-*.png "$out"/chrome-*.png

@@ -8,5 +8,5 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/app-shots.sh"
 out=${1:-$build/screenshots}
-run_app_shots 'StaffTicketScreens.*'
+run_app_tests 'StaffTicketScreens.*'
 ls -1 "$out"/staff-ticket-*.png

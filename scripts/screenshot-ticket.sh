@@ -9,5 +9,5 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/app-shots.sh"
 out=${1:-$build/screenshots}
-run_app_shots 'TicketScreens.*'
+run_app_tests 'TicketScreens.*'
 ls -1 "$out"/ticket-panel-*.png "$out"/new-order-*.png "$out"/modify-*.png "$out"/symbol-spec-*.png

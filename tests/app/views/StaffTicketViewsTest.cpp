@@ -114,8 +114,9 @@ TEST(StaffTicketForm, TheOpenTimeBlockFollowsThePriceLookupAndTheStaffMembersOwn
     EXPECT_FALSE(f.Shown("UseLookup"));
 }
 
-// The staff ticket at market and for a manual position, in both themes. With ONDEL_SCREENSHOT_DIR set they
-// are saved as PNGs (scripts/screenshot-staff-ticket.sh runs this under Xvfb).
+// The staff ticket at market and for a manual position shows the client, the reason and the open time, in both
+// themes. With ONDEL_SCREENSHOT_DIR set they are saved as PNGs (scripts/screenshot-staff-ticket.sh runs this
+// under Xvfb).
 TEST(StaffTicketScreens, RenderInBothThemes) {
     for (const char* variant : {"dark", "light"}) {
         SCOPED_TRACE(variant);
@@ -126,6 +127,9 @@ TEST(StaffTicketScreens, RenderInBothThemes) {
             ASSERT_TRUE(f.scene->Root()) << f.scene->Errors().toStdString();
             f.ticket.SetVolume("0.10");
             f.ticket.Staff()->SetReason("client called the desk");
+            EXPECT_EQ(f.Text("ClientValue"), QString::fromUtf8("5001 \u00B7 Ana Lima"));
+            EXPECT_EQ(f.Text("ReasonBox"), "client called the desk");
+            EXPECT_FALSE(f.Shown("OpenTimeBlock"));
             f.scene->Shoot("staff-ticket-market-" + v);
         }
         {
@@ -136,6 +140,9 @@ TEST(StaffTicketScreens, RenderInBothThemes) {
             f.ticket.Staff()->SetOpenTimeValue("29 Oct 2026 11:00:00");
             f.ticket.Staff()->SetReason("fill missed by the bridge");
             f.ticket.SetError("Open time cannot be in the future");
+            ASSERT_TRUE(f.scene->Root()) << f.scene->Errors().toStdString();
+            EXPECT_TRUE(f.Shown("OpenTimeBlock"));
+            EXPECT_EQ(f.Text("ReasonBox"), "fill missed by the bridge");
             f.scene->Shoot("staff-ticket-manual-" + v);
         }
     }

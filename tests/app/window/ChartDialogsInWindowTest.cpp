@@ -1,4 +1,4 @@
-#include "WindowFixture.h"
+#include "ChartDialogsInWindowFixture.h"
 
 #include "app/services/ChartFeed.h"
 #include "app/services/ServiceState.h"
@@ -24,7 +24,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPainter>
 #include <QRegularExpression>
 
 #include <QFile>
@@ -38,94 +37,6 @@ namespace {
 using charting::ChartControl;
 using charting::ChartDrawing;
 using charting::DrawingKind;
-
-// The chart's dialogs, style bar and drawing toolbar in the real main window, signed in through the program's own
-// start-up: what the chart and its bars ask for reaches the coordinator and comes back onto the chart.
-class ChartDialogsInWindowTest : public WindowFixture {
-protected:
-    QStringList ExtraServerArgs() const override { return {QStringLiteral("--tick-ms"), QStringLiteral("0")}; }
-
-    app::ChartPanel* Panel() { return qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView"))); }
-    ChartControl& Chart() { return *Panel()->ChartControl(); }
-    QQuickItem* ChartItem() { return Panel()->MainChart(); }
-    QQuickItem* Item(const QString& name) { return FindIn(Panel(), name); }
-    // Shown or not.
-    QQuickItem* Named(const QString& name) { return Panel()->findChild<QQuickItem*>(name); }
-    QQuickWindow* W() { return window->Window(); }
-
-    void OpenLive() {
-        Open();
-        ASSERT_TRUE(SignIn());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Chart().Model().Candles->isEmpty(); }, 5000));
-        Settle();
-        ASSERT_TRUE(NextFrame());
-    }
-    // A point of the chart in the window's coordinates, as a share of the chart's plot.
-    QPoint At(double fx, double fy) {
-        return ChartItem()->mapToScene(QPointF((ChartItem()->width() - 62) * fx, (ChartItem()->height() - 40) * fy)).toPoint();
-    }
-    void ClickAt(QPoint p) {
-        QTest::mouseMove(W(), p);
-        QTest::mouseClick(W(), Qt::LeftButton, {}, p);
-        ASSERT_TRUE(NextFrame());
-    }
-    // A trend line by two clicks, left selected.
-    ChartDrawing DrawTrendLine() {
-        Chart().SetTool(DrawingKind::TrendLine);
-        ClickAt(At(0.3, 0.4));
-        ClickAt(At(0.6, 0.6));
-        EXPECT_EQ(Chart().Drawings().size(), 1);
-        return Chart().Drawings().isEmpty() ? ChartDrawing() : Chart().Drawings().first();
-    }
-    void Press(const QString& name) {
-        QQuickItem* item = Item(name);
-        ASSERT_TRUE(item && item->isVisible()) << name.toStdString();
-        WaitForLayout(W());
-        QTest::mouseClick(W(), Qt::LeftButton, {}, PlacedCentre(item));
-        QCoreApplication::processEvents();
-    }
-    static QQuickItem* Shown(QQuickWindow* w, const QString& name) {
-        QQuickItem* found = nullptr;
-        const bool shown = QTest::qWaitFor([&] { return (found = FindIn(w->contentItem(), name)) && found->isVisible(); }, 2000);
-        return shown ? found : nullptr;
-    }
-    static void ClickIn(QQuickWindow* w, const QString& name) {
-        QQuickItem* item = Shown(w, name);
-        ASSERT_TRUE(item) << name.toStdString();
-        WaitForLayout(w);
-        QTest::mouseClick(w, Qt::LeftButton, {}, PlacedCentre(item));
-    }
-    static void TypeInto(QQuickWindow* w, const QString& name, const QString& text) {
-        ClickIn(w, name);
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(w, Qt::Key_Backspace);
-        for (const QChar c : text)
-            QTest::keyClick(w, c.toLatin1());
-    }
-    // The terminal with a dialog over it, as the screen shows them (no-op without a screenshot folder).
-    void ShotWith(QQuickWindow* dialog, const QString& name) {
-        const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
-        if (dir.isEmpty() || !dialog)
-            return;
-        QTest::qWait(300);
-        QImage image = W()->grabWindow().convertToFormat(QImage::Format_RGB32);
-        const QImage top = dialog->grabWindow();
-        QPainter painter(&image);
-        const qreal scale = image.width() / qreal(W()->width());
-        painter.scale(scale, scale);
-        painter.drawImage(QRectF(dialog->position() - W()->position(), dialog->size()), top);
-        painter.end();
-        image.save(QDir(dir).filePath(name + QStringLiteral(".png")));
-    }
-    QPointer<QQuickWindow> DoubleClickDrawing() {
-        const QPoint mid = At(0.45, 0.5);
-        QTest::mouseMove(W(), mid);
-        QTest::mouseDClick(W(), Qt::LeftButton, {}, mid);
-        QPointer<QQuickWindow> dialog;
-        const bool open = QTest::qWaitFor([&] { return (dialog = window->Host().DrawingDialog()) && dialog->isExposed(); }, 3000);
-        return open ? dialog : nullptr;
-    }
-};
 
 // A double click on a drawing opens its settings over the terminal; an edit shows on the chart at once, Cancel takes it
 // back and OK keeps it as one undo step with its line on the panel.
@@ -529,47 +440,6 @@ TEST_F(ChartDialogsInWindowTest, TheLegendGearEditsTheIndicatorOnTheChartAndInIt
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly)) << stored.fileName().toStdString();
     const QString text = QString::fromUtf8(stored.readAll());
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\"period\":\\s*21\\b")))) << text.toStdString();
-}
-
-// Screenshots of the dialogs over the live terminal in both themes: chart settings, its colour flyout, drawing
-// settings and indicator settings.
-TEST_F(ChartDialogsInWindowTest, Shots) {
-    if (qEnvironmentVariableIsEmpty("ONDEL_SCREENSHOT_DIR"))
-        GTEST_SKIP() << "screenshots only";
-    OpenLive();
-    // The indicator's pane first: it moves the drawing's pixels.
-    const auto rsi = window->Host().AddIndicator(charting::IndicatorKind::RSI, &Chart());
-    ASSERT_TRUE(rsi);
-    ASSERT_TRUE(NextFrame());
-    DrawTrendLine();
-    for (const char* theme : {"dark", "light"}) {
-        ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
-        Settle(200);
-        const QString suffix = u'-' + QString::fromLatin1(theme);
-
-        window->Host().ShowChartSettings();
-        QPointer<QQuickWindow> dialog = window->Host().ChartSettingsDialog();
-        ASSERT_TRUE(dialog && QTest::qWaitForWindowExposed(dialog));
-        ShotWith(dialog, QStringLiteral("chartdlg-chart-settings") + suffix);
-        ClickIn(dialog, QStringLiteral("Swatch_candleUpColor"));
-        ShotWith(dialog, QStringLiteral("chartdlg-colour-picker") + suffix);
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        ClickIn(dialog, QStringLiteral("CancelButton"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 2000));
-
-        dialog = DoubleClickDrawing();
-        ASSERT_TRUE(dialog);
-        ShotWith(dialog, QStringLiteral("chartdlg-drawing-settings") + suffix);
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog; }, 2000));
-
-        dialog = window->Host().OpenIndicatorSettings(*rsi, &Chart());
-        ASSERT_TRUE(dialog && QTest::qWaitForWindowExposed(dialog));
-        ShotWith(dialog, QStringLiteral("chartdlg-indicator-settings") + suffix);
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 2000));
-    }
-    ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The sign-in card in a real window over the dev server, driven by mouse and keys.
-#include "../services/SessionSupport.h"
+#include "SignInCardFixture.h"
 #include "support/QuickClick.h"
 
 #include "app/services/AccountSwitch.h"
@@ -12,7 +12,6 @@
 #include "shared_ui/ThemeService.h"
 #include "shared_ui/overlays/OverlayHost.h"
 
-#include <QDir>
 #include <QFile>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -22,112 +21,8 @@ using namespace ondel;
 using namespace ondel::app;
 using client::CredentialStore;
 
-namespace {
-
-QQuickItem* FindNamed(QQuickItem* item, const QString& name) {
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = FindNamed(child, name))
-            return found;
-    return nullptr;
-}
-
-}  // namespace
-
-class SignInCardTest : public ondel::test::SessionFixture {
-protected:
-    void SetUp() override {
-        ui::MenuHost::SetClock([this] { return menuNow; });
-        _oldBackend = client::BrandCredentials::Backend();
-        client::BrandCredentials::SetBackend(std::make_shared<client::MemoryCredentialBackend>());
-        SessionFixture::SetUp();
-        window = std::make_unique<QQuickWindow>();
-        window->resize(900, 760);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    void TearDown() override {
-        ui::MenuHost::SetClock({});
-        controller.reset();
-        window.reset();
-        SessionFixture::TearDown();
-        client::BrandCredentials::SetBackend(_oldBackend);
-    }
-
-    settings::TerminalSettings Settings() const override {
-        settings::TerminalSettings s = SessionFixture::Settings();
-        s.LastHost = Host();
-        s.LastAccountMode = QStringLiteral("DEMO");
-        s.AccountServers = seededServers;
-        return s;
-    }
-
-    SignInController& Open(LoginOptions options = {}) {
-        controller = std::make_unique<SignInController>(window.get(), *service, std::move(options));
-        controller->Start();
-        EXPECT_TRUE(controller->Card() != nullptr);
-        // The broker's own list replaces the fallback servers.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return Vm().ServerName().startsWith(u"OndelMarketsdev"); }, 5000));
-        // The new server rows are laid out on the next frame.
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            QQuickItem* segment = Find(QStringLiteral("Segment1"));
-            return segment && segment->width() > 0 && segment->x() > 0;
-        }, 2000));
-        return *controller;
-    }
-
-    SignInViewModel& Vm() { return *controller->Vm(); }
-    QQuickItem* Find(const QString& name) { return FindNamed(window->contentItem(), name); }
-    bool Shown(const QString& name) {
-        QQuickItem* item = Find(name);
-        return item && item->isVisible();
-    }
-    bool CardOpen() { return controller->Handle() && controller->Handle()->IsOpen(); }
-
-    void Click(QQuickItem* item) {
-        ASSERT_TRUE(item);
-        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, ondel::test::PlacedCentre(item));
-    }
-    void Click(const QString& name) { Click(Find(name)); }
-    void Type(QQuickItem* field, const QString& text) {
-        Click(field);
-        ASSERT_TRUE(field->hasActiveFocus());
-        Keys(text);
-    }
-    void Keys(const QString& text) {
-        for (const QChar c : text)
-            QTest::keyClick(window.get(), c.toLatin1());
-    }
-    QQuickItem* PasswordField() { return FindNamed(Find(QStringLiteral("PasswordBox")), QStringLiteral("Field")); }
-    void Key(Qt::Key key) { QTest::keyClick(window.get(), key); }
-    void ChooseServer(const QString& kind) {
-        const int index = Vm().Servers().indexOf(*std::find_if(Vm().Servers().cbegin(), Vm().Servers().cend(),
-                                                                [&](const ServerChoiceRow* r) { return r->Kind() == kind; }));
-        Click(QStringLiteral("Segment%1").arg(index));
-        ASSERT_EQ(Vm().ServerKind(), kind);
-    }
-    void SignInOnTheCard(const QString& account, const QString& password) {
-        Type(Find(QStringLiteral("AccountBox")), account);
-        Type(PasswordField(), password);
-        Click(QStringLiteral("SignInButton"));
-    }
-    int Logins() { return static_cast<int>(Requests().filter(QStringLiteral("/api/trade/login")).size()); }
-    QString Saved(const QString& account) {
-        return CredentialStore::Load(CredentialStore::SessionKey(Host(), account)).Secret;
-    }
-
-    QMap<QString, QString> seededServers;
-    qint64 menuNow = 1'000'000;
-    std::unique_ptr<QQuickWindow> window;
-    std::unique_ptr<SignInController> controller;
-
-private:
-    std::shared_ptr<client::ICredentialBackend> _oldBackend;
-};
+using ondel::app::test::FindNamed;
+using ondel::app::test::SignInCardTest;
 
 TEST_F(SignInCardTest, PasswordSignInGoesLiveAndKeepsTheSessionOnlyInTheSecretStore) {
     Open();
@@ -434,70 +329,4 @@ TEST_F(SignInCardTest, TheForgottenPasswordStepSendsTheRequest) {
     EXPECT_FALSE(Shown(QStringLiteral("SendForgotButton")));
     Click(QStringLiteral("BackToSignIn"));
     EXPECT_TRUE(Shown(QStringLiteral("SignInStep")));
-}
-
-// Pictures of the card in its states and both themes, for a person to look at: only with ONDEL_SCREENSHOT_DIR
-// set (scripts/screenshot-signin.sh runs them under Xvfb).
-class SignInShots : public SignInCardTest {
-protected:
-    void Shoot(const QString& name) {
-        QTest::qWait(150);
-        const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
-        window->grabWindow().save(QDir(dir).filePath(name + QLatin1Char('-') + ui::ThemeService::Current() +
-                                                     QStringLiteral(".png")));
-    }
-};
-
-TEST_F(SignInShots, EveryStateInBothThemes) {
-    if (qEnvironmentVariableIsEmpty("ONDEL_SCREENSHOT_DIR"))
-        GTEST_SKIP() << "pictures only with ONDEL_SCREENSHOT_DIR";
-    seededServers = {{QStringLiteral("%1|100200").arg(Host()), QStringLiteral("OndelMarketsdevDemo")},
-                     {QStringLiteral("%1|100400").arg(Host()), QStringLiteral("OndelMarketsdevLive")}};
-    Rebuild();
-    State().Settings.AccountPlans.insert(QStringLiteral("%1|100400").arg(Host()), QStringLiteral("Pro"));
-    State().Settings.AccountNames.insert(QStringLiteral("%1|100400").arg(Host()), QStringLiteral("Test Trader"));
-    CredentialStore::Save(CredentialStore::SessionKey(Host(), QStringLiteral("100400")), QStringLiteral("100400"),
-                          QStringLiteral("cookie-100400"));
-    for (const char* variant : {"dark", "light"}) {
-        ui::ThemeService::Apply(QString::fromLatin1(variant), false, nullptr);
-        window->setColor(ui::ThemeService::IsDark() ? QColor(0x10, 0x14, 0x1A) : QColor(0xE9, 0xEC, 0xF0));
-
-        Open();
-        Shoot(QStringLiteral("signin-plain"));
-        Vm().SetAccount(QStringLiteral("100200"));
-        Vm().SetError(QStringLiteral("Wrong account number or password."));
-        Shoot(QStringLiteral("signin-error"));
-        Vm().SetError(QString());
-        Vm().SetNeedsTwoFactor(true);
-        Vm().SetButtonText(QStringLiteral("VERIFY"));
-        Vm().SetStatus(QStringLiteral("Two-step sign-in (2FA): enter the code from your authenticator app."));
-        Shoot(QStringLiteral("signin-twofactor"));
-        Vm().SetNeedsTwoFactor(false);
-        Vm().SetStatus(QString());
-        Vm().SetForgotMode(true);
-        Shoot(QStringLiteral("signin-forgot"));
-        Vm().SetForgotMode(false);
-        Vm().SetBusy(true);
-        Vm().SetButtonText(QStringLiteral("SIGNING IN\u2026"));
-        Vm().SetStatus(QStringLiteral("Signing in\u2026"));
-        Shoot(QStringLiteral("signin-busy"));
-        Vm().SetBusy(false);
-        Vm().SetButtonText(QStringLiteral("SIGN IN"));
-        Vm().SetStatus(QString());
-        Click(Find(QStringLiteral("AccountBox")));
-        Key(Qt::Key_Down);
-        Shoot(QStringLiteral("signin-accounts"));
-        Key(Qt::Key_Escape);
-
-        LoginOptions options;
-        options.IsSwitch = true;
-        options.NoResume = true;
-        options.CurrentAccount = QStringLiteral("100200");
-        Open(options);
-        controller->SetUpdateReady(true, QStringLiteral("Update 1.4.2 ready"));
-        Vm().SetUpdateConfirm(true);
-        Shoot(QStringLiteral("signin-switch"));
-        controller.reset();
-    }
-    ui::ThemeService::Apply(QStringLiteral("light"), false, nullptr);
 }

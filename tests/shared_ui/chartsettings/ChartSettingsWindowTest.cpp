@@ -6,7 +6,6 @@
 #include "support/QuickClick.h"
 
 #include <QCoroTimer>
-#include <QDir>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -21,37 +20,7 @@ Q_IMPORT_QML_PLUGIN(Ondel_Ui_ChartSettingsPlugin)
 using ondel::charting::ChartVisualSettings;
 using ondel::chartsettings::ChartDialogWindows;
 using ondel::chartsettings::ChartSettingsDialog;
-
-namespace {
-
-class ChartSettingsWindowFixture : public ondel::chartsettings::test::DialogWindowFixture {
-protected:
-    // Opens the window over the owner with a save the test answers.
-    QQuickWindow* Open(ChartSettingsDialog* dialog) {
-        auto* window = ChartDialogWindows::ShowChartSettings(_engine, &_owner, dialog);
-        EXPECT_TRUE(window);
-        if (window) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-            ondel::test::WaitForLayout(window);
-        }
-        return window;
-    }
-
-    std::optional<QString> _answer;
-    bool _answered = false;
-    int _saves = 0;
-    ChartSettingsDialog::SaveOperation Save() {
-        return [this](ChartVisualSettings) -> QCoro::Task<std::optional<QString>> {
-            ++_saves;
-            while (!_answered)
-                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            co_return _answer;
-        };
-    }
-
-};
-
-}  // namespace
+using ondel::chartsettings::test::ChartSettingsWindowFixture;
 
 TEST_F(ChartSettingsWindowFixture, EditsPreviewAndEscapeReverts) {
     auto* dialog = new ChartSettingsDialog(Save(), ChartVisualSettings());
@@ -118,61 +87,6 @@ TEST_F(ChartSettingsWindowFixture, PaletteChipAndSaveFailureKeepTheWindowOpen) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return saved.count() == 1; }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 2000)) << "the window closes after a save";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !alive; }, 2000)) << "and the dialog goes with it";
-}
-
-// Screenshots of every page and the colour flyout in both themes, written only when ONDEL_SCREENSHOT_DIR names a
-// folder (scripts/screenshot-chart-dialogs.sh).
-TEST_F(ChartSettingsWindowFixture, Screens) {
-    const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "ONDEL_SCREENSHOT_DIR not set";
-    for (const QString& theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
-        ondel::ui::ThemeService::Apply(theme, false, nullptr);
-        ChartVisualSettings settings;
-        settings.Canvas.BgMode = "gradient";
-        auto* dialog = new ChartSettingsDialog(Save(), settings);
-        QPointer<QQuickWindow> window = Open(dialog);
-        ASSERT_TRUE(window);
-        auto shoot = [&](const QString& name) {
-            ondel::test::WaitForLayout(window);
-            QSignalSpy swapped(window.data(), &QQuickWindow::frameSwapped);
-            window->contentItem()->update();
-            swapped.wait(500);
-            const QString file = QDir(dir).filePath(QStringLiteral("chart-settings-%1-%2.png").arg(name, theme));
-            EXPECT_TRUE(window->grabWindow().save(file)) << file.toStdString();
-        };
-        const auto& sections = ondel::chartsettings::ChartSettingsViewModel::Sections();
-        for (int i = 0; i < sections.size(); ++i) {
-            dialog->Vm()->SetSectionIndex(i);
-            shoot(sections[i].Key);
-        }
-        dialog->Vm()->SetSectionIndex(3);
-        Click(window, "Swatch_bgColor");
-        shoot(QStringLiteral("flyout"));
-        QTest::keyClick(window, Qt::Key_Escape);
-        dialog->Vm()->SetSectionIndex(2);
-        dialog->Vm()->MarginTop->SetText("41");
-        dialog->save();
-        Click(window, "TemplateButton");
-        shoot(QStringLiteral("template"));
-        QTest::keyClick(window, Qt::Key_Escape);
-        window->close();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 2000));
-
-        for (const auto kind : {ondel::charting::IndicatorKind::RSI, ondel::charting::IndicatorKind::VOL}) {
-            QPointer<QQuickWindow> indicator = ChartDialogWindows::ShowIndicatorSettings(
-                _engine, &_owner, ondel::charting::ActiveIndicator::WithDefaults(kind), {});
-            ASSERT_TRUE(indicator);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(indicator));
-            ondel::test::WaitForLayout(indicator);
-            const QString name = kind == ondel::charting::IndicatorKind::RSI ? "rsi" : "vol";
-            const QString file = QDir(dir).filePath(QStringLiteral("indicator-settings-%1-%2.png").arg(name, theme));
-            EXPECT_TRUE(indicator->grabWindow().save(file)) << file.toStdString();
-            indicator->close();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !indicator; }, 2000));
-        }
-    }
-    ondel::ui::ThemeService::ResetForTests();
 }
 
 TEST_F(ChartSettingsWindowFixture, IndicatorWindowAppliesOnceAndShowsItsError) {

@@ -9,14 +9,11 @@
 #include "shared_ui/chartsettings/ChartDialogWindows.h"
 #include "support/QuickClick.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -24,40 +21,8 @@ using ondel::charting::ChartDrawing;
 using ondel::charting::DrawingKind;
 using ondel::chartsettings::ChartDialogWindows;
 using ondel::chartsettings::DrawingSettingsDialog;
-
-namespace {
-
-const qint64 kEditT1 = QDateTime(QDate(2026, 10, 27), QTime(9, 0), QTimeZone::utc()).toMSecsSinceEpoch();
-
-ChartDrawing EditedKind(DrawingKind kind) { return ChartDrawing::New(kind, kEditT1, 1.1, kEditT1 + 3 * 3600000, 1.2); }
-
-// The drawing settings window over an owner window, driven through QTest as a user would.
-class DrawingSettingsWindowTest : public ondel::chartsettings::test::DialogWindowFixture {
-protected:
-    QPointer<QQuickWindow> Open(DrawingSettingsDialog* dialog, int tab = 0) {
-        QPointer<QQuickWindow> window = ChartDialogWindows::ShowDrawingSettings(_engine, &_owner, dialog, tab);
-        EXPECT_TRUE(window);
-        if (window) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-            ondel::test::WaitForLayout(window);
-        }
-        return window;
-    }
-    // Replaces a box's text by typing, as a user would.
-    void TypeInto(QQuickWindow* w, const QString& name, const QString& text) {
-        Click(w, name);
-        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(w, Qt::Key_Backspace);
-        for (const QChar c : text)
-            QTest::keyClick(w, c.toLatin1());
-    }
-    static std::optional<ChartDrawing> PreviewAt(const QSignalSpy& spy, qsizetype i) {
-        return spy[i][0].value<std::optional<ChartDrawing>>();
-    }
-
-};
-
-}  // namespace
+using ondel::chartsettings::test::DrawingSettingsWindowTest;
+using ondel::chartsettings::test::EditedKind;
 
 TEST_F(DrawingSettingsWindowTest, EditsPreviewEnterAppliesOnceAndTheCloseDropsThePreview) {
     auto* dialog = new DrawingSettingsDialog(EditedKind(DrawingKind::TrendLine));
@@ -209,46 +174,4 @@ TEST_F(DrawingSettingsWindowTest, ElementColoursShowTheirStandInsAndTheirPickerO
     EXPECT_FALSE(ondel::chartsettings::test::FindShownItem(window->contentItem(), "StopColorButton"));
     window->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 2000));
-}
-
-// Screenshots of the drawing dialog's tabs (Fibonacci, rectangle, position tool, text, coordinates) and its colour
-// picker in both themes, written only when ONDEL_SCREENSHOT_DIR names a folder (scripts/screenshot-chart-dialogs.sh).
-TEST_F(DrawingSettingsWindowTest, Screens) {
-    const QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "ONDEL_SCREENSHOT_DIR not set";
-    const struct {
-        const char* Name;
-        DrawingKind Kind;
-        int Tab;
-        const char* Press;
-    } shots[] = {{"fibonacci", DrawingKind::Fibonacci, 0, nullptr},
-                 {"rectangle", DrawingKind::Rectangle, 0, nullptr},
-                 {"position", DrawingKind::LongPosition, 0, nullptr},
-                 {"picker", DrawingKind::TrendLine, 0, "ColorButton"},
-                 {"text", DrawingKind::Note, 1, nullptr},
-                 {"coordinates", DrawingKind::ParallelChannel, 2, nullptr},
-                 {"visibility", DrawingKind::TrendLine, 3, nullptr}};
-    for (const QString& theme : {QStringLiteral("dark"), QStringLiteral("light")}) {
-        ondel::ui::ThemeService::Apply(theme, false, nullptr);
-        for (const auto& shot : shots) {
-            ChartDrawing drawn = EditedKind(shot.Kind);
-            if (shot.Kind == DrawingKind::Note)
-                drawn = drawn.WithText(QStringLiteral("Breakout above the range"));
-            QPointer<QQuickWindow> window = Open(new DrawingSettingsDialog(drawn), shot.Tab);
-            ASSERT_TRUE(window);
-            if (shot.Press)
-                Click(window, shot.Press);
-            ondel::test::WaitForLayout(window);
-            QSignalSpy swapped(window.data(), &QQuickWindow::frameSwapped);
-            window->contentItem()->update();
-            swapped.wait(500);
-            const QString file =
-                QDir(dir).filePath(QStringLiteral("drawing-settings-%1-%2.png").arg(shot.Name, theme));
-            EXPECT_TRUE(window->grabWindow().save(file)) << file.toStdString();
-            window->close();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 2000));
-        }
-    }
-    ondel::ui::ThemeService::ResetForTests();
 }

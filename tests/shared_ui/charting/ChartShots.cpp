@@ -17,10 +17,12 @@ using ondel::theme::Palette;
 
 namespace {
 
-// Screenshots of the chart in a real window, written only when ONDEL_SCREENSHOT_DIR names a folder
+// Screenshots of the chart in a real window, written into the folder ONDEL_SCREENSHOT_DIR names
 // (scripts/screenshot-chart.sh runs them under Xvfb at scales 1 and 2).
 struct ChartScreens : ::testing::Test {
     QString dir = qEnvironmentVariable("ONDEL_SCREENSHOT_DIR");
+
+    void SetUp() override { ASSERT_FALSE(dir.isEmpty()) << "ONDEL_SCREENSHOT_DIR names no folder"; }
 
     void Shoot(const QString& name, ChartScene& scene, const std::function<void(ChartFrameInput&)>& tweak = {}) {
         for (const bool dark : {true, false}) {
@@ -53,8 +55,6 @@ struct ChartScreens : ::testing::Test {
 };
 
 TEST_F(ChartScreens, StudiesAndTradingOverlays) {
-    if (dir.isEmpty())
-        GTEST_SKIP() << "ONDEL_SCREENSHOT_DIR not set";
     ChartScene scene(300, 7, 6, 5, 0, 30, 1200);
     scene.Input.Hover = QPointF(700, 260);
     scene.Input.Lines.Selected = ondel::charting::ChartLineInteraction::Line{
@@ -68,8 +68,6 @@ TEST_F(ChartScreens, StudiesAndTradingOverlays) {
 }
 
 TEST_F(ChartScreens, EveryDrawingKind) {
-    if (dir.isEmpty())
-        GTEST_SKIP() << "ONDEL_SCREENSHOT_DIR not set";
     ChartScene scene(300, 7, 0, 0, 26, 0, 1200);
     scene.Model->SetStudies({});
     scene.Input.SelectedDrawingId = QStringLiteral("D3");
@@ -78,8 +76,6 @@ TEST_F(ChartScreens, EveryDrawingKind) {
 }
 
 TEST_F(ChartScreens, BackgroundOfTheOtherBrightness) {
-    if (dir.isEmpty())
-        GTEST_SKIP() << "ONDEL_SCREENSHOT_DIR not set";
     ChartScene scene(300, 9, 2, 2, 0, 0, 1200);
     Shoot(QStringLiteral("otherbg"), scene, [](ChartFrameInput& in) {
         auto visual = in.Model->Visual();
@@ -96,8 +92,6 @@ TEST_F(ChartScreens, BackgroundOfTheOtherBrightness) {
 // The chart control in its host item, driven by the mouse: a stop-loss line held mid-drag (its preview
 // plate on the axis) and a trend line half placed with the crosshair on. Both themes.
 TEST_F(ChartScreens, ControlDrags) {
-    if (dir.isEmpty())
-        GTEST_SKIP() << "ONDEL_SCREENSHOT_DIR not set";
     for (const bool dark : {true, false}) {
         Palette::Apply(dark ? Palette::Dark() : Palette::Light());
         QQuickWindow window;
@@ -143,8 +137,6 @@ TEST_F(ChartScreens, ControlDrags) {
 
 // Red lines over the live candle and over the history gap's line and caption: the drawings lie over both. Both themes.
 TEST_F(ChartScreens, DrawingsOverTheLiveBarAndTheGap) {
-    if (dir.isEmpty())
-        GTEST_SKIP() << "ONDEL_SCREENSHOT_DIR not set";
     using ondel::charting::ChartDrawing;
     using ondel::charting::DrawingKind;
     for (const bool dark : {true, false}) {

@@ -1,5 +1,5 @@
-// Pictures of every dialog card in both themes, for a person to look at: only with
-// ONDEL_SCREENSHOT_DIR set (scripts/screenshot-dialogs.sh runs them under Xvfb).
+// Pictures of every dialog card in both themes, for a person to look at, written into the folder
+// ONDEL_SCREENSHOT_DIR names (scripts/screenshot-dialogs.sh runs them under Xvfb).
 #include "app/viewmodels/AlertsViewModel.h"
 #include "app/viewmodels/SettingsViewModel.h"
 #include "shared/client/UpdateService.h"
@@ -96,7 +96,7 @@ void Shoot(const QString& name, const QString& card, const QString& key, QObject
 
 TEST(DialogShots, EveryCardInBothThemes) {
     if (qEnvironmentVariableIsEmpty("ONDEL_SCREENSHOT_DIR"))
-        GTEST_SKIP() << "pictures only with ONDEL_SCREENSHOT_DIR";
+        GTEST_FAIL() << "ONDEL_SCREENSHOT_DIR names no folder";
     ui::UiFonts::Register();
 
     ShotSettings settings;

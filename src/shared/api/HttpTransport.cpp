@@ -21,6 +21,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -242,6 +243,25 @@ QByteArray SharedHeaderName(QByteArrayView name) {
     return name.toByteArray();
 }
 
+// The text between begin and end without the blanks and line ends around it (as QByteArrayView::trimmed), read
+// in place: a header line has few of them.
+QByteArrayView Unpadded(const char* begin, const char* end) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    while (begin < end && blank(*begin))
+        ++begin;
+    while (end > begin && blank(end[-1]))
+        --end;
+    return QByteArrayView(begin, end - begin);
+}
+
+// A header value: the one the server's JSON answers all carry is shared rather than copied.
+QByteArray SharedHeaderValue(QByteArrayView value) {
+    static const QByteArray json = QByteArrayLiteral("application/json");
+    if (value.size() == json.size() && value == QByteArrayView(json))
+        return json;
+    return value.toByteArray();
+}
+
 // A Content-Length value as QByteArray::toLongLong reads it (surrounding blanks allowed, decimal digits, an optional
 // sign); 0 when it is not a number.
 qsizetype AnnouncedLength(QByteArrayView text) {
@@ -295,6 +315,10 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         CURL* Easy = nullptr;
         bool SetForGet = false;
         QByteArray Proxy;       // the proxy it was set up with, when it keeps its options
+        // And the address and host it was last set up for: a GET of the same address sets neither again. The
+        // handle holds on to the parsed address it points at.
+        std::shared_ptr<const ParsedAddress> Url;
+        HostEntry* Host = nullptr;
     };
     std::vector<SpareHandle> spare;
     // Addresses as libcurl parses them, by their encoded text: handed to a transfer already parsed, libcurl neither
@@ -424,19 +448,21 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     }
 
     size_t OnHeader(Transfer& t, const char* data, size_t length) {
-        // Read in place: only the name and the value are copied.
-        const QByteArrayView line = QByteArrayView(data, qsizetype(length)).trimmed();
-        if (line.startsWith("HTTP/")) {
+        // Read in place: only the value is copied (and a name that is not one of the usual ones).
+        const char* end = data + length;
+        const char* colon = static_cast<const char*>(std::memchr(data, ':', length));
+        if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
             t.Response.Headers.clear();    // a new block: an interim answer came first
             return length;
         }
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
+        if (!colon)
             return length;
-        const QByteArrayView nameText = line.first(colon).trimmed();
+        const QByteArrayView nameText = Unpadded(data, colon);
+        if (nameText.isEmpty())
+            return length;
         const QByteArray name = SharedHeaderName(nameText);
-        const QByteArrayView valueText = line.sliced(colon + 1).trimmed();
-        const QByteArray value = valueText.toByteArray();
+        const QByteArrayView valueText = Unpadded(colon + 1, end);
+        const QByteArray value = SharedHeaderValue(valueText);
         if (t.Request.Timing)
             t.Request.Timing->MarkHeaders();
         if (t.Response.Headers.isEmpty())
@@ -507,15 +533,24 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         CURL* e = nullptr;
         bool keepsOptions = false;
         bool sameProxy = false;
+        std::shared_ptr<const ParsedAddress> lastUrl;
+        HostEntry* lastHost = nullptr;
         if (!spare.empty()) {
-            e = spare.back().Easy;
-            keepsOptions = spare.back().SetForGet;
-            sameProxy = keepsOptions && spare.back().Proxy == t.Proxy;
+            SpareHandle& kept = spare.back();
+            e = kept.Easy;
+            keepsOptions = kept.SetForGet;
+            sameProxy = keepsOptions && kept.Proxy == t.Proxy;
+            if (keepsOptions) {
+                lastUrl = std::move(kept.Url);
+                lastHost = kept.Host;
+            }
             spare.pop_back();
             if (keepsOptions && !plainGet) {
                 curl_easy_reset(e);
                 keepsOptions = false;
                 sameProxy = false;
+                lastUrl.reset();
+                lastHost = nullptr;
             }
         } else {
             e = curl_easy_init();
@@ -526,19 +561,24 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         t.Owner = this;
         ReadAddress(t);
         t.ParsedUrl = ParsedUrl(t.UrlText);
-        curl_easy_setopt(e, CURLOPT_URL, t.UrlText.constData());
-        curl_easy_setopt(e, CURLOPT_CURLU, t.ParsedUrl ? t.ParsedUrl->Url.get() : nullptr);
-        // Through a proxy that is not tunnelled to, libcurl writes the whole address instead: it makes the target then.
-        const bool ownTarget = t.ParsedUrl && !t.ParsedUrl->Target.isEmpty() && t.Proxy.isEmpty();
-        curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, ownTarget ? t.ParsedUrl->Target.constData() : nullptr);
+        // A kept handle last set up for this parsed address, through the same proxy, has it set already.
+        if (!(sameProxy && t.ParsedUrl && t.ParsedUrl == lastUrl)) {
+            curl_easy_setopt(e, CURLOPT_URL, t.UrlText.constData());
+            curl_easy_setopt(e, CURLOPT_CURLU, t.ParsedUrl ? t.ParsedUrl->Url.get() : nullptr);
+            // Through a proxy that is not tunnelled to, libcurl writes the whole address instead: it makes the target then.
+            const bool ownTarget = t.ParsedUrl && !t.ParsedUrl->Target.isEmpty() && t.Proxy.isEmpty();
+            curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, ownTarget ? t.ParsedUrl->Target.constData() : nullptr);
+        }
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.ErrorBuffer);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.TimeoutMs);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
         curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
-        curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, t.Host);
-        curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, t.Host);
+        if (!keepsOptions || t.Host != lastHost) {
+            curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, t.Host);
+            curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, t.Host);
+        }
         if (!keepsOptions) {
             curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(options.ConnectTimeoutMs));
@@ -640,7 +680,10 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             if (spare.size() < 8) {
                 if (!keepOptions)
                     curl_easy_reset(t.Easy);
-                spare.push_back({t.Easy, keepOptions, keepOptions ? t.Proxy : QByteArray()});
+                if (keepOptions)
+                    spare.push_back({t.Easy, true, t.Proxy, t.ParsedUrl, t.Host});
+                else
+                    spare.push_back({t.Easy, false, QByteArray(), nullptr, nullptr});
             } else {
                 curl_easy_cleanup(t.Easy);
             }
@@ -752,7 +795,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     }
 
     // A host's name is looked up only when libcurl has no live connection to it, i.e. when one is opened.
-    void Route(const std::shared_ptr<Transfer>& t) {
+    // known: the host's entry when the caller has just looked it up.
+    void Route(const std::shared_ptr<Transfer>& t, HostEntry* known = nullptr) {
         const QString host = HostNameOf(*t);
         if (!t->Proxy.isEmpty()) {
             t->Host = &Host(QStringLiteral("proxy ") + QString::fromUtf8(t->Proxy));
@@ -761,7 +805,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         }
         const int port = t->Request.Url.port(443);
         const QString key = HostKeyOf(*t);
-        HostEntry& entry = Host(key);
+        HostEntry& entry = known ? *known : Host(key);
         t->Host = &entry;
         // A name is only ever looked up (and kept) for a host that is not an address itself.
         if (entry.Addresses && entry.LiveSockets > 0) {
@@ -1140,7 +1184,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             Complete(t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
         } else {
             t->Proxy = QByteArrayLiteral("");
-            Route(t);
+            Route(t, known->second.get());
         }
         bool wake = t->At == Transfer::Stage::Waiting && t->Deadline < ioWakesAt;    // its limit is the I/O thread's
         if (t->At == Transfer::Stage::Active && !t->Finished) {

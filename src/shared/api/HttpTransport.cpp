@@ -190,6 +190,7 @@ struct Transfer {
     QString HostName;               // the address's host and "host:port", read once
     QString HostKey;
     QByteArray CookieHeader;
+    long EyeballsMs = CURL_HET_DEFAULT;     // as set on its handle
     QByteArray Proxy;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     bool Finished = false;
@@ -232,15 +233,19 @@ bool IsHeaderName(QByteArrayView name, QByteArrayView wanted) {
     return name.size() == wanted.size() && qstrnicmp(name.data(), name.size(), wanted.data(), wanted.size()) == 0;
 }
 
-// A header name as sent: one of the names every answer carries, spelt as usual, is shared rather than copied.
-QByteArray SharedHeaderName(QByteArrayView name) {
+// The names every answer carries, in the order of SharedHeaderName's list.
+enum class CommonHeader { ContentType, ContentLength, Date, ServerTiming, Connection, SetCookie, None };
+
+// A header name as sent, and which of the common names it is: one of them spelt as usual is shared rather than
+// copied (None: another name, or a common one spelt otherwise).
+std::pair<QByteArray, CommonHeader> SharedHeaderName(QByteArrayView name) {
     static const std::array<QByteArray, 6> common = {
         QByteArrayLiteral("Content-Type"), QByteArrayLiteral("Content-Length"), QByteArrayLiteral("Date"),
         QByteArrayLiteral("Server-Timing"), QByteArrayLiteral("Connection"), QByteArrayLiteral("Set-Cookie")};
-    for (const QByteArray& known : common)
-        if (name.size() == known.size() && name == QByteArrayView(known))
-            return known;
-    return name.toByteArray();
+    for (std::size_t i = 0; i < common.size(); ++i)
+        if (name.size() == common[i].size() && std::memcmp(name.data(), common[i].constData(), size_t(name.size())) == 0)
+            return {common[i], CommonHeader(i)};
+    return {name.toByteArray(), CommonHeader::None};
 }
 
 // The text between begin and end without the blanks and line ends around it (as QByteArrayView::trimmed), read
@@ -319,6 +324,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         // handle holds on to the parsed address it points at.
         std::shared_ptr<const ParsedAddress> Url;
         HostEntry* Host = nullptr;
+        long EyeballsMs = CURL_HET_DEFAULT;     // and its other options a request may change, as last set
+        QByteArray Cookie;
     };
     std::vector<SpareHandle> spare;
     // Addresses as libcurl parses them, by their encoded text: handed to a transfer already parsed, libcurl neither
@@ -460,7 +467,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         const QByteArrayView nameText = Unpadded(data, colon);
         if (nameText.isEmpty())
             return length;
-        const QByteArray name = SharedHeaderName(nameText);
+        const auto [name, common] = SharedHeaderName(nameText);
         const QByteArrayView valueText = Unpadded(colon + 1, end);
         const QByteArray value = SharedHeaderValue(valueText);
         if (t.Request.Timing)
@@ -468,7 +475,10 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         if (t.Response.Headers.isEmpty())
             t.Response.Headers.reserve(8);
         t.Response.Headers.append({name, value});
-        if (IsHeaderName(nameText, "content-length")) {
+        const auto is = [&, common = common](CommonHeader which, QByteArrayView lowerCase) {
+            return common == which || (common == CommonHeader::None && IsHeaderName(nameText, lowerCase));
+        };
+        if (is(CommonHeader::ContentLength, "content-length")) {
             const qsizetype size = AnnouncedLength(valueText);
             // An answer announced beyond the limit ends here, before its body is waited for or read.
             if (t.Request.MaxBodyBytes > 0 && size > t.Request.MaxBodyBytes && t.Request.Method != "HEAD") {
@@ -478,7 +488,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             if (size > 0 && size <= 64 * 1024 * 1024)
                 t.Response.Body.reserve(size);
         }
-        if (options.Cookies && IsHeaderName(name, "set-cookie"))
+        if (options.Cookies && is(CommonHeader::SetCookie, "set-cookie"))
             options.Cookies->SetFromHeader(t.Request.Url, value, QDateTime::currentDateTimeUtc());
         return length;
     }
@@ -535,6 +545,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         bool sameProxy = false;
         std::shared_ptr<const ParsedAddress> lastUrl;
         HostEntry* lastHost = nullptr;
+        long lastEyeballs = CURL_HET_DEFAULT;   // libcurl's own default on a new or reset handle
+        QByteArray lastCookie;
         if (!spare.empty()) {
             SpareHandle& kept = spare.back();
             e = kept.Easy;
@@ -543,6 +555,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             if (keepsOptions) {
                 lastUrl = std::move(kept.Url);
                 lastHost = kept.Host;
+                lastEyeballs = kept.EyeballsMs;
+                lastCookie = std::move(kept.Cookie);
             }
             spare.pop_back();
             if (keepsOptions && !plainGet) {
@@ -551,6 +565,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                 sameProxy = false;
                 lastUrl.reset();
                 lastHost = nullptr;
+                lastEyeballs = CURL_HET_DEFAULT;
+                lastCookie.clear();
             }
         } else {
             e = curl_easy_init();
@@ -618,13 +634,13 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             }
         }
         // The other family gets its turn only when the first address had its own time.
-        if (bothFamilies || keepsOptions)
-            curl_easy_setopt(e, CURLOPT_HAPPY_EYEBALLS_TIMEOUT_MS, bothFamilies ? long(options.ConnectTimeoutMs / 2) : CURL_HET_DEFAULT);
-        if (options.Cookies) {
+        t.EyeballsMs = bothFamilies ? long(options.ConnectTimeoutMs / 2) : CURL_HET_DEFAULT;
+        if (t.EyeballsMs != lastEyeballs)
+            curl_easy_setopt(e, CURLOPT_HAPPY_EYEBALLS_TIMEOUT_MS, t.EyeballsMs);
+        if (options.Cookies)
             t.CookieHeader = options.Cookies->HeaderFor(t.Request.Url, QDateTime::currentDateTimeUtc());
-            if (!t.CookieHeader.isEmpty() || keepsOptions)
-                curl_easy_setopt(e, CURLOPT_COOKIE, t.CookieHeader.isEmpty() ? nullptr : t.CookieHeader.constData());
-        }
+        if (t.CookieHeader != lastCookie)
+            curl_easy_setopt(e, CURLOPT_COOKIE, t.CookieHeader.isEmpty() ? nullptr : t.CookieHeader.constData());
         const bool withBody = t.Request.Body || !t.Request.Multipart.isEmpty();
         if (!lastHeaders || lastHeaders->WithBody != withBody || lastHeaders->Source != t.Request.Headers)
             lastHeaders = std::make_shared<CurlHeaders>(t.Request.Headers, withBody);
@@ -681,9 +697,9 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                 if (!keepOptions)
                     curl_easy_reset(t.Easy);
                 if (keepOptions)
-                    spare.push_back({t.Easy, true, t.Proxy, t.ParsedUrl, t.Host});
+                    spare.push_back({t.Easy, true, t.Proxy, t.ParsedUrl, t.Host, t.EyeballsMs, t.CookieHeader});
                 else
-                    spare.push_back({t.Easy, false, QByteArray(), nullptr, nullptr});
+                    spare.push_back({t.Easy, false, QByteArray(), nullptr, nullptr, CURL_HET_DEFAULT, QByteArray()});
             } else {
                 curl_easy_cleanup(t.Easy);
             }

@@ -1366,17 +1366,21 @@ void HttpTransport::Begin(HttpRequest request, std::stop_token cancel, Completio
         toDeliver.swap(impl.ended);
         impl.curlGate.unlock();
         // An answer the main thread read while sending is delivered from its event loop, never inside the
-        // caller's own call: code after the call may still be setting up for the answer.
-        std::vector<std::shared_ptr<Transfer>> answered;
-        std::erase_if(toDeliver, [&](const std::shared_ptr<Transfer>& done) {
-            const bool out = done->Response.RequestSent;
-            if (out)
-                answered.push_back(done);
-            return out;
-        });
-        Impl::Deliver(toDeliver);
-        if (!answered.empty())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [answered]() mutable { Impl::DeliverFromLoop(answered); },
+        // caller's own call: code after the call may still be setting up for the answer. What was never sent
+        // ends here; the list of the rest goes to the event loop as it is.
+        if (std::any_of(toDeliver.begin(), toDeliver.end(), [](const auto& done) { return !done->Response.RequestSent; })) {
+            std::vector<std::shared_ptr<Transfer>> unsent;
+            std::erase_if(toDeliver, [&](const std::shared_ptr<Transfer>& done) {
+                const bool out = !done->Response.RequestSent;
+                if (out)
+                    unsent.push_back(done);
+                return out;
+            });
+            Impl::Deliver(unsent);
+        }
+        if (!toDeliver.empty())
+            QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                      [answered = std::move(toDeliver)]() mutable { Impl::DeliverFromLoop(answered); },
                                       Qt::QueuedConnection);
         if (sent)
             return;

@@ -801,6 +801,7 @@ TEST_F(ApiClientTest, ABodyBeyondItsLimitEndsTheTransferAtOnceAndKeepsNothing) {
         bool tooLarge;
     } cases[] = {
         {"announced beyond the limit, never sent", "Content-Length: 10485760\r\n", 0, HttpResponse::Outcome::Failed, true},
+        {"announced beyond the limit in other letters", "content-LENGTH:10485760 \r\n", 0, HttpResponse::Outcome::Failed, true},
         {"no length, read past the limit", "Connection: close\r\n", 2 * limit, HttpResponse::Outcome::Failed, true},
         {"announced at the limit", "Content-Length: 1048576\r\n", limit, HttpResponse::Outcome::Answered, false},
     };

@@ -160,6 +160,13 @@ public:
         Outcome out;
         std::coroutine_handle<> caller;
         QPointer<QObject> loop;     // the awaiting thread's event dispatcher
+        // What the answer is read with, kept here so that the transport's completion holds one pointer only.
+        std::shared_ptr<Shared> shared;
+        QString method;
+        QString path;
+        std::shared_ptr<diagnostics::ApiTiming> timing;
+        std::stop_token cancel;
+        bool upload = false;
 
         // fromLoop: the awaiting thread's own event loop delivers the answer, so the caller may go on here.
         void Finish(bool fromLoop) {
@@ -191,11 +198,20 @@ private:
 ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, HttpRequest request,
                                     std::stop_token cancel, bool upload) {
     auto slot = std::make_shared<Pending::Slot>();
-    const auto timing = request.Timing;
+    slot->shared = _shared;
+    slot->method = method;
+    slot->path = path;
+    slot->timing = request.Timing;
+    slot->cancel = cancel;
+    slot->upload = upload;
     diagnostics::UiScope scope("http.SendAsync(sync part)");
-    _transport->Begin(std::move(request), cancel,
-                      [slot, shared = _shared, method, path, timing, cancel, upload](HttpResponse answer) {
+    _transport->Begin(std::move(request), cancel, [slot](HttpResponse answer) {
         const bool fromLoop = TakeLoopDelivery();
+        const QString& method = slot->method;
+        const QString& path = slot->path;
+        const std::shared_ptr<Shared>& shared = slot->shared;
+        const std::stop_token& cancel = slot->cancel;
+        const bool upload = slot->upload;
         Outcome& out = slot->out;
         int status = 0;
         switch (answer.Result) {
@@ -221,8 +237,8 @@ ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, 
         }
         if (!out.Cancelled && !out.Result.Ok())     // a success stays as it is
             out.Result = Classify(method, answer, out.Result);
-        if (timing)
-            timing->Finish(status);
+        if (slot->timing)
+            slot->timing->Finish(status);
         if (!out.Cancelled && !out.Result.Ok()) {
             std::lock_guard lock(shared->gate);
             if (shared->owner)

@@ -21,6 +21,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -189,6 +190,7 @@ struct Transfer {
     QString HostName;               // the address's host and "host:port", read once
     QString HostKey;
     QByteArray CookieHeader;
+    long EyeballsMs = CURL_HET_DEFAULT;     // as set on its handle
     QByteArray Proxy;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
     bool Finished = false;
@@ -231,15 +233,38 @@ bool IsHeaderName(QByteArrayView name, QByteArrayView wanted) {
     return name.size() == wanted.size() && qstrnicmp(name.data(), name.size(), wanted.data(), wanted.size()) == 0;
 }
 
-// A header name as sent: one of the names every answer carries, spelt as usual, is shared rather than copied.
-QByteArray SharedHeaderName(QByteArrayView name) {
+// The names every answer carries, in the order of SharedHeaderName's list.
+enum class CommonHeader { ContentType, ContentLength, Date, ServerTiming, Connection, SetCookie, None };
+
+// A header name as sent, and which of the common names it is: one of them spelt as usual is shared rather than
+// copied (None: another name, or a common one spelt otherwise).
+std::pair<QByteArray, CommonHeader> SharedHeaderName(QByteArrayView name) {
     static const std::array<QByteArray, 6> common = {
         QByteArrayLiteral("Content-Type"), QByteArrayLiteral("Content-Length"), QByteArrayLiteral("Date"),
         QByteArrayLiteral("Server-Timing"), QByteArrayLiteral("Connection"), QByteArrayLiteral("Set-Cookie")};
-    for (const QByteArray& known : common)
-        if (name.size() == known.size() && name == QByteArrayView(known))
-            return known;
-    return name.toByteArray();
+    for (std::size_t i = 0; i < common.size(); ++i)
+        if (name.size() == common[i].size() && std::memcmp(name.data(), common[i].constData(), size_t(name.size())) == 0)
+            return {common[i], CommonHeader(i)};
+    return {name.toByteArray(), CommonHeader::None};
+}
+
+// The text between begin and end without the blanks and line ends around it (as QByteArrayView::trimmed), read
+// in place: a header line has few of them.
+QByteArrayView Unpadded(const char* begin, const char* end) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    while (begin < end && blank(*begin))
+        ++begin;
+    while (end > begin && blank(end[-1]))
+        --end;
+    return QByteArrayView(begin, end - begin);
+}
+
+// A header value: the one the server's JSON answers all carry is shared rather than copied.
+QByteArray SharedHeaderValue(QByteArrayView value) {
+    static const QByteArray json = QByteArrayLiteral("application/json");
+    if (value.size() == json.size() && value == QByteArrayView(json))
+        return json;
+    return value.toByteArray();
 }
 
 // A Content-Length value as QByteArray::toLongLong reads it (surrounding blanks allowed, decimal digits, an optional
@@ -295,6 +320,12 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         CURL* Easy = nullptr;
         bool SetForGet = false;
         QByteArray Proxy;       // the proxy it was set up with, when it keeps its options
+        // And the address and host it was last set up for: a GET of the same address sets neither again. The
+        // handle holds on to the parsed address it points at.
+        std::shared_ptr<const ParsedAddress> Url;
+        HostEntry* Host = nullptr;
+        long EyeballsMs = CURL_HET_DEFAULT;     // and its other options a request may change, as last set
+        QByteArray Cookie;
     };
     std::vector<SpareHandle> spare;
     // Addresses as libcurl parses them, by their encoded text: handed to a transfer already parsed, libcurl neither
@@ -424,25 +455,30 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     }
 
     size_t OnHeader(Transfer& t, const char* data, size_t length) {
-        // Read in place: only the name and the value are copied.
-        const QByteArrayView line = QByteArrayView(data, qsizetype(length)).trimmed();
-        if (line.startsWith("HTTP/")) {
+        // Read in place: only the value is copied (and a name that is not one of the usual ones).
+        const char* end = data + length;
+        const char* colon = static_cast<const char*>(std::memchr(data, ':', length));
+        if (length >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
             t.Response.Headers.clear();    // a new block: an interim answer came first
             return length;
         }
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
+        if (!colon)
             return length;
-        const QByteArrayView nameText = line.first(colon).trimmed();
-        const QByteArray name = SharedHeaderName(nameText);
-        const QByteArrayView valueText = line.sliced(colon + 1).trimmed();
-        const QByteArray value = valueText.toByteArray();
+        const QByteArrayView nameText = Unpadded(data, colon);
+        if (nameText.isEmpty())
+            return length;
+        const auto [name, common] = SharedHeaderName(nameText);
+        const QByteArrayView valueText = Unpadded(colon + 1, end);
+        const QByteArray value = SharedHeaderValue(valueText);
         if (t.Request.Timing)
             t.Request.Timing->MarkHeaders();
         if (t.Response.Headers.isEmpty())
             t.Response.Headers.reserve(8);
         t.Response.Headers.append({name, value});
-        if (IsHeaderName(nameText, "content-length")) {
+        const auto is = [&, common = common](CommonHeader which, QByteArrayView lowerCase) {
+            return common == which || (common == CommonHeader::None && IsHeaderName(nameText, lowerCase));
+        };
+        if (is(CommonHeader::ContentLength, "content-length")) {
             const qsizetype size = AnnouncedLength(valueText);
             // An answer announced beyond the limit ends here, before its body is waited for or read.
             if (t.Request.MaxBodyBytes > 0 && size > t.Request.MaxBodyBytes && t.Request.Method != "HEAD") {
@@ -452,7 +488,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             if (size > 0 && size <= 64 * 1024 * 1024)
                 t.Response.Body.reserve(size);
         }
-        if (options.Cookies && IsHeaderName(name, "set-cookie"))
+        if (options.Cookies && is(CommonHeader::SetCookie, "set-cookie"))
             options.Cookies->SetFromHeader(t.Request.Url, value, QDateTime::currentDateTimeUtc());
         return length;
     }
@@ -507,15 +543,30 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         CURL* e = nullptr;
         bool keepsOptions = false;
         bool sameProxy = false;
+        std::shared_ptr<const ParsedAddress> lastUrl;
+        HostEntry* lastHost = nullptr;
+        long lastEyeballs = CURL_HET_DEFAULT;   // libcurl's own default on a new or reset handle
+        QByteArray lastCookie;
         if (!spare.empty()) {
-            e = spare.back().Easy;
-            keepsOptions = spare.back().SetForGet;
-            sameProxy = keepsOptions && spare.back().Proxy == t.Proxy;
+            SpareHandle& kept = spare.back();
+            e = kept.Easy;
+            keepsOptions = kept.SetForGet;
+            sameProxy = keepsOptions && kept.Proxy == t.Proxy;
+            if (keepsOptions) {
+                lastUrl = std::move(kept.Url);
+                lastHost = kept.Host;
+                lastEyeballs = kept.EyeballsMs;
+                lastCookie = std::move(kept.Cookie);
+            }
             spare.pop_back();
             if (keepsOptions && !plainGet) {
                 curl_easy_reset(e);
                 keepsOptions = false;
                 sameProxy = false;
+                lastUrl.reset();
+                lastHost = nullptr;
+                lastEyeballs = CURL_HET_DEFAULT;
+                lastCookie.clear();
             }
         } else {
             e = curl_easy_init();
@@ -526,19 +577,24 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         t.Owner = this;
         ReadAddress(t);
         t.ParsedUrl = ParsedUrl(t.UrlText);
-        curl_easy_setopt(e, CURLOPT_URL, t.UrlText.constData());
-        curl_easy_setopt(e, CURLOPT_CURLU, t.ParsedUrl ? t.ParsedUrl->Url.get() : nullptr);
-        // Through a proxy that is not tunnelled to, libcurl writes the whole address instead: it makes the target then.
-        const bool ownTarget = t.ParsedUrl && !t.ParsedUrl->Target.isEmpty() && t.Proxy.isEmpty();
-        curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, ownTarget ? t.ParsedUrl->Target.constData() : nullptr);
+        // A kept handle last set up for this parsed address, through the same proxy, has it set already.
+        if (!(sameProxy && t.ParsedUrl && t.ParsedUrl == lastUrl)) {
+            curl_easy_setopt(e, CURLOPT_URL, t.UrlText.constData());
+            curl_easy_setopt(e, CURLOPT_CURLU, t.ParsedUrl ? t.ParsedUrl->Url.get() : nullptr);
+            // Through a proxy that is not tunnelled to, libcurl writes the whole address instead: it makes the target then.
+            const bool ownTarget = t.ParsedUrl && !t.ParsedUrl->Target.isEmpty() && t.Proxy.isEmpty();
+            curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, ownTarget ? t.ParsedUrl->Target.constData() : nullptr);
+        }
         curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.ErrorBuffer);
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, t.TimeoutMs);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
         curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
-        curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, t.Host);
-        curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, t.Host);
+        if (!keepsOptions || t.Host != lastHost) {
+            curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, t.Host);
+            curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, t.Host);
+        }
         if (!keepsOptions) {
             curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
             curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(options.ConnectTimeoutMs));
@@ -578,13 +634,13 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             }
         }
         // The other family gets its turn only when the first address had its own time.
-        if (bothFamilies || keepsOptions)
-            curl_easy_setopt(e, CURLOPT_HAPPY_EYEBALLS_TIMEOUT_MS, bothFamilies ? long(options.ConnectTimeoutMs / 2) : CURL_HET_DEFAULT);
-        if (options.Cookies) {
+        t.EyeballsMs = bothFamilies ? long(options.ConnectTimeoutMs / 2) : CURL_HET_DEFAULT;
+        if (t.EyeballsMs != lastEyeballs)
+            curl_easy_setopt(e, CURLOPT_HAPPY_EYEBALLS_TIMEOUT_MS, t.EyeballsMs);
+        if (options.Cookies)
             t.CookieHeader = options.Cookies->HeaderFor(t.Request.Url, QDateTime::currentDateTimeUtc());
-            if (!t.CookieHeader.isEmpty() || keepsOptions)
-                curl_easy_setopt(e, CURLOPT_COOKIE, t.CookieHeader.isEmpty() ? nullptr : t.CookieHeader.constData());
-        }
+        if (t.CookieHeader != lastCookie)
+            curl_easy_setopt(e, CURLOPT_COOKIE, t.CookieHeader.isEmpty() ? nullptr : t.CookieHeader.constData());
         const bool withBody = t.Request.Body || !t.Request.Multipart.isEmpty();
         if (!lastHeaders || lastHeaders->WithBody != withBody || lastHeaders->Source != t.Request.Headers)
             lastHeaders = std::make_shared<CurlHeaders>(t.Request.Headers, withBody);
@@ -640,7 +696,10 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             if (spare.size() < 8) {
                 if (!keepOptions)
                     curl_easy_reset(t.Easy);
-                spare.push_back({t.Easy, keepOptions, keepOptions ? t.Proxy : QByteArray()});
+                if (keepOptions)
+                    spare.push_back({t.Easy, true, t.Proxy, t.ParsedUrl, t.Host, t.EyeballsMs, t.CookieHeader});
+                else
+                    spare.push_back({t.Easy, false, QByteArray(), nullptr, nullptr, CURL_HET_DEFAULT, QByteArray()});
             } else {
                 curl_easy_cleanup(t.Easy);
             }
@@ -752,7 +811,8 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     }
 
     // A host's name is looked up only when libcurl has no live connection to it, i.e. when one is opened.
-    void Route(const std::shared_ptr<Transfer>& t) {
+    // known: the host's entry when the caller has just looked it up.
+    void Route(const std::shared_ptr<Transfer>& t, HostEntry* known = nullptr) {
         const QString host = HostNameOf(*t);
         if (!t->Proxy.isEmpty()) {
             t->Host = &Host(QStringLiteral("proxy ") + QString::fromUtf8(t->Proxy));
@@ -761,7 +821,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         }
         const int port = t->Request.Url.port(443);
         const QString key = HostKeyOf(*t);
-        HostEntry& entry = Host(key);
+        HostEntry& entry = known ? *known : Host(key);
         t->Host = &entry;
         // A name is only ever looked up (and kept) for a host that is not an address itself.
         if (entry.Addresses && entry.LiveSockets > 0) {
@@ -1140,7 +1200,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             Complete(t, HttpResponse::Outcome::Cancelled, QStringLiteral("cancelled"));
         } else {
             t->Proxy = QByteArrayLiteral("");
-            Route(t);
+            Route(t, known->second.get());
         }
         bool wake = t->At == Transfer::Stage::Waiting && t->Deadline < ioWakesAt;    // its limit is the I/O thread's
         if (t->At == Transfer::Stage::Active && !t->Finished) {
@@ -1306,17 +1366,21 @@ void HttpTransport::Begin(HttpRequest request, std::stop_token cancel, Completio
         toDeliver.swap(impl.ended);
         impl.curlGate.unlock();
         // An answer the main thread read while sending is delivered from its event loop, never inside the
-        // caller's own call: code after the call may still be setting up for the answer.
-        std::vector<std::shared_ptr<Transfer>> answered;
-        std::erase_if(toDeliver, [&](const std::shared_ptr<Transfer>& done) {
-            const bool out = done->Response.RequestSent;
-            if (out)
-                answered.push_back(done);
-            return out;
-        });
-        Impl::Deliver(toDeliver);
-        if (!answered.empty())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [answered]() mutable { Impl::DeliverFromLoop(answered); },
+        // caller's own call: code after the call may still be setting up for the answer. What was never sent
+        // ends here; the list of the rest goes to the event loop as it is.
+        if (std::any_of(toDeliver.begin(), toDeliver.end(), [](const auto& done) { return !done->Response.RequestSent; })) {
+            std::vector<std::shared_ptr<Transfer>> unsent;
+            std::erase_if(toDeliver, [&](const std::shared_ptr<Transfer>& done) {
+                const bool out = !done->Response.RequestSent;
+                if (out)
+                    unsent.push_back(done);
+                return out;
+            });
+            Impl::Deliver(unsent);
+        }
+        if (!toDeliver.empty())
+            QMetaObject::invokeMethod(QCoreApplication::instance(),
+                                      [answered = std::move(toDeliver)]() mutable { Impl::DeliverFromLoop(answered); },
                                       Qt::QueuedConnection);
         if (sent)
             return;

@@ -156,47 +156,10 @@ void ChartControl::SetStudies(const QList<ActiveIndicator>& studies) {
     MarkDirty();
 }
 
-// ---- Trading overlays and held levels ----
-//
-// A dragged line keeps the levels it had at the press, and a dropped one the level it was dropped at, until the
-// owner has dealt with the change: the service re-feeds the old levels on every tick meanwhile.
-
-PositionOverlay ChartControl::Shown(const PositionOverlay& p) const {
-    PositionOverlay out = p;
-    const auto apply = [&out](const LevelHold& h) {
-        if (h.Sl)
-            out.SlPrice = *h.Sl;
-        if (h.Tp)
-            out.TpPrice = *h.Tp;
-    };
-    if (_dragHold && _dragHold->first == p.PositionId)
-        apply(_dragHold->second);
-    const auto held = _positionHolds.constFind(p.PositionId);
-    if (held != _positionHolds.cend())
-        apply(*held);
-    return out;
-}
-
-PendingOverlay ChartControl::Shown(const PendingOverlay& p) const {
-    PendingOverlay out = p;
-    const auto held = _pendingHolds.constFind(p.OrderId);
-    if (held != _pendingHolds.cend()) {
-        if (held->Entry)
-            out.EntryPrice = *held->Entry;
-        if (held->Sl)
-            out.SlPrice = *held->Sl;
-        if (held->Tp)
-            out.TpPrice = *held->Tp;
-    }
-    return out;
-}
-
-bool ChartControl::HoldsLevels(const PositionOverlay& p) const {
-    return (_dragHold && _dragHold->first == p.PositionId) || _positionHolds.contains(p.PositionId);
-}
+// ---- Trading overlays, as shown with the levels the line drag holds ----
 
 void ChartControl::ForEachShownPosition(const std::function<bool(const PositionOverlay&)>& visit) const {
-    const auto one = [&](const PositionOverlay& p) { return HoldsLevels(p) ? visit(Shown(p)) : visit(p); };
+    const auto one = [&](const PositionOverlay& p) { return _lineDrag.HoldsLevels(p) ? visit(_lineDrag.Shown(p)) : visit(p); };
     if (_position && one(*_position))
         return;
     if (_others)
@@ -208,20 +171,20 @@ void ChartControl::ForEachShownPosition(const std::function<bool(const PositionO
 QList<PositionOverlay> ChartControl::AllPositions() const {
     QList<PositionOverlay> out;
     if (_position)
-        out.append(Shown(*_position));
+        out.append(_lineDrag.Shown(*_position));
     if (_others)
         for (const PositionOverlay& p : *_others)
-            out.append(Shown(p));
+            out.append(_lineDrag.Shown(p));
     return out;
 }
 
 std::optional<PositionOverlay> ChartControl::OverlayById(const QString& id) const {
     if (_position && _position->PositionId == id)
-        return Shown(*_position);
+        return _lineDrag.Shown(*_position);
     if (_others)
         for (const PositionOverlay& p : *_others)
             if (p.PositionId == id)
-                return Shown(p);
+                return _lineDrag.Shown(p);
     return std::nullopt;
 }
 
@@ -229,54 +192,26 @@ QList<PendingOverlay> ChartControl::PendingOrders() const {
     QList<PendingOverlay> out;
     out.reserve(_pendingOrders.size());
     for (const PendingOverlay& p : _pendingOrders)
-        out.append(Shown(p));
+        out.append(_lineDrag.Shown(p));
     return out;
 }
 
 std::optional<PendingOverlay> ChartControl::PendingById(const QString& id) const {
     for (const PendingOverlay& p : _pendingOrders)
         if (p.OrderId == id)
-            return Shown(p);
+            return _lineDrag.Shown(p);
     return std::nullopt;
 }
 
 void ChartControl::SetPosition(PositionPtr position) {
     _position = std::move(position);
-    ReleaseConfirmedHolds();
+    _lineDrag.ReleaseConfirmed(_position.get(), _others.get());
     MarkTickOnly();
 }
 
 void ChartControl::SetOtherPositions(PositionListPtr others) {
     _others = others ? std::move(others) : std::make_shared<QList<PositionOverlay>>();
-    ReleaseConfirmedHolds();
-}
-
-// A held level the owner now feeds itself, or of a position that is gone, needs no holding any more.
-void ChartControl::ReleaseConfirmedHolds() {
-    if (_positionHolds.isEmpty())
-        return;
-    QHash<QString, const PositionOverlay*> fed;
-    if (_position)
-        fed.insert(_position->PositionId, _position.get());
-    if (_others)
-        for (const PositionOverlay& p : *_others)
-            fed.insert(p.PositionId, &p);
-    const auto confirmed = [](const std::optional<std::optional<double>>& held, const std::optional<double>& level, int digits) {
-        return held && *held && level && std::abs(**held - *level) < core::PriceRounding::TickSize(digits) * 0.5;
-    };
-    for (auto it = _positionHolds.begin(); it != _positionHolds.end();) {
-        const PositionOverlay* p = fed.value(it.key());
-        if (p) {
-            if (confirmed(it->Sl, p->SlPrice, p->Digits))
-                it->Sl.reset();
-            if (confirmed(it->Tp, p->TpPrice, p->Digits))
-                it->Tp.reset();
-        }
-        if (!p || (!it->Sl && !it->Tp))
-            it = _positionHolds.erase(it);
-        else
-            ++it;
-    }
+    _lineDrag.ReleaseConfirmed(_position.get(), _others.get());
 }
 
 void ChartControl::SetPositions(PositionPtr primary, PositionListPtr others) {
@@ -290,28 +225,8 @@ void ChartControl::SetPendingOrders(QList<PendingOverlay> orders) {
 }
 
 void ChartControl::LegChangeEnded(const QString& id) {
-    const bool had = _positionHolds.remove(id) + _pendingHolds.remove(id) > 0;
-    if (had)
+    if (_lineDrag.EndChange(id))
         MarkTickOnly();
-}
-
-void ChartControl::HoldDraggedLevels(const QString& id) {
-    const auto p = OverlayById(id);
-    if (!p)
-        return;
-    LevelHold h;
-    h.Sl = p->SlPrice;
-    h.Tp = p->TpPrice;
-    _dragHold = std::make_pair(id, h);
-}
-
-void ChartControl::ReplaceOverlayLevel(const QString& id, bool stopLoss, double price) {
-    LevelHold& h = _positionHolds[id];
-    (stopLoss ? h.Sl : h.Tp) = std::optional<double>(price);
-}
-
-void ChartControl::SetPendingHold(const QString& id, const std::function<void(LevelHold&)>& change) {
-    change(_pendingHolds[id]);
 }
 
 void ChartControl::SetAlertMarkers(AlertListPtr markers) {
@@ -333,6 +248,22 @@ void ChartControl::SetPreviousDayHighLow(double high, double low) {
     PrevDayHigh = high;
     PrevDayLow = low;
     MarkTickOnly();
+}
+
+void ChartControl::SetPointValuePerLot(std::optional<double> v) {
+    if (v == _pointValuePerLot)
+        return;
+    _pointValuePerLot = v;
+    // Only drawings read it (their layer is keyed by it) and position tools paint live: the static layer stands, so a
+    // rate that moves with every cross tick never rebuilds it.
+    RepaintChart();
+}
+
+void ChartControl::SetDefaultLots(std::optional<double> v) {
+    if (v == _defaultLots)
+        return;
+    _defaultLots = v;
+    RepaintChart();
 }
 
 void ChartControl::SetSlTpPnlAlways(bool v) {
@@ -489,9 +420,9 @@ void ChartControl::MarkTickOnly() {
 }
 
 qint64 ChartControl::BeginFrame() {
-    if (!_selectedId.isEmpty())
+    if (!_editor.SelectedDrawingId().isEmpty())
         QMetaObject::invokeMethod(
-            this, [this] { RaiseSelectionGeometry(false); }, Qt::QueuedConnection);
+            this, [this] { _editor.RaiseSelectionGeometry(false); }, Qt::QueuedConnection);
     return ++_frameVersion;
 }
 
@@ -802,8 +733,8 @@ void ChartControl::SetCrosshairMode(bool on) {
 }
 
 QPointF ChartControl::CrosshairAt(QPointF p) const {
-    if (_activeTool && MagnetOn())
-        if (const auto snap = MagnetSnap(p.x(), p.y())) {
+    if (_editor.ActiveTool() && _editor.MagnetOn())
+        if (const auto snap = _editor.MagnetSnap(p.x(), p.y())) {
             const auto px = PixelOf(*snap);
             return {px.X, px.Y};
         }
@@ -893,7 +824,7 @@ void ChartControl::SetSubpaneHeight(double h) {
 }
 
 bool ChartControl::OverPaneDivider(QPointF p) const {
-    return _model.SubpaneCount() > 0 && _layout.MainH > 0 && !Compact && !_activeTool && p.x() < _width - AxisW &&
+    return _model.SubpaneCount() > 0 && _layout.MainH > 0 && !Compact && !_editor.ActiveTool() && p.x() < _width - AxisW &&
            std::abs(p.y() - _layout.MainH) <= 5;
 }
 
@@ -938,11 +869,10 @@ std::optional<ChartHit::Rect> ChartControl::HoverKeyAt(std::optional<QPointF> p)
 
 void ChartControl::AfterHoverMove(std::optional<QPointF> p, bool lineChanged) {
     RaiseHoverBar(p);
-    _hoverNoteId = p ? NoteAt(*p) : QString();
+    const bool drawingChanged = _editor.UpdateHover(p);
     const auto key = HoverKeyAt(p);
-    const bool drawingChanged = UpdateHoverDrawing(p);
     bool repaint = drawingChanged || lineChanged || key != _hoverKey;
-    if (!repaint && _activeTool && !_pending.isEmpty())
+    if (!repaint && _editor.ActiveTool() && !_editor.Pending().isEmpty())
         repaint = true;
     _hoverKey = key;
     if (LegacyCrosshair) {

@@ -18,15 +18,6 @@ namespace ondel::charting {
 using core::PriceRounding;
 using LineKind = ChartLineInteraction::Kind;
 
-namespace {
-
-// Two prices count as one level when they lie within half a tick.
-bool PointerMovedFrom(double price, double from, int digits) {
-    return std::abs(price - from) >= PriceRounding::TickSize(digits) * 0.5;
-}
-
-}  // namespace
-
 void ChartControl::Capture(bool on) {
     if (on == _captured)
         return;
@@ -47,8 +38,8 @@ bool ChartControl::PointerPressed(const PointerInput& e) {
     const QPointF p = e.Pos;
     const double plotRight = PlotRight();
     if (e.Button == Qt::RightButton) {
-        if (_legPreview)
-            ClearLegPreview();
+        if (_lineDrag.LegPreview())
+            _lineDrag.ClearPreview();
         else
             ShowContextMenu(p);
         return true;
@@ -64,7 +55,7 @@ bool ChartControl::PointerPressed(const PointerInput& e) {
     }
     if (ClickLegend(p))
         return true;
-    if (!_activeTool && TagsOffered() && p.x() >= plotRight && PressLabel(p))
+    if (!_editor.ActiveTool() && TagsOffered() && p.x() >= plotRight && PressLabel(p))
         return true;
     const bool dbl = e.ClickCount >= 2;
     if (p.x() >= plotRight && p.y() < _height - TimeAxisH) {
@@ -92,7 +83,7 @@ bool ChartControl::PointerPressed(const PointerInput& e) {
         }
         return true;
     }
-    if (dbl && (!_activeTool || Compact)) {
+    if (dbl && (!_editor.ActiveTool() || Compact)) {
         if (Compact) {
             emit DoubleClicked();
             return true;
@@ -105,7 +96,7 @@ bool ChartControl::PointerPressed(const PointerInput& e) {
                     emit IndicatorEditRequested(r.Study);
                     return true;
                 }
-        if (const auto d = DrawingNear(p)) {
+        if (const auto d = _editor.DrawingNear(p)) {
             emit DrawingEditRequested(*d);
             return true;
         }
@@ -120,28 +111,20 @@ bool ChartControl::PointerPressed(const PointerInput& e) {
         emit DoubleClicked();
         return true;
     }
-    if (_activeTool && !Compact) {
-        ToolPress(p, e);
+    if (_editor.ActiveTool() && !Compact) {
+        _editor.ToolPress(p, e.Modifiers, e.ClickCount);
         return true;
     }
-    if (!_activeTool && _legPreview) {
-        if (p.x() < plotRight && std::abs(p.y() - YForPrice(_legPreview->Price)) <= LegPreviewGrabPx) {
-            _dragging = _legPreview->IsStopLoss ? DragHandle::StopLoss : DragHandle::TakeProfit;
-            _draggingId = _legPreview->PositionId;
-            _dragPreviewPrice = _legPreview->Price;
-            _legPreviewDrag = true;
-            Capture(true);
-            MarkTickOnly();
-            return true;
-        }
-        _legPreview.reset();
+    if (!_editor.ActiveTool() && _lineDrag.PressPreview(p)) {
+        Capture(true);
         MarkTickOnly();
+        return true;
     }
-    if (!_activeTool && TagsOffered()) {
+    if (!_editor.ActiveTool() && TagsOffered()) {
         if (OfferOverlapChoice(p))
             return true;
         if (PressLabel(p)) {
-            if (_dragging != DragHandle::None)
+            if (_lineDrag.Active())
                 Capture(true);
             return true;
         }
@@ -153,14 +136,14 @@ bool ChartControl::PointerPressed(const PointerInput& e) {
         Capture(true);
         return false;
     }
-    if (!Compact && BeginDrawingEdit(p, e))
+    if (!Compact && _editor.BeginDrawingEdit(p, e.Modifiers))
         return true;
     StartPan(p);
     return false;
 }
 
 void ChartControl::StartPan(QPointF p) {
-    _measure.reset();
+    _editor.ForgetMeasure();
     _dragStart = p;
     _dragStartLeftmost = _viewport.LeftmostGlobalIndex;
     _dragStartShift = _priceShift;
@@ -201,8 +184,7 @@ void ChartControl::PointerMoved(const PointerInput& e) {
     }
     if (changed)
         MarkTickOnly();
-    _shift = e.Modifiers.testFlag(Qt::ShiftModifier);
-    SetCtrlHeld(e.Modifiers.testFlag(Qt::ControlModifier));
+    _editor.SetModifiers(e.Modifiers);
     if (AnyDragActive() && !e.Buttons.testFlag(Qt::LeftButton))
         ResetPointerState();
 
@@ -210,23 +192,15 @@ void ChartControl::PointerMoved(const PointerInput& e) {
         SetSubpaneHeight(PaneHeightForDivider(p.y()));
         return;
     }
-    if (_edit != EditMode::None) {
-        UpdateEdit(p);
+    if (_editor.Edit() != EditMode::None) {
+        _editor.UpdateEdit(p);
         SetCursor(EditCursor());
         return;
     }
-    if (_brush && _activeTool == DrawingKind::Brush) {
-        const auto last = PixelOf(_brush->last());
-        if (std::abs(p.x() - last.X) + std::abs(p.y() - last.Y) >= 3 && _brush->size() < 4000) {
-            _brush->append(ResolveAt(p, false, DrawingKind::Brush, std::nullopt));
-            MarkTickOnly();
-        }
+    if (_editor.ExtendBrush(p))
         return;
-    }
-    if (_dragging != DragHandle::None) {
-        _dragPreviewPrice = PriceRounding::RoundToTick(PriceAtY(p.y()), DigitsForDrag());
-        MarkTickOnly();
-        emit OverlayInvalidated();
+    if (_lineDrag.Active()) {
+        _lineDrag.MoveTo(p.y());
         return;
     }
     const int count = CandleCount();
@@ -268,27 +242,12 @@ void ChartControl::PointerMoved(const PointerInput& e) {
     }
     bool lineChanged = false;
     const auto hint = _lines.Move(HitLine(p), lineChanged);
-    _memoNear = true;
+    _editor.BeginHoverMove();
     UpdateCursor(hint, p);
     AfterHoverMove(p, lineChanged);
-    _memoNear = false;
-    _nearMemo.reset();
+    _editor.EndHoverMove();
     if (Listened(&ChartControl::CrosshairMoved))
         emit CrosshairMoved(BucketAtX(p.x()));
-}
-
-int ChartControl::DigitsForDrag() const {
-    const bool pending = _dragging == DragHandle::PendingEntry || _dragging == DragHandle::PendingSl ||
-                         _dragging == DragHandle::PendingTp;
-    if (pending) {
-        if (const auto o = PendingById(_draggingId))
-            return o->Digits;
-    } else if (const auto p = OverlayById(_draggingId)) {
-        return p->Digits;
-    } else if (_position) {
-        return _position->Digits;
-    }
-    return _model.Digits;
 }
 
 // ---- Release, leave, capture loss ----
@@ -299,25 +258,14 @@ void ChartControl::PointerReleased(const PointerInput& e) {
     if (_paneDragY) {
         _paneDragY.reset();
         emit SubpaneHeightChanged(_subpaneHeight);
-    } else if (_edit != EditMode::None) {
-        CommitEdit();
-    } else if (_brush) {
-        FinishBrush();
-    } else {
-        if (_toolPressPlacedFirst) {
-            _toolPressPlacedFirst = false;
-            const QPointF d = e.Pos - _toolPressAt;
-            if (_activeTool && _pending.size() == 1 && std::abs(d.x()) + std::abs(d.y()) > ClickSlopPx)
-                ToolPlace(e.Pos, e.Modifiers.testFlag(Qt::ShiftModifier));
-        }
-        if (_dragging != DragHandle::None)
-            CommitDrag();
+    } else if (!_editor.Release(e.Pos, e.Modifiers) && _lineDrag.Active()) {
+        _lineDrag.Commit();
     }
     _handlingRelease = false;
     _dragStart.reset();
     _axisDragStart.reset();
     _timeAxisDragStart.reset();
-    _toolPressPlacedFirst = false;
+    _editor.EndPress();
 }
 
 void ChartControl::PointerExited() {
@@ -351,9 +299,26 @@ bool ChartControl::KeyPressed(int key, Qt::KeyboardModifiers modifiers) {
     return false;
 }
 
+bool ChartControl::CancelToolOrSelection() {
+    ResetPointerState();
+    if (_lineDrag.LegPreview()) {
+        _lineDrag.ClearPreview();
+        return true;
+    }
+    if (_editor.CancelPlacing())
+        return true;
+    if (_lines.Escape()) {
+        bool changed = false;
+        UpdateCursor(_lines.Move(_hover ? HitLine(*_hover) : std::nullopt, changed), _hover);
+        MarkTickOnly();
+        return true;
+    }
+    return _editor.ClearSelection();
+}
+
 bool ChartControl::AnyDragActive() const {
-    return _paneDragY || _dragStart || _axisDragStart || _timeAxisDragStart || _edit != EditMode::None || _brush ||
-           _dragging != DragHandle::None || _toolPressPlacedFirst;
+    return _paneDragY || _dragStart || _axisDragStart || _timeAxisDragStart || _editor.GestureActive() ||
+           _lineDrag.Active();
 }
 
 bool ChartControl::ResetPointerState() {
@@ -362,16 +327,8 @@ bool ChartControl::ResetPointerState() {
     _dragStart.reset();
     _axisDragStart.reset();
     _timeAxisDragStart.reset();
-    _toolPressPlacedFirst = false;
-    _brush.reset();
-    _edit = EditMode::None;
-    _editStart.reset();
-    _live.reset();
-    _dragging = DragHandle::None;
-    _draggingId.clear();
-    _dragHold.reset();
-    _legPreviewDrag = false;
-    _legFromButton = false;
+    _editor.CancelGesture();
+    _lineDrag.Cancel();
     _lines.Release();
     Capture(false);
     if (active)
@@ -480,46 +437,9 @@ std::optional<ActiveIndicator> ChartControl::OverlayNear(QPointF p) const {
 ChartLineInteraction::PressResult ChartControl::PressLine(const std::optional<ChartLineInteraction::Line>& line) {
     using R = ChartLineInteraction::PressResult;
     R r = _lines.Press(line);
-    if (r == R::StartDrag && line) {
-        bool started = false;
-        if (line->Kind == LineKind::PendingEntry || line->Kind == LineKind::PendingSl || line->Kind == LineKind::PendingTp) {
-            if (const auto o = PendingById(line->Id)) {
-                if (line->Kind == LineKind::PendingEntry) {
-                    _dragging = DragHandle::PendingEntry;
-                    _dragPreviewPrice = o->EntryPrice;
-                    started = true;
-                } else {
-                    const auto leg = line->Kind == LineKind::PendingSl ? o->SlPrice : o->TpPrice;
-                    if (leg) {
-                        _dragging = line->Kind == LineKind::PendingSl ? DragHandle::PendingSl : DragHandle::PendingTp;
-                        _dragPreviewPrice = *leg;
-                        started = true;
-                    }
-                }
-            }
-        } else if (const auto pos = OverlayById(line->Id)) {
-            if (line->Kind == LineKind::PositionEntry) {
-                _dragging = DragHandle::Entry;
-                _dragPreviewPrice = pos->OpenPrice;
-                started = true;
-            } else if (line->Kind == LineKind::PositionSl && pos->SlPrice) {
-                _dragging = DragHandle::StopLoss;
-                _dragPreviewPrice = *pos->SlPrice;
-                started = true;
-            } else if (line->Kind == LineKind::PositionTp && pos->TpPrice) {
-                _dragging = DragHandle::TakeProfit;
-                _dragPreviewPrice = *pos->TpPrice;
-                started = true;
-            }
-            if (started)
-                HoldDraggedLevels(line->Id);
-        }
-        if (started) {
-            _draggingId = line->Id;
-        } else {
-            _lines.Release();
-            r = R::Selected;
-        }
+    if (r == R::StartDrag && line && !_lineDrag.Start(*line)) {
+        _lines.Release();
+        r = R::Selected;
     }
     if (r != R::None) {
         bool changed = false;
@@ -527,111 +447,6 @@ ChartLineInteraction::PressResult ChartControl::PressLine(const std::optional<Ch
         MarkTickOnly();
     }
     return r;
-}
-
-ChartControl::DragHandle ChartControl::EntryDragKind(const PositionOverlay& p, double price) {
-    const bool losing = p.IsBuy ? price < p.OpenPrice : price > p.OpenPrice;
-    return losing ? DragHandle::StopLoss : DragHandle::TakeProfit;
-}
-
-double ChartControl::PreviewPrice(const PositionOverlay& p, bool isStopLoss) {
-    const int pips = isStopLoss ? PreviewSlPips : PreviewTpPips;
-    const double pip = trading::PricingMath::PointSize(p.Digits) * (p.Digits > 0 ? 10 : 1);
-    const double distance = PriceRounding::RoundToTick(pip * pips, p.Digits);
-    const bool below = p.IsBuy == isStopLoss;
-    return PriceRounding::RoundToTick(below ? p.OpenPrice - distance : p.OpenPrice + distance, p.Digits);
-}
-
-void ChartControl::ClearLegPreview() {
-    if (!_legPreview)
-        return;
-    _legPreview.reset();
-    _legPreviewDrag = false;
-    MarkTickOnly();
-}
-
-void ChartControl::CommitDrag() {
-    const DragHandle kind = _dragging;
-    const QString id = _draggingId;
-    _dragging = DragHandle::None;
-    _draggingId.clear();
-    _dragHold.reset();
-    _lines.Release();
-    if (kind == DragHandle::PendingEntry) {
-        if (const auto order = PendingById(id)) {
-            const double price = PriceRounding::RoundToTick(_dragPreviewPrice, order->Digits);
-            if (PointerMovedFrom(price, order->EntryPrice, order->Digits)) {
-                SetPendingHold(id, [price](LevelHold& h) { h.Entry = price; });
-                MarkTickOnly();
-                emit PendingPriceDragCommitted(id, price);
-                return;
-            }
-        }
-        MarkTickOnly();
-        return;
-    }
-    const bool fromButton = _legFromButton;
-    _legFromButton = false;
-    if (kind == DragHandle::PendingSl || kind == DragHandle::PendingTp) {
-        if (const auto order = PendingById(id)) {
-            const double price = PriceRounding::RoundToTick(_dragPreviewPrice, order->Digits);
-            const bool sl = kind == DragHandle::PendingSl;
-            const auto old = sl ? order->SlPrice : order->TpPrice;
-            if ((!fromButton || PointerMovedFrom(price, order->EntryPrice, order->Digits)) &&
-                (!old || PointerMovedFrom(price, *old, order->Digits))) {
-                SetPendingHold(id, [sl, price](LevelHold& h) { (sl ? h.Sl : h.Tp) = std::optional<double>(price); });
-                MarkTickOnly();
-                emit PendingLegDragCommitted(id, sl, price, !old);
-                return;
-            }
-        }
-        MarkTickOnly();
-        return;
-    }
-    if (_legPreviewDrag) {
-        _legPreviewDrag = false;
-        const auto preview = _legPreview;
-        _legPreview.reset();
-        if (preview)
-            if (const auto pos = OverlayById(preview->PositionId)) {
-                const double price = PriceRounding::RoundToTick(_dragPreviewPrice, pos->Digits);
-                if (PointerMovedFrom(price, preview->Price, pos->Digits)) {
-                    ReplaceOverlayLevel(pos->PositionId, preview->IsStopLoss, price);
-                    MarkTickOnly();
-                    emit PositionLegPreviewCommitted(pos->PositionId, preview->IsStopLoss, price);
-                    return;
-                }
-            }
-        MarkTickOnly();
-        return;
-    }
-    const auto pos = _position ? OverlayById(id) : std::nullopt;
-    if (!pos) {
-        MarkTickOnly();
-        return;
-    }
-    const double price = PriceRounding::RoundToTick(_dragPreviewPrice, pos->Digits);
-    const bool movedFromOpen = PointerMovedFrom(price, pos->OpenPrice, pos->Digits);
-    DragHandle leg = kind;
-    if ((fromButton && !movedFromOpen) || (kind == DragHandle::Entry && !movedFromOpen)) {
-        MarkTickOnly();
-        return;
-    }
-    if (kind == DragHandle::Entry) {
-        leg = EntryDragKind(*pos, price);
-    } else {
-        // A drop back on the stored level is no change: sending it would turn a money-amount leg into a price.
-        const auto old = kind == DragHandle::StopLoss ? pos->SlPrice : pos->TpPrice;
-        if (old && !PointerMovedFrom(price, *old, pos->Digits)) {
-            MarkTickOnly();
-            return;
-        }
-    }
-    ReplaceOverlayLevel(pos->PositionId, leg == DragHandle::StopLoss, price);
-    MarkTickOnly();
-    if (_position && _position->PositionId == pos->PositionId)
-        emit SlTpDragCommitted(leg, price);
-    emit PositionLegDragCommitted(pos->PositionId, leg, price);
 }
 
 // ---- Cursor ----
@@ -648,8 +463,9 @@ ChartControl::CursorKind ChartControl::CursorOf(RectPointer p) {
 }
 
 ChartControl::CursorKind ChartControl::EditCursor() const {
-    if (_edit == EditMode::Handle && _editStart && _editStart->Kind() == DrawingKind::Rectangle)
-        return CursorOf(RectCursor::ForHandle(_editHandle));
+    const auto& start = _editor.EditStart();
+    if (_editor.Edit() == EditMode::Handle && start && start->Kind() == DrawingKind::Rectangle)
+        return CursorOf(RectCursor::ForHandle(_editor.EditHandle()));
     return CursorKind::Move;
 }
 
@@ -658,8 +474,8 @@ void ChartControl::UpdateCursor(ChartLineInteraction::Cursor hint, std::optional
     const double plotRight = PlotRight();
     const bool inPlot = p.x() >= 0 && p.x() < plotRight && p.y() < _height - TimeAxisH;
     const bool onAxis = p.x() >= plotRight && p.y() < _height - TimeAxisH;
-    const bool editing = _edit != EditMode::None;
-    const bool nearDrawing = point && !Compact && !_activeTool && !editing && inPlot && DrawingNear(p).has_value();
+    const bool editing = _editor.Edit() != EditMode::None;
+    const bool nearDrawing = point && !Compact && !_editor.ActiveTool() && !editing && inPlot && _editor.DrawingNear(p).has_value();
     const bool overTarget = point && !Compact && (LabelAt(p) || HitLine(p) || nearDrawing || editing);
     const ChartPointer pointer = ChartPointers::For(hint == ChartLineInteraction::Cursor::Resize, overTarget, onAxis,
                                                     inPlot && CrosshairVisible());
@@ -675,16 +491,16 @@ void ChartControl::UpdateCursor(ChartLineInteraction::Cursor hint, std::optional
         k = EditCursor();
     } else {
         std::optional<ChartDrawing> owner;
-        const int handle = inPlot && !_activeTool && !Compact ? HandleAt(p, &owner) : -1;
+        const int handle = inPlot && !_editor.ActiveTool() && !Compact ? _editor.HandleAt(p, &owner) : -1;
         if (handle >= 0 && owner) {
             k = owner->Kind() == DrawingKind::Rectangle ? CursorOf(RectCursor::ForHandle(handle)) : CursorKind::Move;
-        } else if (const auto sel = SelectedDrawing(); sel && sel->Kind() == DrawingKind::Rectangle && !sel->Locked()) {
+        } else if (const auto sel = _editor.SelectedDrawing(); sel && sel->Kind() == DrawingKind::Rectangle && !sel->Locked()) {
             if (!sel->Text().has_value() || sel->Text()->isEmpty()) {
-                if (AddTextHit(*sel, p))
+                if (_editor.AddTextHit(*sel, p))
                     k = CursorKind::IBeam;
-                else if (RectBodyHit(*sel, p))
+                else if (_editor.RectBodyHit(*sel, p))
                     k = CursorKind::Move;
-            } else if (RectBodyHit(*sel, p)) {
+            } else if (_editor.RectBodyHit(*sel, p)) {
                 k = CursorKind::Move;
             }
         }
@@ -715,8 +531,7 @@ bool ChartControl::PressLabel(QPointF p) {
         if (label->LegButtons && first)
             for (const auto& [isSl, rect] : *label->LegButtons)
                 if (rect.Contains(p.x(), p.y())) {
-                    _legPreview = LegPreviewLine{first->PositionId, isSl, PreviewPrice(*first, isSl)};
-                    MarkTickOnly();
+                    _lineDrag.ShowPreview(*first, isSl);
                     return true;
                 }
         if (ChartTagPress::Resolve(*label, p.x(), p.y()) == TagPressKind::Close && first) {
@@ -760,11 +575,7 @@ bool ChartControl::PressLabel(QPointF p) {
             for (const auto& [isSl, rect] : *label->LegButtons)
                 if (rect.Contains(p.x(), p.y())) {
                     _lines.Press(std::nullopt);
-                    _dragging = isSl ? DragHandle::PendingSl : DragHandle::PendingTp;
-                    _draggingId = order->OrderId;
-                    _dragPreviewPrice = order->EntryPrice;
-                    _legFromButton = true;
-                    MarkTickOnly();
+                    _lineDrag.StartPendingLeg(*order, isSl);
                     return true;
                 }
         if (onCross && Listened(&ChartControl::PendingCancelRequested)) {
@@ -945,7 +756,7 @@ std::optional<ChartMenu> ChartControl::BuildContextMenu(QPointF p, std::optional
     items.append(ChartMenuItem::Rule());
     const qsizetype count = _model.Drawings->size();
     if (count > 0) {
-        if (const auto d = DrawingNear(p)) {
+        if (const auto d = _editor.DrawingNear(p)) {
             const QString kind = DrawingEnums::KindName(d->Kind());
             const ChartDrawing drawing = *d;
             items.append(ChartMenuItem::Plain(kind + QStringLiteral(" settings…"), [self, drawing] {
@@ -955,7 +766,7 @@ std::optional<ChartMenu> ChartControl::BuildContextMenu(QPointF p, std::optional
             const QString id = d->Id();
             items.append(ChartMenuItem::Plain(QStringLiteral("Remove this ") + kind, [self, id] {
                 if (self)
-                    self->RemoveUnlockedDrawing(id);
+                    self->_editor.RemoveUnlockedDrawing(id);
             }));
         }
         items.append(ChartMenuItem::Plain(QStringLiteral("Clear all drawings (") + QString::number(count) + QStringLiteral(")…"), [self] {

@@ -61,7 +61,7 @@ void ChartControl::SetSeries(SeriesPtr series, int digits) {
     _series = std::move(series);
     _priceZoom = 1;
     _priceShift = 0;
-    SnapRange();
+    _easing.Snap();
     if (_series)
         _model.LoadSeries(*_series, digits);
     _viewport.PitchPx = ChartMath::PitchPx;
@@ -136,7 +136,7 @@ void ChartControl::AddOlderBars(SeriesPtr series, std::optional<QList<api::Candl
     if (added > 0) {
         _model.LoadSeries(*_series, _model.Digits);
         _viewport.LeftmostGlobalIndex += added;
-        _dragStartLeftmost += added;
+        _gestures.OlderBarsAdded(added);
         MarkDirty();
     } else {
         _olderExhausted = true;
@@ -455,18 +455,9 @@ std::optional<ChartControl::TradeHistoryHit> ChartControl::TradeHistoryAt(QPoint
     return best;
 }
 
-// ---- Zoom, pan and easing ----
+// ---- Zoom and the price scale ----
 
 double ChartControl::WheelFactor(double delta) { return std::pow(1.15, std::clamp(delta, -3.0, 3.0)); }
-
-double ChartControl::EaseFractionFor(double dtMs) { return 1 - std::exp(-std::clamp(dtMs, 1.0, 50.0) / EaseTauMs); }
-
-double ChartControl::EaseFraction(double& lastStepMs) {
-    const double now = _clock();
-    const double dt = lastStepMs == 0 ? 16 : now - lastStepMs;
-    lastStepMs = now;
-    return EaseFractionFor(dt);
-}
 
 bool ChartControl::Wheel(QPointF p, double delta) {
     if (delta == 0)
@@ -484,10 +475,7 @@ void ChartControl::WheelZoom(double x, double factor) {
         ApplyZoom(x, factor);
         return;
     }
-    _zoomTarget = std::clamp(_zoomTarget.value_or(_viewport.PitchPx) * factor, ChartViewport::MinPitch, ChartViewport::MaxPitch);
-    _zoomAnchorX = x;
-    EaseRangeSoon();
-    StartSmooth();
+    _easing.ZoomTo(x, factor);
 }
 
 void ChartControl::WheelPriceZoom(double factor) {
@@ -496,8 +484,7 @@ void ChartControl::WheelPriceZoom(double factor) {
         MarkDirty();
         return;
     }
-    _priceTarget = std::clamp(_priceTarget.value_or(_priceZoom) / factor, 0.15, 12.0);
-    StartSmooth();
+    _easing.PriceZoomBy(factor);
 }
 
 void ChartControl::ApplyZoom(double x, double factor) {
@@ -545,111 +532,6 @@ void ChartControl::ResetView() {
 
 bool ChartControl::OnTimeAxis(QPointF p) const {
     return !Compact && p.y() >= _height - TimeAxisH && p.x() < _width - AxisW;
-}
-
-bool ChartControl::SmoothBusy() const { return _zoomTarget || _priceTarget || _rangeAnimating; }
-
-void ChartControl::StartSmooth() {
-    if (_frameRequested)
-        return;
-    if (!Listened(&ChartControl::AnimationFrameRequested)) {
-        // Not shown: no frames come, so the zoom steps run at once; a range ease waits for the next frame.
-        if (_zoomTarget || _priceTarget)
-            SmoothStep();
-        return;
-    }
-    _frameRequested = true;
-    emit AnimationFrameRequested();
-    emit RepaintRequested();
-}
-
-void ChartControl::SmoothStep() {
-    _frameRequested = false;
-    ++_smoothSteps;
-    double frac = 0;
-    if (_zoomTarget || _priceTarget)
-        frac = EaseFraction(_lastZoomStepMs);
-    else
-        _lastZoomStepMs = 0;
-    bool more = false;
-    if (_zoomTarget) {
-        const double ratio = *_zoomTarget / _viewport.PitchPx;
-        double step = std::pow(ratio, frac);
-        more = true;
-        if (std::abs(*_zoomTarget - _viewport.PitchPx) < 0.01) {
-            _zoomTarget.reset();
-            step = ratio;
-            more = false;
-        }
-        ApplyZoom(_zoomAnchorX, step);
-        EaseRangeSoon();
-    }
-    if (_priceTarget) {
-        double zoom = _priceZoom + frac * (*_priceTarget - _priceZoom);
-        if (std::abs(*_priceTarget - zoom) < 0.0005) {
-            zoom = *_priceTarget;
-            _priceTarget.reset();
-        } else {
-            more = true;
-        }
-        _priceZoom = zoom;
-        MarkDirty();
-    }
-    if (_rangeAnimating) {
-        MarkDirty();
-        StartSmooth();
-    } else if (more || _clock() < _rangeWindowEndMs) {
-        StartSmooth();
-    }
-}
-
-void ChartControl::EaseRangeSoon() {
-    if (SmoothMotion)
-        _rangeWindowEndMs = _clock() + 400;
-}
-
-std::pair<double, double> ChartControl::EasedRange(double low, double high) {
-    const bool applies = SmoothMotion && (_rangeAnimating || _clock() < _rangeWindowEndMs);
-    if (!applies || std::isnan(_shownLo)) {
-        _shownLo = low;
-        _shownHi = high;
-        _rangeAnimating = false;
-        _lastRangeStepMs = 0;
-        return {low, high};
-    }
-    const double frac = EaseFraction(_lastRangeStepMs);
-    _shownLo += (low - _shownLo) * frac;
-    _shownHi += (high - _shownHi) * frac;
-    const double tol = 0.002 * (high - low);
-    if (std::abs(_shownLo - low) <= tol && std::abs(_shownHi - high) <= tol) {
-        _shownLo = low;
-        _shownHi = high;
-        _rangeAnimating = false;
-        _lastRangeStepMs = 0;
-    } else {
-        _rangeAnimating = true;
-        StartSmooth();
-    }
-    return {_shownLo, _shownHi};
-}
-
-std::pair<double, double> ChartControl::ShownRange(double low, double high) const {
-    if (!_rangeAnimating || std::isnan(_shownLo))
-        return {low, high};
-    return {_shownLo, _shownHi};
-}
-
-void ChartControl::StopRangeEase() {
-    _rangeAnimating = false;
-    _rangeWindowEndMs = 0;
-    _lastRangeStepMs = 0;
-    _shownLo = qQNaN();
-}
-
-void ChartControl::SnapRange() {
-    StopRangeEase();
-    _zoomTarget.reset();
-    _priceTarget.reset();
 }
 
 // ---- Mappings ----

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "shared/charting/CandleChartControl.h"
+#include "shared/charting/ChartAxisGestures.h"
 #include "shared/charting/ChartCloseRequest.h"
 #include "shared/charting/ChartDrawingEditor.h"
+#include "shared/charting/ChartEasing.h"
 #include "shared/charting/ChartHit.h"
 #include "shared/charting/ChartLabelHit.h"
 #include "shared/charting/ChartLineDrag.h"
@@ -243,7 +245,6 @@ public:
 
     // Zoom, pan, easing and mappings.
     static double WheelFactor(double delta);
-    static double EaseFractionFor(double dtMs);
     void WheelZoom(double x, double factor);
     void WheelPriceZoom(double factor);
     void ApplyZoom(double x, double factor);
@@ -252,12 +253,12 @@ public:
     void RevealPrices(double low, double high);
     void ResetView();
     bool OnTimeAxis(QPointF p) const;
-    void SmoothStep();
-    std::pair<double, double> EasedRange(double low, double high);
+    void SmoothStep() { _easing.Step(); }
+    std::pair<double, double> EasedRange(double low, double high) { return _easing.EasedRange(low, high); }
     // The range the last frame showed for this auto range, without stepping the easing.
-    std::pair<double, double> ShownRange(double low, double high) const;
-    bool SmoothBusy() const;
-    qint64 SmoothSteps() const { return _smoothSteps; }
+    std::pair<double, double> ShownRange(double low, double high) const { return _easing.ShownRange(low, high); }
+    bool SmoothBusy() const { return _easing.Busy(); }
+    qint64 SmoothSteps() const { return _easing.Steps(); }
     double PriceZoom() const { return _priceZoom; }
     double PriceShift() const { return _priceShift; }
     bool IsPriceScaleManual() const { return _priceZoom != 1 || _priceShift != 0; }
@@ -477,13 +478,6 @@ private:
     void FireTickRepaint();
     int CandleCount() const { return int(_model.Candles->size()); }
 
-    // Easing.
-    double EaseFraction(double& lastStepMs);
-    void StartSmooth();
-    void EaseRangeSoon();
-    void StopRangeEase();
-    void SnapRange();
-
     // Pointer helpers.
     void AfterHoverMove(std::optional<QPointF> p, bool lineChanged);
     void RaiseHoverBar(std::optional<QPointF> p);
@@ -495,11 +489,10 @@ private:
     void AddMenuTradingItems(QList<ChartMenuItem>& items, double price, const QString& priceText);
 
     // The editor and the line drag start their own gestures (capture) and end the pan's.
+    friend class ChartAxisGestures;
     friend class ChartDrawingEditor;
-    void ForgetPanAndAxisDrag() {
-        _dragStart.reset();
-        _axisDragStart.reset();
-    }
+    friend class ChartEasing;
+    void ForgetPanAndAxisDrag() { _gestures.ForgetPanAndPriceAxis(); }
 
     Clock _clock;
     OneShot _oneShot;
@@ -531,15 +524,7 @@ private:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
     double _priceZoom = 1, _priceShift = 0;
-    std::optional<double> _zoomTarget;
-    double _zoomAnchorX = 0;
-    std::optional<double> _priceTarget;
-    double _lastZoomStepMs = 0, _lastRangeStepMs = 0;
-    bool _frameRequested = false;
-    double _shownLo = qQNaN(), _shownHi = qQNaN();
-    bool _rangeAnimating = false;
-    double _rangeWindowEndMs = 0;
-    qint64 _smoothSteps = 0;
+    ChartEasing _easing{*this};
 
     std::optional<QPointF> _hover;
     std::optional<ChartHit::Rect> _hoverKey;
@@ -558,9 +543,7 @@ private:
     std::optional<ChartLineInteraction::Line> _hoverLegLabel;
     QString _hoverPendingLabelId;
     std::optional<ChartHit::Rect> _armedCross;
-    std::optional<QPointF> _dragStart, _axisDragStart, _timeAxisDragStart;
-    double _dragStartLeftmost = 0, _dragStartShift = 0, _axisStartZoom = 1, _timeAxisStartPitch = 7;
-    std::optional<double> _paneDragY;
+    ChartAxisGestures _gestures{*this};
     bool _handlingRelease = false;
     bool _captured = false;
     CursorKind _cursorKind = CursorKind::Arrow;

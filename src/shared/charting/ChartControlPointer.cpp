@@ -49,7 +49,7 @@ bool ChartControl::PointerPressed(const PointerInput& e) {
     CheckOlderBars();
     UpdateLegendHover(p);
     if (OverPaneDivider(p)) {
-        _paneDragY = p.y();
+        _gestures.PressDivider(p);
         Capture(true);
         return true;
     }
@@ -59,28 +59,13 @@ bool ChartControl::PointerPressed(const PointerInput& e) {
         return true;
     const bool dbl = e.ClickCount >= 2;
     if (p.x() >= plotRight && p.y() < _height - TimeAxisH) {
-        if (dbl) {
-            ResetPriceScale();
-        } else {
-            _axisDragStart = p;
-            _axisStartZoom = _priceZoom;
+        if (_gestures.PressPriceAxis(p, dbl))
             Capture(true);
-        }
         return true;
     }
     if (OnTimeAxis(p)) {
-        _zoomTarget.reset();
-        _priceTarget.reset();
-        if (dbl) {
-            _viewport.PitchPx = 7;
-            _viewport.FollowLatest(CandleCount(), _width);
-            CheckOlderBars();
-            MarkDirty();
-        } else {
-            _timeAxisDragStart = p;
-            _timeAxisStartPitch = _viewport.PitchPx;
+        if (_gestures.PressTimeAxis(p, dbl))
             Capture(true);
-        }
         return true;
     }
     if (dbl && (!_editor.ActiveTool() || Compact)) {
@@ -144,9 +129,7 @@ bool ChartControl::PointerPressed(const PointerInput& e) {
 
 void ChartControl::StartPan(QPointF p) {
     _editor.ForgetMeasure();
-    _dragStart = p;
-    _dragStartLeftmost = _viewport.LeftmostGlobalIndex;
-    _dragStartShift = _priceShift;
+    _gestures.StartPan(p);
     Capture(true);
 }
 
@@ -188,10 +171,8 @@ void ChartControl::PointerMoved(const PointerInput& e) {
     if (AnyDragActive() && !e.Buttons.testFlag(Qt::LeftButton))
         ResetPointerState();
 
-    if (_paneDragY) {
-        SetSubpaneHeight(PaneHeightForDivider(p.y()));
+    if (_gestures.MoveDivider(p))
         return;
-    }
     if (_editor.Edit() != EditMode::None) {
         _editor.UpdateEdit(p);
         SetCursor(EditCursor());
@@ -203,43 +184,8 @@ void ChartControl::PointerMoved(const PointerInput& e) {
         _lineDrag.MoveTo(p.y());
         return;
     }
-    const int count = CandleCount();
-    if (_timeAxisDragStart) {
-        const double pitch = std::clamp(_timeAxisStartPitch * std::exp((p.x() - _timeAxisDragStart->x()) / 180),
-                                        ChartViewport::MinPitch, ChartViewport::MaxPitch);
-        if (std::abs(pitch - _viewport.PitchPx) > 1e-6) {
-            const bool following = _viewport.AutoScroll;
-            _viewport.ZoomAtPixel(_width - AxisW, pitch / _viewport.PitchPx, count);
-            if (following)
-                _viewport.FollowLatest(count, _width);
-            else
-                _viewport.UpdateFollow(count, _width);
-            CheckOlderBars();
-            MarkDirty();
-        }
+    if (_gestures.Move(p))
         return;
-    }
-    if (_axisDragStart) {
-        _priceZoom = std::clamp(_axisStartZoom * std::exp((p.y() - _axisDragStart->y()) / 160), 0.15, 12.0);
-        _zoomTarget.reset();
-        _priceTarget.reset();
-        MarkDirty();
-        return;
-    }
-    if (_dragStart) {
-        _viewport.LeftmostGlobalIndex = _dragStartLeftmost - (p.x() - _dragStart->x()) / _viewport.PitchPx;
-        _viewport.UpdateFollow(count, _width);
-        CheckOlderBars();
-        const double dy = p.y() - _dragStart->y();
-        if (std::abs(dy) > 2)
-            _priceShift = _dragStartShift + dy / std::max(1.0, _height - TimeAxisH - 32) *
-                                                (_layout.Hi > _layout.Lo ? 1.0 : 0.0) * _priceZoom;
-        _zoomTarget.reset();
-        _priceTarget.reset();
-        StopRangeEase();
-        MarkDirty();
-        return;
-    }
     bool lineChanged = false;
     const auto hint = _lines.Move(HitLine(p), lineChanged);
     _editor.BeginHoverMove();
@@ -255,16 +201,11 @@ void ChartControl::PointerMoved(const PointerInput& e) {
 void ChartControl::PointerReleased(const PointerInput& e) {
     _handlingRelease = true;
     Capture(false);
-    if (_paneDragY) {
-        _paneDragY.reset();
-        emit SubpaneHeightChanged(_subpaneHeight);
-    } else if (!_editor.Release(e.Pos, e.Modifiers) && _lineDrag.Active()) {
+    if (!_gestures.ReleaseDivider() && !_editor.Release(e.Pos, e.Modifiers) && _lineDrag.Active()) {
         _lineDrag.Commit();
     }
     _handlingRelease = false;
-    _dragStart.reset();
-    _axisDragStart.reset();
-    _timeAxisDragStart.reset();
+    _gestures.EndPress();
     _editor.EndPress();
 }
 
@@ -317,16 +258,12 @@ bool ChartControl::CancelToolOrSelection() {
 }
 
 bool ChartControl::AnyDragActive() const {
-    return _paneDragY || _dragStart || _axisDragStart || _timeAxisDragStart || _editor.GestureActive() ||
-           _lineDrag.Active();
+    return _gestures.Active() || _editor.GestureActive() || _lineDrag.Active();
 }
 
 bool ChartControl::ResetPointerState() {
     const bool active = AnyDragActive();
-    _paneDragY.reset();
-    _dragStart.reset();
-    _axisDragStart.reset();
-    _timeAxisDragStart.reset();
+    _gestures.Cancel();
     _editor.CancelGesture();
     _lineDrag.Cancel();
     _lines.Release();
@@ -483,9 +420,9 @@ void ChartControl::UpdateCursor(ChartLineInteraction::Cursor hint, std::optional
                    : pointer == ChartPointer::Hand ? CursorKind::Hand
                    : pointer == ChartPointer::Cross ? CursorKind::Cross
                                                     : CursorKind::Arrow;
-    if (_paneDragY || (point && OverPaneDivider(p))) {
+    if (_gestures.DividerDrag() || (point && OverPaneDivider(p))) {
         k = CursorKind::SizeNS;
-    } else if (_timeAxisDragStart || (point && OnTimeAxis(p))) {
+    } else if (_gestures.TimeAxisDrag() || (point && OnTimeAxis(p))) {
         k = CursorKind::SizeWE;
     } else if (editing) {
         k = EditCursor();

@@ -175,10 +175,10 @@ TEST(ChartControlMath, WheelFactorAndEasingFraction) {
     const std::pair<double, double> wheel[] = {{1, 1.15}, {5, std::pow(1.15, 3)}, {-5, std::pow(1.15, -3)}, {0, 1}};
     for (const auto& [delta, factor] : wheel)
         EXPECT_NEAR(ChartControl::WheelFactor(delta), factor, 1e-12) << delta;
-    EXPECT_NEAR(ChartControl::EaseFractionFor(16), 0.3297, 1e-4);
-    EXPECT_NEAR(ChartControl::EaseFractionFor(50), 0.7135, 1e-4);
-    EXPECT_EQ(ChartControl::EaseFractionFor(100), ChartControl::EaseFractionFor(50));
-    EXPECT_EQ(ChartControl::EaseFractionFor(0), ChartControl::EaseFractionFor(1));
+    EXPECT_NEAR(ChartEasing::FractionFor(16), 0.3297, 1e-4);
+    EXPECT_NEAR(ChartEasing::FractionFor(50), 0.7135, 1e-4);
+    EXPECT_EQ(ChartEasing::FractionFor(100), ChartEasing::FractionFor(50));
+    EXPECT_EQ(ChartEasing::FractionFor(0), ChartEasing::FractionFor(1));
 }
 
 TEST_F(ChartControlView, PriceAndPixelMappings) {

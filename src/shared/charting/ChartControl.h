@@ -43,10 +43,11 @@ struct LegendRow {
     bool operator==(const LegendRow&) const = default;
 };
 
-// The logic of one candle chart on screen, without a window: it keeps the model and the viewport, takes what
-// the terminal service and the chart host feed it, turns pointer, wheel and key input into view changes,
-// trade-line drags, menus and drawing edits, and raises everything that concerns the account as a signal for
-// its owner. It never paints and never calls the server.
+// The logic of one candle chart on screen, without a window: it keeps the model, the viewport and the price
+// scale, takes what the terminal service and the chart host feed it, routes pointer, wheel and key input to the
+// axis and pane gestures (ChartAxisGestures, eased by ChartEasing), the trade-line drag (ChartLineDrag) and the
+// drawing editor (ChartDrawingEditor), builds the menus, and raises everything that concerns the account as a
+// signal for its owner. It never paints and never calls the server.
 //
 // Host contract (the painted item that shows the chart):
 // - Size: SetSize with the item's logical width and height on every geometry change.
@@ -178,8 +179,8 @@ public:
     void ApplyRightMargin() override;
     void AddOlderBars(SeriesPtr series, std::optional<QList<api::CandleRow>> rows) override;
     void RevealTradeMarker() override { (void)RevealTradeMarkerInView(); }
-    void SetDrawings(DrawingListPtr drawings) override { _editor.SetDrawings(std::move(drawings)); }
-    void DrawingsReplaced() override { _editor.DrawingsReplaced(); }
+    void SetDrawings(DrawingListPtr drawings) override { _editor.SetList(std::move(drawings)); }
+    void DrawingsReplaced() override { _editor.ListReplaced(); }
     void SetDefaults(DrawingDefaultsPtr defaults) override { _editor.SetDefaults(std::move(defaults)); }
 
     const ChartModel& Model() const { return _model; }
@@ -411,9 +412,9 @@ public:
     int HandleOf(const ChartDrawing& d, QPointF p) const { return _editor.HandleOf(d, p); }
     int HandleAt(QPointF p, std::optional<ChartDrawing>* owner = nullptr) const { return _editor.HandleAt(p, owner); }
     ChartDrawing MoveBy(const ChartDrawing& d, double dx, double dy) const { return _editor.MoveBy(d, dx, dy); }
-    bool RemoveDrawingNear(QPointF p) { return _editor.RemoveDrawingNear(p); }
+    bool RemoveDrawingNear(QPointF p);
     void RaiseDrawingEdit(const ChartDrawing& d) { emit DrawingEditRequested(d); }
-    QString EditKind() const { return _editor.EditKind(); }
+    QString EditKind() const;
     const QString& HoverDrawingId() const { return _editor.HoverDrawingId(); }
     const QString& HoverNoteId() const { return _editor.HoverNoteId(); }
 
@@ -486,9 +487,9 @@ private:
     CursorKind EditCursor() const;
     static CursorKind CursorOf(RectPointer p);
     void StartPan(QPointF p);
-    void AddMenuTradingItems(QList<ChartMenuItem>& items, double price, const QString& priceText);
 
-    // The editor and the line drag start their own gestures (capture) and end the pan's.
+    // The gestures, the easing and the drawing editor move the viewport and the price scale and capture the
+    // pointer; a tool's press ends the pan.
     friend class ChartAxisGestures;
     friend class ChartDrawingEditor;
     friend class ChartEasing;

@@ -294,7 +294,7 @@ bool ChartDrawingEditor::Redo() {
     return true;
 }
 
-void ChartDrawingEditor::SetDrawings(DrawingListPtr drawings) {
+void ChartDrawingEditor::SetList(DrawingListPtr drawings) {
     // The same list bound again (candles of its symbol loaded anew) is no change of drawings: the undo history
     // and the selection stay.
     if (drawings && drawings == _c.Model().Drawings) {
@@ -321,7 +321,7 @@ void ChartDrawingEditor::SetDrawings(DrawingListPtr drawings) {
     _c.MarkTickOnly();
 }
 
-void ChartDrawingEditor::DrawingsReplaced() {
+void ChartDrawingEditor::ListReplaced() {
     _history.Clear();
     if (!_selectedId.isEmpty() && IndexOfDrawing(_selectedId) < 0)
         _selectedId.clear();
@@ -400,11 +400,6 @@ bool ChartDrawingEditor::RemoveUnlockedDrawing(const QString& id) {
     if (i < 0 || (*_c.Model().Drawings)[i].Locked())
         return false;
     return RemoveDrawing(id);
-}
-
-bool ChartDrawingEditor::RemoveDrawingNear(QPointF p) {
-    const auto d = DrawingNear(p);
-    return d && RemoveUnlockedDrawing(d->Id());
 }
 
 void ChartDrawingEditor::StyleSelected(const std::function<ChartDrawing(const ChartDrawing&)>& change) {
@@ -902,14 +897,6 @@ void ChartDrawingEditor::CancelGesture() {
     _edit = DrawingEditMode::None;
     _editStart.reset();
     _live.reset();
-}
-
-QString ChartDrawingEditor::EditKind() const {
-    switch (_edit) {
-    case DrawingEditMode::Handle: return QStringLiteral("Handle");
-    case DrawingEditMode::Body: return QStringLiteral("Body");
-    default: return QStringLiteral("None");
-    }
 }
 
 }  // namespace ondel::charting

@@ -54,8 +54,10 @@ public:
     std::optional<ChartDrawing> PreviewDrawing() const;
 
     // The list, the undo steps and the tools' styles.
-    void SetDrawings(DrawingListPtr drawings);
-    void DrawingsReplaced();
+    // The owner binds a list (the same list again keeps the undo steps and the selection).
+    void SetList(DrawingListPtr drawings);
+    // The owner replaced the bound list's contents.
+    void ListReplaced();
     void Mutate(const std::function<void(DrawingList&)>& change);
     void ReplaceDrawing(const ChartDrawing& updated);
     bool Undo();
@@ -78,7 +80,6 @@ public:
     bool RemoveSelectedDrawing();
     bool RemoveDrawing(const QString& id);
     bool RemoveUnlockedDrawing(const QString& id);
-    bool RemoveDrawingNear(QPointF p);
     void StyleSelected(const std::function<ChartDrawing(const ChartDrawing&)>& change);
     void RecolorSelectedDrawing(quint32 argb);
     void SetSelectedText(const QString& text);
@@ -130,7 +131,6 @@ public:
     DrawingEditMode Edit() const { return _edit; }
     const std::optional<ChartDrawing>& EditStart() const { return _editStart; }
     int EditHandle() const { return _editHandle; }
-    QString EditKind() const;
     // Whether a press is still being handled: an edit, a brush stroke, a first point placed by this press.
     bool GestureActive() const { return _edit != DrawingEditMode::None || _brush || _toolPressPlacedFirst; }
     // The release: commits an edit or a brush stroke (true), or places a second point dragged out from the

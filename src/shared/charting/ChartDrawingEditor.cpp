@@ -17,10 +17,10 @@ namespace ondel::charting {
 using core::PriceRounding;
 using Pt = DrawingGeometry::Pt;
 
-double ChartDrawingEditor::RoundPrice(double price) const { return PriceRounding::RoundToTick(price, _c.Model().Digits); }
+double ChartDrawingEditor::RoundPrice(double price) const { return PriceRounding::RoundToTick(price, _c._model.Digits); }
 
 int ChartDrawingEditor::IndexOfDrawing(const QString& id) const {
-    const DrawingList& list = *_c.Model().Drawings;
+    const DrawingList& list = *_c._model.Drawings;
     for (qsizetype i = 0; i < list.size(); ++i)
         if (list[i].Id() == id)
             return int(i);
@@ -61,8 +61,8 @@ void ChartDrawingEditor::SetTool(std::optional<DrawingKind> tool) {
 }
 
 std::optional<DrawingPoint> ChartDrawingEditor::MagnetSnap(double x, double y) const {
-    const QList<qint64>& starts = *_c.Model().BucketStarts;
-    const QList<Candle>& candles = *_c.Model().Candles;
+    const QList<qint64>& starts = *_c._model.BucketStarts;
+    const QList<Candle>& candles = *_c._model.Candles;
     if (starts.isEmpty() || !(_c.Layout().Pitch > 0) || candles.isEmpty())
         return std::nullopt;
     const auto i = qint64(_c.Scale().NearestIndex(x));
@@ -238,8 +238,8 @@ void ChartDrawingEditor::Create(DrawingKind tool, const QList<DrawingPoint>& poi
 // ---- Recording changes ----
 
 void ChartDrawingEditor::Mutate(const std::function<void(DrawingList&)>& change) {
-    _history.Record(*_c.Model().Drawings);
-    change(*_c.Model().Drawings);
+    _history.Record(*_c._model.Drawings);
+    change(*_c._model.Drawings);
     AfterChange();
 }
 
@@ -257,8 +257,8 @@ void ChartDrawingEditor::ReplaceDrawing(const ChartDrawing& updated) {
     const int i = IndexOfDrawing(updated.Id());
     if (i < 0)
         return;
-    _history.Record(*_c.Model().Drawings);
-    (*_c.Model().Drawings)[i] = updated;
+    _history.Record(*_c._model.Drawings);
+    (*_c._model.Drawings)[i] = updated;
     AfterChange();
 }
 
@@ -267,29 +267,29 @@ void ChartDrawingEditor::SetSelectedText(const QString& text) {
     if (!sel || sel->Locked() || sel->Text() == std::optional<QString>(text))
         return;
     if (_textHistoryId != sel->Id()) {
-        _history.Record(*_c.Model().Drawings);
+        _history.Record(*_c._model.Drawings);
         _textHistoryId = sel->Id();
         emit _c.StateChanged();
     }
-    (*_c.Model().Drawings)[IndexOfDrawing(sel->Id())] = sel->WithText(text);
+    (*_c._model.Drawings)[IndexOfDrawing(sel->Id())] = sel->WithText(text);
     emit _c.DrawingsChanged();
     _c.MarkTickOnly();
 }
 
 bool ChartDrawingEditor::Undo() {
-    const auto before = _history.Undo(*_c.Model().Drawings);
+    const auto before = _history.Undo(*_c._model.Drawings);
     if (!before)
         return false;
-    *_c.Model().Drawings = *before;
+    *_c._model.Drawings = *before;
     AfterChange();
     return true;
 }
 
 bool ChartDrawingEditor::Redo() {
-    const auto after = _history.Redo(*_c.Model().Drawings);
+    const auto after = _history.Redo(*_c._model.Drawings);
     if (!after)
         return false;
-    *_c.Model().Drawings = *after;
+    *_c._model.Drawings = *after;
     AfterChange();
     return true;
 }
@@ -297,7 +297,7 @@ bool ChartDrawingEditor::Redo() {
 void ChartDrawingEditor::SetList(DrawingListPtr drawings) {
     // The same list bound again (candles of its symbol loaded anew) is no change of drawings: the undo history
     // and the selection stay.
-    if (drawings && drawings == _c.Model().Drawings) {
+    if (drawings && drawings == _c._model.Drawings) {
         if (!_selectedId.isEmpty() && IndexOfDrawing(_selectedId) < 0)
             _selectedId.clear();
         RaiseSelectionGeometry(true);
@@ -305,7 +305,7 @@ void ChartDrawingEditor::SetList(DrawingListPtr drawings) {
         _c.MarkTickOnly();
         return;
     }
-    _c.Model().Drawings = drawings ? std::move(drawings) : std::make_shared<DrawingList>();
+    _c._model.Drawings = drawings ? std::move(drawings) : std::make_shared<DrawingList>();
     _history.Clear();
     _pending.clear();
     _brush.reset();
@@ -336,7 +336,7 @@ std::optional<ChartDrawing> ChartDrawingEditor::SelectedDrawing() const {
     if (_selectedId.isEmpty())
         return std::nullopt;
     const int i = IndexOfDrawing(_selectedId);
-    return i < 0 ? std::nullopt : std::optional((*_c.Model().Drawings)[i]);
+    return i < 0 ? std::nullopt : std::optional((*_c._model.Drawings)[i]);
 }
 
 void ChartDrawingEditor::SelectDrawing(const std::optional<ChartDrawing>& d) {
@@ -397,7 +397,7 @@ bool ChartDrawingEditor::RemoveDrawing(const QString& id) {
 
 bool ChartDrawingEditor::RemoveUnlockedDrawing(const QString& id) {
     const int i = IndexOfDrawing(id);
-    if (i < 0 || (*_c.Model().Drawings)[i].Locked())
+    if (i < 0 || (*_c._model.Drawings)[i].Locked())
         return false;
     return RemoveDrawing(id);
 }
@@ -438,7 +438,7 @@ void ChartDrawingEditor::SaveSelectedAsDefault() {
 }
 
 void ChartDrawingEditor::ToggleLockAll() {
-    if (_c.Model().Drawings->isEmpty())
+    if (_c._model.Drawings->isEmpty())
         return;
     const bool v = !AllLocked();
     Mutate([v](DrawingList& list) {
@@ -448,7 +448,7 @@ void ChartDrawingEditor::ToggleLockAll() {
 }
 
 void ChartDrawingEditor::ToggleHideAll() {
-    if (_c.Model().Drawings->isEmpty())
+    if (_c._model.Drawings->isEmpty())
         return;
     const bool v = !AllHidden();
     Mutate([v](DrawingList& list) {
@@ -460,12 +460,12 @@ void ChartDrawingEditor::ToggleHideAll() {
 }
 
 bool ChartDrawingEditor::AllLocked() const {
-    const DrawingList& l = *_c.Model().Drawings;
+    const DrawingList& l = *_c._model.Drawings;
     return !l.isEmpty() && std::all_of(l.begin(), l.end(), [](const ChartDrawing& d) { return d.Locked(); });
 }
 
 bool ChartDrawingEditor::AllHidden() const {
-    const DrawingList& l = *_c.Model().Drawings;
+    const DrawingList& l = *_c._model.Drawings;
     return !l.isEmpty() && std::all_of(l.begin(), l.end(), [](const ChartDrawing& d) { return d.Hidden(); });
 }
 
@@ -473,17 +473,17 @@ void ChartDrawingEditor::ToggleFlag(const QString& id, bool lockFlag) {
     const int i = IndexOfDrawing(id);
     if (i < 0)
         return;
-    const ChartDrawing& d = (*_c.Model().Drawings)[i];
+    const ChartDrawing& d = (*_c._model.Drawings)[i];
     ReplaceDrawing(lockFlag ? d.WithLocked(!d.Locked()) : d.WithHidden(!d.Hidden()));
     if (!lockFlag && id == _selectedId) {
         const int j = IndexOfDrawing(id);
-        if (j >= 0 && (*_c.Model().Drawings)[j].Hidden())
+        if (j >= 0 && (*_c._model.Drawings)[j].Hidden())
             SelectDrawing(std::nullopt);
     }
 }
 
 void ChartDrawingEditor::ClearDrawings() {
-    if (_c.Model().Drawings->isEmpty())
+    if (_c._model.Drawings->isEmpty())
         return;
     Mutate([](DrawingList& list) { list.clear(); });
 }
@@ -549,14 +549,14 @@ ChartDrawingEditor::HitMapKey ChartDrawingEditor::CurrentHitKey() const {
     k.Pitch = _c.Layout().Pitch;
     k.ViewPitch = _c.Layout().Pitch > 0 ? 0 : _c.Viewport().PitchPx;
     k.Width = _c.Width();
-    k.BucketMs = _c.Series() ? _c.Series()->BucketMs() : Timeframe::BucketMs(_c.Model().Tf);
-    const QList<qint64>& s = *_c.Model().BucketStarts;
+    k.BucketMs = _c.Series() ? _c.Series()->BucketMs() : Timeframe::BucketMs(_c._model.Tf);
+    const QList<qint64>& s = *_c._model.BucketStarts;
     k.Starts = s.constData();
     k.Bars = s.size();
     k.FirstStart = s.isEmpty() ? 0 : s.first();
     const qsizetype tail = std::min<qsizetype>(s.size(), 4 * CandleSeries::ReconcileTail);
     k.TailStarts = qHashRange(s.end() - tail, s.end());
-    k.Digits = _c.Model().Digits;
+    k.Digits = _c._model.Digits;
     return k;
 }
 
@@ -566,14 +566,14 @@ void ChartDrawingEditor::SyncHitIndex() const {
         _hitIndex.Entries.clear();
         _hitKey = key;
     }
-    const size_t n = size_t(_c.Model().Drawings->size());
+    const size_t n = size_t(_c._model.Drawings->size());
     if (_hitIndex.Entries.size() != n)
         _hitIndex.Entries.resize(n);
 }
 
 const DrawingHitIndex::Entry& ChartDrawingEditor::HitEntry(qsizetype i) const {
     DrawingHitIndex::Entry& e = _hitIndex.Entries[size_t(i)];
-    const ChartDrawing& d = (*_c.Model().Drawings)[i];
+    const ChartDrawing& d = (*_c._model.Drawings)[i];
     if (e.Built && e.Drawing == d)
         return e;
     e.Built = true;
@@ -591,12 +591,12 @@ std::optional<ChartDrawing> ChartDrawingEditor::DrawingNear(QPointF p) const {
         return _nearMemo->second;
     const auto found = [&]() -> std::optional<ChartDrawing> {
         SyncHitIndex();
-        const DrawingList& list = *_c.Model().Drawings;
+        const DrawingList& list = *_c._model.Drawings;
         std::optional<ChartDrawing> best;
         double bestD = ChartControl::NearDrawingPx;
         for (qsizetype i = list.size() - 1; i >= 0; --i) {
             const ChartDrawing& d = list[i];
-            if (d.Hidden() || !d.VisibleOn(_c.Model().Tf))
+            if (d.Hidden() || !d.VisibleOn(_c._model.Tf))
                 continue;
             const DrawingHitIndex::Entry& e = HitEntry(i);
             double dist = 0;
@@ -695,7 +695,7 @@ int ChartDrawingEditor::HandleAt(QPointF p, std::optional<ChartDrawing>* owner) 
     if (!_hoverDrawingId.isEmpty()) {
         const int i = IndexOfDrawing(_hoverDrawingId);
         if (i >= 0)
-            second = (*_c.Model().Drawings)[i];
+            second = (*_c._model.Drawings)[i];
     }
     if (!second)
         second = DrawingNear(p);
@@ -703,7 +703,7 @@ int ChartDrawingEditor::HandleAt(QPointF p, std::optional<ChartDrawing>* owner) 
         if (const int h = HandleOf(*second, p); h >= 0)
             return answer(h, *second);
     SyncHitIndex();
-    const DrawingList& list = *_c.Model().Drawings;
+    const DrawingList& list = *_c._model.Drawings;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const ChartDrawing& d = list[i];
         if (d.Locked() || d.Hidden())
@@ -720,7 +720,7 @@ int ChartDrawingEditor::HandleAt(QPointF p, std::optional<ChartDrawing>* owner) 
 }
 
 QString ChartDrawingEditor::NoteAt(QPointF p) const {
-    for (const ChartDrawing& d : *_c.Model().Drawings) {
+    for (const ChartDrawing& d : *_c._model.Drawings) {
         if (d.Kind() != DrawingKind::Note || d.Hidden())
             continue;
         const double dx = _c.XForTime(d.T1()) - p.x(), dy = _c.YForPrice(d.Y1()) - 8 - p.y();
@@ -852,8 +852,8 @@ void ChartDrawingEditor::CommitEdit() {
     _live.reset();
     const int i = start ? IndexOfDrawing(start->Id()) : -1;
     if (live && start && moved && i >= 0) {
-        _history.Record(*_c.Model().Drawings);
-        (*_c.Model().Drawings)[i] = *live;
+        _history.Record(*_c._model.Drawings);
+        (*_c._model.Drawings)[i] = *live;
         AfterChange();
         return;
     }

@@ -61,7 +61,7 @@ void ChartControl::SetSeries(SeriesPtr series, int digits) {
     _series = std::move(series);
     _priceZoom = 1;
     _priceShift = 0;
-    SnapRange();
+    _easing.Snap();
     if (_series)
         _model.LoadSeries(*_series, digits);
     _viewport.PitchPx = ChartMath::PitchPx;
@@ -136,7 +136,7 @@ void ChartControl::AddOlderBars(SeriesPtr series, std::optional<QList<api::Candl
     if (added > 0) {
         _model.LoadSeries(*_series, _model.Digits);
         _viewport.LeftmostGlobalIndex += added;
-        _dragStartLeftmost += added;
+        _gestures.OlderBarsAdded(added);
         MarkDirty();
     } else {
         _olderExhausted = true;
@@ -156,47 +156,10 @@ void ChartControl::SetStudies(const QList<ActiveIndicator>& studies) {
     MarkDirty();
 }
 
-// ---- Trading overlays and held levels ----
-//
-// A dragged line keeps the levels it had at the press, and a dropped one the level it was dropped at, until the
-// owner has dealt with the change: the service re-feeds the old levels on every tick meanwhile.
-
-PositionOverlay ChartControl::Shown(const PositionOverlay& p) const {
-    PositionOverlay out = p;
-    const auto apply = [&out](const LevelHold& h) {
-        if (h.Sl)
-            out.SlPrice = *h.Sl;
-        if (h.Tp)
-            out.TpPrice = *h.Tp;
-    };
-    if (_dragHold && _dragHold->first == p.PositionId)
-        apply(_dragHold->second);
-    const auto held = _positionHolds.constFind(p.PositionId);
-    if (held != _positionHolds.cend())
-        apply(*held);
-    return out;
-}
-
-PendingOverlay ChartControl::Shown(const PendingOverlay& p) const {
-    PendingOverlay out = p;
-    const auto held = _pendingHolds.constFind(p.OrderId);
-    if (held != _pendingHolds.cend()) {
-        if (held->Entry)
-            out.EntryPrice = *held->Entry;
-        if (held->Sl)
-            out.SlPrice = *held->Sl;
-        if (held->Tp)
-            out.TpPrice = *held->Tp;
-    }
-    return out;
-}
-
-bool ChartControl::HoldsLevels(const PositionOverlay& p) const {
-    return (_dragHold && _dragHold->first == p.PositionId) || _positionHolds.contains(p.PositionId);
-}
+// ---- Trading overlays, as shown with the levels the line drag holds ----
 
 void ChartControl::ForEachShownPosition(const std::function<bool(const PositionOverlay&)>& visit) const {
-    const auto one = [&](const PositionOverlay& p) { return HoldsLevels(p) ? visit(Shown(p)) : visit(p); };
+    const auto one = [&](const PositionOverlay& p) { return _lineDrag.HoldsLevels(p) ? visit(_lineDrag.Shown(p)) : visit(p); };
     if (_position && one(*_position))
         return;
     if (_others)
@@ -208,20 +171,20 @@ void ChartControl::ForEachShownPosition(const std::function<bool(const PositionO
 QList<PositionOverlay> ChartControl::AllPositions() const {
     QList<PositionOverlay> out;
     if (_position)
-        out.append(Shown(*_position));
+        out.append(_lineDrag.Shown(*_position));
     if (_others)
         for (const PositionOverlay& p : *_others)
-            out.append(Shown(p));
+            out.append(_lineDrag.Shown(p));
     return out;
 }
 
 std::optional<PositionOverlay> ChartControl::OverlayById(const QString& id) const {
     if (_position && _position->PositionId == id)
-        return Shown(*_position);
+        return _lineDrag.Shown(*_position);
     if (_others)
         for (const PositionOverlay& p : *_others)
             if (p.PositionId == id)
-                return Shown(p);
+                return _lineDrag.Shown(p);
     return std::nullopt;
 }
 
@@ -229,54 +192,26 @@ QList<PendingOverlay> ChartControl::PendingOrders() const {
     QList<PendingOverlay> out;
     out.reserve(_pendingOrders.size());
     for (const PendingOverlay& p : _pendingOrders)
-        out.append(Shown(p));
+        out.append(_lineDrag.Shown(p));
     return out;
 }
 
 std::optional<PendingOverlay> ChartControl::PendingById(const QString& id) const {
     for (const PendingOverlay& p : _pendingOrders)
         if (p.OrderId == id)
-            return Shown(p);
+            return _lineDrag.Shown(p);
     return std::nullopt;
 }
 
 void ChartControl::SetPosition(PositionPtr position) {
     _position = std::move(position);
-    ReleaseConfirmedHolds();
+    _lineDrag.ReleaseConfirmed(_position.get(), _others.get());
     MarkTickOnly();
 }
 
 void ChartControl::SetOtherPositions(PositionListPtr others) {
     _others = others ? std::move(others) : std::make_shared<QList<PositionOverlay>>();
-    ReleaseConfirmedHolds();
-}
-
-// A held level the owner now feeds itself, or of a position that is gone, needs no holding any more.
-void ChartControl::ReleaseConfirmedHolds() {
-    if (_positionHolds.isEmpty())
-        return;
-    QHash<QString, const PositionOverlay*> fed;
-    if (_position)
-        fed.insert(_position->PositionId, _position.get());
-    if (_others)
-        for (const PositionOverlay& p : *_others)
-            fed.insert(p.PositionId, &p);
-    const auto confirmed = [](const std::optional<std::optional<double>>& held, const std::optional<double>& level, int digits) {
-        return held && *held && level && std::abs(**held - *level) < core::PriceRounding::TickSize(digits) * 0.5;
-    };
-    for (auto it = _positionHolds.begin(); it != _positionHolds.end();) {
-        const PositionOverlay* p = fed.value(it.key());
-        if (p) {
-            if (confirmed(it->Sl, p->SlPrice, p->Digits))
-                it->Sl.reset();
-            if (confirmed(it->Tp, p->TpPrice, p->Digits))
-                it->Tp.reset();
-        }
-        if (!p || (!it->Sl && !it->Tp))
-            it = _positionHolds.erase(it);
-        else
-            ++it;
-    }
+    _lineDrag.ReleaseConfirmed(_position.get(), _others.get());
 }
 
 void ChartControl::SetPositions(PositionPtr primary, PositionListPtr others) {
@@ -290,28 +225,8 @@ void ChartControl::SetPendingOrders(QList<PendingOverlay> orders) {
 }
 
 void ChartControl::LegChangeEnded(const QString& id) {
-    const bool had = _positionHolds.remove(id) + _pendingHolds.remove(id) > 0;
-    if (had)
+    if (_lineDrag.EndChange(id))
         MarkTickOnly();
-}
-
-void ChartControl::HoldDraggedLevels(const QString& id) {
-    const auto p = OverlayById(id);
-    if (!p)
-        return;
-    LevelHold h;
-    h.Sl = p->SlPrice;
-    h.Tp = p->TpPrice;
-    _dragHold = std::make_pair(id, h);
-}
-
-void ChartControl::ReplaceOverlayLevel(const QString& id, bool stopLoss, double price) {
-    LevelHold& h = _positionHolds[id];
-    (stopLoss ? h.Sl : h.Tp) = std::optional<double>(price);
-}
-
-void ChartControl::SetPendingHold(const QString& id, const std::function<void(LevelHold&)>& change) {
-    change(_pendingHolds[id]);
 }
 
 void ChartControl::SetAlertMarkers(AlertListPtr markers) {
@@ -333,6 +248,22 @@ void ChartControl::SetPreviousDayHighLow(double high, double low) {
     PrevDayHigh = high;
     PrevDayLow = low;
     MarkTickOnly();
+}
+
+void ChartControl::SetPointValuePerLot(std::optional<double> v) {
+    if (v == _pointValuePerLot)
+        return;
+    _pointValuePerLot = v;
+    // Only drawings read it (their layer is keyed by it) and position tools paint live: the static layer stands, so a
+    // rate that moves with every cross tick never rebuilds it.
+    RepaintChart();
+}
+
+void ChartControl::SetDefaultLots(std::optional<double> v) {
+    if (v == _defaultLots)
+        return;
+    _defaultLots = v;
+    RepaintChart();
 }
 
 void ChartControl::SetSlTpPnlAlways(bool v) {
@@ -489,9 +420,9 @@ void ChartControl::MarkTickOnly() {
 }
 
 qint64 ChartControl::BeginFrame() {
-    if (!_selectedId.isEmpty())
+    if (!_editor.SelectedDrawingId().isEmpty())
         QMetaObject::invokeMethod(
-            this, [this] { RaiseSelectionGeometry(false); }, Qt::QueuedConnection);
+            this, [this] { _editor.RaiseSelectionGeometry(false); }, Qt::QueuedConnection);
     return ++_frameVersion;
 }
 
@@ -524,18 +455,9 @@ std::optional<ChartControl::TradeHistoryHit> ChartControl::TradeHistoryAt(QPoint
     return best;
 }
 
-// ---- Zoom, pan and easing ----
+// ---- Zoom and the price scale ----
 
 double ChartControl::WheelFactor(double delta) { return std::pow(1.15, std::clamp(delta, -3.0, 3.0)); }
-
-double ChartControl::EaseFractionFor(double dtMs) { return 1 - std::exp(-std::clamp(dtMs, 1.0, 50.0) / EaseTauMs); }
-
-double ChartControl::EaseFraction(double& lastStepMs) {
-    const double now = _clock();
-    const double dt = lastStepMs == 0 ? 16 : now - lastStepMs;
-    lastStepMs = now;
-    return EaseFractionFor(dt);
-}
 
 bool ChartControl::Wheel(QPointF p, double delta) {
     if (delta == 0)
@@ -553,10 +475,7 @@ void ChartControl::WheelZoom(double x, double factor) {
         ApplyZoom(x, factor);
         return;
     }
-    _zoomTarget = std::clamp(_zoomTarget.value_or(_viewport.PitchPx) * factor, ChartViewport::MinPitch, ChartViewport::MaxPitch);
-    _zoomAnchorX = x;
-    EaseRangeSoon();
-    StartSmooth();
+    _easing.ZoomTo(x, factor);
 }
 
 void ChartControl::WheelPriceZoom(double factor) {
@@ -565,8 +484,7 @@ void ChartControl::WheelPriceZoom(double factor) {
         MarkDirty();
         return;
     }
-    _priceTarget = std::clamp(_priceTarget.value_or(_priceZoom) / factor, 0.15, 12.0);
-    StartSmooth();
+    _easing.PriceZoomBy(factor);
 }
 
 void ChartControl::ApplyZoom(double x, double factor) {
@@ -614,111 +532,6 @@ void ChartControl::ResetView() {
 
 bool ChartControl::OnTimeAxis(QPointF p) const {
     return !Compact && p.y() >= _height - TimeAxisH && p.x() < _width - AxisW;
-}
-
-bool ChartControl::SmoothBusy() const { return _zoomTarget || _priceTarget || _rangeAnimating; }
-
-void ChartControl::StartSmooth() {
-    if (_frameRequested)
-        return;
-    if (!Listened(&ChartControl::AnimationFrameRequested)) {
-        // Not shown: no frames come, so the zoom steps run at once; a range ease waits for the next frame.
-        if (_zoomTarget || _priceTarget)
-            SmoothStep();
-        return;
-    }
-    _frameRequested = true;
-    emit AnimationFrameRequested();
-    emit RepaintRequested();
-}
-
-void ChartControl::SmoothStep() {
-    _frameRequested = false;
-    ++_smoothSteps;
-    double frac = 0;
-    if (_zoomTarget || _priceTarget)
-        frac = EaseFraction(_lastZoomStepMs);
-    else
-        _lastZoomStepMs = 0;
-    bool more = false;
-    if (_zoomTarget) {
-        const double ratio = *_zoomTarget / _viewport.PitchPx;
-        double step = std::pow(ratio, frac);
-        more = true;
-        if (std::abs(*_zoomTarget - _viewport.PitchPx) < 0.01) {
-            _zoomTarget.reset();
-            step = ratio;
-            more = false;
-        }
-        ApplyZoom(_zoomAnchorX, step);
-        EaseRangeSoon();
-    }
-    if (_priceTarget) {
-        double zoom = _priceZoom + frac * (*_priceTarget - _priceZoom);
-        if (std::abs(*_priceTarget - zoom) < 0.0005) {
-            zoom = *_priceTarget;
-            _priceTarget.reset();
-        } else {
-            more = true;
-        }
-        _priceZoom = zoom;
-        MarkDirty();
-    }
-    if (_rangeAnimating) {
-        MarkDirty();
-        StartSmooth();
-    } else if (more || _clock() < _rangeWindowEndMs) {
-        StartSmooth();
-    }
-}
-
-void ChartControl::EaseRangeSoon() {
-    if (SmoothMotion)
-        _rangeWindowEndMs = _clock() + 400;
-}
-
-std::pair<double, double> ChartControl::EasedRange(double low, double high) {
-    const bool applies = SmoothMotion && (_rangeAnimating || _clock() < _rangeWindowEndMs);
-    if (!applies || std::isnan(_shownLo)) {
-        _shownLo = low;
-        _shownHi = high;
-        _rangeAnimating = false;
-        _lastRangeStepMs = 0;
-        return {low, high};
-    }
-    const double frac = EaseFraction(_lastRangeStepMs);
-    _shownLo += (low - _shownLo) * frac;
-    _shownHi += (high - _shownHi) * frac;
-    const double tol = 0.002 * (high - low);
-    if (std::abs(_shownLo - low) <= tol && std::abs(_shownHi - high) <= tol) {
-        _shownLo = low;
-        _shownHi = high;
-        _rangeAnimating = false;
-        _lastRangeStepMs = 0;
-    } else {
-        _rangeAnimating = true;
-        StartSmooth();
-    }
-    return {_shownLo, _shownHi};
-}
-
-std::pair<double, double> ChartControl::ShownRange(double low, double high) const {
-    if (!_rangeAnimating || std::isnan(_shownLo))
-        return {low, high};
-    return {_shownLo, _shownHi};
-}
-
-void ChartControl::StopRangeEase() {
-    _rangeAnimating = false;
-    _rangeWindowEndMs = 0;
-    _lastRangeStepMs = 0;
-    _shownLo = qQNaN();
-}
-
-void ChartControl::SnapRange() {
-    StopRangeEase();
-    _zoomTarget.reset();
-    _priceTarget.reset();
 }
 
 // ---- Mappings ----
@@ -802,8 +615,8 @@ void ChartControl::SetCrosshairMode(bool on) {
 }
 
 QPointF ChartControl::CrosshairAt(QPointF p) const {
-    if (_activeTool && MagnetOn())
-        if (const auto snap = MagnetSnap(p.x(), p.y())) {
+    if (_editor.ActiveTool() && _editor.MagnetOn())
+        if (const auto snap = _editor.MagnetSnap(p.x(), p.y())) {
             const auto px = PixelOf(*snap);
             return {px.X, px.Y};
         }
@@ -893,7 +706,7 @@ void ChartControl::SetSubpaneHeight(double h) {
 }
 
 bool ChartControl::OverPaneDivider(QPointF p) const {
-    return _model.SubpaneCount() > 0 && _layout.MainH > 0 && !Compact && !_activeTool && p.x() < _width - AxisW &&
+    return _model.SubpaneCount() > 0 && _layout.MainH > 0 && !Compact && !_editor.ActiveTool() && p.x() < _width - AxisW &&
            std::abs(p.y() - _layout.MainH) <= 5;
 }
 
@@ -938,11 +751,10 @@ std::optional<ChartHit::Rect> ChartControl::HoverKeyAt(std::optional<QPointF> p)
 
 void ChartControl::AfterHoverMove(std::optional<QPointF> p, bool lineChanged) {
     RaiseHoverBar(p);
-    _hoverNoteId = p ? NoteAt(*p) : QString();
+    const bool drawingChanged = _editor.UpdateHover(p);
     const auto key = HoverKeyAt(p);
-    const bool drawingChanged = UpdateHoverDrawing(p);
     bool repaint = drawingChanged || lineChanged || key != _hoverKey;
-    if (!repaint && _activeTool && !_pending.isEmpty())
+    if (!repaint && _editor.ActiveTool() && !_editor.Pending().isEmpty())
         repaint = true;
     _hoverKey = key;
     if (LegacyCrosshair) {

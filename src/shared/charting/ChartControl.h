@@ -1,9 +1,13 @@
 #pragma once
 
 #include "shared/charting/CandleChartControl.h"
+#include "shared/charting/ChartAxisGestures.h"
 #include "shared/charting/ChartCloseRequest.h"
+#include "shared/charting/ChartDrawingEditor.h"
+#include "shared/charting/ChartEasing.h"
 #include "shared/charting/ChartHit.h"
 #include "shared/charting/ChartLabelHit.h"
+#include "shared/charting/ChartLineDrag.h"
 #include "shared/charting/ChartLineInteraction.h"
 #include "shared/charting/ChartMenu.h"
 #include "shared/charting/ChartViewport.h"
@@ -39,10 +43,11 @@ struct LegendRow {
     bool operator==(const LegendRow&) const = default;
 };
 
-// The logic of one candle chart on screen, without a window: it keeps the model and the viewport, takes what
-// the terminal service and the chart host feed it, turns pointer, wheel and key input into view changes,
-// trade-line drags, menus and drawing edits, and raises everything that concerns the account as a signal for
-// its owner. It never paints and never calls the server.
+// The logic of one candle chart on screen, without a window: it keeps the model, the viewport and the price
+// scale, takes what the terminal service and the chart host feed it, routes pointer, wheel and key input to the
+// axis and pane gestures (ChartAxisGestures, eased by ChartEasing), the trade-line drag (ChartLineDrag) and the
+// drawing editor (ChartDrawingEditor), builds the menus, and raises everything that concerns the account as a
+// signal for its owner. It never paints and never calls the server.
 //
 // Host contract (the painted item that shows the chart):
 // - Size: SetSize with the item's logical width and height on every geometry change.
@@ -65,9 +70,9 @@ struct LegendRow {
 class ChartControl : public CandleChartControl {
     Q_OBJECT
 public:
-    enum class DragHandle { None = 0, StopLoss = 1, TakeProfit = 2, Entry = 3, PendingEntry = 4, PendingSl = 5, PendingTp = 6 };
+    using DragHandle = charting::DragHandle;
     enum class CursorKind { Arrow = 0, Cross = 1, Hand = 2, SizeNS = 3, SizeWE = 4, SizeFDiag = 5, SizeBDiag = 6, Move = 7, IBeam = 8 };
-    enum class EditMode { None = 0, Handle = 1, Body = 2 };
+    using EditMode = DrawingEditMode;
 
     struct PointerInput {
         QPointF Pos;
@@ -95,12 +100,7 @@ public:
         Published<PositionGrouping::Group> PositionGroups;
         Published<TradeHistoryHit> TradeHistory;
     };
-    struct LegPreviewLine {
-        QString PositionId;
-        bool IsStopLoss = true;
-        double Price = 0;
-        bool operator==(const LegPreviewLine&) const = default;
-    };
+    using LegPreviewLine = ChartLineDrag::LegPreviewLine;
     // The chart's pixel mapping for drawing shapes, computed from the control's current state on every call.
     class ChartMap : public IDrawingMap {
     public:
@@ -173,15 +173,15 @@ public:
     const QList<TradeHistoryMark>& TradeHistory() const { return _tradeHistory; }
     const QString& TradeHistoryCurrency() const { return _tradeHistoryCurrency; }
     const std::optional<TradeHistoryHit>& HoverTrade() const { return _hoverTrade; }
-    bool IsDraggingLine() const override { return _dragging != DragHandle::None; }
+    bool IsDraggingLine() const override { return _lineDrag.Active(); }
     void MarkDirty() override;
     void MarkTickOnly() override;
     void ApplyRightMargin() override;
     void AddOlderBars(SeriesPtr series, std::optional<QList<api::CandleRow>> rows) override;
     void RevealTradeMarker() override { (void)RevealTradeMarkerInView(); }
-    void SetDrawings(DrawingListPtr drawings) override;
-    void DrawingsReplaced() override;
-    void SetDefaults(DrawingDefaultsPtr defaults) override { _defaults = std::move(defaults); }
+    void SetDrawings(DrawingListPtr drawings) override { _editor.SetList(std::move(drawings)); }
+    void DrawingsReplaced() override { _editor.ListReplaced(); }
+    void SetDefaults(DrawingDefaultsPtr defaults) override { _editor.SetDefaults(std::move(defaults)); }
 
     const ChartModel& Model() const { return _model; }
     ChartViewport& Viewport() { return _viewport; }
@@ -246,7 +246,6 @@ public:
 
     // Zoom, pan, easing and mappings.
     static double WheelFactor(double delta);
-    static double EaseFractionFor(double dtMs);
     void WheelZoom(double x, double factor);
     void WheelPriceZoom(double factor);
     void ApplyZoom(double x, double factor);
@@ -255,12 +254,12 @@ public:
     void RevealPrices(double low, double high);
     void ResetView();
     bool OnTimeAxis(QPointF p) const;
-    void SmoothStep();
-    std::pair<double, double> EasedRange(double low, double high);
+    void SmoothStep() { _easing.Step(); }
+    std::pair<double, double> EasedRange(double low, double high) { return _easing.EasedRange(low, high); }
     // The range the last frame showed for this auto range, without stepping the easing.
-    std::pair<double, double> ShownRange(double low, double high) const;
-    bool SmoothBusy() const;
-    qint64 SmoothSteps() const { return _smoothSteps; }
+    std::pair<double, double> ShownRange(double low, double high) const { return _easing.ShownRange(low, high); }
+    bool SmoothBusy() const { return _easing.Busy(); }
+    qint64 SmoothSteps() const { return _easing.Steps(); }
     double PriceZoom() const { return _priceZoom; }
     double PriceShift() const { return _priceShift; }
     bool IsPriceScaleManual() const { return _priceZoom != 1 || _priceShift != 0; }
@@ -282,7 +281,7 @@ public:
     void SetHover(std::optional<QPointF> p);
     void SetCrosshairMode(bool on);
     bool CrosshairMode() const { return _crosshairMode; }
-    bool CrosshairVisible() const { return _crosshairMode || _activeTool.has_value() || Compact; }
+    bool CrosshairVisible() const { return _crosshairMode || _editor.ActiveTool().has_value() || Compact; }
     QPointF CrosshairAt(QPointF p) const;
     void SetSyncedCrosshair(std::optional<qint64> ms);
     std::optional<qint64> SyncedCrosshairMs() const { return _syncedCrosshairMs; }
@@ -322,12 +321,8 @@ public:
     // The overlay study whose line passes nearest the point, within 8 px (a double press edits it).
     std::optional<ActiveIndicator> OverlayNear(QPointF p) const;
     ChartLineInteraction::PressResult PressLine(const std::optional<ChartLineInteraction::Line>& line);
-    void CommitDrag();
     bool ResetPointerState();
     bool AnyDragActive() const;
-    static DragHandle EntryDragKind(const PositionOverlay& p, double price);
-    static double PreviewPrice(const PositionOverlay& p, bool isStopLoss);
-    void ClearLegPreview();
     static bool IsLegKind(ChartLineInteraction::Kind k);
     bool TagsOffered() const;
     bool PendingCancelOffered() const;
@@ -343,10 +338,10 @@ public:
     const std::optional<ChartLineInteraction::Line>& HoverLegLabel() const { return _hoverLegLabel; }
     ChartLineInteraction& Lines() { return _lines; }
     const ChartLineInteraction& Lines() const { return _lines; }
-    DragHandle Dragging() const { return _dragging; }
-    const QString& DraggingPositionId() const { return _draggingId; }
-    double DragPreviewPrice() const { return _dragPreviewPrice; }
-    const std::optional<LegPreviewLine>& LegPreview() const { return _legPreview; }
+    DragHandle Dragging() const { return _lineDrag.Dragging(); }
+    const QString& DraggingPositionId() const { return _lineDrag.DraggingId(); }
+    double DragPreviewPrice() const { return _lineDrag.PreviewPrice(); }
+    const std::optional<LegPreviewLine>& LegPreview() const { return _lineDrag.LegPreview(); }
     bool SlTpPnlAlways() const { return _lines.PnlAlways; }
     void SetSlTpPnlAlways(bool v);
 
@@ -357,63 +352,53 @@ public:
     bool DoublePressOnPosition(QPointF p);
     const QStringList& LastOverlapChoice() const { return _lastOverlapChoice; }
 
-    // Drawing tools.
-    void SetTool(std::optional<DrawingKind> tool);
-    std::optional<DrawingKind> ActiveTool() const { return _activeTool; }
+    // Drawing tools and edits: the editor's, through the control.
+    ChartDrawingEditor& Editor() { return _editor; }
+    const ChartDrawingEditor& Editor() const { return _editor; }
+    void SetTool(std::optional<DrawingKind> tool) { _editor.SetTool(tool); }
+    std::optional<DrawingKind> ActiveTool() const { return _editor.ActiveTool(); }
     bool StayInDrawingMode = false;
-    bool Magnet() const { return _magnet; }
-    void SetMagnet(bool on);
-    bool CtrlHeld() const { return _ctrlHeld; }
-    void SetCtrlHeld(bool on);
-    bool MagnetOn() const { return _magnet || _ctrlHeld; }
-    bool Shift() const { return _shift; }
-    const QList<DrawingPoint>& Pending() const { return _pending; }
-    bool HasPending() const { return !_pending.isEmpty() || _brush.has_value(); }
-    void ToolPress(QPointF pos, const PointerInput& e);
-    void ToolPlace(QPointF p, bool shift);
-    void FinishPath();
-    void FinishBrush();
-    DrawingPoint ResolveAt(QPointF p, bool shift, DrawingKind tool, std::optional<DrawingPoint> from) const;
-    std::optional<DrawingPoint> MagnetSnap(double x, double y) const;
-    ChartDrawing BuildDrawing(DrawingKind tool, const QList<DrawingPoint>& points, bool applyDefaults) const;
-    std::optional<ChartDrawing> PreviewDrawing() const;
-    void Mutate(const std::function<void(DrawingList&)>& change);
-    void ReplaceDrawing(const ChartDrawing& updated);
-    bool Undo();
-    bool Redo();
-    const DrawingHistory& History() const { return _history; }
+    bool Magnet() const { return _editor.Magnet(); }
+    void SetMagnet(bool on) { _editor.SetMagnet(on); }
+    void SetCtrlHeld(bool on) { _editor.SetCtrlHeld(on); }
+    bool MagnetOn() const { return _editor.MagnetOn(); }
+    bool Shift() const { return _editor.Shift(); }
+    const QList<DrawingPoint>& Pending() const { return _editor.Pending(); }
+    std::optional<ChartDrawing> PreviewDrawing() const { return _editor.PreviewDrawing(); }
+    void Mutate(const std::function<void(DrawingList&)>& change) { _editor.Mutate(change); }
+    void ReplaceDrawing(const ChartDrawing& updated) { _editor.ReplaceDrawing(updated); }
+    bool Undo() { return _editor.Undo(); }
+    bool Redo() { return _editor.Redo(); }
+    const DrawingHistory& History() const { return _editor.History(); }
     const DrawingList& Drawings() const { return *_model.Drawings; }
-    std::optional<ChartDrawing> SelectedDrawing() const;
-    const QString& SelectedDrawingId() const { return _selectedId; }
-    void SelectDrawing(const std::optional<ChartDrawing>& d);
-    QPointF SelectionAnchor() const;
-    std::optional<DrawingShape::Rect> SelectionBox() const;
-    void RaiseSelectionGeometry(bool force);
-    bool RemoveSelectedDrawing();
-    bool RemoveDrawing(const QString& id);
-    void StyleSelected(const std::function<ChartDrawing(const ChartDrawing&)>& change);
-    void RecolorSelectedDrawing(quint32 argb);
-    void SetSelectedText(const QString& text);
-    void CloneSelected();
-    void SetDefault(DrawingKind kind, const DrawingDefaults& d);
+    std::optional<ChartDrawing> SelectedDrawing() const { return _editor.SelectedDrawing(); }
+    const QString& SelectedDrawingId() const { return _editor.SelectedDrawingId(); }
+    void SelectDrawing(const std::optional<ChartDrawing>& d) { _editor.SelectDrawing(d); }
+    QPointF SelectionAnchor() const { return _editor.SelectionAnchor(); }
+    std::optional<DrawingShape::Rect> SelectionBox() const { return _editor.SelectionBox(); }
+    bool RemoveSelectedDrawing() { return _editor.RemoveSelectedDrawing(); }
+    bool RemoveDrawing(const QString& id) { return _editor.RemoveDrawing(id); }
+    void StyleSelected(const std::function<ChartDrawing(const ChartDrawing&)>& change) { _editor.StyleSelected(change); }
+    void RecolorSelectedDrawing(quint32 argb) { _editor.RecolorSelectedDrawing(argb); }
+    void SetSelectedText(const QString& text) { _editor.SetSelectedText(text); }
+    void CloneSelected() { _editor.CloneSelected(); }
+    void SetDefault(DrawingKind kind, const DrawingDefaults& d) { _editor.SetDefault(kind, d); }
     // The saved style of a tool, if any.
-    std::optional<DrawingDefaults> DefaultFor(DrawingKind kind) const {
-        return _defaults ? _defaults->Find(int(kind)) : std::nullopt;
-    }
-    void SaveSelectedAsDefault();
-    void ToggleLockAll();
-    void ToggleHideAll();
-    bool AllLocked() const;
-    bool AllHidden() const;
-    void ToggleFlag(const QString& id, bool lockFlag);
-    void ClearDrawings();
-    void RequestClearDrawings();
-    void SetEditPreview(const std::optional<ChartDrawing>& d);
+    std::optional<DrawingDefaults> DefaultFor(DrawingKind kind) const { return _editor.DefaultFor(kind); }
+    void SaveSelectedAsDefault() { _editor.SaveSelectedAsDefault(); }
+    void ToggleLockAll() { _editor.ToggleLockAll(); }
+    void ToggleHideAll() { _editor.ToggleHideAll(); }
+    bool AllLocked() const { return _editor.AllLocked(); }
+    bool AllHidden() const { return _editor.AllHidden(); }
+    void ToggleFlag(const QString& id, bool lockFlag) { _editor.ToggleFlag(id, lockFlag); }
+    void ClearDrawings() { _editor.ClearDrawings(); }
+    void RequestClearDrawings() { _editor.RequestClearDrawings(); }
+    void SetEditPreview(const std::optional<ChartDrawing>& d) { _editor.SetEditPreview(d); }
+    // Escape: ends a gesture, then drops the leg preview, the placing, a line's selection or the drawing's.
     bool CancelToolOrSelection();
-    DrawingShape ShapeOf(const ChartDrawing& d, bool active) const;
     const IDrawingMap& Map() const { return _map; }
-    const std::optional<ChartDrawing>& MeasureDrawing() const { return _measure; }
-    const std::optional<ChartDrawing>& LiveDrawing() const { return _live; }
+    const std::optional<ChartDrawing>& MeasureDrawing() const { return _editor.MeasureDrawing(); }
+    const std::optional<ChartDrawing>& LiveDrawing() const { return _editor.LiveDrawing(); }
     std::optional<double> PointValuePerLotValue() const { return _pointValuePerLot; }
     std::optional<double> DefaultLotsValue() const { return _defaultLots; }
     void SetPointValuePerLot(std::optional<double> v);
@@ -421,28 +406,17 @@ public:
     bool PositionToTicketOffered = false;
 
     // Drawing hit tests and pointer editing.
-    std::optional<ChartDrawing> DrawingNear(QPointF p) const;
-    double DistanceToDrawing(const ChartDrawing& d, QPointF p) const;
-    QList<DrawingGeometry::Pt> HandlePixels(const ChartDrawing& d) const;
-    int HandleOf(const ChartDrawing& d, QPointF p) const;
-    int HandleAt(QPointF p, std::optional<ChartDrawing>* owner = nullptr) const;
-    QString NoteAt(QPointF p) const;
-    bool RectBodyHit(const ChartDrawing& d, QPointF p) const;
-    bool AddTextHit(const ChartDrawing& d, QPointF p) const;
-    bool UpdateHoverDrawing(std::optional<QPointF> pos);
-    bool BeginDrawingEdit(QPointF pos, const PointerInput& e);
-    void UpdateEdit(QPointF pos);
-    void CommitEdit();
-    ChartDrawing MoveBy(const ChartDrawing& d, double dx, double dy) const;
-    ChartDrawing EditChannel(const ChartDrawing& d, int handle, DrawingGeometry::Pt to) const;
-    // Removes the drawing with this id unless it is locked or gone; the menu's removal captured the id.
-    bool RemoveUnlockedDrawing(const QString& id);
+    std::optional<ChartDrawing> DrawingNear(QPointF p) const { return _editor.DrawingNear(p); }
+    double DistanceToDrawing(const ChartDrawing& d, QPointF p) const { return _editor.DistanceToDrawing(d, p); }
+    QList<DrawingGeometry::Pt> HandlePixels(const ChartDrawing& d) const { return _editor.HandlePixels(d); }
+    int HandleOf(const ChartDrawing& d, QPointF p) const { return _editor.HandleOf(d, p); }
+    int HandleAt(QPointF p, std::optional<ChartDrawing>* owner = nullptr) const { return _editor.HandleAt(p, owner); }
+    ChartDrawing MoveBy(const ChartDrawing& d, double dx, double dy) const { return _editor.MoveBy(d, dx, dy); }
     bool RemoveDrawingNear(QPointF p);
     void RaiseDrawingEdit(const ChartDrawing& d) { emit DrawingEditRequested(d); }
-    EditMode Edit() const { return _edit; }
     QString EditKind() const;
-    const QString& HoverDrawingId() const { return _hoverDrawingId; }
-    const QString& HoverNoteId() const { return _hoverNoteId; }
+    const QString& HoverDrawingId() const { return _editor.HoverDrawingId(); }
+    const QString& HoverNoteId() const { return _editor.HoverNoteId(); }
 
 signals:
     void RepaintRequested();
@@ -491,10 +465,6 @@ signals:
     void DrawingTextRequested(const ondel::charting::ChartDrawing& drawing);
 
 private:
-    struct LevelHold {
-        std::optional<std::optional<double>> Sl, Tp;   // set: the level shown, whatever the owner feeds
-        std::optional<double> Entry;
-    };
     template <class Signal>
     bool Listened(Signal signal) const {
         return isSignalConnected(QMetaMethod::fromSignal(signal));
@@ -503,25 +473,11 @@ private:
     // State and intake.
     void Capture(bool on);
     void SetCursor(CursorKind k);
-    PositionOverlay Shown(const PositionOverlay& p) const;
-    PendingOverlay Shown(const PendingOverlay& p) const;
-    // Whether the position is shown with held levels; each position as AllPositions shows it, without the copies,
-    // until `visit` answers true.
-    bool HoldsLevels(const PositionOverlay& p) const;
+    // Each position as AllPositions shows it, without the copies of those without held levels, until `visit`
+    // answers true.
     void ForEachShownPosition(const std::function<bool(const PositionOverlay&)>& visit) const;
-    void HoldDraggedLevels(const QString& id);
-    void ReplaceOverlayLevel(const QString& id, bool stopLoss, double price);
-    void SetPendingHold(const QString& id, const std::function<void(LevelHold&)>& change);
-    void ReleaseConfirmedHolds();
     void FireTickRepaint();
     int CandleCount() const { return int(_model.Candles->size()); }
-
-    // Easing.
-    double EaseFraction(double& lastStepMs);
-    void StartSmooth();
-    void EaseRangeSoon();
-    void StopRangeEase();
-    void SnapRange();
 
     // Pointer helpers.
     void AfterHoverMove(std::optional<QPointF> p, bool lineChanged);
@@ -530,41 +486,20 @@ private:
     void UpdateCursor(ChartLineInteraction::Cursor hint, std::optional<QPointF> p);
     CursorKind EditCursor() const;
     static CursorKind CursorOf(RectPointer p);
-    int DigitsForDrag() const;
     void StartPan(QPointF p);
-    void AddMenuTradingItems(QList<ChartMenuItem>& items, double price, const QString& priceText);
 
-    // Drawing helpers.
-    void Create(DrawingKind tool, const QList<DrawingPoint>& points);
-    void AfterChange();
-    double RoundPrice(double price) const;
-    QList<DrawingGeometry::Pt> ChannelPixels(const ChartDrawing& d) const;
-    int IndexOfDrawing(const QString& id) const;
-
-    // Everything the drawings' pixel mapping reads, as the hit index was built with it.
-    struct HitMapKey {
-        double Hi = 0, Lo = 0, MainH = 0, LeftGlobal = 0, Pitch = 0, ViewPitch = 0, Width = 0;
-        qint64 BucketMs = 0;
-        const void* Starts = nullptr;
-        qsizetype Bars = 0;
-        qint64 FirstStart = 0;
-        size_t TailStarts = 0;
-        int Digits = 0;
-        bool operator==(const HitMapKey&) const = default;
-    };
-    HitMapKey CurrentHitKey() const;
-    // The hit index for the drawings as they are, cleared when the mapping changed since it was last used.
-    void SyncHitIndex() const;
-    // The entry of drawing i of the list, built again if that drawing changed; after SyncHitIndex.
-    const DrawingHitIndex::Entry& HitEntry(qsizetype i) const;
+    // The gestures, the easing and the drawing editor move the viewport and the price scale and capture the
+    // pointer; a tool's press ends the pan.
+    friend class ChartAxisGestures;
+    friend class ChartDrawingEditor;
+    friend class ChartEasing;
+    void ForgetPanAndAxisDrag() { _gestures.ForgetPanAndPriceAxis(); }
 
     Clock _clock;
     OneShot _oneShot;
     ChartModel _model;
     ChartViewport _viewport;
     ChartLineInteraction _lines;
-    DrawingHistory _history;
-    DrawingDefaultsPtr _defaults;
     ChartMap _map{*this};
     double _width = 0, _height = 0;
 
@@ -579,9 +514,6 @@ private:
     TradeMarkerPtr _tradeMarker;
     QList<TradeHistoryMark> _tradeHistory;
     QString _tradeHistoryCurrency = QStringLiteral("USD");
-    QHash<QString, LevelHold> _positionHolds;   // committed drops until the owner ends the change
-    QHash<QString, LevelHold> _pendingHolds;
-    std::optional<std::pair<QString, LevelHold>> _dragHold;   // the dragged position's levels at the press
 
     FrameLayout _layout;
     FrameHits _hits;
@@ -593,15 +525,7 @@ private:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
     double _priceZoom = 1, _priceShift = 0;
-    std::optional<double> _zoomTarget;
-    double _zoomAnchorX = 0;
-    std::optional<double> _priceTarget;
-    double _lastZoomStepMs = 0, _lastRangeStepMs = 0;
-    bool _frameRequested = false;
-    double _shownLo = qQNaN(), _shownHi = qQNaN();
-    bool _rangeAnimating = false;
-    double _rangeWindowEndMs = 0;
-    qint64 _smoothSteps = 0;
+    ChartEasing _easing{*this};
 
     std::optional<QPointF> _hover;
     std::optional<ChartHit::Rect> _hoverKey;
@@ -616,44 +540,18 @@ private:
     double _subpaneHeight = DefaultSubpaneHeight;
     std::optional<TradeHistoryHit> _hoverTrade;
 
-    DragHandle _dragging = DragHandle::None;
-    QString _draggingId;
-    double _dragPreviewPrice = 0;
-    bool _legFromButton = false;
-    std::optional<LegPreviewLine> _legPreview;
-    bool _legPreviewDrag = false;
+    ChartLineDrag _lineDrag{*this};
     std::optional<ChartLineInteraction::Line> _hoverLegLabel;
     QString _hoverPendingLabelId;
     std::optional<ChartHit::Rect> _armedCross;
-    std::optional<QPointF> _dragStart, _axisDragStart, _timeAxisDragStart;
-    double _dragStartLeftmost = 0, _dragStartShift = 0, _axisStartZoom = 1, _timeAxisStartPitch = 7;
-    std::optional<double> _paneDragY;
+    ChartAxisGestures _gestures{*this};
     bool _handlingRelease = false;
     bool _captured = false;
     CursorKind _cursorKind = CursorKind::Arrow;
     QStringList _lastOverlapChoice;
 
-    std::optional<DrawingKind> _activeTool;
-    QList<DrawingPoint> _pending;
-    std::optional<QList<DrawingPoint>> _brush;
-    QPointF _toolPressAt;
-    bool _toolPressPlacedFirst = false;
-    bool _shift = false, _magnet = false, _ctrlHeld = false;
-    std::optional<ChartDrawing> _measure, _live;
-    QString _selectedId, _hoverDrawingId, _hoverNoteId, _textHistoryId;
-    QPointF _lastSelectionAnchor{qQNaN(), qQNaN()};
     std::optional<double> _pointValuePerLot, _defaultLots;
-    EditMode _edit = EditMode::None;
-    std::optional<ChartDrawing> _editStart;
-    int _editHandle = -1;
-    QPointF _editFrom;
-    bool _editMoved = false;
-    // One hover move asks for the drawing under the pointer several times (cursor, hover, handles): walked once.
-    mutable std::optional<std::pair<QPointF, std::optional<ChartDrawing>>> _nearMemo;
-    bool _memoNear = false;
-    // The drawings' hit shapes and handles between pointer moves (GUI thread only).
-    mutable DrawingHitIndex _hitIndex;
-    mutable std::optional<HitMapKey> _hitKey;
+    ChartDrawingEditor _editor{*this};
 };
 
 }  // namespace ondel::charting

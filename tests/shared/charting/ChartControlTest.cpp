@@ -175,10 +175,10 @@ TEST(ChartControlMath, WheelFactorAndEasingFraction) {
     const std::pair<double, double> wheel[] = {{1, 1.15}, {5, std::pow(1.15, 3)}, {-5, std::pow(1.15, -3)}, {0, 1}};
     for (const auto& [delta, factor] : wheel)
         EXPECT_NEAR(ChartControl::WheelFactor(delta), factor, 1e-12) << delta;
-    EXPECT_NEAR(ChartControl::EaseFractionFor(16), 0.3297, 1e-4);
-    EXPECT_NEAR(ChartControl::EaseFractionFor(50), 0.7135, 1e-4);
-    EXPECT_EQ(ChartControl::EaseFractionFor(100), ChartControl::EaseFractionFor(50));
-    EXPECT_EQ(ChartControl::EaseFractionFor(0), ChartControl::EaseFractionFor(1));
+    EXPECT_NEAR(ChartEasing::FractionFor(16), 0.3297, 1e-4);
+    EXPECT_NEAR(ChartEasing::FractionFor(50), 0.7135, 1e-4);
+    EXPECT_EQ(ChartEasing::FractionFor(100), ChartEasing::FractionFor(50));
+    EXPECT_EQ(ChartEasing::FractionFor(0), ChartEasing::FractionFor(1));
 }
 
 TEST_F(ChartControlView, PriceAndPixelMappings) {
@@ -545,15 +545,15 @@ TEST_F(ChartControlLines, EntryDropsBecomeAStopLossOrTakeProfit) {
     ASSERT_EQ(leg.size(), 1);
     EXPECT_EQ(leg[0][1].value<Handle>(), Handle::StopLoss);
     EXPECT_DOUBLE_EQ(leg[0][2].toDouble(), 0.9);
-    EXPECT_EQ(ChartControl::EntryDragKind(*Position("s", false, 1.0, {}, {}), 1.1), Handle::StopLoss);
-    EXPECT_EQ(ChartControl::EntryDragKind(*Position("s", false, 1.0, {}, {}), 1.0), Handle::TakeProfit);
+    EXPECT_EQ(ChartLineDrag::EntryDragKind(*Position("s", false, 1.0, {}, {}), 1.1), Handle::StopLoss);
+    EXPECT_EQ(ChartLineDrag::EntryDragKind(*Position("s", false, 1.0, {}, {}), 1.0), Handle::TakeProfit);
 }
 
 TEST_F(ChartControlLines, LegPreviewFromATagButton) {
     auto p = Position("p1", true, 1.0, std::nullopt, std::nullopt);
     p->Digits = 5;
-    EXPECT_DOUBLE_EQ(ChartControl::PreviewPrice(*p, true), 0.9965);
-    EXPECT_DOUBLE_EQ(ChartControl::PreviewPrice(*p, false), 1.0025);
+    EXPECT_DOUBLE_EQ(ChartLineDrag::PreviewPriceFor(*p, true), 0.9965);
+    EXPECT_DOUBLE_EQ(ChartLineDrag::PreviewPriceFor(*p, false), 1.0025);
     auto shown = Position("p1", true, 1.0, std::nullopt, std::nullopt);
     shown->Digits = 3;   // a pip of 0.01
     chart.SetPosition(shown);

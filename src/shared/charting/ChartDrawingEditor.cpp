@@ -1,3 +1,5 @@
+#include "shared/charting/ChartDrawingEditor.h"
+
 #include "shared/charting/ChartControl.h"
 
 #include "shared/charting/Timeframe.h"
@@ -15,82 +17,66 @@ namespace ondel::charting {
 using core::PriceRounding;
 using Pt = DrawingGeometry::Pt;
 
-double ChartControl::RoundPrice(double price) const { return PriceRounding::RoundToTick(price, _model.Digits); }
+double ChartDrawingEditor::RoundPrice(double price) const { return PriceRounding::RoundToTick(price, _c._model.Digits); }
 
-int ChartControl::IndexOfDrawing(const QString& id) const {
-    const DrawingList& list = *_model.Drawings;
+int ChartDrawingEditor::IndexOfDrawing(const QString& id) const {
+    const DrawingList& list = *_c._model.Drawings;
     for (qsizetype i = 0; i < list.size(); ++i)
         if (list[i].Id() == id)
             return int(i);
     return -1;
 }
 
-DrawingShape ChartControl::ShapeOf(const ChartDrawing& d, bool active) const { return DrawingShapes::Build(d, _map, active); }
+DrawingShape ChartDrawingEditor::ShapeOf(const ChartDrawing& d, bool active) const { return DrawingShapes::Build(d, _c.Map(), active); }
 
-void ChartControl::SetMagnet(bool on) {
+void ChartDrawingEditor::SetMagnet(bool on) {
     if (on == _magnet)
         return;
     _magnet = on;
-    emit MagnetChanged();
+    emit _c.MagnetChanged();
     if (_activeTool)
-        emit OverlayInvalidated();
+        emit _c.OverlayInvalidated();
 }
 
-void ChartControl::SetCtrlHeld(bool on) {
+void ChartDrawingEditor::SetCtrlHeld(bool on) {
     if (on == _ctrlHeld)
         return;
     _ctrlHeld = on;
-    emit MagnetChanged();
+    emit _c.MagnetChanged();
     if (_activeTool)
-        emit OverlayInvalidated();
-}
-
-void ChartControl::SetPointValuePerLot(std::optional<double> v) {
-    if (v == _pointValuePerLot)
-        return;
-    _pointValuePerLot = v;
-    // Only drawings read it (their layer is keyed by it) and position tools paint live: the static layer stands, so a
-    // rate that moves with every cross tick never rebuilds it.
-    RepaintChart();
-}
-
-void ChartControl::SetDefaultLots(std::optional<double> v) {
-    if (v == _defaultLots)
-        return;
-    _defaultLots = v;
-    RepaintChart();
+        emit _c.OverlayInvalidated();
 }
 
 // ---- Tools ----
 
-void ChartControl::SetTool(std::optional<DrawingKind> tool) {
+void ChartDrawingEditor::SetTool(std::optional<DrawingKind> tool) {
     _activeTool = tool;
     _pending.clear();
     _brush.reset();
     _measure.reset();
     if (tool)
         SelectDrawing(std::nullopt);
-    emit ToolChanged();
-    MarkTickOnly();
+    emit _c.ToolChanged();
+    _c.MarkTickOnly();
 }
 
-std::optional<DrawingPoint> ChartControl::MagnetSnap(double x, double y) const {
-    const QList<qint64>& starts = *_model.BucketStarts;
-    const QList<Candle>& candles = *_model.Candles;
-    if (starts.isEmpty() || !(_layout.Pitch > 0) || candles.isEmpty())
+std::optional<DrawingPoint> ChartDrawingEditor::MagnetSnap(double x, double y) const {
+    const QList<qint64>& starts = *_c._model.BucketStarts;
+    const QList<Candle>& candles = *_c._model.Candles;
+    if (starts.isEmpty() || !(_c.Layout().Pitch > 0) || candles.isEmpty())
         return std::nullopt;
-    const auto i = qint64(Scale().NearestIndex(x));
+    const auto i = qint64(_c.Scale().NearestIndex(x));
     if (i < 0 || i >= starts.size() || i >= candles.size())
         return std::nullopt;
     const Candle& c = candles[i];
-    const double level = MagnetRule::NearestLevel(c.O, c.H, c.L, c.C, y, [this](double p) { return YForPrice(p); });
+    const double level = MagnetRule::NearestLevel(c.O, c.H, c.L, c.C, y, [this](double p) { return _c.YForPrice(p); });
     return DrawingPoint{starts[i], level};
 }
 
-DrawingPoint ChartControl::ResolveAt(QPointF p, bool shift, DrawingKind tool, std::optional<DrawingPoint> from) const {
+DrawingPoint ChartDrawingEditor::ResolveAt(QPointF p, bool shift, DrawingKind tool, std::optional<DrawingPoint> from) const {
     Pt q{p.x(), p.y()};
     if (shift && from) {
-        const Pt f = PixelOf(*from);
+        const Pt f = _c.PixelOf(*from);
         if (tool == DrawingKind::Rectangle)
             q = DrawingGeometry::Square(f, q);
         else if (DrawingGeometry::SnapsTo45(tool))
@@ -99,21 +85,21 @@ DrawingPoint ChartControl::ResolveAt(QPointF p, bool shift, DrawingKind tool, st
         if (const auto snap = MagnetSnap(q.X, q.Y))
             return *snap;
     }
-    return {TimeAtX(q.X), RoundPrice(PriceAtY(q.Y))};
+    return {_c.TimeAtX(q.X), RoundPrice(_c.PriceAtY(q.Y))};
 }
 
-ChartDrawing ChartControl::BuildDrawing(DrawingKind tool, const QList<DrawingPoint>& points, bool applyDefaults) const {
+ChartDrawing ChartDrawingEditor::BuildDrawing(DrawingKind tool, const QList<DrawingPoint>& points, bool applyDefaults) const {
     const DrawingPoint p0 = points.isEmpty() ? DrawingPoint{} : points.first();
     const DrawingPoint p1 = points.size() > 1 ? points[1] : p0;
     ChartDrawing d = ChartDrawing::New(tool, p0.T, p0.Y, p1.T, p1.Y);
     if (points.size() > 2)
         d = d.WithPoints(points.mid(2));
     if (DrawingGeometry::IsPositionTool(tool)) {
-        const Pt px = PixelOf(p0);
+        const Pt px = _c.PixelOf(p0);
         const bool isLong = tool == DrawingKind::LongPosition;
-        const qint64 t2 = TimeAtX(px.X + 120);
-        d = d.WithT2(t2).WithY2(RoundPrice(PriceAtY(isLong ? px.Y + 40 : px.Y - 40)));
-        d = d.WithPoints(QList<DrawingPoint>{{t2, RoundPrice(PriceAtY(isLong ? px.Y - 80 : px.Y + 80))}});
+        const qint64 t2 = _c.TimeAtX(px.X + 120);
+        d = d.WithT2(t2).WithY2(RoundPrice(_c.PriceAtY(isLong ? px.Y + 40 : px.Y - 40)));
+        d = d.WithPoints(QList<DrawingPoint>{{t2, RoundPrice(_c.PriceAtY(isLong ? px.Y - 80 : px.Y + 80))}});
     }
     if (tool == DrawingKind::Text)
         d = d.WithText(QStringLiteral("Text"));
@@ -125,14 +111,14 @@ ChartDrawing ChartControl::BuildDrawing(DrawingKind tool, const QList<DrawingPoi
     return d;
 }
 
-std::optional<ChartDrawing> ChartControl::PreviewDrawing() const {
+std::optional<ChartDrawing> ChartDrawingEditor::PreviewDrawing() const {
     if (!_activeTool)
         return std::nullopt;
     if (_brush && _brush->size() > 1)
         return BuildDrawing(DrawingKind::Brush, *_brush, true);
-    if (_pending.isEmpty() || !_hover)
+    if (_pending.isEmpty() || !_c.Hover())
         return std::nullopt;
-    const DrawingPoint pt = ResolveAt(*_hover, _shift, *_activeTool, _pending.first());
+    const DrawingPoint pt = ResolveAt(*_c.Hover(), _shift, *_activeTool, _pending.first());
     QList<DrawingPoint> list = _pending;
     list.append(pt);
     while (list.size() < DrawingGeometry::PlacementAnchors(*_activeTool))
@@ -140,18 +126,22 @@ std::optional<ChartDrawing> ChartControl::PreviewDrawing() const {
     return BuildDrawing(*_activeTool, list, true);
 }
 
-void ChartControl::ToolPress(QPointF pos, const PointerInput& e) {
+void ChartDrawingEditor::SetModifiers(Qt::KeyboardModifiers modifiers) {
+    _shift = modifiers.testFlag(Qt::ShiftModifier);
+    SetCtrlHeld(modifiers.testFlag(Qt::ControlModifier));
+}
+
+void ChartDrawingEditor::ToolPress(QPointF pos, Qt::KeyboardModifiers modifiers, int clickCount) {
     if (!_activeTool)
         return;
-    _shift = e.Modifiers.testFlag(Qt::ShiftModifier);
-    SetCtrlHeld(e.Modifiers.testFlag(Qt::ControlModifier));
+    SetModifiers(modifiers);
     if (*_activeTool == DrawingKind::Brush) {
         _brush = QList<DrawingPoint>{ResolveAt(pos, false, DrawingKind::Brush, std::nullopt)};
-        Capture(true);
-        MarkTickOnly();
+        _c.Capture(true);
+        _c.MarkTickOnly();
         return;
     }
-    if (*_activeTool == DrawingKind::Path && e.ClickCount >= 2) {
+    if (*_activeTool == DrawingKind::Path && clickCount >= 2) {
         FinishPath();
         return;
     }
@@ -160,27 +150,26 @@ void ChartControl::ToolPress(QPointF pos, const PointerInput& e) {
     ToolPlace(pos, _shift);
     _toolPressPlacedFirst = _activeTool && _pending.size() == 1 && before == 0;
     if (_toolPressPlacedFirst) {
-        Capture(true);
+        _c.Capture(true);
     } else {
-        Capture(false);
-        _dragStart.reset();
-        _axisDragStart.reset();
+        _c.Capture(false);
+        _c.ForgetPanAndAxisDrag();
     }
 }
 
-void ChartControl::ToolPlace(QPointF p, bool shift) {
+void ChartDrawingEditor::ToolPlace(QPointF p, bool shift) {
     if (!_activeTool)
         return;
     const DrawingKind tool = *_activeTool;
     if (_measure) {
         _measure.reset();
-        emit StateChanged();
+        emit _c.StateChanged();
     }
     const std::optional<DrawingPoint> from = _pending.isEmpty() ? std::nullopt : std::optional(_pending.first());
     const DrawingPoint pt = ResolveAt(p, shift, tool, from);
     if (tool == DrawingKind::Path) {
         _pending.append(pt);
-        MarkTickOnly();
+        _c.MarkTickOnly();
         return;
     }
     const int n = DrawingGeometry::PlacementAnchors(tool);
@@ -192,174 +181,185 @@ void ChartControl::ToolPlace(QPointF p, bool shift) {
     if (_pending.size() >= n)
         Create(tool, _pending);
     else
-        MarkTickOnly();
+        _c.MarkTickOnly();
 }
 
-void ChartControl::FinishPath() {
+void ChartDrawingEditor::FinishPath() {
     if (_pending.size() >= 2) {
         Create(DrawingKind::Path, _pending);
         return;
     }
     _pending.clear();
-    MarkTickOnly();
+    _c.MarkTickOnly();
 }
 
-void ChartControl::FinishBrush() {
+bool ChartDrawingEditor::ExtendBrush(QPointF p) {
+    if (!_brush || _activeTool != DrawingKind::Brush)
+        return false;
+    const auto last = _c.PixelOf(_brush->last());
+    if (std::abs(p.x() - last.X) + std::abs(p.y() - last.Y) >= 3 && _brush->size() < 4000) {
+        _brush->append(ResolveAt(p, false, DrawingKind::Brush, std::nullopt));
+        _c.MarkTickOnly();
+    }
+    return true;
+}
+
+void ChartDrawingEditor::FinishBrush() {
     const auto stroke = _brush;
     _brush.reset();
     if (stroke && stroke->size() > 1)
         Create(DrawingKind::Brush, *stroke);
     else
-        MarkTickOnly();
+        _c.MarkTickOnly();
 }
 
-void ChartControl::Create(DrawingKind tool, const QList<DrawingPoint>& points) {
+void ChartDrawingEditor::Create(DrawingKind tool, const QList<DrawingPoint>& points) {
     const ChartDrawing d = BuildDrawing(tool, points, true);
     _pending.clear();
     if (tool == DrawingKind::Measure) {
         _measure = d;
-        emit StateChanged();
-        if (!StayInDrawingMode) {
+        emit _c.StateChanged();
+        if (!_c.StayInDrawingMode) {
             _activeTool.reset();
-            emit ToolChanged();
+            emit _c.ToolChanged();
         }
-        MarkTickOnly();
+        _c.MarkTickOnly();
         return;
     }
     Mutate([&d](DrawingList& list) { list.append(d); });
     _selectedId.clear();
     SelectDrawing(d);
-    if (!StayInDrawingMode)
+    if (!_c.StayInDrawingMode)
         SetTool(std::nullopt);
     if (tool == DrawingKind::Text || tool == DrawingKind::Note)
-        emit TextEditRequested();
+        emit _c.TextEditRequested();
 }
 
 // ---- Recording changes ----
 
-void ChartControl::Mutate(const std::function<void(DrawingList&)>& change) {
-    _history.Record(*_model.Drawings);
-    change(*_model.Drawings);
+void ChartDrawingEditor::Mutate(const std::function<void(DrawingList&)>& change) {
+    _history.Record(*_c._model.Drawings);
+    change(*_c._model.Drawings);
     AfterChange();
 }
 
-void ChartControl::AfterChange() {
+void ChartDrawingEditor::AfterChange() {
     if (!_selectedId.isEmpty() && IndexOfDrawing(_selectedId) < 0)
         _selectedId.clear();
     _lastSelectionAnchor = QPointF(qQNaN(), qQNaN());
-    emit DrawingsChanged();
-    emit StateChanged();
-    MarkTickOnly();
+    emit _c.DrawingsChanged();
+    emit _c.StateChanged();
+    _c.MarkTickOnly();
     RaiseSelectionGeometry(true);
 }
 
-void ChartControl::ReplaceDrawing(const ChartDrawing& updated) {
+void ChartDrawingEditor::ReplaceDrawing(const ChartDrawing& updated) {
     const int i = IndexOfDrawing(updated.Id());
     if (i < 0)
         return;
-    _history.Record(*_model.Drawings);
-    (*_model.Drawings)[i] = updated;
+    _history.Record(*_c._model.Drawings);
+    (*_c._model.Drawings)[i] = updated;
     AfterChange();
 }
 
-void ChartControl::SetSelectedText(const QString& text) {
+void ChartDrawingEditor::SetSelectedText(const QString& text) {
     const auto sel = SelectedDrawing();
     if (!sel || sel->Locked() || sel->Text() == std::optional<QString>(text))
         return;
     if (_textHistoryId != sel->Id()) {
-        _history.Record(*_model.Drawings);
+        _history.Record(*_c._model.Drawings);
         _textHistoryId = sel->Id();
-        emit StateChanged();
+        emit _c.StateChanged();
     }
-    (*_model.Drawings)[IndexOfDrawing(sel->Id())] = sel->WithText(text);
-    emit DrawingsChanged();
-    MarkTickOnly();
+    (*_c._model.Drawings)[IndexOfDrawing(sel->Id())] = sel->WithText(text);
+    emit _c.DrawingsChanged();
+    _c.MarkTickOnly();
 }
 
-bool ChartControl::Undo() {
-    const auto before = _history.Undo(*_model.Drawings);
+bool ChartDrawingEditor::Undo() {
+    const auto before = _history.Undo(*_c._model.Drawings);
     if (!before)
         return false;
-    *_model.Drawings = *before;
+    *_c._model.Drawings = *before;
     AfterChange();
     return true;
 }
 
-bool ChartControl::Redo() {
-    const auto after = _history.Redo(*_model.Drawings);
+bool ChartDrawingEditor::Redo() {
+    const auto after = _history.Redo(*_c._model.Drawings);
     if (!after)
         return false;
-    *_model.Drawings = *after;
+    *_c._model.Drawings = *after;
     AfterChange();
     return true;
 }
 
-void ChartControl::SetDrawings(DrawingListPtr drawings) {
+void ChartDrawingEditor::SetList(DrawingListPtr drawings) {
     // The same list bound again (candles of its symbol loaded anew) is no change of drawings: the undo history
     // and the selection stay.
-    if (drawings && drawings == _model.Drawings) {
+    if (drawings && drawings == _c._model.Drawings) {
         if (!_selectedId.isEmpty() && IndexOfDrawing(_selectedId) < 0)
             _selectedId.clear();
         RaiseSelectionGeometry(true);
-        emit StateChanged();
-        MarkTickOnly();
+        emit _c.StateChanged();
+        _c.MarkTickOnly();
         return;
     }
-    _model.Drawings = drawings ? std::move(drawings) : std::make_shared<DrawingList>();
+    _c._model.Drawings = drawings ? std::move(drawings) : std::make_shared<DrawingList>();
     _history.Clear();
     _pending.clear();
     _brush.reset();
     _measure.reset();
     _live.reset();
-    _edit = EditMode::None;
+    _edit = DrawingEditMode::None;
     _editStart.reset();
     _selectedId.clear();
     _textHistoryId.clear();
     _lastSelectionAnchor = QPointF(qQNaN(), qQNaN());
     RaiseSelectionGeometry(true);
-    emit StateChanged();
-    MarkTickOnly();
+    emit _c.StateChanged();
+    _c.MarkTickOnly();
 }
 
-void ChartControl::DrawingsReplaced() {
+void ChartDrawingEditor::ListReplaced() {
     _history.Clear();
     if (!_selectedId.isEmpty() && IndexOfDrawing(_selectedId) < 0)
         _selectedId.clear();
     RaiseSelectionGeometry(true);
-    emit StateChanged();
-    MarkTickOnly();
+    emit _c.StateChanged();
+    _c.MarkTickOnly();
 }
 
 // ---- Selection ----
 
-std::optional<ChartDrawing> ChartControl::SelectedDrawing() const {
+std::optional<ChartDrawing> ChartDrawingEditor::SelectedDrawing() const {
     if (_selectedId.isEmpty())
         return std::nullopt;
     const int i = IndexOfDrawing(_selectedId);
-    return i < 0 ? std::nullopt : std::optional((*_model.Drawings)[i]);
+    return i < 0 ? std::nullopt : std::optional((*_c._model.Drawings)[i]);
 }
 
-void ChartControl::SelectDrawing(const std::optional<ChartDrawing>& d) {
+void ChartDrawingEditor::SelectDrawing(const std::optional<ChartDrawing>& d) {
     const QString id = d ? d->Id() : QString();
     if (id == _selectedId)
         return;
     _selectedId = id;
     _textHistoryId.clear();
     _lastSelectionAnchor = QPointF(qQNaN(), qQNaN());
-    MarkTickOnly();
+    _c.MarkTickOnly();
     RaiseSelectionGeometry(true);
 }
 
-QPointF ChartControl::SelectionAnchor() const {
+QPointF ChartDrawingEditor::SelectionAnchor() const {
     const auto d = _live ? _live : SelectedDrawing();
     if (!d)
         return {qQNaN(), qQNaN()};
     const auto [x, y] = ShapeOf(*d, true).TopLeft();
-    return {std::clamp(double(x), 4.0, std::max(4.0, _width - AxisW - 470)),
-            std::clamp(double(y) - 4, 4.0, std::max(4.0, _height - TimeAxisH - 40))};
+    return {std::clamp(double(x), 4.0, std::max(4.0, _c.Width() - ChartControl::AxisW - 470)),
+            std::clamp(double(y) - 4, 4.0, std::max(4.0, _c.Height() - ChartControl::TimeAxisH - 40))};
 }
 
-std::optional<DrawingShape::Rect> ChartControl::SelectionBox() const {
+std::optional<DrawingShape::Rect> ChartDrawingEditor::SelectionBox() const {
     const auto d = _live ? _live : SelectedDrawing();
     if (!d)
         return std::nullopt;
@@ -367,7 +367,7 @@ std::optional<DrawingShape::Rect> ChartControl::SelectionBox() const {
     return DrawingShape::Rect{b.Left - 6, b.Top - 16, b.Right + 6, b.Bottom + 6};
 }
 
-void ChartControl::RaiseSelectionGeometry(bool force) {
+void ChartDrawingEditor::RaiseSelectionGeometry(bool force) {
     const QPointF a = SelectionAnchor();
     if (!force) {
         if (std::isnan(a.x()) && std::isnan(_lastSelectionAnchor.x()))
@@ -376,38 +376,33 @@ void ChartControl::RaiseSelectionGeometry(bool force) {
             return;
     }
     _lastSelectionAnchor = a;
-    emit DrawingSelectionChanged(SelectedDrawing(), a);
+    emit _c.DrawingSelectionChanged(SelectedDrawing(), a);
 }
 
 // ---- Operations on the list ----
 
-bool ChartControl::RemoveSelectedDrawing() {
+bool ChartDrawingEditor::RemoveSelectedDrawing() {
     const auto sel = SelectedDrawing();
     if (!sel || sel->Locked())
         return false;
     return RemoveDrawing(sel->Id());
 }
 
-bool ChartControl::RemoveDrawing(const QString& id) {
+bool ChartDrawingEditor::RemoveDrawing(const QString& id) {
     if (IndexOfDrawing(id) < 0)
         return false;
     Mutate([&id](DrawingList& list) { list.removeIf([&id](const ChartDrawing& d) { return d.Id() == id; }); });
     return true;
 }
 
-bool ChartControl::RemoveUnlockedDrawing(const QString& id) {
+bool ChartDrawingEditor::RemoveUnlockedDrawing(const QString& id) {
     const int i = IndexOfDrawing(id);
-    if (i < 0 || (*_model.Drawings)[i].Locked())
+    if (i < 0 || (*_c._model.Drawings)[i].Locked())
         return false;
     return RemoveDrawing(id);
 }
 
-bool ChartControl::RemoveDrawingNear(QPointF p) {
-    const auto d = DrawingNear(p);
-    return d && RemoveUnlockedDrawing(d->Id());
-}
-
-void ChartControl::StyleSelected(const std::function<ChartDrawing(const ChartDrawing&)>& change) {
+void ChartDrawingEditor::StyleSelected(const std::function<ChartDrawing(const ChartDrawing&)>& change) {
     const auto sel = SelectedDrawing();
     if (!sel)
         return;
@@ -417,11 +412,11 @@ void ChartControl::StyleSelected(const std::function<ChartDrawing(const ChartDra
     ReplaceDrawing(n);
 }
 
-void ChartControl::RecolorSelectedDrawing(quint32 argb) {
+void ChartDrawingEditor::RecolorSelectedDrawing(quint32 argb) {
     StyleSelected([argb](const ChartDrawing& d) { return d.WithColor(argb); });
 }
 
-void ChartControl::CloneSelected() {
+void ChartDrawingEditor::CloneSelected() {
     const auto sel = SelectedDrawing();
     if (!sel)
         return;
@@ -430,20 +425,20 @@ void ChartControl::CloneSelected() {
     SelectDrawing(clone);
 }
 
-void ChartControl::SetDefault(DrawingKind kind, const DrawingDefaults& d) {
+void ChartDrawingEditor::SetDefault(DrawingKind kind, const DrawingDefaults& d) {
     if (!_defaults)
         _defaults = std::make_shared<DrawingDefaultsMap>();
     _defaults->Set(int(kind), d);
-    emit DefaultsChanged(kind);
+    emit _c.DefaultsChanged(kind);
 }
 
-void ChartControl::SaveSelectedAsDefault() {
+void ChartDrawingEditor::SaveSelectedAsDefault() {
     if (const auto sel = SelectedDrawing())
         SetDefault(sel->Kind(), DrawingDefaults::From(*sel));
 }
 
-void ChartControl::ToggleLockAll() {
-    if (_model.Drawings->isEmpty())
+void ChartDrawingEditor::ToggleLockAll() {
+    if (_c._model.Drawings->isEmpty())
         return;
     const bool v = !AllLocked();
     Mutate([v](DrawingList& list) {
@@ -452,8 +447,8 @@ void ChartControl::ToggleLockAll() {
     });
 }
 
-void ChartControl::ToggleHideAll() {
-    if (_model.Drawings->isEmpty())
+void ChartDrawingEditor::ToggleHideAll() {
+    if (_c._model.Drawings->isEmpty())
         return;
     const bool v = !AllHidden();
     Mutate([v](DrawingList& list) {
@@ -464,55 +459,50 @@ void ChartControl::ToggleHideAll() {
         SelectDrawing(std::nullopt);
 }
 
-bool ChartControl::AllLocked() const {
-    const DrawingList& l = *_model.Drawings;
+bool ChartDrawingEditor::AllLocked() const {
+    const DrawingList& l = *_c._model.Drawings;
     return !l.isEmpty() && std::all_of(l.begin(), l.end(), [](const ChartDrawing& d) { return d.Locked(); });
 }
 
-bool ChartControl::AllHidden() const {
-    const DrawingList& l = *_model.Drawings;
+bool ChartDrawingEditor::AllHidden() const {
+    const DrawingList& l = *_c._model.Drawings;
     return !l.isEmpty() && std::all_of(l.begin(), l.end(), [](const ChartDrawing& d) { return d.Hidden(); });
 }
 
-void ChartControl::ToggleFlag(const QString& id, bool lockFlag) {
+void ChartDrawingEditor::ToggleFlag(const QString& id, bool lockFlag) {
     const int i = IndexOfDrawing(id);
     if (i < 0)
         return;
-    const ChartDrawing& d = (*_model.Drawings)[i];
+    const ChartDrawing& d = (*_c._model.Drawings)[i];
     ReplaceDrawing(lockFlag ? d.WithLocked(!d.Locked()) : d.WithHidden(!d.Hidden()));
     if (!lockFlag && id == _selectedId) {
         const int j = IndexOfDrawing(id);
-        if (j >= 0 && (*_model.Drawings)[j].Hidden())
+        if (j >= 0 && (*_c._model.Drawings)[j].Hidden())
             SelectDrawing(std::nullopt);
     }
 }
 
-void ChartControl::ClearDrawings() {
-    if (_model.Drawings->isEmpty())
+void ChartDrawingEditor::ClearDrawings() {
+    if (_c._model.Drawings->isEmpty())
         return;
     Mutate([](DrawingList& list) { list.clear(); });
 }
 
-void ChartControl::RequestClearDrawings() {
-    if (Listened(&ChartControl::ClearDrawingsConfirmRequested))
-        emit ClearDrawingsConfirmRequested();
+void ChartDrawingEditor::RequestClearDrawings() {
+    if (_c.Listened(&ChartControl::ClearDrawingsConfirmRequested))
+        emit _c.ClearDrawingsConfirmRequested();
     else
         ClearDrawings();
 }
 
-void ChartControl::SetEditPreview(const std::optional<ChartDrawing>& d) {
-    if (_edit != EditMode::None)
+void ChartDrawingEditor::SetEditPreview(const std::optional<ChartDrawing>& d) {
+    if (_edit != DrawingEditMode::None)
         return;
     _live = d;
-    MarkTickOnly();
+    _c.MarkTickOnly();
 }
 
-bool ChartControl::CancelToolOrSelection() {
-    ResetPointerState();
-    if (_legPreview) {
-        ClearLegPreview();
-        return true;
-    }
+bool ChartDrawingEditor::CancelPlacing() {
     if (_activeTool == DrawingKind::Path && _pending.size() >= 2) {
         FinishPath();
         return true;
@@ -520,7 +510,7 @@ bool ChartControl::CancelToolOrSelection() {
     if (!_pending.isEmpty() || _brush) {
         _pending.clear();
         _brush.reset();
-        MarkTickOnly();
+        _c.MarkTickOnly();
         return true;
     }
     if (_activeTool) {
@@ -529,64 +519,61 @@ bool ChartControl::CancelToolOrSelection() {
     }
     if (_measure) {
         _measure.reset();
-        emit StateChanged();
-        MarkTickOnly();
-        return true;
-    }
-    if (_lines.Escape()) {
-        bool changed = false;
-        UpdateCursor(_lines.Move(_hover ? HitLine(*_hover) : std::nullopt, changed), _hover);
-        MarkTickOnly();
-        return true;
-    }
-    if (!_selectedId.isEmpty()) {
-        SelectDrawing(std::nullopt);
+        emit _c.StateChanged();
+        _c.MarkTickOnly();
         return true;
     }
     return false;
 }
 
+bool ChartDrawingEditor::ClearSelection() {
+    if (_selectedId.isEmpty())
+        return false;
+    SelectDrawing(std::nullopt);
+    return true;
+}
+
 // ---- Hit tests ----
 
-double ChartControl::DistanceToDrawing(const ChartDrawing& d, QPointF p) const { return ShapeOf(d, true).Distance(p.x(), p.y()); }
+double ChartDrawingEditor::DistanceToDrawing(const ChartDrawing& d, QPointF p) const { return ShapeOf(d, true).Distance(p.x(), p.y()); }
 
 // The bar times change in place only at the newest end (a reconcile's window) and at the oldest (older bars): the
 // key holds the list's storage, its length, its first time and a hash of its newest times. The time label's text
 // has a fixed length, and only its length counts in a hit test.
-ChartControl::HitMapKey ChartControl::CurrentHitKey() const {
+ChartDrawingEditor::HitMapKey ChartDrawingEditor::CurrentHitKey() const {
     HitMapKey k;
-    k.Hi = _layout.Hi;
-    k.Lo = _layout.Lo;
-    k.MainH = MainHeight();
-    k.LeftGlobal = _layout.LeftGlobal;
-    k.Pitch = _layout.Pitch;
-    k.ViewPitch = _layout.Pitch > 0 ? 0 : _viewport.PitchPx;
-    k.Width = _width;
-    k.BucketMs = _series ? _series->BucketMs() : Timeframe::BucketMs(_model.Tf);
-    const QList<qint64>& s = *_model.BucketStarts;
+    k.Hi = _c.Layout().Hi;
+    k.Lo = _c.Layout().Lo;
+    k.MainH = _c.MainHeight();
+    k.LeftGlobal = _c.Layout().LeftGlobal;
+    k.Pitch = _c.Layout().Pitch;
+    k.ViewPitch = _c.Layout().Pitch > 0 ? 0 : _c.Viewport().PitchPx;
+    k.Width = _c.Width();
+    k.BucketMs = _c.Series() ? _c.Series()->BucketMs() : Timeframe::BucketMs(_c._model.Tf);
+    const QList<qint64>& s = *_c._model.BucketStarts;
     k.Starts = s.constData();
     k.Bars = s.size();
     k.FirstStart = s.isEmpty() ? 0 : s.first();
     const qsizetype tail = std::min<qsizetype>(s.size(), 4 * CandleSeries::ReconcileTail);
     k.TailStarts = qHashRange(s.end() - tail, s.end());
-    k.Digits = _model.Digits;
+    k.Digits = _c._model.Digits;
     return k;
 }
 
-void ChartControl::SyncHitIndex() const {
+void ChartDrawingEditor::SyncHitIndex() const {
     const HitMapKey key = CurrentHitKey();
     if (_hitKey != key) {
         _hitIndex.Entries.clear();
         _hitKey = key;
     }
-    const size_t n = size_t(_model.Drawings->size());
+    const size_t n = size_t(_c._model.Drawings->size());
     if (_hitIndex.Entries.size() != n)
         _hitIndex.Entries.resize(n);
 }
 
-const DrawingHitIndex::Entry& ChartControl::HitEntry(qsizetype i) const {
+const DrawingHitIndex::Entry& ChartDrawingEditor::HitEntry(qsizetype i) const {
     DrawingHitIndex::Entry& e = _hitIndex.Entries[size_t(i)];
-    const ChartDrawing& d = (*_model.Drawings)[i];
+    const ChartDrawing& d = (*_c._model.Drawings)[i];
     if (e.Built && e.Drawing == d)
         return e;
     e.Built = true;
@@ -599,23 +586,23 @@ const DrawingHitIndex::Entry& ChartControl::HitEntry(qsizetype i) const {
     return e;
 }
 
-std::optional<ChartDrawing> ChartControl::DrawingNear(QPointF p) const {
+std::optional<ChartDrawing> ChartDrawingEditor::DrawingNear(QPointF p) const {
     if (_memoNear && _nearMemo && _nearMemo->first == p)
         return _nearMemo->second;
     const auto found = [&]() -> std::optional<ChartDrawing> {
         SyncHitIndex();
-        const DrawingList& list = *_model.Drawings;
+        const DrawingList& list = *_c._model.Drawings;
         std::optional<ChartDrawing> best;
-        double bestD = NearDrawingPx;
+        double bestD = ChartControl::NearDrawingPx;
         for (qsizetype i = list.size() - 1; i >= 0; --i) {
             const ChartDrawing& d = list[i];
-            if (d.Hidden() || !d.VisibleOn(_model.Tf))
+            if (d.Hidden() || !d.VisibleOn(_c._model.Tf))
                 continue;
             const DrawingHitIndex::Entry& e = HitEntry(i);
             double dist = 0;
             if (e.Live)
                 dist = DistanceToDrawing(d, p);
-            else if (e.Near.Within(p.x(), p.y(), NearDrawingPx + 1))
+            else if (e.Near.Within(p.x(), p.y(), ChartControl::NearDrawingPx + 1))
                 dist = e.Shape.Distance(p.x(), p.y());
             else
                 continue;
@@ -633,15 +620,15 @@ std::optional<ChartDrawing> ChartControl::DrawingNear(QPointF p) const {
     return found;
 }
 
-QList<Pt> ChartControl::ChannelPixels(const ChartDrawing& d) const {
-    const Pt p1 = PixelOf({d.T1(), d.Y1()});
-    const Pt p2 = PixelOf({d.T2(), d.Y2()});
-    const Pt p3 = PixelOf(d.Third().value_or(DrawingPoint{d.T2(), d.Y2()}));
+QList<Pt> ChartDrawingEditor::ChannelPixels(const ChartDrawing& d) const {
+    const Pt p1 = _c.PixelOf({d.T1(), d.Y1()});
+    const Pt p2 = _c.PixelOf({d.T2(), d.Y2()});
+    const Pt p3 = _c.PixelOf(d.Third().value_or(DrawingPoint{d.T2(), d.Y2()}));
     return {p1, p2, {DrawingGeometry::ChannelOffsetY(p1, p2, p3), 0}};
 }
 
-QList<Pt> ChartControl::HandlePixels(const ChartDrawing& d) const {
-    const IDrawingMap& m = _map;
+QList<Pt> ChartDrawingEditor::HandlePixels(const ChartDrawing& d) const {
+    const IDrawingMap& m = _c.Map();
     switch (d.Kind()) {
     case DrawingKind::HorizontalLine:
         return {{m.PlotRight() / 2, m.Y(d.Y1())}};
@@ -669,7 +656,7 @@ QList<Pt> ChartControl::HandlePixels(const ChartDrawing& d) const {
     default: {
         QList<Pt> out;
         for (const DrawingPoint& h : DrawingGeometry::Handles(d))
-            out.append(PixelOf(h));
+            out.append(_c.PixelOf(h));
         return out;
     }
     }
@@ -693,9 +680,9 @@ int NearestHandleWithin(const QList<Pt>& handles, QPointF p, double radius) {
 
 }  // namespace
 
-int ChartControl::HandleOf(const ChartDrawing& d, QPointF p) const { return NearestHandleWithin(HandlePixels(d), p, HandleGrabPx); }
+int ChartDrawingEditor::HandleOf(const ChartDrawing& d, QPointF p) const { return NearestHandleWithin(HandlePixels(d), p, ChartControl::HandleGrabPx); }
 
-int ChartControl::HandleAt(QPointF p, std::optional<ChartDrawing>* owner) const {
+int ChartDrawingEditor::HandleAt(QPointF p, std::optional<ChartDrawing>* owner) const {
     const auto answer = [owner](int h, const ChartDrawing& d) {
         if (owner)
             *owner = d;
@@ -708,7 +695,7 @@ int ChartControl::HandleAt(QPointF p, std::optional<ChartDrawing>* owner) const 
     if (!_hoverDrawingId.isEmpty()) {
         const int i = IndexOfDrawing(_hoverDrawingId);
         if (i >= 0)
-            second = (*_model.Drawings)[i];
+            second = (*_c._model.Drawings)[i];
     }
     if (!second)
         second = DrawingNear(p);
@@ -716,15 +703,15 @@ int ChartControl::HandleAt(QPointF p, std::optional<ChartDrawing>* owner) const 
         if (const int h = HandleOf(*second, p); h >= 0)
             return answer(h, *second);
     SyncHitIndex();
-    const DrawingList& list = *_model.Drawings;
+    const DrawingList& list = *_c._model.Drawings;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const ChartDrawing& d = list[i];
         if (d.Locked() || d.Hidden())
             continue;
         const DrawingHitIndex::Entry& e = HitEntry(i);
-        if (!e.Grab.Within(p.x(), p.y(), HandleGrabPx + 1) || (second && d.Id() == second->Id()))
+        if (!e.Grab.Within(p.x(), p.y(), ChartControl::HandleGrabPx + 1) || (second && d.Id() == second->Id()))
             continue;
-        if (const int h = NearestHandleWithin(e.Handles, p, HandleGrabPx); h >= 0)
+        if (const int h = NearestHandleWithin(e.Handles, p, ChartControl::HandleGrabPx); h >= 0)
             return answer(h, d);
     }
     if (owner)
@@ -732,33 +719,38 @@ int ChartControl::HandleAt(QPointF p, std::optional<ChartDrawing>* owner) const 
     return -1;
 }
 
-QString ChartControl::NoteAt(QPointF p) const {
-    for (const ChartDrawing& d : *_model.Drawings) {
+QString ChartDrawingEditor::NoteAt(QPointF p) const {
+    for (const ChartDrawing& d : *_c._model.Drawings) {
         if (d.Kind() != DrawingKind::Note || d.Hidden())
             continue;
-        const double dx = XForTime(d.T1()) - p.x(), dy = YForPrice(d.Y1()) - 8 - p.y();
+        const double dx = _c.XForTime(d.T1()) - p.x(), dy = _c.YForPrice(d.Y1()) - 8 - p.y();
         if (dx * dx + dy * dy <= 144)
             return d.Id();
     }
     return {};
 }
 
-bool ChartControl::RectBodyHit(const ChartDrawing& d, QPointF p) const {
-    const double x1 = XForTime(d.T1()), x2 = XForTime(d.T2()), y1 = YForPrice(d.Y1()), y2 = YForPrice(d.Y2());
+bool ChartDrawingEditor::RectBodyHit(const ChartDrawing& d, QPointF p) const {
+    const double x1 = _c.XForTime(d.T1()), x2 = _c.XForTime(d.T2()), y1 = _c.YForPrice(d.Y1()), y2 = _c.YForPrice(d.Y2());
     return std::min(x1, x2) <= p.x() && p.x() <= std::max(x1, x2) && std::min(y1, y2) <= p.y() && p.y() <= std::max(y1, y2);
 }
 
-bool ChartControl::AddTextHit(const ChartDrawing& d, QPointF p) const {
-    const double x1 = XForTime(d.T1()), x2 = XForTime(d.T2()), y1 = YForPrice(d.Y1()), y2 = YForPrice(d.Y2());
+bool ChartDrawingEditor::AddTextHit(const ChartDrawing& d, QPointF p) const {
+    const double x1 = _c.XForTime(d.T1()), x2 = _c.XForTime(d.T2()), y1 = _c.YForPrice(d.Y1()), y2 = _c.YForPrice(d.Y2());
     if (std::abs(x2 - x1) <= 40)
         return false;
     return std::abs(p.x() - (x1 + x2) / 2) <= 44 && std::abs(p.y() - (y1 + y2) / 2) <= 10;
 }
 
-bool ChartControl::UpdateHoverDrawing(std::optional<QPointF> pos) {
+bool ChartDrawingEditor::UpdateHover(std::optional<QPointF> pos) {
+    _hoverNoteId = pos ? NoteAt(*pos) : QString();
+    return UpdateHoverDrawing(pos);
+}
+
+bool ChartDrawingEditor::UpdateHoverDrawing(std::optional<QPointF> pos) {
     QString id;
-    if (pos && !_activeTool && _edit == EditMode::None && _dragging == DragHandle::None && !Compact &&
-        pos->x() < _width - AxisW && pos->y() < _height - TimeAxisH)
+    if (pos && !_activeTool && _edit == DrawingEditMode::None && !_c.IsDraggingLine() && !_c.Compact &&
+        pos->x() < _c.Width() - ChartControl::AxisW && pos->y() < _c.Height() - ChartControl::TimeAxisH)
         if (const auto d = DrawingNear(*pos))
             id = d->Id();
     if (id == _hoverDrawingId)
@@ -769,16 +761,15 @@ bool ChartControl::UpdateHoverDrawing(std::optional<QPointF> pos) {
 
 // ---- Pointer editing ----
 
-bool ChartControl::BeginDrawingEdit(QPointF pos, const PointerInput& e) {
-    _shift = e.Modifiers.testFlag(Qt::ShiftModifier);
-    SetCtrlHeld(e.Modifiers.testFlag(Qt::ControlModifier));
+bool ChartDrawingEditor::BeginDrawingEdit(QPointF pos, Qt::KeyboardModifiers modifiers) {
+    SetModifiers(modifiers);
     if (_measure) {
         _measure.reset();
-        emit StateChanged();
+        emit _c.StateChanged();
     }
     if (const auto sel = SelectedDrawing(); sel && sel->Kind() == DrawingKind::Rectangle && !sel->Locked() &&
                                             (!sel->Text() || sel->Text()->isEmpty()) && AddTextHit(*sel, pos)) {
-        emit DrawingTextRequested(*sel);
+        emit _c.DrawingTextRequested(*sel);
         return true;
     }
     std::optional<ChartDrawing> owner;
@@ -788,23 +779,23 @@ bool ChartControl::BeginDrawingEdit(QPointF pos, const PointerInput& e) {
         SelectDrawing(q);
         if (!q || q->Locked())
             return false;
-        _edit = EditMode::Body;
+        _edit = DrawingEditMode::Body;
         _editStart = q;
         _editHandle = -1;
     } else {
         if (owner->Id() != _selectedId)
             SelectDrawing(owner);
-        _edit = EditMode::Handle;
+        _edit = DrawingEditMode::Handle;
         _editStart = owner;
         _editHandle = h;
     }
     _editFrom = pos;
     _editMoved = false;
-    Capture(true);
+    _c.Capture(true);
     return true;
 }
 
-void ChartControl::UpdateEdit(QPointF pos) {
+void ChartDrawingEditor::UpdateEdit(QPointF pos) {
     if (!_editStart)
         return;
     const QPointF d = pos - _editFrom;
@@ -815,13 +806,13 @@ void ChartControl::UpdateEdit(QPointF pos) {
     }
     const ChartDrawing& s = *_editStart;
     ChartDrawing result = s;
-    if (_edit == EditMode::Body) {
+    if (_edit == DrawingEditMode::Body) {
         result = MoveBy(s, d.x(), d.y());
     } else if (s.Kind() == DrawingKind::ParallelChannel) {
         Pt target{pos.x(), pos.y()};
         if ((_editHandle == 0 || _editHandle == 1) && MagnetOn())
             if (const auto snap = MagnetSnap(pos.x(), pos.y()))
-                target = PixelOf(*snap);
+                target = _c.PixelOf(*snap);
         result = EditChannel(s, _editHandle, target);
     } else if (s.Kind() == DrawingKind::Rectangle) {
         const DrawingPoint pt = ResolveAt(pos, false, DrawingKind::Rectangle, std::nullopt);
@@ -840,54 +831,72 @@ void ChartControl::UpdateEdit(QPointF pos) {
                                                            : DrawingGeometry::WithAnchor(s, _editHandle, pt.T, pt.Y);
     }
     _live = result;
-    MarkTickOnly();
+    _c.MarkTickOnly();
     RaiseSelectionGeometry(false);
 }
 
-ChartDrawing ChartControl::EditChannel(const ChartDrawing& d, int handle, Pt to) const {
+ChartDrawing ChartDrawingEditor::EditChannel(const ChartDrawing& d, int handle, Pt to) const {
     const auto c = ChannelPixels(d);
     const auto r = DrawingGeometry::ChannelEdit(c[0], c[1], c[2].X, handle, to);
-    const qint64 t2 = TimeAtX(r.B.X);
-    return d.WithAnchors(TimeAtX(r.A.X), RoundPrice(PriceAtY(r.A.Y)), t2, RoundPrice(PriceAtY(r.B.Y)))
-        .WithPoints(QList<DrawingPoint>{{t2, RoundPrice(PriceAtY(r.B.Y + r.Dy))}});
+    const qint64 t2 = _c.TimeAtX(r.B.X);
+    return d.WithAnchors(_c.TimeAtX(r.A.X), RoundPrice(_c.PriceAtY(r.A.Y)), t2, RoundPrice(_c.PriceAtY(r.B.Y)))
+        .WithPoints(QList<DrawingPoint>{{t2, RoundPrice(_c.PriceAtY(r.B.Y + r.Dy))}});
 }
 
-void ChartControl::CommitEdit() {
+void ChartDrawingEditor::CommitEdit() {
     const auto live = _live;
     const auto start = _editStart;
     const bool moved = _editMoved;
-    _edit = EditMode::None;
+    _edit = DrawingEditMode::None;
     _editStart.reset();
     _live.reset();
     const int i = start ? IndexOfDrawing(start->Id()) : -1;
     if (live && start && moved && i >= 0) {
-        _history.Record(*_model.Drawings);
-        (*_model.Drawings)[i] = *live;
+        _history.Record(*_c._model.Drawings);
+        (*_c._model.Drawings)[i] = *live;
         AfterChange();
         return;
     }
-    MarkTickOnly();
+    _c.MarkTickOnly();
 }
 
-ChartDrawing ChartControl::MoveBy(const ChartDrawing& d, double dx, double dy) const {
+ChartDrawing ChartDrawingEditor::MoveBy(const ChartDrawing& d, double dx, double dy) const {
     QList<DrawingPoint> anchors = DrawingGeometry::Anchors(d);
     for (DrawingPoint& a : anchors) {
         if (d.Kind() != DrawingKind::HorizontalLine)
-            a.T = TimeAtX(XForTime(a.T) + dx);
+            a.T = _c.TimeAtX(_c.XForTime(a.T) + dx);
         if (d.Kind() != DrawingKind::VerticalLine)
-            a.Y = RoundPrice(PriceAtY(YForPrice(a.Y) + dy));
+            a.Y = RoundPrice(_c.PriceAtY(_c.YForPrice(a.Y) + dy));
     }
     if (DrawingGeometry::IsPositionTool(d.Kind()) && anchors.size() == 3)
         anchors[2].T = anchors[1].T;
     return DrawingGeometry::WithAnchors(d, anchors);
 }
 
-QString ChartControl::EditKind() const {
-    switch (_edit) {
-    case EditMode::Handle: return QStringLiteral("Handle");
-    case EditMode::Body: return QStringLiteral("Body");
-    default: return QStringLiteral("None");
+bool ChartDrawingEditor::Release(QPointF pos, Qt::KeyboardModifiers modifiers) {
+    if (_edit != DrawingEditMode::None) {
+        CommitEdit();
+        return true;
     }
+    if (_brush) {
+        FinishBrush();
+        return true;
+    }
+    if (_toolPressPlacedFirst) {
+        _toolPressPlacedFirst = false;
+        const QPointF d = pos - _toolPressAt;
+        if (_activeTool && _pending.size() == 1 && std::abs(d.x()) + std::abs(d.y()) > ChartControl::ClickSlopPx)
+            ToolPlace(pos, modifiers.testFlag(Qt::ShiftModifier));
+    }
+    return false;
+}
+
+void ChartDrawingEditor::CancelGesture() {
+    _toolPressPlacedFirst = false;
+    _brush.reset();
+    _edit = DrawingEditMode::None;
+    _editStart.reset();
+    _live.reset();
 }
 
 }  // namespace ondel::charting

@@ -1,5 +1,4 @@
 #include "app/services/ChartFeed.h"
-#include "shared/charting/StudiesStore.h"
 
 #include "app/services/DayLevels.h"
 #include "app/services/MarketDataService.h"
@@ -35,15 +34,10 @@ bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 }  // namespace
 
 ChartFeed::ChartFeed(ServiceState& state, MarketDataService& service)
-    : QObject(nullptr), ServiceConcern(state, service), _chartSync(std::make_unique<charting::ChartSettingsSync>()) {
-    InitDrawings();
-}
+    : QObject(nullptr), ServiceConcern(state, service), _chartSync(std::make_unique<charting::ChartSettingsSync>()),
+      _drawings(std::make_unique<ChartDrawings>(state, service, *this)) {}
 
-ChartFeed::~ChartFeed() {
-    CancelPending();
-    if (charting::StudiesStore::Scope == _s.ChartScope)
-        charting::StudiesStore::Scope = nullptr;
-}
+ChartFeed::~ChartFeed() { CancelPending(); }
 
 std::unique_ptr<ChartFeed::ChartSlot> ChartFeed::MakeSlot(int index, CandleChartControl* chart,
                                                           ChartGridCellViewModel* cell) {
@@ -52,7 +46,7 @@ std::unique_ptr<ChartFeed::ChartSlot> ChartFeed::MakeSlot(int index, CandleChart
     slot->Chart = chart;
     slot->Cell = cell;
     HookOlderBars(chart);
-    HookDrawings(slot.get());
+    _drawings->HookDrawings(slot.get());
     return slot;
 }
 
@@ -251,7 +245,7 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
         RememberChart(slot->Series, previousDigits);
         ClearChartSeries(slot);
         // Edits made while the candles load act on the new symbol's drawings, which they are noted under.
-        BindSlotDrawings(slot);
+        _drawings->BindSlotDrawings(slot);
     }
     const bool isActive = slot == ActiveSlot();
     if (isActive) {
@@ -325,7 +319,7 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
     if (effect == charting::CandleSeries::TickEffect::RolledNew)
         ScheduleReconcile(slot, charting::CandleReconcile::AfterRollDelayMs,
                           charting::CandleReconcile::RollLimit(series->LastRollBuckets, !_service.Ticks().IsMarketClosed(symbol)));
-    BindSlotDrawings(slot);
+    _drawings->BindSlotDrawings(slot);
     emit ChartSlotBound(slot->Chart.data(), slot->Symbol, slot->Key());
     const QString status = rows.isEmpty() ? QStringLiteral("no candles") : QString();
     if (isActive) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/services/ChartDrawings.h"
+#include "app/services/ChartSlot.h"
 #include "app/services/ServiceConcern.h"
 
 #include "shared/api/records/CandleRow.h"
@@ -9,7 +11,6 @@
 #include "shared/charting/CandleChartControl.h"
 #include "shared/charting/ChartSettingsSync.h"
 #include "shared/charting/ChartVisualSettings.h"
-#include "shared/charting/DrawingsStore.h"
 #include "shared/charting/PositionOverlay.h"
 #include "shared/charting/TradeMarker.h"
 #include "shared/client/ShellCache.h"
@@ -34,8 +35,17 @@
 namespace ondel::app {
 
 using charting::CandleChartControl;
-class ChartGridCellViewModel;
 class ChartPanelViewModel;
+
+// The position overlays last handed to a slot's chart, kept so that a tick only patches live profits.
+struct OverlayCache {
+    api::PositionInfo Primary;
+    QList<api::PositionInfo> OtherInfos;
+    CandleChartControl::PositionPtr PrimaryOverlay;
+    CandleChartControl::PositionListPtr OtherOverlays;
+    std::optional<double> Rate;
+    QString Currency;
+};
 
 // Chart slots and symbol selection, candle history, the grid, correlated charts, overlays and visual settings.
 // Every chart the window shows is one slot; every feed that must reach all charts walks AllSlots().
@@ -50,49 +60,7 @@ public:
     static constexpr int CacheRows = 500;
     static constexpr int CorrCandidates = 24;
 
-    // The position overlays last handed to a slot's chart, kept so that a tick only patches live profits.
-    struct OverlayCache {
-        api::PositionInfo Primary;
-        QList<api::PositionInfo> OtherInfos;
-        CandleChartControl::PositionPtr PrimaryOverlay;
-        CandleChartControl::PositionListPtr OtherOverlays;
-        std::optional<double> Rate;
-        QString Currency;
-    };
-
-    struct ChartSlot {
-        int Index = -1;                               // -1 single, -2 correlated, 0..3 grid cells
-        QPointer<CandleChartControl> Chart;
-        QPointer<ChartGridCellViewModel> Cell;
-        SeriesPtr Series;
-        QString Symbol = QStringLiteral("XAUUSD");
-        QString Tf = QStringLiteral("H1");
-        int Digits = 2;
-        double DayOpen = 0, DayHigh = 0, DayLow = 0;
-        std::optional<api::PositionInfo> Position;
-        std::shared_ptr<OverlayCache> Ov;
-        int LoadGeneration = 0;                       // UI thread only; an answer of an older load is dropped
-        std::shared_ptr<std::stop_source> Reconcile;
-        int ReconcileLimit = 0;
-        std::shared_ptr<std::stop_source> HistoryRetry;
-
-        bool IsGrid() const { return Index >= 0; }
-        // The symbol in capitals, made again only when the symbol changed: every tick compares against it.
-        const QString& UpperSymbol() const {
-            if (_upperOf.constData() != Symbol.constData() || _upperOf.size() != Symbol.size()) {
-                _upperOf = Symbol;
-                _upper = Symbol.toUpper();
-            }
-            return _upper;
-        }
-        bool Loaded() const { return Series != nullptr; }
-        // The key of per-chart stores: the single and the correlated chart share "single".
-        QString Key() const { return Index < 0 ? QStringLiteral("single") : QStringLiteral("g%1").arg(Index); }
-
-    private:
-        mutable QString _upperOf;  // holds the symbol's text, so that it cannot change unseen
-        mutable QString _upper;
-    };
+    using ChartSlot = app::ChartSlot;
 
     ChartFeed(ServiceState& state, MarketDataService& service);
     ~ChartFeed() override;
@@ -242,20 +210,14 @@ public:
     void SetShowSessions(bool show);
 
     // -- drawings
-    charting::DrawingsStore& Drawings() { return *_drawings; }
-    void BindDrawings(const QString& symbol, const QString& tf);
-    void BindGridDrawings(ChartSlot* slot);
-    void RefreshGridDrawings();
-    void BindCorrDrawings();
-    // An edit on the main or the correlated chart: saved, noted for upload and shown on the other charts.
-    void OnDrawingsChanged();
-    void OnCorrDrawingsChanged();
+    charting::DrawingsStore& Drawings() { return _drawings->Store(); }
+    // The grid cells show the drawings of their symbols again.
+    void RefreshGridDrawings() { _drawings->RefreshGridDrawings(); }
     // A tool's default style changed on a chart: the drawings file is saved and the defaults are pushed.
-    void NoteDefaultsChanged();
-    void OnDrawingsSyncReplaced(const QString& key);
+    void NoteDefaultsChanged() { _drawings->NoteDefaultsChanged(); }
     // The account's drawings document replaces the previous one; every symbol is pulled again once.
-    void UseChartAccount(const QString& host, const QString& account);
-    bool DrawingsPulled(const QString& symbol) const { return _drawingsPulled.contains(symbol.toUpper()); }
+    void UseChartAccount(const QString& host, const QString& account) { _drawings->UseChartAccount(host, account); }
+    bool DrawingsPulled(const QString& symbol) const { return _drawings->DrawingsPulled(symbol); }
 
 signals:
     void ChartSlotBound(ondel::charting::CandleChartControl* chart, const QString& symbol, const QString& slotKey);
@@ -326,15 +288,7 @@ private:
     bool _oneClick = false;
     bool _showSessions = false;
 
-    // drawings
-    void InitDrawings();
-    void HookDrawings(ChartSlot* slot);
-    void BindSlotDrawings(ChartSlot* slot);
-    void ShowDrawingsCount();
-    void PullDrawingsOnce(const QString& symbol);
-    void NoteDrawingsEdit(const QString& symbol);
-    std::unique_ptr<charting::DrawingsStore> _drawings;
-    QSet<QString> _drawingsPulled;   // upper-case symbols pulled for the current account
+    std::unique_ptr<ChartDrawings> _drawings;
 
     // Last ticks replaced since they were last handed to the buffer, which frees them on the stream thread.
     static constexpr size_t SpentTicksBatch = 64;

@@ -34,7 +34,7 @@ bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 }  // namespace
 
 ChartFeed::ChartFeed(ServiceState& state, MarketDataService& service)
-    : QObject(nullptr), ServiceConcern(state, service), _chartSync(std::make_unique<charting::ChartSettingsSync>()),
+    : QObject(nullptr), ServiceConcern(state, service), _visuals(std::make_unique<ChartVisuals>(state, service, *this)),
       _drawings(std::make_unique<ChartDrawings>(state, service, *this)) {}
 
 ChartFeed::~ChartFeed() { CancelPending(); }
@@ -311,7 +311,7 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
         effect = series->ApplyTick(last->Bid, last->TickMs > 0 ? last->TickMs : last->ReceivedAtMs, &*last);
     slot->Series = series;
     if (slot->Chart) {
-        slot->Chart->Model().SetVisual(_visual);
+        slot->Chart->Model().SetVisual(_visuals->Visual());
         slot->Chart->SetSeries(series, slot->Digits);
         slot->Chart->SetHistoryGap(gapStart, gapStart > 0 ? HistoryGapText(gapStart) : QString());
     }
@@ -457,7 +457,7 @@ std::optional<client::CachedChart> ChartFeed::CachedChartOf(const SeriesPtr& ser
 void ChartFeed::ShowCachedCandles(CandleChartControl& chart, const client::CachedChart& cached) {
     auto series = std::make_shared<charting::CandleSeries>(cached.Symbol, cached.Tf);
     series->Load(cached.Rows);
-    chart.Model().SetVisual(_visual);
+    chart.Model().SetVisual(_visuals->Visual());
     chart.SetSeries(series, cached.Digits);
 }
 

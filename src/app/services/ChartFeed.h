@@ -2,6 +2,7 @@
 
 #include "app/services/ChartDrawings.h"
 #include "app/services/ChartSlot.h"
+#include "app/services/ChartVisuals.h"
 #include "app/services/ServiceConcern.h"
 
 #include "shared/api/records/CandleRow.h"
@@ -9,8 +10,6 @@
 #include "shared/api/records/PositionInfo.h"
 #include "shared/charting/CandleAnswerRule.h"
 #include "shared/charting/CandleChartControl.h"
-#include "shared/charting/ChartSettingsSync.h"
-#include "shared/charting/ChartVisualSettings.h"
 #include "shared/charting/PositionOverlay.h"
 #include "shared/charting/TradeMarker.h"
 #include "shared/client/ShellCache.h"
@@ -185,29 +184,32 @@ public:
     void AfterTermsChange(const QList<SlotDigits>& before);
 
     // -- visual settings
-    const charting::ChartVisualSettings& Visual() const { return _visual; }
-    charting::ChartSettingsSync& ChartSync() { return *_chartSync; }
-    bool ChartSettingsLoaded() const { return _chartSync->Loaded; }
-    void ApplyVisual(const charting::ChartVisualSettings& settings);
-    void PreviewVisual(const charting::ChartVisualSettings& settings);
-    void EndVisualPreview();
-    QCoro::Task<charting::ChartSettingsSync::Outcome> SaveChartDocAsync(charting::ChartVisualSettings edited,
-                                                                        std::stop_token ct = {});
-    QCoro::Task<std::optional<QString>> SaveVisualAsync(charting::ChartVisualSettings edited);
-    void AdoptSavedVisual(const charting::ChartVisualSettings& edited);
+    const charting::ChartVisualSettings& Visual() const { return _visuals->Visual(); }
+    charting::ChartSettingsSync& ChartSync() { return _visuals->ChartSync(); }
+    void ApplyVisual(const charting::ChartVisualSettings& settings) { _visuals->ApplyVisual(settings); }
+    void PreviewVisual(const charting::ChartVisualSettings& settings) { _visuals->PreviewVisual(settings); }
+    void EndVisualPreview() { _visuals->EndVisualPreview(); }
+    QCoro::Task<std::optional<QString>> SaveVisualAsync(charting::ChartVisualSettings edited) {
+        return _visuals->SaveVisualAsync(std::move(edited));
+    }
+    void AdoptSavedVisual(const charting::ChartVisualSettings& edited) { _visuals->AdoptSavedVisual(edited); }
     // Writes the canvas into the terminal settings, where the charts take it from.
-    void KeepCanvas(const charting::ChartCanvasOptions& canvas);
+    void KeepCanvas(const charting::ChartCanvasOptions& canvas) { _visuals->KeepCanvas(canvas); }
     QCoro::Task<std::pair<QString, bool>> SaveAccountPrefsAsync(charting::ChartVisualSettings edited,
-                                                                std::stop_token ct = {});
-    QCoro::Task<std::pair<QString, bool>> SetOneClickAsync(bool on, std::stop_token ct = {});
-    QCoro::Task<void> SetSessionsAsync(bool show, std::stop_token ct = {});
-    QCoro::Task<void> SetGridAsync(bool on, std::stop_token ct = {});
-    void QuietSessions(bool show);
-    void RedrawCharts();
-    bool OneClick() const { return _oneClick; }
-    bool ShowSessions() const { return _showSessions; }
+                                                                std::stop_token ct = {}) {
+        return _visuals->SaveAccountPrefsAsync(std::move(edited), std::move(ct));
+    }
+    QCoro::Task<std::pair<QString, bool>> SetOneClickAsync(bool on, std::stop_token ct = {}) {
+        return _visuals->SetOneClickAsync(on, std::move(ct));
+    }
+    QCoro::Task<void> SetSessionsAsync(bool show, std::stop_token ct = {}) {
+        return _visuals->SetSessionsAsync(show, std::move(ct));
+    }
+    QCoro::Task<void> SetGridAsync(bool on, std::stop_token ct = {}) { return _visuals->SetGridAsync(on, std::move(ct)); }
+    bool OneClick() const { return _visuals->OneClick(); }
+    bool ShowSessions() const { return _visuals->ShowSessions(); }
     // The sessions chip: a change by the trader saves the session map, one made by the service does not.
-    void SetShowSessions(bool show);
+    void SetShowSessions(bool show) { _visuals->SetShowSessions(show); }
 
     // -- drawings
     charting::DrawingsStore& Drawings() { return _drawings->Store(); }
@@ -235,7 +237,6 @@ private:
     ChartPanelViewModel* Panel() const;
     void SetChartStatus(ChartSlot* slot, bool isActive, const QString& text);
     void ClearChartSeries(ChartSlot* slot);
-    void ApplyVisualCore(const charting::ChartVisualSettings& settings);
     void StreamLog(const QString& line) const;
     QCoro::Task<std::optional<QList<api::CandleRow>>> DailyCandlesAsync(QString symbol);
     QCoro::Task<void> RunReconcileAsync(ChartSlot* slot, std::shared_ptr<std::stop_source> source, int delayMs,
@@ -243,13 +244,6 @@ private:
     QCoro::Task<void> RunHistoryRetryAsync(ChartSlot* slot, std::shared_ptr<std::stop_source> source, QString symbol,
                                            QString tf, int delayMs, int gen);
     QCoro::Task<void> FetchOlderAsync(QPointer<CandleChartControl> chart, SeriesPtr series, qint64 beforeMs);
-    QCoro::Task<charting::ChartSettingsSync::Outcome> SaveAgainstAsync(charting::ChartVisualSettings baseline,
-                                                                       charting::ChartVisualSettings edited,
-                                                                       std::stop_token ct);
-    // A toggle's save: the current look against `baseline`; what the server stored becomes the look. None when
-    // the service went away meanwhile.
-    QCoro::Task<std::optional<charting::ChartSettingsSync::Outcome>> SaveToggleAsync(charting::ChartVisualSettings baseline,
-                                                                                     std::stop_token ct);
     charting::PositionOverlay BuildOverlay(const api::PositionInfo& p, const api::PositionInfo& primary, bool hasQuote,
                                            double bid, double closeAsk, std::optional<double> rate,
                                            const QString& currency) const;
@@ -277,17 +271,7 @@ private:
     CandleChartControl::TradeMarkerPtr _tradeMarker;
     CandleChartControl::AlertListPtr _alertMarkers = std::make_shared<const QList<charting::AlertMarker>>();
 
-    // visual settings
-    charting::ChartVisualSettings _visual;
-    bool _hasVisual = false;
-    std::unique_ptr<charting::ChartSettingsSync> _chartSync;
-    std::optional<charting::ChartVisualSettings> _lastSavedVisual;
-    bool _previewing = false;
-    int _previewRight = 0;
-    bool _quietSessions = false;
-    bool _oneClick = false;
-    bool _showSessions = false;
-
+    std::unique_ptr<ChartVisuals> _visuals;
     std::unique_ptr<ChartDrawings> _drawings;
 
     // Last ticks replaced since they were last handed to the buffer, which frees them on the stream thread.

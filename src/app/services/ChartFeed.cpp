@@ -34,7 +34,8 @@ bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 }  // namespace
 
 ChartFeed::ChartFeed(ServiceState& state, MarketDataService& service)
-    : QObject(nullptr), ServiceConcern(state, service), _visuals(std::make_unique<ChartVisuals>(state, service, *this)),
+    : QObject(nullptr), ServiceConcern(state, service), _overlays(std::make_unique<ChartOverlays>(state, service, *this)),
+      _visuals(std::make_unique<ChartVisuals>(state, service, *this)),
       _drawings(std::make_unique<ChartDrawings>(state, service, *this)) {}
 
 ChartFeed::~ChartFeed() { CancelPending(); }
@@ -241,7 +242,7 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
         slot->HistoryRetry.reset();
     }
     if (symbolChanged) {
-        PushPendingOverlay(slot);
+        _overlays->PushPendingOverlay(slot);
         RememberChart(slot->Series, previousDigits);
         ClearChartSeries(slot);
         // Edits made while the candles load act on the new symbol's drawings, which they are noted under.
@@ -346,7 +347,7 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
             break;
         }
     }
-    PushPositionOverlay(slot);
+    _overlays->PushPositionOverlay(slot);
     if (isActive)
         _service.Ticks().RefreshTicket();
 }
@@ -724,7 +725,7 @@ void ChartFeed::OnTick(const api::PriceTickEvent& t) {
         if (slot == active)
             RefreshChartHeader();
         if (slot->Ov)
-            PushPositionOverlay(slot);
+            _overlays->PushPositionOverlay(slot);
     }
 }
 
@@ -745,8 +746,8 @@ void ChartFeed::AfterTermsChange(const QList<SlotDigits>& before) {
         if (was != before.cend() && info != _s.Symbols.cend() && info->Digits != was->Digits) {
             QCoro::connect(SelectSlotAsync(slot, slot->Symbol, slot->Tf), this, [] {});
         } else {
-            PushPositionOverlay(slot);
-            PushPendingOverlay(slot);
+            _overlays->PushPositionOverlay(slot);
+            _overlays->PushPendingOverlay(slot);
         }
     }
     OnActiveChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/ChartDrawings.h"
+#include "app/services/ChartOverlays.h"
 #include "app/services/ChartSlot.h"
 #include "app/services/ChartVisuals.h"
 #include "app/services/ServiceConcern.h"
@@ -10,8 +11,6 @@
 #include "shared/api/records/PositionInfo.h"
 #include "shared/charting/CandleAnswerRule.h"
 #include "shared/charting/CandleChartControl.h"
-#include "shared/charting/PositionOverlay.h"
-#include "shared/charting/TradeMarker.h"
 #include "shared/client/ShellCache.h"
 
 #include <QCoroTask>
@@ -35,16 +34,6 @@ namespace ondel::app {
 
 using charting::CandleChartControl;
 class ChartPanelViewModel;
-
-// The position overlays last handed to a slot's chart, kept so that a tick only patches live profits.
-struct OverlayCache {
-    api::PositionInfo Primary;
-    QList<api::PositionInfo> OtherInfos;
-    CandleChartControl::PositionPtr PrimaryOverlay;
-    CandleChartControl::PositionListPtr OtherOverlays;
-    std::optional<double> Rate;
-    QString Currency;
-};
 
 // Chart slots and symbol selection, candle history, the grid, correlated charts, overlays and visual settings.
 // Every chart the window shows is one slot; every feed that must reach all charts walks AllSlots().
@@ -156,22 +145,20 @@ public:
     QStringList CorrSymbolChoices() const;
 
     // -- trading overlays
-    void BindPositions();
-    void PushPositionOverlay(ChartSlot* slot);
-    void PushPendingOverlay(ChartSlot* slot);
-    void PushTradeHistory(ChartSlot* slot);
-    void PushTradeHistoryAll();
+    void BindPositions() { _overlays->BindPositions(); }
+    void PushPendingOverlay(ChartSlot* slot) { _overlays->PushPendingOverlay(slot); }
+    void PushTradeHistoryAll() { _overlays->PushTradeHistoryAll(); }
     // The position and pending-order overlays of every slot again, after repricing.
-    void PushAllOverlays();
-    double OverlayPnl(const api::PositionInfo& p, const api::PositionInfo& primary, bool hasQuote, double bid,
-                      double closeAsk, std::optional<double> rate) const;
+    void PushAllOverlays() { _overlays->PushAllOverlays(); }
     // The symbol's stop level in points; 0 when the symbol is not listed.
-    int StopLevelFor(const QString& symbol) const;
-    QCoro::Task<void> ShowTradeOnChartAsync(api::HistoryRow row, std::optional<api::HistoryClose> close);
-    void ClearTradeOnChart();
-    std::optional<charting::TradeMarker> ShownTrade() const;
+    int StopLevelFor(const QString& symbol) const { return _overlays->StopLevelFor(symbol); }
+    QCoro::Task<void> ShowTradeOnChartAsync(api::HistoryRow row, std::optional<api::HistoryClose> close) {
+        return _overlays->ShowTradeOnChartAsync(std::move(row), std::move(close));
+    }
+    void ClearTradeOnChart() { _overlays->ClearTradeOnChart(); }
+    std::optional<charting::TradeMarker> ShownTrade() const { return _overlays->ShownTrade(); }
     // The triggered-alert markers every chart shows; the alerts feed replaces the list.
-    void SetAlertMarkers(QList<charting::AlertMarker> markers);
+    void SetAlertMarkers(QList<charting::AlertMarker> markers) { _overlays->SetAlertMarkers(std::move(markers)); }
 
     // Each loaded chart slot and the digits its series was built with.
     struct SlotDigits {
@@ -244,9 +231,6 @@ private:
     QCoro::Task<void> RunHistoryRetryAsync(ChartSlot* slot, std::shared_ptr<std::stop_source> source, QString symbol,
                                            QString tf, int delayMs, int gen);
     QCoro::Task<void> FetchOlderAsync(QPointer<CandleChartControl> chart, SeriesPtr series, qint64 beforeMs);
-    charting::PositionOverlay BuildOverlay(const api::PositionInfo& p, const api::PositionInfo& primary, bool hasQuote,
-                                           double bid, double closeAsk, std::optional<double> rate,
-                                           const QString& currency) const;
 
     std::unique_ptr<ChartSlot> _single;
     std::unique_ptr<ChartSlot> _corr;
@@ -258,19 +242,7 @@ private:
     QString _corrText;
     std::function<void(const QString&)> _streamLog;
 
-    // overlays
-    struct HistoryKey {
-        QString Symbol;
-        quint32 HistoryVersion = 0;
-        quint32 PositionsApplied = 0;
-        qsizetype Count = 0;
-        QString Currency;
-        bool operator==(const HistoryKey&) const = default;
-    };
-    QHash<const CandleChartControl*, HistoryKey> _tradeHistoryKeys;
-    CandleChartControl::TradeMarkerPtr _tradeMarker;
-    CandleChartControl::AlertListPtr _alertMarkers = std::make_shared<const QList<charting::AlertMarker>>();
-
+    std::unique_ptr<ChartOverlays> _overlays;
     std::unique_ptr<ChartVisuals> _visuals;
     std::unique_ptr<ChartDrawings> _drawings;
 

@@ -34,7 +34,8 @@ bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 }  // namespace
 
 ChartFeed::ChartFeed(ServiceState& state, MarketDataService& service)
-    : QObject(nullptr), ServiceConcern(state, service), _overlays(std::make_unique<ChartOverlays>(state, service, *this)),
+    : QObject(nullptr), ServiceConcern(state, service), _grid(std::make_unique<ChartGrid>(state, service, *this)),
+      _overlays(std::make_unique<ChartOverlays>(state, service, *this)),
       _visuals(std::make_unique<ChartVisuals>(state, service, *this)),
       _drawings(std::make_unique<ChartDrawings>(state, service, *this)) {}
 
@@ -58,19 +59,15 @@ ChartFeed::ChartSlot* ChartFeed::AttachChart(CandleChartControl* chart) {
     return _single.get();
 }
 
-ChartFeed::ChartSlot* ChartFeed::GridSlot(int index) const {
-    return index >= 0 && index <= 3 ? _grid[size_t(index)].get() : nullptr;
-}
-
 QList<ChartFeed::ChartSlot*> ChartFeed::AllSlots() const {
     QList<ChartSlot*> all;
     if (_single)
         all.append(_single.get());
-    if (_corr && _corrOpen)
-        all.append(_corr.get());
-    for (const auto& g : _grid)
-        if (g)
-            all.append(g.get());
+    if (ChartSlot* corr = _grid->CorrSlot(); corr && _grid->CorrOpen())
+        all.append(corr);
+    for (int i = 0; i < 4; ++i)
+        if (ChartSlot* cell = _grid->GridSlot(i))
+            all.append(cell);
     return all;
 }
 
@@ -81,7 +78,7 @@ QList<ChartFeed::ChartTarget> ChartFeed::ChartTargets() const {
     return targets;
 }
 
-ChartFeed::ChartSlot* ChartFeed::ActiveSlot() const { return _gridMode ? GridSlot(_focusedCell) : _single.get(); }
+ChartFeed::ChartSlot* ChartFeed::ActiveSlot() const { return _grid->IsGridMode() ? GridSlot(_grid->FocusedCell()) : _single.get(); }
 
 QString ChartFeed::ChartSymbol() const {
     const ChartSlot* slot = ActiveSlot();
@@ -162,13 +159,12 @@ QCoro::Task<void> ChartFeed::SelectChartAsync(QString symbol, QString tf, std::s
     co_await SelectSlotAsync(active, symbol, tf, ct);
     if (life.expired())
         co_return;
-    if (_corrOpen && active == _single.get() && _corr && (symbol != oldSymbol || tf != oldTf)) {
-        if (SameText(oldSymbol, symbol)) {
-            co_await SelectSlotAsync(_corr.get(), _corr->Symbol, _single->Tf);
-        } else {
-            _corrOpen = false;
-            co_await OpenCorrelatedAsync();
-        }
+    ChartSlot* corr = _grid->CorrSlot();
+    if (_grid->CorrOpen() && active == _single.get() && corr && (symbol != oldSymbol || tf != oldTf)) {
+        if (SameText(oldSymbol, symbol))
+            co_await SelectSlotAsync(corr, corr->Symbol, _single->Tf);
+        else
+            co_await _grid->ReopenCorrelatedAsync();
     }
 }
 
@@ -177,7 +173,7 @@ QCoro::Task<void> ChartFeed::SelectCellAsync(int index, std::optional<QString> s
     ChartSlot* slot = GridSlot(index);
     if (!slot)
         co_return;
-    FocusCell(index);
+    _grid->FocusCell(index);
     co_await SelectSlotAsync(slot, symbol.value_or(slot->Symbol), tf.value_or(slot->Tf), ct);
 }
 
@@ -222,7 +218,7 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
             slot->Cell->SetPriceText(QString());
             slot->Cell->SetPriceLive(false);
         }
-        SaveGridPrefs();
+        _grid->SaveGridPrefs();
     }
     if (symbolChanged && slot->Position) {
         slot->Position.reset();
@@ -634,7 +630,7 @@ void ChartFeed::ReconcileAfterReconnect() {
 }
 
 void ChartFeed::CancelPending() {
-    for (ChartSlot* slot : {_single.get(), _corr.get(), _grid[0].get(), _grid[1].get(), _grid[2].get(), _grid[3].get()}) {
+    for (ChartSlot* slot : {_single.get(), _grid->CorrSlot(), GridSlot(0), GridSlot(1), GridSlot(2), GridSlot(3)}) {
         if (!slot)
             continue;
         if (slot->Reconcile) {
@@ -674,8 +670,8 @@ void ChartFeed::OnTick(const api::PriceTickEvent& t) {
         }
     }
     // Runs for every tick: walk the slots without building a list, against their symbols in capitals.
-    std::array<ChartSlot*, 6> all{_single.get(), _corrOpen ? _corr.get() : nullptr, _grid[0].get(),
-                                  _grid[1].get(), _grid[2].get(), _grid[3].get()};
+    std::array<ChartSlot*, 6> all{_single.get(), _grid->CorrOpen() ? _grid->CorrSlot() : nullptr, GridSlot(0),
+                                  GridSlot(1), GridSlot(2), GridSlot(3)};
     bool shown = false;
     for (ChartSlot*& slot : all) {
         if (slot && !(slot->Series && slot->Chart && slot->UpperSymbol() == key))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/services/ChartDrawings.h"
+#include "app/services/ChartGrid.h"
 #include "app/services/ChartOverlays.h"
 #include "app/services/ChartSlot.h"
 #include "app/services/ChartVisuals.h"
@@ -35,7 +36,8 @@ namespace ondel::app {
 using charting::CandleChartControl;
 class ChartPanelViewModel;
 
-// Chart slots and symbol selection, candle history, the grid, correlated charts, overlays and visual settings.
+// Chart slots and symbol selection, candle history, reconcile and live ticks; the grid and correlated charts,
+// overlays, visual settings and drawings are its parts, which it owns and speaks for.
 // Every chart the window shows is one slot; every feed that must reach all charts walks AllSlots().
 class ChartFeed : public QObject, public ServiceConcern {
     Q_OBJECT
@@ -46,7 +48,6 @@ public:
     static constexpr int HistoryRetryMs = 15000;
     static inline const QString HistoryUnavailableRetrying = QStringLiteral("History unavailable, retrying");
     static constexpr int CacheRows = 500;
-    static constexpr int CorrCandidates = 24;
 
     using ChartSlot = app::ChartSlot;
 
@@ -56,8 +57,12 @@ public:
     // -- slots and selection
     ChartSlot* AttachChart(CandleChartControl* chart);
     ChartSlot* SingleSlot() const { return _single.get(); }
-    ChartSlot* GridSlot(int index) const;
-    ChartSlot* CorrSlot() const { return _corr.get(); }
+    ChartSlot* GridSlot(int index) const { return _grid->GridSlot(index); }
+    ChartSlot* CorrSlot() const { return _grid->CorrSlot(); }
+    // A new slot of a chart, hooked to its older-candle requests and, when single or correlated, to its drawing edits.
+    std::unique_ptr<ChartSlot> MakeSlot(int index, CandleChartControl* chart, ChartGridCellViewModel* cell);
+    // The slot drops its candles and its chart shows none.
+    void ClearChartSeries(ChartSlot* slot);
     // Single, correlated (only while open), then the attached grid cells.
     QList<ChartSlot*> AllSlots() const;
     struct ChartTarget {
@@ -118,31 +123,32 @@ public:
     void OnTick(const api::PriceTickEvent& tick);
 
     // -- grid
-    void AttachGridCells(const QList<std::pair<CandleChartControl*, ChartGridCellViewModel*>>& cells);
+    void AttachGridCells(const QList<std::pair<CandleChartControl*, ChartGridCellViewModel*>>& cells) {
+        _grid->AttachGridCells(cells);
+    }
     // Every symbol the account lists, in its order, for the cells' symbol search.
-    void OfferGridSymbols();
-    QStringList ReconcileGridDefaults();
-    QStringList ResetGridSymbols();
-    QStringList ApplyGridResult(const QStringList& symbols);
-    void SaveGridPrefs();
-    bool IsGridMode() const { return _gridMode; }
-    void SetGridMode(bool grid);
-    int FocusedCell() const { return _focusedCell; }
-    void FocusCell(int index);
-    QCoro::Task<void> MaximizeCellAsync(int index);
-    bool RestoreFromMaximize();
-    bool MaximizedFromGrid() const { return _maximizedFromGrid; }
+    void OfferGridSymbols() { _grid->OfferGridSymbols(); }
+    QStringList ReconcileGridDefaults() { return _grid->ReconcileGridDefaults(); }
+    QStringList ResetGridSymbols() { return _grid->ResetGridSymbols(); }
+    bool IsGridMode() const { return _grid->IsGridMode(); }
+    void SetGridMode(bool grid) { _grid->SetGridMode(grid); }
+    int FocusedCell() const { return _grid->FocusedCell(); }
+    void FocusCell(int index) { _grid->FocusCell(index); }
+    QCoro::Task<void> MaximizeCellAsync(int index) { return _grid->MaximizeCellAsync(index); }
+    bool RestoreFromMaximize() { return _grid->RestoreFromMaximize(); }
 
     // -- correlated chart
-    ChartSlot* AttachCorrelatedChart(CandleChartControl* chart);
-    bool CorrOpen() const { return _corrOpen; }
-    QString CorrText() const { return _corrText; }
-    QString CorrSymbol() const { return _corr ? _corr->Symbol : QString(); }
-    QCoro::Task<std::optional<QString>> ToggleCorrelatedAsync();
-    QCoro::Task<std::optional<QString>> OpenCorrelatedAsync();
-    void CloseCorrelated();
-    QCoro::Task<std::optional<QString>> SetCorrelatedSymbolAsync(QString symbol);
-    QStringList CorrSymbolChoices() const;
+    ChartSlot* AttachCorrelatedChart(CandleChartControl* chart) { return _grid->AttachCorrelatedChart(chart); }
+    bool CorrOpen() const { return _grid->CorrOpen(); }
+    QString CorrText() const { return _grid->CorrText(); }
+    QString CorrSymbol() const { return _grid->CorrSymbol(); }
+    QCoro::Task<std::optional<QString>> ToggleCorrelatedAsync() { return _grid->ToggleCorrelatedAsync(); }
+    QCoro::Task<std::optional<QString>> OpenCorrelatedAsync() { return _grid->OpenCorrelatedAsync(); }
+    void CloseCorrelated() { _grid->CloseCorrelated(); }
+    QCoro::Task<std::optional<QString>> SetCorrelatedSymbolAsync(QString symbol) {
+        return _grid->SetCorrelatedSymbolAsync(std::move(symbol));
+    }
+    QStringList CorrSymbolChoices() const { return _grid->CorrSymbolChoices(); }
 
     // -- trading overlays
     void BindPositions() { _overlays->BindPositions(); }
@@ -220,12 +226,9 @@ signals:
     void ShowSessionsChanged();
 
 private:
-    std::unique_ptr<ChartSlot> MakeSlot(int index, CandleChartControl* chart, ChartGridCellViewModel* cell);
     ChartPanelViewModel* Panel() const;
     void SetChartStatus(ChartSlot* slot, bool isActive, const QString& text);
-    void ClearChartSeries(ChartSlot* slot);
     void StreamLog(const QString& line) const;
-    QCoro::Task<std::optional<QList<api::CandleRow>>> DailyCandlesAsync(QString symbol);
     QCoro::Task<void> RunReconcileAsync(ChartSlot* slot, std::shared_ptr<std::stop_source> source, int delayMs,
                                         int candles, int gen, SeriesPtr series);
     QCoro::Task<void> RunHistoryRetryAsync(ChartSlot* slot, std::shared_ptr<std::stop_source> source, QString symbol,
@@ -233,15 +236,9 @@ private:
     QCoro::Task<void> FetchOlderAsync(QPointer<CandleChartControl> chart, SeriesPtr series, qint64 beforeMs);
 
     std::unique_ptr<ChartSlot> _single;
-    std::unique_ptr<ChartSlot> _corr;
-    std::array<std::unique_ptr<ChartSlot>, 4> _grid;
-    bool _gridMode = false;
-    int _focusedCell = 0;
-    bool _maximizedFromGrid = false;
-    bool _corrOpen = false;
-    QString _corrText;
     std::function<void(const QString&)> _streamLog;
 
+    std::unique_ptr<ChartGrid> _grid;
     std::unique_ptr<ChartOverlays> _overlays;
     std::unique_ptr<ChartVisuals> _visuals;
     std::unique_ptr<ChartDrawings> _drawings;

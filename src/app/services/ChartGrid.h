@@ -34,7 +34,7 @@ public:
     void OfferGridSymbols();
     QStringList ReconcileGridDefaults();
     QStringList ResetGridSymbols();
-    QStringList ApplyGridResult(const QStringList& symbols);
+    // The cells' symbols and timeframes into the terminal settings.
     void SaveGridPrefs();
     bool IsGridMode() const { return _gridMode; }
     void SetGridMode(bool grid);
@@ -42,7 +42,6 @@ public:
     void FocusCell(int index);
     QCoro::Task<void> MaximizeCellAsync(int index);
     bool RestoreFromMaximize();
-    bool MaximizedFromGrid() const { return _maximizedFromGrid; }
 
     // -- correlated chart
     ChartSlot* AttachCorrelatedChart(charting::CandleChartControl* chart);
@@ -59,6 +58,8 @@ public:
     QStringList CorrSymbolChoices() const;
 
 private:
+    // Each cell takes its symbol from the list; the cells shown in the grid load it.
+    QStringList ApplyGridResult(const QStringList& symbols);
     QCoro::Task<std::optional<QList<api::CandleRow>>> DailyCandlesAsync(QString symbol);
 
     ChartFeed& _feed;

@@ -38,12 +38,9 @@ public:
     void BindPositions();
     void PushPositionOverlay(ChartSlot* slot);
     void PushPendingOverlay(ChartSlot* slot);
-    void PushTradeHistory(ChartSlot* slot);
     void PushTradeHistoryAll();
     // The position and pending-order overlays of every slot again, after repricing.
     void PushAllOverlays();
-    double OverlayPnl(const api::PositionInfo& p, const api::PositionInfo& primary, bool hasQuote, double bid,
-                      double closeAsk, std::optional<double> rate) const;
     // The symbol's stop level in points; 0 when the symbol is not listed.
     int StopLevelFor(const QString& symbol) const;
     QCoro::Task<void> ShowTradeOnChartAsync(api::HistoryRow row, std::optional<api::HistoryClose> close);
@@ -53,6 +50,9 @@ public:
     void SetAlertMarkers(QList<charting::AlertMarker> markers);
 
 private:
+    void PushTradeHistory(ChartSlot* slot);
+    double OverlayPnl(const api::PositionInfo& p, const api::PositionInfo& primary, bool hasQuote, double bid,
+                      double closeAsk, std::optional<double> rate) const;
     charting::PositionOverlay BuildOverlay(const api::PositionInfo& p, const api::PositionInfo& primary, bool hasQuote,
                                            double bid, double closeAsk, std::optional<double> rate,
                                            const QString& currency) const;

@@ -26,8 +26,6 @@ public:
     void ApplyVisual(const charting::ChartVisualSettings& settings);
     void PreviewVisual(const charting::ChartVisualSettings& settings);
     void EndVisualPreview();
-    QCoro::Task<charting::ChartSettingsSync::Outcome> SaveChartDocAsync(charting::ChartVisualSettings edited,
-                                                                        std::stop_token ct = {});
     QCoro::Task<std::optional<QString>> SaveVisualAsync(charting::ChartVisualSettings edited);
     void AdoptSavedVisual(const charting::ChartVisualSettings& edited);
     // Writes the canvas into the terminal settings, where the charts take it from.
@@ -37,8 +35,6 @@ public:
     QCoro::Task<std::pair<QString, bool>> SetOneClickAsync(bool on, std::stop_token ct = {});
     QCoro::Task<void> SetSessionsAsync(bool show, std::stop_token ct = {});
     QCoro::Task<void> SetGridAsync(bool on, std::stop_token ct = {});
-    void QuietSessions(bool show);
-    void RedrawCharts();
     bool OneClick() const { return _oneClick; }
     bool ShowSessions() const { return _showSessions; }
     // The sessions chip: a change by the trader saves the session map, one made by the service does not.
@@ -46,6 +42,11 @@ public:
 
 private:
     void ApplyVisualCore(const charting::ChartVisualSettings& settings);
+    // The sessions chip follows the look without saving it.
+    void QuietSessions(bool show);
+    void RedrawCharts();
+    QCoro::Task<charting::ChartSettingsSync::Outcome> SaveChartDocAsync(charting::ChartVisualSettings edited,
+                                                                        std::stop_token ct = {});
     QCoro::Task<charting::ChartSettingsSync::Outcome> SaveAgainstAsync(charting::ChartVisualSettings baseline,
                                                                        charting::ChartVisualSettings edited,
                                                                        std::stop_token ct);

@@ -78,7 +78,9 @@ QList<ChartFeed::ChartTarget> ChartFeed::ChartTargets() const {
     return targets;
 }
 
-ChartFeed::ChartSlot* ChartFeed::ActiveSlot() const { return _grid->IsGridMode() ? GridSlot(_grid->FocusedCell()) : _single.get(); }
+ChartFeed::ChartSlot* ChartFeed::ActiveSlot() const {
+    return _grid->IsGridMode() ? GridSlot(_grid->FocusedCell()) : _single.get();
+}
 
 QString ChartFeed::ChartSymbol() const {
     const ChartSlot* slot = ActiveSlot();

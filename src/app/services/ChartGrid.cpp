@@ -168,7 +168,8 @@ QCoro::Task<void> ChartGrid::MaximizeCellAsync(int index) {
         emit _feed.GridModeChanged();
     }
     _maximizedFromGrid = true;
-    if (!cell->Symbol.isEmpty() && (!GridSameText(single->Symbol, cell->Symbol) || single->Tf != cell->Tf || !single->Series)) {
+    if (!cell->Symbol.isEmpty() &&
+        (!GridSameText(single->Symbol, cell->Symbol) || single->Tf != cell->Tf || !single->Series)) {
         co_await _feed.SelectSlotAsync(single, cell->Symbol, cell->Tf);
         if (life.expired())
             co_return;

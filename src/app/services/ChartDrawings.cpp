@@ -1,7 +1,6 @@
-// The drawings of every chart: one document per account, handed to the charts by symbol, saved and synced
-// with the server on every edit, and pushed back to the charts when the server's copy replaces it.
-#include "app/services/ChartFeed.h"
+#include "app/services/ChartDrawings.h"
 
+#include "app/services/ChartFeed.h"
 #include "app/services/ServiceState.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/charting/ChartAccountScope.h"
@@ -15,25 +14,32 @@ namespace {
 const QString DrawingsFile = QStringLiteral("drawings.json");
 }
 
-void ChartFeed::InitDrawings() {
+ChartDrawings::ChartDrawings(ServiceState& state, MarketDataService& service, ChartFeed& feed)
+    : ServiceConcern(state, service), _feed(feed) {
     // The indicator, legend and studies files follow the same account as the drawings.
     charting::StudiesStore::Scope = _s.ChartScope;
-    _drawings = std::make_unique<charting::DrawingsStore>(DrawingsFile, *_s.ChartScope, *_s.Ui);
-    _drawings->AttachRemote(std::shared_ptr<api::IDrawingsRemote>(_s.Api->DrawingsRemote()));
-    connect(_drawings.get(), &charting::DrawingsStore::SyncReplaced, this, &ChartFeed::OnDrawingsSyncReplaced);
+    _store = std::make_unique<charting::DrawingsStore>(DrawingsFile, *_s.ChartScope, *_s.Ui);
+    _store->AttachRemote(std::shared_ptr<api::IDrawingsRemote>(_s.Api->DrawingsRemote()));
+    QObject::connect(_store.get(), &charting::DrawingsStore::SyncReplaced, &_feed,
+                     [this](const QString& key) { OnDrawingsSyncReplaced(key); });
 }
 
-void ChartFeed::HookDrawings(ChartSlot* slot) {
+ChartDrawings::~ChartDrawings() {
+    if (charting::StudiesStore::Scope == _s.ChartScope)
+        charting::StudiesStore::Scope = nullptr;
+}
+
+void ChartDrawings::HookDrawings(ChartSlot* slot) {
     if (!slot->Chart || slot->IsGrid())
         return;
     if (slot->Index == -2)
-        connect(slot->Chart, &CandleChartControl::DrawingsChanged, this, &ChartFeed::OnCorrDrawingsChanged);
+        QObject::connect(slot->Chart, &CandleChartControl::DrawingsChanged, &_feed, [this] { OnCorrDrawingsChanged(); });
     else
-        connect(slot->Chart, &CandleChartControl::DrawingsChanged, this, &ChartFeed::OnDrawingsChanged);
+        QObject::connect(slot->Chart, &CandleChartControl::DrawingsChanged, &_feed, [this] { OnDrawingsChanged(); });
 }
 
-void ChartFeed::BindSlotDrawings(ChartSlot* slot) {
-    if (slot == _corr.get())
+void ChartDrawings::BindSlotDrawings(ChartSlot* slot) {
+    if (slot == _feed.CorrSlot())
         BindCorrDrawings();
     else if (slot->Index < 0)
         BindDrawings(slot->Symbol, slot->Tf);
@@ -41,12 +47,13 @@ void ChartFeed::BindSlotDrawings(ChartSlot* slot) {
         BindGridDrawings(slot);
 }
 
-void ChartFeed::ShowDrawingsCount() {
-    const qsizetype n = _single && _single->Chart ? _single->Chart->Model().Drawings->size() : 0;
+void ChartDrawings::ShowDrawingsCount() {
+    const ChartSlot* single = _feed.SingleSlot();
+    const qsizetype n = single && single->Chart ? single->Chart->Model().Drawings->size() : 0;
     _s.Vm->SetDrawingsCount(n > 0 ? QStringLiteral("(%1)").arg(n) : QString());
 }
 
-void ChartFeed::PullDrawingsOnce(const QString& symbol) {
+void ChartDrawings::PullDrawingsOnce(const QString& symbol) {
     const QString key = symbol.toUpper();
     // Without an account there is no server copy to ask for (a signed-out window still rebinds its chart).
     if (key.isEmpty() || _s.ChartScope->Key().isNull())
@@ -55,107 +62,114 @@ void ChartFeed::PullDrawingsOnce(const QString& symbol) {
     if (_drawingsPulled.contains(key))
         return;
     _drawingsPulled.insert(key);
-    QCoro::connect(_drawings->PullAsync(symbol), this, [] {});
+    QCoro::connect(_store->PullAsync(symbol), &_feed, [] {});
 }
 
-void ChartFeed::NoteDrawingsEdit(const QString& symbol) {
+void ChartDrawings::NoteDrawingsEdit(const QString& symbol) {
     // The stamp goes into the file with the edit: saved before it, an exit or account switch inside the
     // debounce would leave the edit under the old stamp, never pushed or overwritten by an older server copy.
-    if (!_drawings->Path().isEmpty() && _drawings->Sync())
-        _drawings->Sync()->NoteChanged(symbol);
-    _drawings->Save();
+    if (!_store->Path().isEmpty() && _store->Sync())
+        _store->Sync()->NoteChanged(symbol);
+    _store->Save();
 }
 
-void ChartFeed::BindDrawings(const QString& symbol, const QString& tf) {
-    if (!_single)
+void ChartDrawings::BindDrawings(const QString& symbol, const QString& tf) {
+    ChartSlot* single = _feed.SingleSlot();
+    if (!single)
         return;
-    const auto& set = _drawings->Set();
-    if (_single->Chart) {
-        _single->Chart->SetDefaults(set->Defaults());
-        _single->Chart->SetDrawings(set->For(symbol, tf));
+    const auto& set = _store->Set();
+    if (single->Chart) {
+        single->Chart->SetDefaults(set->Defaults());
+        single->Chart->SetDrawings(set->For(symbol, tf));
     }
     ShowDrawingsCount();
     PullDrawingsOnce(symbol);
 }
 
-void ChartFeed::BindGridDrawings(ChartSlot* slot) {
+void ChartDrawings::BindGridDrawings(ChartSlot* slot) {
     if (!slot || slot->Symbol.isEmpty() || !slot->Chart)
         return;
-    slot->Chart->Model().Drawings = _drawings->Set()->For(slot->Symbol, slot->Tf);
+    slot->Chart->Model().Drawings = _store->Set()->For(slot->Symbol, slot->Tf);
     slot->Chart->MarkDirty();
 }
 
-void ChartFeed::RefreshGridDrawings() {
-    for (const auto& slot : _grid)
-        if (slot && slot->Series)
-            BindGridDrawings(slot.get());
+void ChartDrawings::RefreshGridDrawings() {
+    for (int i = 0; i < 4; ++i)
+        if (ChartSlot* slot = _feed.GridSlot(i); slot && slot->Series)
+            BindGridDrawings(slot);
 }
 
-void ChartFeed::BindCorrDrawings() {
-    if (!_corr || _corr->Symbol.isEmpty())
+void ChartDrawings::BindCorrDrawings() {
+    ChartSlot* corr = _feed.CorrSlot();
+    if (!corr || corr->Symbol.isEmpty())
         return;
-    const auto& set = _drawings->Set();
-    if (_corr->Chart) {
-        _corr->Chart->SetDefaults(set->Defaults());
-        _corr->Chart->SetDrawings(set->For(_corr->Symbol, _corr->Tf));
+    const auto& set = _store->Set();
+    if (corr->Chart) {
+        corr->Chart->SetDefaults(set->Defaults());
+        corr->Chart->SetDrawings(set->For(corr->Symbol, corr->Tf));
     }
-    PullDrawingsOnce(_corr->Symbol);
+    PullDrawingsOnce(corr->Symbol);
 }
 
-void ChartFeed::OnDrawingsChanged() {
-    const QString symbol = _single && !_single->Symbol.isEmpty() ? _single->Symbol : ChartSymbol();
+void ChartDrawings::OnDrawingsChanged() {
+    const ChartSlot* single = _feed.SingleSlot();
+    const QString symbol = single && !single->Symbol.isEmpty() ? single->Symbol : _feed.ChartSymbol();
     NoteDrawingsEdit(symbol);
     RefreshGridDrawings();
-    if (_single)
+    if (single)
         ShowDrawingsCount();
 }
 
-void ChartFeed::OnCorrDrawingsChanged() {
-    if (!_corr || _corr->Symbol.isEmpty())
+void ChartDrawings::OnCorrDrawingsChanged() {
+    const ChartSlot* corr = _feed.CorrSlot();
+    if (!corr || corr->Symbol.isEmpty())
         return;
-    NoteDrawingsEdit(_corr->Symbol);
-    if (_single && _single->Chart && _single->Symbol.compare(_corr->Symbol, Qt::CaseInsensitive) == 0) {
-        _single->Chart->DrawingsReplaced();
+    NoteDrawingsEdit(corr->Symbol);
+    ChartSlot* single = _feed.SingleSlot();
+    if (single && single->Chart && single->Symbol.compare(corr->Symbol, Qt::CaseInsensitive) == 0) {
+        single->Chart->DrawingsReplaced();
         ShowDrawingsCount();
     }
     RefreshGridDrawings();
 }
 
-void ChartFeed::NoteDefaultsChanged() { NoteDrawingsEdit(charting::DrawingSet::DefaultsKey); }
+void ChartDrawings::NoteDefaultsChanged() { NoteDrawingsEdit(charting::DrawingSet::DefaultsKey); }
 
-void ChartFeed::OnDrawingsSyncReplaced(const QString& key) {
-    if (!_single)
+void ChartDrawings::OnDrawingsSyncReplaced(const QString& key) {
+    ChartSlot* single = _feed.SingleSlot();
+    if (!single)
         return;
-    const auto& defaults = _drawings->Set()->Defaults();
-    if (_single->Chart)
-        _single->Chart->SetDefaults(defaults);
+    const auto& defaults = _store->Set()->Defaults();
+    if (single->Chart)
+        single->Chart->SetDefaults(defaults);
     if (key == charting::DrawingSet::DefaultsKey)
         return;
     RefreshGridDrawings();
     const QString upper = key.toUpper();
-    if (_corr && _corrOpen && _corr->Chart && _corr->Symbol.toUpper() == upper) {
-        _corr->Chart->SetDefaults(defaults);
-        _corr->Chart->DrawingsReplaced();
+    ChartSlot* corr = _feed.CorrSlot();
+    if (corr && _feed.CorrOpen() && corr->Chart && corr->Symbol.toUpper() == upper) {
+        corr->Chart->SetDefaults(defaults);
+        corr->Chart->DrawingsReplaced();
     }
-    if (_single->Symbol.toUpper() == upper) {
-        if (_single->Chart)
-            _single->Chart->DrawingsReplaced();
+    if (single->Symbol.toUpper() == upper) {
+        if (single->Chart)
+            single->Chart->DrawingsReplaced();
         ShowDrawingsCount();
     }
 }
 
-void ChartFeed::UseChartAccount(const QString& host, const QString& account) {
+void ChartDrawings::UseChartAccount(const QString& host, const QString& account) {
     if (!host.isEmpty() && !account.isEmpty())
         _s.ChartScope->Use(host, account);
     else
         _s.ChartScope->Clear();
-    _drawings->Reload();
+    _store->Reload();
     _drawingsPulled.clear();
-    if (_single)
-        BindDrawings(_single->Symbol, _single->Tf);
+    if (const ChartSlot* single = _feed.SingleSlot())
+        BindDrawings(single->Symbol, single->Tf);
     // The other charts must not go on showing (and editing) the previous account's lists.
     RefreshGridDrawings();
-    if (_corrOpen)
+    if (_feed.CorrOpen())
         BindCorrDrawings();
 }
 

@@ -1,5 +1,4 @@
 #include "app/services/ChartFeed.h"
-#include "shared/charting/StudiesStore.h"
 
 #include "app/services/DayLevels.h"
 #include "app/services/MarketDataService.h"
@@ -35,15 +34,12 @@ bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 }  // namespace
 
 ChartFeed::ChartFeed(ServiceState& state, MarketDataService& service)
-    : QObject(nullptr), ServiceConcern(state, service), _chartSync(std::make_unique<charting::ChartSettingsSync>()) {
-    InitDrawings();
-}
+    : QObject(nullptr), ServiceConcern(state, service), _grid(std::make_unique<ChartGrid>(state, service, *this)),
+      _overlays(std::make_unique<ChartOverlays>(state, service, *this)),
+      _visuals(std::make_unique<ChartVisuals>(state, service, *this)),
+      _drawings(std::make_unique<ChartDrawings>(state, service, *this)) {}
 
-ChartFeed::~ChartFeed() {
-    CancelPending();
-    if (charting::StudiesStore::Scope == _s.ChartScope)
-        charting::StudiesStore::Scope = nullptr;
-}
+ChartFeed::~ChartFeed() { CancelPending(); }
 
 std::unique_ptr<ChartFeed::ChartSlot> ChartFeed::MakeSlot(int index, CandleChartControl* chart,
                                                           ChartGridCellViewModel* cell) {
@@ -52,7 +48,7 @@ std::unique_ptr<ChartFeed::ChartSlot> ChartFeed::MakeSlot(int index, CandleChart
     slot->Chart = chart;
     slot->Cell = cell;
     HookOlderBars(chart);
-    HookDrawings(slot.get());
+    _drawings->HookDrawings(slot.get());
     return slot;
 }
 
@@ -63,19 +59,15 @@ ChartFeed::ChartSlot* ChartFeed::AttachChart(CandleChartControl* chart) {
     return _single.get();
 }
 
-ChartFeed::ChartSlot* ChartFeed::GridSlot(int index) const {
-    return index >= 0 && index <= 3 ? _grid[size_t(index)].get() : nullptr;
-}
-
 QList<ChartFeed::ChartSlot*> ChartFeed::AllSlots() const {
     QList<ChartSlot*> all;
     if (_single)
         all.append(_single.get());
-    if (_corr && _corrOpen)
-        all.append(_corr.get());
-    for (const auto& g : _grid)
-        if (g)
-            all.append(g.get());
+    if (ChartSlot* corr = _grid->CorrSlot(); corr && _grid->CorrOpen())
+        all.append(corr);
+    for (int i = 0; i < 4; ++i)
+        if (ChartSlot* cell = _grid->GridSlot(i))
+            all.append(cell);
     return all;
 }
 
@@ -86,7 +78,9 @@ QList<ChartFeed::ChartTarget> ChartFeed::ChartTargets() const {
     return targets;
 }
 
-ChartFeed::ChartSlot* ChartFeed::ActiveSlot() const { return _gridMode ? GridSlot(_focusedCell) : _single.get(); }
+ChartFeed::ChartSlot* ChartFeed::ActiveSlot() const {
+    return _grid->IsGridMode() ? GridSlot(_grid->FocusedCell()) : _single.get();
+}
 
 QString ChartFeed::ChartSymbol() const {
     const ChartSlot* slot = ActiveSlot();
@@ -167,13 +161,12 @@ QCoro::Task<void> ChartFeed::SelectChartAsync(QString symbol, QString tf, std::s
     co_await SelectSlotAsync(active, symbol, tf, ct);
     if (life.expired())
         co_return;
-    if (_corrOpen && active == _single.get() && _corr && (symbol != oldSymbol || tf != oldTf)) {
-        if (SameText(oldSymbol, symbol)) {
-            co_await SelectSlotAsync(_corr.get(), _corr->Symbol, _single->Tf);
-        } else {
-            _corrOpen = false;
-            co_await OpenCorrelatedAsync();
-        }
+    ChartSlot* corr = _grid->CorrSlot();
+    if (_grid->CorrOpen() && active == _single.get() && corr && (symbol != oldSymbol || tf != oldTf)) {
+        if (SameText(oldSymbol, symbol))
+            co_await SelectSlotAsync(corr, corr->Symbol, _single->Tf);
+        else
+            co_await _grid->ReopenCorrelatedAsync();
     }
 }
 
@@ -182,7 +175,7 @@ QCoro::Task<void> ChartFeed::SelectCellAsync(int index, std::optional<QString> s
     ChartSlot* slot = GridSlot(index);
     if (!slot)
         co_return;
-    FocusCell(index);
+    _grid->FocusCell(index);
     co_await SelectSlotAsync(slot, symbol.value_or(slot->Symbol), tf.value_or(slot->Tf), ct);
 }
 
@@ -227,7 +220,7 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
             slot->Cell->SetPriceText(QString());
             slot->Cell->SetPriceLive(false);
         }
-        SaveGridPrefs();
+        _grid->SaveGridPrefs();
     }
     if (symbolChanged && slot->Position) {
         slot->Position.reset();
@@ -247,11 +240,11 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
         slot->HistoryRetry.reset();
     }
     if (symbolChanged) {
-        PushPendingOverlay(slot);
+        _overlays->PushPendingOverlay(slot);
         RememberChart(slot->Series, previousDigits);
         ClearChartSeries(slot);
         // Edits made while the candles load act on the new symbol's drawings, which they are noted under.
-        BindSlotDrawings(slot);
+        _drawings->BindSlotDrawings(slot);
     }
     const bool isActive = slot == ActiveSlot();
     if (isActive) {
@@ -317,7 +310,7 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
         effect = series->ApplyTick(last->Bid, last->TickMs > 0 ? last->TickMs : last->ReceivedAtMs, &*last);
     slot->Series = series;
     if (slot->Chart) {
-        slot->Chart->Model().SetVisual(_visual);
+        slot->Chart->Model().SetVisual(_visuals->Visual());
         slot->Chart->SetSeries(series, slot->Digits);
         slot->Chart->SetHistoryGap(gapStart, gapStart > 0 ? HistoryGapText(gapStart) : QString());
     }
@@ -325,7 +318,7 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
     if (effect == charting::CandleSeries::TickEffect::RolledNew)
         ScheduleReconcile(slot, charting::CandleReconcile::AfterRollDelayMs,
                           charting::CandleReconcile::RollLimit(series->LastRollBuckets, !_service.Ticks().IsMarketClosed(symbol)));
-    BindSlotDrawings(slot);
+    _drawings->BindSlotDrawings(slot);
     emit ChartSlotBound(slot->Chart.data(), slot->Symbol, slot->Key());
     const QString status = rows.isEmpty() ? QStringLiteral("no candles") : QString();
     if (isActive) {
@@ -352,7 +345,7 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
             break;
         }
     }
-    PushPositionOverlay(slot);
+    _overlays->PushPositionOverlay(slot);
     if (isActive)
         _service.Ticks().RefreshTicket();
 }
@@ -463,7 +456,7 @@ std::optional<client::CachedChart> ChartFeed::CachedChartOf(const SeriesPtr& ser
 void ChartFeed::ShowCachedCandles(CandleChartControl& chart, const client::CachedChart& cached) {
     auto series = std::make_shared<charting::CandleSeries>(cached.Symbol, cached.Tf);
     series->Load(cached.Rows);
-    chart.Model().SetVisual(_visual);
+    chart.Model().SetVisual(_visuals->Visual());
     chart.SetSeries(series, cached.Digits);
 }
 
@@ -639,7 +632,7 @@ void ChartFeed::ReconcileAfterReconnect() {
 }
 
 void ChartFeed::CancelPending() {
-    for (ChartSlot* slot : {_single.get(), _corr.get(), _grid[0].get(), _grid[1].get(), _grid[2].get(), _grid[3].get()}) {
+    for (ChartSlot* slot : {_single.get(), _grid->CorrSlot(), GridSlot(0), GridSlot(1), GridSlot(2), GridSlot(3)}) {
         if (!slot)
             continue;
         if (slot->Reconcile) {
@@ -679,8 +672,8 @@ void ChartFeed::OnTick(const api::PriceTickEvent& t) {
         }
     }
     // Runs for every tick: walk the slots without building a list, against their symbols in capitals.
-    std::array<ChartSlot*, 6> all{_single.get(), _corrOpen ? _corr.get() : nullptr, _grid[0].get(),
-                                  _grid[1].get(), _grid[2].get(), _grid[3].get()};
+    std::array<ChartSlot*, 6> all{_single.get(), _grid->CorrOpen() ? _grid->CorrSlot() : nullptr, GridSlot(0),
+                                  GridSlot(1), GridSlot(2), GridSlot(3)};
     bool shown = false;
     for (ChartSlot*& slot : all) {
         if (slot && !(slot->Series && slot->Chart && slot->UpperSymbol() == key))
@@ -730,7 +723,7 @@ void ChartFeed::OnTick(const api::PriceTickEvent& t) {
         if (slot == active)
             RefreshChartHeader();
         if (slot->Ov)
-            PushPositionOverlay(slot);
+            _overlays->PushPositionOverlay(slot);
     }
 }
 
@@ -751,8 +744,8 @@ void ChartFeed::AfterTermsChange(const QList<SlotDigits>& before) {
         if (was != before.cend() && info != _s.Symbols.cend() && info->Digits != was->Digits) {
             QCoro::connect(SelectSlotAsync(slot, slot->Symbol, slot->Tf), this, [] {});
         } else {
-            PushPositionOverlay(slot);
-            PushPendingOverlay(slot);
+            _overlays->PushPositionOverlay(slot);
+            _overlays->PushPendingOverlay(slot);
         }
     }
     OnActiveChanged();

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "app/services/ChartDrawings.h"
+#include "app/services/ChartGrid.h"
+#include "app/services/ChartOverlays.h"
+#include "app/services/ChartSlot.h"
+#include "app/services/ChartVisuals.h"
 #include "app/services/ServiceConcern.h"
 
 #include "shared/api/records/CandleRow.h"
@@ -7,19 +12,12 @@
 #include "shared/api/records/PositionInfo.h"
 #include "shared/charting/CandleAnswerRule.h"
 #include "shared/charting/CandleChartControl.h"
-#include "shared/charting/ChartSettingsSync.h"
-#include "shared/charting/ChartVisualSettings.h"
-#include "shared/charting/DrawingsStore.h"
-#include "shared/charting/PositionOverlay.h"
-#include "shared/charting/TradeMarker.h"
 #include "shared/client/ShellCache.h"
 
 #include <QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,10 +32,10 @@
 namespace ondel::app {
 
 using charting::CandleChartControl;
-class ChartGridCellViewModel;
 class ChartPanelViewModel;
 
-// Chart slots and symbol selection, candle history, the grid, correlated charts, overlays and visual settings.
+// Chart slots and symbol selection, candle history, reconcile and live ticks; the grid and correlated charts,
+// overlays, visual settings and drawings are its parts, which it owns and speaks for.
 // Every chart the window shows is one slot; every feed that must reach all charts walks AllSlots().
 class ChartFeed : public QObject, public ServiceConcern {
     Q_OBJECT
@@ -48,51 +46,8 @@ public:
     static constexpr int HistoryRetryMs = 15000;
     static inline const QString HistoryUnavailableRetrying = QStringLiteral("History unavailable, retrying");
     static constexpr int CacheRows = 500;
-    static constexpr int CorrCandidates = 24;
 
-    // The position overlays last handed to a slot's chart, kept so that a tick only patches live profits.
-    struct OverlayCache {
-        api::PositionInfo Primary;
-        QList<api::PositionInfo> OtherInfos;
-        CandleChartControl::PositionPtr PrimaryOverlay;
-        CandleChartControl::PositionListPtr OtherOverlays;
-        std::optional<double> Rate;
-        QString Currency;
-    };
-
-    struct ChartSlot {
-        int Index = -1;                               // -1 single, -2 correlated, 0..3 grid cells
-        QPointer<CandleChartControl> Chart;
-        QPointer<ChartGridCellViewModel> Cell;
-        SeriesPtr Series;
-        QString Symbol = QStringLiteral("XAUUSD");
-        QString Tf = QStringLiteral("H1");
-        int Digits = 2;
-        double DayOpen = 0, DayHigh = 0, DayLow = 0;
-        std::optional<api::PositionInfo> Position;
-        std::shared_ptr<OverlayCache> Ov;
-        int LoadGeneration = 0;                       // UI thread only; an answer of an older load is dropped
-        std::shared_ptr<std::stop_source> Reconcile;
-        int ReconcileLimit = 0;
-        std::shared_ptr<std::stop_source> HistoryRetry;
-
-        bool IsGrid() const { return Index >= 0; }
-        // The symbol in capitals, made again only when the symbol changed: every tick compares against it.
-        const QString& UpperSymbol() const {
-            if (_upperOf.constData() != Symbol.constData() || _upperOf.size() != Symbol.size()) {
-                _upperOf = Symbol;
-                _upper = Symbol.toUpper();
-            }
-            return _upper;
-        }
-        bool Loaded() const { return Series != nullptr; }
-        // The key of per-chart stores: the single and the correlated chart share "single".
-        QString Key() const { return Index < 0 ? QStringLiteral("single") : QStringLiteral("g%1").arg(Index); }
-
-    private:
-        mutable QString _upperOf;  // holds the symbol's text, so that it cannot change unseen
-        mutable QString _upper;
-    };
+    using ChartSlot = app::ChartSlot;
 
     ChartFeed(ServiceState& state, MarketDataService& service);
     ~ChartFeed() override;
@@ -100,8 +55,12 @@ public:
     // -- slots and selection
     ChartSlot* AttachChart(CandleChartControl* chart);
     ChartSlot* SingleSlot() const { return _single.get(); }
-    ChartSlot* GridSlot(int index) const;
-    ChartSlot* CorrSlot() const { return _corr.get(); }
+    ChartSlot* GridSlot(int index) const { return _grid->GridSlot(index); }
+    ChartSlot* CorrSlot() const { return _grid->CorrSlot(); }
+    // A new slot of a chart, hooked to its older-candle requests and, when single or correlated, to its drawing edits.
+    std::unique_ptr<ChartSlot> MakeSlot(int index, CandleChartControl* chart, ChartGridCellViewModel* cell);
+    // The slot drops its candles and its chart shows none.
+    void ClearChartSeries(ChartSlot* slot);
     // Single, correlated (only while open), then the attached grid cells.
     QList<ChartSlot*> AllSlots() const;
     struct ChartTarget {
@@ -162,49 +121,48 @@ public:
     void OnTick(const api::PriceTickEvent& tick);
 
     // -- grid
-    void AttachGridCells(const QList<std::pair<CandleChartControl*, ChartGridCellViewModel*>>& cells);
+    void AttachGridCells(const QList<std::pair<CandleChartControl*, ChartGridCellViewModel*>>& cells) {
+        _grid->AttachGridCells(cells);
+    }
     // Every symbol the account lists, in its order, for the cells' symbol search.
-    void OfferGridSymbols();
-    QStringList ReconcileGridDefaults();
-    QStringList ResetGridSymbols();
-    QStringList ApplyGridResult(const QStringList& symbols);
-    void SaveGridPrefs();
-    bool IsGridMode() const { return _gridMode; }
-    void SetGridMode(bool grid);
-    int FocusedCell() const { return _focusedCell; }
-    void FocusCell(int index);
-    QCoro::Task<void> MaximizeCellAsync(int index);
-    bool RestoreFromMaximize();
-    bool MaximizedFromGrid() const { return _maximizedFromGrid; }
+    void OfferGridSymbols() { _grid->OfferGridSymbols(); }
+    QStringList ReconcileGridDefaults() { return _grid->ReconcileGridDefaults(); }
+    QStringList ResetGridSymbols() { return _grid->ResetGridSymbols(); }
+    bool IsGridMode() const { return _grid->IsGridMode(); }
+    void SetGridMode(bool grid) { _grid->SetGridMode(grid); }
+    int FocusedCell() const { return _grid->FocusedCell(); }
+    void FocusCell(int index) { _grid->FocusCell(index); }
+    QCoro::Task<void> MaximizeCellAsync(int index) { return _grid->MaximizeCellAsync(index); }
+    bool RestoreFromMaximize() { return _grid->RestoreFromMaximize(); }
 
     // -- correlated chart
-    ChartSlot* AttachCorrelatedChart(CandleChartControl* chart);
-    bool CorrOpen() const { return _corrOpen; }
-    QString CorrText() const { return _corrText; }
-    QString CorrSymbol() const { return _corr ? _corr->Symbol : QString(); }
-    QCoro::Task<std::optional<QString>> ToggleCorrelatedAsync();
-    QCoro::Task<std::optional<QString>> OpenCorrelatedAsync();
-    void CloseCorrelated();
-    QCoro::Task<std::optional<QString>> SetCorrelatedSymbolAsync(QString symbol);
-    QStringList CorrSymbolChoices() const;
+    ChartSlot* AttachCorrelatedChart(CandleChartControl* chart) { return _grid->AttachCorrelatedChart(chart); }
+    bool CorrOpen() const { return _grid->CorrOpen(); }
+    QString CorrText() const { return _grid->CorrText(); }
+    QString CorrSymbol() const { return _grid->CorrSymbol(); }
+    QCoro::Task<std::optional<QString>> ToggleCorrelatedAsync() { return _grid->ToggleCorrelatedAsync(); }
+    QCoro::Task<std::optional<QString>> OpenCorrelatedAsync() { return _grid->OpenCorrelatedAsync(); }
+    void CloseCorrelated() { _grid->CloseCorrelated(); }
+    QCoro::Task<std::optional<QString>> SetCorrelatedSymbolAsync(QString symbol) {
+        return _grid->SetCorrelatedSymbolAsync(std::move(symbol));
+    }
+    QStringList CorrSymbolChoices() const { return _grid->CorrSymbolChoices(); }
 
     // -- trading overlays
-    void BindPositions();
-    void PushPositionOverlay(ChartSlot* slot);
-    void PushPendingOverlay(ChartSlot* slot);
-    void PushTradeHistory(ChartSlot* slot);
-    void PushTradeHistoryAll();
+    void BindPositions() { _overlays->BindPositions(); }
+    void PushPendingOverlay(ChartSlot* slot) { _overlays->PushPendingOverlay(slot); }
+    void PushTradeHistoryAll() { _overlays->PushTradeHistoryAll(); }
     // The position and pending-order overlays of every slot again, after repricing.
-    void PushAllOverlays();
-    double OverlayPnl(const api::PositionInfo& p, const api::PositionInfo& primary, bool hasQuote, double bid,
-                      double closeAsk, std::optional<double> rate) const;
+    void PushAllOverlays() { _overlays->PushAllOverlays(); }
     // The symbol's stop level in points; 0 when the symbol is not listed.
-    int StopLevelFor(const QString& symbol) const;
-    QCoro::Task<void> ShowTradeOnChartAsync(api::HistoryRow row, std::optional<api::HistoryClose> close);
-    void ClearTradeOnChart();
-    std::optional<charting::TradeMarker> ShownTrade() const;
+    int StopLevelFor(const QString& symbol) const { return _overlays->StopLevelFor(symbol); }
+    QCoro::Task<void> ShowTradeOnChartAsync(api::HistoryRow row, std::optional<api::HistoryClose> close) {
+        return _overlays->ShowTradeOnChartAsync(std::move(row), std::move(close));
+    }
+    void ClearTradeOnChart() { _overlays->ClearTradeOnChart(); }
+    std::optional<charting::TradeMarker> ShownTrade() const { return _overlays->ShownTrade(); }
     // The triggered-alert markers every chart shows; the alerts feed replaces the list.
-    void SetAlertMarkers(QList<charting::AlertMarker> markers);
+    void SetAlertMarkers(QList<charting::AlertMarker> markers) { _overlays->SetAlertMarkers(std::move(markers)); }
 
     // Each loaded chart slot and the digits its series was built with.
     struct SlotDigits {
@@ -217,45 +175,42 @@ public:
     void AfterTermsChange(const QList<SlotDigits>& before);
 
     // -- visual settings
-    const charting::ChartVisualSettings& Visual() const { return _visual; }
-    charting::ChartSettingsSync& ChartSync() { return *_chartSync; }
-    bool ChartSettingsLoaded() const { return _chartSync->Loaded; }
-    void ApplyVisual(const charting::ChartVisualSettings& settings);
-    void PreviewVisual(const charting::ChartVisualSettings& settings);
-    void EndVisualPreview();
-    QCoro::Task<charting::ChartSettingsSync::Outcome> SaveChartDocAsync(charting::ChartVisualSettings edited,
-                                                                        std::stop_token ct = {});
-    QCoro::Task<std::optional<QString>> SaveVisualAsync(charting::ChartVisualSettings edited);
-    void AdoptSavedVisual(const charting::ChartVisualSettings& edited);
+    const charting::ChartVisualSettings& Visual() const { return _visuals->Visual(); }
+    charting::ChartSettingsSync& ChartSync() { return _visuals->ChartSync(); }
+    void ApplyVisual(const charting::ChartVisualSettings& settings) { _visuals->ApplyVisual(settings); }
+    void PreviewVisual(const charting::ChartVisualSettings& settings) { _visuals->PreviewVisual(settings); }
+    void EndVisualPreview() { _visuals->EndVisualPreview(); }
+    QCoro::Task<std::optional<QString>> SaveVisualAsync(charting::ChartVisualSettings edited) {
+        return _visuals->SaveVisualAsync(std::move(edited));
+    }
+    void AdoptSavedVisual(const charting::ChartVisualSettings& edited) { _visuals->AdoptSavedVisual(edited); }
     // Writes the canvas into the terminal settings, where the charts take it from.
-    void KeepCanvas(const charting::ChartCanvasOptions& canvas);
+    void KeepCanvas(const charting::ChartCanvasOptions& canvas) { _visuals->KeepCanvas(canvas); }
     QCoro::Task<std::pair<QString, bool>> SaveAccountPrefsAsync(charting::ChartVisualSettings edited,
-                                                                std::stop_token ct = {});
-    QCoro::Task<std::pair<QString, bool>> SetOneClickAsync(bool on, std::stop_token ct = {});
-    QCoro::Task<void> SetSessionsAsync(bool show, std::stop_token ct = {});
-    QCoro::Task<void> SetGridAsync(bool on, std::stop_token ct = {});
-    void QuietSessions(bool show);
-    void RedrawCharts();
-    bool OneClick() const { return _oneClick; }
-    bool ShowSessions() const { return _showSessions; }
+                                                                std::stop_token ct = {}) {
+        return _visuals->SaveAccountPrefsAsync(std::move(edited), std::move(ct));
+    }
+    QCoro::Task<std::pair<QString, bool>> SetOneClickAsync(bool on, std::stop_token ct = {}) {
+        return _visuals->SetOneClickAsync(on, std::move(ct));
+    }
+    QCoro::Task<void> SetSessionsAsync(bool show, std::stop_token ct = {}) {
+        return _visuals->SetSessionsAsync(show, std::move(ct));
+    }
+    QCoro::Task<void> SetGridAsync(bool on, std::stop_token ct = {}) { return _visuals->SetGridAsync(on, std::move(ct)); }
+    bool OneClick() const { return _visuals->OneClick(); }
+    bool ShowSessions() const { return _visuals->ShowSessions(); }
     // The sessions chip: a change by the trader saves the session map, one made by the service does not.
-    void SetShowSessions(bool show);
+    void SetShowSessions(bool show) { _visuals->SetShowSessions(show); }
 
     // -- drawings
-    charting::DrawingsStore& Drawings() { return *_drawings; }
-    void BindDrawings(const QString& symbol, const QString& tf);
-    void BindGridDrawings(ChartSlot* slot);
-    void RefreshGridDrawings();
-    void BindCorrDrawings();
-    // An edit on the main or the correlated chart: saved, noted for upload and shown on the other charts.
-    void OnDrawingsChanged();
-    void OnCorrDrawingsChanged();
+    charting::DrawingsStore& Drawings() { return _drawings->Store(); }
+    // The grid cells show the drawings of their symbols again.
+    void RefreshGridDrawings() { _drawings->RefreshGridDrawings(); }
     // A tool's default style changed on a chart: the drawings file is saved and the defaults are pushed.
-    void NoteDefaultsChanged();
-    void OnDrawingsSyncReplaced(const QString& key);
+    void NoteDefaultsChanged() { _drawings->NoteDefaultsChanged(); }
     // The account's drawings document replaces the previous one; every symbol is pulled again once.
-    void UseChartAccount(const QString& host, const QString& account);
-    bool DrawingsPulled(const QString& symbol) const { return _drawingsPulled.contains(symbol.toUpper()); }
+    void UseChartAccount(const QString& host, const QString& account) { _drawings->UseChartAccount(host, account); }
+    bool DrawingsPulled(const QString& symbol) const { return _drawings->DrawingsPulled(symbol); }
 
 signals:
     void ChartSlotBound(ondel::charting::CandleChartControl* chart, const QString& symbol, const QString& slotKey);
@@ -269,72 +224,22 @@ signals:
     void ShowSessionsChanged();
 
 private:
-    std::unique_ptr<ChartSlot> MakeSlot(int index, CandleChartControl* chart, ChartGridCellViewModel* cell);
     ChartPanelViewModel* Panel() const;
     void SetChartStatus(ChartSlot* slot, bool isActive, const QString& text);
-    void ClearChartSeries(ChartSlot* slot);
-    void ApplyVisualCore(const charting::ChartVisualSettings& settings);
     void StreamLog(const QString& line) const;
-    QCoro::Task<std::optional<QList<api::CandleRow>>> DailyCandlesAsync(QString symbol);
     QCoro::Task<void> RunReconcileAsync(ChartSlot* slot, std::shared_ptr<std::stop_source> source, int delayMs,
                                         int candles, int gen, SeriesPtr series);
     QCoro::Task<void> RunHistoryRetryAsync(ChartSlot* slot, std::shared_ptr<std::stop_source> source, QString symbol,
                                            QString tf, int delayMs, int gen);
     QCoro::Task<void> FetchOlderAsync(QPointer<CandleChartControl> chart, SeriesPtr series, qint64 beforeMs);
-    QCoro::Task<charting::ChartSettingsSync::Outcome> SaveAgainstAsync(charting::ChartVisualSettings baseline,
-                                                                       charting::ChartVisualSettings edited,
-                                                                       std::stop_token ct);
-    // A toggle's save: the current look against `baseline`; what the server stored becomes the look. None when
-    // the service went away meanwhile.
-    QCoro::Task<std::optional<charting::ChartSettingsSync::Outcome>> SaveToggleAsync(charting::ChartVisualSettings baseline,
-                                                                                     std::stop_token ct);
-    charting::PositionOverlay BuildOverlay(const api::PositionInfo& p, const api::PositionInfo& primary, bool hasQuote,
-                                           double bid, double closeAsk, std::optional<double> rate,
-                                           const QString& currency) const;
 
     std::unique_ptr<ChartSlot> _single;
-    std::unique_ptr<ChartSlot> _corr;
-    std::array<std::unique_ptr<ChartSlot>, 4> _grid;
-    bool _gridMode = false;
-    int _focusedCell = 0;
-    bool _maximizedFromGrid = false;
-    bool _corrOpen = false;
-    QString _corrText;
     std::function<void(const QString&)> _streamLog;
 
-    // overlays
-    struct HistoryKey {
-        QString Symbol;
-        quint32 HistoryVersion = 0;
-        quint32 PositionsApplied = 0;
-        qsizetype Count = 0;
-        QString Currency;
-        bool operator==(const HistoryKey&) const = default;
-    };
-    QHash<const CandleChartControl*, HistoryKey> _tradeHistoryKeys;
-    CandleChartControl::TradeMarkerPtr _tradeMarker;
-    CandleChartControl::AlertListPtr _alertMarkers = std::make_shared<const QList<charting::AlertMarker>>();
-
-    // visual settings
-    charting::ChartVisualSettings _visual;
-    bool _hasVisual = false;
-    std::unique_ptr<charting::ChartSettingsSync> _chartSync;
-    std::optional<charting::ChartVisualSettings> _lastSavedVisual;
-    bool _previewing = false;
-    int _previewRight = 0;
-    bool _quietSessions = false;
-    bool _oneClick = false;
-    bool _showSessions = false;
-
-    // drawings
-    void InitDrawings();
-    void HookDrawings(ChartSlot* slot);
-    void BindSlotDrawings(ChartSlot* slot);
-    void ShowDrawingsCount();
-    void PullDrawingsOnce(const QString& symbol);
-    void NoteDrawingsEdit(const QString& symbol);
-    std::unique_ptr<charting::DrawingsStore> _drawings;
-    QSet<QString> _drawingsPulled;   // upper-case symbols pulled for the current account
+    std::unique_ptr<ChartGrid> _grid;
+    std::unique_ptr<ChartOverlays> _overlays;
+    std::unique_ptr<ChartVisuals> _visuals;
+    std::unique_ptr<ChartDrawings> _drawings;
 
     // Last ticks replaced since they were last handed to the buffer, which frees them on the stream thread.
     static constexpr size_t SpentTicksBatch = 64;

@@ -1,6 +1,6 @@
-// The chart grid and the correlated chart of the chart feed.
-#include "app/services/ChartFeed.h"
+#include "app/services/ChartGrid.h"
 
+#include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/MarketSide.h"
 #include "app/services/ServiceState.h"
@@ -42,12 +42,15 @@ void ShowGridMode(const ServiceState& s, bool grid) {
 
 }  // namespace
 
+ChartGrid::ChartGrid(ServiceState& state, MarketDataService& service, ChartFeed& feed)
+    : ServiceConcern(state, service), _feed(feed) {}
+
 // ---- grid
 
-void ChartFeed::AttachGridCells(const QList<std::pair<CandleChartControl*, ChartGridCellViewModel*>>& cells) {
+void ChartGrid::AttachGridCells(const QList<std::pair<charting::CandleChartControl*, ChartGridCellViewModel*>>& cells) {
     const auto& savedTfs = _s.Settings.GridTimeframes;
     for (int i = 0; i < cells.size() && i <= 3; ++i) {
-        auto slot = MakeSlot(i, cells[i].first, cells[i].second);
+        auto slot = _feed.MakeSlot(i, cells[i].first, cells[i].second);
         slot->Symbol = QString();
         const std::optional<QString> saved = i < savedTfs.size() ? savedTfs[i] : std::nullopt;
         slot->Tf = saved && charting::Timeframe::All().contains(*saved) ? *saved : QStringLiteral("H1");
@@ -55,36 +58,36 @@ void ChartFeed::AttachGridCells(const QList<std::pair<CandleChartControl*, Chart
             slot->Cell->SetTimeframe(slot->Tf);
             slot->Cell->SetIsFocused(i == _focusedCell);
         }
-        _grid[size_t(i)] = std::move(slot);
+        _cells[size_t(i)] = std::move(slot);
     }
     OfferGridSymbols();
 }
 
-void ChartFeed::OfferGridSymbols() {
-    for (const auto& slot : _grid)
+void ChartGrid::OfferGridSymbols() {
+    for (const auto& slot : _cells)
         if (slot && slot->Cell)
             slot->Cell->SetAvailableSymbols(_s.SymbolOrder);
 }
 
-QStringList ChartFeed::ReconcileGridDefaults() {
+QStringList ChartGrid::ReconcileGridDefaults() {
     QStringList current, saved;
     for (int i = 0; i < 4; ++i) {
-        current.append(_grid[size_t(i)] ? _grid[size_t(i)]->Symbol : QString());
+        current.append(_cells[size_t(i)] ? _cells[size_t(i)]->Symbol : QString());
         const auto& s = _s.Settings.GridSymbols;
         saved.append(i < s.size() && s[i] ? *s[i] : QString());
     }
     return ApplyGridResult(charting::GridDefaults::Reconcile(_service.Market().GridCandidates(), current, saved, 4));
 }
 
-QStringList ChartFeed::ResetGridSymbols() {
+QStringList ChartGrid::ResetGridSymbols() {
     _s.Settings.GridSymbols = {std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     const QStringList none{QString(), QString(), QString(), QString()};
     return ApplyGridResult(charting::GridDefaults::Reconcile(_service.Market().GridCandidates(), none, none, 4));
 }
 
-QStringList ChartFeed::ApplyGridResult(const QStringList& symbols) {
+QStringList ChartGrid::ApplyGridResult(const QStringList& symbols) {
     for (int i = 0; i < 4 && i < symbols.size(); ++i) {
-        ChartSlot* slot = _grid[size_t(i)].get();
+        ChartSlot* slot = _cells[size_t(i)].get();
         const QString& chosen = symbols[i];
         if (!slot || chosen.isNull() || chosen.isEmpty())
             continue;
@@ -101,13 +104,13 @@ QStringList ChartFeed::ApplyGridResult(const QStringList& symbols) {
             }
         }
         if (_gridMode && !slot->Series)
-            QCoro::connect(SelectSlotAsync(slot, slot->Symbol, slot->Tf), this, [] {});
+            QCoro::connect(_feed.SelectSlotAsync(slot, slot->Symbol, slot->Tf), &_feed, [] {});
     }
     SaveGridPrefs();
     return symbols;
 }
 
-void ChartFeed::SaveGridPrefs() {
+void ChartGrid::SaveGridPrefs() {
     auto& symbols = _s.Settings.GridSymbols;
     auto& tfs = _s.Settings.GridTimeframes;
     while (symbols.size() < 4)
@@ -115,7 +118,7 @@ void ChartFeed::SaveGridPrefs() {
     while (tfs.size() < 4)
         tfs.append(QStringLiteral("H1"));
     for (int i = 0; i < 4; ++i) {
-        const ChartSlot* slot = _grid[size_t(i)].get();
+        const ChartSlot* slot = _cells[size_t(i)].get();
         if (!slot)
             continue;
         symbols[i] = slot->Symbol.isEmpty() ? std::nullopt : std::optional<QString>(slot->Symbol);
@@ -124,86 +127,87 @@ void ChartFeed::SaveGridPrefs() {
     _s.Settings.Save();
 }
 
-void ChartFeed::SetGridMode(bool grid) {
+void ChartGrid::SetGridMode(bool grid) {
     _maximizedFromGrid = false;
     if (grid != _gridMode) {
         _gridMode = grid;
         ShowGridMode(_s, grid);
-        emit GridModeChanged();
+        emit _feed.GridModeChanged();
         if (grid)
-            RefreshGridDrawings();
+            _feed.RefreshGridDrawings();
         if (grid && _s.IsLive.load()) {
-            for (const auto& slot : _grid)
+            for (const auto& slot : _cells)
                 if (slot && !slot->Series && !slot->Symbol.isEmpty())
-                    QCoro::connect(SelectSlotAsync(slot.get(), slot->Symbol, slot->Tf), this, [] {});
+                    QCoro::connect(_feed.SelectSlotAsync(slot.get(), slot->Symbol, slot->Tf), &_feed, [] {});
         }
     }
-    OnActiveChanged();
+    _feed.OnActiveChanged();
 }
 
-void ChartFeed::FocusCell(int index) {
+void ChartGrid::FocusCell(int index) {
     if (index < 0 || index > 3)
         return;
     _focusedCell = index;
     for (int i = 0; i < 4; ++i)
-        if (_grid[size_t(i)] && _grid[size_t(i)]->Cell)
-            _grid[size_t(i)]->Cell->SetIsFocused(i == index);
+        if (_cells[size_t(i)] && _cells[size_t(i)]->Cell)
+            _cells[size_t(i)]->Cell->SetIsFocused(i == index);
     if (_gridMode)
-        OnActiveChanged();
+        _feed.OnActiveChanged();
 }
 
-QCoro::Task<void> ChartFeed::MaximizeCellAsync(int index) {
+QCoro::Task<void> ChartGrid::MaximizeCellAsync(int index) {
     ChartSlot* cell = GridSlot(index);
-    if (!cell || !_single)
+    ChartSlot* single = _feed.SingleSlot();
+    if (!cell || !single)
         co_return;
     const std::weak_ptr<int> life = _life;
     FocusCell(index);
     if (_gridMode) {
         _gridMode = false;
         ShowGridMode(_s, false);
-        emit GridModeChanged();
+        emit _feed.GridModeChanged();
     }
     _maximizedFromGrid = true;
     if (!cell->Symbol.isEmpty() &&
-        (!GridSameText(_single->Symbol, cell->Symbol) || _single->Tf != cell->Tf || !_single->Series)) {
-        co_await SelectSlotAsync(_single.get(), cell->Symbol, cell->Tf);
+        (!GridSameText(single->Symbol, cell->Symbol) || single->Tf != cell->Tf || !single->Series)) {
+        co_await _feed.SelectSlotAsync(single, cell->Symbol, cell->Tf);
         if (life.expired())
             co_return;
     }
-    OnActiveChanged();
+    _feed.OnActiveChanged();
 }
 
-bool ChartFeed::RestoreFromMaximize() {
+bool ChartGrid::RestoreFromMaximize() {
     if (!_maximizedFromGrid)
         return false;
     _maximizedFromGrid = false;
     _gridMode = true;
     ShowGridMode(_s, true);
-    emit GridModeChanged();
-    OnActiveChanged();
+    emit _feed.GridModeChanged();
+    _feed.OnActiveChanged();
     return true;
 }
 
 // ---- correlated chart
 
-ChartFeed::ChartSlot* ChartFeed::AttachCorrelatedChart(CandleChartControl* chart) {
-    _corr = MakeSlot(-2, chart, nullptr);
+ChartSlot* ChartGrid::AttachCorrelatedChart(charting::CandleChartControl* chart) {
+    _corr = _feed.MakeSlot(-2, chart, nullptr);
     return _corr.get();
 }
 
-QCoro::Task<std::optional<QList<api::CandleRow>>> ChartFeed::DailyCandlesAsync(QString symbol) {
+QCoro::Task<std::optional<QList<api::CandleRow>>> ChartGrid::DailyCandlesAsync(QString symbol) {
     const auto answer = co_await _s.Api->FetchCandlesAsync(symbol, QStringLiteral("D1"), 0, std::nullopt);
     if (!answer.Result.Ok())
         co_return std::nullopt;
     co_return answer.Result.Value();
 }
 
-QCoro::Task<std::optional<QString>> ChartFeed::OpenCorrelatedAsync() {
+QCoro::Task<std::optional<QString>> ChartGrid::OpenCorrelatedAsync() {
     const QString unavailable = QStringLiteral("Correlated chart not available");
-    if (!_corr || !_single || !_s.IsLive.load())
+    if (!_corr || !_feed.SingleSlot() || !_s.IsLive.load())
         co_return unavailable;
     const std::weak_ptr<int> life = _life;
-    const QString base = _single->Symbol;
+    const QString base = _feed.SingleSlot()->Symbol;
 
     QStringList candidates;
     QSet<QString> seen{base.toUpper()};
@@ -240,27 +244,32 @@ QCoro::Task<std::optional<QString>> ChartFeed::OpenCorrelatedAsync() {
                                                       charting::CorrelationPick::DefaultMinOverlap);
     if (!pick) {
         _corrText = QStringLiteral("No correlated symbol for ") + base;
-        emit CorrChanged();
+        emit _feed.CorrChanged();
         co_return _corrText;
     }
     _corrOpen = true;
     _corrText = pick->Symbol;
-    emit CorrChanged();
-    co_await SelectSlotAsync(_corr.get(), pick->Symbol, _single->Tf);
+    emit _feed.CorrChanged();
+    co_await _feed.SelectSlotAsync(_corr.get(), pick->Symbol, _feed.SingleSlot()->Tf);
     co_return std::nullopt;
 }
 
-void ChartFeed::CloseCorrelated() {
+QCoro::Task<std::optional<QString>> ChartGrid::ReopenCorrelatedAsync() {
+    _corrOpen = false;
+    return OpenCorrelatedAsync();
+}
+
+void ChartGrid::CloseCorrelated() {
     _corrOpen = false;
     _corrText.clear();
     if (_corr) {
         ++_corr->LoadGeneration;
-        ClearChartSeries(_corr.get());
+        _feed.ClearChartSeries(_corr.get());
     }
-    emit CorrChanged();
+    emit _feed.CorrChanged();
 }
 
-QCoro::Task<std::optional<QString>> ChartFeed::ToggleCorrelatedAsync() {
+QCoro::Task<std::optional<QString>> ChartGrid::ToggleCorrelatedAsync() {
     if (_corrOpen) {
         CloseCorrelated();
         co_return std::nullopt;
@@ -268,11 +277,11 @@ QCoro::Task<std::optional<QString>> ChartFeed::ToggleCorrelatedAsync() {
     co_return co_await OpenCorrelatedAsync();
 }
 
-QCoro::Task<std::optional<QString>> ChartFeed::SetCorrelatedSymbolAsync(QString symbol) {
-    if (!_corr || !_single || !_s.IsLive.load())
+QCoro::Task<std::optional<QString>> ChartGrid::SetCorrelatedSymbolAsync(QString symbol) {
+    if (!_corr || !_feed.SingleSlot() || !_s.IsLive.load())
         co_return QStringLiteral("Correlated chart not available");
     const std::weak_ptr<int> life = _life;
-    const auto baseRows = co_await DailyCandlesAsync(_single->Symbol);
+    const auto baseRows = co_await DailyCandlesAsync(_feed.SingleSlot()->Symbol);
     if (life.expired())
         co_return std::nullopt;
     if (baseRows && !baseRows->isEmpty()) {
@@ -282,12 +291,12 @@ QCoro::Task<std::optional<QString>> ChartFeed::SetCorrelatedSymbolAsync(QString 
     }
     _corrOpen = true;
     _corrText = symbol;
-    emit CorrChanged();
-    co_await SelectSlotAsync(_corr.get(), symbol, _single->Tf);
+    emit _feed.CorrChanged();
+    co_await _feed.SelectSlotAsync(_corr.get(), symbol, _feed.SingleSlot()->Tf);
     co_return std::nullopt;
 }
 
-QStringList ChartFeed::CorrSymbolChoices() const {
+QStringList ChartGrid::CorrSymbolChoices() const {
     QStringList out;
     QSet<QString> seen;
     auto offer = [&](const QString& symbol) {

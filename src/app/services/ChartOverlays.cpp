@@ -1,6 +1,6 @@
-// The account's trading state on the charts: positions, pending orders, past trades, alerts and a shown trade.
-#include "app/services/ChartFeed.h"
+#include "app/services/ChartOverlays.h"
 
+#include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
 #include "app/services/TickPipeline.h"
@@ -18,8 +18,11 @@ bool OverlaySameText(const QString& a, const QString& b) { return a.compare(b, Q
 
 }  // namespace
 
-void ChartFeed::BindPositions() {
-    for (ChartSlot* slot : AllSlots()) {
+ChartOverlays::ChartOverlays(ServiceState& state, MarketDataService& service, ChartFeed& feed)
+    : ServiceConcern(state, service), _feed(feed) {}
+
+void ChartOverlays::BindPositions() {
+    for (ChartSlot* slot : _feed.AllSlots()) {
         slot->Position.reset();
         for (const api::PositionInfo& p : std::as_const(_s.Positions)) {
             if (OverlaySameText(p.Symbol, slot->Symbol)) {
@@ -32,21 +35,21 @@ void ChartFeed::BindPositions() {
     }
 }
 
-void ChartFeed::PushAllOverlays() {
-    for (ChartSlot* slot : AllSlots()) {
+void ChartOverlays::PushAllOverlays() {
+    for (ChartSlot* slot : _feed.AllSlots()) {
         PushPositionOverlay(slot);
         PushPendingOverlay(slot);
     }
 }
 
-double ChartFeed::OverlayPnl(const api::PositionInfo& p, const api::PositionInfo& primary, bool hasQuote, double bid,
+double ChartOverlays::OverlayPnl(const api::PositionInfo& p, const api::PositionInfo& primary, bool hasQuote, double bid,
                              double closeAsk, std::optional<double> rate) const {
     if (!hasQuote || p.Symbol != primary.Symbol)
         return 0;
     return trading::FxMoney::Pnl(p.IsBuy, p.OpenPrice, bid, closeAsk, p.ContractSize, p.Volume, rate).value_or(0);
 }
 
-charting::PositionOverlay ChartFeed::BuildOverlay(const api::PositionInfo& p, const api::PositionInfo& primary,
+charting::PositionOverlay ChartOverlays::BuildOverlay(const api::PositionInfo& p, const api::PositionInfo& primary,
                                                   bool hasQuote, double bid, double closeAsk,
                                                   std::optional<double> rate, const QString& currency) const {
     charting::PositionOverlay o;
@@ -75,7 +78,7 @@ charting::PositionOverlay ChartFeed::BuildOverlay(const api::PositionInfo& p, co
     return o;
 }
 
-void ChartFeed::PushPositionOverlay(ChartSlot* slot) {
+void ChartOverlays::PushPositionOverlay(ChartSlot* slot) {
     CandleChartControl* chart = slot->Chart.data();
     if (!slot->Position) {
         slot->Ov.reset();
@@ -139,7 +142,7 @@ void ChartFeed::PushPositionOverlay(ChartSlot* slot) {
     PushTradeHistory(slot);
 }
 
-void ChartFeed::PushPendingOverlay(ChartSlot* slot) {
+void ChartOverlays::PushPendingOverlay(ChartSlot* slot) {
     CandleChartControl* chart = slot->Chart.data();
     if (!chart)
         return;
@@ -191,7 +194,7 @@ void ChartFeed::PushPendingOverlay(ChartSlot* slot) {
     chart->MarkTickOnly();
 }
 
-void ChartFeed::PushTradeHistory(ChartSlot* slot) {
+void ChartOverlays::PushTradeHistory(ChartSlot* slot) {
     CandleChartControl* chart = slot->Chart.data();
     if (!chart)
         return;
@@ -214,17 +217,17 @@ void ChartFeed::PushTradeHistory(ChartSlot* slot) {
     chart->MarkTickOnly();
 }
 
-void ChartFeed::PushTradeHistoryAll() {
-    for (ChartSlot* slot : AllSlots())
+void ChartOverlays::PushTradeHistoryAll() {
+    for (ChartSlot* slot : _feed.AllSlots())
         PushTradeHistory(slot);
 }
 
-int ChartFeed::StopLevelFor(const QString& symbol) const {
+int ChartOverlays::StopLevelFor(const QString& symbol) const {
     const auto info = _s.Symbols.constFind(symbol.toUpper());
     return info != _s.Symbols.cend() ? info->StopLevel.value_or(0) : 0;
 }
 
-QCoro::Task<void> ChartFeed::ShowTradeOnChartAsync(api::HistoryRow row, std::optional<api::HistoryClose> close) {
+QCoro::Task<void> ChartOverlays::ShowTradeOnChartAsync(api::HistoryRow row, std::optional<api::HistoryClose> close) {
     const auto marker = charting::TradeMarker::From(row, close);
     if (!marker) {
         _service.Journal().Add(QStringLiteral("local"), QStringLiteral("Show on chart: this trade has no open time or price."));
@@ -233,7 +236,7 @@ QCoro::Task<void> ChartFeed::ShowTradeOnChartAsync(api::HistoryRow row, std::opt
     const std::weak_ptr<int> life = _life;
     _tradeMarker = std::make_shared<const charting::TradeMarker>(*marker);
     const auto hand = [this] {
-        for (ChartSlot* slot : AllSlots()) {
+        for (ChartSlot* slot : _feed.AllSlots()) {
             if (slot->Chart) {
                 slot->Chart->SetTradeMarker(_tradeMarker);
                 slot->Chart->MarkTickOnly();
@@ -241,10 +244,10 @@ QCoro::Task<void> ChartFeed::ShowTradeOnChartAsync(api::HistoryRow row, std::opt
         }
     };
     hand();
-    const ChartSlot* active = ActiveSlot();
+    const ChartSlot* active = _feed.ActiveSlot();
     if (active && !OverlaySameText(active->Symbol, marker->Symbol)) {
         try {
-            co_await SelectChartAsync(marker->Symbol, ChartTf());
+            co_await _feed.SelectChartAsync(marker->Symbol, _feed.ChartTf());
         } catch (...) {
             // The marker stays shown on whatever the chart shows.
         }
@@ -252,32 +255,32 @@ QCoro::Task<void> ChartFeed::ShowTradeOnChartAsync(api::HistoryRow row, std::opt
             co_return;
     }
     hand();
-    for (ChartSlot* slot : AllSlots())
+    for (ChartSlot* slot : _feed.AllSlots())
         if (slot->Chart && OverlaySameText(slot->Symbol, marker->Symbol))
             slot->Chart->RevealTradeMarker();
-    emit TradeShownChanged();
+    emit _feed.TradeShownChanged();
 }
 
-void ChartFeed::ClearTradeOnChart() {
+void ChartOverlays::ClearTradeOnChart() {
     if (!_tradeMarker)
         return;
     _tradeMarker.reset();
-    for (ChartSlot* slot : AllSlots()) {
+    for (ChartSlot* slot : _feed.AllSlots()) {
         if (slot->Chart) {
             slot->Chart->SetTradeMarker(nullptr);
             slot->Chart->MarkTickOnly();
         }
     }
-    emit TradeShownChanged();
+    emit _feed.TradeShownChanged();
 }
 
-std::optional<charting::TradeMarker> ChartFeed::ShownTrade() const {
+std::optional<charting::TradeMarker> ChartOverlays::ShownTrade() const {
     return _tradeMarker ? std::optional<charting::TradeMarker>(*_tradeMarker) : std::nullopt;
 }
 
-void ChartFeed::SetAlertMarkers(QList<charting::AlertMarker> markers) {
+void ChartOverlays::SetAlertMarkers(QList<charting::AlertMarker> markers) {
     _alertMarkers = std::make_shared<const QList<charting::AlertMarker>>(std::move(markers));
-    for (ChartSlot* slot : AllSlots())
+    for (ChartSlot* slot : _feed.AllSlots())
         PushPendingOverlay(slot);
 }
 

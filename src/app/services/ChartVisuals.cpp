@@ -1,6 +1,6 @@
-// How all charts look: the account's chart settings document with this computer's overrides, previews and saves.
-#include "app/services/ChartFeed.h"
+#include "app/services/ChartVisuals.h"
 
+#include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
 #include "app/services/TradingJournal.h"
@@ -17,13 +17,16 @@ charting::ChartCanvasOptions CanvasOf(const io::JsonElement& json) {
 
 }  // namespace
 
-void ChartFeed::ApplyVisual(const charting::ChartVisualSettings& settings) {
+ChartVisuals::ChartVisuals(ServiceState& state, MarketDataService& service, ChartFeed& feed)
+    : ServiceConcern(state, service), _feed(feed), _chartSync(std::make_unique<charting::ChartSettingsSync>()) {}
+
+void ChartVisuals::ApplyVisual(const charting::ChartVisualSettings& settings) {
     _previewing = false;
     ApplyVisualCore(settings);
-    emit VisualApplied(_visual);
+    emit _feed.VisualApplied(_visual);
 }
 
-void ChartFeed::ApplyVisualCore(const charting::ChartVisualSettings& settings) {
+void ChartVisuals::ApplyVisualCore(const charting::ChartVisualSettings& settings) {
     // 1: this computer's choices override the account's document.
     charting::ChartVisualSettings v = settings.Clone();
     const settings::TerminalSettings& local = _s.Settings;
@@ -43,11 +46,11 @@ void ChartFeed::ApplyVisualCore(const charting::ChartVisualSettings& settings) {
     // 4
     if (_oneClick != _visual.OneClickDefault) {
         _oneClick = _visual.OneClickDefault;
-        emit OneClickChanged();
+        emit _feed.OneClickChanged();
     }
     QuietSessions(_visual.ShowSessionMap);
     // 5
-    for (ChartSlot* slot : AllSlots()) {
+    for (ChartSlot* slot : _feed.AllSlots()) {
         if (!slot->Chart)
             continue;
         slot->Chart->Model().SetVisual(_visual);
@@ -57,7 +60,7 @@ void ChartFeed::ApplyVisualCore(const charting::ChartVisualSettings& settings) {
     }
 }
 
-void ChartFeed::PreviewVisual(const charting::ChartVisualSettings& settings) {
+void ChartVisuals::PreviewVisual(const charting::ChartVisualSettings& settings) {
     charting::ChartVisualSettings copy = settings.Clone();
     copy.Canvas = copy.Canvas.Normalized();
     copy.PositionLines = charting::PositionGrouping::Normalize(copy.PositionLines);
@@ -65,7 +68,7 @@ void ChartFeed::PreviewVisual(const charting::ChartVisualSettings& settings) {
     _previewing = true;
     _previewRight = copy.Canvas.RightBars;
     QuietSessions(copy.ShowSessionMap);
-    for (ChartSlot* slot : AllSlots()) {
+    for (ChartSlot* slot : _feed.AllSlots()) {
         if (!slot->Chart)
             continue;
         slot->Chart->Model().SetVisual(copy);
@@ -73,17 +76,17 @@ void ChartFeed::PreviewVisual(const charting::ChartVisualSettings& settings) {
             slot->Chart->ApplyRightMargin();
         slot->Chart->MarkDirty();
     }
-    emit VisualPreviewed(copy);
+    emit _feed.VisualPreviewed(copy);
 }
 
-void ChartFeed::EndVisualPreview() {
+void ChartVisuals::EndVisualPreview() {
     if (!_previewing || !_hasVisual) {
         _previewing = false;
         return;
     }
     _previewing = false;
     QuietSessions(_visual.ShowSessionMap);
-    for (ChartSlot* slot : AllSlots()) {
+    for (ChartSlot* slot : _feed.AllSlots()) {
         if (!slot->Chart)
             continue;
         slot->Chart->Model().SetVisual(_visual);
@@ -91,17 +94,17 @@ void ChartFeed::EndVisualPreview() {
             slot->Chart->ApplyRightMargin();
         slot->Chart->MarkDirty();
     }
-    emit VisualPreviewed(_visual);
+    emit _feed.VisualPreviewed(_visual);
 }
 
-QCoro::Task<charting::ChartSettingsSync::Outcome> ChartFeed::SaveChartDocAsync(charting::ChartVisualSettings edited,
+QCoro::Task<charting::ChartSettingsSync::Outcome> ChartVisuals::SaveChartDocAsync(charting::ChartVisualSettings edited,
                                                                                std::stop_token ct) {
     charting::ChartVisualSettings baseline = _visual.Clone();
     auto save = SaveAgainstAsync(std::move(baseline), std::move(edited), ct);
     co_return co_await std::move(save);
 }
 
-QCoro::Task<charting::ChartSettingsSync::Outcome> ChartFeed::SaveAgainstAsync(charting::ChartVisualSettings baseline,
+QCoro::Task<charting::ChartSettingsSync::Outcome> ChartVisuals::SaveAgainstAsync(charting::ChartVisualSettings baseline,
                                                                               charting::ChartVisualSettings edited,
                                                                               std::stop_token ct) {
     api::ApiClient* api = _s.Api.get();
@@ -112,7 +115,7 @@ QCoro::Task<charting::ChartSettingsSync::Outcome> ChartFeed::SaveAgainstAsync(ch
     co_return co_await std::move(save);
 }
 
-QCoro::Task<std::optional<QString>> ChartFeed::SaveVisualAsync(charting::ChartVisualSettings edited) {
+QCoro::Task<std::optional<QString>> ChartVisuals::SaveVisualAsync(charting::ChartVisualSettings edited) {
     const std::weak_ptr<int> life = _life;
     const bool tagPnl = edited.SlTpTagPnlAlways;
     const auto outcome = co_await SaveChartDocAsync(std::move(edited));
@@ -127,19 +130,19 @@ QCoro::Task<std::optional<QString>> ChartFeed::SaveVisualAsync(charting::ChartVi
     co_return std::nullopt;
 }
 
-void ChartFeed::KeepCanvas(const charting::ChartCanvasOptions& canvas) {
+void ChartVisuals::KeepCanvas(const charting::ChartCanvasOptions& canvas) {
     // The canvas is this computer's choice: the settings file holds it, and keeps what a newer terminal added.
     _s.Settings.Canvas = io::ParseJson(canvas.Normalized().ToJsonKeeping(_s.Settings.Canvas));
     _s.Settings.Save();
 }
 
-void ChartFeed::AdoptSavedVisual(const charting::ChartVisualSettings& edited) {
+void ChartVisuals::AdoptSavedVisual(const charting::ChartVisualSettings& edited) {
     const charting::ChartVisualSettings adopt = _lastSavedVisual ? *_lastSavedVisual : edited;
     _lastSavedVisual.reset();
     ApplyVisual(adopt);
 }
 
-QCoro::Task<std::pair<QString, bool>> ChartFeed::SaveAccountPrefsAsync(charting::ChartVisualSettings edited,
+QCoro::Task<std::pair<QString, bool>> ChartVisuals::SaveAccountPrefsAsync(charting::ChartVisualSettings edited,
                                                                        std::stop_token ct) {
     const std::weak_ptr<int> life = _life;
     const auto outcome = co_await SaveChartDocAsync(std::move(edited), ct);
@@ -152,7 +155,7 @@ QCoro::Task<std::pair<QString, bool>> ChartFeed::SaveAccountPrefsAsync(charting:
     co_return std::make_pair(QStringLiteral("account preferences saved"), true);
 }
 
-QCoro::Task<std::pair<QString, bool>> ChartFeed::SetOneClickAsync(bool on, std::stop_token ct) {
+QCoro::Task<std::pair<QString, bool>> ChartVisuals::SetOneClickAsync(bool on, std::stop_token ct) {
     const std::weak_ptr<int> life = _life;
     charting::ChartVisualSettings edited = _visual.Clone();
     edited.OneClickDefault = on;
@@ -166,7 +169,7 @@ QCoro::Task<std::pair<QString, bool>> ChartFeed::SetOneClickAsync(bool on, std::
     co_return std::make_pair(QStringLiteral("1-click ") + (on ? QStringLiteral("ON") : QStringLiteral("OFF")), true);
 }
 
-QCoro::Task<void> ChartFeed::SetSessionsAsync(bool show, std::stop_token ct) {
+QCoro::Task<void> ChartVisuals::SetSessionsAsync(bool show, std::stop_token ct) {
     if (_quietSessions || _visual.ShowSessionMap == show)
         co_return;
     _visual.ShowSessionMap = show;
@@ -184,7 +187,7 @@ QCoro::Task<void> ChartFeed::SetSessionsAsync(bool show, std::stop_token ct) {
                                        : QStringLiteral("Sessions setting not saved: ") + api::Friendly(outcome->Error));
 }
 
-QCoro::Task<void> ChartFeed::SetGridAsync(bool on, std::stop_token ct) {
+QCoro::Task<void> ChartVisuals::SetGridAsync(bool on, std::stop_token ct) {
     charting::ChartVisualSettings baseline = _visual.Clone();
     _visual.ShowGrid = on;
     if (on && !_visual.Canvas.GridH && !_visual.Canvas.GridV) {
@@ -202,7 +205,7 @@ QCoro::Task<void> ChartFeed::SetGridAsync(bool on, std::stop_token ct) {
         _service.Journal().Add(QStringLiteral("local"), QStringLiteral("Grid setting not saved: ") + api::Friendly(outcome->Error));
 }
 
-QCoro::Task<std::optional<charting::ChartSettingsSync::Outcome>> ChartFeed::SaveToggleAsync(
+QCoro::Task<std::optional<charting::ChartSettingsSync::Outcome>> ChartVisuals::SaveToggleAsync(
     charting::ChartVisualSettings baseline, std::stop_token ct) {
     const std::weak_ptr<int> life = _life;
     charting::ChartVisualSettings edited = _visual.Clone();
@@ -215,23 +218,23 @@ QCoro::Task<std::optional<charting::ChartSettingsSync::Outcome>> ChartFeed::Save
     co_return outcome;
 }
 
-void ChartFeed::QuietSessions(bool show) {
+void ChartVisuals::QuietSessions(bool show) {
     _quietSessions = true;
     SetShowSessions(show);
     _quietSessions = false;
 }
 
-void ChartFeed::SetShowSessions(bool show) {
+void ChartVisuals::SetShowSessions(bool show) {
     if (_showSessions != show) {
         _showSessions = show;
-        emit ShowSessionsChanged();
+        emit _feed.ShowSessionsChanged();
     }
     if (!_quietSessions)
-        QCoro::connect(SetSessionsAsync(show), this, [] {});
+        QCoro::connect(SetSessionsAsync(show), &_feed, [] {});
 }
 
-void ChartFeed::RedrawCharts() {
-    for (ChartSlot* slot : AllSlots())
+void ChartVisuals::RedrawCharts() {
+    for (ChartSlot* slot : _feed.AllSlots())
         if (slot->Chart)
             slot->Chart->MarkDirty();
 }

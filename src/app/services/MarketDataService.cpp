@@ -130,6 +130,9 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
         for (ChartFeed::ChartSlot* slot : _charts->AllSlots())
             _charts->PushPendingOverlay(slot);
     });
+    // A triggered alert's marker reaches every chart.
+    connect(_alerts.get(), &PriceAlerts::AlertMarkersChanged, _charts.get(),
+            [this] { _charts->SetAlertMarkers(_alerts->AlertMarkers()); });
     connect(_books.get(), &Books::HistoryChanged, _charts.get(), [this] {
         QPointer<MarketDataService> self(this);
         _state->Ui->Post([self] {

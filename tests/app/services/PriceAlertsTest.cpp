@@ -1,6 +1,9 @@
 // Price alerts against the dev server: the list, creating and cancelling with their journal lines, and an
 // alert the server fires when its price moves.
+#include "RecordingChartControl.h"
 #include "TradeFixture.h"
+
+#include "app/services/ChartFeed.h"
 
 #include "app/services/PriceAlerts.h"
 #include "app/services/TradingEvents.h"
@@ -135,6 +138,8 @@ TEST_F(PriceAlertsTest, FailuresAreReportedAndKeepTheLastList) {
 // The server fires the alert when its price crosses: the event is journaled, shown on the action line, marks
 // the charts and brings the list back with the alert triggered.
 TEST_F(PriceAlertsTest, TheServerPriceTriggersTheAlert) {
+    RecordingChartControl chart;
+    service->Charts().AttachChart(&chart);
     ASSERT_TRUE(Drive(Alerts().CreateAlertAsync("EURUSD", "ABOVE", 1.09)).second);
     QSignalSpy notices(&Alerts(), &ondel::app::PriceAlerts::AlertNotice);
 
@@ -150,6 +155,13 @@ TEST_F(PriceAlertsTest, TheServerPriceTriggersTheAlert) {
     EXPECT_EQ(Alerts().AlertMarkers()[0].Symbol, "EURUSD");
     EXPECT_DOUBLE_EQ(Alerts().AlertMarkers()[0].TriggeredPrice, 1.09012);
     EXPECT_EQ(*Find("EURUSD", 1.09)->TriggeredPrice, 1.09012);
+    ASSERT_TRUE(chart.alerts);
+    ASSERT_EQ(chart.alerts->size(), 1);
+    EXPECT_DOUBLE_EQ(chart.alerts->front().TriggeredPrice, 1.09012);
+
+    // A new account's charts show none.
+    service->ResetAccountScope();
+    EXPECT_TRUE(chart.alerts->isEmpty());
 }
 
 // A marker needs a price: the triggered one, else the alert's; without either there is a notice but no marker.

@@ -1036,8 +1036,9 @@ TEST_F(ChartPanelInWindowTest, TheChartMenusDisplayChoicesAndTheSubpaneHeightAre
         const bool before = c.shown(control->Model().Visual());
         ASSERT_EQ(ChooseFromChartMenu(middle, QString::fromLatin1(c.row)), QString::fromLatin1(c.row));
         EXPECT_TRUE(QTest::qWaitFor([&] { return c.shown(Charts().Visual()) == !before; }, 3000));
-        if (c.saved)
+        if (c.saved) {
             EXPECT_EQ(c.saved(SavedSettings()), !before);
+        }
         wanted << !before;
     }
     // The grid's save answered: the feed applied the account's copy.

@@ -420,8 +420,8 @@ TEST_F(MainWindowTest, CardsCloseWithoutAskingRightAfterASaveAndAskAfterAFailedO
         Type(QStringLiteral("Price"), QString::fromLatin1(price));
         auto* card = window->Cards().AlertsDialog();
         Click(QStringLiteral("Add"), card);
-        QTest::qWaitFor([&] { return Click(QStringLiteral("ConfirmOk"), card); }, 3000);
-        QTest::qWaitFor([&] { return vm->Result().startsWith(u"OK") || vm->Result().startsWith(u"FAILED"); }, 15000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Click(QStringLiteral("ConfirmOk"), card); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return vm->Result().startsWith(u"OK") || vm->Result().startsWith(u"FAILED"); }, 15000));
         return window->Cards().AlertsDialog();
     };
 

@@ -18,9 +18,12 @@
 // Goals at scale 1: tick ≤ 1 / 2 ms painted, ≤ 1.5 / 3 ms sync + render; zoom ≤ 8 / 12 ms; crosshair ≤ 0.5 ms.
 // The window part runs at the process's scale: run it again with QT_SCALE_FACTOR=2. Last, the chart control in the
 // window: a stop-loss drag of 2 s by the mouse (goal p99 ≤ 16 ms per frame).
+// ONDEL_BENCH_LOAD=N (or =all) runs it while a second process keeps N other cores busy (see MachineLoad.h): pin the
+// benchmark to two cores, and the load takes the first N of the rest.
 #include "../tests/shared_ui/charting/ChartScene.h"
 #include "shared_ui/Theme.h"
 #include "BusyChart.h"
+#include "MachineLoad.h"
 #include "shared_ui/charting/ChartControlHost.h"
 #include "shared_ui/charting/ChartControlItem.h"
 #include "shared/charting/CandleSeries.h"
@@ -39,6 +42,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 using namespace ondel::chartui;
 using namespace ondel::chartui::test;
@@ -404,6 +408,15 @@ void ControlDrag() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything starts a thread: the load process is forked from this one.
+    const int loadCores = ondel::bench::RequestedLoad();
+    std::optional<ondel::bench::MachineLoad> load;
+    if (loadCores != 0)
+        load.emplace(loadCores);
+    // The load average lags by a minute: it is shown again at the end.
+    struct AtEnd {
+        ~AtEnd() { std::printf("load average at the end %s\n", ondel::bench::LoadAverage().c_str()); }
+    } atEnd;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QSG_RENDER_LOOP", "basic");
@@ -411,6 +424,7 @@ int main(int argc, char** argv) {
     ondel::ui::UiFonts::Register();
     std::printf("Chart frame 1600 x 900: 10,000 candles, EMA, BOLL, RSI, volume, 100 positions with SL/TP, 100 pending, "
                 "100 drawings, 2,000 history trades (median / p99)\n");
+    std::printf("%s | load average %s\n", load ? load->Describe().c_str() : "load: none", ondel::bench::LoadAverage().c_str());
     // One part alone, for a profiler: the drag with each move's time, the window at pitch 7 (ONDEL_BENCH_WINDOW=7;
     // =2: at pitch 2), or the canvas at pitch 7 and scale 1 (ONDEL_BENCH_CANVAS=tick or zoom: that part alone, ten
     // times as long; ONDEL_BENCH_SCALE=2: at scale 2; ONDEL_BENCH_PITCH=2: at pitch 2).

@@ -352,18 +352,19 @@ void ChartCanvas::InRowBands(const QRectF& bounds, const std::function<void()>& 
 }
 
 void ChartCanvas::InNarrowBands(const QRectF& bounds, const std::function<void()>& draw) {
-    // A row holds at most one span per pixel of the shape's width, so a band of 95 / (width + 1) rows stays under
-    // the 96 spans from which Qt hands a fill to its thread pool and waits for it: each hand-over wakes threads
-    // that, on a busy machine, wait for a core. The clip cuts whole device rows: every pixel gets the coverage it
-    // gets unbanded, once.
+    // Qt hands a fill of 96 spans or more to its thread pool and waits for it: each hand-over wakes threads that, on a
+    // busy machine, wait for a core. A row of a small shape holds a dozen spans at most (its edges' partial pixels,
+    // a run of equal coverage is one span) and never more than its width: it is drawn in bands of rows that stay
+    // under 96. The clip cuts whole device rows, so every pixel gets the coverage it gets unbanded, once.
     const QRectF d = _s.T.mapRect(bounds);
     const int wide = int(std::ceil(d.width())) + 1;
+    const int perRow = std::min(wide, 12);
     if (_s.T.type() > QTransform::TxScale || !std::isfinite(d.width()) || !std::isfinite(d.height()) || wide >= 96 ||
-        d.height() * wide < 96) {
+        d.height() * perRow < 96) {
         draw();
         return;
     }
-    const int rows = 95 / wide;
+    const int rows = 95 / perRow;
     const QTransform back = _s.T.inverted();
     for (qreal top = std::floor(d.top()); top < d.bottom(); top += rows) {
         _p.save();
@@ -735,8 +736,8 @@ void ChartCanvas::StrokePolygon(const QList<QPointF>& points, const ChartPaint& 
     s.Style = ChartPaint::Kind::Stroke;
     Apply(s);
     const auto stroke = [&] { _p.drawPolygon(points.constData(), int(points.size())); };
-    // Miter joins reach up to twice the width past a vertex.
-    const qreal reach = 2 * p.Width + 1;
+    // A miter join (limit 2) reaches at most the width past its vertex.
+    const qreal reach = p.Width + 1;
     if (p.Antialias)
         InNarrowBands(QPolygonF(points).boundingRect().adjusted(-reach, -reach, reach, reach), stroke);
     else

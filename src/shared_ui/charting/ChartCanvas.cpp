@@ -351,14 +351,14 @@ void ChartCanvas::InRowBands(const QRectF& bounds, const std::function<void()>& 
     }
 }
 
-void ChartCanvas::InNarrowBands(const QRectF& bounds, const std::function<void()>& draw) {
+void ChartCanvas::InNarrowBands(const QRectF& bounds, int spansPerRow, const std::function<void()>& draw) {
     // Qt hands a fill of 96 spans or more to its thread pool and waits for it: each hand-over wakes threads that, on a
-    // busy machine, wait for a core. A row of a small shape holds a dozen spans at most (its edges' partial pixels,
-    // a run of equal coverage is one span) and never more than its width: it is drawn in bands of rows that stay
-    // under 96. The clip cuts whole device rows, so every pixel gets the coverage it gets unbanded, once.
+    // busy machine, wait for a core. A row of a small shape holds a few spans (its edges' partial pixels; a run of
+    // equal coverage is one span), never more than its width: it is drawn in bands of rows that stay under 96. The
+    // clip cuts whole device rows, so every pixel gets the coverage it gets unbanded, once.
     const QRectF d = _s.T.mapRect(bounds);
     const int wide = int(std::ceil(d.width())) + 1;
-    const int perRow = std::min(wide, 12);
+    const int perRow = std::min(wide, spansPerRow);
     if (_s.T.type() > QTransform::TxScale || !std::isfinite(d.width()) || !std::isfinite(d.height()) || wide >= 96 ||
         d.height() * perRow < 96) {
         draw();
@@ -719,8 +719,9 @@ void ChartCanvas::FillPolygon(const QList<QPointF>& points, const ChartPaint& p)
         return;
     Apply(ChartPaint::Fill(p.Color, p.Antialias));
     const auto fill = [&] { _p.drawPolygon(points.constData(), int(points.size())); };
+    // A fill's row crosses two edges, an outline's four.
     if (p.Antialias)
-        InNarrowBands(QPolygonF(points).boundingRect().adjusted(-1, -1, 1, 1), fill);
+        InNarrowBands(QPolygonF(points).boundingRect().adjusted(-1, -1, 1, 1), 4, fill);
     else
         fill();
 }
@@ -739,7 +740,7 @@ void ChartCanvas::StrokePolygon(const QList<QPointF>& points, const ChartPaint& 
     // A miter join (limit 2) reaches at most the width past its vertex.
     const qreal reach = p.Width + 1;
     if (p.Antialias)
-        InNarrowBands(QPolygonF(points).boundingRect().adjusted(-reach, -reach, reach, reach), stroke);
+        InNarrowBands(QPolygonF(points).boundingRect().adjusted(-reach, -reach, reach, reach), 12, stroke);
     else
         stroke();
 }

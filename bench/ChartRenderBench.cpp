@@ -503,7 +503,9 @@ int main(int argc, char** argv) {
     std::printf("%s | load average %s\n", load ? load->Describe().c_str() : "load: none", ondel::bench::LoadAverage().c_str());
     // One part alone, for a profiler: the drag with each move's time, the window at pitch 7 (ONDEL_BENCH_WINDOW=7;
     // =2: at pitch 2), or the canvas at pitch 7 and scale 1 (ONDEL_BENCH_CANVAS=tick or zoom: that part alone, ten
-    // times as long; ONDEL_BENCH_SCALE=2: at scale 2; ONDEL_BENCH_PITCH=2: at pitch 2).
+    // times as long; ONDEL_BENCH_SCALE=2: at scale 2; ONDEL_BENCH_PITCH=2: at pitch 2; ONDEL_BENCH_FRAMES=n: n
+    // frames; ONDEL_BENCH_PACE=ms: a frame every ms, sleeping in between). Instructions per frame under callgrind:
+    // the difference of two runs of n and 2n frames, over the frames between them.
     if (qEnvironmentVariableIsSet("ONDEL_BENCH_TRACE")) {
         ControlDrag();
         return 0;

@@ -18,9 +18,12 @@
 // Goals at scale 1: tick ≤ 1 / 2 ms painted, ≤ 1.5 / 3 ms sync + render; zoom ≤ 8 / 12 ms; crosshair ≤ 0.5 ms.
 // The window part runs at the process's scale: run it again with QT_SCALE_FACTOR=2. Last, the chart control in the
 // window: a stop-loss drag of 2 s by the mouse (goal p99 ≤ 16 ms per frame).
+// ONDEL_BENCH_LOAD=N (or =all) runs it while a second process keeps N other cores busy (see MachineLoad.h): pin the
+// benchmark to two cores, and the load takes the first N of the rest.
 #include "../tests/shared_ui/charting/ChartScene.h"
 #include "shared_ui/Theme.h"
 #include "BusyChart.h"
+#include "MachineLoad.h"
 #include "shared_ui/charting/ChartControlHost.h"
 #include "shared_ui/charting/ChartControlItem.h"
 #include "shared/charting/CandleSeries.h"
@@ -39,6 +42,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <dirent.h>
+#include <optional>
 
 using namespace ondel::chartui;
 using namespace ondel::chartui::test;
@@ -58,6 +63,71 @@ Figures Of(QList<double> v) {
     const auto at = [&](double q) { return v[std::min<qsizetype>(v.size() - 1, qsizetype(q * v.size()))]; };
     return {at(0.5), at(0.99)};
 }
+
+// The time this process's threads have waited, runnable, for a core so far (the kernel's schedstat), in nanoseconds:
+// a frame's share of it is the machine's noise (another task held one of the benchmark's cores), not its own work.
+qint64 RunQueueWaitNs() {
+    qint64 sum = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return 0;
+    while (const dirent* e = readdir(tasks)) {
+        if (e->d_name[0] == '.')
+            continue;
+        char path[300];
+        std::snprintf(path, sizeof path, "/proc/self/task/%s/schedstat", e->d_name);
+        if (std::FILE* f = std::fopen(path, "r")) {
+            long long run = 0, wait = 0;
+            if (std::fscanf(f, "%lld %lld", &run, &wait) == 2)
+                sum += wait;
+            std::fclose(f);
+        }
+    }
+    closedir(tasks);
+    return sum;
+}
+
+qint64 ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// One timed part of the canvas: each frame's wall time, this thread's CPU time in it, and how long its threads waited
+// for a core in it.
+// With ONDEL_BENCH_PACE=ms the frames start that far apart and the thread sleeps in between, as the terminal's
+// frames come (a tick or a zoom paints at most once a display frame); unset, they run back to back.
+struct FrameTimes {
+    QList<double> Wall, Cpu, Waited;
+    int Preempted = 0;   // frames that waited 0.1 ms or more for a core
+    QElapsedTimer Pace;
+    qint64 Next = 0;
+    qint64 WaitAt = 0;
+    qint64 CpuAt = 0;
+    QElapsedTimer Clock;
+    void Start() {
+        static const double paceMs = qEnvironmentVariable("ONDEL_BENCH_PACE").toDouble();
+        if (paceMs > 0) {
+            if (!Pace.isValid())
+                Pace.start();
+            Next += qint64(paceMs * 1e6);
+            const qint64 wait = Next - Pace.nsecsElapsed();
+            if (wait > 0) {
+                const timespec t{time_t(wait / 1'000'000'000), long(wait % 1'000'000'000)};
+                nanosleep(&t, nullptr);
+            }
+        }
+        WaitAt = RunQueueWaitNs();
+        CpuAt = ThreadCpuNs();
+        Clock.start();
+    }
+    void Stop() {
+        Wall.append(Clock.nsecsElapsed() / 1e6);
+        Cpu.append((ThreadCpuNs() - CpuAt) / 1e6);
+        Waited.append((RunQueueWaitNs() - WaitAt) / 1e6);
+        Preempted += Waited.last() >= 0.1;
+    }
+};
 
 ChartScene Busy(double pitch) { return ChartScene(10000, pitch, 100, 100, 100, 2000, Size.width()); }
 
@@ -85,16 +155,19 @@ void Canvas(double pitch, qreal dpr, const QString& only = {}) {
     ChartRenderer r;
     r.Render(s.Input, Size, dpr);
     QElapsedTimer t;
-    QList<double> tick, zoom, cross;
-    const int ticks = only == u"tick" ? 3000 : only.isEmpty() ? 300 : 0;
-    const int zooms = only == u"zoom" ? 400 : only.isEmpty() ? 40 : 0;
+    QList<double> cross;
+    FrameTimes tick, zoom;
+    // ONDEL_BENCH_FRAMES=n: that many frames of the part run alone (for callgrind).
+    const int frames = qEnvironmentVariableIntValue("ONDEL_BENCH_FRAMES");
+    const int ticks = only == u"tick" ? (frames > 0 ? frames : 3000) : only.isEmpty() ? 300 : 0;
+    const int zooms = only == u"zoom" ? (frames > 0 ? frames : 400) : only.isEmpty() ? 40 : 0;
     const int moves = only.isEmpty() ? 300 : 0;
     const qint64 tilesBefore = r.Counters().DynamicTilesDrawn;
     for (int i = 0; i < ticks; ++i) {
         Tick(s, i);
-        t.start();
+        tick.Start();
         r.Render(s.Input, Size, dpr);
-        tick.append(t.nsecsElapsed() / 1e6);
+        tick.Stop();
     }
     const double tilesPerTick = ticks > 0 ? double(r.Counters().DynamicTilesDrawn - tilesBefore) / ticks : 0;
     // The same ticks through a chart control holding the same candles and studies: its ApplyTick decides whether
@@ -142,9 +215,9 @@ void Canvas(double pitch, qreal dpr, const QString& only = {}) {
         s.Input.Viewport.PitchPx = pitch * (i % 2 ? 1.0 : 1.1);
         s.Input.StaticDirty = true;
         ++s.Input.FrameVersion;
-        t.start();
+        zoom.Start();
         r.Render(s.Input, Size, dpr);
-        zoom.append(t.nsecsElapsed() / 1e6);
+        zoom.Stop();
     }
     // Where a zoom's time goes, a mean per zoom: the static layer, the drawings layer, the dynamic pass.
     const auto perZoom = [&](qint64 ChartRenderCounters::*ns) { return zooms > 0 ? (r.Counters().*ns - beforeZoom.*ns) / 1e6 / zooms : 0.0; };
@@ -156,12 +229,19 @@ void Canvas(double pitch, qreal dpr, const QString& only = {}) {
         r.RenderOverlay(s.Input, Size, dpr);
         cross.append(t.nsecsElapsed() / 1e6);
     }
-    const Figures a = Of(tick), b = Of(zoom), c = Of(cross), d = Of(controlTick);
+    const Figures a = Of(tick.Wall), b = Of(zoom.Wall), c = Of(cross), d = Of(controlTick), aCpu = Of(tick.Cpu), bCpu = Of(zoom.Cpu);
     std::printf("canvas  pitch %-3g scale %g | tick as the control marks it %.2f / %.2f ms (static rebuilt %lld of %lld)\n",
                 pitch, dpr, d.Median, d.P99, static_cast<long long>(controlStatic), static_cast<long long>(controlTick.size()));
     std::printf("canvas  pitch %-3g scale %g | tick %.2f / %.2f ms (%.0f tiles drawn) | zoom %.2f / %.2f ms (mean: static %.2f, drawings %.2f, dynamic %.2f) | crosshair %.3f / %.3f ms | layers rebuilt: static %lld, drawings %lld\n",
                 pitch, dpr, a.Median, a.P99, tilesPerTick, b.Median, b.P99, zStatic, zDrawings, zDynamic, c.Median, c.P99,
                 static_cast<long long>(r.Counters().StaticRebuilds), static_cast<long long>(r.Counters().DrawingsRebuilds));
+    // The wall times against this thread's CPU time: a p99 that grows only in the wall time is the machine's
+    // (preemption), one that grows in both is the frame's own work (or its memory traffic).
+    const Figures aWait = Of(tick.Waited), bWait = Of(zoom.Waited);
+    std::printf("canvas  pitch %-3g scale %g | this thread's cpu: tick %.2f / %.2f ms, zoom %.2f / %.2f ms | waited for a core: tick %.2f / %.2f ms "
+                "(%d of %lld frames 0.1 ms or more), zoom %.2f / %.2f ms (%d of %lld)\n",
+                pitch, dpr, aCpu.Median, aCpu.P99, bCpu.Median, bCpu.P99, aWait.Median, aWait.P99, tick.Preempted,
+                static_cast<long long>(tick.Wall.size()), bWait.Median, bWait.P99, zoom.Preempted, static_cast<long long>(zoom.Wall.size()));
 }
 
 class BenchLogic : public ChartHostLogic {
@@ -404,6 +484,15 @@ void ControlDrag() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything starts a thread: the load process is forked from this one.
+    const int loadCores = ondel::bench::RequestedLoad();
+    std::optional<ondel::bench::MachineLoad> load;
+    if (loadCores != 0)
+        load.emplace(loadCores);
+    // The load average lags by a minute: it is shown again at the end.
+    struct AtEnd {
+        ~AtEnd() { std::printf("load average at the end %s\n", ondel::bench::LoadAverage().c_str()); }
+    } atEnd;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QSG_RENDER_LOOP", "basic");
@@ -411,9 +500,12 @@ int main(int argc, char** argv) {
     ondel::ui::UiFonts::Register();
     std::printf("Chart frame 1600 x 900: 10,000 candles, EMA, BOLL, RSI, volume, 100 positions with SL/TP, 100 pending, "
                 "100 drawings, 2,000 history trades (median / p99)\n");
+    std::printf("%s | load average %s\n", load ? load->Describe().c_str() : "load: none", ondel::bench::LoadAverage().c_str());
     // One part alone, for a profiler: the drag with each move's time, the window at pitch 7 (ONDEL_BENCH_WINDOW=7;
     // =2: at pitch 2), or the canvas at pitch 7 and scale 1 (ONDEL_BENCH_CANVAS=tick or zoom: that part alone, ten
-    // times as long; ONDEL_BENCH_SCALE=2: at scale 2; ONDEL_BENCH_PITCH=2: at pitch 2).
+    // times as long; ONDEL_BENCH_SCALE=2: at scale 2; ONDEL_BENCH_PITCH=2: at pitch 2; ONDEL_BENCH_FRAMES=n: n
+    // frames; ONDEL_BENCH_PACE=ms: a frame every ms, sleeping in between). Instructions per frame under callgrind:
+    // the difference of two runs of n and 2n frames, over the frames between them.
     if (qEnvironmentVariableIsSet("ONDEL_BENCH_TRACE")) {
         ControlDrag();
         return 0;

@@ -351,6 +351,29 @@ void ChartCanvas::InRowBands(const QRectF& bounds, const std::function<void()>& 
     }
 }
 
+void ChartCanvas::InNarrowBands(const QRectF& bounds, int spansPerRow, const std::function<void()>& draw) {
+    // Qt hands a fill of 96 spans or more to its thread pool and waits for it: each hand-over wakes threads that, on a
+    // busy machine, wait for a core. A row of a small shape holds a few spans (its edges' partial pixels; a run of
+    // equal coverage is one span), never more than its width: it is drawn in bands of rows that stay under 96. The
+    // clip cuts whole device rows, so every pixel gets the coverage it gets unbanded, once.
+    const QRectF d = _s.T.mapRect(bounds);
+    const int wide = int(std::ceil(d.width())) + 1;
+    const int perRow = std::min(wide, spansPerRow);
+    if (_s.T.type() > QTransform::TxScale || !std::isfinite(d.width()) || !std::isfinite(d.height()) || wide >= 96 ||
+        d.height() * perRow < 96) {
+        draw();
+        return;
+    }
+    const int rows = 95 / perRow;
+    const QTransform back = _s.T.inverted();
+    for (qreal top = std::floor(d.top()); top < d.bottom(); top += rows) {
+        _p.save();
+        _p.setClipRect(back.mapRect(QRectF(d.left() - 2, top, d.width() + 4, rows)), Qt::IntersectClip);
+        draw();
+        _p.restore();
+    }
+}
+
 void ChartCanvas::FillRoundRect(const QRectF& r, qreal radius, const ChartPaint& p) {
     const Kept kept = Keep(ChartCanvasCall::Op::FillRoundRect, [&](ChartCanvasCall& k) { k.A = r.x(); k.B = r.y(); k.C = r.width(); k.D = r.height(); k.E = radius; k.Paint = p; });
     if (!Touch(r, 0, [&] { return qHashMulti(0x4652u, r.x(), r.y(), r.width(), r.height(), radius, CanvasPaintHash(p)); }))
@@ -695,7 +718,12 @@ void ChartCanvas::FillPolygon(const QList<QPointF>& points, const ChartPaint& p)
                [&] { return qHashMulti(0x4650u, CanvasPointsHash(points.constData(), int(points.size())), CanvasPaintHash(p)); }))
         return;
     Apply(ChartPaint::Fill(p.Color, p.Antialias));
-    _p.drawPolygon(points.constData(), int(points.size()));
+    const auto fill = [&] { _p.drawPolygon(points.constData(), int(points.size())); };
+    // A fill's row crosses two edges, an outline's four.
+    if (p.Antialias)
+        InNarrowBands(QPolygonF(points).boundingRect().adjusted(-1, -1, 1, 1), 4, fill);
+    else
+        fill();
 }
 
 void ChartCanvas::StrokePolygon(const QList<QPointF>& points, const ChartPaint& p) {
@@ -708,7 +736,13 @@ void ChartCanvas::StrokePolygon(const QList<QPointF>& points, const ChartPaint& 
     ChartPaint s = p;
     s.Style = ChartPaint::Kind::Stroke;
     Apply(s);
-    _p.drawPolygon(points.constData(), int(points.size()));
+    const auto stroke = [&] { _p.drawPolygon(points.constData(), int(points.size())); };
+    // A miter join (limit 2) reaches at most the width past its vertex.
+    const qreal reach = p.Width + 1;
+    if (p.Antialias)
+        InNarrowBands(QPolygonF(points).boundingRect().adjusted(-reach, -reach, reach, reach), 12, stroke);
+    else
+        stroke();
 }
 
 void ChartCanvas::FillPath(const QPainterPath& path, const ChartPaint& p) {

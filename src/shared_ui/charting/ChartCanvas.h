@@ -341,6 +341,9 @@ private:
     // pattern anchored at the image's left or top); false when the painter's clip is not the tracked one.
     bool DirectRun(const QRect& dev, quint32 color, int on, int off, bool horizontal);
     void InRowBands(const QRectF& bounds, const std::function<void()>& draw);
+    // A small antialiased shape (an arrow's outline) of about `spansPerRow` spans a row drawn in bands few enough
+    // rows high to stay under 96 spans; larger shapes are drawn at once.
+    void InNarrowBands(const QRectF& bounds, int spansPerRow, const std::function<void()>& draw);
     // A fill in device pixels (no transform), in bands of BandRows rows.
     void FillBands(const QRect& dev, const QBrush& brush);
     // fn(run) for each run of tiles to draw within dev (device pixels), cut to dev; the whole of dev when every

@@ -44,11 +44,31 @@ public:
         _wake.wait(lock, [&] { return _finished >= id; });
     }
 
+    // Like Wait, but when every job before `id` has run and this thread has yet to begin it, the caller runs it
+    // itself: on a busy machine this thread may wait for a core long after the caller is free.
+    void RunOrWait(quint64 id) {
+        std::unique_lock lock(_m);
+        if (_finished + 1 == id && !_jobs.empty() && _started - _jobs.size() + 1 == id) {
+            const std::function<void()> job = std::move(_jobs.front());
+            _jobs.pop_front();
+            _callerRuns = true;
+            lock.unlock();
+            job();
+            lock.lock();
+            _callerRuns = false;
+            ++_finished;
+            _wake.notify_all();
+            return;
+        }
+        _wake.wait(lock, [&] { return _finished >= id; });
+    }
+
 private:
     void Run() {
         std::unique_lock lock(_m);
         for (;;) {
-            _wake.wait(lock, [this] { return _stop || !_jobs.empty(); });
+            // The next job waits for the one a caller runs.
+            _wake.wait(lock, [this] { return (_stop || !_jobs.empty()) && !_callerRuns; });
             if (_jobs.empty())
                 return;
             const std::function<void()> job = std::move(_jobs.front());
@@ -66,6 +86,7 @@ private:
     std::deque<std::function<void()>> _jobs;
     quint64 _started = 0, _finished = 0;
     bool _stop = false;
+    bool _callerRuns = false;   // a caller runs a job it took (RunOrWait)
     std::thread _thread;   // last: starts once the rest is made
 };
 

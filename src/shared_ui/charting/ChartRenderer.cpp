@@ -598,7 +598,7 @@ bool ChartRenderer::Render(const ChartFrameInput& in, QSizeF size, qreal dpr) {
 
     if (parallel) {
         _lastDynamicBesideNs = _counters.DynamicNs - dynamicBefore;
-        StaticWorkerOfThisThread().Wait(staticJob);
+        StaticWorkerOfThisThread().RunOrWait(staticJob);
         loan.reset();
         _lastStaticThereNs = _staticJobNs - (drawingsThere ? _drawingsJobNs : 0);
         _counters.StaticNs += _lastStaticThereNs;

@@ -186,6 +186,55 @@ TEST(ChartCanvas, TallPillsAndWideSeriesLinesPaintAsQPainterDoesAtEveryScaleAndP
         }
 }
 
+TEST(ChartCanvas, SmallAntialiasedPolygonsDrawnInBandsLeaveThePixelsOfOneQPainterCall) {
+    // An arrow's outline and fill, a wider triangle and a shape too wide to band: each must leave exactly the
+    // pixels of one plain QPainter call, however it is cut into bands of rows.
+    ChartPaint outline = ChartPaint::Stroke(0xC8131722, 2.5f, true);
+    outline.Join = Qt::RoundJoin;
+    const ChartPaint fill = ChartPaint::Fill(0xFF2962FF, true);
+    const ChartPaint wash = ChartPaint::Fill(0x8026A69A, true);
+    const auto shapes = [](QPointF at) {
+        const double x = at.x(), y = at.y();
+        return QList<QList<QPointF>>{
+            {{x, y}, {x + 6, y + 9}, {x + 2.2, y + 9}, {x + 2.2, y + 16}, {x - 2.2, y + 16}, {x - 2.2, y + 9}, {x - 6, y + 9}},
+            {{x + 20, y - 5}, {x + 75.5, y + 30.25}, {x + 18, y + 41}},
+            {{x + 90, y}, {x + 260, y + 12}, {x + 95, y + 44.5}}};
+    };
+    for (const qreal dpr : {1.0, 1.5, 2.0})
+        for (const QPointF at : {QPointF(20, 10), QPointF(20.3, 10.6), QPointF(33.125, 17.875)}) {
+            SCOPED_TRACE(QStringLiteral("scale %1 at %2,%3").arg(dpr).arg(at.x()).arg(at.y()).toStdString());
+            QImage direct(int(300 * dpr), int(80 * dpr), QImage::Format_ARGB32_Premultiplied);
+            VaryingTranslucentBackground(direct);
+            QImage canvas = direct.copy();
+            const auto polygons = shapes(at);
+            {
+                QPainter p(&direct);
+                p.setTransform(QTransform::fromScale(dpr, dpr));
+                p.setRenderHint(QPainter::Antialiasing, true);
+                for (qsizetype i = 0; i < polygons.size(); ++i) {
+                    QPen pen(QColor::fromRgba(outline.Color));
+                    pen.setWidthF(outline.Width);
+                    pen.setCapStyle(outline.Cap);
+                    pen.setJoinStyle(outline.Join);
+                    p.setPen(pen);
+                    p.setBrush(Qt::NoBrush);
+                    p.drawPolygon(polygons[i].constData(), int(polygons[i].size()));
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(QColor::fromRgba(i == 0 ? fill.Color : wash.Color));
+                    p.drawPolygon(polygons[i].constData(), int(polygons[i].size()));
+                }
+            }
+            {
+                ChartCanvas c(canvas, dpr);
+                for (qsizetype i = 0; i < polygons.size(); ++i) {
+                    c.StrokePolygon(polygons[i], outline);
+                    c.FillPolygon(polygons[i], i == 0 ? fill : wash);
+                }
+            }
+            EXPECT_EQ(MaxChannelDiff(direct, canvas), 0);
+        }
+}
+
 TEST(ChartCanvas, TallPillsAcrossTheImagesAndTheClipsEdgesPaintAsQPainterDoes) {
     // A volume bar half off the chart's left edge, cut by a clip or ending a pixel short of it: the engine clips
     // its outline at the edges, and the shortcuts for tall shapes must leave the same pixels as one plain QPainter

@@ -1,5 +1,6 @@
 #include "ChartScene.h"
 
+#include "shared_ui/charting/ChartJobThread.h"
 #include "shared_ui/charting/ChartRenderer.h"
 
 #include <QImage>
@@ -7,8 +8,11 @@
 #include <cmath>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,40 @@ const QSizeF RendererSize(800, 500);
 void Next(ChartFrameInput& in) {
     ++in.FrameVersion;
     in.StaticDirty = false;
+}
+
+TEST(ChartJobThread, EveryJobRunsOnceInOrderWhetherTheThreadOrTheCallerRunsIt) {
+    // The caller takes a job the thread has not begun, but never one whose predecessors are still running, and
+    // never one the thread took: the jobs run once each, in the order handed over, before RunOrWait returns.
+    ChartJobThread worker;
+    std::vector<int> ran;
+    std::atomic<int> running = 0;
+    bool overlapped = false;
+    const auto job = [&](int k) {
+        return [&, k] {
+            overlapped = overlapped || running.fetch_add(1) != 0;
+            // Long enough that the caller often arrives while the thread is inside a job.
+            for (const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(k % 5 * 4);
+                 std::chrono::steady_clock::now() < until;) {
+            }
+            ran.push_back(k);
+            running.fetch_sub(1);
+        };
+    };
+    int next = 0;
+    for (int round = 0; round < 2000; ++round) {
+        // One to three jobs at a time, the caller waiting for the last or one before it.
+        const int count = 1 + round % 3;
+        quint64 ids[3] = {};
+        for (int i = 0; i < count; ++i)
+            ids[i] = worker.Start(job(next++));
+        worker.RunOrWait(ids[round % 2 ? count - 1 : 0]);
+        worker.RunOrWait(ids[count - 1]);
+        ASSERT_EQ(ran.size(), size_t(next));
+    }
+    EXPECT_FALSE(overlapped);
+    for (int k = 0; k < next; ++k)
+        ASSERT_EQ(ran[size_t(k)], k);
 }
 
 TEST(ChartRenderer, TicksRebuildNoLayerAndAnUnchangedFrameIsServed) {

@@ -415,8 +415,9 @@ TEST_F(ChartWindow, TicksOnAChartWithStudiesRebuildNoLayerUntilARangeIsLeft) {
     const double close = series->Candles().last().C;
     for (int i = 0; i < 600; ++i) {
         chart().ApplyTick(close + (i % 2 ? 0.00002 : -0.00002), series->LastBucketStartMs(), nullptr);
-        if (i % 20 == 19)
+        if (i % 20 == 19) {
             ASSERT_TRUE(wait());
+        }
     }
     const auto ticked = item->Counters();
     EXPECT_EQ(ticked.StaticRebuilds, before.StaticRebuilds);

@@ -354,6 +354,7 @@ bool ChartCanvas::BarsInOrder(const std::vector<RoundBar>& bars, const ChartPain
                 const auto same = std::find_if(tails.begin(), tails.end(), [&](const OrderTail& o) { return o.Alike(key); });
                 if (same != tails.end() && r.top() + yr < cutAt) {
                     c.Tail = same->Bar;
+                    // The engine's outline of a rounded rectangle down to the cut: its top corners' curves as they are.
                     constexpr qreal kappa = 0.5522847498;
                     const qreal x1 = r.left(), x2 = r.right(), y1 = r.top();
                     QPainterPath& path = tailPath;
@@ -368,7 +369,8 @@ bool ChartCanvas::BarsInOrder(const std::vector<RoundBar>& bars, const ChartPain
                     sp.drawPath(path);
                     continue;
                 }
-                if (same == tails.end()) {
+                // A few kinds at most at one pitch; bars whose places all differ must not cost a search each.
+                if (same == tails.end() && tails.size() < 64) {
                     tails.push_back(key);
                     tails.back().Bar = int(i);
                 }

@@ -50,6 +50,18 @@ QImage& OrderScratch(int w, int h) {
 struct OrderBarCell {
     int Ox = 0, Oy = 0, W = 0, H = 0, Keep = 0, Cut = 0, Cell = 0;
     int Pad = 0;   // blank columns and rows each side of the box
+    int Tail = -1;  // the bar whose rows below the kept one this bar's are
+};
+
+// What places a cut bar's rows below its kept row within its cell.
+struct OrderTail {
+    qreal Left, Width, Bottom, Rx, Ry;
+    int Paint, W, Rows;
+    int Bar;
+    bool Alike(const OrderTail& o) const {
+        return Left == o.Left && Width == o.Width && Bottom == o.Bottom && Rx == o.Rx && Ry == o.Ry && Paint == o.Paint &&
+               W == o.W && Rows == o.Rows;
+    }
 };
 
 bool OrderCellOf(const QTransform& t, const QRectF& rect, qreal radius, qreal hw, OrderBarCell& c) {
@@ -292,6 +304,8 @@ bool ChartCanvas::BarsInOrder(const std::vector<RoundBar>& bars, const ChartPain
         return false;
     const qreal s = _s.T.m11();
     thread_local std::vector<OrderBarCell> cells;
+    thread_local std::vector<OrderTail> tails;
+    thread_local QPainterPath tailPath;
     cells.resize(bars.size());
     int width = 0, height = 0;
     for (size_t i = 0; i < bars.size(); ++i) {
@@ -314,18 +328,64 @@ bool ChartCanvas::BarsInOrder(const std::vector<RoundBar>& bars, const ChartPain
         sp.setCompositionMode(QPainter::CompositionMode_Source);
         sp.setRenderHint(QPainter::Antialiasing, true);
         sp.setPen(Qt::NoPen);
+        // Below its kept row a cut bar's short shape is its lower end, placed by its columns and by where its
+        // bottom falls within its rows: bars alike there share it. The first of them is painted whole; each other
+        // is painted down to the row below its kept one, whose pixels take only the outline within them, and its
+        // lower rows are copied from the first's.
+        tails.clear();
         int applied = -1;
         for (size_t i = 0; i < bars.size(); ++i) {
             const RoundBar& b = bars[i];
-            const OrderBarCell& c = cells[i];
+            OrderBarCell& c = cells[i];
             if (b.Paint != applied) {
                 sp.setBrush(CanvasArgb(fills[b.Paint].Color));
                 applied = b.Paint;
             }
-            sp.setTransform(_s.T * QTransform::fromTranslate(c.Cell - c.Ox, -c.Oy));
+            const QTransform t = _s.T * QTransform::fromTranslate(c.Cell - c.Ox, -c.Oy);
+            sp.setTransform(t);
             const QRectF n = b.Rect.normalized();
-            sp.drawRoundedRect(QRectF(n.x(), n.y(), n.width(), n.height() - c.Cut / s), b.Radius, b.Radius);
+            const QRectF r(n.x(), n.y(), n.width(), n.height() - c.Cut / s);
+            c.Tail = -1;
+            const qreal cutAt = (c.Keep + 1 - t.dy()) / s;   // the row boundary below the kept row, in units
+            if (c.Cut > 0 && b.Radius > 0 && t.type() <= QTransform::TxScale && t.m22() * cutAt + t.dy() == c.Keep + 1) {
+                const qreal xr = std::min(b.Radius, r.width() / 2), yr = std::min(b.Radius, r.height() / 2);
+                const OrderTail key{t.map(r.topLeft()).x() - c.Cell, r.width(), t.map(r.bottomLeft()).y() - c.Keep,
+                                    xr, yr, b.Paint, c.W, c.H - c.Cut - c.Keep, 0};
+                const auto same = std::find_if(tails.begin(), tails.end(), [&](const OrderTail& o) { return o.Alike(key); });
+                if (same != tails.end() && r.top() + yr < cutAt) {
+                    c.Tail = same->Bar;
+                    // The engine's outline of a rounded rectangle down to the cut: its top corners' curves as they are.
+                    constexpr qreal kappa = 0.5522847498;
+                    const qreal x1 = r.left(), x2 = r.right(), y1 = r.top();
+                    QPainterPath& path = tailPath;
+                    path.clear();
+                    path.moveTo(x1 + xr, y1);
+                    path.lineTo(x2 - xr, y1);
+                    path.cubicTo(x2 - (1 - kappa) * xr, y1, x2, y1 + (1 - kappa) * yr, x2, y1 + yr);
+                    path.lineTo(x2, cutAt);
+                    path.lineTo(x1, cutAt);
+                    path.lineTo(x1, y1 + yr);
+                    path.cubicTo(x1, y1 + (1 - kappa) * yr, x1 + (1 - kappa) * xr, y1, x1 + xr, y1);
+                    sp.drawPath(path);
+                    continue;
+                }
+                // A few kinds at most at one pitch; bars whose places all differ must not cost a search each.
+                if (same == tails.end() && tails.size() < 64) {
+                    tails.push_back(key);
+                    tails.back().Bar = int(i);
+                }
+            }
+            sp.drawRoundedRect(r, b.Radius, b.Radius);
         }
+    }
+    for (size_t i = 0; i < bars.size(); ++i) {
+        const OrderBarCell& c = cells[i];
+        if (c.Tail < 0)
+            continue;
+        const OrderBarCell& from = cells[size_t(c.Tail)];
+        for (int j = c.Keep + 1; j < c.H - c.Cut; ++j)
+            std::memcpy(bits + qsizetype(j) * bpl + size_t(c.Cell) * 4,
+                        bits + qsizetype(j - c.Keep + from.Keep) * bpl + size_t(from.Cell) * 4, size_t(c.W) * 4);
     }
     const int cx0 = int(cl.left()), cx1 = int(cl.right()), cy0 = int(cl.top()), cy1 = int(cl.bottom());
     const int imageW = _image.width();

@@ -89,30 +89,51 @@ TEST_F(ChartScreens, BackgroundOfTheOtherBrightness) {
     });
 }
 
+// The chart control in a 1000 × 600 window with the control scene loaded, at the scene's fixed wall clock.
+struct ControlWindow {
+    QQuickWindow window;
+    ChartControlItem* item = nullptr;
+    std::shared_ptr<ondel::charting::CandleSeries> series;
+
+    ondel::charting::ChartControl& Chart() { return item->Control(); }
+    // Shows the window; false when it never laid the chart out.
+    [[nodiscard]] bool Show() {
+        window.resize(1000, 600);
+        item = new ChartControlItem(window.contentItem());
+        item->setSize(QSizeF(1000, 600));
+        item->Host().SetWallClock(ControlSceneNowMs);
+        series = LoadControlScene(item->Control());
+        window.show();
+        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitFor([&] { return Chart().Layout().MainH > 0; });
+    }
+    // Paints a frame; false when none reached the screen.
+    [[nodiscard]] bool Paint() {
+        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+        item->RequestFrame();
+        return swapped.wait(2000);
+    }
+    // Saves the window as chart-<name>-<theme>-s<scale>.png in the folder.
+    [[nodiscard]] bool Save(const QString& dir, const QString& name, bool dark) {
+        const int scale = int(std::lround(window.effectiveDevicePixelRatio()));
+        const QString file = QDir(dir).filePath(
+            QStringLiteral("chart-%1-%2-s%3.png").arg(name, dark ? "dark" : "light").arg(scale));
+        return window.grabWindow().save(file);
+    }
+};
+
 // The chart control in its host item, driven by the mouse: a stop-loss line held mid-drag (its preview
 // plate on the axis) and a trend line half placed with the crosshair on. Both themes.
 TEST_F(ChartScreens, ControlDrags) {
     for (const bool dark : {true, false}) {
         Palette::Apply(dark ? Palette::Dark() : Palette::Light());
-        QQuickWindow window;
-        window.resize(1000, 600);
-        auto* item = new ChartControlItem(window.contentItem());
-        item->setSize(QSizeF(1000, 600));
-        item->Host().SetWallClock(ControlSceneNowMs);
-        auto& chart = item->Control();
-        LoadControlScene(chart);
+        ControlWindow w;
+        ASSERT_TRUE(w.Show());
+        auto& window = w.window;
+        auto& chart = w.Chart();
         QObject::connect(&chart, &ondel::charting::ChartControl::CloseRequested, &window, [](const auto&) {});
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return chart.Layout().MainH > 0; }));
         const auto shoot = [&](const QString& name) {
-            QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
-            item->RequestFrame();
-            ASSERT_TRUE(swapped.wait(2000));
-            const int scale = int(std::lround(window.effectiveDevicePixelRatio()));
-            const QString file = QDir(dir).filePath(
-                QStringLiteral("chart-%1-%2-s%3.png").arg(name, dark ? "dark" : "light").arg(scale));
-            EXPECT_TRUE(window.grabWindow().save(file)) << file.toStdString();
+            ASSERT_TRUE(w.Paint());
+            EXPECT_TRUE(w.Save(dir, name, dark)) << name.toStdString();
         };
         const QPoint sl(400, int(std::lround(chart.YForPrice(1.098))));
         QTest::mouseMove(&window, sl);
@@ -141,25 +162,14 @@ TEST_F(ChartScreens, DrawingsOverTheLiveBarAndTheGap) {
     using ondel::charting::DrawingKind;
     for (const bool dark : {true, false}) {
         Palette::Apply(dark ? Palette::Dark() : Palette::Light());
-        QQuickWindow window;
-        window.resize(1000, 600);
-        auto* item = new ChartControlItem(window.contentItem());
-        item->setSize(QSizeF(1000, 600));
-        item->Host().SetWallClock(ControlSceneNowMs);
-        auto& chart = item->Control();
-        const auto series = LoadControlScene(chart);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return chart.Layout().MainH > 0; }));
+        ControlWindow w;
+        ASSERT_TRUE(w.Show());
+        auto& chart = w.Chart();
         const auto& starts = *chart.Model().BucketStarts;
-        const auto& candles = series->Candles();
+        const auto& candles = w.series->Candles();
         const int last = int(candles.size()) - 1;
         chart.SetHistoryGap(starts[last - 60], QStringLiteral("history gap"));
-        {
-            QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
-            item->RequestFrame();
-            ASSERT_TRUE(swapped.wait(2000));
-        }
+        ASSERT_TRUE(w.Paint());
         const double body = (candles[last].O + candles[last].C) / 2;
         auto list = std::make_shared<ondel::charting::DrawingList>();
         for (const double price : {body, chart.PriceAtY(56)})
@@ -170,13 +180,8 @@ TEST_F(ChartScreens, DrawingsOverTheLiveBarAndTheGap) {
                          .WithColor(0xFF2962FFu)
                          .WithWidth(2));
         chart.SetDrawings(list);
-        QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
-        item->RequestFrame();
-        ASSERT_TRUE(swapped.wait(2000));
-        const int scale = int(std::lround(window.effectiveDevicePixelRatio()));
-        const QString file = QDir(dir).filePath(
-            QStringLiteral("chart-drawings-over-live-%1-s%2.png").arg(dark ? "dark" : "light").arg(scale));
-        EXPECT_TRUE(window.grabWindow().save(file)) << file.toStdString();
+        ASSERT_TRUE(w.Paint());
+        EXPECT_TRUE(w.Save(dir, QStringLiteral("drawings-over-live"), dark));
     }
     Palette::Apply(Palette::Dark());
 }

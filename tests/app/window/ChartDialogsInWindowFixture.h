@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowFixture.h"
+#include "ChartWindowFixture.h"
 
 #include "app/views/ChartPanel.h"
 #include "app/window/ChartHost.h"
@@ -14,34 +14,11 @@ namespace ondel::test {
 
 // The chart's dialogs, style bar and drawing toolbar in the real main window, signed in through the program's own
 // start-up: what the chart and its bars ask for reaches the coordinator and comes back onto the chart.
-class ChartDialogsInWindowTest : public WindowFixture {
+class ChartDialogsInWindowTest : public ChartWindowFixture {
 protected:
-    QStringList ExtraServerArgs() const override { return {QStringLiteral("--tick-ms"), QStringLiteral("0")}; }
-
-    app::ChartPanel* Panel() { return qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView"))); }
-    charting::ChartControl& Chart() { return *Panel()->ChartControl(); }
-    QQuickItem* ChartItem() { return Panel()->MainChart(); }
     QQuickItem* Item(const QString& name) { return FindIn(Panel(), name); }
     // Shown or not.
     QQuickItem* Named(const QString& name) { return Panel()->findChild<QQuickItem*>(name); }
-    QQuickWindow* W() { return window->Window(); }
-
-    void OpenLive() {
-        Open();
-        ASSERT_TRUE(SignIn());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Chart().Model().Candles->isEmpty(); }, 5000));
-        Settle();
-        ASSERT_TRUE(NextFrame());
-    }
-    // A point of the chart in the window's coordinates, as a share of the chart's plot.
-    QPoint At(double fx, double fy) {
-        return ChartItem()->mapToScene(QPointF((ChartItem()->width() - 62) * fx, (ChartItem()->height() - 40) * fy)).toPoint();
-    }
-    void ClickAt(QPoint p) {
-        QTest::mouseMove(W(), p);
-        QTest::mouseClick(W(), Qt::LeftButton, {}, p);
-        ASSERT_TRUE(NextFrame());
-    }
     // A trend line by two clicks, left selected.
     charting::ChartDrawing DrawTrendLine() {
         Chart().SetTool(charting::DrawingKind::TrendLine);

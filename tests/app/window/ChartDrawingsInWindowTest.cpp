@@ -1,4 +1,4 @@
-#include "WindowFixture.h"
+#include "ChartWindowFixture.h"
 
 #include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
@@ -35,32 +35,11 @@ using charting::DrawingList;
 
 // The chart's drawings in the real main window signed in to the dev server: what the trader draws is kept in the
 // account's file and on the server, through conflicts, closes, re-made windows and undo.
-class ChartDrawingsInWindowTest : public WindowFixture {
+class ChartDrawingsInWindowTest : public ChartWindowFixture {
 protected:
-    QStringList ExtraServerArgs() const override { return {QStringLiteral("--tick-ms"), QStringLiteral("0")}; }
-
-    app::ChartPanel* Panel() { return qobject_cast<app::ChartPanel*>(window->Find(QStringLiteral("ChartPanelView"))); }
-    ChartControl& Chart() { return *Panel()->ChartControl(); }
-    QQuickItem* ChartItem() { return Panel()->MainChart(); }
-    QQuickWindow* W() { return window->Window(); }
     app::ChartFeed& Charts() { return window->Market().Charts(); }
     charting::DrawingsStore& Store() { return Charts().Drawings(); }
 
-    void OpenLive() {
-        Open();
-        ASSERT_TRUE(SignIn());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Chart().Model().Candles->isEmpty(); }, 5000));
-        Settle();
-        ASSERT_TRUE(NextFrame());
-    }
-    QPoint At(double fx, double fy) {
-        return ChartItem()->mapToScene(QPointF((ChartItem()->width() - 62) * fx, (ChartItem()->height() - 40) * fy)).toPoint();
-    }
-    void ClickAt(QPoint p) {
-        QTest::mouseMove(W(), p);
-        QTest::mouseClick(W(), Qt::LeftButton, {}, p);
-        ASSERT_TRUE(NextFrame());
-    }
     // A trend line by two clicks at a height of the plot, left selected.
     ChartDrawing DrawTrendLine(double fy) {
         const qsizetype before = Chart().Drawings().size();

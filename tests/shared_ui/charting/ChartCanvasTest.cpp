@@ -34,6 +34,24 @@ int MaxChannelDiff(const QImage& a, const QImage& b) {
     return worst;
 }
 
+// Plain QPainter calls for a volume bar: its fill, then its edge (a hairline at most about a device pixel wide).
+void PlainPill(QPainter& p, const QRectF& r, qreal radius, quint32 fill, const ChartPaint* edge, qreal dpr) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(fill));
+    p.drawRoundedRect(r, radius, radius);
+    if (!edge)
+        return;
+    QPen pen(QColor::fromRgba(edge->Color));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setWidthF(edge->Width * dpr > 1.5 ? edge->Width : 0);
+    pen.setCosmetic(edge->Width * dpr <= 1.5);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r, radius, radius);
+}
+
 }  // namespace
 
 TEST(ChartCanvasSprite, ASpriteLooksAsTheShapePaintedInPlaceAtEveryScaleAndPhase) {
@@ -146,25 +164,8 @@ TEST(ChartCanvas, TallPillsAndWideSeriesLinesPaintAsQPainterDoesAtEveryScaleAndP
             {
                 QPainter p(&direct);
                 p.setTransform(QTransform::fromScale(dpr, dpr));
-                p.setRenderHint(QPainter::Antialiasing, true);
-                for (const QRectF& r : bars) {
-                    const qreal radius = std::min(r.width(), r.height()) / 2;
-                    p.setPen(Qt::NoPen);
-                    p.setBrush(QColor::fromRgba(fill.Color));
-                    p.drawRoundedRect(r, radius, radius);
-                    QPen pen(QColor::fromRgba(edge.Color));
-                    pen.setCapStyle(Qt::FlatCap);
-                    pen.setJoinStyle(Qt::MiterJoin);
-                    if (dpr > 1.5) {
-                        pen.setWidthF(1);
-                    } else {
-                        pen.setWidthF(0);
-                        pen.setCosmetic(true);
-                    }
-                    p.setPen(pen);
-                    p.setBrush(Qt::NoBrush);
-                    p.drawRoundedRect(r, radius, radius);
-                }
+                for (const QRectF& r : bars)
+                    PlainPill(p, r, std::min(r.width(), r.height()) / 2, fill.Color, &edge, dpr);
                 QPen pen(QColor::fromRgba(line.Color));
                 pen.setCapStyle(Qt::FlatCap);
                 pen.setJoinStyle(Qt::MiterJoin);
@@ -254,21 +255,8 @@ TEST(ChartCanvas, TallPillsAcrossTheImagesAndTheClipsEdgesPaintAsQPainterDoes) {
                 QPainter p(&direct);
                 p.setTransform(QTransform::fromScale(dpr, dpr));
                 p.setClipRect(clip);
-                p.setRenderHint(QPainter::Antialiasing, true);
-                for (const QRectF& r : bars) {
-                    const qreal radius = std::min(r.width(), r.height()) / 2;
-                    p.setPen(Qt::NoPen);
-                    p.setBrush(QColor::fromRgba(fill.Color));
-                    p.drawRoundedRect(r, radius, radius);
-                    QPen pen(QColor::fromRgba(edge.Color));
-                    pen.setCapStyle(Qt::FlatCap);
-                    pen.setJoinStyle(Qt::MiterJoin);
-                    pen.setWidthF(dpr > 1.5 ? 1 : 0);
-                    pen.setCosmetic(dpr <= 1.5);
-                    p.setPen(pen);
-                    p.setBrush(Qt::NoBrush);
-                    p.drawRoundedRect(r, radius, radius);
-                }
+                for (const QRectF& r : bars)
+                    PlainPill(p, r, std::min(r.width(), r.height()) / 2, fill.Color, &edge, dpr);
             }
             {
                 ChartCanvas c(canvas, dpr);
@@ -281,24 +269,6 @@ TEST(ChartCanvas, TallPillsAcrossTheImagesAndTheClipsEdgesPaintAsQPainterDoes) {
             }
             EXPECT_EQ(MaxChannelDiff(direct, canvas), 0);
         }
-}
-
-// Plain QPainter calls for a volume bar: its fill, then its edge (a hairline at most about a device pixel wide).
-void PlainPill(QPainter& p, const QRectF& r, qreal radius, quint32 fill, const ChartPaint* edge, qreal dpr) {
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(fill));
-    p.drawRoundedRect(r, radius, radius);
-    if (!edge)
-        return;
-    QPen pen(QColor::fromRgba(edge->Color));
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    pen.setWidthF(edge->Width * dpr > 1.5 ? edge->Width : 0);
-    pen.setCosmetic(edge->Width * dpr <= 1.5);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(r, radius, radius);
 }
 
 TEST(ChartCanvas, VolumeBarsPaintedInPassesLeaveThePixelsOfEachBarsOwnQPainterCalls) {

@@ -163,6 +163,8 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
     const int delayMs = fault ? fault->DelayMs : 0;
     // What a proxy or a cut connection hands the client in place of the server's answer.
     if (fault && fault->Body) {
+        if (fault->Acted)
+            (void)handler(call);
         Reply r;
         r.Status = fault->Status > 0 ? fault->Status : 200;
         r.Body = *fault->Body;

@@ -26,6 +26,7 @@ struct FaultRule {
     // itself (a proxy's page, an empty or cut answer), any other JSON value goes as written (a damaged answer).
     std::optional<QByteArray> Body;
     QByteArray BodyType = "text/html";
+    bool Acted = false;        // with Body: the request is carried out first, then its answer replaced
     int Truncate = -1;         // 0 or more: the request is carried out and its answer cut to that many bytes
 };
 

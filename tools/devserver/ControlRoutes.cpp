@@ -111,6 +111,7 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
     });
     AddRoute(http, broker, "/dev/reset", Method::Post, [&broker](const Call&) {
         broker.Faults.Reset();
+        broker.Prices->LetAllGo();
         return Reply::Json("{\"ok\":true}");
     });
     // {"symbol", "mode": "fallback" | "old" | "empty" | "" (off), "ageDays", "count"}: unusable candle answers.
@@ -174,6 +175,8 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
             else
                 broker.Faults.ClosedSymbols.insert(s->Name);
         }
+        if (const auto hold = call.Body["hold"].Bool())
+            broker.Prices->Hold(s->Name, *hold);
         const auto bid = DecimalOf(call.Body["bid"]), ask = DecimalOf(call.Body["ask"]);
         if (bid && ask) {
             if (*bid <= 0 || *ask < *bid)

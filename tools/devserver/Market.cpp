@@ -188,6 +188,8 @@ QStringList Market::Step(qint64 nowMs) {
         // Pulled back toward the model so a long run stays near plausible prices.
         const double pull = (ModelMid(s, nowMs) - mid) * 0.01;
         const double next = RoundTo(mid * (1 + s.TickVolatility * step(_rng)) + pull, s.Digits);
+        if (_held.contains(s.Name))
+            continue;
         const double half = s.SpreadPoints * s.Point() / 2;
         Apply(s, RoundTo(next - half, s.Digits), RoundTo(next + half, s.Digits), nowMs);
         if (!moved.contains(s.Name))
@@ -216,6 +218,13 @@ void Market::AddLoadSymbols(int count, qint64 nowMs) {
         _symbols.append(s);
         Apply(s, 1.0, 1.0002, nowMs);
     }
+}
+
+void Market::Hold(const QString& name, bool held) {
+    if (held)
+        _held.insert(name);
+    else
+        _held.remove(name);
 }
 
 void Market::SetQuote(const QString& name, double bid, double ask, qint64 nowMs) {

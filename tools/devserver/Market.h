@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -71,6 +72,10 @@ public:
     // digits of its milliseconds, in units of the fifth decimal), so a load run can time the way from here.
     void AddLoadSymbols(int count, qint64 nowMs);
     void SetQuote(const QString& name, double bid, double ask, qint64 nowMs);
+    // A held symbol keeps the quote a test set: the steps pass it by (drawing the same numbers, so the others
+    // move as they would) until it is let go.
+    void Hold(const QString& name, bool held);
+    void LetAllGo() { _held.clear(); }
 
     // Candles oldest first: history before the live bucket is synthetic and the same on every run.
     QList<Bar> Candles(const QString& name, const QString& tf, int limit, qint64 beforeMs, qint64 nowMs) const;
@@ -91,6 +96,7 @@ private:
     int _randomWalkSymbols = 0;   // the first symbols; the load symbols follow them
     QHash<QString, Quote> _quotes;
     QHash<QString, Bar> _live;     // "SYMBOL|TF"
+    QSet<QString> _held;
 };
 
 // Candle rows as the price routes answer them.

@@ -255,9 +255,11 @@ TEST_F(BrokerRulesTest, TheLastActiveAdminStaysAndAReadOnlyAdminDoesNotCount) {
     for (const char* other : {"stf-admin", "stf-pending"})
         EXPECT_TRUE(Await(o.SetAdminRoleAsync(QLatin1String(other), QStringLiteral("BROKER_ADMIN"))).Ok()) << other;
     const auto admins = Await(o.FetchAdminsAsync());
-    for (const auto& a : admins.Value().Rows)
-        if (a.Id == u"stf-admin" || a.Id == u"stf-admin2")
+    for (const auto& a : admins.Value().Rows) {
+        if (a.Id == u"stf-admin" || a.Id == u"stf-admin2") {
             EXPECT_EQ(a.Role, QStringLiteral("BROKER_ADMIN")) << a.Id.toStdString();
+        }
+    }
 }
 
 // An account outside the caller's scope is refused in one shape by every family, the ones whose handlers look the

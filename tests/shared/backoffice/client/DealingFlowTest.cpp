@@ -370,11 +370,11 @@ TEST_F(DealingFlowTest, AnAcceptPastTheSlippageCapIsRefusedOrRequotedAsTheBroker
     auto admin = broker->Staff(QStringLiteral("admin2"));
     Risk(*admin.Office, {{"dealingMode", true}, {"defaultMaxSlippagePoints", "10"}, {"slippageAction", "REJECT"}});
     ASSERT_TRUE(Await(admin.Office->SetDealerOnAsync(true)).Ok());
-    ASSERT_EQ(broker->Control("/dev/market", R"({"symbol":"EURUSD","bid":1.10000,"ask":1.10010})"), 200);
+    ASSERT_EQ(broker->Control("/dev/market", R"({"symbol":"EURUSD","bid":1.10000,"ask":1.10010,"hold":true})"), 200);
     auto trader = broker->Trader();
     const QString id = TraderBuys(*trader.Api, "desk-cap-1");
     // The market moves 25 points against the buyer before the dealer accepts.
-    ASSERT_EQ(broker->Control("/dev/market", R"({"symbol":"EURUSD","bid":1.10025,"ask":1.10035})"), 200);
+    ASSERT_EQ(broker->Control("/dev/market", R"({"symbol":"EURUSD","bid":1.10025,"ask":1.10035,"hold":true})"), 200);
 
     const auto refused = Await(admin.Office->DealingActionAsync(id, "ACCEPT", JsonBody::Value(), "", ""));
     EXPECT_EQ(refused.Status(), 409);

@@ -4,11 +4,14 @@
 // (MainWindow::Show), signed in through SessionFlow::LoginAndGoLiveAsync on a dev server whose market stands still.
 // CPU is read for the whole process (CLOCK_PROCESS_CPUTIME_ID: every thread, the render loop's and the GL driver's
 // too) while the event loop runs as the program runs it.
-//   BM_IdleSignInCard: the sign-in card with its caret blinking. Goal: process_cores <= 0.05.
+//   BM_IdleSignInCard: the first window as the program opens it (SessionController::StartLaunch), the sign-in card
+//   with its caret blinking. Goal: process_cores <= 0.05.
 //   BM_IdleSignedInWindow: the signed-in window, the tape scrolling. Goal: process_cores <= 0.10; the tape steps on
 //   its 33 ms timer (tape_steps_per_s about 30) and not at all while the window is inactive (inactive_*).
 // Run under xvfb-run for the figures that count; ONDEL_SOFTWARE_RENDERING=1 asks for the software renderer, and
-// QSG_RHI_BACKEND=opengl keeps Qt's own choice (the terminal's path before it picked a renderer).
+// QSG_RHI_BACKEND=opengl keeps Qt's own choice (the terminal's path before it picked a renderer). On a loaded machine,
+// count instructions: under `valgrind --tool=callgrind` each measured run is dumped by its name (signed-in, inactive,
+// still, sign-in-card), with the frames it drew beside it in the counters.
 #include "app/app/PerfMonitor.h"
 #include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
@@ -44,6 +47,15 @@
 #include <functional>
 
 #include <time.h>
+
+// Under callgrind each measured run is dumped by its name (instructions of every thread); elsewhere a no-op.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#define RUNNING_ON_VALGRIND 0
+#endif
 
 Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Ondel_AppPlugin)
@@ -88,6 +100,9 @@ double CpuMs(clockid_t clock) {
 }
 
 bool PumpIdleUntil(const std::function<bool()>& done, int ms) {
+    // Everything runs some fifty times slower under valgrind.
+    if (RUNNING_ON_VALGRIND)
+        ms *= 30;
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms)
@@ -114,7 +129,7 @@ struct IdleRun {
 };
 
 // The event loop as the program runs it, for ms.
-IdleRun RunIdle(QQuickWindow* w, int ms, app::TapeScroll* tape = nullptr) {
+IdleRun RunIdle(QQuickWindow* w, int ms, app::TapeScroll* tape = nullptr, const char* dumpAs = nullptr) {
     IdleRun run;
     // The threaded render loop swaps on its own thread.
     std::atomic<int> frames{0};
@@ -125,10 +140,14 @@ IdleRun RunIdle(QQuickWindow* w, int ms, app::TapeScroll* tape = nullptr) {
         stepped = QObject::connect(tape, &app::TapeScroll::OffsetChanged, w, [&run] { ++run.TapeSteps; });
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    if (dumpAs)
+        CALLGRIND_ZERO_STATS;
     const double ui = CpuMs(CLOCK_THREAD_CPUTIME_ID), process = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     loop.exec();
     run.UiMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - ui;
     run.ProcessMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - process;
+    if (dumpAs)
+        CALLGRIND_DUMP_STATS_AT(dumpAs);
     QObject::disconnect(counted);
     QObject::disconnect(stepped);
     run.Frames = frames.load();
@@ -203,7 +222,7 @@ void BM_IdleSignInCard(benchmark::State& state) {
     IdleRun total;
     double wall = 0;
     for (auto _ : state) {
-        const IdleRun run = RunIdle(w, MeasureMs);
+        const IdleRun run = RunIdle(w, MeasureMs, nullptr, "sign-in-card");
         total.UiMs += run.UiMs;
         total.ProcessMs += run.ProcessMs;
         total.Frames += run.Frames;
@@ -248,7 +267,7 @@ void BM_IdleSignedInWindow(benchmark::State& state) {
     IdleRun total;
     double wall = 0;
     for (auto _ : state) {
-        const IdleRun run = RunIdle(w, MeasureMs, scroll);
+        const IdleRun run = RunIdle(w, MeasureMs, scroll, "signed-in");
         total.UiMs += run.UiMs;
         total.ProcessMs += run.ProcessMs;
         total.Frames += run.Frames;
@@ -266,7 +285,7 @@ void BM_IdleSignedInWindow(benchmark::State& state) {
     other.requestActivate();
     if (PumpIdleUntil([&] { return !w->isActive(); }, 3000)) {
         RunIdle(w, 500, scroll);
-        const IdleRun inactive = RunIdle(w, MeasureMs, scroll);
+        const IdleRun inactive = RunIdle(w, MeasureMs, scroll, "inactive");
         Report(state, "inactive_", inactive, MeasureMs);
         state.counters["inactive_tape_steps_per_s"] = 1000.0 * inactive.TapeSteps / MeasureMs;
     }
@@ -277,7 +296,7 @@ void BM_IdleSignedInWindow(benchmark::State& state) {
     // The same window with the tape hidden: what remains is everything else that paints while nothing changes.
     tape->setVisible(false);
     RunIdle(w, 500);
-    const IdleRun still = RunIdle(w, MeasureMs);
+    const IdleRun still = RunIdle(w, MeasureMs, nullptr, "still");
     Report(state, "still_", still, MeasureMs);
 }
 

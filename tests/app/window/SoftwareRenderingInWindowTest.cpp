@@ -86,24 +86,39 @@ TEST_F(SoftwareRenderingInWindow, TheSignedInWindowShowsWhatAFreshPaintShows) {
     }
     Shot(QStringLiteral("app-software-live-dark"));
 
-    const QImage shown = window->Window()->grabWindow().convertToFormat(QImage::Format_RGB32);
-    const QImage fresh = FreshRender();
-    ASSERT_EQ(shown.size(), fresh.size());
     const QRect tape = SceneRect(QStringLiteral("TapeView"));
     const QRect status = SceneRect(QStringLiteral("StatusBarView"));
     ASSERT_FALSE(tape.isEmpty());
     ASSERT_FALSE(status.isEmpty());
-    int differing = 0;
+    // Pixels that differ between two pictures, outside the rows of the tape and the status bar.
     QRect where;
-    for (int y = 0; y < shown.height(); ++y) {
-        if ((y >= tape.top() && y <= tape.bottom()) || (y >= status.top() && y <= status.bottom()))
-            continue;
-        for (int x = 0; x < shown.width(); ++x)
-            if (shown.pixel(x, y) != fresh.pixel(x, y)) {
-                ++differing;
-                where |= QRect(x, y, 1, 1);
-            }
+    const auto differ = [&](const QImage& a, const QImage& b) {
+        int count = 0;
+        where = QRect();
+        for (int y = 0; y < a.height(); ++y) {
+            if ((y >= tape.top() && y <= tape.bottom()) || (y >= status.top() && y <= status.bottom()))
+                continue;
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) {
+                    ++count;
+                    where |= QRect(x, y, 1, 1);
+                }
+        }
+        return count;
+    };
+    // The market watch's cells flash a moment after a price move: the window has settled once two pictures agree.
+    QImage shown = window->Window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+    bool settled = false;
+    for (int i = 0; i < 20 && !settled; ++i) {
+        QTest::qWait(250);
+        const QImage again = window->Window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        settled = differ(shown, again) == 0;
+        shown = again;
     }
+    ASSERT_TRUE(settled);
+    const QImage fresh = FreshRender();
+    ASSERT_EQ(shown.size(), fresh.size());
+    const int differing = differ(shown, fresh);
     // A countdown plate may turn its second between the pictures; a misplaced chart covers tens of thousands.
     EXPECT_LT(differing, 400) << "in " << where.x() << "," << where.y() << " " << where.width() << "x" << where.height();
 

@@ -1,12 +1,25 @@
-// The signed-in main window left alone: the real window (offscreen, the software renderer, the single-threaded
-// render loop, so painting is the UI thread's own work) on a dev server whose market stands still. Once the window
-// has settled, the event loop runs for a few seconds and the UI thread's own CPU time is read over them. Goal: under
-// a tenth of a core (ui_cores < 0.1). Beside it: every thread of the process (process_cores), frames drawn per second
-// (frames_per_s) and, once the tape has been stopped, the same without it (still_*), so the tape's own share shows.
+// The terminal's window left alone, on the renderer the terminal picks for itself (PerfMonitor::ChooseRenderer, as
+// main() calls it before the first window) and Qt's default render loop, on the platform the benchmark runs on: under
+// Xvfb that is xcb, where Qt's own choice would be OpenGL through llvmpipe. The window is the product's MainWindow
+// (MainWindow::Show), signed in through SessionFlow::LoginAndGoLiveAsync on a dev server whose market stands still.
+// CPU is read for the whole process (CLOCK_PROCESS_CPUTIME_ID: every thread, the render loop's and the GL driver's
+// too) while the event loop runs as the program runs it.
+//   BM_IdleSignInCard: the first window as the program opens it (SessionController::StartLaunch), the sign-in card
+//   with its caret blinking. Goal: process_cores <= 0.05.
+//   BM_IdleSignedInWindow: the signed-in window, the tape scrolling. Goal: process_cores <= 0.10; the tape steps on
+//   its 33 ms timer (tape_steps_per_s about 30) and not at all while the window is inactive (inactive_*).
+// Run under xvfb-run for the figures that count; ONDEL_SOFTWARE_RENDERING=1 asks for the software renderer, and
+// QSG_RHI_BACKEND=opengl keeps Qt's own choice (the terminal's path before it picked a renderer). On a loaded machine,
+// count instructions: under `valgrind --tool=callgrind` each measured run is dumped by its name (signed-in, inactive,
+// still, sign-in-card), with the frames it drew beside it in the counters.
+#include "app/app/PerfMonitor.h"
 #include "app/services/ChartFeed.h"
 #include "app/services/MarketDataService.h"
 #include "app/services/SessionFlow.h"
+#include "app/viewmodels/TapeScroll.h"
 #include "app/window/MainWindow.h"
+#include "app/window/SessionController.h"
+#include "app/window/SignInController.h"
 #include "shared/charting/ChartAccountScope.h"
 #include "shared/io/TlsTrust.h"
 #include "shared/settings/TerminalSettings.h"
@@ -23,15 +36,26 @@
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <QCoroTask>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <functional>
 
 #include <time.h>
+
+// Under callgrind each measured run is dumped by its name (instructions of every thread); elsewhere a no-op.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
+#define RUNNING_ON_VALGRIND 0
+#endif
 
 Q_IMPORT_QML_PLUGIN(Ondel_UiPlugin)
 Q_IMPORT_QML_PLUGIN(Ondel_AppPlugin)
@@ -43,16 +67,26 @@ namespace {
 constexpr int SettleMs = 4000;
 constexpr int MeasureMs = 6000;
 
+// The data folder and settings of this run only, so that a saved renderer setting of the machine's user counts not.
+QTemporaryDir& HomeDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
 QGuiApplication& IdleApp() {
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
     static QGuiApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("XDG_DATA_HOME", HomeDir().filePath("data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", HomeDir().filePath("config").toUtf8());
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("QSG_RENDER_LOOP", "basic");
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         auto* made = new QGuiApplication(argc, argv);
+        // One benchmark's window closes before the next opens.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        app::PerfMonitor::ChooseRenderer();
         ui::UiFonts::Register();
         return made;
     }();
@@ -66,6 +100,9 @@ double CpuMs(clockid_t clock) {
 }
 
 bool PumpIdleUntil(const std::function<bool()>& done, int ms) {
+    // Everything runs some fifty times slower under valgrind.
+    if (RUNNING_ON_VALGRIND)
+        ms *= 30;
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms)
@@ -88,48 +125,123 @@ struct IdleRun {
     double UiMs = 0;        // the UI thread's CPU time
     double ProcessMs = 0;   // every thread of the process
     int Frames = 0;
+    int TapeSteps = 0;      // moves of the tape's strip
 };
 
 // The event loop as the program runs it, for ms.
-IdleRun RunIdle(QQuickWindow* w, int ms) {
+IdleRun RunIdle(QQuickWindow* w, int ms, app::TapeScroll* tape = nullptr, const char* dumpAs = nullptr) {
     IdleRun run;
-    const auto counted = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&run] { ++run.Frames; });
+    // The threaded render loop swaps on its own thread.
+    std::atomic<int> frames{0};
+    const auto counted = QObject::connect(w, &QQuickWindow::frameSwapped, w, [&frames] { ++frames; },
+                                          Qt::DirectConnection);
+    QMetaObject::Connection stepped;
+    if (tape)
+        stepped = QObject::connect(tape, &app::TapeScroll::OffsetChanged, w, [&run] { ++run.TapeSteps; });
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    if (dumpAs)
+        CALLGRIND_ZERO_STATS;
     const double ui = CpuMs(CLOCK_THREAD_CPUTIME_ID), process = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     loop.exec();
     run.UiMs = CpuMs(CLOCK_THREAD_CPUTIME_ID) - ui;
     run.ProcessMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - process;
+    if (dumpAs)
+        CALLGRIND_DUMP_STATS_AT(dumpAs);
     QObject::disconnect(counted);
+    QObject::disconnect(stepped);
+    run.Frames = frames.load();
     return run;
+}
+
+void Report(benchmark::State& state, const char* prefix, const IdleRun& run, double wallMs) {
+    const std::string p(prefix);
+    state.counters[p + "process_cores"] = run.ProcessMs / wallMs;
+    state.counters[p + "ui_cores"] = run.UiMs / wallMs;
+    state.counters[p + "frames_per_s"] = 1000.0 * run.Frames / wallMs;
+}
+
+void ReportRenderer(benchmark::State& state, QQuickWindow* w) {
+    state.counters["software_renderer"] = w->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    state.SetLabel(qPrintable(QGuiApplication::platformName()));
+}
+
+struct IdleWindow {
+    QTemporaryDir dir;
+    bench::DevServer server{{"--seed", bench::SeedWithOneAccount(dir, 10000), "--always-open", "--tick-ms", "0"}};
+    QQmlEngine engine;
+    std::unique_ptr<app::MainWindow> window;
+
+    bool Open(benchmark::State& state) {
+        if (server.port == 0) {
+            state.SkipWithError("the dev server did not start");
+            return false;
+        }
+        io::TlsTrust::ApplyToQtDefaults();
+        charting::ChartAccountScope::SetDefaultDirectory(dir.filePath(QStringLiteral("app")));
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        app::MarketDataService::Options options;
+        settings::TerminalSettings settings;
+        settings.SavePath = dir.filePath("settings.json");
+        options.Settings = settings;
+        window = std::make_unique<app::MainWindow>(engine, std::move(options));
+        window->Show();
+        window->Window()->resize(1600, 1000);
+        window->Window()->requestActivate();
+        if (!PumpIdleUntil([&] { return window->PanelsReady() && window->Window()->isActive(); }, 10000)) {
+            state.SkipWithError("the window was not built or not activated");
+            return false;
+        }
+        return true;
+    }
+};
+
+// The program's first window as App opens it (SessionController::StartLaunch): the sign-in card over the shell.
+void BM_IdleSignInCard(benchmark::State& state) {
+    IdleApp();
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    app::SessionController session(engine);
+    app::MainWindow* window = session.StartLaunch(app::LoginOptions{}, true, nullptr);
+    if (!window) {
+        state.SkipWithError("no window");
+        return;
+    }
+    QQuickWindow* w = window->Window();
+    w->resize(1600, 1000);
+    w->requestActivate();
+    const auto shown = [&] {
+        auto* card = qobject_cast<app::SignInController*>(session.SignIn());
+        return card && card->Vm() && w->isActive() && w->activeFocusItem();
+    };
+    if (!PumpIdleUntil(shown, 10000)) {
+        state.SkipWithError("the sign-in card did not show with a focused field");
+        return;
+    }
+    RunIdle(w, SettleMs);
+    IdleRun total;
+    double wall = 0;
+    for (auto _ : state) {
+        const IdleRun run = RunIdle(w, MeasureMs, nullptr, "sign-in-card");
+        total.UiMs += run.UiMs;
+        total.ProcessMs += run.ProcessMs;
+        total.Frames += run.Frames;
+        wall += MeasureMs;
+    }
+    Report(state, "", total, wall);
+    ReportRenderer(state, w);
+    window->Close();
+    PumpIdleUntil([] { return false; }, 200);
 }
 
 void BM_IdleSignedInWindow(benchmark::State& state) {
     IdleApp();
-    QTemporaryDir dir;
-    bench::DevServer server({"--seed", bench::SeedWithOneAccount(dir, 10000), "--always-open", "--tick-ms", "0"});
-    if (server.port == 0) {
-        state.SkipWithError("the dev server did not start");
+    IdleWindow idle;
+    if (!idle.Open(state))
         return;
-    }
-    io::TlsTrust::ApplyToQtDefaults();
-    charting::ChartAccountScope::SetDefaultDirectory(dir.filePath(QStringLiteral("app")));
-
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    app::MarketDataService::Options options;
-    settings::TerminalSettings settings;
-    settings.SavePath = dir.filePath("settings.json");
-    options.Settings = settings;
-    app::MainWindow window(engine, std::move(options));
-    window.Show();
-    window.Window()->resize(1600, 900);
-    if (!PumpIdleUntil([&] { return window.PanelsReady(); }, 10000)) {
-        state.SkipWithError("the panels were not built");
-        return;
-    }
-    app::MarketDataService& service = window.Market();
-    const auto refused = QCoro::waitFor(service.Session().LoginAndGoLiveAsync(server.Host(), "100200", "pass-100200"));
+    app::MarketDataService& service = idle.window->Market();
+    const auto refused =
+        QCoro::waitFor(service.Session().LoginAndGoLiveAsync(idle.server.Host(), "100200", "pass-100200"));
     if (refused || !PumpIdleUntil([&] { return service.IsLive(); }, 10000)) {
         state.SkipWithError(("sign-in failed: " + refused.value_or(QString())).toStdString().c_str());
         return;
@@ -142,34 +254,54 @@ void BM_IdleSignedInWindow(benchmark::State& state) {
         state.SkipWithError("the chart did not load");
         return;
     }
-    QQuickWindow* w = window.Window();
+    QQuickWindow* w = idle.window->Window();
+    QQuickItem* tape = FindItem(w->contentItem(), QStringLiteral("TapeView"));
+    auto* scroll = tape ? qobject_cast<app::TapeScroll*>(tape->property("scroll").value<QObject*>()) : nullptr;
+    if (!scroll) {
+        state.SkipWithError("no tape");
+        return;
+    }
     // The sign-in's loads, the first frames and the chart's fetches end here.
-    RunIdle(w, SettleMs);
+    RunIdle(w, SettleMs, scroll);
 
     IdleRun total;
     double wall = 0;
     for (auto _ : state) {
-        const IdleRun run = RunIdle(w, MeasureMs);
+        const IdleRun run = RunIdle(w, MeasureMs, scroll, "signed-in");
         total.UiMs += run.UiMs;
         total.ProcessMs += run.ProcessMs;
         total.Frames += run.Frames;
+        total.TapeSteps += run.TapeSteps;
         wall += MeasureMs;
     }
-    state.counters["ui_cores"] = total.UiMs / wall;
-    state.counters["process_cores"] = total.ProcessMs / wall;
-    state.counters["frames_per_s"] = 1000.0 * total.Frames / wall;
+    Report(state, "", total, wall);
+    state.counters["tape_steps_per_s"] = 1000.0 * total.TapeSteps / wall;
+    ReportRenderer(state, w);
 
-    // The same window with the tape held: what remains is everything else that paints while nothing changes.
-    if (QQuickItem* tape = FindItem(w->contentItem(), QStringLiteral("TapeView"))) {
-        tape->setVisible(false);
-        RunIdle(w, 500);
-        const IdleRun still = RunIdle(w, MeasureMs);
-        state.counters["still_ui_cores"] = still.UiMs / MeasureMs;
-        state.counters["still_frames_per_s"] = 1000.0 * still.Frames / MeasureMs;
+    // Another window takes the focus: the tape's timer stops.
+    QWindow other;
+    other.resize(200, 100);
+    other.show();
+    other.requestActivate();
+    if (PumpIdleUntil([&] { return !w->isActive(); }, 3000)) {
+        RunIdle(w, 500, scroll);
+        const IdleRun inactive = RunIdle(w, MeasureMs, scroll, "inactive");
+        Report(state, "inactive_", inactive, MeasureMs);
+        state.counters["inactive_tape_steps_per_s"] = 1000.0 * inactive.TapeSteps / MeasureMs;
     }
+    other.hide();
+    w->requestActivate();
+    PumpIdleUntil([&] { return w->isActive(); }, 3000);
+
+    // The same window with the tape hidden: what remains is everything else that paints while nothing changes.
+    tape->setVisible(false);
+    RunIdle(w, 500);
+    const IdleRun still = RunIdle(w, MeasureMs, nullptr, "still");
+    Report(state, "still_", still, MeasureMs);
 }
 
 }  // namespace
 
 BENCHMARK(BM_IdleSignedInWindow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IdleSignInCard)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();

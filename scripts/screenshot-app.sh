@@ -6,7 +6,8 @@
 # drawing menu, correlated split, and at 1280 x 800 the fitted legend and the scrolled toolbar of the correlated split)
 # and the chart dialogs over it (chart, drawing and indicator settings, the colour flyout); the chart's ask plate
 # after ticks, the ticket refusing an unreadable stop-loss, the watch and tape on a stale feed, the action line on an
-# unreadable answer and the signed-out window restoring its chart. Writes app-*.png, chart-*.png, chartdlg-*.png,
+# unreadable answer, the signed-out window restoring its chart and the live window on the software renderer
+# (app-software-live-*). Writes app-*.png, chart-*.png, chartdlg-*.png,
 # ticket-*.png, panels-*.png and dock-*.png into the given folder (default build/screenshots).
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
@@ -16,5 +17,5 @@ fi
 source "$(dirname "$0")/app-shots.sh"
 out=${1:-$build/screenshots}
 run_app_shots 'TerminalEndToEnd.AppShots:ChartDialogShots.*'
-run_app_tests 'ChartPanelInWindowTest.*:ChartPanelView.*:TicketsInWindow.AnUnreadableLeg*:SidePanelsInWindow.TheWatchAndTheTape*:DockInWindow.AnUnreadableSuccess*:MainWindowTest.TheChartComesBack*'
+run_app_tests 'ChartPanelInWindowTest.*:ChartPanelView.*:TicketsInWindow.AnUnreadableLeg*:SidePanelsInWindow.TheWatchAndTheTape*:DockInWindow.AnUnreadableSuccess*:MainWindowTest.TheChartComesBack*:SoftwareRenderingInWindow.*'
 echo "screenshots in $out"

@@ -123,8 +123,6 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    if (ondel::app::PerfMonitor::SoftwareRenderingRequested())
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     // The window check signs in with what its caller pipes in; nothing of it goes through the environment.
     const bool windowCheck = qEnvironmentVariable("ONDEL_WINDOW_SLOT_CHECK") == u"1";
     const auto checkSignIn = windowCheck ? ondel::app::WindowSlotCheck::ReadSignIn() : ondel::app::WindowSlotCheck::SignIn{};
@@ -132,6 +130,8 @@ int main(int argc, char** argv) {
     {
         App app(argc, argv);
         prefetch.BeginQuickControls();
+        // Before the first window: the scene graph cannot change once one is made.
+        ondel::app::PerfMonitor::ChooseRenderer();
         app.Initialize();
         app.OnFrameworkInitializationCompleted();
         if (qEnvironmentVariable("ONDEL_EXIT_AFTER_START") == u"1")

@@ -63,6 +63,33 @@ bool PerfMonitor::SoftwareRenderingRequested() {
     }
 }
 
+bool PerfMonitor::IsSoftwareGpu(const QString& renderer) {
+    static const char* const software[] = {"llvmpipe", "softpipe", "software rasterizer", "swrast", "lavapipe",
+                                           "basic render driver"};
+    if (renderer.trimmed().isEmpty())
+        return true;
+    for (const char* name : software)
+        if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+bool PerfMonitor::ChooseRenderer() {
+    // On a GPU that is the CPU, OpenGL repaints the whole window for every frame (a core for a scrolling tape); the
+    // software scene graph repaints only the areas that changed.
+    if (SoftwareRenderingRequested()) {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }
+    // A backend named to Qt itself stays.
+    if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
+        return false;
+    if (!IsSoftwareGpu(GpuName()))
+        return false;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    return true;
+}
+
 QString PerfMonitor::DescribeRenderer() {
     if (SoftwareRenderingRequested())
         return QStringLiteral("Software (CPU)");

@@ -58,6 +58,12 @@ public:
     static QString LastRenderer;
 
     static bool SoftwareRenderingRequested();
+    // Whether an OpenGL renderer string names a GPU that is the CPU itself (llvmpipe, softpipe and the like), or no
+    // GPU at all (empty).
+    static bool IsSoftwareGpu(const QString& renderer);
+    // Picks Qt Quick's scene graph before the first window is made (needs the application object): the software one
+    // when it is requested or the only GPU is a software one, Qt's own choice otherwise. True when software was picked.
+    static bool ChooseRenderer();
     static QString DescribeRenderer();
     static QString GpuName();
     // The render probe's verdict once the first frame was drawn.

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QSGNode>
 #include <QSGRendererInterface>
 #include <QSGSimpleRectNode>
 #include <QSGSimpleTextureNode>
@@ -26,7 +27,9 @@ namespace ondel::chartui {
 namespace {
 
 // Node tree: root → static, drawings, dynamic (its tiles, or on the software renderer the whole layer and the marks of
-// its changed tiles), crosshair pieces.
+// its changed tiles), crosshair pieces. The root and the two groups are transform nodes that never move: the software
+// renderer places a node added later by its parent's state, which it keeps for transform, clip and opacity nodes only
+// (under a plain node a later tile or crosshair piece would be painted at the window's origin, unclipped).
 class HostTextureNode : public QSGSimpleTextureNode {
 public:
     HostTextureNode() { setOwnsTexture(true); }
@@ -111,7 +114,7 @@ const QEvent::Type HostAheadTurn = QEvent::Type(QEvent::registerEventType());
 
 }  // namespace
 
-struct ChartHostItem::Nodes : QSGNode {
+struct ChartHostItem::Nodes : QSGTransformNode {
     ~Nodes() override {
         // The patches go before the texture they share.
         for (const Mark& mark : std::as_const(Marks))
@@ -126,8 +129,8 @@ struct ChartHostItem::Nodes : QSGNode {
     bool Software = false;
     HostTextureNode* Static = nullptr;
     HostTextureNode* Drawings = nullptr;
-    QSGNode* Dynamic = nullptr;
-    QSGNode* Overlay = nullptr;
+    QSGTransformNode* Dynamic = nullptr;
+    QSGTransformNode* Overlay = nullptr;
     QHash<quint64, HostTextureNode*> Tiles;   // by tile origin
     // Software: the dynamic layer as it stands, over the pixels of the renderer's image at DynamicBits (a view that
     // holds no reference, so the renderer's writes into its image do not copy it).
@@ -191,6 +194,7 @@ void ChartHostItem::SetLogic(ChartHostLogic* logic) {
         _pendingOverlay.reset();
     }
     _logic = logic;
+    _hoverShown = false;
     RequestFrame();
 }
 
@@ -396,8 +400,8 @@ QSGNode* ChartHostItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
     if (!nodes) {
         nodes = new Nodes;
         nodes->Software = win->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-        nodes->Dynamic = new QSGNode;
-        nodes->Overlay = new QSGNode;
+        nodes->Dynamic = new QSGTransformNode;
+        nodes->Overlay = new QSGTransformNode;
         nodes->appendChildNode(nodes->Dynamic);
         nodes->appendChildNode(nodes->Overlay);
         _renderer.Invalidate();
@@ -707,7 +711,11 @@ void ChartHostItem::PlaceOverlay(Nodes& nodes, QQuickWindow* win, qreal dpr, qin
     nodes.OverlayShown = pieces;
 }
 
-bool ChartHostItem::Forward(const ChartPointerInput& input) { return _logic && _logic->OnPointer(input); }
+bool ChartHostItem::Forward(const ChartPointerInput& input) {
+    // Any input may change what a hover at the same place shows; a hover notes itself after this.
+    _hoverShown = false;
+    return _logic && _logic->OnPointer(input);
+}
 
 namespace {
 
@@ -740,14 +748,25 @@ void ChartHostItem::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void ChartHostItem::hoverMoveEvent(QHoverEvent* e) {
+    // Qt sends a hover to the item under a resting pointer after every frame in which anything in the window changed
+    // (a scrolling tape): passing it on would repaint the crosshair and so draw a second frame for each.
+    if (_hoverShown && _hoverPos == e->position() && _hoverModifiers == e->modifiers()) {
+        e->setAccepted(_hoverTaken);
+        return;
+    }
     ChartPointerInput p;
     p.Type = ChartPointerInput::Kind::Move;
     p.Pos = e->position();
     p.Modifiers = e->modifiers();
-    e->setAccepted(Forward(p));
+    _hoverTaken = Forward(p);
+    _hoverShown = true;
+    _hoverPos = p.Pos;
+    _hoverModifiers = p.Modifiers;
+    e->setAccepted(_hoverTaken);
 }
 
 void ChartHostItem::hoverLeaveEvent(QHoverEvent* e) {
+    _hoverShown = false;
     ChartPointerInput p;
     p.Type = ChartPointerInput::Kind::Leave;
     p.Pos = e->position();

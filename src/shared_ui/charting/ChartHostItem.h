@@ -140,6 +140,11 @@ private:
     void NoteUnplaced();
 
     ChartHostLogic* _logic = nullptr;
+    // The last hover passed on, so that one repeated at the same place is not.
+    bool _hoverShown = false;
+    bool _hoverTaken = false;
+    QPointF _hoverPos;
+    Qt::KeyboardModifiers _hoverModifiers;
     bool _frameWanted = true;
     bool _crossWanted = false;
     // Taken on the UI thread (ahead, or in updatePolish), placed (painted first unless painted ahead) in

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ondel::chartui;
 using namespace ondel::chartui::test;
 using ondel::theme::Palette;
@@ -97,6 +99,31 @@ TEST_F(HostWindow, APointerMoveRepaintsOnlyTheCrosshair) {
     EXPECT_FALSE(host->LastOutput()->LastCrossPrice.isEmpty());
 }
 
+// Qt hovers the item under a resting pointer again after every frame in which an item changed (a scrolling strip
+// elsewhere in the window): the chart hears of the pointer only when it moved.
+TEST_F(HostWindow, AHoverRepeatedWhereThePointerRestsIsNotPassedOn) {
+    auto* mover = new QQuickItem(window->contentItem());
+    mover->setSize(QSizeF(10, 10));
+    const auto movesAt = [&](QPointF at) {
+        return std::count_if(logic.Pointers.cbegin(), logic.Pointers.cend(), [at](const ChartPointerInput& p) {
+            return p.Type == ChartPointerInput::Kind::Move && p.Pos == at;
+        });
+    };
+    QTest::mouseMove(window.get(), QPoint(300, 200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movesAt(QPointF(300, 200)) == 1; }));
+    for (int i = 1; i <= 5; ++i) {
+        QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
+        mover->setX(i);
+        ASSERT_TRUE(swapped.wait(2000));
+    }
+    EXPECT_EQ(movesAt(QPointF(300, 200)), 1);
+    QTest::mouseMove(window.get(), QPoint(310, 200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return movesAt(QPointF(310, 200)) == 1; }));
+    // Back where it was after another input, a hover is news again.
+    QTest::mouseMove(window.get(), QPoint(300, 200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return movesAt(QPointF(300, 200)) == 2; }));
+}
+
 TEST_F(HostWindow, ResizeAndThemeRecomposeOnce) {
     const auto before = host->Counters();
     QSignalSpy swapped(window.get(), &QQuickWindow::frameSwapped);
@@ -138,15 +165,20 @@ TEST_F(HostWindow, ForwardsPointerWheelAndKeys) {
 // A window shown frame by frame (ticks, pending orders moved across many tiles, pointer moves, a zoom, a background
 // that lets the window through and back) shows after each step the layers of a renderer given the same frames, laid
 // over the window's colour in their order: the host keeps no tile, patch or crosshair piece stale, and the scene
-// graph repaints every area that changed.
-TEST(HostWindowFrames, FrameByFrameShowsTheRenderersLayers) {
+// graph repaints every area that changed. The host fills the window, or sits inside it with room above and to its
+// left, where nothing of the chart may show (pieces added after the first frame are placed where the host is).
+class HostWindowFrames : public ::testing::TestWithParam<QPoint> {};
+
+TEST_P(HostWindowFrames, FrameByFrameShowsTheRenderersLayers) {
+    const QPoint origin = GetParam();
     ChartScene scene(400, 7, 12, 8, 10, 40, 800);
     auto& in = scene.Input;
     TestLogic logic;
     logic.Frame = in;
     QQuickWindow window;
-    window.resize(800, 500);
+    window.resize(800 + origin.x(), 500 + origin.y());
     auto* host = new ChartHostItem(window.contentItem());
+    host->setPosition(origin);
     host->setSize(QSizeF(800, 500));
     host->SetLogic(&logic);
     window.show();
@@ -180,6 +212,7 @@ TEST(HostWindowFrames, FrameByFrameShowsTheRenderersLayers) {
         expected.fill(window.color());
         {
             QPainter p(&expected);
+            p.translate(QPointF(origin) * dpr);
             p.drawImage(0, 0, reference.StaticLayer().Image);
             p.drawImage(0, 0, reference.DrawingsLayer().Image);
             p.drawImage(0, 0, reference.DynamicLayer().Image);
@@ -252,5 +285,7 @@ TEST(HostWindowFrames, FrameByFrameShowsTheRenderersLayers) {
     }
     host->SetLogic(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Placed, HostWindowFrames, ::testing::Values(QPoint(0, 0), QPoint(160, 90)));
 
 }  // namespace

@@ -208,7 +208,7 @@ void SmartRulesEngine::OnPositionsRefreshed(const QList<api::PositionInfo>& posi
 }
 
 void SmartRulesEngine::OnTick(const QString& symbol, double bid, double ask) {
-    if (!_s.IsLive.load() || _paused)
+    if (!_s.IsLive.load() || !trading::SmartTradeManagerGate::RulesMayFire(!_paused))
         return;
     const QDateTime now = _s.Ui->Time().UtcNow();
     const auto ids = _entries.keys();

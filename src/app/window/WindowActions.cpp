@@ -471,8 +471,7 @@ QCoro::Task<ActionOutcome> WindowActions::CloseLegsAsync(QList<trading::SmartRul
     auto many = _service.Closes().CloseManyAsync(close, what, {}, std::nullopt, &reasons);
     const auto counts = co_await std::move(many);
     const QString line = trading::ResultLine::Closed(what, counts.Closed, counts.Failed);
-    const QString why = trading::ResultLine::Why(reasons);
-    co_return ActionOutcome{counts.Failed + counts.Skipped == 0 && counts.Closed > 0, why.isEmpty() ? line : line + u'\n' + why};
+    co_return ActionOutcome{counts.Failed + counts.Skipped == 0 && counts.Closed > 0, trading::ResultLine::Pack(line, trading::ResultLine::Why(reasons))};
 }
 
 void WindowActions::CancelOrderRequested(const QString& orderId) {
@@ -1071,8 +1070,7 @@ QString WindowActions::BulkReply(const QString& text, const QList<api::BulkModif
     for (const auto& row : rows)
         if (!row.Ok)
             reasons.append(row.Error);
-    const QString why = trading::ResultLine::Why(reasons);
-    return why.isEmpty() ? text : text + u'\n' + why;
+    return trading::ResultLine::Pack(text, trading::ResultLine::Why(reasons));
 }
 
 // -- TicketActions ----------------------------------------------------------------------------------------

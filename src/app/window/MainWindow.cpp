@@ -1504,7 +1504,8 @@ void MainWindow::OnClosing(QCloseEvent* event) {
         QCoro::connect(flush(QPointer<MainWindow>(this)), this, [] {});
         return;
     }
-    if (_sessionEnded || _logoutOnCloseDone || !_market->IsLive() || _market->State().Settings.RememberMe)
+    if (_sessionEnded || _logoutOnCloseDone
+        || !client::SessionPolicy::LogoutOnClose(_market->State().Settings.RememberMe, _market->IsLive()))
         return;
     _logoutOnCloseDone = true;
     event->setAccepted(false);

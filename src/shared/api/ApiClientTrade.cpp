@@ -45,7 +45,7 @@ QString FormatPrice(double price, int digits) {
 void WriteLeg(JsonBody::Object& body, const QString& priceKey, const QString& amountKey, const SlTpChange& leg, int digits) {
     if (!leg.Touch)
         return;
-    if (leg.Amount || leg.ClearAmount) {
+    if (leg.IsAmount()) {
         body.emplace_back(amountKey, leg.ClearAmount && !leg.Amount ? JsonBody::Value() : JsonBody::Value(*leg.Amount));
         return;
     }

@@ -513,7 +513,7 @@ void Books::ApplyHistoryRangeRest(const QString& range, const QDateTime& since, 
     const auto parts = trading::HistoryTotals::Parts(totals);
     const QString net = trading::HistoryTotals::NetValue(totals, currency);
     dock.SetHistoryFooter(trading::FooterText::Compose(parts));
-    dock.SetHistoryNet(n > 0 ? QStringLiteral("NET ") + net : QString());
+    dock.SetHistoryNet(n > 0 ? trading::HistoryTotals::NetText(totals, currency) : QString());
     dock.SetHistoryParts(parts);
     dock.SetHistoryNetValue(n > 0 ? net : QString());
     dock.SetHistoryNetUp(totals.Net() >= 0);

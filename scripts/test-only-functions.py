@@ -24,6 +24,35 @@ BLOCK_COMMENT = re.compile(r"/\*.*?\*/", re.S)
 LINE_COMMENT = re.compile(r"//[^\n]*")
 
 
+_SOURCES = {}
+
+
+def declaration_tail(rel, line, name):
+    """The parameter list and what follows it up to the body or the semicolon, read from the file: ctags cuts
+    its pattern short and a declaration may go on over several lines."""
+    if rel not in _SOURCES:
+        try:
+            with open(os.path.join(ROOT, rel), encoding="utf-8", errors="replace") as fh:
+                _SOURCES[rel] = strip_comments(fh.read()).split("\n")
+        except OSError:
+            _SOURCES[rel] = []
+    text = "\n".join(_SOURCES[rel][max(line - 1, 0):line + 15])
+    at = re.search(r"\b" + re.escape(name) + r"\s*\(", text)
+    if not at:
+        return ""
+    depth, i = 0, at.end() - 1
+    while i < len(text):
+        if text[i] == "(":
+            depth += 1
+        elif text[i] == ")":
+            depth -= 1
+            if depth == 0:
+                break
+        i += 1
+    end = re.search(r"[;{]", text[i:])
+    return text[at.end() - 1:i + (end.start() if end else 0)]
+
+
 def ctags_functions():
     out = subprocess.run(
         ["ctags", "-R", "--languages=C++", "--kinds-C++=fp", "--fields=+nKZs", "--extras=-F", "-u", "-f", "-",
@@ -47,7 +76,10 @@ def ctags_functions():
             continue
         if scope.split("::")[-1] == name:   # constructors
             continue
-        if re.search(r"\b(override|final)\b", cols[2]):   # reached through its base
+        tail = declaration_tail(path, line, name)
+        if re.search(r"\b(override|final)\b", tail):   # reached through its base
+            overrides.add((scope, name))
+        if name == "create" and "QQmlEngine" in tail:   # a QML singleton's factory: the engine calls it
             overrides.add((scope, name))
         functions[(scope, name)].add((path, line))
     for key in overrides:

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Lists the functions of src/ that only tests call, and fails on any that the allow-list does not name.
 
-A function is known by its class (or namespace) and name; overloads count as one, overrides (reached through
-their base) and constructors are left out. Its callers are the places where its name appears as a word outside
-the lines that declare or define a function of that name. Product callers are in src/ and tools/ (C++, QML,
-JavaScript); test callers in tests/, bench/ and fuzz/. Where several classes share a name, a use counts for a
+A function is known by its class (or namespace) and name; overloads count as one; overrides (reached through
+their base), QML singleton factories (the engine calls them) and constructors are left out. Its callers are the
+places where its name appears as a word outside the lines that declare or define a function of that name. Product
+callers are in src/ and tools/ (C++, QML, JavaScript); test callers in tests/, bench/ and fuzz/. Where several classes share a name, a use counts for a
 class only in a file that includes (directly or not) the class's header, or is its own file. Needs
 universal-ctags and python3; runs in a few seconds.
 """

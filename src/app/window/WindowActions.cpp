@@ -1016,7 +1016,7 @@ void WindowActions::SmartTradeAction(const QString& action, const QString& side)
             _vm.SetStmPartialError(QStringLiteral("enter a percentage from 1 to 99"));
     } else if (action == u"PROFIT" || action == u"LOSS" || action == u"ALL") {
         const QString filter = action == u"PROFIT" ? QStringLiteral("profitable") : action == u"LOSS" ? QStringLiteral("losing") : QStringLiteral("all");
-        const QString title = action == u"PROFIT" ? QStringLiteral("CLOSE PROFITABLE") : action == u"LOSS" ? QStringLiteral("CLOSE LOSING") : QStringLiteral("CLOSE ALL");
+        const QString title = trading::BulkCloseMenu::ButtonText(filter);
         const QString detail = action == u"PROFIT" ? QStringLiteral("Close ") + target + QStringLiteral(" in profit?")
                              : action == u"LOSS"   ? QStringLiteral("Close ") + target + QStringLiteral(" in loss?")
                                                    : QStringLiteral("Close ") + target + QStringLiteral(" (") + n + QStringLiteral(")?");

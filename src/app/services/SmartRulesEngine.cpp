@@ -38,7 +38,9 @@ void SmartRulesEngine::UseAccount(const QString& server, const QString& account)
     ++_entriesGen;
     _path = path;
     const QString legacy = QDir(folder).filePath(trading::SmartRulesFiles::LegacyFileName);
-    if (QFileInfo::exists(legacy) && !QFileInfo::exists(path) && !QFileInfo::exists(path + QStringLiteral(".bak")))
+    // The account's file counts as there while its backup is.
+    const bool own = QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".bak"));
+    if (trading::SmartRulesFiles::ShouldMigrate(own, QFileInfo::exists(legacy)))
         LoadMarkers(folder, true);
     else
         LoadMarkers(path, false);

@@ -208,7 +208,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
         const double live = SidePrice(order.Symbol, isBuy);
         if (!(live > 0))
             co_return Refuse(_service.Ticks().PriceProblem(order.Symbol));
-        movedPoints = std::abs(live - order.Reference) / core::PriceRounding::TickSize(digits);
+        movedPoints = trading::OrderValidation::MovedPoints(order.Reference, live, digits);
         price = core::PriceRounding::RoundToTick(live, digits);
     }
     if (const QString gate = OpenGateFor(order.Symbol, isBuy, order.Volume, price); !gate.isEmpty()) {

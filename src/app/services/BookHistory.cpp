@@ -62,7 +62,7 @@ QDateTime Books::HistoryRangeSince(const QString& range) const {
     const QDateTime now = _s.Ui->Time().UtcNow().toUTC();
     const QString zone = core::DisplayTime::Mode();
     if (range == u"1D")
-        return core::DisplayTime::DayStart(core::DisplayTime::TradingDate(now, zone), zone).toUTC();
+        return core::DisplayTime::StartOfToday(now, zone).toUTC();
     if (range == u"1W")
         return now.addDays(-7);
     if (range == u"1M")

@@ -330,13 +330,19 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::CloseBulkAsync(QString scope, std
                                      JsonBody::Value(CloseBulkBody(scope, symbol, source, positionIds)), cancel);
 }
 
-QCoro::Task<ApiResult<JsonElement>> ApiClient::ModifyBulkAsync(QStringList positionIds, std::optional<BulkLevel> sl,
-                                                               std::optional<BulkLevel> tp, std::stop_token cancel) {
+JsonBody::Object ApiClient::ModifyBulkBody(const QStringList& positionIds, const std::optional<BulkLevel>& sl,
+                                           const std::optional<BulkLevel>& tp) {
     JsonBody::Object body = {{"positionIds", JsonBody::Value(positionIds)}};
     if (sl)
         body.emplace_back(QStringLiteral("sl"), JsonBody::Value(sl->ToWire()));
     if (tp)
         body.emplace_back(QStringLiteral("tp"), JsonBody::Value(tp->ToWire()));
+    return body;
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::ModifyBulkAsync(QStringList positionIds, std::optional<BulkLevel> sl,
+                                                               std::optional<BulkLevel> tp, std::stop_token cancel) {
+    JsonBody::Object body = ModifyBulkBody(positionIds, sl, tp);
     co_return co_await PostJsonAsync(QStringLiteral("/api/trade/positions/modify-bulk"), JsonBody::Value(std::move(body)), cancel);
 }
 

@@ -261,7 +261,7 @@ QCoro::Task<void> SignInController::LoadServersAsync() {
     QString brandName = Brand::Current().Name;
     api::ApiResult<io::JsonElement> answer;
     try {
-        answer = co_await client->GetJsonAsync(QStringLiteral("/api/trade/broker-branding"), limit.Token());
+        answer = co_await client->FetchBrokerBrandingAsync(limit.Token());
     } catch (...) {
         co_return;
     }

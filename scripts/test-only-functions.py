@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Lists the functions of src/ that only tests call, and fails on any that the allow-list does not name.
 
-A function is known by its class (or namespace) and name; overloads count as one, overrides (reached through
-their base) and constructors are left out. Its callers are the places where its name appears as a word outside
-the lines that declare or define a function of that name. Product callers are in src/ and tools/ (C++, QML,
-JavaScript); test callers in tests/, bench/ and fuzz/. Where several classes share a name, a use counts for a
+A function is known by its class (or namespace) and name; overloads count as one; overrides (reached through
+their base), QML singleton factories (the engine calls them) and constructors are left out. Its callers are the
+places where its name appears as a word outside the lines that declare or define a function of that name. Product
+callers are in src/ and tools/ (C++, QML, JavaScript); test callers in tests/, bench/ and fuzz/. Where several classes share a name, a use counts for a
 class only in a file that includes (directly or not) the class's header, or is its own file. Needs
 universal-ctags and python3; runs in a few seconds.
 """
@@ -22,6 +22,35 @@ SOURCE_EXT = (".cpp", ".h", ".hpp", ".cc", ".qml", ".js", ".mjs")
 WORD = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 BLOCK_COMMENT = re.compile(r"/\*.*?\*/", re.S)
 LINE_COMMENT = re.compile(r"//[^\n]*")
+
+
+_SOURCES = {}
+
+
+def declaration_tail(rel, line, name):
+    """The parameter list and what follows it up to the body or the semicolon, read from the file: ctags cuts
+    its pattern short and a declaration may go on over several lines."""
+    if rel not in _SOURCES:
+        try:
+            with open(os.path.join(ROOT, rel), encoding="utf-8", errors="replace") as fh:
+                _SOURCES[rel] = strip_comments(fh.read()).split("\n")
+        except OSError:
+            _SOURCES[rel] = []
+    text = "\n".join(_SOURCES[rel][max(line - 1, 0):line + 15])
+    at = re.search(r"\b" + re.escape(name) + r"\s*\(", text)
+    if not at:
+        return ""
+    depth, i = 0, at.end() - 1
+    while i < len(text):
+        if text[i] == "(":
+            depth += 1
+        elif text[i] == ")":
+            depth -= 1
+            if depth == 0:
+                break
+        i += 1
+    end = re.search(r"[;{]", text[i:])
+    return text[at.end() - 1:i + (end.start() if end else 0)]
 
 
 def ctags_functions():
@@ -47,7 +76,10 @@ def ctags_functions():
             continue
         if scope.split("::")[-1] == name:   # constructors
             continue
-        if re.search(r"\b(override|final)\b", cols[2]):   # reached through its base
+        tail = declaration_tail(path, line, name)
+        if re.search(r"\b(override|final)\b", tail):   # reached through its base
+            overrides.add((scope, name))
+        if name == "create" and "QQmlEngine" in tail:   # a QML singleton's factory: the engine calls it
             overrides.add((scope, name))
         functions[(scope, name)].add((path, line))
     for key in overrides:

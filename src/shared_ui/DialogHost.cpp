@@ -1,7 +1,6 @@
 #include "shared_ui/DialogHost.h"
 
 #include <QGuiApplication>
-#include <QQuickItem>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -146,30 +145,6 @@ void DialogHost::Done(QWindow* dialog, bool accepted) {
         return;
     dialog->setProperty(kResult, accepted);
     dialog->close();
-}
-
-void DialogFit::SizeToContent(QWindow* window, QQuickItem* content) {
-    if (!window || !content)
-        return;
-    QPointer<QWindow> w(window);
-    QPointer<QQuickItem> c(content);
-    auto fit = [w, c] {
-        if (!w || !c)
-            return;
-        QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-        const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
-        const double height = std::ceil(c->implicitHeight());
-        const double cap = MaxHeight(work.height(), 1).value_or(work.height());
-        const int width = static_cast<int>(std::min<double>(std::ceil(c->implicitWidth()), work.width()));
-        if (width > 0)
-            w->setWidth(width);
-        if (height > 0)
-            w->setHeight(static_cast<int>(std::min(height, cap)));
-        w->setMinimumWidth(static_cast<int>(MinWidth(w->width(), 0)));
-    };
-    fit();
-    QObject::connect(content, &QQuickItem::implicitWidthChanged, window, fit);
-    QObject::connect(content, &QQuickItem::implicitHeightChanged, window, fit);
 }
 
 }  // namespace ondel::ui

@@ -7,8 +7,6 @@
 
 #include <optional>
 
-class QQuickItem;
-
 namespace ondel::ui {
 
 // Centres a dialog over its owner (over the work area when the owner is minimised), kept inside
@@ -30,9 +28,6 @@ public:
     static double MinWidth(double width, double currentMinWidth);
     // The maximum height for a work area of so many pixels at a scaling; none when not capped.
     static std::optional<double> MaxHeight(double workHeightPx, double scaling);
-    // Sizes the window to its content's implicit size, capped to the screen's work area, and keeps
-    // following the content while it grows or shrinks.
-    static void SizeToContent(QWindow* window, QQuickItem* content);
 };
 
 enum class DialogResult { Accepted, Cancelled };

@@ -164,18 +164,3 @@ TEST(DialogHost, ShowDialogCentredHandsBackHowTheDialogClosed) {
     QTimer::singleShot(0, [dialog] { delete dialog; });
     EXPECT_EQ(QCoro::waitFor(std::move(task)), DialogResult::Cancelled) << "a destroyed dialog completes too";
 }
-
-TEST(DialogFit, SizeToContentFollowsTheContentAndStaysOnTheScreen) {
-    QQuickWindow dialog;
-    QQuickItem content(dialog.contentItem());
-    content.setImplicitWidth(420);
-    content.setImplicitHeight(300);
-    DialogFit::SizeToContent(&dialog, &content);
-    EXPECT_EQ(dialog.size(), QSize(420, 300));
-    content.setImplicitHeight(360.4);
-    EXPECT_EQ(dialog.height(), 361);
-    const int work = QGuiApplication::primaryScreen()->availableGeometry().height();
-    content.setImplicitHeight(work + 500);
-    EXPECT_EQ(dialog.height(), work - 24) << "capped to the work area";
-    EXPECT_EQ(dialog.minimumWidth(), 336);
-}

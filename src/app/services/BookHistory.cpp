@@ -62,7 +62,7 @@ QDateTime Books::HistoryRangeSince(const QString& range) const {
     const QDateTime now = _s.Ui->Time().UtcNow().toUTC();
     const QString zone = core::DisplayTime::Mode();
     if (range == u"1D")
-        return core::DisplayTime::DayStart(core::DisplayTime::TradingDate(now, zone), zone).toUTC();
+        return core::DisplayTime::StartOfToday(now, zone).toUTC();
     if (range == u"1W")
         return now.addDays(-7);
     if (range == u"1M")
@@ -513,7 +513,7 @@ void Books::ApplyHistoryRangeRest(const QString& range, const QDateTime& since, 
     const auto parts = trading::HistoryTotals::Parts(totals);
     const QString net = trading::HistoryTotals::NetValue(totals, currency);
     dock.SetHistoryFooter(trading::FooterText::Compose(parts));
-    dock.SetHistoryNet(n > 0 ? QStringLiteral("NET ") + net : QString());
+    dock.SetHistoryNet(n > 0 ? trading::HistoryTotals::NetText(totals, currency) : QString());
     dock.SetHistoryParts(parts);
     dock.SetHistoryNetValue(n > 0 ? net : QString());
     dock.SetHistoryNetUp(totals.Net() >= 0);

@@ -162,7 +162,7 @@ void Books::PruneTradeNotes() {
     auto origins = toHash(_s.Settings.TradeOrigins);
     auto comments = toHash(_s.Settings.TradeComments);
     auto seen = toHash(_s.Settings.TradeNotesSeen);
-    const qint64 today = _s.Ui->Time().UtcNow().toSecsSinceEpoch() / 86400;
+    const qint64 today = trading::TradeNotePrune::DayOf(_s.Ui->Time().UtcNow());
     if (!trading::TradeNotePrune::Apply(origins, comments, seen, open, today, TradeNoteKeepDays))
         return;
     const auto back = [](const auto& hash, auto& map) {

@@ -225,10 +225,8 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
     if (symbolChanged && slot->Position) {
         slot->Position.reset();
         slot->Ov.reset();
-        if (slot->Chart) {
-            slot->Chart->SetOtherPositions(std::make_shared<QList<charting::PositionOverlay>>());
-            slot->Chart->SetPosition(nullptr);
-        }
+        if (slot->Chart)
+            slot->Chart->SetPositions(nullptr, std::make_shared<QList<charting::PositionOverlay>>());
     }
     if (slot->Reconcile) {
         slot->Reconcile->request_stop();

@@ -82,10 +82,8 @@ void ChartOverlays::PushPositionOverlay(ChartSlot* slot) {
     CandleChartControl* chart = slot->Chart.data();
     if (!slot->Position) {
         slot->Ov.reset();
-        if (chart) {
-            chart->SetOtherPositions(std::make_shared<QList<charting::PositionOverlay>>());
-            chart->SetPosition(nullptr);
-        }
+        if (chart)
+            chart->SetPositions(nullptr, std::make_shared<QList<charting::PositionOverlay>>());
         PushTradeHistory(slot);
         return;
     }
@@ -135,10 +133,8 @@ void ChartOverlays::PushPositionOverlay(ChartSlot* slot) {
     cache->PrimaryOverlay =
         std::make_shared<charting::PositionOverlay>(BuildOverlay(primary, primary, hasQuote, bid, closeAsk, rate, currency));
     slot->Ov = cache;
-    if (chart) {
-        chart->SetOtherPositions(cache->OtherOverlays);
-        chart->SetPosition(cache->PrimaryOverlay);
-    }
+    if (chart)
+        chart->SetPositions(cache->PrimaryOverlay, cache->OtherOverlays);
     PushTradeHistory(slot);
 }
 

@@ -10,6 +10,7 @@
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/api/Friendly.h"
 #include "shared/trading/market/SymbolNames.h"
+#include "shared/trading/market/WatchSearch.h"
 
 #include <cmath>
 
@@ -36,18 +37,12 @@ QCoro::Task<void> MarketSide::LoadWatchlistAsync(std::stop_token ct) {
                 list.append(name.String());
         }
         _watchlist = list;
-        QSet<QString> collapsed;
-        const io::JsonElement titles = answer.Value().Get(u"collapsedCategories");
-        for (int i = 0, n = titles.IsArray() ? titles.Size() : 0; i < n; ++i)
-            if (titles.At(i).IsString() && !titles.At(i).String().isEmpty())
-                collapsed.insert(titles.At(i).String().toUpper());
-        _collapsedCategories = collapsed;
+        _collapsedCategories = trading::WatchSearch::CollapsedCategories(answer.Value());
         _watchlistStatus.clear();
     } else {
         // The previous list stays on screen; the next prices refresh tries again.
         const QString error = answer.Ok() ? QStringLiteral("unreadable answer") : answer.Error();
-        _watchlistStatus = QStringLiteral("Watchlist not loaded: ") + api::Friendly(error) +
-                           QStringLiteral(". Retrying with the next refresh.");
+        _watchlistStatus = trading::WatchSearch::LoadFailed(api::Friendly(error));
     }
     _watchlistFailed = !ok;
     MarketWatchViewModel& watch = *_s.Vm->MarketWatch();

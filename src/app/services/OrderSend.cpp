@@ -208,7 +208,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
         const double live = SidePrice(order.Symbol, isBuy);
         if (!(live > 0))
             co_return Refuse(_service.Ticks().PriceProblem(order.Symbol));
-        movedPoints = std::abs(live - order.Reference) / core::PriceRounding::TickSize(digits);
+        movedPoints = trading::OrderValidation::MovedPoints(order.Reference, live, digits);
         price = core::PriceRounding::RoundToTick(live, digits);
     }
     if (const QString gate = OpenGateFor(order.Symbol, isBuy, order.Volume, price); !gate.isEmpty()) {
@@ -310,7 +310,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
                 Journal(order.Symbol + QStringLiteral(" slippage reject · no live price · requote"), QStringLiteral("local"));
             } else {
                 price = core::PriceRounding::RoundToTick(live, digits);
-                const double moved = std::abs(live - order.Reference) / core::PriceRounding::TickSize(digits);
+                const double moved = trading::OrderValidation::MovedPoints(order.Reference, live, digits);
                 movedPoints = moved;
                 Journal(order.Symbol + QStringLiteral(" slippage reject · re-sent at ") +
                             core::PriceRounding::Format(price, digits) + QStringLiteral(" (") + MovedPointsText(moved) +

@@ -169,7 +169,7 @@ bool PositionCloses::ApplyCloseResponse(const OwnTradeActionPtr& action, const a
     auto text = [](const JsonElement& e) { return e.IsString() ? e.String() : e.RawNumber(); };
     const QString key = trading::PositionPatch::CloseEventKey(p.Id, volumeText.isEmpty() ? LotsText(p.Volume) : volumeText,
                                                               text(deal.Get(u"amount")));
-    _s.Ledger.Remember(now, {QStringLiteral("close:") + p.Id + u':' + text(deal.Get(u"id")), key});
+    _s.Ledger.Remember(now, {trading::PositionPatch::CloseResponseKey(p.Id, text(deal.Get(u"id"))), key});
     const auto balance = trading::PositionPatch::ReadBalance(r.Value());
     if (_s.Ledger.ResponseArrived(action, now)) {
         _service.TradeEvents().ApplyArrival(*position, balance, Refetch::CloseTabs);

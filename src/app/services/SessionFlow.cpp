@@ -202,7 +202,7 @@ QCoro::Task<bool> SessionFlow::RefuseIfWrongServerAsync(QString chosenKind) {
         co_return false;
     const std::weak_ptr<int> life = _life;
     // The account's kind as the server reads it now.
-    const auto me = co_await _s.Api->GetJsonAsync(QStringLiteral("/api/trade/me"));
+    const auto me = co_await _s.Api->FetchAccountInfoAsync();
     if (life.expired())
         co_return false;   // the caller finds its window gone too
     const QString actual = me.Ok() ? SessionModeOf(me.Value()) : QString();
@@ -245,7 +245,7 @@ QCoro::Task<bool> SessionFlow::ResumeAsync(QString host, QString account, QStrin
     _s.Api->ImportCookie(host, api::ApiClient::TradeSessionCookie, sessionCookie);
     try {
         _s.Vm->SetConnectionState(QStringLiteral("RESUMING…"));
-        const auto me = co_await _s.Api->GetJsonAsync(QStringLiteral("/api/trade/me"), ct);
+        const auto me = co_await _s.Api->FetchAccountInfoAsync(ct);
         if (life.expired())
             co_return false;
         if (!me.Ok()) {
@@ -358,9 +358,9 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveAsync(QString host, QStri
         _s.SignInStartedTs = _s.HiResNowNs();
 
     // 5: three requests at once; each is awaited at its own step below.
-    auto symbolsFetch = _s.Api->GetJsonAsync(QStringLiteral("/api/trade/symbols"), ct);
+    auto symbolsFetch = _s.Api->FetchAllSymbolsRawAsync(ct);
     auto chartFetch = _s.Api->FetchChartSettingsAsync(ct);
-    auto brandFetch = _s.Api->GetJsonAsync(QStringLiteral("/api/trade/broker-branding"), ct);
+    auto brandFetch = _s.Api->FetchBrokerBrandingAsync(ct);
 
     // 6: the login cache lets the chart come up before the server has listed the symbols.
     const QString folder = CacheFolder();
@@ -539,7 +539,7 @@ void SessionFlow::RetryFreshSymbols(QString host, qint32 gen) {
         return;
     [](SessionFlow* self, std::weak_ptr<int> life, QString h, qint32 g) -> QCoro::Task<void> {
         try {
-            auto fetch = self->_s.Api->GetJsonAsync(QStringLiteral("/api/trade/symbols"));
+            auto fetch = self->_s.Api->FetchAllSymbolsRawAsync();
             const auto error = co_await self->ApplyFreshSymbolsAsync(std::move(fetch), h, g);
             if (error && !life.expired() && self->StillLive(g))
                 self->SymbolsRefreshFailed(*error, h, g);

@@ -38,7 +38,9 @@ void SmartRulesEngine::UseAccount(const QString& server, const QString& account)
     ++_entriesGen;
     _path = path;
     const QString legacy = QDir(folder).filePath(trading::SmartRulesFiles::LegacyFileName);
-    if (QFileInfo::exists(legacy) && !QFileInfo::exists(path) && !QFileInfo::exists(path + QStringLiteral(".bak")))
+    // The account's file counts as there while its backup is.
+    const bool own = QFileInfo::exists(path) || QFileInfo::exists(path + QStringLiteral(".bak"));
+    if (trading::SmartRulesFiles::ShouldMigrate(own, QFileInfo::exists(legacy)))
         LoadMarkers(folder, true);
     else
         LoadMarkers(path, false);
@@ -208,7 +210,7 @@ void SmartRulesEngine::OnPositionsRefreshed(const QList<api::PositionInfo>& posi
 }
 
 void SmartRulesEngine::OnTick(const QString& symbol, double bid, double ask) {
-    if (!_s.IsLive.load() || _paused)
+    if (!_s.IsLive.load() || !trading::SmartTradeManagerGate::RulesMayFire(!_paused))
         return;
     const QDateTime now = _s.Ui->Time().UtcNow();
     const auto ids = _entries.keys();

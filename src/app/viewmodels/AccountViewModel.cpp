@@ -3,7 +3,6 @@
 #include "shared/core/NumberFormat.h"
 #include "shared/trading/account/AccountPanelText.h"
 #include "shared/trading/account/MarginLevels.h"
-#include "shared/trading/numbers/MoneyText.h"
 
 #include <algorithm>
 
@@ -32,9 +31,8 @@ void AccountViewModel::Set(const Figures& f) {
     Row(0)->SetNote(QString());
     Row(7)->Set(Money(f.Credit), QStringLiteral("default"));
     Row(7)->SetShown(f.Credit != 0);
-    const QString unit = trading::MoneyText::Unit(f.Currency);
     for (int i = 0; i < _rows.Count(); ++i)
-        Row(i)->SetUnit(unit);
+        Row(i)->SetUnit(AccountPanelText::RowUnit(i, f.Currency));
     Row(1)->Set(AccountPanelText::AccountDisplay::Of(f.Equity, f.Currency).EquityText, AccountPanelText::RowColorKey(1, f.Equity));
     Row(2)->Set(Money(f.OpenPnl), AccountPanelText::RowColorKey(2, f.OpenPnl));
     Row(3)->Set(Money(f.MarginUsed), AccountPanelText::RowColorKey(3, f.MarginUsed));

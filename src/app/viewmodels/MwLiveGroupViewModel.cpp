@@ -1,5 +1,7 @@
 #include "app/viewmodels/MwLiveGroupViewModel.h"
 
+#include "shared/trading/market/WatchSearch.h"
+
 namespace ondel::app {
 
 void MwLiveGroupViewModel::SetIsVisible(bool v) {
@@ -20,11 +22,10 @@ void MwLiveGroupViewModel::SetIsCollapsed(bool v) {
 
 void MwLiveGroupViewModel::ApplyFilter(const QString& text) {
     _filtering = !text.trimmed().isEmpty();
-    const QString needle = text.trimmed();
     bool any = false;
     for (int i = 0; i < _rows.Count(); ++i) {
         auto* row = _rows.Raw(i);
-        const bool visible = !_filtering || row->Symbol().contains(needle, Qt::CaseInsensitive);
+        const bool visible = trading::WatchSearch::Matches(row->Symbol(), text);
         row->SetIsVisible(visible);
         any = any || visible;
     }

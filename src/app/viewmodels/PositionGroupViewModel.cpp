@@ -222,7 +222,7 @@ void PositionGroupViewModel::ApplyLive(const trading::GroupSummary& summary, con
     for (int i = 0; i < _rows.Count(); ++i) {
         const PositionRowViewModel* r = _rows.Raw(i);
         if (r->Bid() > 0) {
-            current = PriceRounding::Format(side == QLatin1String("SELL") ? r->Ask() : r->Bid(), Digits());
+            current = PriceRounding::Format(GroupedPositions::CurrentPrice(side, r->Bid(), r->Ask()), Digits());
             break;
         }
     }

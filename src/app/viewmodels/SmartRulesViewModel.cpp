@@ -3,6 +3,7 @@
 #include "shared/api/records/Tickets.h"
 #include "shared/core/Decimal.h"
 #include "shared/core/PriceRounding.h"
+#include "shared/trading/account/PositionMath.h"
 
 #include <QLocale>
 
@@ -84,7 +85,7 @@ void SmartRulesViewModel::OnTick(const QString& symbol, double bid, double ask) 
     if (!p || p->Symbol.compare(symbol, Qt::CaseInsensitive) != 0)
         return;
     const double close = p->IsBuy ? bid : ask;
-    const double pips = (p->IsBuy ? close - p->OpenPrice : p->OpenPrice - close) / SmartRules::PipSize(p->Digits);
+    const double pips = trading::PositionMath::PnlPips(p->IsBuy, p->OpenPrice, close, p->Digits);
     auto level = [&](const std::optional<double>& v) {
         return v ? core::PriceRounding::Format(*v, p->Digits) : QStringLiteral("none");
     };

@@ -67,7 +67,7 @@ QCoro::Task<void> SwitchAccountViewModel::LoadAsync(Loader load) {
     }
     // A card that closed, or a session that changed meanwhile, must not act on the answer: pruning
     // against another account would delete that account's saved sign-ins.
-    if (!self || _detached || (_epoch && _epoch() != epoch))
+    if (!self || (_epoch && _epoch() != epoch))
         co_return;
     ClearAccounts();
     if (result.Ok()) {

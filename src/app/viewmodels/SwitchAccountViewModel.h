@@ -96,8 +96,6 @@ public:
     // Starts loading the list; callers do not wait. Without a loader the kept one is used again.
     QCoro::Task<void> LoadAsync(Loader load = {});
     void ShowExpired(const QString& message);
-    // The card went away: answers still under way are dropped.
-    void Detach() { _detached = true; }
     // An answer is used only while this says the session it was asked for is still current.
     void SetSessionCheck(std::function<quint64()> epoch) { _epoch = std::move(epoch); }
     void SetFriendly(std::function<QString(const QString&)> friendly) { _friendly = std::move(friendly); }
@@ -156,7 +154,6 @@ private:
     Loader _load;
     std::function<quint64()> _epoch;
     std::function<QString(const QString&)> _friendly;
-    bool _detached = false;
     api::LinkedAccount _signInAgainAs;
     QString _currentNumber, _currentName, _currentPlan;
     QString _currentMode = QStringLiteral("DEMO");

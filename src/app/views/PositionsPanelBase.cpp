@@ -7,6 +7,7 @@
 #include "shared/core/NumberFormat.h"
 #include "shared/trading/history/HistoryGroups.h"
 #include "shared/trading/history/HistorySort.h"
+#include "shared/trading/positions/FooterText.h"
 #include "shared/trading/positions/GroupLevelEdit.h"
 #include "shared/trading/ticket/AmountSupport.h"
 #include "shared_ui/MenuHost.h"
@@ -165,10 +166,7 @@ void PositionsPanelBase::updateTabBar() {
     auto w = [&](const char* text) { return TextWidth(mono, QString::fromUtf8(text), 10, 400); };
     const double buttons = w("CLOSE PROFITABLE") + w("CLOSE LOSING") + w("CLOSE ALL") + 48 + 14;
     const double warning = dock->EventsConnected() ? 0 : 62;
-    if (bar->width() > 0)
-        dock->SetCloseCollapsed(buttons + tabs->width() + 100 + warning > bar->width());
-    else
-        dock->SetCloseCollapsed(false);
+    dock->SetCloseCollapsed(trading::FooterText::CloseCollapsed(bar->width(), buttons, tabs->width(), 100, warning));
 }
 
 void PositionsPanelBase::fitStreamWarning() {
@@ -207,7 +205,7 @@ void PositionsPanelBase::onTabPressed(QObject* tab) {
 // ---- Column fitting and the pinned actions column -------------------------------------------------
 
 bool PositionsPanelBase::WideActionsFit(double available, double content, bool compact) {
-    return available + 0.5 >= content + PositionsActionsWidthWide + (compact ? 12 : 0);
+    return trading::RowActions::WideFits(available, content, compact);
 }
 
 void PositionsPanelBase::SetActions(double width, double pinX, bool pinned, bool compact) {

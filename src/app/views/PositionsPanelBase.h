@@ -3,6 +3,7 @@
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/LegUnitState.h"
 #include "shared/trading/positions/TerminalPositionMenu.h"
+#include "shared/trading/ticket/ChartOrderMenu.h"
 #include "shared/trading/ticket/LegEdit.h"
 
 #include <QHash>
@@ -37,8 +38,8 @@ class PositionsPanelBase : public QQuickItem {
     Q_PROPERTY(QVariantList lastMenu READ LastMenu NOTIFY LastMenuChanged FINAL)
 
 public:
-    static constexpr double PositionsActionsWidth = 126;
-    static constexpr double PositionsActionsWidthWide = 168;
+    static constexpr double PositionsActionsWidth = trading::RowActions::CompactWidth;
+    static constexpr double PositionsActionsWidthWide = trading::RowActions::WideWidth;
     static constexpr double PendingActionsWidth = 176;
 
     explicit PositionsPanelBase(QQuickItem* parent = nullptr);

@@ -1472,9 +1472,10 @@ void MainWindow::OnClosing(QCloseEvent* event) {
     }
     if (_closingAllowed)
         return;
-    // Smart rules run only here: closing stops them, so ask first.
+    // Smart rules run only here: closing stops them, so ask first (not while the system shuts down).
     const int armed = _market->Rules().ArmedRules();
-    if (!_closeWithArmedRulesConfirmed && !_sessionEnded && _vm->StmEnabled() && armed > 0) {
+    if (!_closeWithArmedRulesConfirmed && !_sessionEnded
+        && trading::ArmedRulesClose::NeedsConfirm(_vm->StmEnabled(), armed, qGuiApp->isSavingSession())) {
         event->setAccepted(false);
         ChartHost::ConfirmRequest ask;
         ask.Title = QStringLiteral("CLOSE THE TERMINAL?");
@@ -1503,7 +1504,8 @@ void MainWindow::OnClosing(QCloseEvent* event) {
         QCoro::connect(flush(QPointer<MainWindow>(this)), this, [] {});
         return;
     }
-    if (_sessionEnded || _logoutOnCloseDone || !_market->IsLive() || _market->State().Settings.RememberMe)
+    if (_sessionEnded || _logoutOnCloseDone
+        || !client::SessionPolicy::LogoutOnClose(_market->State().Settings.RememberMe, _market->IsLive()))
         return;
     _logoutOnCloseDone = true;
     event->setAccepted(false);

@@ -261,7 +261,7 @@ QCoro::Task<void> SignInController::LoadServersAsync() {
     QString brandName = Brand::Current().Name;
     api::ApiResult<io::JsonElement> answer;
     try {
-        answer = co_await client->GetJsonAsync(QStringLiteral("/api/trade/broker-branding"), limit.Token());
+        answer = co_await client->FetchBrokerBrandingAsync(limit.Token());
     } catch (...) {
         co_return;
     }
@@ -492,9 +492,9 @@ void SignInController::Rearm(const std::shared_ptr<Attempt>& attempt, qint64 lim
 }
 
 std::optional<QString> SignInController::SelectedKindToSend() const {
-    if (!_vm->ShowServerSelector() || _vm->ServerKind().isEmpty())
-        return std::nullopt;
-    return _vm->ServerKind();
+    // No server chosen from the list counts as one outside it.
+    const QString kind = _vm->ServerKind();
+    return client::LoginServerRules::AccountModeToSend(!_vm->ShowServerSelector(), kind.isEmpty(), kind);
 }
 
 void SignInController::CancelBusy() {

@@ -471,8 +471,7 @@ QCoro::Task<ActionOutcome> WindowActions::CloseLegsAsync(QList<trading::SmartRul
     auto many = _service.Closes().CloseManyAsync(close, what, {}, std::nullopt, &reasons);
     const auto counts = co_await std::move(many);
     const QString line = trading::ResultLine::Closed(what, counts.Closed, counts.Failed);
-    const QString why = trading::ResultLine::Why(reasons);
-    co_return ActionOutcome{counts.Failed + counts.Skipped == 0 && counts.Closed > 0, why.isEmpty() ? line : line + u'\n' + why};
+    co_return ActionOutcome{counts.Failed + counts.Skipped == 0 && counts.Closed > 0, trading::ResultLine::Pack(line, trading::ResultLine::Why(reasons))};
 }
 
 void WindowActions::CancelOrderRequested(const QString& orderId) {
@@ -1017,7 +1016,7 @@ void WindowActions::SmartTradeAction(const QString& action, const QString& side)
             _vm.SetStmPartialError(QStringLiteral("enter a percentage from 1 to 99"));
     } else if (action == u"PROFIT" || action == u"LOSS" || action == u"ALL") {
         const QString filter = action == u"PROFIT" ? QStringLiteral("profitable") : action == u"LOSS" ? QStringLiteral("losing") : QStringLiteral("all");
-        const QString title = action == u"PROFIT" ? QStringLiteral("CLOSE PROFITABLE") : action == u"LOSS" ? QStringLiteral("CLOSE LOSING") : QStringLiteral("CLOSE ALL");
+        const QString title = trading::BulkCloseMenu::ButtonText(filter);
         const QString detail = action == u"PROFIT" ? QStringLiteral("Close ") + target + QStringLiteral(" in profit?")
                              : action == u"LOSS"   ? QStringLiteral("Close ") + target + QStringLiteral(" in loss?")
                                                    : QStringLiteral("Close ") + target + QStringLiteral(" (") + n + QStringLiteral(")?");
@@ -1071,8 +1070,7 @@ QString WindowActions::BulkReply(const QString& text, const QList<api::BulkModif
     for (const auto& row : rows)
         if (!row.Ok)
             reasons.append(row.Error);
-    const QString why = trading::ResultLine::Why(reasons);
-    return why.isEmpty() ? text : text + u'\n' + why;
+    return trading::ResultLine::Pack(text, trading::ResultLine::Why(reasons));
 }
 
 // -- TicketActions ----------------------------------------------------------------------------------------

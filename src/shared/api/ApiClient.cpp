@@ -410,8 +410,11 @@ std::optional<double> ApiClient::ServerAppMs(const QString& serverTiming) {
             if (eq < 0 || parts[i].left(eq).trimmed().compare(QStringLiteral("dur"), Qt::CaseInsensitive) != 0)
                 continue;
             QString value = parts[i].mid(eq + 1).trimmed();
-            if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-                value = value.mid(1, value.size() - 2);
+            // Quotes go from either end, a lone one too.
+            if (value.startsWith(u'"'))
+                value.remove(0, 1);
+            if (value.endsWith(u'"'))
+                value.chop(1);
             const std::optional<double> ms = io::ParseInvariantDouble(value.trimmed());
             if (ms && *ms >= 0)
                 return ms;

@@ -124,6 +124,9 @@ public:
                                             const QString& slAmount, const QString& tpAmount);
     static JsonBody::Object CloseBody(const QString& closePrice, const std::optional<QString>& volume,
                                       const std::optional<QString>& source);
+    // Every id in "positionIds", each level given under "sl" or "tp".
+    static JsonBody::Object ModifyBulkBody(const QStringList& positionIds, const std::optional<BulkLevel>& sl,
+                                           const std::optional<BulkLevel>& tp);
     static JsonBody::Object CloseBulkBody(const QString& scope, const std::optional<QString>& symbol,
                                           const std::optional<QString>& source, const std::optional<QStringList>& positionIds);
 

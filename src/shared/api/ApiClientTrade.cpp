@@ -45,7 +45,7 @@ QString FormatPrice(double price, int digits) {
 void WriteLeg(JsonBody::Object& body, const QString& priceKey, const QString& amountKey, const SlTpChange& leg, int digits) {
     if (!leg.Touch)
         return;
-    if (leg.Amount || leg.ClearAmount) {
+    if (leg.IsAmount()) {
         body.emplace_back(amountKey, leg.ClearAmount && !leg.Amount ? JsonBody::Value() : JsonBody::Value(*leg.Amount));
         return;
     }
@@ -330,13 +330,19 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::CloseBulkAsync(QString scope, std
                                      JsonBody::Value(CloseBulkBody(scope, symbol, source, positionIds)), cancel);
 }
 
-QCoro::Task<ApiResult<JsonElement>> ApiClient::ModifyBulkAsync(QStringList positionIds, std::optional<BulkLevel> sl,
-                                                               std::optional<BulkLevel> tp, std::stop_token cancel) {
+JsonBody::Object ApiClient::ModifyBulkBody(const QStringList& positionIds, const std::optional<BulkLevel>& sl,
+                                           const std::optional<BulkLevel>& tp) {
     JsonBody::Object body = {{"positionIds", JsonBody::Value(positionIds)}};
     if (sl)
         body.emplace_back(QStringLiteral("sl"), JsonBody::Value(sl->ToWire()));
     if (tp)
         body.emplace_back(QStringLiteral("tp"), JsonBody::Value(tp->ToWire()));
+    return body;
+}
+
+QCoro::Task<ApiResult<JsonElement>> ApiClient::ModifyBulkAsync(QStringList positionIds, std::optional<BulkLevel> sl,
+                                                               std::optional<BulkLevel> tp, std::stop_token cancel) {
+    JsonBody::Object body = ModifyBulkBody(positionIds, sl, tp);
     co_return co_await PostJsonAsync(QStringLiteral("/api/trade/positions/modify-bulk"), JsonBody::Value(std::move(body)), cancel);
 }
 

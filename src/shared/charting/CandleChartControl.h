@@ -47,6 +47,11 @@ public:
     virtual PositionPtr Position() const = 0;
     virtual void SetOtherPositions(PositionListPtr others) = 0;
     virtual PositionListPtr OtherPositions() const = 0;
+    // The others first: setting the primary repaints, with both in place.
+    void SetPositions(PositionPtr primary, PositionListPtr others) {
+        SetOtherPositions(std::move(others));
+        SetPosition(std::move(primary));
+    }
     virtual void SetPendingOrders(QList<PendingOverlay> orders) = 0;
     virtual void SetAlertMarkers(AlertListPtr markers) = 0;
     virtual AlertListPtr AlertMarkers() const = 0;

@@ -156,7 +156,7 @@ void CandleSeries::Load(const Rows& rows, bool tradesWeekends, ClosedAtFn closed
         _candles->append(ToCandle(r));
         _starts->append(r.BucketStartMs);
     }
-    GridOffsetMs = _starts->isEmpty() ? 0 : Timeframe::Mod(LastBucketStartMs(), _bucketMs);
+    GridOffsetMs = _starts->isEmpty() ? 0 : Timeframe::GridOffset(LastBucketStartMs(), _tf);
 }
 
 int CandleSeries::PrependOlder(const Rows& rows) {

@@ -214,11 +214,6 @@ void ChartControl::SetOtherPositions(PositionListPtr others) {
     _lineDrag.ReleaseConfirmed(_position.get(), _others.get());
 }
 
-void ChartControl::SetPositions(PositionPtr primary, PositionListPtr others) {
-    SetOtherPositions(std::move(others));
-    SetPosition(std::move(primary));
-}
-
 void ChartControl::SetPendingOrders(QList<PendingOverlay> orders) {
     _pendingOrders = std::move(orders);
     MarkTickOnly();

@@ -191,7 +191,6 @@ public:
     void SetSize(double width, double height);
     double Width() const { return _width; }
     double Height() const { return _height; }
-    void SetPositions(PositionPtr primary, PositionListPtr others);
     // The positions as shown: the primary first, then the others, each with its held levels.
     QList<PositionOverlay> AllPositions() const;
     std::optional<PositionOverlay> OverlayById(const QString& id) const;

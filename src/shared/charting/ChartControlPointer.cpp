@@ -165,7 +165,7 @@ void ChartControl::PointerMoved(const PointerInput& e) {
     if (changed)
         MarkTickOnly();
     _editor.SetModifiers(e.Modifiers);
-    if (AnyDragActive() && !e.Buttons.testFlag(Qt::LeftButton))
+    if (PointerGuard::MoveEndsDrag(e.Buttons.testFlag(Qt::LeftButton), AnyDragActive()))
         ResetPointerState();
 
     if (_gestures.MoveDivider(p))

@@ -27,7 +27,6 @@ public:
 
     // "Trend line (Alt+T) · the arrow: all lines".
     static QString GroupTip(const DrawingCatalog::Group& g, DrawingKind last);
-    static double ButtonHeight(double toolbarHeight) { return toolbarHeight > 0 && toolbarHeight < 552 ? 24 : 28; }
 
     void Refresh();
     // A press on a group button away from its arrow: the group's tool off when armed, else its last tool armed.

@@ -5,6 +5,7 @@
 #include "shared/core/NumberFormat.h"
 #include "shared/core/PriceRounding.h"
 #include "shared/trading/history/HistoryGroups.h"
+#include "shared/trading/history/HistoryTotals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +73,7 @@ QList<TradeHistoryMark> TradeHistoryMarks::Build(const QString& symbol, const QL
         const auto avg = trading::HistoryGroups::AverageClosePrice(r);
         marks.append({r.Id, r.Ticket, r.IsBuy, trading::HistoryGroups::OriginalVolume(r), openMs, r.OpenPrice,
                       Ms(r.ClosedAt), avg ? *avg : r.ClosePrice.value_or(0),
-                      r.RealizedPnl.value_or(0) + r.Swap - std::abs(r.Commission), false});
+                      trading::HistoryTotals::DealNet(r.RealizedPnl.value_or(0), r.Swap, r.Commission), false});
     }
     for (const api::PositionInfo& p : open) {
         const qint64 openMs = Ms(p.OpenedAt);

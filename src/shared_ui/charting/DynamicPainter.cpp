@@ -340,7 +340,7 @@ void DynamicPainter::PendingOrders(ChartFrame& f, ChartCanvas& c, DynamicPass& p
                     charting::LevelPnl::At(o.IsBuy, o.EntryPrice, level, o.Volume, o.ContractSize, o.FxRate), o.Currency);
             };
             QString caption = QString::fromLatin1(leg.Caption);
-            QString suffix = lines.PnlAlways || lines.IsHighlighted(legLine) ? suffixFor() : QString();
+            QString suffix = lines.ShowPnl(legLine) ? suffixFor() : QString();
             const bool legCross = !dragged && in.LegRemoveOffered &&
                                   (in.HoverLegLabel == legLine || lines.IsHighlighted(legLine) || lines.IsSelected(legLine));
             FrameLabel ll;

@@ -192,7 +192,7 @@ void PositionLinesPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicPass& pas
             c.Line(0, y, pr, y, sl ? DynamicPainter::LinePaint(f, line, p.SlLine, p.SlLineHi, p.SlLineSel)
                                    : DynamicPainter::LinePaint(f, line, p.TpLine, p.TpLineHi, p.TpLineSel));
             const QString suffix =
-                dragged || lines.PnlAlways || lines.IsHighlighted(line)
+                dragged || lines.ShowPnl(line)
                     ? charting::LevelPnl::Suffix(charting::LevelPnl::At(pos.IsBuy, pos.OpenPrice, *price, pos.Volume,
                                                                         pos.ContractSize, pos.FxRate),
                                                  pos.Currency)

@@ -150,13 +150,14 @@ TEST(SwitchAccount, ALateAnswerAfterCloseOrASessionChangePrunesNothing) {
         service.answer = Result::Success({Account("2002")}, 200);
         auto vm = OpenSwitchAccount(service, kCard, "acme", {});
         if (closeCard)
-            vm->Detach();
+            vm.reset();   // the card's panel owns its model and takes it along
         else
             service.epoch = 2;
         service.released = true;
         QTest::qWait(60);
         EXPECT_TRUE(service.pruned.isEmpty());
-        EXPECT_FALSE(vm->HasAccounts());
+        if (vm)
+            EXPECT_FALSE(vm->HasAccounts());
     }
 }
 

@@ -41,6 +41,10 @@ TEST(ApiClientReading, TakesTheAppTimeFromServerTiming) {
         {"db;dur=3", std::nullopt},
         {"app;dur=-1", std::nullopt},
         {"app;desc=x, app;dur=2", 2.0},
+        {"db;dur=3, app;desc=x;dur=\"7\"", 7.0},
+        {"app;dur=\"9", 9.0},
+        {"app;dur=-1;dur=2", 2.0},
+        {"apps;dur=5", std::nullopt},
         {"  ", std::nullopt},
     };
     for (const auto& [header, ms] : cases) {

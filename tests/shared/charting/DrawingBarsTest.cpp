@@ -74,8 +74,6 @@ TEST_F(DrawingBars, ToolbarMirrorsTheChartAndArmsGroups) {
     EXPECT_FALSE(bar.Groups[0].On);
     bar.PressCrosshair();
     EXPECT_TRUE(bar.CrosshairOn);
-    EXPECT_EQ(DrawingToolbarModel::ButtonHeight(500), 24);
-    EXPECT_EQ(DrawingToolbarModel::ButtonHeight(600), 28);
 }
 
 TEST_F(DrawingBars, ObjectListShowsTheNewestFirstAndActsThroughTheChart) {

@@ -193,17 +193,22 @@ SideMode ParseSideMode(const QString& text) {
     return SideMode::Both;
 }
 
-TradingState ParseTradingState(const QString& state, const QString& rights) {
+TradingState RefinedByRights(TradingState state, const QString& rights) {
     const QString r = rights.toUpper();
     if (r == u"READ_ONLY")
         return TradingState::ReadOnly;
+    if (r == u"CLOSE_ONLY" && state == TradingState::Open)
+        return TradingState::CloseOnly;
+    return state;
+}
+
+TradingState ParseTradingState(const QString& state, const QString& rights) {
     QString s = state.trimmed().toLower();
     s.replace(u'-', u'_');
-    if (s == u"halted")
-        return TradingState::Halted;
-    if (s == u"close_only" || s == u"closeonly" || r == u"CLOSE_ONLY")
-        return TradingState::CloseOnly;
-    return TradingState::Open;
+    const TradingState parsed = s == u"halted"                              ? TradingState::Halted
+                                : s == u"close_only" || s == u"closeonly" ? TradingState::CloseOnly
+                                                                           : TradingState::Open;
+    return RefinedByRights(parsed, rights);
 }
 
 }  // namespace ondel::api::fields

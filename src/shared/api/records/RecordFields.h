@@ -83,7 +83,9 @@ namespace ondel::api::fields {
 // "buy-only", "SELL ONLY", "sellonly" …: trimmed, upper-cased, "-" and blanks read as "_".
 SideMode ParseSideMode(const QString& text);
 
-// The state word ("halted", "close-only") refined by the rights word ("READ_ONLY", "CLOSE_ONLY").
+// A state refined by the rights word: "READ_ONLY" always, "CLOSE_ONLY" only an open state (upper-cased, not trimmed).
+TradingState RefinedByRights(TradingState state, const QString& rights);
+// The state word ("halted", "close-only") refined by the rights word.
 TradingState ParseTradingState(const QString& state, const QString& rights);
 
 }  // namespace ondel::api::fields

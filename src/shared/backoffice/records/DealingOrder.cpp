@@ -20,7 +20,6 @@ double DealingOrder::FillPriceAt(double bid, double ask) const {
 
 DealingOrder DealingOrder::FromJson(const JsonElement& row) {
     DealingOrder o;
-    JsonElement askMarkup;
     bo::ForEachMember(row, [&](std::string_view name, const io::JsonValue& v) {
         switch (bo::Key(name)) {
             BO_CASE("id") o.Id = bo::Str(v); break;
@@ -40,12 +39,10 @@ DealingOrder DealingOrder::FromJson(const JsonElement& row) {
             BO_CASE("closesTicket") o.ClosesTicket = bo::Ticket(v); break;
             BO_CASE("positionVolume") o.PositionVolume = bo::Num(v); break;
             BO_CASE("positionOpenPrice") o.PositionOpenPrice = bo::Str(v); break;
-            BO_CASE("askMarkup") askMarkup = v.Element(); break;
         default: break;
         }
     });
-    if (askMarkup.IsNumber() || askMarkup.IsString())
-        o.AskRule = SpreadRule::FromPriceRow(row);
+    o.AskRule = SpreadRule::FromOptionalRow(row);
     return o;
 }
 

@@ -12,7 +12,6 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
         return ReadResult<ManagePosition>::Refused(bo::NotAnObject(row));
     ManagePosition p;
     bool amounts = false;
-    io::JsonValue askMarkup;
     io::JsonValue slAmount;
     io::JsonValue tpAmount;
     // The position's own texts (ids, account, time) in one string.
@@ -51,7 +50,6 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
                 break;
             BO_CASE("fxRate") p.FxRate = bo::OptNum(v); break;
             BO_CASE("isInternal") p.IsInternal = bo::Flag(v); break;
-            BO_CASE("askMarkup") askMarkup = v; break;
             BO_CASE("slAmount")
                 amounts = true;
                 slAmount = v;
@@ -64,8 +62,7 @@ ReadResult<ManagePosition> ManagePosition::FromJson(const JsonElement& row) {
         }
     });
     texts.Finish();
-    if (askMarkup.IsNumber() || askMarkup.IsString())
-        p.AskRule = trading::SpreadRule::FromPriceRow(row);
+    p.AskRule = trading::SpreadRule::FromOptionalRow(row);
     // The shared hook notes that the server sends amounts; rows without them would change nothing there.
     if (amounts) {
         p.SlAmount = api::PositionInfo::AmountOf(row, slAmount);

@@ -117,7 +117,7 @@ QList<FillDetails::Row> FillDetails::Rows(const api::HistoryRow& row, const std:
         if (clientActed)
             add(" IP", leg.Get("clientIp"));
         if (leg.IsOpen && !row.OpenExecution) {
-            const QString source = api::PositionInfo::DescribeSource(row.Source);
+            const QString source = row.SourceText();
             if (!source.isEmpty())
                 rows.append({QStringLiteral("Open source"), source});
         }

@@ -1,6 +1,7 @@
 #include "shared/trading/positions/GroupLevelEdit.h"
 
 #include "shared/trading/positions/ModifyAll.h"
+#include "shared/api/ApiClient.h"
 #include "shared/core/PriceRounding.h"
 
 namespace ondel::trading {
@@ -20,8 +21,8 @@ std::pair<std::optional<api::BulkLevel>, std::optional<QString>> GroupLevelEdit:
 }
 
 api::JsonBody::Object GroupLevelEdit::Body(const QStringList& positionIds, bool isStopLoss, const api::BulkLevel& level) {
-    return {{QStringLiteral("positionIds"), positionIds},
-            {isStopLoss ? QStringLiteral("sl") : QStringLiteral("tp"), level.ToWire()}};
+    return api::ApiClient::ModifyBulkBody(positionIds, isStopLoss ? std::optional(level) : std::nullopt,
+                                          isStopLoss ? std::nullopt : std::optional(level));
 }
 
 QString GroupLevelEdit::ResultText(const QString& head, const QList<api::BulkModifyRow>& rows,

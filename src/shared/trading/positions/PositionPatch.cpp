@@ -159,34 +159,6 @@ QString PositionPatch::Num(const QString& text) {
     return text.trimmed();
 }
 
-std::optional<double> PositionPatch::ServerAppMs(const QString& value) {
-    if (value.trimmed().isEmpty())
-        return std::nullopt;
-    for (const QString& entry : value.split(u',')) {
-        const QStringList parts = entry.split(u';');
-        if (parts.first().trimmed().compare(QLatin1String("app"), Qt::CaseInsensitive) != 0)
-            continue;
-        for (qsizetype i = 1; i < parts.size(); ++i) {
-            const qsizetype eq = parts[i].indexOf(u'=');
-            if (eq < 0)
-                continue;
-            if (parts[i].left(eq).trimmed().compare(QLatin1String("dur"), Qt::CaseInsensitive) != 0)
-                continue;
-            QString v = parts[i].mid(eq + 1).trimmed();
-            if (v.startsWith(u'"') || v.endsWith(u'"')) {
-                if (v.startsWith(u'"'))
-                    v.remove(0, 1);
-                if (v.endsWith(u'"'))
-                    v.chop(1);
-            }
-            const auto ms = io::ParseInvariantDouble(v);
-            if (ms && *ms >= 0)
-                return ms;
-        }
-    }
-    return std::nullopt;
-}
-
 QString PositionPatch::DoneIn(std::optional<qint64> milliseconds) {
     if (!milliseconds)
         return QString();

@@ -30,8 +30,6 @@ public:
     // A number text in one canonical form ("1.50" and "1.5" both give "1.5"); other text trimmed.
     static QString Num(const QString& text);
 
-    // The "app" entry's "dur" of a server-timing header, in milliseconds.
-    static std::optional<double> ServerAppMs(const QString& value);
     // The timing suffix of a result line.
     static QString DoneIn(std::optional<qint64> milliseconds);
 };

@@ -4,16 +4,11 @@
 
 namespace ondel::trading {
 
-// The records read the same words (with no rights text); one rule serves both.
+// The records read the same words and rights; one rule serves both.
 TradingState TradingStates::Parse(const QString& text) { return api::fields::ParseTradingState(text, QString()); }
 
 TradingState TradingStates::WithRights(TradingState state, const QString& rights) {
-    const QString key = rights.toUpper();
-    if (key == u"READ_ONLY")
-        return TradingState::ReadOnly;
-    if (key == u"CLOSE_ONLY" && state == TradingState::Open)
-        return TradingState::CloseOnly;
-    return state;
+    return api::fields::RefinedByRights(state, rights);
 }
 
 QString TradingStates::Notice(TradingState state) {

@@ -79,7 +79,7 @@ QCoro::Task<std::optional<client::ServerBrand>> ShareBrandSource::LoadAsync(api:
     std::optional<client::ServerBrand> brand;
     try {
         async::CancelScope limit(async::QtDispatcher::Instance(), TimeoutMs);
-        const auto answer = co_await api.GetJsonAsync(QStringLiteral("/api/trade/broker-branding"), limit.Token());
+        const auto answer = co_await api.FetchBrokerBrandingAsync(limit.Token());
         if (answer.Ok()) {
             const auto [color, logoUrl] = client::ShareBrandPlan::ParseServer(answer.Value());
             client::ServerBrand b;

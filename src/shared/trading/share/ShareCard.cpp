@@ -8,6 +8,7 @@
 #include "shared/core/PriceRounding.h"
 #include "shared/core/TimeText.h"
 #include "shared/trading/history/HistoryGroups.h"
+#include "shared/trading/history/HistoryTotals.h"
 #include "shared/trading/quotes/FxMoney.h"
 
 #include <QBuffer>
@@ -154,7 +155,7 @@ ShareCard::Trade ShareCard::FromHistory(const api::HistoryRow& row, double contr
     t.Entry = row.OpenPrice;
     t.Exit = HistoryGroups::AverageClosePrice(row).value_or(0);
     t.ExitLabel = QStringLiteral("Close");
-    t.Pnl = row.RealizedPnl.value_or(0) + row.Swap - std::abs(row.Commission);
+    t.Pnl = HistoryTotals::DealNet(row.RealizedPnl.value_or(0), row.Swap, row.Commission);
     t.Currency = currency;
     t.Digits = row.Digits;
     t.ContractSize = contractSize;

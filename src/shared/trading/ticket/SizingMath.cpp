@@ -15,9 +15,7 @@ double SizingMath::LegDistance(double price, bool hasLevel, double level) {
 }
 
 double SizingMath::RiskPctForLots(double lots, double balance, double stopDistance, double moneyPerUnit) {
-    if (!(lots > 0) || !(balance > 0) || !(stopDistance > 0) || !(moneyPerUnit > 0))
-        return 0;
-    return lots * stopDistance * moneyPerUnit / balance * 100;
+    return RiskFieldRule::Percent(lots, stopDistance, moneyPerUnit, 1, balance);
 }
 
 SizingMath::Result SizingMath::Compute(const Inputs& in) {

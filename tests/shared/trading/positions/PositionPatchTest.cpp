@@ -126,21 +126,7 @@ TEST(PositionPatch, BuildsArrivalKeysThatMatchAcrossNumberForms) {
     EXPECT_EQ(PositionPatch::CloseResponseKey("p1", "0.5"), "close:p1:0.5");
 }
 
-TEST(PositionPatch, ReadsTheServersAppTimeAndWordsTheTimingSuffix) {
-    struct Case { QString header; std::optional<double> expected; };
-    const Case cases[] = {
-        {"app;dur=12.5", 12.5},
-        {"db;dur=3, app;desc=x;dur=\"7\"", 7.0},
-        {"APP;DUR=4", 4.0},
-        {"app;dur=-1", std::nullopt},
-        {"app;dur=-1;dur=2", 2.0},
-        {"apps;dur=5", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.header.toStdString());
-        EXPECT_EQ(PositionPatch::ServerAppMs(c.header), c.expected);
-    }
+TEST(PositionPatch, WordsTheTimingSuffix) {
     EXPECT_EQ(PositionPatch::DoneIn(std::nullopt), "");
     EXPECT_EQ(PositionPatch::DoneIn(0), u" · 0 ms"_qs);
     EXPECT_EQ(PositionPatch::DoneIn(-5), u" · 0 ms"_qs);

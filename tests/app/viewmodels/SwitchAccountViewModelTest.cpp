@@ -156,8 +156,9 @@ TEST(SwitchAccount, ALateAnswerAfterCloseOrASessionChangePrunesNothing) {
         service.released = true;
         QTest::qWait(60);
         EXPECT_TRUE(service.pruned.isEmpty());
-        if (vm)
+        if (vm) {
             EXPECT_FALSE(vm->HasAccounts());
+        }
     }
 }
 

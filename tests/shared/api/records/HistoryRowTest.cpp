@@ -103,8 +103,9 @@ TEST(HistoryRow, TellsTradeRowsFromOtherRows) {
         // The one-walk reader keeps exactly the rows IsPositionRow keeps, read as FromJson reads them.
         const std::optional<HistoryRow> read = HistoryRow::PositionRowFromJson(Json(c.row));
         EXPECT_EQ(read.has_value(), c.trade);
-        if (read)
+        if (read) {
             EXPECT_EQ(*read, HistoryRow::FromJson(Json(c.row)));
+        }
     }
     EXPECT_TRUE(HistoryRow::FromJson(Json(R"({"status":"OPEN"})")).IsOpen());
     EXPECT_TRUE(HistoryRow::FromJson(Json(R"({"status":"Voided"})")).IsVoided());

@@ -14,15 +14,18 @@ bool SameMoney(double a, const core::ExactDecimal& b) {
     return exact && *exact == b;
 }
 
-bool SamePress(const MoneyPress& a, const MoneyPress& b) {
+bool MoneySamePress(const MoneyPress& a, const MoneyPress& b) {
     return a.Kind == b.Kind && a.AccountId == b.AccountId && a.ToAccountId == b.ToAccountId && a.Amount == b.Amount &&
            a.Note.trimmed() == b.Note.trimmed();
 }
 
-bool IsFunds(const MoneyPress& p) { return p.Kind != MoneyDecisions::Adjustment && p.Kind != MoneyDecisions::Credit && p.Kind != MoneyDecisions::Transfer; }
+// A staff deposit or withdrawal: the press's kind is the funds type.
+bool MoneyIsFunds(const MoneyPress& p) {
+    return p.Kind != MoneyDecisions::Adjustment && p.Kind != MoneyDecisions::Credit && p.Kind != MoneyDecisions::Transfer;
+}
 
 // The approval requests that hold a change like the press; false when the queue cannot be read whole.
-QCoro::Task<bool> SeeHeldAsync(BackOfficeClient& client, MoneyPress press, MoneySeen& seen) {
+QCoro::Task<bool> MoneySeeHeldAsync(BackOfficeClient& client, MoneyPress press, MoneySeen& seen) {
     const auto queue = co_await client.FetchBalanceAdjustmentRequestsAsync(true);
     if (!queue.Ok() || queue.Truncated())
         co_return false;
@@ -39,7 +42,7 @@ QCoro::Task<bool> SeeHeldAsync(BackOfficeClient& client, MoneyPress press, Money
 
 // What the server shows now of changes like the press; none when a list cannot be read, or is cut at the server's
 // row limit (an entry could drop out of it between two reads: not a count to compare).
-QCoro::Task<std::optional<MoneySeen>> SeeAsync(BackOfficeClient& client, MoneyPress press) {
+QCoro::Task<std::optional<MoneySeen>> MoneySeeAsync(BackOfficeClient& client, MoneyPress press) {
     MoneySeen seen;
     const QString note = press.Note.trimmed();
     if (press.Kind == MoneyDecisions::Credit) {
@@ -77,27 +80,27 @@ QCoro::Task<std::optional<MoneySeen>> SeeAsync(BackOfficeClient& client, MoneyPr
                 seen.Rows.insert(r.Id, r.Status);
         co_return seen;
     }
-    if (!co_await SeeHeldAsync(client, press, seen))
+    if (!co_await MoneySeeHeldAsync(client, press, seen))
         co_return std::nullopt;
     co_return seen;
 }
 
 // The press as the server shows it after before, when it does: booked, or held (recorded) in a row that was not there.
-std::optional<MoneyRun> Shown(const MoneyPress& press, const MoneySeen& before, const MoneySeen& now) {
+std::optional<MoneyRun> MoneyShown(const MoneyPress& press, const MoneySeen& before, const MoneySeen& now) {
     for (auto it = now.Rows.cbegin(); it != now.Rows.cend(); ++it)
         if (!before.Rows.contains(it.key())) {
-            const QString status = !IsFunds(press) || it.value().isEmpty() ? QStringLiteral("PENDING") : it.value();
+            const QString status = !MoneyIsFunds(press) || it.value().isEmpty() ? QStringLiteral("PENDING") : it.value();
             return MoneyRun{MoneyRun::Kind::Done, status, {}, status == u"PENDING" ? it.key() : QString()};
         }
     const bool booked = press.Kind == MoneyDecisions::Credit ? now.Credit == before.Credit + press.Amount : now.Booked > before.Booked;
-    if (booked && !IsFunds(press))
+    if (booked && !MoneyIsFunds(press))
         return MoneyRun{MoneyRun::Kind::Done, QStringLiteral("COMPLETED"), {}, {}};
     return std::nullopt;
 }
 
 // The press sent once: Done, Refused, or Unknown when no answer told what became of it.
-QCoro::Task<MoneyRun> SendAsync(BackOfficeClient& client, MoneyPress press) {
-    if (IsFunds(press)) {
+QCoro::Task<MoneyRun> MoneySendAsync(BackOfficeClient& client, MoneyPress press) {
+    if (MoneyIsFunds(press)) {
         const auto [entry, error] = co_await client.RecordStaffFundsAsync(press.AccountId, press.Funds);
         if (entry) {
             if (entry->Undone())
@@ -133,15 +136,15 @@ QCoro::Task<MoneyRun> SendAsync(BackOfficeClient& client, MoneyPress press) {
 
 // The press behind its guard: the last change of its key settled first, then read, sent once, and read again when
 // the answer told nothing.
-QCoro::Task<MoneyRun> SettledPressAsync(BackOfficeClient& client, MoneyOnce& once, QString key, MoneyPress press) {
+QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& once, QString key, MoneyPress press) {
     if (const auto lost = once.Kept.constFind(key); lost != once.Kept.constEnd()) {
         const MoneyLost earlier = *lost;
-        const auto now = co_await SeeAsync(client, earlier.Press);
+        const auto now = co_await MoneySeeAsync(client, earlier.Press);
         if (!now)
             co_return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}};
         once.Kept.remove(key);
-        if (auto shown = Shown(earlier.Press, earlier.Before, *now)) {
-            if (SamePress(earlier.Press, press))
+        if (auto shown = MoneyShown(earlier.Press, earlier.Before, *now)) {
+            if (MoneySamePress(earlier.Press, press))
                 co_return *shown;
             shown->Outcome = MoneyRun::Kind::Refused;
             shown->Error = MoneyDecisions::EarlierWentThrough;
@@ -149,26 +152,26 @@ QCoro::Task<MoneyRun> SettledPressAsync(BackOfficeClient& client, MoneyOnce& onc
         }
         // The server does not show it: it did not happen, and this press may send.
     }
-    const std::optional<MoneySeen> before = co_await SeeAsync(client, press);
+    const std::optional<MoneySeen> before = co_await MoneySeeAsync(client, press);
     if (!before)
         co_return MoneyRun{MoneyRun::Kind::Refused, {}, MoneyDecisions::NotRead, {}};
-    MoneyRun run = co_await SendAsync(client, press);
+    MoneyRun run = co_await MoneySendAsync(client, press);
     if (run.Outcome != MoneyRun::Kind::Unknown)
         co_return run;
-    if (const auto after = co_await SeeAsync(client, press))
-        if (const auto shown = Shown(press, *before, *after))
+    if (const auto after = co_await MoneySeeAsync(client, press))
+        if (const auto shown = MoneyShown(press, *before, *after))
             co_return *shown;
     once.Kept.insert(key, MoneyLost{press, *before});
     co_return run;
 }
 
-QCoro::Task<MoneyRun> PressAsync(BackOfficeClient& client, MoneyOnce& once, MoneyPress press) {
+QCoro::Task<MoneyRun> MoneyPressAsync(BackOfficeClient& client, MoneyOnce& once, MoneyPress press) {
     const QString key = MoneyOnce::Key(press.AccountId, press.Kind);
     if (!once.Sends.TryBegin(key))
         co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}, {}};
     MoneyRun run;
     try {
-        run = co_await SettledPressAsync(client, once, key, std::move(press));
+        run = co_await MoneySettledAsync(client, once, key, std::move(press));
     } catch (...) {
         once.Sends.End(key);
         throw;
@@ -193,7 +196,7 @@ QCoro::Task<MoneyRun> MoneyDecisions::AdjustAsync(BackOfficeClient& client, Mone
     press.Text = amount;
     press.Currency = currency;
     press.Note = note;
-    co_return co_await PressAsync(client, once, std::move(press));
+    co_return co_await MoneyPressAsync(client, once, std::move(press));
 }
 
 QCoro::Task<MoneyRun> MoneyDecisions::RecordFundsAsync(BackOfficeClient& client, MoneyOnce& once, QString accountId, QString accountNumber,
@@ -209,7 +212,7 @@ QCoro::Task<MoneyRun> MoneyDecisions::RecordFundsAsync(BackOfficeClient& client,
     press.Currency = request.Currency;
     press.Note = request.Note;
     press.Funds = std::move(request);
-    co_return co_await PressAsync(client, once, std::move(press));
+    co_return co_await MoneyPressAsync(client, once, std::move(press));
 }
 
 QCoro::Task<MoneyRun> MoneyDecisions::DecideAsync(BackOfficeClient& client, SendOnce& once, QString requestId, QString action,
@@ -279,7 +282,7 @@ QCoro::Task<MoneyRun> MoneyDecisions::TransferAsync(BackOfficeClient& client, Mo
     press.Text = text;
     press.Currency = currency;
     press.Note = note;
-    co_return co_await PressAsync(client, once, std::move(press));
+    co_return co_await MoneyPressAsync(client, once, std::move(press));
 }
 
 }  // namespace ondel::backoffice

@@ -112,6 +112,28 @@ TEST_F(MoneyDecisionsTest, APressOfAnotherChangeWhileTheLastIsUnknownSendsOnlyOn
     }
 }
 
+// A withdrawal that waits for a second staff member is told held with its entry, also when its answer is lost.
+TEST_F(MoneyDecisionsTest, AHeldWithdrawalWhoseAnswerIsLostIsToldHeldWithItsEntry) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    const MoneyButton withdrawal = OpenMoneyButtons(*broker, 7850)[4];
+    ASSERT_TRUE(Await(c.Office->SaveSettingsAsync(std::nullopt, std::nullopt, QStringLiteral("DUAL"))).Ok());
+    const core::ExactDecimal before = withdrawal.Moved(*c.Office);
+    ASSERT_EQ(Fault(*broker, withdrawal.SendPath(), "POST", R"("drop":"after")"), 200);
+    MoneyOnce once;
+    const MoneyRun held = Await(withdrawal.Press(*c.Office, once, "40.00", "payout", "form-held"));
+    EXPECT_EQ(held.Outcome, Kind::Done) << held.Error.toStdString();
+    EXPECT_EQ(held.Status, QStringLiteral("PENDING"));
+    const auto queue = Await(c.Office->FetchFundsRequestsAsync());
+    ASSERT_TRUE(queue.Ok());
+    const auto entry = std::find_if(queue.Value().Rows.cbegin(), queue.Value().Rows.cend(),
+                                    [&](const backoffice::FundsRequest& r) { return r.AccountNumber == withdrawal.Account; });
+    ASSERT_NE(entry, queue.Value().Rows.cend());
+    EXPECT_EQ(held.RequestId, entry->Id);
+    EXPECT_EQ(entry->Status, QStringLiteral("PENDING"));
+    EXPECT_EQ(withdrawal.Moved(*c.Office), before);   // nothing moves before the second approval
+    ASSERT_TRUE(Await(c.Office->SaveSettingsAsync(std::nullopt, std::nullopt, QStringLiteral("SINGLE"))).Ok());
+}
+
 // Faults two in a row, pressed at human speed: the read before fails, then the answer and the read after it are
 // lost, then the check is cut short; the change is booked once, sent once, and told done only once it is seen.
 TEST_F(MoneyDecisionsTest, FaultsTwoInARowAtHumanSpeedBookOnceAndTellTheTruthEachTime) {

@@ -52,6 +52,18 @@ TEST_F(DealingClosesTest, ACloseAnsweredWithNothingToReadIsToldFromThePositionsR
             EXPECT_TRUE(run.Text.contains(u"2 failed")) << run.Text.toStdString();
         }
     }
+
+    // Nothing to read, and the positions cannot be read again either: not known, so never told failed.
+    const QString account = QString::number(++number);
+    ASSERT_EQ(broker->Control("/dev/client-account", QStringLiteral(R"({"number":"%1","owner":"cli-close-%1","balance":10000})").arg(account)), 200);
+    JsonBody::Object body{{"accountId", account}, {"symbolId", "eurusd"}, {"side", "BUY"}, {"volume", "0.01"}};
+    ASSERT_TRUE(Await(c.Office->OpenPositionForAccountAsync(body)).Ok());
+    ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/positions/close-bulk","method":"POST","body":"","act":"after"})"), 200);
+    ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/positions","method":"GET"})"), 200);   // the read before
+    ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/positions","method":"GET","status":503})"), 200);
+    backoffice::SendOnce once;
+    const DealingCloses::Run unread = Await(DealingCloses::CloseAccountAsync(*c.Office, once, account, account, "ALL", {}, {}));
+    EXPECT_EQ(unread, (DealingCloses::Run{true, DealingCloses::LostUnread, false}));
 }
 
 }  // namespace

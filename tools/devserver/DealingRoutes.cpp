@@ -97,14 +97,39 @@ bool DealingStillWaits(Broker& broker, const QString& orderId) {
     return false;
 }
 
+// The desk's audit of how a queued order moved on, under the order's id: who decided it ("SYSTEM" when no staff
+// member did) and the dealing action.
+void DealingAudit(Broker& broker, const QString& actor, const StaffOps::QueuedOrder& o, const char* action, const char* label) {
+    const QString what = QStringLiteral("%1 %2 %3 · %4").arg(o.Symbol, o.IsBuy ? "BUY" : "SELL", QString::number(o.Volume, 'f', 2), o.Account);
+    broker.Office->AddAudit(actor, QLatin1String(action), QLatin1String(label), QStringLiteral("ORDER"), o.Id, what, TradingBook::NowMs());
+}
+
+// The status of a client's order in the trading book; empty when the book has none of that id.
+QString DealingBookStatus(Broker& broker, const QString& orderId) {
+    for (const Order& o : broker.Book->AllOrders())
+        if (o.Id == orderId)
+            return o.Status;
+    return {};
+}
+
 // Requotes whose offer ran out leave the queue; a client's order then ends as expired. Orders the client
-// already answered leave it too.
+// already answered (or cancelled) leave it too. Each leaves its end in the desk's audit.
 void DealingExpire(Broker& broker, StaffOps& ops) {
     const qint64 now = TradingBook::NowMs();
+    const QString system = QStringLiteral("SYSTEM");
     for (qsizetype i = ops.Queue.size() - 1; i >= 0; --i) {
         const StaffOps::QueuedOrder o = ops.Queue[i];
         if (o.FromClient && !DealingStillWaits(broker, o.Id)) {
             ops.Queue.removeAt(i);
+            const QString status = DealingBookStatus(broker, o.Id);
+            if (status == QLatin1String("FILLED"))
+                DealingAudit(broker, system, o, "DEALING_ORDER_REQUOTE_ACCEPTED", "Dealing requote accepted");
+            else if (status == QLatin1String("CANCELLED") && o.Requoted)
+                DealingAudit(broker, system, o, "DEALING_ORDER_REQUOTE_REJECTED", "Dealing requote rejected");
+            else if (status == QLatin1String("CANCELLED"))
+                DealingAudit(broker, system, o, "ORDER_CANCELLED", "Client order cancelled");
+            else if (status == QLatin1String("EXPIRED"))
+                DealingAudit(broker, system, o, "ORDER_EXPIRED", "Dealing offer expired");
             continue;
         }
         if (!o.Requoted || now < o.ExpiresMs)
@@ -113,6 +138,7 @@ void DealingExpire(Broker& broker, StaffOps& ops) {
         if (o.FromClient)
             broker.Book->EndQueued(o.Id, QStringLiteral("EXPIRED"));
         ops.AddFeed(o.Account, QStringLiteral("EXPIRED"), o.Symbol, o.IsBuy, o.Volume);
+        DealingAudit(broker, system, o, "ORDER_EXPIRED", "Dealing offer expired");
     }
 }
 
@@ -298,6 +324,7 @@ void RegisterDealingRoutes(StaffRouter& router, Broker& broker) {
                 if (!price || !std::isfinite(*price) || *price <= 0)
                     return StaffFieldError("price", "a price above 0");
                 DealingRequote(broker, ops, o, *price);
+                DealingAudit(broker, staff.User->Email, o, "DEALING_ORDER_REQUOTED", "Dealing order requoted");
                 return Reply::Json(DealingQueuedJson(broker, o));
             }
             if (action == QLatin1String("REJECT")) {
@@ -306,18 +333,24 @@ void RegisterDealingRoutes(StaffRouter& router, Broker& broker) {
                 ops.AddFeed(o.Account, QStringLiteral("REJECTED"), o.Symbol, o.IsBuy, o.Volume);
                 if (o.FromClient)
                     broker.Book->EndQueued(o.Id, QStringLiteral("REJECTED"));
+                DealingAudit(broker, staff.User->Email, o, "DEALING_ORDER_REJECTED", "Dealing order rejected");
                 ops.Queue.removeAt(i);
                 return Reply::Json("{\"ok\":true,\"status\":\"REJECTED\"}");
             }
             if (action == QLatin1String("ACCEPT")) {
                 if (o.Requoted)
                     return Reply::Error(409, "WAITING_FOR_CLIENT", "The order waits for the client's answer to the requote");
-                if (auto capped = DealingSlippageCap(broker, ops, o))
+                if (auto capped = DealingSlippageCap(broker, ops, o)) {
+                    if (capped->Status == 200)
+                        DealingAudit(broker, staff.User->Email, o, "DEALING_ORDER_REQUOTED", "Dealing order requoted");
                     return *capped;
+                }
                 const StaffOps::QueuedOrder taken = o;
                 const Reply r = DealingFill(broker, taken);
-                if (r.Status == 200)
+                if (r.Status == 200) {
                     ops.Queue.removeAt(i);
+                    DealingAudit(broker, staff.User->Email, taken, "DEALING_ORDER_ACCEPTED", "Dealing order accepted");
+                }
                 return r;
             }
             return StaffFieldError("action", "ACCEPT, REJECT or REQUOTE");
@@ -374,6 +407,8 @@ void RegisterDealingRoutes(StaffRouter& router, Broker& broker) {
             ops.Queue.clear();
             for (const StaffOps::QueuedOrder& o : waiting) {
                 const Reply r = DealingFill(broker, o);
+                if (r.Status == 200)
+                    DealingAudit(broker, QStringLiteral("SYSTEM"), o, "DEALING_ORDER_AUTO_ACCEPTED", "Dealing order auto-accepted");
                 const JsonElement answer = ondel::io::ParseJson(r.Body);
                 flushed.BeginObject().Key("orderId").String(o.Id).Key("accountNumber").String(o.Account);
                 // The server words a flushed order "filled", or "skipped" with the reason.

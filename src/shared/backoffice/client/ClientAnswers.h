@@ -44,7 +44,9 @@ public:
     static StaffFundsAnswer<T> StaffFunds(const Result<Json>& r, Read&& read) {
         if (r.Ok())
             return {read(r), std::nullopt};
-        return {std::nullopt, StaffFundsError::From(r.Status(), r.ErrorBody(), r.Error())};
+        StaffFundsError error = StaffFundsError::From(r.Status(), r.ErrorBody(), r.Error());
+        error.OutcomeUnknown = r.OutcomeUnknown();
+        return {std::nullopt, std::move(error)};
     }
     // type, enabled, minAmount, maxAmount (null when empty), feePercent, feeFixed, instructions, walletAddress.
     static api::JsonBody::Object PaymentMethodBody(const PaymentMethod& method);

@@ -80,7 +80,8 @@ QCoro::Task<DealingCloses::Run> DealingCloses::CloseAccountAsync(BackOfficeClien
         const auto [text, ok] = r.Value().ShortMessage(accountNumber, label);
         run = {true, text, ok};
     } else {
-        run = {true, QStringLiteral("FAILED \u00B7 ") + (r.OutcomeUnknown() ? LostUnread : ServerRefusal::From(r).Message), false};
+        // Not known to have failed: it may well have closed them.
+        run = {true, r.OutcomeUnknown() ? LostUnread : QStringLiteral("FAILED \u00B7 ") + ServerRefusal::From(r).Message, false};
     }
     once.End(Key);
     co_return run;

@@ -9,12 +9,26 @@
 namespace ondel::backoffice {
 
 // The dealer's answers to a queued order: accept, reject, requote, and withdraw (an offer withdrawn rejects the
-// order). One send in flight per order; an answer lost on the way is settled by reading the queue again, never by
-// sending again. The client and the guard outlive the call.
+// order). One send in flight per order; an answer lost on the way is settled by reading the queue and, for an
+// order no longer waiting, the desk's audit of what ended it, never by sending again. The client and the guard
+// outlive the call.
 class DealingDecisions {
 public:
+    // What ended an order meanwhile, when it was not this dealer's decision.
+    static inline const QString FilledBy = QStringLiteral("Filled by %1 before this answer arrived.");
+    static inline const QString FilledAutomatically = QStringLiteral("Filled automatically before this answer arrived.");
+    static inline const QString RejectedBy = QStringLiteral("Rejected by %1 before this answer arrived.");
+    static inline const QString RejectedAutomatically = QStringLiteral("Rejected automatically before this answer arrived.");
+    static inline const QString RequotedBy = QStringLiteral("Requoted by %1 before this answer arrived.");
+    static inline const QString OfferTaken = QStringLiteral("The client took the offer before this answer arrived.");
+    static inline const QString OfferTurnedDown = QStringLiteral("The client turned the offer down before this answer arrived.");
+    static inline const QString Expired = QStringLiteral("The offer expired before this answer arrived.");
+    static inline const QString Cancelled = QStringLiteral("The order was cancelled before this answer arrived.");
+
     // action "ACCEPT", "REJECT" or "REQUOTE"; price only for a requote. Done with the order's status: "ACCEPTED" (it
-    // left the queue filled), "REJECTED" or "REQUOTED"; Unknown with "PENDING" when the re-read still shows it waiting.
+    // left the queue filled), "REJECTED" or "REQUOTED"; Unknown with "PENDING" when the re-read still shows it
+    // waiting; Overtaken with "FILLED", "REJECTED", "REQUOTED", "EXPIRED" or "CANCELLED" when the audit shows that
+    // something other than this dealer's decision ended it.
     static QCoro::Task<DecisionRun> DecideAsync(BackOfficeClient& client, SendOnce& once, QString orderId, QString action, QString price,
                                                 QString reason);
     static QCoro::Task<DecisionRun> WithdrawAsync(BackOfficeClient& client, SendOnce& once, QString orderId, QString reason) {

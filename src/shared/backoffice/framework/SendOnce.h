@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
 namespace ondel::backoffice {
 
-// What pressing a decision button did: sent and answered, refused, held back by a send already in flight, or sent
-// with the answer lost (then the list was read again to learn the status, never sent again).
+// What pressing a decision button did: sent and answered, refused, held back by a send already in flight, sent
+// with the answer lost (then the list was read again to learn the status, never sent again), or overtaken: the
+// item was decided otherwise meanwhile (by another staff member, by the client, by its running out), which Status
+// names and Error words.
 struct DecisionRun {
-    enum class Kind { Done, Busy, Refused, Unknown };
+    enum class Kind { Done, Busy, Refused, Unknown, Overtaken };
     Kind Outcome = Kind::Refused;
     QString Status;   // the item's status after the answer or the re-read, when known
     QString Error;
@@ -33,6 +36,18 @@ public:
 
 private:
     QSet<QString> _busy;
+};
+
+// SendOnce, and each send whose answer was lost kept by the same key, with what the server showed before it left,
+// until a read settles it: while one is kept, a press of that key reads before it may send.
+template <class Lost>
+class SettleOnce {
+public:
+    bool Busy(const QString& key) const { return Sends.Busy(key); }
+    bool Unsettled(const QString& key) const { return Kept.contains(key); }
+
+    SendOnce Sends;
+    QHash<QString, Lost> Kept;
 };
 
 }  // namespace ondel::backoffice

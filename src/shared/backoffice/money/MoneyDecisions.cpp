@@ -14,125 +14,205 @@ bool SameMoney(double a, const core::ExactDecimal& b) {
     return exact && *exact == b;
 }
 
-// A transfer out of one account with this note and exactly this amount, as the server shows it now: its booked
-// legs, and the requests that hold one for a second staff member.
-struct TransfersSeen {
-    int Booked = 0;
-    QSet<QString> Held;
-};
-
-QCoro::Task<std::optional<TransfersSeen>> SeeTransfersAsync(BackOfficeClient& client, QString accountNumber, QString note,
-                                                            core::ExactDecimal amount) {
-    TransfersSeen seen;
-    const auto list = co_await client.FetchTransfersAsync();
-    if (!list.Ok())
-        co_return std::nullopt;
-    for (const TransferRow& t : list.Value())
-        if (t.AccountNumber == accountNumber && t.Type == u"TRANSFER_OUT" && t.Note == note && SameMoney(t.Amount, -amount))
-            ++seen.Booked;
-    const auto queue = co_await client.FetchBalanceAdjustmentRequestsAsync(true);
-    if (!queue.Ok() || queue.Truncated())
-        co_return std::nullopt;
-    for (const BalanceAdjustmentRequest& r : queue.Value())
-        if (r.AccountNumber == accountNumber && r.KindLabel() == u"TRANSFER" && SameMoney(r.Amount, amount) && r.Note == note)
-            seen.Held.insert(r.Id);
-    co_return seen;
+bool MoneySamePress(const MoneyPress& a, const MoneyPress& b) {
+    return a.Kind == b.Kind && a.AccountId == b.AccountId && a.ToAccountId == b.ToAccountId && a.Amount == b.Amount &&
+           a.Note.trimmed() == b.Note.trimmed();
 }
 
-// The account's adjustments of this amount and note as the server shows them now; none when a list cannot be read.
-QCoro::Task<std::optional<AdjustSeen>> SeeAdjustmentsAsync(BackOfficeClient& client, QString accountId, QString kind,
-                                                          core::ExactDecimal amount, QString note) {
-    AdjustSeen seen;
-    const QString trimmed = note.trimmed();
-    if (kind == MoneyDecisions::Credit) {
-        const auto slice = co_await client.FetchAccountSliceAsync(accountId);
+// A staff deposit or withdrawal: the press's kind is the funds type.
+bool MoneyIsFunds(const MoneyPress& p) {
+    return p.Kind != MoneyDecisions::Adjustment && p.Kind != MoneyDecisions::Credit && p.Kind != MoneyDecisions::Transfer;
+}
+
+// The approval requests that hold a change like the press; false when the queue cannot be read whole.
+QCoro::Task<bool> MoneySeeHeldAsync(BackOfficeClient& client, MoneyPress press, MoneySeen& seen) {
+    const auto queue = co_await client.FetchBalanceAdjustmentRequestsAsync(true);
+    if (!queue.Ok() || queue.Truncated())
+        co_return false;
+    const QString note = press.Note.trimmed();
+    for (const BalanceAdjustmentRequest& r : queue.Value()) {
+        const bool account = press.Kind == MoneyDecisions::Transfer ? r.AccountNumber == press.AccountNumber
+                                                                    : r.AccountId == press.AccountId || r.AccountNumber == press.AccountId;
+        const bool kind = press.Kind == MoneyDecisions::Transfer ? r.KindLabel() == u"TRANSFER" : r.Kind == press.Kind;
+        if (account && kind && SameMoney(r.Amount, press.Amount) && r.Note.trimmed() == note)
+            seen.Rows.insert(r.Id, r.Status);
+    }
+    co_return true;
+}
+
+// What the server shows now of changes like the press; none when a list cannot be read, or is cut at the server's
+// row limit (an entry could drop out of it between two reads: not a count to compare).
+QCoro::Task<std::optional<MoneySeen>> MoneySeeAsync(BackOfficeClient& client, MoneyPress press) {
+    MoneySeen seen;
+    const QString note = press.Note.trimmed();
+    if (press.Kind == MoneyDecisions::Credit) {
+        const auto slice = co_await client.FetchAccountSliceAsync(press.AccountId);
         if (!slice.Ok() || !slice.Value().Account)
             co_return std::nullopt;
         const auto credit = core::ExactDecimal::FromDouble(slice.Value().Account->Credit);
         if (!credit)
             co_return std::nullopt;
         seen.Credit = *credit;
-    } else {
-        const auto ledger = co_await client.FetchAccountActivityAsync(accountId);
-        // A list cut at the server's row limit could drop an entry between two reads: not a count to compare.
+    } else if (press.Kind == MoneyDecisions::Adjustment) {
+        const auto ledger = co_await client.FetchAccountActivityAsync(press.AccountId);
         if (!ledger.Ok() || ledger.Truncated())
             co_return std::nullopt;
         for (const AccountTimelineRow& row : ledger.Value()) {
             const auto booked = core::ExactDecimal::Parse(row.Amount);
-            if (row.TxType == MoneyDecisions::Adjustment && booked && *booked == amount && row.Note.trimmed() == trimmed)
+            if (row.TxType == MoneyDecisions::Adjustment && booked && *booked == press.Amount && row.Note.trimmed() == note)
                 ++seen.Booked;
         }
+    } else if (press.Kind == MoneyDecisions::Transfer) {
+        const auto legs = co_await client.FetchTransfersAsync();
+        if (!legs.Ok() || legs.Truncated())
+            co_return std::nullopt;
+        for (const TransferRow& t : legs.Value())
+            if (t.AccountNumber == press.AccountNumber && t.Type == u"TRANSFER_OUT" && t.Note.trimmed() == note && SameMoney(t.Amount, -press.Amount))
+                ++seen.Booked;
+    } else {
+        // A staff deposit or withdrawal is its own entry in the funds list, held or booked.
+        const auto funds = co_await client.FetchFundsRequestsAsync();
+        if (!funds.Ok() || funds.Truncated())
+            co_return std::nullopt;
+        for (const FundsRequest& r : funds.Value().Rows)
+            if ((r.AccountId == press.AccountId || r.AccountNumber == press.AccountNumber) && r.IsStaff() && r.Type == press.Kind &&
+                SameMoney(r.Amount, press.Amount) && r.Note.trimmed() == note)
+                seen.Rows.insert(r.Id, r.Status);
+        co_return seen;
     }
-    const auto queue = co_await client.FetchBalanceAdjustmentRequestsAsync(true);
-    if (!queue.Ok() || queue.Truncated())
+    if (!co_await MoneySeeHeldAsync(client, press, seen))
         co_return std::nullopt;
-    for (const BalanceAdjustmentRequest& r : queue.Value())
-        if ((r.AccountId == accountId || r.AccountNumber == accountId) && r.Kind == kind && SameMoney(r.Amount, amount) &&
-            r.Note.trimmed() == trimmed)
-            seen.Held.insert(r.Id);
     co_return seen;
 }
 
-// The change as the server shows it after before, when it does: booked, or held by a request that was not there.
-std::optional<MoneyRun> AdjustShown(const QString& kind, const core::ExactDecimal& amount, const AdjustSeen& before, const AdjustSeen& now) {
-    for (const QString& id : now.Held)
-        if (!before.Held.contains(id))
-            return MoneyRun{MoneyRun::Kind::Done, QStringLiteral("PENDING"), {}, id};
-    const bool booked = kind == MoneyDecisions::Credit ? now.Credit == before.Credit + amount : now.Booked > before.Booked;
-    if (booked)
+// The press as the server shows it after before, when it does: booked, or held (recorded) in a row that was not there.
+std::optional<MoneyRun> MoneyShown(const MoneyPress& press, const MoneySeen& before, const MoneySeen& now) {
+    for (auto it = now.Rows.cbegin(); it != now.Rows.cend(); ++it)
+        if (!before.Rows.contains(it.key())) {
+            const QString status = !MoneyIsFunds(press) || it.value().isEmpty() ? QStringLiteral("PENDING") : it.value();
+            return MoneyRun{MoneyRun::Kind::Done, status, {}, status == u"PENDING" ? it.key() : QString()};
+        }
+    const bool booked = press.Kind == MoneyDecisions::Credit ? now.Credit == before.Credit + press.Amount : now.Booked > before.Booked;
+    if (booked && !MoneyIsFunds(press))
         return MoneyRun{MoneyRun::Kind::Done, QStringLiteral("COMPLETED"), {}, {}};
     return std::nullopt;
 }
 
+// The press sent once: Done, Refused, or Unknown when no answer told what became of it.
+QCoro::Task<MoneyRun> MoneySendAsync(BackOfficeClient& client, MoneyPress press) {
+    if (MoneyIsFunds(press)) {
+        const auto [entry, error] = co_await client.RecordStaffFundsAsync(press.AccountId, press.Funds);
+        if (entry) {
+            if (entry->Undone())
+                co_return MoneyRun{MoneyRun::Kind::Refused, entry->Status, {}, entry->TransactionId};
+            const QString status = entry->Pending ? QStringLiteral("PENDING") : entry->Status.isEmpty() ? QStringLiteral("COMPLETED") : entry->Status;
+            co_return MoneyRun{MoneyRun::Kind::Done, status, {}, entry->Pending ? entry->TransactionId : QString()};
+        }
+        co_return MoneyRun{error->OutcomeUnknown ? MoneyRun::Kind::Unknown : MoneyRun::Kind::Refused, {}, error->Message, {}};
+    }
+    if (press.Kind == MoneyDecisions::Transfer) {
+        const auto sent = co_await client.CreateTransferAsync(press.AccountId, press.ToAccountId, press.Text, press.Note);
+        if (sent.Ok()) {
+            // A transfer that waits for a second staff member has moved nothing yet.
+            if (sent.Value()[u"pending"].Bool().value_or(false) || sent.Status() == 202)
+                co_return MoneyRun{MoneyRun::Kind::Done, QStringLiteral("PENDING"), {}, sent.Value()[u"requestId"].String()};
+            co_return MoneyRun{MoneyRun::Kind::Done, QStringLiteral("COMPLETED"), {}, {}};
+        }
+        if (sent.OutcomeUnknown())
+            co_return MoneyRun{MoneyRun::Kind::Unknown, {}, sent.Error(), {}};
+        co_return MoneyRun{MoneyRun::Kind::Refused, {}, ServerRefusal::From(sent).Message, {}};
+    }
+    auto call = press.Kind == MoneyDecisions::Credit ? client.AdjustCreditAsync(press.AccountId, press.Text, press.Currency, press.Note)
+                                                     : client.AdjustBalanceAsync(press.AccountId, press.Text, press.Currency, press.Note);
+    const auto sent = co_await std::move(call);
+    if (sent.Ok()) {
+        const MoneyChange& change = sent.Value();
+        co_return MoneyRun{MoneyRun::Kind::Done, change.Pending ? QStringLiteral("PENDING") : QStringLiteral("COMPLETED"), {}, change.RequestId};
+    }
+    if (sent.OutcomeUnknown())
+        co_return MoneyRun{MoneyRun::Kind::Unknown, {}, sent.Error(), {}};
+    co_return MoneyRun{MoneyRun::Kind::Refused, {}, sent.NotSent() ? sent.Error() : ServerRefusal::From(sent).Message, {}};
+}
+
+// The press behind its guard: the last change of its key settled first, then read, sent once, and read again when
+// the answer told nothing.
+QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& once, QString key, MoneyPress press) {
+    if (const auto lost = once.Kept.constFind(key); lost != once.Kept.constEnd()) {
+        const MoneyLost earlier = *lost;
+        const auto now = co_await MoneySeeAsync(client, earlier.Press);
+        if (!now)
+            co_return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}};
+        once.Kept.remove(key);
+        if (auto shown = MoneyShown(earlier.Press, earlier.Before, *now)) {
+            if (MoneySamePress(earlier.Press, press))
+                co_return *shown;
+            shown->Outcome = MoneyRun::Kind::Refused;
+            shown->Error = MoneyDecisions::EarlierWentThrough;
+            co_return *shown;
+        }
+        // The server does not show it: it did not happen, and this press may send.
+    }
+    const std::optional<MoneySeen> before = co_await MoneySeeAsync(client, press);
+    if (!before)
+        co_return MoneyRun{MoneyRun::Kind::Refused, {}, MoneyDecisions::NotRead, {}};
+    MoneyRun run = co_await MoneySendAsync(client, press);
+    if (run.Outcome != MoneyRun::Kind::Unknown)
+        co_return run;
+    if (const auto after = co_await MoneySeeAsync(client, press))
+        if (const auto shown = MoneyShown(press, *before, *after))
+            co_return *shown;
+    once.Kept.insert(key, MoneyLost{press, *before});
+    co_return run;
+}
+
+QCoro::Task<MoneyRun> MoneyPressAsync(BackOfficeClient& client, MoneyOnce& once, MoneyPress press) {
+    const QString key = MoneyOnce::Key(press.AccountId, press.Kind);
+    if (!once.Sends.TryBegin(key))
+        co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}, {}};
+    MoneyRun run;
+    try {
+        run = co_await MoneySettledAsync(client, once, key, std::move(press));
+    } catch (...) {
+        once.Sends.End(key);
+        throw;
+    }
+    once.Sends.End(key);
+    co_return run;
+}
+
 }  // namespace
 
-QCoro::Task<MoneyRun> MoneyDecisions::AdjustAsync(BackOfficeClient& client, AdjustOnce& once, QString accountId, QString kind,
+QCoro::Task<MoneyRun> MoneyDecisions::AdjustAsync(BackOfficeClient& client, MoneyOnce& once, QString accountId, QString kind,
                                                   QString amount, QString currency, QString note) {
     const bool credit = kind == Credit;
     const StaffAmount::Checked checked = StaffAmount::Check(amount, currency, credit ? u"0.##" : u"0.00");
     if (!checked.Ok())
         co_return MoneyRun{MoneyRun::Kind::Refused, {}, checked.Error};
-    const core::ExactDecimal value = *core::ExactDecimal::Parse(checked.Text);
-    const QString key = AdjustOnce::Key(accountId, kind);
-    if (!once.Sends.TryBegin(key))
-        co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}};
-    MoneyRun run;
-    // An earlier send whose answer was lost is settled first: if the server shows it now, the same press is not sent again.
-    if (const auto lost = once.Unsettled.constFind(key); lost != once.Unsettled.constEnd()) {
-        const AdjustOnce::Lost earlier = *lost;
-        const auto now = co_await SeeAdjustmentsAsync(client, accountId, kind, earlier.Amount, earlier.Note);
-        if (!now) {
-            once.Sends.End(key);
-            co_return MoneyRun{MoneyRun::Kind::Unknown, {}, api::ApiResult<int>::OutcomeUnknownText()};
-        }
-        once.Unsettled.remove(key);
-        if (const auto shown = AdjustShown(kind, earlier.Amount, earlier.Before, *now);
-            shown && earlier.Amount == value && earlier.Note.trimmed() == note.trimmed()) {
-            once.Sends.End(key);
-            co_return *shown;
-        }
-    }
-    // Read before the send, so that a lost answer is told apart from an earlier change just like it.
-    const std::optional<AdjustSeen> before = co_await SeeAdjustmentsAsync(client, accountId, kind, value, note);
-    auto call = credit ? client.AdjustCreditAsync(accountId, amount, currency, note) : client.AdjustBalanceAsync(accountId, amount, currency, note);
-    const auto sent = co_await std::move(call);
-    if (sent.Ok()) {
-        const MoneyChange& change = sent.Value();
-        run = {MoneyRun::Kind::Done, change.Pending ? QStringLiteral("PENDING") : QStringLiteral("COMPLETED"), {}, change.RequestId};
-    } else if (sent.OutcomeUnknown()) {
-        run = {MoneyRun::Kind::Unknown, {}, sent.Error()};
-        std::optional<AdjustSeen> after;
-        if (before)
-            after = co_await SeeAdjustmentsAsync(client, accountId, kind, value, note);
-        if (const auto shown = before && after ? AdjustShown(kind, value, *before, *after) : std::nullopt)
-            run = *shown;
-        else if (before)
-            once.Unsettled.insert(key, {value, note, *before});
-    } else {
-        run = {MoneyRun::Kind::Refused, {}, sent.NotSent() ? sent.Error() : ServerRefusal::From(sent).Message};
-    }
-    once.Sends.End(key);
-    co_return run;
+    MoneyPress press;
+    press.Kind = credit ? Credit : Adjustment;
+    press.AccountId = accountId;
+    press.AccountNumber = accountId;
+    press.Amount = *core::ExactDecimal::Parse(checked.Text);
+    press.Text = amount;
+    press.Currency = currency;
+    press.Note = note;
+    co_return co_await MoneyPressAsync(client, once, std::move(press));
+}
+
+QCoro::Task<MoneyRun> MoneyDecisions::RecordFundsAsync(BackOfficeClient& client, MoneyOnce& once, QString accountId, QString accountNumber,
+                                                       StaffFundsRequest request) {
+    // What the client refuses before sending is refused here the same way, with nothing read.
+    if (auto refusal = ClientAnswers::StaffFundsRefusal(request))
+        co_return MoneyRun{MoneyRun::Kind::Refused, {}, refusal->Message};
+    MoneyPress press;
+    press.Kind = request.Type;
+    press.AccountId = accountId;
+    press.AccountNumber = accountNumber;
+    press.Amount = request.Amount;
+    press.Currency = request.Currency;
+    press.Note = request.Note;
+    press.Funds = std::move(request);
+    co_return co_await MoneyPressAsync(client, once, std::move(press));
 }
 
 QCoro::Task<MoneyRun> MoneyDecisions::DecideAsync(BackOfficeClient& client, SendOnce& once, QString requestId, QString action,
@@ -186,43 +266,23 @@ QCoro::Task<MoneyRun> MoneyDecisions::ReviewAsync(BackOfficeClient& client, Send
     co_return run;
 }
 
-QCoro::Task<MoneyRun> MoneyDecisions::TransferAsync(BackOfficeClient& client, SendOnce& once, QString fromAccountId,
+QCoro::Task<MoneyRun> MoneyDecisions::TransferAsync(BackOfficeClient& client, MoneyOnce& once, QString fromAccountId,
                                                     QString fromAccountNumber, QString toAccountId, QString amount, QString currency,
                                                     QString note) {
     const QString text = TransferRules::AmountText(amount, currency);
     if (text.isEmpty())
         co_return MoneyRun{MoneyRun::Kind::Refused, {},
                            StaffFundsForm::TryAmount(amount) ? StaffAmount::TooManyDecimals(currency) : QStringLiteral("Amount must be greater than 0.")};
-    if (!once.TryBegin(fromAccountId))
-        co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}};
-    const core::ExactDecimal value = *core::ExactDecimal::Parse(text);
-    // Seen before the send, so that a lost answer is told apart from an earlier transfer just like it.
-    const std::optional<TransfersSeen> before = co_await SeeTransfersAsync(client, fromAccountNumber, note, value);
-    const auto sent = co_await client.CreateTransferAsync(fromAccountId, toAccountId, text, note);
-    MoneyRun run;
-    if (sent.Ok()) {
-        // A transfer that waits for a second staff member has moved nothing yet.
-        if (sent.Value()[u"pending"].Bool().value_or(false))
-            run = {MoneyRun::Kind::Done, QStringLiteral("PENDING"), {}, sent.Value()[u"requestId"].String()};
-        else
-            run = {MoneyRun::Kind::Done, QStringLiteral("COMPLETED"), {}};
-    } else if (sent.OutcomeUnknown()) {
-        run = {MoneyRun::Kind::Unknown, {}, sent.Error()};
-        const std::optional<TransfersSeen> after = co_await SeeTransfersAsync(client, fromAccountNumber, note, value);
-        if (before && after) {
-            if (after->Booked > before->Booked) {
-                run = {MoneyRun::Kind::Done, QStringLiteral("COMPLETED"), {}};
-            } else {
-                for (const QString& id : after->Held)
-                    if (!before->Held.contains(id))
-                        run = {MoneyRun::Kind::Done, QStringLiteral("PENDING"), {}, id};
-            }
-        }
-    } else {
-        run = {MoneyRun::Kind::Refused, {}, ServerRefusal::From(sent).Message};
-    }
-    once.End(fromAccountId);
-    co_return run;
+    MoneyPress press;
+    press.Kind = Transfer;
+    press.AccountId = fromAccountId;
+    press.AccountNumber = fromAccountNumber;
+    press.ToAccountId = toAccountId;
+    press.Amount = *core::ExactDecimal::Parse(text);
+    press.Text = text;
+    press.Currency = currency;
+    press.Note = note;
+    co_return co_await MoneyPressAsync(client, once, std::move(press));
 }
 
 }  // namespace ondel::backoffice

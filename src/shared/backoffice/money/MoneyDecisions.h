@@ -2,62 +2,90 @@
 
 #include "shared/backoffice/client/BackOfficeClient.h"
 #include "shared/backoffice/framework/SendOnce.h"
+#include "shared/backoffice/money/StaffFundsRequest.h"
 
 #include "shared/core/ExactDecimal.h"
 
 #include <QCoroTask>
 #include <QHash>
-#include <QSet>
 #include <QString>
-
-#include <optional>
 
 namespace ondel::backoffice {
 
 // What pressing a money button did.
 using MoneyRun = DecisionRun;
 
-// What the server shows of one account's adjustments of one amount and note: booked ledger entries (or the credit
-// now) and the approval requests that hold such a change.
-struct AdjustSeen {
+// One press of a balance, credit, transfer, deposit or withdrawal button: what it sends and on which account.
+struct MoneyPress {
+    QString Kind;            // MoneyDecisions::Adjustment, Credit, Transfer, or the funds type "DEPOSIT" / "WITHDRAWAL"
+    QString AccountId;       // the account changed; for a transfer the one the money leaves
+    QString AccountNumber;   // how lists name that account
+    QString ToAccountId;     // a transfer's other account
+    core::ExactDecimal Amount;
+    QString Text;            // the amount as it leaves
+    QString Currency;
+    QString Note;
+    StaffFundsRequest Funds;   // a deposit's or withdrawal's whole request
+
+    bool operator==(const MoneyPress&) const = default;
+};
+
+// What the server shows of changes like a press: booked ledger entries or transfer legs, the credit now, and the
+// rows that hold or record such a change (approval requests, staff funds entries) by id with their status.
+struct MoneySeen {
     int Booked = 0;
     core::ExactDecimal Credit;
-    QSet<QString> Held;
+    QHash<QString, QString> Rows;
 };
 
-// The guard of the balance and credit buttons: one send in flight per account and kind, and a send whose answer was
-// lost is settled from what the server shows before the next one leaves. Outlives every call made with it.
-class AdjustOnce {
+// A press whose answer was lost, and what the server showed before it left.
+struct MoneyLost {
+    MoneyPress Press;
+    MoneySeen Before;
+};
+
+// The guard of the money buttons: one send in flight per account and kind, and a send whose outcome is unknown
+// stays unknown, per account and kind, until a read settles it. Outlives every call made with it.
+class MoneyOnce : public SettleOnce<MoneyLost> {
 public:
-    bool Busy(const QString& accountId, const QString& kind) const { return Sends.Busy(Key(accountId, kind)); }
+    using SettleOnce::Busy;
+    using SettleOnce::Unsettled;
+    bool Busy(const QString& accountId, const QString& kind) const { return Busy(Key(accountId, kind)); }
+    bool Unsettled(const QString& accountId, const QString& kind) const { return Unsettled(Key(accountId, kind)); }
     static QString Key(const QString& accountId, const QString& kind) { return kind + u'\n' + accountId; }
-
-    struct Lost {
-        core::ExactDecimal Amount;
-        QString Note;
-        AdjustSeen Before;
-    };
-    SendOnce Sends;
-    QHash<QString, Lost> Unsettled;   // by Key
 };
 
-// Funds decisions, approval reviews, balance and credit changes and transfers: one send in flight per item, and an
-// answer lost on the way is settled by reading the server again, never by sending again. The client and the guard
-// outlive the call.
+// Funds decisions, approval reviews, balance and credit changes, transfers, deposits and withdrawals: one send in
+// flight per item, and an answer lost on the way (or one that says nothing) is settled by reading the server
+// again, never by sending again. The client and the guard outlive the call.
 class MoneyDecisions {
 public:
-    static QCoro::Task<MoneyRun> DecideAsync(BackOfficeClient& client, SendOnce& once, QString requestId, QString action, QString note);
-    static QCoro::Task<MoneyRun> ReviewAsync(BackOfficeClient& client, SendOnce& once, QString requestId, bool approve, QString note);
     static inline const QString Adjustment = QStringLiteral("ADJUSTMENT");
     static inline const QString Credit = QStringLiteral("CREDIT");
+    static inline const QString Transfer = QStringLiteral("TRANSFER");
+    // A press while the last change of its account and kind is unknown, and the read that would settle it failed.
+    static inline const QString StillChecking = QStringLiteral(
+        "The last change is still being checked: its answer was lost and the account could not be read yet. Nothing new was sent.");
+    // The read before a send failed: without it a lost answer could not be told apart from an earlier change.
+    static inline const QString NotRead =
+        QStringLiteral("The account could not be read before sending, so nothing was sent. Try again.");
+    // The last change, unknown until this press read it, went through; this press, another change, was not sent.
+    static inline const QString EarlierWentThrough = QStringLiteral("The last change went through after all. Nothing new was sent.");
+
+    static QCoro::Task<MoneyRun> DecideAsync(BackOfficeClient& client, SendOnce& once, QString requestId, QString action, QString note);
+    static QCoro::Task<MoneyRun> ReviewAsync(BackOfficeClient& client, SendOnce& once, QString requestId, bool approve, QString note);
     // A balance adjustment (kind Adjustment) or a credit change (kind Credit) of the typed amount. Done with status
     // "COMPLETED" once booked, "PENDING" with the holding request's id once a second staff member must approve it.
-    static QCoro::Task<MoneyRun> AdjustAsync(BackOfficeClient& client, AdjustOnce& once, QString accountId, QString kind, QString amount,
+    static QCoro::Task<MoneyRun> AdjustAsync(BackOfficeClient& client, MoneyOnce& once, QString accountId, QString kind, QString amount,
                                              QString currency, QString note);
     // Guarded by the from account; the typed amount leaves as plain decimal text, and one with more decimals than
     // the from account's currency has never leaves.
-    static QCoro::Task<MoneyRun> TransferAsync(BackOfficeClient& client, SendOnce& once, QString fromAccountId, QString fromAccountNumber,
+    static QCoro::Task<MoneyRun> TransferAsync(BackOfficeClient& client, MoneyOnce& once, QString fromAccountId, QString fromAccountNumber,
                                                QString toAccountId, QString amount, QString currency, QString note);
+    // A staff deposit or withdrawal, guarded by the account and the request's type. Done with the entry's status
+    // and, for one that waits for a second staff member ("PENDING"), its id as RequestId.
+    static QCoro::Task<MoneyRun> RecordFundsAsync(BackOfficeClient& client, MoneyOnce& once, QString accountId, QString accountNumber,
+                                                  StaffFundsRequest request);
 };
 
 }  // namespace ondel::backoffice

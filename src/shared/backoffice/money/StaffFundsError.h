@@ -9,6 +9,8 @@ struct StaffFundsError {
     int Status = 0;   // 0: no answer came
     QString Code;
     QString Message;
+    // The entry went out and no answer said what became of it: it may have been recorded, only a look-up can tell.
+    bool OutcomeUnknown = false;
 
     // An older server without the route: 404 and no refusal code.
     bool RouteMissing() const { return Status == 404 && Code.isEmpty(); }

@@ -434,7 +434,7 @@ TEST_F(MoneyOpsTest, ATransferLeavesAsTypedAndOneFinerThanTheCurrencyNeverLeaves
         {"7515", "7516", "1.005", nullptr, "An amount in USD has at most 2 decimals.", 0},
         {"7515", "7516", "12.34", "12.34", nullptr, 12.34},
     };
-    backoffice::SendOnce once;
+    backoffice::MoneyOnce once;
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.From) + " " + k.Typed);
         const backoffice::ManageAccount from = find(QString::fromLatin1(k.From));
@@ -475,7 +475,7 @@ TEST_F(MoneyOpsTest, ALostAnswerInDinarsIsFoundByItsExactAmount) {
             n += r.Method != u"GET" ? 1 : 0;
         return n;
     };
-    backoffice::SendOnce once;
+    backoffice::MoneyOnce once;
     broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
     broker->ClearRequests();
     const MoneyRun moved = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7521", "7521", "7522", "2.005", "KWD", "rent"));
@@ -483,10 +483,9 @@ TEST_F(MoneyOpsTest, ALostAnswerInDinarsIsFoundByItsExactAmount) {
     EXPECT_EQ(posts(), 1);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7522"), 2.005);
 
-    backoffice::AdjustOnce adjusting;
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7521/adjust-balance","method":"POST","drop":"after"})");
     broker->ClearRequests();
-    const MoneyRun adjusted = Await(MoneyDecisions::AdjustAsync(*c.Office, adjusting, "7521", "ADJUSTMENT", "10.015", "KWD", "fee refund"));
+    const MoneyRun adjusted = Await(MoneyDecisions::AdjustAsync(*c.Office, once, "7521", "ADJUSTMENT", "10.015", "KWD", "fee refund"));
     EXPECT_EQ(adjusted, (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
     EXPECT_EQ(posts(), 1);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7521"), 58.01);
@@ -552,7 +551,7 @@ TEST_F(MoneyOpsTest, ATransferHeldForASecondStaffMemberIsToldHeldWithItsRequestE
             n += r.Method == u"POST" ? 1 : 0;
         return n;
     };
-    backoffice::SendOnce once;
+    backoffice::MoneyOnce once;
     const MoneyRun held = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7331", "7331", "7332", "20.00", "USD", "held one"));
     EXPECT_EQ(held.Outcome, MoneyRun::Kind::Done);
     EXPECT_EQ(held.Status, QStringLiteral("PENDING"));
@@ -616,6 +615,7 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7201","owner":"cli-once","balance":100})"), 200);
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7202","owner":"cli-once","balance":0})"), 200);
     ASSERT_EQ(broker->Control("/dev/transfers", R"({"dual":false})"), 200);
+    backoffice::MoneyOnce moving;
     backoffice::SendOnce once;
     const auto posts = [] {
         int n = 0;
@@ -625,16 +625,16 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     };
 
     // An earlier transfer just like it is not taken for the lost one.
-    ASSERT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "10", "USD", "rent")).Outcome, MoneyRun::Kind::Done);
+    ASSERT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "7202", "10", "USD", "rent")).Outcome, MoneyRun::Kind::Done);
     broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
     broker->ClearRequests();
-    QCoro::Task<MoneyRun> pressed = MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "1e1", "USD", "rent");
-    EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "7202", "10", "USD", "rent")).Outcome, MoneyRun::Kind::Busy);
+    QCoro::Task<MoneyRun> pressed = MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "7202", "1e1", "USD", "rent");
+    EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "7202", "10", "USD", "rent")).Outcome, MoneyRun::Kind::Busy);
     const MoneyRun lost = Await(std::move(pressed));
     EXPECT_EQ(lost.Outcome, MoneyRun::Kind::Done) << lost.Error.toStdString();
     EXPECT_EQ(posts(), 1);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7201"), 80);
-    const MoneyRun refused = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7201", "7201", "5001", "1", "USD", "x"));
+    const MoneyRun refused = Await(MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "5001", "1", "USD", "x"));
     EXPECT_EQ(refused.Outcome, MoneyRun::Kind::Refused);
     EXPECT_EQ(refused.Error, FundsWindowText::SameClientRefusal);
     // The account's funds history shows each transfer once, in its own chip and total.
@@ -668,12 +668,12 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
 // A balance or credit button: the typed amount is refused locally or booked as typed, one send per account and kind,
 // and a lost answer is settled from the ledger, the account's credit or the approval queue, never by sending again.
 TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) {
-    using backoffice::AdjustOnce;
+    using backoffice::MoneyOnce;
     using backoffice::MoneyDecisions;
     using backoffice::MoneyRun;
     auto c = broker->Staff(QStringLiteral("admin2"));
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7301","owner":"cli-adjust","balance":100})"), 200);
-    AdjustOnce once;
+    MoneyOnce once;
     const auto adjust = [&](const char* kind, const char* amount, const char* note) {
         return MoneyDecisions::AdjustAsync(*c.Office, once, "7301", QLatin1String(kind), QLatin1String(amount), "USD", QLatin1String(note));
     };

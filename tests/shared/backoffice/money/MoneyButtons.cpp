@@ -1,0 +1,105 @@
+#include "MoneyButtons.h"
+
+namespace ondel::test {
+
+using backoffice::MoneyDecisions;
+using backoffice::MoneyRun;
+
+QString MoneyButton::SendPath() const {
+    const QString account = QStringLiteral("/api/manage/accounts/") + Account;
+    switch (Is) {
+    case Kind::Adjustment: return account + QStringLiteral("/adjust-balance");
+    case Kind::Credit: return account + QStringLiteral("/credit");
+    case Kind::Transfer: return QStringLiteral("/api/manage/transfers");
+    case Kind::Deposit:
+    case Kind::Withdrawal: return account + QStringLiteral("/funds");
+    }
+    return {};
+}
+
+QString MoneyButton::GuardKind() const {
+    switch (Is) {
+    case Kind::Adjustment: return MoneyDecisions::Adjustment;
+    case Kind::Credit: return MoneyDecisions::Credit;
+    case Kind::Transfer: return MoneyDecisions::Transfer;
+    case Kind::Deposit: return QStringLiteral("DEPOSIT");
+    case Kind::Withdrawal: return QStringLiteral("WITHDRAWAL");
+    }
+    return {};
+}
+
+QString MoneyButton::CheckPath() const {
+    return Is == Kind::Deposit || Is == Kind::Withdrawal ? QStringLiteral("/api/manage/funds-requests")
+                                                         : QStringLiteral("/api/manage/balance-adjustment-requests");
+}
+
+QCoro::Task<MoneyRun> MoneyButton::Press(backoffice::BackOfficeClient& office, backoffice::MoneyOnce& once, QString amount, QString note,
+                                         QString key) const {
+    switch (Is) {
+    case Kind::Adjustment: return MoneyDecisions::AdjustAsync(office, once, Account, MoneyDecisions::Adjustment, amount, "USD", note);
+    case Kind::Credit: return MoneyDecisions::AdjustAsync(office, once, Account, MoneyDecisions::Credit, amount, "USD", note);
+    case Kind::Transfer: return MoneyDecisions::TransferAsync(office, once, Account, Account, To, amount, "USD", note);
+    case Kind::Deposit:
+    case Kind::Withdrawal: {
+        const auto value = core::ExactDecimal::Parse(amount);
+        const backoffice::StaffFundsRequest request{Is == Kind::Deposit ? QStringLiteral("DEPOSIT") : QStringLiteral("WITHDRAWAL"),
+                                                    value.value_or(core::ExactDecimal()), QStringLiteral("MANUAL"), QString(), note, key,
+                                                    QStringLiteral("USD")};
+        return MoneyDecisions::RecordFundsAsync(office, once, Account, Account, request);
+    }
+    }
+    return MoneyDecisions::AdjustAsync(office, once, Account, MoneyDecisions::Adjustment, amount, "USD", note);
+}
+
+core::ExactDecimal MoneyButton::Moved(backoffice::BackOfficeClient& office) const {
+    const QString number = Is == Kind::Transfer ? To : Account;
+    const auto accounts = Await(office.FetchManageAccountsAsync());
+    EXPECT_TRUE(accounts.Ok()) << accounts.Error().toStdString();
+    for (const auto& a : accounts.Value()) {
+        if (a.AccountNumber != number)
+            continue;
+        const double value = Is == Kind::Credit ? a.Credit : Is == Kind::Withdrawal ? -a.Balance : a.Balance;
+        return core::ExactDecimal::FromDouble(value).value_or(core::ExactDecimal());
+    }
+    ADD_FAILURE() << "no account " << number.toStdString();
+    return {};
+}
+
+int MoneyButton::Sends(StaffBroker& broker) const {
+    int n = 0;
+    for (const auto& r : broker.Requests())
+        n += r.Method == u"POST" && r.Target == SendPath() ? 1 : 0;
+    return n;
+}
+
+std::vector<MoneyButton> OpenMoneyButtons(StaffBroker& broker, int first) {
+    using Kind = MoneyButton::Kind;
+    const QString owner = QStringLiteral("cli-buttons-%1").arg(first);
+    for (int n = first; n <= first + 5; ++n) {
+        const QString account = QString::number(n);
+        EXPECT_EQ(broker.Control("/dev/client-account",
+                                 QStringLiteral(R"({"number":"%1","owner":"%2","balance":10000})").arg(account, owner)), 200);
+        EXPECT_EQ(broker.Control("/dev/kyc-state", QStringLiteral(R"({"account":"%1","approved":true})").arg(account)), 200);
+    }
+    EXPECT_EQ(broker.Control("/dev/transfers", R"({"dual":false})"), 200);
+    const auto at = [first](int i) { return QString::number(first + i); };
+    return {{Kind::Adjustment, "adjustment", at(0), {}},
+            {Kind::Credit, "credit", at(1), {}},
+            {Kind::Transfer, "transfer", at(2), at(3)},
+            {Kind::Deposit, "deposit", at(4), {}},
+            {Kind::Withdrawal, "withdrawal", at(5), {}}};
+}
+
+void ClearFaults(StaffBroker& broker) {
+    EXPECT_EQ(broker.Control("/dev/reset", "{}"), 200);
+    EXPECT_EQ(broker.Control("/dev/transfers", R"({"dual":false})"), 200);
+}
+
+int Fault(StaffBroker& broker, const QString& path, const char* method, const QString& more) {
+    QString json = QStringLiteral(R"({"path":"%1","method":"%2")").arg(path, QLatin1String(method));
+    if (!more.isEmpty())
+        json += u',' + more;
+    return broker.Control(QStringLiteral("/dev/fault"), json + u'}');
+}
+
+}  // namespace ondel::test

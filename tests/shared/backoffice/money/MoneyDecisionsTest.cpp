@@ -1,0 +1,177 @@
+#include "MoneyButtons.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace ondel::test {
+namespace {
+
+using backoffice::MoneyDecisions;
+using backoffice::MoneyOnce;
+using backoffice::MoneyRun;
+using Kind = MoneyRun::Kind;
+
+class MoneyDecisionsTest : public StaffSuite {
+protected:
+    static core::ExactDecimal Exact(const char* text) { return *core::ExactDecimal::Parse(QString::fromLatin1(text)); }
+};
+
+// What a fault on the send or on the read before it makes of one press of 7.25, and of a second press of the same
+// change when the first told no outcome: every button books it exactly once, and says so only once it is booked.
+TEST_F(MoneyDecisionsTest, EachFaultOfAPressEndsWithTheChangeBookedOnceAndToldAsItHappened) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    const QString page = QStringLiteral(R"("<html><body><h1>502 Bad Gateway</h1></body></html>")");
+    const struct {
+        const char* Name;
+        QString OnSend;      // members of a fault on the send
+        QString OnRead;      // members of a fault on the read before the send
+        Kind First;          // what the first press tells
+        bool Booked = true;  // whether the change is booked in the end
+    } cases[] = {
+        {"answered", {}, {}, Kind::Done},
+        {"empty 200, nothing done", R"("body":"")", {}, Kind::Unknown},
+        {"empty 200 after booking", R"("body":"","act":"after")", {}, Kind::Done},
+        {"cut short", R"("truncate":9)", {}, Kind::Done},
+        {"proxy page", "\"body\":" + page, {}, Kind::Unknown},
+        {"proxy page after booking", "\"body\":" + page + R"(,"act":"after")", {}, Kind::Done},
+        {"wrong kinds", R"("body":{"status":[],"pending":"no","requestId":7})", {}, Kind::Unknown},
+        {"wrong kinds after booking", R"("body":{"status":[],"pending":"no","requestId":7},"act":"after")", {}, Kind::Done},
+        {"bare 502", "\"status\":502,\"body\":" + page, {}, Kind::Unknown},
+        {"bare 504 after booking", "\"status\":504,\"body\":" + page + R"(,"act":"after")", {}, Kind::Done},
+        {"lost before", R"("drop":"before")", {}, Kind::Unknown},
+        {"lost after", R"("drop":"after")", {}, Kind::Done},
+        {"late answer", R"("delayMs":300)", {}, Kind::Done},
+        {"read 503", {}, R"("status":503)", Kind::Refused},
+        {"read 429", {}, R"("status":429,"retryAfter":"1")", Kind::Refused},
+        {"read cut", {}, R"("truncate":1)", Kind::Refused},
+        {"refused", R"("status":409,"error":"CONFLICT")", {}, Kind::Refused, false},
+    };
+    int first = 7600;
+    for (const auto& k : cases) {
+        for (const MoneyButton& button : OpenMoneyButtons(*broker, first)) {
+            SCOPED_TRACE(std::string(k.Name) + ", " + button.Name);
+            MoneyOnce once;
+            const core::ExactDecimal before = button.Moved(*c.Office);
+            if (!k.OnSend.isEmpty()) {
+                ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", k.OnSend), 200);
+            }
+            if (!k.OnRead.isEmpty()) {
+                ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", k.OnRead), 200);
+            }
+            broker->ClearRequests();
+            const QString key = QStringLiteral("form-%1").arg(first);
+            const MoneyRun told = Await(button.Press(*c.Office, once, "7.25", "fee refund", key));
+            EXPECT_EQ(told.Outcome, k.First) << told.Error.toStdString();
+            if (k.First == Kind::Refused && !k.OnRead.isEmpty()) {
+                EXPECT_EQ(told.Error, MoneyDecisions::NotRead);
+                EXPECT_EQ(button.Sends(*broker), 0);
+            }
+            if (k.First == Kind::Done) {
+                EXPECT_EQ(told.Status, QStringLiteral("COMPLETED"));
+                EXPECT_EQ(button.Sends(*broker), 1);
+            }
+            if (k.First == Kind::Unknown || (k.First == Kind::Refused && k.Booked)) {
+                EXPECT_EQ(button.Moved(*c.Office), before);   // nothing booked yet, and never told done
+                const MoneyRun again = Await(button.Press(*c.Office, once, "7.25", "fee refund", key));
+                EXPECT_EQ(again, (MoneyRun{Kind::Done, "COMPLETED", {}, {}})) << again.Error.toStdString();
+                EXPECT_FALSE(once.Unsettled(button.Account, button.GuardKind()));
+            }
+            EXPECT_EQ(button.Moved(*c.Office), k.Booked ? before + Exact("7.25") : before);
+            ClearFaults(*broker);
+        }
+        first += 10;
+    }
+}
+
+// Two presses of different changes: a later press never hides an earlier one that went through after all.
+TEST_F(MoneyDecisionsTest, APressOfAnotherChangeWhileTheLastIsUnknownSendsOnlyOnceTheLastIsSettled) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    for (const MoneyButton& button : OpenMoneyButtons(*broker, 7800)) {
+        SCOPED_TRACE(button.Name);
+        MoneyOnce once;
+        const core::ExactDecimal before = button.Moved(*c.Office);
+        // Booked, but the answer is lost and so is the read after it.
+        ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("drop":"after")"), 200);
+        ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", {}), 200);   // the read before passes
+        ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", R"("status":503)"), 200);
+        broker->ClearRequests();
+        const MoneyRun lost = Await(button.Press(*c.Office, once, "7.25", "rent", "form-a"));
+        EXPECT_EQ(lost.Outcome, Kind::Unknown);
+        EXPECT_TRUE(once.Unsettled(button.Account, button.GuardKind()));
+        // 7.50 typed after it: the check finds 7.25 booked, and 7.50 is not sent.
+        const MoneyRun other = Await(button.Press(*c.Office, once, "7.50", "rent", "form-b"));
+        EXPECT_EQ(other.Outcome, Kind::Refused);
+        EXPECT_EQ(other.Error, MoneyDecisions::EarlierWentThrough);
+        EXPECT_EQ(other.Status, QStringLiteral("COMPLETED"));
+        EXPECT_EQ(button.Sends(*broker), 1);
+        EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
+        // Settled: the next press of it sends.
+        EXPECT_EQ(Await(button.Press(*c.Office, once, "7.50", "rent", "form-b")).Outcome, Kind::Done);
+        EXPECT_EQ(button.Moved(*c.Office), before + Exact("14.75"));
+        ClearFaults(*broker);
+    }
+}
+
+// A withdrawal that waits for a second staff member is told held with its entry, also when its answer is lost.
+TEST_F(MoneyDecisionsTest, AHeldWithdrawalWhoseAnswerIsLostIsToldHeldWithItsEntry) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    const MoneyButton withdrawal = OpenMoneyButtons(*broker, 7850)[4];
+    ASSERT_TRUE(Await(c.Office->SaveSettingsAsync(std::nullopt, std::nullopt, QStringLiteral("DUAL"))).Ok());
+    const core::ExactDecimal before = withdrawal.Moved(*c.Office);
+    ASSERT_EQ(Fault(*broker, withdrawal.SendPath(), "POST", R"("drop":"after")"), 200);
+    MoneyOnce once;
+    const MoneyRun held = Await(withdrawal.Press(*c.Office, once, "40.00", "payout", "form-held"));
+    EXPECT_EQ(held.Outcome, Kind::Done) << held.Error.toStdString();
+    EXPECT_EQ(held.Status, QStringLiteral("PENDING"));
+    const auto queue = Await(c.Office->FetchFundsRequestsAsync());
+    ASSERT_TRUE(queue.Ok());
+    const auto entry = std::find_if(queue.Value().Rows.cbegin(), queue.Value().Rows.cend(),
+                                    [&](const backoffice::FundsRequest& r) { return r.AccountNumber == withdrawal.Account; });
+    ASSERT_NE(entry, queue.Value().Rows.cend());
+    EXPECT_EQ(held.RequestId, entry->Id);
+    EXPECT_EQ(entry->Status, QStringLiteral("PENDING"));
+    EXPECT_EQ(withdrawal.Moved(*c.Office), before);   // nothing moves before the second approval
+    ASSERT_TRUE(Await(c.Office->SaveSettingsAsync(std::nullopt, std::nullopt, QStringLiteral("SINGLE"))).Ok());
+}
+
+// Faults two in a row, pressed at human speed: the read before fails, then the answer and the read after it are
+// lost, then the check is cut short; the change is booked once, sent once, and told done only once it is seen.
+TEST_F(MoneyDecisionsTest, FaultsTwoInARowAtHumanSpeedBookOnceAndTellTheTruthEachTime) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, 7900);
+    QRandomGenerator gaps(75);
+    const auto pause = [&gaps] { QTest::qWait(int(gaps.bounded(100, 1001))); };
+    for (int round = 0; round < 20; ++round) {
+        const MoneyButton& button = buttons[size_t(round) % buttons.size()];
+        SCOPED_TRACE(std::string(button.Name) + " round " + std::to_string(round));
+        MoneyOnce once;
+        const QString key = QStringLiteral("compound-%1").arg(round);
+        const core::ExactDecimal before = button.Moved(*c.Office);
+        broker->ClearRequests();
+
+        ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", R"("status":503)"), 200);
+        const MoneyRun unread = Await(button.Press(*c.Office, once, "7.25", "desk", key));
+        EXPECT_EQ(unread, (MoneyRun{Kind::Refused, {}, MoneyDecisions::NotRead, {}}));
+        pause();
+
+        ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("drop":"after")"), 200);
+        ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", {}), 200);
+        ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", R"("status":429)"), 200);
+        const MoneyRun lost = Await(button.Press(*c.Office, once, "7.25", "desk", key));
+        EXPECT_EQ(lost.Outcome, Kind::Unknown);
+        EXPECT_EQ(lost.Error, api::ApiResult<int>::OutcomeUnknownText());
+        pause();
+
+        ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", R"("truncate":1)"), 200);
+        EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "desk", key)), (MoneyRun{Kind::Unknown, {}, MoneyDecisions::StillChecking, {}}));
+        pause();
+
+        EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "desk", key)), (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
+        EXPECT_EQ(button.Sends(*broker), 1);
+        EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
+        ClearFaults(*broker);
+    }
+}
+
+}  // namespace
+}  // namespace ondel::test

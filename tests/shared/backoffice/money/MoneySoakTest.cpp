@@ -1,0 +1,142 @@
+#include "MoneyButtons.h"
+
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <vector>
+
+namespace ondel::test {
+namespace {
+
+using backoffice::MoneyDecisions;
+using backoffice::MoneyOnce;
+using backoffice::MoneyRun;
+using Kind = MoneyRun::Kind;
+
+class MoneySoakTest : public StaffSuite {};
+
+// Faults set before one press: on its send, and on the read every check of the press makes.
+struct SoakStep {
+    QString OnSend;
+    QList<QString> OnRead;   // one rule each, in order; "" lets that read through
+};
+
+struct SoakCase {
+    const char* Name;
+    QList<SoakStep> Steps;   // press n meets step n; later presses meet no fault
+    int Presses = 0, Changes = 0, BookedTwice = 0, DoneNotBooked = 0, RefusedBooked = 0, EndedUnknown = 0;
+};
+
+// The staff money soak, not in the default run: ONDEL_SOAK=1 (ONDEL_SOAK_PRESSES sets the count, 2000 by default).
+// Each change (a random amount on one of the five buttons: adjustment, credit, transfer, deposit, withdrawal) is
+// pressed as a person would: again while the outcome is unknown or the read before the send failed, never again once
+// told done or refused, at most six times. Per fault case the table counts changes booked twice, changes told done
+// that were not booked, and changes told refused or failed that were booked; all three stay 0.
+TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
+    if (qEnvironmentVariableIsEmpty("ONDEL_SOAK"))
+        GTEST_SKIP() << "set ONDEL_SOAK=1";
+    const int target = qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") > 0 ? qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") : 2000;
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, 7700);
+    // Withdrawals and transfers have room for every press.
+    for (const QString& account : {buttons[2].Account, buttons[4].Account})
+        ASSERT_EQ(broker->Control("/dev/client-account", QStringLiteral(R"({"number":"%1","owner":"cli-buttons-7700","balance":10000000})").arg(account)), 200);
+
+    const QString page = QStringLiteral(R"("<html><body><h1>502 Bad Gateway</h1></body></html>")");
+    const QString pass;   // a read let through, so that the next rule meets the read after the send
+    std::vector<SoakCase> cases = {
+        {"answered", {}},
+        {"empty 200, nothing done", {{R"("body":"")", {}}}},
+        {"empty 200 after booking", {{R"("body":"","act":"after")", {}}}},
+        {"cut short after booking", {{R"("truncate":9)", {}}}},
+        {"proxy page, nothing done", {{"\"body\":" + page, {}}}},
+        {"proxy page after booking", {{"\"body\":" + page + R"(,"act":"after")", {}}}},
+        {"wrong kinds, nothing done", {{R"("body":{"status":[],"pending":"no","requestId":7})", {}}}},
+        {"wrong kinds after booking", {{R"("body":{"status":[],"pending":"no","requestId":7},"act":"after")", {}}}},
+        {"bare 502, nothing done", {{"\"status\":502,\"body\":" + page, {}}}},
+        {"bare 504 after booking", {{"\"status\":504,\"body\":" + page + R"(,"act":"after")", {}}}},
+        {"lost before", {{R"("drop":"before")", {}}}},
+        {"lost after", {{R"("drop":"after")", {}}}},
+        {"late answer", {{R"("delayMs":150)", {}}}},
+        {"refused 409", {{R"("status":409,"error":"CONFLICT")", {}}}},
+        {"refused 500", {{R"("status":500,"error":"INTERNAL")", {}}}},
+        {"read before 503", {{{}, {R"("status":503)"}}}},
+        {"read before 429", {{{}, {R"("status":429,"retryAfter":"1")"}}}},
+        {"read before cut", {{{}, {R"("truncate":1)"}}}},
+        {"read before 403", {{{}, {R"("status":403,"error":"FORBIDDEN")"}}}},
+        {"lost after, read after 503", {{R"("drop":"after")", {pass, R"("status":503)"}}}},
+        {"lost before, read after cut", {{R"("drop":"before")", {pass, R"("truncate":1)"}}}},
+        {"read fails, then lost after with the read after", {{{}, {R"("status":503)"}}, {R"("drop":"after")", {pass, R"("status":429)"}}}},
+        {"lost after, read after and check fail", {{R"("drop":"after")", {pass, R"("status":503)"}}, {{}, {R"("truncate":1)"}}}},
+        {"lost before, check fails", {{R"("drop":"before")", {pass, R"("status":503)"}}, {{}, {R"("status":429)"}}}},
+        {"empty after booking, read after fails", {{R"("body":"","act":"after")", {pass, R"("status":503)"}}}},
+        {"page after booking, read after and check fail",
+         {{"\"status\":502,\"body\":" + page + R"(,"act":"after")", {pass, R"("status":429)"}}, {{}, {R"("truncate":1)"}}}},
+        {"empty, nothing done, then lost after", {{R"("body":"")", {}}, {R"("drop":"after")", {}}}},
+    };
+
+    QRandomGenerator random(2026);
+    int presses = 0;
+    for (int round = 0; presses < target; ++round) {
+        SoakCase& k = cases[size_t(round) % cases.size()];
+        const MoneyButton& button = buttons[size_t(round / int(cases.size())) % buttons.size()];
+        SCOPED_TRACE(std::string(k.Name) + ", " + button.Name);
+        const QString amount = QString::number(random.bounded(1, 1000) / 100.0, 'f', 2);
+        const QString note = QStringLiteral("soak %1").arg(round);
+        const QString key = QStringLiteral("soak-%1").arg(round);
+        MoneyOnce once;
+        const core::ExactDecimal before = button.Moved(*c.Office);
+        MoneyRun told;
+        for (int press = 0; press < 6; ++press) {
+            if (press < k.Steps.size()) {
+                const SoakStep& step = k.Steps[press];
+                if (!step.OnSend.isEmpty())
+                    Fault(*broker, button.SendPath(), "POST", step.OnSend);
+                for (const QString& read : step.OnRead)
+                    Fault(*broker, button.CheckPath(), "GET", read);
+            }
+            told = Await(button.Press(*c.Office, once, amount, note, key));
+            ++presses;
+            ++k.Presses;
+            const bool again = told.Outcome == Kind::Unknown || (told.Outcome == Kind::Refused && told.Error == MoneyDecisions::NotRead);
+            if (!again)
+                break;
+            // A fault left over from this press (a read that never came) must not meet the next one.
+            ClearFaults(*broker);
+        }
+        ClearFaults(*broker);
+        broker->ClearRequests();
+        const core::ExactDecimal moved = button.Moved(*c.Office) - before;
+        const core::ExactDecimal typed = *core::ExactDecimal::Parse(amount);
+        const int times = moved == core::ExactDecimal() ? 0 : moved == typed ? 1 : 2;
+        ++k.Changes;
+        k.BookedTwice += times >= 2 ? 1 : 0;
+        k.DoneNotBooked += told.Outcome == Kind::Done && times == 0 ? 1 : 0;
+        k.RefusedBooked += told.Outcome == Kind::Refused && times > 0 ? 1 : 0;
+        k.EndedUnknown += told.Outcome == Kind::Unknown ? 1 : 0;
+        EXPECT_TRUE(times <= 1 && !(told.Outcome == Kind::Done && times == 0) && !(told.Outcome == Kind::Refused && times > 0))
+            << "moved " << moved.ToText().toStdString() << " of " << amount.toStdString() << ", told " << int(told.Outcome) << " "
+            << told.Error.toStdString();
+    }
+
+    std::printf("\n%-50s %7s %7s %7s %7s %7s %7s\n", "fault case", "presses", "changes", "twice", "done/0", "refd/1", "unknown");
+    SoakCase total{"total", {}};
+    for (const SoakCase& k : cases) {
+        std::printf("%-50s %7d %7d %7d %7d %7d %7d\n", k.Name, k.Presses, k.Changes, k.BookedTwice, k.DoneNotBooked, k.RefusedBooked,
+                    k.EndedUnknown);
+        total.Presses += k.Presses;
+        total.Changes += k.Changes;
+        total.BookedTwice += k.BookedTwice;
+        total.DoneNotBooked += k.DoneNotBooked;
+        total.RefusedBooked += k.RefusedBooked;
+        total.EndedUnknown += k.EndedUnknown;
+    }
+    std::printf("%-50s %7d %7d %7d %7d %7d %7d\n", total.Name, total.Presses, total.Changes, total.BookedTwice, total.DoneNotBooked,
+                total.RefusedBooked, total.EndedUnknown);
+    EXPECT_EQ(total.BookedTwice, 0);
+    EXPECT_EQ(total.DoneNotBooked, 0);
+    EXPECT_EQ(total.RefusedBooked, 0);
+}
+
+}  // namespace
+}  // namespace ondel::test

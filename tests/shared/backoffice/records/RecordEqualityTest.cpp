@@ -39,8 +39,9 @@ TEST(RecordEquality, NaNEqualsItselfZeroEqualsMinusZeroAndEqualRecordsHashAlike)
         SCOPED_TRACE(testing::Message() << c.A.Volume << "/" << c.B.Volume);
         EXPECT_EQ(c.A == c.B, c.Equal);
         EXPECT_EQ(c.A != c.B, !c.Equal);
-        if (c.Equal)
+        if (c.Equal) {
             EXPECT_EQ(qHash(c.A), qHash(c.B));
+        }
     }
     // Every field takes part, the ones a reader sets after construction included.
     ManagePosition internal = Position(1, 1);

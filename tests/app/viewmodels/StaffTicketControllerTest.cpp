@@ -256,7 +256,7 @@ TEST_F(StaffTicketTest, AManagerPlacesAPendingOrderForAClientInScopeOnly) {
     ASSERT_EQ(d.asked.size(), 2);
     const auto outcome = d.Accept();
     EXPECT_FALSE(outcome.second);
-    EXPECT_EQ(d.vm().Error(), "You need the \"Client trading\" permission to do this.");
+    EXPECT_EQ(d.vm().Error(), ServerRefusal::OutOfScopeText);
     EXPECT_EQ(outcome.first, d.vm().Error());
     EXPECT_EQ(d.vm().Status(), "");
     EXPECT_EQ(d.vm().Staff()->Reason(), "hedge");

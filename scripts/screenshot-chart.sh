@@ -2,8 +2,9 @@
 # Renders the candle chart (studies and trading overlays, every drawing kind, a chart background of the
 # other brightness, the chart control driven by the mouse: a stop-loss drag and a trend line being placed, the
 # drawing toolbar with its flyout open, the style bar over a selected drawing, the object list, the context
-# menu, the style bar of a drawing in the default style, red lines over the live candle and the history gap) in
-# the dark and the light theme at scales 1 and 2 under Xvfb, and writes chart-*.png.
+# menu, the style bar of a drawing in the default style, red lines over the live candle and the history gap, the
+# time axis over a weekend and over crowded days) in the dark and the light theme at scales 1 and 2 under Xvfb,
+# and writes chart-*.png.
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
   echo "usage: scripts/screenshot-chart.sh [output folder]   (default: \$ONDEL_BUILD_DIR or build, /screenshots)"
@@ -19,6 +20,6 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 for scale in 1 2; do
   env ONDEL_SCREENSHOT_DIR="$out" QT_SCALE_FACTOR=$scale xvfb-run -a -s "-screen 0 2600x1600x24" \
-    "$build/tests/ondel_shots_shared_ui" --gtest_filter='ChartScreens.*:DrawingViewScreens.*'
+    "$build/tests/ondel_shots_shared_ui" --gtest_filter='ChartScreens.*:DrawingViewScreens.*:TimeAxisScreens.*'
 done
 ls -1 "$out"/chart-*.png

@@ -1075,10 +1075,12 @@ Reply TradingBook::PeriodSummaryOf(const QString& account, const Call& call, dou
     w.Key("grossPnl").String(money(gross)).Key("commission").String("0.00").Key("swap").String("0.00");
     w.Key("netPnl").String(money(gross)).EndObject();
     w.Key("voided").BeginObject().Key("count").Int(voided).EndObject();
+    // Each field in the sign its reader takes: deposits, withdrawals and adjustments signed as booked, so that they
+    // add up; what left as credit or by transfer as the amount that left, which the reader takes off what came in.
     w.Key("funds").BeginObject().Key("deposits").String(money(deposits)).Key("withdrawals").String(money(withdrawals));
-    w.Key("creditIn").String(money(creditIn)).Key("creditOut").String(money(creditOut));
+    w.Key("creditIn").String(money(creditIn)).Key("creditOut").String(money(0.0 - creditOut));
     w.Key("adjustments").String(money(adjustments)).Key("transfersIn").String(money(transfersIn));
-    w.Key("transfersOut").String(money(transfersOut)).EndObject();
+    w.Key("transfersOut").String(money(0.0 - transfersOut)).EndObject();
     w.Key("net").String(money(gross + funds));
     w.Key("reconciliation").BeginObject().Key("computedClosing").String(money(computed)).Key("difference").String(difference);
     w.Key("ok").Bool(difference == QLatin1String("0.00") || difference == QLatin1String("-0.00")).EndObject().EndObject();

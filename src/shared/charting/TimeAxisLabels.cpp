@@ -1,6 +1,7 @@
 #include "shared/charting/TimeAxisLabels.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace ondel::charting {
@@ -29,6 +30,7 @@ QList<TimeAxisLabels::Label> TimeAxisLabels::Build(const std::function<QDateTime
     struct Candidate {
         int Index;
         Rank R;
+        int Day;   // the bar's date packed as yyyymmdd
     };
     QList<Candidate> candidates;
     candidates.reserve(last - first + 1);
@@ -52,7 +54,7 @@ QList<TimeAxisLabels::Label> TimeAxisLabels::Build(const std::function<QDateTime
         pd = d;
         if (monthly && (rank == Rank::Day || rank == Rank::Time))
             continue;
-        candidates.append({i, rank});
+        candidates.append({i, rank, y * 10000 + m * 100 + d});
     }
     // The first visible bar's date only says where the view starts: a real boundary of the same rank beside it
     // wins, or the hours after it would read as the left edge's day ("22 DEC 02:00 … 24 DEC" on the 23rd).
@@ -65,7 +67,21 @@ QList<TimeAxisLabels::Label> TimeAxisLabels::Build(const std::function<QDateTime
     });
     QList<Label> accepted;
     QList<double> xs;
+    // The accepted dated labels by index: an hour is shown only where the nearest of them to its left names the
+    // hour's own day. A day boundary crowded out by its neighbour would otherwise leave its hours under the day
+    // before ("14 MAR | 06:00" on the 15th). Every dated candidate is walked before the first hour.
+    QList<std::pair<int, int>> dated;
+    bool datedSorted = false;
     for (const Candidate& c : std::as_const(candidates)) {
+        if (c.R == Rank::Time) {
+            if (!datedSorted) {
+                std::sort(dated.begin(), dated.end());
+                datedSorted = true;
+            }
+            const auto after = std::lower_bound(dated.cbegin(), dated.cend(), std::pair<int, int>{c.Index, INT_MIN});
+            if (after == dated.cbegin() || std::prev(after)->second != c.Day)
+                continue;
+        }
         const double cx = x(c.Index);
         bool clear = true;
         for (double ax : std::as_const(xs))
@@ -76,6 +92,8 @@ QList<TimeAxisLabels::Label> TimeAxisLabels::Build(const std::function<QDateTime
         if (clear) {
             accepted.append({c.Index, Text(times(c.Index), c.R, monthly, daily, c.Index == first), c.R});
             xs.append(cx);
+            if (c.R != Rank::Time)
+                dated.append({c.Index, c.Day});
         }
     }
     std::sort(accepted.begin(), accepted.end(), [](const Label& a, const Label& b) { return a.Index < b.Index; });

@@ -101,7 +101,11 @@ ExactDecimal ExactDecimal::Fit(Wide units, int scale) {
     return ExactDecimal(units, scale, true);
 }
 
-std::optional<ExactDecimal> ExactDecimal::Parse(QStringView text) {
+std::optional<ExactDecimal> ExactDecimal::Parse(QStringView text) { return ParseText(text, false); }
+
+std::optional<ExactDecimal> ExactDecimal::ParseExact(QStringView text) { return ParseText(text, true); }
+
+std::optional<ExactDecimal> ExactDecimal::ParseText(QStringView text, bool exact) {
     text = text.trimmed();
     qsizetype i = 0;
     bool negative = false;
@@ -127,7 +131,7 @@ std::optional<ExactDecimal> ExactDecimal::Parse(QStringView text) {
         if (units == 0 && c == u'0' && !point)
             continue;
         if (digits >= 36) {
-            if (!point)
+            if (!point || (exact && c != u'0'))
                 ++dropped;
             continue;   // decimals beyond 36 significant digits cannot survive the fit anyway
         }
@@ -170,6 +174,15 @@ std::optional<ExactDecimal> ExactDecimal::Parse(QStringView text) {
     }
     if (i != text.size())
         return std::nullopt;
+    if (exact) {
+        // Only zeros may go: a digit that counts is never rounded away.
+        while (scale > MaxScale || ExactAbs(units) > UnitLimit) {
+            if (scale == 0 || units % 10 != 0)
+                return std::nullopt;
+            units /= 10;
+            --scale;
+        }
+    }
     const ExactDecimal d = Fit(negative ? -units : units, scale);
     return d.IsValid() ? std::optional<ExactDecimal>(d) : std::nullopt;
 }

@@ -24,8 +24,12 @@ public:
     ExactDecimal(qint64 whole);
 
     // Invariant text: blanks around, an optional sign, digits with an optional "." and decimals, an optional
-    // exponent ("1.5e3"); no group separators. None for anything else or a value beyond the range.
+    // exponent ("1.5e3"); no group separators. None for anything else or a value beyond the range. Decimals
+    // beyond what the value holds are rounded off (half to even), as for a server's or a double's long text.
     static std::optional<ExactDecimal> Parse(QStringView text);
+    // The same text held exactly, or none: a typed amount with more digits than the value keeps is refused,
+    // never rounded ("1.00000000000000000000000000001" has 29 decimals). Zeros past the last digit may go.
+    static std::optional<ExactDecimal> ParseExact(QStringView text);
     // The decimal a finite double stands for (0.1 → 0.1); none for NaN and infinities.
     static std::optional<ExactDecimal> FromDouble(double value);
 
@@ -66,6 +70,7 @@ private:
     using Wide = __int128;
     ExactDecimal(Wide units, int scale, bool valid) : _units(units), _scale(scale), _valid(valid) {}
     static ExactDecimal Invalid() { return ExactDecimal(0, 0, false); }
+    static std::optional<ExactDecimal> ParseText(QStringView text, bool exact);
     // Brings a wide result into range: decimals dropped (half to even) until it fits; invalid when it cannot.
     static ExactDecimal Fit(Wide units, int scale);
     static bool Align(const ExactDecimal& a, const ExactDecimal& b, Wide& ua, Wide& ub, int& scale);

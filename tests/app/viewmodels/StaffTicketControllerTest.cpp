@@ -256,7 +256,7 @@ TEST_F(StaffTicketTest, AManagerPlacesAPendingOrderForAClientInScopeOnly) {
     ASSERT_EQ(d.asked.size(), 2);
     const auto outcome = d.Accept();
     EXPECT_FALSE(outcome.second);
-    EXPECT_EQ(d.vm().Error(), "You need the \"Client trading\" permission to do this.");
+    EXPECT_EQ(d.vm().Error(), ServerRefusal::OutOfScopeText);
     EXPECT_EQ(outcome.first, d.vm().Error());
     EXPECT_EQ(d.vm().Status(), "");
     EXPECT_EQ(d.vm().Staff()->Reason(), "hedge");
@@ -333,7 +333,7 @@ TEST_F(StaffTicketTest, TheServerAuthorisesEveryCallFromTheStaffSession) {
         {"no trading right", "viewer", false, "5001", market, 403, trading},
         {"read-only", "readonly", false, "5001", market, 403, trading},
         {"account out of scope", "manager", false, "5002",
-         StaffTicket::MarketBody("5002", "eurusd", "BUY", "0.01", "", "", "", "", ""), 403, trading},
+         StaffTicket::MarketBody("5002", "eurusd", "BUY", "0.01", "", "", "", "", ""), 403, ServerRefusal::OutOfScopeText},
         {"manual by a manager", "manager", true, "5001", manual("1.10000", now), 403,
          "You need the \"Manual positions\" permission to do this."},
         {"open time in the future", "admin", true, "5001", manual("1.10000", now.addSecs(600)), 400, "Opened at cannot be in the future"},

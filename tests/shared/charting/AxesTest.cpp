@@ -1,9 +1,13 @@
 #include "ChartTestSupport.h"
 #include "shared/charting/ChartTicks.h"
 #include "shared/charting/CrispStroke.h"
+#include "shared/charting/ChartViewport.h"
 #include "shared/charting/HoverBar.h"
+#include "shared/charting/PaneScale.h"
 #include "shared/charting/PriceGrid.h"
 #include "shared/charting/TimeAxisLabels.h"
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +64,109 @@ TEST(TimeAxisLabels, HigherRanksWinAndLabelsNeverCrowd) {
     EXPECT_EQ(monthly[1].Text, "DEC");
     EXPECT_EQ(monthly[2].Text, "JAN 2025");
     EXPECT_TRUE(TimeAxisLabels::Build({}, {}, 5, 4, "M1", 10).isEmpty());
+}
+
+namespace {
+// The bars of an FX symbol (open Sunday 22:00 to Friday 22:00 UTC) of a step from start on, as display times.
+QList<QDateTime> FxBars(const QDateTime& start, qint64 step, int count, const QTimeZone& zone) {
+    const auto open = [](const QDateTime& t) {
+        const int day = t.date().dayOfWeek(), hour = t.time().hour();
+        return day == 6 ? false : day == 7 ? hour >= 22 : day == 5 ? hour < 22 : true;
+    };
+    QList<QDateTime> bars;
+    for (QDateTime t = start; bars.size() < count; t = t.addSecs(step)) {
+        bool any = false;
+        for (qint64 s = 0; s < step && !any; s += 3600 > step ? 60 : 3600)
+            any = open(t.addSecs(s));
+        if (any)
+            bars.append(t.toTimeZone(zone));
+    }
+    return bars;
+}
+
+// The labels of the bars a chart 800 px wide shows from a left edge at a pitch, as the renderer asks for them.
+QList<TimeAxisLabels::Label> Axis(const QList<QDateTime>& bars, const QString& tf, double left, double pitch) {
+    ChartViewport view;
+    view.PitchPx = pitch;
+    const PaneScale scale{1, 0, 400, left, pitch};
+    const int first = int(std::floor(left));
+    const int end = std::min(int(bars.size()), first + view.VisibleCount(800) + 2);
+    return TimeAxisLabels::Build([&](int i) { return bars[i]; }, [&](int i) { return scale.X(i); }, first, end - 1, tf, 90);
+}
+
+// Why a painted axis misleads: an hour whose nearest dated label to its left names another day, or a dated label
+// that does not stand at the first shown bar of its day. Empty when it reads true.
+std::string Misread(const QList<QDateTime>& bars, const QList<TimeAxisLabels::Label>& labels, int first) {
+    const TimeAxisLabels::Label* dated = nullptr;
+    for (const auto& l : labels) {
+        const QDate day = bars[l.Index].date();
+        if (l.Rank != TimeAxisLabels::Rank::Time) {
+            if (l.Index != first && bars[l.Index - 1].date() == day)
+                return l.Text.toStdString() + " is not at its day's first bar";
+            dated = &l;
+        } else if (!dated || bars[dated->Index].date() != day) {
+            return l.Text.toStdString() + " of " + day.toString(Qt::ISODate).toStdString() + " reads as " +
+                   (dated ? dated->Text.toStdString() : std::string("no day"));
+        }
+    }
+    return {};
+}
+
+QStringList Texts(const QList<TimeAxisLabels::Label>& labels) {
+    QStringList out;
+    for (const auto& l : labels)
+        out << l.Text;
+    return out;
+}
+}  // namespace
+
+TEST(TimeAxisLabels, EveryHourIsPaintedUnderItsOwnDay) {
+    const QTimeZone utc = QTimeZone::utc();
+    // Frames that read wrong before: day boundaries crowded out near the right edge left their hours under the
+    // day before ("12 MAR | 14 MAR | 06:00" with 06:00 on 15 MAR, "12 MAR | 04:00" with 04:00 on 13 MAR), and
+    // after a weekend Monday's hours stood under the Sunday open ("27 DEC · 05:00" with 05:00 on 28 DEC). The
+    // Sunday open still names its day at its first bar.
+    const struct {
+        const char* Tf;
+        qint64 Step;
+        QDate From;
+        int Bars;
+        double Pitch, Left;
+        QStringList Shown;
+    } worked[] = {
+        {"H1", 3600, QDate(2024, 3, 11), 103, 3, 12.5, {"12 MAR", "14 MAR"}},
+        {"H4", 14400, QDate(2024, 3, 11), 14, 14, 0.5, {"12 MAR"}},
+        {"H1", 3600, QDate(2026, 12, 24), 200, 13, 20, {"25 DEC", "07:00", "14:00", "27 DEC", "29 DEC"}},
+    };
+    for (const auto& w : worked) {
+        const auto bars = FxBars(QDateTime(w.From, QTime(0, 0), Qt::UTC), w.Step, w.Bars, utc);
+        EXPECT_EQ(Texts(Axis(bars, w.Tf, w.Left, w.Pitch)).join(" | ").toStdString(), w.Shown.join(" | ").toStdString()) << w.Tf << " pitch " << w.Pitch;
+    }
+
+    const struct {
+        const char* Tf;
+        qint64 Step;
+    } frames[] = {{"M1", 60}, {"M5", 300}, {"M15", 900}, {"M30", 1800}, {"H1", 3600}, {"H4", 14400}, {"D1", 86400}};
+    const double pitches[] = {1, 1.5, 2, 2.5, 3, 3.6, 3.75, 4, 5, 6, 7, 7.5, 8, 9, 10, 11, 12, 12.9, 13, 14, 15, 16, 17, 18, 19, 20};
+    const QTimeZone zones[] = {utc, QTimeZone("Europe/Berlin"), QTimeZone("America/New_York"), QTimeZone("Asia/Tokyo")};
+    int hours = 0;
+    for (const auto& f : frames)
+        for (const QTimeZone& zone : zones) {
+            // From a Thursday, so that every frame's view holds a weekend somewhere along the left edges.
+            const QDateTime start = QDateTime(QDate(2026, 12, 17), QTime(0, 0), Qt::UTC).addSecs(-f.Step * 800);
+            const auto bars = FxBars(start, f.Step, 2400, zone);
+            for (const double pitch : pitches)
+                for (int k = 0; k < 48; ++k) {
+                    const double left = k * 31.37 + k % 4 * 0.25;
+                    const auto labels = Axis(bars, f.Tf, left, pitch);
+                    for (const auto& l : labels)
+                        hours += l.Rank == TimeAxisLabels::Rank::Time;
+                    const std::string why = Misread(bars, labels, int(std::floor(left)));
+                    ASSERT_EQ(why, "") << f.Tf << " " << zone.id().toStdString() << " pitch " << pitch << " left " << left << ": "
+                                       << Texts(labels).join(" | ").toStdString();
+                }
+        }
+    EXPECT_GT(hours, 10000);   // the sweep paints hours, not only days
 }
 
 TEST(ChartTicks, CalendarAndDealTicks) {

@@ -35,6 +35,35 @@ TEST(ExactDecimalTest, ParsingKeepsTheTypedScaleAndRefusesWhatIsNotANumber) {
     }
 }
 
+// A typed amount is taken as typed or not at all: digits the value cannot hold are refused, never rounded away.
+TEST(ExactDecimalTest, ExactParsingRefusesDigitsTheValueCannotHold) {
+    const struct {
+        const char* In;
+        const char* Out;   // nullptr: refused
+    } table[] = {
+        {"1.00000000000000000000000000001", nullptr},    // 29 decimals
+        {"0.12345678901234567890123456789", nullptr},
+        {"1e-29", nullptr},
+        {"0.0000000000000000000000000000000000000001", nullptr},   // a digit past the 36 read
+        {"79228162514264337593543950335.5", nullptr},    // the decimal would go to make the whole part fit
+        {"79228162514264337593543950336", nullptr},
+        {"1.0000000000000000000000000001", "1.0000000000000000000000000001"},   // 28 decimals
+        {"1.000000000000000000000000000000", "1.0000000000000000000000000000"}, // only zeros go
+        {"2.50", "2.50"},
+        {" -12.5e-3 ", "-0.0125"},
+        {"1,5", nullptr},
+    };
+    for (const auto& row : table) {
+        const auto d = ExactDecimal::ParseExact(QString::fromLatin1(row.In));
+        if (!row.Out) {
+            EXPECT_FALSE(d.has_value()) << row.In;
+            continue;
+        }
+        ASSERT_TRUE(d.has_value()) << row.In;
+        EXPECT_EQ(d->ToText(), QString::fromLatin1(row.Out)) << row.In;
+    }
+}
+
 TEST(ExactDecimalTest, ArithmeticIsExactWhereDoublesAreNot) {
     EXPECT_EQ((D("0.1") + D("0.2")).ToText(), QStringLiteral("0.3"));
     EXPECT_EQ((D("2.50") + D("1")).ToText(), QStringLiteral("3.50"));

@@ -63,10 +63,29 @@ JsonBody::Object ClientAnswers::PaymentMethodBody(const PaymentMethod& m) {
                             {"walletAddress", m.WalletAddress}};
 }
 
-std::optional<QString> ClientAnswers::CommissionRateText(double rate) {
-    if (!std::isfinite(rate))
-        return std::nullopt;
-    return core::Decimal::Format(rate, u"0.####");
+namespace {
+
+StaffAmount::Checked RateOf(const core::ExactDecimal& rate) {
+    if (rate.Round(4, core::ExactDecimal::Rounding::HalfEven) != rate)
+        return {QString(), ClientAnswers::CommissionRateTooFine};
+    return {rate.Format(u"0.####"), QString()};
+}
+
+}  // namespace
+
+StaffAmount::Checked ClientAnswers::CommissionRate(double rate) {
+    const auto exact = core::ExactDecimal::FromDouble(rate);
+    if (!exact)
+        return {QString(), InvalidCommissionRate};
+    return RateOf(*exact);
+}
+
+StaffAmount::Checked ClientAnswers::CommissionRate(const QString& rate) {
+    const QString typed = rate.trimmed();
+    if (const auto exact = core::ExactDecimal::ParseExact(typed))
+        return RateOf(*exact);
+    // A number with more digits than are kept is finer than four decimals as well.
+    return {QString(), core::ExactDecimal::Parse(typed) ? CommissionRateTooFine : InvalidCommissionRate};
 }
 
 QString ClientAnswers::ResendVerificationPath(const QString& clientId) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/api/ApiClient.h"
+#include "shared/backoffice/client/StaffAmount.h"
 #include "shared/backoffice/money/StaffFundsError.h"
 #include "shared/backoffice/money/StaffFundsRequest.h"
 #include "shared/backoffice/onboarding/ResendVerificationResult.h"
@@ -29,6 +30,7 @@ public:
     using Result = api::ApiResult<T>;
 
     static inline const QString InvalidCommissionRate = QStringLiteral("commission rate must be a finite number");
+    static inline const QString CommissionRateTooFine = QStringLiteral("A rate has at most 4 decimals.");
     static inline const QString NoLeadList = QStringLiteral("The server did not send a lead list. Try again.");
 
     // ---- client money ----
@@ -52,8 +54,11 @@ public:
     static api::JsonBody::Object PaymentMethodBody(const PaymentMethod& method);
 
     // ---- onboarding and partners ----
-    // "0.####": at most four decimals, a point, no grouping; none when not finite.
-    static std::optional<QString> CommissionRateText(double rate);
+    // A pay rate as the server stores it, "0.####": at most four decimals, a point, no grouping. A finer rate is
+    // refused, never rounded (0.00004 would be stored as 0), and so is one that is not a finite number; a rate
+    // typed as text is read and written the same way, so that creating and editing a plan store the same rate.
+    static StaffAmount::Checked CommissionRate(double rate);
+    static StaffAmount::Checked CommissionRate(const QString& rate);
     static QString ResendVerificationPath(const QString& clientId);
     static ResendVerificationResult Resend(const Result<Json>& r);
 

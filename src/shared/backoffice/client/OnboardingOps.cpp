@@ -148,17 +148,20 @@ BackOfficeClient::Task<QList<IbRelationship>> BackOfficeClient::FetchIbRelations
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateIbRelationshipAsync(QString ibAccountId, QString clientAccountId,
                                                                                     QString commissionType, double commissionRate,
                                                                                     std::stop_token cancel) {
-    const auto rate = ClientAnswers::CommissionRateText(commissionRate);
-    if (!rate)
-        co_return RefusedLocally<Json>(ClientAnswers::InvalidCommissionRate, 400);
+    const StaffAmount::Checked rate = ClientAnswers::CommissionRate(commissionRate);
+    if (!rate.Ok())
+        co_return RefusedLocally<Json>(rate.Error, 400);
     JsonBody::Object body{{"ibAccountId", ibAccountId}, {"clientAccountId", clientAccountId}, {"commissionType", commissionType},
-                          {"commissionRate", *rate}};
+                          {"commissionRate", rate.Text}};
     co_return co_await Send(QStringLiteral("POST"), IbPath, std::move(body), cancel);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SetIbCommissionAsync(QString relationshipId, QString commissionType,
                                                                                QString commissionRate, std::stop_token cancel) {
-    JsonBody::Object body{{"commissionType", commissionType}, {"commissionRate", commissionRate}};
+    const StaffAmount::Checked rate = ClientAnswers::CommissionRate(commissionRate);
+    if (!rate.Ok())
+        co_return RefusedLocally<Json>(rate.Error, 400);
+    JsonBody::Object body{{"commissionType", commissionType}, {"commissionRate", rate.Text}};
     co_return co_await SendToAsync(QStringLiteral("PATCH"), IbPath, relationshipId, {}, std::move(body), cancel);
 }
 

@@ -34,8 +34,13 @@ QString StaffAmount::Pattern(QStringView pattern, const QString& currency) {
 }
 
 StaffAmount::Checked StaffAmount::Check(const QString& typed, const QString& currency, QStringView pattern) {
-    const std::optional<core::ExactDecimal> value = core::ExactDecimal::Parse(typed);
-    if (!value || value->IsZero())
+    // Read as typed: a decimal past what the reader keeps would be rounded away, so it is refused with the others.
+    const std::optional<core::ExactDecimal> value = core::ExactDecimal::ParseExact(typed);
+    if (!value) {
+        const auto rounded = core::ExactDecimal::Parse(typed);
+        return {QString(), rounded && !rounded->IsZero() ? TooManyDecimals(currency) : NotANumber};
+    }
+    if (value->IsZero())
         return {QString(), NotANumber};
     // "12.340" has two decimals that count; "12.345" has three.
     if (!Fits(*value, currency))

@@ -49,6 +49,9 @@ ServerRefusal ServerRefusal::From(int status, const std::optional<QString>& erro
     const QString dot = QStringLiteral(" \u00B7 ");
     if (r.Code == OwnRequestCode) {
         r.Message = OwnRequestText;
+    } else if (r.Code == OutOfScopeCode) {
+        // Not a missing permission: the staff member may hold it and still not reach this account.
+        r.Message = OutOfScopeText;
     } else if (status == 403) {
         r.Message = r.PermissionLabel.isEmpty()
                         ? QStringLiteral("You do not have permission to do this.")

@@ -15,6 +15,9 @@ struct ServerRefusal {
     static inline const QString OwnRequestCode = QStringLiteral("OWN_REQUEST");
     static inline const QString OwnRequestText =
         QStringLiteral("You recorded this entry, so another admin approves it. You can still reject it.");
+    // The account is outside the accounts the staff member may work on, whatever permission the route needs.
+    static inline const QString OutOfScopeCode = QStringLiteral("ACCOUNT_OUT_OF_SCOPE");
+    static inline const QString OutOfScopeText = QStringLiteral("This account is outside your scope. Ask an admin to add it.");
 
     int Status = 0;
     QString Message;

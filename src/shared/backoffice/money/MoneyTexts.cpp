@@ -37,7 +37,7 @@ std::optional<QString> CreditText::Validate(const std::optional<QString>& amount
     if (!amount || !StaffFundsForm::TryAmount(*amount))
         return QStringLiteral("Amount must be greater than 0.");
     // Read as the decimal typed, so that neither the check nor the removal compares a rounded amount.
-    const std::optional<core::ExactDecimal> value = core::ExactDecimal::Parse(*amount);
+    const std::optional<core::ExactDecimal> value = core::ExactDecimal::ParseExact(*amount);
     if (!value || !StaffAmount::Fits(*value, currency))
         return StaffAmount::TooManyDecimals(currency);
     if (removal && *value > FundsText::Exact(credit))

@@ -1,6 +1,7 @@
 #include "shared/backoffice/money/StaffFundsError.h"
 
 #include "shared/api/records/RecordFields.h"
+#include "shared/backoffice/framework/ServerRefusal.h"
 #include "shared/io/Json.h"
 
 #include <QHash>
@@ -17,6 +18,10 @@ StaffFundsError StaffFundsError::From(int status, const QString& body, const QSt
         e.Code = api::fields::Text(parsed, u"code");
     }
     e.Message = Words(status, e.Code, fallback);
+    // An account outside the staff member's scope is worded as on every other staff path.
+    if (e.Code.isEmpty())
+        if (const ServerRefusal r = ServerRefusal::From(status, fallback, body); r.Code == ServerRefusal::OutOfScopeCode)
+            e.Message = r.Message;
     return e;
 }
 

@@ -80,7 +80,9 @@ std::optional<QString> StaffFundsForm::Validate(const QString& amount, const QSt
         return QStringLiteral("Amount must be greater than 0.");
     const qsizetype point = a.indexOf(u'.');
     const int decimals = StaffAmount::CurrencyDecimals(currency);
-    if (a.contains(u'e', Qt::CaseInsensitive) || a.startsWith(u'+') || (point >= 0 && a.size() - point - 1 > decimals))
+    // An amount with more digits than an exact decimal keeps would be rounded when it is read for sending.
+    if (a.contains(u'e', Qt::CaseInsensitive) || a.startsWith(u'+') || (point >= 0 && a.size() - point - 1 > decimals) ||
+        !core::ExactDecimal::ParseExact(a))
         return decimals == 0 ? QStringLiteral("Enter the amount without decimals.")
                              : QStringLiteral("Enter the amount with at most ") + QString::number(decimals) + QStringLiteral(" decimals.");
     if (reference.trimmed().size() > 100)

@@ -1,5 +1,6 @@
 #include "shared/backoffice/partners/IbPartner.h"
 
+#include "shared/backoffice/client/ClientAnswers.h"
 #include "shared/backoffice/onboarding/ClientsText.h"
 
 #include <algorithm>
@@ -209,11 +210,21 @@ std::optional<QString> IbMenu::PlanError(const std::optional<QString>& type, con
     const QString t = type.value_or(QString());
     if (t != u"PER_LOT" && t != u"PERCENTAGE")
         return QStringLiteral("Choose per lot or % of commission.");
-    const auto value = ExactDecimal::Parse(rate.value_or(QString()).trimmed());
-    if (!value || !value->IsValid() || *value <= ExactDecimal())
+    const QString typed = rate.value_or(QString()).trimmed();
+    const auto value = ExactDecimal::Parse(typed);
+    if (!value)
+        return QStringLiteral("Rate must be greater than 0.");
+    // The stored rate holds four decimals: a finer one would be stored as another rate (0.00004 as 0). A rate with
+    // more digits than are read is finer still, whatever its sign.
+    const StaffAmount::Checked stored = ClientAnswers::CommissionRate(typed);
+    if (!ExactDecimal::ParseExact(typed))
+        return stored.Error;
+    if (*value <= ExactDecimal())
         return QStringLiteral("Rate must be greater than 0.");
     if (t == u"PERCENTAGE" && *value > ExactDecimal(100))
         return QStringLiteral("A percentage is at most 100.");
+    if (!stored.Ok())
+        return stored.Error;
     return std::nullopt;
 }
 

@@ -63,6 +63,10 @@ TEST_F(AccountOpsSafetyTest, TypedAmountsLeaveAsTypedInAnyLocaleAndOnesTheCurren
         {true, "0.125", nullptr, tooFine},
         {false, "10.015", nullptr, tooFine},
         {false, "-0.004", nullptr, tooFine},
+        // Past the digits the amount is read with, a last decimal would be rounded away too.
+        {false, "1.00000000000000000000000000001", nullptr, tooFine},
+        {true, "1.00000000000000000000000000001", nullptr, tooFine},
+        {false, "1.000000000000000000000000000000", "1.00", {}},
         {false, "12,5", nullptr, notANumber},
         {false, "NaN", nullptr, notANumber},
         {true, "Infinity", nullptr, notANumber},

@@ -775,5 +775,36 @@ TEST_F(MoneyOpsTest, MoneyRoutesRefuseByRightScopeAndReadOnly) {
     EXPECT_EQ(refused->Message, BackOfficeClient::InvalidIdentifier);
 }
 
+// A staff member who holds the money permission but not the account is told so, in the same words on every money
+// path, and never that a permission is missing.
+TEST_F(MoneyOpsTest, AnAccountOutsideTheStaffMembersScopeIsSaidSoOnEveryMoneyPath) {
+    using backoffice::MoneyDecisions;
+    using backoffice::MoneyRun;
+    auto teller = broker->Staff(QStringLiteral("teller"));   // client money, scoped to 5001
+    BackOfficeClient& o = *teller.Office;
+    const QString request = ClientAsks("5002", "DEPOSIT", "3.00");
+    backoffice::SendOnce once;
+    backoffice::AdjustOnce adjusting;
+    const QString words = backoffice::ServerRefusal::OutOfScopeText;
+
+    const auto [form, formError] = Await(o.FetchStaffFundsFormAsync("5002"));
+    const auto [booked, depositError] = Await(o.RecordStaffFundsAsync("5002", {"DEPOSIT", 5, "MANUAL", "", "cash desk", "scope-1"}));
+    ASSERT_TRUE(formError && depositError);
+    EXPECT_FALSE(form || booked);
+    const MoneyRun runs[] = {
+        Await(MoneyDecisions::AdjustAsync(o, adjusting, "5002", MoneyDecisions::Credit, "10", "USD", "bonus")),
+        Await(MoneyDecisions::AdjustAsync(o, adjusting, "5002", MoneyDecisions::Adjustment, "-2.50", "USD", "fee")),
+        Await(MoneyDecisions::TransferAsync(o, once, "5002", "5002", "5001", "1", "USD", "move")),
+        Await(MoneyDecisions::DecideAsync(o, once, request, "APPROVE", "")),
+    };
+    const QString said[] = {formError->Message, depositError->Message, runs[0].Error, runs[1].Error, runs[2].Error, runs[3].Error};
+    for (const QString& message : said)
+        EXPECT_EQ(message.toStdString(), words.toStdString());
+    for (const MoneyRun& run : runs)
+        EXPECT_EQ(run.Outcome, MoneyRun::Kind::Refused);
+    EXPECT_EQ(formError->Status, 403);
+    EXPECT_FALSE(formError->RouteMissing());
+}
+
 }  // namespace
 }  // namespace ondel::test

@@ -149,7 +149,7 @@ TEST_F(OnboardingOpsTest, EveryKycApplicationAndPartnerOperationSendsItsRequestA
              EXPECT_EQ(r.To, QStringLiteral("ana@portal.localhost"));
          }},
         {"POST", "/api/manage/ib-relationships", R"({"ibAccountId":"5001","clientAccountId":"7201","commissionType":"PER_LOT","commissionRate":"12.3457"})", [&] {
-             const auto r = Await(o.CreateIbRelationshipAsync("5001", "7201", "PER_LOT", 12.345678));
+             const auto r = Await(o.CreateIbRelationshipAsync("5001", "7201", "PER_LOT", 12.3457));
              ASSERT_EQ(r.Status(), 201) << r.ErrorBody().toStdString();
              v["ib"] = r.Value().Get(u"id").String();
          }},
@@ -274,6 +274,16 @@ TEST_F(OnboardingOpsTest, OnboardingRoutesRefuseByKycRightReadOnlyAndScopeAndBad
         const auto r = Await(teller.Office->CreateIbRelationshipAsync("5001", "7201", "PER_LOT", rate));
         EXPECT_EQ(r.Error(), backoffice::ClientAnswers::InvalidCommissionRate);
         EXPECT_EQ(r.DeliveryState(), api::Delivery::NotSent);
+    }
+    // A rate finer than the four stored decimals would be stored as another one: refused on creating and editing.
+    for (const char* rate : {"0.00004", "12.34567"}) {
+        SCOPED_TRACE(rate);
+        const auto made = Await(teller.Office->CreateIbRelationshipAsync("5001", "7201", "PER_LOT", QString::fromLatin1(rate).toDouble()));
+        const auto edited = Await(teller.Office->SetIbCommissionAsync(QStringLiteral("ib-1"), "PER_LOT", QString::fromLatin1(rate)));
+        for (const auto* r : {&made, &edited}) {
+            EXPECT_EQ(r->Error(), backoffice::ClientAnswers::CommissionRateTooFine);
+            EXPECT_EQ(r->DeliveryState(), api::Delivery::NotSent);
+        }
     }
     EXPECT_EQ(Await(kyc.Office->ResendClientVerificationAsync(QStringLiteral(".."))).Error, BackOfficeClient::InvalidIdentifier);
     EXPECT_TRUE(broker->Requests().isEmpty());

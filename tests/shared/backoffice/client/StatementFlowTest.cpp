@@ -7,6 +7,7 @@
 #include "shared/backoffice/statements/InitialBalance.h"
 #include "shared/backoffice/statements/RangedStatement.h"
 #include "shared/backoffice/statements/StatementMoney.h"
+#include "shared/backoffice/statements/SummaryBar.h"
 #include "shared/core/ExactDecimal.h"
 #include "shared/trading/statement/StatementFile.h"
 
@@ -308,6 +309,50 @@ TEST_F(StatementFlow, PeriodsAndEquityLineComeFromTheServer) {
     ASSERT_TRUE(line.Ok());
     EXPECT_EQ(line.Value().Days, 2);
     EXPECT_EQ(line.Value().Points.size(), 3);
+}
+
+// The summary bar over a period of money movements only: its own cells add up from the opening to the closing
+// balance, the money that left by transfer and as credit taken off what came in.
+class PeriodBarFlow : public StaffSuite {};
+
+TEST_F(PeriodBarFlow, TheBarsLinesAddUpFromOpeningToClosing) {
+    auto admin = broker->Staff(QStringLiteral("admin2"));
+    const QDateTime from = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const char* ledger[] = {R"({"account":"5001","amount":"250.50","type":"DEPOSIT","note":"card"})",
+                            R"({"account":"5001","amount":"-40.25","type":"WITHDRAWAL","note":"to bank"})",
+                            R"({"account":"5001","amount":"-0.30","type":"TRANSFER_OUT","note":"to 5002"})",
+                            R"({"account":"5001","amount":"100","type":"CREDIT","note":"bonus"})",
+                            R"({"account":"5001","amount":"-30","type":"CREDIT","note":"bonus taken back"})",
+                            R"({"account":"5001","amount":"-2.50","type":"ADJUSTMENT","note":"monthly fee"})"};
+    for (const char* body : ledger)
+        ASSERT_EQ(broker->Control("/dev/balance", QString::fromUtf8(body)), 200) << body;
+    const auto summary = Await(admin.Office->FetchAccountSummaryAsync(QStringLiteral("5001"), from, QDateTime::currentDateTimeUtc().addSecs(60)));
+    ASSERT_TRUE(summary.Ok()) << summary.Error().toStdString();
+    EXPECT_TRUE(summary.Value().Reconciliation.Ok) << summary.Value().Reconciliation.Difference.toStdString();
+
+    const auto cells = backoffice::SummaryBar::Cells(backoffice::SummaryBar::Build(summary.Value(), 0, QString()));
+    ASSERT_EQ(cells.size(), 4);
+    QHash<QString, ExactDecimal> funds;
+    ExactDecimal lines;
+    for (const auto& group : {cells[1], cells[2]})
+        for (const auto& cell : group.Cells) {
+            if (group.Title == backoffice::SummaryBar::FundsTitle)
+                funds.insert(cell.Label, FlowCell(cell.Value));
+            if (cell.Label != u"opening")
+                lines += FlowCell(cell.Value);
+        }
+    EXPECT_EQ(funds.value(QStringLiteral("transfers")).ToText().toStdString(), "-0.30");
+    EXPECT_EQ(funds.value(QStringLiteral("credit")).ToText().toStdString(), "70.00");
+    EXPECT_EQ(funds.value(QStringLiteral("withdrawals")).ToText().toStdString(), "-40.25");
+    // The balance cell's tip: "Opening x → closing y".
+    const auto& balance = cells[3].Cells[1];
+    const QString tip = balance.Tip;
+    ASSERT_TRUE(tip.startsWith(QStringLiteral("Opening ")) && tip.contains(QStringLiteral(" \u2192 closing "))) << tip.toStdString();
+    const ExactDecimal opening = FlowCell(tip.mid(8, tip.indexOf(QStringLiteral(" \u2192 ")) - 8));
+    EXPECT_EQ((opening + lines).ToText().toStdString(), FlowCell(balance.Value).ToText().toStdString())
+        << "opening " << opening.ToText().toStdString() << " + lines " << lines.ToText().toStdString() << " against closing "
+        << balance.Value.toStdString();
+    EXPECT_NE(opening, FlowCell(balance.Value));
 }
 
 }  // namespace

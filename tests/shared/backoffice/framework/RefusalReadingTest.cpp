@@ -31,6 +31,10 @@ TEST(RefusalReadingTest, OneMessageFromStatusFieldsAndRows) {
          "You recorded this entry, so another admin approves it. You can still reject it."},
         {403, "OWN_REQUEST", "", "You recorded this entry, so another admin approves it. You can still reject it."},
         {403, "", R"({"error":"NOT_MARKER","code":"NOT_MARKER"})", "You do not have permission to do this."},
+        // An account outside the caller's scope is no missing permission, with the route's label or without a body.
+        {403, "ACCOUNT_OUT_OF_SCOPE", R"({"error":"ACCOUNT_OUT_OF_SCOPE","permissionLabel":"Client money"})",
+         "This account is outside your scope. Ask an admin to add it."},
+        {403, "ACCOUNT_OUT_OF_SCOPE", "", "This account is outside your scope. Ask an admin to add it."},
     };
     for (const auto& row : table) {
         const ServerRefusal r = ServerRefusal::From(row.Status, QString::fromUtf8(row.Error), QString::fromUtf8(row.Body));

@@ -164,7 +164,8 @@ TEST(FundsTransfer, PreviewImpactAndSentAmountAreExact) {
         const char* Currency;
     } sent[] = {{"1e3", "1000.00", "USD"}, {" +5 ", "5.00", "USD"}, {"1250.5", "1250.50", "USD"}, {"1.005", "", "USD"},
                 {"1.005", "1.005", "KWD"}, {"1250", "1250.00", "JPY"}, {"1250.5", "", "JPY"},
-                {"12345678901234567.89", "12345678901234567.89", "USD"}, {"Infinity", "", "USD"}, {"-3", "", "USD"}};
+                {"12345678901234567.89", "12345678901234567.89", "USD"}, {"Infinity", "", "USD"}, {"-3", "", "USD"},
+                {"1.00000000000000000000000000001", "", "USD"}};
     for (const auto& s : sent)
         EXPECT_EQ(TransferRules::AmountText(QString::fromUtf8(s.Typed), QString::fromUtf8(s.Currency)), QString::fromUtf8(s.Sent))
             << s.Typed << " " << s.Currency;

@@ -21,6 +21,7 @@ TEST(MoneyTexts, CreditValidatesRemovalsAgainstTheCreditAndShowsTheChange) {
         {std::nullopt, false, positive},
         // Never rounded to fit: the account's currency sets the decimals.
         {"12.345", false, "An amount in USD has at most 2 decimals.", "USD"},
+        {"1.00000000000000000000000000001", false, "An amount in USD has at most 2 decimals.", "USD"},
         {"19.995", true, "An amount in USD has at most 2 decimals."},
         {"1.5", false, "An amount in JPY has no decimals.", "JPY"},
         {"1.125", false, std::nullopt, "KWD"},

@@ -41,6 +41,9 @@ TEST(StaffFundsForm, ValidateChecksAmountThenReferenceThenReason) {
         {u"1000."_qs, {}, u"x"_qs, {}, u"JPY"_qs},
         {u"12.345"_qs, {}, u"x"_qs, {}, u"KWD"_qs},
         {u"12.3456"_qs, {}, u"x"_qs, u"Enter the amount with at most 3 decimals."_qs, u"KWD"_qs},
+        // More digits than the amount is read with: its last decimal would be rounded away.
+        {u"1.00000000000000000000000000001"_qs, {}, u"x"_qs, decimals},
+        {u"12345678901234567890123456789.5"_qs, {}, u"x"_qs, decimals},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StaffFundsForm::Validate(c.Amount, c.Reference, c.Reason, c.Currency).value_or(QString()), c.Error)

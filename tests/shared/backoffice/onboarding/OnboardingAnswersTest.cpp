@@ -39,12 +39,35 @@ TEST(OnboardingAnswers, CreatedAccountIsTheFirstNonEmptyStringOrNumberAsWritten)
         EXPECT_EQ(LarApproval::CreatedAccountNumber(io::ParseJson(QByteArray(c.Json))), QLatin1String(c.Number)) << c.Json;
 }
 
+// A rate is stored with four decimals: a finer one is refused, never rounded, whether it comes as a number or
+// as the text of an edited plan, and both are written alike.
 TEST(OnboardingAnswers, CommissionRateHasAtMostFourDecimalsAndNoTrailingZeros) {
-    EXPECT_EQ(ClientAnswers::CommissionRateText(0.5), QStringLiteral("0.5"));
-    EXPECT_EQ(ClientAnswers::CommissionRateText(12.345678), QStringLiteral("12.3457"));
-    EXPECT_EQ(ClientAnswers::CommissionRateText(3), QStringLiteral("3"));
-    EXPECT_EQ(ClientAnswers::CommissionRateText(1234567.5), QStringLiteral("1234567.5"));   // no grouping
-    EXPECT_FALSE(ClientAnswers::CommissionRateText(std::numeric_limits<double>::quiet_NaN()));
+    const QString tooFine = ClientAnswers::CommissionRateTooFine, invalid = ClientAnswers::InvalidCommissionRate;
+    const struct {
+        double Number;
+        const char* Text;
+        const char* Sent;   // nullptr: refused with Error
+        QString Error;
+    } cases[] = {
+        {0.5, "0.5", "0.5", {}},
+        {3, "3", "3", {}},
+        {1234567.5, "1234567.5", "1234567.5", {}},   // no grouping
+        {12.3457, "12.34570", "12.3457", {}},
+        {0.0001, "1e-4", "0.0001", {}},
+        {12.345678, "12.345678", nullptr, tooFine},
+        {12.34567, " 12.34567 ", nullptr, tooFine},
+        {0.00004, "0.00004", nullptr, tooFine},   // would be stored as 0
+        {std::numeric_limits<double>::quiet_NaN(), "abc", nullptr, invalid},
+        {HUGE_VAL, "", nullptr, invalid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        for (const StaffAmount::Checked& r : {ClientAnswers::CommissionRate(c.Number), ClientAnswers::CommissionRate(QString::fromLatin1(c.Text))}) {
+            EXPECT_EQ(r.Text, QString::fromLatin1(c.Sent ? c.Sent : ""));
+            EXPECT_EQ(r.Error, c.Error);
+        }
+    }
+    EXPECT_EQ(ClientAnswers::CommissionRate(QStringLiteral("1.00000000000000000000000000001")).Error, tooFine);
 }
 
 TEST(OnboardingAnswers, ResendOutcomeTakesTheAddressOrTheRefusalCode) {

@@ -114,6 +114,12 @@ TEST(IbPartner, PayPlansAreCheckedByTheStrictReader) {
         {QStringLiteral("PER_LOT"), std::nullopt, "Rate must be greater than 0."},
         {QStringLiteral("per_lot"), QStringLiteral("5"), "Choose per lot or % of commission."},
         {std::nullopt, QStringLiteral("5"), "Choose per lot or % of commission."},
+        // The stored rate holds four decimals: a finer one would be stored as another rate.
+        {QStringLiteral("PER_LOT"), QStringLiteral("0.00004"), "A rate has at most 4 decimals."},
+        {QStringLiteral("PERCENTAGE"), QStringLiteral("12.34567"), "A rate has at most 4 decimals."},
+        {QStringLiteral("PER_LOT"), QStringLiteral("1.00000000000000000000000000001"), "A rate has at most 4 decimals."},
+        {QStringLiteral("PERCENTAGE"), QStringLiteral("12.3457"), nullptr},
+        {QStringLiteral("PER_LOT"), QStringLiteral("2.500000"), nullptr},
     };
     for (const auto& c : cases) {
         const auto error = IbMenu::PlanError(c.Type, c.Rate);

@@ -254,7 +254,9 @@ TEST_F(ChartDrawingsTest, AnEditIsSavedAndUploadedOnceAfterTheDebounce) {
     EXPECT_TRUE(File().contains(QByteArray::number(stamp)));
 }
 
-TEST_F(ChartDrawingsTest, AConflictInstallsTheNewerServerCopyInPlace) {
+// Our push meets a newer copy of another device: the trader's line, which the server never got, stays beside the
+// other copy's lines in the chart's own list, and all of them go up after the debounce.
+TEST_F(ChartDrawingsTest, AConflictWithANewerCopyKeepsTheUnpushedEditBesideIt) {
     Select(QStringLiteral("EURUSD"));
     Settle();
     const auto list = main.model.Drawings;
@@ -266,13 +268,21 @@ TEST_F(ChartDrawingsTest, AConflictInstallsTheNewerServerCopyInPlace) {
     ui.Advance(1500);
     ASSERT_TRUE(Until([&] { return main.drawingReplacements == replacements + 1; }));
     EXPECT_EQ(Charts().Drawings().Sync()->Conflicts, 1);
-    EXPECT_EQ(main.model.Drawings, list);   // the same list object, its content replaced
-    ASSERT_EQ(list->size(), 2);
-    EXPECT_EQ(list->at(0).Id(), "theirs");
-    EXPECT_EQ(chart.drawingsCount, "(2)");
-    EXPECT_FALSE(Charts().Drawings().Sync()->IsDirty(QStringLiteral("EURUSD")));
-    EXPECT_TRUE(File().contains("\"Id\":\"theirs2\""));
-    EXPECT_FALSE(File().contains("\"Id\":\"mine\""));
+    EXPECT_EQ(main.model.Drawings, list);   // the same list object, the other copy's lines added
+    const auto ids = [](const DrawingList& l) {
+        QStringList out;
+        for (const ChartDrawing& d : l)
+            out << d.Id();
+        return out;
+    };
+    EXPECT_EQ(ids(*list), (QStringList{"mine", "theirs", "theirs2"}));
+    EXPECT_EQ(chart.drawingsCount, "(3)");
+    EXPECT_TRUE(File().contains("\"Id\":\"mine\"") && File().contains("\"Id\":\"theirs2\""));
+
+    ui.Advance(1500);
+    ASSERT_TRUE(Until([&] { return !Charts().Drawings().Sync()->IsDirty(QStringLiteral("EURUSD")); }));
+    EXPECT_EQ(ids(ServerCopy(QStringLiteral("EURUSD"))), (QStringList{"mine", "theirs", "theirs2"}));
+    EXPECT_EQ(Charts().Drawings().Sync()->Conflicts, 1);
 }
 
 TEST_F(ChartDrawingsTest, AnInstalledCopyKeepsTheFirstDrawingOfAnId) {

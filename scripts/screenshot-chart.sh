@@ -2,7 +2,8 @@
 # Renders the candle chart (studies and trading overlays, every drawing kind, a chart background of the
 # other brightness, the chart control driven by the mouse: a stop-loss drag and a trend line being placed, the
 # drawing toolbar with its flyout open, the style bar over a selected drawing, the object list, the context
-# menu, the style bar of a drawing in the default style, red lines over the live candle and the history gap) in
+# menu, the style bar of a drawing in the default style, red lines over the live candle and the history gap, a
+# pending order's line mid-drag, the market-closed countdown plate under a red line) in
 # the dark and the light theme at scales 1 and 2 under Xvfb, and writes chart-*.png.
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then

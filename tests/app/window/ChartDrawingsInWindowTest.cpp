@@ -267,8 +267,9 @@ TEST_F(ChartDrawingsInWindowTest, ClearAllThenUndoRestoresEveryDrawingAndSendsNo
     EXPECT_EQ(ChartIds(), lines);
 }
 
-// The chart's context menu opened and closed with Escape, then "Clear all drawings" from it, the card's accept and a
-// click on the chart: Ctrl+Z brings the drawings back, run after run.
+// The chart's context menu opened and closed with Escape, then "Clear all drawings" from it and the card's accept:
+// the keyboard focus is the chart's again each time, and after a click on the chart Ctrl+Z brings the drawings back,
+// run after run.
 TEST_F(ChartDrawingsInWindowTest, ClearAllFromTheContextMenuThenCtrlZRestoresTheDrawings) {
     OpenLive();
     for (const double fy : {0.3, 0.6})
@@ -293,6 +294,7 @@ TEST_F(ChartDrawingsInWindowTest, ClearAllFromTheContextMenuThenCtrlZRestoresThe
         ASSERT_TRUE(openMenu());
         QTest::keyClick(W(), Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !FindIn(W()->contentItem(), menuRow); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return W()->activeFocusItem() == ChartItem(); }, 1000)) << "back on the chart";
         QQuickItem* clear = openMenu();
         ASSERT_TRUE(clear);
         QTest::mouseClick(W(), Qt::LeftButton, {}, PlacedCentre(clear));
@@ -302,6 +304,7 @@ TEST_F(ChartDrawingsInWindowTest, ClearAllFromTheContextMenuThenCtrlZRestoresThe
         QTest::mouseClick(W(), Qt::LeftButton, {}, PlacedCentre(card->AcceptButton()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return Chart().Drawings().isEmpty(); }, 2000));
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return W()->activeFocusItem() == ChartItem(); }, 1000)) << "the chart has the keys again";
         ClickAt(empty);
         QTest::keyClick(W(), Qt::Key_Z, Qt::ControlModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return ChartIds() == lines; }, 1000))

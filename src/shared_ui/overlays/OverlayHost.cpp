@@ -123,7 +123,10 @@ bool OverlayHost::Transient(const QQuickItem* item) const {
 }
 
 void OverlayHost::OnFocusChanged() {
-    QQuickItem* now = _owner ? _owner->activeFocusItem() : nullptr;
+    // A window going away clears its root item first.
+    if (!_owner || !_owner->contentItem())
+        return;
+    QQuickItem* now = _owner->activeFocusItem();
     const bool wasTransient = _focusInTransient;
     _focusInTransient = Transient(now);
     if (_focusInTransient)

@@ -172,8 +172,9 @@ TEST_F(ChartDrawingsInWindowTest, ALineDrawnBeforeAnInPlaceSwitchReachesTheServe
         ASSERT_TRUE(NextFrame());
         const QStringList before = ChartIds();
         const ChartDrawing line = DrawTrendLine(newerElsewhere ? 0.6 : 0.45);
-        Control("/dev/fault", R"({"path":"/api/trade/drawings","method":"PUT","status":503,"count":1})");
+        Control("/dev/fault", R"({"path":"/api/trade/drawings","method":"PUT","status":503,"count":-1})");
         SwitchInPlace();
+        Control("/dev/reset", "{}");
         auto device = OtherDevice();
         ASSERT_FALSE(Ids(ServerCopy(*device, symbol).Drawings.value_or(DrawingList())).contains(line.Id()));
         QStringList expected = before + QStringList{line.Id()};

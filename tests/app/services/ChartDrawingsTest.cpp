@@ -327,6 +327,48 @@ TEST_F(ChartDrawingsTest, AConflictAtAnEqualTimeIsPushedAgainAtOnceAndOnlyOnce) 
     EXPECT_TRUE(sync.IsDirty(QStringLiteral("EURUSD")));
 }
 
+// A document read again after a restart: only the keys stamped since the server last confirmed them go up, whatever
+// a chart shows; tool defaults the server never got stay beside newer defaults of another device.
+TEST_F(ChartDrawingsTest, AnAccountLoadPushesOnlyUnconfirmedKeysAndKeepsUnpushedDefaults) {
+    using ondel::charting::DrawingKind;
+    const QString defaults = DrawingSet::DefaultsKey;
+    const QString put = QStringLiteral("PUT /api/trade/drawings");
+    // Another device's tool defaults, newer than anything here.
+    const ChartDrawing rect = ChartDrawing(defaults + QStringLiteral(":Rectangle"), DrawingKind::Rectangle, 0, 0, 0, 0).WithColor(0xFF00FF00u);
+    ASSERT_EQ(Drive(Remote()->PutAsync(defaults, 0, {rect}, {})).Status, 200);
+    ServerHas(QStringLiteral("GBPUSD"), {Line("server", 1.2)});
+    const qint64 server = ServerTime(defaults);
+
+    auto set = std::make_shared<DrawingSet>();
+    set->For(QStringLiteral("EURUSD"))->append(Line("mine", 1.1));
+    set->SetSyncTime(QStringLiteral("EURUSD"), 500);        // edited, never confirmed
+    set->For(QStringLiteral("GBPUSD"))->append(Line("old", 1.3));
+    set->Confirm(QStringLiteral("GBPUSD"), 400);            // as the server last held it
+    set->Defaults()->Set(int(DrawingKind::TrendLine), ondel::charting::DrawingDefaults::From(
+                                                          ChartDrawing::New(DrawingKind::TrendLine, 0, 0, 0, 0).WithColor(0xFFFF0000u)));
+    set->Confirm(defaults, 100);
+    set->SetSyncTime(defaults, 200);                        // older than the other device's
+    const auto reread = DrawingSet::FromJson(set->ToJson());
+    ASSERT_TRUE(reread);
+    set = std::make_shared<DrawingSet>(*reread);
+    DrawingsSync sync(set, Remote(), ui);
+    const int puts = Requests(put);
+    sync.PushUnconfirmed();
+    ui.Advance(1);
+    ASSERT_TRUE(Until([&] { return !sync.IsDirty(QStringLiteral("EURUSD")); }));
+    EXPECT_EQ(ServerCopy(QStringLiteral("EURUSD")).size(), 1);
+    EXPECT_EQ(ServerCopy(QStringLiteral("GBPUSD")).at(0).Id(), "server") << "a confirmed key is left alone";
+
+    // The defaults' push met the newer copy: both tools' defaults are kept and go up after the debounce.
+    EXPECT_TRUE(set->Defaults()->Find(int(DrawingKind::TrendLine)));
+    EXPECT_TRUE(set->Defaults()->Find(int(DrawingKind::Rectangle)));
+    EXPECT_GT(set->SyncTime(defaults), server);
+    ui.Advance(1500);
+    ASSERT_TRUE(Until([&] { return !sync.IsDirty(defaults); }));
+    EXPECT_EQ(ServerCopy(defaults).size(), 2);
+    EXPECT_EQ(Requests(put), puts + 3);   // EURUSD, the refused defaults, the kept defaults
+}
+
 TEST_F(ChartDrawingsTest, StampsRiseWhenTheClockStepsBackAndStopAtTheLargestTime) {
     qint64 clock = 2'000'000;
     auto set = std::make_shared<DrawingSet>();

@@ -182,6 +182,14 @@ QCoro::Task<std::optional<QString>> AccountSwitch::CommitSwitchAsync(bool revoke
     const std::weak_ptr<int> life = _life;
     if (_s.PendingSwitchCookie.isEmpty())
         co_return QStringLiteral("Nothing to switch to.");
+    // Drawing edits still waiting for their push go out under this session first, as at a sign-out.
+    if (_s.IsLive.load()) {
+        co_await _service.Charts().Drawings().FlushAsync();
+        if (life.expired())
+            co_return SessionFlow::WindowClosed().Message;
+        if (_s.PendingSwitchCookie.isEmpty())
+            co_return QStringLiteral("Nothing to switch to.");
+    }
     const QString newHost = _s.SwitchHost, newAccount = _s.PendingSwitchAccount, newCookie = _s.PendingSwitchCookie;
     const QString oldHost = _s.LiveHost, oldAccount = _s.LiveAccount;
     const QString oldCookie = _s.Api->ExportCookie(api::ApiClient::TradeSessionCookie).value_or(QString());

@@ -165,6 +165,9 @@ void ChartDrawings::UseChartAccount(const QString& host, const QString& account)
         _s.ChartScope->Clear();
     _store->Reload();
     _drawingsPulled.clear();
+    // Edits an earlier session of the account never got to the server go up now, whatever the charts show.
+    if (!host.isEmpty() && !account.isEmpty() && !_store->Path().isEmpty() && _store->Sync())
+        _store->Sync()->PushUnconfirmed();
     if (const ChartSlot* single = _feed.SingleSlot())
         BindDrawings(single->Symbol, single->Tf);
     // The other charts must not go on showing (and editing) the previous account's lists.

@@ -1024,6 +1024,17 @@ void MainWindow::Close() {
         _window->close();
 }
 
+namespace {
+
+bool InsidePopup(const QQuickItem* item) {
+    for (; item; item = item->parentItem())
+        if (item->inherits("QQuickPopupItem"))
+            return true;
+    return false;
+}
+
+}  // namespace
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _window && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -1036,6 +1047,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (focus && focus->property("capturesKeys").toBool())
             return false;
         const bool fromTextBox = focus && (focus->inherits("QQuickTextInput") || focus->inherits("QQuickTextEdit"));
+        // A popup that holds the focus (a drawing's palette) takes its own Escape before the chart does.
+        if (key->key() == Qt::Key_Escape && InsidePopup(focus))
+            return false;
         if (_keys->KeyPressed(*key, fromTextBox)) {
             key->accept();
             return true;

@@ -128,7 +128,7 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
         _retries.remove(upper);
         // A change noted meanwhile keeps its own stamp and stays dirty for its own push.
         if (_set->SyncTime(key) == sent) {
-            _set->SetSyncTime(key, answer.UpdatedAt > 0 ? answer.UpdatedAt : sent);
+            _set->Confirm(key, answer.UpdatedAt > 0 ? answer.UpdatedAt : sent);
             _dirty.remove(upper);
         }
         emit FileChanged();
@@ -140,12 +140,8 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
     case 409:
         ++Conflicts;
         if (answer.Drawings) {
-            if (answer.UpdatedAt > sent && _set->SyncTime(key) != sent && _dirty.contains(upper)) {
-                // Edits made while the push was on its way are the trader's latest: they are kept, made newer
-                // than the server's copy and pushed after the debounce, as any change is.
-                _set->SetSyncTime(key, After(std::max(_set->SyncTime(key), answer.UpdatedAt)));
-                emit FileChanged();
-                Schedule(key, DebounceMs);
+            if (answer.UpdatedAt > sent && Unpushed(key)) {
+                KeepBoth(key, answer.UpdatedAt, *answer.Drawings);
             } else if (answer.UpdatedAt > sent) {
                 Install(key, answer.UpdatedAt, *answer.Drawings);
             } else if (answer.UpdatedAt == sent) {
@@ -209,13 +205,69 @@ QCoro::Task<void> DrawingsSync::PullAsync(QString symbol, std::stop_token ct) {
     }
     switch (Resolve(local, answer.UpdatedAt)) {
     case Plan::Pull:
-        Install(key, answer.UpdatedAt, server);
+        if (Unpushed(key))
+            KeepBoth(key, answer.UpdatedAt, server);
+        else
+            Install(key, answer.UpdatedAt, server);
         break;
     case Plan::Push:
         co_await PushAsync(key, ct);
         break;
     case Plan::None:
+        if (!_dirty.contains(key.toUpper()) && _set->ConfirmedTime(key) != local) {
+            _set->SetConfirmedTime(key, local);
+            emit FileChanged();
+        }
         break;
+    }
+}
+
+bool DrawingsSync::Unpushed(const QString& key) const {
+    return _dirty.contains(key.toUpper()) || _set->Unconfirmed(key);
+}
+
+void DrawingsSync::KeepBoth(const QString& key, qint64 updatedAt, const DrawingList& list) {
+    // Local edits the server never got stay as they are; what the other copy holds beside them joins them.
+    bool added = false;
+    if (key == DrawingSet::DefaultsKey) {
+        DrawingDefaultsMap& defaults = *_set->Defaults();
+        for (const ChartDrawing& d : list)
+            if (!defaults.Find(int(d.Kind()))) {
+                defaults.Set(int(d.Kind()), DrawingDefaults::From(d));
+                added = true;
+            }
+    } else {
+        DrawingList& target = *_set->For(key);
+        QSet<QString> ids;
+        for (const ChartDrawing& d : std::as_const(target))
+            ids.insert(d.Id());
+        for (const ChartDrawing& d : list) {
+            if (!DrawingsJson::IsStored(d.Kind()) || ids.contains(d.Id()))
+                continue;
+            ids.insert(d.Id());
+            target.append(d);
+            added = true;
+        }
+    }
+    // Newer than the server's copy, and pushed after the debounce, as any change is.
+    _set->SetSyncTime(key, After(std::max(_set->SyncTime(key), updatedAt)));
+    _dirty.insert(key.toUpper());
+    emit FileChanged();
+    if (added)
+        emit Replaced(key);
+    if (Working())
+        Schedule(key, DebounceMs);
+}
+
+void DrawingsSync::PushUnconfirmed() {
+    if (!Working())
+        return;
+    for (const QString& key : _set->SyncKeys()) {
+        if (!_set->Unconfirmed(key))
+            continue;
+        const QString norm = Norm(key);
+        _dirty.insert(norm.toUpper());
+        Schedule(norm, 0);
     }
 }
 
@@ -238,7 +290,7 @@ void DrawingsSync::Install(const QString& key, qint64 updatedAt, const DrawingLi
             target.append(d);
         }
     }
-    _set->SetSyncTime(key, updatedAt);
+    _set->Confirm(key, updatedAt);
     _dirty.remove(key.toUpper());
     _retries.remove(key.toUpper());
     emit FileChanged();

@@ -19,7 +19,8 @@ namespace ondel::charting {
 
 // Keeps one drawings document in step with the server's copy, key by key (a symbol's drawings, or "$defaults"
 // for the tool defaults). Local changes are stamped, coalesced by a debounce and pushed; a pull installs the
-// server's copy when it is newer and pushes the local one when that is. The newer time wins; there is no merge.
+// server's copy when it is newer and pushes the local one when that is. The newer time wins, except over local
+// edits the server never got: those are kept, with what the newer copy holds beside them.
 // Everything runs on the UI thread (the dispatcher's), where the charts edit the lists too, so the snapshots
 // taken for a push and the installs need no lock.
 class DrawingsSync : public QObject {
@@ -48,6 +49,9 @@ public:
     // at once when the sync is off. Sends nothing itself: the pending debounces do.
     QCoro::Task<void> FlushAsync();
     bool Pending() const { return Working() && (!_dirty.isEmpty() || _inFlight > 0); }
+    // Every key stamped later than the server last confirmed goes up at once, whatever the charts show: edits
+    // of an earlier session that never reached the server. Called when the account's session is in place.
+    void PushUnconfirmed();
     // After a 404 the sync stays off until this.
     void Reset() { Available = true; }
     // The account's work ends: pending pushes and retries are cancelled and answers still on their way are
@@ -75,6 +79,10 @@ private:
     void Schedule(const QString& key, qint64 delayMs);
     QCoro::Task<void> DelayedPushAsync(QString key, qint64 delayMs, std::stop_token token);
     void Install(const QString& key, qint64 updatedAt, const DrawingList& list);
+    // Edits noted since the server last confirmed the key, in this session or an earlier one.
+    bool Unpushed(const QString& key) const;
+    // A newer server copy meets local edits it never got: both are kept, the local copy made the newer one.
+    void KeepBoth(const QString& key, qint64 updatedAt, const DrawingList& list);
     DrawingList Snapshot(const QString& key);
 
     std::shared_ptr<DrawingSet> _set;

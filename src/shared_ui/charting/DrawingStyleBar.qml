@@ -163,7 +163,7 @@ Rectangle {
                 margins: 4
                 padding: 0
                 focus: true
-                // Escape is the chart's: it closes the palette and ends the selection, and the bar goes with it.
+                // Escape ends the drawing's selection: the palette closes, and the bar goes with it.
                 closePolicy: Popup.CloseOnPressOutside
                 background: Item {}
                 ColorPickerPanel {

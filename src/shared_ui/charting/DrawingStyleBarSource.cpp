@@ -89,8 +89,9 @@ QColor DrawingStyleBarSource::SwatchColor() const {
 }
 
 void DrawingStyleBarSource::escape() {
+    // The palette's Escape is the drawing's: its selection ends (the bar goes with it), a selected order line stays.
     if (auto* c = Control())
-        c->CancelToolOrSelection();
+        c->SelectDrawing(std::nullopt);
 }
 
 void DrawingStyleBarSource::setArgb(double argb) {

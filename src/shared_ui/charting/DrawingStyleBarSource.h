@@ -81,7 +81,7 @@ public:
 
     // A picker's choice: 0 is the theme's colour.
     Q_INVOKABLE void setArgb(double argb);
-    // The Escape key, taken by the bar's palette: the chart steps back as for its own Escape.
+    // The Escape key, taken by the bar's palette: the drawing's selection ends.
     Q_INVOKABLE void escape();
     Q_INVOKABLE void setOpacity(double percent);
     Q_INVOKABLE void setWidth(double width);

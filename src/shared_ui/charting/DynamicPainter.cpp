@@ -120,6 +120,9 @@ void DynamicPainter::PricePlates(ChartFrame& f, ChartCanvas& c, QList<QRectF>* u
         c.FillRect(r, p.AxisBgFill);
         c.FillRect(r, p.CountdownFill);
         c.Text(text, f.W - width + 5, cy + 3.5, p.CountdownText);
+        // A plate wider than the axis ("Market closed") reaches into the plot: the drawings lie over that part.
+        if (under && r.left() < pr)
+            under->append(r.intersected(QRectF(0, 0, pr, f.PlotBottom())));
     }
 }
 
@@ -312,11 +315,13 @@ void DynamicPainter::PendingOrders(ChartFrame& f, ChartCanvas& c, DynamicPass& p
         l.Price = price;
         l.Digits = o.Digits;
         l.Target = charting::ChartLabelTarget::ForLine(entry);
-        pass.Add(std::move(l));
         if (entryDragged) {
+            // Left of the line's own label, which stands right-aligned at the plot's edge on the same row.
             const QString t = QStringLiteral("release to confirm");
-            c.Text(t, pr - c.TextWidth(t, p.DragText) - 8, y - 6, p.DragText);
+            const double labelLeft = std::max<double>(in.TopLeftInset + 6, pr - c.TextWidth(l.Text, l.Paint) - 8);
+            c.Text(t, labelLeft - 10 - c.TextWidth(t, p.DragText), y - 6, p.DragText);
         }
+        pass.Add(std::move(l));
         struct LegSpec {
             std::optional<double> Level;
             LineKind Kind;

@@ -114,7 +114,42 @@ bool OverlayHandle::RaiseEscape(QKeyEvent* event) {
     return event->isAccepted();
 }
 
-OverlayHost::OverlayHost(QQuickWindow* window) : QObject(window), _owner(window) {}
+OverlayHost::OverlayHost(QQuickWindow* window) : QObject(window), _owner(window) {
+    connect(window, &QQuickWindow::activeFocusItemChanged, this, &OverlayHost::OnFocusChanged);
+}
+
+bool OverlayHost::Transient(const QQuickItem* item) const {
+    return item && (PopupHolding(item) || IsInsideOverlay(item));
+}
+
+void OverlayHost::OnFocusChanged() {
+    // A window going away clears its root item first.
+    if (!_owner || !_owner->contentItem())
+        return;
+    QQuickItem* now = _owner->activeFocusItem();
+    const bool wasTransient = _focusInTransient;
+    _focusInTransient = Transient(now);
+    if (_focusInTransient)
+        return;
+    if (now && now != _owner->contentItem()) {
+        _steadyFocus = now;
+        return;
+    }
+    if (!wasTransient) {
+        _steadyFocus = nullptr;
+        return;
+    }
+    // A popup, menu or card that closed leaves the focus on the window's root: the keys go back to the item that had
+    // them before it opened (a chart's Ctrl+Z, Delete and Escape).
+    QPointer<QQuickItem> back = _steadyFocus;
+    QTimer::singleShot(0, this, [this, back] {
+        if (!back || !_owner || !back->isVisible() || !back->isEnabled() || !_open.isEmpty() || !OpenPopups(_owner).isEmpty())
+            return;
+        QQuickItem* focus = _owner->activeFocusItem();
+        if (!focus || focus == _owner->contentItem())
+            back->forceActiveFocus();
+    });
+}
 
 OverlayHost* OverlayHost::For(QQuickWindow* window) {
     if (!window)
@@ -241,8 +276,11 @@ OverlayHandle* OverlayHost::Show(QQuickItem* content, const OverlayOptions& opti
                          hm->method(hm->indexOfMethod("close()")));
     }
 
-    if (_open.isEmpty())
-        _focusBefore = _owner->activeFocusItem();
+    if (_open.isEmpty()) {
+        // Opened from a menu, whose item holds the focus now: the focus goes back to where it was before the menu.
+        QQuickItem* focus = _owner->activeFocusItem();
+        _focusBefore = focus && PopupHolding(focus) ? _steadyFocus.data() : focus;
+    }
     _open.append(handle);
     ++g_openCount;
     Hook(true);

@@ -124,11 +124,15 @@ private:
     void Layout(OverlayHandle* handle);
     bool TrapTab(QKeyEvent* event, bool forward);
     bool PopupOpenIn(OverlayHandle* handle) const;
+    void OnFocusChanged();
+    bool Transient(const QQuickItem* item) const;
 
     QPointer<QQuickWindow> _owner;
     QPointer<QQuickItem> _layer;
     QList<OverlayHandle*> _open;
     QPointer<QQuickItem> _focusBefore;
+    QPointer<QQuickItem> _steadyFocus;   // the focus outside every popup, menu and card, while one of them has it
+    bool _focusInTransient = false;
     bool _hooked = false;
     double _headerInset = 0;
     QString _lastError;

@@ -254,7 +254,9 @@ TEST_F(ChartDrawingsTest, AnEditIsSavedAndUploadedOnceAfterTheDebounce) {
     EXPECT_TRUE(File().contains(QByteArray::number(stamp)));
 }
 
-TEST_F(ChartDrawingsTest, AConflictInstallsTheNewerServerCopyInPlace) {
+// Our push meets a newer copy of another device: the trader's line, which the server never got, stays beside the
+// other copy's lines in the chart's own list, and all of them go up after the debounce.
+TEST_F(ChartDrawingsTest, AConflictWithANewerCopyKeepsTheUnpushedEditBesideIt) {
     Select(QStringLiteral("EURUSD"));
     Settle();
     const auto list = main.model.Drawings;
@@ -266,13 +268,21 @@ TEST_F(ChartDrawingsTest, AConflictInstallsTheNewerServerCopyInPlace) {
     ui.Advance(1500);
     ASSERT_TRUE(Until([&] { return main.drawingReplacements == replacements + 1; }));
     EXPECT_EQ(Charts().Drawings().Sync()->Conflicts, 1);
-    EXPECT_EQ(main.model.Drawings, list);   // the same list object, its content replaced
-    ASSERT_EQ(list->size(), 2);
-    EXPECT_EQ(list->at(0).Id(), "theirs");
-    EXPECT_EQ(chart.drawingsCount, "(2)");
-    EXPECT_FALSE(Charts().Drawings().Sync()->IsDirty(QStringLiteral("EURUSD")));
-    EXPECT_TRUE(File().contains("\"Id\":\"theirs2\""));
-    EXPECT_FALSE(File().contains("\"Id\":\"mine\""));
+    EXPECT_EQ(main.model.Drawings, list);   // the same list object, the other copy's lines added
+    const auto ids = [](const DrawingList& l) {
+        QStringList out;
+        for (const ChartDrawing& d : l)
+            out << d.Id();
+        return out;
+    };
+    EXPECT_EQ(ids(*list), (QStringList{"mine", "theirs", "theirs2"}));
+    EXPECT_EQ(chart.drawingsCount, "(3)");
+    EXPECT_TRUE(File().contains("\"Id\":\"mine\"") && File().contains("\"Id\":\"theirs2\""));
+
+    ui.Advance(1500);
+    ASSERT_TRUE(Until([&] { return !Charts().Drawings().Sync()->IsDirty(QStringLiteral("EURUSD")); }));
+    EXPECT_EQ(ids(ServerCopy(QStringLiteral("EURUSD"))), (QStringList{"mine", "theirs", "theirs2"}));
+    EXPECT_EQ(Charts().Drawings().Sync()->Conflicts, 1);
 }
 
 TEST_F(ChartDrawingsTest, AnInstalledCopyKeepsTheFirstDrawingOfAnId) {
@@ -315,6 +325,48 @@ TEST_F(ChartDrawingsTest, AConflictAtAnEqualTimeIsPushedAgainAtOnceAndOnlyOnce) 
     Settle();
     EXPECT_EQ(remote->sent, (QList<qint64>{again, again + 1}));
     EXPECT_TRUE(sync.IsDirty(QStringLiteral("EURUSD")));
+}
+
+// A document read again after a restart: only the keys stamped since the server last confirmed them go up, whatever
+// a chart shows; tool defaults the server never got stay beside newer defaults of another device.
+TEST_F(ChartDrawingsTest, AnAccountLoadPushesOnlyUnconfirmedKeysAndKeepsUnpushedDefaults) {
+    using ondel::charting::DrawingKind;
+    const QString defaults = DrawingSet::DefaultsKey;
+    const QString put = QStringLiteral("PUT /api/trade/drawings");
+    // Another device's tool defaults, newer than anything here.
+    const ChartDrawing rect = ChartDrawing(defaults + QStringLiteral(":Rectangle"), DrawingKind::Rectangle, 0, 0, 0, 0).WithColor(0xFF00FF00u);
+    ASSERT_EQ(Drive(Remote()->PutAsync(defaults, 0, {rect}, {})).Status, 200);
+    ServerHas(QStringLiteral("GBPUSD"), {Line("server", 1.2)});
+    const qint64 server = ServerTime(defaults);
+
+    auto set = std::make_shared<DrawingSet>();
+    set->For(QStringLiteral("EURUSD"))->append(Line("mine", 1.1));
+    set->SetSyncTime(QStringLiteral("EURUSD"), 500);        // edited, never confirmed
+    set->For(QStringLiteral("GBPUSD"))->append(Line("old", 1.3));
+    set->Confirm(QStringLiteral("GBPUSD"), 400);            // as the server last held it
+    set->Defaults()->Set(int(DrawingKind::TrendLine), ondel::charting::DrawingDefaults::From(
+                                                          ChartDrawing::New(DrawingKind::TrendLine, 0, 0, 0, 0).WithColor(0xFFFF0000u)));
+    set->Confirm(defaults, 100);
+    set->SetSyncTime(defaults, 200);                        // older than the other device's
+    const auto reread = DrawingSet::FromJson(set->ToJson());
+    ASSERT_TRUE(reread);
+    set = std::make_shared<DrawingSet>(*reread);
+    DrawingsSync sync(set, Remote(), ui);
+    const int puts = Requests(put);
+    sync.PushUnconfirmed();
+    ui.Advance(1);
+    ASSERT_TRUE(Until([&] { return !sync.IsDirty(QStringLiteral("EURUSD")); }));
+    EXPECT_EQ(ServerCopy(QStringLiteral("EURUSD")).size(), 1);
+    EXPECT_EQ(ServerCopy(QStringLiteral("GBPUSD")).at(0).Id(), "server") << "a confirmed key is left alone";
+
+    // The defaults' push met the newer copy: both tools' defaults are kept and go up after the debounce.
+    EXPECT_TRUE(set->Defaults()->Find(int(DrawingKind::TrendLine)));
+    EXPECT_TRUE(set->Defaults()->Find(int(DrawingKind::Rectangle)));
+    EXPECT_GT(set->SyncTime(defaults), server);
+    ui.Advance(1500);
+    ASSERT_TRUE(Until([&] { return !sync.IsDirty(defaults); }));
+    EXPECT_EQ(ServerCopy(defaults).size(), 2);
+    EXPECT_EQ(Requests(put), puts + 3);   // EURUSD, the refused defaults, the kept defaults
 }
 
 TEST_F(ChartDrawingsTest, StampsRiseWhenTheClockStepsBackAndStopAtTheLargestTime) {

@@ -62,27 +62,20 @@ protected:
     RecordingChartControl main;
 };
 
-TEST_F(DrawingsAccountSwitchTest, ADebounceDueDuringASwitchLeavesTheOtherAccountsCopyAloneAndIsPushedLater) {
+// The switch lets the edit's push go out under its own session first, as a sign-out does; nothing of it reaches the
+// next account's copy.
+TEST_F(DrawingsAccountSwitchTest, AnEditInsideTheDebounceIsPushedUnderItsOwnAccountBeforeTheSwitch) {
     ASSERT_EQ(Stage(LiveNumber), SignInKind::Success);
     Draw(QStringLiteral("mine"));
-    ui.Advance(1499);   // the push falls due while the next session goes live
+    ui.Advance(1000);   // the push is not due yet
     const auto error = Drive(service->Switch().CommitSwitchAsync(false));
     ASSERT_FALSE(error.has_value()) << error->toStdString();
     ASSERT_EQ(service->State().LiveAccount, LiveNumber);
+    const auto first = CopyOf(account.Number);
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_EQ(first.at(0).Id(), "mine");
     ui.Advance(5000);
     Settle();
-    EXPECT_TRUE(CopyOf(LiveNumber).isEmpty());
-    EXPECT_TRUE(CopyOf(account.Number).isEmpty());
-
-    // Back on the first account, the edit still newer than the server's copy goes up.
-    ASSERT_EQ(Stage(account.Number), SignInKind::Success);
-    ASSERT_FALSE(Drive(service->Switch().CommitSwitchAsync(false)).has_value());
-    ASSERT_EQ(service->State().LiveAccount, account.Number);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        ui.RunPosted();
-        return CopyOf(account.Number).size() == 1;
-    }, 5000));
-    EXPECT_EQ(CopyOf(account.Number).at(0).Id(), "mine");
     EXPECT_TRUE(CopyOf(LiveNumber).isEmpty());
 }
 

@@ -1,6 +1,8 @@
 #include "ChartDialogsInWindowFixture.h"
 
 #include "app/services/ChartFeed.h"
+#include "app/services/OrderSend.h"
+#include "app/services/TickPipeline.h"
 #include "app/services/ServiceState.h"
 #include "app/services/MarketDataService.h"
 #include "shared/api/ApiClient.h"
@@ -11,6 +13,8 @@
 #include "app/window/ChartHost.h"
 #include "app/window/StyleBarPlacement.h"
 #include "shared/charting/ChartControl.h"
+#include "shared/core/PriceRounding.h"
+#include "shared/trading/ticket/PreparedOrder.h"
 #include "shared/charting/drawings/DrawingGeometry.h"
 #include "shared/io/BackgroundFileWriter.h"
 #include "shared/charting/ActiveIndicator.h"
@@ -30,6 +34,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
+#include <QStyleHints>
 
 namespace ondel::test {
 namespace {
@@ -363,6 +368,46 @@ TEST_F(ChartDialogsInWindowTest, TheStyleBarComesBackOnEveryReselection) {
             << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
         QTest::qWait(450);
     }
+}
+
+// A pending order's line selected, then a drawing and its colour palette: one Escape closes the palette with the
+// drawing's bar; the order's line stays selected for the next Escape.
+TEST_F(ChartDialogsInWindowTest, OneEscapeClosesThePaletteWhileAnOrderLineIsSelected) {
+    OpenLive();
+    const int digits = window->Market().Charts().ChartDigits();
+    trading::PreparedOrder order;
+    order.Symbol = window->Market().Charts().ChartSymbol();
+    order.Side = QStringLiteral("BUY");
+    order.Type = QStringLiteral("LIMIT");
+    order.Volume = 0.01;
+    order.Digits = digits;
+    order.Price = core::PriceRounding::RoundToTick(Chart().PriceAtY((ChartItem()->height() - 40) * 0.8), digits);
+    order.Reference = window->Market().Ticks().BuyPriceFor(order.Symbol);
+    const auto sent = QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order));
+    ASSERT_TRUE(sent.second) << sent.first.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Chart().PendingOrders().isEmpty(); }, 5000));
+    ASSERT_TRUE(NextFrame());
+    const QPoint onOrder = ChartItem()->mapToScene(QPointF(ChartItem()->width() * 0.2, Chart().YForPrice(order.Price))).toPoint();
+    ClickAt(onOrder);
+    ASSERT_TRUE(Chart().Lines().Selected) << "the order's line is selected";
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+
+    DrawTrendLine();
+    QQuickItem* bar = Named(QStringLiteral("DrawingToolbar"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->isVisible() && bar->width() > 0; }, 2000));
+    ASSERT_TRUE(Chart().Lines().Selected) << "still selected beside the drawing";
+    Press(QStringLiteral("StyleSwatch"));
+    ASSERT_TRUE(Shown(W(), QStringLiteral("ColorPickerPanel")));
+    QTest::keyClick(W(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* picker = FindIn(W()->contentItem(), QStringLiteral("ColorPickerPanel"));
+        return !picker || !picker->isVisible();
+    }, 2000)) << "one Escape closes the palette";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar->isVisible(); }, 2000)) << "and the drawing's bar";
+    EXPECT_FALSE(Chart().SelectedDrawing());
+    EXPECT_TRUE(Chart().Lines().Selected);
+    QTest::keyClick(W(), Qt::Key_Escape);
+    EXPECT_FALSE(Chart().Lines().Selected) << "the next Escape is the chart's";
 }
 
 // The style bar's grip drag is kept in the data folder and places the bar of the next run's first drawing.

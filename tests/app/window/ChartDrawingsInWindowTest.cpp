@@ -37,6 +37,8 @@ using charting::DrawingList;
 // account's file and on the server, through conflicts, closes, re-made windows and undo.
 class ChartDrawingsInWindowTest : public ChartWindowFixture {
 protected:
+    static inline const QString Second = QStringLiteral("100300");
+    QStringList OtherAccounts() const override { return {Second}; }
     app::ChartFeed& Charts() { return window->Market().Charts(); }
     charting::DrawingsStore& Store() { return Charts().Drawings(); }
 
@@ -72,6 +74,20 @@ protected:
         EXPECT_TRUE(login.Ok()) << login.Error().toStdString();
         return client;
     }
+    void Control(const char* path, const char* body) {
+        api::ApiClient control;
+        control.SetHost(Host());
+        const auto r = QCoro::waitFor(control.PostJsonAsync(QString::fromLatin1(path), io::ParseJson(body)));
+        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+    }
+    // The trader switches to the second account in this window, as the switch card does: staged, then committed.
+    void SwitchInPlace() {
+        const auto staged = QCoro::waitFor(window->Market().Session().SignInAsync(
+            Host(), Second, QStringLiteral("pass-") + Second, {}, std::nullopt, false, true));
+        ASSERT_EQ(staged.Kind, app::SignInKind::Success) << staged.Message.toStdString();
+        QCoro::waitFor(window->SwitchInPlaceAsync());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().IsLive() && window->Market().State().LiveAccount == Second; }, 10000));
+    }
     int Requests(const QString& line) {
         api::ApiClient control;
         control.SetHost(Host());
@@ -89,7 +105,8 @@ protected:
 };
 
 // Another device saves a newer copy while our push is on its way, and the trader deletes a line before the answer
-// comes: the 409 keeps that edit (the newer copy is not installed over it) and the edit reaches the server.
+// comes: the 409 keeps that edit (the newer copy is not installed over it), the other device's line joins it, and
+// both reach the server.
 TEST_F(ChartDrawingsInWindowTest, AConflictWithANewerCopyKeepsTheEditMadeMeanwhileAndPushesIt) {
     OpenLive();
     const QString symbol = Charts().ChartSymbol();
@@ -122,12 +139,65 @@ TEST_F(ChartDrawingsInWindowTest, AConflictWithANewerCopyKeepsTheEditMadeMeanwhi
     watch.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sync->Conflicts > conflicts; }, 5000));
     ASSERT_EQ(conflictsAtDelete, conflicts) << "the delete came while the push was on its way";
-    EXPECT_EQ(ChartIds(), QStringList{a.Id()});
+    const QStringList both{a.Id(), theirs.Id()};
+    EXPECT_EQ(ChartIds(), both);
 
-    // The kept edit goes to the server after the debounce, over the other device's copy.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerIds(symbol) == QStringList{a.Id()}; }, 10000)) << ServerIds(symbol).join(u',').toStdString();
-    EXPECT_EQ(ChartIds(), QStringList{a.Id()});
+    // The kept edit goes to the server after the debounce, with the other device's line.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ServerIds(symbol) == both; }, 10000)) << ServerIds(symbol).join(u',').toStdString();
+    EXPECT_EQ(ChartIds(), both);
     EXPECT_FALSE(sync->IsDirty(symbol));
+}
+
+// A line drawn just before an in-place switch goes up under its own account before the switch. When that push fails,
+// the account's next sign-in pushes it with another symbol on the chart; a newer copy another device saved meanwhile
+// keeps its line beside the trader's.
+TEST_F(ChartDrawingsInWindowTest, ALineDrawnBeforeAnInPlaceSwitchReachesTheServer) {
+    OpenLive();
+    const QString symbol = Charts().ChartSymbol();
+    const QString other = symbol == u"EURUSD" ? QStringLiteral("GBPUSD") : QStringLiteral("EURUSD");
+    const ChartDrawing first = DrawTrendLine(0.3);
+    ASSERT_TRUE(Store().Sync()->IsDirty(symbol));
+    SwitchInPlace();
+    EXPECT_EQ(Ids(ServerCopy(*OtherDevice(), symbol).Drawings.value_or(DrawingList())), QStringList{first.Id()})
+        << "pushed under its own session before the switch";
+
+    for (const bool newerElsewhere : {false, true}) {
+        SCOPED_TRACE(newerElsewhere ? "a newer copy elsewhere" : "alone");
+        QTest::qWait(300);
+        // Back on the first account, the chart on the same symbol: the next line's push fails during the switch.
+        QCoro::waitFor(window->Market().Session().EndSessionAsync(true, true));
+        ASSERT_TRUE(SignIn());
+        ASSERT_TRUE(Charts().SelectSymbol(symbol));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Chart().Model().Symbol == symbol && !Chart().Model().Candles->isEmpty(); }, 5000));
+        ASSERT_TRUE(NextFrame());
+        const QStringList before = ChartIds();
+        const ChartDrawing line = DrawTrendLine(newerElsewhere ? 0.6 : 0.45);
+        Control("/dev/fault", R"({"path":"/api/trade/drawings","method":"PUT","status":503,"count":-1})");
+        SwitchInPlace();
+        Control("/dev/reset", "{}");
+        auto device = OtherDevice();
+        ASSERT_FALSE(Ids(ServerCopy(*device, symbol).Drawings.value_or(DrawingList())).contains(line.Id()));
+        QStringList expected = before + QStringList{line.Id()};
+        if (newerElsewhere) {
+            const ChartDrawing theirs(QStringLiteral("theirs"), DrawingKind::HorizontalLine, 0, 1.5, 0, 1.5);
+            const auto held = ServerCopy(*device, symbol);
+            DrawingList copy = held.Drawings.value_or(DrawingList());
+            copy.append(theirs);
+            const auto put = QCoro::waitFor(device->DrawingsRemote()->PutAsync(symbol, held.UpdatedAt, copy, {}));
+            ASSERT_EQ(put.Status, 200);
+            expected.append(theirs.Id());
+        }
+        // Another symbol on the chart, signed out and in again.
+        ASSERT_TRUE(Charts().SelectSymbol(other));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Chart().Model().Symbol == other; }, 5000));
+        QCoro::waitFor(window->Market().Session().EndSessionAsync(true, true));
+        ASSERT_TRUE(SignIn());
+        ASSERT_NE(Charts().ChartSymbol(), symbol);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Ids(ServerCopy(*device, symbol).Drawings.value_or(DrawingList())) == expected; }, 6000))
+            << Ids(ServerCopy(*device, symbol).Drawings.value_or(DrawingList())).join(u',').toStdString();
+        EXPECT_EQ(Ids(*Store().Set()->For(symbol)), expected);
+        EXPECT_TRUE(FileBytes(Store().Path()).contains(line.Id().toUtf8()));
+    }
 }
 
 // A window made again in the same process (the account's scope still in use) signs in and reads the account's file:
@@ -196,6 +266,52 @@ TEST_F(ChartDrawingsInWindowTest, ClearAllThenUndoRestoresEveryDrawingAndSendsNo
     QTest::qWait(2000);   // past the debounce
     EXPECT_EQ(ServerIds(symbol), lines);
     EXPECT_EQ(ChartIds(), lines);
+}
+
+// The chart's context menu opened and closed with Escape, then "Clear all drawings" from it and the card's accept:
+// the keyboard focus is the chart's again each time, and after a click on the chart Ctrl+Z brings the drawings back,
+// run after run.
+TEST_F(ChartDrawingsInWindowTest, ClearAllFromTheContextMenuThenCtrlZRestoresTheDrawings) {
+    OpenLive();
+    for (const double fy : {0.3, 0.6})
+        DrawTrendLine(fy);
+    const QStringList lines = ChartIds();
+    ASSERT_EQ(lines.size(), 2);
+    QTest::keyClick(W(), Qt::Key_Escape);
+    const QPoint empty = At(0.8, 0.15);
+    const QString menuRow = QStringLiteral("ChartMenu_Clear all drawings (2)\u2026");
+    const auto openMenu = [&]() -> QQuickItem* {
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        QTest::mouseMove(W(), empty);
+        QTest::mouseClick(W(), Qt::RightButton, {}, empty);
+        QQuickItem* row = nullptr;
+        if (!QTest::qWaitFor([&] { return (row = FindIn(W()->contentItem(), menuRow)) != nullptr; }, 2000))
+            return nullptr;
+        WaitForLayout(W());
+        return row;
+    };
+    for (int run = 1; run <= 20; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(openMenu());
+        QTest::keyClick(W(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !FindIn(W()->contentItem(), menuRow); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return W()->activeFocusItem() == ChartItem(); }, 1000)) << "back on the chart";
+        QQuickItem* clear = openMenu();
+        ASSERT_TRUE(clear);
+        QTest::mouseClick(W(), Qt::LeftButton, {}, PlacedCentre(clear));
+        ui::ConfirmOverlay* card = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (card = window->Host().PendingConfirm()); }, 2000));
+        WaitForLayout(W());
+        QTest::mouseClick(W(), Qt::LeftButton, {}, PlacedCentre(card->AcceptButton()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Chart().Drawings().isEmpty(); }, 2000));
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return W()->activeFocusItem() == ChartItem(); }, 1000)) << "the chart has the keys again";
+        ClickAt(empty);
+        QTest::keyClick(W(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ChartIds() == lines; }, 1000))
+            << ChartIds().join(u',').toStdString() << " focus "
+            << (W()->activeFocusItem() ? W()->activeFocusItem()->metaObject()->className() : "none");
+    }
 }
 
 // While another symbol's candles load, the chart already holds that symbol's drawings: a Delete, a Ctrl+Z and the

@@ -342,6 +342,30 @@ TEST_F(ChartWindow, ALineOverTheLiveCandleAndTheHistoryGapKeepsItsColour) {
               red) << "after a tick";
 }
 
+// "Market closed" makes the countdown plate wider than the price axis: the part inside the plot lies under the
+// drawings, so a line through it keeps its colour there as over the rest of the chart.
+TEST_F(ChartWindow, ALineThroughAMarketClosedPlateKeepsItsColourInsideThePlot) {
+    using ondel::charting::ChartDrawing;
+    chart().MarketClosed = true;
+    chart().MarkDirty();
+    Settle();
+    const auto& starts = *chart().Model().BucketStarts;
+    const double pr = item->width() - 62;
+    const double cy = std::min(chart().YForPrice(chart().Model().LastPrice()) + 17, chart().MainHeight() - 20 - 8);
+    const double price = chart().PriceAtY(cy);
+    auto list = std::make_shared<ondel::charting::DrawingList>();
+    list->append(ChartDrawing::New(DrawingKind::HorizontalLine, starts.first(), price, starts.first(), price)
+                     .WithColor(0xFFFF0000u)
+                     .WithWidth(1));
+    chart().SetDrawings(list);
+    Settle();
+    const QImage shot = window->grabWindow();
+    const int row = int(std::floor(chart().YForPrice(price)));
+    const std::string red = shot.pixelColor(int(pr * 0.5), row).name().toStdString();
+    ASSERT_EQ(red.substr(0, 3), "#ff") << red;
+    EXPECT_EQ(shot.pixelColor(int(pr) - 3, row).name().toStdString(), red) << "inside the plot, on the plate";
+}
+
 TEST_F(ChartWindow, AThemeSwitchRepaintsEveryLayer) {
     using ondel::theme::Palette;
     // No countdown frame of its own: one taken ahead just after the switch paints the new palette, then the switch's.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -320,6 +321,51 @@ struct OverlayStep {
 };
 
 }  // namespace
+
+// While an order's entry line is dragged, "release to confirm" stands left of the line's own label: the frame differs
+// from the same line at rest only outside the label.
+TEST(ChartRenderer, ReleaseToConfirmStandsClearOfTheDraggedOrdersLabel) {
+    const auto model = MakeModel(300);
+    ChartFrameInput in = MakeInput(*model, RendererSize.width());
+    ondel::charting::PendingOverlay o;
+    o.OrderId = QStringLiteral("O1");
+    o.IsBuy = true;
+    o.IsLimit = true;
+    o.Volume = 0.2;
+    o.EntryPrice = model->LastPrice() - 0.001;
+    o.Digits = 5;
+    o.ContractSize = 100000;
+    in.PendingOrders = {o};
+    const double preview = o.EntryPrice - 0.0004;
+    ChartFrameInput rest = in;
+    rest.PendingOrders[0].EntryPrice = preview;
+    in.Dragging = ondel::charting::DragHandle::PendingEntry;
+    in.DraggingPositionId = o.OrderId;
+    in.DragPreviewPrice = preview;
+    ChartRenderer dragged, still;
+    ASSERT_TRUE(dragged.Render(in, RendererSize, 1));
+    ASSERT_TRUE(still.Render(rest, RendererSize, 1));
+    std::optional<ondel::charting::ChartHit::Rect> label;
+    for (const auto& hit : dragged.Output()->LabelHits)
+        if (hit.Target.Line && hit.Target.Line->Id == o.OrderId)
+            label = hit.Rect;
+    ASSERT_TRUE(label);
+    const QImage& a = dragged.DynamicLayer().Image;
+    const QImage& b = still.DynamicLayer().Image;
+    ASSERT_EQ(a.size(), b.size());
+    const double lineY = label->Bottom();   // the label sits on the line
+    int hint = 0, onLabel = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            // The line's own row is painted as dragged: only the text above it is compared.
+            if (a.pixel(x, y) == b.pixel(x, y) || y >= std::floor(lineY) - 2)
+                continue;
+            ++hint;
+            onLabel += label->Contains(x + 0.5, y + 0.5);
+        }
+    EXPECT_GT(hint, 20) << "the hint is painted";
+    EXPECT_EQ(onLabel, 0) << "none of it over the label " << label->X << "," << label->Y << " " << label->W << "x" << label->H;
+}
 
 TEST(ChartRenderer, ADynamicPassDrawsOnlyTheTilesItChangedAndEndsAsAWholePaint) {
     ChartScene scene(2000, 7, 20, 20, 10, 0, RendererSize.width());

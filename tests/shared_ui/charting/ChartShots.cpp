@@ -156,6 +156,54 @@ TEST_F(ChartScreens, ControlDrags) {
     Palette::Apply(Palette::Dark());
 }
 
+// A pending order's entry line held mid-drag ("release to confirm" beside its label), and the market closed: the
+// wide countdown plate with a red line through it inside the plot. Both themes.
+TEST_F(ChartScreens, PendingDragAndMarketClosed) {
+    using ondel::charting::ChartDrawing;
+    using ondel::charting::DrawingKind;
+    for (const bool dark : {true, false}) {
+        Palette::Apply(dark ? Palette::Dark() : Palette::Light());
+        ControlWindow w;
+        ASSERT_TRUE(w.Show());
+        auto& window = w.window;
+        auto& chart = w.Chart();
+        ondel::charting::PendingOverlay o;
+        o.OrderId = QStringLiteral("O1");
+        o.IsBuy = true;
+        o.IsLimit = true;
+        o.Volume = 0.2;
+        o.EntryPrice = 1.0965;
+        o.Digits = 5;
+        o.ContractSize = 100000;
+        chart.SetPendingOrders({o});
+        ASSERT_TRUE(w.Paint());
+        const QPoint entry(300, int(std::lround(chart.YForPrice(o.EntryPrice))));
+        QTest::mouseMove(&window, entry);
+        QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, entry);
+        QTest::qWait(400);
+        QTest::mousePress(&window, Qt::LeftButton, Qt::NoModifier, entry);
+        QTest::mouseMove(&window, entry + QPoint(0, -15));
+        QTest::mouseMove(&window, entry + QPoint(0, -35));
+        ASSERT_TRUE(w.Paint());
+        EXPECT_TRUE(w.Save(dir, QStringLiteral("control-pending-drag"), dark));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QTest::mouseRelease(&window, Qt::LeftButton, Qt::NoModifier, entry + QPoint(0, -35));
+        chart.CancelToolOrSelection();
+
+        chart.MarketClosed = true;
+        chart.MarkDirty();
+        ASSERT_TRUE(w.Paint());
+        const double cy = std::min(chart.YForPrice(chart.Model().LastPrice()) + 17, chart.MainHeight() - 28);
+        auto list = std::make_shared<ondel::charting::DrawingList>();
+        list->append(ChartDrawing::New(DrawingKind::HorizontalLine, 0, chart.PriceAtY(cy), 0, chart.PriceAtY(cy))
+                         .WithColor(0xFFFF0000u));
+        chart.SetDrawings(list);
+        ASSERT_TRUE(w.Paint());
+        EXPECT_TRUE(w.Save(dir, QStringLiteral("market-closed"), dark));
+    }
+    Palette::Apply(Palette::Dark());
+}
+
 // Red lines over the live candle and over the history gap's line and caption: the drawings lie over both. Both themes.
 TEST_F(ChartScreens, DrawingsOverTheLiveBarAndTheGap) {
     using ondel::charting::ChartDrawing;

@@ -188,6 +188,17 @@ QByteArray DrawingSet::ToJson() const {
             object += (i ? ",\r\n    " : "\r\n    ") + io::JsonWriter::Quote(_syncOrder[i]) + ": " +
                       QByteArray::number(_syncTimes.value(_syncOrder[i].toUpper()));
         members << object + "\r\n  }";
+        // Always beside the stamps, also empty: a file without it is read as one from before it was kept.
+        QByteArray confirmed = "\"$confirmed\": {";
+        bool any = false;
+        for (const QString& key : _syncOrder) {
+            const auto it = _confirmed.constFind(key.toUpper());
+            if (it == _confirmed.cend())
+                continue;
+            confirmed += (any ? ",\r\n    " : "\r\n    ") + io::JsonWriter::Quote(key) + ": " + QByteArray::number(*it);
+            any = true;
+        }
+        members << confirmed + (any ? "\r\n  }" : "}");
     }
     if (members.isEmpty())
         return "{}";
@@ -209,6 +220,7 @@ std::optional<DrawingSet> DrawingSet::FromJson(const QByteArray& json) {
     const auto members = root.Members();
     const QList<QList<DrawingSetScan::Span>> spans = DrawingSetScan(json).RootArrays();
     const bool spansFit = spans.size() == members.size();
+    bool confirmedKept = false;
     for (qsizetype m = 0; m < members.size(); ++m) {
         const auto& [name, value] = members[m];
         if (name.startsWith(u'$')) {
@@ -226,6 +238,11 @@ std::optional<DrawingSet> DrawingSet::FromJson(const QByteArray& json) {
                 for (const auto& [key, stamp] : value.Members())
                     if (const auto ms = stamp.Int64())
                         set.SetSyncTime(key.toUpper(), *ms);
+            } else if (name.compare(u"$confirmed", Qt::CaseInsensitive) == 0) {
+                confirmedKept = true;
+                for (const auto& [key, stamp] : value.Members())
+                    if (const auto ms = stamp.Int64())
+                        set.SetConfirmedTime(key, *ms);
             }
             continue;
         }
@@ -249,6 +266,11 @@ std::optional<DrawingSet> DrawingSet::FromJson(const QByteArray& json) {
                 list->append(*drawing);
         }
     }
+    // A file from before the confirmed stamps were kept: what it holds is taken as what the server has, as the
+    // sync then took it.
+    if (!confirmedKept)
+        for (const QString& key : std::as_const(set._syncOrder))
+            set.SetConfirmedTime(key, set.SyncTime(key));
     return set;
 }
 

@@ -31,6 +31,17 @@ public:
     qint64 SyncTime(const QString& key) const;
     void SetSyncTime(const QString& key, qint64 ms);
     const QStringList& SyncKeys() const { return _syncOrder; }
+    // The last stamp of the key the server holds our copy at (0 when it never did). A key stamped later than
+    // this has local edits the server never got, also after a restart. A file written before these were kept
+    // reads every stamp as confirmed.
+    qint64 ConfirmedTime(const QString& key) const { return _confirmed.value(key.toUpper(), 0); }
+    void SetConfirmedTime(const QString& key, qint64 ms) { _confirmed.insert(key.toUpper(), ms); }
+    // The key's stamp, as the server now holds it: stamp and confirmed stamp both.
+    void Confirm(const QString& key, qint64 ms) {
+        SetSyncTime(key, ms);
+        SetConfirmedTime(key, ms);
+    }
+    bool Unconfirmed(const QString& key) const { return SyncTime(key) > ConfirmedTime(key); }
 
     QByteArray ToJson() const;
     // None when the text is not a JSON object (empty, truncated, garbage): the file is damaged and its backup
@@ -46,6 +57,7 @@ private:
     DrawingDefaultsPtr _defaults = std::make_shared<DrawingDefaultsMap>();
     QStringList _syncOrder;                 // keys as first stored
     QHash<QString, qint64> _syncTimes;      // by upper-case key
+    QHash<QString, qint64> _confirmed;      // by upper-case key
 };
 
 }  // namespace ondel::charting

@@ -161,6 +161,38 @@ TEST(DrawingSet, WritesEveryMemberInOrderAndKeepsUnknownMembers) {
     EXPECT_EQ(read.SyncTime(DrawingSet::DefaultsKey), 42);
 }
 
+// What the server confirmed is kept beside the stamps, so an edit it never got is known as such after a restart.
+// A file from before (no "$confirmed") reads every stamp as confirmed; an older reader skips the member.
+TEST(DrawingSet, ConfirmedStampsSurviveTheFileAndOlderFilesReadAsConfirmed) {
+    DrawingSet set;
+    set.Confirm(QStringLiteral("EURUSD"), 100);
+    set.SetSyncTime(QStringLiteral("EURUSD"), 250);   // edited since
+    set.SetSyncTime(QStringLiteral("GBPUSD"), 300);   // never confirmed
+    set.Confirm(DrawingSet::DefaultsKey, 40);
+    const QByteArray text = set.ToJson();
+    EXPECT_TRUE(text.contains(R"("$confirmed": {)")) << text.toStdString();
+    const DrawingSet read = Read(text);
+    struct Row {
+        const char* key;
+        qint64 stamp, confirmed;
+        bool unconfirmed;
+    };
+    for (const Row& r : {Row{"EURUSD", 250, 100, true}, Row{"gbpusd", 300, 0, true}, Row{"$defaults", 40, 40, false}}) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(read.SyncTime(QString::fromLatin1(r.key)), r.stamp);
+        EXPECT_EQ(read.ConfirmedTime(QString::fromLatin1(r.key)), r.confirmed);
+        EXPECT_EQ(read.Unconfirmed(QString::fromLatin1(r.key)), r.unconfirmed);
+    }
+
+    const DrawingSet old = Read(R"({"EURUSD": [], "$sync": {"EURUSD": 250, "$defaults": 40}})");
+    EXPECT_FALSE(old.Unconfirmed(QStringLiteral("EURUSD")));
+    EXPECT_EQ(old.ConfirmedTime(QStringLiteral("EURUSD")), 250);
+    // Nothing confirmed yet is written too: its absence would read as an older file's.
+    DrawingSet fresh;
+    fresh.SetSyncTime(QStringLiteral("EURUSD"), 7);
+    EXPECT_TRUE(Read(fresh.ToJson()).Unconfirmed(QStringLiteral("EURUSD")));
+}
+
 // No record holds a non-finite number, so the document always writes: an edit to NaN keeps the old value.
 TEST(DrawingSet, ANonFiniteEditIsRefusedAndTheDocumentStillWrites) {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -24,9 +24,18 @@ bool MoneyIsFunds(const MoneyPress& p) {
     return p.Kind != MoneyDecisions::Adjustment && p.Kind != MoneyDecisions::Credit && p.Kind != MoneyDecisions::Transfer;
 }
 
+// A read the server refused for the account itself (out of scope, not found) would refuse the send alike: its words
+// tell the staff member more than "could not be read".
+template <typename R>
+void MoneyReadRefusal(const R& read, QString* refusal) {
+    if (refusal && !read.Ok() && (read.Status() == 403 || read.Status() == 404))
+        *refusal = ServerRefusal::From(read).Message;
+}
+
 // The approval requests that hold a change like the press; false when the queue cannot be read whole.
-QCoro::Task<bool> MoneySeeHeldAsync(BackOfficeClient& client, MoneyPress press, MoneySeen& seen) {
+QCoro::Task<bool> MoneySeeHeldAsync(BackOfficeClient& client, MoneyPress press, MoneySeen& seen, QString* refusal) {
     const auto queue = co_await client.FetchBalanceAdjustmentRequestsAsync(true);
+    MoneyReadRefusal(queue, refusal);
     if (!queue.Ok() || queue.Truncated())
         co_return false;
     const QString note = press.Note.trimmed();
@@ -42,19 +51,24 @@ QCoro::Task<bool> MoneySeeHeldAsync(BackOfficeClient& client, MoneyPress press, 
 
 // What the server shows now of changes like the press; none when a list cannot be read, or is cut at the server's
 // row limit (an entry could drop out of it between two reads: not a count to compare).
-QCoro::Task<std::optional<MoneySeen>> MoneySeeAsync(BackOfficeClient& client, MoneyPress press) {
+QCoro::Task<std::optional<MoneySeen>> MoneySeeAsync(BackOfficeClient& client, MoneyPress press, QString* refusal = nullptr) {
     MoneySeen seen;
     const QString note = press.Note.trimmed();
     if (press.Kind == MoneyDecisions::Credit) {
         const auto slice = co_await client.FetchAccountSliceAsync(press.AccountId);
-        if (!slice.Ok() || !slice.Value().Account)
+        MoneyReadRefusal(slice, refusal);
+        if (!slice.Ok())
             co_return std::nullopt;
+        // An account the staff member cannot see holds nothing of theirs to book twice: the send's own refusal says why.
+        if (!slice.Value().Account)
+            co_return seen;
         const auto credit = core::ExactDecimal::FromDouble(slice.Value().Account->Credit);
         if (!credit)
             co_return std::nullopt;
         seen.Credit = *credit;
     } else if (press.Kind == MoneyDecisions::Adjustment) {
         const auto ledger = co_await client.FetchAccountActivityAsync(press.AccountId);
+        MoneyReadRefusal(ledger, refusal);
         if (!ledger.Ok() || ledger.Truncated())
             co_return std::nullopt;
         for (const AccountTimelineRow& row : ledger.Value()) {
@@ -64,6 +78,7 @@ QCoro::Task<std::optional<MoneySeen>> MoneySeeAsync(BackOfficeClient& client, Mo
         }
     } else if (press.Kind == MoneyDecisions::Transfer) {
         const auto legs = co_await client.FetchTransfersAsync();
+        MoneyReadRefusal(legs, refusal);
         if (!legs.Ok() || legs.Truncated())
             co_return std::nullopt;
         for (const TransferRow& t : legs.Value())
@@ -72,6 +87,7 @@ QCoro::Task<std::optional<MoneySeen>> MoneySeeAsync(BackOfficeClient& client, Mo
     } else {
         // A staff deposit or withdrawal is its own entry in the funds list, held or booked.
         const auto funds = co_await client.FetchFundsRequestsAsync();
+        MoneyReadRefusal(funds, refusal);
         if (!funds.Ok() || funds.Truncated())
             co_return std::nullopt;
         for (const FundsRequest& r : funds.Value().Rows)
@@ -80,7 +96,7 @@ QCoro::Task<std::optional<MoneySeen>> MoneySeeAsync(BackOfficeClient& client, Mo
                 seen.Rows.insert(r.Id, r.Status);
         co_return seen;
     }
-    if (!co_await MoneySeeHeldAsync(client, press, seen))
+    if (!co_await MoneySeeHeldAsync(client, press, seen, refusal))
         co_return std::nullopt;
     co_return seen;
 }
@@ -152,9 +168,10 @@ QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& onc
         }
         // The server does not show it: it did not happen, and this press may send.
     }
-    const std::optional<MoneySeen> before = co_await MoneySeeAsync(client, press);
+    QString refusal;
+    const std::optional<MoneySeen> before = co_await MoneySeeAsync(client, press, &refusal);
     if (!before)
-        co_return MoneyRun{MoneyRun::Kind::Refused, {}, MoneyDecisions::NotRead, {}};
+        co_return MoneyRun{MoneyRun::Kind::Refused, {}, refusal.isEmpty() ? MoneyDecisions::NotRead : refusal, {}};
     MoneyRun run = co_await MoneySendAsync(client, press);
     if (run.Outcome != MoneyRun::Kind::Unknown)
         co_return run;

@@ -784,7 +784,7 @@ TEST_F(MoneyOpsTest, AnAccountOutsideTheStaffMembersScopeIsSaidSoOnEveryMoneyPat
     BackOfficeClient& o = *teller.Office;
     const QString request = ClientAsks("5002", "DEPOSIT", "3.00");
     backoffice::SendOnce once;
-    backoffice::AdjustOnce adjusting;
+    backoffice::MoneyOnce adjusting;
     const QString words = backoffice::ServerRefusal::OutOfScopeText;
 
     const auto [form, formError] = Await(o.FetchStaffFundsFormAsync("5002"));
@@ -794,12 +794,12 @@ TEST_F(MoneyOpsTest, AnAccountOutsideTheStaffMembersScopeIsSaidSoOnEveryMoneyPat
     const MoneyRun runs[] = {
         Await(MoneyDecisions::AdjustAsync(o, adjusting, "5002", MoneyDecisions::Credit, "10", "USD", "bonus")),
         Await(MoneyDecisions::AdjustAsync(o, adjusting, "5002", MoneyDecisions::Adjustment, "-2.50", "USD", "fee")),
-        Await(MoneyDecisions::TransferAsync(o, once, "5002", "5002", "5001", "1", "USD", "move")),
+        Await(MoneyDecisions::TransferAsync(o, adjusting, "5002", "5002", "5001", "1", "USD", "move")),
         Await(MoneyDecisions::DecideAsync(o, once, request, "APPROVE", "")),
     };
     const QString said[] = {formError->Message, depositError->Message, runs[0].Error, runs[1].Error, runs[2].Error, runs[3].Error};
     for (const QString& message : said)
-        EXPECT_EQ(message.toStdString(), words.toStdString());
+        EXPECT_EQ(message.toStdString(), words.toStdString()) << &message - said;
     for (const MoneyRun& run : runs)
         EXPECT_EQ(run.Outcome, MoneyRun::Kind::Refused);
     EXPECT_EQ(formError->Status, 403);

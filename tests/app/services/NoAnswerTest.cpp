@@ -1,0 +1,267 @@
+// The window's trading sends against answers that say nothing of what was done: a 2xx that is empty, cut short,
+// a proxy's page or of the wrong kinds, and a bare 502 or 504 page, each before and after the server carried the
+// request out. The send is never repeated, the server's book is read, and the trader is told what it shows.
+#include "TradeFixture.h"
+
+#include "app/services/OrderChanges.h"
+#include "app/services/PositionCloses.h"
+#include "shared/api/GatewayExec.h"
+
+#include <QRandomGenerator>
+
+using namespace ondel::test;
+using ondel::api::SlTpChange;
+
+namespace {
+
+constexpr const char* NoAnswerPage = R"("<html><body>Checking your connection…</body></html>")";
+constexpr const char* NoAnswerWrongKinds = R"({"order":{"id":7,"status":[]},"position":"x"})";
+
+// A fault's answer (the members after "path" and "method") and whether the server carried the request out first.
+struct SilentAnswer {
+    const char* name;
+    QString answer;
+    bool acted;
+};
+
+QList<SilentAnswer> SilentAnswers() {
+    const QString page = QString::fromLatin1(NoAnswerPage), wrong = QString::fromLatin1(NoAnswerWrongKinds);
+    return {
+        {"empty 200 after acting", QStringLiteral(R"("body":"","act":"after")"), true},
+        {"empty 200 before acting", QStringLiteral(R"("body":"")"), false},
+        {"cut short", QStringLiteral(R"("truncate":25)"), true},
+        {"proxy page after acting", QStringLiteral(R"("body":%1,"act":"after")").arg(page), true},
+        {"proxy page before acting", QStringLiteral(R"("body":%1)").arg(page), false},
+        {"wrong kinds 201 after acting", QStringLiteral(R"("status":201,"body":%1,"act":"after")").arg(wrong), true},
+        {"wrong kinds 201 before acting", QStringLiteral(R"("status":201,"body":%1)").arg(wrong), false},
+        {"bare 502 page after acting", QStringLiteral(R"("status":502,"body":"<html>502 Bad Gateway</html>","act":"after")"), true},
+        {"bare 504 page before acting", QStringLiteral(R"("status":504,"body":"<html>504 Gateway Time-out</html>")"), false},
+    };
+}
+
+class NoAnswerTest : public TradeFixture {
+protected:
+    ondel::app::PositionCloses& Closes() { return service->Closes(); }
+    ondel::app::OrderChanges& Changes() { return service->Changes(); }
+
+    void Silence(const QString& path, const char* method, const SilentAnswer& s) {
+        Fault(QStringLiteral(R"({"path":"%1","method":"%2",%3})").arg(path, QLatin1String(method), s.answer));
+    }
+    QString Open(const QString& side = QStringLiteral("BUY"), double lots = 0.10) {
+        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market(side, lots)));
+        EXPECT_TRUE(out.second) << out.first.toStdString();
+        return State().LastFilledPositionId;
+    }
+    bool Held(const QString& id) { return Changes().FindPosition(id) != nullptr; }
+    int Filled() {
+        int n = 0;
+        for (int count : FilledByKey())
+            n += count;
+        return n;
+    }
+};
+
+TEST_F(NoAnswerTest, AnOrderIsLookedUpByItsKeyAndToldWhatTheServerHolds) {
+    for (const SilentAnswer& s : SilentAnswers()) {
+        SCOPED_TRACE(s.name);
+        const int before = Filled();
+        Silence(QStringLiteral("/api/trade/orders"), "POST", s);
+        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market()));
+        EXPECT_EQ(out, s.acted ? TradeOutcome("BUY 0.10 EURUSD filled", true)
+                               : TradeOutcome("No response - check your positions", false));
+        EXPECT_EQ(Filled(), before + (s.acted ? 1 : 0));
+        EXPECT_TRUE(LastOwnLine().contains(s.acted ? QStringLiteral("confirmed after no response")
+                                                   : QStringLiteral("order not found on the server")))
+            << LastOwnLine().toStdString();
+    }
+    for (const auto& [key, n] : FilledByKey().asKeyValueRange())
+        EXPECT_EQ(n, 1) << key.toStdString();
+}
+
+TEST_F(NoAnswerTest, ACloseIsDecidedFromTheServersBook) {
+    for (const SilentAnswer& s : SilentAnswers()) {
+        SCOPED_TRACE(s.name);
+        const QString id = Open();
+        Silence(QStringLiteral("/api/trade/positions/%1/close").arg(id), "POST", s);
+        const TradeOutcome out = Drive(Closes().ClosePositionByIdAsync(id, std::nullopt));
+        EXPECT_EQ(out, s.acted ? TradeOutcome("closed 0.10 EURUSD", true)
+                               : TradeOutcome("No response - check your positions", false));
+        EXPECT_EQ(Held(id), !s.acted);
+        if (!s.acted)
+            Drive(Closes().ClosePositionByIdAsync(id, std::nullopt));
+    }
+}
+
+TEST_F(NoAnswerTest, AStopLossChangeIsDecidedFromThePositionsLevels) {
+    const QString id = Open();
+    double sl = 1.08000;
+    for (const SilentAnswer& s : SilentAnswers()) {
+        SCOPED_TRACE(s.name);
+        sl -= 0.00010;
+        Silence(QStringLiteral("/api/trade/positions/%1").arg(id), "PATCH", s);
+        const TradeOutcome out = Drive(Changes().ModifyPositionAsync(id, SlTpChange::Set(sl), SlTpChange::Keep));
+        const QString asked = QStringLiteral("SL ") + QString::number(sl, 'f', 5);
+        EXPECT_EQ(out, s.acted ? TradeOutcome(asked, true) : TradeOutcome("No response - check your positions", false));
+        const auto* p = Changes().FindPosition(id);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->SlPrice && std::abs(*p->SlPrice - sl) < 1e-9, s.acted);
+    }
+}
+
+TEST_F(NoAnswerTest, APendingOrdersChangeAndCancelAreDecidedFromTheOrdersBook) {
+    PreparedOrder limit = Market();
+    limit.Type = QStringLiteral("LIMIT");
+    limit.Price = 1.08000;
+    for (const SilentAnswer& s : SilentAnswers()) {
+        SCOPED_TRACE(s.name);
+        const TradeOutcome placed = Drive(Send().PlaceTicketOrderAsync(limit));
+        ASSERT_TRUE(placed.second) << placed.first.toStdString();
+        const QString id = State().LastOrderId;
+        Drive(service->Book().RefreshOrdersAsync({}));
+        Silence(QStringLiteral("/api/trade/orders/%1").arg(id), "PATCH", s);
+        EXPECT_EQ(Drive(Changes().ModifyPendingOrderAsync(id, 1.07900, SlTpChange::Keep, SlTpChange::Keep)),
+                  s.acted ? TradeOutcome("order modified · entry 1.07900", true)
+                          : TradeOutcome("No response - check your positions", false));
+        const auto* o = Changes().FindOrder(id);
+        ASSERT_TRUE(o);
+        EXPECT_NEAR(o->Price, s.acted ? 1.07900 : 1.08000, 1e-9);
+
+        Silence(QStringLiteral("/api/trade/orders/%1").arg(id), "DELETE", s);
+        EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), s.acted ? TradeOutcome("order cancelled", true)
+                                                                 : TradeOutcome("No response - check your positions", false));
+        EXPECT_EQ(Changes().FindOrder(id) != nullptr, !s.acted);
+        if (!s.acted)
+            Drive(Changes().CancelOrderAsync(id));
+    }
+}
+
+TEST_F(NoAnswerTest, ACloseByAndABulkCloseAreDecidedFromTheServersBook) {
+    for (const SilentAnswer& s : SilentAnswers()) {
+        SCOPED_TRACE(s.name);
+        const QString buy = Open(QStringLiteral("BUY")), sell = Open(QStringLiteral("SELL"));
+        Silence(QStringLiteral("/api/trade/positions/close-by"), "POST", s);
+        const TradeOutcome by = Drive(Closes().CloseByAsync(buy, sell));
+        EXPECT_EQ(by.second, s.acted) << by.first.toStdString();
+        EXPECT_TRUE(by.first.contains(s.acted ? QStringLiteral("confirmed after no response")
+                                              : QStringLiteral("No response - check your positions")))
+            << by.first.toStdString();
+        EXPECT_EQ(Held(buy) || Held(sell), !s.acted);
+
+        if (s.acted) {
+            Open(QStringLiteral("BUY"));
+            Open(QStringLiteral("SELL"));
+        }
+        Silence(QStringLiteral("/api/trade/positions/close-bulk"), "POST", s);
+        const TradeOutcome all = Drive(Closes().CloseFilteredAsync(QStringLiteral("all")));
+        EXPECT_EQ(all.second, s.acted) << all.first.toStdString();
+        EXPECT_EQ(service->Book().Positions().isEmpty(), s.acted);
+        if (!s.acted)
+            Drive(Closes().CloseFilteredAsync(QStringLiteral("all")));
+        ASSERT_TRUE(service->Book().Positions().isEmpty());
+    }
+}
+
+// A record without a type a broker knows, or a pending order without a price, is refused before sending.
+TEST_F(NoAnswerTest, AnOrderOfNoKnownTypeOrAPendingOrderWithoutAPriceIsNeverSent) {
+    const struct {
+        const char* type;
+        double price;
+        const char* text;
+    } cases[] = {
+        {"", 1.08000, "Unknown order type "},
+        {"market", 1.08000, "Unknown order type market"},
+        {"LIMIT", 0, "Enter a price"},
+        {"STOP", -1.0, "Enter a price"},
+        {"", 0, "Enter a price"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        PreparedOrder o = Market();
+        o.Type = QString::fromLatin1(c.type);
+        o.Price = c.price;
+        EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(o)), TradeOutcome(QString::fromUtf8(c.text), false));
+    }
+    EXPECT_TRUE(ServerOrders().isEmpty());
+
+    // The server refuses them too.
+    const auto send = [this](const char* type, const char* price) {
+        return Drive(State().Api->PlacePendingOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("BUY"), QString::fromLatin1(type),
+                                                         QStringLiteral("0.10"), QString::fromLatin1(price), {}, {},
+                                                         OrderSend::NewIdempotencyKey()));
+    };
+    const auto noType = send("", "1.08000");
+    EXPECT_EQ(noType.Status(), 400);
+    EXPECT_EQ(noType.Error(), "INVALID_ORDER_TYPE");
+    const auto noPrice = send("LIMIT", "0.00000");
+    EXPECT_EQ(noPrice.Status(), 400);
+    EXPECT_EQ(noPrice.Error(), "INVALID_PRICE");
+    EXPECT_TRUE(ServerOrders().isEmpty());
+}
+
+// Orders and closes through the execution gateway, where two things fail in a row, pressed at human speed.
+class GatewayNoAnswerTest : public NoAnswerTest {
+protected:
+    void BeforeSignIn() override {
+        const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/gateway")));
+        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+        const QString gateway = QStringLiteral("gateway.ondel.localhost:%1").arg(r.Value().Get(u"port").Int64().value_or(0));
+        const QString number = account.Number;
+        ondel::api::GatewayExec::SetSettings({QString(), QStringLiteral("ondeldevbroker")});
+        ondel::api::GatewayExec::SetEnv([gateway, number](const QString& name) -> std::optional<QString> {
+            if (name == u"ONDEL_GATEWAY_EXEC_ACCOUNTS")
+                return number;
+            if (name == u"ONDEL_GATEWAY_EXEC_HOST")
+                return gateway;
+            return std::nullopt;
+        });
+    }
+    void TearDown() override {
+        NoAnswerTest::TearDown();
+        ondel::api::GatewayExec::SetEnv({});
+        ondel::api::GatewayExec::SetSettings({});
+    }
+};
+
+TEST_F(GatewayNoAnswerTest, TwoFaultsInARowTwentyTimesAtHumanSpeed) {
+    QRandomGenerator random(75);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        // The gateway fills, its answer arrives cut short, and the REST fall-back answers 500.
+        Fault(QStringLiteral(R"({"path":"/v1/orders/market","truncate":20})"));
+        Fault(QStringLiteral(R"({"path":"/api/trade/orders","method":"POST","status":500})"));
+        QSet<QString> before;
+        for (const auto& p : service->Book().Positions())
+            before.insert(p.Id);
+        // A plain order (no source) is the one the gateway takes.
+        PreparedOrder plain = Market(QStringLiteral("BUY"), 0.02);
+        plain.Source.reset();
+        const TradeOutcome bought = Drive(Send().PlaceTicketOrderAsync(plain));
+        EXPECT_EQ(bought, TradeOutcome("BUY 0.02 EURUSD filled", true));
+        QString id;
+        for (const auto& p : service->Book().Positions())
+            if (!before.contains(p.Id))
+                id = p.Id;
+        ASSERT_FALSE(id.isEmpty());
+        QTest::qWait(100 + int(random.bounded(900)));
+
+        // The gateway closes behind a proxy's page, and the look-up's first read of the book fails.
+        Fault(QStringLiteral(R"({"path":"/v1/positions/%1/close","body":%2,"act":"after"})").arg(id, QLatin1String(NoAnswerPage)));
+        Fault(QStringLiteral(R"({"path":"/api/trade/positions","method":"GET","status":503})"));
+        const TradeOutcome closed = Drive(Closes().ClosePositionByIdAsync(id, std::nullopt));
+        EXPECT_EQ(closed, TradeOutcome("closed 0.02 EURUSD", true));
+        EXPECT_FALSE(Held(id));
+        QTest::qWait(100 + int(random.bounded(900)));
+
+        // The gateway's page comes before it closed: the position is still open, so REST closes it once.
+        const QString next = Open(QStringLiteral("SELL"), 0.02);
+        Fault(QStringLiteral(R"({"path":"/v1/positions/%1/close","body":%2})").arg(next, QLatin1String(NoAnswerPage)));
+        EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(next, std::nullopt)), TradeOutcome("closed 0.02 EURUSD @ 1.08510", true));
+        EXPECT_FALSE(Held(next));
+        QTest::qWait(100 + int(random.bounded(900)));
+    }
+    for (const auto& [key, n] : FilledByKey().asKeyValueRange())
+        EXPECT_EQ(n, 1) << key.toStdString();
+    EXPECT_TRUE(service->Book().Positions().isEmpty());
+}
+
+}  // namespace

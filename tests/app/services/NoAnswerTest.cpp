@@ -6,11 +6,18 @@
 #include "app/services/OrderChanges.h"
 #include "app/services/PositionCloses.h"
 #include "shared/api/GatewayExec.h"
+#include "support/TradeFaultCases.h"
 
+#include <QMap>
 #include <QRandomGenerator>
+
+#include <cstdio>
 
 using namespace ondel::test;
 using ondel::api::SlTpChange;
+using ondel::test::FaultCase;
+using ondel::test::TradeFaultCount;
+using ondel::test::TradeFaults;
 
 namespace {
 
@@ -262,6 +269,138 @@ TEST_F(GatewayNoAnswerTest, TwoFaultsInARowTwentyTimesAtHumanSpeed) {
     for (const auto& [key, n] : FilledByKey().asKeyValueRange())
         EXPECT_EQ(n, 1) << key.toStdString();
     EXPECT_TRUE(service->Book().Positions().isEmpty());
+}
+
+// The long soak, not in the default run: ONDEL_SOAK=1 sends ONDEL_SOAK_ORDERS orders (10,000 by default) and
+// ONDEL_SOAK_CLOSES closes and as many stop-loss changes (1,000 each by default) through the window's own sends,
+// each under one fault case of support/TradeFaultCases.h or none, and prints a table per case: filled twice, told
+// done that was not done, told refused that was done. Goal: 0, 0, 0.
+TEST_F(GatewayNoAnswerTest, SoakThroughTheWindowsSends) {
+    if (qEnvironmentVariableIntValue("ONDEL_SOAK") <= 0)
+        GTEST_SKIP() << "set ONDEL_SOAK=1 to run";
+    const auto count = [](const char* name, int fallback) {
+        const int n = qEnvironmentVariableIntValue(name);
+        return n > 0 ? n : fallback;
+    };
+    const int orders = count("ONDEL_SOAK_ORDERS", 10000), closes = count("ONDEL_SOAK_CLOSES", 1000);
+    Control("/dev/balance", QStringLiteral(R"({"account":"%1","amount":"100000000"})").arg(account.Number));
+    // Look-ups paced faster and a late gateway cut off sooner, so that the soak runs in minutes.
+    const int savedGap = OrderSend::FillRefreshMinGapMs;
+    OrderSend::FillRefreshMinGapMs = 100;
+    ondel::api::GatewayExec::SetGatewayBudget(ondel::api::GatewayExec::Ms(150));
+
+    enum class Told { Done, Unknown, Refused };
+    struct Tally {
+        int sent = 0, done = 0, toldDone = 0, toldUnknown = 0, toldRefused = 0, twice = 0, notDone = 0, doneRefused = 0;
+    };
+    QMap<QString, Tally> byCase[3];
+    Tally total[3];
+    const auto told = [](const TradeOutcome& out) {
+        return out.second ? Told::Done : out.first.contains(OrderSend::TradeTimeoutText) ? Told::Unknown : Told::Refused;
+    };
+    const auto note = [&](int kind, int fault, int done, Told t, const QString& text) {
+        const QString name = fault < TradeFaultCount ? QString::fromLatin1(TradeFaults[fault].name) : QStringLiteral("none");
+        for (Tally* tally : {&byCase[kind][name], &total[kind]}) {
+            ++tally->sent;
+            tally->done += done > 0;
+            tally->twice += done > 1;
+            tally->toldDone += t == Told::Done;
+            tally->toldUnknown += t == Told::Unknown;
+            tally->toldRefused += t == Told::Refused;
+            tally->notDone += done == 0 && t == Told::Done;
+            tally->doneRefused += done > 0 && t == Told::Refused;
+        }
+        if ((done == 0 && t == Told::Done) || (done > 0 && t == Told::Refused) || done > 1)
+            ADD_FAILURE() << name.toStdString() << ": done " << done << ", told " << text.toStdString();
+    };
+    const auto arm = [&](int fault, int kind, const QString& id) {
+        if (fault >= TradeFaultCount)
+            return;
+        const FaultCase& f = TradeFaults[fault];
+        const auto one = [&](const QString& path, const char* method, const char* members) {
+            if (members)
+                Fault(QStringLiteral(R"({"path":"%1"%2%3})")
+                          .arg(path, method ? QStringLiteral(R"(,"method":"%1")").arg(QLatin1String(method)) : QString(),
+                               QLatin1String(members)));
+        };
+        if (kind == 2) {
+            // A change has no gateway route: it takes the REST route's fault, or the gateway's when there is none.
+            one(QStringLiteral("/api/trade/positions/") + id, "PATCH", f.rest ? f.rest : f.gateway);
+            return;
+        }
+        one(kind == 0 ? QStringLiteral("/v1/orders/market") : QStringLiteral("/v1/positions/%1/close").arg(id), nullptr, f.gateway);
+        one(kind == 0 ? QStringLiteral("/api/trade/orders") : QStringLiteral("/api/trade/positions/%1/close").arg(id), "POST", f.rest);
+        one(QStringLiteral("/api/trade/positions"), "GET", f.read);
+    };
+    const auto serverPositions = [&] {
+        QHash<QString, std::optional<double>> ids;
+        const auto r = Drive(State().Api->FetchPositionsAsync());
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        for (const auto& p : r.Value())
+            ids.insert(p.Id, p.SlPrice);
+        return ids;
+    };
+    const auto settle = [&] {
+        Control("/dev/reset", QStringLiteral("{}"));
+        Drive(control->GetJsonAsync(QStringLiteral("/dev/gateway")));
+    };
+    PreparedOrder plain = Market(QStringLiteral("BUY"), 0.01);
+    plain.Source.reset();
+    QRandomGenerator random(2026);
+
+    for (int i = 0; i < orders; ++i) {
+        const int fault = int(random.bounded(TradeFaultCount + 6));
+        const auto before = serverPositions();
+        arm(fault, 0, {});
+        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(plain));
+        settle();
+        int fills = 0;
+        for (const QString& id : serverPositions().keys())
+            fills += !before.contains(id);
+        note(0, fault, fills, told(out), out.first);
+        if (i % 50 == 49)
+            Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+    }
+    Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+    for (int kind = 1; kind <= 2; ++kind) {
+        for (int i = 0; i < closes; ++i) {
+            const int fault = int(random.bounded(TradeFaultCount + 6));
+            const QString id = Open(QStringLiteral("BUY"), 0.01);
+            if (id.isEmpty())
+                continue;
+            const double sl = 1.08000 - 0.00010 * (i % 50);
+            arm(fault, kind, id);
+            const TradeOutcome out = kind == 1 ? Drive(Closes().ClosePositionByIdAsync(id, std::nullopt))
+                                               : Drive(Changes().ModifyPositionAsync(id, SlTpChange::Set(sl), SlTpChange::Keep));
+            settle();
+            const auto now = serverPositions();
+            const bool done = kind == 1 ? !now.contains(id)
+                                        : now.value(id).has_value() && std::abs(*now.value(id) - sl) < 1e-9;
+            note(kind, fault, done ? 1 : 0, told(out), out.first);
+            if (i % 50 == 49)
+                Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+        }
+        Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+    }
+    OrderSend::FillRefreshMinGapMs = savedGap;
+    ondel::api::GatewayExec::SetGatewayBudget(ondel::api::GatewayExec::Ms(4000));
+
+    const char* names[] = {"orders", "closes", "stop-loss changes"};
+    for (int kind = 0; kind < 3; ++kind) {
+        std::printf("\n%s through the window's sends, by fault case: sent | done | told done / no response / refused | "
+                    "filled twice | told done, not done | told refused, done\n",
+                    names[kind]);
+        auto line = [](const QString& name, const Tally& t) {
+            std::printf("  %-50s %5d | %5d | %5d %5d %5d | %d | %d | %d\n", name.toUtf8().constData(), t.sent, t.done, t.toldDone,
+                        t.toldUnknown, t.toldRefused, t.twice, t.notDone, t.doneRefused);
+        };
+        for (auto it = byCase[kind].cbegin(); it != byCase[kind].cend(); ++it)
+            line(it.key(), it.value());
+        line(QStringLiteral("all"), total[kind]);
+        EXPECT_EQ(total[kind].twice, 0);
+        EXPECT_EQ(total[kind].notDone, 0);
+        EXPECT_EQ(total[kind].doneRefused, 0);
+    }
 }
 
 }  // namespace

@@ -168,6 +168,19 @@ TEST_F(NoAnswerTest, ACloseByAndABulkCloseAreDecidedFromTheServersBook) {
     }
 }
 
+// A list of closes (here the buys only, closed one by one): each leg whose answer said nothing is read from the book.
+TEST_F(NoAnswerTest, EachCloseOfAListIsDecidedFromTheServersBook) {
+    const SilentAnswer acted = SilentAnswers().at(0), notActed = SilentAnswers().at(1);
+    const QString first = Open(), second = Open(), sell = Open(QStringLiteral("SELL"));
+    Silence(QStringLiteral("/api/trade/positions/%1/close").arg(first), "POST", acted);
+    Silence(QStringLiteral("/api/trade/positions/%1/close").arg(second), "POST", notActed);
+    const TradeOutcome out = Drive(Closes().CloseFilteredAsync(QStringLiteral("all"), {}, QStringLiteral("BUY")));
+    EXPECT_EQ(out, TradeOutcome("Close all: 1 closed · 1 failed\n1 × No response - check your positions", false));
+    EXPECT_FALSE(Held(first));
+    EXPECT_TRUE(Held(second));
+    EXPECT_TRUE(Held(sell));
+}
+
 // A record without a type a broker knows, or a pending order without a price, is refused before sending.
 TEST_F(NoAnswerTest, AnOrderOfNoKnownTypeOrAPendingOrderWithoutAPriceIsNeverSent) {
     const struct {
@@ -260,9 +273,9 @@ TEST_F(GatewayNoAnswerTest, TwoFaultsInARowTwentyTimesAtHumanSpeed) {
         QTest::qWait(100 + int(random.bounded(900)));
 
         // The gateway's page comes before it closed: the position is still open, so REST closes it once.
-        const QString next = Open(QStringLiteral("SELL"), 0.02);
+        const QString next = Open(QStringLiteral("BUY"), 0.02);
         Fault(QStringLiteral(R"({"path":"/v1/positions/%1/close","body":%2})").arg(next, QLatin1String(NoAnswerPage)));
-        EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(next, std::nullopt)), TradeOutcome("closed 0.02 EURUSD @ 1.08510", true));
+        EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(next, std::nullopt)), TradeOutcome("closed 0.02 EURUSD @ 1.08500", true));
         EXPECT_FALSE(Held(next));
         QTest::qWait(100 + int(random.bounded(900)));
     }

@@ -36,6 +36,16 @@ constexpr int FirstUnreadable = ondel::test::FirstUnreadable;
 struct Tally {
     int sent = 0, done = 0, toldDone = 0, toldUnknown = 0, toldRefused = 0, twice = 0, doneButRefused = 0, toldDoneNotDone = 0;
 };
+void Add(Tally& sum, const Tally& part) {
+    sum.sent += part.sent;
+    sum.done += part.done;
+    sum.toldDone += part.toldDone;
+    sum.toldUnknown += part.toldUnknown;
+    sum.toldRefused += part.toldRefused;
+    sum.twice += part.twice;
+    sum.doneButRefused += part.doneButRefused;
+    sum.toldDoneNotDone += part.toldDoneNotDone;
+}
 // Per fault case, for the soak's table.
 using CaseTallies = QMap<QString, Tally>;
 
@@ -286,23 +296,19 @@ protected:
         Tally o, c, m;
         for (int from = 0; from < orderFaults.size(); from += 1000) {
             const Tally part = RunOrders(orderFaults.mid(from, 1000), QStringLiteral("%1-%2").arg(seed).arg(from), &orderCases);
-            o.sent += part.sent, o.done += part.done, o.toldDone += part.toldDone, o.toldUnknown += part.toldUnknown;
-            o.toldRefused += part.toldRefused, o.doneButRefused += part.doneButRefused;
-            o.toldDoneNotDone += part.toldDoneNotDone, o.twice += part.twice;
+            Add(o, part);
             Await(trader->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
         }
         Print("orders", o);
         const QList<int> closeFaults = Mix(closes, seed + 1), changeFaults = Mix(changes, seed + 2);
         for (int from = 0; from < closeFaults.size(); from += 200) {
             const Tally part = RunCloses(closeFaults.mid(from, 200), QStringLiteral("%1-%2").arg(seed).arg(from), &closeCases);
-            c.sent += part.sent, c.done += part.done, c.toldDone += part.toldDone, c.toldUnknown += part.toldUnknown;
-            c.toldRefused += part.toldRefused, c.doneButRefused += part.doneButRefused, c.toldDoneNotDone += part.toldDoneNotDone;
+            Add(c, part);
         }
         Print("closes", c);
         for (int from = 0; from < changeFaults.size(); from += 200) {
             const Tally part = RunChanges(changeFaults.mid(from, 200), QStringLiteral("%1-%2").arg(seed).arg(from), &changeCases);
-            m.sent += part.sent, m.done += part.done, m.toldDone += part.toldDone, m.toldUnknown += part.toldUnknown;
-            m.toldRefused += part.toldRefused, m.doneButRefused += part.doneButRefused, m.toldDoneNotDone += part.toldDoneNotDone;
+            Add(m, part);
         }
         if (changes > 0)
             Print("changes", m);

@@ -373,6 +373,10 @@ TEST_F(GatewayNoAnswerTest, SoakThroughTheWindowsSends) {
         note(0, fault, fills, told(out), out.first);
         if (i % 50 == 49)
             Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+        if (i % 1000 == 999) {
+            std::printf("orders: %d of %d sent\n", i + 1, orders);
+            std::fflush(stdout);
+        }
     }
     Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
     for (int kind = 1; kind <= 2; ++kind) {

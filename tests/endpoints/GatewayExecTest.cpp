@@ -186,7 +186,8 @@ struct Routed {
 };
 
 Routed Route(QList<GatewayExec::Reply> replies, const QString& kind,
-             ApiResult<JsonElement> restResult = ApiResult<JsonElement>::Success(ondel::io::ParseJson(R"({"rest":true})"), 200)) {
+             ApiResult<JsonElement> restResult = ApiResult<JsonElement>::Success(ondel::io::ParseJson(R"({"rest":true})"), 200),
+             GatewayExec::StillOpen stillOpen = {}) {
     Routed out;
     auto gateway = [&out, replies](std::stop_token) -> QCoro::Task<GatewayExec::Reply> {
         const int i = out.GatewayCalls++;
@@ -200,7 +201,8 @@ Routed Route(QList<GatewayExec::Reply> replies, const QString& kind,
         out.Pauses << span;
         co_return;
     };
-    auto [outcome, result] = Await(GatewayExec::RouteAsync(kind == u"open", gateway, rest, {}, {}, delay, kind));
+    auto [outcome, result] = Await(GatewayExec::RouteAsync(kind == u"open", gateway, rest, {}, {}, delay, kind, std::nullopt,
+                                                           std::move(stillOpen)));
     out.Outcome = outcome;
     out.Result = result;
     return out;
@@ -308,6 +310,60 @@ TEST(GatewayRouting, AnOrderThatMayHaveActedIsNeverARefusal) {
     EXPECT_EQ(unavailable.Result.DeliveryState(), busy.DeliveryState());
     const Result margin = Result::Fail(QStringLiteral("INSUFFICIENT_MARGIN"), 400, QString());
     EXPECT_EQ(Route({GatewayExec::Reply::Timeout()}, QStringLiteral("open"), margin).Result.Status(), 400);
+}
+
+// A gateway 2xx took the request, whatever its answer: the order is looked up, never told refused. A close
+// answered 2xx unreadably is looked up, and sent through REST with its key only while the position is open.
+TEST(GatewayRouting, AnUnreadable2xxIsAnUnknownOutcome) {
+    using Result = ApiResult<JsonElement>;
+    const Result failed = Result::Fail(QStringLiteral("request failed (500)"), 500, QString());
+    const Result busy = Result::Fail(QStringLiteral("Too many requests"), 429, QString());
+    const Result gone = Result::Fail(QStringLiteral("POSITION_NOT_FOUND"), 404, QString());
+    const Result closed = Result::Success(ondel::io::ParseJson(R"({"queued":false,"position":{"id":"p1"}})"), 200);
+    auto lookUp = [](std::optional<bool> open, int* asked) -> GatewayExec::StillOpen {
+        return [open, asked](std::stop_token) -> QCoro::Task<std::optional<bool>> {
+            ++*asked;
+            co_return open;
+        };
+    };
+    const GatewayExec::Reply cut = Answer(200, R"({"status":"FILLED","order_id":"o)");
+    const GatewayExec::Reply page = Answer(200, "<html><body>Service check</body></html>");
+    const GatewayExec::Reply empty = Answer(201, "");
+    struct Case {
+        const char* name;
+        const char* kind;
+        GatewayExec::Reply reply;
+        Result rest;
+        std::optional<bool> stillOpen;    // the look-up's finding; none: it failed
+        const char* reason;
+        int restCalls;
+        Delivery delivery;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"open cut short, REST 500", "open", cut, failed, std::nullopt, "unexpected-answer", 1, Delivery::OutcomeUnknown, false},
+        {"open proxy page, REST 429", "open", page, busy, std::nullopt, "unexpected-answer", 1, Delivery::OutcomeUnknown, false},
+        {"open empty, REST fills", "open", empty, closed, std::nullopt, "unexpected-answer", 1, Delivery::Known, true},
+        {"close page, still open", "close", page, closed, true, "unreadable-open", 1, Delivery::Known, true},
+        {"close page, still open, REST 500", "close", page, failed, true, "unreadable-open", 1, Delivery::OutcomeUnknown, false},
+        {"close page, still open, REST 404", "close", page, gone, true, "unreadable-open", 1, Delivery::OutcomeUnknown, false},
+        {"close cut short, gone", "close", cut, closed, false, "unreadable-answer", 0, Delivery::OutcomeUnknown, false},
+        {"close empty, look-up failed", "close", empty, closed, std::nullopt, "unreadable-answer", 0, Delivery::OutcomeUnknown, false},
+        {"bulk page", "close-bulk", page, closed, true, "unreadable-answer", 0, Delivery::OutcomeUnknown, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        const QString kind = QString::fromUtf8(c.kind);
+        const Routed r = Route({c.reply}, kind, c.rest, kind == u"close" ? lookUp(c.stillOpen, &asked) : GatewayExec::StillOpen{});
+        EXPECT_EQ(r.Outcome.Reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(r.RestCalls, c.restCalls);
+        EXPECT_EQ(asked, kind == u"close" ? 1 : 0);
+        EXPECT_EQ(r.Result.Ok(), c.ok);
+        EXPECT_EQ(r.Result.DeliveryState(), c.delivery);
+    }
+    // Without a look-up a close is never sent again.
+    EXPECT_EQ(Route({page}, QStringLiteral("close"), closed).RestCalls, 0);
 }
 
 TEST(GatewayRouting, AFillIsReadIntoAnOrderAnswer) {

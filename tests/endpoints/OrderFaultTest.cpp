@@ -3,14 +3,18 @@
 // what the server did, order by order: a filled order or a done close is reported done or "outcome unknown",
 // never refused, and no key fills twice.
 #include "EndpointSupport.h"
+#include "support/TradeFaultCases.h"
 
 #include "shared/api/GatewayExec.h"
+#include "shared/trading/ticket/TradeError.h"
 
 #include <QHash>
+#include <QMap>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 using namespace ondel::api;
@@ -23,41 +27,27 @@ namespace {
 
 enum class Told { Done, Unknown, Refused };
 
-// One injected fault: what the gateway and the REST route do with the next request (none: no fault there).
-struct FaultCase {
-    const char* name;
-    const char* gateway;
-    const char* rest;
-};
-
-constexpr FaultCase Faults[] = {
-    {"gateway answer lost", R"(,"drop":"after")", nullptr},
-    {"gateway dropped before", R"(,"drop":"before")", nullptr},
-    {"gateway late", R"(,"delayMs":300)", nullptr},
-    {"gateway 429", R"(,"status":429,"retryAfter":"0")", nullptr},
-    {"gateway 503", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")", nullptr},
-    {"gateway 502", R"(,"status":502)", nullptr},
-    {"REST answer lost", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")", R"(,"drop":"after")"},
-    {"both answers lost", R"(,"drop":"after")", R"(,"drop":"after")"},
-    {"both 500", R"(,"status":500)", R"(,"status":500)"},
-    // Lost twice: the transport's own re-send on a fresh connection loses its answer too.
-    {"REST answer lost twice", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")", R"(,"drop":"after","count":2)"},
-    // The gateway acted, its answer lost or late; the REST route then refuses without handling the key.
-    {"gateway lost, REST 429", R"(,"drop":"after")", R"(,"status":429,"retryAfter":"0")"},
-    {"gateway lost, REST 500", R"(,"drop":"after")", R"(,"status":500)"},
-    {"gateway lost, REST 503", R"(,"drop":"after")", R"(,"status":503)"},
-    {"gateway late, REST 429", R"(,"delayMs":300)", R"(,"status":429,"retryAfter":"0")"},
-    {"gateway late, REST 500", R"(,"delayMs":300)", R"(,"status":500)"},
-    {"gateway late, REST 503", R"(,"delayMs":300)", R"(,"status":503)"},
-    // Done, its 200 answer cut short: unreadable, so never a success read as a refusal.
-    {"gateway 503, REST answer cut short", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")", R"(,"truncate":12)"},
-};
-constexpr int FaultCount = int(std::size(Faults));
-constexpr int FirstActedThenRefused = 10;
+using ondel::test::FaultCase;
+constexpr const auto& Faults = ondel::test::TradeFaults;
+constexpr int FaultCount = ondel::test::TradeFaultCount;
+constexpr int FirstActedThenRefused = ondel::test::FirstActedThenRefused;
+constexpr int FirstUnreadable = ondel::test::FirstUnreadable;
 
 struct Tally {
     int sent = 0, done = 0, toldDone = 0, toldUnknown = 0, toldRefused = 0, twice = 0, doneButRefused = 0, toldDoneNotDone = 0;
 };
+void Add(Tally& sum, const Tally& part) {
+    sum.sent += part.sent;
+    sum.done += part.done;
+    sum.toldDone += part.toldDone;
+    sum.toldUnknown += part.toldUnknown;
+    sum.toldRefused += part.toldRefused;
+    sum.twice += part.twice;
+    sum.doneButRefused += part.doneButRefused;
+    sum.toldDoneNotDone += part.toldDoneNotDone;
+}
+// Per fault case, for the soak's table.
+using CaseTallies = QMap<QString, Tally>;
 
 class OrderFaults : public ondel::test::BrokerSuite {
 protected:
@@ -103,24 +93,36 @@ protected:
                   200);
     }
     // Arms one fault (index past the table: none) for the next order or close.
-    void Arm(int index, bool close) {
+    enum class Kind { Order, Close, Change };
+    void Arm(int index, Kind kind) {
         if (index >= FaultCount)
             return;
         const FaultCase& f = Faults[index];
+        if (kind == Kind::Change) {
+            // A change has no gateway route: it takes the REST route's fault, or the gateway's when there is none.
+            Fault(QStringLiteral("/api/trade/positions/"), "PATCH", f.rest ? f.rest : f.gateway);
+            return;
+        }
+        const bool close = kind == Kind::Close;
         Fault(close ? QStringLiteral("/v1/positions/") : QStringLiteral("/v1/orders/market"), nullptr, f.gateway);
         Fault(close ? QStringLiteral("/api/trade/positions/") : QStringLiteral("/api/trade/orders"), "POST", f.rest);
+        Fault(QStringLiteral("/api/trade/positions"), "GET", f.read);
     }
     static QString FaultName(int index) { return index < FaultCount ? QString::fromLatin1(Faults[index].name) : QStringLiteral("none"); }
 
-    static Told ToldOf(const ApiResult<JsonElement>& r, bool close) {
+    // What the terminal reads from the answer: its one no-answer rule first, as every trading path does.
+    static Told ToldOf(const ApiResult<JsonElement>& r, Kind kind) {
+        using Answer = ondel::trading::TradeError::Answer;
         if (r.OutcomeUnknown()) {
             EXPECT_EQ(r.Error(), ApiResult<JsonElement>::OutcomeUnknownText());
             EXPECT_FALSE(r.Error().contains(QStringLiteral("Try again")));
-            return Told::Unknown;
         }
+        const Answer answer = kind == Kind::Order ? Answer::Order : kind == Kind::Close ? Answer::Close : Answer::PositionChange;
+        if (ondel::trading::TradeError::IsNoAnswer(r, answer))
+            return Told::Unknown;
         if (!r.Ok())
             return Told::Refused;
-        if (close)
+        if (kind != Kind::Order)
             return Told::Done;
         return r.Value().Get(u"order").Get(u"status").String() == u"FILLED" ? Told::Done : Told::Refused;
     }
@@ -151,14 +153,14 @@ protected:
     }
 
     // Orders: each one against the server's record of its key.
-    Tally RunOrders(const QList<int>& faults, const QString& tag) {
+    Tally RunOrders(const QList<int>& faults, const QString& tag, CaseTallies* cases = nullptr) {
         QHash<QString, Told> told;
         QHash<QString, int> faultOf;
         for (int i = 0; i < faults.size(); ++i) {
             const QString key = QStringLiteral("fault-%1-%2").arg(tag).arg(i);
-            Arm(faults[i], false);
+            Arm(faults[i], Kind::Order);
             faultOf.insert(key, faults[i]);
-            told.insert(key, ToldOf(Await(Buy(key)), false));
+            told.insert(key, ToldOf(Await(Buy(key)), Kind::Order));
             EXPECT_EQ(broker->Control(QStringLiteral("/dev/reset"), QStringLiteral("{}")), 200);
         }
         DrainGateway();
@@ -166,15 +168,59 @@ protected:
         Tally t;
         for (auto it = told.cbegin(); it != told.cend(); ++it) {
             const int n = fills.value(it.key());
-            Count(t, n > 0, it.value(), FaultName(faultOf.value(it.key())), it.key());
+            const QString fault = FaultName(faultOf.value(it.key()));
+            Count(t, n > 0, it.value(), fault, it.key());
             t.twice += n > 1;
+            if (cases) {
+                Count((*cases)[fault], n > 0, it.value(), fault, it.key());
+                (*cases)[fault].twice += n > 1;
+            }
         }
+        return t;
+    }
+
+    // Stop-loss changes: each position opened without a fault, then changed under one; the server's level tells
+    // whether the change was done.
+    Tally RunChanges(const QList<int>& faults, const QString& tag, CaseTallies* cases = nullptr) {
+        QHash<QString, Told> told;
+        QHash<QString, int> faultOf;
+        QHash<QString, double> asked;
+        for (int i = 0; i < faults.size(); ++i) {
+            const auto opened = Await(Buy(QStringLiteral("change-%1-%2").arg(tag).arg(i)));
+            EXPECT_TRUE(opened.Ok()) << opened.Error().toStdString();
+            const QString id = opened.Value().Get(u"position").Get(u"id").String();
+            if (id.isEmpty())
+                continue;
+            const double sl = 1.05000 - 0.00010 * (i % 50);
+            Arm(faults[i], Kind::Change);
+            faultOf.insert(id, faults[i]);
+            asked.insert(id, sl);
+            told.insert(id, ToldOf(Await(trader->ModifyPositionAsync(id, std::nullopt, SlTpChange::Set(sl), SlTpChange::Keep, 5)),
+                                   Kind::Change));
+            EXPECT_EQ(broker->Control(QStringLiteral("/dev/reset"), QStringLiteral("{}")), 200);
+        }
+        QHash<QString, std::optional<double>> levels;
+        const auto r = Await(trader->FetchPositionsAsync());
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        for (const PositionInfo& p : r.Value())
+            levels.insert(p.Id, p.SlPrice);
+        Tally t;
+        for (auto it = told.cbegin(); it != told.cend(); ++it) {
+            const std::optional<double> now = levels.value(it.key());
+            const bool done = now && std::abs(*now - asked.value(it.key())) < 1e-9;
+            const QString fault = FaultName(faultOf.value(it.key()));
+            Count(t, done, it.value(), fault, it.key());
+            if (cases)
+                Count((*cases)[fault], done, it.value(), fault, it.key());
+        }
+        // The changed positions go, so the next run's book stays small.
+        Await(trader->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
         return t;
     }
 
     // Whole closes: each position opened without a fault, then closed under one; the server's open positions
     // tell which closes were done.
-    Tally RunCloses(const QList<int>& faults, const QString& tag) {
+    Tally RunCloses(const QList<int>& faults, const QString& tag, CaseTallies* cases = nullptr) {
         QHash<QString, Told> told;
         QHash<QString, int> faultOf;
         for (int i = 0; i < faults.size(); ++i) {
@@ -183,16 +229,21 @@ protected:
             const QString id = opened.Value().Get(u"position").Get(u"id").String();
             if (id.isEmpty())
                 continue;
-            Arm(faults[i], true);
+            Arm(faults[i], Kind::Close);
             faultOf.insert(id, faults[i]);
-            told.insert(id, ToldOf(Await(trader->ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)), true));
+            told.insert(id, ToldOf(Await(trader->ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)),
+                                   Kind::Close));
             EXPECT_EQ(broker->Control(QStringLiteral("/dev/reset"), QStringLiteral("{}")), 200);
         }
         DrainGateway();
         const QSet<QString> open = OpenPositions();
         Tally t;
-        for (auto it = told.cbegin(); it != told.cend(); ++it)
-            Count(t, !open.contains(it.key()), it.value(), FaultName(faultOf.value(it.key())), it.key());
+        for (auto it = told.cbegin(); it != told.cend(); ++it) {
+            const QString fault = FaultName(faultOf.value(it.key()));
+            Count(t, !open.contains(it.key()), it.value(), fault, it.key());
+            if (cases)
+                Count((*cases)[fault], !open.contains(it.key()), it.value(), fault, it.key());
+        }
         return t;
     }
 
@@ -227,12 +278,44 @@ protected:
         return faults;
     }
 
-    void RunSoak(int orders, int closes, quint32 seed) {
+    static void PrintTable(const char* what, const CaseTallies& cases) {
+        std::printf("\n%s by fault case: sent | done on the server | told done / unknown / refused | "
+                    "filled twice | told done, not done | told refused, done\n",
+                    what);
+        for (auto it = cases.cbegin(); it != cases.cend(); ++it) {
+            const Tally& t = it.value();
+            std::printf("  %-52s %5d | %5d | %5d %5d %5d | %d | %d | %d\n", it.key().toUtf8().constData(), t.sent, t.done,
+                        t.toldDone, t.toldUnknown, t.toldRefused, t.twice, t.toldDoneNotDone, t.doneButRefused);
+        }
+    }
+
+    // Closes and changes run in batches, so that the book the server answers with stays small.
+    void RunSoak(int orders, int closes, quint32 seed, int changes = 0) {
+        CaseTallies orderCases, closeCases, changeCases;
         const QList<int> orderFaults = Mix(orders, seed);
-        const Tally o = RunOrders(orderFaults, QString::number(seed));
+        Tally o, c, m;
+        for (int from = 0; from < orderFaults.size(); from += 1000) {
+            const Tally part = RunOrders(orderFaults.mid(from, 1000), QStringLiteral("%1-%2").arg(seed).arg(from), &orderCases);
+            Add(o, part);
+            Await(trader->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+        }
         Print("orders", o);
-        const Tally c = RunCloses(Mix(closes, seed + 1), QString::number(seed));
+        const QList<int> closeFaults = Mix(closes, seed + 1), changeFaults = Mix(changes, seed + 2);
+        for (int from = 0; from < closeFaults.size(); from += 200) {
+            const Tally part = RunCloses(closeFaults.mid(from, 200), QStringLiteral("%1-%2").arg(seed).arg(from), &closeCases);
+            Add(c, part);
+        }
         Print("closes", c);
+        for (int from = 0; from < changeFaults.size(); from += 200) {
+            const Tally part = RunChanges(changeFaults.mid(from, 200), QStringLiteral("%1-%2").arg(seed).arg(from), &changeCases);
+            Add(m, part);
+        }
+        if (changes > 0)
+            Print("changes", m);
+        PrintTable("orders", orderCases);
+        PrintTable("closes", closeCases);
+        if (changes > 0)
+            PrintTable("changes", changeCases);
         for (const Tally& t : {o, c}) {
             EXPECT_EQ(t.twice, 0);
             EXPECT_EQ(t.doneButRefused, 0);
@@ -242,6 +325,8 @@ protected:
             EXPECT_GT(t.toldUnknown, 0);
         }
         EXPECT_GE(o.toldUnknown, int(orderFaults.count(9)));
+        EXPECT_EQ(m.doneButRefused, 0);
+        EXPECT_EQ(m.toldDoneNotDone, 0);
     }
 
     std::unique_ptr<ApiClient> trader;
@@ -251,7 +336,7 @@ protected:
 // for an order and for a whole close: done on the server, and told so or "outcome unknown".
 TEST_F(OrderFaults, AnActedGatewayThenARestRefusalIsNeverARefusal) {
     for (int close = 0; close < 2; ++close) {
-        for (int i = FirstActedThenRefused; i < FaultCount; ++i) {
+        for (int i = FirstActedThenRefused; i < FirstUnreadable; ++i) {
             SCOPED_TRACE(std::string(close ? "close, " : "order, ") + Faults[i].name);
             const QString tag = QStringLiteral("pair%1").arg(i);
             const Tally t = close ? RunCloses({i}, tag) : RunOrders({i}, tag);
@@ -262,15 +347,31 @@ TEST_F(OrderFaults, AnActedGatewayThenARestRefusalIsNeverARefusal) {
     }
 }
 
+// Each 2xx that says nothing (empty, cut short, a proxy's page, the wrong kinds) and each bare 502 or 504 page,
+// before and after the request was carried out, alone and after another fault, for an order, a whole close and a
+// stop-loss change: never filled twice, never told done when not done, never told refused when done.
+TEST_F(OrderFaults, AnAnswerThatSaysNothingIsNeverTakenForAnOutcome) {
+    for (int i = FirstUnreadable; i < FaultCount; ++i) {
+        SCOPED_TRACE(Faults[i].name);
+        const QString tag = QStringLiteral("unread%1").arg(i);
+        for (const Tally& t : {RunOrders({i}, tag), RunCloses({i}, tag), RunChanges({i}, tag)}) {
+            EXPECT_EQ(t.sent, 1);
+            EXPECT_EQ(t.twice, 0);
+        }
+    }
+}
+
 TEST_F(OrderFaults, AFilledOrderOrDoneCloseIsNeverReportedRefused) {
     RunSoak(300, 100, 26);
 }
 
-// The long soak: ONDEL_SOAK=1 (2,000 orders, 1,000 closes).
-TEST_F(OrderFaults, SoakOfTwoThousandOrdersAndAThousandCloses) {
+// The long soak, not in the default run: ONDEL_SOAK=1 runs 10,000 orders, 1,000 closes and 1,000 stop-loss
+// changes over every fault case of the table and none, and prints a table per case. Goal: 0 filled twice, 0 told
+// done that did not happen, 0 told refused that did.
+TEST_F(OrderFaults, SoakOfTenThousandOrdersAndTwoThousandClosesAndChanges) {
     if (qEnvironmentVariableIntValue("ONDEL_SOAK") <= 0)
         GTEST_SKIP() << "set ONDEL_SOAK=1 to run";
-    RunSoak(2000, 1000, 2026);
+    RunSoak(10000, 1000, 2026, 1000);
 }
 
 }  // namespace

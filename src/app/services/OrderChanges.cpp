@@ -138,7 +138,7 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionCoreAsync(QString id, SlTp
     if (!r.Ok())
         trading::AmountSupport::Shared().NoteRefusal(trading::AmountSupport::TerminalScope, r.ErrorBody());
     const QString legs = Legs(sl, tp, p.Digits);
-    if (OrderSend::NoAnswer(r))
+    if (OrderSend::NoAnswer(r, OrderSend::Answer::PositionChange))
         co_return co_await ResolveNoAnswerModifyAsync(own, p, sl.Touch, slRounded, tp.Touch, tpRounded, legs);
     const bool applied = ApplyModifyResponse(own, p.Id, r);
     if (!applied)
@@ -208,6 +208,25 @@ QCoro::Task<TradeOutcome> OrderChanges::ResolveNoAnswerModifyAsync(OwnTradeActio
     co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
 }
 
+QCoro::Task<TradeOutcome> OrderChanges::ResolveNoAnswerOrderChangeAsync(QString id, QString what, QString doneLine,
+                                                                        QString okMessage,
+                                                                        std::function<bool(const api::OrderInfo&)> asked) {
+    const std::weak_ptr<int> life = _life;
+    _service.Journal().Journal(what + QStringLiteral(" · no response · checking the order"), QStringLiteral("order"));
+    co_await _service.Send().FindOrderByKeyAsync(QString());
+    if (life.expired())
+        co_return WindowClosedOutcome();
+    _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
+    // A cancel is done when the order is no longer pending.
+    const api::OrderInfo* now = FindOrder(id);
+    if (asked ? now && asked(*now) : !now) {
+        _service.Journal().Journal(doneLine + QStringLiteral(" · confirmed after no response"), QStringLiteral("order"));
+        co_return TradeOutcome{okMessage, true};
+    }
+    _service.Journal().Journal(what + QStringLiteral(" · no response · the order is unchanged, check Orders"), QStringLiteral("order"));
+    co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
+}
+
 std::optional<QString> OrderChanges::CheckLegChange(const QString& id, bool isSl, std::optional<double> price) {
     const api::PositionInfo* p = FindPosition(id);
     if (!p)
@@ -266,7 +285,7 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPositionLegAsync(QString id, bool 
     if (life.expired())
         co_return WindowClosedOutcome();
     const QString target = rounded ? core::PriceRounding::Format(*rounded, p.Digits) : QStringLiteral("removed");
-    if (OrderSend::NoAnswer(r))
+    if (OrderSend::NoAnswer(r, OrderSend::Answer::PositionChange))
         co_return co_await ResolveNoAnswerModifyAsync(own, p, isSl, rounded, !isSl, rounded, label + QStringLiteral(" → ") + target);
     if (!ApplyModifyResponse(own, p.Id, r)) {
         _s.Ledger.End(own);
@@ -353,6 +372,16 @@ QCoro::Task<TradeOutcome> OrderChanges::ModifyPendingOrderAsync(QString id, std:
     if (const QString legs = Legs(sl, tp, o.Digits); !legs.isEmpty())
         parts << legs;
     const QString change = parts.join(QStringLiteral(" · "));
+    if (OrderSend::NoAnswer(r, OrderSend::Answer::OrderChange)) {
+        // Never sent again: the re-read book tells whether the order holds the asked levels.
+        const auto asked = [&](const api::OrderInfo& now) {
+            const bool entryOk = !newEntry || std::abs(now.Price - core::PriceRounding::RoundToTick(*newEntry, o.Digits)) < 1e-9;
+            return entryOk && (!sl.Touch || Same(now.SlPrice, Rounded(sl.Value, o.Digits)))
+                && (!tp.Touch || Same(now.TpPrice, Rounded(tp.Value, o.Digits)));
+        };
+        co_return co_await ResolveNoAnswerOrderChangeAsync(o.Id, what, QStringLiteral("Modified ") + what + QStringLiteral(": ") + change,
+                                                           QStringLiteral("order modified · ") + change, asked);
+    }
     if (!r.Ok())
         trading::AmountSupport::Shared().NoteRefusal(trading::AmountSupport::TerminalScope, r.ErrorBody());
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Modified ") + what + QStringLiteral(": ") + change
@@ -376,6 +405,9 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelOrderAsync(QString id, std::stop_t
     const auto r = co_await _s.Api->CancelOrderAsync(id, ct);
     if (life.expired())
         co_return WindowClosedOutcome();
+    if (o && OrderSend::NoAnswer(r, OrderSend::Answer::OrderChange))
+        co_return co_await ResolveNoAnswerOrderChangeAsync(id, what, QStringLiteral("Cancelled ") + what,
+                                                           QStringLiteral("order cancelled"), {});
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Cancelled ") + what
                                       : QStringLiteral("Cancel failed · ") + what + QStringLiteral(": ") + OrderSend::TradeFail(r),
                                QStringLiteral("order"));

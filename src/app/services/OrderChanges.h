@@ -10,6 +10,8 @@
 #include "shared/api/records/SlTpChange.h"
 
 #include <QCoroTask>
+
+#include <functional>
 #include <QList>
 #include <QString>
 
@@ -79,6 +81,10 @@ private:
     QCoro::Task<TradeOutcome> ResolveNoAnswerModifyAsync(trading::OwnTradeActionPtr own, api::PositionInfo p, bool touchSl,
                                                          std::optional<double> sl, bool touchTp, std::optional<double> tp,
                                                          QString okMessage);
+    // A pending order's change or cancel whose answer said nothing: the re-read book tells whether it holds what
+    // was asked (a cancel, given no check: whether it is gone).
+    QCoro::Task<TradeOutcome> ResolveNoAnswerOrderChangeAsync(QString id, QString what, QString doneLine, QString okMessage,
+                                                              std::function<bool(const api::OrderInfo&)> asked);
     double ReferenceFor(const api::PositionInfo& p) const;
     static QString OrderWhat(const api::OrderInfo& o);
 

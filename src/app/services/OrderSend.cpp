@@ -74,10 +74,6 @@ OrderSend::OrderSend(ServiceState& state, MarketDataService& service) : ServiceC
 
 // -- failure results ------------------------------------------------------------------------------------------
 
-bool OrderSend::NoAnswerOf(int status, const QString& error, const QString& body) {
-    return status <= 0 && trading::ClientRefusal::CodeOf(status, error, body) == trading::ClientRefusal::RejectedCode;
-}
-
 QString OrderSend::TradeFailOf(const QString& error, int status, const QString& body, const api::ApiHeaders& headers) {
     if (error == TradeTimeoutCode)
         return TradeTimeoutText;
@@ -216,6 +212,16 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
         co_return Refuse(gate);
     }
 
+    // A record without a type a broker knows, or a pending order without a price, never reaches the server.
+    if (!market) {
+        static const QStringList known{QStringLiteral("LIMIT"), QStringLiteral("STOP"), QStringLiteral("MANUAL")};
+        if (!(order.Price > 0))
+            co_return Refuse(*trading::OrderValidation::ValidatePendingPrice(isBuy, order.Type, order.Price, 0, 0, digits,
+                                                                             std::nullopt));
+        if (!known.contains(order.Type))
+            co_return Refuse(*trading::OrderValidation::ValidatePendingPrice(isBuy, order.Type, order.Price, order.Price,
+                                                                             order.Price, digits, std::nullopt));
+    }
     const QString volumeText = LotsText(order.Volume);
     QString slText = order.Sl ? core::PriceRounding::Format(*order.Sl, digits) : QString();
     QString tpText = order.Tp ? core::PriceRounding::Format(*order.Tp, digits) : QString();
@@ -283,7 +289,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
         ReleaseSendSlot();
         resumeAt = OrderProf::Begin();
 
-        if (market && !result.Ok() && !NoAnswer(result) && IsPriceStale(result.Error())) {
+        if (market && !result.Ok() && !NoAnswer(result, Answer::Order) && IsPriceStale(result.Error())) {
             const async::Ending waited = co_await async::DelayAsync(*_s.Ui, 800, ct);
             if (life.expired())
                 co_return WindowClosedOutcome();
@@ -299,7 +305,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
             if (life.expired())
                 co_return WindowClosedOutcome();
         }
-        if (market && !result.Ok() && !NoAnswer(result) && IsSlippageExceeded(result.Error())) {
+        if (market && !result.Ok() && !NoAnswer(result, Answer::Order) && IsSlippageExceeded(result.Error())) {
             const async::Ending waited = co_await async::DelayAsync(*_s.Ui, 600, ct);
             if (life.expired())
                 co_return WindowClosedOutcome();
@@ -330,7 +336,7 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
     }
 
     // No answer: look the order up by its key, never send it again.
-    if (NoAnswer(result))
+    if (NoAnswer(result, Answer::Order))
         co_return co_await ResolveNoAnswerOrderAsync(order, sentKey, volumeText, price, digits, own);
 
     const qint64 answerMs = NowMs();
@@ -708,12 +714,27 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString 
         Journal(head + QStringLiteral(" not sent: ") + *reason, QStringLiteral("order"));
         co_return TradeOutcome{*reason, false};
     }
-    // Sent once: a chart order that got no answer is never sent again nor looked up; the book refresh shows it.
+    // Sent once: a chart order whose answer said nothing is never sent again; its key tells whether it was placed.
     const std::weak_ptr<int> life = _life;
+    const QString key = NewIdempotencyKey();
     const ApiResult<JsonElement> result = co_await _s.Api->PlacePendingOrderAsync(
-        symbol, side, type, volumeText, priceText, QString(), QString(), NewIdempotencyKey(), ct);
+        symbol, side, type, volumeText, priceText, QString(), QString(), key, ct);
     if (life.expired())
         co_return WindowClosedOutcome();
+    if (NoAnswer(result, Answer::Order)) {
+        Journal(head + QStringLiteral(" · no response · looking for the order on the server"), QStringLiteral("order"));
+        const std::optional<api::OrderInfo> found = co_await FindOrderByKeyAsync(key);
+        if (life.expired())
+            co_return WindowClosedOutcome();
+        _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
+        if (found && !NotPlaced(found->Status)) {
+            Journal(head + QStringLiteral(" placed · confirmed after no response"), QStringLiteral("order"));
+            co_return TradeOutcome{head, true};
+        }
+        Journal(head + (found ? QStringLiteral(" · refused by the server") : QStringLiteral(" · no response · order not found on the server, check Orders")),
+                QStringLiteral("order"));
+        co_return TradeOutcome{found ? QStringLiteral("Order rejected") : TradeTimeoutText, false};
+    }
     if (result.Ok())
         Journal(head + QStringLiteral(" placed"), QStringLiteral("order"));
     else

@@ -10,6 +10,7 @@
 #include "shared/trading/journal/TradeActionLedger.h"
 #include "shared/trading/ticket/PreTradeGate.h"
 #include "shared/trading/ticket/PreparedOrder.h"
+#include "shared/trading/ticket/TradeError.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -64,11 +65,11 @@ public:
         co_return api::ApiResult<T>::Fail(TradeTimeoutCode, 0, QString());
     }
 
-    // A failure without any answer from the server: it may still have been carried out, so it is looked up,
-    // never sent again.
-    template <typename T>
-    static bool NoAnswer(const api::ApiResult<T>& result) {
-        return !result.Ok() && (result.OutcomeUnknown() || NoAnswerOf(result.Status(), result.Error(), result.ErrorBody()));
+    // An answer that does not say what became of the change (trading::TradeError::IsNoAnswer): it may still
+    // have been carried out, so it is looked up, never sent again.
+    using Answer = trading::TradeError::Answer;
+    static bool NoAnswer(const api::ApiResult<io::JsonElement>& result, Answer kind) {
+        return trading::TradeError::IsNoAnswer(result, kind);
     }
     template <typename T>
     static QString TradeFail(const api::ApiResult<T>& result) {
@@ -78,7 +79,6 @@ public:
     static QString TradeFailForLog(const api::ApiResult<T>& result) {
         return TradeFailForLogOf(result.Error(), result.Status(), result.ErrorBody(), result.Headers());
     }
-    static bool NoAnswerOf(int status, const QString& error, const QString& body);
     static QString TradeFailOf(const QString& error, int status, const QString& body, const api::ApiHeaders& headers);
     static QString TradeFailForLogOf(const QString& error, int status, const QString& body, const api::ApiHeaders& headers);
     static QString Friendly(const QString& error, const std::optional<QString>& body = std::nullopt);

@@ -113,7 +113,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id,
     }
     if (life.expired())
         co_return WindowClosedOutcome();
-    if (OrderSend::NoAnswer(result))
+    if (OrderSend::NoAnswer(result, OrderSend::Answer::Close))
         co_return co_await ResolveNoAnswerCloseAsync(action, p, volumeText, closeLots);
     co_return co_await FinishCloseAsync(action, p, volumeText, price, result, ct);
 }
@@ -275,6 +275,22 @@ QCoro::Task<void> PositionCloses::CloseLegAsync(std::shared_ptr<ManyRun> run, ap
     run->Gate.Release();
     if (life.expired())
         co_return;
+    if (OrderSend::NoAnswer(result, OrderSend::Answer::Close)) {
+        // Never sent again: the book read tells whether this leg closed.
+        const double lots = volumeText.isEmpty() ? p.Volume : volumeText.toDouble();
+        const TradeOutcome found = co_await ResolveNoAnswerCloseAsync(action, p, volumeText, lots);
+        if (life.expired())
+            co_return;
+        if (found.second) {
+            ++run->Counts.Closed;
+        } else {
+            ++run->Counts.Failed;
+            if (run->Reasons)
+                run->Reasons->append(found.first);
+        }
+        run->NeedRefetch = true;
+        co_return;
+    }
     const bool queued = result.Ok() && IsQueued(result.Value());
     if (result.Ok())
         ++run->Counts.Closed;
@@ -417,6 +433,46 @@ QCoro::Task<TradeOutcome> PositionCloses::ExecutePartialPlanAsync(QList<trading:
                            counts.Failed == 0 && counts.Skipped == 0};
 }
 
+QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerBulkAsync(QString label, QString what, QStringList ids, QString scope) {
+    const std::weak_ptr<int> life = _life;
+    _service.Journal().Journal(what + QStringLiteral(" · no response · checking the positions"), QStringLiteral("order"));
+    co_await _service.Send().FindOrderByKeyAsync(QString());
+    if (life.expired())
+        co_return WindowClosedOutcome();
+    int closed = 0, open = 0;
+    QSet<QString> gone;
+    for (const QString& id : ids) {
+        if (Find(id)) {
+            ++open;
+        } else {
+            ++closed;
+            gone.insert(id);
+        }
+    }
+    if (!gone.isEmpty()) {
+        NoteBulkClosed(gone);
+        const QString key = QStringLiteral("bulk:") + OrderSend::NewIdempotencyKey();
+        _service.TradeEvents().PlayCloseSound(audio::Sound::TradeClosed, key, key);
+        [](Books* books) -> QCoro::Task<void> {
+            try {
+                co_await books->RefreshHistoryThenBalanceAsync();
+            } catch (...) {
+            }
+        }(&_service.Book());
+    }
+    // Only the whole book, or one symbol's, must be gone; a profit or loss filter closes some of it.
+    const bool whole = scope == u"ALL" || scope == u"SYMBOL";
+    const bool done = closed > 0 && (!whole || open == 0);
+    _service.Journal().Journal(what + QStringLiteral(" · ") + QString::number(closed) + QStringLiteral(" of ") + QString::number(ids.size())
+                                   + QStringLiteral(" closed · ")
+                                   + (done ? QStringLiteral("confirmed after no response")
+                                           : QStringLiteral("no response, check Positions")),
+                               QStringLiteral("order"));
+    const int failed = whole ? open : (closed > 0 ? 0 : 1);
+    const QString line = trading::ResultLine::Closed(label, closed, failed);
+    co_return TradeOutcome{done ? line : trading::ResultLine::Pack(line, OrderSend::TradeTimeoutText), done};
+}
+
 QString PositionCloses::CountsLine(const QString& label, const CloseCounts& counts, const QStringList& reasons) {
     QString line = trading::ResultLine::Counts(label, counts.Closed, QStringLiteral("closed"), counts.Failed + counts.Skipped,
                                                QStringLiteral("failed"));
@@ -441,6 +497,8 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString again
         co_return WindowClosedOutcome();
     const QString what = ShortPosition(a) + QStringLiteral(" by ") + ShortPosition(b);
     Books& books = _service.Book();
+    if (OrderSend::NoAnswer(result, OrderSend::Answer::CloseBy))
+        co_return co_await ResolveNoAnswerCloseByAsync(a, b, what);
     if (result.Ok() && IsQueued(result.Value())) {
         _service.Journal().Journal(QStringLiteral("Close by ") + what + QStringLiteral(" submitted · awaiting dealer review"),
                                    QStringLiteral("order"));
@@ -474,6 +532,50 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseByAsync(QString id, QString again
     if (const QString fail = OrderSend::TradeFail(result); !fail.isEmpty())
         text += u'\n' + fail;
     co_return TradeOutcome{text, false};
+}
+
+QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseByAsync(api::PositionInfo a, api::PositionInfo b, QString what) {
+    const std::weak_ptr<int> life = _life;
+    _service.Journal().Journal(QStringLiteral("Close by ") + what + QStringLiteral(" · no response · checking the positions"),
+                               QStringLiteral("order"));
+    co_await _service.Send().FindOrderByKeyAsync(QString());
+    if (life.expired())
+        co_return WindowClosedOutcome();
+    const api::PositionInfo* nowA = Find(a.Id);
+    const api::PositionInfo* nowB = Find(b.Id);
+    if ((nowA && nowA->ClosePending()) || (nowB && nowB->ClosePending())) {
+        _service.Journal().Journal(QStringLiteral("Close by ") + what + QStringLiteral(" submitted · awaiting dealer review"),
+                                   QStringLiteral("order"));
+        co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 1, QStringLiteral("submitted"), 0,
+                                                           QStringLiteral("failed")) +
+                                   u'\n' + what + QStringLiteral(": awaiting dealer review"),
+                               true};
+    }
+    // Both legs close by the smaller volume: either one gone or smaller means the pair closed.
+    const auto reduced = [](const api::PositionInfo* now, const api::PositionInfo& before) {
+        return !now || now->Volume < before.Volume - 1e-6;
+    };
+    if (reduced(nowA, a) || reduced(nowB, b)) {
+        _service.Journal().Journal(QStringLiteral("Closed by each other: ") + what + QStringLiteral(" · confirmed after no response"),
+                                   QStringLiteral("order"));
+        [](Books* books) -> QCoro::Task<void> {
+            try {
+                co_await books->RefreshHistoryThenBalanceAsync();
+            } catch (...) {
+            }
+        }(&_service.Book());
+        co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 1, QStringLiteral("done"), 0,
+                                                           QStringLiteral("failed")) +
+                                   QStringLiteral("\nclosed ") + what + QStringLiteral(" by each other · confirmed after no response"),
+                               true};
+    }
+    _service.Journal().Journal(QStringLiteral("Close by ") + what +
+                                   QStringLiteral(" · no response · the positions are unchanged, check Positions"),
+                               QStringLiteral("order"));
+    co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 0, QStringLiteral("done"), 1,
+                                                       QStringLiteral("failed")) +
+                               u'\n' + OrderSend::TradeTimeoutText,
+                           false};
 }
 
 QCoro::Task<TradeOutcome> PositionCloses::ReversePositionAsync(QString id, std::stop_token ct) {
@@ -652,6 +754,8 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseFilteredAsync(QString filter, std
     const api::ApiResult<io::JsonElement> result = co_await std::move(call);
     if (life.expired())
         co_return WindowClosedOutcome();
+    if (OrderSend::NoAnswer(result, OrderSend::Answer::BulkClose))
+        co_return co_await ResolveNoAnswerBulkAsync(label, what, ids, *bulkScope);
     if (!result.Ok()) {
         const QString why = OrderSend::TradeFail(result);
         _service.Journal().Journal(what + QStringLiteral(" failed: ") + OrderSend::TradeFailForLog(result), QStringLiteral("local"));

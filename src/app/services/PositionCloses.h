@@ -88,6 +88,9 @@ private:
                             double price, const api::ApiResult<io::JsonElement>& r, QString& closePriceText);
     QCoro::Task<TradeOutcome> ResolveNoAnswerCloseAsync(trading::OwnTradeActionPtr action, api::PositionInfo p,
                                                         QString volumeText, double closeLots);
+    // A close-by or bulk close whose answer said nothing: the book read tells what closed; never sent again.
+    QCoro::Task<TradeOutcome> ResolveNoAnswerCloseByAsync(api::PositionInfo a, api::PositionInfo b, QString what);
+    QCoro::Task<TradeOutcome> ResolveNoAnswerBulkAsync(QString label, QString what, QStringList ids, QString scope);
     const api::PositionInfo* Find(const QString& id);
 
     // An answer that comes after the window closed finds this gone and leaves the window's memory alone.

@@ -218,10 +218,15 @@ ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, 
         case HttpResponse::Outcome::Answered:
             status = answer.Status;
             out.Result = ReadResult(answer);
-            // A read answered 200 with nothing in it has no document to read either.
-            if (out.Result.Ok() && answer.Status == 200 && answer.Body.trimmed().isEmpty() &&
-                (method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0))
-                out.Result = ApiResult<JsonElement>::Fail(UnreadableAnswer, answer.Status, QString());
+            // A read answered 200 with nothing in it has no document to read either; a change answered 2xx
+            // with nothing in it tells nothing of what was done (a proxy, a cut connection), unless the
+            // server said so with 204. Classify below makes the change's "outcome unknown".
+            if (out.Result.Ok() && answer.Body.trimmed().isEmpty()) {
+                const bool get = method.compare(QLatin1String("GET"), Qt::CaseInsensitive) == 0;
+                const bool head = method.compare(QLatin1String("HEAD"), Qt::CaseInsensitive) == 0;
+                if (get ? answer.Status == 200 : !head && answer.Status != 204)
+                    out.Result = ApiResult<JsonElement>::Fail(UnreadableAnswer, answer.Status, QString());
+            }
             break;
         case HttpResponse::Outcome::Cancelled:
         case HttpResponse::Outcome::TimedOut:

@@ -396,7 +396,8 @@ private:
     std::optional<GatewayExec::Outcome> _lastExec;
     QCoro::Task<ApiResult<io::JsonElement>> RouteGatewayAsync(QString restPath, GatewayExec::GatewayCall gateway,
                                                              GatewayExec::RestCall rest, bool open, QString kind,
-                                                             GatewayExec::Ms budget, std::stop_token cancel);
+                                                             GatewayExec::Ms budget, std::stop_token cancel,
+                                                             GatewayExec::StillOpen stillOpen = {});
 };
 
 }  // namespace ondel::api

@@ -143,7 +143,8 @@ QCoro::Task<GatewayExec::Reply> ApiClient::GatewaySendAsync(GatewayExec::Target 
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::RouteGatewayAsync(QString restPath, GatewayExec::GatewayCall gateway,
                                                                 GatewayExec::RestCall rest, bool open, QString kind,
-                                                                GatewayExec::Ms budget, std::stop_token cancel) {
+                                                                GatewayExec::Ms budget, std::stop_token cancel,
+                                                                GatewayExec::StillOpen stillOpen) {
     if (_options.UpdateGate) {
         if (const auto refusal = _options.UpdateGate(QStringLiteral("POST"), restPath))
             co_return ApiResult<JsonElement>::Fail(refusal->Error, refusal->Status, refusal->ErrorBody);
@@ -162,7 +163,8 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::RouteGatewayAsync(QString restPat
         return rest(t);
     };
     auto [outcome, result] = co_await GatewayExec::RouteAsync(open, std::move(guardedGateway), std::move(guardedRest),
-                                                              &ApiClient::LogExec, cancel, {}, kind, budget);
+                                                              &ApiClient::LogExec, cancel, {}, kind, budget,
+                                                              std::move(stillOpen));
     if (!Alive(shared))
         throw RequestCancelled();
     SetLastExec(outcome);
@@ -201,8 +203,19 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::ClosePositionViaGatewayAsync(Gate
         return GatewaySendAsync(target, gatewayPath, gatewayBody, t);
     };
     auto rest = [this, restPath, restBody](std::stop_token t) { return PostJsonAsync(restPath, JsonBody::Value(restBody), t); };
+    auto stillOpen = [this, shared = _shared, positionId](std::stop_token t) -> QCoro::Task<std::optional<bool>> {
+        if (!Alive(shared))
+            throw RequestCancelled();
+        const ApiResult<QList<PositionInfo>> book = co_await FetchPositionsAsync(t);
+        if (!book.Ok())
+            co_return std::nullopt;
+        for (const PositionInfo& p : book.Value())
+            if (p.Id == positionId)
+                co_return !p.ClosePending();
+        co_return false;
+    };
     co_return co_await RouteGatewayAsync(restPath, gateway, rest, false, QStringLiteral("close"), GatewayExec::GatewayBudget(),
-                                         cancel);
+                                         cancel, stillOpen);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::CloseBulkViaGatewayAsync(GatewayExec::Target target, QString scope,

@@ -280,7 +280,7 @@ QCoro::Task<void> GatewayExec::PlainDelay(Ms span, std::stop_token cancel) {
 
 QCoro::Task<std::pair<GatewayExec::Outcome, ApiResult<JsonElement>>> GatewayExec::RouteAsync(
     bool open, GatewayCall gateway, RestCall rest, LogSink log, std::stop_token cancel, Delay delay, QString kind,
-    std::optional<Ms> budget) {
+    std::optional<Ms> budget, StillOpen stillOpen) {
     QElapsedTimer total;
     total.start();
     if (kind.isEmpty())
@@ -332,7 +332,17 @@ QCoro::Task<std::pair<GatewayExec::Outcome, ApiResult<JsonElement>>> GatewayExec
         result = Business(reply);
     } else if (status >= 200 && status <= 299) {
         const QString answer = reply.StringField(u"status");
-        if (kind != u"open") {
+        if (kind != u"open" && !reply.Body.IsObject()) {
+            // A 2xx close that cannot be read (empty, cut short, a proxy's page) may have closed or not: it is
+            // looked up, and closed through REST with the same key only while the position is still open.
+            const std::optional<bool> stillThere = stillOpen ? co_await stillOpen(cancel) : std::nullopt;
+            if (stillThere == std::optional<bool>(true)) {
+                fallBack = QStringLiteral("unreadable-open");
+            } else {
+                reason = QStringLiteral("unreadable-answer");
+                result = ApiResult<JsonElement>::Unknown(reply.Raw);
+            }
+        } else if (kind != u"open") {
             reason = QStringLiteral("closed");
             result = ApiResult<JsonElement>::Success(reply.Body, status);
         } else if (answer == u"FILLED") {
@@ -357,9 +367,13 @@ QCoro::Task<std::pair<GatewayExec::Outcome, ApiResult<JsonElement>>> GatewayExec
         result = co_await rest(cancel);
         // The REST route shares the key. When the gateway may have acted, a REST answer that did not
         // handle the key (unreachable, busy, failed) says nothing about the order: its outcome is looked up.
-        const bool gatewayMayHaveActed =
-            reply.Failed() ? reply.MaybeSent : status >= 500 && error != u"EXECUTION_UNAVAILABLE";
-        if (gatewayMayHaveActed && (result.NotSent() || RestLeftKeyUnhandled(result)))
+        // A 2xx says the gateway took the request, whatever its answer made of it.
+        const bool gatewayMayHaveActed = reply.Failed() ? reply.MaybeSent
+                                                        : (status >= 500 && error != u"EXECUTION_UNAVAILABLE")
+                                                              || (status >= 200 && status <= 299);
+        // A close the gateway may have done finds the position gone on the REST route: looked up too.
+        const bool goneAfterClose = kind != u"open" && !result.Ok() && result.Status() == 404;
+        if (gatewayMayHaveActed && (result.NotSent() || RestLeftKeyUnhandled(result) || goneAfterClose))
             result = ApiResult<JsonElement>::Unknown(result.ErrorBody());
     }
     Outcome outcome{kind, route, reason, gatewayMs, total.elapsed(), reply.Status};

@@ -99,11 +99,14 @@ public:
     using RestCall = std::function<QCoro::Task<ApiResult<io::JsonElement>>(std::stop_token)>;
     using LogSink = std::function<void(const QString&)>;
     using Delay = std::function<QCoro::Task<void>(Ms, std::stop_token)>;
+    // A close's look-up after an unreadable 2xx: whether the position is still open and not with the dealer;
+    // none when the look-up failed.
+    using StillOpen = std::function<QCoro::Task<std::optional<bool>>(std::stop_token)>;
 
     // Throws RequestCancelled when the caller's token is cancelled.
     static QCoro::Task<std::pair<Outcome, ApiResult<io::JsonElement>>> RouteAsync(
         bool open, GatewayCall gateway, RestCall rest, LogSink log, std::stop_token cancel, Delay delay = {},
-        QString kind = {}, std::optional<Ms> budget = std::nullopt);
+        QString kind = {}, std::optional<Ms> budget = std::nullopt, StillOpen stillOpen = {});
 
     // A timer wait that ends early, by throwing RequestCancelled, when the token is cancelled.
     static QCoro::Task<void> PlainDelay(Ms span, std::stop_token cancel);

@@ -105,7 +105,7 @@ TEST_F(ChartOrdersTest, LocalRefusalsAreJournalledAndNeverSent) {
 }
 
 TEST_F(ChartOrdersTest, AFailedSendIsReportedAndNeverSentAgain) {
-    // Refused by the server: nothing placed. Carried out but unanswered: placed once, shown by the book refresh.
+    // Refused by the server: nothing placed. Carried out but unanswered: placed once, found by its key and told so.
     Fault(QStringLiteral(R"({"path":"/api/trade/orders","method":"POST","status":400,"error":"INVALID_VOLUME"})"));
     const TradeOutcome refused = Drive(Send().PlaceChartOrderAsync("SELL", "LIMIT", 1.09, "0.1"));
     EXPECT_FALSE(refused.second);
@@ -114,7 +114,8 @@ TEST_F(ChartOrdersTest, AFailedSendIsReportedAndNeverSentAgain) {
 
     Fault(QStringLiteral(R"({"path":"/api/trade/orders","method":"POST","drop":"after"})"));
     const TradeOutcome lost = Drive(Send().PlaceChartOrderAsync("SELL", "LIMIT", 1.09, "0.1"));
-    EXPECT_FALSE(lost.second) << lost.first.toStdString();
+    EXPECT_EQ(lost, TradeOutcome("SELL LIMIT 0.1 EURUSD @ 1.09000", true));
+    EXPECT_EQ(LastJournal(), "SELL LIMIT 0.1 EURUSD @ 1.09000 placed · confirmed after no response");
     EXPECT_EQ(ServerOrderCount(), 1);
     EXPECT_EQ(service->Book().Orders().size(), 1);
 }

@@ -155,7 +155,7 @@ TEST_F(OrderSendTest, TradeCallEndsAfterNineSecondsAsTimeOutButNotWhenTheCallerC
     ASSERT_TRUE(timed.has_value());
     EXPECT_EQ(timed->Error(), OrderSend::TradeTimeoutCode);
     EXPECT_EQ(timed->Status(), 0);
-    EXPECT_TRUE(OrderSend::NoAnswer(*timed));
+    EXPECT_TRUE(OrderSend::NoAnswer(*timed, OrderSend::Answer::Order));
     EXPECT_EQ(OrderSend::TradeFail(*timed), "No response - check your positions");
     EXPECT_EQ(OrderSend::TradeFailForLog(*timed), "No response - check your positions");
 
@@ -229,7 +229,10 @@ TEST(OrderSendRules, FailureTextsAndKeys) {
         {400, "PRICE_STALE", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(OrderSend::NoAnswerOf(c.status, QString::fromLatin1(c.error), {}), c.noAnswer) << c.status << " " << c.error;
+        EXPECT_EQ(OrderSend::NoAnswer(ApiResult<JsonElement>::Fail(QString::fromLatin1(c.error), c.status, {}),
+                                      OrderSend::Answer::Order),
+                  c.noAnswer)
+            << c.status << " " << c.error;
 
     EXPECT_TRUE(OrderSend::IsPriceStale(QStringLiteral("price stale")));
     EXPECT_TRUE(OrderSend::IsPriceStale(QStringLiteral("Quote is STALE")));

@@ -86,6 +86,102 @@ bool TradeError::IsNoAnswer(int status, const QString& error, const QString& bod
     return status <= 0 || IsGatewayFailureWithoutAnswer(status, body);
 }
 
+namespace {
+
+using io::JsonElement;
+
+bool Absent(const JsonElement& e) { return e.IsUndefined() || e.IsNull(); }
+bool TextOrAbsent(const JsonElement& e) { return Absent(e) || e.IsString(); }
+bool ObjectOrAbsent(const JsonElement& e) { return Absent(e) || e.IsObject(); }
+bool NumberOrAbsent(const JsonElement& e) { return Absent(e) || e.IsNumber() || e.IsString(); }
+bool BoolOrAbsent(const JsonElement& e) { return e.IsUndefined() || e.IsBool(); }
+bool Named(const JsonElement& e) { return e.IsString() && !e.String().isEmpty(); }
+
+bool OrderAnswer(const JsonElement& v) {
+    const JsonElement position = v.Get(u"position");
+    if (!ObjectOrAbsent(v.Get(u"order")) || !ObjectOrAbsent(position))
+        return false;
+    const JsonElement order = v.Get(u"order").IsObject() ? v.Get(u"order") : v;
+    if (!TextOrAbsent(order.Get(u"status")) || !TextOrAbsent(order.Get(u"id")) || !NumberOrAbsent(order.Get(u"filledPrice")))
+        return false;
+    if (position.IsObject() && (!TextOrAbsent(position.Get(u"id")) || !NumberOrAbsent(position.Get(u"openPrice"))))
+        return false;
+    return Named(order.Get(u"status")) || Named(order.Get(u"id")) || (position.IsObject() && Named(position.Get(u"id")));
+}
+
+bool CloseAnswer(const JsonElement& v) {
+    const JsonElement position = v.Get(u"position"), deal = v.Get(u"transaction");
+    if (!BoolOrAbsent(v.Get(u"queued")) || !ObjectOrAbsent(position) || !ObjectOrAbsent(deal) || !NumberOrAbsent(v.Get(u"balance")))
+        return false;
+    if (position.IsObject() && (!TextOrAbsent(position.Get(u"id")) || !TextOrAbsent(position.Get(u"status"))
+                                || !NumberOrAbsent(position.Get(u"volume")) || !NumberOrAbsent(position.Get(u"closePrice"))))
+        return false;
+    if (!TextOrAbsent(v.Get(u"status")))
+        return false;
+    // The gateway's own form names the closed position and its status.
+    const bool gatewayForm = v.Get(u"status").String().compare(u"closed", Qt::CaseInsensitive) == 0;
+    return v.Get(u"queued").IsBool() || position.IsObject() || deal.IsObject() || gatewayForm;
+}
+
+bool CloseByAnswer(const JsonElement& v) {
+    if (!BoolOrAbsent(v.Get(u"queued")) || !NumberOrAbsent(v.Get(u"closePrice")) || !NumberOrAbsent(v.Get(u"closeVolume")))
+        return false;
+    return v.Get(u"queued").IsBool() || !Absent(v.Get(u"closePrice"));
+}
+
+bool BulkCloseAnswer(const JsonElement& v) {
+    for (const char16_t* name : {u"requested", u"successful", u"failed", u"queued"})
+        if (const JsonElement n = v.Get(name); !n.IsUndefined() && !n.IsNumber())
+            return false;
+    const JsonElement rows = v.Get(u"results");
+    if (!rows.IsUndefined() && !rows.IsArray())
+        return false;
+    for (const JsonElement& row : rows.Items())
+        if (!row.IsObject())
+            return false;
+    return v.Get(u"requested").IsNumber() || rows.IsArray();
+}
+
+bool PositionChangeAnswer(const JsonElement& v) {
+    const JsonElement position = v.Get(u"position");
+    if (!ObjectOrAbsent(position))
+        return false;
+    const JsonElement p = position.IsObject() ? position : v;
+    const JsonElement id = p.Get(u"id");
+    if (!(Absent(id) || id.IsString() || id.IsNumber()) || !NumberOrAbsent(p.Get(u"slPrice")) || !NumberOrAbsent(p.Get(u"tpPrice")))
+        return false;
+    return position.IsObject() || Named(id) || id.IsNumber();
+}
+
+bool OrderChangeAnswer(const JsonElement& v) {
+    const JsonElement order = v.Get(u"order");
+    if (!ObjectOrAbsent(order) || !ObjectOrAbsent(v.Get(u"position")))
+        return false;
+    return !order.IsObject() || (TextOrAbsent(order.Get(u"id")) && TextOrAbsent(order.Get(u"status")));
+}
+
+}  // namespace
+
+bool TradeError::Carries(Answer kind, const JsonElement& value) {
+    if (!value.IsObject())
+        return false;
+    switch (kind) {
+    case Answer::Order: return OrderAnswer(value);
+    case Answer::Close: return CloseAnswer(value);
+    case Answer::CloseBy: return CloseByAnswer(value);
+    case Answer::BulkClose: return BulkCloseAnswer(value);
+    case Answer::PositionChange: return PositionChangeAnswer(value);
+    case Answer::OrderChange: return OrderChangeAnswer(value);
+    }
+    return false;
+}
+
+bool TradeError::IsNoAnswer(const api::ApiResult<JsonElement>& result, Answer kind) {
+    if (result.Ok())
+        return !Carries(kind, result.Value());
+    return result.OutcomeUnknown() || IsNoAnswer(result.Status(), result.Error(), result.ErrorBody());
+}
+
 QString TradeError::RequestIdOf(const std::optional<QHash<QString, QString>>& headers) {
     if (!headers)
         return QString();

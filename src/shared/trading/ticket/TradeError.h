@@ -1,4 +1,5 @@
 #pragma once
+#include "shared/api/ApiResult.h"
 #include "shared/io/Json.h"
 
 #include <QHash>
@@ -23,6 +24,15 @@ public:
     static QString DecideRow(const io::JsonElement& row);
     // The request got no answer that says what happened: nothing came back, or a gateway failed without a body.
     static bool IsNoAnswer(int status, const QString& error, const QString& body);
+
+    // What a trading path reads from the answer to its change.
+    enum class Answer { Order, Close, CloseBy, BulkClose, PositionChange, OrderChange };
+    // The one rule of every trading path: a change whose answer does not say what happened (nothing came back,
+    // an outcome the client could not read, a bare gateway failure, or a success that does not carry what the
+    // path reads, in the kinds it reads) may still have been carried out. It is looked up, never sent again.
+    static bool IsNoAnswer(const api::ApiResult<io::JsonElement>& result, Answer kind);
+    // Whether a success carries what the path reads: a JSON object whose members are of the kinds read.
+    static bool Carries(Answer kind, const io::JsonElement& value);
     // "x-request-id", else "x-vercel-id", the first that is not empty.
     static QString RequestIdOf(const std::optional<QHash<QString, QString>>& headers);
     static QString BodyCode(const QString& body);

@@ -145,4 +145,70 @@ TEST_F(TradeErrorTest, WordsRefusedRowsAndSurvivesABrokenSink) {
     EXPECT_EQ(TradeError::RequestIdOf(std::nullopt), "");
 }
 
+// Every trading path reads its answer through one rule: a success that does not carry what the path reads, in
+// the kinds it reads, tells nothing of what was done, like a lost answer.
+TEST(TradeErrorNoAnswer, ASuccessCountsOnlyWhenItCarriesWhatThePathReads) {
+    using Kind = TradeError::Answer;
+    using Result = ondel::api::ApiResult<ondel::io::JsonElement>;
+    const struct {
+        Kind kind;
+        const char* answer;   // a 2xx body; nullptr: nothing readable came
+        bool noAnswer;
+    } cases[] = {
+        {Kind::Order, R"({"order":{"id":"ord-1","status":"FILLED"},"position":{"id":"pos-1","openPrice":1.0851}})", false},
+        {Kind::Order, R"({"order":{"id":"ord-2","status":"PENDING"}})", false},
+        {Kind::Order, R"({"order":{"id":"o1","status":"REJECTED","rejectionReason":"NO_LIQUIDITY"}})", false},
+        {Kind::Order, R"({"order":{"id":7,"status":[]},"position":"x"})", true},
+        {Kind::Order, R"({"order":{"id":"ord-3","status":"FILLED"},"position":"x"})", true},
+        {Kind::Order, R"({"order":"FILLED"})", true},
+        {Kind::Order, R"({})", true},
+        {Kind::Order, R"([{"order":{"id":"ord-1"}}])", true},
+        {Kind::Order, nullptr, true},
+        {Kind::Close, R"({"queued":false,"position":{"id":"p1","status":"CLOSED"},"transaction":{"id":"d1"},"balance":10002.5})", false},
+        {Kind::Close, R"({"queued":true})", false},
+        {Kind::Close, R"({"status":"CLOSED","position_id":"p1"})", false},
+        {Kind::Close, R"({"queued":"true"})", true},
+        {Kind::Close, R"({"position":[],"transaction":{}})", true},
+        {Kind::Close, R"({"ok":true})", true},
+        {Kind::CloseBy, R"({"queued":false,"closePrice":1.085,"closeVolume":0.1})", false},
+        {Kind::CloseBy, R"({"closePrice":{}})", true},
+        {Kind::BulkClose, R"({"requested":2,"successful":2,"failed":0,"queued":0,"results":[{"positionId":"a","closed":true}]})", false},
+        {Kind::BulkClose, R"({"requested":"2","results":"x"})", true},
+        {Kind::BulkClose, R"({"results":[1,2]})", true},
+        {Kind::PositionChange, R"({"position":{"id":"p1","slPrice":1.08,"tpPrice":null}})", false},
+        {Kind::PositionChange, R"({"id":"p1","slPrice":"1.08000"})", false},
+        {Kind::PositionChange, R"({"position":{"id":"p1","slPrice":[]}})", true},
+        {Kind::PositionChange, R"({"done":true})", true},
+        {Kind::OrderChange, R"({"ok":true,"order":{"id":"o1"}})", false},
+        {Kind::OrderChange, R"({"ok":true})", false},
+        {Kind::OrderChange, R"({"order":"o1"})", true},
+        {Kind::OrderChange, R"({"order":{"id":7,"status":[]},"position":"x"})", true},
+        {Kind::OrderChange, R"("ok")", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer ? c.answer : "(nothing)");
+        const Result r = c.answer ? Result::Success(ParseJson(c.answer), 200) : Result::Success({}, 200);
+        EXPECT_EQ(TradeError::IsNoAnswer(r, c.kind), c.noAnswer);
+    }
+
+    // Failures: only those that say nothing of what was done.
+    const struct {
+        Result result;
+        bool noAnswer;
+    } failures[] = {
+        {Result::Unknown(), true},
+        {Result::Fail("request timed out", 0, ""), true},
+        {Result::Fail("request failed (502)", 502, "<html><body>502 Bad Gateway</body></html>"), true},
+        {Result::Fail("request failed (504)", 504, ""), true},
+        {Result::Fail("UPSTREAM", 502, R"({"error":"UPSTREAM"})"), false},
+        {Result::Fail("request failed (500)", 500, ""), false},
+        {Result::Fail("NOT_ENOUGH_MARGIN", 400, R"({"error":"NOT_ENOUGH_MARGIN"})"), false},
+        {Result::Fail("Market closed", 0, ""), false},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.result.Error().toStdString());
+        EXPECT_EQ(TradeError::IsNoAnswer(f.result, Kind::Order), f.noAnswer);
+    }
+}
+
 }  // namespace

@@ -1,0 +1,423 @@
+// The window's trading sends against answers that say nothing of what was done: a 2xx that is empty, cut short,
+// a proxy's page or of the wrong kinds, and a bare 502 or 504 page, each before and after the server carried the
+// request out. The send is never repeated, the server's book is read, and the trader is told what it shows.
+#include "TradeFixture.h"
+
+#include "app/services/OrderChanges.h"
+#include "app/services/PositionCloses.h"
+#include "shared/api/GatewayExec.h"
+#include "support/TradeFaultCases.h"
+
+#include <QMap>
+#include <QRandomGenerator>
+
+#include <cstdio>
+
+using namespace ondel::test;
+using ondel::api::SlTpChange;
+using ondel::test::FaultCase;
+using ondel::test::TradeFaultCount;
+using ondel::test::TradeFaults;
+
+namespace {
+
+constexpr const char* NoAnswerPage = R"("<html><body>Checking your connection…</body></html>")";
+constexpr const char* NoAnswerWrongKinds = R"({"order":{"id":7,"status":[]},"position":"x"})";
+
+// A fault's answer (the members after "path" and "method") and whether the server carried the request out first.
+struct SilentAnswer {
+    const char* name;
+    QString answer;
+    bool acted;
+};
+
+QList<SilentAnswer> SilentAnswers() {
+    const QString page = QString::fromLatin1(NoAnswerPage), wrong = QString::fromLatin1(NoAnswerWrongKinds);
+    return {
+        {"empty 200 after acting", QStringLiteral(R"("body":"","act":"after")"), true},
+        {"empty 200 before acting", QStringLiteral(R"("body":"")"), false},
+        {"cut short", QStringLiteral(R"("truncate":25)"), true},
+        {"proxy page after acting", QStringLiteral(R"("body":%1,"act":"after")").arg(page), true},
+        {"proxy page before acting", QStringLiteral(R"("body":%1)").arg(page), false},
+        {"wrong kinds 201 after acting", QStringLiteral(R"("status":201,"body":%1,"act":"after")").arg(wrong), true},
+        {"wrong kinds 201 before acting", QStringLiteral(R"("status":201,"body":%1)").arg(wrong), false},
+        {"bare 502 page after acting", QStringLiteral(R"("status":502,"body":"<html>502 Bad Gateway</html>","act":"after")"), true},
+        {"bare 504 page before acting", QStringLiteral(R"("status":504,"body":"<html>504 Gateway Time-out</html>")"), false},
+    };
+}
+
+class NoAnswerTest : public TradeFixture {
+protected:
+    ondel::app::PositionCloses& Closes() { return service->Closes(); }
+    ondel::app::OrderChanges& Changes() { return service->Changes(); }
+
+    void Silence(const QString& path, const char* method, const SilentAnswer& s) {
+        Fault(QStringLiteral(R"({"path":"%1","method":"%2",%3})").arg(path, QLatin1String(method), s.answer));
+    }
+    QString Open(const QString& side = QStringLiteral("BUY"), double lots = 0.10) {
+        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market(side, lots)));
+        EXPECT_TRUE(out.second) << out.first.toStdString();
+        return State().LastFilledPositionId;
+    }
+    bool Held(const QString& id) { return Changes().FindPosition(id) != nullptr; }
+    int Filled() {
+        int n = 0;
+        for (int count : FilledByKey())
+            n += count;
+        return n;
+    }
+};
+
+TEST_F(NoAnswerTest, AnOrderIsLookedUpByItsKeyAndToldWhatTheServerHolds) {
+    for (const SilentAnswer& s : SilentAnswers()) {
+        SCOPED_TRACE(s.name);
+        const int before = Filled();
+        Silence(QStringLiteral("/api/trade/orders"), "POST", s);
+        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market()));
+        EXPECT_EQ(out, s.acted ? TradeOutcome("BUY 0.10 EURUSD filled", true)
+                               : TradeOutcome("No response - check your positions", false));
+        EXPECT_EQ(Filled(), before + (s.acted ? 1 : 0));
+        EXPECT_TRUE(LastOwnLine().contains(s.acted ? QStringLiteral("confirmed after no response")
+                                                   : QStringLiteral("order not found on the server")))
+            << LastOwnLine().toStdString();
+    }
+    for (const auto& [key, n] : FilledByKey().asKeyValueRange())
+        EXPECT_EQ(n, 1) << key.toStdString();
+}
+
+TEST_F(NoAnswerTest, ACloseIsDecidedFromTheServersBook) {
+    for (const SilentAnswer& s : SilentAnswers()) {
+        SCOPED_TRACE(s.name);
+        const QString id = Open();
+        Silence(QStringLiteral("/api/trade/positions/%1/close").arg(id), "POST", s);
+        const TradeOutcome out = Drive(Closes().ClosePositionByIdAsync(id, std::nullopt));
+        EXPECT_EQ(out, s.acted ? TradeOutcome("closed 0.10 EURUSD", true)
+                               : TradeOutcome("No response - check your positions", false));
+        EXPECT_EQ(Held(id), !s.acted);
+        if (!s.acted)
+            Drive(Closes().ClosePositionByIdAsync(id, std::nullopt));
+    }
+}
+
+TEST_F(NoAnswerTest, AStopLossChangeIsDecidedFromThePositionsLevels) {
+    const QString id = Open();
+    double sl = 1.08000;
+    for (const SilentAnswer& s : SilentAnswers()) {
+        SCOPED_TRACE(s.name);
+        sl -= 0.00010;
+        Silence(QStringLiteral("/api/trade/positions/%1").arg(id), "PATCH", s);
+        const TradeOutcome out = Drive(Changes().ModifyPositionAsync(id, SlTpChange::Set(sl), SlTpChange::Keep));
+        const QString asked = QStringLiteral("SL ") + QString::number(sl, 'f', 5);
+        EXPECT_EQ(out, s.acted ? TradeOutcome(asked, true) : TradeOutcome("No response - check your positions", false));
+        const auto* p = Changes().FindPosition(id);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->SlPrice && std::abs(*p->SlPrice - sl) < 1e-9, s.acted);
+    }
+}
+
+TEST_F(NoAnswerTest, APendingOrdersChangeAndCancelAreDecidedFromTheOrdersBook) {
+    PreparedOrder limit = Market();
+    limit.Type = QStringLiteral("LIMIT");
+    limit.Price = 1.08000;
+    for (const SilentAnswer& s : SilentAnswers()) {
+        SCOPED_TRACE(s.name);
+        const TradeOutcome placed = Drive(Send().PlaceTicketOrderAsync(limit));
+        ASSERT_TRUE(placed.second) << placed.first.toStdString();
+        const QString id = State().LastOrderId;
+        Drive(service->Book().RefreshOrdersAsync({}));
+        Silence(QStringLiteral("/api/trade/orders/%1").arg(id), "PATCH", s);
+        EXPECT_EQ(Drive(Changes().ModifyPendingOrderAsync(id, 1.07900, SlTpChange::Keep, SlTpChange::Keep)),
+                  s.acted ? TradeOutcome("order modified · entry 1.07900", true)
+                          : TradeOutcome("No response - check your positions", false));
+        const auto* o = Changes().FindOrder(id);
+        ASSERT_TRUE(o);
+        EXPECT_NEAR(o->Price, s.acted ? 1.07900 : 1.08000, 1e-9);
+
+        Silence(QStringLiteral("/api/trade/orders/%1").arg(id), "DELETE", s);
+        EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), s.acted ? TradeOutcome("order cancelled", true)
+                                                                 : TradeOutcome("No response - check your positions", false));
+        EXPECT_EQ(Changes().FindOrder(id) != nullptr, !s.acted);
+        if (!s.acted)
+            Drive(Changes().CancelOrderAsync(id));
+    }
+}
+
+TEST_F(NoAnswerTest, ACloseByAndABulkCloseAreDecidedFromTheServersBook) {
+    for (const SilentAnswer& s : SilentAnswers()) {
+        SCOPED_TRACE(s.name);
+        const QString buy = Open(QStringLiteral("BUY")), sell = Open(QStringLiteral("SELL"));
+        Silence(QStringLiteral("/api/trade/positions/close-by"), "POST", s);
+        const TradeOutcome by = Drive(Closes().CloseByAsync(buy, sell));
+        EXPECT_EQ(by.second, s.acted) << by.first.toStdString();
+        EXPECT_TRUE(by.first.contains(s.acted ? QStringLiteral("confirmed after no response")
+                                              : QStringLiteral("No response - check your positions")))
+            << by.first.toStdString();
+        EXPECT_EQ(Held(buy) || Held(sell), !s.acted);
+
+        if (s.acted) {
+            Open(QStringLiteral("BUY"));
+            Open(QStringLiteral("SELL"));
+        }
+        Silence(QStringLiteral("/api/trade/positions/close-bulk"), "POST", s);
+        const TradeOutcome all = Drive(Closes().CloseFilteredAsync(QStringLiteral("all")));
+        EXPECT_EQ(all.second, s.acted) << all.first.toStdString();
+        EXPECT_EQ(service->Book().Positions().isEmpty(), s.acted);
+        if (!s.acted)
+            Drive(Closes().CloseFilteredAsync(QStringLiteral("all")));
+        ASSERT_TRUE(service->Book().Positions().isEmpty());
+    }
+}
+
+// A list of closes (here the buys only, closed one by one): each leg whose answer said nothing is read from the book.
+TEST_F(NoAnswerTest, EachCloseOfAListIsDecidedFromTheServersBook) {
+    const SilentAnswer acted = SilentAnswers().at(0), notActed = SilentAnswers().at(1);
+    const QString first = Open(), second = Open(), sell = Open(QStringLiteral("SELL"));
+    Silence(QStringLiteral("/api/trade/positions/%1/close").arg(first), "POST", acted);
+    Silence(QStringLiteral("/api/trade/positions/%1/close").arg(second), "POST", notActed);
+    const TradeOutcome out = Drive(Closes().CloseFilteredAsync(QStringLiteral("all"), {}, QStringLiteral("BUY")));
+    EXPECT_EQ(out, TradeOutcome("Close all: 1 closed · 1 failed\n1 × No response - check your positions", false));
+    EXPECT_FALSE(Held(first));
+    EXPECT_TRUE(Held(second));
+    EXPECT_TRUE(Held(sell));
+}
+
+// A record without a type a broker knows, or a pending order without a price, is refused before sending.
+TEST_F(NoAnswerTest, AnOrderOfNoKnownTypeOrAPendingOrderWithoutAPriceIsNeverSent) {
+    const struct {
+        const char* type;
+        double price;
+        const char* text;
+    } cases[] = {
+        {"", 1.08000, "Unknown order type "},
+        {"market", 1.08000, "Unknown order type market"},
+        {"LIMIT", 0, "Enter a price"},
+        {"STOP", -1.0, "Enter a price"},
+        {"", 0, "Enter a price"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        PreparedOrder o = Market();
+        o.Type = QString::fromLatin1(c.type);
+        o.Price = c.price;
+        EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(o)), TradeOutcome(QString::fromUtf8(c.text), false));
+    }
+    EXPECT_TRUE(ServerOrders().isEmpty());
+
+    // The server refuses them too.
+    const auto send = [this](const char* type, const char* price) {
+        return Drive(State().Api->PlacePendingOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("BUY"), QString::fromLatin1(type),
+                                                         QStringLiteral("0.10"), QString::fromLatin1(price), {}, {},
+                                                         OrderSend::NewIdempotencyKey()));
+    };
+    const auto noType = send("", "1.08000");
+    EXPECT_EQ(noType.Status(), 400);
+    EXPECT_EQ(noType.Error(), "INVALID_ORDER_TYPE");
+    const auto noPrice = send("LIMIT", "0.00000");
+    EXPECT_EQ(noPrice.Status(), 400);
+    EXPECT_EQ(noPrice.Error(), "INVALID_PRICE");
+    EXPECT_TRUE(ServerOrders().isEmpty());
+}
+
+// Orders and closes through the execution gateway, where two things fail in a row, pressed at human speed.
+class GatewayNoAnswerTest : public NoAnswerTest {
+protected:
+    void BeforeSignIn() override {
+        const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/gateway")));
+        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+        const QString gateway = QStringLiteral("gateway.ondel.localhost:%1").arg(r.Value().Get(u"port").Int64().value_or(0));
+        const QString number = account.Number;
+        ondel::api::GatewayExec::SetSettings({QString(), QStringLiteral("ondeldevbroker")});
+        ondel::api::GatewayExec::SetEnv([gateway, number](const QString& name) -> std::optional<QString> {
+            if (name == u"ONDEL_GATEWAY_EXEC_ACCOUNTS")
+                return number;
+            if (name == u"ONDEL_GATEWAY_EXEC_HOST")
+                return gateway;
+            return std::nullopt;
+        });
+    }
+    void TearDown() override {
+        NoAnswerTest::TearDown();
+        ondel::api::GatewayExec::SetEnv({});
+        ondel::api::GatewayExec::SetSettings({});
+    }
+};
+
+TEST_F(GatewayNoAnswerTest, TwoFaultsInARowTwentyTimesAtHumanSpeed) {
+    QRandomGenerator random(75);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        // The gateway fills, its answer arrives cut short, and the REST fall-back answers 500.
+        Fault(QStringLiteral(R"({"path":"/v1/orders/market","truncate":20})"));
+        Fault(QStringLiteral(R"({"path":"/api/trade/orders","method":"POST","status":500})"));
+        QSet<QString> before;
+        for (const auto& p : service->Book().Positions())
+            before.insert(p.Id);
+        // A plain order (no source) is the one the gateway takes.
+        PreparedOrder plain = Market(QStringLiteral("BUY"), 0.02);
+        plain.Source.reset();
+        const TradeOutcome bought = Drive(Send().PlaceTicketOrderAsync(plain));
+        EXPECT_EQ(bought, TradeOutcome("BUY 0.02 EURUSD filled", true));
+        QString id;
+        for (const auto& p : service->Book().Positions())
+            if (!before.contains(p.Id))
+                id = p.Id;
+        ASSERT_FALSE(id.isEmpty());
+        QTest::qWait(100 + int(random.bounded(900)));
+
+        // The gateway closes behind a proxy's page, and the look-up's first read of the book fails.
+        Fault(QStringLiteral(R"({"path":"/v1/positions/%1/close","body":%2,"act":"after"})").arg(id, QLatin1String(NoAnswerPage)));
+        Fault(QStringLiteral(R"({"path":"/api/trade/positions","method":"GET","status":503})"));
+        const TradeOutcome closed = Drive(Closes().ClosePositionByIdAsync(id, std::nullopt));
+        EXPECT_EQ(closed, TradeOutcome("closed 0.02 EURUSD", true));
+        EXPECT_FALSE(Held(id));
+        QTest::qWait(100 + int(random.bounded(900)));
+
+        // The gateway's page comes before it closed: the position is still open, so REST closes it once.
+        const QString next = Open(QStringLiteral("BUY"), 0.02);
+        Fault(QStringLiteral(R"({"path":"/v1/positions/%1/close","body":%2})").arg(next, QLatin1String(NoAnswerPage)));
+        EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(next, std::nullopt)), TradeOutcome("closed 0.02 EURUSD @ 1.08500", true));
+        EXPECT_FALSE(Held(next));
+        QTest::qWait(100 + int(random.bounded(900)));
+    }
+    for (const auto& [key, n] : FilledByKey().asKeyValueRange())
+        EXPECT_EQ(n, 1) << key.toStdString();
+    EXPECT_TRUE(service->Book().Positions().isEmpty());
+}
+
+// The long soak, not in the default run: ONDEL_SOAK=1 sends ONDEL_SOAK_ORDERS orders (10,000 by default) and
+// ONDEL_SOAK_CLOSES closes and as many stop-loss changes (1,000 each by default) through the window's own sends,
+// each under one fault case of support/TradeFaultCases.h or none, and prints a table per case: filled twice, told
+// done that was not done, told refused that was done. Goal: 0, 0, 0.
+TEST_F(GatewayNoAnswerTest, SoakThroughTheWindowsSends) {
+    if (qEnvironmentVariableIntValue("ONDEL_SOAK") <= 0)
+        GTEST_SKIP() << "set ONDEL_SOAK=1 to run";
+    const auto count = [](const char* name, int fallback) {
+        const int n = qEnvironmentVariableIntValue(name);
+        return n > 0 ? n : fallback;
+    };
+    const int orders = count("ONDEL_SOAK_ORDERS", 10000), closes = count("ONDEL_SOAK_CLOSES", 1000);
+    Control("/dev/balance", QStringLiteral(R"({"account":"%1","amount":"100000000"})").arg(account.Number));
+    // Look-ups paced faster and a late gateway cut off sooner, so that the soak runs in minutes.
+    const int savedGap = OrderSend::FillRefreshMinGapMs;
+    OrderSend::FillRefreshMinGapMs = 100;
+    ondel::api::GatewayExec::SetGatewayBudget(ondel::api::GatewayExec::Ms(150));
+
+    enum class Told { Done, Unknown, Refused };
+    struct Tally {
+        int sent = 0, done = 0, toldDone = 0, toldUnknown = 0, toldRefused = 0, twice = 0, notDone = 0, doneRefused = 0;
+    };
+    QMap<QString, Tally> byCase[3];
+    Tally total[3];
+    const auto told = [](const TradeOutcome& out) {
+        return out.second ? Told::Done : out.first.contains(OrderSend::TradeTimeoutText) ? Told::Unknown : Told::Refused;
+    };
+    const auto note = [&](int kind, int fault, int done, Told t, const QString& text) {
+        const QString name = fault < TradeFaultCount ? QString::fromLatin1(TradeFaults[fault].name) : QStringLiteral("none");
+        for (Tally* tally : {&byCase[kind][name], &total[kind]}) {
+            ++tally->sent;
+            tally->done += done > 0;
+            tally->twice += done > 1;
+            tally->toldDone += t == Told::Done;
+            tally->toldUnknown += t == Told::Unknown;
+            tally->toldRefused += t == Told::Refused;
+            tally->notDone += done == 0 && t == Told::Done;
+            tally->doneRefused += done > 0 && t == Told::Refused;
+        }
+        if ((done == 0 && t == Told::Done) || (done > 0 && t == Told::Refused) || done > 1)
+            ADD_FAILURE() << name.toStdString() << ": done " << done << ", told " << text.toStdString();
+    };
+    const auto arm = [&](int fault, int kind, const QString& id) {
+        if (fault >= TradeFaultCount)
+            return;
+        const FaultCase& f = TradeFaults[fault];
+        const auto one = [&](const QString& path, const char* method, const char* members) {
+            if (members)
+                Fault(QStringLiteral(R"({"path":"%1"%2%3})")
+                          .arg(path, method ? QStringLiteral(R"(,"method":"%1")").arg(QLatin1String(method)) : QString(),
+                               QLatin1String(members)));
+        };
+        if (kind == 2) {
+            // A change has no gateway route: it takes the REST route's fault, or the gateway's when there is none.
+            one(QStringLiteral("/api/trade/positions/") + id, "PATCH", f.rest ? f.rest : f.gateway);
+            return;
+        }
+        one(kind == 0 ? QStringLiteral("/v1/orders/market") : QStringLiteral("/v1/positions/%1/close").arg(id), nullptr, f.gateway);
+        one(kind == 0 ? QStringLiteral("/api/trade/orders") : QStringLiteral("/api/trade/positions/%1/close").arg(id), "POST", f.rest);
+        one(QStringLiteral("/api/trade/positions"), "GET", f.read);
+    };
+    const auto serverPositions = [&] {
+        QHash<QString, std::optional<double>> ids;
+        const auto r = Drive(State().Api->FetchPositionsAsync());
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        for (const auto& p : r.Value())
+            ids.insert(p.Id, p.SlPrice);
+        return ids;
+    };
+    const auto settle = [&] {
+        Control("/dev/reset", QStringLiteral("{}"));
+        Drive(control->GetJsonAsync(QStringLiteral("/dev/gateway")));
+    };
+    PreparedOrder plain = Market(QStringLiteral("BUY"), 0.01);
+    plain.Source.reset();
+    QRandomGenerator random(2026);
+
+    for (int i = 0; i < orders; ++i) {
+        const int fault = int(random.bounded(TradeFaultCount + 6));
+        const auto before = serverPositions();
+        arm(fault, 0, {});
+        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(plain));
+        settle();
+        int fills = 0;
+        for (const QString& id : serverPositions().keys())
+            fills += !before.contains(id);
+        note(0, fault, fills, told(out), out.first);
+        if (i % 50 == 49)
+            Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+        if (i % 1000 == 999) {
+            std::printf("orders: %d of %d sent\n", i + 1, orders);
+            std::fflush(stdout);
+        }
+    }
+    Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+    for (int kind = 1; kind <= 2; ++kind) {
+        for (int i = 0; i < closes; ++i) {
+            const int fault = int(random.bounded(TradeFaultCount + 6));
+            const QString id = Open(QStringLiteral("BUY"), 0.01);
+            if (id.isEmpty())
+                continue;
+            const double sl = 1.08000 - 0.00010 * (i % 50);
+            arm(fault, kind, id);
+            const TradeOutcome out = kind == 1 ? Drive(Closes().ClosePositionByIdAsync(id, std::nullopt))
+                                               : Drive(Changes().ModifyPositionAsync(id, SlTpChange::Set(sl), SlTpChange::Keep));
+            settle();
+            const auto now = serverPositions();
+            const bool done = kind == 1 ? !now.contains(id)
+                                        : now.value(id).has_value() && std::abs(*now.value(id) - sl) < 1e-9;
+            note(kind, fault, done ? 1 : 0, told(out), out.first);
+            if (i % 50 == 49)
+                Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+        }
+        Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+    }
+    OrderSend::FillRefreshMinGapMs = savedGap;
+    ondel::api::GatewayExec::SetGatewayBudget(ondel::api::GatewayExec::Ms(4000));
+
+    const char* names[] = {"orders", "closes", "stop-loss changes"};
+    for (int kind = 0; kind < 3; ++kind) {
+        std::printf("\n%s through the window's sends, by fault case: sent | done | told done / no response / refused | "
+                    "filled twice | told done, not done | told refused, done\n",
+                    names[kind]);
+        auto line = [](const QString& name, const Tally& t) {
+            std::printf("  %-50s %5d | %5d | %5d %5d %5d | %d | %d | %d\n", name.toUtf8().constData(), t.sent, t.done, t.toldDone,
+                        t.toldUnknown, t.toldRefused, t.twice, t.notDone, t.doneRefused);
+        };
+        for (auto it = byCase[kind].cbegin(); it != byCase[kind].cend(); ++it)
+            line(it.key(), it.value());
+        line(QStringLiteral("all"), total[kind]);
+        EXPECT_EQ(total[kind].twice, 0);
+        EXPECT_EQ(total[kind].notDone, 0);
+        EXPECT_EQ(total[kind].doneRefused, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+
+// The faults of one trade request that the fault tests of the client and of the window's sends run through:
+// each names what the dev server's gateway route and REST route do with their next request (the members after
+// "path", none: no fault there) and whether the next read of the positions fails.
+#include <iterator>
+
+namespace ondel::test {
+
+// One injected fault: what the gateway and the REST route do with the next request (none: no fault there),
+// and a failure of the next read of the positions (a close's look-up).
+struct FaultCase {
+    const char* name;
+    const char* gateway;
+    const char* rest;
+    const char* read = nullptr;
+};
+
+#define ONDEL_PAGE R"("<html><body>Checking your browser</body></html>")"
+#define ONDEL_WRONG_KINDS R"({"order":{"id":7,"status":[]},"position":"x"})"
+#define ONDEL_UNAVAILABLE R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")"
+
+inline constexpr FaultCase TradeFaults[] = {
+    {"gateway answer lost", R"(,"drop":"after")", nullptr},
+    {"gateway dropped before", R"(,"drop":"before")", nullptr},
+    {"gateway late", R"(,"delayMs":300)", nullptr},
+    {"gateway 429", R"(,"status":429,"retryAfter":"0")", nullptr},
+    {"gateway 503", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")", nullptr},
+    {"gateway 502", R"(,"status":502)", nullptr},
+    {"REST answer lost", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")", R"(,"drop":"after")"},
+    {"both answers lost", R"(,"drop":"after")", R"(,"drop":"after")"},
+    {"both 500", R"(,"status":500)", R"(,"status":500)"},
+    // Lost twice: the transport's own re-send on a fresh connection loses its answer too.
+    {"REST answer lost twice", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")", R"(,"drop":"after","count":2)"},
+    // The gateway acted, its answer lost or late; the REST route then refuses without handling the key.
+    {"gateway lost, REST 429", R"(,"drop":"after")", R"(,"status":429,"retryAfter":"0")"},
+    {"gateway lost, REST 500", R"(,"drop":"after")", R"(,"status":500)"},
+    {"gateway lost, REST 503", R"(,"drop":"after")", R"(,"status":503)"},
+    {"gateway late, REST 429", R"(,"delayMs":300)", R"(,"status":429,"retryAfter":"0")"},
+    {"gateway late, REST 500", R"(,"delayMs":300)", R"(,"status":500)"},
+    {"gateway late, REST 503", R"(,"delayMs":300)", R"(,"status":503)"},
+    // Done, its 200 answer cut short: unreadable, so never a success read as a refusal.
+    {"gateway 503, REST answer cut short", R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")", R"(,"truncate":12)"},
+    // 2xx answers that say nothing, before or after the request was carried out, and two faults in a row.
+    {"gateway cut short, REST 500", R"(,"truncate":20)", R"(,"status":500)"},
+    {"gateway page after acting", R"(,"body":)" ONDEL_PAGE R"(,"act":"after")", nullptr},
+    {"gateway page before acting", R"(,"body":)" ONDEL_PAGE, nullptr},
+    {"gateway empty 200 after acting", R"(,"body":"","act":"after")", nullptr},
+    {"gateway wrong kinds 201 after acting", R"(,"status":201,"body":)" ONDEL_WRONG_KINDS R"(,"act":"after")", nullptr},
+    {"gateway bare 502 page after acting", R"(,"status":502,"body":"<html>502 Bad Gateway</html>","act":"after")", nullptr},
+    {"gateway bare 504 page, REST 500", R"(,"status":504,"body":"<html>504</html>","act":"after")", R"(,"status":500)"},
+    {"gateway page after acting, look-up read fails", R"(,"body":)" ONDEL_PAGE R"(,"act":"after")", nullptr,
+     R"(,"status":503)"},
+    {"gateway page before acting, REST page after acting", R"(,"body":)" ONDEL_PAGE, R"(,"body":)" ONDEL_PAGE R"(,"act":"after")"},
+    {"REST empty 200 after acting", ONDEL_UNAVAILABLE, R"(,"body":"","act":"after")"},
+    {"REST empty 200 before acting", ONDEL_UNAVAILABLE, R"(,"body":"")"},
+    {"REST cut short", ONDEL_UNAVAILABLE, R"(,"truncate":30)"},
+    {"REST page after acting", ONDEL_UNAVAILABLE, R"(,"body":)" ONDEL_PAGE R"(,"act":"after")"},
+    {"REST wrong kinds 201 after acting", ONDEL_UNAVAILABLE, R"(,"status":201,"body":)" ONDEL_WRONG_KINDS R"(,"act":"after")"},
+    {"REST wrong kinds 201 before acting", ONDEL_UNAVAILABLE, R"(,"status":201,"body":)" ONDEL_WRONG_KINDS},
+    {"REST bare 502 page after acting", ONDEL_UNAVAILABLE, R"(,"status":502,"body":"<html>Bad Gateway</html>","act":"after")"},
+    {"REST bare 504 page before acting", ONDEL_UNAVAILABLE, R"(,"status":504,"body":"<html>Gateway Time-out</html>")"},
+};
+#undef ONDEL_PAGE
+#undef ONDEL_WRONG_KINDS
+#undef ONDEL_UNAVAILABLE
+inline constexpr int TradeFaultCount = int(std::size(TradeFaults));
+// From here: the gateway acted and the REST route refused without handling the key.
+inline constexpr int FirstActedThenRefused = 10;
+// From here: 2xx answers that say nothing and bare 502/504 pages.
+inline constexpr int FirstUnreadable = 17;
+
+}  // namespace ondel::test

@@ -331,10 +331,11 @@ Rectangle {
             onTriggered: { root.applyImpact(["HIGH", "MED", "LOW"]); checked = Qt.binding(() => root.impactChosen.length === 3) }
         }
         MenuSeparator {}
-        Repeater {
+        // An Instantiator, not a Repeater: a menu moves its rows into its own list, where a Repeater can no
+        // longer stack the rows it makes (Qt warns on each such row).
+        // qmllint disable import type property signal unqualified
+        Instantiator {
             model: ["HIGH", "MED", "LOW"]
-            // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
-            // qmllint disable unqualified
             delegate: ThemedMenuItem {
                 id: levelItem
                 required property string modelData
@@ -349,6 +350,8 @@ Rectangle {
                     Qt.callLater(() => { if (!impactMenu.opened) MenuHost.show(impactMenu, impactChip) })
                 }
             }
+            onObjectAdded: (index, object) => impactMenu.insertItem(index + 2, object)
+            onObjectRemoved: (index, object) => impactMenu.removeItem(object)
         }
     }
     ThemedMenu {

@@ -613,6 +613,23 @@ TEST(TicketScreens, RenderInBothThemes) {
             scene.Shoot("ticket-panel-biglot-" + v);
         }
         {
+            // The right-hand column at its default width: a ten-digit loss, and a stop-loss that cannot be read.
+            TicketFakeChart chart;
+            MainViewModel vm{chart, {"Acme", "ACM> ", "Acme Markets", false}, QDateTime::fromString("2026-03-04T12:00:00Z", Qt::ISODate)};
+            OrderTicketViewModel& t = *vm.Ticket();
+            TicketEurusd(t);
+            t.SetVolume("100000");
+            t.SetSl("0.50000");
+            t.SetTp("1.70000");
+            vm.SetChartSymbol("EURUSD");
+            ViewScene scene(kPanel, QSize{268, 1000}, QVariantMap{{"mainVm", QVariant::fromValue(&vm)}});
+            ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+            scene.Shoot("ticket-panel-bigrisk-" + v);
+            t.SetVolume("0.10");
+            t.SetSl("1.07abc");
+            scene.Shoot("ticket-panel-unreadable-sl-" + v);
+        }
+        {
             FakeActions actions;
             actions.confirm = true;
             auto ctl = NewOrder(actions, "BUY");

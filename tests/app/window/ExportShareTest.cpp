@@ -13,6 +13,7 @@
 #include "app/window/WindowExports.h"
 #include "shared/api/ApiClient.h"
 #include "shared/trading/share/ShareBrandSource.h"
+#include "shared_ui/ThemeService.h"
 #include "shared_ui/overlays/DialogCard.h"
 
 #include <QCoroTask>
@@ -472,6 +473,11 @@ TEST_F(ExportDialogTest, ThePickedTypeIsWhatTheNameBoxSaysAndTheListShows) {
     QQuickItem* list = ondel::test::FindIn(Root(), QStringLiteral("fileDialogListView"));
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 1; }, 3000)) << list->property("count").toInt();
+    for (const char* theme : {"dark", "light"}) {
+        ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+        Shot(QStringLiteral("export-dialog-csv-") + QString::fromLatin1(theme));
+    }
+    ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
     Click(FindFirstItem(Root(), [&](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Save"; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
     EXPECT_EQ(result->Message, QStringLiteral("statement saved · ") + asCsv);

@@ -457,6 +457,7 @@ TEST_F(ExportDialogTest, ThePickedTypeIsWhatTheNameBoxSaysAndTheListShows) {
     });
     ASSERT_NE(types, nullptr);
     ondel::test::WaitForLayout(window->Window());
+    Shot(QStringLiteral("export-dialog-html"));
     auto* shown = types->property("contentItem").value<QQuickItem*>();
     ASSERT_NE(shown, nullptr);
     for (int i = 0; i < types->property("count").toInt(); ++i) {

@@ -11,17 +11,17 @@ usage: scripts/run.sh
 USAGE
   exit 0
 fi
+# Before the set-up and the build: without a display nothing they make could be used.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "no display: the terminal's window needs one (run this in a desktop session, or under xvfb-run)" >&2
+  exit 2
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/setup.sh"
 source "$here/env.sh"
 # Only what runs here is built.
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" --target ondel-terminal ondel-devserver
-
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "no display: the terminal's window needs one (run this in a desktop session, or under xvfb-run)" >&2
-  exit 2
-fi
 echo "the dev server starts empty on every run: positions, orders, history, balance and saved chart settings of the last run are gone"
 # The terminal runs until its window is closed; the dev server stops with it.
 exec "$here/dev-server.sh" "$build_dir/src/app/ondel-terminal"

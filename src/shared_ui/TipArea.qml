@@ -24,7 +24,8 @@ Item {
         _toolTip = component.createObject(area, {
             text: Qt.binding(() => typeof area.tip === "string" ? area.tip : ""),
             delay: Qt.binding(() => area.delay),
-            visible: Qt.binding(() => hover.hovered && !TooltipRules.isEmptyTip(area.tip))
+            // Never while the area is out of a window (a card closing under the pointer): a tip has nowhere to open.
+            visible: Qt.binding(() => hover.hovered && area.Window.window !== null && !TooltipRules.isEmptyTip(area.tip))
         })
     }
 }

@@ -12,6 +12,7 @@
 #include "app/services/MarketSide.h"
 #include "app/services/StatusProbes.h"
 #include "app/viewmodels/CollectionPatch.h"
+#include "app/viewmodels/DockLayouts.h"
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/OrderRowViewModel.h"
@@ -316,14 +317,8 @@ void Books::BindColumns() {
     if (!_s.Vm)
         return;
     DockViewModel& dock = *_s.Vm->Dock();
-    // Saved layouts are restored; a layout fills missing or unreadable entries with its defaults.
-    for (const auto& layout : dock.Layouts()) {
-        const auto saved = _s.Settings.TableColumns.find(layout->Name());
-        if (saved != _s.Settings.TableColumns.end())
-            layout->Load(*saved);
-        else
-            layout->Load(std::nullopt);
-    }
+    // Saved layouts are restored, never wiped: they are the trader's own column widths and order.
+    DockLayouts::Restore(dock, _s.Settings);
     dock.SetPositionsView(trading::GroupedPositions::Normalize(_s.Settings.PositionsView));
     connect(&dock, &DockViewModel::PositionsViewChanged, this, [this, &dock] {
         _s.Settings.PositionsView = dock.PositionsView();

@@ -354,9 +354,10 @@ void ChartFeed::RefreshSlotHeader(ChartSlot* slot) {
     if (!slot->Cell)
         return;
     const auto quote = _service.Ticks().TickFor(slot->Symbol);
+    // The cell shows the symbol's bid as the feed sends it, as every tick does: the price must not jump when
+    // the first tick comes in on a symbol with a bid markup.
     if (quote.Bid > 0) {
-        const auto sides = _service.Ticks().SidesOf(slot->Symbol, quote.Bid, quote.Ask);
-        slot->Cell->SetPriceText(TickPipeline::Fmt(sides.Sell, slot->Digits));
+        slot->Cell->SetPriceText(TickPipeline::Fmt(quote.Bid, slot->Digits));
         // A newly picked cell's price is as live as the feed, not dim until its next tick.
         slot->Cell->SetPriceLive(!_s.Staleness.Stale);
     }

@@ -886,7 +886,7 @@ OrderTicketViewModel::ResolvedLegs OrderTicketViewModel::ResolveLegs(bool isBuy,
                 price = PriceRounding::RoundToTick(*v, _digits);
             } else if (!text.trimmed().isEmpty()) {
                 // A leg the trader typed but we cannot read must never go out as no protection.
-                Fail(UnreadableLegText);
+                Fail(UnreadableLegText(label));
                 return out;
             }
             break;
@@ -989,11 +989,17 @@ QString OrderTicketViewModel::GateFor(bool isBuy, bool atMarket) const {
     return OpenGate(_symbol, isBuy, volume, price);
 }
 
-bool OrderTicketViewModel::UnreadableLeg() const {
+QString OrderTicketViewModel::UnreadableLeg() const {
     const auto unreadable = [](SlTpUnit unit, const QString& text) {
         return unit == SlTpUnit::Price && !text.trimmed().isEmpty() && !Parse(text);
     };
-    return !IsManual() && (unreadable(_slUnit, _sl) || unreadable(_tpUnit, _tp));
+    if (IsManual())
+        return {};
+    if (unreadable(_slUnit, _sl))
+        return QStringLiteral("SL");
+    if (unreadable(_tpUnit, _tp))
+        return QStringLiteral("TP");
+    return {};
 }
 
 void OrderTicketViewModel::RefreshGates() {
@@ -1010,11 +1016,11 @@ void OrderTicketViewModel::RefreshGates() {
         SetOneClickSellBlock(GateFor(false, true));
     }
     // The one-click strip sends no ticket legs, so only the ticket's own sides wait for a readable leg.
-    if (UnreadableLeg()) {
+    if (const QString leg = UnreadableLeg(); !leg.isEmpty()) {
         if (_buyBlock.isEmpty())
-            SetBuyBlock(UnreadableLegText);
+            SetBuyBlock(UnreadableLegText(leg));
         if (_sellBlock.isEmpty())
-            SetSellBlock(UnreadableLegText);
+            SetSellBlock(UnreadableLegText(leg));
     }
     const QString volumeBlock = VolumeBlock();
     if (!volumeBlock.isEmpty()) {

@@ -351,9 +351,10 @@ public:
     Q_INVOKABLE QVariant prefillLeg(bool isSl);
     std::optional<QString> PrefillLeg(bool isSl);
     ResolvedLegs ResolveLegs(bool isBuy, double reference);
-    // A stop-loss or take-profit price typed but not readable as a number.
-    bool UnreadableLeg() const;
-    static inline const QString UnreadableLegText = QStringLiteral("Enter a price");
+    // The first stop-loss or take-profit price typed but not readable as a number ("SL" or "TP"); empty: none.
+    QString UnreadableLeg() const;
+    // The notice of such a leg, named so that the trader sees which field to mend.
+    static QString UnreadableLegText(const QString& leg) { return leg + QStringLiteral(": enter a price"); }
     std::optional<trading::PreparedOrder> PrepareOrder(const QString& side, bool atMarket, bool useStmLegs);
     std::optional<trading::PreparedOrder> PrepareManual(const QString& side);
 

@@ -320,6 +320,22 @@ Rectangle {
         }
     }
 
+    // One impact level's row of the impact menu.
+    component ImpactLevel: ThemedMenuItem {
+        id: levelItem
+        property string level
+        objectName: "Impact" + level
+        text: PanelMath.impactName(level)
+        checkable: true
+        checked: root.impactChosen.includes(level)
+        onTriggered: {
+            root.applyImpact(PanelMath.impactToggle(root.impactChosen, levelItem.level))
+            checked = Qt.binding(() => root.impactChosen.includes(levelItem.level))
+            // A level click keeps the menu open.
+            Qt.callLater(() => { if (!impactMenu.opened) MenuHost.show(impactMenu, impactChip) })
+        }
+    }
+
     ThemedMenu {
         id: impactMenu
         objectName: "ImpactMenu"
@@ -331,25 +347,11 @@ Rectangle {
             onTriggered: { root.applyImpact(["HIGH", "MED", "LOW"]); checked = Qt.binding(() => root.impactChosen.length === 3) }
         }
         MenuSeparator {}
-        Repeater {
-            model: ["HIGH", "MED", "LOW"]
-            // Qt 6.4's qmllint takes outer ids as unqualified in a delegate with required properties.
-            // qmllint disable unqualified
-            delegate: ThemedMenuItem {
-                id: levelItem
-                required property string modelData
-                objectName: "Impact" + modelData
-                text: PanelMath.impactName(modelData)
-                checkable: true
-                checked: root.impactChosen.includes(modelData)
-                onTriggered: {
-                    root.applyImpact(PanelMath.impactToggle(root.impactChosen, modelData))
-                    checked = Qt.binding(() => root.impactChosen.includes(levelItem.modelData))
-                    // A level click keeps the menu open.
-                    Qt.callLater(() => { if (!impactMenu.opened) MenuHost.show(impactMenu, impactChip) })
-                }
-            }
-        }
+        // Three rows written out, not made by a Repeater: a menu moves its rows into its own list, where a
+        // Repeater can no longer stack them (Qt warns on each), and rows added later land out of order.
+        ImpactLevel { level: "HIGH" }
+        ImpactLevel { level: "MED" }
+        ImpactLevel { level: "LOW" }
     }
     ThemedMenu {
         id: countryMenu

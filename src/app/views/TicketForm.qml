@@ -720,14 +720,19 @@ Item {
                                 font.pixelSize: 10
                                 color: Theme.BrushDim
                             }
+                            // A long figure (a ten-digit loss) shrinks to its third of the row: its sign never
+                            // falls off the panel's edge.
                             Text {
                                 objectName: ["RiskValue", "RewardValue", "RrValue"][cell.index]
-                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: cell.width - 8
+                                horizontalAlignment: Text.AlignHCenter
                                 visible: cell.value !== ""
                                 text: cell.value
                                 textFormat: Text.PlainText
                                 font.family: Theme.FontNum
                                 font.pixelSize: 12
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: 7
                                 color: cell.index === 0 ? Theme.BrushDown : cell.index === 1 ? Theme.BrushUp : Theme.BrushTxt
                             }
                             Text {

@@ -441,7 +441,8 @@ void MainWindow::WireTrading() {
         DockLayouts::Save(*self->_vm->Dock(), self->_market->State().Settings);
         self->_market->State().Settings.Save();
     });
-    DockLayouts::Restore(*_vm->Dock(), _market->State().Settings);
+    // The dock's saved column layouts and positions view, and the view kept as the trader switches it.
+    _market->Book().BindColumns();
     // Every column change (hide, show, move, fit, reset, width) is kept, once the changes have paused.
     _columnsSave.setSingleShot(true);
     _columnsSave.setInterval(600);

@@ -52,6 +52,23 @@ QString SaveRequest::WithEnding(const QString& path, int typeIndex) const {
     return base + picked;
 }
 
+QString SaveRequest::NameForType(const QString& name, int typeIndex) const {
+    const QString picked = typeIndex >= 0 && typeIndex < Types.size() ? EndingOf(Types[typeIndex].second) : QString();
+    if (name.isEmpty() || picked.isEmpty())
+        return name;
+    QString base = name;
+    while (base.endsWith(QLatin1Char('.')))
+        base.chop(1);
+    const QString suffix = QFileInfo(base).suffix();
+    if (suffix.isEmpty())
+        return base + picked;
+    const QString ending = QLatin1Char('.') + suffix;
+    for (const auto& type : Types)
+        if (ending.compare(EndingOf(type.second), Qt::CaseInsensitive) == 0)
+            return base.chopped(ending.size()) + picked;
+    return WithEnding(base, typeIndex);
+}
+
 // Qt's own dialog gives a typed name back as a URL without a scheme, and the proposed name as a relative file URL:
 // both are paths, a relative one inside the folder the dialog shows. Nothing when no file name was chosen.
 QString SaveDialogAnswer::LocalPath(const QUrl& chosen, const QUrl& folder) {
@@ -98,8 +115,75 @@ void SaveDialogAnswer::WatchName() {
         if (field && field != _watched) {
             _watched = field;
             QObject::connect(field, SIGNAL(textChanged()), this, SLOT(KeepName()));
+            QObject::connect(field, SIGNAL(accepted()), this, SLOT(NameEntered()));
         }
+        auto* types = child->property("nameFiltersComboBox").value<QObject*>();
+        if (types && types != _watchedTypes) {
+            _watchedTypes = types;
+            QObject::connect(types, SIGNAL(activated(int)), this, SLOT(TypePicked(int)));
+            // The type list is as wide as its longest entry: a type's text is never cut.
+            types->setProperty("implicitContentWidthPolicy", 1);
+        }
+        if (auto* list = child->property("fileDialogListView").value<QObject*>())
+            _files = list->property("model").value<QObject*>();
     }
+    ListType(_watchedTypes ? _watchedTypes->property("currentIndex").toInt() : 0);
+}
+
+void SaveDialogAnswer::ListType(int index) {
+    // Qt reads a type's patterns from the first parenthesis of its text on, so a label with its own parentheses
+    // ("HTML statement (print / share)") would list no file at all: the list is given the type's pattern itself.
+    if (_files && index >= 0 && index < Request.Types.size())
+        _files->setProperty("nameFilters", QStringList{Request.Types[index].second});
+}
+
+void SaveDialogAnswer::NameEntered() {
+    QObject* shown = OpenDialogWindow();
+    if (!shown || !_watched)
+        return;
+    const QString typed = _watched->property("text").toString().trimmed();
+    if (typed.isEmpty())
+        return;
+    QString target = typed;
+    if (typed == QLatin1String("~") || typed.startsWith(QLatin1String("~/")))
+        target = QDir::homePath() + typed.mid(1);
+    else if (QDir::isRelativePath(typed))
+        target = QDir(shown->property("currentFolder").toUrl().toLocalFile()).filePath(typed);
+    if (QFileInfo(target).isDir()) {
+        // A folder typed as the name is opened; the proposed name, in the picked type, stays chosen there.
+        const int type = _watchedTypes ? _watchedTypes->property("currentIndex").toInt() : -1;
+        Name = Request.NameForType(Request.SuggestedName, type);
+        shown->setProperty("currentFolder", QUrl::fromLocalFile(QDir::cleanPath(target)));
+        return;
+    }
+    // The field hands the dialog its text right after this signal; Save is pressed once it has.
+    QTimer::singleShot(0, this, [this] {
+        QObject* dialog = OpenDialogWindow();
+        if (!dialog)
+            return;
+        for (QObject* button : dialog->findChildren<QObject*>())
+            if (button->inherits("QQuickAbstractButton") && button->property("text").toString() == u"Save") {
+                if (button->property("enabled").toBool())
+                    QMetaObject::invokeMethod(button, "clicked");
+                return;
+            }
+    });
+}
+
+void SaveDialogAnswer::TypePicked(int index) {
+    ListType(index);
+    if (!_watched)
+        return;
+    const QString text = _watched->property("text").toString();
+    const QString named = Request.NameForType(text, index);
+    if (named == text)
+        return;
+    // The dialog's chosen file follows a bare name, and its box with it; a typed path keeps its folder in the box.
+    QObject* shown = OpenDialogWindow();
+    if (shown && !named.contains(QLatin1Char('/')))
+        shown->setProperty("fileName", named);
+    _watched->setProperty("text", named);
+    Name = QFileInfo(named).fileName();
 }
 
 void SaveDialogAnswer::FolderShown() {
@@ -158,6 +242,7 @@ QCoro::Task<SaveAnswer> QuickSaveDialog::AskAsync(SaveRequest request) {
         dialog->setProperty("parentWindow", QVariant::fromValue(_window.data()));
     SaveDialogAnswer answer;
     answer.Name = request.SuggestedName;
+    answer.Request = request;
     QObject::connect(dialog.get(), SIGNAL(accepted()), &answer, SLOT(Accept()));
     QObject::connect(dialog.get(), SIGNAL(rejected()), &answer, SLOT(Reject()));
     QObject::connect(dialog.get(), SIGNAL(currentFolderChanged()), &answer, SLOT(FolderShown()));

@@ -27,6 +27,9 @@ struct SaveRequest {
     // other than the default one, when picked, replaces an offered ending and is added to any other; otherwise the
     // name's own ending decides the file's form.
     QString WithEnding(const QString& path, int typeIndex) const;
+    // The name the name box shows once a type is picked: an offered ending gives way to the picked type's, a name
+    // without one takes it, so that the box says what is written.
+    QString NameForType(const QString& name, int typeIndex) const;
 };
 
 // The answer to the save question: a path, nothing when the user cancelled, or why no path could be asked for.
@@ -52,6 +55,8 @@ public:
     static QString LocalPath(const QUrl& chosen, const QUrl& folder);
     // The last name the trader saw in the name field.
     QString Name;
+    // What was asked: the picked type rewrites the name's ending.
+    SaveRequest Request;
     // Qt's own dialog while it shows, or none.
     static QObject* OpenDialogWindow();
     // Follows the name field of the dialog that shows.
@@ -63,11 +68,18 @@ public slots:
     void KeepName();
     // The dialog went to another folder (sender: the dialog): the name shown before stays chosen, so Save stays on.
     void FolderShown();
+    // Enter in the name field: a folder typed there is opened, anything else is saved as Save would.
+    void NameEntered();
+    // A type was picked in the type list (its index).
+    void TypePicked(int index);
 signals:
     void Done(bool accepted);
 
 private:
+    void ListType(int index);
     QPointer<QObject> _watched;
+    QPointer<QObject> _watchedTypes;
+    QPointer<QObject> _files;
 };
 
 // The system's save dialog through Qt Quick Dialogs, made over the window when asked.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <variant>
 
 namespace ondel::charting {
@@ -106,6 +107,33 @@ QByteArray ChartCanvasOptions::ToJsonKeeping(const io::JsonElement& read) const 
         }
     w.EndObject();
     return w.Take();
+}
+
+QString ChartCanvasOptions::WrongKind(const io::JsonElement& json) {
+    if (!json.IsObject())
+        return {};
+    for (const CanvasField& f : CanvasFields) {
+        const io::JsonElement v = json.Get(QLatin1String(f.Key));
+        if (v.IsUndefined())
+            continue;
+        const char* why = nullptr;
+        if (std::holds_alternative<bool C::*>(f.M)) {
+            if (!v.IsBool())
+                why = "must be true or false";
+        } else if (std::holds_alternative<QString C::*>(f.M)) {
+            if (!v.IsString() && !v.IsNull())
+                why = "must be a JSON string";
+        } else if (std::holds_alternative<int C::*>(f.M)) {
+            const auto i = v.IsNumber() ? v.Int64() : std::nullopt;
+            if (!i || *i < std::numeric_limits<int>::min() || *i > std::numeric_limits<int>::max())
+                why = "must be a 32-bit whole number";
+        } else if (!v.IsNumber() || !v.Double()) {
+            why = "must be a JSON number";
+        }
+        if (why)
+            return QLatin1String(f.Key) + QLatin1Char(' ') + QLatin1String(why);
+    }
+    return {};
 }
 
 ChartCanvasOptions ChartCanvasOptions::FromJson(const io::JsonElement& json) {

@@ -49,6 +49,10 @@ struct ChartCanvasOptions {
     static ChartCanvasOptions FromJson(const io::JsonElement& json);
     // The same object, followed by the members of a read object that these options do not know, as they were.
     QByteArray ToJsonKeeping(const io::JsonElement& read) const;
+    // The first known member of a stored object whose value is of the wrong kind (a switch that is not true or
+    // false, a number that is not a JSON number, a whole number with a fraction, a text that is neither a string
+    // nor null), with the reason; empty when every known member fits. Unknown members are not judged.
+    static QString WrongKind(const io::JsonElement& json);
 
     bool operator==(const ChartCanvasOptions&) const = default;
 };

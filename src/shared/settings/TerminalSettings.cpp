@@ -1,5 +1,6 @@
 #include "shared/settings/TerminalSettings.h"
 
+#include "shared/charting/ChartCanvasOptions.h"
 #include "shared/client/BrandStore.h"
 #include "shared/io/BackgroundFileWriter.h"
 #include "shared/io/JsonWriter.h"
@@ -116,9 +117,12 @@ struct Reader {
             Bad("a 32-bit number is out of range");
         out = int(wide);
     }
+    // The canvas keeps members it does not know (a newer version's), but a known one must be of its own kind.
     static void Read(const io::JsonElement& e, io::JsonElement& out) {
         if (!e.IsObject() && !e.IsNull())
             Bad("the canvas options must be an object");
+        if (const QString wrong = charting::ChartCanvasOptions::WrongKind(e); !wrong.isEmpty())
+            throw SettingsJsonError(QStringLiteral("canvas option %1").arg(wrong).toStdString());
         out = e.IsNull() ? io::JsonElement() : e;
     }
     template <class T>

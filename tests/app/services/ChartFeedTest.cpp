@@ -280,6 +280,31 @@ TEST_F(ChartFeedTest, GridCellsTakeSavedSymbolsThenCandidatesAndLoadOnlyWhileSho
     EXPECT_TRUE(range.match(cells[1].HighLowText()).hasMatch()) << cells[1].HighLowText().toStdString();
 }
 
+// A grid cell shows the bid as the feed sends it, whether the cell was just picked or a tick came: on a symbol
+// with a bid markup the price holds still over a tick that does not move the market.
+TEST_F(ChartFeedTest, AGridCellsPriceHoldsStillOverATickOnAMarkedUpSymbol) {
+    Fault(QStringLiteral(R"({"path":"/api/trade/prices","count":1,"body":{"prices":[
+        {"symbol":"EURUSD","bid":1.085,"ask":1.0851,"askMarkup":0.0001,"bidMarkup":0.0003,"digits":5}]}})"));
+    Drive(service->Ticks().RefreshPricesSnapshotAsync());
+    ASSERT_NEAR(service->Ticks().SellPriceFor(QStringLiteral("EURUSD")), ondel::test::Bid - 0.0003, 1e-9)
+        << "the account's bid markup was not taken";
+    std::array<RecordingChartControl, 4> charts;
+    std::array<ChartGridCellViewModel, 4> cells;
+    QList<std::pair<ondel::charting::CandleChartControl*, ChartGridCellViewModel*>> pairs;
+    for (int i = 0; i < 4; ++i)
+        pairs.append({&charts[size_t(i)], &cells[size_t(i)]});
+    Charts().AttachGridCells(pairs);
+    Charts().SetGridMode(true);
+    Drive(Charts().SelectCellAsync(1, QStringLiteral("EURUSD"), QStringLiteral("H1")));
+    const QString picked = cells[1].PriceText();
+    EXPECT_EQ(picked, "1.08500");
+
+    const qint64 applied = State().TicksApplied.load();
+    Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","bid":%1,"ask":%2})").arg(ondel::test::Bid, 0, 'f', 5).arg(ondel::test::Ask, 0, 'f', 5));
+    ASSERT_TRUE(Until([&] { return State().TicksApplied.load() > applied; })) << "no tick reached the service";
+    EXPECT_EQ(cells[1].PriceText(), picked);
+}
+
 TEST_F(ChartFeedTest, OverlaysFollowTheBooksAndOnlyTheLiveProfitIsPatchedOnTicks) {
     Select(QStringLiteral("EURUSD"));
     auto buy = [&](const QString& symbol) {

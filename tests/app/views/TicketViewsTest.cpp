@@ -1,5 +1,6 @@
 #include "TicketTerms.h"
 #include "ViewScene.h"
+#include "support/QuickClick.h"
 
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/OrderCards.h"
@@ -164,6 +165,40 @@ TEST_F(FormFixture, TypingWritesTheTicketAndTheTicketFillsTheFaces) {
     EXPECT_EQ(types[0][0].toString(), "LIMIT");
     ticket.SetOrderType("LIMIT");
     EXPECT_TRUE(QTest::qWaitFor([&] { return Named("PriceBox")->isVisible(); }, 1000));
+}
+
+// A loss of ten digits keeps its minus sign: every figure of the ticket stands whole inside the form.
+TEST_F(FormFixture, ATenDigitLossIsShownWholeWithItsSign) {
+    QQuickItem* formItem = qobject_cast<QQuickItem*>(form);
+    formItem->setWidth(256);     // the right-hand column at its default width, less its padding
+    ticket.SetVolume("100000");
+    ticket.SetSl("0.50000");
+    ticket.SetTp("1.70000");
+    QQuickItem* risk = Named("RiskValue");
+    ASSERT_TRUE(risk);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return risk->property("text").toString().size() >= 14; }, 1000))
+        << risk->property("text").toString().toStdString();
+    EXPECT_TRUE(risk->property("text").toString().startsWith(QChar(0x2212))) << risk->property("text").toString().toStdString();
+    ondel::test::WaitForLayout(&scene->Window());
+    const QRectF bounds = formItem->mapRectToScene(QRectF(0, 0, formItem->width(), formItem->height()));
+    QStringList cut;
+    QList<QQuickItem*> stack{formItem};
+    while (!stack.isEmpty()) {
+        QQuickItem* item = stack.takeFirst();
+        if (!item->isVisible() || item->opacity() <= 0)
+            continue;
+        stack.append(item->childItems());
+        if (!item->inherits("QQuickText") || item->property("text").toString().isEmpty())
+            continue;
+        // What the text paints: its content, placed by its alignment inside the item.
+        const qreal content = item->property("contentWidth").toReal();
+        const int align = item->property("horizontalAlignment").toInt();
+        const qreal left = align == Qt::AlignHCenter ? (item->width() - content) / 2 : align == Qt::AlignRight ? item->width() - content : 0;
+        const QRectF painted = item->mapRectToScene(QRectF(left, 0, content, item->height()));
+        if (item->property("truncated").toBool() || painted.left() < bounds.left() - 0.5 || painted.right() > bounds.right() + 0.5)
+            cut << item->property("text").toString();
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(" | ").toStdString();
 }
 
 TEST_F(FormFixture, TheStepperStepsOnceThenRepeatsAfterTheHoldDelay) {
@@ -576,6 +611,23 @@ TEST(TicketScreens, RenderInBothThemes) {
             // A lot size of ten digits in the hotkeys' row.
             t.SetVolume("1000000000");
             scene.Shoot("ticket-panel-biglot-" + v);
+        }
+        {
+            // The right-hand column at its default width: a ten-digit loss, and a stop-loss that cannot be read.
+            TicketFakeChart chart;
+            MainViewModel vm{chart, {"Acme", "ACM> ", "Acme Markets", false}, QDateTime::fromString("2026-03-04T12:00:00Z", Qt::ISODate)};
+            OrderTicketViewModel& t = *vm.Ticket();
+            TicketEurusd(t);
+            t.SetVolume("100000");
+            t.SetSl("0.50000");
+            t.SetTp("1.70000");
+            vm.SetChartSymbol("EURUSD");
+            ViewScene scene(kPanel, QSize{268, 1000}, QVariantMap{{"mainVm", QVariant::fromValue(&vm)}});
+            ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+            scene.Shoot("ticket-panel-bigrisk-" + v);
+            t.SetVolume("0.10");
+            t.SetSl("1.07abc");
+            scene.Shoot("ticket-panel-unreadable-sl-" + v);
         }
         {
             FakeActions actions;

@@ -58,6 +58,16 @@ TEST_F(CalendarPanelTest, ShowsTheServersEventsAndItsMenusFilterThem) {
     ClickWhenShown(QStringLiteral("ImpactChip"));
     ClickWhenShown(QStringLiteral("ImpactHIGH"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return Rows().size() == 3; }, 2000));
+    // The levels stand in their order under "All impacts" and its rule.
+    auto* menu = window->Window()->findChild<QObject*>(QStringLiteral("ImpactMenu"));
+    ASSERT_TRUE(menu);
+    QStringList rows;
+    for (int i = 0; i < menu->property("count").toInt(); ++i) {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+        rows << (row ? row->objectName() : QString());
+    }
+    EXPECT_EQ(rows, (QStringList{"AllImpacts", "", "ImpactHIGH", "ImpactMED", "ImpactLOW"}));
     EXPECT_FALSE(Rows().join(u',').contains("HIGH")) << Rows().join(u',').toStdString();
     EXPECT_NE(Text(QStringLiteral("ImpactText")), "ALL IMPACT");
     QTest::keyClick(window->Window(), Qt::Key_Escape);

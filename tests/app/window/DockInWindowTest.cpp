@@ -20,6 +20,7 @@
 #include "app/window/WindowActions.h"
 #include "shared/api/ApiClient.h"
 #include "shared/client/CrashGuard.h"
+#include "shared/io/BackgroundFileWriter.h"
 #include "shared/io/Json.h"
 
 #include <QSignalSpy>
@@ -83,6 +84,34 @@ protected:
 
     api::ApiClient control;
 };
+
+// The positions view the trader picks is the window's from then on: written to the settings file at once, and
+// shown again by the next window (a restart).
+TEST_F(DockInWindow, ThePickedPositionsViewIsKeptInTheFileAndOverARestart) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    EXPECT_EQ(Dock().PositionsView(), "BySymbol");
+    QQuickItem* chooser = Named(QStringLiteral("ViewChooser"));
+    ASSERT_TRUE(chooser);
+    Click(chooser);
+    QQuickItem* flat = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (flat = Named(QStringLiteral("Option1"))) != nullptr && flat->width() > 0; }, 3000));
+    ASSERT_EQ(chooser->property("model").toStringList().value(1), "Flat");
+    Click(flat);
+    EXPECT_EQ(Dock().PositionsView(), "Flat");
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5));
+    QFile file(SettingsPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(io::ParseJson(file.readAll())["PositionsView"].String(), "Flat");
+
+    QSignalSpy closed(window.get(), &app::MainWindow::Closed);
+    window->Close();
+    ASSERT_TRUE(closed.count() > 0 || closed.wait(10000));
+    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(5));
+    Open();
+    EXPECT_EQ(Dock().PositionsView(), "Flat");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Named(QStringLiteral("ViewChooser"))->property("displayText").toString() == u"Flat"; }, 3000));
+}
 
 TEST_F(DockInWindow, ServerTradesTickGroupAndCloseInPartIntoHistory) {
     Open();

@@ -13,10 +13,12 @@
 #include "app/window/WindowExports.h"
 #include "shared/api/ApiClient.h"
 #include "shared/trading/share/ShareBrandSource.h"
+#include "shared_ui/ThemeService.h"
 #include "shared_ui/overlays/DialogCard.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QScopeGuard>
 #include <QFile>
 #include <QDir>
@@ -232,13 +234,13 @@ TEST_F(ExportShareTest, TheSaveDialogWritesTheChosenTypeAndEachFileOpensInItsRea
                              QDateTime::currentDateTimeUtc().toString("yyyyMMdd");
     const struct {
         const char* typed;
-        const char* type;       // as the dialog's type list shows it
+        const char* type;       // as the dialog's type list shows it; none: the list is left as it opened
         QString written;
     } cases[] = {
         {"book", "Excel workbook (*.xlsx)", "book.xlsx"},
         {"rows", "CSV (*.csv)", "rows.csv"},
         {"page", "HTML statement (print / share) (*.html)", "page.html"},
-        {"sheet.xlsx", "HTML statement (print / share) (*.html)", "sheet.xlsx"},
+        {"sheet.xlsx", nullptr, "sheet.xlsx"},
         {"statement.html", "CSV (*.csv)", "statement.csv"},     // another type picked for an offered ending
     };
     bool readThrough = false;
@@ -252,10 +254,14 @@ TEST_F(ExportShareTest, TheSaveDialogWritesTheChosenTypeAndEachFileOpensInItsRea
         QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
         for (const char* k = c.typed; *k; ++k)
             QTest::keyClick(window->Window(), *k);
-        click(FindFirstItem(root, [](QQuickItem* i) { return i->inherits("QQuickComboBox") && i->window() && i->property("displayText").toString().contains(u'*'); }));
-        QQuickItem* option = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (option = FindFirstItem(root, [&](QQuickItem* i) { return i->inherits("QQuickItemDelegate") && i->property("text").toString() == QLatin1String(c.type); })); }, 3000));
-        click(option);
+        if (c.type) {
+            click(FindFirstItem(root, [](QQuickItem* i) { return i->inherits("QQuickComboBox") && i->window() && i->property("displayText").toString().contains(u'*'); }));
+            QQuickItem* option = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (option = FindFirstItem(root, [&](QQuickItem* i) { return i->inherits("QQuickItemDelegate") && i->property("text").toString() == QLatin1String(c.type); })); }, 3000));
+            click(option);
+            // The name box says what is written.
+            EXPECT_EQ(name->property("text").toString(), c.written);
+        }
         click(button(QStringLiteral("Save")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
         EXPECT_TRUE(result->Ok) << result->Message.toStdString();
@@ -374,6 +380,116 @@ TEST_F(ExportShareTest, ATypedFullPathIsWrittenAndTheDialogOpensInTheLastFolder)
     ASSERT_NE(ask(), nullptr);
     EXPECT_EQ(dialog->Open()->property("currentFolder").toUrl().toLocalFile(), home.filePath("browsed"));
     click(FindFirstItem(root, [&](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Cancel"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+}
+
+}  // namespace
+
+namespace {
+
+// The window's own save dialog with a closed trade to export, answered as a trader answers it.
+class ExportDialogTest : public ExportShareTest {
+protected:
+    void SetUp() override {
+        ExportShareTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        Open();
+        ASSERT_TRUE(SignIn());
+        const QString id = Trade();
+        ASSERT_TRUE(QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)).Ok());
+        QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() > 0; }, 10000));
+        dialog = dynamic_cast<app::QuickSaveDialog*>(window->Exports().Dialog());
+        ASSERT_NE(dialog, nullptr);
+    }
+    QQuickItem* Root() { return window->Window()->contentItem(); }
+    void Click(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, ondel::test::PlacedCentre(item));
+    }
+    // Starts an export and waits for its dialog's name box; the answer lands in `result`.
+    QQuickItem* Ask() {
+        result.reset();
+        QCoro::connect(window->Exports().ExportStatementAsync(), window.get(), [this](const app::DockActionResult& r) { result = r; });
+        QQuickItem* name = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Open() && (name = ondel::test::FindIn(Root(), QStringLiteral("fileNameTextField"))); }, 5000));
+        return name;
+    }
+    app::QuickSaveDialog* dialog = nullptr;
+    std::optional<app::DockActionResult> result;
+};
+
+// A path typed in the name box and Enter: written there, with nothing else pressed.
+TEST_F(ExportDialogTest, EnterInTheNameBoxWritesTheTypedPath) {
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath("exports"));
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
+    QQuickItem* name = Ask();
+    ASSERT_NE(name, nullptr);
+    Click(name);
+    QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
+    for (const char ch : QByteArray("~/exports/typed.html"))
+        QTest::keyClick(window->Window(), ch);
+    QTest::keyClick(window->Window(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000)) << "Enter did not save";
+    EXPECT_TRUE(result->Ok) << result->Message.toStdString();
+    EXPECT_GT(QFileInfo(home.filePath("exports/typed.html")).size(), 0);
+}
+
+// Picking CSV puts ".csv" in the name box, which is what is written; the folder lists that type's files, and
+// every type's text is whole in the type list.
+TEST_F(ExportDialogTest, ThePickedTypeIsWhatTheNameBoxSaysAndTheListShows) {
+    QFile sheet(out.filePath("earlier.csv")), page(out.filePath("earlier.html"));
+    ASSERT_TRUE(sheet.open(QIODevice::WriteOnly) && page.open(QIODevice::WriteOnly));
+    sheet.close();
+    page.close();
+    QQuickItem* name = Ask();
+    ASSERT_NE(name, nullptr);
+    const QString proposed = name->property("text").toString();
+    ASSERT_TRUE(proposed.endsWith(u".html")) << proposed.toStdString();
+    const QString asCsv = proposed.chopped(5) + QStringLiteral(".csv");
+    dialog->Open()->setProperty("currentFolder", QUrl::fromLocalFile(out.path()));
+    QQuickItem* types = FindFirstItem(Root(), [](QQuickItem* i) {
+        return i->inherits("QQuickComboBox") && i->property("displayText").toString().contains(u'*');
+    });
+    ASSERT_NE(types, nullptr);
+    ondel::test::WaitForLayout(window->Window());
+    Shot(QStringLiteral("export-dialog-html"));
+    auto* shown = types->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(shown, nullptr);
+    for (int i = 0; i < types->property("count").toInt(); ++i) {
+        QString text;
+        QMetaObject::invokeMethod(types, "textAt", Q_RETURN_ARG(QString, text), Q_ARG(int, i));
+        EXPECT_LE(QFontMetricsF(shown->property("font").value<QFont>()).horizontalAdvance(text), shown->width() + 0.5) << text.toStdString();
+    }
+    Click(types);
+    QQuickItem* csv = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (csv = FindFirstItem(Root(), [&](QQuickItem* i) { return i->inherits("QQuickItemDelegate") && i->property("text").toString() == u"CSV (*.csv)"; })); }, 3000));
+    Click(csv);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return name->property("text").toString() == asCsv; }, 2000))
+        << name->property("text").toString().toStdString();
+    QQuickItem* list = ondel::test::FindIn(Root(), QStringLiteral("fileDialogListView"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 1; }, 3000)) << list->property("count").toInt();
+    for (const char* theme : {"dark", "light"}) {
+        ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+        Shot(QStringLiteral("export-dialog-csv-") + QString::fromLatin1(theme));
+    }
+    ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+    Click(FindFirstItem(Root(), [&](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Save"; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    EXPECT_EQ(result->Message, QStringLiteral("statement saved · ") + asCsv);
+    EXPECT_GT(QFileInfo(out.filePath(asCsv)).size(), 0);
+
+    // The next export opens in that folder, listing its pages (the HTML type's label has parentheses of its own).
+    ASSERT_NE(Ask(), nullptr);
+    list = ondel::test::FindIn(Root(), QStringLiteral("fileDialogListView"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 1; }, 3000)) << list->property("count").toInt();
+    Click(FindFirstItem(Root(), [&](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Cancel"; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
 }
 

@@ -38,6 +38,32 @@ TEST(SaveRequest, TheNamesEndingOrThePickedTypeDecidesTheForm) {
     }
 }
 
+TEST(SaveRequest, APickedTypeGivesTheNameItsEnding) {
+    const SaveRequest request = StatementRequest();
+    const struct {
+        const char* name;
+        int type;
+        const char* shown;
+    } cases[] = {
+        {"statement.html", 2, "statement.csv"},      // an offered ending gives way
+        {"statement.csv", 0, "statement.html"},      // back to the proposed type too
+        {"sheet.XLSX", 2, "sheet.csv"},
+        {"book", 1, "book.xlsx"},                    // no ending: the type's
+        {"book.", 1, "book.xlsx"},
+        {"report.v2", 1, "report.v2.xlsx"},          // another ending stays, as it is written
+        {"report.v2", 0, "report.v2"},
+        {"", 2, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = request.NameForType(QString::fromLatin1(c.name), c.type);
+        EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+        // What the box says is what is written.
+        if (!shown.isEmpty())
+            EXPECT_EQ(request.WithEnding(QStringLiteral("/d/") + shown, c.type), QStringLiteral("/d/") + shown);
+    }
+}
+
 TEST(SaveDialogAnswer, ReadsTheChosenFileAsTheDialogGivesIt) {
     const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/home/t/Documents"));
     const struct {

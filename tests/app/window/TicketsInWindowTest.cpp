@@ -435,7 +435,9 @@ TEST_F(TicketsInWindow, AnUnreadableLegBlocksBothSidesAndSendsNothing) {
         type(leg, "1.07abc");
         EXPECT_FALSE(buy->property("clickable").toBool());
         EXPECT_FALSE(sell->property("clickable").toBool());
-        EXPECT_TRUE(notice().contains(QStringLiteral("Enter a price"))) << notice().toStdString();
+        // The notice names the leg to mend, once for both sides.
+        const QString said = QString::fromLatin1(leg).left(2).toUpper() + QStringLiteral(": enter a price");
+        EXPECT_EQ(notice(), said);
         if (QLatin1String(leg) == QLatin1String("SlBox"))
             shots(QStringLiteral("ticket-unreadable-sl"));
         QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
@@ -444,7 +446,7 @@ TEST_F(TicketsInWindow, AnUnreadableLegBlocksBothSidesAndSendsNothing) {
         EXPECT_EQ(ServerPositions(true), 0);
         // The order path refuses it too, whoever asks (a hotkey, the new-order card).
         EXPECT_FALSE(Ticket().PrepareOrder(QStringLiteral("BUY"), false, false));
-        EXPECT_EQ(Ticket().Error(), "Enter a price");
+        EXPECT_EQ(Ticket().Error(), said);
         type(leg, "");
         EXPECT_TRUE(buy->property("clickable").toBool());
         EXPECT_TRUE(sell->property("clickable").toBool());

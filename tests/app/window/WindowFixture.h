@@ -93,19 +93,16 @@ protected:
         QString error;
         ASSERT_TRUE(server->Start(&error)) << error.toStdString();
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        // A script error in a view leaves a binding or handler half run: no window test may raise one,
-        // opening, using or closing the window.
+        // A view's warning (a script error leaving a binding or handler half run, a binding that cannot be
+        // assigned, a row its repeater cannot stack) is a fault the trader sees on the console on every run: no
+        // window test may raise one, opening, using or closing the window.
         QObject::connect(&engine, &QQmlEngine::warnings, &engine, [this](const QList<QQmlError>& warnings) {
             for (const QQmlError& w : warnings)
-                if (w.description().contains(QLatin1String("Error:")))
-                    _scriptErrors.append(w.toString());
+                _scriptErrors.append(w.toString());
         });
-        // Noise a view prints on the console for a fault of its own (a font sized twice, a row made outside the
-        // scene) fails the test too.
         Noise().clear();
         _previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-            if (text.contains(QLatin1String("Both point size and pixel size set")) ||
-                text.contains(QLatin1String("Created graphical object was not placed in the graphics scene")))
+            if (type != QtDebugMsg && type != QtInfoMsg && IsViewWarning(context, text))
                 Noise().append(text);
             if (_previousHandler)
                 _previousHandler(type, context, text);
@@ -205,6 +202,17 @@ protected:
     std::unique_ptr<app::MainWindow> window;
 
 private:
+    // What Qt Quick and the QML engine print about a view: by their logging categories, a QML source position,
+    // an object of a QML type, or Qt Quick's item calls.
+    static bool IsViewWarning(const QMessageLogContext& context, const QString& text) {
+        const QLatin1String category(context.category ? context.category : "");
+        return category == QLatin1String("qml") || category == QLatin1String("js") ||
+               category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick")) ||
+               text.startsWith(QLatin1String("qrc:")) || text.startsWith(QLatin1String("file:")) ||
+               text.startsWith(QLatin1String("QML ")) || text.startsWith(QLatin1String("QQuick")) ||
+               text.contains(QLatin1String("_QMLTYPE_")) || text.contains(QLatin1String("Both point size and pixel size set")) ||
+               text.contains(QLatin1String("Created graphical object was not placed in the graphics scene"));
+    }
     static QStringList& Noise() {
         static QStringList noise;
         return noise;

@@ -130,6 +130,59 @@ TEST(TerminalSettingsFile, LoadTellsWhereTheValuesCameFrom) {
     EXPECT_EQ(damaged.SoundVolume, 100);
 }
 
+// The chart canvas is read as strictly as the rest: a known member of the wrong kind damages the file, while a
+// member this version does not know is kept for the version that wrote it.
+TEST(TerminalSettingsJson, ACanvasMemberOfTheWrongKindDamagesTheFile) {
+    struct Case { const char* canvas; bool damaged; };
+    const Case cases[] = {
+        {R"({"GridH": "yes"})", true},
+        {R"({"GridH": null})", true},
+        {R"({"ScaleTextSize": 12.5})", true},
+        {R"({"ScaleTextSize": "12"})", true},
+        {R"({"MarginTopPct": "10"})", true},
+        {R"({"BgColor": 7})", true},
+        {R"({"GridH": false, "ScaleTextSize": 12, "MarginTopPct": 12.5, "BgColor": null})", false},
+        {R"({"FutureRibbon": "yes", "gridh": 1})", false},   // not known here: not judged
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.canvas);
+        const QString text = QStringLiteral(R"({"Theme": "dark", "Canvas": %1})").arg(QString::fromLatin1(c.canvas));
+        bool threw = false;
+        std::optional<TerminalSettings> s;
+        try {
+            s = TerminalSettings::FromJson(text);
+        } catch (const std::exception&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.damaged);
+        if (!c.damaged) {
+            ASSERT_TRUE(s);
+            EXPECT_EQ(s->Theme, "dark");
+        }
+    }
+}
+
+TEST(TerminalSettingsFile, AWrongKindCanvasIsReadFromTheBackupWithItsUnknownMembersKept) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    Write(path, R"({"Theme": "light", "Canvas": {"GridH": "yes"}})");
+    Write(path + ".bak", R"({"Theme": "dark", "Canvas": {"GridH": false, "FutureRibbon": {"on": true}}})");
+    auto s = TerminalSettings::LoadFrom(path);
+    EXPECT_EQ(s.LoadedFrom, Source::Backup);
+    EXPECT_TRUE(s.LoadProblem.startsWith("settings file is damaged (")) << s.LoadProblem.toStdString();
+    EXPECT_EQ(s.Theme, "dark");
+    EXPECT_EQ(s.Canvas["GridH"].Bool(), false);
+    EXPECT_TRUE(QFile::exists(path + ".corrupt"));
+
+    s.SavePath = path;
+    s.Save();
+    Flush();
+    const auto saved = ondel::io::ParseJson(Read(path));
+    EXPECT_EQ(saved["Canvas"]["GridH"].Bool(), false);
+    EXPECT_EQ(saved["Canvas"]["FutureRibbon"]["on"].Bool(), true);
+    EXPECT_EQ(TerminalSettings::LoadFrom(path).LoadedFrom, Source::Primary);
+}
+
 TEST(TerminalSettingsFile, LoadMigratesOldLayoutsAndPositionLabels) {
     QTemporaryDir dir;
     const QString path = dir.filePath("settings.json");

@@ -1,6 +1,6 @@
 // Back-office trading-accounts list of 100,000 accounts.
-// Goals: ClientList.Filter with a typed search (one keystroke) within one 16 ms frame; AccountListCsv.Build of the
-// whole list for the export.
+// Goals: ClientList.Filter and ClientList::Matching with a typed search (one keystroke, the first one on a list
+// just loaded included) within one 16 ms frame; AccountListCsv.Build of the whole list for the export.
 #include "shared/backoffice/accounts/AccountListCsv.h"
 #include "shared/backoffice/accounts/ClientList.h"
 #include "shared/backoffice/accounts/ClientListIndex.h"
@@ -63,6 +63,30 @@ void BM_ClientListMatchingTypedSearch(benchmark::State& state, const char* typed
 }
 BENCHMARK_CAPTURE(BM_ClientListMatchingTypedSearch, first_letter, "o")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ClientListMatchingTypedSearch, name, "okafor")->Unit(benchmark::kMillisecond);
+
+// The first keystroke on a list just loaded: a fresh copy of the list each time (another list to the filter),
+// loaded as BackOfficeClient::FetchManageAccountsAsync loads it (ClientList::Prepare, untimed: it runs with the
+// answer's reading), then one keystroke through ClientList::Filter or ClientList::Matching.
+void BM_ClientListFirstKeystroke(benchmark::State& state, bool rows) {
+    const auto& accounts = HundredThousandAccounts();
+    const QString text = QStringLiteral("okafor");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QList<ManageAccount> loaded = accounts;
+        loaded.detach();
+        ClientList::Prepare(loaded);
+        state.ResumeTiming();
+        if (rows)
+            benchmark::DoNotOptimize(ClientList::Matching(loaded, ClientList::Live, false, text, {}).size());
+        else
+            benchmark::DoNotOptimize(ClientList::Filter(loaded, ClientList::Live, false, text, {}).size());
+        state.PauseTiming();
+        loaded = {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(BM_ClientListFirstKeystroke, filter, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ClientListFirstKeystroke, matching, true)->Unit(benchmark::kMillisecond);
 
 // The same keystroke over the list prepared once when it loaded (what the screen filters as staff type).
 void BM_ClientListIndexTypedSearch(benchmark::State& state, const char* typed) {

@@ -9,7 +9,10 @@
 #include "app/services/ServiceState.h"
 #include "app/services/SessionFlow.h"
 #include "app/services/TickPipeline.h"
+#include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/PositionRowViewModel.h"
+#include "shared/core/PriceRounding.h"
 #include "shared/io/Json.h"
 
 #include "shared/trading/account/AccountMath.h"
@@ -24,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -236,48 +240,64 @@ const char* const PanelCurrencies[] = {"USD", "JPY", "GBP", "CHF", "CAD"};
 
 double PanelMid(int symbol) { return PanelCurrencies[symbol % 5] == QStringLiteral("JPY") ? 150.0 + symbol * 0.1 : 1.0 + symbol * 0.01; }
 
+// The service of one window with 1,000 positions over the 50 symbols, quoted through a prices snapshot.
+struct PanelAccount {
+    PanelWindow w;
+    QList<ondel::api::SymbolInfo> symbols;
+    qint64 now = 0;
+
+    PanelAccount() {
+        using namespace ondel;
+        app::ServiceState& s = w.service.State();
+        s.PeriodsBusy = true;  // no server: the period figures are not asked for
+        s.IsLive = true;
+        s.Account = api::AccountInfo::FromJson(
+            io::ParseJson(QByteArray(R"({"accountNumber":"100200","currency":"USD","balance":10000000,"leverage":100})")));
+        QString rows;
+        for (int i = 0; i < PanelSymbols; ++i) {
+            api::SymbolInfo info;
+            info.Name = QStringLiteral("SYM%1").arg(i, 2, 10, QChar(u'0'));
+            info.QuoteCurrency = QString::fromLatin1(PanelCurrencies[i % 5]);
+            info.ContractSize = 100000;
+            info.HedgedMarginPct = i % 3 == 0 ? 0 : 100;
+            symbols.append(info);
+            rows += QStringLiteral(R"(%1{"symbol":"%2","bid":%3,"ask":%4,"askMarkup":0.00003,"bidMarkup":0.00001})")
+                        .arg(i ? "," : "")
+                        .arg(info.Name)
+                        .arg(PanelMid(i), 0, 'f', 5)
+                        .arg(PanelMid(i) + 0.0002, 0, 'f', 5);
+        }
+        w.service.Session().RebuildSymbols(symbols);
+        now = QDateTime::currentMSecsSinceEpoch();
+        w.service.Ticks().ApplyPricesSnapshot(io::ParseJson(QStringLiteral(R"({"prices":[%1],"fx":{"accountCurrency":"USD","quotes":[
+            {"symbol":"USDJPY","bid":150.1,"ask":150.12,"tickAt":%2},{"symbol":"GBPUSD","bid":1.27,"ask":1.2702,"tickAt":%2},
+            {"symbol":"USDCHF","bid":0.88,"ask":0.8802,"tickAt":%2},{"symbol":"USDCAD","bid":1.36,"ask":1.3602,"tickAt":%2}]}})")
+                                                                 .arg(rows)
+                                                                 .arg(now)
+                                                                 .toUtf8()));
+        for (int i = 0; i < 1000; ++i) {
+            const int symbol = i % PanelSymbols;
+            api::PositionInfo p;
+            p.Id = QStringLiteral("p-%1").arg(i);
+            p.Ticket = 1000 + i;
+            p.Symbol = symbols[symbol].Name;
+            p.IsBuy = i % 3 != 0;
+            p.Volume = 0.01 * (1 + i % 7);
+            p.OpenPrice = PanelMid(symbol) - 0.001;
+            p.ContractSize = 100000;
+            p.Digits = 5;
+            s.Positions.append(p);
+        }
+    }
+};
+
 void BM_RecomputeAccountPanelAfterOneTick(benchmark::State& state) {
     using namespace ondel;
-    PanelWindow w;
+    PanelAccount account;
+    PanelWindow& w = account.w;
     app::ServiceState& s = w.service.State();
-    s.PeriodsBusy = true;  // no server: the period figures are not asked for
-    s.IsLive = true;
-    s.Account = api::AccountInfo::FromJson(
-        io::ParseJson(QByteArray(R"({"accountNumber":"100200","currency":"USD","balance":10000000,"leverage":100})")));
-    QList<api::SymbolInfo> symbols;
-    QString rows;
-    for (int i = 0; i < PanelSymbols; ++i) {
-        api::SymbolInfo info;
-        info.Name = QStringLiteral("SYM%1").arg(i, 2, 10, QChar(u'0'));
-        info.QuoteCurrency = QString::fromLatin1(PanelCurrencies[i % 5]);
-        info.ContractSize = 100000;
-        info.HedgedMarginPct = i % 3 == 0 ? 0 : 100;
-        symbols.append(info);
-        rows += QStringLiteral(R"(%1{"symbol":"%2","bid":%3,"ask":%4,"askMarkup":0.00003,"bidMarkup":0.00001})")
-                    .arg(i ? "," : "")
-                    .arg(info.Name)
-                    .arg(PanelMid(i), 0, 'f', 5)
-                    .arg(PanelMid(i) + 0.0002, 0, 'f', 5);
-    }
-    w.service.Session().RebuildSymbols(symbols);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    w.service.Ticks().ApplyPricesSnapshot(io::ParseJson(QStringLiteral(R"({"prices":[%1],"fx":{"accountCurrency":"USD","quotes":[
-        {"symbol":"USDJPY","bid":150.1,"ask":150.12,"tickAt":%2},{"symbol":"GBPUSD","bid":1.27,"ask":1.2702,"tickAt":%2},
-        {"symbol":"USDCHF","bid":0.88,"ask":0.8802,"tickAt":%2},{"symbol":"USDCAD","bid":1.36,"ask":1.3602,"tickAt":%2}]}})")
-                                                             .arg(rows)
-                                                             .arg(now)
-                                                             .toUtf8()));
-    for (int i = 0; i < 1000; ++i) {
-        const int symbol = i % PanelSymbols;
-        api::PositionInfo p;
-        p.Id = QStringLiteral("p-%1").arg(i);
-        p.Symbol = symbols[symbol].Name;
-        p.IsBuy = i % 3 != 0;
-        p.Volume = 0.01 * (1 + i % 7);
-        p.OpenPrice = PanelMid(symbol) - 0.001;
-        p.ContractSize = 100000;
-        s.Positions.append(p);
-    }
+    const QList<api::SymbolInfo>& symbols = account.symbols;
+    const qint64 now = account.now;
     w.service.Book().RecomputeAccountPanel();
 
     // The hand-written pass at the terminal's own terms.
@@ -324,6 +344,55 @@ void BM_RecomputeAccountPanelAfterOneTick(benchmark::State& state) {
     state.counters["ratio"] = baselineTime.count() > 0 ? double(caseTime.count()) / double(baselineTime.count()) : 0;
 }
 BENCHMARK(BM_RecomputeAccountPanelAfterOneTick)->Unit(benchmark::kMicrosecond);
+
+// The whole UI-thread tick with the positions in the dock: the positions answer applied as the books apply it
+// (Books::PositionsApplied binds the dock's 1,000 rows and their 50 symbol groups), then per iteration one tick
+// of the next symbol handed in as the stream thread hands it (TickPipeline::EnqueueTick) and the 16 ms flush
+// that applies it (TickPipeline::FlushTicks: OnTick on the quotes, the ticket, the symbol's 20 rows and their
+// group, then the panel step at most every 100 ms). Only the flush is timed; median, 99th percentile and mean.
+// Goal: median within 10 us.
+void BM_TickWithDockBound(benchmark::State& state) {
+    using namespace ondel;
+    PanelAccount account;
+    PanelWindow& w = account.w;
+    w.service.Book().PositionsApplied();
+    auto& rows = w.vm.Dock()->Positions();
+    if (rows.Count() != 1000)
+        state.SkipWithError("the dock did not bind the positions");
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> flushUs;
+    flushUs.reserve(1 << 20);
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        const int symbol = n % PanelSymbols;
+        const double bid = PanelMid(symbol) + (n % 100) * 0.00001;
+        w.service.Ticks().EnqueueTick({.Symbol = account.symbols[symbol].Name, .Bid = bid, .Ask = bid + 0.0002,
+                                       .ReceivedAtMs = account.now + n, .TickMs = account.now + n});
+        const auto t0 = Clock::now();
+        w.service.Ticks().FlushTicks();
+        flushUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    // The last tick reached its rows.
+    const int last = n % PanelSymbols;
+    const QString lastBid = core::PriceRounding::Format(w.service.Ticks().LatestCloseTick(account.symbols[last].Name).Sell, 5);
+    bool reached = false;
+    for (int i = 0; i < rows.Count(); ++i)
+        if (rows.Raw(i)->Symbol() == account.symbols[last].Name && rows.Raw(i)->IsBuy())
+            reached = rows.Raw(i)->Current() == lastBid;
+    if (n > 0 && !reached)
+        state.SkipWithError("the tick did not reach its rows");
+    double sum = 0;
+    for (double us : flushUs)
+        sum += us;
+    std::sort(flushUs.begin(), flushUs.end());
+    if (!flushUs.empty()) {
+        state.counters["median_us"] = flushUs[flushUs.size() / 2];
+        state.counters["p99_us"] = flushUs[std::min(flushUs.size() - 1, flushUs.size() * 99 / 100)];
+        state.counters["mean_us"] = sum / double(flushUs.size());
+    }
+}
+BENCHMARK(BM_TickWithDockBound)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,12 +1,19 @@
-// Ticks per second through the price-stream client, from the socket to a latest-tick map; and the receive path
-// alone, from the server's text frames to that map, beside RapidJSON's event reader. Goal of the receive path:
-// 2 M messages a second on one core.
+// Ticks per second through the price-stream client, from the socket to a latest-tick map; and the terminal's
+// receive path alone, from the server's text frames into the window service's tick buffer, beside RapidJSON's
+// event reader. Goal of the receive path: 2 M messages a second on one core, and at most 0.6 times the event
+// reader's instructions.
 #include "BaselineRatio.h"
 #include "PriceSax.h"
 
+#include "app/services/MarketDataService.h"
+#include "app/services/ServiceState.h"
+#include "app/services/TickPipeline.h"
+#include "app/viewmodels/MainViewModel.h"
 #include "shared/api/PriceStreamClient.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
 #include <QHash>
 #include <QWebSocket>
 #include <QWebSocketServer>
@@ -14,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -27,7 +35,9 @@ QCoreApplication& App() {
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    static const bool offscreen = (qputenv("QT_QPA_PLATFORM", "offscreen"), true);
+    (void)offscreen;
+    static QGuiApplication app(argc, argv);
     return app;
 }
 
@@ -118,9 +128,29 @@ const std::vector<QByteArray>& ServerMessages() {
     return messages;
 }
 
-// The client's receive path for text frames (what the server sends): the frame's text read, the tick checked
-// against the symbol's last one and handed to the receiver, which keeps the latest tick per symbol as the
-// terminal's intake does. Beside it RapidJSON's event reader over the same messages' bytes into its own map.
+// The baseline's one message: RapidJSON's event reader over the bytes into a flat record, kept in a map by symbol.
+[[gnu::noinline]] void SaxOne(rapidjson::Reader& reader, const QByteArray& m, std::unordered_map<std::string, ondel::bench::FlatTick>& flat) {
+    ondel::bench::FlatTick tick;
+    ondel::bench::TickHandler handler;
+    handler.Tick = &tick;
+    rapidjson::MemoryStream stream(m.constData(), size_t(m.size()));
+    reader.Parse<rapidjson::kParseValidateEncodingFlag>(stream, handler);
+    flat[tick.Symbol] = std::move(tick);
+}
+
+struct StreamChart : ondel::app::ChartPanelSurface {
+    bool IsLive() const override { return true; }
+    void SetChartSub(const QString&) override {}
+    void SetMarginZone(int) override {}
+};
+
+// The terminal's receive path for text frames (what the server sends): the window service's own price-stream
+// client reads each frame (PriceStreamClient::ReceiveText, as its socket hands it over), checks the tick against
+// the symbol's last one and raises it, and the service's intake (TickPipeline::EnqueueTick) leaves it in the
+// window's tick buffer (TickBuffer::Enqueue). Between batches, untimed, the UI thread's flush drains the buffer
+// as its 16 ms timer does. Beside it RapidJSON's event reader over the same messages' bytes into its own map.
+// Under callgrind (instructions a message): the receive path is ReceiveText's two calls, PriceMessageReader::Read
+// and PriceStreamClient::HandleMessage; the baseline is SaxOne.
 void BM_ReceivePathFromTextFrames(benchmark::State& state) {
     App();
     const auto& bytes = ServerMessages();
@@ -128,45 +158,66 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
     frames.reserve(bytes.size());
     for (const QByteArray& m : bytes)
         frames.push_back(QString::fromUtf8(m));
-    PriceStreamClient client(nullptr);
-    std::mutex lock;
-    QHash<QString, PriceTickEvent> latest;
-    QObject::connect(&client, &PriceStreamClient::TickReceived, &client, [&](const PriceTickEvent& t) {
-        std::lock_guard g(lock);
-        latest.insert(t.Symbol, t);
-    }, Qt::DirectConnection);
+    StreamChart chart;
+    ondel::app::MainViewModel vm{chart, ondel::app::MainViewModel::BrandFacts{"Ondel", "OND> ", "Ondel", false},
+                                 QDateTime::currentDateTimeUtc()};
+    ondel::app::MarketDataService service{vm, {.Settings = ondel::settings::TerminalSettings{}}};
+    ondel::app::ServiceState& s = service.State();
+    s.IsLive = true;
+    PriceStreamClient& client = *s.Stream;
     std::unordered_map<std::string, ondel::bench::FlatTick> flat;
     rapidjson::Reader reader;
     constexpr size_t Batch = 1000;
     size_t next = 0;
-    ondel::bench::BesideBaseline(
-        state,
-        [&] {
+    using Clock = std::chrono::steady_clock;
+    Clock::duration caseTime{}, baselineTime{};
+    bool caseFirst = true;
+    for (auto _ : state) {
+        const auto receive = [&] {
             for (size_t k = 0; k < Batch; ++k)
                 client.ReceiveText(frames[(next + k) % frames.size()]);
-        },
-        [&] {
-            for (size_t k = 0; k < Batch; ++k) {
-                const QByteArray& m = bytes[(next + k) % bytes.size()];
-                ondel::bench::FlatTick tick;
-                ondel::bench::TickHandler handler;
-                handler.Tick = &tick;
-                rapidjson::MemoryStream stream(m.constData(), size_t(m.size()));
-                reader.Parse<rapidjson::kParseValidateEncodingFlag>(stream, handler);
-                flat[tick.Symbol] = std::move(tick);
-            }
-            next = (next + Batch) % frames.size();
-        });
-    if (latest.size() != 500 || flat.size() != 500)
-        state.SkipWithError("not every symbol reached its map");
-    state.counters["case_msgs_per_s"] = 1e6 * Batch / state.counters["case_us"];
-    state.counters["baseline_msgs_per_s"] = 1e6 * Batch / state.counters["baseline_us"];
+        };
+        const auto sax = [&] {
+            for (size_t k = 0; k < Batch; ++k)
+                SaxOne(reader, bytes[(next + k) % bytes.size()], flat);
+        };
+        const auto t0 = Clock::now();
+        caseFirst ? receive() : sax();
+        const auto t1 = Clock::now();
+        caseFirst ? sax() : receive();
+        const auto t2 = Clock::now();
+        caseTime += caseFirst ? t1 - t0 : t2 - t1;
+        baselineTime += caseFirst ? t2 - t1 : t1 - t0;
+        caseFirst = !caseFirst;
+        next = (next + Batch) % frames.size();
+        state.PauseTiming();
+        service.Ticks().FlushTicks();
+        state.ResumeTiming();
+    }
+    if (s.TicksIn.load() != qint64(state.iterations() * Batch) || flat.size() != 500)
+        state.SkipWithError("not every message reached the tick buffer");
+    const double iterations = double(state.iterations());
+    const double caseUs = std::chrono::duration<double, std::micro>(caseTime).count() / iterations;
+    const double baselineUs = std::chrono::duration<double, std::micro>(baselineTime).count() / iterations;
+    state.counters["case_us"] = caseUs;
+    state.counters["baseline_us"] = baselineUs;
+    state.counters["ratio"] = baselineUs > 0 ? caseUs / baselineUs : 0;
+    state.counters["case_msgs_per_s"] = 1e6 * Batch / caseUs;
+    state.counters["baseline_msgs_per_s"] = 1e6 * Batch / baselineUs;
     state.SetItemsProcessed(state.iterations() * Batch);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ReceivePathFromTextFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TicksFromSocketToLatestMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // ONDEL_BENCH_ITERATIONS=n: the receive path runs n batches exactly (for callgrind: n x 1000 messages each side).
+    auto* receive = benchmark::RegisterBenchmark("BM_ReceivePathFromTextFrames", BM_ReceivePathFromTextFrames)->Unit(benchmark::kMillisecond);
+    if (const int n = qEnvironmentVariableIntValue("ONDEL_BENCH_ITERATIONS"); n > 0)
+        receive->Iterations(n);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

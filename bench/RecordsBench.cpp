@@ -14,6 +14,9 @@
 
 #include <QByteArray>
 
+#include <chrono>
+#include <ctime>
+
 using namespace ondel;
 
 namespace {
@@ -89,26 +92,60 @@ void BM_History10000BesideParse(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
-// The client's own reader of a history answer (what FetchHistoryAsync runs once the answer is parsed), beside
-// the parse of the same bytes.
+// The client's own readers of an answer (what its fetch runs once the answer is parsed) beside the parse of the
+// same bytes, in turns: the records as ApiClient::FetchHistoryAsync makes them (ApiClient::HistoryRowsFrom) and
+// as ApiClient::FetchPositionsAsync makes them (ApiClient::PositionsFrom). What each side made is let go after
+// its timing: the records live on in the books, and the document is freed alike on both sides. Goal: records
+// within 1.2 times the parse ("ratio"; "cpu_ratio" by the thread's own time).
+template <typename Read>
+void RecordsBesideParse(benchmark::State& state, const QByteArray& answer, Read&& read) {
+    using Clock = std::chrono::steady_clock;
+    const auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+    };
+    const io::JsonElement root = io::ParseJson(answer);
+    Clock::duration readTime{}, parseTime{};
+    double readCpu = 0, parseCpu = 0;
+    bool readFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool reading = (turn == 0) == readFirst;
+            const double c0 = cpuNow();
+            const auto t0 = Clock::now();
+            if (reading) {
+                auto records = read(root);
+                const auto t1 = Clock::now();
+                readCpu += cpuNow() - c0;
+                readTime += t1 - t0;
+                benchmark::DoNotOptimize(records);
+            } else {
+                io::JsonElement parsed = io::ParseJson(answer);
+                const auto t1 = Clock::now();
+                parseCpu += cpuNow() - c0;
+                parseTime += t1 - t0;
+                benchmark::DoNotOptimize(parsed);
+            }
+        }
+        readFirst = !readFirst;
+    }
+    const double iterations = double(state.iterations());
+    state.counters["case_us"] = std::chrono::duration<double, std::micro>(readTime).count() / iterations;
+    state.counters["baseline_us"] = std::chrono::duration<double, std::micro>(parseTime).count() / iterations;
+    state.counters["ratio"] = parseTime.count() > 0 ? double(readTime.count()) / double(parseTime.count()) : 0;
+    state.counters["cpu_ratio"] = parseCpu > 0 ? readCpu / parseCpu : 0;
+}
+
 void BM_ClientHistoryRows10000BesideParse(benchmark::State& state) {
     const QByteArray answer = HistoryAnswer(10000);
-    const io::JsonElement root = io::ParseJson(answer);
-    const io::JsonElement rows = root[u"rows"];
-    bench::BesideBaseline(
-        state,
-        [&] { benchmark::DoNotOptimize(api::ApiClient::HistoryRowsFrom(rows)); },
-        [&] { benchmark::DoNotOptimize(io::ParseJson(answer)); });
+    RecordsBesideParse(state, answer, [](const io::JsonElement& root) { return api::ApiClient::HistoryRowsFrom(root[u"rows"]); });
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
-void BM_Positions10000BesideParse(benchmark::State& state) {
+void BM_ClientPositions10000BesideParse(benchmark::State& state) {
     const QByteArray answer = PositionsAnswer(10000);
-    const io::JsonElement root = io::ParseJson(answer);
-    bench::BesideBaseline(
-        state,
-        [&] { benchmark::DoNotOptimize(ReadPositions(root, 10000)); },
-        [&] { benchmark::DoNotOptimize(io::ParseJson(answer)); });
+    RecordsBesideParse(state, answer, [](const io::JsonElement& root) { return api::ApiClient::PositionsFrom(root); });
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 
@@ -135,7 +172,7 @@ void BM_ManagePositionsWithFx10000BesideParse(benchmark::State& state) {
 BENCHMARK(BM_ManagePositionsWithFx10000BesideParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_History10000BesideParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientHistoryRows10000BesideParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Positions10000BesideParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientPositions10000BesideParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PositionsAnswer1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryAnswer10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryRecordsOnly10000)->Unit(benchmark::kMillisecond);

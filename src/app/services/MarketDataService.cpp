@@ -159,8 +159,7 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     _clockTimer.start();
 
     // The tick intake is built for the stream's own thread.
-    _tickIntake = connect(s.Stream.get(), &api::PriceStreamClient::TickReceived, s.Stream.get(),
-                          [this](const api::PriceTickEvent& t) { _ticks->EnqueueTick(t); }, Qt::DirectConnection);
+    s.Stream->SetTickSink([this](const api::PriceTickEvent& t) { _ticks->EnqueueTick(t); });
 
     _ticks->StartFlush();
     _charts->SetStreamLog([this](const QString& line) { _feed->StreamLog(line); });
@@ -298,8 +297,8 @@ MarketDataService::~MarketDataService() {
     disconnect(_state->Api.get(), nullptr, this, nullptr);
     disconnect(_state->Stream.get(), nullptr, this, nullptr);
     disconnect(_state->Events.get(), nullptr, this, nullptr);
-    // The tick intake runs on the stream's thread: cut it and join both stream threads while the concerns live.
-    disconnect(_tickIntake);
+    // The tick intake runs on the stream's thread until the client is gone: join both stream threads while the
+    // concerns live.
     _state->Events.reset();
     _state->Stream.reset();
     // The concerns go before the state they refer to.

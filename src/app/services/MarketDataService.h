@@ -166,7 +166,6 @@ private:
     std::unique_ptr<ShellCapture> _shell;
     std::unique_ptr<ServicePerfSource> _perf;
     QTimer _clockTimer;
-    QMetaObject::Connection _tickIntake;
     bool _disposed = false;
 };
 

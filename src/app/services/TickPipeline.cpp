@@ -71,7 +71,7 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
         return;
     }
     _s.TicksApplied.fetch_add(1, std::memory_order_relaxed);
-    const QString key = t.Symbol.toUpper();
+    const QString key = api::TickBuffer::Key(t.Symbol);
     // The first tick after an outage clears the stale marks at once.
     if (_s.Staleness.Stale)
         _service.Feed().TickArrived();
@@ -95,16 +95,19 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
     // symbol's rate into the account currency; without it the row would show no P/L at all.
     const Sides sides = SidesOf(t.Symbol, t.Bid, t.Ask);
     ObjectList<PositionRowViewModel>& rows = _s.Vm->Dock()->Positions();
-    std::optional<std::optional<double>> rate;
-    for (int i = 0; i < rows.Count(); ++i) {
-        PositionRowViewModel* row = rows.Raw(i);
-        if (!row || row->Symbol().compare(t.Symbol, Qt::CaseInsensitive) != 0)
-            continue;
-        if (!rate)
-            rate = RateFor(t.Symbol);
-        row->Tick(sides.Sell, sides.Buy, *rate);
-        _s.PanelDirty = true;
-        _s.FooterDirty = true;
+    if (rows.Count() > 0) {
+        diagnostics::UiScope rowsScope("OnTick.rows");
+        // The symbol's groups are recomputed once, after all its rows.
+        const auto batch = PositionGroupViewModel::Batch();
+        std::optional<std::optional<double>> rate;
+        const QList<PositionRowViewModel*> symbolRows = DockRowsOf(key);
+        for (PositionRowViewModel* row : symbolRows) {
+            if (!rate)
+                rate = RateFor(t.Symbol);
+            row->Tick(sides.Sell, sides.Buy, *rate);
+            _s.PanelDirty = true;
+            _s.FooterDirty = true;
+        }
     }
     if (fxChanged && (rows.Count() > 0 || !_s.Orders.isEmpty() || !_s.BoundTickets.isEmpty()))
         _s.RepriceDirty = true;
@@ -136,6 +139,35 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
             _s.Vm->SetTicketBuyPrice(Fmt(sides.Buy, digits));
         }
     }
+}
+
+void TickPipeline::IndexDockRows() {
+    ObjectList<PositionRowViewModel>& rows = _s.Vm->Dock()->Positions();
+    _dockRows.BySymbol.clear();
+    for (int i = 0; i < rows.Count(); ++i)
+        if (PositionRowViewModel* row = rows.Raw(i))
+            _dockRows.BySymbol[row->Symbol().toUpper()].append(row);
+    _dockRows.List = &rows;
+    _dockRows.Revision = rows.Revision();
+    _dockRows.Made = true;
+}
+
+const QList<PositionRowViewModel*>& TickPipeline::DockRowsOf(const QString& key) {
+    static const QList<PositionRowViewModel*> none;
+    const ObjectList<PositionRowViewModel>& rows = _s.Vm->Dock()->Positions();
+    if (!_dockRows.Made || _dockRows.List != &rows || _dockRows.Revision != rows.Revision())
+        IndexDockRows();
+    auto it = _dockRows.BySymbol.constFind(key);
+    if (it == _dockRows.BySymbol.cend())
+        return none;
+    // A row keeps its symbol; one that took another (an update of the same position) has the index made again.
+    for (const PositionRowViewModel* row : *it)
+        if (const QString& symbol = row->Info().Symbol; symbol != key && symbol.compare(key, Qt::CaseInsensitive) != 0) {
+            IndexDockRows();
+            it = _dockRows.BySymbol.constFind(key);
+            return it == _dockRows.BySymbol.cend() ? none : *it;
+        }
+    return *it;
 }
 
 void TickPipeline::RefreshTicket() {

@@ -21,6 +21,8 @@
 
 namespace ondel::app {
 
+class PositionRowViewModel;
+
 // Ticks from the price stream's thread to the UI: buffered per symbol, drained every 16 ms and applied to the
 // quotes, the position rows and the ticket in a fixed order.
 class TickPipeline : public ServiceConcern {
@@ -110,6 +112,19 @@ public:
 
 private:
     void AfterFlush();
+    // The dock's position rows of one symbol (its upper-case key), in dock order.
+    const QList<PositionRowViewModel*>& DockRowsOf(const QString& key);
+    void IndexDockRows();
+
+    // The dock's position rows by symbol, made again whenever the rows' list changed: a tick looks its rows up
+    // instead of comparing every row's symbol.
+    struct DockRowIndex {
+        const void* List = nullptr;
+        quint64 Revision = 0;
+        bool Made = false;
+        QHash<QString, QList<PositionRowViewModel*>> BySymbol;
+    };
+    DockRowIndex _dockRows;
 
     // A symbol's schedule verdict for one UTC minute: the schedule turns on whole minutes, and every tick asks.
     struct MarketVerdict {

@@ -134,8 +134,7 @@ void PositionGroupViewModel::Listen(PositionRowViewModel* row) {
     auto& c = _listening[row];
     const auto live = [this] { OnRowChanged(RowChange::Live); };
     const auto full = [this] { OnRowChanged(RowChange::Full); };
-    c.append(connect(row, &R::CurrentChanged, this, live));
-    c.append(connect(row, &R::PlUsdChanged, this, live));
+    c.append(connect(row, &R::LiveTextsChanged, this, live));
     c.append(connect(row, &R::CanBreakEvenChanged, this, full));
     c.append(connect(row, &R::LotsChanged, this, full));
     c.append(connect(row, &R::OpenChanged, this, full));

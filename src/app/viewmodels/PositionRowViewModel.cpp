@@ -23,10 +23,15 @@ namespace {
 const QString MoneyPattern = QStringLiteral("0.00");
 const QString Requoted = QStringLiteral("REQUOTED");
 
-// One entry shared by every row: the rows of a symbol that get the same price in one pass format it once.
-double g_fmtPrice = std::numeric_limits<double>::quiet_NaN();
-int g_fmtDigits = 0;
-QString g_fmtText;
+// Two entries shared by every row, one per closing side: the rows of a symbol that get the same price in one
+// pass format it once, buys and sells taking turns.
+struct SharedPriceText {
+    double Price = std::numeric_limits<double>::quiet_NaN();
+    int Digits = 0;
+    QString Text;
+};
+SharedPriceText g_fmt[2];
+int g_fmtNext = 0;
 
 }  // namespace
 
@@ -182,6 +187,8 @@ void PositionRowViewModel::Tick(double bid, double ask, std::optional<double> ra
         emit CanBreakEvenChanged();
         emit BreakEvenTipChanged();
     }
+    const QChar* const shownCurrent = _current.constData();
+    const QChar* const shownPl = _plUsd.constData();
     if (!_tkHasCur || closing != _tkCur) {
         SetCurrent(FormatShared(closing, _info.Digits));
         _tkCur = closing;
@@ -195,6 +202,8 @@ void PositionRowViewModel::Tick(double bid, double ask, std::optional<double> ra
         _tkPnl = *pnl;
         _tkHasPnl = true;
     }
+    if (_current.constData() != shownCurrent || _plUsd.constData() != shownPl)
+        emit LiveTextsChanged();
     SetPlUp(NumberFormat::Direction(_pnl, 2));
     _tkBid = bid;
     _tkAsk = ask;
@@ -216,12 +225,15 @@ std::optional<QDateTime> PositionRowViewModel::OpenedUtc() const {
 }
 
 QString PositionRowViewModel::FormatShared(double price, int digits) {
-    if (price == g_fmtPrice && digits == g_fmtDigits)
-        return g_fmtText;
-    g_fmtText = PriceRounding::Format(price, digits);
-    g_fmtPrice = price;
-    g_fmtDigits = digits;
-    return g_fmtText;
+    for (const SharedPriceText& e : g_fmt)
+        if (price == e.Price && digits == e.Digits)
+            return e.Text;
+    SharedPriceText& e = g_fmt[g_fmtNext];
+    g_fmtNext ^= 1;
+    e.Text = PriceRounding::Format(price, digits);
+    e.Price = price;
+    e.Digits = digits;
+    return e.Text;
 }
 
 QString PositionRowViewModel::FormatDuration(qint64 spanMs) {

@@ -175,6 +175,8 @@ signals:
     void BreakEvenTipChanged();
     void ClosePendingTextChanged();
     void ClosePendingShortChanged();
+    // Once per tick that changed the price or the P/L text, after both were set.
+    void LiveTextsChanged();
 
 private:
     void SetCurrent(const QString& value);

@@ -246,6 +246,8 @@ public:
                                   std::optional<int> limit);
     // The closed positions of a history answer: a list, or the list under "history" or "positions".
     static QList<HistoryRow> HistoryRowsFrom(const io::JsonElement& answer);
+    // The open positions of a positions answer (its "positions", or the answer itself when it is a list).
+    static QList<PositionInfo> PositionsFrom(const io::JsonElement& answer);
     // An invalid from stands for the smallest instant, an invalid to for the largest.
     static QString TradeSummaryPath(const QDateTime& from, const QDateTime& to, const QDateTime& now);
 

@@ -30,9 +30,11 @@ template <typename T>
 QList<T> ReadList(const JsonElement& answer, QLatin1StringView key) {
     const JsonElement rows = answer.IsArray() ? answer : answer.IsObject() ? answer.Get(key) : JsonElement();
     QList<T> out;
-    if (rows.IsArray())
+    if (rows.IsArray()) {
+        out.reserve(rows.Size());
         for (const JsonElement& row : rows.Items())
             out.append(T::FromJson(row));
+    }
     return out;
 }
 
@@ -368,8 +370,11 @@ QCoro::Task<ApiResult<QList<PositionInfo>>> ApiClient::FetchPositionsAsync(std::
     if (!r.Ok())
         co_return TradeFailedAs<QList<PositionInfo>>(r);
     diagnostics::UiScope scope("parse:positions");
-    co_return ApiResult<QList<PositionInfo>>::Success(ReadList<PositionInfo>(r.Value(), QLatin1StringView("positions")),
-                                                      r.Status());
+    co_return ApiResult<QList<PositionInfo>>::Success(PositionsFrom(r.Value()), r.Status());
+}
+
+QList<PositionInfo> ApiClient::PositionsFrom(const JsonElement& answer) {
+    return ReadList<PositionInfo>(answer, QLatin1StringView("positions"));
 }
 
 QCoro::Task<ApiResult<QList<OrderInfo>>> ApiClient::FetchOrdersAsync(bool all, std::stop_token cancel) {

@@ -300,6 +300,19 @@ void PriceStreamClient::ReportEstablished(const std::stop_token& run) {
         emit Live();
 }
 
+PriceStreamClient::LastReal* PriceStreamClient::FindLastReal(const QString& symbol) {
+    RecentReal& recent = _recentReal[(quint64(quintptr(symbol.constData())) * 0x9E3779B97F4A7C15ull) >> 53];
+    if (recent.Entry && recent.Text.constData() == symbol.constData() && recent.Text.size() == symbol.size())
+        return recent.Entry;
+    const auto it = _lastReal.find(symbol);
+    if (it == _lastReal.end())
+        return nullptr;
+    // Only a text with storage of its own is held: raw data could change under the same address.
+    if (symbol.capacity() > 0)
+        recent = {symbol, &it->second};
+    return &it->second;
+}
+
 void PriceStreamClient::HandleMessage(PriceMessage message) {
     const qint64 now = _clock.NowMs();
     if (message.Type == PriceMessage::Kind::Pong) {
@@ -315,19 +328,20 @@ void PriceStreamClient::HandleMessage(PriceMessage message) {
         tickMs = 0;   // a source clock far ahead of ours is not trusted
 
     bool heartbeat = false;
-    const auto it = _lastReal.find(message.Symbol);
-    if (it != _lastReal.end()) {
-        if (tickMs > 0 && it->TickMs > 0)
-            heartbeat = it->TickMs >= tickMs;
+    if (LastReal* last = FindLastReal(message.Symbol)) {
+        if (tickMs > 0 && last->TickMs > 0)
+            heartbeat = last->TickMs >= tickMs;
         else
-            heartbeat = it->Bid == message.Bid && it->Ask == message.Ask;
+            heartbeat = last->Bid == message.Bid && last->Ask == message.Ask;
         if (!heartbeat)
-            *it = {tickMs, message.Bid, message.Ask};
+            *last = {tickMs, message.Bid, message.Ask};
     } else {
-        _lastReal.insert(message.Symbol, {tickMs, message.Bid, message.Ask});
+        _lastReal.emplace(message.Symbol, LastReal{tickMs, message.Bid, message.Ask});
     }
 
     const PriceTickEvent tick{std::move(message.Symbol), message.Bid, message.Ask, now, tickMs, std::move(message.Bars), heartbeat};
+    if (_tickSink)
+        _tickSink(tick);
     emit TickReceived(tick);
 }
 

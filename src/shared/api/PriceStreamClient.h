@@ -11,8 +11,11 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace ondel::api {
 
@@ -71,6 +74,12 @@ public:
     void ReceiveText(const QString& text) { HandleMessage(_reader.Read(QStringView(text))); }
     void ReceiveBytes(const QByteArray& utf8) { HandleMessage(_reader.Read(QByteArrayView(utf8))); }
 
+    // The stream thread's own receiver of every tick, called with each tick before TickReceived is raised: a
+    // receiver that keeps ticks where they arrive (the terminal's tick buffer) takes them without a signal's
+    // dispatch. Set it before the first Start; it is called until the client is destroyed.
+    using TickSink = std::function<void(const PriceTickEvent&)>;
+    void SetTickSink(TickSink sink) { _tickSink = std::move(sink); }
+
     // Optional settings, read at Start: a complete address used as is, or a cookie instead of a ticket.
     void SetEndpointOverride(const std::optional<QUrl>& url) { _endpointOverride = url; }
     void SetSessionCookie(const std::optional<StreamCookie>& cookie) { _sessionCookie = cookie; }
@@ -109,8 +118,16 @@ private:
     std::atomic<qint64> _lastRxTick{0};
     std::atomic<qint64> _nudgeTick{0};
     std::atomic<bool> _pingNowPending{false};
-    QHash<QString, LastReal> _lastReal;    // receive handler only
+    LastReal* FindLastReal(const QString& symbol);
+    std::unordered_map<QString, LastReal> _lastReal;  // receive handler only
+    // The entry of a symbol found again by the address of its text, which the reader shares between messages.
+    struct RecentReal {
+        QString Text;  // held, so that its storage is not another text's while it is here
+        LastReal* Entry = nullptr;
+    };
+    std::vector<RecentReal> _recentReal = std::vector<RecentReal>(2048);
     PriceMessageReader _reader;            // receive handler only
+    TickSink _tickSink;
 
     mutable std::mutex _gate;
     StreamState _visible = StreamState::Stopped;

@@ -672,10 +672,34 @@ private:
             expected = T.Narrow;
         else
             expected = T.Wide;
-        if (std::memcmp(_p, expected, T.Size * sizeof(Ch)) != 0)
+        if (!SameBytes<T.Size * sizeof(Ch)>(_p, expected))
             return false;
         _p += T.Size;
         return true;
+    }
+
+    // N bytes compared in words, unrolled at compile time (a call to memcmp costs more than the literal).
+    template <size_t N>
+    static bool SameBytes(const void* a, const void* b) {
+        const auto* x = static_cast<const unsigned char*>(a);
+        const auto* y = static_cast<const unsigned char*>(b);
+        if constexpr (N >= 8) {
+            quint64 u = 0, v = 0;
+            for (size_t i = 0; i + 8 <= N; i += 8) {
+                std::memcpy(&u, x + i, 8);
+                std::memcpy(&v, y + i, 8);
+                if (u != v)
+                    return false;
+            }
+            if constexpr (N % 8 != 0) {
+                std::memcpy(&u, x + N - 8, 8);
+                std::memcpy(&v, y + N - 8, 8);
+                return u == v;
+            }
+            return true;
+        } else {
+            return std::memcmp(x, y, N) == 0;
+        }
     }
 
     // A non-empty text of printable ASCII without escapes, up to its closing quote (left for the next literal).

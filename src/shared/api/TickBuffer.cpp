@@ -13,19 +13,48 @@ QString TickBuffer::Key(const QString& symbol) {
     return symbol;
 }
 
+TickBuffer::SymbolSlot* TickBuffer::FindSlot(const QString& symbol) {
+    const auto it = _slots.find(Key(symbol));
+    return it == _slots.end() ? nullptr : it->second.get();
+}
+
+TickBuffer::SymbolSlot& TickBuffer::SlotFor(const QString& symbol) {
+    Recent& recent = _recent[(quint64(quintptr(symbol.constData())) * 0x9E3779B97F4A7C15ull) >> 53];
+    if (recent.Slot && recent.Text.constData() == symbol.constData() && recent.Text.size() == symbol.size())
+        return *recent.Slot;
+    QString key = Key(symbol);
+    auto it = _slots.find(key);
+    if (it == _slots.end()) {
+        auto slot = std::make_unique<SymbolSlot>();
+        slot->Key = key;
+        it = _slots.emplace(std::move(key), std::move(slot)).first;
+    }
+    // Only a text with storage of its own is held here: raw data outside it could change under the same address.
+    if (!symbol.isEmpty() && symbol.capacity() > 0)
+        recent = {symbol, it->second.get()};
+    return *it->second;
+}
+
+void TickBuffer::SetPending(SymbolSlot& slot, const PriceTickEvent& tick) {
+    if (!slot.HasPending) {
+        slot.Pending = tick;
+        slot.HasPending = true;
+        _pending.push_back(&slot);
+    } else if (!tick.IsHeartbeat || slot.Pending.IsHeartbeat) {
+        slot.Pending = tick;
+    }
+}
+
 void TickBuffer::Enqueue(const PriceTickEvent& tick) {
-    const QString key = Key(tick.Symbol);
     _ticksIn.fetch_add(1, std::memory_order_relaxed);
     // Freed after the lock is let go.
     std::vector<PriceTickEvent> retired;
-    QHash<QString, PriceTickEvent> retiredPending;
     std::lock_guard lock(_lock);
     if (!_retired.empty())
         retired.swap(_retired);
-    if (!_retiredPending.isEmpty())
-        retiredPending.swap(_retiredPending);
+    SymbolSlot& slot = SlotFor(tick.Symbol);
     if (!tick.IsHeartbeat) {
-        CandleQueue& queue = _candles[key];
+        CandleQueue& queue = slot.Candles;
         if (queue.Keep) {
             Restamp(queue, _flushes);
             queue.Keep = false;
@@ -37,11 +66,7 @@ void TickBuffer::Enqueue(const PriceTickEvent& tick) {
         while (queue.Ticks.size() > size_t(CandleTicksCap))
             queue.Ticks.pop_front();
     }
-    auto it = _pending.find(key);
-    if (it == _pending.end())
-        _pending.insert(key, tick);
-    else if (!tick.IsHeartbeat || it->IsHeartbeat)
-        *it = tick;
+    SetPending(slot, tick);
 }
 
 void TickBuffer::Retire(std::vector<PriceTickEvent>& ticks) {
@@ -57,35 +82,32 @@ void TickBuffer::Retire(std::vector<PriceTickEvent>& ticks) {
 }
 
 void TickBuffer::TakePending(std::vector<PriceTickEvent>& out) {
-    QHash<QString, PriceTickEvent> taken;
-    {
-        std::lock_guard lock(_lock);
-        taken.swap(_pending);
-        ++_flushes;
-    }
-    out.reserve(out.size() + size_t(taken.size()));
-    for (auto it = taken.begin(); it != taken.end(); ++it)
-        out.push_back(std::move(it.value()));
-    _ticksTaken.fetch_add(qint64(taken.size()), std::memory_order_relaxed);
-    // The emptied table (its keys are the stream thread's texts) is freed by the stream thread too.
     std::lock_guard lock(_lock);
-    if (_retiredPending.isEmpty())
-        _retiredPending.swap(taken);
+    ++_flushes;
+    out.reserve(out.size() + _pending.size());
+    for (SymbolSlot* slot : _pending) {
+        // The tick's texts stay the stream thread's: the taken ticks go back to it through Retire.
+        out.push_back(std::move(slot->Pending));
+        slot->Pending = {};
+        slot->HasPending = false;
+    }
+    _ticksTaken.fetch_add(qint64(_pending.size()), std::memory_order_relaxed);
+    _pending.clear();
 }
 
 void TickBuffer::PutBack(const std::vector<PriceTickEvent>& ticks, size_t from) {
     std::lock_guard lock(_lock);
     for (size_t i = from; i < ticks.size(); ++i) {
-        const QString key = Key(ticks[i].Symbol);
+        SymbolSlot& slot = SlotFor(ticks[i].Symbol);
         // Its queued ticks wait for the next flush, as the tick does.
-        const auto queue = _candles.find(key);
-        if (queue != _candles.end()) {
-            while (!queue->Ticks.empty() && !Alive(queue->Ticks.front()))
-                queue->Ticks.pop_front();
-            Restamp(*queue, _flushes);
-        }
-        if (!_pending.contains(key)) {
-            _pending.insert(key, ticks[i]);
+        CandleQueue& queue = slot.Candles;
+        while (!queue.Ticks.empty() && !Alive(queue.Ticks.front()))
+            queue.Ticks.pop_front();
+        Restamp(queue, _flushes);
+        if (!slot.HasPending) {
+            slot.Pending = ticks[i];
+            slot.HasPending = true;
+            _pending.push_back(&slot);
             _ticksTaken.fetch_sub(1, std::memory_order_relaxed);
         }
     }
@@ -96,11 +118,11 @@ std::vector<PriceTickEvent> TickBuffer::TakeCandleTicks(const QString& symbol) {
     bool keep = false;
     {
         std::lock_guard lock(_lock);
-        auto it = _candles.find(Key(symbol));
-        if (it == _candles.end() || it->Ticks.empty())
+        SymbolSlot* slot = FindSlot(symbol);
+        if (!slot || slot->Candles.Ticks.empty())
             return {};
-        queue.swap(it->Ticks);
-        keep = std::exchange(it->Keep, false);
+        queue.swap(slot->Candles.Ticks);
+        keep = std::exchange(slot->Candles.Keep, false);
         if (!keep)
             while (!queue.empty() && !Alive(queue.front()))
                 queue.pop_front();
@@ -114,24 +136,29 @@ std::vector<PriceTickEvent> TickBuffer::TakeCandleTicks(const QString& symbol) {
 
 void TickBuffer::KeepCandleTicks(const QString& symbol) {
     std::lock_guard lock(_lock);
-    const auto it = _candles.find(Key(symbol));
-    if (it == _candles.end() || it->Keep)
+    SymbolSlot* slot = FindSlot(symbol);
+    if (!slot || slot->Candles.Keep)
         return;
-    while (!it->Ticks.empty() && !Alive(it->Ticks.front()))
-        it->Ticks.pop_front();
-    it->Keep = !it->Ticks.empty();
+    CandleQueue& queue = slot->Candles;
+    while (!queue.Ticks.empty() && !Alive(queue.Ticks.front()))
+        queue.Ticks.pop_front();
+    queue.Keep = !queue.Ticks.empty();
 }
 
 void TickBuffer::ClearPending() {
     std::lock_guard lock(_lock);
     // The ticks since the last flush were never applied: they wait for their symbol's next tick.
-    for (const auto& [key, tick] : _pending.asKeyValueRange()) {
-        const auto it = _candles.find(key);
-        if (it == _candles.end() || it->Keep)
-            continue;
-        while (!it->Ticks.empty() && it->Ticks.front().Flush < _flushes)
-            it->Ticks.pop_front();
-        it->Keep = !it->Ticks.empty();
+    for (SymbolSlot* slot : _pending) {
+        CandleQueue& queue = slot->Candles;
+        if (!queue.Keep) {
+            while (!queue.Ticks.empty() && queue.Ticks.front().Flush < _flushes)
+                queue.Ticks.pop_front();
+            queue.Keep = !queue.Ticks.empty();
+        }
+        // Left for the stream thread to free with its next tick.
+        _retired.push_back(std::move(slot->Pending));
+        slot->Pending = {};
+        slot->HasPending = false;
     }
     _pending.clear();
 }

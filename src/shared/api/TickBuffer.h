@@ -5,9 +5,12 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace ondel::api {
@@ -50,8 +53,6 @@ public:
     static QString Key(const QString& symbol);
 
 private:
-    mutable std::mutex _lock;
-    QHash<QString, PriceTickEvent> _pending;
     struct QueuedTick {
         PriceTickEvent Tick;
         qint64 Flush = 0;  // the flushes taken before it came
@@ -60,13 +61,34 @@ private:
         std::deque<QueuedTick> Ticks;
         bool Keep = false;  // its newest tick was not applied: nothing in it is spent yet
     };
+    // One symbol's place: its candle queue and its pending newest tick.
+    struct SymbolSlot {
+        QString Key;
+        CandleQueue Candles;
+        PriceTickEvent Pending;
+        bool HasPending = false;
+    };
+    // The slot of a symbol, made when missing. The stream thread's symbol texts are shared by every message
+    // that names them, so the text itself finds the slot again without hashing it.
+    SymbolSlot& SlotFor(const QString& symbol);
+    SymbolSlot* FindSlot(const QString& symbol);
+    void SetPending(SymbolSlot& slot, const PriceTickEvent& tick);
+
     // Whether a queued tick is still wanted: it came after the flush before the current one.
     bool Alive(const QueuedTick& q) const { return q.Flush + 1 >= _flushes; }
     static void Restamp(CandleQueue& queue, qint64 flush);
-    QHash<QString, CandleQueue> _candles;
+
+    mutable std::mutex _lock;
+    std::unordered_map<QString, std::unique_ptr<SymbolSlot>> _slots;  // by Key
+    struct Recent {
+        QString Text;  // held, so that its storage is not another text's while it is here
+        SymbolSlot* Slot = nullptr;
+    };
+    // Direct-mapped by the text's address; more places than a feed has symbols.
+    std::array<Recent, 2048> _recent;
+    std::vector<SymbolSlot*> _pending;  // the slots with a pending tick, in no particular order
     qint64 _flushes = 0;  // TakePending calls so far
     std::vector<PriceTickEvent> _retired;
-    QHash<QString, PriceTickEvent> _retiredPending;
     std::atomic<qint64> _ticksIn{0};
     std::atomic<qint64> _ticksTaken{0};
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 
 namespace ondel::core {
 
@@ -167,6 +168,16 @@ QString NumberFormat::Tone(double value, int digits) {
 }
 
 std::optional<bool> NumberFormat::Direction(double value, int digits) {
+    // Only a value near half a unit of the last digit needs the decimal rounding to tell zero from not zero;
+    // every tick asks this of every row.
+    static constexpr double HalfUnit[] = {0.5, 0.05, 0.005, 5e-4, 5e-5, 5e-6, 5e-7, 5e-8, 5e-9};
+    if (std::isfinite(value) && digits >= 0 && digits < int(std::size(HalfUnit))) {
+        const double a = std::fabs(value);
+        if (a >= 1.2 * HalfUnit[digits])
+            return value > 0;
+        if (a <= 0.8 * HalfUnit[digits])
+            return std::nullopt;
+    }
     const double v = Shown(value, digits);
     if (v == 0)
         return std::nullopt;

@@ -4,11 +4,16 @@
 #include "app/services/ChartFeed.h"
 #include "app/services/SessionFlow.h"
 #include "app/services/TickPipeline.h"
+#include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/PositionGroupViewModel.h"
+#include "app/viewmodels/PositionRowViewModel.h"
+#include "shared/core/PriceRounding.h"
 #include "shared/trading/account/AccountMath.h"
 #include "shared/trading/quotes/ClientQuote.h"
 #include "shared/trading/quotes/FxRates.h"
 
+#include <QPointer>
 #include <QTest>
 #include <QUuid>
 
@@ -300,4 +305,53 @@ TEST_F(TickPanelTest, TheAccountPanelAgreesWithAFullPassAfterTicksFxAndSymbolCha
             .toUtf8()));
     expectFullPass("the FX book and the spread rules changed");
     EXPECT_EQ(State().LastSummary->UnpricedPositions, 0);
+}
+
+// A tick reaches the dock rows of its symbol, named in any case, and their group once; the other symbols' rows stay
+// as they were, and a row the dock let go is never ticked again while the others of its symbol still are.
+TEST_F(TickPanelTest, ATickReachesItsSymbolsDockRowsAndGroupAndFollowsTheDocksChanges) {
+    using ondel::app::PositionRowViewModel;
+    auto& rows = vm->Dock()->Positions();
+    ASSERT_EQ(rows.Count(), 4);
+    const auto rowsOf = [&](const char* symbol) {
+        QList<PositionRowViewModel*> out;
+        for (int i = 0; i < rows.Count(); ++i)
+            if (rows.Raw(i)->Symbol() == QLatin1String(symbol))
+                out.append(rows.Raw(i));
+        return out;
+    };
+    const auto groupOf = [&](const char* symbol) -> ondel::app::PositionGroupViewModel* {
+        auto& groups = vm->Dock()->Groups();
+        for (int i = 0; i < groups.Count(); ++i)
+            if (groups.Raw(i)->Symbol() == QLatin1String(symbol))
+                return groups.Raw(i);
+        return nullptr;
+    };
+    ASSERT_EQ(rowsOf("USDJPY").size(), 2);
+    ASSERT_NE(groupOf("USDJPY"), nullptr);
+    const QString us500 = rowsOf("US500").first()->Current();
+    const auto tick = [&](double bid) {
+        service->Ticks().EnqueueTick({.Symbol = QStringLiteral("usdjpy"), .Bid = bid, .Ask = bid + 0.02});
+        service->Ticks().FlushTicks();
+    };
+
+    tick(161.234);
+    const auto shown = [&](PositionRowViewModel* row) {
+        const auto sides = service->Ticks().LatestCloseTick(QStringLiteral("USDJPY"));
+        return ondel::core::PriceRounding::Format(row->IsBuy() ? sides.Sell : sides.Buy, row->Info().Digits);
+    };
+    for (PositionRowViewModel* row : rowsOf("USDJPY"))
+        EXPECT_EQ(row->Current(), shown(row)) << row->IsBuy();
+    EXPECT_FALSE(groupOf("USDJPY")->Current().isEmpty());
+    const QString groupPl = groupOf("USDJPY")->PlUsd();
+    EXPECT_EQ(rowsOf("US500").first()->Current(), us500);
+
+    // One of the two closes here: the dock lets its row go, and the next tick moves the one left.
+    const QPointer<PositionRowViewModel> kept = rowsOf("USDJPY").last();
+    service->Book().DropClosedLocally(rowsOf("USDJPY").first()->Id());
+    ASSERT_EQ(rowsOf("USDJPY").size(), 1);
+    tick(162.5);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->Current(), shown(kept));
+    EXPECT_NE(groupOf("USDJPY")->PlUsd(), groupPl);
 }

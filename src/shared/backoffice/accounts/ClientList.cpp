@@ -33,15 +33,21 @@ bool ClientList::PassesChip(const ManageAccount& a, const QString& chip, bool in
     return true;
 }
 
-QList<qsizetype> ClientList::Matching(const QList<ManageAccount>& accounts, const QString& chip, bool includeSystem, const QString& search,
-                                     const QString& groupId) {
+namespace {
+
+// Below this many accounts a keystroke scans the records themselves.
+constexpr qsizetype IndexedFrom = 1000;
+
+// The records' own scan, for short lists.
+QList<qsizetype> ScanRecords(const QList<ManageAccount>& accounts, const QString& chip, bool includeSystem, const QString& search,
+                             const QString& groupId) {
     const QString needle = search.trimmed();
     // One case-folding matcher for the whole list: a keystroke filters every account again.
     const QStringMatcher matcher(needle, Qt::CaseInsensitive);
     QList<qsizetype> out;
     for (qsizetype i = 0; i < accounts.size(); ++i) {
         const ManageAccount& a = accounts[i];
-        if (!PassesChip(a, chip, includeSystem, groupId))
+        if (!ClientList::PassesChip(a, chip, includeSystem, groupId))
             continue;
         if (!needle.isEmpty() && matcher.indexIn(a.AccountNumber) < 0 && matcher.indexIn(a.FullName) < 0 && matcher.indexIn(a.Email) < 0)
             continue;
@@ -50,36 +56,64 @@ QList<qsizetype> ClientList::Matching(const QList<ManageAccount>& accounts, cons
     return out;
 }
 
-namespace {
-
-// Below this many accounts a keystroke scans the records themselves.
-constexpr qsizetype IndexedFrom = 1000;
-
-// The last long list filtered and its index: staff type into one list, so each keystroke after the first scans
-// the prepared index. The copy kept here shares the caller's list, so any change to that list parts the two
-// and the index is made again.
+// The last long lists prepared or filtered, each with its index: staff type into one list, so every keystroke
+// scans a prepared index. A copy kept here shares the caller's list, so any change to that list parts the two
+// and the index is made again. Two are kept: the accounts screen's list and one other reader's (the live book).
 struct ClientListIndexCache {
+    struct Entry {
+        QList<ManageAccount> Of;
+        std::shared_ptr<const ClientListIndex> Index;
+    };
     std::mutex Gate;
-    QList<ManageAccount> Of;
-    std::shared_ptr<const ClientListIndex> Index;
+    Entry Recent[2];
 };
 
-std::shared_ptr<const ClientListIndex> IndexOf(const QList<ManageAccount>& accounts) {
+ClientListIndexCache& IndexCache() {
     static ClientListIndexCache cache;
-    std::lock_guard lock(cache.Gate);
-    if (!cache.Index || cache.Of.constData() != accounts.constData() || cache.Of.size() != accounts.size()) {
-        cache.Index = std::make_shared<const ClientListIndex>(accounts);
-        cache.Of = accounts;
+    return cache;
+}
+
+bool IndexedFor(const ClientListIndexCache::Entry& e, const QList<ManageAccount>& accounts) {
+    return e.Index && e.Of.constData() == accounts.constData() && e.Of.size() == accounts.size();
+}
+
+std::shared_ptr<const ClientListIndex> IndexOf(const QList<ManageAccount>& accounts) {
+    ClientListIndexCache& cache = IndexCache();
+    {
+        std::lock_guard lock(cache.Gate);
+        if (IndexedFor(cache.Recent[0], accounts))
+            return cache.Recent[0].Index;
+        if (IndexedFor(cache.Recent[1], accounts)) {
+            std::swap(cache.Recent[0], cache.Recent[1]);
+            return cache.Recent[0].Index;
+        }
     }
-    return cache.Index;
+    // Built outside the lock: a second list being prepared elsewhere does not wait for this one.
+    auto index = std::make_shared<const ClientListIndex>(accounts);
+    ClientListIndexCache::Entry fresh{accounts, index};
+    std::lock_guard lock(cache.Gate);
+    std::swap(cache.Recent[1], cache.Recent[0]);
+    std::swap(cache.Recent[0], fresh);
+    return index;
 }
 
 }  // namespace
 
+void ClientList::Prepare(const QList<ManageAccount>& accounts) {
+    if (accounts.size() >= IndexedFrom)
+        (void)IndexOf(accounts);
+}
+
+QList<qsizetype> ClientList::Matching(const QList<ManageAccount>& accounts, const QString& chip, bool includeSystem, const QString& search,
+                                     const QString& groupId) {
+    if (accounts.size() >= IndexedFrom)
+        return IndexOf(accounts)->Matching(chip, includeSystem, search, groupId);
+    return ScanRecords(accounts, chip, includeSystem, search, groupId);
+}
+
 QList<ManageAccount> ClientList::Filter(const QList<ManageAccount>& accounts, const QString& chip, bool includeSystem,
                                         const QString& search, const QString& groupId) {
-    const QList<qsizetype> rows = accounts.size() >= IndexedFrom ? IndexOf(accounts)->Matching(chip, includeSystem, search, groupId)
-                                                                 : Matching(accounts, chip, includeSystem, search, groupId);
+    const QList<qsizetype> rows = Matching(accounts, chip, includeSystem, search, groupId);
     QList<ManageAccount> out;
     out.reserve(rows.size());
     for (const qsizetype i : rows)

@@ -35,9 +35,12 @@ public:
     // the search (trimmed) matches number, name or e-mail ignoring case.
     static QList<ManageAccount> Filter(const QList<ManageAccount>& accounts, const QString& chip, bool includeSystem,
                                        const QString& search, const QString& groupId);
-    // The same filter as row indexes into the given list, for a view that shows the rows in place.
+    // The same filter as row indexes into the given list, for a view that shows the rows in place. A long list is
+    // filtered through an index made once per list (ahead by Prepare, or at its first filtering).
     static QList<qsizetype> Matching(const QList<ManageAccount>& accounts, const QString& chip, bool includeSystem, const QString& search,
                                      const QString& groupId);
+    // Makes a long list's index now (when the list loads), so that the first keystroke finds it made.
+    static void Prepare(const QList<ManageAccount>& accounts);
     // Whether one account passes the chip, system and group tests (the search aside).
     static bool PassesChip(const ManageAccount& account, const QString& chip, bool includeSystem, const QString& groupId);
 

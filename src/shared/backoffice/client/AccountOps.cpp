@@ -1,5 +1,6 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
 #include "shared/backoffice/client/ChangeAnswer.h"
+#include "shared/backoffice/accounts/ClientList.h"
 #include "shared/backoffice/accounts/ClientPage.h"
 #include "shared/backoffice/client/StaffAmount.h"
 
@@ -23,6 +24,8 @@ BackOfficeClient::Task<QList<ManageAccount>> BackOfficeClient::FetchManageAccoun
     if (r.Ok()) {
         ClientPage::UseServer(_api.Host());
         OpsAnswers::LearnHedgeAccounts(r.Value());
+        // The list's search index is made with the list, not at the first keystroke.
+        ClientList::Prepare(r.Value());
     }
     co_return r;
 }

@@ -85,16 +85,19 @@ TEST(ClientListTest, FilterAppliesGroupOrSystemThenChipThenSearch) {
     }
 }
 
-// A long list is filtered through an index kept between keystrokes: it passes the rows the records' own scan
-// passes, and a change to the list (or another list) is filtered at once by what it now holds.
+// A long list is filtered through an index kept between keystrokes, by both functions: they pass what the records'
+// own scan passes on the short list it repeats (never a match that runs from one row into the next), and a change
+// to the list (or another list) is filtered at once by what it now holds.
 TEST(ClientListTest, ALongListFiltersAsTheRecordsScanAndFollowsEveryChange) {
+    const QList<ManageAccount> shortBook = ListBook();
     QList<ManageAccount> book;
     for (int i = 0; i < 250; ++i)
-        book += ListBook();
-    const auto scan = [](const QList<ManageAccount>& list, const char* chip, bool system, const char* search, const char* group) {
+        book += shortBook;
+    ClientList::Prepare(book);
+    const auto rows = [](const QList<ManageAccount>& list, const char* chip, bool system, const char* search, const char* group) {
         QStringList out;
         for (const qsizetype i : ClientList::Matching(list, QString::fromLatin1(chip), system, QString::fromUtf8(search), QString::fromLatin1(group)))
-            out.append(list[i].AccountNumber);
+            out.append(list[i].AccountNumber + u'#' + QString::number(i));
         return out;
     };
     const auto filter = [](const QList<ManageAccount>& list, const char* chip, bool system, const char* search, const char* group) {
@@ -108,10 +111,21 @@ TEST(ClientListTest, ALongListFiltersAsTheRecordsScanAndFollowsEveryChange) {
     } cases[] = {{"ALL", false, "", ""},     {"LIVE", true, "", ""},         {"KYC PENDING", false, "", ""},
                  {"SUSPENDED OR CLOSED", false, "", ""}, {"REFERRED CLIENTS", false, "", ""}, {"DEMO", false, "", "cov"},
                  {"ALL", false, " ann@EXAMPLE ", ""},   {"ALL", true, "900", ""},      {"ALL", false, "1006LEE", ""},
-                 {"ALL", false, "\xC3\x84", ""}};
-    for (const auto& c : cases)
-        EXPECT_EQ(filter(book, c.chip, c.system, c.search, c.group), scan(book, c.chip, c.system, c.search, c.group))
-            << c.chip << " / " << c.search << " / " << c.group;
+                 {"ALL", false, "\xC3\x84", ""},       {"ALL", true, "example.com1001", ""}, {"LIVE", false, "1", ""},
+                 {"ALL", true, "\xEF\xBF\xBF", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chip) + " / " + c.search + " / " + c.group);
+        const QStringList once = rows(shortBook, c.chip, c.system, c.search, c.group);
+        QStringList expected, numbers;
+        for (int k = 0; k < 250; ++k)
+            for (const QString& r : once) {
+                const qsizetype hash = r.indexOf(u'#');
+                expected.append(r.left(hash + 1) + QString::number(r.mid(hash + 1).toLongLong() + k * shortBook.size()));
+                numbers.append(r.left(hash));
+            }
+        EXPECT_EQ(rows(book, c.chip, c.system, c.search, c.group), expected);
+        EXPECT_EQ(filter(book, c.chip, c.system, c.search, c.group), numbers);
+    }
     EXPECT_EQ(filter(book, "ALL", false, "lee", "").size(), 250);
 
     book[7].FullName = QStringLiteral("Zed Quux");

@@ -38,6 +38,17 @@ using trading::OwnTradeActionPtr;
 
 namespace {
 
+// The history and balance after a close; nothing waits on it, and a failed refresh leaves the
+// next poll to bring them.
+void RefreshAfterCloseLater(Books& books) {
+    [](Books* b) -> QCoro::Task<void> {
+        try {
+            co_await b->RefreshHistoryThenBalanceAsync();
+        } catch (...) {
+        }
+    }(&books);
+}
+
 QString Side(const api::PositionInfo& p) { return p.IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL"); }
 QString What(const api::PositionInfo& p, const QString& volumeText) {
     return volumeText.isEmpty() ? LotsText(p.Volume) : volumeText + QStringLiteral(" of ") + LotsText(p.Volume);
@@ -217,12 +228,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActi
         _service.Journal().Journal(QStringLiteral("Closed ") + what + u' ' + side + u' ' + p.Symbol +
                                        QStringLiteral(" · confirmed after no response"),
                                    QStringLiteral("order"));
-        [](Books* books) -> QCoro::Task<void> {
-            try {
-                co_await books->RefreshHistoryThenBalanceAsync();
-            } catch (...) {
-            }
-        }(&_service.Book());
+        RefreshAfterCloseLater(_service.Book());
         co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol, true};
     }
     _s.Ledger.End(action);
@@ -453,12 +459,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerBulkAsync(QString label
         NoteBulkClosed(gone);
         const QString key = QStringLiteral("bulk:") + OrderSend::NewIdempotencyKey();
         _service.TradeEvents().PlayCloseSound(audio::Sound::TradeClosed, key, key);
-        [](Books* books) -> QCoro::Task<void> {
-            try {
-                co_await books->RefreshHistoryThenBalanceAsync();
-            } catch (...) {
-            }
-        }(&_service.Book());
+        RefreshAfterCloseLater(_service.Book());
     }
     // Only the whole book, or one symbol's, must be gone; a profit or loss filter closes some of it.
     const bool whole = scope == u"ALL" || scope == u"SYMBOL";
@@ -558,12 +559,7 @@ QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseByAsync(api::Posit
     if (reduced(nowA, a) || reduced(nowB, b)) {
         _service.Journal().Journal(QStringLiteral("Closed by each other: ") + what + QStringLiteral(" · confirmed after no response"),
                                    QStringLiteral("order"));
-        [](Books* books) -> QCoro::Task<void> {
-            try {
-                co_await books->RefreshHistoryThenBalanceAsync();
-            } catch (...) {
-            }
-        }(&_service.Book());
+        RefreshAfterCloseLater(_service.Book());
         co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 1, QStringLiteral("done"), 0,
                                                            QStringLiteral("failed")) +
                                    QStringLiteral("\nclosed ") + what + QStringLiteral(" by each other · confirmed after no response"),

@@ -83,7 +83,7 @@ struct ServiceState {
     bool ResumeUnreachable = false;
     std::unique_ptr<api::ApiClient> SwitchProbe;
     QString SwitchHost, PendingSwitchAccount, PendingSwitchCookie;
-    qint32 GoLiveGen = 0;                            // background work of an older generation stops touching state
+    std::atomic<qint32> GoLiveGen{0};                // background work of an older generation stops touching state
     qint64 SignInStartedTs = 0;                      // HiResNowNs at sign-in start; 0 when none
     double ChartReadyMs = -1;
     double ListsReadyMs = -1;

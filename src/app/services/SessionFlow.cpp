@@ -634,18 +634,23 @@ void SessionFlow::OnApiFailure(const api::ApiFailure& failure) {
     }
     if (!_s.IsLive.load() || _s.SessionIsLost.load())
         return;
-    if (!client::SessionLoss::IsLoss(failure.Status, failure.Path))
+    // A late refusal of a session signed out of (or replaced) since says nothing of the one held now.
+    if (failure.FormerSession || !client::SessionLoss::IsLoss(failure.Status, failure.Path))
         return;
     // Of several failures arriving together on different threads, exactly one goes on.
     bool expected = false;
     if (!_s.SessionIsLost.compare_exchange_strong(expected, true))
         return;
     const QString text = client::SessionLoss::Message(failure.Body);
+    const qint32 gen = _s.GoLiveGen;
     QPointer<MarketDataService> service(&_service);
-    _s.Ui->Post([service, text] {
+    _s.Ui->Post([service, text, gen] {
         if (!service)
             return;
         ServiceState& s = service->State();
+        // Signed out (or in again) before this ran: the session it was about has gone already.
+        if (s.GoLiveGen != gen || !s.IsLive.load())
+            return;
         s.SessionLostText = text;
         service->Feed().StreamLog(QStringLiteral("stream stopped (session ended)"));
         service->SoundSessionOff();

@@ -90,6 +90,19 @@ std::optional<QString> ApiClient::ExportCookie(const QString& name) const {
     return std::nullopt;
 }
 
+bool ApiClient::FormerSession(const QByteArray& sentCookies) const {
+    std::optional<QString> sent;
+    for (const QByteArray& pair : sentCookies.split(';')) {
+        const QByteArray item = pair.trimmed();
+        const qsizetype eq = item.indexOf('=');
+        if (eq > 0 && QString::fromUtf8(item.left(eq)).compare(TradeSessionCookie, Qt::CaseInsensitive) == 0) {
+            sent = QString::fromUtf8(item.mid(eq + 1));
+            break;
+        }
+    }
+    return sent != ExportCookie(TradeSessionCookie);
+}
+
 void ApiClient::ImportCookie(const QString& host, const QString& name, const QString& value) {
     SetHost(host);
     ExpireCookies(name);
@@ -246,8 +259,11 @@ ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, 
             slot->timing->Finish(status);
         if (!out.Cancelled && !out.Result.Ok()) {
             std::lock_guard lock(shared->gate);
-            if (shared->owner)
-                shared->owner->Report(method, path, out.Result);
+            if (shared->owner) {
+                // Only a refused session needs to know which one it was.
+                const bool former = status == 401 && shared->owner->FormerSession(answer.SentCookies);
+                shared->owner->Report(method, path, out.Result, former);
+            }
         }
         slot->Finish(fromLoop);
     }, HttpTransport::Reading::CallersLoop);
@@ -455,11 +471,12 @@ ApiResult<JsonElement> ApiClient::Classify(const QString& method, const HttpResp
     return read ? result : ApiResult<JsonElement>::Unknown();
 }
 
-ApiResult<JsonElement> ApiClient::Report(const QString& method, const QString& path, const ApiResult<JsonElement>& result) {
+ApiResult<JsonElement> ApiClient::Report(const QString& method, const QString& path, const ApiResult<JsonElement>& result,
+                                       bool formerSession) {
     if (!result.Ok() && isSignalConnected(QMetaMethod::fromSignal(&ApiClient::RequestFailed))) {
         try {
             emit RequestFailed(ApiFailure{method, path, result.Status(), result.Error(), result.ErrorBody(),
-                                          result.OutcomeUnknown()});
+                                          result.OutcomeUnknown(), formerSession});
         } catch (...) {
         }
     }

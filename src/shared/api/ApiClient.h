@@ -116,7 +116,8 @@ public:
     static std::optional<double> ServerAppMs(const QString& serverTiming);
 
     // Raises RequestFailed for a failed result; a failing subscriber is ignored.
-    ApiResult<io::JsonElement> Report(const QString& method, const QString& path, const ApiResult<io::JsonElement>& result);
+    ApiResult<io::JsonElement> Report(const QString& method, const QString& path, const ApiResult<io::JsonElement>& result,
+                                      bool formerSession = false);
 
     static JsonBody::Object MarketOrderBody(const QString& symbol, const QString& side, const QString& volume,
                                             const QString& price, const QString& slPrice, const QString& tpPrice,
@@ -385,6 +386,8 @@ private:
     HttpRequest MakeRequest(const QByteArray& method, const QString& path) const;
     // The host's root address for cookie look-ups; nothing without a usable host.
     std::optional<QUrl> CookieUrl() const;
+    // Whether a request sent with this Cookie header went under a trade session other than the one held now.
+    bool FormerSession(const QByteArray& sentCookies) const;
 
     Options _options;
     std::shared_ptr<CookieJar> _cookies;

@@ -19,6 +19,9 @@ struct ApiFailure {
     QString Error;
     QString Body;
     bool OutcomeUnknown = false;   // a change that may have happened: never word it as one to retry
+    // Sent under a session cookie the client no longer holds (signed out or in again since): its refusal is
+    // about that session, not the one held now.
+    bool FormerSession = false;
 
     bool operator==(const ApiFailure&) const = default;
 };

@@ -730,6 +730,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         }
         // Counts every request written for this transfer, a lost one on a reused connection too.
         t.Response.RequestSent = code == CURLE_OK;
+        t.Response.SentCookies = t.CookieHeader;
         if (!t.Response.RequestSent) {
             long requestBytes = 0;
             curl_easy_getinfo(e, CURLINFO_REQUEST_SIZE, &requestBytes);

@@ -49,6 +49,7 @@ struct HttpResponse {
     QString Error;          // the failure's message when no answer came
     bool RequestSent = false;   // the request (or part of it) was written: the server may have acted
     bool TooLarge = false;      // the body passed the request's MaxBodyBytes and the transfer was stopped
+    QByteArray SentCookies;     // the Cookie header the request went out with
 };
 
 // The REST transport: libcurl's multi interface driven by one I/O thread of its own, with a connection pool

@@ -232,6 +232,34 @@ TEST_F(SessionFlowTest, A401FromTheServerReachesTheSessionThroughTheClient) {
     EXPECT_EQ(lost.count(), 1);
 }
 
+// Signing out and in again quickly: a refusal of the old session's last request lands while the new one is live.
+TEST_F(SessionFlowTest, ALate401OfASessionSignedOutOfLeavesTheNextSessionLive) {
+    ASSERT_EQ(SignIn(account.Number, account.Password).Kind, SignInKind::Success);
+    ASSERT_TRUE(Until([&] { return State().SignInStartedTs == 0; }));   // the books loaded: the fault is ours
+    ASSERT_EQ(Control(QStringLiteral("/dev/fault"),
+                      QStringLiteral(R"({"path":"/api/trade/positions","method":"GET","status":401,"delayMs":600})")),
+              200);
+    std::optional<ondel::api::ApiResult<ondel::io::JsonElement>> late;
+    std::exception_ptr error;
+    ondel::test::Into(State().Api->GetJsonAsync(QStringLiteral("/api/trade/positions")), &late, &error);
+    Run(service->Session().SignOutAsync());
+    QSignalSpy lost(service.get(), &ondel::app::MarketDataService::SessionLost);
+    const SignInResult r = SignIn(account.Number, account.Password);
+    ASSERT_EQ(r.Kind, SignInKind::Success) << r.Message.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return late.has_value(); }, 5000));
+    EXPECT_EQ(late->Status(), 401);
+    ui.RunPosted();
+    EXPECT_EQ(lost.count(), 0);
+    EXPECT_FALSE(State().SessionIsLost);
+    EXPECT_TRUE(service->IsLive());
+
+    // A refusal of the session held now still ends it.
+    Fault(QStringLiteral("/api/trade/prices"), 401);
+    Run(service->Ticks().RefreshPricesSnapshotAsync());
+    ui.RunPosted();
+    EXPECT_EQ(lost.count(), 1);
+}
+
 TEST_F(SessionFlowTest, A426ShowsUpdateRequiredAndStopsFurtherChanges) {
     // The gate is process-wide: leave it open for the tests that follow.
     struct ClearGate {

@@ -12,6 +12,10 @@ namespace {
 using ondel::api::CandleRow;
 using ondel::app::DayLevels;
 
+// An advance across most of an hour sends every poll of it at once, and the day levels' answer queues behind them:
+// on a loaded machine it can take seconds of real time.
+constexpr int DayLevelsWaitMs = 30000;
+
 qint64 At(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch(); }
 
 CandleRow Day(const char* date, double o, double h, double l, double c) {
@@ -63,6 +67,18 @@ protected:
             n += list.At(i).String().startsWith(u"GET /api/trade/candles");
         return n;
     }
+    // The count once no new request has come in for a while: all that the polls of an advance asked has arrived.
+    int SettledCandleRequests() {
+        int n = CandleRequests();
+        for (int i = 0; i < 40; ++i) {
+            Until([] { return false; }, 250);
+            const int again = CandleRequests();
+            if (again == n)
+                break;
+            n = again;
+        }
+        return n;
+    }
 };
 
 // A fresh list is served from the cache for 5 minutes; a failed refetch falls back to the expired list.
@@ -70,20 +86,19 @@ TEST_F(DayLevelsTest, DailyCandlesAreCachedForFiveMinutesAndKeptWhenARefetchFail
     // Going live loaded the tape's daily candles; GBPUSD is on the tape but not on the chart, whose levels the
     // hourly poll refreshes.
     const QString gbp = QStringLiteral("GBPUSD");
-    ASSERT_TRUE(Until([&] { return Days().CachedAtMs(gbp) > 0; }));
+    ASSERT_TRUE(Until([&] { return Days().CachedAtMs(gbp) > 0; }, DayLevelsWaitMs));
     const qint64 fetchedAt = Days().CachedAtMs(gbp);
     const auto first = Drive(Days().EnsureD1Async(gbp));
     ASSERT_TRUE(first && !first->isEmpty());
     ui.Advance(fetchedAt + DayLevels::FreshMs - 1000 - ui.UtcNow().toMSecsSinceEpoch());
-    Until([] { return false; }, 300);   // what the polls asked meanwhile is answered
-    int asked = CandleRequests();
+    int asked = SettledCandleRequests();
     EXPECT_EQ(Drive(Days().EnsureD1Async(QStringLiteral("gbpusd"))), first);
     EXPECT_EQ(CandleRequests(), asked) << "the same symbol in any letter case within 5 minutes asks nothing";
     EXPECT_EQ(Days().CachedAtMs(gbp), fetchedAt);
 
     ui.Advance(1000);
+    asked = SettledCandleRequests();
     Fault(QStringLiteral(R"({"path":"/api/trade/candles","status":503})"));
-    asked = CandleRequests();
     EXPECT_EQ(Drive(Days().EnsureD1Async(gbp)), first);
     EXPECT_EQ(CandleRequests(), asked + 1);
     EXPECT_FALSE(Drive(Days().EnsureD1Async(QStringLiteral("NOSUCH")))) << "no list and no cache gives none";
@@ -106,14 +121,14 @@ TEST_F(DayLevelsTest, LevelsRefreshOncePerHourAndRetryAMinuteAfterAFailure) {
         const qint64 hour = nextHour();
         ui.Advance(hour - 1000 - now());
         // A refresh those polls started has landed (an older answer landing late would date the list back).
-        EXPECT_TRUE(Until([&] { return Days().CachedAtMs(eur) > 0; }));
+        EXPECT_TRUE(Until([&] { return Days().CachedAtMs(eur) > 0; }, DayLevelsWaitMs));
         return hour;
     };
 
     qint64 hour = toHourEnd();
     minute();
     minute();   // by now a poll of the new hour ran
-    ASSERT_TRUE(Until([&] { return Days().CachedAtMs(eur) >= hour; })) << "the first poll of the hour refreshes the levels";
+    ASSERT_TRUE(Until([&] { return Days().CachedAtMs(eur) >= hour; }, DayLevelsWaitMs)) << "the first poll of the hour refreshes the levels";
     const qint64 fetched = Days().CachedAtMs(eur);
     minute();
     minute();
@@ -125,14 +140,14 @@ TEST_F(DayLevelsTest, LevelsRefreshOncePerHourAndRetryAMinuteAfterAFailure) {
     minute();
     if (!Until([&] { return CandleRequests() > before; }, 1000))
         minute();   // that poll ran before the hour turned
-    ASSERT_TRUE(Until([&] { return CandleRequests() > before; }));
+    ASSERT_TRUE(Until([&] { return CandleRequests() > before; }, DayLevelsWaitMs));
     Until([] { return false; }, 300);   // the refusal is answered
     EXPECT_EQ(Days().CachedAtMs(eur), 0) << "the failed refresh leaves the list expired";
     minute();
     // On a loaded machine the refusal can land after that poll ran: the one after it retries then.
     if (!Until([&] { return Days().CachedAtMs(eur) >= hour; }, 2000))
         minute();
-    EXPECT_TRUE(Until([&] { return Days().CachedAtMs(eur) >= hour; })) << "a failure is retried by the next poll";
+    EXPECT_TRUE(Until([&] { return Days().CachedAtMs(eur) >= hour; }, DayLevelsWaitMs)) << "a failure is retried by the next poll";
 
     SignOut();
     const int asked = CandleRequests();
@@ -173,7 +188,7 @@ TEST_F(TapeTest, TapeListsTheWatchlistPaddedAndShowsTheChangeFromTheDayOpen) {
         shown << vm->LiveTape().Raw(i)->Symbol();
     EXPECT_EQ(shown, (QStringList{"EURUSD", "GBPUSD", "USDJPY", "XAUUSD", "AUDUSD", "US500", "BTCUSD", "S0000", "S0001",
                                   "S0002", "S0003", "S0004", "S0005", "S0006"}));
-    ASSERT_TRUE(Until([&] { return Days().CachedAtMs(QStringLiteral("EURUSD")) > 0; }));
+    ASSERT_TRUE(Until([&] { return Days().CachedAtMs(QStringLiteral("EURUSD")) > 0; }, DayLevelsWaitMs));
 
     const double open = Drive(Days().EnsureD1Async(QStringLiteral("EURUSD")))->last().Open;
     ASSERT_GT(open, 0);

@@ -59,8 +59,9 @@ TEST(SaveRequest, APickedTypeGivesTheNameItsEnding) {
         const QString shown = request.NameForType(QString::fromLatin1(c.name), c.type);
         EXPECT_EQ(shown, QString::fromLatin1(c.shown));
         // What the box says is what is written.
-        if (!shown.isEmpty())
+        if (!shown.isEmpty()) {
             EXPECT_EQ(request.WithEnding(QStringLiteral("/d/") + shown, c.type), QStringLiteral("/d/") + shown);
+        }
     }
 }
 

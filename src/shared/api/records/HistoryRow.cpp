@@ -268,11 +268,15 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
 
 std::optional<HistoryRow> HistoryRow::PositionRowFromJson(const io::JsonElement& row) {
     std::optional<HistoryRow> out;
-    HistoryRowKind kind;
-    ReadHistoryRowInto(row, out.emplace(), kind);
-    if (!PositionRowOf(kind.id, kind.closesId, kind.status, kind.closes))
+    if (!ReadPositionRow(row, out.emplace()))
         out.reset();
     return out;
+}
+
+bool HistoryRow::ReadPositionRow(const io::JsonElement& row, HistoryRow& into) {
+    HistoryRowKind kind;
+    ReadHistoryRowInto(row, into, kind);
+    return PositionRowOf(kind.id, kind.closesId, kind.status, kind.closes);
 }
 
 }  // namespace ondel::api

@@ -81,6 +81,8 @@ struct HistoryRow {
     static HistoryRow FromJson(const io::JsonElement& row);
     // FromJson for a position's row (IsPositionRow), nothing for any other, in one walk over the row.
     static std::optional<HistoryRow> PositionRowFromJson(const io::JsonElement& row);
+    // The same read into a fresh row in place (a list's new last item); false when it is not a position's row.
+    static bool ReadPositionRow(const io::JsonElement& row, HistoryRow& into);
 };
 
 }  // namespace ondel::api

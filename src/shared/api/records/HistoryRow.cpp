@@ -266,13 +266,6 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
     return h;
 }
 
-std::optional<HistoryRow> HistoryRow::PositionRowFromJson(const io::JsonElement& row) {
-    std::optional<HistoryRow> out;
-    if (!ReadPositionRow(row, out.emplace()))
-        out.reset();
-    return out;
-}
-
 bool HistoryRow::ReadPositionRow(const io::JsonElement& row, HistoryRow& into) {
     HistoryRowKind kind;
     ReadHistoryRowInto(row, into, kind);

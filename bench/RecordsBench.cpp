@@ -50,8 +50,8 @@ QList<api::HistoryRow> ReadHistory(const io::JsonElement& root, int rows) {
     QList<api::HistoryRow> out;
     out.reserve(rows);
     for (const io::JsonElement& row : root[u"rows"].Items())
-        if (std::optional<api::HistoryRow> read = api::HistoryRow::PositionRowFromJson(row))
-            out.append(std::move(*read));
+        if (!api::HistoryRow::ReadPositionRow(row, out.emplaceBack()))
+            out.removeLast();
     return out;
 }
 

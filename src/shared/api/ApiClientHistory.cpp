@@ -69,9 +69,10 @@ QList<HistoryRow> ApiClient::HistoryRowsFrom(const JsonElement& answer) {
     if (!rows.IsArray())
         return out;
     out.reserve(rows.Size());
+    // Each row is read where it stays, not built aside and moved in.
     for (const JsonElement& row : rows.Items())
-        if (std::optional<HistoryRow> read = HistoryRow::PositionRowFromJson(row))
-            out.append(std::move(*read));
+        if (!HistoryRow::ReadPositionRow(row, out.emplaceBack()))
+            out.removeLast();
     return out;
 }
 

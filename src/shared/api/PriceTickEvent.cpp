@@ -614,6 +614,9 @@ public:
     ServerTickLayout(const Ch* begin, const Ch* end) : _p(begin), _end(end) {}
 
     bool Read(PriceMessageReader& reader, PriceMessage& m) {
+        // The closing brace ends every digit run, so the number readers need not look for the text's end.
+        if (_p == _end || _end[-1] != '}')
+            return false;
         const Ch *symbolBegin = nullptr, *symbolEnd = nullptr;
         double bid = 0, ask = 0;
         qint64 tickMs = 0;
@@ -660,7 +663,6 @@ public:
 
 private:
     static unsigned U(Ch c) { return static_cast<std::make_unsigned_t<Ch>>(c); }
-    bool Digit() const { return _p != _end && U(*_p) >= '0' && U(*_p) <= '9'; }
 
     // A literal of the layout, compared as one block of memory in the text's own width.
     template <LayoutText T>
@@ -717,37 +719,38 @@ private:
         return false;
     }
 
+    static bool IsDigit(Ch c) { return unsigned(U(c) - '0') < 10; }
+
     // The JSON number grammar without an exponent; the value as ShortDecimal gives it (at most 15 digits).
+    // Called only before a literal, never at the text's end: the closing brace stops every run of digits.
     bool Num(double& out) {
         static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
         const Ch* p = _p;
-        const Ch* const end = _end;
-        const bool negative = p != end && *p == '-';
-        if (negative)
-            ++p;
-        const auto digit = [&] { return p != end && unsigned(U(*p) - '0') < 10; };
-        if (!digit())
+        const bool negative = *p == '-';
+        p += negative;
+        if (!IsDigit(*p))
             return false;
         quint64 digits = 0;
         const Ch* const first = p;
         if (*p == '0')
             ++p;
         else
-            for (; digit(); ++p)
+            for (; IsDigit(*p); ++p)
                 digits = digits * 10 + (U(*p) - '0');
         int count = int(p - first);
         int decimals = 0;
-        if (p != end && *p == '.') {
+        if (*p == '.') {
             ++p;
-            if (!digit())
+            if (!IsDigit(*p))
                 return false;
             const Ch* const from = p;
-            for (; digit() && p - from < 16; ++p)
+            // Wraps on a run too long, which the count below turns away.
+            for (; IsDigit(*p); ++p)
                 digits = digits * 10 + (U(*p) - '0');
-            decimals = int(p - from);
+            decimals = int(std::min<qsizetype>(p - from, 16));
             count += decimals;
         }
-        if (count > 15 || digit() || (p != end && (*p == 'e' || *p == 'E')))
+        if (count > 15 || *p == 'e' || *p == 'E')
             return false;
         _p = p;
         const double value = decimals > 0 ? double(digits) / kPow10[decimals] : double(digits);
@@ -755,26 +758,27 @@ private:
         return true;
     }
 
-    // A whole JSON number of at most 18 digits, as from_chars reads it.
+    // A whole JSON number of at most 18 digits, as from_chars reads it; like Num, never at the text's end.
     bool Whole(qint64& out) {
-        const bool negative = _p != _end && *_p == '-';
-        if (negative)
-            ++_p;
-        if (!Digit())
+        const Ch* p = _p;
+        const bool negative = *p == '-';
+        p += negative;
+        if (!IsDigit(*p))
             return false;
         qint64 value = 0;
-        if (*_p == '0') {
-            ++_p;
+        if (*p == '0') {
+            ++p;
         } else {
-            int count = 0;
-            for (; Digit(); ++_p) {
-                if (++count > 18)
-                    return false;
-                value = value * 10 + (U(*_p) - '0');
-            }
+            const Ch* const first = p;
+            for (; IsDigit(*p); ++p)
+                if (p - first < 18)
+                    value = value * 10 + (U(*p) - '0');
+            if (p - first > 18)
+                return false;
         }
-        if (_p != _end && (*_p == '.' || *_p == 'e' || *_p == 'E'))
+        if (*p == '.' || *p == 'e' || *p == 'E')
             return false;
+        _p = p;
         out = negative ? -value : value;
         return true;
     }

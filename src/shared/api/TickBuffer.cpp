@@ -46,10 +46,11 @@ void TickBuffer::SetPending(SymbolSlot& slot, const PriceTickEvent& tick) {
 }
 
 void TickBuffer::Enqueue(const PriceTickEvent& tick) {
-    _ticksIn.fetch_add(1, std::memory_order_relaxed);
     // Freed after the lock is let go.
     std::vector<PriceTickEvent> retired;
     std::lock_guard lock(_lock);
+    // Written under the lock only: a plain store, no locked add per tick.
+    _ticksIn.store(_ticksIn.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (!_retired.empty())
         retired.swap(_retired);
     SymbolSlot& slot = SlotFor(tick.Symbol);

@@ -266,13 +266,10 @@ HistoryRow HistoryRow::FromJson(const io::JsonElement& row) {
     return h;
 }
 
-std::optional<HistoryRow> HistoryRow::PositionRowFromJson(const io::JsonElement& row) {
-    std::optional<HistoryRow> out;
+bool HistoryRow::ReadPositionRow(const io::JsonElement& row, HistoryRow& into) {
     HistoryRowKind kind;
-    ReadHistoryRowInto(row, out.emplace(), kind);
-    if (!PositionRowOf(kind.id, kind.closesId, kind.status, kind.closes))
-        out.reset();
-    return out;
+    ReadHistoryRowInto(row, into, kind);
+    return PositionRowOf(kind.id, kind.closesId, kind.status, kind.closes);
 }
 
 }  // namespace ondel::api

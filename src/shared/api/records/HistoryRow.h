@@ -79,8 +79,9 @@ struct HistoryRow {
     // Whether a row of the history answer is a trade (and not a close order or another kind of row).
     static bool IsPositionRow(const io::JsonElement& row);
     static HistoryRow FromJson(const io::JsonElement& row);
-    // FromJson for a position's row (IsPositionRow), nothing for any other, in one walk over the row.
-    static std::optional<HistoryRow> PositionRowFromJson(const io::JsonElement& row);
+    // FromJson for a position's row (IsPositionRow) in one walk over the row, into a fresh row in place (a list's
+    // new last item); false for any other row.
+    static bool ReadPositionRow(const io::JsonElement& row, HistoryRow& into);
 };
 
 }  // namespace ondel::api

@@ -101,10 +101,10 @@ TEST(HistoryRow, TellsTradeRowsFromOtherRows) {
         SCOPED_TRACE(c.row);
         EXPECT_EQ(HistoryRow::IsPositionRow(Json(c.row)), c.trade);
         // The one-walk reader keeps exactly the rows IsPositionRow keeps, read as FromJson reads them.
-        const std::optional<HistoryRow> read = HistoryRow::PositionRowFromJson(Json(c.row));
-        EXPECT_EQ(read.has_value(), c.trade);
-        if (read) {
-            EXPECT_EQ(*read, HistoryRow::FromJson(Json(c.row)));
+        HistoryRow read;
+        EXPECT_EQ(HistoryRow::ReadPositionRow(Json(c.row), read), c.trade);
+        if (c.trade) {
+            EXPECT_EQ(read, HistoryRow::FromJson(Json(c.row)));
         }
     }
     EXPECT_TRUE(HistoryRow::FromJson(Json(R"({"status":"OPEN"})")).IsOpen());

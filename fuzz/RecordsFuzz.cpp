@@ -41,8 +41,9 @@ void ReadEveryRecord(const io::JsonElement& row) {
         (void)api::HistoryRow::FromJson(row).Reason();
     const api::HistoryRow history = api::HistoryRow::FromJson(row);
     // The one-walk reader keeps exactly the trade rows, read alike (a row with a NaN equals no row).
-    const std::optional<api::HistoryRow> trade = api::HistoryRow::PositionRowFromJson(row);
-    if (trade.has_value() != api::HistoryRow::IsPositionRow(row) || (trade && history == history && *trade != history))
+    api::HistoryRow trade;
+    const bool kept = api::HistoryRow::ReadPositionRow(row, trade);
+    if (kept != api::HistoryRow::IsPositionRow(row) || (kept && history == history && trade != history))
         __builtin_trap();
     (void)api::HistoryClose::ListFromJson(row);
     (void)api::TransactionRow::FromJson(row).Label();

@@ -76,6 +76,17 @@ protected:
         EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
         return r.Value()["position"]["id"].String();
     }
+    // Signed in with a closed trade in the history, and the window's own save dialog (not a stand-in).
+    void ClosedTradeAndTheWindowsDialog(app::QuickSaveDialog*& dialog) {
+        Open();
+        ASSERT_TRUE(SignIn());
+        const QString id = Trade();
+        ASSERT_TRUE(QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)).Ok());
+        QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() > 0; }, 10000));
+        dialog = dynamic_cast<app::QuickSaveDialog*>(window->Exports().Dialog());
+        ASSERT_NE(dialog, nullptr);
+    }
     void Control(const char* path, const QByteArray& json) {
         api::ApiClient control;
         control.SetHost(Host());
@@ -205,14 +216,9 @@ TEST_F(ExportShareTest, SharingAPositionOpensTheCardAndASlowReferralIsLeftOut) {
 // The window's own save dialog, answered as a trader answers it: a folder, a name, a type, then Save. A name without
 // an ending takes the chosen type's, a typed ending wins over the type, and each file opens in its own reader.
 TEST_F(ExportShareTest, TheSaveDialogWritesTheChosenTypeAndEachFileOpensInItsReader) {
-    Open();
-    ASSERT_TRUE(SignIn());
-    const QString id = Trade();
-    ASSERT_TRUE(QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)).Ok());
-    QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() > 0; }, 10000));
-    auto* dialog = dynamic_cast<app::QuickSaveDialog*>(window->Exports().Dialog());
-    ASSERT_NE(dialog, nullptr);     // the window's own dialog, not a stand-in
+    app::QuickSaveDialog* dialog = nullptr;
+    ClosedTradeAndTheWindowsDialog(dialog);
+    ASSERT_FALSE(HasFatalFailure());
 
     QQuickItem* root = window->Window()->contentItem();
     auto click = [&](QQuickItem* item) {
@@ -394,14 +400,7 @@ protected:
         ExportShareTest::SetUp();
         if (HasFatalFailure())
             return;
-        Open();
-        ASSERT_TRUE(SignIn());
-        const QString id = Trade();
-        ASSERT_TRUE(QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)).Ok());
-        QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() > 0; }, 10000));
-        dialog = dynamic_cast<app::QuickSaveDialog*>(window->Exports().Dialog());
-        ASSERT_NE(dialog, nullptr);
+        ClosedTradeAndTheWindowsDialog(dialog);
     }
     QQuickItem* Root() { return window->Window()->contentItem(); }
     void Click(QQuickItem* item) {

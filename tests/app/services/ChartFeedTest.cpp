@@ -26,6 +26,13 @@ using ondel::test::RecordingChartControl;
 
 class ChartFeedTest : public ondel::test::LiveAccountFixture {
 protected:
+    // The four grid cells, each with its chart, as the window's grid attaches them.
+    void AttachGrid(std::array<RecordingChartControl, 4>& charts, std::array<ChartGridCellViewModel, 4>& cells) {
+        QList<std::pair<ondel::charting::CandleChartControl*, ChartGridCellViewModel*>> pairs;
+        for (int i = 0; i < 4; ++i)
+            pairs.append({&charts[size_t(i)], &cells[size_t(i)]});
+        Charts().AttachGridCells(pairs);
+    }
     // The window attaches its chart before it goes live; going live loads it.
     void BeforeSignIn() override {
         Charts().SetStreamLog([this](const QString& line) { streamLog.append(line); });
@@ -228,10 +235,7 @@ TEST_F(ChartFeedTest, GridCellsTakeSavedSymbolsThenCandidatesAndLoadOnlyWhileSho
     Drive(service->Market().LoadWatchlistAsync());
     std::array<RecordingChartControl, 4> charts;
     std::array<ChartGridCellViewModel, 4> cells;
-    QList<std::pair<ondel::charting::CandleChartControl*, ChartGridCellViewModel*>> pairs;
-    for (int i = 0; i < 4; ++i)
-        pairs.append({&charts[size_t(i)], &cells[size_t(i)]});
-    Charts().AttachGridCells(pairs);
+    AttachGrid(charts, cells);
     EXPECT_EQ(cells[1].Timeframe(), "H1");  // a saved timeframe that is no code falls back
     EXPECT_EQ(cells[3].Timeframe(), "H4");
 
@@ -290,10 +294,7 @@ TEST_F(ChartFeedTest, AGridCellsPriceHoldsStillOverATickOnAMarkedUpSymbol) {
         << "the account's bid markup was not taken";
     std::array<RecordingChartControl, 4> charts;
     std::array<ChartGridCellViewModel, 4> cells;
-    QList<std::pair<ondel::charting::CandleChartControl*, ChartGridCellViewModel*>> pairs;
-    for (int i = 0; i < 4; ++i)
-        pairs.append({&charts[size_t(i)], &cells[size_t(i)]});
-    Charts().AttachGridCells(pairs);
+    AttachGrid(charts, cells);
     Charts().SetGridMode(true);
     Drive(Charts().SelectCellAsync(1, QStringLiteral("EURUSD"), QStringLiteral("H1")));
     const QString picked = cells[1].PriceText();

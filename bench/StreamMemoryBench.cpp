@@ -105,6 +105,39 @@ void BM_ThousandStreamsOpenedAndClosed(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandStreamsOpenedAndClosed)->Iterations(1)->Unit(benchmark::kSecond);
 
+// 1,000 price streams open at once, each with its snapshot unread: what the server holds per open stream.
+void BM_ThousandStreamsOpen(benchmark::State& state) {
+    App();
+    QTemporaryDir dir;
+    ondel::bench::DevServer server({"--seed", ondel::bench::SeedWithOneAccount(dir, 10000), "--load-symbols", qEnvironmentVariable("LS","500"), "--tick-ms", "0"});
+    const qint64 pid = server.process->processId();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(server.certDir + QStringLiteral("/ca.crt")));
+    QSslConfiguration::setDefaultConfiguration(tls);
+    ondel::api::ApiClient client;
+    client.SetHost(server.Host());
+    if (!QCoro::waitFor(client.LoginAsync(QStringLiteral("100200"), QStringLiteral("pass-100200"), false)).Ok()) {
+        state.SkipWithError("no sign-in");
+        return;
+    }
+    double start = 0, open = 0;
+    for (auto _ : state) {
+        OpenStreams(client, server.port, 10).clear();
+        Settle(1000);
+        start = RssMb(pid);
+        auto streams = OpenStreams(client, server.port, 1000);
+        Settle(1000);
+        fprintf(stderr, "HOLD pid %lld rss %f\n", pid, RssMb(pid));
+        Settle(20000);
+        open = RssMb(pid);
+    }
+    state.counters["rss_start_mb"] = start;
+    state.counters["rss_open_mb"] = open;
+    state.counters["mb_per_stream"] = (open - start) / 1000;
+    state.counters["goal_mb_per_stream"] = 0.3;
+}
+BENCHMARK(BM_ThousandStreamsOpen)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -34,11 +34,15 @@ protected:
 SecureListener::SecureListener(QSslConfiguration config, ConnectionLimits limits, QObject* parent)
     : QTcpServer(parent), _config(std::move(config)), _limits(limits) {}
 
+SecureListener::~SecureListener() {
+    for (const Spoken& waiting : _queue)
+        ::close(int(waiting.Handle));
+}
+
 void SecureListener::incomingConnection(qintptr handle) {
     // TLS starts only once the client has sent something: a connection that stays silent costs a
     // notifier and a timer, not a TLS session, so a burst of them holds up nobody.
     auto* waiting = new QSocketNotifier(handle, QSocketNotifier::Read, this);
-    QDeadlineTimer deadline(_limits.HandshakeMs);
     auto* timer = new QTimer(waiting);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, waiting, [waiting, handle] {
@@ -46,39 +50,65 @@ void SecureListener::incomingConnection(qintptr handle) {
         ::close(int(handle));
         waiting->deleteLater();
     });
-    connect(waiting, &QSocketNotifier::activated, this, [this, waiting, timer, handle, deadline] {
+    connect(waiting, &QSocketNotifier::activated, this, [this, waiting, timer, handle] {
         timer->stop();
         waiting->setEnabled(false);
         waiting->deleteLater();
-        Secure(handle, deadline);
+        _queue.push_back({handle, QDeadlineTimer(_limits.QueueMs)});
+        Admit();
     });
     timer->start(_limits.HandshakeMs);
 }
 
-void SecureListener::Secure(qintptr handle, QDeadlineTimer deadline) {
+void SecureListener::Admit() {
+    // One thread signs every handshake: a burst started all at once would finish all at once, late, and each
+    // connection's handshake time-out would count the others' turns.
+    while (_handshaking.size() < std::max(_limits.Handshakes, 1) && !_queue.empty()) {
+        const Spoken next = _queue.front();
+        _queue.pop_front();
+        if (next.Deadline.hasExpired()) {
+            ::close(int(next.Handle));
+            continue;
+        }
+        if (QSslSocket* socket = Secure(next.Handle))
+            _handshaking.insert(socket);
+    }
+}
+
+void SecureListener::HandshakeEnded(QObject* socket) {
+    if (_handshaking.remove(socket))
+        QMetaObject::invokeMethod(this, &SecureListener::Admit, Qt::QueuedConnection);
+}
+
+QSslSocket* SecureListener::Secure(qintptr handle) {
     auto* socket = new GuardedSocket(this);
     if (!socket->setSocketDescriptor(handle)) {
         ::close(int(handle));
         delete socket;
-        return;
+        return nullptr;
     }
     socket->setSslConfiguration(_config);
     // Until it is handed over, a connection that fails or does not finish its handshake is dropped here.
-    QTimer::singleShot(std::max<qint64>(deadline.remainingTime(), 0), socket, [socket] {
+    QTimer::singleShot(_limits.HandshakeMs, socket, [this, socket] {
         if (!socket->isEncrypted()) {
+            HandshakeEnded(socket);
             socket->abort();
             socket->deleteLater();
         }
     });
-    connect(socket, &QAbstractSocket::errorOccurred, this, [socket](QAbstractSocket::SocketError) {
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {
+        HandshakeEnded(socket);
         socket->abort();
         socket->deleteLater();
     });
+    connect(socket, &QObject::destroyed, this, [this, socket] { HandshakeEnded(socket); });
     connect(socket, &QSslSocket::encrypted, this, [this, socket] { Ready(socket); });
     socket->startServerEncryption();
+    return socket;
 }
 
 void SecureListener::Ready(QSslSocket* socket) {
+    HandshakeEnded(socket);
     socket->disconnect(this);
     auto* guard = new ConnectionGuard(socket, _limits);
     static_cast<GuardedSocket*>(socket)->Guard = guard;

@@ -4,15 +4,20 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPointer>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTimer>
+
+#include <deque>
 
 class QSslSocket;
 
 // What one connection may send, and how long it may take.
 struct ConnectionLimits {
-    int HandshakeMs = 5000;          // TLS handshake, from accept
+    int HandshakeMs = 5000;          // the client's first byte, from accept; then its TLS handshake, from its start
+    int QueueMs = 60000;             // a connection whose client has spoken, waiting for its turn at TLS
+    int Handshakes = 32;             // TLS handshakes under way at once
     int RequestMs = 10000;           // one request's head and body, from its first byte
     int IdleMs = 300000;             // a kept-alive connection between requests
     qsizetype MaxRequestLine = 8192;     // 414 above
@@ -25,21 +30,31 @@ struct ConnectionLimits {
 
 // Accepts TLS connections for QHttpServer. A connection joins the server's queue only once its handshake
 // is done, and every handshake has a time-out, so connections that never start TLS cannot stop the
-// accepting (the queue that pauses accepting counts finished handshakes only).
+// accepting (the queue that pauses accepting counts finished handshakes only). A burst takes its turns at TLS
+// a few at a time: the time a connection waits for this server is not counted against its client.
 class SecureListener : public QTcpServer {
     Q_OBJECT
 public:
     SecureListener(QSslConfiguration config, ConnectionLimits limits, QObject* parent = nullptr);
+    ~SecureListener() override;
 
 protected:
     void incomingConnection(qintptr handle) override;
 
 private:
-    void Secure(qintptr handle, QDeadlineTimer deadline);
+    struct Spoken {
+        qintptr Handle = -1;
+        QDeadlineTimer Deadline;    // of its wait in the queue
+    };
+    void Admit();
+    QSslSocket* Secure(qintptr handle);
     void Ready(QSslSocket* socket);
+    void HandshakeEnded(QObject* socket);
 
     QSslConfiguration _config;
     ConnectionLimits _limits;
+    std::deque<Spoken> _queue;              // clients that have spoken, waiting for a handshake slot
+    QSet<QObject*> _handshaking;
 };
 
 // Watches one connection's requests before the HTTP server reads them: sizes, time-outs and

@@ -136,6 +136,10 @@ void StreamHub::Send(const Client& c, const QByteArray& json) {
     if (c.Guard && c.Guard->Backlog() + json.size() > _limits.MaxStreamBacklog)
         return DropSlowReader(c);
     c.Socket->sendTextMessage(QString::fromUtf8(json));
+    // Encrypted a piece at a time: the TLS layer's output buffer keeps the size of the largest run it was handed,
+    // so a whole snapshot encrypted at once would stay with the connection for its life.
+    if (c.Socket->bytesToWrite() > 16 * 1024)
+        c.Socket->flush();
 }
 
 void StreamHub::DropSlowReader(const Client& c) {

@@ -109,7 +109,7 @@ BENCHMARK(BM_ThousandStreamsOpenedAndClosed)->Iterations(1)->Unit(benchmark::kSe
 void BM_ThousandStreamsOpen(benchmark::State& state) {
     App();
     QTemporaryDir dir;
-    ondel::bench::DevServer server({"--seed", ondel::bench::SeedWithOneAccount(dir, 10000), "--load-symbols", qEnvironmentVariable("LS","500"), "--tick-ms", "0"});
+    ondel::bench::DevServer server({"--seed", ondel::bench::SeedWithOneAccount(dir, 10000), "--load-symbols", "500", "--tick-ms", "0"});
     const qint64 pid = server.process->processId();
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setCaCertificates(QSslCertificate::fromPath(server.certDir + QStringLiteral("/ca.crt")));
@@ -127,8 +127,6 @@ void BM_ThousandStreamsOpen(benchmark::State& state) {
         start = RssMb(pid);
         auto streams = OpenStreams(client, server.port, 1000);
         Settle(1000);
-        fprintf(stderr, "HOLD pid %lld rss %f\n", pid, RssMb(pid));
-        Settle(20000);
         open = RssMb(pid);
     }
     state.counters["rss_start_mb"] = start;

@@ -235,6 +235,38 @@ TEST(DevServer, KeepsAcceptingThroughABurstOfSilentConnections) {
     timedHealth("after");
 }
 
+// A burst of clients that all start TLS at once is answered in full: the server takes them a few at a time,
+// and the time one waits for the others is not counted against its handshake limit.
+TEST(DevServer, AnswersEveryConnectionOfABurstThatStartsTlsAtOnce) {
+    DevServerProcess server({"--handshake-ms", "1000"});
+    ASSERT_TRUE(server.Start());
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setCaCertificates(QSslCertificate::fromPath(ondel::test::DevCaFile()));
+    struct Client {
+        std::unique_ptr<QSslSocket> Socket = std::make_unique<QSslSocket>();
+        QByteArray In;
+        bool Failed = false;
+    };
+    std::vector<Client> burst(300);
+    for (Client& c : burst) {
+        c.Socket->setSslConfiguration(config);
+        QSslSocket* socket = c.Socket.get();
+        QObject::connect(socket, &QSslSocket::encrypted, socket, [socket] {
+            socket->write("GET /api/health HTTP/1.1\r\nHost: trade.ondel.localhost\r\nConnection: close\r\n\r\n");
+        });
+        QObject::connect(socket, &QIODevice::readyRead, socket, [&c] { c.In += c.Socket->readAll(); });
+        QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [&c] {
+            c.In += c.Socket->readAll();
+            c.Failed = !c.In.contains(R"({"status":"ok"})");
+        });
+        socket->connectToHostEncrypted(QStringLiteral("trade.ondel.localhost"), server.Port());
+    }
+    const auto count = [&](auto test) { return std::count_if(burst.begin(), burst.end(), test); };
+    const auto answered = [](const Client& c) { return c.In.contains(R"({"status":"ok"})"); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count([&](const Client& c) { return c.Failed || answered(c); }) == 300; }, 60000));
+    EXPECT_EQ(count(answered), 300) << count([](const Client& c) { return c.Failed; }) << " cut";
+}
+
 TEST(DevServer, EscapesControlCharactersInItsLog) {
     DevServerProcess server;
     ASSERT_TRUE(server.Start());

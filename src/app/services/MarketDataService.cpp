@@ -159,7 +159,7 @@ MarketDataService::MarketDataService(MainViewModel& vm, Options options, QObject
     _clockTimer.start();
 
     // The tick intake is built for the stream's own thread.
-    s.Stream->SetTickSink([this](const api::PriceTickEvent& t) { _ticks->EnqueueTick(t); });
+    s.Stream->SetTickSink([this](api::PriceTickEvent&& t) { _ticks->EnqueueTick(std::move(t)); });
 
     _ticks->StartFlush();
     _charts->SetStreamLog([this](const QString& line) { _feed->StreamLog(line); });

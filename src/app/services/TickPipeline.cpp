@@ -34,11 +34,11 @@ TickPipeline::TickPipeline(ServiceState& state, MarketDataService& service)
       _pump(std::make_unique<api::TickPump>(
           _s.Ticks, [this](const api::PriceTickEvent& t) { OnTick(t); }, [this] { AfterFlush(); })) {}
 
-void TickPipeline::EnqueueTick(const api::PriceTickEvent& tick) {
+void TickPipeline::EnqueueTick(api::PriceTickEvent tick) {
     if (!_s.IsLive.load(std::memory_order_relaxed))
         return;
     _s.TicksIn.fetch_add(1, std::memory_order_relaxed);
-    _s.Ticks.Enqueue(tick);
+    _s.Ticks.Enqueue(std::move(tick));
 }
 
 void TickPipeline::FlushTicks() { _pump->Flush(); }

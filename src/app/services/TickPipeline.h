@@ -32,8 +32,8 @@ public:
 
     TickPipeline(ServiceState& state, MarketDataService& service);
 
-    // Price stream thread: the handler of the stream's TickReceived.
-    void EnqueueTick(const api::PriceTickEvent& tick);
+    // Price stream thread: the stream's tick sink, which takes the tick over.
+    void EnqueueTick(api::PriceTickEvent tick);
     // UI thread: one flush now (the 16 ms timer calls it).
     void FlushTicks();
     // Applies one tick; called only by the flush.

@@ -1,5 +1,7 @@
 #include "shared/api/PriceStreamClient.h"
 
+#include <QMetaMethod>
+
 #include <cmath>
 #include <limits>
 
@@ -301,15 +303,19 @@ void PriceStreamClient::ReportEstablished(const std::stop_token& run) {
 }
 
 PriceStreamClient::LastReal* PriceStreamClient::FindLastReal(const QString& symbol) {
-    RecentReal& recent = _recentReal[(quint64(quintptr(symbol.constData())) * 0x9E3779B97F4A7C15ull) >> 53];
-    if (recent.Entry && recent.Text.constData() == symbol.constData() && recent.Text.size() == symbol.size())
-        return recent.Entry;
+    // Two places a text: two symbols whose addresses meet in one place do not push each other out on every tick.
+    const size_t at = size_t((quint64(quintptr(symbol.constData())) * 0x9E3779B97F4A7C15ull) >> 53) & ~size_t(1);
+    for (size_t i = at; i < at + 2; ++i) {
+        const RecentReal& recent = _recentReal[i];
+        if (recent.Entry && recent.Text.constData() == symbol.constData() && recent.Text.size() == symbol.size())
+            return recent.Entry;
+    }
     const auto it = _lastReal.find(symbol);
     if (it == _lastReal.end())
         return nullptr;
     // Only a text with storage of its own is held: raw data could change under the same address.
     if (symbol.capacity() > 0)
-        recent = {symbol, &it->second};
+        _recentReal[_recentReal[at].Entry ? at + 1 : at] = {symbol, &it->second};
     return &it->second;
 }
 
@@ -339,9 +345,14 @@ void PriceStreamClient::HandleMessage(PriceMessage message) {
         _lastReal.emplace(message.Symbol, LastReal{tickMs, message.Bid, message.Ask});
     }
 
-    const PriceTickEvent tick{std::move(message.Symbol), message.Bid, message.Ask, now, tickMs, std::move(message.Bars), heartbeat};
-    if (_tickSink)
-        _tickSink(tick);
+    PriceTickEvent tick{std::move(message.Symbol), message.Bid, message.Ask, now, tickMs, std::move(message.Bars), heartbeat};
+    static const QMetaMethod tickReceived = QMetaMethod::fromSignal(&PriceStreamClient::TickReceived);
+    const bool heard = isSignalConnected(tickReceived);
+    if (_tickSink) {
+        if (!heard)
+            return _tickSink(std::move(tick));
+        _tickSink(PriceTickEvent(tick));
+    }
     emit TickReceived(tick);
 }
 

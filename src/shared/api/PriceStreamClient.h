@@ -76,8 +76,9 @@ public:
 
     // The stream thread's own receiver of every tick, called with each tick before TickReceived is raised: a
     // receiver that keeps ticks where they arrive (the terminal's tick buffer) takes them without a signal's
-    // dispatch. Set it before the first Start; it is called until the client is destroyed.
-    using TickSink = std::function<void(const PriceTickEvent&)>;
+    // dispatch, and without a copy when nothing listens to TickReceived. Set it before the first Start; it is
+    // called until the client is destroyed.
+    using TickSink = std::function<void(PriceTickEvent&&)>;
     void SetTickSink(TickSink sink) { _tickSink = std::move(sink); }
 
     // Optional settings, read at Start: a complete address used as is, or a cookie instead of a ticket.

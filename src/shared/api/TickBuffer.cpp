@@ -19,9 +19,13 @@ TickBuffer::SymbolSlot* TickBuffer::FindSlot(const QString& symbol) {
 }
 
 TickBuffer::SymbolSlot& TickBuffer::SlotFor(const QString& symbol) {
-    Recent& recent = _recent[(quint64(quintptr(symbol.constData())) * 0x9E3779B97F4A7C15ull) >> 53];
-    if (recent.Slot && recent.Text.constData() == symbol.constData() && recent.Text.size() == symbol.size())
-        return *recent.Slot;
+    // Two places a text: two symbols whose addresses meet in one place do not push each other out on every tick.
+    const size_t at = size_t((quint64(quintptr(symbol.constData())) * 0x9E3779B97F4A7C15ull) >> 53) & ~size_t(1);
+    for (size_t i = at; i < at + 2; ++i) {
+        const Recent& recent = _recent[i];
+        if (recent.Slot && recent.Text.constData() == symbol.constData() && recent.Text.size() == symbol.size())
+            return *recent.Slot;
+    }
     QString key = Key(symbol);
     auto it = _slots.find(key);
     if (it == _slots.end()) {
@@ -31,21 +35,41 @@ TickBuffer::SymbolSlot& TickBuffer::SlotFor(const QString& symbol) {
     }
     // Only a text with storage of its own is held here: raw data outside it could change under the same address.
     if (!symbol.isEmpty() && symbol.capacity() > 0)
-        recent = {symbol, it->second.get()};
+        _recent[_recent[at].Slot ? at + 1 : at] = {symbol, it->second.get()};
     return *it->second;
 }
 
-void TickBuffer::SetPending(SymbolSlot& slot, const PriceTickEvent& tick) {
+void TickBuffer::PendQueued(SymbolSlot& slot) {
     if (!slot.HasPending) {
-        slot.Pending = tick;
         slot.HasPending = true;
         _pending.push_back(&slot);
-    } else if (!tick.IsHeartbeat || slot.Pending.IsHeartbeat) {
-        slot.Pending = tick;
+    }
+    if (!slot.PendingInQueue) {
+        slot.Pending = {};
+        slot.PendingInQueue = true;
     }
 }
 
-void TickBuffer::Enqueue(const PriceTickEvent& tick) {
+void TickBuffer::PendHeartbeat(SymbolSlot& slot, PriceTickEvent&& tick) {
+    if (!slot.HasPending) {
+        slot.Pending = std::move(tick);
+        slot.HasPending = true;
+        _pending.push_back(&slot);
+    } else if (!slot.PendingInQueue && slot.Pending.IsHeartbeat) {
+        slot.Pending = std::move(tick);
+    }
+}
+
+PriceTickEvent TickBuffer::TakePendingOf(SymbolSlot& slot) {
+    // A tick still in the candle queue is copied: once per symbol and flush, not once per message.
+    PriceTickEvent out = slot.PendingInQueue ? slot.Candles.Ticks.back().Tick : std::move(slot.Pending);
+    slot.Pending = {};
+    slot.HasPending = false;
+    slot.PendingInQueue = false;
+    return out;
+}
+
+void TickBuffer::Enqueue(PriceTickEvent tick) {
     // Freed after the lock is let go.
     std::vector<PriceTickEvent> retired;
     std::lock_guard lock(_lock);
@@ -54,20 +78,20 @@ void TickBuffer::Enqueue(const PriceTickEvent& tick) {
     if (!_retired.empty())
         retired.swap(_retired);
     SymbolSlot& slot = SlotFor(tick.Symbol);
-    if (!tick.IsHeartbeat) {
-        CandleQueue& queue = slot.Candles;
-        if (queue.Keep) {
-            Restamp(queue, _flushes);
-            queue.Keep = false;
-        } else {
-            while (!queue.Ticks.empty() && !Alive(queue.Ticks.front()))
-                queue.Ticks.pop_front();
-        }
-        queue.Ticks.push_back({tick, _flushes});
-        while (queue.Ticks.size() > size_t(CandleTicksCap))
+    if (tick.IsHeartbeat)
+        return PendHeartbeat(slot, std::move(tick));
+    CandleQueue& queue = slot.Candles;
+    if (queue.Keep) {
+        Restamp(queue, _flushes);
+        queue.Keep = false;
+    } else {
+        while (!queue.Ticks.empty() && !Alive(queue.Ticks.front()))
             queue.Ticks.pop_front();
     }
-    SetPending(slot, tick);
+    queue.Ticks.push_back({std::move(tick), _flushes});
+    while (queue.Ticks.size() > size_t(CandleTicksCap))
+        queue.Ticks.pop_front();
+    PendQueued(slot);
 }
 
 void TickBuffer::Retire(std::vector<PriceTickEvent>& ticks) {
@@ -86,12 +110,9 @@ void TickBuffer::TakePending(std::vector<PriceTickEvent>& out) {
     std::lock_guard lock(_lock);
     ++_flushes;
     out.reserve(out.size() + _pending.size());
-    for (SymbolSlot* slot : _pending) {
-        // The tick's texts stay the stream thread's: the taken ticks go back to it through Retire.
-        out.push_back(std::move(slot->Pending));
-        slot->Pending = {};
-        slot->HasPending = false;
-    }
+    // The tick's texts stay the stream thread's: the taken ticks go back to it through Retire.
+    for (SymbolSlot* slot : _pending)
+        out.push_back(TakePendingOf(*slot));
     _ticksTaken.fetch_add(qint64(_pending.size()), std::memory_order_relaxed);
     _pending.clear();
 }
@@ -122,6 +143,11 @@ std::vector<PriceTickEvent> TickBuffer::TakeCandleTicks(const QString& symbol) {
         SymbolSlot* slot = FindSlot(symbol);
         if (!slot || slot->Candles.Ticks.empty())
             return {};
+        // A pending tick that is the queue's newest keeps a copy of its own as the queue goes.
+        if (slot->PendingInQueue) {
+            slot->Pending = slot->Candles.Ticks.back().Tick;
+            slot->PendingInQueue = false;
+        }
         queue.swap(slot->Candles.Ticks);
         keep = std::exchange(slot->Candles.Keep, false);
         if (!keep)
@@ -157,9 +183,11 @@ void TickBuffer::ClearPending() {
             queue.Keep = !queue.Ticks.empty();
         }
         // Left for the stream thread to free with its next tick.
-        _retired.push_back(std::move(slot->Pending));
+        if (!slot->PendingInQueue)
+            _retired.push_back(std::move(slot->Pending));
         slot->Pending = {};
         slot->HasPending = false;
+        slot->PendingInQueue = false;
     }
     _pending.clear();
 }

@@ -26,8 +26,8 @@ class TickBuffer {
 public:
     static constexpr int CandleTicksCap = 256;
 
-    // Stream thread.
-    void Enqueue(const PriceTickEvent& tick);
+    // Stream thread. A real tick is kept once, in its symbol's candle queue, where the pending newest one refers to it.
+    void Enqueue(PriceTickEvent tick);
 
     // UI thread: takes every pending newest tick, in no particular order of symbols.
     void TakePending(std::vector<PriceTickEvent>& out);
@@ -65,14 +65,18 @@ private:
     struct SymbolSlot {
         QString Key;
         CandleQueue Candles;
-        PriceTickEvent Pending;
+        PriceTickEvent Pending;        // unused while the pending tick is the candle queue's newest
         bool HasPending = false;
+        bool PendingInQueue = false;   // the pending tick is Candles.Ticks.back()
     };
     // The slot of a symbol, made when missing. The stream thread's symbol texts are shared by every message
     // that names them, so the text itself finds the slot again without hashing it.
     SymbolSlot& SlotFor(const QString& symbol);
     SymbolSlot* FindSlot(const QString& symbol);
-    void SetPending(SymbolSlot& slot, const PriceTickEvent& tick);
+    void PendQueued(SymbolSlot& slot);
+    void PendHeartbeat(SymbolSlot& slot, PriceTickEvent&& tick);
+    // The pending tick of the slot, copied or moved out, leaving the slot without one.
+    PriceTickEvent TakePendingOf(SymbolSlot& slot);
 
     // Whether a queued tick is still wanted: it came after the flush before the current one.
     bool Alive(const QueuedTick& q) const { return q.Flush + 1 >= _flushes; }

@@ -96,6 +96,32 @@ TEST(TickBuffer, QueuedCandleTicksLastFromTheFlushBeforeUnlessTheirTickWasNotApp
     EXPECT_EQ(bids(b.TakeCandleTicks("EURUSD")), QList<double>({1.7, 1.8}));
 }
 
+// The pending newest tick is the candle queue's own: taking the queue, putting a tick back or a heartbeat after it
+// leaves the newest tick pending all the same.
+TEST(TickBuffer, ThePendingTickOutlivesItsCandleQueueBeingTaken) {
+    TickBuffer b;
+    b.Enqueue(Tick("EURUSD", 1.1));
+    Pending(b);
+    b.Enqueue(Tick("EURUSD", 1.2));            // arrives while the flush applies 1.1
+    ASSERT_EQ(b.TakeCandleTicks("EURUSD").size(), 2u);
+    b.Enqueue(Tick("EURUSD", 1.25, true));     // a heartbeat does not displace it
+    auto pending = Pending(b);
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_DOUBLE_EQ(pending[0].Bid, 1.2);
+    EXPECT_FALSE(pending[0].IsHeartbeat);
+
+    b.Enqueue(Tick("EURUSD", 1.3));
+    pending = Pending(b);
+    b.Enqueue(Tick("GBPUSD", 1.4));
+    b.PutBack(pending, 0);                     // a failed flush gives 1.3 back
+    b.Enqueue(Tick("EURUSD", 1.5));            // and a newer one replaces it
+    pending = Pending(b);
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_DOUBLE_EQ(pending[0].Bid, 1.5);
+    EXPECT_DOUBLE_EQ(pending[1].Bid, 1.4);
+    EXPECT_TRUE(Pending(b).empty());
+}
+
 TEST(TickBuffer, NoSymbolsLatestTickIsLostWhileAnotherThreadWrites) {
     TickBuffer b;
     constexpr int symbols = 50, rounds = 400;

@@ -235,10 +235,10 @@ TEST(DevServer, KeepsAcceptingThroughABurstOfSilentConnections) {
     timedHealth("after");
 }
 
-// A burst of clients that all start TLS at once is answered in full: the server takes them a few at a time,
+// A burst of 500 clients that all start TLS at once is answered in full: the server takes them a few at a time,
 // and the time one waits for the others is not counted against its handshake limit.
 TEST(DevServer, AnswersEveryConnectionOfABurstThatStartsTlsAtOnce) {
-    DevServerProcess server({"--handshake-ms", "1000"});
+    DevServerProcess server({"--handshake-ms", "2000"});
     ASSERT_TRUE(server.Start());
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setCaCertificates(QSslCertificate::fromPath(ondel::test::DevCaFile()));
@@ -247,7 +247,8 @@ TEST(DevServer, AnswersEveryConnectionOfABurstThatStartsTlsAtOnce) {
         QByteArray In;
         bool Failed = false;
     };
-    std::vector<Client> burst(300);
+    constexpr int clients = 500;
+    std::vector<Client> burst(clients);
     for (Client& c : burst) {
         c.Socket->setSslConfiguration(config);
         QSslSocket* socket = c.Socket.get();
@@ -263,8 +264,8 @@ TEST(DevServer, AnswersEveryConnectionOfABurstThatStartsTlsAtOnce) {
     }
     const auto count = [&](auto test) { return std::count_if(burst.begin(), burst.end(), test); };
     const auto answered = [](const Client& c) { return c.In.contains(R"({"status":"ok"})"); };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return count([&](const Client& c) { return c.Failed || answered(c); }) == 300; }, 60000));
-    EXPECT_EQ(count(answered), 300) << count([](const Client& c) { return c.Failed; }) << " cut";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count([&](const Client& c) { return c.Failed || answered(c); }) == clients; }, 60000));
+    EXPECT_EQ(count(answered), clients) << count([](const Client& c) { return c.Failed; }) << " cut";
 }
 
 TEST(DevServer, EscapesControlCharactersInItsLog) {

@@ -17,7 +17,7 @@ class QSslSocket;
 struct ConnectionLimits {
     int HandshakeMs = 5000;          // the client's first byte, from accept; then its TLS handshake, from its start
     int QueueMs = 60000;             // a connection whose client has spoken, waiting for its turn at TLS
-    int Handshakes = 32;             // TLS handshakes under way at once
+    int Handshakes = 128;             // TLS handshakes under way at once
     int RequestMs = 10000;           // one request's head and body, from its first byte
     int IdleMs = 300000;             // a kept-alive connection between requests
     qsizetype MaxRequestLine = 8192;     // 414 above

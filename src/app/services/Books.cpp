@@ -286,6 +286,24 @@ void Books::RefreshDockFooter() {
     dock.SetFooterSwap(core::NumberFormat::Unsigned(swap, 2, true));
     dock.SetFooterPnl(core::NumberFormat::Unsigned(pnl, 2, true));
     dock.SetFooterPnlUp(core::NumberFormat::Direction(pnl, 2));
+    _footerRows = FooterRows{&rows, rows.Revision()};
+}
+
+void Books::RefreshDockFooterPnl() {
+    if (!_s.Vm)
+        return;
+    DockViewModel& dock = *_s.Vm->Dock();
+    const auto& rows = dock.Positions();
+    if (!_footerRows || _footerRows->List != &rows || _footerRows->Revision != rows.Revision()) {
+        RefreshDockFooter();
+        return;
+    }
+    double pnl = 0;
+    for (int i = 0; i < rows.Count(); ++i)
+        if (const auto* row = rows.Raw(i); row->Priced())
+            pnl += row->Pnl();
+    dock.SetFooterPnl(core::NumberFormat::Unsigned(pnl, 2, true));
+    dock.SetFooterPnlUp(core::NumberFormat::Direction(pnl, 2));
 }
 
 void Books::TickDurations() {

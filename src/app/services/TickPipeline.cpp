@@ -275,7 +275,7 @@ void TickPipeline::AfterFlush() {
         return;
     if (_s.FooterDirty) {
         _s.FooterDirty = false;
-        _service.Book().RefreshDockFooter();
+        _service.Book().RefreshDockFooterPnl();
     }
     if (_s.PanelDirty)
         _service.Book().RecomputeAccountPanel();

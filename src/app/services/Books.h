@@ -69,8 +69,8 @@ public:
     void BindDockPositions();
     void BindDockOrders();
     void RefreshDockFooter();
-    // After ticks, which move only the rows' P/L: the rest of the footer stands while the rows are the ones the last
-    // full refresh summed (every change of a row's position ends in one).
+    // After ticks, which move only the rows' P/L: the sums by symbol the ticks left; the rest of the footer stands
+    // while the rows are the ones the last full refresh summed (every change of a row's position ends in one).
     void RefreshDockFooterPnl();
     void TickDurations();
     void BindColumns();

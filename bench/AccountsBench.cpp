@@ -5,7 +5,12 @@
 #include "shared/backoffice/accounts/ClientList.h"
 #include "shared/backoffice/accounts/ClientListIndex.h"
 
+#include "BaselineRatio.h"
+
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 using ondel::backoffice::AccountListCsv;
 using ondel::backoffice::ClientList;
@@ -43,12 +48,24 @@ const QList<ManageAccount>& HundredThousandAccounts() {
     return accounts;
 }
 
-// One keystroke of a search typed into the list: the whole list is filtered again for the text so far.
+// One keystroke of a search typed into the list: the whole list is filtered again for the text so far
+// (ClientList::Filter, whose matches are read in place), beside the same filter with its matches copied into a list
+// of their own (what it handed back before). "slowest_ms" is the slowest keystroke of the case. Goal: every
+// keystroke within 16 ms.
 void BM_ClientListFilterTypedSearch(benchmark::State& state, const char* typed) {
     const auto& accounts = HundredThousandAccounts();
     const QString text = QString::fromUtf8(typed);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ClientList::Filter(accounts, ClientList::Live, false, text, {}).size());
+    double slowest = 0;
+    ondel::bench::BesideBaseline(
+        state,
+        [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            const auto matches = ClientList::Filter(accounts, ClientList::Live, false, text, {});
+            benchmark::DoNotOptimize(matches.size());
+            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        },
+        [&] { benchmark::DoNotOptimize(ClientList::Filter(accounts, ClientList::Live, false, text, {}).ToList().size()); });
+    state.counters["slowest_ms"] = slowest;
 }
 BENCHMARK_CAPTURE(BM_ClientListFilterTypedSearch, first_letter, "o")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ClientListFilterTypedSearch, name, "okafor")->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/PositionRowViewModel.h"
+#include "shared/async/Clock.h"
 #include "shared/core/PriceRounding.h"
 #include "shared/io/Json.h"
 
@@ -228,11 +229,14 @@ struct PanelChart : ondel::app::ChartPanelSurface {
     void SetMarginZone(int) override {}
 };
 
+// The service reads its clock through its dispatcher: a virtual one lets the benchmark hand it the product's own
+// cadence without sleeping.
 struct PanelWindow {
     PanelChart chart;
+    ondel::async::VirtualDispatcher ui;
     ondel::app::MainViewModel vm{chart, ondel::app::MainViewModel::BrandFacts{"Ondel", "OND> ", "Ondel", false},
                                  QDateTime::currentDateTimeUtc()};
-    ondel::app::MarketDataService service{vm, {.Settings = ondel::settings::TerminalSettings{}}};
+    ondel::app::MarketDataService service{vm, {.Ui = &ui, .Settings = ondel::settings::TerminalSettings{}}};
 };
 
 constexpr int PanelSymbols = 50;
@@ -345,12 +349,15 @@ void BM_RecomputeAccountPanelAfterOneTick(benchmark::State& state) {
 }
 BENCHMARK(BM_RecomputeAccountPanelAfterOneTick)->Unit(benchmark::kMicrosecond);
 
-// The whole UI-thread tick with the positions in the dock: the positions answer applied as the books apply it
-// (Books::PositionsApplied binds the dock's 1,000 rows and their 50 symbol groups), then per iteration one tick
-// of the next symbol handed in as the stream thread hands it (TickPipeline::EnqueueTick) and the 16 ms flush
-// that applies it (TickPipeline::FlushTicks: OnTick on the quotes, the ticket, the symbol's 20 rows and their
-// group, then the panel step at most every 100 ms). Only the flush is timed; median, 99th percentile and mean.
-// Goal: median within 10 us.
+// The whole UI-thread tick with the positions in the dock, at the product's cadence: the positions answer applied
+// as the books apply it (Books::PositionsApplied binds the dock's 1,000 rows and their 50 symbol groups), then per
+// iteration one tick of the next symbol handed in as the stream thread hands it (TickPipeline::EnqueueTick), the
+// service's clock moved on by the 16 ms of the flush timer (TickPipeline::StartFlush) and the flush that applies
+// it (TickPipeline::FlushTicks: OnTick on the quotes, the ticket, the symbol's 20 rows and their group, then the
+// dock footer and account panel step, Books::RefreshDockFooter and Books::RecomputeAccountPanel, which the
+// product runs at most every TickPipeline::PanelMinGapMs: one flush in seven). Only the flush is timed; median,
+// 99th percentile and mean of every flush, and of the flushes with and without the panel step.
+// Goal: every flush within 10 us median and 20 us at the 99th percentile, the panel step included.
 void BM_TickWithDockBound(benchmark::State& state) {
     using namespace ondel;
     PanelAccount account;
@@ -359,19 +366,26 @@ void BM_TickWithDockBound(benchmark::State& state) {
     auto& rows = w.vm.Dock()->Positions();
     if (rows.Count() != 1000)
         state.SkipWithError("the dock did not bind the positions");
+    constexpr qint64 FlushMs = 16;
     using Clock = std::chrono::steady_clock;
-    std::vector<double> flushUs;
+    std::vector<double> flushUs, panelUs, plainUs;
     flushUs.reserve(1 << 20);
     int n = 0;
+    qint64 panels = w.service.State().PanelRecomputes;
     for (auto _ : state) {
         ++n;
         const int symbol = n % PanelSymbols;
         const double bid = PanelMid(symbol) + (n % 100) * 0.00001;
         w.service.Ticks().EnqueueTick({.Symbol = account.symbols[symbol].Name, .Bid = bid, .Ask = bid + 0.0002,
-                                       .ReceivedAtMs = account.now + n, .TickMs = account.now + n});
+                                       .ReceivedAtMs = account.now + n * FlushMs, .TickMs = account.now + n * FlushMs});
+        w.ui.Advance(FlushMs);
         const auto t0 = Clock::now();
         w.service.Ticks().FlushTicks();
-        flushUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        flushUs.push_back(us);
+        const qint64 nowPanels = w.service.State().PanelRecomputes;
+        (nowPanels != panels ? panelUs : plainUs).push_back(us);
+        panels = nowPanels;
     }
     // The last tick reached its rows.
     const int last = n % PanelSymbols;
@@ -382,15 +396,25 @@ void BM_TickWithDockBound(benchmark::State& state) {
             reached = rows.Raw(i)->Current() == lastBid;
     if (n > 0 && !reached)
         state.SkipWithError("the tick did not reach its rows");
+    if (n > 100 && panelUs.empty())
+        state.SkipWithError("no flush ran the panel step");
+    const auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const auto p99 = [](const std::vector<double>& v) { return v.empty() ? 0.0 : v[std::min(v.size() - 1, v.size() * 99 / 100)]; };
     double sum = 0;
     for (double us : flushUs)
         sum += us;
-    std::sort(flushUs.begin(), flushUs.end());
-    if (!flushUs.empty()) {
-        state.counters["median_us"] = flushUs[flushUs.size() / 2];
-        state.counters["p99_us"] = flushUs[std::min(flushUs.size() - 1, flushUs.size() * 99 / 100)];
-        state.counters["mean_us"] = sum / double(flushUs.size());
-    }
+    state.counters["median_us"] = median(flushUs);
+    state.counters["p99_us"] = p99(flushUs);
+    state.counters["mean_us"] = flushUs.empty() ? 0 : sum / double(flushUs.size());
+    state.counters["panel_median_us"] = median(panelUs);
+    state.counters["panel_p99_us"] = p99(panelUs);
+    state.counters["plain_median_us"] = median(plainUs);
+    state.counters["panel_share"] = flushUs.empty() ? 0 : double(panelUs.size()) / double(flushUs.size());
+    // The flush with the panel step beside the flush without it.
+    state.counters["panel_ratio"] = plainUs.empty() ? 0 : median(panelUs) / median(plainUs);
 }
 BENCHMARK(BM_TickWithDockBound)->Unit(benchmark::kMicrosecond);
 

@@ -179,7 +179,11 @@ void App::OnFrameworkInitializationCompleted() {
     }
     if (auto* quick = qobject_cast<QQuickWindow*>(_main.data())) {
         connect(quick, &QQuickWindow::sceneGraphInitialized, this, [quick] {
-            PerfMonitor::ReportRenderProbe(quick->rendererInterface()->graphicsApi() != QSGRendererInterface::Software);
+            const QSGRendererInterface::GraphicsApi api = quick->rendererInterface()->graphicsApi();
+            // The scene graph's own context names the adapter: no context is made for it before the first frame.
+            if (api == QSGRendererInterface::OpenGL)
+                PerfMonitor::NoteGpuFromCurrentContext();
+            PerfMonitor::ReportRenderProbe(api != QSGRendererInterface::Software);
         }, Qt::DirectConnection);
     }
     if (auto* quick = qobject_cast<QQuickWindow*>(_main.data())) {

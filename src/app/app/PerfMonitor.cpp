@@ -8,6 +8,7 @@
 #include "shared/settings/TerminalSettings.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -20,9 +21,15 @@
 #include <cstdio>
 
 #include <atomic>
+#include <mutex>
 #include <optional>
 
+#include <dirent.h>
 #include <unistd.h>
+
+#ifdef ONDEL_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 namespace ondel::app {
 
@@ -36,6 +43,76 @@ std::atomic<int> renderProbe{0};
 std::atomic<bool> rendererPending{false};
 settings::TerminalSettings* lastSettings = nullptr;
 QPointer<PerfProbes> probes;
+// Set by the renderer probe on the UI thread or by the scene graph on its render thread.
+std::mutex gpuNameGate;
+QString gpuName;
+
+void NoteGpuName(const QString& name) {
+    std::lock_guard lock(gpuNameGate);
+    gpuName = name;
+}
+
+QString CurrentGlRenderer() {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context)
+        return {};
+    const auto* text = context->functions()->glGetString(GL_RENDERER);
+    return text ? QString::fromLatin1(reinterpret_cast<const char*>(text)) : QString();
+}
+
+// The renderer of a throwaway context; none when no context or surface can be made.
+std::optional<QString> ProbeOpenGl() {
+    QOpenGLContext context;
+    if (!context.create())
+        return std::nullopt;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface))
+        return std::nullopt;
+    const QString renderer = CurrentGlRenderer();
+    context.doneCurrent();
+    return renderer;
+}
+
+// A 3D-capable DRM driver has a render node; NVIDIA's own driver and WSL's GPU bridge have devices of their own.
+bool HasGpuDevice(bool& wslGpu) {
+    wslGpu = access("/dev/dxg", F_OK) == 0;
+    if (wslGpu || access("/dev/nvidiactl", F_OK) == 0)
+        return true;
+    DIR* dri = opendir("/dev/dri");
+    if (!dri)
+        return false;
+    bool render = false;
+    while (const dirent* entry = readdir(dri))
+        if (qstrncmp(entry->d_name, "renderD", 7) == 0) {
+            render = true;
+            break;
+        }
+    closedir(dri);
+    return render;
+}
+
+// An X server without DRI3, DRI2 or NVIDIA's GLX leaves OpenGL to the CPU (indirect GLX cannot run Qt Quick).
+// Another display system: only a context tells.
+bool DisplayRendersDirect() {
+#ifdef ONDEL_HAVE_X11
+    if (QGuiApplication::platformName() != u"xcb")
+        return true;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display)
+        return true;
+    for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {
+        int opcode = 0, event = 0, error = 0;
+        if (XQueryExtension(display, name, &opcode, &event, &error))
+            return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
 
 qint64 AvailableRamMb() {
     const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGESIZE);
@@ -74,20 +151,52 @@ bool PerfMonitor::IsSoftwareGpu(const QString& renderer) {
     return false;
 }
 
+PerfMonitor::RendererVerdict PerfMonitor::Verdict(const GraphicsFacts& f) {
+    // An OpenGL probe says nothing of the Direct3D or Metal that Qt draws with there.
+    if (!f.QtDrawsWithOpenGl)
+        return RendererVerdict::QtsChoice;
+    if (!f.GpuDevice || !f.DirectRendering)
+        return RendererVerdict::Software;
+    return RendererVerdict::AskOpenGl;
+}
+
+PerfMonitor::GraphicsFacts PerfMonitor::ReadGraphicsFacts() {
+    GraphicsFacts f;
+#if defined(Q_OS_WIN) || defined(Q_OS_DARWIN)
+    f.QtDrawsWithOpenGl = false;
+#elif defined(Q_OS_LINUX)
+    bool wslGpu = false;
+    f.GpuDevice = HasGpuDevice(wslGpu);
+    // WSL draws through its GPU bridge without direct rendering.
+    f.DirectRendering = f.GpuDevice && (wslGpu || DisplayRendersDirect());
+#endif
+    return f;
+}
+
 bool PerfMonitor::ChooseRenderer() {
     // On a GPU that is the CPU, OpenGL repaints the whole window for every frame (a core for a scrolling tape); the
     // software scene graph repaints only the areas that changed.
-    if (SoftwareRenderingRequested()) {
+    const auto software = [] {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         return true;
-    }
+    };
+    if (SoftwareRenderingRequested())
+        return software();
     // A backend named to Qt itself stays.
     if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") || !qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
         return false;
-    if (!IsSoftwareGpu(GpuName()))
+    switch (Verdict(ReadGraphicsFacts())) {
+    case RendererVerdict::Software: return software();
+    case RendererVerdict::QtsChoice: return false;
+    case RendererVerdict::AskOpenGl: break;
+    }
+    // Only a context names the adapter. None made: OpenGL, which Qt Quick would draw with here, cannot start.
+    const std::optional<QString> renderer = ProbeOpenGl();
+    if (renderer)
+        NoteGpuName(*renderer);
+    if (renderer && !IsSoftwareGpu(*renderer))
         return false;
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    return true;
+    return software();
 }
 
 QString PerfMonitor::DescribeRenderer() {
@@ -112,24 +221,13 @@ QString PerfMonitor::DescribeRenderer() {
 }
 
 QString PerfMonitor::GpuName() {
-    // The adapter's name as OpenGL reports it; empty where no context can be made.
-    static const QString name = [] {
-        if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
-            return QString();
-        QOpenGLContext context;
-        if (!context.create())
-            return QString();
-        QOffscreenSurface surface;
-        surface.setFormat(context.format());
-        surface.create();
-        if (!surface.isValid() || !context.makeCurrent(&surface))
-            return QString();
-        const auto* text = context.functions()->glGetString(GL_RENDERER);
-        const QString renderer = text ? QString::fromLatin1(reinterpret_cast<const char*>(text)) : QString();
-        context.doneCurrent();
-        return renderer;
-    }();
-    return name;
+    std::lock_guard lock(gpuNameGate);
+    return gpuName;
+}
+
+void PerfMonitor::NoteGpuFromCurrentContext() {
+    if (const QString renderer = CurrentGlRenderer(); !renderer.isEmpty())
+        NoteGpuName(renderer);
 }
 
 void PerfMonitor::ReportRenderProbe(bool gpu) {

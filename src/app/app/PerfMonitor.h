@@ -61,11 +61,25 @@ public:
     // Whether an OpenGL renderer string names a GPU that is the CPU itself (llvmpipe, softpipe and the like), or no
     // GPU at all (empty).
     static bool IsSoftwareGpu(const QString& renderer);
+    // What the machine tells of its OpenGL without a context: read before the first window, in microseconds.
+    struct GraphicsFacts {
+        bool QtDrawsWithOpenGl = true;  // Qt Quick's own backend here is OpenGL (not Direct3D, Metal)
+        bool GpuDevice = true;          // a GPU's device node exists (DRM, NVIDIA, WSL)
+        bool DirectRendering = true;    // the display lets a client draw on that GPU (X: DRI3, DRI2 or NVIDIA's GLX)
+    };
+    // What the facts decide: software, Qt's own choice, or only an OpenGL context can tell.
+    enum class RendererVerdict { Software, QtsChoice, AskOpenGl };
+    static RendererVerdict Verdict(const GraphicsFacts& facts);
+    static GraphicsFacts ReadGraphicsFacts();
     // Picks Qt Quick's scene graph before the first window is made (needs the application object): the software one
     // when it is requested or the only GPU is a software one, Qt's own choice otherwise. True when software was picked.
     static bool ChooseRenderer();
     static QString DescribeRenderer();
+    // The adapter as OpenGL names it, once a context was made (the renderer probe or the scene graph's own); empty
+    // before that and where none is.
     static QString GpuName();
+    // The scene graph's OpenGL context, current on the calling thread, names the adapter.
+    static void NoteGpuFromCurrentContext();
     // The render probe's verdict once the first frame was drawn.
     static void ReportRenderProbe(bool gpu);
     static void LogRenderer();

@@ -268,6 +268,7 @@ void Books::RefreshDockFooter() {
     DockViewModel& dock = *_s.Vm->Dock();
     auto& rows = dock.Positions();
     double buy = 0, sell = 0, swap = 0, commission = 0, pnl = 0;
+    _s.FooterPnlBySymbol.clear();
     for (int i = 0; i < rows.Count(); ++i) {
         const auto* row = rows.Raw(i);
         const auto& p = row->Info();
@@ -275,8 +276,11 @@ void Books::RefreshDockFooter() {
         swap += p.Swap;
         commission += p.Commission;
         // A row counts only once priced; a row is priced only once its conversion rate is known.
-        if (row->Priced())
+        double& symbolPnl = _s.FooterPnlBySymbol[row->Symbol().toUpper()];
+        if (row->Priced()) {
             pnl += row->Pnl();
+            symbolPnl += row->Pnl();
+        }
     }
     const auto cells = trading::PositionsFooter::Cells(rows.Count(), buy, sell, swap, commission);
     if (cells != dock.FooterCells()) {
@@ -284,6 +288,23 @@ void Books::RefreshDockFooter() {
         dock.SetFooterLeft(rows.Count() > 0 ? trading::PositionsFooter::Text(cells) : QString());
     }
     dock.SetFooterSwap(core::NumberFormat::Unsigned(swap, 2, true));
+    dock.SetFooterPnl(core::NumberFormat::Unsigned(pnl, 2, true));
+    dock.SetFooterPnlUp(core::NumberFormat::Direction(pnl, 2));
+    _footerRows = FooterRows{&rows, rows.Revision()};
+}
+
+void Books::RefreshDockFooterPnl() {
+    if (!_s.Vm)
+        return;
+    DockViewModel& dock = *_s.Vm->Dock();
+    const auto& rows = dock.Positions();
+    if (!_footerRows || _footerRows->List != &rows || _footerRows->Revision != rows.Revision()) {
+        RefreshDockFooter();
+        return;
+    }
+    double pnl = 0;
+    for (const double symbolPnl : std::as_const(_s.FooterPnlBySymbol))
+        pnl += symbolPnl;
     dock.SetFooterPnl(core::NumberFormat::Unsigned(pnl, 2, true));
     dock.SetFooterPnlUp(core::NumberFormat::Direction(pnl, 2));
 }

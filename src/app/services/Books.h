@@ -69,6 +69,9 @@ public:
     void BindDockPositions();
     void BindDockOrders();
     void RefreshDockFooter();
+    // After ticks, which move only the rows' P/L: the sums by symbol the ticks left; the rest of the footer stands
+    // while the rows are the ones the last full refresh summed (every change of a row's position ends in one).
+    void RefreshDockFooterPnl();
     void TickDurations();
     void BindColumns();
     QString CloseRef(const QString& positionId, const std::optional<api::PositionInfo>& position) const;
@@ -152,6 +155,13 @@ private:
     bool StillFor(const Scope& asked) const;
 
     async::TimerHandle _fullReloadTimer;
+    // The rows the footer's counts, volumes, swap and commission were last summed from.
+    struct FooterRows {
+        const void* List = nullptr;
+        quint64 Revision = 0;
+    };
+    std::optional<FooterRows> _footerRows;
+
     // Reused by every panel recompute.
     trading::AccountValuation _valuation;
     QList<api::PositionInfo> _valuedFrom;

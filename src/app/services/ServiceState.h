@@ -309,6 +309,9 @@ struct ServiceState {
     bool PeriodsBusy = false, PeriodsStale = false;
     bool PanelDirty = false;
     bool FooterDirty = false;
+    // The dock rows' P/L summed by symbol (upper case): made by the footer's full refresh, and a symbol's sum again
+    // by every tick of it, so that the footer after ticks adds 50 sums instead of 1,000 rows.
+    QHash<QString, double> FooterPnlBySymbol;
     qint64 LastPanelMs = 0;
     std::optional<trading::AccountSummary> LastSummary;
     qint64 PanelRecomputes = 0;

@@ -101,13 +101,18 @@ void TickPipeline::OnTick(const api::PriceTickEvent& t) {
         const auto batch = PositionGroupViewModel::Batch();
         std::optional<std::optional<double>> rate;
         const QList<PositionRowViewModel*> symbolRows = DockRowsOf(key);
+        double symbolPnl = 0;
         for (PositionRowViewModel* row : symbolRows) {
             if (!rate)
                 rate = RateFor(t.Symbol);
             row->Tick(sides.Sell, sides.Buy, *rate);
+            if (row->Priced())
+                symbolPnl += row->Pnl();
             _s.PanelDirty = true;
             _s.FooterDirty = true;
         }
+        if (!symbolRows.isEmpty())
+            _s.FooterPnlBySymbol.insert(key, symbolPnl);
     }
     if (fxChanged && (rows.Count() > 0 || !_s.Orders.isEmpty() || !_s.BoundTickets.isEmpty()))
         _s.RepriceDirty = true;
@@ -275,7 +280,7 @@ void TickPipeline::AfterFlush() {
         return;
     if (_s.FooterDirty) {
         _s.FooterDirty = false;
-        _service.Book().RefreshDockFooter();
+        _service.Book().RefreshDockFooterPnl();
     }
     if (_s.PanelDirty)
         _service.Book().RecomputeAccountPanel();

@@ -5,6 +5,7 @@
 #include "shared/trading/account/MarginLevels.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ondel::app {
 
@@ -27,12 +28,18 @@ AccountViewModel::AccountViewModel(QObject* parent) : QObject(parent) {
 void AccountViewModel::Set(const Figures& f) {
     Set(_currency, f.Currency, &AccountViewModel::CurrencyChanged);
     Set(_headerRight, _staleText, &AccountViewModel::HeaderRightChanged);
-    Row(0)->Set(Money(f.Balance), AccountPanelText::RowColorKey(0, f.Balance));
-    Row(0)->SetNote(QString());
-    Row(7)->Set(Money(f.Credit), QStringLiteral("default"));
-    Row(7)->SetShown(f.Credit != 0);
-    for (int i = 0; i < _rows.Count(); ++i)
-        Row(i)->SetUnit(AccountPanelText::RowUnit(i, f.Currency));
+    const std::optional<Figures> shown = std::exchange(_shown, f);
+    if (!shown || shown->Balance != f.Balance) {
+        Row(0)->Set(Money(f.Balance), AccountPanelText::RowColorKey(0, f.Balance));
+        Row(0)->SetNote(QString());
+    }
+    if (!shown || shown->Credit != f.Credit) {
+        Row(7)->Set(Money(f.Credit), QStringLiteral("default"));
+        Row(7)->SetShown(f.Credit != 0);
+    }
+    if (!shown || shown->Currency != f.Currency)
+        for (int i = 0; i < _rows.Count(); ++i)
+            Row(i)->SetUnit(AccountPanelText::RowUnit(i, f.Currency));
     Row(1)->Set(AccountPanelText::AccountDisplay::Of(f.Equity, f.Currency).EquityText, AccountPanelText::RowColorKey(1, f.Equity));
     Row(2)->Set(Money(f.OpenPnl), AccountPanelText::RowColorKey(2, f.OpenPnl));
     Row(3)->Set(Money(f.MarginUsed), AccountPanelText::RowColorKey(3, f.MarginUsed));
@@ -43,12 +50,13 @@ void AccountViewModel::Set(const Figures& f) {
         else
             Row(index)->Set(QString(), QString());
     };
-    period(5, f.DayPnl);
-    period(6, f.WeekPnl);
-    if (!f.DayPnl)
-        Row(5)->SetUnit(QString());
-    if (!f.WeekPnl)
-        Row(6)->SetUnit(QString());
+    if (!shown || shown->DayPnl != f.DayPnl || shown->WeekPnl != f.WeekPnl || shown->PeriodsStale != f.PeriodsStale ||
+        shown->Currency != f.Currency) {
+        period(5, f.DayPnl);
+        period(6, f.WeekPnl);
+        Row(5)->SetUnit(f.DayPnl ? AccountPanelText::RowUnit(5, f.Currency) : QString());
+        Row(6)->SetUnit(f.WeekPnl ? AccountPanelText::RowUnit(6, f.Currency) : QString());
+    }
     Set(_gaugeFraction, f.MarginUsed > 0 && f.Equity > 0 ? std::clamp(f.MarginUsed / f.Equity, 0.0, 1.0) : 0.0,
         &AccountViewModel::GaugeFractionChanged);
     const auto [left, right] = AccountPanelText::Gauge(f.MarginUsed, f.HasMarginLevel, f.MarginLevel, f.MarginCallLevel);
@@ -57,8 +65,10 @@ void AccountViewModel::Set(const Figures& f) {
     const double call = f.MarginCallLevel.value_or(0);
     _liveLevelTone = MarginLevels::LevelTone(f.HasMarginLevel, f.MarginLevel, call, f.StopOutLevel);
     Set(_levelTone, _stale ? QStringLiteral("stale") : _liveLevelTone, &AccountViewModel::LevelToneChanged);
-    Set(_marginCallText, MarginLevels::LevelText(call), &AccountViewModel::MarginCallTextChanged);
-    Set(_stopOutText, MarginLevels::LevelText(f.StopOutLevel), &AccountViewModel::StopOutTextChanged);
+    if (!shown || shown->MarginCallLevel != f.MarginCallLevel || shown->StopOutLevel != f.StopOutLevel) {
+        Set(_marginCallText, MarginLevels::LevelText(call), &AccountViewModel::MarginCallTextChanged);
+        Set(_stopOutText, MarginLevels::LevelText(f.StopOutLevel), &AccountViewModel::StopOutTextChanged);
+    }
     const int zone = static_cast<int>(MarginLevels::Zone(f.HasMarginLevel, f.MarginLevel, call, f.StopOutLevel));
     SetZone(zone);
     Set(_gaugeWarn, zone != 0, &AccountViewModel::GaugeWarnChanged);
@@ -88,6 +98,7 @@ void AccountViewModel::SetZone(int zone) {
 
 void AccountViewModel::SetStale(bool stale, const QString& notice) {
     _stale = stale;
+    _shown.reset();
     _staleText = stale ? notice : QString();
     Set(_headerRight, _staleText, &AccountViewModel::HeaderRightChanged);
     for (int i = 1; i < _rows.Count(); ++i)
@@ -96,6 +107,7 @@ void AccountViewModel::SetStale(bool stale, const QString& notice) {
 }
 
 void AccountViewModel::StartConnecting() {
+    _shown.reset();
     for (int i = 0; i < _rows.Count(); ++i) {
         AccRowViewModel* r = Row(i);
         r->SetUnit(QString());

@@ -44,6 +44,8 @@ public:
         QString Currency;
         double StopOutLevel = 0;
         bool PeriodsStale = false;
+
+        bool operator==(const Figures&) const = default;
     };
 
     explicit AccountViewModel(QObject* parent = nullptr);
@@ -87,6 +89,8 @@ signals:
     void HeaderAlertChanged();
 
 private:
+    // The figures the rows show, as the last Set wrote them: every tick sets them all again, and most stand.
+    std::optional<Figures> _shown;
     using Signal = void (AccountViewModel::*)();
     template <typename T>
     void Set(T& field, const T& value, Signal own) {

@@ -36,6 +36,24 @@ TEST(PerfMonitor, AGpuThatIsTheCpuOrNoGpuCountsAsSoftware) {
         EXPECT_EQ(PerfMonitor::IsSoftwareGpu(QString::fromLatin1(c.renderer)), c.software) << c.renderer;
 }
 
+// The facts read without a context decide software only where OpenGL could draw on nothing but the CPU; a
+// context is asked only where Qt would draw with OpenGL and a GPU could serve it.
+TEST(PerfMonitor, TheRendererIsDecidedFromTheFactsOnlyWhereTheyTell) {
+    using Verdict = PerfMonitor::RendererVerdict;
+    struct Case { bool qtOpenGl; bool device; bool direct; Verdict expected; };
+    const Case cases[] = {
+        {true, true, true, Verdict::AskOpenGl},
+        {true, false, false, Verdict::Software},   // no GPU device: Mesa draws on the CPU
+        {true, true, false, Verdict::Software},    // an X server without direct rendering (Xvfb on a GPU machine)
+        {false, false, false, Verdict::QtsChoice}, // Direct3D or Metal: an OpenGL probe tells nothing of them
+        {false, true, true, Verdict::QtsChoice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.qtOpenGl << c.device << c.direct);
+        EXPECT_EQ(PerfMonitor::Verdict({c.qtOpenGl, c.device, c.direct}), c.expected);
+    }
+}
+
 TEST(PerfMonitor, ALateTickIsAStallOnlyBetweenAHundredMillisecondsAndAMinute) {
     EXPECT_FALSE(PerfProbes::IsStall(80));
     EXPECT_FALSE(PerfProbes::IsStall(100));

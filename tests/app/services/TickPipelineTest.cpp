@@ -8,6 +8,7 @@
 #include "app/viewmodels/MainViewModel.h"
 #include "app/viewmodels/PositionGroupViewModel.h"
 #include "app/viewmodels/PositionRowViewModel.h"
+#include "shared/core/NumberFormat.h"
 #include "shared/core/PriceRounding.h"
 #include "shared/trading/account/AccountMath.h"
 #include "shared/trading/quotes/ClientQuote.h"
@@ -335,7 +336,19 @@ TEST_F(TickPanelTest, ATickReachesItsSymbolsDockRowsAndGroupAndFollowsTheDocksCh
         service->Ticks().FlushTicks();
     };
 
+    // The footer's P/L after the ticks' panel step is that of every priced row, whichever path summed it.
+    const auto expectFooterOfRows = [&](const char* step) {
+        ui.Advance(TickPipeline::PanelMinGapMs);
+        service->Ticks().FlushTicks();
+        double pnl = 0;
+        for (int i = 0; i < rows.Count(); ++i)
+            if (rows.Raw(i)->Priced())
+                pnl += rows.Raw(i)->Pnl();
+        EXPECT_EQ(vm->Dock()->FooterPnl(), ondel::core::NumberFormat::Unsigned(pnl, 2, true)) << step;
+    };
+
     tick(161.234);
+    expectFooterOfRows("a tick after the dock was bound");
     const auto shown = [&](PositionRowViewModel* row) {
         const auto sides = service->Ticks().LatestCloseTick(QStringLiteral("USDJPY"));
         return ondel::core::PriceRounding::Format(row->IsBuy() ? sides.Sell : sides.Buy, row->Info().Digits);
@@ -345,6 +358,9 @@ TEST_F(TickPanelTest, ATickReachesItsSymbolsDockRowsAndGroupAndFollowsTheDocksCh
     EXPECT_FALSE(groupOf("USDJPY")->Current().isEmpty());
     const QString groupPl = groupOf("USDJPY")->PlUsd();
     EXPECT_EQ(rowsOf("US500").first()->Current(), us500);
+    service->Ticks().EnqueueTick({.Symbol = QStringLiteral("US500"), .Bid = 5300, .Ask = 5300.5});
+    service->Ticks().FlushTicks();
+    expectFooterOfRows("ticks of two symbols");
 
     // One of the two closes here: the dock lets its row go, and the next tick moves the one left.
     const QPointer<PositionRowViewModel> kept = rowsOf("USDJPY").last();
@@ -354,4 +370,7 @@ TEST_F(TickPanelTest, ATickReachesItsSymbolsDockRowsAndGroupAndFollowsTheDocksCh
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->Current(), shown(kept));
     EXPECT_NE(groupOf("USDJPY")->PlUsd(), groupPl);
+    expectFooterOfRows("a row let go");
+    tick(163.75);
+    expectFooterOfRows("a tick after a row was let go");
 }

@@ -128,6 +128,31 @@ TEST(Account, ConnectingShowsOnEveryRowAndClearsTheWarnings) {
     EXPECT_EQ(a.GaugeAlert(), "");
     EXPECT_EQ(zone.size(), 1);
     EXPECT_EQ(a.Zone(), 0);
+    // The same figures once connected fill every row again.
+    a.Set(f);
+    EXPECT_EQ(a.Row(0)->Value(), "10,000.00");
+    EXPECT_EQ(a.Row(0)->Unit(), "USD");
+    EXPECT_EQ(a.Row(6)->Value(), "");
+}
+
+// Most figures stand from tick to tick; one that comes or goes later still brings or takes its unit and colour.
+TEST(Account, AFigureThatComesOrGoesBetweenTicksTakesItsUnitAlong) {
+    AccountViewModel a;
+    auto f = Figures();
+    a.Set(f);
+    EXPECT_EQ(a.Row(6)->Unit(), "");
+    f.Equity = 1001;
+    f.WeekPnl = -3;
+    a.Set(f);
+    EXPECT_EQ(a.Row(6)->Value(), "\u22123.00");
+    EXPECT_EQ(a.Row(6)->Unit(), "USD");
+    EXPECT_EQ(a.Row(6)->ColorKey(), "down");
+    f.WeekPnl.reset();
+    f.Balance = 9000;
+    a.Set(f);
+    EXPECT_EQ(a.Row(6)->Unit(), "");
+    EXPECT_EQ(a.Row(0)->Value(), "9,000.00");
+    EXPECT_EQ(a.Row(1)->Value(), "1,001.00");
 }
 
 TEST(SidePanelRows, TapeColoursByDirectionUnlessStale) {

@@ -111,14 +111,10 @@ QList<qsizetype> ClientList::Matching(const QList<ManageAccount>& accounts, cons
     return ScanRecords(accounts, chip, includeSystem, search, groupId);
 }
 
-QList<ManageAccount> ClientList::Filter(const QList<ManageAccount>& accounts, const QString& chip, bool includeSystem,
-                                        const QString& search, const QString& groupId) {
-    const QList<qsizetype> rows = Matching(accounts, chip, includeSystem, search, groupId);
-    QList<ManageAccount> out;
-    out.reserve(rows.size());
-    for (const qsizetype i : rows)
-        out.append(accounts[i]);
-    return out;
+ClientListMatches ClientList::Filter(const QList<ManageAccount>& accounts, const QString& chip, bool includeSystem,
+                                     const QString& search, const QString& groupId) {
+    // Each record stays where it is: 60,000 copied matches cost a third of a keystroke on a long list.
+    return {accounts, Matching(accounts, chip, includeSystem, search, groupId)};
 }
 
 std::optional<QString> ClientList::IdCheckText(const std::optional<QString>& status) {

@@ -5,6 +5,9 @@
 
 #include <QLocale>
 
+#include <memory>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace ondel::backoffice {
@@ -20,7 +23,8 @@ ManageAccount ListAccount(const char* number, const char* mode, const char* stat
     return a;
 }
 
-QStringList NumbersOf(const QList<ManageAccount>& accounts) {
+template <class Accounts>
+QStringList NumbersOf(const Accounts& accounts) {
     QStringList out;
     for (const auto& a : accounts)
         out.append(a.AccountNumber);
@@ -137,6 +141,20 @@ TEST(ClientListTest, ALongListFiltersAsTheRecordsScanAndFollowsEveryChange) {
     EXPECT_EQ(filter(book, "ALL", false, "quux", ""), QStringList{"1002"});
     book.removeLast();
     EXPECT_EQ(filter(book, "ALL", false, "lee", "").size(), 249);
+}
+
+// The matches are the list's own records, read in place, and stay what they were when the list changes or goes.
+TEST(ClientListTest, TheMatchesReadTheRecordsInPlaceAndOutliveTheList) {
+    auto book = std::make_unique<QList<ManageAccount>>(ListBook());
+    const ClientListMatches live = ClientList::Filter(*book, ClientList::Live, false, {}, {});
+    ASSERT_EQ(live.size(), 3);
+    EXPECT_EQ(&live[1], &std::as_const(*book)[2]);
+    EXPECT_EQ(live.Rows(), (QList<qsizetype>{0, 2, 5}));
+    EXPECT_EQ(std::prev(live.end())->AccountNumber, "1006");
+    (*book)[2].AccountNumber = QStringLiteral("changed");
+    book.reset();
+    EXPECT_EQ(NumbersOf(live), (QStringList{"1001", "1003", "1006"}));
+    EXPECT_EQ(NumbersOf(live.ToList()), (QStringList{"1001", "1003", "1006"}));
 }
 
 TEST(ClientListTest, SystemInternalAndKycWords) {

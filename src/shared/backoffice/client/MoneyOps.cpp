@@ -30,7 +30,17 @@ StaffFundsAnswer<T> NoteStaffFundsSupport(StaffFundsAnswer<T> answer) {
 
 BackOfficeClient::Task<FundsRequests> BackOfficeClient::FetchFundsRequestsAsync(std::stop_token cancel) {
     const Result<Json> r = co_await Get(FundsRequestsPath, cancel);
-    co_return Record<FundsRequests>(r, FundsRequestsPath, &FundsRequests::FromJson);
+    if (!r.Ok())
+        co_return Carried<FundsRequests>(r);
+    // Money is settled by what this list shows: an answer without a list of rows shows nothing.
+    const Json rows = r.Value().IsArray() ? r.Value() : r.Value().IsObject() ? r.Value()[u"rows"] : Json();
+    bool readable = rows.IsArray();
+    for (const Json& row : readable ? rows.Items() : QList<Json>())
+        readable = readable && row.IsObject();
+    if (!readable)
+        co_return Result<FundsRequests>::Fail(api::ApiClient::UnexpectedFrom(FundsRequestsPath, QStringLiteral("expected a list of rows")),
+                                              r.Status(), QString());
+    co_return Result<FundsRequests>::Success(FundsRequests::FromJson(r.Value()), r.Status()).WithHeaders(r.HeadersPtr());
 }
 
 BackOfficeClient::Task<FundsView> BackOfficeClient::FetchFundsViewAsync(QString accountId, QString from, QString to, QString range,
@@ -80,9 +90,7 @@ QCoro::Task<StaffFundsAnswer<StaffFundsResult>> BackOfficeClient::RecordStaffFun
     StaffFundsSupport::ServerIs(_api.BaseUrl());
     JsonBody::Object body = req.Body();
     const Result<Json> sent = co_await Send(QStringLiteral("POST"), ClientAnswers::StaffFundsPath(accountId), std::move(body), cancel);
-    const Result<Json> r = ChangeAnswer::Of(sent, {{"status", ChangeAnswer::Kind::String},
-                                                   {"pending", ChangeAnswer::Kind::Bool},
-                                                   {"transactionId", ChangeAnswer::Kind::String}});
+    const Result<Json> r = ChangeAnswer::Entry(sent);
     co_return NoteStaffFundsSupport(ClientAnswers::StaffFunds<StaffFundsResult>(
         r, [](const Result<Json>& ok) { return StaffFundsResult::FromJson(ok.Value(), ok.Status()); }));
 }
@@ -95,7 +103,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateTransferAsync(QS
                                                                               QString note, std::stop_token cancel) {
     JsonBody::Object body{{"fromAccountId", fromAccountId}, {"toAccountId", toAccountId}, {"amount", amount}, {"note", note}};
     const Result<Json> sent = co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/transfers"), std::move(body), cancel);
-    co_return ChangeAnswer::Of(sent, {{"pending", ChangeAnswer::Kind::Bool}, {"requestId", ChangeAnswer::Kind::String}});
+    co_return ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool}, {"requestId", ChangeAnswer::Kind::String}});
 }
 
 BackOfficeClient::Task<QList<PaymentMethod>> BackOfficeClient::FetchPaymentMethodsAsync(std::stop_token cancel) {

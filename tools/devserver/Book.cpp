@@ -1058,17 +1058,15 @@ Reply TradingBook::PeriodSummaryOf(const QString& account, const Call& call, dou
             transfersIn += t.Amount;
         else if (t.Type == QLatin1String("TRANSFER_OUT"))
             transfersOut += t.Amount;
+        else if (t.Type == QLatin1String("CREDIT"))
+            (t.Amount < 0 ? creditOut : creditIn) += t.Amount;
         else
             adjustments += t.Amount;
     }
-    // Credit moves no balance: its lines fill the credit cells and stay out of the balance's reconciliation.
-    for (const Transaction& t : _creditLines)
-        if (t.Account == account && t.CreatedMs >= from && t.CreatedMs <= to)
-            (t.Amount < 0 ? creditOut : creditIn) += t.Amount;
     const double opening = a->Balance - sinceFrom;
     // A fault control's amount is a movement of the balance that no line of the period shows.
     const double closing = a->Balance - sinceTo + unbooked;
-    const double funds = deposits + withdrawals + adjustments + transfersIn + transfersOut;
+    const double funds = deposits + withdrawals + adjustments + transfersIn + transfersOut + creditIn + creditOut;
     const double computed = opening + gross + funds;
     auto money = [](double v) { return QString::number(std::round(v * 100) / 100, 'f', 2); };
     const QString difference = money(closing - computed);

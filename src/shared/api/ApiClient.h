@@ -364,8 +364,7 @@ public:
         const ApiResult<io::JsonElement> r = co_await GetJsonAsync(path, cancel);
         if (!r.Ok())
             co_return ApiResult<QList<T>>::Fail(r.Error(), r.Status(), QString()).WithDelivery(r.DeliveryState());
-        // The answer's headers stay with the list: a list cut at the server's row limit says so in them.
-        co_return ParseListBody<T>(r.Value(), read, path, r.Status(), rowsKey).WithHeaders(r.HeadersPtr());
+        co_return ParseListBody<T>(r.Value(), read, path, r.Status(), rowsKey);
     }
     // ---- end of the back-office frame ----
 

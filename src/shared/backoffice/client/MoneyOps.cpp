@@ -26,6 +26,15 @@ StaffFundsAnswer<T> NoteStaffFundsSupport(StaffFundsAnswer<T> answer) {
     return answer;
 }
 
+// A list that keeps the answer's headers: money is settled by these lists, and one cut at the server's row limit
+// must say so.
+template <typename T, typename Reader>
+api::ApiResult<QList<T>> MoneyOpsList(const api::ApiResult<io::JsonElement>& r, const QString& path, Reader&& read) {
+    if (!r.Ok())
+        return BackOfficeClient::Carried<QList<T>>(r).WithHeaders(r.HeadersPtr());
+    return api::ApiClient::ParseListBody<T>(r.Value(), read, path, r.Status()).WithHeaders(r.HeadersPtr());
+}
+
 }  // namespace
 
 BackOfficeClient::Task<FundsRequests> BackOfficeClient::FetchFundsRequestsAsync(std::stop_token cancel) {
@@ -96,7 +105,9 @@ QCoro::Task<StaffFundsAnswer<StaffFundsResult>> BackOfficeClient::RecordStaffFun
 }
 
 BackOfficeClient::Task<QList<TransferRow>> BackOfficeClient::FetchTransfersAsync(std::stop_token cancel) {
-    co_return co_await _api.ListAsync<TransferRow>(QStringLiteral("/api/manage/transfers"), &TransferRow::FromJson, cancel);
+    const QString path = QStringLiteral("/api/manage/transfers");
+    const Result<Json> r = co_await Get(path, cancel);
+    co_return MoneyOpsList<TransferRow>(r, path, &TransferRow::FromJson);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateTransferAsync(QString fromAccountId, QString toAccountId, QString amount,
@@ -117,8 +128,9 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SavePaymentMethodAsync
 
 BackOfficeClient::Task<QList<BalanceAdjustmentRequest>> BackOfficeClient::FetchBalanceAdjustmentRequestsAsync(bool includeAll,
                                                                                                             std::stop_token cancel) {
-    co_return co_await _api.ListAsync<BalanceAdjustmentRequest>(
-        BalanceAdjustmentsPath + (includeAll ? QStringLiteral("?status=ALL") : QString()), &BalanceAdjustmentRequest::FromJson, cancel);
+    const QString path = BalanceAdjustmentsPath + (includeAll ? QStringLiteral("?status=ALL") : QString());
+    const Result<Json> r = co_await Get(path, cancel);
+    co_return MoneyOpsList<BalanceAdjustmentRequest>(r, path, &BalanceAdjustmentRequest::FromJson);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReviewBalanceAdjustmentAsync(QString requestId, bool approve,

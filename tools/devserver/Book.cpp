@@ -837,6 +837,10 @@ void TradingBook::AddTransaction(const QString& account, const QString& type, do
     Emit(account, ev.Take());
 }
 
+void TradingBook::AddCreditLine(const QString& account, double amount, const QString& note) {
+    _creditLines.append({QStringLiteral("tx-%1").arg(_nextId++), account, QStringLiteral("CREDIT"), amount, note, NowMs()});
+}
+
 Reply TradingBook::Void(const QString& account, const QString& positionId) {
     Position* p = FindPosition(account, positionId);
     if (!p || p->Open || p->Voided)

@@ -123,6 +123,10 @@ public:
 
     // Balance operations of the desk: a deposit, withdrawal or adjustment.
     void AddTransaction(const QString& account, const QString& type, double amount, const QString& note);
+    // A staff change of an account's credit (already applied to it), booked as a ledger line of its own: credit
+    // is not balance, so these lines stay out of every balance walked back from today's.
+    void AddCreditLine(const QString& account, double amount, const QString& note);
+    const QList<Transaction>& AllCreditLines() const { return _creditLines; }
     // The desk voids a closed trade: its result is reversed by an adjustment.
     Reply Void(const QString& account, const QString& positionId);
 
@@ -182,6 +186,7 @@ private:
     QList<Position> _positions;
     QList<Order> _orders;
     QList<Transaction> _transactions;
+    QList<Transaction> _creditLines;
     QHash<QString, Stored> _done;     // "account|key" -> the first answer
     QHash<QString, QString> _marginState;
     struct AuditEntry {

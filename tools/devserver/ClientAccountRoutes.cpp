@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 using Method = QHttpServerRequest::Method;
@@ -52,6 +53,7 @@ QString AccountOpsApply(Broker& broker, Account& a, const QString& kind, double 
         // A removal larger than the credit was refused before this.
         const double unit = std::pow(10.0, CurrencyDecimals(a.Currency));
         a.Credit = std::round((a.Credit + amount) * unit) / unit;
+        broker.Book->AddCreditLine(a.Number, amount, note);
         return ClientMoney(a.Credit, a.Currency);
     }
     broker.Book->AddTransaction(a.Number, QStringLiteral("ADJUSTMENT"), amount, note);
@@ -392,12 +394,20 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
     router.Add({Method::Get, "/api/manage/accounts/*/activity", StaffFamily::Accounts, [&broker](StaffCall& staff) {
         JsonWriter w;
         w.BeginObject().Key("timeline").BeginArray();
-        const QList<Transaction>& all = broker.Book->AllTransactions();
+        // Balance and credit lines together, newest first.
+        QList<Transaction> all = broker.Book->AllTransactions() + broker.Book->AllCreditLines();
+        std::stable_sort(all.begin(), all.end(), [](const Transaction& a, const Transaction& b) { return a.CreatedMs < b.CreatedMs; });
         const Account* account = broker.Accounts.Find(staff.Arg());
         const QString currency = account ? account->Currency : QString();
+        const int limit = broker.Faults.RowLimit;
+        int rows = 0, shown = 0;
         for (auto it = all.crbegin(); it != all.crend(); ++it) {
             if (it->Account != staff.Arg())
                 continue;
+            // Cut at the server's row limit, as every long staff list is.
+            if (++rows > limit && limit > 0)
+                continue;
+            ++shown;
             const QString amount = ClientMoney(it->Amount, currency);
             w.BeginObject().Key("time").String(TradingBook::IsoTime(it->CreatedMs)).Key("kind").String("Ledger");
             w.Key("summary").String(it->Type + QLatin1Char(' ') + amount).Key("tone").String(it->Amount < 0 ? "dn" : "up");
@@ -405,7 +415,11 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
             w.Key("note").String(it->Note).Key("status").String("COMPLETED").EndObject();
         }
         w.EndArray().EndObject();
-        return Reply::Json(w.Take());
+        Reply r = Reply::Json(w.Take());
+        r.With("x-total-count", QByteArray::number(rows));
+        if (limit > 0)
+            r.With("x-row-limit", QByteArray::number(limit)).With("x-truncated", shown < rows ? "true" : "false");
+        return r;
     }, false, pathAccount});
     router.Add({Method::Get, "/api/manage/accounts/*/security", StaffFamily::Accounts, [](StaffCall&) {
         return Reply::Json("{\"lastIp\":null,\"lastLoginAt\":null,\"logins\":[]}");

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 using Method = QHttpServerRequest::Method;
@@ -115,9 +116,12 @@ Reply MoneyQueue(Broker& broker, StaffCall& staff) {
     };
     JsonWriter w;
     w.BeginObject().Key("currentAdminId").String(staff.User->Id).Key("withdrawalApproval").String(broker.Office->Platform.WithdrawalApproval);
+    // Cut at the server's row limit, as every long staff list is (the headers say so).
+    const int limit = broker.Faults.RowLimit;
+    const qsizetype shown = limit > 0 ? std::min<qsizetype>(limit, rows.size()) : rows.size();
     w.Key("rows").BeginArray();
-    for (const QByteArray& row : rows)
-        w.Element(ondel::io::ParseJson(row));
+    for (qsizetype i = 0; i < shown; ++i)
+        w.Element(ondel::io::ParseJson(rows[i]));
     w.EndArray().Key("kpis").BeginObject();
     pairs(w, all);
     w.Key("markedWithdrawals").Int(all.Marked).Key("rejectedAllTime").Int(all.Rejected);
@@ -139,7 +143,11 @@ Reply MoneyQueue(Broker& broker, StaffCall& staff) {
         w.EndObject();
     }
     w.EndArray().EndObject().EndObject();
-    return Reply::Json(w.Take());
+    Reply reply = Reply::Json(w.Take());
+    reply.With("x-total-count", QByteArray::number(rows.size()));
+    if (limit > 0)
+        reply.With("x-row-limit", QByteArray::number(limit)).With("x-truncated", shown < rows.size() ? "true" : "false");
+    return reply;
 }
 
 // Pays out or books a request; a withdrawal beyond the balance is refused and nothing moves.
@@ -509,15 +517,16 @@ void RegisterMoneyRoutes(StaffRouter& router, QHttpServer& http, Broker& broker)
     router.Add({Method::Get, "/api/manage/accounts/*/funds-history", StaffFamily::Money,
                 [&broker](StaffCall& staff) { return MoneyHistory(broker, staff); }, false, pathAccount});
     router.Add({Method::Get, "/api/manage/transfers", StaffFamily::Money, [&broker](StaffCall& staff) {
-        JsonWriter w;
-        w.BeginArray();
+        QList<QByteArray> rows;
         for (const ClientBook::TransferLeg& t : ClientBook::Of(broker).Transfers)
-            if (StaffRouter::InScope(*staff.User, t.Account))
+            if (StaffRouter::InScope(*staff.User, t.Account)) {
+                JsonWriter w;
                 w.BeginObject().Key("id").String(t.Id).Key("accountNumber").String(t.Account).Key("type").String(t.Type)
                     .Key("amount").String(ClientMoney(t.Amount, t.Currency)).Key("note").String(t.Note).Key("createdAt").String(TradingBook::IsoTime(t.AtMs))
                     .Key("currency").String(t.Currency).EndObject();
-        w.EndArray();
-        return Reply::Json(w.Take());
+                rows.append(w.Take());
+            }
+        return StaffList(broker, rows);
     }});
     router.Add({Method::Post, "/api/manage/transfers", StaffFamily::Money, [&broker](StaffCall& staff) { return MoneyTransfer(broker, staff); }});
     router.Add({Method::Get, "/api/manage/payment-methods", StaffFamily::Money, [&broker](StaffCall&) {

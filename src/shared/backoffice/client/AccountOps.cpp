@@ -73,8 +73,23 @@ BackOfficeClient::Task<SummaryPeriods> BackOfficeClient::FetchAccountPeriodsAsyn
 
 BackOfficeClient::Task<QList<AccountTimelineRow>> BackOfficeClient::FetchAccountActivityAsync(QString accountId,
                                                                                             std::stop_token cancel) {
-    co_return co_await RecordAtAsync<QList<AccountTimelineRow>>(AccountsPath, accountId, QStringLiteral("/activity"),
-                                                                &OpsAnswers::Timeline, cancel);
+    const auto segment = Segment(accountId);
+    if (!segment)
+        co_return RefusedIdentifier<QList<AccountTimelineRow>>();
+    const QString path = AccountsPath + u'/' + *segment + QStringLiteral("/activity");
+    const Result<Json> r = co_await Get(path, cancel);
+    if (!r.Ok())
+        co_return Carried<QList<AccountTimelineRow>>(r);
+    // Only a list of rows is a ledger: money is settled by what it shows, so an answer of another shape shows nothing.
+    const Json& answer = r.Value();
+    const Json list = answer.IsArray() ? answer : answer.IsObject() ? answer[u"timeline"] : Json();
+    bool rows = list.IsArray();
+    for (const Json& row : rows ? list.Items() : QList<Json>())
+        rows = rows && row.IsObject();
+    if (!rows)
+        co_return Result<QList<AccountTimelineRow>>::Fail(api::ApiClient::UnexpectedFrom(path, QStringLiteral("expected a list of rows")),
+                                                          r.Status(), QString());
+    co_return Result<QList<AccountTimelineRow>>::Success(OpsAnswers::Timeline(answer), r.Status()).WithHeaders(r.HeadersPtr());
 }
 
 BackOfficeClient::Task<AccountSecurity> BackOfficeClient::FetchAccountSecurityAsync(QString accountId, std::stop_token cancel) {
@@ -194,7 +209,9 @@ BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustAsync(QString accoun
         co_return RefusedLocally<MoneyChange>(checked.Error, 400);
     JsonBody::Object body{{"amount", checked.Text}, {"note", note}};
     const Result<Json> sent = co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, suffix, std::move(body), cancel);
-    const Result<Json> r = ChangeAnswer::Of(sent, {{"pending", ChangeAnswer::Kind::Bool}, {"requestId", ChangeAnswer::Kind::String}});
+    const Result<Json> r = ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool},
+                                                         {"requestId", ChangeAnswer::Kind::String},
+                                                         {afterKey.toLatin1().constData(), ChangeAnswer::Kind::String}});
     if (!r.Ok())
         co_return Carried<MoneyChange>(r);
     co_return Result<MoneyChange>::Success(OpsAnswers::Money(r, afterKey, fallbackKey), r.Status());

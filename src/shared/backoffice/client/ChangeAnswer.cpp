@@ -47,4 +47,37 @@ api::ApiResult<io::JsonElement> ChangeAnswer::Of(const api::ApiResult<io::JsonEl
     return readable ? r : Result::Unknown().WithHeaders(r.HeadersPtr());
 }
 
+namespace {
+
+api::ApiResult<io::JsonElement> ChangeServerFailed(const api::ApiResult<io::JsonElement>& r) {
+    using Result = api::ApiResult<io::JsonElement>;
+    return Result::Fail(ChangeAnswer::ServerFailedText.arg(r.Status()), r.Status(), r.ErrorBody())
+        .WithDelivery(api::Delivery::OutcomeUnknown)
+        .WithHeaders(r.HeadersPtr());
+}
+
+}  // namespace
+
+api::ApiResult<io::JsonElement> ChangeAnswer::Booking(const api::ApiResult<io::JsonElement>& r, std::initializer_list<Member> members) {
+    using Result = api::ApiResult<io::JsonElement>;
+    if (!r.Ok() && r.DeliveryState() == api::Delivery::Known && ServerFailed(r.Status()))
+        return ChangeServerFailed(r);
+    const Result read = Of(r, members);
+    if (!read.Ok())
+        return read;
+    const io::JsonElement pending = read.Value().Get(u"pending");
+    if (!pending.IsBool() && read.Status() != 202)
+        return Result::Unknown().WithHeaders(r.HeadersPtr());
+    if ((pending.Bool().value_or(false) || read.Status() == 202) && !read.Value().Get(u"requestId").IsString())
+        return Result::Unknown().WithHeaders(r.HeadersPtr());
+    return read;
+}
+
+api::ApiResult<io::JsonElement> ChangeAnswer::Entry(const api::ApiResult<io::JsonElement>& r) {
+    using Result = api::ApiResult<io::JsonElement>;
+    if (!r.Ok() && r.DeliveryState() == api::Delivery::Known && ServerFailed(r.Status()))
+        return ChangeServerFailed(r);
+    return Of(r, {{"status", Kind::String, true}, {"pending", Kind::Bool}, {"transactionId", Kind::String, true}});
+}
+
 }  // namespace ondel::backoffice

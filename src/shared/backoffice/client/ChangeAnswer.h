@@ -20,6 +20,18 @@ public:
         bool Required = false;   // when false, a missing or null member is read as its default
     };
     static api::ApiResult<io::JsonElement> Of(const api::ApiResult<io::JsonElement>& r, std::initializer_list<Member> members = {});
+    // The answer to a booking the server does not de-duplicate (a balance or credit change, a transfer, a staff
+    // deposit or withdrawal): as Of, and a 5xx or 408, whatever its body, may come after the booking was made, so
+    // its outcome is unknown too. A 2xx must say whether the change waits for a second staff member ("pending", or
+    // 202) and, when it waits, name the request that holds it ("requestId").
+    static api::ApiResult<io::JsonElement> Booking(const api::ApiResult<io::JsonElement>& r, std::initializer_list<Member> members = {});
+    // Booking, for a change answered with an entry of its own ("status" and "transactionId", "pending" when held).
+    static api::ApiResult<io::JsonElement> Entry(const api::ApiResult<io::JsonElement>& r);
+    // A 5xx or a 408 to a change: the server (or the way to it) failed while the change may have been carried out.
+    static bool ServerFailed(int status) { return status >= 500 || status == 408; }
+    // What a press is told of such an answer: all that is known.
+    static inline const QString ServerFailedText =
+        QStringLiteral("The server failed while handling the change (HTTP %1): it may have gone through. Checking whether it did.");
     // A 502 or 504 whose body is not the server's refusal (an object with "error" or "code"): a proxy's page.
     static bool GatewayWithoutAnswer(int status, const QString& errorBody);
 };

@@ -26,11 +26,30 @@ StaffFundsAnswer<T> NoteStaffFundsSupport(StaffFundsAnswer<T> answer) {
     return answer;
 }
 
+// A list that keeps the answer's headers: money is settled by these lists, and one cut at the server's row limit
+// must say so.
+template <typename T, typename Reader>
+api::ApiResult<QList<T>> MoneyOpsList(const api::ApiResult<io::JsonElement>& r, const QString& path, Reader&& read) {
+    if (!r.Ok())
+        return BackOfficeClient::Carried<QList<T>>(r).WithHeaders(r.HeadersPtr());
+    return api::ApiClient::ParseListBody<T>(r.Value(), read, path, r.Status()).WithHeaders(r.HeadersPtr());
+}
+
 }  // namespace
 
 BackOfficeClient::Task<FundsRequests> BackOfficeClient::FetchFundsRequestsAsync(std::stop_token cancel) {
     const Result<Json> r = co_await Get(FundsRequestsPath, cancel);
-    co_return Record<FundsRequests>(r, FundsRequestsPath, &FundsRequests::FromJson);
+    if (!r.Ok())
+        co_return Carried<FundsRequests>(r);
+    // Money is settled by what this list shows: an answer without a list of rows shows nothing.
+    const Json rows = r.Value().IsArray() ? r.Value() : r.Value().IsObject() ? r.Value()[u"rows"] : Json();
+    bool readable = rows.IsArray();
+    for (const Json& row : readable ? rows.Items() : QList<Json>())
+        readable = readable && row.IsObject();
+    if (!readable)
+        co_return Result<FundsRequests>::Fail(api::ApiClient::UnexpectedFrom(FundsRequestsPath, QStringLiteral("expected a list of rows")),
+                                              r.Status(), QString());
+    co_return Result<FundsRequests>::Success(FundsRequests::FromJson(r.Value()), r.Status()).WithHeaders(r.HeadersPtr());
 }
 
 BackOfficeClient::Task<FundsView> BackOfficeClient::FetchFundsViewAsync(QString accountId, QString from, QString to, QString range,
@@ -80,22 +99,22 @@ QCoro::Task<StaffFundsAnswer<StaffFundsResult>> BackOfficeClient::RecordStaffFun
     StaffFundsSupport::ServerIs(_api.BaseUrl());
     JsonBody::Object body = req.Body();
     const Result<Json> sent = co_await Send(QStringLiteral("POST"), ClientAnswers::StaffFundsPath(accountId), std::move(body), cancel);
-    const Result<Json> r = ChangeAnswer::Of(sent, {{"status", ChangeAnswer::Kind::String},
-                                                   {"pending", ChangeAnswer::Kind::Bool},
-                                                   {"transactionId", ChangeAnswer::Kind::String}});
+    const Result<Json> r = ChangeAnswer::Entry(sent);
     co_return NoteStaffFundsSupport(ClientAnswers::StaffFunds<StaffFundsResult>(
         r, [](const Result<Json>& ok) { return StaffFundsResult::FromJson(ok.Value(), ok.Status()); }));
 }
 
 BackOfficeClient::Task<QList<TransferRow>> BackOfficeClient::FetchTransfersAsync(std::stop_token cancel) {
-    co_return co_await _api.ListAsync<TransferRow>(QStringLiteral("/api/manage/transfers"), &TransferRow::FromJson, cancel);
+    const QString path = QStringLiteral("/api/manage/transfers");
+    const Result<Json> r = co_await Get(path, cancel);
+    co_return MoneyOpsList<TransferRow>(r, path, &TransferRow::FromJson);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateTransferAsync(QString fromAccountId, QString toAccountId, QString amount,
                                                                               QString note, std::stop_token cancel) {
     JsonBody::Object body{{"fromAccountId", fromAccountId}, {"toAccountId", toAccountId}, {"amount", amount}, {"note", note}};
     const Result<Json> sent = co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/transfers"), std::move(body), cancel);
-    co_return ChangeAnswer::Of(sent, {{"pending", ChangeAnswer::Kind::Bool}, {"requestId", ChangeAnswer::Kind::String}});
+    co_return ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool}, {"requestId", ChangeAnswer::Kind::String}});
 }
 
 BackOfficeClient::Task<QList<PaymentMethod>> BackOfficeClient::FetchPaymentMethodsAsync(std::stop_token cancel) {
@@ -109,8 +128,9 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::SavePaymentMethodAsync
 
 BackOfficeClient::Task<QList<BalanceAdjustmentRequest>> BackOfficeClient::FetchBalanceAdjustmentRequestsAsync(bool includeAll,
                                                                                                             std::stop_token cancel) {
-    co_return co_await _api.ListAsync<BalanceAdjustmentRequest>(
-        BalanceAdjustmentsPath + (includeAll ? QStringLiteral("?status=ALL") : QString()), &BalanceAdjustmentRequest::FromJson, cancel);
+    const QString path = BalanceAdjustmentsPath + (includeAll ? QStringLiteral("?status=ALL") : QString());
+    const Result<Json> r = co_await Get(path, cancel);
+    co_return MoneyOpsList<BalanceAdjustmentRequest>(r, path, &BalanceAdjustmentRequest::FromJson);
 }
 
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReviewBalanceAdjustmentAsync(QString requestId, bool approve,

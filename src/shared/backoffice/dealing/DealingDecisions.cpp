@@ -75,10 +75,24 @@ QCoro::Task<std::optional<DecisionRun>> DecisionLookUpAsync(BackOfficeClient& cl
     co_return std::nullopt;
 }
 
+QCoro::Task<DecisionRun> DecisionSendAsync(BackOfficeClient& client, SendOnce& once, QString orderId, QString action, QString price,
+                                           QString reason, bool withdraw);
+
 }  // namespace
 
 QCoro::Task<DecisionRun> DealingDecisions::DecideAsync(BackOfficeClient& client, SendOnce& once, QString orderId, QString action,
                                                        QString price, QString reason) {
+    co_return co_await DecisionSendAsync(client, once, std::move(orderId), std::move(action), std::move(price), std::move(reason), false);
+}
+
+QCoro::Task<DecisionRun> DealingDecisions::WithdrawAsync(BackOfficeClient& client, SendOnce& once, QString orderId, QString reason) {
+    co_return co_await DecisionSendAsync(client, once, std::move(orderId), QStringLiteral("REJECT"), QString(), std::move(reason), true);
+}
+
+namespace {
+
+QCoro::Task<DecisionRun> DecisionSendAsync(BackOfficeClient& client, SendOnce& once, QString orderId, QString action, QString price,
+                                           QString reason, bool withdraw) {
     if (!once.TryBegin(orderId))
         co_return DecisionRun{DecisionRun::Kind::Busy, {}, {}};
     const QString verb = action.toUpper();
@@ -98,6 +112,9 @@ QCoro::Task<DecisionRun> DealingDecisions::DecideAsync(BackOfficeClient& client,
             const auto offeredAt = offered ? core::ExactDecimal::Parse(offered->RequotedPrice) : std::nullopt;
             if (waiting) {
                 run.Status = QStringLiteral("PENDING");
+            } else if (withdraw && offered) {
+                // The offer still stands: the requote that made it is older than this press, so nothing overtook it.
+                run.Status = QStringLiteral("REQUOTED");
             } else if (const auto ended = co_await DecisionLookUpAsync(client, orderId, verb)) {
                 // Gone from the queue, or offered, tells only that it was decided, not by whom nor how.
                 run = *ended;
@@ -113,5 +130,7 @@ QCoro::Task<DecisionRun> DealingDecisions::DecideAsync(BackOfficeClient& client,
     once.End(orderId);
     co_return run;
 }
+
+}  // namespace
 
 }  // namespace ondel::backoffice

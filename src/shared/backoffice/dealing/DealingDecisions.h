@@ -31,9 +31,9 @@ public:
     // something other than this dealer's decision ended it.
     static QCoro::Task<DecisionRun> DecideAsync(BackOfficeClient& client, SendOnce& once, QString orderId, QString action, QString price,
                                                 QString reason);
-    static QCoro::Task<DecisionRun> WithdrawAsync(BackOfficeClient& client, SendOnce& once, QString orderId, QString reason) {
-        return DecideAsync(client, once, orderId, QStringLiteral("REJECT"), QString(), reason);
-    }
+    // Withdraws the dealer's offer on a requoted order (a reject of it). A lost answer with the offer still standing
+    // is Unknown with "REQUOTED": the requote that made the offer came before this press and overtakes nothing.
+    static QCoro::Task<DecisionRun> WithdrawAsync(BackOfficeClient& client, SendOnce& once, QString orderId, QString reason);
 };
 
 }  // namespace ondel::backoffice

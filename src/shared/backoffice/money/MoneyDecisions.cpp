@@ -5,7 +5,17 @@
 #include "shared/backoffice/money/FundsTransfer.h"
 #include "shared/backoffice/money/StaffFundsForm.h"
 
+#include <QCoroSignal>
+#include <QGuiApplication>
+#include <QStyleHints>
+
 namespace ondel::backoffice {
+
+int MoneyOnce::PlatformDoubleClickMs() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    return 400;
+}
 
 namespace {
 
@@ -32,11 +42,19 @@ void MoneyReadRefusal(const R& read, QString* refusal) {
         *refusal = ServerRefusal::From(read).Message;
 }
 
+// A list the server cut at its row limit, or one that fills it, may hide the very entry looked for: not a list to
+// settle money by.
+template <typename R>
+bool MoneyListWhole(const R& list, qsizetype rows) {
+    const std::optional<int> limit = list.RowLimit();
+    return !list.Truncated() && !(limit && *limit > 0 && rows >= *limit);
+}
+
 // The approval requests that hold a change like the press; false when the queue cannot be read whole.
 QCoro::Task<bool> MoneySeeHeldAsync(BackOfficeClient& client, MoneyPress press, MoneySeen& seen, QString* refusal) {
     const auto queue = co_await client.FetchBalanceAdjustmentRequestsAsync(true);
     MoneyReadRefusal(queue, refusal);
-    if (!queue.Ok() || queue.Truncated())
+    if (!queue.Ok() || !MoneyListWhole(queue, queue.Value().size()))
         co_return false;
     const QString note = press.Note.trimmed();
     for (const BalanceAdjustmentRequest& r : queue.Value()) {
@@ -49,37 +67,26 @@ QCoro::Task<bool> MoneySeeHeldAsync(BackOfficeClient& client, MoneyPress press, 
     co_return true;
 }
 
-// What the server shows now of changes like the press; none when a list cannot be read, or is cut at the server's
-// row limit (an entry could drop out of it between two reads: not a count to compare).
+// What the server shows now of changes like the press, each by its own booking: a ledger entry of the kind, amount
+// and note (balance and credit alike), a transfer leg, a held request, a staff funds entry. None when a list cannot
+// be read or is cut at the server's row limit.
 QCoro::Task<std::optional<MoneySeen>> MoneySeeAsync(BackOfficeClient& client, MoneyPress press, QString* refusal = nullptr) {
     MoneySeen seen;
     const QString note = press.Note.trimmed();
-    if (press.Kind == MoneyDecisions::Credit) {
-        const auto slice = co_await client.FetchAccountSliceAsync(press.AccountId);
-        MoneyReadRefusal(slice, refusal);
-        if (!slice.Ok())
-            co_return std::nullopt;
-        // An account the staff member cannot see holds nothing of theirs to book twice: the send's own refusal says why.
-        if (!slice.Value().Account)
-            co_return seen;
-        const auto credit = core::ExactDecimal::FromDouble(slice.Value().Account->Credit);
-        if (!credit)
-            co_return std::nullopt;
-        seen.Credit = *credit;
-    } else if (press.Kind == MoneyDecisions::Adjustment) {
+    if (press.Kind == MoneyDecisions::Credit || press.Kind == MoneyDecisions::Adjustment) {
         const auto ledger = co_await client.FetchAccountActivityAsync(press.AccountId);
         MoneyReadRefusal(ledger, refusal);
-        if (!ledger.Ok() || ledger.Truncated())
+        if (!ledger.Ok() || !MoneyListWhole(ledger, ledger.Value().size()))
             co_return std::nullopt;
         for (const AccountTimelineRow& row : ledger.Value()) {
             const auto booked = core::ExactDecimal::Parse(row.Amount);
-            if (row.TxType == MoneyDecisions::Adjustment && booked && *booked == press.Amount && row.Note.trimmed() == note)
+            if (row.TxType == press.Kind && booked && *booked == press.Amount && row.Note.trimmed() == note)
                 ++seen.Booked;
         }
     } else if (press.Kind == MoneyDecisions::Transfer) {
         const auto legs = co_await client.FetchTransfersAsync();
         MoneyReadRefusal(legs, refusal);
-        if (!legs.Ok() || legs.Truncated())
+        if (!legs.Ok() || !MoneyListWhole(legs, legs.Value().size()))
             co_return std::nullopt;
         for (const TransferRow& t : legs.Value())
             if (t.AccountNumber == press.AccountNumber && t.Type == u"TRANSFER_OUT" && t.Note.trimmed() == note && SameMoney(t.Amount, -press.Amount))
@@ -88,7 +95,7 @@ QCoro::Task<std::optional<MoneySeen>> MoneySeeAsync(BackOfficeClient& client, Mo
         // A staff deposit or withdrawal is its own entry in the funds list, held or booked.
         const auto funds = co_await client.FetchFundsRequestsAsync();
         MoneyReadRefusal(funds, refusal);
-        if (!funds.Ok() || funds.Truncated())
+        if (!funds.Ok() || !MoneyListWhole(funds, funds.Value().Rows.size()))
             co_return std::nullopt;
         for (const FundsRequest& r : funds.Value().Rows)
             if ((r.AccountId == press.AccountId || r.AccountNumber == press.AccountNumber) && r.IsStaff() && r.Type == press.Kind &&
@@ -101,15 +108,22 @@ QCoro::Task<std::optional<MoneySeen>> MoneySeeAsync(BackOfficeClient& client, Mo
     co_return seen;
 }
 
-// The press as the server shows it after before, when it does: booked, or held (recorded) in a row that was not there.
+// The press as the server shows it after before, when it does: booked, held in a row that was not there, or held and
+// reviewed since by another staff member (approved and booked, or rejected).
 std::optional<MoneyRun> MoneyShown(const MoneyPress& press, const MoneySeen& before, const MoneySeen& now) {
-    for (auto it = now.Rows.cbegin(); it != now.Rows.cend(); ++it)
-        if (!before.Rows.contains(it.key())) {
-            const QString status = !MoneyIsFunds(press) || it.value().isEmpty() ? QStringLiteral("PENDING") : it.value();
-            return MoneyRun{MoneyRun::Kind::Done, status, {}, status == u"PENDING" ? it.key() : QString()};
-        }
-    const bool booked = press.Kind == MoneyDecisions::Credit ? now.Credit == before.Credit + press.Amount : now.Booked > before.Booked;
-    if (booked && !MoneyIsFunds(press))
+    for (auto it = now.Rows.cbegin(); it != now.Rows.cend(); ++it) {
+        if (before.Rows.contains(it.key()))
+            continue;
+        const QString& status = it.value();
+        if (status == u"REJECTED" || status == u"CANCELLED")
+            return MoneyRun{MoneyRun::Kind::Overtaken, status, MoneyDecisions::RejectedMeanwhile, it.key()};
+        if (status == u"APPROVED")
+            return MoneyRun{MoneyRun::Kind::Done, status, {}, it.key()};
+        if (MoneyIsFunds(press) && !status.isEmpty() && status != u"PENDING")
+            return MoneyRun{MoneyRun::Kind::Done, status, {}, {}};
+        return MoneyRun{MoneyRun::Kind::Done, QStringLiteral("PENDING"), {}, it.key()};
+    }
+    if (now.Booked > before.Booked && !MoneyIsFunds(press))
         return MoneyRun{MoneyRun::Kind::Done, QStringLiteral("COMPLETED"), {}, {}};
     return std::nullopt;
 }
@@ -151,8 +165,9 @@ QCoro::Task<MoneyRun> MoneySendAsync(BackOfficeClient& client, MoneyPress press)
 }
 
 // The press behind its guard: the last change of its key settled first, then read, sent once, and read again when
-// the answer told nothing.
-QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& once, QString key, MoneyPress press) {
+// the answer told nothing. Known is set when what became of this very change is known.
+QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& once, QString key, MoneyPress press, bool& known) {
+    known = false;
     if (const auto lost = once.Kept.constFind(key); lost != once.Kept.constEnd()) {
         const MoneyLost earlier = *lost;
         const auto now = co_await MoneySeeAsync(client, earlier.Press);
@@ -160,40 +175,77 @@ QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& onc
             co_return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}};
         once.Kept.remove(key);
         if (auto shown = MoneyShown(earlier.Press, earlier.Before, *now)) {
-            if (MoneySamePress(earlier.Press, press))
+            if (MoneySamePress(earlier.Press, press)) {
+                known = true;
                 co_return *shown;
-            shown->Outcome = MoneyRun::Kind::Refused;
-            shown->Error = MoneyDecisions::EarlierWentThrough;
-            co_return *shown;
+            }
+            if (shown->Outcome == MoneyRun::Kind::Done) {
+                shown->Outcome = MoneyRun::Kind::Refused;
+                shown->Error = MoneyDecisions::EarlierWentThrough;
+                co_return *shown;
+            }
         }
-        // The server does not show it: it did not happen, and this press may send.
+        // The server does not show it booked: it did not happen, and this press may send.
     }
     QString refusal;
     const std::optional<MoneySeen> before = co_await MoneySeeAsync(client, press, &refusal);
     if (!before)
         co_return MoneyRun{MoneyRun::Kind::Refused, {}, refusal.isEmpty() ? MoneyDecisions::NotRead : refusal, {}};
     MoneyRun run = co_await MoneySendAsync(client, press);
-    if (run.Outcome != MoneyRun::Kind::Unknown)
+    if (run.Outcome != MoneyRun::Kind::Unknown) {
+        known = true;
         co_return run;
+    }
     if (const auto after = co_await MoneySeeAsync(client, press))
-        if (const auto shown = MoneyShown(press, *before, *after))
+        if (const auto shown = MoneyShown(press, *before, *after)) {
+            known = true;
             co_return *shown;
+        }
     once.Kept.insert(key, MoneyLost{press, *before});
     co_return run;
 }
 
 QCoro::Task<MoneyRun> MoneyPressAsync(BackOfficeClient& client, MoneyOnce& once, MoneyPress press) {
     const QString key = MoneyOnce::Key(press.AccountId, press.Kind);
+    // A double click: the same change pressed again within the interval of a press that sent is that press. It waits
+    // for the first one's answer when that is still out, and sends only when the first one told nothing.
+    if (const auto last = once.Pressed.constFind(key);
+        last != once.Pressed.constEnd() && MoneySamePress(last->Press, press) && !last->Since.hasExpired(once.DoubleClickMs)) {
+        const QElapsedTimer first = last->Since;
+        for (;;) {
+            const auto now = once.Pressed.constFind(key);
+            if (now == once.Pressed.constEnd() || now->Since != first)
+                break;
+            if (now->Told)
+                co_return *now->Told;
+            co_await qCoro(&once, &MoneyOnce::PressEnded);
+        }
+    }
     if (!once.Sends.TryBegin(key))
         co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}, {}};
-    MoneyRun run;
-    try {
-        run = co_await MoneySettledAsync(client, once, key, std::move(press));
-    } catch (...) {
+    MoneyOnce::Sent& pressed = once.Pressed[key];
+    pressed = MoneyOnce::Sent{press, {}, std::nullopt};
+    pressed.Since.start();
+    const QElapsedTimer since = pressed.Since;
+    const auto ended = [&once, &key, &since](const std::optional<MoneyRun>& told) {
         once.Sends.End(key);
+        if (const auto it = once.Pressed.find(key); it != once.Pressed.end() && it->Since == since) {
+            if (told)
+                it->Told = told;
+            else
+                once.Pressed.erase(it);
+        }
+        emit once.PressEnded(key);
+    };
+    MoneyRun run;
+    bool known = false;
+    try {
+        run = co_await MoneySettledAsync(client, once, key, std::move(press), known);
+    } catch (...) {
+        ended(std::nullopt);
         throw;
     }
-    once.Sends.End(key);
+    ended(known ? std::optional<MoneyRun>(run) : std::nullopt);
     co_return run;
 }
 

@@ -7,8 +7,12 @@
 #include "shared/core/ExactDecimal.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QObject>
 #include <QHash>
 #include <QString>
+
+#include <optional>
 
 namespace ondel::backoffice {
 
@@ -30,11 +34,10 @@ struct MoneyPress {
     bool operator==(const MoneyPress&) const = default;
 };
 
-// What the server shows of changes like a press: booked ledger entries or transfer legs, the credit now, and the
-// rows that hold or record such a change (approval requests, staff funds entries) by id with their status.
+// What the server shows of changes like a press: booked ledger entries or transfer legs, and the rows that hold or
+// record such a change (approval requests, staff funds entries) by id with their status.
 struct MoneySeen {
     int Booked = 0;
-    core::ExactDecimal Credit;
     QHash<QString, QString> Rows;
 };
 
@@ -45,14 +48,33 @@ struct MoneyLost {
 };
 
 // The guard of the money buttons: one send in flight per account and kind, and a send whose outcome is unknown
-// stays unknown, per account and kind, until a read settles it. Outlives every call made with it.
-class MoneyOnce : public SettleOnce<MoneyLost> {
+// stays unknown, per account and kind, until a read settles it. A second press of the same change within the
+// double-click interval of a press that sent is that press: nothing is sent, and it is told what the first was
+// told (once the first has its answer). Outlives every call made with it.
+class MoneyOnce : public QObject, public SettleOnce<MoneyLost> {
+    Q_OBJECT
 public:
+    // The platform's double-click interval: the style hints' where a GUI runs, else 400 ms.
+    static int PlatformDoubleClickMs();
+    explicit MoneyOnce(int doubleClickMs = PlatformDoubleClickMs()) : DoubleClickMs(doubleClickMs) {}
+
     using SettleOnce::Busy;
     using SettleOnce::Unsettled;
     bool Busy(const QString& accountId, const QString& kind) const { return Busy(Key(accountId, kind)); }
     bool Unsettled(const QString& accountId, const QString& kind) const { return Unsettled(Key(accountId, kind)); }
     static QString Key(const QString& accountId, const QString& kind) { return kind + u'\n' + accountId; }
+
+    // The last press of each key that sent, from when it was pressed; Told once it has its answer.
+    struct Sent {
+        MoneyPress Press;
+        QElapsedTimer Since;
+        std::optional<MoneyRun> Told;
+    };
+    int DoubleClickMs;
+    QHash<QString, Sent> Pressed;
+
+signals:
+    void PressEnded(const QString& key);
 };
 
 // Funds decisions, approval reviews, balance and credit changes, transfers, deposits and withdrawals: one send in
@@ -71,6 +93,8 @@ public:
         QStringLiteral("The account could not be read before sending, so nothing was sent. Try again.");
     // The last change, unknown until this press read it, went through; this press, another change, was not sent.
     static inline const QString EarlierWentThrough = QStringLiteral("The last change went through after all. Nothing new was sent.");
+    // A held change whose answer was lost, rejected by another staff member before it could be told.
+    static inline const QString RejectedMeanwhile = QStringLiteral("Rejected by another staff member on review: nothing was booked.");
 
     static QCoro::Task<MoneyRun> DecideAsync(BackOfficeClient& client, SendOnce& once, QString requestId, QString action, QString note);
     static QCoro::Task<MoneyRun> ReviewAsync(BackOfficeClient& client, SendOnce& once, QString requestId, bool approve, QString note);

@@ -46,5 +46,46 @@ TEST(ChangeAnswer, OnlyAnAnswerThatCanBeReadTellsTheOutcomeOfAChange) {
     EXPECT_TRUE(ChangeAnswer::Of(unsent).NotSent());
 }
 
+// The answer to a booking the server does not de-duplicate: it must say whether the change waits and, when it does,
+// for which request; a 5xx or 408, whatever its body, may come after the booking and is unknown, in its own words.
+TEST(ChangeAnswer, ABookingsAnswerMustSayWhatBecameOfItAndAServerFailureIsUnknown) {
+    const auto ok = [](const char* json, int status = 200) { return R::Success(io::ParseJson(json), status); };
+    const auto failed = [](int status, const char* body) { return R::Fail(QStringLiteral("refused"), status, QString::fromUtf8(body)); };
+    const struct {
+        const char* Name;
+        R Answer;
+        bool Entry;         // read as an entry of its own (a staff deposit or withdrawal)
+        bool Unknown;
+        int FailedStatus = 0;   // the status named in the words of a server failure
+    } cases[] = {
+        {"booked", ok(R"({"pending":false,"balance":"10.00"})"), false, false},
+        {"held", ok(R"({"pending":true,"requestId":"bar-1"})", 202), false, false},
+        {"held, told by its status only", ok(R"({"requestId":"bar-1"})", 202), false, false},
+        {"an empty object", ok("{}"), false, true},
+        {"ok and nothing else", ok(R"({"ok":true})"), false, true},
+        {"held without its request", ok(R"({"pending":true})"), false, true},
+        {"the amount after of another kind", ok(R"({"pending":false,"balance":12})"), false, true},
+        {"500 with the server's body", failed(500, R"({"error":"INTERNAL"})"), false, true, 500},
+        {"503 page", failed(503, "<html>busy</html>"), false, true, 503},
+        {"408", failed(408, "{}"), false, true, 408},
+        {"a 409 refusal", failed(409, R"({"error":"CONFLICT"})"), false, false},
+        {"an entry", ok(R"({"status":"COMPLETED","pending":false,"transactionId":"sf-1"})"), true, false},
+        {"an entry without its id", ok(R"({"status":"COMPLETED","pending":false})"), true, true},
+        {"an entry as an empty object", ok("{}"), true, true},
+        {"an entry answered 502 with the server's body", failed(502, R"({"error":"UPSTREAM"})"), true, true, 502},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const R read = c.Entry ? ChangeAnswer::Entry(c.Answer) : ChangeAnswer::Booking(c.Answer, {{"balance", K::String}});
+        EXPECT_EQ(read.OutcomeUnknown(), c.Unknown);
+        if (!c.Unknown) {
+            EXPECT_EQ(read, c.Answer);
+        }
+        if (c.FailedStatus) {
+            EXPECT_EQ(read.Error(), ChangeAnswer::ServerFailedText.arg(c.FailedStatus));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ondel::backoffice

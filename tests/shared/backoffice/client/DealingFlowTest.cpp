@@ -338,6 +338,15 @@ TEST_F(DealingFlowTest, AQueueAnswerIsSentOnceAndALostOneIsReadBackFromTheQueue)
     EXPECT_EQ(Await(DealingDecisions::DecideAsync(*admin.Office, once, offered, "REQUOTE", price, "")),
               (DecisionRun{DecisionRun::Kind::Done, "REQUOTED", {}}));
     EXPECT_EQ(StatusOf(*trader.Api, offered), "REQUOTED");
+    // A withdrawal that never reached the server: the offer still stands, and the dealer's own requote that made it
+    // overtakes nothing.
+    ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"/api/manage/dealing-queue/%1","method":"PATCH","drop":"before"})").arg(offered)),
+              200);
+    const DecisionRun unsent = Await(DealingDecisions::WithdrawAsync(*admin.Office, once, offered, "price moved"));
+    EXPECT_EQ(unsent.Outcome, DecisionRun::Kind::Unknown) << unsent.Error.toStdString();
+    EXPECT_EQ(unsent.Status, QStringLiteral("REQUOTED"));
+    EXPECT_FALSE(unsent.Error.startsWith(QStringLiteral("Requoted by")));
+    EXPECT_EQ(StatusOf(*trader.Api, offered), "REQUOTED");
     // Withdrawn, and the answer lost again: gone from the queue, so rejected.
     lose(offered);
     EXPECT_EQ(Await(DealingDecisions::WithdrawAsync(*admin.Office, once, offered, "price moved")),

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QTest>
 
 
 namespace ondel::test {
@@ -624,12 +625,14 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
         return n;
     };
 
-    // An earlier transfer just like it is not taken for the lost one.
+    // An earlier transfer just like it, pressed longer than a double click before, is not taken for the lost one.
     ASSERT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "7202", "10", "USD", "rent")).Outcome, MoneyRun::Kind::Done);
+    QTest::qWait(moving.DoubleClickMs + 100);
     broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
     broker->ClearRequests();
     QCoro::Task<MoneyRun> pressed = MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "7202", "1e1", "USD", "rent");
-    EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "7202", "10", "USD", "rent")).Outcome, MoneyRun::Kind::Busy);
+    // The same change pressed again while it is out is that press: it sends nothing and is told what the first is told.
+    EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "7202", "10", "USD", "rent")).Outcome, MoneyRun::Kind::Done);
     const MoneyRun lost = Await(std::move(pressed));
     EXPECT_EQ(lost.Outcome, MoneyRun::Kind::Done) << lost.Error.toStdString();
     EXPECT_EQ(posts(), 1);
@@ -700,12 +703,13 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     EXPECT_EQ(Await(adjust("CREDIT", "12.34", "bonus")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
     EXPECT_EQ(core::ExactDecimal::FromDouble(account().Credit), core::ExactDecimal::Parse(u"12.34"));
 
-    // The answer is lost after the server booked it: a second press meanwhile sends nothing, the ledger shows it once.
+    // The answer is lost after the server booked it: a second press meanwhile sends nothing and is told what the
+    // first is told once the ledger shows it.
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
     broker->ClearRequests();
     QCoro::Task<MoneyRun> pressed = adjust("ADJUSTMENT", "25.5", "fee refund");
     EXPECT_TRUE(once.Busy("7301", "ADJUSTMENT"));
-    EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")).Outcome, MoneyRun::Kind::Busy);
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
     EXPECT_EQ(Await(std::move(pressed)), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
     EXPECT_EQ(sends("/adjust-balance"), 1);
     EXPECT_DOUBLE_EQ(account().Balance, 125.5);
@@ -729,7 +733,8 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     EXPECT_EQ(sends("/adjust-balance"), 1);
     EXPECT_DOUBLE_EQ(account().Balance, 131.25);
 
-    // A credit whose answer is lost is read from the account's credit; a large change from the queue that holds it.
+    // A credit whose answer is lost is read from its line in the account's ledger; a large change from the queue that
+    // holds it.
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/credit","method":"POST","drop":"after"})");
     EXPECT_EQ(Await(adjust("CREDIT", "0.66", "bonus")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
     EXPECT_EQ(core::ExactDecimal::FromDouble(account().Credit), core::ExactDecimal::Parse(u"13"));

@@ -1,5 +1,6 @@
 #include "MoneyButtons.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -44,9 +45,19 @@ TEST_F(MoneyDecisionsTest, EachFaultOfAPressEndsWithTheChangeBookedOnceAndToldAs
         {"read 503", {}, R"("status":503)", Kind::Refused},
         {"read 429", {}, R"("status":429,"retryAfter":"1")", Kind::Refused},
         {"read cut", {}, R"("truncate":1)", Kind::Refused},
+        {"500 with its body after booking", R"("status":500,"body":{"error":"INTERNAL","message":"boom"},"act":"after")", {}, Kind::Done},
+        {"503 page after booking", R"("status":503,"body":"<html><body>503 Service Unavailable</body></html>","act":"after")", {}, Kind::Done},
+        {"500, nothing done", R"("status":500,"error":"INTERNAL")", {}, Kind::Unknown},
+        {"503 page, nothing done", R"("status":503,"body":"<html><body>503 Service Unavailable</body></html>")", {}, Kind::Unknown},
+        {"408, nothing done", R"("status":408,"error":"REQUEST_TIMEOUT")", {}, Kind::Unknown},
+        {"{}, nothing done", R"("body":{})", {}, Kind::Unknown},
+        {"{} after booking", R"("body":{},"act":"after")", {}, Kind::Done},
+        {"ok true, nothing done", R"("body":{"ok":true})", {}, Kind::Unknown},
+        {"ok true after booking", R"("body":{"ok":true},"act":"after")", {}, Kind::Done},
+        {"read of the wrong kinds", {}, R"("body":{"rows":"y","timeline":"y"})", Kind::Refused},
         {"refused", R"("status":409,"error":"CONFLICT")", {}, Kind::Refused, false},
     };
-    int first = 7600;
+    int first = 5200;
     for (const auto& k : cases) {
         for (const MoneyButton& button : OpenMoneyButtons(*broker, first)) {
             SCOPED_TRACE(std::string(k.Name) + ", " + button.Name);
@@ -62,6 +73,8 @@ TEST_F(MoneyDecisionsTest, EachFaultOfAPressEndsWithTheChangeBookedOnceAndToldAs
             const QString key = QStringLiteral("form-%1").arg(first);
             const MoneyRun told = Await(button.Press(*c.Office, once, "7.25", "fee refund", key));
             EXPECT_EQ(told.Outcome, k.First) << told.Error.toStdString();
+            // A failed change is never worded as a failed read.
+            EXPECT_FALSE(told.Error.contains(QStringLiteral("Could not load"))) << told.Error.toStdString();
             if (k.First == Kind::Refused && !k.OnRead.isEmpty()) {
                 EXPECT_EQ(told.Error, MoneyDecisions::NotRead);
                 EXPECT_EQ(button.Sends(*broker), 0);
@@ -170,6 +183,179 @@ TEST_F(MoneyDecisionsTest, FaultsTwoInARowAtHumanSpeedBookOnceAndTellTheTruthEac
         EXPECT_EQ(button.Sends(*broker), 1);
         EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
         ClearFaults(*broker);
+    }
+}
+
+// A person's double click on each money button, 40 ms and 150 ms apart: one change, sent once, both presses told
+// what it did; the first may still be out when the second comes. Two presses a second apart are two changes.
+TEST_F(MoneyDecisionsTest, ADoubleClickIsOnePressAndTwoPressesASecondApartAreTwoChanges) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    const struct {
+        const char* Name;
+        int GapMs;
+        QString OnSend;   // a fault on the first send
+    } cases[] = {
+        {"40 ms", 40, {}},
+        {"150 ms", 150, {}},
+        {"40 ms, the first still out", 40, R"("delayMs":200)"},
+        {"150 ms, the first lost after booking", 150, R"("drop":"after")"},
+    };
+    int first = 5600;
+    for (const auto& k : cases) {
+        for (const MoneyButton& button : OpenMoneyButtons(*broker, first)) {
+            SCOPED_TRACE(std::string(k.Name) + ", " + button.Name);
+            MoneyOnce once;
+            const core::ExactDecimal before = button.Moved(*c.Office);
+            if (!k.OnSend.isEmpty()) {
+                ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", k.OnSend), 200);
+            }
+            broker->ClearRequests();
+            const QString key = QStringLiteral("form-%1").arg(first);
+            QElapsedTimer clock;
+            clock.start();
+            QCoro::Task<MoneyRun> pressed = button.Press(*c.Office, once, "7.25", "fee refund", key);
+            QTest::qWait(k.GapMs);
+            const MoneyRun second = Await(button.Press(*c.Office, once, "7.25", "fee refund", key));
+            const MoneyRun told = Await(std::move(pressed));
+            EXPECT_EQ(told, (MoneyRun{Kind::Done, "COMPLETED", {}, {}})) << told.Error.toStdString();
+            EXPECT_EQ(second, told);
+            EXPECT_EQ(button.Sends(*broker), 1);
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
+            ClearFaults(*broker);
+
+            // A second later: another change of the same amount, from a new form.
+            QTest::qWait(int(std::max<qint64>(0, 1000 - clock.elapsed())));
+            const MoneyRun later = Await(button.Press(*c.Office, once, "7.25", "fee refund", key + QStringLiteral("-b")));
+            EXPECT_EQ(later, (MoneyRun{Kind::Done, "COMPLETED", {}, {}})) << later.Error.toStdString();
+            EXPECT_EQ(button.Sends(*broker), 2);
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact("14.50"));
+        }
+        first += 10;
+    }
+}
+
+// A change above the auto-approval limit waits for a second staff member. Answered with an object that says
+// nothing after the server held it, it is told held with its request, never COMPLETED; the money does not move.
+TEST_F(MoneyDecisionsTest, AHeldChangeAnsweredWithNothingIsToldHeldWithItsRequest) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    const QString bodies[] = {R"("body":{},"act":"after")", R"("body":{"ok":true},"act":"after")",
+                              R"("body":{"pending":"yes","requestId":7},"act":"after")", R"("body":{"pending":true},"act":"after")"};
+    int first = 5700;
+    for (const QString& body : bodies) {
+        const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, first);
+        ASSERT_EQ(broker->Control("/dev/transfers", R"({"dual":true})"), 200);
+        for (const MoneyButton& button : {buttons[0], buttons[1], buttons[2]}) {
+            SCOPED_TRACE(body.toStdString() + ", " + button.Name);
+            MoneyOnce once;
+            const core::ExactDecimal before = button.Moved(*c.Office);
+            ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", body), 200);
+            broker->ClearRequests();
+            const MoneyRun held = Await(button.Press(*c.Office, once, "600", "correction", {}));
+            EXPECT_EQ(held.Outcome, Kind::Done) << held.Error.toStdString();
+            EXPECT_EQ(held.Status, QStringLiteral("PENDING"));
+            const auto queue = Await(c.Office->FetchBalanceAdjustmentRequestsAsync(false));
+            ASSERT_TRUE(queue.Ok());
+            const auto request = std::find_if(queue.Value().cbegin(), queue.Value().cend(), [&](const backoffice::BalanceAdjustmentRequest& r) {
+                return r.AccountNumber == button.Account;
+            });
+            ASSERT_NE(request, queue.Value().cend());
+            EXPECT_EQ(held.RequestId, request->Id);
+            EXPECT_EQ(button.Sends(*broker), 1);
+            EXPECT_EQ(button.Moved(*c.Office), before);
+        }
+        ClearFaults(*broker);
+        first += 10;
+    }
+}
+
+// A held change whose answer was lost, and the read after it too, is reviewed by another admin before the next press:
+// that press sends nothing and tells the review, approved and booked or rejected.
+TEST_F(MoneyDecisionsTest, AHeldChangeReviewedMeanwhileIsToldItsReview) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto reviewer = broker->Staff(QStringLiteral("admin"));
+    int first = 5760;
+    for (const bool approve : {true, false}) {
+        const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, first);
+        ASSERT_EQ(broker->Control("/dev/transfers", R"({"dual":true})"), 200);
+        for (const MoneyButton& button : {buttons[0], buttons[1], buttons[2]}) {
+            SCOPED_TRACE(std::string(approve ? "approved, " : "rejected, ") + button.Name);
+            MoneyOnce once;
+            const core::ExactDecimal before = button.Moved(*c.Office);
+            ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("drop":"after")"), 200);
+            ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", {}), 200);   // the read before passes
+            ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", R"("status":503)"), 200);
+            broker->ClearRequests();
+            EXPECT_EQ(Await(button.Press(*c.Office, once, "600", "correction", {})).Outcome, Kind::Unknown);
+            const auto queue = Await(reviewer.Office->FetchBalanceAdjustmentRequestsAsync(false));
+            ASSERT_TRUE(queue.Ok());
+            const auto request = std::find_if(queue.Value().cbegin(), queue.Value().cend(), [&](const backoffice::BalanceAdjustmentRequest& r) {
+                return r.AccountNumber == button.Account;
+            });
+            ASSERT_NE(request, queue.Value().cend());
+            ASSERT_TRUE(Await(reviewer.Office->ReviewBalanceAdjustmentAsync(request->Id, approve, "checked")).Ok());
+
+            const MoneyRun told = Await(button.Press(*c.Office, once, "600", "correction", {}));
+            if (approve) {
+                EXPECT_EQ(told, (MoneyRun{Kind::Done, "APPROVED", {}, request->Id})) << told.Error.toStdString();
+                EXPECT_EQ(button.Moved(*c.Office), before + Exact("600"));
+            } else {
+                EXPECT_EQ(told, (MoneyRun{Kind::Overtaken, "REJECTED", MoneyDecisions::RejectedMeanwhile, request->Id}));
+                EXPECT_EQ(button.Moved(*c.Office), before);
+            }
+            EXPECT_EQ(button.Sends(*broker), 1);
+            EXPECT_FALSE(once.Unsettled(button.Account, button.GuardKind()));
+        }
+        ClearFaults(*broker);
+        first += 10;
+    }
+}
+
+// A credit is settled by its own line in the account's ledger, never by comparing totals: a look-up of the wrong
+// kinds sends nothing, and another credit change booked meanwhile does not make a booked one look unbooked.
+TEST_F(MoneyDecisionsTest, ACreditIsSettledByItsOwnBookingNotByTheTotal) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    const MoneyButton credit = OpenMoneyButtons(*broker, 5800)[1];
+    const QString ledger = QStringLiteral("/api/manage/accounts/") + credit.Account + QStringLiteral("/activity");
+    MoneyOnce once;
+    ASSERT_EQ(Await(credit.Press(*c.Office, once, "109", "opening credit", {})).Outcome, Kind::Done);
+    const core::ExactDecimal before = credit.Moved(*c.Office);
+
+    for (const QString& body : {QStringLiteral(R"({"timeline":"y"})"), QStringLiteral(R"({"accounts":"y"})"), QStringLiteral("[1]")}) {
+        SCOPED_TRACE(body.toStdString());
+        ASSERT_EQ(Fault(*broker, ledger, "GET", "\"body\":" + body), 200);
+        broker->ClearRequests();
+        EXPECT_EQ(Await(credit.Press(*c.Office, once, "36.50", "bonus", {})), (MoneyRun{Kind::Refused, {}, MoneyDecisions::NotRead, {}}));
+        EXPECT_EQ(credit.Sends(*broker), 0);
+        ClearFaults(*broker);
+    }
+
+    // Booked, answer and read after lost; 10 more credit is booked by another press before this one's next press.
+    ASSERT_EQ(Fault(*broker, credit.SendPath(), "POST", R"("drop":"after")"), 200);
+    ASSERT_EQ(Fault(*broker, ledger, "GET", {}), 200);
+    ASSERT_EQ(Fault(*broker, ledger, "GET", R"("body":{"timeline":"y"})"), 200);
+    broker->ClearRequests();
+    EXPECT_EQ(Await(credit.Press(*c.Office, once, "36.50", "bonus", {})).Outcome, Kind::Unknown);
+    ASSERT_TRUE(Await(c.Office->AdjustCreditAsync(credit.Account, "10", "USD", "desk")).Ok());
+    EXPECT_EQ(Await(credit.Press(*c.Office, once, "36.50", "bonus", {})), (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(credit.Sends(*broker), 2);   // the press and the other change
+    EXPECT_EQ(credit.Moved(*c.Office), before + Exact("46.50"));
+}
+
+// A list cut at the server's row limit, or filling it, may hide the booking looked for: no press sends on it.
+TEST_F(MoneyDecisionsTest, AListAtTheServersRowLimitSettlesNothingAndSendsNothing) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    for (const MoneyButton& button : OpenMoneyButtons(*broker, 5820)) {
+        SCOPED_TRACE(button.Name);
+        MoneyOnce once;
+        ASSERT_EQ(Await(button.Press(*c.Office, once, "5", "first", QStringLiteral("limit-a-") + button.Account)).Outcome, Kind::Done);
+        const core::ExactDecimal before = button.Moved(*c.Office);
+        ASSERT_EQ(broker->Control("/dev/row-limit", R"({"limit":1})"), 200);
+        broker->ClearRequests();
+        EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "second", QStringLiteral("limit-b-") + button.Account)),
+                  (MoneyRun{Kind::Refused, {}, MoneyDecisions::NotRead, {}}));
+        EXPECT_EQ(button.Sends(*broker), 0);
+        ClearFaults(*broker);
+        EXPECT_EQ(button.Moved(*c.Office), before);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "MoneyButtons.h"
 
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <cstdio>
 #include <vector>
@@ -24,14 +25,16 @@ struct SoakStep {
 struct SoakCase {
     const char* Name;
     QList<SoakStep> Steps;   // press n meets step n; later presses meet no fault
-    int Presses = 0, Changes = 0, BookedTwice = 0, DoneNotBooked = 0, RefusedBooked = 0, EndedUnknown = 0;
+    int DoubleClickMs = 0;   // when set, the first press is a double click this far apart
+    int Presses = 0, Changes = 0, BookedTwice = 0, DoneNotBooked = 0, RefusedBooked = 0, EndedUnknown = 0, SecondToldOtherwise = 0;
 };
 
 // The staff money soak, not in the default run: ONDEL_SOAK=1 (ONDEL_SOAK_PRESSES sets the count, 2000 by default).
 // Each change (a random amount on one of the five buttons: adjustment, credit, transfer, deposit, withdrawal) is
 // pressed as a person would: again while the outcome is unknown or the read before the send failed, never again once
 // told done or refused, at most six times. Per fault case the table counts changes booked twice, changes told done
-// that were not booked, and changes told refused or failed that were booked; all three stay 0.
+// that were not booked, and changes told refused or failed that were booked; all three stay 0. A double click is
+// one press: its second press is told what the first was told (column "2nd/1st" counts the others: 0).
 TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
     if (qEnvironmentVariableIsEmpty("ONDEL_SOAK"))
         GTEST_SKIP() << "set ONDEL_SOAK=1";
@@ -73,6 +76,20 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
         {"page after booking, read after and check fail",
          {{"\"status\":502,\"body\":" + page + R"(,"act":"after")", {pass, R"("status":429)"}}, {{}, {R"("truncate":1)"}}}},
         {"empty, nothing done, then lost after", {{R"("body":"")", {}}, {R"("drop":"after")", {}}}},
+        {"500 with its body after booking", {{R"("status":500,"body":{"error":"INTERNAL"},"act":"after")", {}}}},
+        {"503 page after booking", {{R"("status":503,"body":"<html><body>503 Service Unavailable</body></html>","act":"after")", {}}}},
+        {"503 page, nothing done", {{R"("status":503,"body":"<html><body>503 Service Unavailable</body></html>")", {}}}},
+        {"408, nothing done", {{R"("status":408,"error":"REQUEST_TIMEOUT")", {}}}},
+        {"500 after booking, read after fails", {{R"("status":500,"body":{"error":"INTERNAL"},"act":"after")", {pass, R"("status":503)"}}}},
+        {"{}, nothing done", {{R"("body":{})", {}}}},
+        {"{} after booking", {{R"("body":{},"act":"after")", {}}}},
+        {"ok true, nothing done", {{R"("body":{"ok":true})", {}}}},
+        {"ok true after booking", {{R"("body":{"ok":true},"act":"after")", {}}}},
+        {"read before of the wrong kinds", {{{}, {R"("body":{"rows":"y"})"}}}},
+        {"double click 40 ms", {}, 40},
+        {"double click 150 ms", {}, 150},
+        {"double click 40 ms, the first late", {{R"("delayMs":100)", {}}}, 40},
+        {"double click 150 ms, the first lost after", {{R"("drop":"after")", {}}}, 150},
     };
 
     QRandomGenerator random(2026);
@@ -95,7 +112,18 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
                 for (const QString& read : step.OnRead)
                     Fault(*broker, button.CheckPath(), "GET", read);
             }
-            told = Await(button.Press(*c.Office, once, amount, note, key));
+            if (press == 0 && k.DoubleClickMs > 0) {
+                // A person's double click: the second press is told what the first is told.
+                QCoro::Task<MoneyRun> first = button.Press(*c.Office, once, amount, note, key);
+                QTest::qWait(k.DoubleClickMs);
+                const MoneyRun second = Await(button.Press(*c.Office, once, amount, note, key));
+                told = Await(std::move(first));
+                k.SecondToldOtherwise += second == told ? 0 : 1;
+                ++presses;
+                ++k.Presses;
+            } else {
+                told = Await(button.Press(*c.Office, once, amount, note, key));
+            }
             ++presses;
             ++k.Presses;
             const bool again = told.Outcome == Kind::Unknown || (told.Outcome == Kind::Refused && told.Error == MoneyDecisions::NotRead);
@@ -119,23 +147,26 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
             << told.Error.toStdString();
     }
 
-    std::printf("\n%-50s %7s %7s %7s %7s %7s %7s\n", "fault case", "presses", "changes", "twice", "done/0", "refd/1", "unknown");
+    std::printf("\n%-50s %7s %7s %7s %7s %7s %7s %7s\n", "fault case", "presses", "changes", "twice", "done/0", "refd/1", "unknown",
+                "2nd/1st");
     SoakCase total{"total", {}};
     for (const SoakCase& k : cases) {
-        std::printf("%-50s %7d %7d %7d %7d %7d %7d\n", k.Name, k.Presses, k.Changes, k.BookedTwice, k.DoneNotBooked, k.RefusedBooked,
-                    k.EndedUnknown);
+        std::printf("%-50s %7d %7d %7d %7d %7d %7d %7d\n", k.Name, k.Presses, k.Changes, k.BookedTwice, k.DoneNotBooked, k.RefusedBooked,
+                    k.EndedUnknown, k.SecondToldOtherwise);
         total.Presses += k.Presses;
         total.Changes += k.Changes;
         total.BookedTwice += k.BookedTwice;
         total.DoneNotBooked += k.DoneNotBooked;
         total.RefusedBooked += k.RefusedBooked;
         total.EndedUnknown += k.EndedUnknown;
+        total.SecondToldOtherwise += k.SecondToldOtherwise;
     }
-    std::printf("%-50s %7d %7d %7d %7d %7d %7d\n", total.Name, total.Presses, total.Changes, total.BookedTwice, total.DoneNotBooked,
-                total.RefusedBooked, total.EndedUnknown);
+    std::printf("%-50s %7d %7d %7d %7d %7d %7d %7d\n", total.Name, total.Presses, total.Changes, total.BookedTwice, total.DoneNotBooked,
+                total.RefusedBooked, total.EndedUnknown, total.SecondToldOtherwise);
     EXPECT_EQ(total.BookedTwice, 0);
     EXPECT_EQ(total.DoneNotBooked, 0);
     EXPECT_EQ(total.RefusedBooked, 0);
+    EXPECT_EQ(total.SecondToldOtherwise, 0);
 }
 
 }  // namespace

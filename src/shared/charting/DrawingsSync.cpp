@@ -106,19 +106,26 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
         _set->SetSyncTime(key, sent);
     }
     const DrawingList snapshot = Snapshot(key);
+    const QString pushing = key.toUpper();
     ++Pushes;
     ++_inFlight;
+    ++_pushing[pushing];
     api::RemoteDrawings answer;
     try {
         answer = co_await remote->PutAsync(key, sent, snapshot, ct);
     } catch (...) {
-        if (!life.expired())
+        if (!life.expired()) {
             --_inFlight;
+            if (--_pushing[pushing] <= 0)
+                _pushing.remove(pushing);
+        }
         throw;
     }
     if (life.expired())
         co_return;
     --_inFlight;
+    if (--_pushing[pushing] <= 0)
+        _pushing.remove(pushing);
     // A stopped sync's session may be gone: what came back no longer concerns it.
     if (_stopped)
         co_return;
@@ -170,11 +177,36 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
 
 QCoro::Task<void> DrawingsSync::FlushAsync() {
     std::weak_ptr<int> life = _life;
+    // Keys whose push in this flush left them dirty with nothing new to send: their retry waits for the next
+    // session, not for this one's end.
+    auto spent = std::make_shared<QSet<QString>>();
     for (int i = 0; i < 500; ++i) {
-        if (life.expired() || !Pending())
+        if (life.expired() || !Working())
+            co_return;
+        // A scheduled push goes now, not when its debounce or retry is due.
+        for (const QString& upper : QStringList(_dirty.cbegin(), _dirty.cend())) {
+            if (spent->contains(upper) || _pushing.value(upper) > 0)
+                continue;
+            if (const auto timer = _timers.take(upper))
+                timer->request_stop();
+            QCoro::connect(FlushPushAsync(Norm(upper), spent), this, [] {});
+        }
+        if (_inFlight == 0 && std::all_of(_dirty.cbegin(), _dirty.cend(), [&](const QString& k) { return spent->contains(k); }))
             co_return;
         co_await async::DelayAsync(_ui, 10, {});
     }
+}
+
+QCoro::Task<void> DrawingsSync::FlushPushAsync(QString key, std::shared_ptr<QSet<QString>> spent) {
+    std::weak_ptr<int> life = _life;
+    const QString upper = key.toUpper();
+    const qint64 sent = _set->SyncTime(key);
+    try {
+        co_await PushAsync(key);
+    } catch (...) {
+    }
+    if (!life.expired() && _dirty.contains(upper) && _set->SyncTime(key) == sent)
+        spent->insert(upper);
 }
 
 QCoro::Task<void> DrawingsSync::PullAsync(QString symbol, std::stop_token ct) {

@@ -45,8 +45,8 @@ public:
     QCoro::Task<void> PushAsync(QString symbol, std::stop_token ct = {});
     QCoro::Task<void> PullAsync(QString symbol, std::stop_token ct = {});
     bool IsDirty(const QString& symbol) const { return _dirty.contains(Norm(symbol).toUpper()); }
-    // Waits until nothing is dirty and no push is under way, polling every 10 ms at most 500 times (about 5 s);
-    // at once when the sync is off. Sends nothing itself: the pending debounces do.
+    // Starts every scheduled push at once and waits until they are answered, polling every 10 ms at most 500
+    // times (about 5 s); at once when the sync is off. A key whose push fails is not tried again here.
     QCoro::Task<void> FlushAsync();
     bool Pending() const { return Working() && (!_dirty.isEmpty() || _inFlight > 0); }
     // Every key stamped later than the server last confirmed goes up at once, whatever the charts show: edits
@@ -78,6 +78,8 @@ private:
     // Runs a push of the key after `delayMs`, unless a later change or a stop cancels it.
     void Schedule(const QString& key, qint64 delayMs);
     QCoro::Task<void> DelayedPushAsync(QString key, qint64 delayMs, std::stop_token token);
+    // One push of a flush; a key it leaves dirty with nothing new to send is marked spent.
+    QCoro::Task<void> FlushPushAsync(QString key, std::shared_ptr<QSet<QString>> spent);
     void Install(const QString& key, qint64 updatedAt, const DrawingList& list);
     // Edits noted since the server last confirmed the key, in this session or an earlier one.
     bool Unpushed(const QString& key) const;
@@ -94,6 +96,7 @@ private:
     QSet<QString> _dirty;                                        // upper-case keys
     bool _stopped = false;
     int _inFlight = 0;                                           // pushes under way
+    QHash<QString, int> _pushing;                                // pushes under way by upper-case key
     std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 

@@ -31,6 +31,19 @@
 namespace ondel::test {
 namespace {
 
+// The service's clock ahead of the wall clock; timers and posted work run on the Qt event loop as in the program.
+class AheadClock final : public async::Dispatcher, public async::Clock {
+public:
+    void Post(std::function<void()> action) override { async::QtDispatcher::Instance().Post(std::move(action)); }
+    async::TimerHandle Schedule(qint64 delayMs, std::function<void()> action) override {
+        return async::QtDispatcher::Instance().Schedule(delayMs, std::move(action));
+    }
+    const async::Clock& Time() const override { return *this; }
+    qint64 MonotonicMs() const override { return async::SystemClock::Instance().MonotonicMs(); }
+    QDateTime UtcNow() const override { return async::SystemClock::Instance().UtcNow().addMSecs(AheadMs); }
+    qint64 AheadMs = 0;
+};
+
 class DockInWindow : public WindowFixture {
 protected:
     void SetUp() override {
@@ -85,6 +98,8 @@ protected:
     }
 
     api::ApiClient control;
+    // Outlives the window: the fixture's tear-down closes it first.
+    AheadClock clock;
 };
 
 // The positions view the trader picks is the window's from then on: written to the settings file at once, and
@@ -195,23 +210,9 @@ TEST_F(DockInWindow, ServerTradesTickGroupAndCloseInPartIntoHistory) {
 }
 
 
-// The service's clock ahead of the wall clock; timers and posted work run on the Qt event loop as in the program.
-class AheadClock final : public async::Dispatcher, public async::Clock {
-public:
-    void Post(std::function<void()> action) override { async::QtDispatcher::Instance().Post(std::move(action)); }
-    async::TimerHandle Schedule(qint64 delayMs, std::function<void()> action) override {
-        return async::QtDispatcher::Instance().Schedule(delayMs, std::move(action));
-    }
-    const async::Clock& Time() const override { return *this; }
-    qint64 MonotonicMs() const override { return async::SystemClock::Instance().MonotonicMs(); }
-    QDateTime UtcNow() const override { return async::SystemClock::Instance().UtcNow().addMSecs(AheadMs); }
-    qint64 AheadMs = 0;
-};
-
 // Each second's tick of the open durations reads the service's clock and refreshes a symbol's group once, after all
 // of its rows have their new time: never once per row.
 TEST_F(DockInWindow, TheDurationTickRefreshesAGroupOnceOnTheServicesClock) {
-    AheadClock clock;
     serviceUi = &clock;
     Open();
     ASSERT_TRUE(SignIn());
@@ -251,7 +252,6 @@ TEST_F(DockInWindow, TheDurationTickRefreshesAGroupOnceOnTheServicesClock) {
     }
     EXPECT_EQ(rowTicksOutsideABatch, 0);
     EXPECT_EQ(rowsBehindAtRefresh, 0);
-    window.reset();
 }
 
 // The history menu's "Show on chart" puts the trade's marks on the chart and the dock then offers "Clear chart

@@ -17,12 +17,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
 
 # The dev broker's accounts come from a seed file: ONDEL_DEV_SEED, or one made here once with a
-# random password, readable only by you (the password is never printed).
+# random password, readable only by you (the password is never printed). It holds two accounts of one client,
+# so that an in-place account switch can be tried; a seed made here before with one account gets the second,
+# under the same password.
 seed=${ONDEL_DEV_SEED:-$build_dir/dev-seed.json}
-if [ ! -f "$seed" ]; then
-  (umask 077; password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
-   printf '{"accounts":[{"accountNumber":"1001","password":"%s","accountMode":"DEMO","fullName":"Dev Trader","balance":10000}]}\n' \
-     "$password" > "$seed")
+old_seed='^{"accounts":\[{"accountNumber":"1001","password":"[^"]*","accountMode":"DEMO","fullName":"Dev Trader","balance":10000}\]}$'
+if [ ! -f "$seed" ] || { [ -z "${ONDEL_DEV_SEED:-}" ] && grep -q "$old_seed" "$seed"; }; then
+  (umask 077
+   password=$( { [ -f "$seed" ] && sed -n 's/.*"password":"\([^"]*\)".*/\1/p' "$seed" | head -n 1; } || true)
+   [ -n "$password" ] || password=$(head -c 12 /dev/urandom | base64 | tr -d '/+=')
+   # One account a line: the lines below read the first one.
+   printf '{"accounts":[\n{"accountNumber":"1001","password":"%s","accountMode":"DEMO","fullName":"Dev Trader","owner":"dev-client","balance":10000},\n{"accountNumber":"1002","password":"%s","accountMode":"DEMO","fullName":"Dev Trader","owner":"dev-client","balance":2500}\n]}\n' \
+     "$password" "$password" > "$seed.new" && mv "$seed.new" "$seed")
 fi
 account=$(sed -n 's/.*"accountNumber":"\([^"]*\)".*/\1/p' "$seed" | head -n 1)
 mode=$(sed -n 's/.*"accountMode":"\([^"]*\)".*/\1/p' "$seed" | head -n 1 | tr '[:lower:]' '[:upper:]')
@@ -30,6 +36,16 @@ mode=$(sed -n 's/.*"accountMode":"\([^"]*\)".*/\1/p' "$seed" | head -n 1 | tr '[
 if [ "$mode" = "LIVE" ]; then server_kind=Live; else server_kind=Demo; fi
 echo "dev account: ${account:-see the seed file} on the $server_kind server: pick the server whose name ends in \"$server_kind\" on the sign-in card" \
   "(its password is in $seed, readable only by you)"
+# The other accounts of the first one's client ("owner"), if the seed has any.
+owner=$(sed -n 's/.*"owner":"\([^"]*\)".*/\1/p' "$seed" | head -n 1)
+linked=""
+if [ -n "$owner" ]; then
+  linked=$(grep -F "\"owner\":\"$owner\"" "$seed" | sed -n 's/.*"accountNumber":"\([^"]*\)".*/\1/p' | grep -vxF "$account" | head -n 1 || true)
+fi
+if [ -n "$linked" ]; then
+  echo "to switch in place once signed in: open the account menu in the top bar, choose \"Switch account…\", pick $linked" \
+    "under \"SWITCH TO\" and sign in with the same password"
+fi
 
 port=${ONDEL_DEV_PORT:-8443}
 port_file=$(mktemp)

@@ -36,7 +36,10 @@
 #include "shared/trading/ticket/AmountSlTp.h"
 #include "shared/trading/journal/TradeNotePrune.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QHash>
 #include <QLocale>
@@ -59,6 +62,13 @@ QList<api::OrderInfo> NewestFirst(QList<api::OrderInfo> orders) {
                      [](const api::OrderInfo& a, const api::OrderInfo& b) { return a.CreatedAt > b.CreatedAt; });
     return orders;
 }
+
+// The orders tab's rows as a worker builds them, newest first: the id of a row to keep (no row), or a new row.
+struct AllOrdersBuild {
+    QList<std::pair<QString, std::shared_ptr<OrderRowViewModel>>> Rows;
+    // Handed back so that the layout is never let go on the worker.
+    std::shared_ptr<TableLayout> Layout;
+};
 
 }  // namespace
 
@@ -310,6 +320,7 @@ void Books::RefreshDockFooterPnl() {
 }
 
 void Books::TickDurations() {
+    diagnostics::UiScope scope("TickDurations");
     if (!_s.Vm)
         return;
     auto& rows = _s.Vm->Dock()->Positions();
@@ -403,19 +414,51 @@ QCoro::Task<void> Books::RefreshAllOrdersAsync(std::stop_token ct) {
         co_return;
     if (!answer.Ok() || ct.stop_requested() || seq < _s.AllOrdersApplied || !StillFor(account) || !_s.Vm)
         co_return;
-    _s.AllOrdersApplied = seq;
     DockViewModel& dock = *_s.Vm->Dock();
-    auto& rows = dock.AllOrders();
     QHash<QString, std::shared_ptr<OrderRowViewModel>> byId;
-    for (int i = 0; i < rows.Count(); ++i)
-        byId.insert(rows.Raw(i)->Info().Id, rows.At(i));
-    QList<std::shared_ptr<OrderRowViewModel>> wanted;
-    for (const auto& o : NewestFirst(answer.Value())) {
-        auto row = byId.value(o.Id);
-        wanted.append(row && row->Info() == o ? row : std::make_shared<OrderRowViewModel>(o, dock.OrdersLayout()));
+    QHash<QString, api::OrderInfo> held;
+    {
+        diagnostics::UiScope scope("RefreshAllOrders.apply");
+        const auto& rows = dock.AllOrders();
+        for (int i = 0; i < rows.Count(); ++i) {
+            byId.insert(rows.Raw(i)->Info().Id, rows.At(i));
+            held.insert(rows.Raw(i)->Info().Id, rows.Raw(i)->Info());
+        }
     }
+    // Sorted and built on a worker from copies; new rows are handed to this thread before they come back.
+    QFuture<AllOrdersBuild> building = QtConcurrent::run(
+        [orders = answer.Value(), held = std::move(held), layout = dock.OrdersLayout(), ui = QThread::currentThread()]() mutable {
+            AllOrdersBuild out;
+            out.Layout = std::move(layout);
+            for (const auto& o : NewestFirst(std::move(orders))) {
+                const auto it = held.constFind(o.Id);
+                if (it != held.cend() && *it == o) {
+                    out.Rows.append({o.Id, nullptr});
+                    continue;
+                }
+                auto row = std::make_shared<OrderRowViewModel>(o, out.Layout);
+                row->moveToThread(ui);
+                out.Rows.append({o.Id, std::move(row)});
+            }
+            return out;
+        });
+    co_await building;
+    // Taken out of the future here, so that no row or layout is let go on the worker.
+    const AllOrdersBuild built = building.takeResult();
+    if (life.expired() || ct.stop_requested() || seq < _s.AllOrdersApplied || !StillFor(account) || !_s.Vm)
+        co_return;
+    diagnostics::UiScope scope("RefreshAllOrders.apply");
+    _s.AllOrdersApplied = seq;
+    QList<std::shared_ptr<OrderRowViewModel>> wanted;
+    wanted.reserve(built.Rows.size());
+    for (const auto& [id, made] : built.Rows) {
+        // The kept rows stay alive in byId, also when the tab let them go meanwhile.
+        if (auto row = made ? made : byId.value(id))
+            wanted.append(std::move(row));
+    }
+    auto& rows = _s.Vm->Dock()->AllOrders();
     CollectionPatch::Sync(rows, wanted, [](const auto& a, const auto& b) { return a.get() == b.get(); });
-    dock.SetCount(QStringLiteral("ORDERS"), rows.Count());
+    _s.Vm->Dock()->SetCount(QStringLiteral("ORDERS"), rows.Count());
     // A dealer's rejection the stream did not bring shows here.
     _service.Changes().ReportQueuedRejects(answer.Value());
 }

@@ -1,7 +1,9 @@
 #include "app/services/ChartDrawings.h"
 
 #include "app/services/ChartFeed.h"
+#include "app/services/MarketDataService.h"
 #include "app/services/ServiceState.h"
+#include "app/services/TradingJournal.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/charting/ChartAccountScope.h"
 #include "shared/charting/StudiesStore.h"
@@ -12,7 +14,14 @@ namespace ondel::app {
 
 namespace {
 const QString DrawingsFile = QStringLiteral("drawings.json");
+
+QString DrawingsMergedLine(const QString& key, int keptMine) {
+    return QStringLiteral("Drawings %1: kept your version of %2 drawing%3 changed on another device")
+        .arg(key)
+        .arg(keptMine)
+        .arg(keptMine == 1 ? QString() : QStringLiteral("s"));
 }
+}  // namespace
 
 ChartDrawings::ChartDrawings(ServiceState& state, MarketDataService& service, ChartFeed& feed)
     : ServiceConcern(state, service), _feed(feed) {
@@ -22,7 +31,11 @@ ChartDrawings::ChartDrawings(ServiceState& state, MarketDataService& service, Ch
     _store->AttachRemote(std::shared_ptr<api::IDrawingsRemote>(_s.Api->DrawingsRemote()));
     QObject::connect(_store.get(), &charting::DrawingsStore::SyncReplaced, &_feed,
                      [this](const QString& key) { OnDrawingsSyncReplaced(key); });
+    QObject::connect(_store.get(), &charting::DrawingsStore::SyncMerged, &_feed, [this](const QString& key, int keptMine) {
+        _service.Journal().Add(QStringLiteral("local"), DrawingsMergedLine(key, keptMine));
+    });
 }
+
 
 ChartDrawings::~ChartDrawings() {
     if (charting::StudiesStore::Scope == _s.ChartScope)

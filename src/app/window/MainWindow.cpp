@@ -1102,9 +1102,7 @@ void MainWindow::OnLiveChanged(bool live) {
 void MainWindow::OnDurationTick() {
     if (!_market->IsLive() || _vm->Dock()->Positions().Count() == 0)
         return;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int i = 0; i < _vm->Dock()->Positions().Count(); ++i)
-        _vm->Dock()->Positions().Raw(i)->TickClock(now);
+    _market->Book().TickDurations();
 }
 
 void MainWindow::RefreshAddCandidates() {

@@ -31,6 +31,7 @@ void DrawingsStore::Rewire() {
     _sync = std::make_unique<DrawingsSync>(_set, _remote, _ui);
     connect(_sync.get(), &DrawingsSync::FileChanged, this, [this] { Save(); });
     connect(_sync.get(), &DrawingsSync::Replaced, this, &DrawingsStore::SyncReplaced);
+    connect(_sync.get(), &DrawingsSync::Merged, this, &DrawingsStore::SyncMerged);
 }
 
 bool DrawingsStore::Save() {

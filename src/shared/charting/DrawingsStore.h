@@ -49,6 +49,8 @@ public:
 
 signals:
     void SyncReplaced(const QString& key);
+    // A newer copy of another device was merged; `keptMine` drawings changed on both kept this device's version.
+    void SyncMerged(const QString& key, int keptMine);
 
 private:
     QString _fileName;

@@ -106,19 +106,26 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
         _set->SetSyncTime(key, sent);
     }
     const DrawingList snapshot = Snapshot(key);
+    const QString pushing = key.toUpper();
     ++Pushes;
     ++_inFlight;
+    ++_pushing[pushing];
     api::RemoteDrawings answer;
     try {
         answer = co_await remote->PutAsync(key, sent, snapshot, ct);
     } catch (...) {
-        if (!life.expired())
+        if (!life.expired()) {
             --_inFlight;
+            if (--_pushing[pushing] <= 0)
+                _pushing.remove(pushing);
+        }
         throw;
     }
     if (life.expired())
         co_return;
     --_inFlight;
+    if (--_pushing[pushing] <= 0)
+        _pushing.remove(pushing);
     // A stopped sync's session may be gone: what came back no longer concerns it.
     if (_stopped)
         co_return;
@@ -126,6 +133,9 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
     switch (answer.Status) {
     case 200:
         _retries.remove(upper);
+        // What the server holds now, whatever was noted meanwhile.
+        if (key != DrawingSet::DefaultsKey)
+            _set->SetHeld(key, snapshot);
         // A change noted meanwhile keeps its own stamp and stays dirty for its own push.
         if (_set->SyncTime(key) == sent) {
             _set->Confirm(key, answer.UpdatedAt > 0 ? answer.UpdatedAt : sent);
@@ -170,11 +180,36 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
 
 QCoro::Task<void> DrawingsSync::FlushAsync() {
     std::weak_ptr<int> life = _life;
+    // Keys whose push in this flush left them dirty with nothing new to send: their retry waits for the next
+    // session, not for this one's end.
+    auto spent = std::make_shared<QSet<QString>>();
     for (int i = 0; i < 500; ++i) {
-        if (life.expired() || !Pending())
+        if (life.expired() || !Working())
+            co_return;
+        // A scheduled push goes now, not when its debounce or retry is due.
+        for (const QString& upper : QStringList(_dirty.cbegin(), _dirty.cend())) {
+            if (spent->contains(upper) || _pushing.value(upper) > 0)
+                continue;
+            if (const auto timer = _timers.take(upper))
+                timer->request_stop();
+            QCoro::connect(FlushPushAsync(Norm(upper), spent), this, [] {});
+        }
+        if (_inFlight == 0 && std::all_of(_dirty.cbegin(), _dirty.cend(), [&](const QString& k) { return spent->contains(k); }))
             co_return;
         co_await async::DelayAsync(_ui, 10, {});
     }
+}
+
+QCoro::Task<void> DrawingsSync::FlushPushAsync(QString key, std::shared_ptr<QSet<QString>> spent) {
+    std::weak_ptr<int> life = _life;
+    const QString upper = key.toUpper();
+    const qint64 sent = _set->SyncTime(key);
+    try {
+        co_await PushAsync(key);
+    } catch (...) {
+    }
+    if (!life.expired() && _dirty.contains(upper) && _set->SyncTime(key) == sent)
+        spent->insert(upper);
 }
 
 QCoro::Task<void> DrawingsSync::PullAsync(QString symbol, std::stop_token ct) {
@@ -216,6 +251,8 @@ QCoro::Task<void> DrawingsSync::PullAsync(QString symbol, std::stop_token ct) {
     case Plan::None:
         if (!_dirty.contains(key.toUpper()) && _set->ConfirmedTime(key) != local) {
             _set->SetConfirmedTime(key, local);
+            if (key != DrawingSet::DefaultsKey)
+                _set->SetHeld(key, server);
             emit FileChanged();
         }
         break;
@@ -227,36 +264,75 @@ bool DrawingsSync::Unpushed(const QString& key) const {
 }
 
 void DrawingsSync::KeepBoth(const QString& key, qint64 updatedAt, const DrawingList& list) {
-    // Local edits the server never got stay as they are; what the other copy holds beside them joins them.
-    bool added = false;
+    bool changed = false;
+    int keptMine = 0;
     if (key == DrawingSet::DefaultsKey) {
+        // Local defaults the server never got stay as they are; the other copy's tools join them.
         DrawingDefaultsMap& defaults = *_set->Defaults();
         for (const ChartDrawing& d : list)
             if (!defaults.Find(int(d.Kind()))) {
                 defaults.Set(int(d.Kind()), DrawingDefaults::From(d));
-                added = true;
+                changed = true;
             }
     } else {
-        DrawingList& target = *_set->For(key);
-        QSet<QString> ids;
-        for (const ChartDrawing& d : std::as_const(target))
-            ids.insert(d.Id());
-        for (const ChartDrawing& d : list) {
-            if (!DrawingsJson::IsStored(d.Kind()) || ids.contains(d.Id()))
-                continue;
-            ids.insert(d.Id());
-            target.append(d);
-            added = true;
-        }
+        keptMine = Merge(key, list, changed);
+        // The server holds its copy: what differs from it now is what this device still has to send.
+        _set->SetHeld(key, list);
     }
     // Newer than the server's copy, and pushed after the debounce, as any change is.
     _set->SetSyncTime(key, After(std::max(_set->SyncTime(key), updatedAt)));
     _dirty.insert(key.toUpper());
     emit FileChanged();
-    if (added)
+    if (changed)
         emit Replaced(key);
+    if (keptMine > 0)
+        emit Merged(key, keptMine);
     if (Working())
         Schedule(key, DebounceMs);
+}
+
+int DrawingsSync::Merge(const QString& key, const DrawingList& list, bool& changed) {
+    // Drawing by drawing: one drawn or edited here since the server last held the key keeps this device's copy,
+    // one deleted here stays deleted; any other takes the newer copy's version, or goes when that copy has none.
+    const DrawingSet::Fingerprints& held = _set->Held(key);
+    QHash<QString, const ChartDrawing*> theirs;
+    for (const ChartDrawing& d : list)
+        if (DrawingsJson::IsStored(d.Kind()) && !theirs.contains(d.Id()))
+            theirs.insert(d.Id(), &d);
+    DrawingList& target = *_set->For(key);
+    DrawingList merged;
+    QSet<QString> here;
+    int keptMine = 0;
+    for (const ChartDrawing& d : std::as_const(target)) {
+        here.insert(d.Id());
+        if (!DrawingsJson::IsStored(d.Kind())) {
+            merged.append(d);
+            continue;
+        }
+        const auto was = held.constFind(d.Id());
+        const QByteArray print = DrawingSet::Fingerprint(d);
+        const bool mine = was == held.cend() || *was != print;
+        const ChartDrawing* other = theirs.value(d.Id());
+        if (mine) {
+            merged.append(d);
+            // Changed on both devices: this device's version is kept, and the trader is told.
+            if (other && was != held.cend() && DrawingSet::Fingerprint(*other) != *was && DrawingSet::Fingerprint(*other) != print)
+                ++keptMine;
+        } else if (other) {
+            merged.append(*other);
+        }
+    }
+    for (const ChartDrawing& d : list) {
+        if (!DrawingsJson::IsStored(d.Kind()) || here.contains(d.Id()) || held.contains(d.Id()))
+            continue;
+        here.insert(d.Id());
+        merged.append(d);
+    }
+    changed = merged != target;
+    // The same list object the charts hold.
+    if (changed)
+        target = merged;
+    return keptMine;
 }
 
 void DrawingsSync::PushUnconfirmed() {
@@ -290,6 +366,8 @@ void DrawingsSync::Install(const QString& key, qint64 updatedAt, const DrawingLi
             target.append(d);
         }
     }
+    if (key != DrawingSet::DefaultsKey)
+        _set->SetHeld(key, *_set->For(key));
     _set->Confirm(key, updatedAt);
     _dirty.remove(key.toUpper());
     _retries.remove(key.toUpper());

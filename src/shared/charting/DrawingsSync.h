@@ -20,7 +20,8 @@ namespace ondel::charting {
 // Keeps one drawings document in step with the server's copy, key by key (a symbol's drawings, or "$defaults"
 // for the tool defaults). Local changes are stamped, coalesced by a debounce and pushed; a pull installs the
 // server's copy when it is newer and pushes the local one when that is. The newer time wins, except over local
-// edits the server never got: those are kept, with what the newer copy holds beside them.
+// edits the server never got: the copies are then merged drawing by drawing, and what was drawn, edited or
+// deleted here since the server last held the key is kept.
 // Everything runs on the UI thread (the dispatcher's), where the charts edit the lists too, so the snapshots
 // taken for a push and the installs need no lock.
 class DrawingsSync : public QObject {
@@ -45,8 +46,8 @@ public:
     QCoro::Task<void> PushAsync(QString symbol, std::stop_token ct = {});
     QCoro::Task<void> PullAsync(QString symbol, std::stop_token ct = {});
     bool IsDirty(const QString& symbol) const { return _dirty.contains(Norm(symbol).toUpper()); }
-    // Waits until nothing is dirty and no push is under way, polling every 10 ms at most 500 times (about 5 s);
-    // at once when the sync is off. Sends nothing itself: the pending debounces do.
+    // Starts every scheduled push at once and waits until they are answered, polling every 10 ms at most 500
+    // times (about 5 s); at once when the sync is off. A key whose push fails is not tried again here.
     QCoro::Task<void> FlushAsync();
     bool Pending() const { return Working() && (!_dirty.isEmpty() || _inFlight > 0); }
     // Every key stamped later than the server last confirmed goes up at once, whatever the charts show: edits
@@ -71,6 +72,8 @@ signals:
     void Replaced(const QString& key);
     // The document changed because of the sync and should be saved.
     void FileChanged();
+    // A newer copy was merged under the key; `keptMine` drawings changed on both devices kept this one's version.
+    void Merged(const QString& key, int keptMine);
 
 private:
     bool Working() const { return Available && !_stopped; }
@@ -78,11 +81,16 @@ private:
     // Runs a push of the key after `delayMs`, unless a later change or a stop cancels it.
     void Schedule(const QString& key, qint64 delayMs);
     QCoro::Task<void> DelayedPushAsync(QString key, qint64 delayMs, std::stop_token token);
+    // One push of a flush; a key it leaves dirty with nothing new to send is marked spent.
+    QCoro::Task<void> FlushPushAsync(QString key, std::shared_ptr<QSet<QString>> spent);
     void Install(const QString& key, qint64 updatedAt, const DrawingList& list);
     // Edits noted since the server last confirmed the key, in this session or an earlier one.
     bool Unpushed(const QString& key) const;
-    // A newer server copy meets local edits it never got: both are kept, the local copy made the newer one.
+    // A newer server copy meets local edits it never got: merged, the local copy made the newer one.
     void KeepBoth(const QString& key, qint64 updatedAt, const DrawingList& list);
+    // Merges a chart key's newer server copy into its list; answers how many drawings changed on both sides kept
+    // this device's version.
+    int Merge(const QString& key, const DrawingList& list, bool& changed);
     DrawingList Snapshot(const QString& key);
 
     std::shared_ptr<DrawingSet> _set;
@@ -94,6 +102,7 @@ private:
     QSet<QString> _dirty;                                        // upper-case keys
     bool _stopped = false;
     int _inFlight = 0;                                           // pushes under way
+    QHash<QString, int> _pushing;                                // pushes under way by upper-case key
     std::shared_ptr<int> _life = std::make_shared<int>(0);
 };
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <QUuid>
 
 using ondel::api::HistoryRow;
@@ -144,6 +145,18 @@ TEST_F(BooksTest, OrdersBooksFollowCancelsAndNeverLandInAnotherAccount) {
     EXPECT_TRUE(statuses.contains("CANCELLED")) << statuses.join(',').toStdString();
     EXPECT_TRUE(statuses.contains("PENDING"));
     EXPECT_TRUE(statuses.contains("FILLED"));
+    // Rows built on a worker come back living on this thread, newest first; unchanged orders keep their rows.
+    QList<QObject*> rows;
+    for (int i = 0; i < Dock().AllOrders().Count(); ++i) {
+        rows << Dock().AllOrders().Raw(i);
+        EXPECT_EQ(rows.last()->thread(), QThread::currentThread());
+        if (i > 0)
+            EXPECT_GE(Dock().AllOrders().Raw(i - 1)->Info().CreatedAt, Dock().AllOrders().Raw(i)->Info().CreatedAt);
+    }
+    Await(Book().RefreshAllOrdersAsync());
+    ASSERT_EQ(Dock().AllOrders().Count(), rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(Dock().AllOrders().Raw(i), rows[i]);
 }
 
 TEST_F(BooksTest, AllOrdersFetchedElsewhereSplitIntoPendingAndOrdersTabs) {

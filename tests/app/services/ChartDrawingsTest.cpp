@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -283,6 +284,77 @@ TEST_F(ChartDrawingsTest, AConflictWithANewerCopyKeepsTheUnpushedEditBesideIt) {
     ASSERT_TRUE(Until([&] { return !Charts().Drawings().Sync()->IsDirty(QStringLiteral("EURUSD")); }));
     EXPECT_EQ(ids(ServerCopy(QStringLiteral("EURUSD"))), (QStringList{"mine", "theirs", "theirs2"}));
     EXPECT_EQ(Charts().Drawings().Sync()->Conflicts, 1);
+}
+
+// This device recolours line c, deletes a and draws b while its pushes fail; another device moves c and d by +0.01,
+// deletes e and adds "phone". The conflict is settled drawing by drawing: c was edited here, so it keeps this
+// device's colour and place (and the journal says so); d takes the other device's move; a stays deleted here and e
+// there; b and "phone" are both kept. The server then reads the same.
+TEST_F(ChartDrawingsTest, AConflictKeepsEachDrawingsNewerVersionUnlessItWasEditedHere) {
+    const QString symbol = QStringLiteral("EURUSD");
+    Select(symbol);
+    Settle();
+    DrawingsSync& sync = *Charts().Drawings().Sync();
+    for (const auto& [id, price] : {std::pair{"a", 1.1}, std::pair{"c", 1.2}, std::pair{"d", 1.3}, std::pair{"e", 1.4}})
+        Draw(Line(QString::fromLatin1(id), price));
+    ui.Advance(1500);
+    ASSERT_TRUE(Until([&] { return !sync.IsDirty(symbol); }));
+    const auto ids = [](const DrawingList& l) {
+        QStringList out;
+        for (const ChartDrawing& d : l)
+            out << d.Id();
+        return out;
+    };
+    ASSERT_EQ(ids(ServerCopy(symbol)), (QStringList{"a", "c", "d", "e"}));
+
+    Fault(QStringLiteral(R"({"path":"/api/trade/drawings","method":"PUT","status":503,"count":-1})"));
+    DrawingList& list = *main.model.Drawings;
+    list[1] = list[1].WithColor(0xFFFF0000u);
+    emit main.DrawingsChanged();
+    list.removeAt(0);
+    emit main.DrawingsChanged();
+    Draw(Line(QStringLiteral("b"), 1.5));
+    const int pushes = sync.Pushes;
+    ui.Advance(1500);
+    ASSERT_TRUE(Until([&] { return sync.Pushes == pushes + 1; }));
+    Settle();
+    ASSERT_TRUE(sync.IsDirty(symbol));
+
+    Control("/dev/reset", "{}");
+    const auto held = Drive(Remote()->GetAsync(symbol, {}));
+    DrawingList other = held.Drawings.value_or(DrawingList());
+    ASSERT_EQ(ids(other), (QStringList{"a", "c", "d", "e"}));
+    const ChartDrawing movedC = other[1].WithY1(other[1].Y1() + 0.01).WithY2(other[1].Y2() + 0.01);
+    const ChartDrawing movedD = other[2].WithY1(other[2].Y1() + 0.01).WithY2(other[2].Y2() + 0.01);
+    other = {other[0], movedC, movedD, Line(QStringLiteral("phone"), 1.6)};
+    ASSERT_EQ(Drive(Remote()->PutAsync(symbol, held.UpdatedAt, other, {})).Status, 200);
+
+    const int conflicts = sync.Conflicts;
+    ui.Advance(DrawingsSync::RetryMs[0]);
+    ASSERT_TRUE(Until([&] { return sync.Conflicts == conflicts + 1; }));
+    const QStringList merged{"c", "d", "b", "phone"};
+    EXPECT_EQ(ids(list), merged);
+    const auto shows = [](const ChartDrawing& d, quint32 color, double y) {
+        return d.Color() == color && std::abs(d.Y1() - y) < 1e-9 && std::abs(d.Y2() - y) < 1e-9;
+    };
+    EXPECT_TRUE(shows(list[0], 0xFFFF0000u, 1.2)) << "c: this device's colour and place";
+    EXPECT_TRUE(shows(list[1], movedD.Color(), 1.31)) << "d: the other device's move";
+    int told = 0;
+    for (const auto& line : service->Journal().Lines())
+        told += line.Message == u"Drawings EURUSD: kept your version of 1 drawing changed on another device";
+    EXPECT_EQ(told, 1);
+
+    ui.Advance(1500);
+    ASSERT_TRUE(Until([&] { return !sync.IsDirty(symbol); }));
+    const DrawingList server = ServerCopy(symbol);
+    EXPECT_EQ(ids(server), merged);
+    EXPECT_TRUE(shows(server.value(0), 0xFFFF0000u, 1.2));
+    EXPECT_TRUE(shows(server.value(1), movedD.Color(), 1.31));
+    // Read again from its file, the document holds the same, and nothing is left to merge.
+    auto reread = DrawingSet::FromJson(File());
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(ids(*reread->For(symbol)), merged);
+    EXPECT_EQ(reread->Held(symbol).size(), 4);
 }
 
 TEST_F(ChartDrawingsTest, AnInstalledCopyKeepsTheFirstDrawingOfAnId) {

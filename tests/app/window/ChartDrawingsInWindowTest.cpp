@@ -200,6 +200,33 @@ TEST_F(ChartDrawingsInWindowTest, ALineDrawnBeforeAnInPlaceSwitchReachesTheServe
     }
 }
 
+// An in-place switch sends the pushes still waiting for their debounce at once, under the account they belong to, and
+// does not wait for the retry of one that fails: its next sign-in pushes it. The debounce is set far off, so that only
+// the switch can have sent them.
+TEST_F(ChartDrawingsInWindowTest, AnInPlaceSwitchSendsTheWaitingPushesAtOnce) {
+    OpenLive();
+    const QString symbol = Charts().ChartSymbol();
+    const QString put = QStringLiteral("PUT /api/trade/drawings");
+    const ChartDrawing first = DrawTrendLine(0.3);
+    Store().Sync()->DebounceMs = 600'000;
+    SwitchInPlace();
+    EXPECT_EQ(Ids(ServerCopy(*OtherDevice(), symbol).Drawings.value_or(DrawingList())), QStringList{first.Id()});
+
+    QCoro::waitFor(window->Market().Session().EndSessionAsync(true, true));
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(Charts().SelectSymbol(symbol));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Chart().Model().Symbol == symbol && !Chart().Model().Candles->isEmpty(); }, 5000));
+    ASSERT_TRUE(NextFrame());
+    const ChartDrawing second = DrawTrendLine(0.6);
+    Store().Sync()->DebounceMs = 600'000;
+    Control("/dev/fault", R"({"path":"/api/trade/drawings","method":"PUT","status":503,"count":-1})");
+    const int puts = Requests(put);
+    SwitchInPlace();
+    EXPECT_EQ(Requests(put), puts + 1) << "tried once at the switch, not again before it went on";
+    Control("/dev/reset", "{}");
+    EXPECT_FALSE(Ids(ServerCopy(*OtherDevice(), symbol).Drawings.value_or(DrawingList())).contains(second.Id()));
+}
+
 // A window made again in the same process (the account's scope still in use) signs in and reads the account's file:
 // it never writes an empty document over the drawings it holds, here a line the server never got.
 TEST_F(ChartDrawingsInWindowTest, AWindowMadeAgainNeverWritesOverTheDrawingsFile) {

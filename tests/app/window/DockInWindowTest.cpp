@@ -10,7 +10,9 @@
 #include "app/viewmodels/DockViewModel.h"
 #include "app/viewmodels/HistoryRowViewModel.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "app/viewmodels/PositionGroupViewModel.h"
 #include "app/viewmodels/PositionRowViewModel.h"
+#include "shared/async/Clock.h"
 #include "app/viewmodels/ColumnDef.h"
 #include "app/viewmodels/TableLayout.h"
 #include "app/services/Books.h"
@@ -28,6 +30,19 @@
 
 namespace ondel::test {
 namespace {
+
+// The service's clock ahead of the wall clock; timers and posted work run on the Qt event loop as in the program.
+class AheadClock final : public async::Dispatcher, public async::Clock {
+public:
+    void Post(std::function<void()> action) override { async::QtDispatcher::Instance().Post(std::move(action)); }
+    async::TimerHandle Schedule(qint64 delayMs, std::function<void()> action) override {
+        return async::QtDispatcher::Instance().Schedule(delayMs, std::move(action));
+    }
+    const async::Clock& Time() const override { return *this; }
+    qint64 MonotonicMs() const override { return async::SystemClock::Instance().MonotonicMs(); }
+    QDateTime UtcNow() const override { return async::SystemClock::Instance().UtcNow().addMSecs(AheadMs); }
+    qint64 AheadMs = 0;
+};
 
 class DockInWindow : public WindowFixture {
 protected:
@@ -83,6 +98,8 @@ protected:
     }
 
     api::ApiClient control;
+    // Outlives the window: the fixture's tear-down closes it first.
+    AheadClock clock;
 };
 
 // The positions view the trader picks is the window's from then on: written to the settings file at once, and
@@ -192,6 +209,50 @@ TEST_F(DockInWindow, ServerTradesTickGroupAndCloseInPartIntoHistory) {
     EXPECT_FALSE(Named(QStringLiteral("Nothing logged yet")));
 }
 
+
+// Each second's tick of the open durations reads the service's clock and refreshes a symbol's group once, after all
+// of its rows have their new time: never once per row.
+TEST_F(DockInWindow, TheDurationTickRefreshesAGroupOnceOnTheServicesClock) {
+    serviceUi = &clock;
+    Open();
+    ASSERT_TRUE(SignIn());
+    Dock().SetPositionsView(QStringLiteral("BySymbol"));
+    constexpr int N = 3;
+    for (int i = 0; i < N; ++i)
+        Buy("EURUSD", 0.1, 1.10000);
+    app::PositionGroupViewModel* group = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int i = 0; i < Dock().Groups().Count(); ++i)
+            if (Dock().Groups().Raw(i)->Symbol() == u"EURUSD" && Dock().Groups().Raw(i)->Count() == N)
+                group = Dock().Groups().Raw(i);
+        return group != nullptr;
+    }, 10000));
+
+    // Rows opened seconds ago read two hours and five minutes on the service's clock, for about half a minute.
+    int rowTicksOutsideABatch = 0, groupRefreshes = 0, rowsBehindAtRefresh = 0;
+    QString wanted;
+    for (int i = 0; i < N; ++i)
+        QObject::connect(group->Rows().Raw(i), &app::PositionRowViewModel::DurationChanged, group, [&] {
+            rowTicksOutsideABatch += app::PositionGroupViewModel::BatchDepth() == 0;
+        });
+    QObject::connect(group, &app::PositionGroupViewModel::DurationChanged, group, [&] {
+        ++groupRefreshes;
+        for (int i = 0; i < N; ++i)
+            rowsBehindAtRefresh += group->Rows().Raw(i)->Duration() != wanted;
+    });
+    for (const auto& [aheadMs, text] : {std::pair{(2 * 3600 + 5 * 60 + 20) * 1000LL, "2h 5m"}, std::pair{(2 * 3600 + 6 * 60 + 20) * 1000LL, "2h 6m"}}) {
+        SCOPED_TRACE(text);
+        const int before = groupRefreshes;
+        wanted = QString::fromLatin1(text);
+        clock.AheadMs = aheadMs;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return group->Duration() == wanted; }, 3000)) << group->Duration().toStdString();
+        // One more second's tick changes nothing.
+        QTest::qWait(1100);
+        EXPECT_EQ(groupRefreshes, before + 1);
+    }
+    EXPECT_EQ(rowTicksOutsideABatch, 0);
+    EXPECT_EQ(rowsBehindAtRefresh, 0);
+}
 
 // The history menu's "Show on chart" puts the trade's marks on the chart and the dock then offers "Clear chart
 // marks", which takes them off again.

@@ -145,7 +145,8 @@ TEST_F(TerminalEndToEnd, SignInTradeCloseSignOutAndInAgain) {
 }
 
 // The run command's server prints the account and the server to pick on the card (never the password, which is
-// in the seed file it made). A trader on a terminal that has never run, doing as printed, signs in at once.
+// in the seed file it made), and the second account to switch to. A trader on a terminal that has never run, doing
+// as printed, signs in at once and switches in place.
 TEST_F(TerminalEndToEnd, TheRunCommandsPrintedAccountSignsInAsPrinted) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -202,6 +203,27 @@ TEST_F(TerminalEndToEnd, TheRunCommandsPrintedAccountSignsInAsPrinted) {
         << card->Vm()->Error().toStdString() << " / " << card->Vm()->Status().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return session->Current() == w; }, 15000)) << card->Vm()->Error().toStdString();
     EXPECT_EQ(w->Market().State().LiveAccount, said.captured(1));
+
+    // The switch it names: "Switch account…" lists the seed's second account under "SWITCH TO"; picked, it signs in
+    // with the same password in this window.
+    const auto linked = QRegularExpression(QStringLiteral(R"re(pick (\S+) under "SWITCH TO" and sign in with the same password)re"))
+                            .match(printed);
+    ASSERT_TRUE(linked.hasMatch()) << printed.toStdString();
+    auto* panel = qobject_cast<QQuickItem*>(w->OpenSwitchAccount());
+    ASSERT_TRUE(panel);
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        row = FindIn(panel, QStringLiteral("AccountRow"));
+        return row && row->property("tag").toString() == linked.captured(1);
+    }, 5000));
+    Click(w, row);
+    app::SignInController* switching = Card(w);
+    ASSERT_TRUE(switching);
+    TypeInto(w, FindIn(Find(w, QStringLiteral("PasswordBox")), QStringLiteral("Field")), password);
+    Click(w, Find(w, QStringLiteral("SignInButton")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Market().IsLive() && w->Market().State().LiveAccount == linked.captured(1); }, 15000))
+        << switching->Vm()->Error().toStdString() << " / " << switching->Vm()->Status().toStdString();
+    EXPECT_EQ(session->Current(), w) << "switched in place";
 }
 
 }  // namespace

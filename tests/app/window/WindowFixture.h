@@ -138,6 +138,7 @@ protected:
         window.reset();
         app::MarketDataService::Options options;
         options.Settings = Settings();
+        options.Ui = serviceUi;
         window = std::make_unique<app::MainWindow>(engine, std::move(options));
         window->Show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window->Window()));
@@ -198,6 +199,8 @@ protected:
     }
 
     QQmlEngine engine;
+    // The dispatcher and clock of the service of windows opened next; the Qt event loop when none.
+    async::Dispatcher* serviceUi = nullptr;
     std::unique_ptr<DevServerProcess> server;
     std::unique_ptr<app::MainWindow> window;
 

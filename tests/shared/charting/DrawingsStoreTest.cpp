@@ -1,3 +1,4 @@
+#include "shared/async/Await.h"
 #include "shared/async/Clock.h"
 #include "shared/charting/ChartAccountScope.h"
 #include "shared/charting/DrawingsStore.h"
@@ -186,26 +187,34 @@ TEST(DrawingsStore, AnAnswerOfThePreviousAccountNeverReachesTheNextOne) {
     EXPECT_EQ(remote->Puts, 0);
 }
 
-// A server that answers every push at once with the status it is given.
+// A server that answers every push with the status it is given, at once or after `DelayMs` of the dispatcher's time.
 class AnsweringRemote : public ondel::api::IDrawingsRemote {
 public:
+    explicit AnsweringRemote(ondel::async::Dispatcher& ui) : _ui(ui) {}
     int Status = 200;
     int Puts = 0;
+    qint64 DelayMs = 0;
     QCoro::Task<ondel::api::RemoteDrawings> GetAsync(QString, std::stop_token) override {
         co_return ondel::api::RemoteDrawings{200, 0, DrawingList()};
     }
     QCoro::Task<ondel::api::RemoteDrawings> PutAsync(QString, qint64 updatedAt, DrawingList, std::stop_token) override {
         ++Puts;
+        if (DelayMs > 0)
+            co_await ondel::async::DelayAsync(_ui, DelayMs);
         co_return ondel::api::RemoteDrawings{Status, Status == 200 ? updatedAt : 0, std::nullopt};
     }
+
+private:
+    ondel::async::Dispatcher& _ui;
 };
 
-// The flush before a session ends: at once with nothing pending; after the debounced push is answered; and, with a
-// key that stays dirty because its push failed, after about 5 s at most.
-TEST(DrawingsSync, AFlushWaitsForThePendingPushAndGivesUpAfterAboutFiveSeconds) {
+// The flush before a session ends sends what waits for its debounce at once and ends when it is answered; a push that
+// fails is tried once, not again at its retry (which still comes later); one that is never answered is given up after
+// about 5 s.
+TEST(DrawingsSync, AFlushSendsWaitingPushesAtOnceAndGivesUpAfterAboutFiveSeconds) {
     ondel::async::VirtualDispatcher ui;
     auto set = std::make_shared<DrawingSet>();
-    auto remote = std::make_shared<AnsweringRemote>();
+    auto remote = std::make_shared<AnsweringRemote>(ui);
     DrawingsSync sync(set, remote, ui);
     const auto flushed = [&sync] {
         auto done = std::make_shared<bool>(false);
@@ -216,20 +225,32 @@ TEST(DrawingsSync, AFlushWaitsForThePendingPushAndGivesUpAfterAboutFiveSeconds) 
 
     set->For("EURUSD")->append(StoredLine("a", 1.1));
     sync.NoteChanged(QStringLiteral("EURUSD"));
+    remote->DelayMs = 50;
     auto done = flushed();
-    ui.Advance(1400);
+    EXPECT_EQ(remote->Puts, 1) << "sent at once, not after the debounce";
+    ui.Advance(40);
     EXPECT_FALSE(*done);
-    ui.Advance(200);
+    ui.Advance(20);
     EXPECT_TRUE(*done);
-    EXPECT_EQ(remote->Puts, 1);
     EXPECT_FALSE(sync.IsDirty(QStringLiteral("EURUSD")));
+    ui.Advance(2000);
+    EXPECT_EQ(remote->Puts, 1);
 
     remote->Status = 0;
     sync.NoteChanged(QStringLiteral("EURUSD"));
     done = flushed();
+    ui.Advance(60);
+    EXPECT_TRUE(*done);
+    EXPECT_EQ(remote->Puts, 2);
+    EXPECT_TRUE(sync.IsDirty(QStringLiteral("EURUSD")));
+    ui.Advance(DrawingsSync::RetryMs[0]);
+    EXPECT_EQ(remote->Puts, 3) << "the retry still comes";
+
+    remote->DelayMs = 60'000;
+    sync.NoteChanged(QStringLiteral("EURUSD"));
+    done = flushed();
     ui.Advance(4900);
     EXPECT_FALSE(*done);
-    EXPECT_GE(remote->Puts, 2);
     ui.Advance(200);
     EXPECT_TRUE(*done);
     EXPECT_TRUE(sync.IsDirty(QStringLiteral("EURUSD")));

@@ -3,6 +3,8 @@
 #include "shared/charting/drawings/DrawingsJson.h"
 #include "shared/io/JsonWriter.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -28,6 +30,30 @@ void DrawingSet::SetSyncTime(const QString& key, qint64 ms) {
     if (!_syncTimes.contains(upper))
         _syncOrder.append(key);
     _syncTimes.insert(upper, ms);
+}
+
+const DrawingSet::Fingerprints& DrawingSet::Held(const QString& key) const {
+    static const Fingerprints none;
+    const auto it = _held.constFind(key.toUpper());
+    return it == _held.cend() ? none : *it;
+}
+
+void DrawingSet::SetHeld(const QString& key, const DrawingList& held) {
+    Fingerprints prints;
+    for (const ChartDrawing& d : held)
+        if (DrawingsJson::IsStored(d.Kind()) && !prints.contains(d.Id()))
+            prints.insert(d.Id(), Fingerprint(d));
+    _held.insert(key.toUpper(), prints);
+}
+
+QByteArray DrawingSet::Fingerprint(const ChartDrawing& d) {
+    // Both copies go through one writer, so equal drawings read the same; one that cannot be written reads as
+    // changed.
+    try {
+        return QCryptographicHash::hash(DrawingsJson::Write(d), QCryptographicHash::Sha1).toHex().left(16);
+    } catch (...) {
+        return {};
+    }
 }
 
 namespace {
@@ -200,6 +226,26 @@ QByteArray DrawingSet::ToJson() const {
         }
         members << confirmed + (any ? "\r\n  }" : "}");
     }
+    {
+        QByteArray held = "\"$held\": {";
+        bool any = false;
+        for (const QString& key : _order) {
+            const auto it = _held.constFind(key.toUpper());
+            if (it == _held.cend())
+                continue;
+            // In id order, so that the same document always writes the same text.
+            QStringList ids = it->keys();
+            ids.sort();
+            QByteArray prints = "{";
+            for (qsizetype i = 0; i < ids.size(); ++i)
+                prints += (i ? "," : "") + io::JsonWriter::Quote(ids[i]) + ":" +
+                          io::JsonWriter::Quote(QString::fromLatin1(it->value(ids[i])));
+            held += (any ? ",\r\n    " : "\r\n    ") + io::JsonWriter::Quote(key) + ": " + prints + "}";
+            any = true;
+        }
+        if (any)
+            members << held + "\r\n  }";
+    }
     if (members.isEmpty())
         return "{}";
     QByteArray out = "{";
@@ -238,6 +284,15 @@ std::optional<DrawingSet> DrawingSet::FromJson(const QByteArray& json) {
                 for (const auto& [key, stamp] : value.Members())
                     if (const auto ms = stamp.Int64())
                         set.SetSyncTime(key.toUpper(), *ms);
+            } else if (name.compare(u"$held", Qt::CaseInsensitive) == 0) {
+                for (const auto& [key, prints] : value.Members()) {
+                    if (!prints.IsObject())
+                        continue;
+                    Fingerprints& into = set._held[key.toUpper()];
+                    for (const auto& [id, print] : prints.Members())
+                        if (print.IsString() && !into.contains(id))
+                            into.insert(id, print.String().toLatin1());
+                }
             } else if (name.compare(u"$confirmed", Qt::CaseInsensitive) == 0) {
                 confirmedKept = true;
                 for (const auto& [key, stamp] : value.Members())

@@ -42,6 +42,13 @@ public:
         SetConfirmedTime(key, ms);
     }
     bool Unconfirmed(const QString& key) const { return SyncTime(key) > ConfirmedTime(key); }
+    // A chart key's drawings as the server last held them, a fingerprint by id: a drawing here that differs from
+    // its fingerprint, or has none, was drawn or edited here since; an id missing here was deleted here. Empty for
+    // a file from before these were kept: every drawing then counts as drawn here.
+    using Fingerprints = QHash<QString, QByteArray>;
+    const Fingerprints& Held(const QString& key) const;
+    void SetHeld(const QString& key, const DrawingList& held);
+    static QByteArray Fingerprint(const ChartDrawing& d);
 
     QByteArray ToJson() const;
     // None when the text is not a JSON object (empty, truncated, garbage): the file is damaged and its backup
@@ -58,6 +65,7 @@ private:
     QStringList _syncOrder;                 // keys as first stored
     QHash<QString, qint64> _syncTimes;      // by upper-case key
     QHash<QString, qint64> _confirmed;      // by upper-case key
+    QHash<QString, Fingerprints> _held;     // by upper-case key
 };
 
 }  // namespace ondel::charting

@@ -193,6 +193,31 @@ TEST(DrawingSet, ConfirmedStampsSurviveTheFileAndOlderFilesReadAsConfirmed) {
     EXPECT_TRUE(Read(fresh.ToJson()).Unconfirmed(QStringLiteral("EURUSD")));
 }
 
+// What the server last held of a key survives the file, so that a drawing edited or deleted here is still known as
+// such after a restart; a file from before holds none (every drawing then counts as drawn here), and an edited drawing
+// reads as changed against it.
+TEST(DrawingSet, TheServersLastCopySurvivesTheFileAndOlderFilesHoldNone) {
+    DrawingSet set;
+    const ChartDrawing a(QStringLiteral("a"), DrawingKind::HorizontalLine, 0, 1.1, 0, 1.1);
+    const ChartDrawing c(QStringLiteral("c"), DrawingKind::TrendLine, 1, 1.2, 2, 1.3);
+    set.For(QStringLiteral("EURUSD"))->append({a, c});
+    set.Confirm(QStringLiteral("EURUSD"), 100);
+    set.SetHeld(QStringLiteral("EURUSD"), {a, c, ChartDrawing(QStringLiteral("m"), DrawingKind::Measure, 0, 1, 0, 1)});
+    set.SetSyncTime(QStringLiteral("EURUSD"), 200);
+    const QByteArray text = set.ToJson();
+    EXPECT_TRUE(text.contains(R"("$held": {)")) << text.toStdString();
+    EXPECT_EQ(Read(text).ToJson(), text);
+    const DrawingSet read = Read(text);
+    EXPECT_EQ(read.Held(QStringLiteral("eurusd")).keys().size(), 2) << "a measure is never sent, so never held";
+    EXPECT_EQ(read.Held(QStringLiteral("EURUSD")).value(QStringLiteral("c")), DrawingSet::Fingerprint(c));
+    EXPECT_NE(DrawingSet::Fingerprint(c.WithColor(0xFFFF0000u)), DrawingSet::Fingerprint(c));
+    EXPECT_EQ(DrawingSet::Fingerprint(*DrawingSet::ParseDrawing(ondel::io::ParseJson(DrawingsJson::Write(c)))), DrawingSet::Fingerprint(c));
+
+    const DrawingSet old = Read(R"({"EURUSD": [], "$sync": {"EURUSD": 250}, "$confirmed": {"EURUSD": 100}})");
+    EXPECT_TRUE(old.Held(QStringLiteral("EURUSD")).isEmpty());
+    EXPECT_TRUE(old.Unconfirmed(QStringLiteral("EURUSD")));
+}
+
 // No record holds a non-finite number, so the document always writes: an edit to NaN keeps the old value.
 TEST(DrawingSet, ANonFiniteEditIsRefusedAndTheDocumentStillWrites) {
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -565,6 +565,26 @@ TEST_F(ExportDialogTest, ThePickedTypeIsWhatTheNameBoxSaysAndTheListShows) {
     Click(types);
     QQuickItem* csv = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (csv = FindFirstItem(Root(), [&](QQuickItem* i) { return i->inherits("QQuickItemDelegate") && i->property("text").toString() == u"CSV (*.csv)"; })); }, 3000));
+    // Open, the list sets the chosen type in demi-bold: that row is whole too.
+    QList<QQuickItem*> rows;
+    for (QQuickItem* row : csv->parentItem()->childItems())
+        if (row->inherits("QQuickItemDelegate") && row->isVisible())
+            rows << row;
+    ASSERT_EQ(rows.size(), types->property("count").toInt());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(rows.cbegin(), rows.cend(), [](QQuickItem* row) { return row->width() + 0.5 >= row->implicitWidth(); });
+    }, 2000));
+    for (QQuickItem* row : std::as_const(rows)) {
+        auto* label = row->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(label, nullptr);
+        const QString text = row->property("text").toString();
+        EXPECT_LE(QFontMetricsF(label->property("font").value<QFont>()).horizontalAdvance(text), label->width() + 0.5) << text.toStdString();
+    }
+    for (const char* theme : {"dark", "light"}) {
+        ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+        Shot(QStringLiteral("export-dialog-types-") + QString::fromLatin1(theme));
+    }
+    ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
     Click(csv);
     EXPECT_TRUE(QTest::qWaitFor([&] { return name->property("text").toString() == asCsv; }, 2000))
         << name->property("text").toString().toStdString();

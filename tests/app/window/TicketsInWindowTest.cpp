@@ -70,6 +70,16 @@ protected:
     }
 
     app::OrderTicketViewModel& Ticket() { return *window->Vm().Ticket(); }
+    // The window in both themes, for scripts/screenshot-ticket.sh.
+    void ThemedShots(const QString& name) {
+        if (qEnvironmentVariableIsEmpty("ONDEL_SCREENSHOT_DIR"))
+            return;
+        for (const char* theme : {"dark", "light"}) {
+            ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+            Shot(name + u'-' + QString::fromLatin1(theme));
+        }
+        ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+    }
     app::WindowCards& Cards() { return window->Cards(); }
     app::NewOrderCard* NewOrder() {
         auto* card = Cards().NewOrderDialog();
@@ -487,7 +497,7 @@ TEST_F(TicketsInWindow, TabIntoStopLossFillsNoLevelTheTicketDoesNotSend) {
     EXPECT_EQ(sl->property("text").toString(), "1.09995");
     EXPECT_EQ(Ticket().LegHint(), "");
     EXPECT_TRUE(buy->property("clickable").toBool());
-    Shot(QStringLiteral("ticket-tab-into-sl"));
+    ThemedShots(QStringLiteral("ticket-tab-into-sl"));
     const QString untyped = pressBuy();
     EXPECT_FALSE(untyped.contains(QStringLiteral("SL"))) << untyped.toStdString();
     EXPECT_EQ(Ticket().Sl(), "");
@@ -536,7 +546,7 @@ TEST_F(TicketsInWindow, RefusalsGoWithTheirInputAndAnUnreadablePriceBlocksBothSi
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown("ErrorBox") == u"BUY SL must be below Ask 1.10000"; }, 2000))
         << shown("ErrorBox").toStdString();
     EXPECT_FALSE(window->Host().ConfirmOpen());
-    Shot(QStringLiteral("ticket-sl-refused"));
+    ThemedShots(QStringLiteral("ticket-sl-refused"));
     type("SlBox", "");
     EXPECT_EQ(shown("ErrorBox"), "");
     EXPECT_EQ(Ticket().Error(), "");
@@ -546,7 +556,7 @@ TEST_F(TicketsInWindow, RefusalsGoWithTheirInputAndAnUnreadablePriceBlocksBothSi
     EXPECT_FALSE(buy->property("clickable").toBool());
     EXPECT_FALSE(sell->property("clickable").toBool());
     EXPECT_EQ(shown("GateNoticeBox"), "Price: enter a price");
-    Shot(QStringLiteral("ticket-unreadable-price"));
+    ThemedShots(QStringLiteral("ticket-unreadable-price"));
     QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
     QTest::qWait(300);
     EXPECT_FALSE(window->Host().ConfirmOpen());

@@ -33,6 +33,7 @@ Item {
     property Item plain: Rectangle { objectName: "Plain"; implicitWidth: 80; implicitHeight: 40 }
     MouseArea { objectName: "Strip"; x: 0; y: 0; width: parent.width; height: 30; onPressed: parent.stripPresses++ }
     TextField { objectName: "Behind"; x: 10; y: 300; width: 200; focus: true }
+    TextField { objectName: "Aside"; x: 10; y: 340; width: 200 }
     MouseArea { objectName: "BehindArea"; x: 400; y: 300; width: 100; height: 100; onPressed: parent.behindPresses++ }
 }
 )";
@@ -185,6 +186,24 @@ TEST_F(OverlayFixture, FocusIsNotGivenBackToAnElementThatWasHidden) {
     handle->Close();
     QTest::qWait(20);
     EXPECT_NE(Focused(), scene.Find("Behind"));
+}
+
+// The keys are back on the item behind as the card closes, not a turn of the event loop later: a press on another
+// item right after the close keeps the keys there, and none stays with the card's button.
+TEST_F(OverlayFixture, TheFocusGoesBackAsTheCardClosesAndAPressRightAfterKeepsIt) {
+    OverlayHandle* handle = host->Show(Item("card"));
+    ASSERT_TRUE(FocusIs(scene.Find("CardField")));
+    scene.Find("CardButton")->forceActiveFocus();
+    handle->Close();
+    EXPECT_EQ(Focused(), scene.Find("Behind"));
+    handle = host->Show(Item("card"));
+    ASSERT_TRUE(FocusIs(scene.Find("CardField")));
+    handle->Close();
+    scene.Find("Aside")->forceActiveFocus();   // as a click there gives it
+    QTest::qWait(30);
+    EXPECT_EQ(Focused(), scene.Find("Aside"));
+    scene.Type("k");
+    EXPECT_EQ(scene.Find("Aside")->property("text").toString(), "k");
 }
 
 TEST_F(OverlayFixture, TheOverlayFollowsWindowResizes) {

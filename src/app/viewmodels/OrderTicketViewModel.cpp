@@ -731,6 +731,8 @@ void OrderTicketViewModel::OnPriceChanged() {
         _seeded = true;
     if (!_settingPrice && IsManual() && _staff)
         _staff->OpenTime().PriceChanged(_price);
+    if (!_settingPrice)
+        InputChanged();
     Recompute();
 }
 
@@ -806,15 +808,32 @@ void OrderTicketViewModel::SyncRiskFromVolume() {
 }
 
 void OrderTicketViewModel::OnVolumeChanged() {
-    if (!_syncing)
+    if (!_syncing) {
         SyncRiskFromVolume();
-    // The refusal of an unreadable lot size goes once a readable one is typed.
-    if (_error == TicketInvalidLotText && Parse(_volume))
+        InputChanged();
+    }
+    Recompute();
+}
+
+// A refusal answers a press with the inputs of that moment: once the trader changes one, it no longer describes the
+// ticket and goes.
+void OrderTicketViewModel::InputChanged() {
+    if (!_error.isEmpty())
         SetError(QString());
+}
+
+void OrderTicketViewModel::OnTpChanged() {
+    if (_tp.isEmpty())
+        _tpPrefill.clear();
+    InputChanged();
     Recompute();
 }
 
 void OrderTicketViewModel::OnSlChanged() {
+    if (_sl.isEmpty())
+        _slPrefill.clear();
+    if (!_syncing)
+        InputChanged();
     if (!HasRiskSl()) {
         WriteSynced(&OrderTicketViewModel::SetRiskPct, QString());
         SetRiskNote(QString());
@@ -829,6 +848,7 @@ void OrderTicketViewModel::OnSlChanged() {
 
 void OrderTicketViewModel::OnRiskPctChanged() {
     if (!_syncing) {
+        InputChanged();
         if (_riskPct.trimmed().isEmpty() || !HasRiskSl())
             SetRiskNote(QString());
         SyncVolumeFromRisk();
@@ -866,6 +886,7 @@ std::optional<QString> OrderTicketViewModel::PrefillLeg(bool isSl) {
     if (!(reference > 0))
         return std::nullopt;
     const QString fill = PriceRounding::Format(PriceRounding::RoundToTick(reference, _digits), _digits);
+    (isSl ? _slPrefill : _tpPrefill) = fill;
     if (isSl)
         SetSl(fill);
     else
@@ -921,8 +942,9 @@ OrderTicketViewModel::ResolvedLegs OrderTicketViewModel::ResolveLegs(bool isBuy,
 }
 
 void OrderTicketViewModel::RefreshLegHint() {
-    const auto sl = SlValue();
-    const auto tp = TpValue();
+    // A prefill left as it came is no level the trader chose: leaving the box or pressing a side empties it.
+    const auto sl = !_slPrefill.isEmpty() && _sl == _slPrefill ? std::nullopt : SlValue();
+    const auto tp = !_tpPrefill.isEmpty() && _tp == _tpPrefill ? std::nullopt : TpValue();
     if ((!sl && !tp) || !_hasPrice) {
         SetLegHint(QString());
         SetLegHintIsError(false);
@@ -995,6 +1017,8 @@ QString OrderTicketViewModel::UnreadableLeg() const {
     };
     if (IsManual())
         return {};
+    if (!IsMarket() && unreadable(SlTpUnit::Price, _price))
+        return QStringLiteral("Price");
     if (unreadable(_slUnit, _sl))
         return QStringLiteral("SL");
     if (unreadable(_tpUnit, _tp))
@@ -1123,13 +1147,19 @@ std::optional<PreparedOrder> OrderTicketViewModel::PrepareOrder(const QString& s
     } else {
         const auto typed = Parse(_price);
         if (!typed)
-            return Fail(QStringLiteral("Enter a price")), std::nullopt;
+            return Fail(_price.trimmed().isEmpty() ? QStringLiteral("Enter a price") : UnreadableLegText(QStringLiteral("Price"))),
+                   std::nullopt;
         price = PriceRounding::RoundToTick(*typed, _digits);
         // Checked against the buy price the ticket shows (ask plus markup), as the side blocks are.
         if (const auto bad = trading::OrderValidation::ValidatePendingPrice(isBuy, _orderType, price, _bid, BuyPrice(), _digits, _stopLevel))
             return Fail(*bad), std::nullopt;
     }
     const double reference = IsMarket() ? m : price;
+    // As leaving the box does: the ticket then shows the legs the order takes.
+    if (!_slPrefill.isEmpty() && _sl == _slPrefill)
+        SetSl(QString());
+    if (!_tpPrefill.isEmpty() && _tp == _tpPrefill)
+        SetTp(QString());
     const auto legs = ResolveLegs(isBuy, reference);
     if (!legs.Ok)
         return std::nullopt;

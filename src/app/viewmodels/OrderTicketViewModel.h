@@ -351,7 +351,8 @@ public:
     Q_INVOKABLE QVariant prefillLeg(bool isSl);
     std::optional<QString> PrefillLeg(bool isSl);
     ResolvedLegs ResolveLegs(bool isBuy, double reference);
-    // The first stop-loss or take-profit price typed but not readable as a number ("SL" or "TP"); empty: none.
+    // The first field typed but not readable as a price: the pending price, then the stop-loss and take-profit
+    // ("Price", "SL" or "TP"); empty: none.
     QString UnreadableLeg() const;
     // The notice of such a leg, named so that the trader sees which field to mend.
     static QString UnreadableLegText(const QString& leg) { return leg + QStringLiteral(": enter a price"); }
@@ -430,7 +431,8 @@ private:
     void OnVolumeChanged();
     void OnPriceChanged();
     void OnSlChanged();
-    void OnTpChanged() { Recompute(); }
+    void OnTpChanged();
+    void InputChanged();
     void OnRiskPctChanged();
     void OnButtonSellTextChanged() { emit FacesChanged(); }
     void OnButtonBuyTextChanged() { emit FacesChanged(); }
@@ -484,6 +486,9 @@ private:
     QString _price;
     QString _sl;
     QString _tp;
+    // What the focus put into an empty leg: while the leg still holds exactly it, the trader has entered nothing there.
+    QString _slPrefill;
+    QString _tpPrefill;
     QString _riskPct;
     QString _riskNote;
     QString _sellText;

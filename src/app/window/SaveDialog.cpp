@@ -13,6 +13,8 @@
 #include <QWindow>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -123,6 +125,8 @@ void SaveDialogAnswer::WatchName() {
             QObject::connect(types, SIGNAL(activated(int)), this, SLOT(TypePicked(int)));
             // The type list is as wide as its longest entry: a type's text is never cut.
             types->setProperty("implicitContentWidthPolicy", 1);
+            if (auto* popup = types->property("popup").value<QObject*>())
+                QObject::connect(popup, SIGNAL(opened()), this, SLOT(FitTypeList()));
         }
         if (auto* list = child->property("fileDialogListView").value<QObject*>())
             _files = list->property("model").value<QObject*>();
@@ -135,6 +139,22 @@ void SaveDialogAnswer::ListType(int index) {
     // ("HTML statement (print / share)") would list no file at all: the list is given the type's pattern itself.
     if (_files && index >= 0 && index < Request.Types.size())
         _files->setProperty("nameFilters", QStringList{Request.Types[index].second});
+}
+
+void SaveDialogAnswer::FitTypeList() {
+    // The open list sets the chosen type in demi-bold, wider than the box measured it: the list grows to its
+    // widest row.
+    auto* popup = sender();
+    auto* list = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+    auto* rows = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
+    if (!rows)
+        return;
+    qreal widest = 0;
+    for (const QQuickItem* row : rows->childItems())
+        widest = std::max(widest, row->implicitWidth());
+    const qreal frame = popup->property("leftPadding").toReal() + popup->property("rightPadding").toReal();
+    if (widest + frame > popup->property("width").toReal())
+        popup->setProperty("width", std::ceil(widest + frame));
 }
 
 void SaveDialogAnswer::NameEntered() {

@@ -72,6 +72,7 @@ public slots:
     void NameEntered();
     // A type was picked in the type list (its index).
     void TypePicked(int index);
+    void FitTypeList();
 signals:
     void Done(bool accepted);
 

@@ -295,7 +295,7 @@ struct LabelFlush {
     const QList<FrameLabel>& Labels;
     const QList<charting::EdgeMarkers::Placed>& Placed;
     const QList<float>& Wanted;
-    const QList<float>& Rows;   // stacked rows (labels other than tags)
+    const QList<float>& Rows;   // stacked rows: the tags among themselves, the other labels among themselves
     float Top, BandLo, BandHi, Inset, Pr;
     const QPointF* Hover;
     QList<LabelText> Texts;
@@ -310,7 +310,6 @@ struct LabelFlush {
     float HoveredK = 0;
     bool OtherSelected = false;   // a label after the tags was selected
 
-    float ClampRow(float y) const { return std::max(std::clamp(y, BandLo, BandHi), Top); }
 
     void One(int i, bool tag) {
         auto& out = F.Out;
@@ -324,7 +323,7 @@ struct LabelFlush {
             return;
         }
         const float H = Wanted[i];
-        const float h = IsPositionTagLabel(l) ? ClampRow(H) : Rows[i];
+        const float h = Rows[i];
         const float K = h - 2.5f;
         const float L = float(C.TextWidth(l.Text, l.Paint));
         const float x = std::max(Inset, Pr - L - 8);
@@ -517,6 +516,20 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
     const float bandLo = 12, bandHi = std::max(bandLo, pb - 2);
     const auto clampRow = [&](float y) { return std::max(std::clamp(y, bandLo, bandHi), top); };
     QList<float> rows(placedCount, 0);
+    {
+        // Tags of positions at one price (or a few pixels apart) are stacked a plate apart, each on a leader to its
+        // row, so that every one stays readable.
+        QList<int> tagIdx;
+        QList<float> tagWanted;
+        for (int i = 0; i < tags; ++i)
+            if (placed[i].Edge == charting::EdgeMarkers::Edge::None && IsPositionTagLabel(labels[i])) {
+                tagIdx.append(i);
+                tagWanted.append(clampRow(wanted[i]));
+            }
+        const QList<float> stacked = charting::LabelStack::Layout(tagWanted, top, std::max(top, bandHi), TagGap);
+        for (int k = 0; k < tagIdx.size() && k < stacked.size(); ++k)
+            rows[tagIdx[k]] = stacked[k];
+    }
     if (!replay) {
         QList<int> stackIdx;
         QList<float> stackWanted;

@@ -127,6 +127,7 @@ struct DynamicPass {
 class LabelPlacer {
 public:
     static constexpr float Gap = 12;
+    static constexpr float TagGap = 19;   // a tag takes presses 19 px high
     static constexpr quint32 LegButtonTp = 0xFF2962FF;
     static constexpr quint32 LegButtonSl = 0xFFE53935;
 

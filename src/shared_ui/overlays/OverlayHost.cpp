@@ -304,6 +304,20 @@ void OverlayHost::Close(OverlayHandle* handle) {
     handle->_isOpen = false;
     if (_open.removeOne(handle))
         --g_openCount;
+    // The keys go back as the card closes, before its items leave the scene: a focus given back later would take
+    // them from wherever the trader has clicked meanwhile.
+    if (_open.isEmpty()) {
+        QPointer<QQuickItem> before = _focusBefore;
+        _focusBefore = nullptr;
+        QQuickItem* focus = _owner ? _owner->activeFocusItem() : nullptr;
+        bool focusLeaves = !focus || focus == _owner->contentItem() || PopupHolding(focus);
+        for (const QQuickItem* up = focus; up && !focusLeaves; up = up->parentItem())
+            focusLeaves = up == handle->Root();
+        if (focusLeaves && before && before->isVisible() && before->isEnabled())
+            before->forceActiveFocus();
+        else if (focusLeaves && focus && focus != _owner->contentItem())
+            _owner->contentItem()->forceActiveFocus();   // no key goes to a button that is leaving
+    }
     QQuickItem* root = handle->Root();
     if (root) {
         disconnect(root, nullptr, handle, nullptr);
@@ -324,13 +338,6 @@ void OverlayHost::Close(OverlayHandle* handle) {
         });
     } else {
         Hook(false);
-        QPointer<QQuickItem> before = _focusBefore;
-        _focusBefore = nullptr;
-        if (before && before->isVisible())
-            QTimer::singleShot(0, this, [before] {
-                if (before)
-                    before->forceActiveFocus();
-            });
     }
     handle->RaiseClosed();
     emit Changed();

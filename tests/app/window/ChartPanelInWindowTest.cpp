@@ -1008,6 +1008,62 @@ TEST_F(ChartPanelInWindowTest, AGroupTagsCloseMarkClosesBothPositions) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return OpenPositions() == 0; }, 5000));
 }
 
+// One-click twice, then a third buy, on a still market: three positions at one price. Each has its own tag, the
+// three stacked clear of one another around the entry row, so that each stays readable and takes its own press.
+TEST_F(ChartPanelInWindowTest, PositionsAtOnePriceStackTheirTags) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    app::OrderTicketViewModel* ticket = window->Vm().Ticket();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticket->OneClickCanBuy() && Panel()->BuyEnabled(); }, 10000));
+    Press(QStringLiteral("OcToggle"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Vm().OneClick(); }, 5000));
+    QQuickItem* buy = Item(QStringLiteral("OcBuy"));
+    ASSERT_TRUE(buy);
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    for (int n = 1; n <= 3; ++n) {
+        QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(buy));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return OpenPositions() == n; }, 5000)) << OpenPositions();
+        QTest::qWait(interval + 100);
+    }
+    charting::ChartControl* control = Panel()->ChartControl();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->AllPositions().size() == 3; }, 5000));
+    const double entry = control->AllPositions().first().OpenPrice;
+    for (const auto& p : control->AllPositions())
+        ASSERT_DOUBLE_EQ(p.OpenPrice, entry);
+    QList<charting::ChartLabelHit> tags;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        NextFrame();
+        tags.clear();
+        const auto labels = control->Hits().Labels;
+        for (const auto& hit : labels ? *labels : QList<charting::ChartLabelHit>())
+            if (hit.Target.PositionIds.size() == 1)
+                tags.append(hit);
+        return tags.size() == 3;
+    }, 3000)) << tags.size();
+    const double row = control->YForPrice(entry);
+    QStringList ids;
+    for (int a = 0; a < tags.size(); ++a) {
+        const auto& r = tags[a].Rect;
+        ids << tags[a].Target.PositionIds.first();
+        EXPECT_LT(std::abs(r.Y + r.H / 2 - row), 30) << "tag " << a << " stays by its entry row";
+        for (int b = a + 1; b < tags.size(); ++b) {
+            const auto& o = tags[b].Rect;
+            EXPECT_TRUE(r.Y + r.H <= o.Y || o.Y + o.H <= r.Y) << "tags " << a << " and " << b << " overlap";
+        }
+    }
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), 3);
+    // A press on the top tag selects its own position, with no chooser in between.
+    const auto top = *std::min_element(tags.cbegin(), tags.cend(), [](const auto& x, const auto& y) { return x.Rect.Y < y.Rect.Y; });
+    QTest::mouseMove(window->Window(), Centre(top.Rect));
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, Centre(top.Rect));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return control->Lines().Selected && control->Lines().Selected->Id == top.Target.PositionIds.first();
+    }, 2000));
+    EXPECT_FALSE(NamedFrom(window->Window()->contentItem(), QStringLiteral("ChartMenu_#")));
+}
+
 // The chart menu's display choices are this computer's: each is saved at once and a new window shows the charts as
 // they were left (the grid from the account's chart settings); a dragged sub-pane keeps its height the same way.
 TEST_F(ChartPanelInWindowTest, TheChartMenusDisplayChoicesAndTheSubpaneHeightAreKept) {

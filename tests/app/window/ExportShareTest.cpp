@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 #include "support/QuickClick.h"
 #include "support/SpreadsheetReader.h"
+#include "support/WorkbookParts.h"
 
 #include "app/services/Books.h"
 #include "app/services/OrderChanges.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextDocument>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <algorithm>
@@ -168,6 +170,102 @@ TEST_F(ExportShareTest, StatementIsWrittenInTheFormOfTheChosenEnding) {
     EXPECT_FALSE(result.Ok);
     EXPECT_TRUE(result.Message.startsWith(QStringLiteral("FAILED · "))) << result.Message.toStdString();
     EXPECT_FALSE(QFile::exists(*script.Answer));
+}
+
+// One statement row as a format tells it: lots, close price, P/L and reason.
+struct StatementLine {
+    double Lots = 0, Close = 0, Pnl = 0;
+    QString Reason;
+};
+
+double Figure(QString text) {
+    text.replace(QChar(0x2212), u'-').remove(u',').remove(u'+');
+    return text.trimmed().toDouble();
+}
+
+// The lines of one ticket in each format of the statement, in their order.
+QList<StatementLine> CsvLines(const QByteArray& bytes, const QString& ticket) {
+    QList<StatementLine> out;
+    for (const QStringList& row : ondel::test::ReadCsv(QString::fromUtf8(bytes)))
+        if (row.size() >= 11 && row[0] == ticket)
+            out.append({Figure(row[3]), Figure(row[5]), Figure(row[8]), row[10]});
+    return out;
+}
+
+QList<StatementLine> HtmlLines(const QByteArray& bytes, const QString& ticket) {
+    QList<StatementLine> out;
+    static const QRegularExpression rowRe(QStringLiteral("<tr[^>]*>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cellRe(QStringLiteral("<td[^>]*>(.*?)</td>"), QRegularExpression::DotMatchesEverythingOption);
+    for (auto rows = rowRe.globalMatch(QString::fromUtf8(bytes)); rows.hasNext();) {
+        QStringList cells;
+        for (auto c = cellRe.globalMatch(rows.next().captured(1)); c.hasNext();)
+            cells << c.next().captured(1).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        if (cells.size() >= 12 && cells[0] == ticket)
+            out.append({Figure(cells[3]), Figure(cells[7]), Figure(cells[10]), cells[11]});
+    }
+    return out;
+}
+
+QList<StatementLine> XlsxLines(const QByteArray& bytes, const QString& ticket) {
+    QList<StatementLine> out;
+    static const QRegularExpression rowRe(QStringLiteral("<row[^>]*>(.*?)</row>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cellRe(QStringLiteral("<c r=\"([A-Z]+)\\d+\"[^>]*>(.*?)</c>"));
+    static const QRegularExpression valueRe(QStringLiteral("<(?:v|t)[^>]*>(.*?)</(?:v|t)>"));
+    for (auto rows = rowRe.globalMatch(ondel::test::ZipPart(bytes, "xl/worksheets/sheet1.xml")); rows.hasNext();) {
+        QHash<QString, QString> cells;
+        for (auto c = cellRe.globalMatch(rows.next().captured(1)); c.hasNext();) {
+            const auto m = c.next();
+            cells.insert(m.captured(1), valueRe.match(m.captured(2)).captured(1));
+        }
+        if (cells.value(QStringLiteral("A")) == ticket)
+            out.append({Figure(cells.value("D")), Figure(cells.value("H")), Figure(cells.value("K")), cells.value("L")});
+    }
+    return out;
+}
+
+// A partial close of 0.04 of a 0.10 buy: the statement's CSV, workbook and page tell each row alike, the partial
+// close as "Partial" with its own lots, price and P/L.
+TEST_F(ExportShareTest, APartialCloseReadsTheSameInTheThreeFormats) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    const QString id = Trade();
+    ASSERT_TRUE(QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), QStringLiteral("0.04"), std::nullopt)).Ok());
+    QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() > 0; }, 10000));
+    QString ticket;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const auto& p : window->Market().State().Positions)
+            if (p.Id == id)
+                ticket = QString::number(p.Ticket);
+        return !ticket.isEmpty();
+    }, 10000));
+    auto& script = Script();
+    QHash<QString, QByteArray> files;
+    for (const char* name : {"s.csv", "s.xlsx", "s.html"}) {
+        script.Answer = out.filePath(QString::fromLatin1(name));
+        const auto result = Export();
+        ASSERT_TRUE(result.Ok) << result.Message.toStdString();
+        QFile f(*script.Answer);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        files.insert(QString::fromLatin1(name), f.readAll());
+    }
+    const QList<StatementLine> csv = CsvLines(files["s.csv"], ticket);
+    const QList<StatementLine> xlsx = XlsxLines(files["s.xlsx"], ticket);
+    const QList<StatementLine> html = HtmlLines(files["s.html"], ticket);
+    ASSERT_FALSE(csv.isEmpty());
+    ASSERT_EQ(xlsx.size(), csv.size());
+    ASSERT_EQ(html.size(), csv.size());
+    for (int i = 0; i < csv.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (const auto* other : {&xlsx[i], &html[i]}) {
+            EXPECT_EQ(other->Reason, csv[i].Reason);
+            EXPECT_NEAR(other->Lots, csv[i].Lots, 1e-9);
+            EXPECT_NEAR(other->Close, csv[i].Close, 1e-9);
+            EXPECT_NEAR(other->Pnl, csv[i].Pnl, 0.005);
+        }
+    }
+    EXPECT_EQ(csv.first().Reason, "Partial");
+    EXPECT_NEAR(csv.first().Lots, 0.04, 1e-9);
 }
 
 TEST_F(ExportShareTest, SharingAPositionOpensTheCardAndASlowReferralIsLeftOut) {
@@ -467,6 +565,26 @@ TEST_F(ExportDialogTest, ThePickedTypeIsWhatTheNameBoxSaysAndTheListShows) {
     Click(types);
     QQuickItem* csv = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (csv = FindFirstItem(Root(), [&](QQuickItem* i) { return i->inherits("QQuickItemDelegate") && i->property("text").toString() == u"CSV (*.csv)"; })); }, 3000));
+    // Open, the list sets the chosen type in demi-bold: that row is whole too.
+    QList<QQuickItem*> rows;
+    for (QQuickItem* row : csv->parentItem()->childItems())
+        if (row->inherits("QQuickItemDelegate") && row->isVisible())
+            rows << row;
+    ASSERT_EQ(rows.size(), types->property("count").toInt());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return std::all_of(rows.cbegin(), rows.cend(), [](QQuickItem* row) { return row->width() + 0.5 >= row->implicitWidth(); });
+    }, 2000));
+    for (QQuickItem* row : std::as_const(rows)) {
+        auto* label = row->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(label, nullptr);
+        const QString text = row->property("text").toString();
+        EXPECT_LE(QFontMetricsF(label->property("font").value<QFont>()).horizontalAdvance(text), label->width() + 0.5) << text.toStdString();
+    }
+    for (const char* theme : {"dark", "light"}) {
+        ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+        Shot(QStringLiteral("export-dialog-types-") + QString::fromLatin1(theme));
+    }
+    ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
     Click(csv);
     EXPECT_TRUE(QTest::qWaitFor([&] { return name->property("text").toString() == asCsv; }, 2000))
         << name->property("text").toString().toStdString();

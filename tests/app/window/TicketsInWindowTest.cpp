@@ -70,6 +70,16 @@ protected:
     }
 
     app::OrderTicketViewModel& Ticket() { return *window->Vm().Ticket(); }
+    // The window in both themes, for scripts/screenshot-ticket.sh.
+    void ThemedShots(const QString& name) {
+        if (qEnvironmentVariableIsEmpty("ONDEL_SCREENSHOT_DIR"))
+            return;
+        for (const char* theme : {"dark", "light"}) {
+            ui::ThemeService::Apply(QString::fromLatin1(theme), false, nullptr);
+            Shot(name + u'-' + QString::fromLatin1(theme));
+        }
+        ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
+    }
     app::WindowCards& Cards() { return window->Cards(); }
     app::NewOrderCard* NewOrder() {
         auto* card = Cards().NewOrderDialog();
@@ -453,6 +463,109 @@ TEST_F(TicketsInWindow, AnUnreadableLegBlocksBothSidesAndSendsNothing) {
         EXPECT_EQ(notice(), QString());
     }
     EXPECT_EQ(orderPosts(), 0);
+}
+
+// Tab into STOP LOSS with a spread under the stop level: the bid it fills in is on the wrong side for both sides, but
+// it is no level the trader chose. No warning stands for it, BUY stays pressable, and the press sends no stop-loss:
+// the field is empty again and the card names none. A stop-loss typed in is sent and named on the card.
+TEST_F(TicketsInWindow, TabIntoStopLossFillsNoLevelTheTicketDoesNotSend) {
+    Quote("EURUSD", 1.09995, 1.10000);
+    Live();
+    Ticket().SetOrderType(QStringLiteral("MARKET"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ticket().Bid() == 1.09995; }, 5000));
+    ASSERT_GT(Ticket().StopLevel().value_or(0), 5);
+    QQuickItem* panel = window->Find(QStringLiteral("TicketPanel"));
+    ASSERT_TRUE(panel);
+    QQuickItem* volume = FindIn(panel, QStringLiteral("VolumeBox"));
+    QQuickItem* sl = FindIn(panel, QStringLiteral("SlBox"));
+    QQuickItem* buy = FindIn(panel, QStringLiteral("BuyButton"));
+    ASSERT_TRUE(volume && sl && buy);
+    const auto tabIntoSl = [&] {
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(volume));
+        QTest::keyClick(window->Window(), Qt::Key_Tab);
+        return QTest::qWaitFor([&] { return window->Window()->activeFocusItem() == sl; }, 1000);
+    };
+    const auto pressBuy = [&]() -> QString {
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
+        if (!QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000))
+            return QStringLiteral("<no card>");
+        WaitForLayout(window->Window());
+        return Shown(QStringLiteral("ConfirmMessage"), window->Host().PendingConfirm()->Card());
+    };
+    ASSERT_TRUE(tabIntoSl());
+    EXPECT_EQ(Ticket().Sl(), "1.09995");
+    EXPECT_EQ(sl->property("text").toString(), "1.09995");
+    EXPECT_EQ(Ticket().LegHint(), "");
+    EXPECT_TRUE(buy->property("clickable").toBool());
+    ThemedShots(QStringLiteral("ticket-tab-into-sl"));
+    const QString untyped = pressBuy();
+    EXPECT_FALSE(untyped.contains(QStringLiteral("SL"))) << untyped.toStdString();
+    EXPECT_EQ(Ticket().Sl(), "");
+    EXPECT_EQ(sl->property("text").toString(), "");
+    EXPECT_EQ(Ticket().LegHint(), "");
+    window->Host().PendingConfirm()->dismiss();
+
+    ASSERT_TRUE(tabIntoSl());
+    for (const char c : QByteArray("1.09800"))
+        if (c)
+            QTest::keyClick(window->Window(), c);
+    EXPECT_EQ(Ticket().Sl(), "1.09800");
+    const QString typed = pressBuy();
+    EXPECT_TRUE(typed.contains(QStringLiteral("SL 1.09800"))) << typed.toStdString();
+    window->Host().PendingConfirm()->dismiss();
+    EXPECT_EQ(ServerPositions(true), 0);
+}
+
+// A side's refusal goes as soon as the input it speaks of changes ("BUY SL must be below Ask 1.10000" once the
+// stop-loss is emptied); letters in a pending price block both sides and name the field, as letters in a leg do.
+TEST_F(TicketsInWindow, RefusalsGoWithTheirInputAndAnUnreadablePriceBlocksBothSides) {
+    Live();
+    Ticket().SetOrderType(QStringLiteral("MARKET"));
+    QQuickItem* panel = window->Find(QStringLiteral("TicketPanel"));
+    ASSERT_TRUE(panel);
+    QQuickItem* buy = FindIn(panel, QStringLiteral("BuyButton"));
+    QQuickItem* sell = FindIn(panel, QStringLiteral("SellButton"));
+    ASSERT_TRUE(buy && sell);
+    const auto type = [&](const char* boxName, const char* text) {
+        QQuickItem* box = FindIn(panel, QString::fromLatin1(boxName));
+        ASSERT_TRUE(box) << boxName;
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(box));
+        QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window->Window(), Qt::Key_Delete);
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window->Window(), *c);
+        WaitForLayout(window->Window());
+    };
+    // A notice box with nothing to say is not shown.
+    const auto shown = [&](const char* name) {
+        const QString text = Shown(QString::fromLatin1(name), panel);
+        return text == u"<none>" ? QString() : text;
+    };
+    type("SlBox", "1.10100");
+    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("ErrorBox") == u"BUY SL must be below Ask 1.10000"; }, 2000))
+        << shown("ErrorBox").toStdString();
+    EXPECT_FALSE(window->Host().ConfirmOpen());
+    ThemedShots(QStringLiteral("ticket-sl-refused"));
+    type("SlBox", "");
+    EXPECT_EQ(shown("ErrorBox"), "");
+    EXPECT_EQ(Ticket().Error(), "");
+
+    Ticket().SetOrderType(QStringLiteral("LIMIT"));
+    type("PriceBox", "1.0abc");
+    EXPECT_FALSE(buy->property("clickable").toBool());
+    EXPECT_FALSE(sell->property("clickable").toBool());
+    EXPECT_EQ(shown("GateNoticeBox"), "Price: enter a price");
+    ThemedShots(QStringLiteral("ticket-unreadable-price"));
+    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
+    QTest::qWait(300);
+    EXPECT_FALSE(window->Host().ConfirmOpen());
+    EXPECT_FALSE(Ticket().PrepareOrder(QStringLiteral("SELL"), false, false));
+    EXPECT_EQ(Ticket().Error(), "Price: enter a price");
+    type("PriceBox", "1.09000");
+    EXPECT_TRUE(buy->property("clickable").toBool());
+    EXPECT_EQ(shown("GateNoticeBox"), "");
+    EXPECT_EQ(Ticket().Error(), "");
 }
 
 // The chart panel's crosshair-sync switch is the account's setting: the layout menu's toggle stores it, and a

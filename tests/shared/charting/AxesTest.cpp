@@ -112,6 +112,28 @@ std::string Misread(const QList<QDateTime>& bars, const QList<TimeAxisLabels::La
     return {};
 }
 
+// A day on screen without a name, unless a named day with at least as many bars on screen stood too near it.
+std::string Nameless(const QList<QDateTime>& bars, const QList<TimeAxisLabels::Label>& labels, int first, int end,
+                     double pitch) {
+    const auto count = [&](int start) {
+        int n = 0;
+        while (start + n < end && bars[start + n].date() == bars[start].date())
+            ++n;
+        return n;
+    };
+    for (int i = first; i < end; i += count(i)) {
+        bool named = false, crowded = false;
+        for (const auto& l : labels)
+            if (l.Rank != TimeAxisLabels::Rank::Time) {
+                named = named || l.Index == i;
+                crowded = crowded || (std::abs(l.Index - i) * pitch < 90.5 && count(l.Index) >= count(i));
+            }
+        if (!named && !crowded)
+            return bars[i].date().toString(Qt::ISODate).toStdString() + " has no name";
+    }
+    return {};
+}
+
 QStringList Texts(const QList<TimeAxisLabels::Label>& labels) {
     QStringList out;
     for (const auto& l : labels)
@@ -124,8 +146,8 @@ TEST(TimeAxisLabels, EveryHourIsPaintedUnderItsOwnDay) {
     const QTimeZone utc = QTimeZone::utc();
     // Frames that read wrong before: day boundaries crowded out near the right edge left their hours under the
     // day before ("12 MAR | 14 MAR | 06:00" with 06:00 on 15 MAR, "12 MAR | 04:00" with 04:00 on 13 MAR), and
-    // after a weekend Monday's hours stood under the Sunday open ("27 DEC · 05:00" with 05:00 on 28 DEC). The
-    // Sunday open still names its day at its first bar.
+    // after a weekend Monday's hours stood under the Sunday open ("27 DEC · 05:00" with 05:00 on 28 DEC), and
+    // then the Sunday open's name left all of Monday without one.
     const struct {
         const char* Tf;
         qint64 Step;
@@ -136,7 +158,12 @@ TEST(TimeAxisLabels, EveryHourIsPaintedUnderItsOwnDay) {
     } worked[] = {
         {"H1", 3600, QDate(2024, 3, 11), 103, 3, 12.5, {"12 MAR", "14 MAR"}},
         {"H4", 14400, QDate(2024, 3, 11), 14, 14, 0.5, {"12 MAR"}},
-        {"H1", 3600, QDate(2026, 12, 24), 200, 13, 20, {"25 DEC", "07:00", "14:00", "27 DEC", "29 DEC"}},
+        // After a weekend the Monday is named over the two-bar Sunday open beside it, at every pitch where they crowd.
+        {"H1", 3600, QDate(2026, 12, 24), 200, 13, 20, {"25 DEC", "07:00", "14:00", "28 DEC", "07:00", "14:00", "29 DEC"}},
+        {"H1", 3600, QDate(2026, 12, 24), 200, 20, 30, {"25 DEC", "11:00", "16:00", "28 DEC", "05:00", "10:00", "15:00", "20:00"}},
+        {"H1", 3600, QDate(2026, 12, 24), 200, 30, 36, {"25 DEC", "15:00", "18:00", "21:00", "28 DEC", "03:00", "06:00", "09:00", "12:00"}},
+        // From 46 px the Sunday open stands clear of Monday and both are named.
+        {"H1", 3600, QDate(2026, 12, 24), 200, 46, 40, {"25 DEC", "18:00", "20:00", "27 DEC", "28 DEC", "02:00", "04:00", "06:00", "08:00"}},
     };
     for (const auto& w : worked) {
         const auto bars = FxBars(QDateTime(w.From, QTime(0, 0), Qt::UTC), w.Step, w.Bars, utc);
@@ -147,7 +174,7 @@ TEST(TimeAxisLabels, EveryHourIsPaintedUnderItsOwnDay) {
         const char* Tf;
         qint64 Step;
     } frames[] = {{"M1", 60}, {"M5", 300}, {"M15", 900}, {"M30", 1800}, {"H1", 3600}, {"H4", 14400}, {"D1", 86400}};
-    const double pitches[] = {1, 1.5, 2, 2.5, 3, 3.6, 3.75, 4, 5, 6, 7, 7.5, 8, 9, 10, 11, 12, 12.9, 13, 14, 15, 16, 17, 18, 19, 20};
+    const double pitches[] = {1, 1.5, 2, 2.5, 3, 3.6, 3.75, 4, 5, 6, 7, 7.5, 8, 9, 10, 11, 12, 12.9, 13, 14, 15, 16, 17, 18, 19, 20, 30, 46};
     const QTimeZone zones[] = {utc, QTimeZone("Europe/Berlin"), QTimeZone("America/New_York"), QTimeZone("Asia/Tokyo")};
     int hours = 0;
     for (const auto& f : frames)
@@ -161,7 +188,13 @@ TEST(TimeAxisLabels, EveryHourIsPaintedUnderItsOwnDay) {
                     const auto labels = Axis(bars, f.Tf, left, pitch);
                     for (const auto& l : labels)
                         hours += l.Rank == TimeAxisLabels::Rank::Time;
-                    const std::string why = Misread(bars, labels, int(std::floor(left)));
+                    const int first = int(std::floor(left));
+                    ChartViewport view;
+                    view.PitchPx = pitch;
+                    const int end = std::min(int(bars.size()), first + view.VisibleCount(800) + 2);
+                    std::string why = Misread(bars, labels, first);
+                    if (why.empty())
+                        why = Nameless(bars, labels, first, end, pitch);
                     ASSERT_EQ(why, "") << f.Tf << " " << zone.id().toStdString() << " pitch " << pitch << " left " << left << ": "
                                        << Texts(labels).join(" | ").toStdString();
                 }

@@ -67,6 +67,22 @@ TEST_F(ChartScreens, StudiesAndTradingOverlays) {
     Shoot(QStringLiteral("trading"), scene);
 }
 
+// One-click twice and a third buy on a still market: three buys at one price, their tags stacked on leaders to the
+// entry row, beside a sell a pip away.
+TEST_F(ChartScreens, PositionsAtOnePrice) {
+    ChartScene scene(300, 7, 4, 0, 0, 0, 1200);
+    scene.Model->SetStudies({});
+    scene.Input.TagsOffered = true;
+    const double entry = scene.Input.Position->OpenPrice;
+    for (auto& p : scene.Input.OtherPositions)
+        if (p.IsBuy)
+            p.OpenPrice = entry;
+    scene.Input.OtherPositions.append(*scene.Input.Position);
+    scene.Input.OtherPositions.last().PositionId = QStringLiteral("P9");
+    scene.Input.OtherPositions.last().Ticket = 7009;
+    Shoot(QStringLiteral("tags-one-price"), scene);
+}
+
 TEST_F(ChartScreens, EveryDrawingKind) {
     ChartScene scene(300, 7, 0, 0, 26, 0, 1200);
     scene.Model->SetStudies({});

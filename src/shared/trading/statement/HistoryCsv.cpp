@@ -4,8 +4,7 @@
 #include "shared/core/FormulaGuard.h"
 #include "shared/core/NumberFormat.h"
 #include "shared/core/PriceRounding.h"
-#include "shared/trading/history/HistoryGroups.h"
-#include "shared/trading/history/HistoryReasons.h"
+#include "shared/trading/statement/StatementExport.h"
 #include "shared/trading/history/HistoryTotals.h"
 
 namespace ondel::trading {
@@ -25,19 +24,21 @@ QString HistoryCsv::Build(const Context& context, const QList<api::HistoryRow>& 
                 context.Now.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" UTC")) +
            Eol;
     out += QStringLiteral("ticket,symbol,side,lots,open,close,swap,commission,pnl,closed_utc,reason") + Eol;
+    // A row of one close (a partial close) is told by that close, in the words of the statement's other formats.
+    using E = StatementExport;
     for (const api::HistoryRow& row : rows) {
-        const auto close = HistoryGroups::AverageClosePrice(row);
+        const auto close = E::RowClose(row);
         out += (row.Ticket > 0 ? QString::number(row.Ticket) : QString()) + QLatin1Char(',');
         out += Text(row.Symbol) + QLatin1Char(',');
         out += Text(row.IsBuy ? QStringLiteral("BUY") : QStringLiteral("SELL")) + QLatin1Char(',');
-        out += NumberFormat::Csv(HistoryGroups::OriginalVolume(row), 2) + QLatin1Char(',');
+        out += NumberFormat::Csv(E::RowVolume(row), 2) + QLatin1Char(',');
         out += PriceRounding::Format(row.OpenPrice, row.Digits) + QLatin1Char(',');
         out += (close ? PriceRounding::Format(*close, row.Digits) : QString()) + QLatin1Char(',');
         out += NumberFormat::Csv(row.Swap, 2) + QLatin1Char(',');
         out += NumberFormat::Csv(HistoryTotals::ClientCommission(row.Commission), 2) + QLatin1Char(',');
-        out += NumberFormat::Csv(HistoryGroups::NetPnl(row), 2) + QLatin1Char(',');
+        out += NumberFormat::Csv(E::RowPnl(row), 2) + QLatin1Char(',');
         out += Text(row.ClosedAt) + QLatin1Char(',');
-        out += Text(HistoryReasons::Text(row, nullptr)) + Eol;
+        out += Text(E::RowReason(row)) + Eol;
     }
     out += Text(QStringLiteral("# ") + context.Summary) + Eol;
     return out;

@@ -24,11 +24,13 @@ namespace {
 constexpr const char* NoAnswerPage = R"("<html><body>Checking your connection…</body></html>")";
 constexpr const char* NoAnswerWrongKinds = R"({"order":{"id":7,"status":[]},"position":"x"})";
 
-// A fault's answer (the members after "path" and "method") and whether the server carried the request out first.
+// A fault's answer (the members after "path" and "method") and whether the server carried the request out first;
+// cancelAnswer: the body is a cancel's own answer ("ok" alone), so a cancel given it is told done.
 struct SilentAnswer {
     const char* name;
     QString answer;
     bool acted;
+    bool cancelAnswer = false;
 };
 
 QList<SilentAnswer> SilentAnswers() {
@@ -43,6 +45,14 @@ QList<SilentAnswer> SilentAnswers() {
         {"wrong kinds 201 before acting", QStringLiteral(R"("status":201,"body":%1)").arg(wrong), false},
         {"bare 502 page after acting", QStringLiteral(R"("status":502,"body":"<html>502 Bad Gateway</html>","act":"after")"), true},
         {"bare 504 page before acting", QStringLiteral(R"("status":504,"body":"<html>504 Gateway Time-out</html>")"), false},
+        // Objects that say nothing, and a server error with its own body after the server acted.
+        {"empty object after acting", QStringLiteral(R"("body":{},"act":"after")"), true},
+        {"empty object before acting", QStringLiteral(R"("body":{})"), false},
+        {"ok alone after acting", QStringLiteral(R"("body":{"ok":true},"act":"after")"), true, true},
+        {"ok alone before acting", QStringLiteral(R"("body":{"ok":true})"), false, true},
+        {"status list before acting", QStringLiteral(R"("body":{"status":[]})"), false},
+        {"500 with its JSON body after acting",
+         QStringLiteral(R"("status":500,"body":{"error":"INTERNAL_ERROR","message":"Internal error"},"act":"after")"), true},
     };
 }
 
@@ -60,6 +70,15 @@ protected:
         return State().LastFilledPositionId;
     }
     bool Held(const QString& id) { return Changes().FindPosition(id) != nullptr; }
+    // How many requests the dev server took whose method and path start so ("POST /api/trade/positions/").
+    int Requests(const QString& start) {
+        const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        int n = 0;
+        for (const auto& line : r.Value()["requests"].Items())
+            n += line.String().startsWith(start);
+        return n;
+    }
     int Filled() {
         int n = 0;
         for (int count : FilledByKey())
@@ -133,6 +152,11 @@ TEST_F(NoAnswerTest, APendingOrdersChangeAndCancelAreDecidedFromTheOrdersBook) {
         ASSERT_TRUE(o);
         EXPECT_NEAR(o->Price, s.acted ? 1.07900 : 1.08000, 1e-9);
 
+        // "ok" alone is what a cancel reads: given before acting it cannot be told from the real answer.
+        if (s.cancelAnswer && !s.acted) {
+            Drive(Changes().CancelOrderAsync(id));
+            continue;
+        }
         Silence(QStringLiteral("/api/trade/orders/%1").arg(id), "DELETE", s);
         EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), s.acted ? TradeOutcome("order cancelled", true)
                                                                  : TradeOutcome("No response - check your positions", false));
@@ -179,6 +203,116 @@ TEST_F(NoAnswerTest, EachCloseOfAListIsDecidedFromTheServersBook) {
     EXPECT_FALSE(Held(first));
     EXPECT_TRUE(Held(second));
     EXPECT_TRUE(Held(sell));
+}
+
+// Modify-all and break-even in bulk: an answer without its counts and rows is looked up, each row told from the
+// positions read again; never sent again.
+TEST_F(NoAnswerTest, ModifyAllAndBreakEvenInBulkAreDecidedFromThePositions) {
+    QList<SilentAnswer> answers = SilentAnswers();
+    answers.append({"counts as texts, rows not a list, before acting",
+                    QStringLiteral(R"("body":{"requested":"2","modified":"2","results":"x"})"), false});
+    const auto slOf = [this](const QString& id) { return Changes().FindPosition(id)->SlPrice; };
+    double sl = 1.08000;
+    for (const SilentAnswer& s : std::as_const(answers)) {
+        SCOPED_TRACE(s.name);
+        const QString a = Open(QStringLiteral("BUY"), 0.02), b = Open(QStringLiteral("BUY"), 0.02);
+        sl -= 0.00010;
+        const QString asked = QString::number(sl, 'f', 5);
+        Silence(QStringLiteral("/api/trade/positions/modify-bulk"), "POST", s);
+        const auto out = Drive(Changes().ModifyBulkAsync({a, b}, ondel::api::BulkLevel::Price(asked), std::nullopt));
+        EXPECT_EQ(out.Text, s.acted ? QStringLiteral("Modify SL: 2 set")
+                                    : QStringLiteral("Modify SL: 0 set · 2 skipped\nNo response - check your positions"));
+        EXPECT_EQ(out.Ok, s.acted);
+        for (const QString& id : {a, b}) {
+            ASSERT_TRUE(Held(id));
+            EXPECT_EQ(slOf(id).has_value() && std::abs(*slOf(id) - sl) < 1e-9, s.acted);
+        }
+        ASSERT_EQ(out.Rows.size(), 2);
+        EXPECT_EQ(out.Rows[0].Ok, s.acted);
+
+        // Break-even of the two, in profit once the market is up.
+        SetMarket(Bid + 0.00300, Ask + 0.00300);
+        Silence(QStringLiteral("/api/trade/positions/modify-bulk"), "POST", s);
+        const auto even = Drive(Changes().ModifyBulkAsync({a, b}, ondel::api::BulkLevel::BreakEven, std::nullopt));
+        EXPECT_EQ(even.Text, s.acted ? QStringLiteral("Break-even: 2 set")
+                                     : QStringLiteral("Break-even: 0 set · 2 skipped\nNo response - check your positions"));
+        for (const QString& id : {a, b})
+            EXPECT_EQ(slOf(id).has_value() && std::abs(*slOf(id) - Changes().FindPosition(id)->OpenPrice) < 1e-9, s.acted);
+        SetMarket(Bid, Ask);
+        Drive(Closes().CloseFilteredAsync(QStringLiteral("all")));
+        ASSERT_TRUE(service->Book().Positions().isEmpty());
+    }
+    EXPECT_EQ(Requests(QStringLiteral("POST /api/trade/positions/modify-bulk")), 2 * int(answers.size()));
+}
+
+// A look-up whose read cannot be read (a list of the wrong kind) settles nothing: the outcome stays unknown and
+// the books keep what they showed.
+TEST_F(NoAnswerTest, ALookUpThatCannotBeReadSettlesNothing) {
+    const QString wrongPositions = QStringLiteral(R"({"path":"/api/trade/positions","method":"GET","body":{"positions":"x"}})");
+    const QString wrongOrders = QStringLiteral(R"({"path":"/api/trade/orders","method":"GET","body":{"orders":"x"}})");
+    for (const bool acted : {false, true}) {
+        SCOPED_TRACE(acted ? "after acting" : "before acting");
+        const QString empty = acted ? QStringLiteral(R"("body":"","act":"after")") : QStringLiteral(R"("body":"")");
+        const SilentAnswer silent{"empty 200", empty, acted};
+
+        // Done on the server, a later read (the trading event's) may tell it; before acting, nothing may.
+        const auto toldDoneOrUnknown = [acted](const TradeOutcome& out, const char* done) {
+            return out == TradeOutcome("No response - check your positions", false) || (acted && out == TradeOutcome(done, true));
+        };
+        const QString id = Open(QStringLiteral("BUY"), 0.02);
+        Silence(QStringLiteral("/api/trade/positions/%1/close").arg(id), "POST", silent);
+        Fault(wrongPositions);
+        const TradeOutcome closed = Drive(Closes().ClosePositionByIdAsync(id, std::nullopt));
+        EXPECT_TRUE(toldDoneOrUnknown(closed, "closed 0.02 EURUSD")) << closed.first.toStdString();
+        EXPECT_EQ(Held(id), !closed.second);
+        if (!acted)
+            EXPECT_TRUE(LastOwnLine().contains(QStringLiteral("could not be read"))) << LastOwnLine().toStdString();
+
+        if (Held(id) && !acted) {
+            Silence(QStringLiteral("/api/trade/positions/%1").arg(id), "PATCH", silent);
+            Fault(wrongPositions);
+            EXPECT_EQ(Drive(Changes().ModifyPositionAsync(id, SlTpChange::Set(1.07000), SlTpChange::Keep)),
+                      TradeOutcome("No response - check your positions", false));
+        }
+
+        const int before = Filled();
+        Silence(QStringLiteral("/api/trade/orders"), "POST", silent);
+        Fault(wrongOrders);
+        const TradeOutcome placed = Drive(Send().PlaceTicketOrderAsync(Market()));
+        EXPECT_TRUE(toldDoneOrUnknown(placed, "BUY 0.10 EURUSD filled")) << placed.first.toStdString();
+        EXPECT_EQ(Filled(), before + (acted ? 1 : 0));
+
+        PreparedOrder limit = Market();
+        limit.Type = QStringLiteral("LIMIT");
+        limit.Price = 1.08000;
+        ASSERT_TRUE(Drive(Send().PlaceTicketOrderAsync(limit)).second);
+        const QString order = State().LastOrderId;
+        Drive(service->Book().RefreshOrdersAsync({}));
+        Silence(QStringLiteral("/api/trade/orders/%1").arg(order), "DELETE", silent);
+        Fault(wrongOrders);
+        const TradeOutcome cancelled = Drive(Changes().CancelOrderAsync(order));
+        EXPECT_TRUE(toldDoneOrUnknown(cancelled, "order cancelled")) << cancelled.first.toStdString();
+        EXPECT_EQ(Changes().FindOrder(order) != nullptr, !cancelled.second);
+
+        // A refresh of the books answered so keeps what they showed.
+        Fault(wrongPositions);
+        Drive(service->Book().RefreshPositionsAsync({}));
+        EXPECT_FALSE(service->Book().Positions().isEmpty());
+        Control("/dev/reset", QStringLiteral("{}"));
+        Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+        Drive(Changes().CancelOrderAsync(order));
+        Drive(service->Book().RefreshPositionsAsync({}));
+    }
+}
+
+// A close pressed on a position another terminal has just closed is told that, not "Order rejected".
+TEST_F(NoAnswerTest, ACloseOfAPositionClosedElsewhereSaysItIsNoLongerOpen) {
+    const QString id = Open(QStringLiteral("BUY"), 0.02);
+    // The other terminal's close: the server's book changes, this window's does not.
+    ASSERT_TRUE(Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt)).Ok());
+    ASSERT_TRUE(Held(id));
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(id, std::nullopt)), TradeOutcome("position is no longer open", false));
+    EXPECT_FALSE(Held(id));
 }
 
 // A record without a type a broker knows, or a pending order without a price, is refused before sending.
@@ -241,6 +375,19 @@ protected:
         ondel::api::GatewayExec::SetSettings({});
     }
 };
+
+TEST_F(GatewayNoAnswerTest, ACloseOfAPositionClosedElsewhereSaysItIsNoLongerOpen) {
+    PreparedOrder plain = Market(QStringLiteral("BUY"), 0.02);
+    plain.Source.reset();
+    ASSERT_TRUE(Drive(Send().PlaceTicketOrderAsync(plain)).second);
+    const QString id = State().LastFilledPositionId;
+    ASSERT_TRUE(Held(id));
+    ASSERT_TRUE(Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt)).Ok());
+    const int gatewayCloses = Requests(QStringLiteral("POST /v1/positions/"));
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(id, std::nullopt)), TradeOutcome("position is no longer open", false));
+    EXPECT_EQ(Requests(QStringLiteral("POST /v1/positions/")), gatewayCloses + 1);
+    EXPECT_FALSE(Held(id));
+}
 
 TEST_F(GatewayNoAnswerTest, TwoFaultsInARowTwentyTimesAtHumanSpeed) {
     QRandomGenerator random(75);

@@ -1016,10 +1016,18 @@ TEST_F(ChartPanelInWindowTest, TheCrossOnAPickedPositionsTagClosesThatPositionAl
     ASSERT_TRUE(SignIn());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
     window->Market().State().Settings.ConfirmTicketOrders = true;
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(BuyWithStopLoss());
-    ASSERT_EQ(OpenPositions(), 3);
     charting::ChartControl* control = Panel()->ChartControl();
+    for (int i = 0; i < 3; ++i) {
+        trading::PreparedOrder order;
+        order.Symbol = Charts().ChartSymbol();
+        order.Side = QStringLiteral("BUY");
+        order.Type = QStringLiteral("MARKET");
+        order.Volume = 0.01;
+        order.Reference = window->Market().Ticks().BuyPriceFor(order.Symbol);
+        order.Digits = Charts().ChartDigits();
+        ASSERT_TRUE(QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order)).second);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OpenPositions() == 3 && control->AllPositions().size() == 3; }, 5000));
     QList<api::PositionInfo> held = window->Market().State().Positions;
     std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.Ticket < b.Ticket; });
     ASSERT_EQ(held.size(), 3);
@@ -1039,8 +1047,10 @@ TEST_F(ChartPanelInWindowTest, TheCrossOnAPickedPositionsTagClosesThatPositionAl
     };
     const auto tag = tagOf(held[0].Id, false);
     ASSERT_TRUE(tag);
-    QTest::mouseMove(window->Window(), Centre(tag->Rect));
-    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, Centre(tag->Rect));
+    // The tags' left end, clear of the close mark a hovered tag shows at its right.
+    const QPoint shared = Item(QStringLiteral("Chart"))->mapToScene(QPointF(tag->Rect.X + 4, tag->Rect.Y + tag->Rect.H / 2)).toPoint();
+    QTest::mouseMove(window->Window(), shared);
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, shared);
     ASSERT_TRUE(QTest::qWaitFor([&] { return NamedFrom(window->Window()->contentItem(), QStringLiteral("ChartMenu_3 POSITIONS HERE")); }, 2000));
     QQuickItem* pick = nullptr;
     const QString row = QStringLiteral("ChartMenu_") + api::Tickets::Label(picked.Ticket) + QStringLiteral("  BUY");

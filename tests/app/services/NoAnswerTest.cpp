@@ -432,7 +432,8 @@ TEST_F(GatewayNoAnswerTest, TwoFaultsInARowTwentyTimesAtHumanSpeed) {
 }
 
 // The long soak, not in the default run: ONDEL_SOAK=1 sends ONDEL_SOAK_ORDERS orders (10,000 by default) and
-// ONDEL_SOAK_CLOSES closes and as many stop-loss changes (1,000 each by default) through the window's own sends,
+// ONDEL_SOAK_CLOSES closes and as many stop-loss changes, pending-order changes or cancels and modify-all presses
+// (1,000 each by default) through the window's own sends,
 // each under one fault case of support/TradeFaultCases.h or none, and prints a table per case: filled twice, told
 // done that was not done, told refused that was done. Goal: 0, 0, 0.
 TEST_F(GatewayNoAnswerTest, SoakThroughTheWindowsSends) {
@@ -453,8 +454,9 @@ TEST_F(GatewayNoAnswerTest, SoakThroughTheWindowsSends) {
     struct Tally {
         int sent = 0, done = 0, toldDone = 0, toldUnknown = 0, toldRefused = 0, twice = 0, notDone = 0, doneRefused = 0;
     };
-    QMap<QString, Tally> byCase[3];
-    Tally total[3];
+    constexpr int Kinds = 5;
+    QMap<QString, Tally> byCase[Kinds];
+    Tally total[Kinds];
     const auto told = [](const TradeOutcome& out) {
         return out.second ? Told::Done : out.first.contains(OrderSend::TradeTimeoutText) ? Told::Unknown : Told::Refused;
     };
@@ -483,9 +485,20 @@ TEST_F(GatewayNoAnswerTest, SoakThroughTheWindowsSends) {
                           .arg(path, method ? QStringLiteral(R"(,"method":"%1")").arg(QLatin1String(method)) : QString(),
                                QLatin1String(members)));
         };
+        // A change has no gateway route: it takes the REST route's fault, or the gateway's when there is none.
+        const char* rest = f.rest ? f.rest : f.gateway;
         if (kind == 2) {
-            // A change has no gateway route: it takes the REST route's fault, or the gateway's when there is none.
-            one(QStringLiteral("/api/trade/positions/") + id, "PATCH", f.rest ? f.rest : f.gateway);
+            one(QStringLiteral("/api/trade/positions/") + id, "PATCH", rest);
+            return;
+        }
+        if (kind == 3) {
+            one(QStringLiteral("/api/trade/orders/") + id, nullptr, rest);
+            one(QStringLiteral("/api/trade/orders"), "GET", f.read ? R"(,"body":{"orders":"x"})" : nullptr);
+            return;
+        }
+        if (kind == 4) {
+            one(QStringLiteral("/api/trade/positions/modify-bulk"), "POST", rest);
+            one(QStringLiteral("/api/trade/positions"), "GET", f.read);
             return;
         }
         one(kind == 0 ? QStringLiteral("/v1/orders/market") : QStringLiteral("/v1/positions/%1/close").arg(id), nullptr, f.gateway);
@@ -546,11 +559,62 @@ TEST_F(GatewayNoAnswerTest, SoakThroughTheWindowsSends) {
         }
         Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
     }
+    // Pending orders: a change of the entry or a cancel, one press each.
+    PreparedOrder limit = Market(QStringLiteral("BUY"), 0.01);
+    limit.Type = QStringLiteral("LIMIT");
+    limit.Price = 1.07000;
+    const auto serverOrder = [&](const QString& id) -> std::optional<ondel::api::OrderInfo> {
+        for (const auto& o : ServerOrders())
+            if (o.Id == id)
+                return o;
+        return std::nullopt;
+    };
+    for (int i = 0; i < closes; ++i) {
+        int fault = int(random.bounded(TradeFaultCount + 6));
+        if (!Drive(Send().PlaceTicketOrderAsync(limit)).second)
+            continue;
+        const QString id = State().LastOrderId;
+        Drive(service->Book().RefreshOrdersAsync({}));
+        // "ok" alone is a cancel's own answer: before acting it cannot be told from the real one, so a cancel
+        // under it is a change of the entry instead.
+        const bool okAlone = fault < TradeFaultCount && QByteArray(TradeFaults[fault].name).contains("ok alone");
+        const bool cancel = i % 2 == 1 && !okAlone;
+        const double entry = 1.06900 - 0.00010 * (i % 50);
+        arm(fault, 3, id);
+        const TradeOutcome out = cancel ? Drive(Changes().CancelOrderAsync(id))
+                                        : Drive(Changes().ModifyPendingOrderAsync(id, entry, SlTpChange::Keep, SlTpChange::Keep));
+        settle();
+        const auto now = serverOrder(id);
+        const bool done = cancel ? now && now->Status != u"PENDING" : now && std::abs(now->Price - entry) < 1e-9;
+        note(3, fault, done ? 1 : 0, told(out), out.first);
+        if (!cancel || !done)
+            Drive(State().Api->CancelOrderAsync(id));
+    }
+    // Modify-all: one stop-loss level for two positions in one request.
+    for (int i = 0; i < closes; ++i) {
+        const int fault = int(random.bounded(TradeFaultCount + 6));
+        const QString a = Open(QStringLiteral("BUY"), 0.01), b = Open(QStringLiteral("BUY"), 0.01);
+        if (a.isEmpty() || b.isEmpty())
+            continue;
+        const double sl = 1.08000 - 0.00010 * (i % 50);
+        arm(fault, 4, {});
+        const auto out = Drive(Changes().ModifyBulkAsync({a, b}, ondel::api::BulkLevel::Price(QString::number(sl, 'f', 5)), std::nullopt));
+        settle();
+        const auto now = serverPositions();
+        const auto at = [&](const QString& id) { return now.value(id).has_value() && std::abs(*now.value(id) - sl) < 1e-9; };
+        // Told done only when both were set; "set" rows of a told outcome are checked one by one.
+        for (const auto& row : out.Rows)
+            if (row.Ok && !at(row.PositionId))
+                ADD_FAILURE() << "modify-all row told set, not set: " << row.PositionId.toStdString();
+        note(4, fault, at(a) && at(b) ? 1 : 0,
+             out.Ok ? Told::Done : out.Text.contains(OrderSend::TradeTimeoutText) ? Told::Unknown : Told::Refused, out.Text);
+        Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+    }
     OrderSend::FillRefreshMinGapMs = savedGap;
     ondel::api::GatewayExec::SetGatewayBudget(ondel::api::GatewayExec::Ms(4000));
 
-    const char* names[] = {"orders", "closes", "stop-loss changes"};
-    for (int kind = 0; kind < 3; ++kind) {
+    const char* names[] = {"orders", "closes", "stop-loss changes", "pending-order changes and cancels", "modify-all presses"};
+    for (int kind = 0; kind < Kinds; ++kind) {
         std::printf("\n%s through the window's sends, by fault case: sent | done | told done / no response / refused | "
                     "filled twice | told done, not done | told refused, done\n",
                     names[kind]);

@@ -441,21 +441,22 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelPendingCloseAsync(QString position
     const QString shortText = PositionCloses::ShortPosition(p);
     if (OrderSend::NoAnswer(r, OrderSend::Answer::OrderCancel)) {
         // Withdrawn when the position is still open and its close no longer waits; never sent again.
-        _service.Journal().Journal(QStringLiteral("Withdraw close · ") + shortText + QStringLiteral(" · no response · checking the position"),
-                                   QStringLiteral("order"));
+        _service.Journal().Journal(
+            QStringLiteral("Withdraw close · ") + shortText + QStringLiteral(" · no response · checking the position"),
+            QStringLiteral("order"));
         const OrderSend::BookRead read = co_await _service.Send().ReadBooksAfterNoAnswerAsync();
         if (life.expired())
             co_return WindowClosedOutcome();
         const api::PositionInfo* now = FindPosition(positionId);
         if (read.Positions && now && now->ClosePendingOrderId.isEmpty()) {
-            _service.Journal().Journal(QStringLiteral("Close request withdrawn · ") + shortText + QStringLiteral(" · confirmed after no response"),
-                                       QStringLiteral("order"));
+            _service.Journal().Journal(
+                QStringLiteral("Close request withdrawn · ") + shortText + QStringLiteral(" · confirmed after no response"),
+                QStringLiteral("order"));
             co_return TradeOutcome{QStringLiteral("close request withdrawn · ") + shortText, true};
         }
-        _service.Journal().Journal(QStringLiteral("Withdraw close · ") + shortText
-                                       + (read.Positions ? QStringLiteral(" · no response · the close still waits, check Positions")
-                                                         : OrderSend::UnreadBookLine),
-                                   QStringLiteral("order"));
+        const QString why = read.Positions ? QStringLiteral(" · no response · the close still waits, check Positions")
+                                           : OrderSend::UnreadBookLine;
+        _service.Journal().Journal(QStringLiteral("Withdraw close · ") + shortText + why, QStringLiteral("order"));
         co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
     }
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Close request withdrawn · ") + shortText
@@ -757,11 +758,11 @@ QCoro::Task<QList<api::BulkModifyRow>> OrderChanges::BulkRowsFromBookAsync(QStri
         }
         rows.append(row);
     }
-    _service.Journal().Journal(QStringLiteral("Modify all ") + symbol + QStringLiteral(": ") + QString::number(set) + QStringLiteral(" of ")
-                                   + QString::number(sent.size()) + QStringLiteral(" changed · ")
-                                   + (!read.Positions ? QStringLiteral("the positions could not be read, check Positions")
-                                      : set == sent.size() ? QStringLiteral("confirmed after no response")
-                                                           : QStringLiteral("no response, check Positions")),
+    const QString how = !read.Positions        ? QStringLiteral("the positions could not be read, check Positions")
+                        : set == sent.size() ? QStringLiteral("confirmed after no response")
+                                             : QStringLiteral("no response, check Positions");
+    _service.Journal().Journal(QStringLiteral("Modify all ") + symbol + QStringLiteral(": ") + QString::number(set)
+                                   + QStringLiteral(" of ") + QString::number(sent.size()) + QStringLiteral(" changed · ") + how,
                                QStringLiteral("order"));
     co_return rows;
 }

@@ -164,7 +164,8 @@ QCoro::Task<TradeOutcome> PositionCloses::FinishCloseAsync(OwnTradeActionPtr act
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol + QStringLiteral(" @ ") + sentText, true};
     // Refused because it was closed elsewhere: the server says so, or the books read now no longer hold it.
-    const bool notFound = r.Error() == u"POSITION_NOT_FOUND" || trading::TradeError::BodyCode(r.ErrorBody()) == u"POSITION_NOT_FOUND";
+    const bool notFound =
+        r.Error() == u"POSITION_NOT_FOUND" || trading::TradeError::BodyCode(r.ErrorBody()) == u"POSITION_NOT_FOUND";
     if (notFound || (_s.PositionsReads != reads && !Find(p.Id))) {
         _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + Side(p) + u' ' + p.Symbol + QStringLiteral(" · ")
                                        + NoLongerOpenText,

@@ -356,8 +356,9 @@ void WindowActions::ChartCloseRequested(const charting::ChartCloseRequest& reque
         // Tags of several positions may share a price: the card names the one this close goes to.
         const api::PositionInfo* p = _service.Changes().FindPosition(id);
         const QString ticket = p ? api::Tickets::Label(p->Ticket) : QString();
-        const QString question = ticket.isEmpty() ? _service.Closes().DescribeClose(id)
-                                                  : QStringLiteral("Close ") + ticket + u' ' + PositionCloses::ShortPosition(*p) + u'?';
+        const QString question = ticket.isEmpty()
+            ? _service.Closes().DescribeClose(id)
+            : QStringLiteral("Close ") + ticket + u' ' + PositionCloses::ShortPosition(*p) + u'?';
         _host.Confirm({Settings().ConfirmTicketOrders, request.Title(), question,
                        QStringLiteral("CLOSE"),
                        Outcome([this, id] { return _service.Closes().ClosePositionByIdAsync(id, std::nullopt); }), {},

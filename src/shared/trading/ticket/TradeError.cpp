@@ -99,6 +99,7 @@ bool TextOrAbsent(const JsonElement& e) { return Absent(e) || e.IsString(); }
 bool ObjectOrAbsent(const JsonElement& e) { return Absent(e) || e.IsObject(); }
 bool NumberOrAbsent(const JsonElement& e) { return Absent(e) || e.IsNumber() || e.IsString(); }
 bool BoolOrAbsent(const JsonElement& e) { return e.IsUndefined() || e.IsBool(); }
+bool IsFalse(const JsonElement& e) { return e.Kind() == io::JsonKind::False; }
 bool Named(const JsonElement& e) { return e.IsString() && !e.String().isEmpty(); }
 
 bool OrderAnswer(const JsonElement& v) {
@@ -160,7 +161,7 @@ bool PositionChangeAnswer(const JsonElement& v) {
 // A change of a pending order is answered with the order as it now stands.
 bool OrderChangeAnswer(const JsonElement& v) {
     const JsonElement order = v.Get(u"order");
-    if (!order.IsObject() || !ObjectOrAbsent(v.Get(u"position")) || !BoolOrAbsent(v.Get(u"ok")) || v.Get(u"ok").Kind() == io::JsonKind::False)
+    if (!order.IsObject() || !ObjectOrAbsent(v.Get(u"position")) || !BoolOrAbsent(v.Get(u"ok")) || IsFalse(v.Get(u"ok")))
         return false;
     if (!TextOrAbsent(order.Get(u"id")) || !TextOrAbsent(order.Get(u"status")) || !NumberOrAbsent(order.Get(u"price")))
         return false;
@@ -170,7 +171,7 @@ bool OrderChangeAnswer(const JsonElement& v) {
 // A cancel is answered with "ok" alone, or with the order it ended.
 bool OrderCancelAnswer(const JsonElement& v) {
     const JsonElement order = v.Get(u"order");
-    if (!BoolOrAbsent(v.Get(u"ok")) || !ObjectOrAbsent(order) || v.Get(u"ok").Kind() == io::JsonKind::False)
+    if (!BoolOrAbsent(v.Get(u"ok")) || !ObjectOrAbsent(order) || IsFalse(v.Get(u"ok")))
         return false;
     if (order.IsObject())
         return TextOrAbsent(order.Get(u"id")) && TextOrAbsent(order.Get(u"status"))
@@ -180,7 +181,8 @@ bool OrderCancelAnswer(const JsonElement& v) {
 
 // Modify-all is read by its counts and its rows: both there, in their kinds.
 bool BulkModifyAnswer(const JsonElement& v) {
-    if (!v.Get(u"requested").IsNumber() || !v.Get(u"modified").IsNumber() || !(v.Get(u"failed").IsUndefined() || v.Get(u"failed").IsNumber()))
+    const JsonElement failed = v.Get(u"failed");
+    if (!v.Get(u"requested").IsNumber() || !v.Get(u"modified").IsNumber() || !(failed.IsUndefined() || failed.IsNumber()))
         return false;
     const JsonElement rows = v.Get(u"results");
     if (!rows.IsArray())

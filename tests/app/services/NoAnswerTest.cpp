@@ -145,12 +145,12 @@ TEST_F(NoAnswerTest, APendingOrdersChangeAndCancelAreDecidedFromTheOrdersBook) {
         const QString id = State().LastOrderId;
         Drive(service->Book().RefreshOrdersAsync({}));
         Silence(QStringLiteral("/api/trade/orders/%1").arg(id), "PATCH", s);
-        EXPECT_EQ(Drive(Changes().ModifyPendingOrderAsync(id, 1.07900, SlTpChange::Keep, SlTpChange::Keep)),
-                  s.acted ? TradeOutcome("order modified · entry 1.07900", true)
+        EXPECT_EQ(Drive(Changes().ModifyPendingOrderAsync(id, 1.06898, SlTpChange::Keep, SlTpChange::Keep)),
+                  s.acted ? TradeOutcome("order modified · entry 1.06898", true)
                           : TradeOutcome("No response - check your positions", false));
         const auto* o = Changes().FindOrder(id);
         ASSERT_TRUE(o);
-        EXPECT_NEAR(o->Price, s.acted ? 1.07900 : 1.08000, 1e-9);
+        EXPECT_NEAR(o->Price, s.acted ? 1.06898 : 1.08000, 1e-9);
 
         // "ok" alone is what a cancel reads: given before acting it cannot be told from the real answer.
         if (s.cancelAnswer && !s.acted) {

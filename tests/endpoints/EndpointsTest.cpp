@@ -157,6 +157,37 @@ TEST_F(Endpoints, OddSuccessfulAnswersAreTheNamedFailures) {
     EXPECT_EQ(positions.Status(), 503);
     EXPECT_EQ(positions.Error(), QStringLiteral("UNAVAILABLE"));
     EXPECT_TRUE(positions.ErrorBody().isEmpty());
+
+    // A list answer without its list of objects is unreadable, never an empty book.
+    const struct {
+        const char* path;
+        const char* body;
+        bool readable;
+    } lists[] = {
+        {"/api/trade/positions", R"({"positions":"x"})", false},
+        {"/api/trade/positions", R"({})", false},
+        {"/api/trade/positions", R"({"positions":[1]})", false},
+        {"/api/trade/positions", R"({"positions":[]})", true},
+        {"/api/trade/positions", R"([])", true},
+        {"/api/trade/orders", R"({"orders":{"id":"o1"}})", false},
+        {"/api/trade/orders", R"({"orders":[]})", true},
+        {"/api/trade/history", R"({"history":null})", false},
+        {"/api/trade/history", R"({"history":[]})", true},
+    };
+    for (const auto& c : lists) {
+        SCOPED_TRACE(std::string(c.path) + " " + c.body);
+        broker->Control(QStringLiteral("/dev/fault"), QStringLiteral(R"({"path":"%1","method":"GET","body":%2})")
+                                                          .arg(QLatin1String(c.path), QLatin1String(c.body)));
+        const QString path = QString::fromLatin1(c.path);
+        const auto ok = [](const auto& r) {
+            EXPECT_TRUE(r.Ok() || r.Error() == ApiClient::UnreadableAnswer) << r.Error().toStdString();
+            return r.Ok() && r.Value().isEmpty();
+        };
+        const bool read = path.endsWith(u"positions") ? ok(Await(trader->FetchPositionsAsync()))
+                          : path.endsWith(u"orders")  ? ok(Await(trader->FetchOrdersAsync(true)))
+                                                      : ok(Await(trader->FetchHistoryAsync(std::nullopt, std::nullopt, 50)));
+        EXPECT_EQ(read, c.readable);
+    }
 }
 
 TEST_F(Endpoints, AReSentMarketOrderFillsOnce) {

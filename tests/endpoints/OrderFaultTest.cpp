@@ -366,12 +366,17 @@ TEST_F(OrderFaults, AFilledOrderOrDoneCloseIsNeverReportedRefused) {
 }
 
 // The long soak, not in the default run: ONDEL_SOAK=1 runs 10,000 orders, 1,000 closes and 1,000 stop-loss
-// changes over every fault case of the table and none, and prints a table per case. Goal: 0 filled twice, 0 told
-// done that did not happen, 0 told refused that did.
+// changes (ONDEL_SOAK_ORDERS, ONDEL_SOAK_CLOSES set the counts) over every fault case of the table and none, and
+// prints a table per case. Goal: 0 filled twice, 0 told done that did not happen, 0 told refused that did.
 TEST_F(OrderFaults, SoakOfTenThousandOrdersAndTwoThousandClosesAndChanges) {
     if (qEnvironmentVariableIntValue("ONDEL_SOAK") <= 0)
         GTEST_SKIP() << "set ONDEL_SOAK=1 to run";
-    RunSoak(10000, 1000, 2026, 1000);
+    const auto count = [](const char* name, int fallback) {
+        const int n = qEnvironmentVariableIntValue(name);
+        return n > 0 ? n : fallback;
+    };
+    const int closes = count("ONDEL_SOAK_CLOSES", 1000);
+    RunSoak(count("ONDEL_SOAK_ORDERS", 10000), closes, 2026, closes);
 }
 
 }  // namespace

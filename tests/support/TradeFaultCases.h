@@ -19,6 +19,7 @@ struct FaultCase {
 #define ONDEL_PAGE R"("<html><body>Checking your browser</body></html>")"
 #define ONDEL_WRONG_KINDS R"({"order":{"id":7,"status":[]},"position":"x"})"
 #define ONDEL_UNAVAILABLE R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")"
+#define ONDEL_SERVER_ERROR R"({"error":"INTERNAL_ERROR","message":"Internal error"})"
 
 inline constexpr FaultCase TradeFaults[] = {
     {"gateway answer lost", R"(,"drop":"after")", nullptr},
@@ -60,10 +61,24 @@ inline constexpr FaultCase TradeFaults[] = {
     {"REST wrong kinds 201 before acting", ONDEL_UNAVAILABLE, R"(,"status":201,"body":)" ONDEL_WRONG_KINDS},
     {"REST bare 502 page after acting", ONDEL_UNAVAILABLE, R"(,"status":502,"body":"<html>Bad Gateway</html>","act":"after")"},
     {"REST bare 504 page before acting", ONDEL_UNAVAILABLE, R"(,"status":504,"body":"<html>Gateway Time-out</html>")"},
+    // Objects that say nothing, a server error with its own body after acting, and a look-up of the wrong kinds.
+    {"REST {} after acting", ONDEL_UNAVAILABLE, R"(,"body":{},"act":"after")"},
+    {"REST {} before acting", ONDEL_UNAVAILABLE, R"(,"body":{})"},
+    {"REST ok alone after acting", ONDEL_UNAVAILABLE, R"(,"body":{"ok":true},"act":"after")"},
+    {"REST ok alone before acting", ONDEL_UNAVAILABLE, R"(,"body":{"ok":true})"},
+    {"REST status list before acting", ONDEL_UNAVAILABLE, R"(,"body":{"status":[]})"},
+    {"REST 500 with its JSON body after acting", ONDEL_UNAVAILABLE, R"(,"status":500,"body":)" ONDEL_SERVER_ERROR R"(,"act":"after")"},
+    {"REST 500 with its JSON body before acting", ONDEL_UNAVAILABLE, R"(,"status":500,"body":)" ONDEL_SERVER_ERROR},
+    {"gateway {} after acting", R"(,"body":{},"act":"after")", nullptr},
+    {"gateway 500 with its JSON body after acting", R"(,"status":500,"body":)" ONDEL_SERVER_ERROR R"(,"act":"after")", nullptr},
+    {"REST empty 200 before acting, look-up of the wrong kinds", ONDEL_UNAVAILABLE, R"(,"body":"")", R"(,"body":{"positions":"x"})"},
+    {"REST empty 200 after acting, look-up of the wrong kinds", ONDEL_UNAVAILABLE, R"(,"body":"","act":"after")",
+     R"(,"body":{"positions":"x"})"},
 };
 #undef ONDEL_PAGE
 #undef ONDEL_WRONG_KINDS
 #undef ONDEL_UNAVAILABLE
+#undef ONDEL_SERVER_ERROR
 inline constexpr int TradeFaultCount = int(std::size(TradeFaults));
 // From here: the gateway acted and the REST route refused without handling the key.
 inline constexpr int FirstActedThenRefused = 10;

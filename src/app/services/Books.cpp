@@ -100,6 +100,8 @@ QCoro::Task<void> Books::RefreshPositionsAsync(std::stop_token ct) {
         TellIfUnreadable(answer.Error());
     if (!answer.Ok() || ct.stop_requested())
         co_return;
+    if (StillFor(account))
+        ++_s.PositionsReads;
     // An answer for another account (switched meanwhile) never lands in this one's book.
     if (seq < _s.PositionsApplied || !StillFor(account))
         co_return;
@@ -371,6 +373,8 @@ QCoro::Task<void> Books::RefreshOrdersAsync(std::stop_token ct) {
         co_return;
     if (!answer.Ok() && !ct.stop_requested() && StillFor(account))
         TellIfUnreadable(answer.Error());
+    if (answer.Ok() && !ct.stop_requested() && StillFor(account))
+        ++_s.OrdersReads;
     // The newest request wins, so an old answer never brings back a cancelled order.
     if (!answer.Ok() || ct.stop_requested() || seq < _s.OrdersApplied || !StillFor(account))
         co_return;
@@ -464,6 +468,7 @@ QCoro::Task<void> Books::RefreshAllOrdersAsync(std::stop_token ct) {
 }
 
 void Books::ApplyAllOrders(const QList<api::OrderInfo>& all) {
+    ++_s.OrdersReads;
     _s.Orders.clear();
     for (const auto& o : all)
         if (o.Status == u"PENDING" || o.Status == u"REQUOTED") {

@@ -191,10 +191,14 @@ QCoro::Task<TradeOutcome> OrderChanges::ResolveNoAnswerModifyAsync(OwnTradeActio
     const std::weak_ptr<int> life = _life;
     _service.Journal().Journal(QStringLiteral("Modify ") + p.Symbol + QStringLiteral(" · no response · checking the position"),
                                QStringLiteral("order"));
-    co_await _service.Send().FindOrderByKeyAsync(QString());
+    const OrderSend::BookRead read = co_await _service.Send().ReadBooksAfterNoAnswerAsync();
     if (life.expired())
         co_return WindowClosedOutcome();
     _s.Ledger.End(own);
+    if (!read.Positions) {
+        _service.Journal().Journal(QStringLiteral("Modify ") + p.Symbol + OrderSend::UnreadBookLine, QStringLiteral("order"));
+        co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
+    }
     const api::PositionInfo* q = FindPosition(p.Id);
     if (q && (!touchSl || Same(q->SlPrice, sl)) && (!touchTp || Same(q->TpPrice, tp))) {
         _service.Journal().Journal(QStringLiteral("Modified ") + p.Symbol + QStringLiteral(": ") + okMessage +
@@ -213,10 +217,14 @@ QCoro::Task<TradeOutcome> OrderChanges::ResolveNoAnswerOrderChangeAsync(QString 
                                                                         std::function<bool(const api::OrderInfo&)> asked) {
     const std::weak_ptr<int> life = _life;
     _service.Journal().Journal(what + QStringLiteral(" · no response · checking the order"), QStringLiteral("order"));
-    co_await _service.Send().FindOrderByKeyAsync(QString());
+    const OrderSend::BookRead read = co_await _service.Send().ReadBooksAfterNoAnswerAsync();
     if (life.expired())
         co_return WindowClosedOutcome();
     _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
+    if (!read.Orders) {
+        _service.Journal().Journal(what + OrderSend::UnreadBookLine, QStringLiteral("order"));
+        co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
+    }
     // A cancel is done when the order is no longer pending.
     const api::OrderInfo* now = FindOrder(id);
     if (asked ? now && asked(*now) : !now) {
@@ -405,7 +413,7 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelOrderAsync(QString id, std::stop_t
     const auto r = co_await _s.Api->CancelOrderAsync(id, ct);
     if (life.expired())
         co_return WindowClosedOutcome();
-    if (o && OrderSend::NoAnswer(r, OrderSend::Answer::OrderChange))
+    if (o && OrderSend::NoAnswer(r, OrderSend::Answer::OrderCancel))
         co_return co_await ResolveNoAnswerOrderChangeAsync(id, what, QStringLiteral("Cancelled ") + what,
                                                            QStringLiteral("order cancelled"), {});
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Cancelled ") + what
@@ -431,6 +439,26 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelPendingCloseAsync(QString position
     if (life.expired())
         co_return WindowClosedOutcome();
     const QString shortText = PositionCloses::ShortPosition(p);
+    if (OrderSend::NoAnswer(r, OrderSend::Answer::OrderCancel)) {
+        // Withdrawn when the position is still open and its close no longer waits; never sent again.
+        _service.Journal().Journal(
+            QStringLiteral("Withdraw close · ") + shortText + QStringLiteral(" · no response · checking the position"),
+            QStringLiteral("order"));
+        const OrderSend::BookRead read = co_await _service.Send().ReadBooksAfterNoAnswerAsync();
+        if (life.expired())
+            co_return WindowClosedOutcome();
+        const api::PositionInfo* now = FindPosition(positionId);
+        if (read.Positions && now && now->ClosePendingOrderId.isEmpty()) {
+            _service.Journal().Journal(
+                QStringLiteral("Close request withdrawn · ") + shortText + QStringLiteral(" · confirmed after no response"),
+                QStringLiteral("order"));
+            co_return TradeOutcome{QStringLiteral("close request withdrawn · ") + shortText, true};
+        }
+        const QString why = read.Positions ? QStringLiteral(" · no response · the close still waits, check Positions")
+                                           : OrderSend::UnreadBookLine;
+        _service.Journal().Journal(QStringLiteral("Withdraw close · ") + shortText + why, QStringLiteral("order"));
+        co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
+    }
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Close request withdrawn · ") + shortText
                                       : QStringLiteral("Withdraw failed: ") + OrderSend::TradeFail(r),
                                QStringLiteral("order"));
@@ -502,6 +530,7 @@ QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList
     if (amountRoad) {
         QList<api::BulkModifyRow> rows;
         int ok = 0, bad = 0;
+        bool anyUnknown = false;
         auto refuse = [&](const QString& id, const QString& error) {
             api::BulkModifyRow row;
             row.PositionId = id;
@@ -538,6 +567,18 @@ QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList
             const auto r = co_await std::move(call);
             if (life.expired())
                 co_return gone;
+            if (OrderSend::NoAnswer(r, OrderSend::Answer::BulkModify)) {
+                auto lookup = BulkRowsFromBookAsync(symbol, {p}, sentSl, sentTp);
+                const QList<api::BulkModifyRow> looked = co_await std::move(lookup);
+                if (life.expired())
+                    co_return gone;
+                for (const api::BulkModifyRow& row : looked) {
+                    row.Ok ? ++ok : ++bad;
+                    anyUnknown = anyUnknown || (!row.Ok && row.Error == OrderSend::TradeTimeoutText);
+                    rows.append(row);
+                }
+                continue;
+            }
             if (!r.Ok()) {
                 refuse(id, OrderSend::TradeFail(r));
                 continue;
@@ -558,8 +599,8 @@ QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList
                                    QStringLiteral("local"));
         if (!co_await books.RefreshAsync(life, ct, BookPart::Positions))
             co_return gone;
-        co_return BulkOutcome{trading::ResultLine::Counts(label, ok, QStringLiteral("set"), bad, QStringLiteral("skipped")), rows,
-                              bad == 0};
+        const QString line = trading::ResultLine::Counts(label, ok, QStringLiteral("set"), bad, QStringLiteral("skipped"));
+        co_return BulkOutcome{anyUnknown ? trading::ResultLine::Pack(line, OrderSend::TradeTimeoutText) : line, rows, bad == 0};
     }
 
     const qint64 started = _service.Send().NowMs();
@@ -589,10 +630,36 @@ QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList
             }
         }
     }
+    QList<api::PositionInfo> sent;
+    for (const QString& id : std::as_const(sendIds))
+        if (const api::PositionInfo* p = FindPosition(id))
+            sent.append(*p);
     auto call = _s.Api->ModifyBulkAsync(sendIds, sl, tp, ct);
     const auto r = co_await std::move(call);
     if (life.expired())
         co_return gone;
+    if (OrderSend::NoAnswer(r, OrderSend::Answer::BulkModify)) {
+        // Never sent again: each row is told from the positions read again.
+        auto lookup = BulkRowsFromBookAsync(symbol, sent, sl, tp);
+        const QList<api::BulkModifyRow> looked = co_await std::move(lookup);
+        if (life.expired())
+            co_return gone;
+        QList<api::BulkModifyRow> all = closedRows;
+        all.append(looked);
+        int set = 0, unknown = 0;
+        for (const api::BulkModifyRow& row : std::as_const(looked)) {
+            set += row.Ok;
+            unknown += !row.Ok && row.Error == OrderSend::TradeTimeoutText;
+        }
+        // A sent id the book did not hold before is not known either.
+        unknown += int(sendIds.size() - sent.size());
+        const int count = int(all.size()) + int(sendIds.size() - sent.size());
+        const int closed = int(closedRows.size());
+        const QString line = breakEven ? trading::BreakEvenLog::Result(set, count - set, closed)
+                                       : trading::ResultLine::Counts(label, set, QStringLiteral("set"), count - set,
+                                                                     QStringLiteral("skipped"));
+        co_return BulkOutcome{unknown > 0 ? trading::ResultLine::Pack(line, OrderSend::TradeTimeoutText) : line, all, set == count};
+    }
     if (!r.Ok()) {
         trading::AmountSupport::Shared().NoteRefusal(trading::AmountSupport::TerminalScope, r.ErrorBody());
         const QString why = OrderSend::TradeFail(r);
@@ -643,6 +710,61 @@ QCoro::Task<OrderChanges::BulkOutcome> OrderChanges::ModifyBulkAsync(QStringList
     co_return BulkOutcome{trading::ResultLine::Counts(label, result.Modified, QStringLiteral("set"), result.Failed,
                                                       QStringLiteral("skipped")),
                           all, result.Failed == 0};
+}
+
+bool OrderChanges::LevelHeld(const std::optional<double>& now, const std::optional<double>& was,
+                             const std::optional<api::BulkLevel>& level, const api::PositionInfo& before) {
+    if (!level)
+        return true;
+    if (level->Kind == u"price") {
+        bool read = false;
+        const double asked = level->Text.toDouble(&read);
+        return read && Same(now, Rounded(asked, before.Digits));
+    }
+    if (level->Kind == u"breakEven")
+        return Same(now, Rounded(before.OpenPrice, before.Digits));
+    // Points are counted from the open price on the server: a new level where there was another.
+    if (level->Kind == u"points")
+        return now && (!was || std::abs(*now - *was) > 1e-9);
+    return !now;
+}
+
+QCoro::Task<QList<api::BulkModifyRow>> OrderChanges::BulkRowsFromBookAsync(QString symbol, QList<api::PositionInfo> sent,
+                                                                          std::optional<api::BulkLevel> sl,
+                                                                          std::optional<api::BulkLevel> tp) {
+    const std::weak_ptr<int> life = _life;
+    _service.Journal().Journal(QStringLiteral("Modify all ") + symbol + QStringLiteral(" · no response · checking the positions"),
+                               QStringLiteral("order"));
+    const OrderSend::BookRead read = co_await _service.Send().ReadBooksAfterNoAnswerAsync();
+    if (life.expired())
+        co_return QList<api::BulkModifyRow>{};
+    QList<api::BulkModifyRow> rows;
+    int set = 0;
+    for (const api::PositionInfo& p : std::as_const(sent)) {
+        api::BulkModifyRow row;
+        row.PositionId = p.Id;
+        const api::PositionInfo* now = read.Positions ? FindPosition(p.Id) : nullptr;
+        if (now && LevelHeld(now->SlPrice, p.SlPrice, sl, p) && LevelHeld(now->TpPrice, p.TpPrice, tp, p)) {
+            row.Ok = true;
+            if (now->SlPrice)
+                row.SlPrice = core::PriceRounding::Format(*now->SlPrice, now->Digits);
+            if (now->TpPrice)
+                row.TpPrice = core::PriceRounding::Format(*now->TpPrice, now->Digits);
+            ++set;
+        } else {
+            // Gone from a book that was read: closed meanwhile; otherwise what became of the change is not known.
+            row.Error = read.Positions && !now ? QStringLiteral("position no longer open") : OrderSend::TradeTimeoutText;
+            row.RefusalCode = trading::ClientRefusal::RejectedCode;
+        }
+        rows.append(row);
+    }
+    const QString how = !read.Positions        ? QStringLiteral("the positions could not be read, check Positions")
+                        : set == sent.size() ? QStringLiteral("confirmed after no response")
+                                             : QStringLiteral("no response, check Positions");
+    _service.Journal().Journal(QStringLiteral("Modify all ") + symbol + QStringLiteral(": ") + QString::number(set)
+                                   + QStringLiteral(" of ") + QString::number(sent.size()) + QStringLiteral(" changed · ") + how,
+                               QStringLiteral("order"));
+    co_return rows;
 }
 
 QCoro::Task<TradeOutcome> OrderChanges::BreakEvenAsync(QStringList ids, std::stop_token ct) {

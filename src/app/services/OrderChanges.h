@@ -85,6 +85,13 @@ private:
     // was asked (a cancel, given no check: whether it is gone).
     QCoro::Task<TradeOutcome> ResolveNoAnswerOrderChangeAsync(QString id, QString what, QString doneLine, QString okMessage,
                                                               std::function<bool(const api::OrderInfo&)> asked);
+    // Modify-all rows whose answer said nothing, told from the positions read again: set when a position holds the
+    // asked levels; not known when it does not or the read could not be read.
+    QCoro::Task<QList<api::BulkModifyRow>> BulkRowsFromBookAsync(QString symbol, QList<api::PositionInfo> sent,
+                                                                 std::optional<api::BulkLevel> sl,
+                                                                 std::optional<api::BulkLevel> tp);
+    static bool LevelHeld(const std::optional<double>& now, const std::optional<double>& was,
+                          const std::optional<api::BulkLevel>& level, const api::PositionInfo& before);
     double ReferenceFor(const api::PositionInfo& p) const;
     static QString OrderWhat(const api::OrderInfo& o);
 

@@ -590,6 +590,15 @@ QCoro::Task<std::optional<api::OrderInfo>> OrderSend::FindOrderByKeyAsync(QStrin
     co_return co_await _s.Lookup->FindAsync(key);
 }
 
+QCoro::Task<OrderSend::BookRead> OrderSend::ReadBooksAfterNoAnswerAsync() {
+    const std::weak_ptr<int> life = _life;
+    const quint32 positions = _s.PositionsReads, orders = _s.OrdersReads;
+    co_await FindOrderByKeyAsync(QString());
+    if (life.expired())
+        co_return BookRead{};
+    co_return BookRead{_s.PositionsReads != positions, _s.OrdersReads != orders};
+}
+
 QCoro::Task<std::optional<QList<api::OrderInfo>>> OrderSend::ReadBookForLookupAsync() {
     const std::weak_ptr<int> life = _life;
     async::CancelScope scope(*_s.Ui, 8000);

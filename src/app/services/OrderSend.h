@@ -114,6 +114,14 @@ public:
                                                         int digits, trading::OwnTradeActionPtr own);
     QCoro::Task<std::optional<api::OrderInfo>> FindOrderByKeyAsync(QString key);
     QCoro::Task<std::optional<QList<api::OrderInfo>>> ReadBookForLookupAsync();
+    // One fresh read of the books after an answer that said nothing, and which of its lists could be read: only a
+    // list that was read settles what became of the change.
+    struct BookRead {
+        bool Positions = false;
+        bool Orders = false;
+    };
+    QCoro::Task<BookRead> ReadBooksAfterNoAnswerAsync();
+    static inline const QString UnreadBookLine = QStringLiteral(" · no response · the books could not be read, check Positions");
 
     qint64 NowMs() const { return _s.Ui->Time().MonotonicMs(); }
 

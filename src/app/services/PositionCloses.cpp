@@ -158,10 +158,20 @@ QCoro::Task<TradeOutcome> PositionCloses::FinishCloseAsync(OwnTradeActionPtr act
         _service.Journal().Journal(QStringLiteral("Close failed: ") + OrderSend::TradeFailForLog(r), QStringLiteral("local"));
     if (r.Ok() && volumeText.isEmpty())
         books.DropClosedLocally(p.Id);
+    const quint32 reads = _s.PositionsReads;
     if (!co_await books.RefreshAsync(life, ct, BookPart::Positions, BookPart::History, BookPart::Balance, BookPart::Account))
         co_return WindowClosedOutcome();
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol + QStringLiteral(" @ ") + sentText, true};
+    // Refused because it was closed elsewhere: the server says so, or the books read now no longer hold it.
+    const bool notFound =
+        r.Error() == u"POSITION_NOT_FOUND" || trading::TradeError::BodyCode(r.ErrorBody()) == u"POSITION_NOT_FOUND";
+    if (notFound || (_s.PositionsReads != reads && !Find(p.Id))) {
+        _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + Side(p) + u' ' + p.Symbol + QStringLiteral(" · ")
+                                       + NoLongerOpenText,
+                                   QStringLiteral("local"));
+        co_return TradeOutcome{NoLongerOpenText, false};
+    }
     co_return TradeOutcome{OrderSend::TradeFail(r), false};
 }
 
@@ -209,9 +219,15 @@ QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActi
                                    QStringLiteral(" · no response · checking the position"),
                                QStringLiteral("order"));
     // One fresh read of the books; the key is not what is looked for.
-    co_await _service.Send().FindOrderByKeyAsync(QString());
+    const OrderSend::BookRead read = co_await _service.Send().ReadBooksAfterNoAnswerAsync();
     if (life.expired())
         co_return WindowClosedOutcome();
+    if (!read.Positions) {
+        _s.Ledger.End(action);
+        _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + side + u' ' + p.Symbol + OrderSend::UnreadBookLine,
+                                   QStringLiteral("order"));
+        co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
+    }
     const api::PositionInfo* current = Find(p.Id);
     if (current && current->ClosePending()) {
         _s.Ledger.End(action);
@@ -442,9 +458,15 @@ QCoro::Task<TradeOutcome> PositionCloses::ExecutePartialPlanAsync(QList<trading:
 QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerBulkAsync(QString label, QString what, QStringList ids, QString scope) {
     const std::weak_ptr<int> life = _life;
     _service.Journal().Journal(what + QStringLiteral(" · no response · checking the positions"), QStringLiteral("order"));
-    co_await _service.Send().FindOrderByKeyAsync(QString());
+    const OrderSend::BookRead read = co_await _service.Send().ReadBooksAfterNoAnswerAsync();
     if (life.expired())
         co_return WindowClosedOutcome();
+    if (!read.Positions) {
+        _service.Journal().Journal(what + OrderSend::UnreadBookLine, QStringLiteral("order"));
+        co_return TradeOutcome{trading::ResultLine::Pack(trading::ResultLine::Closed(label, 0, int(ids.size())),
+                                                         OrderSend::TradeTimeoutText),
+                               false};
+    }
     int closed = 0, open = 0;
     QSet<QString> gone;
     for (const QString& id : ids) {
@@ -539,9 +561,16 @@ QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseByAsync(api::Posit
     const std::weak_ptr<int> life = _life;
     _service.Journal().Journal(QStringLiteral("Close by ") + what + QStringLiteral(" · no response · checking the positions"),
                                QStringLiteral("order"));
-    co_await _service.Send().FindOrderByKeyAsync(QString());
+    const OrderSend::BookRead read = co_await _service.Send().ReadBooksAfterNoAnswerAsync();
     if (life.expired())
         co_return WindowClosedOutcome();
+    if (!read.Positions) {
+        _service.Journal().Journal(QStringLiteral("Close by ") + what + OrderSend::UnreadBookLine, QStringLiteral("order"));
+        co_return TradeOutcome{trading::ResultLine::Counts(QStringLiteral("Close by"), 0, QStringLiteral("done"), 1,
+                                                           QStringLiteral("failed")) +
+                                   u'\n' + OrderSend::TradeTimeoutText,
+                               false};
+    }
     const api::PositionInfo* nowA = Find(a.Id);
     const api::PositionInfo* nowB = Find(b.Id);
     if ((nowA && nowA->ClosePending()) || (nowB && nowB->ClosePending())) {

@@ -25,6 +25,9 @@ class PositionCloses : public ServiceConcern {
 public:
     using ServiceConcern::ServiceConcern;
 
+    // A position closed elsewhere meanwhile (another terminal, a stop, the dealer), as the modify card tells it.
+    static inline const QString NoLongerOpenText = QStringLiteral("position is no longer open");
+
     QCoro::Task<TradeOutcome> ClosePositionByIdAsync(QString id, std::optional<double> volume, std::stop_token ct = {});
     QCoro::Task<TradeOutcome> ClosePositionByIdCoreAsync(QString id, std::optional<double> volume, std::stop_token ct);
     static bool IsQueued(const io::JsonElement& answer);

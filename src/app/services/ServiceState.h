@@ -282,6 +282,8 @@ struct ServiceState {
     quint32 PositionsSeq = 0, PositionsApplied = 0;  // an answer below PositionsApplied is outdated
     quint32 OrdersSeq = 0, OrdersApplied = 0;
     quint32 AllOrdersSeq = 0, AllOrdersApplied = 0;
+    // Readable answers to reads of the positions and of the orders so far: a look-up counts only a list it could read.
+    quint32 PositionsReads = 0, OrdersReads = 0;
     trading::HistoryRows HistoryAll;                 // one row per id, LastAt descending
     bool HistoryLoaded = false;
     quint32 HistorySeq = 0, HistoryApplied = 0;

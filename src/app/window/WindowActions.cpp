@@ -353,7 +353,13 @@ void WindowActions::ChartCloseRequested(const charting::ChartCloseRequest& reque
         return;
     if (request.Ids.size() == 1) {
         const QString id = request.Ids.front();
-        _host.Confirm({Settings().ConfirmTicketOrders, request.Title(), _service.Closes().DescribeClose(id),
+        // Tags of several positions may share a price: the card names the one this close goes to.
+        const api::PositionInfo* p = _service.Changes().FindPosition(id);
+        const QString ticket = p ? api::Tickets::Label(p->Ticket) : QString();
+        const QString question = ticket.isEmpty()
+            ? _service.Closes().DescribeClose(id)
+            : QStringLiteral("Close ") + ticket + u' ' + PositionCloses::ShortPosition(*p) + u'?';
+        _host.Confirm({Settings().ConfirmTicketOrders, request.Title(), question,
                        QStringLiteral("CLOSE"),
                        Outcome([this, id] { return _service.Closes().ClosePositionByIdAsync(id, std::nullopt); }), {},
                        QStringLiteral("close-position"), OriginRow(id), false});

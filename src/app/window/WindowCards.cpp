@@ -5,6 +5,7 @@
 #include "app/services/MarketSide.h"
 #include "app/services/OrderChanges.h"
 #include "app/services/PollsAndConfig.h"
+#include "app/services/PositionCloses.h"
 #include "app/services/ServiceState.h"
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/AlertsViewModel.h"
@@ -257,7 +258,7 @@ QCoro::Task<> WindowCards::OpenModifyPositionAsync(QString positionId) {
                 vm->Refresh(*now);
             else if (vm->Result().isEmpty()) {
                 vm->SetResultOk(true);
-                vm->SetResult(QStringLiteral("position is no longer open"));
+                vm->SetResult(PositionCloses::NoLongerOpenText);
             }
         });
         connect(&_service, &MarketDataService::RatesChanged, vm, &ModifyPositionViewModel::Reprice);

@@ -32,6 +32,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -249,6 +250,9 @@ public:
     static QList<HistoryRow> HistoryRowsFrom(const io::JsonElement& answer);
     // The open positions of a positions answer (its "positions", or the answer itself when it is a list).
     static QList<PositionInfo> PositionsFrom(const io::JsonElement& answer);
+    // Whether a list answer holds a list of objects: the answer itself, or under the first of the names it has.
+    // A list that is not there, or not of objects, is unreadable: never read as an empty book.
+    static bool HoldsList(const io::JsonElement& answer, std::initializer_list<const char16_t*> names);
     // An invalid from stands for the smallest instant, an invalid to for the largest.
     static QString TradeSummaryPath(const QDateTime& from, const QDateTime& to, const QDateTime& now);
 

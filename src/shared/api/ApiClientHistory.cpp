@@ -59,6 +59,8 @@ QCoro::Task<ApiResult<QList<HistoryRow>>> ApiClient::FetchHistoryAsync(std::opti
     const auto r = co_await GetJsonAsync(HistoryPathFor(from, to, limit), cancel);
     if (!r.Ok())
         co_return FailedAs<QList<HistoryRow>>(r);
+    if (!HoldsList(r.Value(), {u"history", u"positions"}))
+        co_return ApiResult<QList<HistoryRow>>::Fail(UnreadableAnswer, r.Status(), QString());
     diagnostics::UiScope scope("parse:history");
     co_return ApiResult<QList<HistoryRow>>::Success(HistoryRowsFrom(r.Value()), r.Status());
 }

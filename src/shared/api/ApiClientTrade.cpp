@@ -369,8 +369,28 @@ QCoro::Task<ApiResult<QList<PositionInfo>>> ApiClient::FetchPositionsAsync(std::
     const auto r = co_await GetJsonAsync(QStringLiteral("/api/trade/positions"), cancel);
     if (!r.Ok())
         co_return TradeFailedAs<QList<PositionInfo>>(r);
+    if (!HoldsList(r.Value(), {u"positions"}))
+        co_return ApiResult<QList<PositionInfo>>::Fail(UnreadableAnswer, r.Status(), QString());
     diagnostics::UiScope scope("parse:positions");
     co_return ApiResult<QList<PositionInfo>>::Success(PositionsFrom(r.Value()), r.Status());
+}
+
+bool ApiClient::HoldsList(const JsonElement& answer, std::initializer_list<const char16_t*> names) {
+    JsonElement rows = answer;
+    if (answer.IsObject()) {
+        rows = JsonElement();
+        for (const char16_t* name : names)
+            if (answer.Has(QStringView(name))) {
+                rows = answer.Get(QStringView(name));
+                break;
+            }
+    }
+    if (!rows.IsArray())
+        return false;
+    for (const JsonElement& row : rows.Items())
+        if (!row.IsObject())
+            return false;
+    return true;
 }
 
 QList<PositionInfo> ApiClient::PositionsFrom(const JsonElement& answer) {
@@ -382,6 +402,8 @@ QCoro::Task<ApiResult<QList<OrderInfo>>> ApiClient::FetchOrdersAsync(bool all, s
                                          cancel);
     if (!r.Ok())
         co_return TradeFailedAs<QList<OrderInfo>>(r);
+    if (!HoldsList(r.Value(), {u"orders"}))
+        co_return ApiResult<QList<OrderInfo>>::Fail(UnreadableAnswer, r.Status(), QString());
     diagnostics::UiScope scope("parse:orders");
     co_return ApiResult<QList<OrderInfo>>::Success(ReadList<OrderInfo>(r.Value(), QLatin1StringView("orders")), r.Status());
 }

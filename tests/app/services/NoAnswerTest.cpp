@@ -24,11 +24,13 @@ namespace {
 constexpr const char* NoAnswerPage = R"("<html><body>Checking your connection…</body></html>")";
 constexpr const char* NoAnswerWrongKinds = R"({"order":{"id":7,"status":[]},"position":"x"})";
 
-// A fault's answer (the members after "path" and "method") and whether the server carried the request out first.
+// A fault's answer (the members after "path" and "method") and whether the server carried the request out first;
+// cancelAnswer: the body is a cancel's own answer ("ok" alone), so a cancel given it is told done.
 struct SilentAnswer {
     const char* name;
     QString answer;
     bool acted;
+    bool cancelAnswer = false;
 };
 
 QList<SilentAnswer> SilentAnswers() {
@@ -43,6 +45,14 @@ QList<SilentAnswer> SilentAnswers() {
         {"wrong kinds 201 before acting", QStringLiteral(R"("status":201,"body":%1)").arg(wrong), false},
         {"bare 502 page after acting", QStringLiteral(R"("status":502,"body":"<html>502 Bad Gateway</html>","act":"after")"), true},
         {"bare 504 page before acting", QStringLiteral(R"("status":504,"body":"<html>504 Gateway Time-out</html>")"), false},
+        // Objects that say nothing, and a server error with its own body after the server acted.
+        {"empty object after acting", QStringLiteral(R"("body":{},"act":"after")"), true},
+        {"empty object before acting", QStringLiteral(R"("body":{})"), false},
+        {"ok alone after acting", QStringLiteral(R"("body":{"ok":true},"act":"after")"), true, true},
+        {"ok alone before acting", QStringLiteral(R"("body":{"ok":true})"), false, true},
+        {"status list before acting", QStringLiteral(R"("body":{"status":[]})"), false},
+        {"500 with its JSON body after acting",
+         QStringLiteral(R"("status":500,"body":{"error":"INTERNAL_ERROR","message":"Internal error"},"act":"after")"), true},
     };
 }
 
@@ -60,6 +70,15 @@ protected:
         return State().LastFilledPositionId;
     }
     bool Held(const QString& id) { return Changes().FindPosition(id) != nullptr; }
+    // How many requests the dev server took whose method and path start so ("POST /api/trade/positions/").
+    int Requests(const QString& start) {
+        const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        int n = 0;
+        for (const auto& line : r.Value()["requests"].Items())
+            n += line.String().startsWith(start);
+        return n;
+    }
     int Filled() {
         int n = 0;
         for (int count : FilledByKey())
@@ -126,13 +145,18 @@ TEST_F(NoAnswerTest, APendingOrdersChangeAndCancelAreDecidedFromTheOrdersBook) {
         const QString id = State().LastOrderId;
         Drive(service->Book().RefreshOrdersAsync({}));
         Silence(QStringLiteral("/api/trade/orders/%1").arg(id), "PATCH", s);
-        EXPECT_EQ(Drive(Changes().ModifyPendingOrderAsync(id, 1.07900, SlTpChange::Keep, SlTpChange::Keep)),
-                  s.acted ? TradeOutcome("order modified · entry 1.07900", true)
+        EXPECT_EQ(Drive(Changes().ModifyPendingOrderAsync(id, 1.06898, SlTpChange::Keep, SlTpChange::Keep)),
+                  s.acted ? TradeOutcome("order modified · entry 1.06898", true)
                           : TradeOutcome("No response - check your positions", false));
         const auto* o = Changes().FindOrder(id);
         ASSERT_TRUE(o);
-        EXPECT_NEAR(o->Price, s.acted ? 1.07900 : 1.08000, 1e-9);
+        EXPECT_NEAR(o->Price, s.acted ? 1.06898 : 1.08000, 1e-9);
 
+        // "ok" alone is what a cancel reads: given before acting it cannot be told from the real answer.
+        if (s.cancelAnswer && !s.acted) {
+            Drive(Changes().CancelOrderAsync(id));
+            continue;
+        }
         Silence(QStringLiteral("/api/trade/orders/%1").arg(id), "DELETE", s);
         EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), s.acted ? TradeOutcome("order cancelled", true)
                                                                  : TradeOutcome("No response - check your positions", false));
@@ -179,6 +203,116 @@ TEST_F(NoAnswerTest, EachCloseOfAListIsDecidedFromTheServersBook) {
     EXPECT_FALSE(Held(first));
     EXPECT_TRUE(Held(second));
     EXPECT_TRUE(Held(sell));
+}
+
+// Modify-all and break-even in bulk: an answer without its counts and rows is looked up, each row told from the
+// positions read again; never sent again.
+TEST_F(NoAnswerTest, ModifyAllAndBreakEvenInBulkAreDecidedFromThePositions) {
+    QList<SilentAnswer> answers = SilentAnswers();
+    answers.append({"counts as texts, rows not a list, before acting",
+                    QStringLiteral(R"("body":{"requested":"2","modified":"2","results":"x"})"), false});
+    const auto slOf = [this](const QString& id) { return Changes().FindPosition(id)->SlPrice; };
+    double sl = 1.08000;
+    for (const SilentAnswer& s : std::as_const(answers)) {
+        SCOPED_TRACE(s.name);
+        const QString a = Open(QStringLiteral("BUY"), 0.02), b = Open(QStringLiteral("BUY"), 0.02);
+        sl -= 0.00010;
+        const QString asked = QString::number(sl, 'f', 5);
+        Silence(QStringLiteral("/api/trade/positions/modify-bulk"), "POST", s);
+        const auto out = Drive(Changes().ModifyBulkAsync({a, b}, ondel::api::BulkLevel::Price(asked), std::nullopt));
+        EXPECT_EQ(out.Text, s.acted ? QStringLiteral("Modify SL: 2 set")
+                                    : QStringLiteral("Modify SL: 0 set · 2 skipped\nNo response - check your positions"));
+        EXPECT_EQ(out.Ok, s.acted);
+        for (const QString& id : {a, b}) {
+            ASSERT_TRUE(Held(id));
+            EXPECT_EQ(slOf(id).has_value() && std::abs(*slOf(id) - sl) < 1e-9, s.acted);
+        }
+        ASSERT_EQ(out.Rows.size(), 2);
+        EXPECT_EQ(out.Rows[0].Ok, s.acted);
+
+        // Break-even of the two, in profit once the market is up.
+        SetMarket(Bid + 0.00300, Ask + 0.00300);
+        Silence(QStringLiteral("/api/trade/positions/modify-bulk"), "POST", s);
+        const auto even = Drive(Changes().ModifyBulkAsync({a, b}, ondel::api::BulkLevel::BreakEven, std::nullopt));
+        EXPECT_EQ(even.Text, s.acted ? QStringLiteral("Break-even: 2 set")
+                                     : QStringLiteral("Break-even: 0 set · 2 skipped\nNo response - check your positions"));
+        for (const QString& id : {a, b})
+            EXPECT_EQ(slOf(id).has_value() && std::abs(*slOf(id) - Changes().FindPosition(id)->OpenPrice) < 1e-9, s.acted);
+        SetMarket(Bid, Ask);
+        Drive(Closes().CloseFilteredAsync(QStringLiteral("all")));
+        ASSERT_TRUE(service->Book().Positions().isEmpty());
+    }
+    EXPECT_EQ(Requests(QStringLiteral("POST /api/trade/positions/modify-bulk")), 2 * int(answers.size()));
+}
+
+// A look-up whose read cannot be read (a list of the wrong kind) settles nothing: the outcome stays unknown and
+// the books keep what they showed.
+TEST_F(NoAnswerTest, ALookUpThatCannotBeReadSettlesNothing) {
+    const QString wrongPositions = QStringLiteral(R"({"path":"/api/trade/positions","method":"GET","body":{"positions":"x"}})");
+    const QString wrongOrders = QStringLiteral(R"({"path":"/api/trade/orders","method":"GET","body":{"orders":"x"}})");
+    for (const bool acted : {false, true}) {
+        SCOPED_TRACE(acted ? "after acting" : "before acting");
+        const QString empty = acted ? QStringLiteral(R"("body":"","act":"after")") : QStringLiteral(R"("body":"")");
+        const SilentAnswer silent{"empty 200", empty, acted};
+
+        // Done on the server, a later read (the trading event's) may tell it; before acting, nothing may.
+        const auto toldDoneOrUnknown = [acted](const TradeOutcome& out, const char* done) {
+            return out == TradeOutcome("No response - check your positions", false) || (acted && out == TradeOutcome(done, true));
+        };
+        const QString id = Open(QStringLiteral("BUY"), 0.02);
+        Silence(QStringLiteral("/api/trade/positions/%1/close").arg(id), "POST", silent);
+        Fault(wrongPositions);
+        const TradeOutcome closed = Drive(Closes().ClosePositionByIdAsync(id, std::nullopt));
+        EXPECT_TRUE(toldDoneOrUnknown(closed, "closed 0.02 EURUSD")) << closed.first.toStdString();
+        EXPECT_EQ(Held(id), !closed.second);
+        if (!acted)
+            EXPECT_TRUE(LastOwnLine().contains(QStringLiteral("could not be read"))) << LastOwnLine().toStdString();
+
+        if (Held(id) && !acted) {
+            Silence(QStringLiteral("/api/trade/positions/%1").arg(id), "PATCH", silent);
+            Fault(wrongPositions);
+            EXPECT_EQ(Drive(Changes().ModifyPositionAsync(id, SlTpChange::Set(1.07000), SlTpChange::Keep)),
+                      TradeOutcome("No response - check your positions", false));
+        }
+
+        const int before = Filled();
+        Silence(QStringLiteral("/api/trade/orders"), "POST", silent);
+        Fault(wrongOrders);
+        const TradeOutcome placed = Drive(Send().PlaceTicketOrderAsync(Market()));
+        EXPECT_TRUE(toldDoneOrUnknown(placed, "BUY 0.10 EURUSD filled")) << placed.first.toStdString();
+        EXPECT_EQ(Filled(), before + (acted ? 1 : 0));
+
+        PreparedOrder limit = Market();
+        limit.Type = QStringLiteral("LIMIT");
+        limit.Price = 1.08000;
+        ASSERT_TRUE(Drive(Send().PlaceTicketOrderAsync(limit)).second);
+        const QString order = State().LastOrderId;
+        Drive(service->Book().RefreshOrdersAsync({}));
+        Silence(QStringLiteral("/api/trade/orders/%1").arg(order), "DELETE", silent);
+        Fault(wrongOrders);
+        const TradeOutcome cancelled = Drive(Changes().CancelOrderAsync(order));
+        EXPECT_TRUE(toldDoneOrUnknown(cancelled, "order cancelled")) << cancelled.first.toStdString();
+        EXPECT_EQ(Changes().FindOrder(order) != nullptr, !cancelled.second);
+
+        // A refresh of the books answered so keeps what they showed.
+        Fault(wrongPositions);
+        Drive(service->Book().RefreshPositionsAsync({}));
+        EXPECT_FALSE(service->Book().Positions().isEmpty());
+        Control("/dev/reset", QStringLiteral("{}"));
+        Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+        Drive(Changes().CancelOrderAsync(order));
+        Drive(service->Book().RefreshPositionsAsync({}));
+    }
+}
+
+// A close pressed on a position another terminal has just closed is told that, not "Order rejected".
+TEST_F(NoAnswerTest, ACloseOfAPositionClosedElsewhereSaysItIsNoLongerOpen) {
+    const QString id = Open(QStringLiteral("BUY"), 0.02);
+    // The other terminal's close: the server's book changes, this window's does not.
+    ASSERT_TRUE(Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt)).Ok());
+    ASSERT_TRUE(Held(id));
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(id, std::nullopt)), TradeOutcome("position is no longer open", false));
+    EXPECT_FALSE(Held(id));
 }
 
 // A record without a type a broker knows, or a pending order without a price, is refused before sending.
@@ -242,6 +376,19 @@ protected:
     }
 };
 
+TEST_F(GatewayNoAnswerTest, ACloseOfAPositionClosedElsewhereSaysItIsNoLongerOpen) {
+    PreparedOrder plain = Market(QStringLiteral("BUY"), 0.02);
+    plain.Source.reset();
+    ASSERT_TRUE(Drive(Send().PlaceTicketOrderAsync(plain)).second);
+    const QString id = State().LastFilledPositionId;
+    ASSERT_TRUE(Held(id));
+    ASSERT_TRUE(Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt)).Ok());
+    const int gatewayCloses = Requests(QStringLiteral("POST /v1/positions/"));
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(id, std::nullopt)), TradeOutcome("position is no longer open", false));
+    EXPECT_EQ(Requests(QStringLiteral("POST /v1/positions/")), gatewayCloses + 1);
+    EXPECT_FALSE(Held(id));
+}
+
 TEST_F(GatewayNoAnswerTest, TwoFaultsInARowTwentyTimesAtHumanSpeed) {
     QRandomGenerator random(75);
     for (int round = 0; round < 20; ++round) {
@@ -285,7 +432,8 @@ TEST_F(GatewayNoAnswerTest, TwoFaultsInARowTwentyTimesAtHumanSpeed) {
 }
 
 // The long soak, not in the default run: ONDEL_SOAK=1 sends ONDEL_SOAK_ORDERS orders (10,000 by default) and
-// ONDEL_SOAK_CLOSES closes and as many stop-loss changes (1,000 each by default) through the window's own sends,
+// ONDEL_SOAK_CLOSES closes and as many stop-loss changes, pending-order changes or cancels and modify-all presses
+// (1,000 each by default) through the window's own sends,
 // each under one fault case of support/TradeFaultCases.h or none, and prints a table per case: filled twice, told
 // done that was not done, told refused that was done. Goal: 0, 0, 0.
 TEST_F(GatewayNoAnswerTest, SoakThroughTheWindowsSends) {
@@ -306,8 +454,9 @@ TEST_F(GatewayNoAnswerTest, SoakThroughTheWindowsSends) {
     struct Tally {
         int sent = 0, done = 0, toldDone = 0, toldUnknown = 0, toldRefused = 0, twice = 0, notDone = 0, doneRefused = 0;
     };
-    QMap<QString, Tally> byCase[3];
-    Tally total[3];
+    constexpr int Kinds = 5;
+    QMap<QString, Tally> byCase[Kinds];
+    Tally total[Kinds];
     const auto told = [](const TradeOutcome& out) {
         return out.second ? Told::Done : out.first.contains(OrderSend::TradeTimeoutText) ? Told::Unknown : Told::Refused;
     };
@@ -336,9 +485,20 @@ TEST_F(GatewayNoAnswerTest, SoakThroughTheWindowsSends) {
                           .arg(path, method ? QStringLiteral(R"(,"method":"%1")").arg(QLatin1String(method)) : QString(),
                                QLatin1String(members)));
         };
+        // A change has no gateway route: it takes the REST route's fault, or the gateway's when there is none.
+        const char* rest = f.rest ? f.rest : f.gateway;
         if (kind == 2) {
-            // A change has no gateway route: it takes the REST route's fault, or the gateway's when there is none.
-            one(QStringLiteral("/api/trade/positions/") + id, "PATCH", f.rest ? f.rest : f.gateway);
+            one(QStringLiteral("/api/trade/positions/") + id, "PATCH", rest);
+            return;
+        }
+        if (kind == 3) {
+            one(QStringLiteral("/api/trade/orders/") + id, nullptr, rest);
+            one(QStringLiteral("/api/trade/orders"), "GET", f.read ? R"(,"body":{"orders":"x"})" : nullptr);
+            return;
+        }
+        if (kind == 4) {
+            one(QStringLiteral("/api/trade/positions/modify-bulk"), "POST", rest);
+            one(QStringLiteral("/api/trade/positions"), "GET", f.read);
             return;
         }
         one(kind == 0 ? QStringLiteral("/v1/orders/market") : QStringLiteral("/v1/positions/%1/close").arg(id), nullptr, f.gateway);
@@ -399,11 +559,62 @@ TEST_F(GatewayNoAnswerTest, SoakThroughTheWindowsSends) {
         }
         Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
     }
+    // Pending orders: a change of the entry or a cancel, one press each.
+    PreparedOrder limit = Market(QStringLiteral("BUY"), 0.01);
+    limit.Type = QStringLiteral("LIMIT");
+    limit.Price = 1.07000;
+    const auto serverOrder = [&](const QString& id) -> std::optional<ondel::api::OrderInfo> {
+        for (const auto& o : ServerOrders())
+            if (o.Id == id)
+                return o;
+        return std::nullopt;
+    };
+    for (int i = 0; i < closes; ++i) {
+        int fault = int(random.bounded(TradeFaultCount + 6));
+        if (!Drive(Send().PlaceTicketOrderAsync(limit)).second)
+            continue;
+        const QString id = State().LastOrderId;
+        Drive(service->Book().RefreshOrdersAsync({}));
+        // "ok" alone is a cancel's own answer: before acting it cannot be told from the real one, so a cancel
+        // under it is a change of the entry instead.
+        const bool okAlone = fault < TradeFaultCount && QByteArray(TradeFaults[fault].name).contains("ok alone");
+        const bool cancel = i % 2 == 1 && !okAlone;
+        const double entry = 1.06900 - 0.00010 * (i % 50);
+        arm(fault, 3, id);
+        const TradeOutcome out = cancel ? Drive(Changes().CancelOrderAsync(id))
+                                        : Drive(Changes().ModifyPendingOrderAsync(id, entry, SlTpChange::Keep, SlTpChange::Keep));
+        settle();
+        const auto now = serverOrder(id);
+        const bool done = cancel ? now && now->Status != u"PENDING" : now && std::abs(now->Price - entry) < 1e-9;
+        note(3, fault, done ? 1 : 0, told(out), out.first);
+        if (!cancel || !done)
+            Drive(State().Api->CancelOrderAsync(id));
+    }
+    // Modify-all: one stop-loss level for two positions in one request.
+    for (int i = 0; i < closes; ++i) {
+        const int fault = int(random.bounded(TradeFaultCount + 6));
+        const QString a = Open(QStringLiteral("BUY"), 0.01), b = Open(QStringLiteral("BUY"), 0.01);
+        if (a.isEmpty() || b.isEmpty())
+            continue;
+        const double sl = 1.08000 - 0.00010 * (i % 50);
+        arm(fault, 4, {});
+        const auto out = Drive(Changes().ModifyBulkAsync({a, b}, ondel::api::BulkLevel::Price(QString::number(sl, 'f', 5)), std::nullopt));
+        settle();
+        const auto now = serverPositions();
+        const auto at = [&](const QString& id) { return now.value(id).has_value() && std::abs(*now.value(id) - sl) < 1e-9; };
+        // Told done only when both were set; "set" rows of a told outcome are checked one by one.
+        for (const auto& row : out.Rows)
+            if (row.Ok && !at(row.PositionId))
+                ADD_FAILURE() << "modify-all row told set, not set: " << row.PositionId.toStdString();
+        note(4, fault, at(a) && at(b) ? 1 : 0,
+             out.Ok ? Told::Done : out.Text.contains(OrderSend::TradeTimeoutText) ? Told::Unknown : Told::Refused, out.Text);
+        Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+    }
     OrderSend::FillRefreshMinGapMs = savedGap;
     ondel::api::GatewayExec::SetGatewayBudget(ondel::api::GatewayExec::Ms(4000));
 
-    const char* names[] = {"orders", "closes", "stop-loss changes"};
-    for (int kind = 0; kind < 3; ++kind) {
+    const char* names[] = {"orders", "closes", "stop-loss changes", "pending-order changes and cancels", "modify-all presses"};
+    for (int kind = 0; kind < Kinds; ++kind) {
         std::printf("\n%s through the window's sends, by fault case: sent | done | told done / no response / refused | "
                     "filled twice | told done, not done | told refused, done\n",
                     names[kind]);

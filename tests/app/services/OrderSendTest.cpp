@@ -74,7 +74,8 @@ TEST_F(OrderSendTest, RefusalsThatAreNotSentAgain) {
          R"({"path":"/api/trade/orders","method":"POST","status":400,"error":"PRICE_STALE"})", pending, false},
         {"no margin", R"({"path":"/api/trade/orders","method":"POST","status":400,"error":"NOT_ENOUGH_MARGIN"})", Market(),
          false},
-        {"server error", R"({"path":"/api/trade/orders","method":"POST","status":503})", Market(), false},
+        {"server error naming its refusal", R"({"path":"/api/trade/orders","method":"POST","status":503,"error":"TRADING_HALTED"})",
+         Market(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,7 +225,10 @@ TEST(OrderSendRules, FailureTextsAndKeys) {
         {0, "TRADE_TIMEOUT", true},
         {0, "request timed out", true},
         {0, "network error: connection reset", true},
-        {503, "request timed out", false},
+        // A server error that names no refusal may come after the server acted.
+        {503, "request timed out", true},
+        {500, "INTERNAL_ERROR", true},
+        {503, "TRADING_HALTED", false},
         {0, "Market closed", false},
         {400, "PRICE_STALE", false},
     };

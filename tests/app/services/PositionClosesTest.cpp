@@ -187,7 +187,7 @@ TEST_F(PositionClosesTest, BulkCloseByScopeClosesWhatTheServerClosedAndKnowsItsE
 
 TEST_F(PositionClosesTest, AFailedBulkCloseClosesNothingLocally) {
     const QString a = Open(0.10);
-    Fault(R"({"path":"/api/trade/positions/close-bulk","method":"POST","status":503})");
+    Fault(R"({"path":"/api/trade/positions/close-bulk","method":"POST","status":503,"error":"TRADING_HALTED"})");
     const TradeOutcome out = Drive(Closes().CloseFilteredAsync(QStringLiteral("all")));
     EXPECT_FALSE(out.second);
     EXPECT_TRUE(Held(a));

@@ -12,6 +12,7 @@
 #include "shared/io/BackgroundFileWriter.h"
 #include "shared/io/Json.h"
 #include "shared/api/ApiClient.h"
+#include "shared/api/records/Tickets.h"
 #include "app/services/OrderChanges.h"
 #include "app/services/PriceAlerts.h"
 #include "app/services/ServiceState.h"
@@ -1062,6 +1063,86 @@ TEST_F(ChartPanelInWindowTest, PositionsAtOnePriceStackTheirTags) {
         return control->Lines().Selected && control->Lines().Selected->Id == top.Target.PositionIds.first();
     }, 2000));
     EXPECT_FALSE(NamedFrom(window->Window()->contentItem(), QStringLiteral("ChartMenu_#")));
+}
+
+// Three positions at one price share their entry row: a press on it asks which one; after picking the second,
+// the cross on its tag asks to close that position, names its ticket, and closes it alone.
+TEST_F(ChartPanelInWindowTest, TheCrossOnAPickedPositionsTagClosesThatPositionAlone) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    window->Market().State().Settings.ConfirmTicketOrders = true;
+    charting::ChartControl* control = Panel()->ChartControl();
+    for (int i = 0; i < 3; ++i) {
+        trading::PreparedOrder order;
+        order.Symbol = Charts().ChartSymbol();
+        order.Side = QStringLiteral("BUY");
+        order.Type = QStringLiteral("MARKET");
+        order.Volume = 0.01;
+        order.Reference = window->Market().Ticks().BuyPriceFor(order.Symbol);
+        order.Digits = Charts().ChartDigits();
+        ASSERT_TRUE(QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order)).second);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OpenPositions() == 3 && control->AllPositions().size() == 3; }, 5000));
+    QList<api::PositionInfo> held = window->Market().State().Positions;
+    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.Ticket < b.Ticket; });
+    ASSERT_EQ(held.size(), 3);
+    ASSERT_DOUBLE_EQ(held[0].OpenPrice, held[2].OpenPrice);
+    const api::PositionInfo picked = held[1];
+    const auto tagOf = [&](const QString& id, bool withClose) {
+        std::optional<charting::ChartLabelHit> tag;
+        (void)QTest::qWaitFor([&] {
+            NextFrame();
+            const auto labels = control->Hits().Labels;
+            for (const auto& hit : labels ? *labels : QList<charting::ChartLabelHit>())
+                if (hit.Target.PositionIds == QStringList{id} && (!withClose || hit.CloseRect))
+                    tag = hit;
+            return tag.has_value();
+        }, 3000);
+        return tag;
+    };
+    const auto tag = tagOf(held[0].Id, false);
+    ASSERT_TRUE(tag);
+    // The shared entry row, left of the stacked tags: the one place all three positions are.
+    const QPoint shared =
+        Item(QStringLiteral("Chart"))->mapToScene(QPointF(tag->Rect.X * 0.5, control->YForPrice(held[0].OpenPrice))).toPoint();
+    QTest::mouseMove(window->Window(), shared);
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, shared);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return NamedFrom(window->Window()->contentItem(), QStringLiteral("ChartMenu_3 POSITIONS HERE")); }, 2000));
+    QQuickItem* pick = nullptr;
+    const QString row = QStringLiteral("ChartMenu_") + api::Tickets::Label(picked.Ticket) + QStringLiteral("  BUY");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (pick = NamedFrom(window->Window()->contentItem(), row)) != nullptr; }, 2000));
+    ASSERT_TRUE(NextFrame());
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(pick));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return control->Lines().Selected && control->Lines().Selected->Id == picked.Id;
+    }, 2000));
+
+    // The cross drawn on the picked position's tag: hovered first, as a hand reaches it.
+    const auto picked0 = tagOf(picked.Id, false);
+    ASSERT_TRUE(picked0);
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    QTest::mouseMove(window->Window(), Centre(picked0->Rect));
+    const auto closable = tagOf(picked.Id, true);
+    ASSERT_TRUE(closable);
+    QTest::mouseMove(window->Window(), Centre(*closable->CloseRect));
+    ASSERT_TRUE(NextFrame());
+    QTest::mouseClick(window->Window(), Qt::LeftButton, {}, Centre(*closable->CloseRect));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
+    ui::ConfirmOverlay* card = window->Host().PendingConfirm();
+    EXPECT_EQ(card->Title(), "CLOSE POSITION");
+    EXPECT_TRUE(card->property("message").toString().contains(api::Tickets::Label(picked.Ticket)) ||
+                card->property("detail").toString().contains(api::Tickets::Label(picked.Ticket)))
+        << card->property("message").toString().toStdString() << " / " << card->property("detail").toString().toStdString();
+    EXPECT_TRUE(window->Host().AcceptPendingConfirm());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OpenPositions() == 2; }, 5000));
+    QStringList open;
+    for (const auto& p : window->Market().State().Positions)
+        open << p.Id;
+    EXPECT_FALSE(open.contains(picked.Id));
+    EXPECT_TRUE(open.contains(held[0].Id));
+    EXPECT_TRUE(open.contains(held[2].Id));
 }
 
 // The chart menu's display choices are this computer's: each is saved at once and a new window shows the charts as

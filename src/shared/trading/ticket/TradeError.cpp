@@ -39,6 +39,9 @@ bool IsGatewayFailureWithoutAnswer(int status, const QString& body) {
     return (status == 502 || status == 504) && !ClientRefusal::BodyObject(body);
 }
 
+// A server error that names no refusal: the change may have been carried out before the server failed.
+bool IsServerErrorWithoutRefusal(int status) { return status >= 500 && status <= 599; }
+
 }  // namespace
 
 void TradeError::SetRawLog(Sink sink) {
@@ -66,7 +69,8 @@ QString TradeError::Decide(int status, const QString& error, const QString& body
         return SessionExpired;
     if (const auto amount = AmountSlTp::RefusalText(body))
         return *amount;
-    if (refusal == ClientRefusal::RejectedCode && (status < 400 || IsGatewayFailureWithoutAnswer(status, body)))
+    if (refusal == ClientRefusal::RejectedCode
+        && (status < 400 || IsGatewayFailureWithoutAnswer(status, body) || IsServerErrorWithoutRefusal(status)))
         return NoResponse;
     if (refusal == ClientRefusal::InvalidSlTp)
         return ClientRefusal::Message(status, text, body);
@@ -83,7 +87,7 @@ QString TradeError::DecideRow(const io::JsonElement& row) {
 bool TradeError::IsNoAnswer(int status, const QString& error, const QString& body) {
     if (ClientRefusal::CodeOf(status, error, body) != ClientRefusal::RejectedCode)
         return false;
-    return status <= 0 || IsGatewayFailureWithoutAnswer(status, body);
+    return status <= 0 || IsGatewayFailureWithoutAnswer(status, body) || IsServerErrorWithoutRefusal(status);
 }
 
 namespace {
@@ -95,6 +99,7 @@ bool TextOrAbsent(const JsonElement& e) { return Absent(e) || e.IsString(); }
 bool ObjectOrAbsent(const JsonElement& e) { return Absent(e) || e.IsObject(); }
 bool NumberOrAbsent(const JsonElement& e) { return Absent(e) || e.IsNumber() || e.IsString(); }
 bool BoolOrAbsent(const JsonElement& e) { return e.IsUndefined() || e.IsBool(); }
+bool IsFalse(const JsonElement& e) { return e.Kind() == io::JsonKind::False; }
 bool Named(const JsonElement& e) { return e.IsString() && !e.String().isEmpty(); }
 
 bool OrderAnswer(const JsonElement& v) {
@@ -153,11 +158,39 @@ bool PositionChangeAnswer(const JsonElement& v) {
     return position.IsObject() || Named(id) || id.IsNumber();
 }
 
+// A change of a pending order is answered with the order as it now stands.
 bool OrderChangeAnswer(const JsonElement& v) {
     const JsonElement order = v.Get(u"order");
-    if (!ObjectOrAbsent(order) || !ObjectOrAbsent(v.Get(u"position")))
+    if (!order.IsObject() || !ObjectOrAbsent(v.Get(u"position")) || !BoolOrAbsent(v.Get(u"ok")) || IsFalse(v.Get(u"ok")))
         return false;
-    return !order.IsObject() || (TextOrAbsent(order.Get(u"id")) && TextOrAbsent(order.Get(u"status")));
+    if (!TextOrAbsent(order.Get(u"id")) || !TextOrAbsent(order.Get(u"status")) || !NumberOrAbsent(order.Get(u"price")))
+        return false;
+    return Named(order.Get(u"id")) || Named(order.Get(u"status"));
+}
+
+// A cancel is answered with "ok" alone, or with the order it ended.
+bool OrderCancelAnswer(const JsonElement& v) {
+    const JsonElement order = v.Get(u"order");
+    if (!BoolOrAbsent(v.Get(u"ok")) || !ObjectOrAbsent(order) || IsFalse(v.Get(u"ok")))
+        return false;
+    if (order.IsObject())
+        return TextOrAbsent(order.Get(u"id")) && TextOrAbsent(order.Get(u"status"))
+            && (Named(order.Get(u"id")) || Named(order.Get(u"status")));
+    return v.Get(u"ok").Kind() == io::JsonKind::True;
+}
+
+// Modify-all is read by its counts and its rows: both there, in their kinds.
+bool BulkModifyAnswer(const JsonElement& v) {
+    const JsonElement failed = v.Get(u"failed");
+    if (!v.Get(u"requested").IsNumber() || !v.Get(u"modified").IsNumber() || !(failed.IsUndefined() || failed.IsNumber()))
+        return false;
+    const JsonElement rows = v.Get(u"results");
+    if (!rows.IsArray())
+        return false;
+    for (const JsonElement& row : rows.Items())
+        if (!row.IsObject() || !Named(row.Get(u"positionId")) || !row.Get(u"ok").IsBool())
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -172,6 +205,8 @@ bool TradeError::Carries(Answer kind, const JsonElement& value) {
     case Answer::BulkClose: return BulkCloseAnswer(value);
     case Answer::PositionChange: return PositionChangeAnswer(value);
     case Answer::OrderChange: return OrderChangeAnswer(value);
+    case Answer::OrderCancel: return OrderCancelAnswer(value);
+    case Answer::BulkModify: return BulkModifyAnswer(value);
     }
     return false;
 }

@@ -22,11 +22,12 @@ public:
 
     static QString Decide(int status, const QString& error, const QString& body, const QString& requestId);
     static QString DecideRow(const io::JsonElement& row);
-    // The request got no answer that says what happened: nothing came back, or a gateway failed without a body.
+    // The request got no answer that says what happened: nothing came back, a gateway failed without a body, or a
+    // server error that names no refusal (the server may have acted before it failed).
     static bool IsNoAnswer(int status, const QString& error, const QString& body);
 
     // What a trading path reads from the answer to its change.
-    enum class Answer { Order, Close, CloseBy, BulkClose, PositionChange, OrderChange };
+    enum class Answer { Order, Close, CloseBy, BulkClose, PositionChange, OrderChange, OrderCancel, BulkModify };
     // The one rule of every trading path: a change whose answer does not say what happened (nothing came back,
     // an outcome the client could not read, a bare gateway failure, or a success that does not carry what the
     // path reads, in the kinds it reads) may still have been carried out. It is looked up, never sent again.

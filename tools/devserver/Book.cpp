@@ -815,7 +815,7 @@ Reply TradingBook::Transactions(const QString& account) const {
     for (auto it = _transactions.crbegin(); it != _transactions.crend(); ++it) {
         if (it->Account != account)
             continue;
-        w.BeginObject().Key("id").String(it->Id).Key("type").String(it->Type);
+        w.BeginObject().Key("id").String(it->Id).Key("type").String(it->ShownType());
         w.Key("amount").String(QString::number(it->Amount, 'f', 2)).Key("note").String(it->Note);
         w.Key("status").String("COMPLETED").Key("createdAt").String(IsoTime(it->CreatedMs)).EndObject();
     }
@@ -829,16 +829,16 @@ void TradingBook::AddTransaction(const QString& account, const QString& type, do
         return;
     // Kept to the currency's smallest unit, which an amount the server accepted never goes below.
     const double unit = std::pow(10.0, CurrencyDecimals(a->Currency));
-    a->Balance = std::round((a->Balance + amount) * unit) / unit;
     _transactions.append({QStringLiteral("tx-%1").arg(_nextId++), account, type, amount, note, NowMs()});
+    if (!_transactions.constLast().MovesBalance()) {
+        a->Credit = std::round((a->Credit + amount) * unit) / unit;
+        return;
+    }
+    a->Balance = std::round((a->Balance + amount) * unit) / unit;
     JsonWriter ev;
     ev.BeginObject().Key("type").String(type == QLatin1String("ADJUSTMENT") ? "BalanceAdjusted" : "BalanceChanged");
     ev.Key("amount").Double(amount).Key("balance").Double(a->Balance).EndObject();
     Emit(account, ev.Take());
-}
-
-void TradingBook::AddCreditLine(const QString& account, double amount, const QString& note) {
-    _creditLines.append({QStringLiteral("tx-%1").arg(_nextId++), account, QStringLiteral("CREDIT"), amount, note, NowMs()});
 }
 
 Reply TradingBook::Void(const QString& account, const QString& positionId) {
@@ -1046,8 +1046,9 @@ Reply TradingBook::PeriodSummaryOf(const QString& account, const Call& call, dou
     for (const Transaction& t : _transactions) {
         if (t.Account != account)
             continue;
-        sinceFrom += t.CreatedMs >= from ? t.Amount : 0;
-        sinceTo += t.CreatedMs > to ? t.Amount : 0;
+        const double moved = t.MovesBalance() ? t.Amount : 0;
+        sinceFrom += t.CreatedMs >= from ? moved : 0;
+        sinceTo += t.CreatedMs > to ? moved : 0;
         if (t.CreatedMs < from || t.CreatedMs > to)
             continue;
         if (t.Type == QLatin1String("DEPOSIT"))
@@ -1058,7 +1059,7 @@ Reply TradingBook::PeriodSummaryOf(const QString& account, const Call& call, dou
             transfersIn += t.Amount;
         else if (t.Type == QLatin1String("TRANSFER_OUT"))
             transfersOut += t.Amount;
-        else if (t.Type == QLatin1String("CREDIT"))
+        else if (!t.MovesBalance())
             (t.Amount < 0 ? creditOut : creditIn) += t.Amount;
         else
             adjustments += t.Amount;
@@ -1066,7 +1067,8 @@ Reply TradingBook::PeriodSummaryOf(const QString& account, const Call& call, dou
     const double opening = a->Balance - sinceFrom;
     // A fault control's amount is a movement of the balance that no line of the period shows.
     const double closing = a->Balance - sinceTo + unbooked;
-    const double funds = deposits + withdrawals + adjustments + transfersIn + transfersOut + creditIn + creditOut;
+    // Credit given and taken is shown but is no balance: the identity holds without it.
+    const double funds = deposits + withdrawals + adjustments + transfersIn + transfersOut;
     const double computed = opening + gross + funds;
     auto money = [](double v) { return QString::number(std::round(v * 100) / 100, 'f', 2); };
     const QString difference = money(closing - computed);

@@ -72,6 +72,16 @@ struct Transaction {
     double Amount = 0;
     QString Note;
     qint64 CreatedMs = 0;
+
+    // Credit is not balance: a credit line changes the account's credit only, and every balance walked back
+    // from today's leaves it out.
+    bool MovesBalance() const { return Type != QLatin1String("CREDIT"); }
+    // Credit is booked as one signed type; what is shown names its direction.
+    QString ShownType() const {
+        if (!MovesBalance())
+            return Amount < 0 ? QStringLiteral("CREDIT_OUT") : QStringLiteral("CREDIT_IN");
+        return Type;
+    }
 };
 
 // Orders, positions, closes and balances of every account, with the trading events they raise.
@@ -121,12 +131,9 @@ public:
     // caller may see, as a JSON array.
     QByteArray TicketHits(qint64 ticket, const std::function<bool(const QString& account)>& visible) const;
 
-    // Balance operations of the desk: a deposit, withdrawal or adjustment.
+    // Money operations of the desk: a deposit, withdrawal or adjustment moves the balance; a "CREDIT" line
+    // moves the account's credit only.
     void AddTransaction(const QString& account, const QString& type, double amount, const QString& note);
-    // A staff change of an account's credit (already applied to it), booked as a ledger line of its own: credit
-    // is not balance, so these lines stay out of every balance walked back from today's.
-    void AddCreditLine(const QString& account, double amount, const QString& note);
-    const QList<Transaction>& AllCreditLines() const { return _creditLines; }
     // The desk voids a closed trade: its result is reversed by an adjustment.
     Reply Void(const QString& account, const QString& positionId);
 
@@ -186,7 +193,6 @@ private:
     QList<Position> _positions;
     QList<Order> _orders;
     QList<Transaction> _transactions;
-    QList<Transaction> _creditLines;
     QHash<QString, Stored> _done;     // "account|key" -> the first answer
     QHash<QString, QString> _marginState;
     struct AuditEntry {

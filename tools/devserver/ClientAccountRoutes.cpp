@@ -49,15 +49,10 @@ std::optional<Reply> AccountOpsCreditRefusal(Broker& broker, const Account& a, d
 
 // Applies an approved or small change; the text of the amount after it.
 QString AccountOpsApply(Broker& broker, Account& a, const QString& kind, double amount, const QString& note) {
-    if (kind == QLatin1String("CREDIT")) {
-        // A removal larger than the credit was refused before this.
-        const double unit = std::pow(10.0, CurrencyDecimals(a.Currency));
-        a.Credit = std::round((a.Credit + amount) * unit) / unit;
-        broker.Book->AddCreditLine(a.Number, amount, note);
-        return ClientMoney(a.Credit, a.Currency);
-    }
-    broker.Book->AddTransaction(a.Number, QStringLiteral("ADJUSTMENT"), amount, note);
-    return ClientMoney(a.Balance, a.Currency);
+    // A credit removal larger than the credit was refused before this.
+    const bool credit = kind == QLatin1String("CREDIT");
+    broker.Book->AddTransaction(a.Number, credit ? kind : QStringLiteral("ADJUSTMENT"), amount, note);
+    return ClientMoney(credit ? a.Credit : a.Balance, a.Currency);
 }
 
 QByteArray AccountOpsMoneyRequestJson(Broker& broker, const StaffOps::MoneyRequest& r) {
@@ -395,8 +390,7 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
         JsonWriter w;
         w.BeginObject().Key("timeline").BeginArray();
         // Balance and credit lines together, newest first.
-        QList<Transaction> all = broker.Book->AllTransactions() + broker.Book->AllCreditLines();
-        std::stable_sort(all.begin(), all.end(), [](const Transaction& a, const Transaction& b) { return a.CreatedMs < b.CreatedMs; });
+        const QList<Transaction>& all = broker.Book->AllTransactions();
         const Account* account = broker.Accounts.Find(staff.Arg());
         const QString currency = account ? account->Currency : QString();
         const int limit = broker.Faults.RowLimit;
@@ -467,7 +461,7 @@ void RegisterClientAccountRoutes(StaffRouter& router, Broker& broker) {
             const qint64 at = now - qint64(d) * DayMs;
             double balance = a->Balance;
             for (const Transaction& t : broker.Book->AllTransactions())
-                if (t.Account == a->Number && t.CreatedMs > at)
+                if (t.Account == a->Number && t.CreatedMs > at && t.MovesBalance())
                     balance -= t.Amount;
             w.BeginObject().Key("t").String(TradingBook::IsoTime(at));
             if (equity)

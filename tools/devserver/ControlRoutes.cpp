@@ -201,10 +201,12 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         const Account* a = broker.Accounts.Find(account);
         if (!a || !amount)
             return Reply::Error(400, "INVALID_REQUEST", "account and amount are required");
-        // A balance that is not a finite number would be written as null to every reader.
-        if (!std::isfinite(*amount) || !std::isfinite((a->Balance + *amount) * 100))
-            return Reply::Error(400, "INVALID_AMOUNT", "amount must keep the balance a finite number");
         const QString type = call.Body["type"].String().isEmpty() ? QStringLiteral("DEPOSIT") : call.Body["type"].String();
+        // A "CREDIT" line moves the credit, any other the balance; one that is not a finite number would be written
+        // as null to every reader.
+        const double before = type == QLatin1String("CREDIT") ? a->Credit : a->Balance;
+        if (!std::isfinite(*amount) || !std::isfinite((before + *amount) * 100))
+            return Reply::Error(400, "INVALID_AMOUNT", "amount must keep the balance and the credit finite numbers");
         broker.Book->AddTransaction(account, type, *amount, call.Body["note"].String());
         return Reply::Json("{\"ok\":true}");
     });

@@ -340,13 +340,6 @@ Reply MoneyRecord(Broker& broker, StaffCall& staff) {
     return Reply::Json(answer.Body, answer.Status);
 }
 
-// Credit is booked as one signed type; the history names its direction.
-QString MoneyHistoryType(const Transaction& t) {
-    if (t.Type == QLatin1String("CREDIT"))
-        return t.Amount < 0 ? QStringLiteral("CREDIT_OUT") : QStringLiteral("CREDIT_IN");
-    return t.Type;
-}
-
 Reply MoneyHistory(Broker& broker, StaffCall& staff) {
     const Account* a = broker.Accounts.Find(staff.Arg());
     QList<const Transaction*> mine;
@@ -358,7 +351,7 @@ Reply MoneyHistory(Broker& broker, StaffCall& staff) {
     QList<double> afters(mine.size());
     for (qsizetype i = mine.size() - 1; i >= 0; --i) {
         afters[i] = after;
-        after -= mine[i]->Amount;
+        after -= mine[i]->MovesBalance() ? mine[i]->Amount : 0;
     }
     QHash<QString, std::pair<double, int>> totals;
     QStringList order;
@@ -367,7 +360,7 @@ Reply MoneyHistory(Broker& broker, StaffCall& staff) {
     // Oldest first, as a ledger reads.
     for (qsizetype i = 0; i < mine.size(); ++i) {
         const Transaction& t = *mine[i];
-        const QString type = MoneyHistoryType(t);
+        const QString type = t.ShownType();
         w.BeginObject().Key("id").String(t.Id).Key("type").String(type).Key("status").String("COMPLETED");
         w.Key("amount").String(ClientMoney(t.Amount, a->Currency)).Key("balanceAfter").String(ClientMoney(afters[i], a->Currency));
         w.Key("note").String(t.Note).Key("at").String(TradingBook::IsoTime(t.CreatedMs)).Key("hiddenFromClient").Bool(false);

@@ -73,6 +73,12 @@ api::ApiResult<io::JsonElement> ChangeAnswer::Booking(const api::ApiResult<io::J
     return read;
 }
 
+api::ApiResult<io::JsonElement> ChangeAnswer::Decision(const api::ApiResult<io::JsonElement>& r, std::initializer_list<Member> members) {
+    if (!r.Ok() && r.DeliveryState() == api::Delivery::Known && ServerFailed(r.Status()))
+        return ChangeServerFailed(r);
+    return Of(r, members);
+}
+
 api::ApiResult<io::JsonElement> ChangeAnswer::Entry(const api::ApiResult<io::JsonElement>& r) {
     using Result = api::ApiResult<io::JsonElement>;
     if (!r.Ok() && r.DeliveryState() == api::Delivery::Known && ServerFailed(r.Status()))

@@ -69,7 +69,7 @@ BackOfficeClient::Task<std::pair<bool, QString>> BackOfficeClient::FundsRequestA
                                                                                          std::stop_token cancel) {
     JsonBody::Object body{{"action", action}, {"note", note}};
     const Result<Json> sent = co_await SendToAsync(QStringLiteral("PATCH"), FundsRequestsPath, id, {}, std::move(body), cancel);
-    const Result<Json> r = ChangeAnswer::Of(sent, {{"marked", ChangeAnswer::Kind::Bool}, {"status", ChangeAnswer::Kind::String}});
+    const Result<Json> r = ChangeAnswer::Decision(sent, {{"marked", ChangeAnswer::Kind::Bool}, {"status", ChangeAnswer::Kind::String}});
     if (!r.Ok())
         co_return Carried<std::pair<bool, QString>>(r, true);
     co_return Result<std::pair<bool, QString>>::Success(ClientAnswers::FundsAction(r.Value()), r.Status());
@@ -138,7 +138,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReviewBalanceAdjustmen
     JsonBody::Object body{{"reviewNote", reviewNote}};
     const Result<Json> sent = co_await SendToAsync(QStringLiteral("POST"), BalanceAdjustmentsPath, requestId,
                                                    approve ? QStringLiteral("/approve") : QStringLiteral("/reject"), std::move(body), cancel);
-    co_return ChangeAnswer::Of(sent);
+    co_return ChangeAnswer::Decision(sent);
 }
 
 }  // namespace ondel::backoffice

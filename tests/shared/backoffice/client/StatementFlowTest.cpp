@@ -3,6 +3,7 @@
 #include "support/SpreadsheetReader.h"
 #include "support/WorkbookParts.h"
 
+#include "shared/backoffice/money/MoneyDecisions.h"
 #include "shared/backoffice/statements/AccountStatement.h"
 #include "shared/backoffice/statements/InitialBalance.h"
 #include "shared/backoffice/statements/RangedStatement.h"
@@ -311,13 +312,54 @@ TEST_F(StatementFlow, PeriodsAndEquityLineComeFromTheServer) {
     EXPECT_EQ(line.Value().Points.size(), 3);
 }
 
+// The summary bar's own cells, read back: the money cells by label, the opening and closing balance of the balance
+// cell's tip ("Opening x → closing y") and the net P/L cell.
+struct BarFigures {
+    QHash<QString, ExactDecimal> Funds;
+    ExactDecimal BalanceLines;   // every money cell that moves the balance
+    ExactDecimal Opening, Closing, Net;
+    QString Warning;
+
+    static BarFigures Of(const api::PeriodSummary& summary) {
+        const auto cells = backoffice::SummaryBar::Cells(backoffice::SummaryBar::Build(summary, 0, QString()));
+        BarFigures f;
+        if (cells.size() != 4 || cells[3].Cells.size() != 2) {
+            ADD_FAILURE() << "the bar has " << cells.size() << " groups";
+            return f;
+        }
+        // Credit is not balance, and the opening is where the lines start from.
+        static const QStringList notBalance{"credit", "credit used", "opening", "opened"};
+        for (const auto& cell : cells[2].Cells) {
+            f.Funds.insert(cell.Label, FlowCell(cell.Value));
+            if (!notBalance.contains(cell.Label))
+                f.BalanceLines += FlowCell(cell.Value);
+        }
+        const auto& net = cells[3].Cells[0];
+        const auto& balance = cells[3].Cells[1];
+        f.Net = FlowCell(net.Value);
+        f.Warning = net.Tip;
+        const QString tip = balance.Tip;
+        const qsizetype arrow = tip.indexOf(QStringLiteral(" \u2192 closing "));
+        if (!tip.startsWith(QStringLiteral("Opening ")) || arrow < 0)
+            ADD_FAILURE() << tip.toStdString();
+        f.Opening = FlowCell(tip.mid(8, arrow - 8));
+        f.Closing = FlowCell(balance.Value);
+        return f;
+    }
+    std::string Sum() const {
+        return "opening " + Opening.ToText().toStdString() + " + lines " + BalanceLines.ToText().toStdString() + " + net P/L " +
+               Net.ToText().toStdString() + " against closing " + Closing.ToText().toStdString();
+    }
+};
+
 // The summary bar over a period of money movements only: its own cells add up from the opening to the closing
-// balance, the money that left by transfer and as credit taken off what came in.
+// balance, the money that left by transfer taken off what came in, and credit shown beside the balance, not in it.
 class PeriodBarFlow : public StaffSuite {};
 
 TEST_F(PeriodBarFlow, TheBarsLinesAddUpFromOpeningToClosing) {
     auto admin = broker->Staff(QStringLiteral("admin2"));
     const QDateTime from = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const double balanceBefore = StaffBalance(*admin.Office, QStringLiteral("5001"));
     const char* ledger[] = {R"({"account":"5001","amount":"250.50","type":"DEPOSIT","note":"card"})",
                             R"({"account":"5001","amount":"-40.25","type":"WITHDRAWAL","note":"to bank"})",
                             R"({"account":"5001","amount":"-0.30","type":"TRANSFER_OUT","note":"to 5002"})",
@@ -326,33 +368,74 @@ TEST_F(PeriodBarFlow, TheBarsLinesAddUpFromOpeningToClosing) {
                             R"({"account":"5001","amount":"-2.50","type":"ADJUSTMENT","note":"monthly fee"})"};
     for (const char* body : ledger)
         ASSERT_EQ(broker->Control("/dev/balance", QString::fromUtf8(body)), 200) << body;
+    // The credit lines moved the credit only.
+    EXPECT_DOUBLE_EQ(StaffBalance(*admin.Office, QStringLiteral("5001")), balanceBefore + 207.45);
     const auto summary = Await(admin.Office->FetchAccountSummaryAsync(QStringLiteral("5001"), from, QDateTime::currentDateTimeUtc().addSecs(60)));
     ASSERT_TRUE(summary.Ok()) << summary.Error().toStdString();
     EXPECT_TRUE(summary.Value().Reconciliation.Ok) << summary.Value().Reconciliation.Difference.toStdString();
 
-    const auto cells = backoffice::SummaryBar::Cells(backoffice::SummaryBar::Build(summary.Value(), 0, QString()));
-    ASSERT_EQ(cells.size(), 4);
-    QHash<QString, ExactDecimal> funds;
-    ExactDecimal lines;
-    for (const auto& group : {cells[1], cells[2]})
-        for (const auto& cell : group.Cells) {
-            if (group.Title == backoffice::SummaryBar::FundsTitle)
-                funds.insert(cell.Label, FlowCell(cell.Value));
-            if (cell.Label != u"opening")
-                lines += FlowCell(cell.Value);
-        }
-    EXPECT_EQ(funds.value(QStringLiteral("transfers")).ToText().toStdString(), "-0.30");
-    EXPECT_EQ(funds.value(QStringLiteral("credit")).ToText().toStdString(), "70.00");
-    EXPECT_EQ(funds.value(QStringLiteral("withdrawals")).ToText().toStdString(), "-40.25");
-    // The balance cell's tip: "Opening x → closing y".
-    const auto& balance = cells[3].Cells[1];
-    const QString tip = balance.Tip;
-    ASSERT_TRUE(tip.startsWith(QStringLiteral("Opening ")) && tip.contains(QStringLiteral(" \u2192 closing "))) << tip.toStdString();
-    const ExactDecimal opening = FlowCell(tip.mid(8, tip.indexOf(QStringLiteral(" \u2192 ")) - 8));
-    EXPECT_EQ((opening + lines).ToText().toStdString(), FlowCell(balance.Value).ToText().toStdString())
-        << "opening " << opening.ToText().toStdString() << " + lines " << lines.ToText().toStdString() << " against closing "
-        << balance.Value.toStdString();
-    EXPECT_NE(opening, FlowCell(balance.Value));
+    const BarFigures bar = BarFigures::Of(summary.Value());
+    EXPECT_EQ(bar.Funds.value(QStringLiteral("transfers")).ToText().toStdString(), "-0.30");
+    EXPECT_EQ(bar.Funds.value(QStringLiteral("credit")).ToText().toStdString(), "70.00");
+    EXPECT_EQ(bar.Funds.value(QStringLiteral("withdrawals")).ToText().toStdString(), "-40.25");
+    EXPECT_EQ((bar.Opening + bar.BalanceLines + bar.Net).ToText().toStdString(), bar.Closing.ToText().toStdString()) << bar.Sum();
+    EXPECT_NE(bar.Opening, bar.Closing);
+    EXPECT_TRUE(bar.Warning.isEmpty()) << bar.Warning.toStdString();
+}
+
+// Staff give 50 of credit and take 20 back through the money buttons' own calls, in a period with a deposit and a
+// trade: the credit cell reads 30.00, the balance moves by the deposit and the trade only, and the period reconciles.
+class PeriodCreditFlow : public StaffSuite {};
+
+TEST_F(PeriodCreditFlow, StaffCreditFillsTheCreditCellAndStaysOutOfTheBalance) {
+    using backoffice::MoneyDecisions;
+    using backoffice::MoneyRun;
+    auto admin = broker->Staff(QStringLiteral("admin2"));
+    auto trader = broker->Trader();
+    // The period starts after the account's opening deposit, so that it opens on a balance.
+    const auto opening = Await(admin.Office->FetchFundsHistoryAsync(QStringLiteral("5001")));
+    ASSERT_TRUE(opening.Ok() && !opening.Value().Rows.isEmpty());
+    const QDateTime from = QDateTime::fromString(opening.Value().Rows.constLast().At, Qt::ISODateWithMs).addMSecs(1);
+    ASSERT_TRUE(from.isValid());
+    backoffice::MoneyOnce once;
+    const backoffice::StaffFundsRequest deposit{QStringLiteral("DEPOSIT"), *ExactDecimal::Parse(QStringLiteral("125.00")),
+                                                QStringLiteral("MANUAL"), QString(), QStringLiteral("wire"), QStringLiteral("pc-deposit-1"),
+                                                QStringLiteral("USD")};
+    EXPECT_EQ(Await(MoneyDecisions::RecordFundsAsync(*admin.Office, once, "5001", "5001", deposit)).Outcome, MoneyRun::Kind::Done);
+    const auto opened = Await(trader.Api->PlaceMarketOrderAsync("EURUSD", "BUY", "0.10", "0", QString(), QString(), "pc-open-1"));
+    ASSERT_TRUE(opened.Ok()) << opened.Error().toStdString();
+    broker->Control("/dev/market/steps", R"({"steps":20})");
+    ASSERT_TRUE(Await(trader.Api->ClosePositionAsync(opened.Value()["position"]["id"].String(), "0", std::nullopt, std::nullopt)).Ok());
+    const double balance = StaffBalance(*admin.Office, QStringLiteral("5001"));
+    for (const auto& [amount, note] : {std::pair{"50", "bonus"}, std::pair{"-20", "bonus taken back"}})
+        EXPECT_EQ(Await(MoneyDecisions::AdjustAsync(*admin.Office, once, "5001", MoneyDecisions::Credit, amount, "USD", note)),
+                  (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}))
+            << amount;
+    EXPECT_DOUBLE_EQ(StaffBalance(*admin.Office, QStringLiteral("5001")), balance);
+
+    const auto summary = Await(admin.Office->FetchAccountSummaryAsync(QStringLiteral("5001"), from, QDateTime::currentDateTimeUtc().addSecs(60)));
+    ASSERT_TRUE(summary.Ok()) << summary.Error().toStdString();
+    EXPECT_EQ(summary.Value().Funds.CreditIn, QStringLiteral("50.00"));
+    EXPECT_EQ(summary.Value().Funds.CreditOut, QStringLiteral("20.00"));
+    const BarFigures bar = BarFigures::Of(summary.Value());
+    EXPECT_EQ(bar.Funds.value(QStringLiteral("credit")).ToText().toStdString(), "30.00");
+    EXPECT_EQ(bar.Funds.value(QStringLiteral("deposits")).ToText().toStdString(), "125.00");
+    EXPECT_EQ(bar.Closing, *ExactDecimal::Parse(QString::number(balance, 'f', 2)));
+    EXPECT_EQ(bar.Opening, *ExactDecimal::Parse(QString::number(opening.Value().Rows.constLast().BalanceAfter, 'f', 2)));
+    EXPECT_EQ((bar.Opening + bar.BalanceLines + bar.Net).ToText().toStdString(), bar.Closing.ToText().toStdString()) << bar.Sum();
+    EXPECT_NE(bar.Net, ExactDecimal());
+    EXPECT_TRUE(bar.Warning.isEmpty()) << bar.Warning.toStdString();
+
+    // The funds history lists both credit lines, and its balance column stands still across them.
+    const auto history = Await(admin.Office->FetchFundsHistoryAsync(QStringLiteral("5001")));
+    ASSERT_TRUE(history.Ok()) << history.Error().toStdString();
+    const auto& rows = history.Value().Rows;
+    ASSERT_GE(rows.size(), 3);
+    const auto last = rows.mid(rows.size() - 3);
+    EXPECT_EQ(last[1].Type, QStringLiteral("CREDIT_IN"));
+    EXPECT_EQ(last[2].Type, QStringLiteral("CREDIT_OUT"));
+    for (const auto& row : {last[1], last[2]})
+        EXPECT_DOUBLE_EQ(row.BalanceAfter, balance) << row.Type.toStdString();
 }
 
 }  // namespace

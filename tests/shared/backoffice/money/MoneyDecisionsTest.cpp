@@ -10,6 +10,7 @@ namespace {
 using backoffice::MoneyDecisions;
 using backoffice::MoneyOnce;
 using backoffice::MoneyRun;
+using backoffice::SendOnce;
 using Kind = MoneyRun::Kind;
 
 class MoneyDecisionsTest : public StaffSuite {
@@ -356,6 +357,67 @@ TEST_F(MoneyDecisionsTest, AListAtTheServersRowLimitSettlesNothingAndSendsNothin
         EXPECT_EQ(button.Sends(*broker), 0);
         ClearFaults(*broker);
         EXPECT_EQ(button.Moved(*c.Office), before);
+    }
+}
+
+// A funds decision or an approval review answered 5xx or 408: carried out or not, only the item's status tells, so
+// it is never told refused. Settled by that read; a decision that was not carried out is pressed again and decided
+// once.
+TEST_F(MoneyDecisionsTest, ADecisionOrReviewAnswered5xxIsSettledByTheItemsStatus) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto reviewer = broker->Staff(QStringLiteral("admin"));
+    const QString page = QStringLiteral(R"("<html><body>503 Service Unavailable</body></html>")");
+    const struct {
+        const char* Name;
+        QString Fault;
+        Kind First;
+        bool Acted;
+    } cases[] = {
+        {"500 with its body after acting", R"("status":500,"body":{"error":"INTERNAL","message":"boom"},"act":"after")", Kind::Done, true},
+        {"503 page after acting", "\"status\":503,\"body\":" + page + R"(,"act":"after")", Kind::Done, true},
+        {"500, nothing done", R"("status":500,"error":"INTERNAL")", Kind::Unknown, false},
+        {"503 page, nothing done", "\"status\":503,\"body\":" + page, Kind::Unknown, false},
+        {"408, nothing done", R"("status":408,"error":"REQUEST_TIMEOUT")", Kind::Unknown, false},
+        {"refused", R"("status":409,"error":"CONFLICT")", Kind::Refused, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        SendOnce once;
+        // A client's deposit approved by a staff member.
+        const QString deposit = broker->Made(QStringLiteral("/dev/funds-request"),
+                                             QStringLiteral(R"({"account":"5001","type":"DEPOSIT","amount":"7.00","note":"by client"})"));
+        double before = StaffBalance(*c.Office, QStringLiteral("5001"));
+        ASSERT_EQ(Fault(*broker, QStringLiteral("/api/manage/funds-requests/"), "PATCH", k.Fault), 200);
+        const MoneyRun decided = Await(MoneyDecisions::DecideAsync(*c.Office, once, deposit, "APPROVE", ""));
+        EXPECT_EQ(decided.Outcome, k.First) << decided.Error.toStdString();
+        EXPECT_DOUBLE_EQ(StaffBalance(*c.Office, QStringLiteral("5001")), before + (k.Acted ? 7 : 0));
+        if (k.First == Kind::Done)
+            EXPECT_EQ(decided.Status, QStringLiteral("COMPLETED"));
+        if (k.First == Kind::Unknown) {
+            EXPECT_EQ(decided.Status, QStringLiteral("PENDING"));   // the read shows it still waiting
+            EXPECT_TRUE(decided.Error.contains(QStringLiteral("may have gone through"))) << decided.Error.toStdString();
+            EXPECT_EQ(Await(MoneyDecisions::DecideAsync(*c.Office, once, deposit, "APPROVE", "")), (MoneyRun{Kind::Done, "COMPLETED", {}}));
+            EXPECT_DOUBLE_EQ(StaffBalance(*c.Office, QStringLiteral("5001")), before + 7);
+        }
+        ClearFaults(*broker);
+
+        // A held balance adjustment approved by a second staff member.
+        const auto held = Await(c.Office->AdjustBalanceAsync(QStringLiteral("5001"), "900", "USD", QString::fromLatin1(k.Name)));
+        ASSERT_TRUE(held.Ok() && held.Value().Pending) << held.Error().toStdString();
+        before = StaffBalance(*c.Office, QStringLiteral("5001"));
+        ASSERT_EQ(Fault(*broker, QStringLiteral("/api/manage/balance-adjustment-requests/"), "POST", k.Fault), 200);
+        const MoneyRun reviewed = Await(MoneyDecisions::ReviewAsync(*reviewer.Office, once, held.Value().RequestId, true, "ok"));
+        EXPECT_EQ(reviewed.Outcome, k.First) << reviewed.Error.toStdString();
+        EXPECT_DOUBLE_EQ(StaffBalance(*c.Office, QStringLiteral("5001")), before + (k.Acted ? 900 : 0));
+        if (k.First == Kind::Done)
+            EXPECT_EQ(reviewed.Status, QStringLiteral("APPROVED"));
+        if (k.First == Kind::Unknown) {
+            EXPECT_EQ(reviewed.Status, QStringLiteral("PENDING"));
+            EXPECT_EQ(Await(MoneyDecisions::ReviewAsync(*reviewer.Office, once, held.Value().RequestId, true, "ok")),
+                      (MoneyRun{Kind::Done, "APPROVED", {}}));
+            EXPECT_DOUBLE_EQ(StaffBalance(*c.Office, QStringLiteral("5001")), before + 900);
+        }
+        ClearFaults(*broker);
     }
 }
 

@@ -72,9 +72,10 @@ QList<HistoryRow> ApiClient::HistoryRowsFrom(const JsonElement& answer) {
         return out;
     out.reserve(rows.Size());
     // Each row is read where it stays, not built aside and moved in.
-    for (const JsonElement& row : rows.Items())
+    rows.ForEachItem([&out](const JsonElement& row) {
         if (!HistoryRow::ReadPositionRow(row, out.emplaceBack()))
             out.removeLast();
+    });
     return out;
 }
 

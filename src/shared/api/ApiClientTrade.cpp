@@ -32,8 +32,7 @@ QList<T> ReadList(const JsonElement& answer, QLatin1StringView key) {
     QList<T> out;
     if (rows.IsArray()) {
         out.reserve(rows.Size());
-        for (const JsonElement& row : rows.Items())
-            out.append(T::FromJson(row));
+        rows.ForEachItem([&out](const JsonElement& row) { out.append(T::FromJson(row)); });
     }
     return out;
 }

@@ -631,6 +631,18 @@ QList<JsonElement> JsonElement::Items() const {
     return out;
 }
 
+void JsonElement::WalkItems(void (*visit)(void*, const JsonElement&), void* context) const {
+    if (!_node || _node->kind() != JsonKind::Array)
+        return;
+    const JsonNode* children = _doc->Children(*_node);
+    // One element moves along the items, so the document is counted once and not once per item.
+    JsonElement item(_doc, nullptr);
+    for (uint32_t i = 0; i < _node->count(); ++i) {
+        item._node = &children[i];
+        visit(context, item);
+    }
+}
+
 QString JsonElement::String() const { return IsString() ? _doc->Text(*_node) : kEmpty; }
 
 QString JsonElement::RawNumber() const { return IsNumber() ? _doc->Text(*_node) : kEmpty; }

@@ -140,6 +140,13 @@ public:
     int Size() const;
     JsonElement At(int index) const;
     QList<JsonElement> Items() const;
+    // Array items in order: visit(const JsonElement&), without a list or a count of the document per item. The
+    // element handed over is valid for the call; a copy of it stays valid.
+    template <typename Visit>
+    void ForEachItem(Visit&& visit) const {
+        WalkItems([](void* context, const JsonElement& item) { (*static_cast<std::remove_reference_t<Visit>*>(context))(item); },
+                  &visit);
+    }
 
     // Scalar values. Each answers only for its own kind.
     QString String() const;                 // text of a string, else empty
@@ -162,6 +169,7 @@ private:
     friend class JsonDocument;
     friend class JsonValue;
     JsonElement(std::shared_ptr<const JsonTree> doc, const JsonNode* node) : _doc(std::move(doc)), _node(node) {}
+    void WalkItems(void (*visit)(void*, const JsonElement&), void* context) const;
     std::shared_ptr<const JsonTree> _doc;
     const JsonNode* _node = nullptr;
 };

@@ -345,3 +345,22 @@ TEST(Json, EveryValuesWrittenTextReadsBackAsTheSameValue) {
     check(root);
     EXPECT_EQ(containers, 14);
 }
+
+TEST(Json, ForEachItemVisitsTheItemsInOrderAndCopiesOutliveTheWalk) {
+    QList<JsonElement> kept;
+    {
+        const auto root = ParseJson(R"({"rows":[1,"two",{"n":3},[4],null]})");
+        root[u"rows"].ForEachItem([&](const JsonElement& item) { kept.append(item); });
+        int visits = 0;
+        for (const JsonElement& other : {root, root[u"rows"][0], root[u"missing"]})
+            other.ForEachItem([&](const JsonElement&) { ++visits; });
+        EXPECT_EQ(visits, 0) << "an object, a number and a missing value have no items";
+    }
+    // The document lives on in the copies.
+    ASSERT_EQ(kept.size(), 5);
+    EXPECT_EQ(kept[0].Int64(), 1);
+    EXPECT_EQ(kept[1].String(), "two");
+    EXPECT_EQ(kept[2][u"n"].Int64(), 3);
+    EXPECT_EQ(kept[3].At(0).Int64(), 4);
+    EXPECT_TRUE(kept[4].IsNull());
+}

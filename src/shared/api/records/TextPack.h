@@ -10,9 +10,9 @@
 namespace ondel::api::fields {
 
 // A record's texts written into one string and handed out as slices of it, so that a row with a handful of
-// ids, prices and times costs one allocation instead of one each, and one free when it goes. Each slice is an
-// ordinary implicitly shared QString (ended by a zero unit, copied before any change); a slice that outlives
-// its record keeps the whole string alive. Only non-empty plain ASCII texts join the pack; any other value is
+// ids, prices and times costs no allocation of its own: the records a thread reads take turns of one shared
+// block. Each slice is an ordinary implicitly shared QString (ended by a zero unit, copied before any change);
+// a slice that outlives its record keeps the whole block (a few KiB) alive. Only non-empty plain ASCII texts join the pack; any other value is
 // read on its own, exactly as Text reads it. Targets are set at Finish, in the order they were added, so a
 // repeated member's last value wins; a target must stay in place until then.
 class TextPack {

@@ -93,3 +93,35 @@ TEST(RecordTexts, PackedTextsReadAsTextDoAndStandAlone) {
         EXPECT_EQ(id, repeated.Members().last().second.String());
     }
 }
+
+TEST(RecordTexts, PacksOfManyRecordsKeepTheirTextsWhileOthersGrowOrGo) {
+    // Enough records that their texts fill more than one shared block.
+    constexpr int kRecords = 400;
+    std::vector<std::pair<QString, QString>> records(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        const ondel::io::JsonElement row =
+            Json(QStringLiteral(R"({"id":"deal-%1","at":"2024-05-01T10:00:%2Z"})").arg(i).arg(i % 60, 2, 10, QLatin1Char('0')).toUtf8());
+        const ondel::io::JsonElement id = row[u"id"];
+        const ondel::io::JsonElement at = row[u"at"];
+        fields::TextPack texts;
+        texts.Text(id.View(), records[size_t(i)].first);
+        texts.Text(at.View(), records[size_t(i)].second);
+        texts.Finish();
+    }
+    // Every other record grows its texts or goes; the rest read as they were read.
+    for (int i = 0; i < kRecords; i += 2) {
+        if (i % 4 == 0)
+            records[size_t(i)] = {};
+        else
+            records[size_t(i)].first.append(QStringLiteral("-grown-by-many-units"));
+    }
+    for (int i = 0; i < kRecords; ++i) {
+        SCOPED_TRACE(i);
+        const auto& [id, at] = records[size_t(i)];
+        if (i % 4 == 0)
+            continue;
+        EXPECT_EQ(id, QStringLiteral("deal-%1").arg(i) + (i % 2 == 0 ? QStringLiteral("-grown-by-many-units") : QString()));
+        EXPECT_EQ(at, QStringLiteral("2024-05-01T10:00:%1Z").arg(i % 60, 2, 10, QLatin1Char('0')));
+        EXPECT_EQ(at.utf16()[at.size()], 0);
+    }
+}

@@ -4,10 +4,25 @@
 
 #include "shared_ui/ThemeTokens.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QQuickWindow>
 
 namespace ondel::ui {
+
+QString DialogChrome::FontName() {
+    const QString family = QStringLiteral("Segoe UI");
+    // Read by the views on the UI thread; decided once the UI fonts' registration has named the substitute.
+    static QString resolved;
+    if (!resolved.isEmpty())
+        return resolved;
+    if (!qGuiApp || QFont::substitute(family) == family)
+        return family;
+    resolved = QFontDatabase::hasFamily(family) ? family : QFont::substitute(family);
+    return resolved;
+}
 
 QColor DialogChrome::OnAccent(const std::optional<QColor>& accentFill) {
     if (accentFill && accentFill->isValid()) {

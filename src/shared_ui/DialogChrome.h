@@ -19,8 +19,10 @@ class DialogChrome : public QObject {
     QML_SINGLETON
     Q_PROPERTY(QString fontName READ FontName CONSTANT FINAL)
 public:
-    // The family of code-built dialog parts; Linux lacks it, so it falls back to the UI sans.
-    static QString FontName() { return QStringLiteral("Segoe UI"); }
+    // The family of code-built dialog parts; Linux lacks it, so it falls back to the UI sans. Where the system has
+    // no such family, the sans it falls back to is named directly: every text style would first miss it and ask
+    // the system's font configuration for fall-backs (a cost at each start).
+    static QString FontName();
     // Text on the accent fill: near-black on a light fill, white otherwise (also without a fill).
     static QColor OnAccent(const std::optional<QColor>& accentFill);
     Q_INVOKABLE QColor onAccent(const QColor& accentFill) const { return OnAccent(accentFill); }

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 
 namespace ondel::ui {
 
@@ -72,8 +73,16 @@ void UiFonts::Register() {
         QGuiApplication::setFont(font);
     }
     const QDir dir(QStringLiteral(":/qt/qml/Ondel/Ui/fonts"));
-    for (const auto& file : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files))
-        QFontDatabase::addApplicationFont(dir.filePath(file));
+    for (const auto& file : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+        // Read in place from the program's resources, which live as long as the process: a file read would copy
+        // every face onto the heap before the first window.
+        const QResource resource(dir.filePath(file));
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+            QFontDatabase::addApplicationFontFromData(
+                QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size()));
+        else
+            QFontDatabase::addApplicationFont(dir.filePath(file));
+    }
     // Code-built dialog parts name a Windows family; here it is the UI sans.
     QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("IBM Plex Sans"));
     // The files name their medium and semi-bold faces "Medium" and "SemiBold".

@@ -11,6 +11,7 @@
 #include "shared_ui/ThemeTokens.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QSet>
 #include <QSignalSpy>
@@ -133,6 +134,16 @@ TEST(UiFonts, TheTokenFamiliesResolveToTheEmbeddedFaces) {
         SCOPED_TRACE(key);
         QFont font(*ThemeTokens::FontFamily(key));
         EXPECT_TRUE(QFontInfo(font).family().startsWith("IBM Plex")) << QFontInfo(font).family().toStdString();
+    }
+}
+
+TEST(UiFonts, TheDialogFamilyIsOneTheSystemHasAndDrawsTheEmbeddedSans) {
+    UiFonts::Register();
+    const QString family = DialogChrome::FontName();
+    // A family the system lacks sends every text style through a missed match and the fall-back search first.
+    EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
+    if (!QFontDatabase::hasFamily(QStringLiteral("Segoe UI"))) {
+        EXPECT_EQ(QFontInfo(QFont(family)).family(), QFontInfo(QFont(QStringLiteral("Segoe UI"))).family());
     }
 }
 

@@ -55,10 +55,14 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("ONDEL_TEST_KEEP_XDG")) {
         qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
         qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        const QString runtime = home.path() + "/run";
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        // A copy of a test program started by that program shares its runtime folder (and so its locks).
+        if (qEnvironmentVariableIsEmpty("ONDEL_TEST_RUNTIME_DIR")) {
+            const QString runtime = home.path() + "/run";
+            QDir().mkpath(runtime);
+            QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+            qputenv("ONDEL_TEST_RUNTIME_DIR", runtime.toUtf8());
+        }
     }
     // Tests talk only to the local dev server: trust its CA whatever the shell had set.
     if (QFileInfo::exists(ondel::test::DevCaFile()))

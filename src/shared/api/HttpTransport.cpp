@@ -1285,15 +1285,6 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
 
     // Ends the I/O thread once; dropAnswers: no callback runs any more (the process is ending).
     void StopThread(bool drop) {
-        if (std::this_thread::get_id() == ioThread) {
-            // A callback of its own ends it: the thread stops after the callback and cannot join itself.
-            std::lock_guard lock(gate);
-            stopping = true;
-            dropAnswers = dropAnswers || drop;
-            WakeLocked();
-            io.detach();
-            return;
-        }
         std::lock_guard once(joinGate);
         if (!io.joinable())
             return;
@@ -1373,6 +1364,18 @@ HttpTransport::HttpTransport(Options options) : _impl(std::make_shared<Impl>()) 
 
 HttpTransport::~HttpTransport() {
     Impl& impl = *_impl;
+    if (std::this_thread::get_id() == impl.ioThread) {
+        // Ended by a callback on its own thread, which cannot join itself: the thread ends after the callback,
+        // and what it uses is left to it for the rest of the process.
+        {
+            std::lock_guard lock(impl.gate);
+            impl.stopping = true;
+            impl.WakeLocked();
+        }
+        impl.io.detach();
+        new std::shared_ptr<Impl>(_impl);
+        return;
+    }
     {
         LiveTransports& live = Live();
         std::lock_guard registry(live.gate);

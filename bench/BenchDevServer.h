@@ -13,6 +13,9 @@
 #include <csignal>
 #include <memory>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace ondel::bench {
 
 // A seed file in dir with one funded USD account, 100200 / "pass-100200"; its path.
@@ -39,6 +42,13 @@ struct DevServer {
         process = std::make_unique<QProcess>();
         // Its log is read by no benchmark; left in the pipe it would stop the server once the pipe is full.
         process->setStandardErrorFile(QProcess::nullDevice());
+        // A benchmark that dies takes its server with it.
+        const pid_t parent = ::getpid();
+        process->setChildProcessModifier([parent] {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != parent)
+                ::_exit(1);
+        });
         process->start(QDir(exeDir).absoluteFilePath("../tools/devserver/ondel-devserver"),
                        QStringList{"--port", "0", "--cert", certDir + "/server.crt", "--key", certDir + "/server.key"} +
                            extraArgs);

@@ -7,6 +7,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
 usage: source scripts/app-shots.sh   (from a screenshot script, after setting out and optionally shot_env)
   Not a command: the scripts/screenshot-*.sh of the app source it. It makes the dev certificates, then gives
   run_app_shots FILTER (the shot program) and run_app_tests FILTER (the app's tests), run under Xvfb into $out.
+  ONDEL_SHOTS_BUILT=1: the programs are built already (the test run's own check of these scripts).
 USAGE
   [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ] && exit 0
   exit 2
@@ -17,8 +18,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 build=${ONDEL_BUILD_DIR:-$root/build}
 run_app_program() {
   local program=$1 filter=$2
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
-  cmake --build "$build" --target "$program"
+  if [ "${ONDEL_SHOTS_BUILT:-}" != 1 ]; then
+    cmake -S "$root" -B "$build" -G Ninja >/dev/null
+    cmake --build "$build" --target "$program"
+  fi
   mkdir -p "$out"
   out=$(cd "$out" && pwd)
   env ONDEL_SCREENSHOT_DIR="$out" ${shot_env:-} xvfb-run -a -s "-screen 0 1920x1200x24" \

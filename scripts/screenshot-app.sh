@@ -17,5 +17,7 @@ fi
 source "$(dirname "$0")/app-shots.sh"
 out=${1:-$build/screenshots}
 run_app_shots 'TerminalEndToEnd.AppShots:ChartDialogShots.*'
-run_app_tests 'ChartPanelInWindowTest.*:ChartPanelView.*:TicketsInWindow.AnUnreadableLeg*:SidePanelsInWindow.TheWatchAndTheTape*:DockInWindow.AnUnreadableSuccess*:MainWindowTest.TheChartComesBack*:SoftwareRenderingInWindow.*'
+run_app_tests 'ChartPanelInWindowTest.*:ChartPanelView.*:TicketsInWindow.AnUnreadableLeg*:SidePanelsInWindow.TheWatchAndTheTape*:DockInWindow.AnUnreadableSuccess*:MainWindowTest.TheChartComesBack*'
+# In a process of its own: the scene graph is chosen before the first window, and the tests above made windows.
+run_app_tests 'SoftwareRenderingInWindow.*'
 echo "screenshots in $out"

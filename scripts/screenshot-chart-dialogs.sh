@@ -12,8 +12,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 "$root/scripts/make-dev-certs.sh"
 build=${ONDEL_BUILD_DIR:-$root/build}
 out=${1:-$build/screenshots/chart-dialogs}
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target ondel_shots_shared_ui
+if [ "${ONDEL_SHOTS_BUILT:-}" != 1 ]; then
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  cmake --build "$build" --target ondel_shots_shared_ui
+fi
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 for scale in 1 2; do

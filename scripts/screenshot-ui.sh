@@ -11,8 +11,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 "$root/scripts/make-dev-certs.sh"
 build=${ONDEL_BUILD_DIR:-$root/build-ui}
 out=${1:-$build/screenshots}
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target ondel_tests_shared_ui
+if [ "${ONDEL_SHOTS_BUILT:-}" != 1 ]; then
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  cmake --build "$build" --target ondel_tests_shared_ui
+fi
 mkdir -p "$out"
 ONDEL_SCREENSHOT_DIR=$(cd "$out" && pwd) xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$build/tests/ondel_tests_shared_ui" --gtest_filter='Showcase.*:UiFonts.*'

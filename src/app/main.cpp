@@ -10,16 +10,17 @@
 #include "shared/client/ClientServices.h"
 #include "shared/client/CrashGuard.h"
 #include "shared/client/SingleInstance.h"
-#include "shared/diagnostics/PerfLog.h"
 #include "shared/diagnostics/ResidentMemory.h"
-#include "shared/io/BackgroundFileWriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QQuickWindow>
 #include <QStringList>
+#include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -58,6 +59,24 @@ void ExitAfterFirstFrame(App& app, const QElapsedTimer& started) {
         return;
     }
     QObject::connect(window, &QQuickWindow::frameSwapped, &app, finish, Qt::SingleShotConnection);
+}
+
+// With ONDEL_EXIT_AFTER_MS=N the program quits N ms after it started, with ONDEL_CLOSE_AFTER_MS=N its window is
+// closed then, whatever is under way (the tests that quit at random moments of the start).
+void ExitAfterDelay(App& app, const QElapsedTimer& started) {
+    bool quit = false, close = false;
+    const int quitMs = qEnvironmentVariable("ONDEL_EXIT_AFTER_MS").toInt(&quit);
+    const int closeMs = qEnvironmentVariable("ONDEL_CLOSE_AFTER_MS").toInt(&close);
+    const auto left = [&started](int ms) { return int(std::max<qint64>(0, ms - started.elapsed())); };
+    if (quit)
+        QTimer::singleShot(left(quitMs), &app, [] { QCoreApplication::quit(); });
+    if (close)
+        QTimer::singleShot(left(closeMs), &app, [&app] {
+            if (QWindow* window = app.MainWindow())
+                window->close();
+            else
+                QCoreApplication::quit();
+        });
 }
 
 }  // namespace
@@ -136,15 +155,13 @@ int main(int argc, char** argv) {
         app.OnFrameworkInitializationCompleted();
         if (qEnvironmentVariable("ONDEL_EXIT_AFTER_START") == u"1")
             ExitAfterFirstFrame(app, started);
+        ExitAfterDelay(app, started);
         if (windowCheck)
             new ondel::app::WindowSlotCheck(app, checkSignIn);
         exitCode = app.exec();
     }
 
-    ondel::io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3));
-    // The log's writer thread is not joined: what is queued goes to disk before the process ends.
-    if (ondel::diagnostics::PerfLog::Enabled())
-        ondel::diagnostics::PerfLog::Flush();
+    App::EndThreads();
     CrashGuard::NoteProcessExit(exitCode);
     return exitCode;
 }

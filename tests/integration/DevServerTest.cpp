@@ -2,6 +2,7 @@
 
 #include "shared/api/ApiClient.h"
 
+#include <QCoreApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -318,6 +321,62 @@ QString Seed(QTemporaryDir& dir, const QByteArray& text) {
 }
 
 }  // namespace
+
+// The .localhost names resolve to both loopbacks: a port another program holds on ::1 is never half-served.
+TEST(DevServer, NeverServesOneLoopbackOfAPortAnotherProgramHoldsOnTheOther) {
+    QTcpServer six;
+    if (!six.listen(QHostAddress::LocalHostIPv6))
+        GTEST_SKIP() << "no IPv6 loopback";
+    {
+        QTcpServer four;
+        if (!four.listen(QHostAddress::LocalHost, six.serverPort()))
+            GTEST_SKIP() << "the port is taken on 127.0.0.1 too";
+    }
+    const ServerRun run = RunServer({"--port", QString::number(six.serverPort())});
+    EXPECT_EQ(run.Code, 1) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("taken on ::1")) << run.Err.toStdString();
+}
+
+// A test program that dies, however it dies, takes the dev servers it started with it. The child is this
+// program again, running only the test below: it starts a server, says its process id and waits to be killed.
+TEST(DevServer, EndsWhenTheTestProgramThatStartedItDies) {
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("ONDEL_TEST_SERVER_CHILD", "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DevServer.ChildStartsAServerAndWaits"});
+    QByteArray out;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        out += child.readAllStandardOutput();
+        return out.contains("server pid ") && out.indexOf('\n', out.indexOf("server pid ")) > 0;
+    }, 20000)) << out.toStdString();
+    const qsizetype at = out.indexOf("server pid ") + 11;
+    const pid_t server = pid_t(out.mid(at, out.indexOf('\n', at) - at).trimmed().toLongLong());
+    ASSERT_GT(server, 0);
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(5000);
+    // Ended (a zombie until whoever adopted it reaps it).
+    const auto runs = [server] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(server));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close > 0 && line.mid(close + 2, 1) != "Z";
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !runs(); }, 10000)) << "the dev server still runs";
+}
+
+TEST(DevServer, ChildStartsAServerAndWaits) {
+    if (qEnvironmentVariable("ONDEL_TEST_SERVER_CHILD") != "1")
+        GTEST_SKIP() << "the child of EndsWhenTheTestProgramThatStartedItDies";
+    DevServerProcess server;
+    QString error;
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    std::printf("server pid %lld\n", static_cast<long long>(server.Pid()));
+    std::fflush(stdout);
+    QTest::qWait(60000);
+}
 
 TEST(DevServer, RefusesEveryOptionOutOfShapeWithAReason) {
     QTemporaryDir dir;

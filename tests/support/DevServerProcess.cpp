@@ -7,6 +7,9 @@
 #include <csignal>
 #include <utility>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace ondel::test {
 
 QString DevCertDir() {
@@ -17,6 +20,16 @@ QString DevCertDir() {
 }
 
 QString DevCaFile() { return DevCertDir() + QStringLiteral("/ca.crt"); }
+
+void EndWithParent(QProcess& process) {
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The parent may have gone between the fork and the line above.
+        if (::getppid() != parent)
+            ::_exit(1);
+    });
+}
 
 DevServerProcess::DevServerProcess(QStringList extraArgs) : _extraArgs(std::move(extraArgs)) {}
 
@@ -33,6 +46,7 @@ bool DevServerProcess::Start(QString* error) {
                      DevCertDir() + QStringLiteral("/server.key")};
     args += _extraArgs;
     _process->setArguments(args);
+    EndWithParent(*_process);
     QObject::connect(_process.get(), &QProcess::readyReadStandardError, [this] { TakeLog(); });
     _process->start();
     if (!_process->waitForStarted(5000)) {

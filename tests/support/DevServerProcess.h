@@ -12,6 +12,10 @@ namespace ondel::test {
 QString DevCertDir();
 QString DevCaFile();
 
+// A child started through `process` gets SIGTERM when this process ends, however it ends: a test program that
+// dies leaves no server of its own behind. Call before start(); the thread that starts it must outlive the child.
+void EndWithParent(QProcess& process);
+
 // Starts ondel-devserver on a free loopback port and stops it with SIGTERM.
 class DevServerProcess {
 public:

@@ -9,6 +9,7 @@
 #include <QSslKey>
 
 #include <cstdio>
+#include <memory>
 
 DevServer::DevServer(QObject* parent) : QObject(parent) {
     _http.afterRequest([](QHttpServerResponse&& response, const QHttpServerRequest& request) {
@@ -70,25 +71,34 @@ bool DevServer::LoadTls(const QString& certFile, const QString& keyFile, QSslCon
 }
 
 quint16 DevServer::Listen(QHttpServer& http, const QSslConfiguration& config, quint16 port, const ConnectionLimits& limits) {
-    auto* v4 = new SecureListener(config, limits);
-    // A burst of connections waits in the kernel's queue rather than being dropped there.
-    v4->setListenBacklogSize(1024);
-    if (!v4->listen(QHostAddress::LocalHost, port)) {
-        delete v4;
-        return 0;
-    }
-    const quint16 bound = v4->serverPort();
-    http.bind(v4);
-    // The .localhost names resolve to ::1 as well; a machine without IPv6 loopback keeps IPv4 alone.
-    auto* v6 = new SecureListener(config, limits);
-    v6->setListenBacklogSize(1024);
-    if (v6->listen(QHostAddress::LocalHostIPv6, bound)) {
-        http.bind(v6);
-    } else {
-        delete v6;
+    // The .localhost names resolve to ::1 as well, so both loopbacks must be this server's: a free IPv4 port whose
+    // ::1 twin another program holds would send some clients to that program. A port picked by the system is
+    // picked again then; a machine without IPv6 loopback keeps IPv4 alone.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        auto v4 = std::make_unique<SecureListener>(config, limits);
+        // A burst of connections waits in the kernel's queue rather than being dropped there.
+        v4->setListenBacklogSize(1024);
+        if (!v4->listen(QHostAddress::LocalHost, port))
+            return 0;
+        const quint16 bound = v4->serverPort();
+        auto v6 = std::make_unique<SecureListener>(config, limits);
+        v6->setListenBacklogSize(1024);
+        if (v6->listen(QHostAddress::LocalHostIPv6, bound)) {
+            http.bind(v4.release());
+            http.bind(v6.release());
+            return bound;
+        }
+        if (v6->serverError() == QAbstractSocket::AddressInUseError) {
+            if (port == 0)
+                continue;
+            std::fprintf(stderr, "devserver: port %u is taken on ::1\n", unsigned(bound));
+            return 0;
+        }
         std::fprintf(stderr, "devserver: no IPv6 loopback on port %u, serving IPv4 only\n", unsigned(bound));
+        http.bind(v4.release());
+        return bound;
     }
-    return bound;
+    return 0;
 }
 
 bool DevServer::Start(const Options& options, QString& error) {
@@ -97,7 +107,7 @@ bool DevServer::Start(const Options& options, QString& error) {
     _limits = options.Limits;
     _port = Listen(_http, _tls, options.Port, _limits);
     if (_port == 0) {
-        error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(options.Port);
+        error = QStringLiteral("cannot listen on 127.0.0.1 and ::1 port %1").arg(options.Port);
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include "app/window/SessionController.h"
 #include "shared/audio/SoundService.h"
 #include "shared/api/GatewayExec.h"
+#include "shared/api/HttpTransport.h"
 #include "shared/api/PlainError.h"
 #include "shared/api/StreamLogFile.h"
 #include "shared/api/TickPump.h"
@@ -19,8 +20,10 @@
 #include "shared/client/CrashGuard.h"
 #include "shared/client/SingleInstance.h"
 #include "shared/client/UpdateService.h"
+#include "shared/diagnostics/PerfLog.h"
 #include "shared/diagnostics/UiOps.h"
 #include "shared/diagnostics/UiQueue.h"
+#include "shared/io/BackgroundFileWriter.h"
 #include "shared/io/TlsTrust.h"
 #include "shared/settings/TerminalSettings.h"
 #include "shared/trading/ticket/AmountSupport.h"
@@ -205,6 +208,19 @@ void App::OnFrameworkInitializationCompleted() {
 }
 
 QWindow* App::MainWindow() const { return _main; }
+
+void App::EndThreads() {
+    client::SingleInstance::StopListener();
+    diagnostics::UiOps::StopWatchdog();
+    // A request a coroutine that never resumed still holds may be setting up its TLS: its thread ends here.
+    api::HttpTransport::StopAll();
+    // Qt's global pool was joined as the application object went.
+    io::BackgroundFileWriter::Shared().Finish(std::chrono::seconds(3));
+    if (diagnostics::PerfLog::Enabled())
+        diagnostics::PerfLog::Flush();
+    diagnostics::PerfLog::EndWriter();
+    api::StreamLogFile::StopWriters();
+}
 
 void App::ActivateMainWindow() {
     if (!_main)

@@ -42,6 +42,11 @@ public:
 
     QWindow* MainWindow() const;
 
+    // After the application object has gone, before main returns: every thread the program started is stopped
+    // and joined, those that make work first (activation, watchdog, transports), then those that write it out
+    // (file saves, the logs), so that no thread is left inside a library the exit clean-up tears down.
+    static void EndThreads();
+
 private:
     void ActivateMainWindow();
     void OnExit();

@@ -293,6 +293,9 @@ QCoro::Task<std::optional<QString>> SessionFlow::GoLiveGuardedAsync(QString host
     } catch (const api::RequestCancelled&) {
         cancelled = true;
     }
+    // A failed sign-in always says so.
+    if (error && error->trimmed().isEmpty())
+        error = QStringLiteral("Sign-in failed. Try again.");
     // A closed window has nothing left to end or reset; the caller still hears of no success.
     const auto closed = [&]() -> std::optional<QString> {
         if (cancelled)

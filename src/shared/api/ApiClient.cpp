@@ -173,6 +173,7 @@ public:
         Outcome out;
         std::coroutine_handle<> caller;
         QPointer<QObject> loop;     // the awaiting thread's event dispatcher
+        bool hadLoop = false;       // it had one when it began to wait
         // What the answer is read with, kept here so that the transport's completion holds one pointer only.
         std::shared_ptr<Shared> shared;
         QString method;
@@ -187,6 +188,9 @@ public:
                 return;
             if (loop && !(fromLoop && loop->thread() == QThread::currentThread())) {
                 QMetaObject::invokeMethod(loop.data(), [h = caller] { h.resume(); }, Qt::QueuedConnection);
+            } else if (hadLoop && !loop) {
+                // Its event loop has gone (the process is ending): the caller is never resumed on this thread,
+                // where it could end the transport whose thread this is.
             } else {
                 caller.resume();    // from its own event loop, or the caller has no event loop to return to
             }
@@ -199,6 +203,7 @@ public:
     bool await_suspend(std::coroutine_handle<> caller) {
         _slot->caller = caller;
         _slot->loop = QAbstractEventDispatcher::instance(QThread::currentThread());
+        _slot->hadLoop = !_slot->loop.isNull();
         int expected = Slot::Running;
         return _slot->state.compare_exchange_strong(expected, Slot::Awaited, std::memory_order_acq_rel);
     }

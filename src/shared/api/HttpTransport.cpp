@@ -299,6 +299,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     std::deque<std::pair<std::shared_ptr<Transfer>, QByteArray>> proxied;
     std::deque<std::pair<QString, std::variant<Resolved, QString>>> looked;
     std::atomic<bool> stopping{false};
+    bool dropAnswers = false;       // the process is ending: what is still open ends without its callbacks
     bool closed = false;            // the wake-up is gone: helpers drop their answers
     int proxyHelpers = 0;
     std::condition_variable proxyHelpersDone;
@@ -1269,12 +1270,67 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                 }
                 toDeliver.swap(ended);
             }
+            if (stop && dropAnswers) {
+                for (auto& t : toDeliver) {
+                    t->OnDone = nullptr;
+                    t->OnCancel.reset();
+                }
+                toDeliver.clear();
+            }
             Deliver(toDeliver);
             if (stop)
                 return;
         }
     }
+
+    // Ends the I/O thread once; dropAnswers: no callback runs any more (the process is ending).
+    void StopThread(bool drop) {
+        std::lock_guard once(joinGate);
+        if (!io.joinable())
+            return;
+        {
+            std::unique_lock lock(gate);
+            stopping = true;
+            dropAnswers = dropAnswers || drop;
+            WakeLocked();
+            // A proxy decision ends within its own bound; name look-ups are never waited for.
+            proxyHelpersDone.wait(lock, [&] { return proxyHelpers == 0; });
+        }
+        io.join();
+    }
+    std::mutex joinGate;
 };
+
+namespace {
+
+// Every transport of the process, so that the end of main can stop the I/O threads of those still alive (a
+// coroutine that never resumed may hold one) before the libraries they use are torn down.
+struct LiveTransports {
+    std::mutex gate;
+    std::vector<std::weak_ptr<HttpTransport::Impl>> list;
+    bool ended = false;
+};
+
+LiveTransports& Live() {
+    static auto* live = new LiveTransports;     // never destroyed: transports may end after static clean-up
+    return *live;
+}
+
+}  // namespace
+
+void HttpTransport::StopAll() {
+    LiveTransports& live = Live();
+    std::vector<std::weak_ptr<Impl>> list;
+    {
+        std::lock_guard lock(live.gate);
+        live.ended = true;
+        list = live.list;
+    }
+    // Outside the registry's lock: a callback still running may end a transport of its own.
+    for (const auto& weak : list)
+        if (const auto impl = weak.lock())
+            impl->StopThread(true);
+}
 
 HttpTransport::HttpTransport(Options options) : _impl(std::make_shared<Impl>()) {
     GlobalInit();
@@ -1292,6 +1348,14 @@ HttpTransport::HttpTransport(Options options) : _impl(std::make_shared<Impl>()) 
     curl_multi_setopt(impl.multi, CURLMOPT_SOCKETDATA, &impl);
     curl_multi_setopt(impl.multi, CURLMOPT_TIMERFUNCTION, &Impl::OnTimer);
     curl_multi_setopt(impl.multi, CURLMOPT_TIMERDATA, &impl);
+    LiveTransports& live = Live();
+    std::lock_guard registry(live.gate);
+    live.list.push_back(_impl);
+    if (live.ended) {
+        // Made after the process began to end: it sends nothing.
+        impl.stopping = true;
+        return;
+    }
     std::lock_guard lock(impl.curlGate);
     impl.io = std::thread([self = &impl] { self->Loop(); });
     impl.ioThread = impl.io.get_id();
@@ -1300,14 +1364,24 @@ HttpTransport::HttpTransport(Options options) : _impl(std::make_shared<Impl>()) 
 
 HttpTransport::~HttpTransport() {
     Impl& impl = *_impl;
-    {
-        std::unique_lock lock(impl.gate);
-        impl.stopping = true;
-        impl.WakeLocked();
-        // A proxy decision ends within its own bound; name look-ups are never waited for.
-        impl.proxyHelpersDone.wait(lock, [&] { return impl.proxyHelpers == 0; });
+    if (std::this_thread::get_id() == impl.ioThread) {
+        // Ended by a callback on its own thread, which cannot join itself: the thread ends after the callback,
+        // and what it uses is left to it for the rest of the process.
+        {
+            std::lock_guard lock(impl.gate);
+            impl.stopping = true;
+            impl.WakeLocked();
+        }
+        impl.io.detach();
+        new std::shared_ptr<Impl>(_impl);
+        return;
     }
-    impl.io.join();
+    {
+        LiveTransports& live = Live();
+        std::lock_guard registry(live.gate);
+        std::erase_if(live.list, [&](const std::weak_ptr<Impl>& w) { return w.expired() || w.lock().get() == &impl; });
+    }
+    impl.StopThread(false);
     std::deque<std::shared_ptr<Transfer>> late;
     {
         std::lock_guard lock(impl.gate);

@@ -93,6 +93,10 @@ public:
     void Begin(HttpRequest request, std::stop_token cancel, Completion done, Reading reading = Reading::IoThread);
     QFuture<HttpResponse> Send(HttpRequest request, std::stop_token cancel);
 
+    // At the end of the process: stops and joins the I/O thread of every transport still alive; what they still
+    // had open ends without its callbacks, and a transport made later sends nothing.
+    static void StopAll();
+
     struct Impl;
 
 private:

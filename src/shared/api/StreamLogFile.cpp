@@ -8,10 +8,12 @@
 #include <QHash>
 #include <QThread>
 
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace ondel::api {
 
@@ -25,6 +27,8 @@ struct StreamLogFile::State {
     std::condition_variable Wake;
     std::deque<QString> Queue;
     bool WriterRunning = false;
+    bool WriterStopped = false;        // under QueueLock: the process is ending, lines are written at once
+    QThread* Writer = nullptr;
     std::atomic<qint64> Written{0};
     qint64 Appended = 0;               // under RecentLock
 
@@ -48,15 +52,23 @@ struct StreamLogFile::State {
         file.write(text.toUtf8() + "\r\n");
     }
 
+    bool StopRequested() {
+        std::lock_guard lock(QueueLock);
+        return WriterStopped;
+    }
+
     static void WriterLoop(std::shared_ptr<State> self) {
         for (;;) {
             std::deque<QString> batch;
             {
                 std::unique_lock lock(self->QueueLock);
-                self->Wake.wait(lock, [&] { return !self->Queue.empty(); });
+                self->Wake.wait(lock, [&] { return !self->Queue.empty() || self->WriterStopped; });
+                if (self->Queue.empty())
+                    return;
             }
             // A short pause lets a burst of lines go out in one append.
-            QThread::msleep(20);
+            if (!self->StopRequested())
+                QThread::msleep(20);
             {
                 std::lock_guard lock(self->QueueLock);
                 batch.swap(self->Queue);
@@ -74,6 +86,26 @@ struct StreamLogFile::State {
         }
     }
 };
+
+namespace {
+
+// The files whose writer thread runs; stopped and joined at the end of the process.
+std::mutex& WritersGate() {
+    static auto* gate = new std::mutex;
+    return *gate;
+}
+
+std::atomic<bool>& WritersEnded() {
+    static std::atomic<bool> ended{false};
+    return ended;
+}
+
+std::vector<std::shared_ptr<StreamLogFile::State>>& Writers() {
+    static auto* writers = new std::vector<std::shared_ptr<StreamLogFile::State>>;
+    return *writers;
+}
+
+}  // namespace
 
 StreamLogFile::StreamLogFile(QString path, qint64 maxBytes, bool background) : _state(std::make_shared<State>()) {
     _state->Path = std::move(path);
@@ -121,16 +153,56 @@ void StreamLogFile::Append(const QString& text, std::optional<QDateTime> at) {
         }
     }
     bool startWriter = false;
+    bool writeHere = false;
     {
         std::lock_guard lock(s.QueueLock);
-        s.Queue.push_back(line);
-        startWriter = !std::exchange(s.WriterRunning, true);
+        writeHere = s.WriterStopped || WritersEnded();
+        if (!writeHere) {
+            s.Queue.push_back(line);
+            startWriter = !std::exchange(s.WriterRunning, true);
+        }
+    }
+    if (writeHere) {
+        // The writers have ended: the line goes out here.
+        std::lock_guard lock(s.RecentLock);
+        s.WriteLocked(line, s.Appended - s.Written - 1);
+        ++s.Written;
+        return;
     }
     s.Wake.notify_one();
     if (startWriter) {
         QThread* writer = QThread::create(&State::WriterLoop, _state);
         writer->setObjectName(QStringLiteral("stream-log-writer"));
+        {
+            std::lock_guard lock(WritersGate());
+            s.Writer = writer;
+            Writers().push_back(_state);
+        }
         writer->start(QThread::LowPriority);
+    }
+}
+
+void StreamLogFile::StopWriters() {
+    std::vector<std::shared_ptr<State>> all;
+    {
+        std::lock_guard lock(WritersGate());
+        WritersEnded() = true;
+        all.swap(Writers());
+    }
+    for (const auto& state : all) {
+        {
+            std::lock_guard lock(state->QueueLock);
+            state->WriterStopped = true;
+        }
+        state->Wake.notify_all();
+        QThread* writer = nullptr;
+        {
+            std::lock_guard lock(WritersGate());
+            writer = state->Writer;
+        }
+        // It writes what is queued, then ends.
+        if (writer)
+            writer->wait();
     }
 }
 

@@ -32,6 +32,9 @@ public:
     // True once nothing waits for the writer; false when the timeout passes first.
     bool Flush(std::chrono::milliseconds timeout);
     qint64 Written() const;
+    // At the end of the process: every writer thread writes what is queued and is joined; later lines are
+    // written by their caller.
+    static void StopWriters();
 
     struct State;
 

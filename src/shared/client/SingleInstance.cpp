@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <atomic>
+
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -27,6 +29,7 @@ struct State {
     QLockFile* held = nullptr;        // never released: the lock lives as long as the process
     int activation = -1;   // the activation "event": a listening socket whose connections queue until the listener takes them
     QThread* listener = nullptr;
+    std::atomic<bool> stopListening{false};
 };
 
 State& S() {
@@ -140,6 +143,9 @@ void SingleInstance::StartListener(std::function<void()> onActivate) {
             for (;;) {
                 if (!server->hasPendingConnections() && !server->waitForNewConnection(-1))
                     return;
+                // The end of the process wakes it with a connection of its own.
+                if (S().stopListening.load())
+                    return;
                 QLocalSocket* socket = server->nextPendingConnection();
                 if (!socket)
                     continue;
@@ -154,6 +160,30 @@ void SingleInstance::StartListener(std::function<void()> onActivate) {
     thread->setObjectName(QStringLiteral("ondel-single-instance"));
     S().listener = thread;
     thread->start();
+}
+
+void SingleInstance::StopListener() {
+    QThread* thread = nullptr;
+    {
+        std::lock_guard guard(S().lock);
+        thread = S().listener;
+    }
+    S().stopListening = true;
+    if (!thread)
+        return;
+    // A connection to its own socket wakes the listener, which then sees the flag.
+    sockaddr_un address = {};
+    socklen_t length = sizeof address;
+    const int fd = S().activation;
+    if (fd >= 0 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        const int wake = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (wake >= 0) {
+            if (::connect(wake, reinterpret_cast<sockaddr*>(&address), length) == 0)
+                thread->wait();
+            ::close(wake);
+            return;
+        }
+    }
 }
 
 }  // namespace ondel::client

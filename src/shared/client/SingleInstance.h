@@ -21,6 +21,8 @@ public:
     static bool TryAcquire(const QString& appId);
     // Runs onActivate on the thread "ondel-single-instance" once per signal, also for signals sent before it started.
     static void StartListener(std::function<void()> onActivate);
+    // Ends and joins that thread (at the end of the process).
+    static void StopListener();
 };
 
 }  // namespace ondel::client

@@ -39,6 +39,8 @@ struct State {
     bool wakeSet = false;
     std::deque<QByteArray> pending;
     bool writerStarted = false;
+    bool writerEnd = false;          // under queueGate: the writer drains and ends
+    std::thread writer;
     std::atomic<bool> on{false};
     std::atomic<qint64> expiresAtMs{0};
     std::shared_ptr<const PerfLog::Clock> clock;
@@ -149,13 +151,16 @@ void WriterLoop() {
     for (;;) {
         {
             std::unique_lock lock(s.queueGate);
-            s.wake.wait_for(lock, std::chrono::milliseconds(500), [&] { return s.wakeSet; });
+            s.wake.wait_for(lock, std::chrono::milliseconds(500), [&] { return s.wakeSet || s.writerEnd; });
             s.wakeSet = false;
         }
         try {
             Drain();
         } catch (...) {
         }
+        std::lock_guard lock(s.queueGate);
+        if (s.writerEnd && s.pending.empty())
+            return;
     }
 }
 
@@ -271,9 +276,8 @@ bool PerfLog::Start(const QString& directory, std::optional<QDateTime> startedAt
     Prune(s.dir, QString());
     if (!s.writerStarted) {
         s.writerStarted = true;
-        std::thread writer(&WriterLoop);
-        pthread_setname_np(writer.native_handle(), "perflog-writer");
-        writer.detach();
+        s.writer = std::thread(&WriterLoop);
+        pthread_setname_np(s.writer.native_handle(), "perflog-writer");
     }
     s.on = true;
     return true;
@@ -310,6 +314,17 @@ void PerfLog::Flush() {
         Wake();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+void PerfLog::EndWriter() {
+    State& s = S();
+    {
+        std::lock_guard lock(s.queueGate);
+        s.writerEnd = true;
+    }
+    s.wake.notify_all();
+    if (s.writer.joinable())
+        s.writer.join();
 }
 
 bool PerfLog::Enabled() { return S().on.load(); }

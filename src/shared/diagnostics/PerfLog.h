@@ -33,6 +33,8 @@ public:
     static void Reset();
     // Waits until every queued line has been written, at most 5 s.
     static void Flush();
+    // At the end of the process: the writer thread writes what is queued and is joined.
+    static void EndWriter();
     static bool Enabled();
     static QString Directory();
     static QDateTime ExpiresAt();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,6 +35,10 @@ struct OpsState {
     std::vector<const char*> sampled;
     std::atomic<bool> watchdogStarted{false};
     UiOps::Post post;
+    std::thread watchdog;
+    std::mutex watchdogGate;
+    std::condition_variable watchdogWake;
+    bool watchdogStop = false;     // under watchdogGate
 
     std::mutex hooksGate;
     UiOps::LineWriter stallLog;
@@ -91,7 +96,11 @@ void WatchdogLoop() {
     OpsState& s = Ops();
     const std::int64_t threshold = std::int64_t(UiOps::StallMs) * 1000000;
     for (;;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        {
+            std::unique_lock lock(s.watchdogGate);
+            if (s.watchdogWake.wait_for(lock, std::chrono::milliseconds(25), [&] { return s.watchdogStop; }))
+                return;
+        }
         try {
             if (!s.pingOut.load()) {
                 {
@@ -194,10 +203,20 @@ void UiOps::StartWatchdog(Post post) {
     if (s.watchdogStarted.exchange(true))
         return;
     s.post = std::move(post);
-    std::thread thread(&WatchdogLoop);
-    pthread_setname_np(thread.native_handle(), "ui-watchdog");
+    s.watchdog = std::thread(&WatchdogLoop);
+    pthread_setname_np(s.watchdog.native_handle(), "ui-watchdog");
     // Above-normal priority needs privileges that a desktop session lacks; the default stays.
-    thread.detach();
+}
+
+void UiOps::StopWatchdog() {
+    OpsState& s = Ops();
+    {
+        std::lock_guard lock(s.watchdogGate);
+        s.watchdogStop = true;
+    }
+    s.watchdogWake.notify_all();
+    if (s.watchdog.joinable())
+        s.watchdog.join();
 }
 
 UiOps::Post UiOps::PostToApplication() {

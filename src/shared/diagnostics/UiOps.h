@@ -27,6 +27,8 @@ public:
     static void End(const char* name, std::int64_t start);
     // Starts the "ui-watchdog" thread once per process; post runs an action on the UI thread.
     static void StartWatchdog(Post post);
+    // Ends and joins it (at the end of the process); it does not start again.
+    static void StopWatchdog();
     // A post that runs the action on the application object's thread.
     static Post PostToApplication();
 

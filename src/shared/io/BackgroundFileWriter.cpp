@@ -2,6 +2,8 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+
 #include <exception>
 
 namespace ondel::io {
@@ -20,6 +22,13 @@ BackgroundFileWriter::BackgroundFileWriter() : _pool(new QThreadPool()) {
 BackgroundFileWriter::~BackgroundFileWriter() {
     _pool->waitForDone();
     delete _pool;
+}
+
+bool BackgroundFileWriter::Finish(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    const bool flushed = Flush(timeout);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    return _pool->waitForDone(int(std::max<qint64>(left.count(), 1))) && flushed;
 }
 
 void BackgroundFileWriter::Enqueue(const QString& path, const QString& content, bool keepBackup, Done done) {

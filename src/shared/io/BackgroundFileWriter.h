@@ -38,6 +38,8 @@ public:
 
     // True when no save is running any more; false when the time ran out first.
     bool Flush(std::chrono::milliseconds timeout);
+    // At the end of the process: Flush, then the pool's threads end and are joined, within the same time.
+    bool Finish(std::chrono::milliseconds timeout);
 
     // For tests: how many writes have started so far.
     int WritesStarted() const;

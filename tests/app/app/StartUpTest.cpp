@@ -4,17 +4,32 @@
 #include "app/app/ShutdownGuard.h"
 #include "app/app/StartOptions.h"
 #include "shared/client/CrashGuard.h"
+#include "shared/api/ApiClient.h"
 #include "shared/diagnostics/UiQueue.h"
+#include "shared/io/Json.h"
+#include "support/DevServerProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <QEventLoop>
+#include <QGuiApplication>
+
+#include <QCoroTask>
+#include <QCoroTimer>
+
+#include <memory>
+#include <vector>
 
 #include <stdexcept>
 
@@ -100,6 +115,95 @@ TEST(StartUp, TheLaunchSwitchAndTheEnvironmentStartThePerformanceLogInAPrivateFo
     EXPECT_FALSE(QDirIterator(t.Home.filePath("data"), {"perf"}, QDir::Dirs, QDirIterator::Subdirectories).hasNext());
 }
 
+// A trader may quit at any moment of the start while the first requests are under way: their TLS being set up
+// (with the system's CA bundle, as in a cleared environment) or their answer awaited (held back by the server).
+// 100 quits at random moments of the first two seconds, by the application's quit, by the window's own close and
+// after the first frame, each end with exit code 0. Eight terminals run at a time, each in a home of its own.
+TEST(StartUp, QuitsAtRandomMomentsOfTheStartEndCleanly) {
+    ondel::test::DevServerProcess server;
+    QString error;
+    ASSERT_TRUE(server.Start(&error)) << error.toStdString();
+    const QString host = QStringLiteral("trade.ondel.localhost:%1").arg(server.Port());
+    ondel::api::ApiClient control;
+    control.SetHost(host);
+    const auto held = QCoro::waitFor(control.PostJsonAsync(
+        QStringLiteral("/dev/fault"),
+        ondel::io::ParseJson(R"({"path":"/api/trade/broker-branding","delayMs":3000,"count":100000})")));
+    ASSERT_EQ(held.Status(), 200);
+
+    // Where the terminal keeps its settings under a home: the sign-in card there asks this server first.
+    QString settingsDir;
+    {
+        Terminal first;
+        auto env = first.Env();
+        env.insert("ONDEL_EXIT_AFTER_START", "1");
+        ASSERT_EQ(first.Run({}, env).first, 0);
+        QDirIterator it(first.Home.filePath("data"), {"terminal-errors.log"}, QDir::Files, QDirIterator::Subdirectories);
+        ASSERT_TRUE(it.hasNext());
+        settingsDir = QDir(first.Home.path()).relativeFilePath(QFileInfo(it.next()).absolutePath());
+    }
+    constexpr int Slots = 8, Quits = 100;
+    std::vector<std::unique_ptr<Terminal>> homes;
+    for (int i = 0; i < Slots; ++i) {
+        homes.push_back(std::make_unique<Terminal>());
+        QDir(homes.back()->Home.path()).mkpath(settingsDir);
+        QFile settings(QDir(homes.back()->Home.filePath(settingsDir)).filePath("settings.json"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(QStringLiteral(R"({"LastHost":"%1"})").arg(host).toUtf8());
+    }
+
+    struct Run {
+        std::unique_ptr<QProcess> Process;
+        QString What;
+        QElapsedTimer Age;
+    };
+    std::vector<Run> running(Slots);
+    QStringList failed;
+    int started = 0, ended = 0;
+    const auto finish = [&](Run& run) {
+        const bool hung = run.Process->state() != QProcess::NotRunning;
+        const bool clean = !hung && run.Process->exitStatus() == QProcess::NormalExit && run.Process->exitCode() == 0;
+        if (!clean) {
+            run.Process->kill();
+            run.Process->waitForFinished(2000);
+            failed << run.What + QStringLiteral(": exit %1 (%2) %3")
+                                     .arg(run.Process->exitCode())
+                                     .arg(hung ? "hung" : run.Process->exitStatus() == QProcess::NormalExit ? "normal" : "crashed")
+                                     .arg(QString::fromUtf8(run.Process->readAll().right(300)));
+        }
+        run.Process.reset();
+        ++ended;
+    };
+    while (ended < Quits) {
+        for (int slot = 0; slot < Slots; ++slot) {
+            Run& run = running[size_t(slot)];
+            // One that has not ended after 30 s hangs at its exit.
+            if (run.Process && (run.Process->state() == QProcess::NotRunning || run.Age.elapsed() > 30000))
+                finish(run);
+            if (run.Process || started >= Quits)
+                continue;
+            auto env = homes[size_t(slot)]->Env();
+            if (started % 2 == 0)
+                env.remove("SSL_CERT_FILE");     // the system bundle: a long TLS set-up
+            const int at = int(QRandomGenerator::global()->bounded(2000));
+            switch (started % 3) {
+            case 0: env.insert("ONDEL_EXIT_AFTER_MS", QString::number(at)); run.What = QStringLiteral("quit at %1 ms").arg(at); break;
+            case 1: env.insert("ONDEL_CLOSE_AFTER_MS", QString::number(at)); run.What = QStringLiteral("close at %1 ms").arg(at); break;
+            default: env.insert("ONDEL_EXIT_AFTER_START", "1"); run.What = QStringLiteral("quit after the first frame"); break;
+            }
+            run.Process = std::make_unique<QProcess>();
+            run.Process->setProcessChannelMode(QProcess::MergedChannels);
+            run.Process->setProcessEnvironment(env);
+            run.Process->start(ONDEL_TERMINAL_PATH, {});
+            run.Age.start();
+            ++started;
+        }
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(failed.isEmpty()) << failed.size() << " of " << Quits << " quits:\n"
+                                  << failed.join('\n').toStdString();
+}
+
 TEST(StartUp, ASecondStartSignalsTheFirstAndLeaves) {
     Terminal t;
     QProcess first;
@@ -153,6 +257,33 @@ TEST(StartUp, APostedActionThatThrowsIsRecordedByTheCrashGuardAndTheProcessGoesO
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains("a posted action failed"));
     ondel::diagnostics::UiQueue::SetErrorSink({});
+}
+
+// Closing the last window asks the application to exit, as it ends the program. A test program runs no main loop,
+// which would keep that request and end every later event loop at once (an awaited call then comes back
+// unanswered): the request is cleared before the next test, whose calls are answered.
+TEST(ExitRequest, ClosingTheLastWindowAsksTheApplicationToExit) {
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible())
+            GTEST_SKIP() << "another window is open";
+    QWindow window;
+    ShutdownGuard::Attach(&window);
+    window.show();
+    window.hide();
+    QCoreApplication::sendPostedEvents();
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&probe] { probe.exit(7); });
+    EXPECT_NE(probe.exec(), 7) << "the exit request holds";
+}
+
+TEST(ExitRequest, TheNextTestAwaitsItsCallsToTheirEnd) {
+    const int got = QCoro::waitFor([]() -> QCoro::Task<int> {
+        QTimer timer;
+        timer.start(30);
+        co_await qCoro(timer).waitForTimeout();
+        co_return 7;
+    }());
+    EXPECT_EQ(got, 7);
 }
 
 TEST(StartOptions, OnlyTheFirstArgumentChoosesAnActionAndFixtureWindowCountsAnywhere) {

@@ -396,6 +396,9 @@ TEST_F(MainWindowTest, CardsCloseWithoutAskingRightAfterASaveAndAskAfterAFailedO
     Open();
     ASSERT_TRUE(SignIn());
     Market(1.08500);
+    // The position placed behind the window's back reaches it over the trading events, once they are connected.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->Market().State().Events->State() == api::StreamState::Connected; }, 10000));
     const auto placed = QCoro::waitFor(window->Market().State().Api->PlaceMarketOrderAsync(
         QStringLiteral("EURUSD"), QStringLiteral("BUY"), QStringLiteral("0.10"), QStringLiteral("0"), QString(),
         QString(), QUuid::createUuid().toString()));

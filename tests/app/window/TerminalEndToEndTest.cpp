@@ -163,6 +163,7 @@ TEST_F(TerminalEndToEnd, TheRunCommandsPrintedAccountSignsInAsPrinted) {
         run.waitForFinished(10000);
     });
     run.setProcessEnvironment(env);
+    ondel::test::EndWithParent(run);
     run.start(QStringLiteral("bash"), {QStringLiteral(ONDEL_SOURCE_DIR "/scripts/dev-server.sh")});
     QString printed;
     const bool serving = QTest::qWaitFor([&] {

@@ -1101,6 +1101,9 @@ TEST_F(ChartPanelInWindowTest, TheCrossOnAPickedPositionsTagClosesThatPositionAl
         }, 3000);
         return tag;
     };
+    // Pressed once all three are painted: a press reads the hits of the frame on screen.
+    for (const auto& h : held)
+        ASSERT_TRUE(tagOf(h.Id, false)) << h.Id.toStdString();
     const auto tag = tagOf(held[0].Id, false);
     ASSERT_TRUE(tag);
     // The shared entry row, left of the stacked tags: the one place all three positions are.

@@ -165,7 +165,10 @@ MainWindow::~MainWindow() {
     _cards.reset();
     if (g_latest == this)
         g_latest = nullptr;
-    // Panels still being built are dropped, not left waiting in the engine.
+    // Panels still being built are finished, then dropped, not left waiting in the engine: clearing a half-built
+    // menu inside the engine crashes Qt Quick Controls.
+    if (_incubation && _engine.incubationController() == _incubation.get())
+        _incubation->Finish();
     if (auto* loader = Find(QStringLiteral("Panels")))
         loader->setProperty("active", false);
     if (_window)

@@ -1040,7 +1040,14 @@ TEST_F(ChartPanelInWindowTest, PositionsAtOnePriceStackTheirTags) {
         for (const auto& hit : labels ? *labels : QList<charting::ChartLabelHit>())
             if (hit.Target.PositionIds.size() == 1)
                 tags.append(hit);
-        return tags.size() == 3;
+        if (tags.size() != 3)
+            return false;
+        // The frame that first shows the third tag may still be laying them out; a settled one is checked below.
+        for (int a = 0; a < tags.size(); ++a)
+            for (int b = a + 1; b < tags.size(); ++b)
+                if (!(tags[a].Rect.Y + tags[a].Rect.H <= tags[b].Rect.Y || tags[b].Rect.Y + tags[b].Rect.H <= tags[a].Rect.Y))
+                    return false;
+        return true;
     }, 3000)) << tags.size();
     const double row = control->YForPrice(entry);
     QStringList ids;

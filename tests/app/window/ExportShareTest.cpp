@@ -76,6 +76,7 @@ protected:
                                                                  QStringLiteral("0"), QString(), QString(),
                                                                  QUuid::createUuid().toString()));
         EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        _openedTicket = r.Value()["position"]["ticket"].Int64().value_or(0);
         return r.Value()["position"]["id"].String();
     }
     // Signed in with a closed trade in the history, and the window's own save dialog (not a stand-in).
@@ -95,7 +96,9 @@ protected:
         const auto r = QCoro::waitFor(control.PostJsonAsync(QString::fromLatin1(path), io::ParseJson(json)));
         ASSERT_EQ(r.Status(), 200) << path;
     }
+    qint64 OpenedTicket() const { return _openedTicket; }
     QTemporaryDir out;
+    qint64 _openedTicket = 0;
 };
 
 TEST_F(ExportShareTest, StatementWithoutAnAccountFailsAndWritesNothing) {
@@ -232,13 +235,9 @@ TEST_F(ExportShareTest, APartialCloseReadsTheSameInTheThreeFormats) {
     ASSERT_TRUE(QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), QStringLiteral("0.04"), std::nullopt)).Ok());
     QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() > 0; }, 10000));
-    QString ticket;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (const auto& p : window->Market().State().Positions)
-            if (p.Id == id)
-                ticket = QString::number(p.Ticket);
-        return !ticket.isEmpty();
-    }, 10000));
+    // The ticket as the server numbered the position (the window may learn of the trade placed behind its back later).
+    const QString ticket = QString::number(OpenedTicket());
+    ASSERT_NE(ticket, "0");
     auto& script = Script();
     QHash<QString, QByteArray> files;
     for (const char* name : {"s.csv", "s.xlsx", "s.html"}) {

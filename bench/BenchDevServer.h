@@ -18,6 +18,15 @@
 
 namespace ondel::bench {
 
+// The one core application a dev-server benchmark's process needs.
+inline QCoreApplication& CoreApp() {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
 // A seed file in dir with one funded USD account, 100200 / "pass-100200"; its path.
 inline QString SeedWithOneAccount(const QTemporaryDir& dir, double balance) {
     QFile seed(dir.filePath("seed.json"));

@@ -23,13 +23,7 @@
 
 namespace {
 
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
+QCoreApplication& App() { return ondel::bench::CoreApp(); }
 
 constexpr int Connections = 500;
 constexpr int DeadlineMs = 60000;

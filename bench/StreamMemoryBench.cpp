@@ -20,13 +20,7 @@
 
 namespace {
 
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
+QCoreApplication& App() { return ondel::bench::CoreApp(); }
 
 double RssMb(qint64 pid) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));

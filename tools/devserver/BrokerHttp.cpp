@@ -157,7 +157,7 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
         return {handler(call)};
     }
     LogArrival(broker, request);
-    const auto fault = broker.Faults.Take(QString::fromLatin1(MethodName(request.method())), path);
+    const auto fault = broker.Faults.Take(QString::fromLatin1(MethodName(request.method())), path, request.url().query(QUrl::FullyEncoded));
     if (fault && fault->Drop == QLatin1String("before"))
         return {Reply::Error(499, "DROPPED"), 0, true};
     const int delayMs = fault ? fault->DelayMs : 0;

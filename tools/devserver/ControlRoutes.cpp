@@ -13,7 +13,10 @@ using Method = QHttpServerRequest::Method;
 void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
     AddRoute(http, broker, "/dev/fault", Method::Post, [&broker](const Call& call) {
         FaultRule rule;
-        rule.PathPrefix = call.Body["path"].String();
+        // "/api/trade/candles?tf=D1": the path's requests whose query holds every pair after the "?".
+        const QString path = call.Body["path"].String();
+        rule.PathPrefix = path.section(QLatin1Char('?'), 0, 0);
+        rule.QueryItems = path.section(QLatin1Char('?'), 1).split(QLatin1Char('&'), Qt::SkipEmptyParts);
         if (!rule.PathPrefix.startsWith(QLatin1Char('/')))
             return Reply::Error(400, "INVALID_REQUEST", "path is a request path");
         rule.Method = call.Body["method"].String();

@@ -1,9 +1,14 @@
 #include "Controls.h"
 
-std::optional<FaultRule> Controls::Take(const QString& method, const QString& path) {
+#include <algorithm>
+
+std::optional<FaultRule> Controls::Take(const QString& method, const QString& path, const QString& query) {
+    const QStringList items = query.split(QLatin1Char('&'), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < _rules.size(); ++i) {
         FaultRule& rule = _rules[i];
         if (!path.startsWith(rule.PathPrefix))
+            continue;
+        if (!std::all_of(rule.QueryItems.cbegin(), rule.QueryItems.cend(), [&](const QString& item) { return items.contains(item); }))
             continue;
         if (!rule.Method.isEmpty() && rule.Method.compare(method, Qt::CaseInsensitive) != 0)
             continue;

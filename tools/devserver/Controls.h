@@ -14,6 +14,7 @@
 // Faults that tests switch on through the /dev/ routes.
 struct FaultRule {
     QString PathPrefix;        // matched against the request path
+    QStringList QueryItems;    // "key=value" pairs the request's query must all hold (from a "?" in the rule's path)
     QString Method;            // empty: any method
     int Status = 0;            // 0: answer normally (after the delay)
     QString Error;             // "error" of the refusal body; empty gives a bare status body
@@ -42,7 +43,7 @@ struct LoggedRequest {
 class Controls {
 public:
     // The first rule that matches, counted down; nothing when no fault applies.
-    std::optional<FaultRule> Take(const QString& method, const QString& path);
+    std::optional<FaultRule> Take(const QString& method, const QString& path, const QString& query = {});
     void Add(const FaultRule& rule) { _rules.append(rule); }
     void Reset();
 

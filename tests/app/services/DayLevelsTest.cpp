@@ -59,20 +59,24 @@ TEST(DayLevelsOf, TodayAndThePreviousDay) {
 class DayLevelsTest : public ondel::test::TradeFixture {
 protected:
     DayLevels& Days() { return service->Market().Days(); }
-    int CandleRequests() {
+    // Daily candles of one symbol only: the chart's own candle loads and the tape's daily candles of other symbols
+    // run beside the polls and are neither counted nor faulted.
+    int CandleRequests(const QString& symbol) {
         const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));
         int n = 0;
-        const auto list = r.Value().Get(u"requests");
-        for (int i = 0; i < list.Size(); ++i)
-            n += list.At(i).String().startsWith(u"GET /api/trade/candles");
+        const auto list = r.Value().Get(u"entries");
+        for (int i = 0; i < list.Size(); ++i) {
+            const QString target = list.At(i).Get(u"target").String();
+            n += target.startsWith(QStringLiteral("/api/trade/candles?symbol=") + symbol + QLatin1Char('&'), Qt::CaseInsensitive) && target.contains(u"&tf=D1");
+        }
         return n;
     }
     // The count once no new request has come in for a while: all that the polls of an advance asked has arrived.
-    int SettledCandleRequests() {
-        int n = CandleRequests();
+    int SettledCandleRequests(const QString& symbol) {
+        int n = CandleRequests(symbol);
         for (int i = 0; i < 40; ++i) {
             Until([] { return false; }, 250);
-            const int again = CandleRequests();
+            const int again = CandleRequests(symbol);
             if (again == n)
                 break;
             n = again;
@@ -91,16 +95,16 @@ TEST_F(DayLevelsTest, DailyCandlesAreCachedForFiveMinutesAndKeptWhenARefetchFail
     const auto first = Drive(Days().EnsureD1Async(gbp));
     ASSERT_TRUE(first && !first->isEmpty());
     ui.Advance(fetchedAt + DayLevels::FreshMs - 1000 - ui.UtcNow().toMSecsSinceEpoch());
-    int asked = SettledCandleRequests();
+    int asked = SettledCandleRequests(gbp);
     EXPECT_EQ(Drive(Days().EnsureD1Async(QStringLiteral("gbpusd"))), first);
-    EXPECT_EQ(CandleRequests(), asked) << "the same symbol in any letter case within 5 minutes asks nothing";
+    EXPECT_EQ(CandleRequests(gbp), asked) << "the same symbol in any letter case within 5 minutes asks nothing";
     EXPECT_EQ(Days().CachedAtMs(gbp), fetchedAt);
 
     ui.Advance(1000);
-    asked = SettledCandleRequests();
-    Fault(QStringLiteral(R"({"path":"/api/trade/candles","status":503})"));
+    asked = SettledCandleRequests(gbp);
+    Fault(QStringLiteral(R"({"path":"/api/trade/candles?symbol=GBPUSD&tf=D1","status":503})"));
     EXPECT_EQ(Drive(Days().EnsureD1Async(gbp)), first);
-    EXPECT_EQ(CandleRequests(), asked + 1);
+    EXPECT_EQ(CandleRequests(gbp), asked + 1);
     EXPECT_FALSE(Drive(Days().EnsureD1Async(QStringLiteral("NOSUCH")))) << "no list and no cache gives none";
 }
 
@@ -135,12 +139,12 @@ TEST_F(DayLevelsTest, LevelsRefreshOncePerHourAndRetryAMinuteAfterAFailure) {
     EXPECT_EQ(Days().CachedAtMs(eur), fetched) << "later polls of the hour refresh nothing";
 
     hour = toHourEnd();
-    Fault(QStringLiteral(R"({"path":"/api/trade/candles","status":503})"));
-    const int before = CandleRequests();
+    Fault(QStringLiteral(R"({"path":"/api/trade/candles?symbol=EURUSD&tf=D1","status":503})"));
+    const int before = CandleRequests(eur);
     minute();
-    if (!Until([&] { return CandleRequests() > before; }, 1000))
+    if (!Until([&] { return CandleRequests(eur) > before; }, 1000))
         minute();   // that poll ran before the hour turned
-    ASSERT_TRUE(Until([&] { return CandleRequests() > before; }, DayLevelsWaitMs));
+    ASSERT_TRUE(Until([&] { return CandleRequests(eur) > before; }, DayLevelsWaitMs));
     Until([] { return false; }, 300);   // the refusal is answered
     EXPECT_EQ(Days().CachedAtMs(eur), 0) << "the failed refresh leaves the list expired";
     minute();
@@ -150,11 +154,11 @@ TEST_F(DayLevelsTest, LevelsRefreshOncePerHourAndRetryAMinuteAfterAFailure) {
     EXPECT_TRUE(Until([&] { return Days().CachedAtMs(eur) >= hour; }, DayLevelsWaitMs)) << "a failure is retried by the next poll";
 
     SignOut();
-    const int asked = CandleRequests();
+    const int asked = CandleRequests(eur);
     for (int i = 0; i < 61; ++i)
         ui.Advance(60000);
     Until([] { return false; }, 300);
-    EXPECT_EQ(CandleRequests(), asked) << "nothing while signed out";
+    EXPECT_EQ(CandleRequests(eur), asked) << "nothing while signed out";
 }
 
 class TapeTest : public DayLevelsTest {

@@ -8,6 +8,11 @@
 # the recorded 15.69 M.
 # usage: scripts/bench-peers.sh [rounds]   (ONDEL_PEER_ZOOMS=n zooms a round; run it under taskset -c 2-14)
 set -euo pipefail
+if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
+  echo "usage: scripts/bench-peers.sh [rounds]   (default 3; ONDEL_PEER_ZOOMS=n zooms a timed round, ONDEL_PEER_CG_ZOOMS=n"
+  echo "       under callgrind, ONDEL_PEER_BUILD_DIR the peer's build folder, default build-peers)"
+  exit 0
+fi
 source "$(dirname "$0")/env.sh"
 rounds=${1:-3}
 zooms=${ONDEL_PEER_ZOOMS:-200}

@@ -510,10 +510,31 @@ bool ChartCanvas::DirectRun(const QRect& dev, quint32 color, int on, int off, bo
         }
     };
     const auto fill = [&](const QRect& run) {
+        const qsizetype stride = _bytesPerLine / qsizetype(sizeof(quint32));
+        if (period == 0 && (c >> 24) == 0xFF && run.width() <= 16) {
+            // A narrow opaque fill (candle bodies and wicks, hundreds a frame): stored row by row in a plain loop, where a
+            // span call's set-up per row costs more than its pixels.
+            const int w = run.width();
+            quint32* d = reinterpret_cast<quint32*>(_bits + qsizetype(run.top()) * _bytesPerLine) + run.left();
+            int y = run.top();
+            if (w == 1) {
+                for (; y + 3 <= run.bottom(); y += 4, d += 4 * stride) {
+                    d[0] = c;
+                    d[stride] = c;
+                    d[2 * stride] = c;
+                    d[3 * stride] = c;
+                }
+                for (; y <= run.bottom(); ++y, d += stride)
+                    *d = c;
+                return;
+            }
+            for (; y <= run.bottom(); ++y, d += stride)
+                CanvasFillSpan(d, w, c);
+            return;
+        }
         if (period == 0 && run.width() == 1) {
             // A solid column one pixel wide (the leaders of stacked labels): down the column in one loop.
             const quint32 ia = 255 - (c >> 24);
-            const qsizetype stride = _bytesPerLine / qsizetype(sizeof(quint32));
             quint32* d = reinterpret_cast<quint32*>(_bits + qsizetype(run.top()) * _bytesPerLine) + run.left();
             int y = run.top();
             if (ia == 0) {

@@ -104,10 +104,28 @@ inline void CanvasBlendOver(quint32* d, const quint32* s, int n) {
     return v;
 }
 
+// Every pixel of a span set to an opaque colour.
+inline void CanvasFillSpan(quint32* d, int n, quint32 c) {
+#if defined(__SSE2__)
+    // Four at a time; a span of four or more ends with a store that overlaps the one before.
+    if (n >= 4) {
+        const __m128i cv = _mm_set1_epi32(int(c));
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), cv);
+        if (i < n)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + n - 4), cv);
+        return;
+    }
+#endif
+    for (int i = 0; i < n; ++i)
+        d[i] = c;
+}
+
 inline void CanvasBlendSpan(quint32* d, int n, quint32 c) {
     const quint32 ia = 255 - (c >> 24);
     if (ia == 0) {
-        std::fill(d, d + n, c);
+        CanvasFillSpan(d, n, c);
         return;
     }
     int i = 0;

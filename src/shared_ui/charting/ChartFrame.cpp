@@ -19,9 +19,8 @@ std::optional<int> ChartFrame::BarOf(qint64 t) const {
 QDateTime ChartFrame::Display(qint64 utcMs) const {
     if (In.DisplayTime)
         return In.DisplayTime(utcMs);
-    // Made once: QTimeZone::utc() builds the zone anew on every call.
-    static const QTimeZone utc = QTimeZone::utc();
-    return QDateTime::fromMSecsSinceEpoch(utcMs, utc);
+    // The plain UTC spec: a time in a QTimeZone looks the zone up on every call (the axis asks once per bar in view).
+    return QDateTime::fromMSecsSinceEpoch(utcMs, Qt::UTC);
 }
 
 QString ChartFrame::CrossTime(qint64 utcMs) const {

@@ -68,8 +68,8 @@ void StaticLayerPainter::Watermark(const ChartFrame& f, ChartCanvas& c) {
     c.Text(text, (f.W - ChartFrame::AxisW - w2) / 2, e * 0.5 + size * 0.35, paint);
 }
 
-void StaticLayerPainter::VerticalGrid(const ChartFrame& f, ChartCanvas& c) {
-    for (const auto& l : TimeLabels(f)) {
+void StaticLayerPainter::VerticalGrid(const ChartFrame& f, ChartCanvas& c, const QList<charting::TimeAxisLabels::Label>& labels) {
+    for (const auto& l : labels) {
         const double x = std::floor(f.X(l.Index)) + 0.5;
         if (x < 0 || x > f.PlotRight())
             continue;
@@ -98,8 +98,8 @@ void StaticLayerPainter::PriceGrid(const ChartFrame& f, ChartCanvas& c) {
     }
 }
 
-void StaticLayerPainter::TimeAxis(const ChartFrame& f, ChartCanvas& c) {
-    for (const auto& l : TimeLabels(f)) {
+void StaticLayerPainter::TimeAxis(const ChartFrame& f, ChartCanvas& c, const QList<charting::TimeAxisLabels::Label>& labels) {
+    for (const auto& l : labels) {
         f.Out.LastTimeAxisLabels.append(l.Text);
         const ChartPaint& paint = l.Rank == charting::TimeAxisLabels::Rank::Time ? f.Paints.ScaleText : f.Paints.AxisDateText;
         const qreal width = c.TextWidth(l.Text, paint);
@@ -232,8 +232,10 @@ void StaticLayerPainter::Paint(ChartFrame& f, ChartCanvas& c) {
     if (v.ShowSessionMap && SessionTf(f.M.Tf))
         SessionMap(f, c);
     Watermark(f, c);
+    // The grid's columns stand at the axis labels: laid out once for both.
+    const auto timeLabels = TimeLabels(f);
     if (v.ShowGrid && v.Canvas.GridV)
-        VerticalGrid(f, c);
+        VerticalGrid(f, c, timeLabels);
     PriceGrid(f, c);
     c.Save();
     c.ClipRect(QRectF(0, 0, f.PlotRight(), f.PlotBottom()));
@@ -259,7 +261,7 @@ void StaticLayerPainter::Paint(ChartFrame& f, ChartCanvas& c) {
         StudyPainter::Overlay(f, c, *study, *result, f.First, f.LastStatic);
     c.Restore();
     TradeMarksPainter::History(f, c);
-    TimeAxis(f, c);
+    TimeAxis(f, c, timeLabels);
     ScaleLines(f, c);
     const auto panes = f.M.Subpanes();
     float top = f.MainH;

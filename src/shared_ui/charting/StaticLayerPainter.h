@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/charting/Candle.h"
+#include "shared/charting/TimeAxisLabels.h"
 #include "shared_ui/charting/ChartCanvas.h"
 #include "shared_ui/charting/ChartFrame.h"
 
@@ -17,9 +18,9 @@ public:
 
     static void Background(const ChartFrame& f, ChartCanvas& c);
     static void Watermark(const ChartFrame& f, ChartCanvas& c);
-    static void VerticalGrid(const ChartFrame& f, ChartCanvas& c);
+    static void VerticalGrid(const ChartFrame& f, ChartCanvas& c, const QList<charting::TimeAxisLabels::Label>& labels);
     static void PriceGrid(const ChartFrame& f, ChartCanvas& c);
-    static void TimeAxis(const ChartFrame& f, ChartCanvas& c);
+    static void TimeAxis(const ChartFrame& f, ChartCanvas& c, const QList<charting::TimeAxisLabels::Label>& labels);
     static void ScaleLines(const ChartFrame& f, ChartCanvas& c);
     static QString Style(const charting::ChartModel& m);
     static void Candle(const ChartFrame& f, ChartCanvas& c, const charting::Candle& k, double x);

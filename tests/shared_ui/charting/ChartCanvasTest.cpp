@@ -433,6 +433,35 @@ TEST(ChartCanvas, PlainFillsBlendedIntoTheImageLeaveThePixelsOfQPainterFillRect)
         }
 }
 
+TEST(ChartCanvas, NarrowOpaqueFillsOfEveryWidthLeaveThePixelsOfQPainterFillRect) {
+    // Opaque fills up to 16 device pixels wide (candle bodies and wicks) are stored row by row, four pixels at a time
+    // with an overlapping last store: every width from one to past that limit, at whole and fractional places and
+    // heights that do not divide by four, must leave the pixels of QPainter's fillRect.
+    for (const qreal dpr : {1.0, 2.0}) {
+        SCOPED_TRACE(QStringLiteral("scale %1").arg(dpr).toStdString());
+        QImage engine(int(240 * dpr), int(130 * dpr), QImage::Format_ARGB32);
+        VaryingTranslucentBackground(engine);
+        QImage direct = engine.copy();
+        const auto fills = [&](const std::function<void(const QRectF&, quint32)>& fill) {
+            for (int w = 1; w <= 18; ++w) {
+                const qreal x = 3 + w * (w + 3) / 2.0 / dpr;
+                fill(QRectF(x, 4 + w * 0.5, w / dpr, 9 + w * 5), w % 2 ? 0xFF26A69A : 0xFFEF5350);
+                fill(QRectF(x + 0.3, 90.25, (w + 0.4) / dpr, 3 + w % 4), 0xFF2962FF);
+            }
+        };
+        {
+            QPainter p(&engine);
+            p.setTransform(QTransform::fromScale(dpr, dpr));
+            fills([&](const QRectF& r, quint32 color) { p.fillRect(r, QColor::fromRgba(color)); });
+        }
+        {
+            ChartCanvas c(direct, dpr);
+            fills([&](const QRectF& r, quint32 color) { c.FillRect(r, ChartPaint::Fill(color)); });
+        }
+        EXPECT_TRUE(engine == direct) << MaxChannelDiff(engine, direct);
+    }
+}
+
 TEST(ChartCanvas, AntialiasedAxisLinesLeaveThePixelsOfQPaintersLine) {
     // An antialiased axis-aligned line whose edges lie on pixel edges and whose ends lie beyond the clip or on pixel
     // edges is blended as a run of whole pixels; any other (an end between pixels, an edge between pixels) is

@@ -1,0 +1,43 @@
+// The scene both sides of the chart zoom comparison draw: plain C++, so that the Qt 5 peer program and our
+// benchmark read the same candles, size, visible ranges and zoom steps.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace ondel::peers {
+
+constexpr int Width = 1600;
+constexpr int Height = 900;
+constexpr int CandleCount = 10000;
+constexpr int Zooms = 200;          // timed zoom steps (after one untimed frame)
+constexpr double PlotWidth = 1538;  // our chart's plot left of its price axis
+constexpr std::int64_t FirstBarMs = 1772409600000;   // 2026-03-02 00:00 UTC
+constexpr std::int64_t BarMs = 3600000;               // hourly bars
+
+struct Bar {
+    std::int64_t StartMs;
+    double O, H, L, C;
+};
+
+// n hourly candles waving around 1.1 (the chart tests' model).
+inline std::vector<Bar> MakeBars(int n = CandleCount) {
+    std::vector<Bar> bars;
+    bars.reserve(n);
+    const double price = 1.1, unit = price * 0.002;
+    for (int i = 0; i < n; ++i) {
+        const double o = price + unit * std::sin(i * 0.21);
+        const double c = price + unit * std::sin((i + 1) * 0.21);
+        bars.push_back({FirstBarMs + std::int64_t(i) * BarMs, o, std::max(o, c) + unit * 0.3, std::min(o, c) - unit * 0.3, c});
+    }
+    return bars;
+}
+
+// The bar pitch in pixels of zoom step i: in and out by 10 % in turn, the latest bar kept at the right edge.
+inline double PitchAt(int i) { return i % 2 ? 7.0 : 7.7; }
+// How many bars the plot shows at that pitch.
+inline double BarsInView(int i) { return PlotWidth / PitchAt(i); }
+
+}  // namespace ondel::peers

@@ -1,0 +1,88 @@
+// The peer's chart zoom: QCustomPlot's candlesticks (QCPFinancial), a date-time axis and a value axis with tick
+// labels and their grids, drawn into its own offscreen raster buffers at a fixed size. Each zoom sets the visible
+// key range (the latest bar kept at the right edge), fits the value axis to the candles in view, and replots.
+// Prints each zoom's wall and thread CPU time; under callgrind only the zoom loop is collected
+// (--instr-atstart=no), so the totals divided by the zoom count are the instructions of one zoom.
+#include "PeerScene.h"
+
+#include <qcustomplot.h>
+#include <valgrind/callgrind.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double At(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * v.size()))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    using namespace ondel::peers;
+    const int zooms = qEnvironmentVariableIntValue("ONDEL_PEER_ZOOMS") > 0 ? qEnvironmentVariableIntValue("ONDEL_PEER_ZOOMS") : Zooms;
+
+    QCustomPlot plot;
+    plot.resize(Width, Height);
+    auto* candles = new QCPFinancial(plot.xAxis, plot.yAxis);
+    candles->setChartStyle(QCPFinancial::csCandlestick);
+    candles->setTwoColored(true);
+    candles->setBrushPositive(QColor(0x3C, 0xC9, 0x8A));
+    candles->setPenPositive(QPen(QColor(0x3C, 0xC9, 0x8A)));
+    candles->setBrushNegative(QColor(0xF0, 0x50, 0x6E));
+    candles->setPenNegative(QPen(QColor(0xF0, 0x50, 0x6E)));
+    candles->setWidth(BarMs / 1000.0 * 0.7);
+    QVector<QCPFinancialData> data;
+    const std::vector<Bar> bars = MakeBars();
+    for (const Bar& b : bars)
+        data.append(QCPFinancialData(b.StartMs / 1000.0, b.O, b.H, b.L, b.C));
+    candles->data()->set(data, true);
+    QSharedPointer<QCPAxisTickerDateTime> ticker(new QCPAxisTickerDateTime);
+    ticker->setDateTimeSpec(Qt::UTC);
+    ticker->setDateTimeFormat(QStringLiteral("dd MMM hh:mm"));
+    plot.xAxis->setTicker(ticker);
+    plot.xAxis->grid()->setVisible(true);
+    plot.yAxis->grid()->setVisible(true);
+
+    const double lastKey = bars.back().StartMs / 1000.0, barSeconds = BarMs / 1000.0;
+    const auto zoomTo = [&](int i) {
+        const double span = BarsInView(i) * barSeconds;
+        plot.xAxis->setRange(lastKey + barSeconds / 2 - span, lastKey + barSeconds / 2);
+        candles->rescaleValueAxis(false, true);
+        plot.replot(QCustomPlot::rpImmediateRefresh);
+    };
+    zoomTo(1);
+    if (qEnvironmentVariableIsSet("ONDEL_PEER_PNG"))
+        plot.savePng(qEnvironmentVariable("ONDEL_PEER_PNG"), Width, Height);
+
+    std::vector<double> wall, cpu;
+    QElapsedTimer clock;
+    CALLGRIND_START_INSTRUMENTATION;
+    for (int i = 0; i < zooms; ++i) {
+        const double c0 = ThreadCpuMs();
+        clock.start();
+        zoomTo(i);
+        wall.push_back(clock.nsecsElapsed() / 1e6);
+        cpu.push_back(ThreadCpuMs() - c0);
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+    std::printf("peer QCustomPlot %s zoom %dx%d over %d zooms | wall %.3f / %.3f ms | cpu %.3f / %.3f ms (median / p99)\n",
+                QCUSTOMPLOT_VERSION_STR, Width, Height, zooms, At(wall, 0.5), At(wall, 0.99), At(cpu, 0.5), At(cpu, 0.99));
+    return 0;
+}

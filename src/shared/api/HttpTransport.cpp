@@ -104,6 +104,11 @@ struct HostEntry {
     quint64 LinesHanded = 0;
 };
 
+// A header's name, in any letter case (the length first: most names differ in it).
+bool IsHeaderName(QByteArrayView name, QByteArrayView wanted) {
+    return name.size() == wanted.size() && qstrnicmp(name.data(), name.size(), wanted.data(), wanted.size()) == 0;
+}
+
 // A request's header lines as libcurl takes them. The last list built is shared by the requests that follow
 // with the same headers (libcurl only reads it while a transfer runs).
 struct CurlHeaders {
@@ -114,12 +119,15 @@ struct CurlHeaders {
     // libcurl writes each entry as its text and a line end, a byte at a time, and looks at the names of some (to
     // leave out its own of the same name, or to send none for an empty value). A run of "X-" lines with values,
     // none of them a name libcurl looks at, goes as one entry of lines: the same bytes for a fraction of the work.
+    // libcurl reads only an entry's first name, so an Accept line with a value may lead such a run: libcurl still
+    // leaves out its own, and never drops the entry, as it may one that starts with Host or Cookie.
     CurlHeaders(const HeaderList& source, bool withBody) : Source(source), WithBody(withBody) {
         std::string lines;  // one buffer for every entry: libcurl keeps its own copy
         bool joinable = false;
         for (const auto& [name, value] : source) {
-            const bool extension = name.size() > 2 && (name[0] == 'X' || name[0] == 'x') && name[1] == '-' &&
-                                   !value.trimmed().isEmpty();
+            const bool valued = !value.trimmed().isEmpty();
+            const bool extension = name.size() > 2 && (name[0] == 'X' || name[0] == 'x') && name[1] == '-' && valued;
+            const bool leads = extension || (valued && IsHeaderName(name, "accept"));
             if (joinable && extension) {
                 lines.append("\r\n");
             } else {
@@ -128,7 +136,7 @@ struct CurlHeaders {
                 lines.clear();
             }
             lines.append(name.constData(), size_t(name.size())).append(": ").append(value.constData(), size_t(value.size()));
-            joinable = extension;
+            joinable = leads;
         }
         if (!lines.empty())
             List = curl_slist_append(List, lines.c_str());
@@ -226,11 +234,6 @@ AddressParts PartsOf(const QUrl& url) {
         const QString host = u.host();
         return AddressParts{u.toEncoded(), host, host + u':' + QString::number(u.port(443))};
     });
-}
-
-// A header's name, in any letter case (the length first: most names differ in it).
-bool IsHeaderName(QByteArrayView name, QByteArrayView wanted) {
-    return name.size() == wanted.size() && qstrnicmp(name.data(), name.size(), wanted.data(), wanted.size()) == 0;
 }
 
 // The names every answer carries, in the order of SharedHeaderName's list.

@@ -115,7 +115,7 @@ struct CurlHeaders {
     HeaderList Source;
     bool WithBody = false;
     QByteArray Lead;        // the Host line (and Cookie line) written by us, or empty: libcurl writes them
-    bool HasAccept = false;     // the source has an Accept line with a value
+    bool TakesLead = false;     // the source has an Accept line with a value, and no Host or Cookie line of its own
     curl_slist* List = nullptr;
 
     // libcurl writes each entry as its text and a line end, a byte at a time, and looks at the names of some (to
@@ -139,7 +139,6 @@ struct CurlHeaders {
             const bool accept = valued && IsHeaderName(name, "accept");
             if (entries.empty() && lines.empty())
                 acceptFirst = accept;
-            HasAccept = HasAccept || accept;
             if (joinable && extension) {
                 lines.append("\r\n");
             } else {
@@ -152,6 +151,7 @@ struct CurlHeaders {
         }
         if (!lines.empty())
             entries.push_back(std::move(lines));
+        TakesLead = TakesLeadOf(source);
         if (!lead.isEmpty()) {
             List = curl_slist_append(List, "Host:");
             const std::string leadLines(lead.constData(), size_t(lead.size()));
@@ -167,6 +167,16 @@ struct CurlHeaders {
         // libcurl adds "Expect: 100-continue" only to a request with a body; this empty line turns it off.
         if (withBody)
             List = curl_slist_append(List, "Expect:");
+    }
+    // Whether a request with these headers may have its Host and Cookie lines written by us (HostLead).
+    static bool TakesLeadOf(const HeaderList& headers) {
+        bool accept = false;
+        for (const auto& [name, value] : headers) {
+            if (IsHeaderName(name, "host") || IsHeaderName(name, "cookie"))
+                return false;
+            accept = accept || (IsHeaderName(name, "accept") && !value.trimmed().isEmpty());
+        }
+        return accept;
     }
     ~CurlHeaders() { curl_slist_free_all(List); }
     CurlHeaders(const CurlHeaders&) = delete;
@@ -700,7 +710,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         if (options.Cookies)
             t.CookieHeader = options.Cookies->HeaderFor(t.Request.Url, QDateTime::currentDateTimeUtc());
         const bool sameSource = lastHeaders && lastHeaders->Source == t.Request.Headers;
-        const QByteArray lead = HostLead(t, sameSource ? lastHeaders->HasAccept : HasAcceptLine(t.Request.Headers));
+        const QByteArray lead = HostLead(t, sameSource ? lastHeaders->TakesLead : CurlHeaders::TakesLeadOf(t.Request.Headers));
         t.CookieOption = lead.isEmpty() ? t.CookieHeader : QByteArray();
         if (t.CookieOption != lastCookie)
             curl_easy_setopt(e, CURLOPT_COOKIE, t.CookieOption.isEmpty() ? nullptr : t.CookieOption.constData());
@@ -741,16 +751,10 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
     // them: right after the request line, the cookie next (libcurl writes nothing of its own between them and the
     // request's own lines once the request has its Accept). Not through a proxy, nor for an address whose Host line
     // libcurl makes in its own way. Empty: libcurl writes them.
-    static QByteArray HostLead(const Transfer& t, bool hasAccept) {
-        if (!hasAccept || !t.Proxy.isEmpty() || !t.ParsedUrl || t.ParsedUrl->HostLine.isEmpty())
+    static QByteArray HostLead(const Transfer& t, bool takesLead) {
+        if (!takesLead || !t.Proxy.isEmpty() || !t.ParsedUrl || t.ParsedUrl->HostLine.isEmpty())
             return {};
         return t.CookieHeader.isEmpty() ? t.ParsedUrl->HostLine : t.ParsedUrl->HostLine + "\r\nCookie: " + t.CookieHeader;
-    }
-
-    static bool HasAcceptLine(const HeaderList& headers) {
-        return std::any_of(headers.begin(), headers.end(), [](const auto& header) {
-            return IsHeaderName(header.first, "accept") && !header.second.trimmed().isEmpty();
-        });
     }
 
     // Whether the handle of a transfer that ended may keep its options for the next plain GET: the transfer was one

@@ -1,5 +1,6 @@
 #include "BaselineRatio.h"
 #include "shared/api/ApiClient.h"
+#include "shared/api/ClientInstance.h"
 #include "shared/io/Json.h"
 
 #include <QAbstractEventDispatcher>
@@ -71,6 +72,30 @@ void BM_ApiClientGet(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// The client's whole call awaited inside an event loop that already runs, as the UI thread calls it
+// (`ApiClient::GetJsonAsync`): no loop is built and quit per call.
+void BM_ApiClientGetInRunningLoop(benchmark::State& state) {
+    Server& server = TheServer();
+    if (server.port == 0) {
+        state.SkipWithError("the dev server did not start");
+        return;
+    }
+    ApiClient client;
+    client.SetHost(server.Host());
+    const QString path = Path(int(state.range(0)));
+    bool failed = false;
+    QCoro::waitFor([&]() -> QCoro::Task<void> {
+        for (auto _ : state) {
+            const auto result = co_await client.GetJsonAsync(path);
+            failed = failed || !result.Ok();
+            benchmark::DoNotOptimize(result.Value());
+        }
+    }());
+    if (failed)
+        state.SkipWithError("a request failed");
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 // The transport alone, waited for without an event loop: how much of the overhead is the I/O thread.
 void BM_TransportGet(benchmark::State& state) {
     Server& server = TheServer();
@@ -97,10 +122,20 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+// The header lines every request of the client carries (`ApiClient::MakeRequest`), for a bare call that writes
+// the same request: libcurl formats each header byte by byte, about 80 instructions a byte.
+curl_slist* ClientHeaderLines() {
+    const QByteArray instance = "x-client-instance: " + ondel::api::ClientInstance::Id().toUtf8();
+    curl_slist* list = curl_slist_append(nullptr, "X-Client-Platform: DESKTOP_NATIVE");
+    list = curl_slist_append(list, "X-Client-Build: dev");
+    list = curl_slist_append(list, instance.constData());
+    return curl_slist_append(list, "Accept: application/json");
+}
+
 // The same request with a bare, reused libcurl handle: the floor the client's overhead is measured against.
 // With parse set, the body is also read with the client's JSON reader, as the client does: the fair floor
-// for a call that hands back a parsed answer.
-void BareCurlGet(benchmark::State& state, bool parse) {
+// for a call that hands back a parsed answer. With sameHeaders, it also sends the client's header lines.
+void BareCurlGet(benchmark::State& state, bool parse, bool sameHeaders = false) {
     Server& server = TheServer();
     if (server.port == 0) {
         state.SkipWithError("the dev server did not start");
@@ -114,6 +149,8 @@ void BareCurlGet(benchmark::State& state, bool parse) {
     curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_slist* headers = sameHeaders ? ClientHeaderLines() : nullptr;
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     for (auto _ : state) {
         body.clear();
         const CURLcode code = curl_easy_perform(curl);
@@ -132,11 +169,13 @@ void BareCurlGet(benchmark::State& state, bool parse) {
         benchmark::DoNotOptimize(body.data());
     }
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
 void BM_BareCurlGet(benchmark::State& state) { BareCurlGet(state, false); }
 void BM_BareCurlGetParsed(benchmark::State& state) { BareCurlGet(state, true); }
+void BM_BareCurlGetParsedSameHeaders(benchmark::State& state) { BareCurlGet(state, true, true); }
 
 // What runs beside the bare call: the client's whole call, or the transport with one layer of the client
 // each, so that one run shows which layer the overhead sits in.
@@ -147,6 +186,7 @@ enum class Layer {
     TransportRead,       // the transport alone, then the answer read into an ApiResult
     ClientInRunningLoop, // the client's whole call awaited inside an event loop that already runs
     ClientInRunningLoopBesideRead,  // the same, beside a bare call that also reads the body with the client's reader
+    ClientInRunningLoopBesideSameRequest,   // and beside a bare call that also sends the client's header lines
 };
 
 // The call and the bare libcurl call of the same size, in turns in one loop: a load that comes and goes on
@@ -163,8 +203,11 @@ void BM_BesideBareCurl(benchmark::State& state) {
                    : layer == Layer::TransportAwaited ? "transport awaited"
                    : layer == Layer::TransportRead    ? "transport + read"
                    : layer == Layer::ClientInRunningLoop ? "client, running loop"
-                                                         : "client, running loop, beside bare + read");
-    const bool inRunningLoop = layer == Layer::ClientInRunningLoop || layer == Layer::ClientInRunningLoopBesideRead;
+                   : layer == Layer::ClientInRunningLoopBesideRead ? "client, running loop, beside bare + read"
+                                                                   : "client, running loop, beside bare + read, same headers");
+    const bool inRunningLoop = layer == Layer::ClientInRunningLoop || layer == Layer::ClientInRunningLoopBesideRead ||
+                               layer == Layer::ClientInRunningLoopBesideSameRequest;
+    const bool bareReads = layer == Layer::ClientInRunningLoopBesideRead || layer == Layer::ClientInRunningLoopBesideSameRequest;
     ApiClient client;
     client.SetHost(server.Host());
     CookieJar jar;
@@ -180,6 +223,8 @@ void BM_BesideBareCurl(benchmark::State& state) {
     curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_slist* headers = layer == Layer::ClientInRunningLoopBesideSameRequest ? ClientHeaderLines() : nullptr;
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     bool failed = false;
     auto call = [&] {
         switch (layer) {
@@ -204,6 +249,7 @@ void BM_BesideBareCurl(benchmark::State& state) {
         }
         case Layer::ClientInRunningLoop:
         case Layer::ClientInRunningLoopBesideRead:
+        case Layer::ClientInRunningLoopBesideSameRequest:
             break;
         case Layer::TransportRead: {
             auto future = transport.Send(request, {});
@@ -218,7 +264,7 @@ void BM_BesideBareCurl(benchmark::State& state) {
     const auto bare = [&] {
         body.clear();
         failed = failed || curl_easy_perform(curl) != CURLE_OK;
-        if (layer == Layer::ClientInRunningLoopBesideRead) {
+        if (bareReads) {
             const auto doc = ondel::io::JsonDocument::Parse(QByteArray(body.data(), qsizetype(body.size())));
             failed = failed || !doc.IsValid();
             benchmark::DoNotOptimize(doc.Root());
@@ -256,6 +302,7 @@ void BM_BesideBareCurl(benchmark::State& state) {
         ondel::bench::BesideBaseline(state, call, bare);
     }
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
     if (failed)
         state.SkipWithError("a request failed");
 }
@@ -376,13 +423,24 @@ double Fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_
 }  // namespace
 
 BENCHMARK(BM_ApiClientGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ApiClientGetInRunningLoop)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_TransportGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_BareCurlGet)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_BareCurlGetParsed)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_BareCurlGetParsedSameHeaders)->Arg(256)->Arg(16384)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_HandOverBesideBlockingWait)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_BesideBareCurl)->ArgsProduct({{256, 16384}, {0, 1, 2, 3, 4, 5}})->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_BesideBareCurl)->ArgsProduct({{256, 16384}, {0, 1, 2, 3, 4, 5, 6}})->Unit(benchmark::kMicrosecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 
 int main(int argc, char** argv) {
+    // ONDEL_BENCH_ITERATIONS=n: the client in a running loop and the bare call that reads its body run n requests
+    // exactly, as "Counted/..." (for callgrind: the difference of two counts is the cost of the requests between).
+    if (const int n = qEnvironmentVariableIntValue("ONDEL_BENCH_ITERATIONS"); n > 0) {
+        for (const int size : {256, 16384}) {
+            benchmark::RegisterBenchmark("Counted/ClientInRunningLoop", BM_ApiClientGetInRunningLoop)->Arg(size)->Iterations(n);
+            benchmark::RegisterBenchmark("Counted/BareCurlGetParsed", BM_BareCurlGetParsed)->Arg(size)->Iterations(n);
+            benchmark::RegisterBenchmark("Counted/BareCurlGetParsedSameHeaders", BM_BareCurlGetParsedSameHeaders)->Arg(size)->Iterations(n);
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -151,10 +151,11 @@ HttpRequest ApiClient::MakeRequest(const QByteArray& method, const QString& path
     r.Headers = lines.Get({_options.BuildId, UserActivity::IsIdle()}, [](const std::pair<QString, bool>& key) {
         HeaderList headers;
         headers.reserve(6);     // room for a content type without another allocation
+        // Accept first: it leads the X- lines in one of libcurl's header entries (CurlHeaders).
+        headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
         headers.append({QByteArrayLiteral("X-Client-Platform"), QByteArrayLiteral("DESKTOP_NATIVE")});
         headers.append({QByteArrayLiteral("X-Client-Build"), key.first.toUtf8()});
         headers.append({ClientInstance::Header.toUtf8(), ClientInstance::Id().toUtf8()});
-        headers.append({QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")});
         if (key.second)
             headers.append({UserActivity::BackgroundHeader.toUtf8(), QByteArrayLiteral("1")});
         return headers;

@@ -104,37 +104,79 @@ struct HostEntry {
     quint64 LinesHanded = 0;
 };
 
+// A header's name, in any letter case (the length first: most names differ in it).
+bool IsHeaderName(QByteArrayView name, QByteArrayView wanted) {
+    return name.size() == wanted.size() && qstrnicmp(name.data(), name.size(), wanted.data(), wanted.size()) == 0;
+}
+
 // A request's header lines as libcurl takes them. The last list built is shared by the requests that follow
 // with the same headers (libcurl only reads it while a transfer runs).
 struct CurlHeaders {
     HeaderList Source;
     bool WithBody = false;
+    QByteArray Lead;        // the Host line (and Cookie line) written by us, or empty: libcurl writes them
+    bool TakesLead = false;     // the source has an Accept line with a value, and no Host or Cookie line of its own
     curl_slist* List = nullptr;
 
     // libcurl writes each entry as its text and a line end, a byte at a time, and looks at the names of some (to
     // leave out its own of the same name, or to send none for an empty value). A run of "X-" lines with values,
     // none of them a name libcurl looks at, goes as one entry of lines: the same bytes for a fraction of the work.
-    CurlHeaders(const HeaderList& source, bool withBody) : Source(source), WithBody(withBody) {
+    // libcurl reads only an entry's first name, so an Accept line with a value may lead such a run: libcurl still
+    // leaves out its own, and never drops the entry, as it may one that starts with Host or Cookie.
+    // libcurl also formats its own Host line twice, first into a text of its own, then into the request. With a lead,
+    // an empty Host entry turns that off and the lead's lines go in the same place (see HostLead): ahead of a first
+    // entry led by Accept, in one entry with it (an empty Accept entry then keeps libcurl's own Accept out, since
+    // libcurl no longer sees that name at the start of an entry), or else as an entry of their own.
+    CurlHeaders(const HeaderList& source, bool withBody, const QByteArray& lead)
+        : Source(source), WithBody(withBody), Lead(lead) {
+        std::vector<std::string> entries;
         std::string lines;  // one buffer for every entry: libcurl keeps its own copy
         bool joinable = false;
+        bool acceptFirst = false;
         for (const auto& [name, value] : source) {
-            const bool extension = name.size() > 2 && (name[0] == 'X' || name[0] == 'x') && name[1] == '-' &&
-                                   !value.trimmed().isEmpty();
+            const bool valued = !value.trimmed().isEmpty();
+            const bool extension = name.size() > 2 && (name[0] == 'X' || name[0] == 'x') && name[1] == '-' && valued;
+            const bool accept = valued && IsHeaderName(name, "accept");
+            if (entries.empty() && lines.empty())
+                acceptFirst = accept;
             if (joinable && extension) {
                 lines.append("\r\n");
             } else {
                 if (!lines.empty())
-                    List = curl_slist_append(List, lines.c_str());
+                    entries.push_back(std::move(lines));
                 lines.clear();
             }
             lines.append(name.constData(), size_t(name.size())).append(": ").append(value.constData(), size_t(value.size()));
-            joinable = extension;
+            joinable = extension || accept;
         }
         if (!lines.empty())
-            List = curl_slist_append(List, lines.c_str());
+            entries.push_back(std::move(lines));
+        TakesLead = TakesLeadOf(source);
+        if (!lead.isEmpty()) {
+            List = curl_slist_append(List, "Host:");
+            const std::string leadLines(lead.constData(), size_t(lead.size()));
+            if (acceptFirst) {
+                List = curl_slist_append(List, "Accept:");
+                entries.front().insert(0, leadLines + "\r\n");
+            } else {
+                entries.insert(entries.begin(), leadLines);
+            }
+        }
+        for (const std::string& entry : entries)
+            List = curl_slist_append(List, entry.c_str());
         // libcurl adds "Expect: 100-continue" only to a request with a body; this empty line turns it off.
         if (withBody)
             List = curl_slist_append(List, "Expect:");
+    }
+    // Whether a request with these headers may have its Host and Cookie lines written by us (HostLead).
+    static bool TakesLeadOf(const HeaderList& headers) {
+        bool accept = false;
+        for (const auto& [name, value] : headers) {
+            if (IsHeaderName(name, "host") || IsHeaderName(name, "cookie"))
+                return false;
+            accept = accept || (IsHeaderName(name, "accept") && !value.trimmed().isEmpty());
+        }
+        return accept;
     }
     ~CurlHeaders() { curl_slist_free_all(List); }
     CurlHeaders(const CurlHeaders&) = delete;
@@ -147,7 +189,37 @@ struct CurlHeaders {
 struct ParsedAddress {
     std::shared_ptr<CURLU> Url;
     QByteArray Target;      // empty: libcurl makes it itself
+    QByteArray HostLine;    // "Host: " and the host as libcurl writes it for this address; empty: left to libcurl
 };
+
+// The Host line libcurl writes for an address: its host as libcurl reads it (an IPv6 address in brackets), and the
+// port unless it is the scheme's own. Empty where libcurl would do more (another scheme, a host not in ASCII).
+QByteArray HostLineOf(CURLU* url) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    char* zone = nullptr;
+    QByteArray line;
+    // libcurl leaves an IPv6 address's zone out of its Host line: such an address is left to it.
+    const bool zoned = curl_url_get(url, CURLUPART_ZONEID, &zone, 0) == CURLUE_OK;
+    if (!zoned && curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK && scheme && host && *host) {
+        const QByteArrayView s(scheme);
+        const QByteArray name(host);
+        const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 0x7f; });
+        const int defaultPort = s.compare("https", Qt::CaseInsensitive) == 0 ? 443 : s.compare("http", Qt::CaseInsensitive) == 0 ? 80 : 0;
+        if (ascii && defaultPort) {
+            line = "Host: " + name;
+            if (curl_url_get(url, CURLUPART_PORT, &port, 0) == CURLUE_OK && port && QByteArray(port).toInt() != defaultPort)
+                line.append(':').append(port);
+        }
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_free(zone);
+    return line;
+}
 
 curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
     const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
@@ -190,6 +262,7 @@ struct Transfer {
     QString HostName;               // the address's host and "host:port", read once
     QString HostKey;
     QByteArray CookieHeader;
+    QByteArray CookieOption;        // what the handle's CURLOPT_COOKIE was set to (empty when the lead carries it)
     long EyeballsMs = CURL_HET_DEFAULT;     // as set on its handle
     QByteArray Proxy;
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
@@ -226,11 +299,6 @@ AddressParts PartsOf(const QUrl& url) {
         const QString host = u.host();
         return AddressParts{u.toEncoded(), host, host + u':' + QString::number(u.port(443))};
     });
-}
-
-// A header's name, in any letter case (the length first: most names differ in it).
-bool IsHeaderName(QByteArrayView name, QByteArrayView wanted) {
-    return name.size() == wanted.size() && qstrnicmp(name.data(), name.size(), wanted.data(), wanted.size()) == 0;
 }
 
 // The names every answer carries, in the order of SharedHeaderName's list.
@@ -535,6 +603,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                 curl_free(query);
             }
             curl_free(path);
+            address->HostLine = HostLineOf(address->Url.get());
             return std::shared_ptr<const ParsedAddress>(std::move(address));
         });
     }
@@ -640,11 +709,14 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
             curl_easy_setopt(e, CURLOPT_HAPPY_EYEBALLS_TIMEOUT_MS, t.EyeballsMs);
         if (options.Cookies)
             t.CookieHeader = options.Cookies->HeaderFor(t.Request.Url, QDateTime::currentDateTimeUtc());
-        if (t.CookieHeader != lastCookie)
-            curl_easy_setopt(e, CURLOPT_COOKIE, t.CookieHeader.isEmpty() ? nullptr : t.CookieHeader.constData());
+        const bool sameSource = lastHeaders && lastHeaders->Source == t.Request.Headers;
+        const QByteArray lead = HostLead(t, sameSource ? lastHeaders->TakesLead : CurlHeaders::TakesLeadOf(t.Request.Headers));
+        t.CookieOption = lead.isEmpty() ? t.CookieHeader : QByteArray();
+        if (t.CookieOption != lastCookie)
+            curl_easy_setopt(e, CURLOPT_COOKIE, t.CookieOption.isEmpty() ? nullptr : t.CookieOption.constData());
         const bool withBody = t.Request.Body || !t.Request.Multipart.isEmpty();
-        if (!lastHeaders || lastHeaders->WithBody != withBody || lastHeaders->Source != t.Request.Headers)
-            lastHeaders = std::make_shared<CurlHeaders>(t.Request.Headers, withBody);
+        if (!sameSource || lastHeaders->WithBody != withBody || lastHeaders->Lead != lead)
+            lastHeaders = std::make_shared<CurlHeaders>(t.Request.Headers, withBody, lead);
         t.HeaderLines = lastHeaders;
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.HeaderLines->List);
 
@@ -675,6 +747,16 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
         return true;
     }
 
+    // The Host line and the cookie, for us to hand libcurl as one header entry where they come out as libcurl writes
+    // them: right after the request line, the cookie next (libcurl writes nothing of its own between them and the
+    // request's own lines once the request has its Accept). Not through a proxy, nor for an address whose Host line
+    // libcurl makes in its own way. Empty: libcurl writes them.
+    static QByteArray HostLead(const Transfer& t, bool takesLead) {
+        if (!takesLead || !t.Proxy.isEmpty() || !t.ParsedUrl || t.ParsedUrl->HostLine.isEmpty())
+            return {};
+        return t.CookieHeader.isEmpty() ? t.ParsedUrl->HostLine : t.ParsedUrl->HostLine + "\r\nCookie: " + t.CookieHeader;
+    }
+
     // Whether the handle of a transfer that ended may keep its options for the next plain GET: the transfer was one
     // itself, went out once and was answered, and handed no addresses (a new connection's) that the next request
     // would have to take back.
@@ -698,7 +780,7 @@ struct HttpTransport::Impl : std::enable_shared_from_this<HttpTransport::Impl> {
                 if (!keepOptions)
                     curl_easy_reset(t.Easy);
                 if (keepOptions)
-                    spare.push_back({t.Easy, true, t.Proxy, t.ParsedUrl, t.Host, t.EyeballsMs, t.CookieHeader});
+                    spare.push_back({t.Easy, true, t.Proxy, t.ParsedUrl, t.Host, t.EyeballsMs, t.CookieOption});
                 else
                     spare.push_back({t.Easy, false, QByteArray(), nullptr, nullptr, CURL_HET_DEFAULT, QByteArray()});
             } else {

@@ -278,8 +278,11 @@ QCoro::Task<void> ChartFeed::SelectSlotCoreAsync(ChartSlot* slot, QString symbol
         RememberChart(symbol, tf, slot->Digits, rows);
     } else {
         ScheduleHistoryRetry(slot, symbol, tf, HistoryRetryMs);
-        if (slot->Series && SameText(slot->Series->Symbol(), symbol) && slot->Series->Tf() == tf)
+        if (slot->Series && SameText(slot->Series->Symbol(), symbol) && slot->Series->Tf() == tf) {
+            // The chart keeps the candles it shows: the load is over, so its "loading" text goes.
+            SetChartStatus(slot, isActive, QString());
             co_return;
+        }
         const auto cached = _s.ChartCache.constFind(ChartKey(symbol, tf));
         if (cached != _s.ChartCache.cend() && !cached->Rows.isEmpty()) {
             rows = cached->Rows;

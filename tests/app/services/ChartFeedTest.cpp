@@ -200,6 +200,7 @@ TEST_F(ChartFeedTest, ARejectedChartKeepsWhatItShowsAndRetriesEvery15Seconds) {
     Select(QStringLiteral("EURUSD"));
     EXPECT_EQ(main.series, shown);           // same symbol and timeframe: untouched
     EXPECT_EQ(main.setSeries, loads);
+    EXPECT_EQ(vm->ChartStatus(), "") << "the load is over";
     ASSERT_TRUE(single->HistoryRetry);
 
     const int asked = CandleRequests();

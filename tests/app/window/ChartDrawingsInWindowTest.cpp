@@ -6,6 +6,7 @@
 #include "app/services/SessionFlow.h"
 #include "app/viewmodels/ChartPanelViewModel.h"
 #include "app/views/ChartPanel.h"
+#include "app/viewmodels/MainViewModel.h"
 #include "app/window/ChartHost.h"
 #include "shared/api/ApiClient.h"
 #include "shared/charting/ActiveIndicator.h"
@@ -281,7 +282,10 @@ TEST_F(ChartDrawingsInWindowTest, ClearAllThenUndoRestoresEveryDrawingAndSendsNo
         if (run % 2 == 0) {
             QSignalSpy bound(&Charts(), &app::ChartFeed::ChartSlotBound);
             ASSERT_TRUE(Charts().SelectSymbol(symbol));
-            ASSERT_TRUE(bound.wait(3000));
+            // Bound anew, or the answer was refused (a tick had moved the chart past it) and the chart kept its
+            // candles: either way the load is over.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bound.count() > 0 || !window->Vm().ChartStatus().startsWith(u"loading"); }, 10000))
+                << window->Vm().ChartStatus().toStdString();
         }
         // The trader's undo, a moment after the card went.
         QTest::qWait(150);

@@ -314,9 +314,7 @@ void Books::RefreshDockFooterPnl() {
         RefreshDockFooter();
         return;
     }
-    double pnl = 0;
-    for (const double symbolPnl : std::as_const(_s.FooterPnlBySymbol))
-        pnl += symbolPnl;
+    const double pnl = _s.FooterPnlBySymbol.Total();
     dock.SetFooterPnl(core::NumberFormat::Unsigned(pnl, 2, true));
     dock.SetFooterPnlUp(core::NumberFormat::Direction(pnl, 2));
 }

@@ -178,7 +178,7 @@ private:
     QHash<QString, api::SymbolInfo> _termsSymbols;
     qint64 _termsUntilMs = 0;
     QHash<QString, trading::SpreadRule> _ticksRules;
-    QSet<QString> _movedQuotes;                      // scratch of each recompute
+    QList<QString> _movedQuotes;                     // scratch of each recompute
     std::optional<api::AccountInfo> _rawFor;
     std::optional<double> _rawMarginCall;
     QString _rawMode, _rawGroup;

@@ -412,6 +412,7 @@ void BM_TickWithDockBound(benchmark::State& state) {
     state.counters["panel_median_us"] = median(panelUs);
     state.counters["panel_p99_us"] = p99(panelUs);
     state.counters["plain_median_us"] = median(plainUs);
+    state.counters["plain_p99_us"] = p99(plainUs);
     state.counters["panel_share"] = flushUs.empty() ? 0 : double(panelUs.size()) / double(flushUs.size());
     // The flush with the panel step beside the flush without it.
     state.counters["panel_ratio"] = plainUs.empty() ? 0 : median(panelUs) / median(plainUs);

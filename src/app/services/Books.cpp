@@ -314,9 +314,7 @@ void Books::RefreshDockFooterPnl() {
         RefreshDockFooter();
         return;
     }
-    double pnl = 0;
-    for (const double symbolPnl : std::as_const(_s.FooterPnlBySymbol))
-        pnl += symbolPnl;
+    const double pnl = _s.FooterPnlBySymbol.Total();
     dock.SetFooterPnl(core::NumberFormat::Unsigned(pnl, 2, true));
     dock.SetFooterPnlUp(core::NumberFormat::Direction(pnl, 2));
 }
@@ -758,16 +756,21 @@ void Books::ValuePanelTicks(bool reindexed) {
         _ticksRules = _s.SpreadRules;
         all = true;
     }
+    if (_valuedRules.size() != static_cast<size_t>(_valuedKeys.size()))
+        all = true;
     const auto setTick = [this](int i, const QString& key) {
         const auto q = _s.Quotes.constFind(key);
         if (q == _s.Quotes.constEnd() || q->Bid <= 0)
             _valuation.ClearTick(i);
         else
-            _valuation.SetTick(i, trading::ClientQuote::TickFor(q->Bid, q->Ask, _s.SpreadRules.value(key), false, 0));
+            _valuation.SetTick(i, trading::ClientQuote::TickFor(q->Bid, q->Ask, _valuedRules[static_cast<size_t>(i)], false, 0));
     };
     if (all) {
-        for (int i = 0; i < _valuedKeys.size(); ++i)
+        _valuedRules.resize(static_cast<size_t>(_valuedKeys.size()));
+        for (int i = 0; i < _valuedKeys.size(); ++i) {
+            _valuedRules[static_cast<size_t>(i)] = _s.SpreadRules.value(_valuedKeys[i]);
             setTick(i, _valuedKeys[i]);
+        }
     } else {
         for (const QString& key : std::as_const(_movedQuotes)) {
             const auto indexes = _valuedIndexes.constFind(key);

@@ -27,6 +27,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 #include <stop_token>
 
 namespace ondel::app {
@@ -173,12 +174,13 @@ private:
     void ValuePanelTicks(bool reindexed);
     QStringList _valuedKeys;                         // the valuation's symbols upper-cased, by index
     QHash<QString, QList<int>> _valuedIndexes;       // upper-cased symbol -> its valuation indexes
+    std::vector<trading::SpreadRule> _valuedRules;   // by index, as the spread rules stood at _ticksRules
     quint64 _termsFx = 0;
     QString _termsCurrency;
     QHash<QString, api::SymbolInfo> _termsSymbols;
     qint64 _termsUntilMs = 0;
     QHash<QString, trading::SpreadRule> _ticksRules;
-    QSet<QString> _movedQuotes;                      // scratch of each recompute
+    QList<QString> _movedQuotes;                     // scratch of each recompute
     std::optional<api::AccountInfo> _rawFor;
     std::optional<double> _rawMarginCall;
     QString _rawMode, _rawGroup;

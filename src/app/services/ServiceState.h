@@ -143,11 +143,13 @@ struct ServiceState {
             _map.clear();
             MovedAll();
         }
-        // Hands over the symbols written since the last call; all is set when any may have moved.
-        void TakeMoved(QSet<QString>& moved, bool& all) {
+        // Hands over the symbols written since the last call, each once; all is set when any may have moved.
+        // Both lists keep their storage, so a flush allocates nothing here.
+        void TakeMoved(QList<QString>& moved, bool& all) {
             all = all || _allMoved;
+            moved.clear();
             moved.swap(_moved);
-            _moved.clear();
+            ++_round;
             _allMoved = false;
         }
 
@@ -155,16 +157,23 @@ struct ServiceState {
         void Moved(const QString& key) {
             if (_allMoved)
                 return;
-            _moved.insert(key);
+            quint64& round = _movedIn[key];
+            if (round == _round)
+                return;
+            round = _round;
+            _moved.append(key);
             if (_moved.size() > 4096)
                 MovedAll();
         }
         void MovedAll() {
             _allMoved = true;
             _moved.clear();
+            _movedIn.clear();
         }
         Map _map;
-        QSet<QString> _moved;
+        QList<QString> _moved;
+        QHash<QString, quint64> _movedIn;  // the round each symbol was last noted in
+        quint64 _round = 1;
         bool _allMoved = true;
     };
     QuoteMap Quotes;
@@ -312,8 +321,34 @@ struct ServiceState {
     bool PanelDirty = false;
     bool FooterDirty = false;
     // The dock rows' P/L summed by symbol (upper case): made by the footer's full refresh, and a symbol's sum again
-    // by every tick of it, so that the footer after ticks adds 50 sums instead of 1,000 rows.
-    QHash<QString, double> FooterPnlBySymbol;
+    // by every tick of it, so that the footer after ticks adds 50 sums instead of 1,000 rows. The sums stand side
+    // by side, so adding them up walks one array rather than the hash.
+    class SymbolSums {
+    public:
+        double& operator[](const QString& key) {
+            const auto it = _index.constFind(key);
+            if (it != _index.cend())
+                return _values[*it];
+            _index.insert(key, _values.size());
+            return _values.emplace_back(0.0);
+        }
+        void insert(const QString& key, double value) { (*this)[key] = value; }
+        void clear() {
+            _index.clear();
+            _values.clear();
+        }
+        double Total() const {
+            double total = 0;
+            for (const double value : _values)
+                total += value;
+            return total;
+        }
+
+    private:
+        QHash<QString, qsizetype> _index;
+        QList<double> _values;
+    };
+    SymbolSums FooterPnlBySymbol;
     qint64 LastPanelMs = 0;
     std::optional<trading::AccountSummary> LastSummary;
     qint64 PanelRecomputes = 0;

@@ -125,23 +125,31 @@ void WindowClock::RefreshCommandBar() {
         return;
     MainViewModel& vm = *_s.Vm;
     const api::AccountInfo& account = *_s.Account;
-    const io::JsonElement mode = account.Raw.IsObject() ? account.Raw.Get(u"accountMode") : io::JsonElement();
-    vm.SetAccountMode(mode.IsString() ? mode.String() : QString());
-    const auto text = [&account](const char16_t* key) {
-        const io::JsonElement e = account.Raw.IsObject() ? account.Raw.Get(key) : io::JsonElement();
-        return e.IsString() ? e.String() : QString();
-    };
-    const QString fallback = account.AccountNumber.isEmpty() ? _s.LiveAccount : account.AccountNumber;
-    vm.SetUserName(trading::AccountDisplayName::Of(text(u"nickname"), text(u"fullName"), fallback).toUpper());
+    if (!_barTexts || _barTexts->Live != _s.LiveAccount || !(_barTexts->For == account)) {
+        const io::JsonElement mode = account.Raw.IsObject() ? account.Raw.Get(u"accountMode") : io::JsonElement();
+        const auto text = [&account](const char16_t* key) {
+            const io::JsonElement e = account.Raw.IsObject() ? account.Raw.Get(key) : io::JsonElement();
+            return e.IsString() ? e.String() : QString();
+        };
+        const QString fallback = account.AccountNumber.isEmpty() ? _s.LiveAccount : account.AccountNumber;
+        _barTexts = BarTexts{account, _s.LiveAccount, mode.IsString() ? mode.String() : QString(),
+                             trading::AccountDisplayName::Of(text(u"nickname"), text(u"fullName"), fallback).toUpper()};
+    }
+    vm.SetAccountMode(_barTexts->Mode);
+    vm.SetUserName(_barTexts->User);
     _service.Market().Probes().RequestAvatar();
     if (!_s.LastSummary)
         return;
-    const auto display = trading::AccountPanelText::AccountDisplay::Of(_s.LastSummary->Equity, _service.Ticks().AccountCurrency());
-    vm.SetEquityText(display.EquityText);
-    vm.SetEquityLabel(display.EquityLabel);
+    const QString currency = _service.Ticks().AccountCurrency();
+    if (_barEquityLabel.isEmpty() || currency != _barCurrency) {
+        _barCurrency = currency;
+        _barEquityLabel = trading::AccountPanelText::EquityLabel(currency);
+    }
+    vm.SetEquityText(trading::AccountPanelText::Money(_s.LastSummary->Equity));
+    vm.SetEquityLabel(_barEquityLabel);
+    static const QString levelPattern = QStringLiteral("#,##0");
     vm.SetMarginLevelText(_s.LastSummary->HasMarginLevel
-                              ? core::NumberFormat::Pattern(_s.LastSummary->MarginLevel, QStringLiteral("#,##0")) +
-                                    QLatin1Char('%')
+                              ? core::NumberFormat::Pattern(_s.LastSummary->MarginLevel, levelPattern) + QLatin1Char('%')
                               : QString());
 }
 

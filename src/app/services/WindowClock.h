@@ -2,8 +2,12 @@
 
 #include "app/services/ServiceConcern.h"
 
+#include "shared/api/records/AccountInfo.h"
+
 #include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 namespace ondel::app {
 
@@ -27,6 +31,18 @@ public:
 private:
     void TickClockCore();
     void PatchSessionRows(const QDateTime& nowUtc);
+
+    // The bar's texts of the account itself, made again only when the account record or the signed-in number
+    // changes: the panel refreshes the bar on every recompute.
+    struct BarTexts {
+        api::AccountInfo For;
+        QString Live;
+        QString Mode;
+        QString User;
+    };
+    std::optional<BarTexts> _barTexts;
+    QString _barCurrency;
+    QString _barEquityLabel;
 };
 
 }  // namespace ondel::app

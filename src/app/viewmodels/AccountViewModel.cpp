@@ -40,7 +40,7 @@ void AccountViewModel::Set(const Figures& f) {
     if (!shown || shown->Currency != f.Currency)
         for (int i = 0; i < _rows.Count(); ++i)
             Row(i)->SetUnit(AccountPanelText::RowUnit(i, f.Currency));
-    Row(1)->Set(AccountPanelText::AccountDisplay::Of(f.Equity, f.Currency).EquityText, AccountPanelText::RowColorKey(1, f.Equity));
+    Row(1)->Set(Money(f.Equity), AccountPanelText::RowColorKey(1, f.Equity));
     Row(2)->Set(Money(f.OpenPnl), AccountPanelText::RowColorKey(2, f.OpenPnl));
     Row(3)->Set(Money(f.MarginUsed), AccountPanelText::RowColorKey(3, f.MarginUsed));
     Row(4)->Set(Money(f.FreeMargin), AccountPanelText::RowColorKey(4, f.FreeMargin));

@@ -306,6 +306,11 @@ TEST_F(TickPanelTest, TheAccountPanelAgreesWithAFullPassAfterTicksFxAndSymbolCha
             .toUtf8()));
     expectFullPass("the FX book and the spread rules changed");
     EXPECT_EQ(State().LastSummary->UnpricedPositions, 0);
+
+    // The euro's next ticks close at the markup the snapshot set, not at the one before it.
+    tick("EURUSD", 1.0862, 1.0863);
+    settle();
+    expectFullPass("the euro ticked after its spread rule changed");
 }
 
 // A tick reaches the dock rows of its symbol, named in any case, and their group once; the other symbols' rows stay

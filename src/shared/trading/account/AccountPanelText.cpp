@@ -39,11 +39,26 @@ QString AccountPanelText::CreditNote(double credit) {
 }
 
 std::pair<QString, QString> AccountPanelText::Gauge(double, bool hasLevel, double level, std::optional<double> marginCallLevel) {
-    QString right = hasLevel ? QStringLiteral("LEVEL ") + Decimal::Format(level, u"#,##0") + u'%' : QString();
-    if (marginCallLevel && *marginCallLevel > 0) {
-        if (!right.isEmpty())
-            right += QStringLiteral(" \u00B7 ");
-        right += QStringLiteral("CALL ") + Decimal::Format(*marginCallLevel, u"0") + u'%';
+    // The panel asks on every recompute: the patterns are read once.
+    static const Decimal::Shape grouped = Decimal::ShapeOf(u"#,##0");
+    static const Decimal::Shape whole = Decimal::ShapeOf(u"0");
+    QString right;
+    const bool hasCall = marginCallLevel && *marginCallLevel > 0;
+    const QString levelText = hasLevel ? Decimal::Format(level, grouped) : QString();
+    const QString callText = hasCall ? Decimal::Format(*marginCallLevel, whole) : QString();
+    if (hasLevel || hasCall)
+        right.reserve(levelText.size() + callText.size() + 16);
+    if (hasLevel) {
+        right += u"LEVEL ";
+        right += levelText;
+        right += u'%';
+    }
+    if (hasCall) {
+        if (hasLevel)
+            right += u" \u00B7 ";
+        right += u"CALL ";
+        right += callText;
+        right += u'%';
     }
     return {QString(), right};
 }

@@ -45,6 +45,7 @@ AccountValuation::AccountValuation(const QList<OpenPosition>& positions) {
     _stale.reserve(_states.size());
     for (size_t i = 0; i < _states.size(); ++i)
         _stale.push_back(static_cast<int>(i));
+    _bookSums.resize(static_cast<size_t>(_books));
 }
 
 void AccountValuation::MarkStale(int index) {
@@ -53,6 +54,7 @@ void AccountValuation::MarkStale(int index) {
         s.Stale = true;
         _stale.push_back(index);
     }
+    MarkBookDirty(s.Book);
 }
 
 void AccountValuation::SetTick(int index, const PriceTick& tick) {
@@ -94,8 +96,12 @@ void AccountValuation::SetRate(int index, std::optional<double> rate) {
 void AccountValuation::SetHedgedPct(int index, double pct) {
     if (index < 0 || index >= static_cast<int>(_states.size()))
         return;
-    // The percentage joins the book's sums, not the symbol's: no re-valuing needed.
-    _states[static_cast<size_t>(index)].Pct = pct;
+    // The percentage joins the book's margin, not the symbol's sums: no re-valuing needed.
+    SymbolState& s = _states[static_cast<size_t>(index)];
+    if (s.Pct == pct)
+        return;
+    s.Pct = pct;
+    MarkBookDirty(s.Book);
 }
 
 void AccountValuation::Resum(SymbolState& s, int lev) const {
@@ -132,8 +138,13 @@ AccountSummary AccountValuation::Revalue(double balance, int leverage, double cr
         Resum(_states[static_cast<size_t>(i)], lev);
     _stale.clear();
 
-    // Books in the order their first priced symbol stands (the order in which a full pass meets them).
-    _bookSums.assign(static_cast<size_t>(_books), {});
+    // Books in the order their first priced symbol stands (the order in which a full pass meets them). Only a
+    // book one of whose symbols changed is added up again, from zero and in symbol order, as a full pass would.
+    for (BookSums& b : _bookSums) {
+        b.Seen = false;
+        if (b.Dirty)
+            b.BuyVolume = b.BuyMargin = b.SellVolume = b.SellMargin = 0;
+    }
     _bookOrder.clear();
     double equity = balance + credit;
     double floating = 0;
@@ -153,16 +164,22 @@ AccountSummary AccountValuation::Revalue(double balance, int leverage, double cr
             b.Pct = s.Pct;
             _bookOrder.push_back(s.Book);
         }
-        b.BuyVolume += s.BuyVolume;
-        b.BuyMargin += s.BuyMargin;
-        b.SellVolume += s.SellVolume;
-        b.SellMargin += s.SellMargin;
+        if (b.Dirty) {
+            b.BuyVolume += s.BuyVolume;
+            b.BuyMargin += s.BuyMargin;
+            b.SellVolume += s.SellVolume;
+            b.SellMargin += s.SellMargin;
+        }
     }
     double used = 0;
     for (const int i : _bookOrder) {
-        const BookSums& b = _bookSums[static_cast<size_t>(i)];
-        used += HedgedMargin::BookMargin(b.BuyVolume, b.BuyMargin, b.SellVolume, b.SellMargin, b.Pct);
+        BookSums& b = _bookSums[static_cast<size_t>(i)];
+        if (b.Dirty)
+            b.Margin = HedgedMargin::BookMargin(b.BuyVolume, b.BuyMargin, b.SellVolume, b.SellMargin, b.Pct);
+        used += b.Margin;
     }
+    for (BookSums& b : _bookSums)
+        b.Dirty = false;
     return AccountMath::FromSums(balance, equity, used, floating, unpriced);
 }
 
@@ -180,33 +197,36 @@ AccountSummary AccountValuation::Summary(double balance, int leverage, double cr
                                          double& usedMarginAfter) {
     const AccountSummary now = Summary(balance, leverage, credit, hedgedPctFor, rateFor);
     // The extra leg joins the book of the first symbol equal to its own ignoring case, as HedgedMargin joins
-    // them; its sums are added last, as a leg after the positions would be. Revalue left its book sums.
+    // them; its sums are added last, as a leg after the positions would be, to a copy of the kept book.
     int book = -1;
     for (qsizetype i = 0; i < _symbols.size() && book < 0; ++i)
         if (_symbols[i].compare(extra.Symbol, Qt::CaseInsensitive) == 0)
             book = _states[static_cast<size_t>(i)].Book;
-    if (book < 0) {
-        book = static_cast<int>(_bookSums.size());
-        _bookSums.push_back({});
-    }
-    BookSums& b = _bookSums[static_cast<size_t>(book)];
-    if (!b.Seen) {
-        b.Seen = true;
-        b.Pct = extra.HedgedMarginPct;
-        _bookOrder.push_back(book);
-    }
+    BookSums joined;
+    if (book >= 0 && _bookSums[static_cast<size_t>(book)].Seen)
+        joined = _bookSums[static_cast<size_t>(book)];
+    else
+        joined.Pct = extra.HedgedMarginPct;
     if (extra.IsBuy) {
-        b.BuyVolume += extra.Volume;
-        b.BuyMargin += extra.Margin;
+        joined.BuyVolume += extra.Volume;
+        joined.BuyMargin += extra.Margin;
     } else {
-        b.SellVolume += extra.Volume;
-        b.SellMargin += extra.Margin;
+        joined.SellVolume += extra.Volume;
+        joined.SellMargin += extra.Margin;
     }
+    const double joinedMargin = HedgedMargin::BookMargin(joined.BuyVolume, joined.BuyMargin, joined.SellVolume, joined.SellMargin, joined.Pct);
     double after = 0;
+    bool added = false;
     for (const int i : _bookOrder) {
-        const BookSums& o = _bookSums[static_cast<size_t>(i)];
-        after += HedgedMargin::BookMargin(o.BuyVolume, o.BuyMargin, o.SellVolume, o.SellMargin, o.Pct);
+        if (i == book) {
+            after += joinedMargin;
+            added = true;
+        } else {
+            after += _bookSums[static_cast<size_t>(i)].Margin;
+        }
     }
+    if (!added)
+        after += joinedMargin;
     usedMarginAfter = after;
     return now;
 }

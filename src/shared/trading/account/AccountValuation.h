@@ -74,15 +74,19 @@ private:
 
         bool Priced() const { return Ticked && Rate.has_value(); }
     };
+    // A book's sums over its priced symbols and its margin, kept until one of its symbols changes.
     struct BookSums {
         double BuyVolume = 0;
         double BuyMargin = 0;
         double SellVolume = 0;
         double SellMargin = 0;
         double Pct = 0;
+        double Margin = 0;
         bool Seen = false;
+        bool Dirty = true;
     };
     void MarkStale(int index);
+    void MarkBookDirty(int book) { _bookSums[static_cast<size_t>(book)].Dirty = true; }
     void Resum(SymbolState& s, int lev) const;
 
     QStringList _symbols;
@@ -92,8 +96,8 @@ private:
     std::vector<SymbolState> _states;  // per symbol
     std::vector<int> _stale;           // symbols whose sums wait for re-valuing
     int _lev = 0;                      // the leverage the sums were made at
-    std::vector<BookSums> _bookSums;   // scratch of Revalue, kept to spare an allocation per tick
-    std::vector<int> _bookOrder;
+    std::vector<BookSums> _bookSums;   // per book
+    std::vector<int> _bookOrder;       // the books of the last Revalue in the order a full pass meets them
 };
 
 }  // namespace ondel::trading

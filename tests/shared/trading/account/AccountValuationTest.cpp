@@ -127,6 +127,65 @@ TEST(AccountValuation, KeptSumsEqualAFullPassAfterManyTicksClosesAndRateChanges)
     EXPECT_LT(positions.size(), 1000);
 }
 
+// Each book keeps its sums and margin until one of its symbols changes: after any run of ticks, rates,
+// percentages and order previews the figures are exactly those of a valuation indexed afresh with the same
+// terms, and so is the used margin with a new order's leg, in a book of its own or in a kept one.
+TEST(AccountValuation, KeptBooksGiveExactlyTheFiguresOfAFreshIndex) {
+    std::mt19937 rng(23);
+    const QStringList symbols = {"EURUSD", "eurusd", "GBPUSD", "USDJPY", "XAUUSD", "gbpusd", "AUDUSD", "NZDUSD"};
+    QList<OpenPosition> positions;
+    for (int i = 0; i < 160; ++i)
+        positions.append({symbols[static_cast<qsizetype>(rng() % (symbols.size() - 1))], rng() % 2 == 0, 0.01 * (1 + rng() % 300),
+                          0.5 + (rng() % 100000) * 0.00001, 100000.0});
+    QHash<QString, PriceTick> ticks;
+    QHash<QString, std::optional<double>> rates;
+    QHash<QString, double> pcts;
+    for (const QString& s : symbols) {
+        ticks[s] = PriceTick{1.1, 1.1002, false, 0, 0, 0};
+        rates[s] = 1.0;
+        pcts[s] = 50;
+    }
+    AccountValuation kept(positions);
+    const auto fill = [&](AccountValuation& v) {
+        for (int i = 0; i < v.Symbols().size(); ++i) {
+            const QString& s = v.Symbols()[i];
+            v.SetTick(i, ticks[s]);
+            v.SetRate(i, rates[s]);
+            v.SetHedgedPct(i, pcts[s]);
+        }
+    };
+    fill(kept);
+    const auto rateFor = [&](const QString& s) { return rates.value(s); };
+    const auto pctFor = [&](const QString& s) { return pcts.value(s); };
+    for (int n = 0; n < 3000; ++n) {
+        const QString& s = symbols[static_cast<qsizetype>(rng() % symbols.size())];
+        const unsigned roll = rng() % 100;
+        if (roll < 70) {
+            const double bid = roll < 3 ? 0 : 0.5 + (rng() % 100000) * 0.00001;
+            ticks[s] = PriceTick{bid, bid + 0.0001 * (rng() % 5), false, 0, n, 0};
+        } else if (roll < 85) {
+            rates[s] = roll < 73 ? std::nullopt : std::optional<double>(0.5 + (rng() % 1000) * 0.001);
+        } else {
+            pcts[s] = double(rng() % 3) * 100;
+        }
+        fill(kept);
+        AccountValuation fresh(positions);
+        fill(fresh);
+        SCOPED_TRACE(n);
+        EXPECT_EQ(kept.Revalue(10000, 100, 5), fresh.Revalue(10000, 100, 5));
+        if (n % 3 == 0) {
+            const HedgedMargin::Leg leg{symbols[static_cast<qsizetype>(rng() % symbols.size())], rng() % 2 == 0, 0.5, 550.0 * (1 + n % 4), 25};
+            double keptAfter = 0, freshAfter = 0;
+            AccountValuation again(positions);
+            fill(again);
+            EXPECT_EQ(kept.Summary(10000, 100, 5, pctFor, rateFor, leg, keptAfter), again.Summary(10000, 100, 5, pctFor, rateFor, leg, freshAfter));
+            EXPECT_EQ(keptAfter, freshAfter);
+        }
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
 TEST(AccountValuation, IgnoresTicksOfSymbolsWithoutPositionsAndForgetsClearedTicks) {
     AccountValuation valuation({{"EURUSD", true, 1, 1.0990, 100000}});
     EXPECT_EQ(valuation.Symbols(), QStringList{"EURUSD"});

@@ -5,9 +5,13 @@
 
 #include "shared/io/CurlLibrary.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <QThread>
 #include <QtGlobal>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +40,9 @@ struct CurlFunctions {
 
 struct CurlOpened {
     std::once_flag once;
+    std::mutex holdLock;
+    std::condition_variable holdEnded;
+    bool held = false;
     bool ok = false;
     QString error;
     CurlFunctions f;
@@ -72,6 +79,11 @@ void OpenCurl(CurlOpened& c) {
 const CurlFunctions* Curl() {
     CurlOpened& c = TheCurl();
     std::call_once(c.once, [&c] {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!app || QThread::currentThread() != app->thread()) {
+            std::unique_lock lock(c.holdLock);
+            c.holdEnded.wait_for(lock, std::chrono::milliseconds(1500), [&c] { return !c.held; });
+        }
         OpenCurl(c);
         if (!c.ok)
             qWarning("%s", qPrintable(c.error));
@@ -130,7 +142,20 @@ CURLM* MadeMulti(CURLM* handle) {
 
 }  // namespace
 
-bool CurlLibrary::Load() { return Curl() != nullptr; }
+void CurlLibrary::HoldUntilFirstFrame() {
+    CurlOpened& c = TheCurl();
+    std::lock_guard lock(c.holdLock);
+    c.held = true;
+}
+
+void CurlLibrary::EndHold() {
+    CurlOpened& c = TheCurl();
+    {
+        std::lock_guard lock(c.holdLock);
+        c.held = false;
+    }
+    c.holdEnded.notify_all();
+}
 
 }  // namespace ondel::io
 

@@ -81,6 +81,8 @@ const char* SecretLibrary::ProxyObjectPath(void* proxy) {
 
 }  // namespace ondel::client
 
+// Hidden: in a program that exports its symbols, libsecret's calls of its own functions would reach these instead.
+#pragma GCC visibility push(hidden)
 extern "C" {
 
 SecretService* secret_service_get_sync(SecretServiceFlags flags, GCancellable* cancellable, GError** error) {
@@ -157,5 +159,6 @@ GHashTable* secret_retrievable_get_attributes(SecretRetrievable* self) {
 }
 
 }  // extern "C"
+#pragma GCC visibility pop
 
 #undef ONDEL_SECRET_FUNCTIONS

@@ -159,6 +159,8 @@ void CurlLibrary::EndHold() {
 
 }  // namespace ondel::io
 
+// Hidden: in a program that exports its symbols, libcurl's calls of its own functions would reach these instead.
+#pragma GCC visibility push(hidden)
 extern "C" {
 
 CURLcode curl_global_init(long) {
@@ -391,5 +393,6 @@ CURLUcode curl_url_set(CURLU* url, CURLUPart what, const char* part, unsigned in
 }
 
 }  // extern "C"
+#pragma GCC visibility pop
 
 #undef ONDEL_CURL_FUNCTIONS

@@ -24,6 +24,7 @@
 #include "shared/diagnostics/UiOps.h"
 #include "shared/diagnostics/UiQueue.h"
 #include "shared/io/BackgroundFileWriter.h"
+#include "shared/io/CurlLibrary.h"
 #include "shared/io/TlsTrust.h"
 #include "shared/settings/TerminalSettings.h"
 #include "shared/trading/ticket/AmountSupport.h"
@@ -109,6 +110,7 @@ void App::Initialize() {
     // it begins on a thread of its own once the first window has drawn (a core stays with that window), and every
     // Qt TLS user waits for it, beginning it when it comes first.
     io::TlsTrust::ApplyToQtDefaultsLater();
+    io::CurlLibrary::HoldUntilFirstFrame();
     ProcessSlots::Fill(QStringLiteral("tls-trust"));
     // The first window's views are read and compiled on the engine's loader thread while the rest of the start-up
     // runs here.
@@ -191,12 +193,18 @@ void App::OnFrameworkInitializationCompleted() {
     }
     if (auto* quick = qobject_cast<QQuickWindow*>(_main.data())) {
         // The threaded render loop reports its frames from the render thread: the start is queued to this one.
-        connect(quick, &QQuickWindow::frameSwapped, this, [] { io::TlsTrust::StartPendingApply(); },
-                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
-        // A window that does not draw (minimized, never exposed) holds it back a second at most.
-        QTimer::singleShot(1000, this, [] { io::TlsTrust::StartPendingApply(); });
+        connect(quick, &QQuickWindow::frameSwapped, this, [] {
+            io::TlsTrust::StartPendingApply();
+            io::CurlLibrary::EndHold();
+        }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+        // A window that does not draw (minimized, never exposed) holds them back a second at most.
+        QTimer::singleShot(1000, this, [] {
+            io::TlsTrust::StartPendingApply();
+            io::CurlLibrary::EndHold();
+        });
     } else {
         io::TlsTrust::StartPendingApply();
+        io::CurlLibrary::EndHold();
     }
     if (_main) {
         _main->setIcon(Brand::WindowIcon());
@@ -210,6 +218,7 @@ void App::OnFrameworkInitializationCompleted() {
 QWindow* App::MainWindow() const { return _main; }
 
 void App::EndThreads() {
+    io::CurlLibrary::EndHold();   // a transfer waiting for it would hold up its transport's end
     client::SingleInstance::StopListener();
     diagnostics::UiOps::StopWatchdog();
     // A request a coroutine that never resumed still holds may be setting up its TLS: its thread ends here.

@@ -4,15 +4,11 @@
 #include "shared/audio/SoundSet.h"
 #include "shared/audio/WavVolume.h"
 
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMediaDevices>
+#include <QLibrary>
 #include <QMetaObject>
-#include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
@@ -98,82 +94,37 @@ QByteArray SoundService::BuildWav(const QList<Tone>& tones) {
 
 namespace {
 
-// Plays WAV bytes through Qt Multimedia on the player thread. A QAudioSink needs an event loop, so the sink
-// lives on a thread of its own with one; the player thread only hands clips over.
-class QtSoundDevice : public SoundDevice {
+// Where clips go when the sound module cannot be loaded: no output device, so nothing is played.
+class SoundModuleMissing : public SoundDevice {
 public:
-    QtSoundDevice() {
-        _thread.setObjectName(QStringLiteral("sound-device"));
-        _context.moveToThread(&_thread);
-        _thread.start();
-    }
-    ~QtSoundDevice() override {
-        QMetaObject::invokeMethod(&_context, [this] { _sink.reset(); _buffer.reset(); }, Qt::BlockingQueuedConnection);
-        _thread.quit();
-        _thread.wait();
-    }
-    int OutputCount() override { return int(QMediaDevices::audioOutputs().size()); }
-    void Play(const QByteArray& wav) override {
-        QMetaObject::invokeMethod(&_context, [this, wav] { Start(wav); }, Qt::QueuedConnection);
-    }
-    void Stop() override {
-        QMetaObject::invokeMethod(&_context, [this] {
-            if (_sink)
-                _sink->stop();
-        }, Qt::QueuedConnection);
-    }
-
-private:
-    void Start(const QByteArray& wav) {
-        QAudioFormat format;
-        qsizetype data = 0, size = 0;
-        if (!ReadHeader(wav, format, data, size))
-            return;
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull())
-            return;
-        if (_sink)
-            _sink->stop();
-        _sink = std::make_unique<QAudioSink>(device, format);
-        _buffer = std::make_unique<QBuffer>();
-        _buffer->setData(wav.mid(data, size));
-        _buffer->open(QIODevice::ReadOnly);
-        _sink->start(_buffer.get());
-    }
-    static bool ReadHeader(const QByteArray& wav, QAudioFormat& format, qsizetype& data, qsizetype& size) {
-        if (wav.size() < 44 || !wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE")
-            return false;
-        qsizetype at = 12;
-        int channels = 0, rate = 0, bits = 0;
-        while (at + 8 <= wav.size()) {
-            const QByteArray id = wav.mid(at, 4);
-            const auto len = qsizetype(qFromLittleEndian<quint32>(wav.constData() + at + 4));
-            if (id == "fmt " && at + 8 + 16 <= wav.size()) {
-                channels = qFromLittleEndian<quint16>(wav.constData() + at + 10);
-                rate = int(qFromLittleEndian<quint32>(wav.constData() + at + 12));
-                bits = qFromLittleEndian<quint16>(wav.constData() + at + 22);
-            } else if (id == "data") {
-                data = at + 8;
-                size = std::min(len, wav.size() - data);
-                break;
-            }
-            at += 8 + len + (len & 1);
-        }
-        if (data == 0 || channels <= 0 || rate <= 0 || (bits != 8 && bits != 16))
-            return false;
-        format.setSampleRate(rate);
-        format.setChannelCount(channels);
-        format.setSampleFormat(bits == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
-        return true;
-    }
-
-    QThread _thread;
-    QObject _context;
-    std::unique_ptr<QAudioSink> _sink;
-    std::unique_ptr<QBuffer> _buffer;
+    int OutputCount() override { return 0; }
+    void Play(const QByteArray&) override {}
+    void Stop() override {}
 };
 
 }  // namespace
+
+std::shared_ptr<SoundDevice> SoundService::OpenDevice() {
+    // Qt Multimedia (and PulseAudio under it) lives in a module of its own beside the program, loaded when the
+    // first sound plays rather than at start.
+    const QString name = QStringLiteral("libondel_sound_qt.so");
+    QStringList tried;
+    for (const QString& dir : {QCoreApplication::applicationDirPath(), QStringLiteral(ONDEL_SOUND_MODULE_DIR)}) {
+        QLibrary module(dir + QLatin1Char('/') + name);
+        if (!module.load()) {
+            tried.append(module.errorString());
+            continue;
+        }
+        using Make = SoundDevice* (*)();
+        if (const auto make = reinterpret_cast<Make>(module.resolve("ondel_make_sound_device"))) {
+            if (SoundDevice* device = make())
+                return std::shared_ptr<SoundDevice>(device);
+        }
+        tried.append(module.fileName() + QStringLiteral(": no sound device in the module"));
+    }
+    Log(QStringLiteral("sound: the sound module could not be loaded (%1)").arg(tried.join(QStringLiteral("; "))));
+    return std::make_shared<SoundModuleMissing>();
+}
 
 QString SoundService::Name(Sound sound) {
     static const char* const names[] = {"Notification", "RequoteSent", "OrderAccepted", "OrderRejected", "PendingAlert", "TradeOpened", "TradeClosed", "MarginReject", "InvalidVolume", "Connected", "SlHit", "TpHit", "StopOut", "MarginCall", "AlertTriggered", "OrderCancelled", "RequoteReceived", "PendingTriggered", "DealerQueue", "QueueReminder", "RequoteAccepted", "RequoteRejected", "CoverageStopOut", "Disconnected", "PartialFill", "PendingPlaced", "Modified", "Error", "Reminder", "HedgeEscalation", "FeedStale"};
@@ -347,18 +298,32 @@ void SoundService::PlayAsset(const QString& name, double gain, std::source_locat
 }
 
 int SoundService::OutputDeviceCount() {
-    std::shared_ptr<SoundDevice> device;
-    {
-        std::lock_guard lock(_lock);
-        if (!_device)
-            _device = std::make_shared<QtSoundDevice>();
-        device = _device;
-    }
+    const std::shared_ptr<SoundDevice> device = Device();
     try {
         return device->OutputCount();
     } catch (...) {
         return 0;
     }
+}
+
+std::shared_ptr<SoundDevice> SoundService::Device() {
+    {
+        std::lock_guard lock(_lock);
+        if (_device)
+            return _device;
+    }
+    // Opened outside _lock: loading the module takes a while, and its log line takes the lock.
+    std::lock_guard opening(_openLock);
+    {
+        std::lock_guard lock(_lock);
+        if (_device)
+            return _device;
+    }
+    std::shared_ptr<SoundDevice> opened = OpenDevice();
+    std::lock_guard lock(_lock);
+    if (!_device)
+        _device = std::move(opened);
+    return _device;
 }
 
 void SoundService::Dispose() {
@@ -462,13 +427,7 @@ void SoundService::PlayerLoop() {
                 _queue.pop_front();
             }
         }
-        std::shared_ptr<SoundDevice> device;
-        {
-            std::lock_guard lock(_lock);
-            if (!_device)
-                _device = std::make_shared<QtSoundDevice>();
-            device = _device;
-        }
+        const std::shared_ptr<SoundDevice> device = Device();
         QElapsedTimer timer;
         timer.start();
         try {

@@ -76,7 +76,7 @@ public:
     void SetVolumePercent(int percent);
     std::optional<Sound> LastPlayed() const;
     QStringList AssetRequests() const;
-    // The device every clip goes to (the default plays through Qt Multimedia).
+    // The device every clip goes to (the default plays through Qt Multimedia, in a module loaded on first use).
     void SetDevice(std::shared_ptr<SoundDevice> device);
     // How many prepared clips the cache holds (tests).
     int PreparedCount() const;
@@ -91,6 +91,8 @@ private:
     void Log(const QString& line);
     void Post(Request request);
     void PlayerLoop();
+    std::shared_ptr<SoundDevice> Device();
+    std::shared_ptr<SoundDevice> OpenDevice();
     QByteArray Clip(Sound sound);
     QByteArray AssetClip(const QString& name, double gain);
     static QString Source(const std::source_location& from);
@@ -105,6 +107,7 @@ private:
     Gate _gate;
     LogSink _log;
     std::shared_ptr<SoundDevice> _device;
+    std::mutex _openLock;
 
     std::mutex _queueLock;
     std::condition_variable _wake;

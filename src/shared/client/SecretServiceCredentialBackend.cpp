@@ -2,6 +2,7 @@
 #include <libsecret/secret.h>
 
 #include "shared/client/SecretServiceCredentialBackend.h"
+#include "shared/client/SecretLibrary.h"
 
 #include <QByteArray>
 
@@ -48,7 +49,7 @@ void Free(GError* error) {
 template <class T>
 struct Object {
     explicit Object(T* object) : Ptr(object) {}
-    ~Object() { g_object_unref(Ptr); }
+    ~Object() { SecretLibrary::ObjectUnref(Ptr); }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     T* Ptr;
@@ -56,7 +57,7 @@ struct Object {
 
 struct Found {
     GList* items = nullptr;
-    ~Found() { g_list_free_full(items, g_object_unref); }
+    ~Found() { g_list_free_full(items, SecretLibrary::ObjectUnref); }
 };
 
 QString Attribute(SecretRetrievable* item, const char* name) {
@@ -105,7 +106,7 @@ bool SecretServiceCredentialBackend::Write(const QString& target, const QString&
     Object<SecretItem> itemRef(item);
 
     // One entry per target, whatever user or spelling it held before: the others go now.
-    const QByteArray stored = g_dbus_proxy_get_object_path(G_DBUS_PROXY(item));
+    const QByteArray stored = SecretLibrary::ProxyObjectPath(item);
     QList<QByteArray> keepTarget;
     keepTarget.reserve(1);
     Table byTarget = Attributes({{"target", target.toLower().toUtf8()}}, keepTarget);
@@ -115,7 +116,7 @@ bool SecretServiceCredentialBackend::Write(const QString& target, const QString&
     Free(error);
     for (GList* l = found.items; l; l = l->next) {
         auto* other = static_cast<SecretItem*>(l->data);
-        if (stored == g_dbus_proxy_get_object_path(G_DBUS_PROXY(other)))
+        if (stored == SecretLibrary::ProxyObjectPath(other))
             continue;
         GError* deleteError = nullptr;
         secret_item_delete_sync(other, nullptr, &deleteError);

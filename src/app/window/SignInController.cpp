@@ -16,16 +16,12 @@
 #include "shared/trading/journal/BreakEvenLog.h"
 #include "shared/io/SecretWipe.h"
 #include "shared_ui/ThemeService.h"
-#include "shared_ui/ThemeTokens.h"
 #include "shared_ui/overlays/OverlayHost.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
-#include <QTextLayout>
 #include <QTimer>
 
 namespace ondel::app {
@@ -34,41 +30,6 @@ using client::CredentialStore;
 using client::ServerList;
 
 namespace {
-
-// Loads the font engines of the card's text styles (and the fall-backs of its symbols, which the UI sans lacks) on
-// the UI thread while the engine's loader thread still compiles the card: the card's texts then find them in the
-// thread's font cache. A style missing here is loaded as the card is built, as before.
-void WarmSignInCardFonts() {
-    static bool done = false;
-    if (std::exchange(done, true))
-        return;
-    const QString family = ui::ThemeTokens::FontFamily(QStringLiteral("FontUi")).value_or(QString());
-    if (family.isEmpty())
-        return;
-    struct Style {
-        double pixels;
-        double points;
-        int weight;
-        bool symbols;  // ▾ ☾ ✕ are drawn in this style
-    };
-    static constexpr Style styles[] = {{10, 0, 400, false}, {10, 0, 600, false},  {11, 0, 400, false},
-                                       {12, 0, 400, true},   {13, 0, 400, true},    {20, 0, 600, false},
-                                       {0, 7.875, 400, false}, {0, 8.625, 400, false}, {0, 9.375, 700, false}};
-    for (const Style& style : styles) {
-        QFont font;
-        font.setFamily(family);
-        if (style.pixels > 0)
-            font.setPixelSize(int(style.pixels));
-        else
-            font.setPointSizeF(style.points);
-        font.setWeight(QFont::Weight(style.weight));
-        (void)QFontMetricsF(font).height();
-        QTextLayout layout(style.symbols ? QStringLiteral("Sign in \u25BE\u263E\u2715") : QStringLiteral("Sign in"), font);
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-    }
-}
 
 // The theme switch saves its choice in the window's settings.
 class SettingsTheme final : public ui::ThemeSettings {
@@ -227,7 +188,6 @@ void SignInController::BuildCard() {
     if (_card)
         return;
     QQmlEngine* engine = ui::EngineFor(_owner);
-    WarmSignInCardFonts();
     QQmlComponent component(engine, CardUrl());
     // Qt 6.4 crashes when a component that did not load is asked for its required properties.
     if (!component.isReady()) {

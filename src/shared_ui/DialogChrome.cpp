@@ -20,7 +20,19 @@ QString DialogChrome::FontName() {
         return resolved;
     if (!qGuiApp || QFont::substitute(family) == family)
         return family;
-    resolved = QFontDatabase::hasFamily(family) ? family : QFont::substitute(family);
+    if (QFontDatabase::hasFamily(family)) {
+        resolved = family;
+        return resolved;
+    }
+    // Qt keeps substitutes lower-cased, and fonts are cached by the name as written: "ibm plex sans" beside the
+    // theme's "IBM Plex Sans" would load every face and size a second time.
+    const QString substitute = QFont::substitute(family);
+    resolved = substitute;
+    for (const QString& known : QFontDatabase::families())
+        if (known.compare(substitute, Qt::CaseInsensitive) == 0) {
+            resolved = known;
+            break;
+        }
     return resolved;
 }
 

@@ -144,6 +144,8 @@ TEST(UiFonts, TheDialogFamilyIsOneTheSystemHasAndDrawsTheEmbeddedSans) {
     EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
     if (!QFontDatabase::hasFamily(QStringLiteral("Segoe UI"))) {
         EXPECT_EQ(QFontInfo(QFont(family)).family(), QFontInfo(QFont(QStringLiteral("Segoe UI"))).family());
+        // Spelled as the theme's sans: a second spelling is a second set of font engines for the same faces.
+        EXPECT_EQ(family, *ThemeTokens::FontFamily("FontUi"));
     }
 }
 

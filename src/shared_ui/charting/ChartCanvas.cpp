@@ -104,8 +104,9 @@ void ChartCanvas::Replay(const Tape& tape) {
         case Op::FillCircle: FillCircle(QPointF(k.A, k.B), k.C, k.Paint); break;
         case Op::StrokeOval: StrokeOval(r, k.Paint); break;
         case Op::Text:
-            // The checks Text makes passed when the call was kept.
-            if (k.Layout && !_tape)
+            // The checks Text makes passed when the call was kept. A tape kept on another thread (a frame painted
+            // ahead on the worker, played on the UI thread, or the other way) lays its texts out here again.
+            if (k.Layout && !_tape && k.LayoutThread == CanvasThreadTag())
                 LaidOutText(k.Text, k.A, k.B, k.Paint, *k.Layout, k.TextWidth, k.TextAscent);
             else
                 Text(k.Text, k.A, k.B, k.Paint);

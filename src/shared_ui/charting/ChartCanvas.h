@@ -99,6 +99,8 @@ struct ChartCanvasCall {
     const std::vector<ChartCanvasCall>* Nested = nullptr;   // a kept segment's calls (Op::Segment)
     // A text's layout, width and font ascent as the call found them (Op::Text): played without looking them up.
     std::optional<QStaticText> Layout;   // (a blank QStaticText allocates)
+    // The thread that laid it out: a layout holds that thread's font engines, which are not for another thread.
+    const void* LayoutThread = nullptr;
     qreal TextWidth = 0, TextAscent = 0;
     // What the call touched while it was kept, in device pixels (empty: nothing); unknown unless Bounded.
     bool Bounded = false;

@@ -27,6 +27,16 @@ namespace {
 
 [[maybe_unused]] QColor CanvasArgb(quint32 c) { return QColor::fromRgba(c); }
 
+}  // namespace
+
+// One address per thread, the same in every file.
+inline const void* CanvasThreadTag() {
+    thread_local const char tag = 0;
+    return &tag;
+}
+
+namespace {
+
 [[maybe_unused]] size_t CanvasPaintHashOf(const ChartPaint& p) {
     return qHashMulti(0, p.Color, int(p.Style), p.Width, qHashRange(p.Dash.begin(), p.Dash.end()), p.Antialias, int(p.Cap),
                       int(p.Join), p.Family, p.TextSize, p.Bold, p.Skew);

@@ -219,6 +219,7 @@ void ChartCanvas::Text(const QString& text, qreal x, qreal baseline, const Chart
     const CanvasTextEntry& e = TextEntry(text, p);
     if (_tapeDepth == 1 && _keptCall && _keptCall->Kind == ChartCanvasCall::Op::Text) {
         _keptCall->Layout = e.Text;
+        _keptCall->LayoutThread = CanvasThreadTag();
         _keptCall->TextWidth = e.Width;
         _keptCall->TextAscent = e.Ascent;
     }

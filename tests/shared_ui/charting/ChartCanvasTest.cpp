@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 #include <vector>
+#include <atomic>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -660,3 +662,65 @@ TEST(ChartCanvasTape, ACallsTapePlayedOnlyWhereTilesChangedPaintsThoseTilesAsThe
     }
 }
 
+
+// A tape kept on one thread and played on another while the first goes on drawing (a frame painted ahead on the
+// worker, played on the UI thread): the texts are laid out on the playing thread, since a layout holds its own
+// thread's font engines, and they read as the calls did. Both threads draw under changing scales, which makes the
+// engines add glyph sets: one engine used by both threads crashed.
+TEST(ChartCanvasTape, ATapeKeptOnOneThreadPlaysOnAnotherWhileThatThreadDrawsOn) {
+    const ChartPaint text = ChartPaint::Text(0xFF101010, QStringLiteral("IBM Plex Sans"), 11);
+    const QStringList words = {QStringLiteral("BUY 0.01"), QStringLiteral("SL 1.08400"), QStringLiteral("TP 1.09250"),
+                               QStringLiteral("-12.40 USD"), QStringLiteral("#100002")};
+    const auto scene = [&](ChartCanvas& c) {
+        for (int i = 0; i < words.size(); ++i)
+            c.Text(words[i], 8 + i * 0.37, 20 + i * 14, text);
+    };
+    const QSize pixels(160, 96);
+    ChartCanvas::Tape tape;
+    std::atomic<bool> kept = false, done = false;
+    std::thread keeper([&] {
+        QImage work(pixels, QImage::Format_ARGB32_Premultiplied);
+        work.fill(Qt::transparent);
+        std::vector<quint64> hashes;
+        {
+            ChartCanvas c(work, 1.0);
+            c.TrackTiles(32, 32);
+            c.HashTiles(hashes, false);
+            c.RecordInto(tape);
+            scene(c);
+        }
+        kept = true;
+        for (int round = 0; !done && round < 20000; ++round) {
+            QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            ChartCanvas c(image, 1.0);
+            c.Scale(1.0 + (round % 23) * 0.05, 1.0 + (round % 23) * 0.05);
+            scene(c);
+        }
+    });
+    while (!kept)
+        std::this_thread::yield();
+    QImage direct(pixels, QImage::Format_ARGB32_Premultiplied);
+    direct.fill(Qt::transparent);
+    {
+        ChartCanvas c(direct, 1.0);
+        scene(c);
+    }
+    for (int round = 0; round < 400; ++round) {
+        QImage played(pixels, QImage::Format_ARGB32_Premultiplied);
+        played.fill(Qt::transparent);
+        ChartCanvas c(played, 1.0);
+        const qreal s = 1.0 + (round % 19) * 0.06;
+        c.Scale(s, s);
+        c.Replay(tape);
+    }
+    done = true;
+    keeper.join();
+    QImage played(pixels, QImage::Format_ARGB32_Premultiplied);
+    played.fill(Qt::transparent);
+    {
+        ChartCanvas c(played, 1.0);
+        c.Replay(tape);
+    }
+    EXPECT_TRUE(played == direct);
+}

@@ -49,15 +49,21 @@ Server& TheServer() {
     return server;
 }
 
+// False, and the benchmark skipped, when the dev server did not start.
+bool ServerUp(benchmark::State& state) {
+    if (TheServer().port != 0)
+        return true;
+    state.SkipWithError("the dev server did not start");
+    return false;
+}
+
 QString Path(int bytes) { return QStringLiteral("/dev/answer?size=%1").arg(bytes); }
 
 // Request built, sent, answer read and parsed into an ApiResult, over a pooled TLS connection.
 void BM_ApiClientGet(benchmark::State& state) {
-    Server& server = TheServer();
-    if (server.port == 0) {
-        state.SkipWithError("the dev server did not start");
+    if (!ServerUp(state))
         return;
-    }
+    Server& server = TheServer();
     ApiClient client;
     client.SetHost(server.Host());
     const QString path = Path(int(state.range(0)));
@@ -75,11 +81,9 @@ void BM_ApiClientGet(benchmark::State& state) {
 // The client's whole call awaited inside an event loop that already runs, as the UI thread calls it
 // (`ApiClient::GetJsonAsync`): no loop is built and quit per call.
 void BM_ApiClientGetInRunningLoop(benchmark::State& state) {
-    Server& server = TheServer();
-    if (server.port == 0) {
-        state.SkipWithError("the dev server did not start");
+    if (!ServerUp(state))
         return;
-    }
+    Server& server = TheServer();
     ApiClient client;
     client.SetHost(server.Host());
     const QString path = Path(int(state.range(0)));
@@ -98,11 +102,9 @@ void BM_ApiClientGetInRunningLoop(benchmark::State& state) {
 
 // The transport alone, waited for without an event loop: how much of the overhead is the I/O thread.
 void BM_TransportGet(benchmark::State& state) {
-    Server& server = TheServer();
-    if (server.port == 0) {
-        state.SkipWithError("the dev server did not start");
+    if (!ServerUp(state))
         return;
-    }
+    Server& server = TheServer();
     CookieJar jar;
     HttpTransport transport({20000, 5000, 300, 120, &jar, nullptr, {}});
     HttpRequest request;
@@ -136,11 +138,9 @@ curl_slist* ClientHeaderLines() {
 // With parse set, the body is also read with the client's JSON reader, as the client does: the fair floor
 // for a call that hands back a parsed answer. With sameHeaders, it also sends the client's header lines.
 void BareCurlGet(benchmark::State& state, bool parse, bool sameHeaders = false) {
-    Server& server = TheServer();
-    if (server.port == 0) {
-        state.SkipWithError("the dev server did not start");
+    if (!ServerUp(state))
         return;
-    }
+    Server& server = TheServer();
     const QByteArray url = ("https://" + server.Host() + Path(int(state.range(0)))).toUtf8();
     const QByteArray ca = (server.certDir + "/ca.crt").toUtf8();
     CURL* curl = curl_easy_init();
@@ -192,11 +192,9 @@ enum class Layer {
 // The call and the bare libcurl call of the same size, in turns in one loop: a load that comes and goes on
 // the machine falls on both alike, so the "ratio" counter holds up where separate runs drift.
 void BM_BesideBareCurl(benchmark::State& state) {
-    Server& server = TheServer();
-    if (server.port == 0) {
-        state.SkipWithError("the dev server did not start");
+    if (!ServerUp(state))
         return;
-    }
+    Server& server = TheServer();
     const auto layer = Layer(state.range(1));
     state.SetLabel(layer == Layer::Client             ? "client"
                    : layer == Layer::Transport        ? "transport"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace ondel::peers {
@@ -39,5 +40,17 @@ inline std::vector<Bar> MakeBars(int n = CandleCount) {
 inline double PitchAt(int i) { return i % 2 ? 7.0 : 7.7; }
 // How many bars the plot shows at that pitch.
 inline double BarsInView(int i) { return PlotWidth / PitchAt(i); }
+
+// The timing both sides print: this thread's CPU time, and the q-quantile of a run's figures.
+inline double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+inline double At(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * v.size()))];
+}
 
 }  // namespace ondel::peers

@@ -356,10 +356,18 @@ TEST_F(ChartDrawingsInWindowTest, EditsWhileTheNextSymbolLoadsActOnItsDrawings) 
         return QTest::qWaitFor([&] { return Chart().Model().Symbol == symbol && !Chart().Model().Candles->isEmpty(); }, 5000);
     };
     const auto listOf = [&](const QString& symbol) { return Ids(*Store().Set()->For(symbol)); };
+    // A switch's candles come a moment late, so that the edits below fall while they load even when the machine
+    // holds this thread back long enough for a prompt answer to land inside the switch.
+    const auto slowCandles = [&](const QString& symbol) {
+        const QByteArray rule = "{\"path\":\"/api/trade/candles?symbol=" + symbol.toLatin1() + "&tf=" + Chart().Model().Tf.toLatin1() +
+                                "\",\"delayMs\":800}";
+        Control("/dev/fault", rule.constData());
+    };
     const ChartDrawing a = DrawTrendLine(0.4);
     ASSERT_EQ(Chart().SelectedDrawing().value_or(ChartDrawing()).Id(), a.Id());
 
     // The switch has started; its candles are not back yet.
+    slowCandles(second);
     ASSERT_TRUE(Charts().SelectSymbol(second));
     ASSERT_TRUE(Chart().Model().Candles->isEmpty());
     EXPECT_TRUE(ChartIds().isEmpty()) << "the new symbol's (empty) drawings";
@@ -370,6 +378,7 @@ TEST_F(ChartDrawingsInWindowTest, EditsWhileTheNextSymbolLoadsActOnItsDrawings) 
     EXPECT_EQ(listOf(first), QStringList{a.Id()});
 
     const ChartDrawing b = DrawTrendLine(0.6);
+    slowCandles(first);
     ASSERT_TRUE(Charts().SelectSymbol(first));
     ASSERT_TRUE(Chart().Model().Candles->isEmpty());
     EXPECT_EQ(ChartIds(), QStringList{a.Id()});

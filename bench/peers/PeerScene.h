@@ -2,7 +2,10 @@
 // benchmark read the same candles, size, visible ranges and zoom steps.
 #pragma once
 
+#include <valgrind/callgrind.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -51,6 +54,27 @@ inline double ThreadCpuMs() {
 inline double At(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(q * v.size()))];
+}
+
+// Runs `zoomTo(0 … zooms - 1)` with callgrind counting only these calls, and times each by wall and by this
+// thread's CPU, in milliseconds.
+struct ZoomTimes {
+    std::vector<double> Wall, Cpu;
+};
+
+template <class ZoomTo>
+ZoomTimes TimeZooms(int zooms, const ZoomTo& zoomTo) {
+    ZoomTimes t;
+    CALLGRIND_START_INSTRUMENTATION;
+    for (int i = 0; i < zooms; ++i) {
+        const double c0 = ThreadCpuMs();
+        const auto w0 = std::chrono::steady_clock::now();
+        zoomTo(i);
+        t.Wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count());
+        t.Cpu.push_back(ThreadCpuMs() - c0);
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+    return t;
 }
 
 }  // namespace ondel::peers

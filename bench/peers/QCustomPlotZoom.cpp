@@ -6,10 +6,8 @@
 #include "PeerScene.h"
 
 #include <qcustomplot.h>
-#include <valgrind/callgrind.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -56,18 +54,8 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("ONDEL_PEER_PNG"))
         plot.savePng(qEnvironmentVariable("ONDEL_PEER_PNG"), Width, Height);
 
-    std::vector<double> wall, cpu;
-    QElapsedTimer clock;
-    CALLGRIND_START_INSTRUMENTATION;
-    for (int i = 0; i < zooms; ++i) {
-        const double c0 = ThreadCpuMs();
-        clock.start();
-        zoomTo(i);
-        wall.push_back(clock.nsecsElapsed() / 1e6);
-        cpu.push_back(ThreadCpuMs() - c0);
-    }
-    CALLGRIND_STOP_INSTRUMENTATION;
+    const ZoomTimes t = TimeZooms(zooms, zoomTo);
     std::printf("peer QCustomPlot %s zoom %dx%d over %d zooms | wall %.3f / %.3f ms | cpu %.3f / %.3f ms (median / p99)\n",
-                QCUSTOMPLOT_VERSION_STR, Width, Height, zooms, At(wall, 0.5), At(wall, 0.99), At(cpu, 0.5), At(cpu, 0.99));
+                QCUSTOMPLOT_VERSION_STR, Width, Height, zooms, At(t.Wall, 0.5), At(t.Wall, 0.99), At(t.Cpu, 0.5), At(t.Cpu, 0.99));
     return 0;
 }

@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         App app(argc, argv);
-        prefetch.BeginQuickControls();
+        prefetch.BeginCardLibraries();
         // Before the first window: the scene graph cannot change once one is made.
         ondel::app::PerfMonitor::ChooseRenderer();
         app.Initialize();

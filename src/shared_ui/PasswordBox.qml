@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Ondel.Ui
 
 // A masked password field with an eye to show or hide it, a Caps Lock warning, and a remembered
@@ -99,29 +98,26 @@ Column {
     Item {
         width: root.width
         implicitWidth: field.implicitWidth
-        implicitHeight: field.implicitHeight
+        implicitHeight: Math.max(30, field.implicitHeight)
         height: implicitHeight
 
-        TextField {
+        PlainTextField {
             id: field
             objectName: "Field"
             property var classes: []
             width: parent.width
+            height: parent.height
             echoMode: root.isRevealed ? TextInput.Normal : TextInput.Password
             passwordCharacter: "•"
             placeholderText: root.watermark
+            topPadding: 6
+            bottomPadding: 6
+            leftPadding: 10
             rightPadding: Math.max(root.styleRightPadding, 38)
-            font.family: Theme.FontUi
+            font.pixelSize: 13
             color: Theme.BrushTxt
-            placeholderTextColor: Theme.BrushDim
-            selectionColor: Theme.TextControlSelectionHighlightColor
-            selectedTextColor: Theme.BrushTxt
-            background: Rectangle {
-                implicitHeight: 30
-                color: Theme.BrushP1
-                border.width: 1
-                border.color: field.activeFocus ? Theme.BrushAccentFill : Theme.BrushLine
-            }
+            faceColor: Theme.BrushP1
+            edgeColor: field.activeFocus ? Theme.BrushAccentFill : Theme.BrushLine
             onTextChanged: root._onFieldText(text)
             onActiveFocusChanged: {
                 if (activeFocus) {
@@ -145,9 +141,6 @@ Column {
             height: parent.height
             visible: !root.isRemembered && field.text !== ""
             readonly property string tip: root.isRevealed ? "Hide password" : "Show password"
-            ToolTip.text: tip
-            ToolTip.visible: eyeArea.containsMouse
-            ToolTip.delay: 400
             MouseArea {
                 id: eyeArea
                 anchors.fill: parent
@@ -159,6 +152,7 @@ Column {
                     field.forceActiveFocus()
                 }
             }
+            TipArea { tip: eye.tip; delay: 400 }
             Canvas {
                 id: glyph
                 objectName: "EyeGlyph"

@@ -11,8 +11,8 @@ namespace ondel::app {
 StartPrefetch::~StartPrefetch() {
     if (_fonts.joinable())
         _fonts.join();
-    if (_controls.joinable())
-        _controls.join();
+    if (_libraries.joinable())
+        _libraries.join();
 }
 
 void StartPrefetch::BeginFontConfig() {
@@ -27,19 +27,16 @@ void StartPrefetch::BeginFontConfig() {
     _fonts = std::thread([init] { init(); });
 }
 
-void StartPrefetch::BeginQuickControls() {
-    if (_controls.joinable())
+void StartPrefetch::BeginCardLibraries() {
+    if (_libraries.joinable())
         return;
-    // The QML plugins of the sign-in card's imports (they load the Controls, Templates and Layouts libraries).
-    // The loader opens the same files later and gets the loaded ones; a file missing here is simply skipped.
+    // The QML plugin of the sign-in card's one import beyond Qt Quick (it loads the Layouts library). The loader
+    // opens the same file later and gets the loaded one; a file missing here is simply skipped.
     const QString imports = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
     QStringList files;
-    for (const char* plugin : {"/QtQuick/Controls/Basic/libqtquickcontrols2basicstyleplugin.so",
-                               "/QtQuick/Templates/libqtquicktemplates2plugin.so",
-                               "/QtQuick/Controls/impl/libqtquickcontrols2implplugin.so",
-                               "/QtQuick/Layouts/libqquicklayoutsplugin.so"})
+    for (const char* plugin : {"/QtQuick/Layouts/libqquicklayoutsplugin.so"})
         files << imports + QLatin1String(plugin);
-    _controls = std::thread([files] {
+    _libraries = std::thread([files] {
         // Never closed: the loader holds them for the life of the process anyway.
         for (const QString& file : files)
             (void)dlopen(QFile::encodeName(file).constData(), RTLD_LAZY);

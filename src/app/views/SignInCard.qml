@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Ondel.Ui
 import Ondel.App
@@ -139,7 +138,7 @@ Item {
         }
         TipArea { tip: link.tip }
     }
-    component Field: ThemedTextField {
+    component Field: PlainTextField {
         id: field
         leftPadding: 10
         rightPadding: 10
@@ -148,12 +147,7 @@ Item {
         font.family: DialogChrome.fontName
         font.pixelSize: 13
         Layout.fillWidth: true
-        background: Rectangle {
-            implicitHeight: 32
-            color: field.enabled ? Theme.BrushP1 : Theme.BrushP2
-            border.width: 1
-            border.color: field.activeFocus ? Theme.BrushAccent : field.hovered ? Theme.BrushMut : Theme.BrushLine
-        }
+        edgeColor: field.activeFocus ? Theme.BrushAccent : field.hovered ? Theme.BrushMut : Theme.BrushLine
     }
     component DropButton: Rectangle {
         id: drop
@@ -567,15 +561,19 @@ Item {
                 RowLayout {
                     Layout.fillWidth: true
                     Layout.topMargin: 12
-                    ThemedCheckBox {
+                    PlainCheckBox {
+                        id: rememberBox
                         objectName: "RememberBox"
                         Layout.fillWidth: true
                         enabled: !root.busy
-                        focusPolicy: Qt.NoFocus
                         text: "Remember me on this computer"
                         font.pixelSize: 12
                         font.family: root.fontName
-                        checked: root.vm ? root.vm.remember : false
+                        Binding {
+                            target: rememberBox
+                            property: "checked"
+                            value: root.vm ? root.vm.remember : false
+                        }
                         onToggled: if (root.vm) root.vm.remember = checked
                         TipArea { tip: "Saved locally" }
                     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Ondel.Ui
 
 // The container of one overlay: scrim, pointer catcher and the caller's content, in that order.

@@ -86,6 +86,26 @@ TEST(StartUp, TheApplicationObjectFillsEveryProcessWideSlotAndDrawsItsFirstWindo
     EXPECT_TRUE(out.contains("first frame after ")) << out.toStdString();
 }
 
+// The sign-in card is built on Qt Quick alone: Qt Quick Controls, with their libraries and types, load only once
+// the first frame is out (the panels built after it use them).
+TEST(StartUp, TheFirstFrameIsDrawnBeforeQtQuickControlsLoad) {
+    Terminal t;
+    auto env = t.Env();
+    env.insert("ONDEL_EXIT_AFTER_START", "1");
+    env.insert("LD_DEBUG", "files");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(ONDEL_TERMINAL_PATH, QStringList());
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAll());
+    const qsizetype frame = out.indexOf("first frame after ");
+    ASSERT_GE(frame, 0) << out.right(4000).toStdString();
+    const QString before = out.left(frame);
+    for (const char* library : {"QuickTemplates2", "QuickControls2", "quicktemplates2plugin", "quickcontrols2"})
+        EXPECT_FALSE(before.contains(QLatin1String(library), Qt::CaseInsensitive)) << library;
+}
+
 TEST(StartUp, TheLaunchSwitchAndTheEnvironmentStartThePerformanceLogInAPrivateFolder) {
     struct Case { QStringList args; const char* env; };
     const Case cases[] = {{{"--perflog"}, ""}, {{"--PerfLog"}, ""}, {{}, "1"}};

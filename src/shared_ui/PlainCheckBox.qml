@@ -1,0 +1,70 @@
+import QtQuick
+import Ondel.Ui
+
+// A check box in the look of ThemedCheckBox on Qt Quick alone, for the sign-in card (see PlainTextField). It
+// takes no keyboard focus. A click flips `checked` and then says `toggled`: bind `checked` through a Binding
+// object where it follows a model, as a click writes it.
+Item {
+    id: control
+    property bool checked: false
+    property string text: ""
+    property font font: Qt.font({ family: Theme.FontUi, pixelSize: 12 })
+    property color textColor: Theme.BrushTxt
+    property real spacing: 6
+    property real padding: 2
+    readonly property bool down: area.pressed
+    readonly property bool hovered: area.containsMouse
+    signal toggled()
+
+    implicitWidth: label.implicitWidth + 2 * padding
+    implicitHeight: Math.max(box.height, label.implicitHeight) + 2 * padding
+
+    Rectangle {
+        id: box
+        objectName: "Box"
+        x: control.padding
+        y: Math.round((control.height - height) / 2)
+        width: 14
+        height: 14
+        color: !control.enabled ? Theme.BrushP2
+               : control.checked ? Theme.BrushAccentFill
+               : control.down ? Theme.BrushP2 : Theme.BrushP1
+        border.width: 1
+        border.color: !control.enabled ? Theme.BrushLine
+                      : control.checked ? Theme.BrushAccentFill
+                      : control.hovered ? Theme.BrushTxt : Theme.BrushMut
+        opacity: control.enabled ? 1 : 0.6
+        SvgIcon {
+            objectName: "Check"
+            anchors.centerIn: parent
+            width: 11
+            height: 11
+            name: "check"
+            color: DialogChrome.onAccent(Theme.BrushAccentFill)
+            visible: control.checked
+        }
+    }
+    Text {
+        id: label
+        x: control.padding
+        y: control.padding
+        width: control.width - 2 * control.padding
+        height: control.height - 2 * control.padding
+        leftPadding: box.width + control.spacing
+        text: control.text
+        textFormat: Text.PlainText
+        font: control.font
+        color: control.enabled ? control.textColor : Theme.BrushDim
+        verticalAlignment: Text.AlignVCenter
+    }
+    MouseArea {
+        id: area
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: {
+            control.checked = !control.checked
+            control.toggled()
+        }
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import Ondel.Ui
+
+// A single-line text box in the look of ThemedTextField on Qt Quick alone: the sign-in card is the first
+// window's content, and a card without Qt Quick Controls draws before the Controls' types and libraries load.
+// It is a TextInput, as a TextField is, so focus, keys and the text-box checks treat both alike. Its height is
+// its text's with the padding.
+TextInput {
+    id: control
+    property string placeholderText: ""
+    property color placeholderTextColor: Theme.BrushDim
+    readonly property bool hovered: hover.hovered
+    property color faceColor: enabled ? Theme.BrushP1 : Theme.BrushP2
+    property color edgeColor: !enabled ? Theme.BrushLine
+                              : activeFocus ? Theme.BrushAccentFill
+                              : hovered ? Theme.BrushMut : Theme.BrushLine
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 5
+    bottomPadding: 5
+    activeFocusOnTab: true
+    selectByMouse: true
+    verticalAlignment: TextInput.AlignVCenter
+    font.family: Theme.FontUi
+    font.pixelSize: 12
+    color: enabled ? Theme.BrushTxt : Theme.BrushDim
+    selectionColor: Theme.TextControlSelectionHighlightColor
+    selectedTextColor: Theme.BrushTxt
+
+    Rectangle {
+        objectName: "Face"
+        z: -1
+        anchors.fill: parent
+        color: control.faceColor
+        border.width: 1
+        border.color: control.edgeColor
+    }
+    Text {
+        objectName: "Placeholder"
+        x: control.leftPadding
+        y: control.topPadding
+        width: control.width - (control.leftPadding + control.rightPadding)
+        height: control.height - (control.topPadding + control.bottomPadding)
+        text: control.placeholderText
+        textFormat: Text.PlainText
+        font: control.font
+        color: control.placeholderTextColor
+        verticalAlignment: control.verticalAlignment
+        elide: Text.ElideRight
+        renderType: control.renderType
+        visible: !control.length && !control.preeditText && (!control.activeFocus || control.horizontalAlignment !== Qt.AlignHCenter)
+    }
+    HoverHandler { id: hover }
+}

@@ -359,6 +359,8 @@ void CrashGuard::Install(const QString& app, LineWriter log, LogTail logTail) {
             return reader ? reader() : QStringList();
         };
         auto* run = new RunTracker(ReportFolder(), app, version, buildId, tail, [](const QString& line) { Log(line); });
+        // The start's lines below go to the breadcrumbs file in one write.
+        run->HoldCrumbs();
         run->Start();
         s.run = run;
         // After the start has read the last run's signal report: this opens the file afresh.
@@ -381,6 +383,8 @@ void CrashGuard::Install(const QString& app, LineWriter log, LogTail logTail) {
         Log(CrashReport::StartedLine(app, version, buildId));
     } catch (...) {
     }
+    if (RunTracker* run = s.run.load())
+        run->ReleaseCrumbs();
 }
 
 void CrashGuard::HookUiThread() { S().uiHooked = true; }

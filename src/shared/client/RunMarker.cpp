@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace ondel::client {
 
 namespace {
@@ -167,6 +169,26 @@ void RunMarker::Breadcrumbs::Add(const QString& text, const QDateTime& utc) {
     _q.push_back(utc.toUTC().toString(QStringLiteral("HH:mm:ss.zzz")) + QLatin1Char(' ') + trimmed);
     while (_q.size() > size_t(Max))
         _q.pop_front();
+    if (_held) {
+        _pending = true;
+        return;
+    }
+    WriteLocked();
+}
+
+void RunMarker::Breadcrumbs::Hold() {
+    std::lock_guard guard(_lock);
+    _held = true;
+}
+
+void RunMarker::Breadcrumbs::Release() {
+    std::lock_guard guard(_lock);
+    _held = false;
+    if (std::exchange(_pending, false))
+        WriteLocked();
+}
+
+void RunMarker::Breadcrumbs::WriteLocked() {
     if (_path.isEmpty())
         return;
     WriteWhole(_path, Crlf(QStringList(_q.begin(), _q.end())).toUtf8());

@@ -49,13 +49,20 @@ public:
         explicit Breadcrumbs(QString path = QString()) : _path(std::move(path)) {}
 
         void Add(const QString& text, const QDateTime& utc);
+        // Lines added while held reach the file in one write at Release (the start's few lines: each write is
+        // a whole-file replace that waits for the disk).
+        void Hold();
+        void Release();
         QStringList Snapshot() const;
         static QStringList Read(const QString& path);
 
     private:
+        void WriteLocked();
         mutable std::mutex _lock;
         std::deque<QString> _q;
         QString _path;
+        bool _held = false;
+        bool _pending = false;
     };
 };
 
@@ -69,6 +76,8 @@ public:
 
     void Start();
     void Crumb(const QString& text);
+    void HoldCrumbs() { _crumbs.Hold(); }
+    void ReleaseCrumbs() { _crumbs.Release(); }
     QStringList Crumbs() const;
     void MarkUserClose() { _userClosed = true; }
     QString TakeNotice();

@@ -139,6 +139,24 @@ TEST(RunMarker, BreadcrumbsKeepTheLastFiftyInTheFile) {
     EXPECT_TRUE(MarkerReadAll(path).endsWith("step 60\r\n"));
 }
 
+TEST(RunMarker, HeldBreadcrumbsReachTheFileTogetherOnRelease) {
+    QTemporaryDir dir;
+    const QString path = RunMarker::CrumbsPath(dir.path(), "terminal");
+    RunMarker::Breadcrumbs crumbs(path);
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(3723004, Qt::UTC);
+    crumbs.Add("before", t);
+    crumbs.Hold();
+    crumbs.Add("run started", t);
+    crumbs.Add("started", t);
+    EXPECT_EQ(RunMarker::Breadcrumbs::Read(path), QStringList{"01:02:03.004 before"});
+    EXPECT_EQ(crumbs.Snapshot().size(), 3) << "held lines are kept in memory at once";
+    crumbs.Release();
+    EXPECT_EQ(RunMarker::Breadcrumbs::Read(path),
+              (QStringList{"01:02:03.004 before", "01:02:03.004 run started", "01:02:03.004 started"}));
+    crumbs.Add("after", t);
+    EXPECT_EQ(RunMarker::Breadcrumbs::Read(path).last(), "01:02:03.004 after") << "released: each line writes again";
+}
+
 TEST(RunMarker, TellsUserClosesCleanEndsAndLastScreens) {
     const std::pair<const char*, bool> closes[] = {
         {"caption x", true}, {"OS shutdown", true}, {"code ondel.app.MainWindow.SignOut", false}, {"os", false}, {"", false}};

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace ondel::api::fields {
 
@@ -74,9 +75,13 @@ private:
     }
 };
 
+// Made on a thread's first read: in static thread storage the table would be cleared for every thread the
+// process starts, most of which never read a record.
 SharedTexts& SharedTextsOfThisThread() {
-    thread_local SharedTexts texts;
-    return texts;
+    thread_local std::unique_ptr<SharedTexts> texts;
+    if (!texts) [[unlikely]]
+        texts = std::make_unique<SharedTexts>();
+    return *texts;
 }
 
 }  // namespace

@@ -220,6 +220,7 @@ QWindow* App::MainWindow() const { return _main; }
 void App::EndThreads() {
     io::CurlLibrary::EndHold();   // a transfer waiting for it would hold up its transport's end
     client::SingleInstance::StopListener();
+    client::SingleInstance::Release();
     diagnostics::UiOps::StopWatchdog();
     // A request a coroutine that never resumed still holds may be setting up its TLS: its thread ends here.
     api::HttpTransport::StopAll();

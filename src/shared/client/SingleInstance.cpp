@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <utility>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -26,7 +27,7 @@ namespace {
 
 struct State {
     std::mutex lock;
-    QLockFile* held = nullptr;        // never released: the lock lives as long as the process
+    QLockFile* held = nullptr;        // the lock lives as long as the process (Release at its end)
     int activation = -1;   // the activation "event": a listening socket whose connections queue until the listener takes them
     QThread* listener = nullptr;
     std::atomic<bool> stopListening{false};
@@ -184,6 +185,11 @@ void SingleInstance::StopListener() {
             return;
         }
     }
+}
+
+void SingleInstance::Release() {
+    std::lock_guard guard(S().lock);
+    delete std::exchange(S().held, nullptr);   // unlocks and removes the file
 }
 
 }  // namespace ondel::client

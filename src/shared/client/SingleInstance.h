@@ -23,6 +23,8 @@ public:
     static void StartListener(std::function<void()> onActivate);
     // Ends and joins that thread (at the end of the process).
     static void StopListener();
+    // Lets go of the lock at the end of the process: the next start then finds no stale lock file to clear.
+    static void Release();
 };
 
 }  // namespace ondel::client

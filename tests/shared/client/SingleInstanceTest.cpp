@@ -3,6 +3,7 @@
 #include "shared/io/Paths.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
@@ -69,4 +70,11 @@ TEST(SingleInstance, ASecondCopySignalsTheFirstAndGivesWay) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return activations == 2; }, 5000));
     // Another brand in the same folder runs side by side.
     EXPECT_EQ(SecondCopy(appId + "-other"), 10);
+    // At the end of the process the lock file goes with the lock: the next start has no stale lock to clear.
+    const QString lock = SingleInstance::LockPath(SingleInstance::KeyFor(appId, ondel::io::ExecutableDir() + '/'));
+    EXPECT_TRUE(QFile::exists(lock));
+    SingleInstance::StopListener();
+    SingleInstance::Release();
+    EXPECT_FALSE(QFile::exists(lock));
+    EXPECT_EQ(SecondCopy(appId), 10);
 }

@@ -8,7 +8,9 @@ Item {
     id: control
     property bool checked: false
     property string text: ""
-    property font font: Qt.font({ family: Theme.FontUi, pixelSize: 12 })
+    property font font
+    font.family: Theme.FontUi
+    font.pixelSize: 12
     property color textColor: Theme.BrushTxt
     property real spacing: 6
     property real padding: 2

@@ -252,8 +252,9 @@ Item {
                 Layout.bottomMargin: 14
                 Column {
                     objectName: "BrandHeader"
+                    // Filling the width, it needs no horizontal alignment (an or of two flags is evaluated as script).
                     Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignLeft | Qt.AlignVCenter
+                    Layout.alignment: Qt.AlignVCenter
                     spacing: 3
                     BrandLogoRow {
                         objectName: "BrandRow"

@@ -18,9 +18,11 @@
 #include "shared/trading/statement/StatementFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QPointer>
 #include <QTimer>
 
+#include <exception>
 #include <stop_token>
 
 namespace ondel::app {
@@ -60,7 +62,14 @@ QCoro::Task<DockActionResult> WindowExports::ExportStatementAsync() {
         co_return DockActionResult{false, QStringLiteral("FAILED · account data not loaded yet, try again")};
     const auto kind = trading::StatementFile::KindOf(*path);
     Books& books = _service.Book();
-    const QByteArray bytes = trading::StatementFile::Content(kind, *statement, [&books] { return books.HistoryCsv(); });
+    QByteArray bytes;
+    try {
+        bytes = trading::StatementFile::Content(kind, *statement, [&books] { return books.HistoryCsv(); });
+    } catch (const std::exception& e) {
+        // A workbook that cannot be written (libzip missing or failing) is told, not written empty.
+        co_return DockActionResult{false, QStringLiteral("FAILED · ") + QString::fromUtf8(e.what()) + QStringLiteral(" · ") +
+                                              QDir::toNativeSeparators(*path)};
+    }
     // Written beside the target and renamed over it: a failure leaves no half-written statement.
     const auto outcome = trading::StatementFile::Write(*path, bytes);
     co_return DockActionResult{outcome.Ok, outcome.Text};

@@ -22,8 +22,10 @@
 #include <QFontMetricsF>
 #include <QScopeGuard>
 #include <QFile>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QRegularExpression>
@@ -224,6 +226,46 @@ QList<StatementLine> XlsxLines(const QByteArray& bytes, const QString& ticket) {
             out.append({Figure(cells.value("D")), Figure(cells.value("H")), Figure(cells.value("K")), cells.value("L")});
     }
     return out;
+}
+
+// Without libzip (a broken copy on the library path, in a child run of this program) the workbook fails the
+// export with its reason and writes nothing; the other forms still save.
+TEST_F(ExportShareTest, WorkbookWithoutLibzipFailsTheExportPlainly) {
+    if (qgetenv("ONDEL_TEST_BROKEN_LIBRARY") != "zip")
+        GTEST_SKIP() << "runs in the child of ExportShareWithoutLibzip.TheChildExportsTheWorkbook";
+    Open();
+    ASSERT_TRUE(SignIn());
+    auto& script = Script();
+    script.Answer = out.filePath("s.html");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Export().Ok; }, 10000));
+    script.Answer = out.filePath("s.xlsx");
+    const auto result = Export();
+    EXPECT_FALSE(result.Ok);
+    EXPECT_TRUE(result.Message.startsWith(QStringLiteral("FAILED · The workbook could not be written: ")))
+        << result.Message.toStdString();
+    EXPECT_TRUE(result.Message.endsWith(QDir::toNativeSeparators(out.filePath("s.xlsx")))) << result.Message.toStdString();
+    EXPECT_FALSE(QFile::exists(out.filePath("s.xlsx")));
+}
+
+TEST(ExportShareWithoutLibzip, TheChildExportsTheWorkbook) {
+    QTemporaryDir libs;
+    QFile broken(libs.filePath(QStringLiteral("libzip.so.4")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a library");
+    broken.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ONDEL_TEST_BROKEN_LIBRARY"), QStringLiteral("zip"));
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), libs.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=ExportShareTest.WorkbookWithoutLibzipFailsTheExportPlainly")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray out = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << out.constData();
+    EXPECT_EQ(child.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
 }
 
 // A partial close of 0.04 of a 0.10 buy: the statement's CSV, workbook and page tell each row alike, the partial

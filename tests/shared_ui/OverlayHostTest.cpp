@@ -67,6 +67,7 @@ TEST_F(OverlayFixture, ModalOverlayDimsTakesTheFocusTrapsKeysAndGivesTheFocusBac
     auto* scrim = handle->Root()->findChild<QQuickItem*>("OverlayScrim");
     ASSERT_TRUE(scrim);
     EXPECT_DOUBLE_EQ(scrim->opacity(), 0.62);
+    EXPECT_TRUE(scrim->isVisible());
     EXPECT_TRUE(FocusIs(scene.Find("CardField")));
 
     scene.Type("ab");

@@ -49,6 +49,8 @@ Window {
     // The panels are read and built after the window's first frame, a piece per frame: the sign-in card over the
     // window waits neither for their files nor for their items. The window object starts them and wires them once
     // they are there.
+    // Nothing but the window's colour shows until the panels are built (after the first frame).
+    readonly property bool contentEmpty: panels.status !== Loader.Ready
     Loader {
         id: panels
         objectName: "Panels"

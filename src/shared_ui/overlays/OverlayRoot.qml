@@ -14,6 +14,9 @@ Item {
         anchors.fill: parent
         color: Theme.BrushBg
         opacity: root.modal ? root.scrimOpacity : 0
+        // Over a window that shows nothing yet (its own colour is the theme's background) the scrim changes no
+        // pixel: drawn in software, a fill over the whole window costs a few milliseconds of the first frame.
+        visible: opacity > 0 && !(root.Window.window && root.Window.window.contentEmpty === true) // qmllint disable type
     }
 
     MouseArea {

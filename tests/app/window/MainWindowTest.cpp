@@ -257,6 +257,29 @@ TEST_F(MainWindowTest, ThePanelsAreBuiltAfterTheFirstFrame) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return overlays->Count() == before + 1; }, 3000));
 }
 
+// A modal card opened before the panels are built (the sign-in card at start) leaves out its scrim, which would
+// change no pixel of the empty window; once the panels show, it dims them.
+TEST_F(MainWindowTest, AModalCardDimsThePanelsOnceTheyAreBuilt) {
+    app::MarketDataService::Options options;
+    options.Settings = Settings();
+    window = std::make_unique<app::MainWindow>(engine, std::move(options));
+    // As the sign-in card opens: when the window has been shown, before its first frame.
+    window->Show();
+    auto* host = ui::OverlayHost::For(window->Window());
+    ASSERT_TRUE(host);
+    auto* card = new QQuickItem;
+    card->setSize(QSizeF(300, 200));
+    ui::OverlayHandle* handle = host->Show(card);
+    ASSERT_TRUE(handle);
+    auto* scrim = handle->Root()->findChild<QQuickItem*>(QStringLiteral("OverlayScrim"));
+    ASSERT_TRUE(scrim);
+    EXPECT_FALSE(scrim->isVisible());
+    ASSERT_TRUE(PanelsShown(window->Window()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scrim->isVisible(); }, 2000));
+    EXPECT_DOUBLE_EQ(scrim->opacity(), 0.62);
+    host->Close(handle);
+}
+
 // Bounds are saved after the window settles and a new window opens with them.
 TEST_F(MainWindowTest, BoundsAreSavedAndRestored) {
     Open({1500, 850});

@@ -107,8 +107,13 @@ int main(int argc, char** argv) {
     ondel::app::PerfMonitor::LaunchArgs = args;
     // Before anything resolves the data folder: the first start migrates and carries sign-ins over.
     ClientServices::Install();
+    // Whichever way main returns, the crash guard's start has ended on its thread.
+    struct SettleCrashGuard {
+        ~SettleCrashGuard() { CrashGuard::SettleStart(); }
+    } settleCrashGuard;
     if (options.FullStartUp) {
-        CrashGuard::Install(QStringLiteral("terminal"), App::ErrorLog, App::ErrorLogTail);
+        CrashGuard::Install(QStringLiteral("terminal"), App::ErrorLog, App::ErrorLogTail,
+                            CrashGuard::StartWork::OnItsOwnThread);
         ondel::app::ProcessSlots::Fill(QStringLiteral("crash-guard"));
         ondel::app::ProcessSlots::Fill(QStringLiteral("run-tracking"));
         BrandStore::Startup(App::ErrorLog);
@@ -152,6 +157,8 @@ int main(int argc, char** argv) {
         // Before the first window: the scene graph cannot change once one is made.
         ondel::app::PerfMonitor::ChooseRenderer();
         app.Initialize();
+        // Long done by now: its files were written while the application object and the views' loading began.
+        CrashGuard::SettleStart();
         app.OnFrameworkInitializationCompleted();
         if (qEnvironmentVariable("ONDEL_EXIT_AFTER_START") == u"1")
             ExitAfterFirstFrame(app, started);

@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -64,6 +65,10 @@ struct State {
     std::atomic<bool> installed = false;
     std::atomic<bool> uiHooked = false;
     std::atomic<bool> exitNoted = false;
+
+    // The run's file work when it runs on a thread of its own (Install with StartWork::OnItsOwnThread).
+    std::mutex startLock;
+    std::thread starting;
 };
 
 // Never destroyed: handlers may run while static objects are being torn down.
@@ -175,12 +180,19 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
     ::raise(sig);
 }
 
-// Opens this run's signal report (empty until a crash) and installs the handler.
-void InstallSignalHandler(const QString& folder, const QString& app, const QString& version, const QString& buildId) {
+// Opens this run's signal report (empty until a crash): the handler writes there from then on.
+void OpenSignalReport(const QString& folder, const QString& app) {
     const QByteArray path = QFile::encodeName(RunMarker::SignalPath(folder, app));
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
+    if (const int old = signalFd.exchange(fd); old >= 0)
+        ::close(old);
+}
+
+// Installs the handler of fatal signals; until the report file is open it only ends the process as the signal
+// would. On the UI thread: its stack overflow still leaves room to write the report.
+void InstallSignalHandler(const QString& app, const QString& version, const QString& buildId) {
     const QByteArray about = QStringLiteral("process: %1 pid %2, version %3, build %4\n")
                                  .arg(app)
                                  .arg(getpid())
@@ -192,10 +204,7 @@ void InstallSignalHandler(const QString& folder, const QString& app, const QStri
     // The first backtrace loads the unwinder; in the handler it must not allocate.
     void* warmUp[4];
     backtrace(warmUp, 4);
-    if (const int old = signalFd.exchange(fd); old >= 0)
-        ::close(old);
 
-    // A stack overflow on this (the UI) thread still leaves room to write the report.
     stack_t stack{};
     stack.ss_sp = signalStack;
     stack.ss_size = sizeof signalStack;
@@ -328,7 +337,7 @@ QString CrashGuard::Version() {
     return version.isEmpty() ? QStringLiteral("dev") : version;
 }
 
-void CrashGuard::Install(const QString& app, LineWriter log, LogTail logTail) {
+void CrashGuard::Install(const QString& app, LineWriter log, LogTail logTail, StartWork work) {
     State& s = S();
     QString version = Version();
     QString buildId = ClientIdentity::BuildId();
@@ -345,6 +354,7 @@ void CrashGuard::Install(const QString& app, LineWriter log, LogTail logTail) {
     if (s.installed.exchange(true))
         return;
 
+    RunTracker* run = nullptr;
     try {
         {
             std::lock_guard guard(s.closeLock);
@@ -358,33 +368,60 @@ void CrashGuard::Install(const QString& app, LineWriter log, LogTail logTail) {
             }
             return reader ? reader() : QStringList();
         };
-        auto* run = new RunTracker(ReportFolder(), app, version, buildId, tail, [](const QString& line) { Log(line); });
-        // The start's lines below go to the breadcrumbs file in one write.
+        run = new RunTracker(ReportFolder(), app, version, buildId, tail, [](const QString& line) { Log(line); });
+        // The start's lines reach the breadcrumbs file in one write once the last run is judged, which reads the
+        // file first; in memory they come first, before any line the program notes meanwhile.
         run->HoldCrumbs();
-        run->Start();
+        run->Crumb(QStringLiteral("run started"));
         s.run = run;
-        // After the start has read the last run's signal report: this opens the file afresh.
-        InstallSignalHandler(ReportFolder(), app, version, buildId);
-        if (run->ReportPath()) {
-            std::lock_guard guard(s.lock);
-            s.lastReport = *run->ReportPath();
-        }
     } catch (...) {
     }
+    QString by;
     try {
-        const QString by = QStringLiteral("started by ") + ParentName();
+        by = QStringLiteral("started by ") + ParentName();
         Note(by);
-        Log(by);
-    } catch (...) {
-    }
-    std::set_terminate(OnTerminate);
-    try {
         Note(QStringLiteral("started"));
-        Log(CrashReport::StartedLine(app, version, buildId));
     } catch (...) {
     }
-    if (RunTracker* run = s.run.load())
-        run->ReleaseCrumbs();
+    InstallSignalHandler(app, version, buildId);
+    std::set_terminate(OnTerminate);
+    auto start = [run, app, version, buildId, by] {
+        try {
+            if (run) {
+                run->Judge();
+                if (run->ReportPath()) {
+                    std::lock_guard guard(S().lock);
+                    S().lastReport = *run->ReportPath();
+                }
+            }
+            // After the last run's signal report was read: this opens the file afresh.
+            OpenSignalReport(ReportFolder(), app);
+        } catch (...) {
+        }
+        try {
+            if (!by.isEmpty())
+                Log(by);
+            Log(CrashReport::StartedLine(app, version, buildId));
+        } catch (...) {
+        }
+        if (run)
+            run->ReleaseCrumbs();
+    };
+    if (work == StartWork::OnItsOwnThread) {
+        try {
+            std::lock_guard guard(s.startLock);
+            s.starting = std::thread(start);
+            return;
+        } catch (...) {
+        }
+    }
+    start();
+}
+
+void CrashGuard::SettleStart() {
+    std::lock_guard guard(S().startLock);
+    if (S().starting.joinable())
+        S().starting.join();
 }
 
 void CrashGuard::HookUiThread() { S().uiHooked = true; }
@@ -440,6 +477,7 @@ QStringList CrashGuard::Crumbs() {
 }
 
 QString CrashGuard::TakeStartupNotice() {
+    SettleStart();
     RunTracker* run = S().run.load();
     return run ? run->TakeNotice() : QString();
 }
@@ -492,16 +530,19 @@ QString CrashGuard::CallerOfClose() {
 }
 
 void CrashGuard::EndRun() {
+    SettleStart();
     if (RunTracker* run = S().run.load())
         run->End();
 }
 
 void CrashGuard::MarkUserClose() {
+    SettleStart();
     if (RunTracker* run = S().run.load())
         run->MarkUserClose();
 }
 
 void CrashGuard::NoteProcessExit(int exitCode) {
+    SettleStart();
     if (S().exitNoted.exchange(true))
         return;
     try {
@@ -533,6 +574,7 @@ void CrashGuard::SetDirectory(const QString& folder) {
 }
 
 QString CrashGuard::LastReportPath() {
+    SettleStart();
     std::lock_guard guard(S().lock);
     return S().lastReport;
 }

@@ -23,7 +23,14 @@ public:
     static inline const QString OutsideClose = QStringLiteral(
         "OS (a close message from outside the app: Alt+F4, the taskbar, an installer or updater, sign-out)");
 
-    static void Install(const QString& app, LineWriter log = {}, LogTail logTail = {});
+    // Where the run's file work goes (the last run's judgement, this run's marker, first breadcrumbs and signal
+    // report file): a disk's flushes on the UI thread before the first window wait for nothing else.
+    enum class StartWork { Here, OnItsOwnThread };
+    // The handlers are in force when it returns; with OnItsOwnThread the file work ends on its thread, and
+    // whatever reads its outcome (the startup notice, the last report, the end of the run) waits for it.
+    static void Install(const QString& app, LineWriter log = {}, LogTail logTail = {}, StartWork work = StartWork::Here);
+    // Waits for the run's file work begun by Install (at once when there is none).
+    static void SettleStart();
 
     // The application object calls HookUiThread once, then routes every event delivery through
     // GuardedNotify (from its QGuiApplication::notify override): an exception that leaves an event

@@ -235,6 +235,11 @@ void RunTracker::WriteLog(const QString& line) {
 }
 
 void RunTracker::Start() {
+    Judge();
+    Crumb(QStringLiteral("run started"));
+}
+
+void RunTracker::Judge() {
     const QStringList lastCrumbs = RunMarker::Breadcrumbs::Read(RunMarker::CrumbsPath(_dir, _app));
     _userClosed = false;
     _notice.clear();
@@ -274,7 +279,6 @@ void RunTracker::Start() {
             }
         }
     }
-    Crumb(QStringLiteral("run started"));
 }
 
 void RunTracker::Crumb(const QString& text) { _crumbs.Add(text, QDateTime::currentDateTimeUtc()); }

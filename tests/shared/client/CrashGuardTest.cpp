@@ -41,9 +41,12 @@ QString InstallForChild() {
     const QString dir = qEnvironmentVariable(DirVariable);
     CrashGuard::SetDirectory(dir);
     CrashGuard::SetRestartCommand(QCoreApplication::applicationFilePath(), {"--gtest_filter=CrashGuardChild.Restarted"});
-    CrashGuard::Install("terminal", [dir](const QString& line) { Append(dir + "/errors.log", line); });
+    // The entry point's start writes its files on a thread of their own, and settles before the first window.
+    CrashGuard::Install("terminal", [dir](const QString& line) { Append(dir + "/errors.log", line); }, {},
+                        CrashGuard::StartWork::OnItsOwnThread);
     CrashGuard::Note("screen: chart");
     CrashGuard::Note("clicked buy EURUSD");
+    CrashGuard::SettleStart();
     return dir;
 }
 

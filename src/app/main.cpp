@@ -99,9 +99,10 @@ int main(int argc, char** argv) {
     }
 
     // A run that shows a window reads the font configuration on a thread of its own from here on.
+    const bool showsWindow = options.What == StartOptions::Action::Ui && HasDisplay() &&
+                             !(qEnvironmentVariable("ONDEL_NO_UI") == QLatin1String("1") && args.isEmpty());
     ondel::app::StartPrefetch prefetch;
-    if (options.What == StartOptions::Action::Ui && HasDisplay() &&
-        !(qEnvironmentVariable("ONDEL_NO_UI") == QLatin1String("1") && args.isEmpty()))
+    if (showsWindow)
         prefetch.BeginFontConfig();
 
     ondel::app::PerfMonitor::LaunchArgs = args;
@@ -111,15 +112,22 @@ int main(int argc, char** argv) {
     struct SettleCrashGuard {
         ~SettleCrashGuard() { CrashGuard::SettleStart(); }
     } settleCrashGuard;
-    if (options.FullStartUp) {
-        CrashGuard::Install(QStringLiteral("terminal"), App::ErrorLog, App::ErrorLogTail,
-                            CrashGuard::StartWork::OnItsOwnThread);
-        ondel::app::ProcessSlots::Fill(QStringLiteral("crash-guard"));
-        ondel::app::ProcessSlots::Fill(QStringLiteral("run-tracking"));
+    // The brand store's start resolves the data folder (a first start makes it and carries sign-ins over).
+    const auto startBrandStore = [] {
         BrandStore::Startup(App::ErrorLog);
         // The build still runs unbranded; the log says why.
         if (const QString problem = ClientIdentity::Problem(); !problem.isEmpty())
             App::ErrorLog(problem);
+    };
+    if (options.FullStartUp) {
+        // A run that shows a window writes the crash guard's files, and makes the data folder on a first start,
+        // on the guard's thread while the application object is made.
+        CrashGuard::Install(QStringLiteral("terminal"), App::ErrorLog, App::ErrorLogTail,
+                            showsWindow ? CrashGuard::StartWork::OnItsOwnThread : CrashGuard::StartWork::Here);
+        ondel::app::ProcessSlots::Fill(QStringLiteral("crash-guard"));
+        ondel::app::ProcessSlots::Fill(QStringLiteral("run-tracking"));
+        if (!showsWindow)
+            startBrandStore();
     }
 
     if (qEnvironmentVariable("ONDEL_NO_UI") == QLatin1String("1") && args.isEmpty())
@@ -153,6 +161,8 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     {
         App app(argc, argv);
+        if (options.FullStartUp && showsWindow)
+            startBrandStore();
         prefetch.BeginCardLibraries();
         // Before the first window: the scene graph cannot change once one is made.
         ondel::app::PerfMonitor::ChooseRenderer();

@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -66,9 +67,13 @@ struct State {
     std::atomic<bool> uiHooked = false;
     std::atomic<bool> exitNoted = false;
 
-    // The run's file work when it runs on a thread of its own (Install with StartWork::OnItsOwnThread).
+    // The run's file work when it runs on a thread of its own (Install with StartWork::OnItsOwnThread), and the
+    // lines noted before that thread has the run's tracker: they join its breadcrumbs after the start's own.
     std::mutex startLock;
     std::thread starting;
+    std::mutex runLock;
+    bool awaitingRun = false;
+    std::vector<std::pair<QString, QDateTime>> beforeRun;
 };
 
 // Never destroyed: handlers may run while static objects are being torn down.
@@ -354,38 +359,55 @@ void CrashGuard::Install(const QString& app, LineWriter log, LogTail logTail, St
     if (s.installed.exchange(true))
         return;
 
-    RunTracker* run = nullptr;
-    try {
-        {
-            std::lock_guard guard(s.closeLock);
-            s.closeRequester.clear();
-        }
-        auto tail = [] {
-            CrashGuard::LogTail reader;
-            {
-                std::lock_guard guard(S().lock);
-                reader = S().logTail;
-            }
-            return reader ? reader() : QStringList();
-        };
-        run = new RunTracker(ReportFolder(), app, version, buildId, tail, [](const QString& line) { Log(line); });
-        // The start's lines reach the breadcrumbs file in one write once the last run is judged, which reads the
-        // file first; in memory they come first, before any line the program notes meanwhile.
-        run->HoldCrumbs();
-        run->Crumb(QStringLiteral("run started"));
-        s.run = run;
-    } catch (...) {
+    {
+        std::lock_guard guard(s.closeLock);
+        s.closeRequester.clear();
     }
-    QString by;
-    try {
-        by = QStringLiteral("started by ") + ParentName();
-        Note(by);
-        Note(QStringLiteral("started"));
-    } catch (...) {
+    {
+        std::lock_guard guard(s.runLock);
+        s.awaitingRun = true;
     }
     InstallSignalHandler(app, version, buildId);
     std::set_terminate(OnTerminate);
-    auto start = [run, app, version, buildId, by] {
+    auto start = [app, version, buildId] {
+        RunTracker* run = nullptr;
+        try {
+            auto tail = [] {
+                CrashGuard::LogTail reader;
+                {
+                    std::lock_guard guard(S().lock);
+                    reader = S().logTail;
+                }
+                return reader ? reader() : QStringList();
+            };
+            // The report folder is resolved here (a first start makes the data folder).
+            run = new RunTracker(ReportFolder(), app, version, buildId, tail, [](const QString& line) { Log(line); });
+            // The start's lines reach the breadcrumbs file in one write once the last run is judged, which
+            // reads the file first.
+            run->HoldCrumbs();
+            run->Crumb(QStringLiteral("run started"));
+        } catch (...) {
+        }
+        QString by;
+        try {
+            by = QStringLiteral("started by ") + ParentName();
+            for (const QString& line : {by, QStringLiteral("started")}) {
+                S().ring.Add(line, QDateTime::currentDateTimeUtc());
+                if (run)
+                    run->Crumb(line);
+            }
+        } catch (...) {
+        }
+        {
+            std::lock_guard guard(S().runLock);
+            if (run) {
+                for (const auto& [line, at] : S().beforeRun)
+                    run->Crumb(line, at);
+                S().run = run;
+            }
+            S().beforeRun.clear();
+            S().awaitingRun = false;
+        }
         try {
             if (run) {
                 run->Judge();
@@ -466,9 +488,17 @@ void CrashGuard::OnUnobservedTask(const std::exception_ptr& error) {
 }
 
 void CrashGuard::Note(const QString& text) {
-    S().ring.Add(text, QDateTime::currentDateTimeUtc());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    S().ring.Add(text, now);
+    if (RunTracker* run = S().run.load()) {
+        run->Crumb(text);
+        return;
+    }
+    std::lock_guard guard(S().runLock);
     if (RunTracker* run = S().run.load())
         run->Crumb(text);
+    else if (S().awaitingRun)
+        S().beforeRun.emplace_back(text, now);
 }
 
 QStringList CrashGuard::Crumbs() {

@@ -283,6 +283,8 @@ void RunTracker::Judge() {
 
 void RunTracker::Crumb(const QString& text) { _crumbs.Add(text, QDateTime::currentDateTimeUtc()); }
 
+void RunTracker::Crumb(const QString& text, const QDateTime& utc) { _crumbs.Add(text, utc); }
+
 QStringList RunTracker::Crumbs() const { return _crumbs.Snapshot(); }
 
 QString RunTracker::TakeNotice() {

@@ -80,6 +80,7 @@ public:
     // unexpectedly, its report.
     void Judge();
     void Crumb(const QString& text);
+    void Crumb(const QString& text, const QDateTime& utc);
     void HoldCrumbs() { _crumbs.Hold(); }
     void ReleaseCrumbs() { _crumbs.Release(); }
     QStringList Crumbs() const;

@@ -6,6 +6,7 @@
 #include "app/app/ProcessSlots.h"
 #include "app/window/MainWindow.h"
 #include "app/window/SessionController.h"
+#include "app/window/SignInController.h"
 #include "shared/audio/SoundService.h"
 #include "shared/api/GatewayExec.h"
 #include "shared/api/HttpTransport.h"
@@ -120,6 +121,8 @@ void App::Initialize() {
 
     ui::UiFonts::Register();
     ProcessSlots::Fill(QStringLiteral("fonts"));
+    // The loader thread reads the views meanwhile: the card then lays out its texts with engines already loaded.
+    SignInController::WarmCardFonts();
     client::BrandAssets::SetMarkMode(true);
     ui::BrandAccent::Apply(true);
     ProcessSlots::Fill(QStringLiteral("brand-accent"));

@@ -16,12 +16,16 @@
 #include "shared/trading/journal/BreakEvenLog.h"
 #include "shared/io/SecretWipe.h"
 #include "shared_ui/ThemeService.h"
+#include "shared_ui/ThemeTokens.h"
 #include "shared_ui/overlays/OverlayHost.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QRegularExpression>
+#include <QTextLayout>
 #include <QTimer>
 
 namespace ondel::app {
@@ -108,6 +112,39 @@ SignInController::~SignInController() {
 }
 
 QUrl SignInController::CardUrl() { return QUrl(QStringLiteral("qrc:/qt/qml/Ondel/App/SignInCard.qml")); }
+
+void SignInController::WarmCardFonts() {
+    const QString family = ui::ThemeTokens::FontFamily(QStringLiteral("FontUi")).value_or(QString());
+    if (family.isEmpty())
+        return;
+    // The card's text styles: a style it gains belongs here, else its engine loads as the card is built.
+    struct Style {
+        double pixels;
+        double points;
+        int weight;
+        bool symbols;   // the header's and the account box's glyphs are drawn in these
+    };
+    static constexpr Style styles[] = {{10, 0, 400, false},   {10, 0, 600, false},   {11, 0, 400, false},
+                                       {12, 0, 400, true},    {12, 0, 600, false},   {13, 0, 400, true},
+                                       {13, 0, 700, false},   {20, 0, 600, false},   {0, 7.875, 400, false},
+                                       {0, 8.625, 400, false}, {0, 9.375, 700, false}};
+    for (const Style& style : styles) {
+        // Built as the card's texts build theirs (a font made from a family name differs in the engine cache).
+        QFont font;
+        font.setFamily(family);
+        if (style.pixels > 0)
+            font.setPixelSize(int(style.pixels));
+        else
+            font.setPointSizeF(style.points);
+        font.setWeight(QFont::Weight(style.weight));
+        (void)QFontMetricsF(font).height();
+        QTextLayout layout(style.symbols ? QStringLiteral("Sign in \u25BE\u263E\u2600\u2715") : QStringLiteral("Sign in"),
+                           font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+    }
+}
 
 QString SignInController::LaunchHostRaw(const settings::TerminalSettings& s) {
     if (IsBroker())

@@ -44,6 +44,10 @@ public:
 
     // The card's view.
     static QUrl CardUrl();
+    // Loads, on the calling (UI) thread, the font engines of the card's text styles and the fall-backs of its
+    // symbols, which the UI sans lacks: the card's texts then find them in that thread's font cache. The start
+    // calls it while the engine's loader thread still reads the first window's views.
+    static void WarmCardFonts();
     static QString LaunchHostRaw(const settings::TerminalSettings& s);
     static QString LaunchHost(const settings::TerminalSettings& s) { return Normalize(LaunchHostRaw(s)); }
     static bool IsBroker();

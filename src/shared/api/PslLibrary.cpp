@@ -1,12 +1,10 @@
 // libpsl's declarations carry no visibility of their own; the definitions below stay hidden.
 #include <libpsl.h>
 
+#include "shared/io/LazyLibrary.h"
+
 #include <QString>
 #include <QtGlobal>
-
-#include <mutex>
-
-#include <dlfcn.h>
 
 // libpsl is opened on first use rather than linked: it brings libidn2 and libunistring, which the start does not
 // need. Without it no public suffix list is known, and a gateway counts as the API's own only on the API's host.
@@ -17,49 +15,13 @@ namespace ondel::api {
 namespace {
 
 struct PslFunctions {
-#define ONDEL_PSL_POINTER(name) decltype(&::name) name = nullptr;
-    ONDEL_PSL_FUNCTIONS(ONDEL_PSL_POINTER)
-#undef ONDEL_PSL_POINTER
+    ONDEL_PSL_FUNCTIONS(ONDEL_LAZY_POINTER)
 };
-
-struct PslOpened {
-    std::once_flag once;
-    bool ok = false;
-    QString error;
-    PslFunctions f;
-};
-
-PslOpened& ThePslLibrary() {
-    static auto* opened = new PslOpened;   // never closed: the list it hands out lives as long as the program
-    return *opened;
-}
-
-void OpenPslLibrary(PslOpened& p) {
-    void* handle = ::dlopen("libpsl.so.5", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        p.error = QStringLiteral("libpsl could not be loaded: ") + QString::fromLocal8Bit(why ? why : "not found");
-        return;
-    }
-#define ONDEL_PSL_RESOLVE(name)                                                                                        \
-    p.f.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                                            \
-    if (!p.f.name) {                                                                                                   \
-        p.error = QStringLiteral("libpsl lacks " #name);                                                               \
-        return;                                                                                                        \
-    }
-    ONDEL_PSL_FUNCTIONS(ONDEL_PSL_RESOLVE)
-#undef ONDEL_PSL_RESOLVE
-    p.ok = true;
-}
 
 const PslFunctions* Psl() {
-    PslOpened& p = ThePslLibrary();
-    std::call_once(p.once, [&p] {
-        OpenPslLibrary(p);
-        if (!p.ok)
-            qWarning("%s", qPrintable(p.error));
-    });
-    return p.ok ? &p.f : nullptr;
+    // Never closed: the list it hands out lives as long as the program
+    static auto* library = new io::LazyLibrary<PslFunctions>("libpsl.so.5", "libpsl");
+    return library->Get([](PslFunctions& f, const auto& look) { ONDEL_PSL_FUNCTIONS(ONDEL_LAZY_LOOK) });
 }
 
 }  // namespace

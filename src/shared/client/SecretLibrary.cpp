@@ -2,13 +2,10 @@
 #include <libsecret/secret.h>
 
 #include "shared/client/SecretLibrary.h"
+#include "shared/io/LazyLibrary.h"
 
 #include <QString>
 #include <QtGlobal>
-
-#include <mutex>
-
-#include <dlfcn.h>
 
 #define ONDEL_SECRET_FUNCTIONS(X)                                                                                     \
     X(secret_service_get_sync) X(secret_collection_for_alias_sync) X(secret_value_new) X(secret_item_create_sync)    \
@@ -21,50 +18,14 @@ namespace ondel::client {
 namespace {
 
 struct SecretFunctions {
-#define ONDEL_SECRET_POINTER(name) decltype(&::name) name = nullptr;
-    ONDEL_SECRET_FUNCTIONS(ONDEL_SECRET_POINTER)
-#undef ONDEL_SECRET_POINTER
+    ONDEL_SECRET_FUNCTIONS(ONDEL_LAZY_POINTER)
 };
-
-struct SecretOpened {
-    std::once_flag once;
-    bool ok = false;
-    QString error;
-    SecretFunctions f;
-};
-
-SecretOpened& TheSecretLibrary() {
-    static auto* opened = new SecretOpened;   // never closed: GLib's types cannot be unregistered
-    return *opened;
-}
-
-void OpenSecretLibrary(SecretOpened& s) {
-    void* handle = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        s.error = QStringLiteral("libsecret could not be loaded: ") + QString::fromLocal8Bit(why ? why : "not found");
-        return;
-    }
-    // GObject's and GIO's functions are found through libsecret's own dependencies.
-#define ONDEL_SECRET_RESOLVE(name)                                                                                     \
-    s.f.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                                            \
-    if (!s.f.name) {                                                                                                   \
-        s.error = QStringLiteral("libsecret lacks " #name);                                                            \
-        return;                                                                                                        \
-    }
-    ONDEL_SECRET_FUNCTIONS(ONDEL_SECRET_RESOLVE)
-#undef ONDEL_SECRET_RESOLVE
-    s.ok = true;
-}
 
 const SecretFunctions* Secret() {
-    SecretOpened& s = TheSecretLibrary();
-    std::call_once(s.once, [&s] {
-        OpenSecretLibrary(s);
-        if (!s.ok)
-            qWarning("%s", qPrintable(s.error));
-    });
-    return s.ok ? &s.f : nullptr;
+    // Never closed: GLib's types cannot be unregistered. GObject's and GIO's functions are found through
+    // libsecret's own dependencies.
+    static auto* library = new io::LazyLibrary<SecretFunctions>("libsecret-1.so.0", "libsecret");
+    return library->Get([](SecretFunctions& f, const auto& look) { ONDEL_SECRET_FUNCTIONS(ONDEL_LAZY_LOOK) });
 }
 
 }  // namespace

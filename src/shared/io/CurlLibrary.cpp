@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include "shared/io/CurlLibrary.h"
+#include "shared/io/LazyLibrary.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -18,8 +19,6 @@
 #include <mutex>
 #include <vector>
 
-#include <dlfcn.h>
-
 #define ONDEL_CURL_FUNCTIONS(X)                                                                                       \
     X(curl_global_init) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_perform) X(curl_easy_cleanup)              \
     X(curl_easy_getinfo) X(curl_easy_reset) X(curl_easy_strerror) X(curl_free) X(curl_mime_init) X(curl_mime_free)   \
@@ -33,9 +32,7 @@ namespace ondel::io {
 namespace {
 
 struct CurlFunctions {
-#define ONDEL_CURL_POINTER(name) decltype(&::name) name = nullptr;
-    ONDEL_CURL_FUNCTIONS(ONDEL_CURL_POINTER)
-#undef ONDEL_CURL_POINTER
+    ONDEL_CURL_FUNCTIONS(ONDEL_LAZY_POINTER)
 };
 
 struct CurlOpened {
@@ -43,37 +40,12 @@ struct CurlOpened {
     std::mutex holdLock;
     std::condition_variable holdEnded;
     bool held = false;
-    bool ok = false;
-    QString error;
-    CurlFunctions f;
+    const CurlFunctions* f = nullptr;
 };
 
 CurlOpened& TheCurl() {
     static auto* opened = new CurlOpened;   // never closed: handles may outlive static clean-up
     return *opened;
-}
-
-void OpenCurl(CurlOpened& c) {
-    // The soname the build's headers belong to (Debian's libcurl4, OpenSSL).
-    void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        c.error = QStringLiteral("libcurl could not be loaded: ") + QString::fromLocal8Bit(why ? why : "not found");
-        return;
-    }
-#define ONDEL_CURL_RESOLVE(name)                                                                                       \
-    c.f.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                                            \
-    if (!c.f.name) {                                                                                                   \
-        c.error = QStringLiteral("libcurl lacks " #name);                                                              \
-        return;                                                                                                        \
-    }
-    ONDEL_CURL_FUNCTIONS(ONDEL_CURL_RESOLVE)
-#undef ONDEL_CURL_RESOLVE
-    if (c.f.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-        c.error = QStringLiteral("libcurl could not be initialised");
-        return;
-    }
-    c.ok = true;
 }
 
 const CurlFunctions* Curl() {
@@ -84,11 +56,17 @@ const CurlFunctions* Curl() {
             std::unique_lock lock(c.holdLock);
             c.holdEnded.wait_for(lock, std::chrono::milliseconds(1500), [&c] { return !c.held; });
         }
-        OpenCurl(c);
-        if (!c.ok)
-            qWarning("%s", qPrintable(c.error));
+        // The soname the build's headers belong to (Debian's libcurl4, OpenSSL).
+        static auto* library = new LazyLibrary<CurlFunctions>("libcurl.so.4", "libcurl");
+        const CurlFunctions* f =
+            library->Get([](CurlFunctions& f, const auto& look) { ONDEL_CURL_FUNCTIONS(ONDEL_LAZY_LOOK) });
+        if (f && f->curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            qWarning("libcurl could not be initialised");
+            f = nullptr;
+        }
+        c.f = f;
     });
-    return c.ok ? &c.f : nullptr;
+    return c.f;
 }
 
 // The one argument of a setopt, read as the option's number range says.

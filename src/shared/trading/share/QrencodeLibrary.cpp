@@ -1,11 +1,9 @@
 #include <qrencode.h>
 
+#include "shared/io/LazyLibrary.h"
+
 #include <QString>
 #include <QtGlobal>
-
-#include <mutex>
-
-#include <dlfcn.h>
 
 // libqrencode is opened on first use rather than linked: the start draws no code. Without it no code is made,
 // and a card goes without one as it does for an empty link.
@@ -16,49 +14,13 @@ namespace ondel::trading {
 namespace {
 
 struct QrencodeFunctions {
-#define ONDEL_QRENCODE_POINTER(name) decltype(&::name) name = nullptr;
-    ONDEL_QRENCODE_FUNCTIONS(ONDEL_QRENCODE_POINTER)
-#undef ONDEL_QRENCODE_POINTER
+    ONDEL_QRENCODE_FUNCTIONS(ONDEL_LAZY_POINTER)
 };
-
-struct QrencodeOpened {
-    std::once_flag once;
-    bool ok = false;
-    QString error;
-    QrencodeFunctions f;
-};
-
-QrencodeOpened& TheQrencodeLibrary() {
-    static auto* opened = new QrencodeOpened;   // never closed: codes may outlive static clean-up
-    return *opened;
-}
-
-void OpenQrencodeLibrary(QrencodeOpened& q) {
-    void* handle = ::dlopen("libqrencode.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        q.error = QStringLiteral("libqrencode could not be loaded: ") + QString::fromLocal8Bit(why ? why : "not found");
-        return;
-    }
-#define ONDEL_QRENCODE_RESOLVE(name)                                                                                   \
-    q.f.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                                            \
-    if (!q.f.name) {                                                                                                   \
-        q.error = QStringLiteral("libqrencode lacks " #name);                                                          \
-        return;                                                                                                        \
-    }
-    ONDEL_QRENCODE_FUNCTIONS(ONDEL_QRENCODE_RESOLVE)
-#undef ONDEL_QRENCODE_RESOLVE
-    q.ok = true;
-}
 
 const QrencodeFunctions* Qrencode() {
-    QrencodeOpened& q = TheQrencodeLibrary();
-    std::call_once(q.once, [&q] {
-        OpenQrencodeLibrary(q);
-        if (!q.ok)
-            qWarning("%s", qPrintable(q.error));
-    });
-    return q.ok ? &q.f : nullptr;
+    // Never closed: codes may outlive static clean-up
+    static auto* library = new io::LazyLibrary<QrencodeFunctions>("libqrencode.so.4", "libqrencode");
+    return library->Get([](QrencodeFunctions& f, const auto& look) { ONDEL_QRENCODE_FUNCTIONS(ONDEL_LAZY_LOOK) });
 }
 
 }  // namespace

@@ -2,12 +2,10 @@
 #define ZIP_EXTERN
 #include <zip.h>
 
+#include "shared/io/LazyLibrary.h"
+
 #include <QString>
 #include <QtGlobal>
-
-#include <mutex>
-
-#include <dlfcn.h>
 
 // libzip is opened on first use rather than linked: it brings OpenSSL's crypto library, zstd, lzma and bzip2,
 // none of which the start needs. Without it a workbook is not written and says so.
@@ -22,49 +20,13 @@ namespace ondel::trading {
 namespace {
 
 struct ZipFunctions {
-#define ONDEL_ZIP_POINTER(name) decltype(&::name) name = nullptr;
-    ONDEL_ZIP_FUNCTIONS(ONDEL_ZIP_POINTER)
-#undef ONDEL_ZIP_POINTER
+    ONDEL_ZIP_FUNCTIONS(ONDEL_LAZY_POINTER)
 };
-
-struct ZipOpened {
-    std::once_flag once;
-    bool ok = false;
-    QString error;
-    ZipFunctions f;
-};
-
-ZipOpened& TheZipLibrary() {
-    static auto* opened = new ZipOpened;   // never closed: archives may outlive static clean-up
-    return *opened;
-}
-
-void OpenZipLibrary(ZipOpened& z) {
-    void* handle = ::dlopen("libzip.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = ::dlerror();
-        z.error = QStringLiteral("libzip could not be loaded: ") + QString::fromLocal8Bit(why ? why : "not found");
-        return;
-    }
-#define ONDEL_ZIP_RESOLVE(name)                                                                                        \
-    z.f.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));                                            \
-    if (!z.f.name) {                                                                                                   \
-        z.error = QStringLiteral("libzip lacks " #name);                                                               \
-        return;                                                                                                        \
-    }
-    ONDEL_ZIP_FUNCTIONS(ONDEL_ZIP_RESOLVE)
-#undef ONDEL_ZIP_RESOLVE
-    z.ok = true;
-}
 
 const ZipFunctions* Zip() {
-    ZipOpened& z = TheZipLibrary();
-    std::call_once(z.once, [&z] {
-        OpenZipLibrary(z);
-        if (!z.ok)
-            qWarning("%s", qPrintable(z.error));
-    });
-    return z.ok ? &z.f : nullptr;
+    // Never closed: archives may outlive static clean-up
+    static auto* library = new io::LazyLibrary<ZipFunctions>("libzip.so.4", "libzip");
+    return library->Get([](ZipFunctions& f, const auto& look) { ONDEL_ZIP_FUNCTIONS(ONDEL_LAZY_LOOK) });
 }
 
 }  // namespace

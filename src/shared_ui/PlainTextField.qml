@@ -50,5 +50,9 @@ TextInput {
         renderType: control.renderType
         visible: !control.length && !control.preeditText && (!control.activeFocus || control.horizontalAlignment !== Qt.AlignHCenter)
     }
-    HoverHandler { id: hover }
+    // A TextField shows the text cursor over itself; a TextInput does not of itself.
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.IBeamCursor
+    }
 }

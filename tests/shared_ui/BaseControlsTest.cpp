@@ -66,6 +66,51 @@ TEST(BaseControls, TextButtonsTakeTheKeyboardFocusAndKeysPressThem) {
     EXPECT_EQ(scene.Root()->property("iconClicks").toInt(), 1);
 }
 
+// The sign-in card's text box and check box, built on Qt Quick alone, behave and look as the themed controls do.
+TEST(BaseControls, PlainTextBoxAndCheckBoxBehaveAsTheThemedOnes) {
+    ThemeService::Apply("dark", false, nullptr);
+    QuickScene scene(R"(
+import QtQuick
+import Ondel.Ui
+Column {
+    property int toggles: 0
+    PlainTextField { objectName: "Before"; width: 160 }
+    PlainTextField { objectName: "Plain"; width: 160; placeholderText: "e.g. 12345678" }
+    PlainCheckBox { objectName: "PlainCheck"; text: "Remember me"; onToggled: toggles++ }
+}
+)", {300, 200});
+    ASSERT_TRUE(scene.Root()) << scene.Errors().toStdString();
+    QQuickItem* box = scene.Find("Plain");
+    auto* face = box->findChild<QQuickItem*>("Face");
+    auto* placeholder = box->findChild<QQuickItem*>("Placeholder");
+    ASSERT_TRUE(face && placeholder);
+    const auto edge = [&] { return face->property("border").value<QObject*>()->property("color").value<QColor>(); };
+    EXPECT_EQ(edge(), Token("BrushLine"));
+    EXPECT_TRUE(placeholder->isVisible());
+
+    scene.Find("Before")->forceActiveFocus();
+    QTest::keyClick(&scene.Window(), Qt::Key_Tab);
+    ASSERT_EQ(scene.Window().activeFocusItem(), box) << "Tab reaches it, as it reaches a text field";
+    EXPECT_EQ(edge(), Token("BrushAccentFill"));
+    scene.Type("100200");
+    EXPECT_EQ(box->property("text").toString(), "100200");
+    EXPECT_FALSE(placeholder->isVisible());
+
+    QTest::mouseMove(&scene.Window(), box->mapToScene(QPointF(20, box->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scene.Window().cursor().shape() == Qt::IBeamCursor; }, 1000))
+        << "the text cursor over it";
+
+    QQuickItem* check = scene.Find("PlainCheck");
+    auto* square = check->findChild<QQuickItem*>("Box");
+    ASSERT_TRUE(square);
+    EXPECT_EQ(square->property("color").value<QColor>(), Token("BrushP1"));
+    scene.Click(check);
+    EXPECT_TRUE(check->property("checked").toBool());
+    EXPECT_EQ(scene.Root()->property("toggles").toInt(), 1);
+    EXPECT_EQ(square->property("color").value<QColor>(), Token("BrushAccentFill"));
+    EXPECT_NE(scene.Window().activeFocusItem(), check) << "a click takes no keyboard focus";
+}
+
 TEST(BaseControls, StatesTakeTheirColoursFromTheThemeInBothVariants) {
     for (const char* variant : {"dark", "light"}) {
         SCOPED_TRACE(variant);

@@ -382,10 +382,13 @@ void CrashGuard::Install(const QString& app, LineWriter log, LogTail logTail, St
             };
             // The report folder is resolved here (a first start makes the data folder).
             run = new RunTracker(ReportFolder(), app, version, buildId, tail, [](const QString& line) { Log(line); });
-            // The start's lines reach the breadcrumbs file in one write once the last run is judged, which
-            // reads the file first.
+            // The start's lines reach the breadcrumbs file in one write, after the last run is judged.
             run->HoldCrumbs();
-            run->Crumb(QStringLiteral("run started"));
+            run->Start();
+            if (run->ReportPath()) {
+                std::lock_guard guard(S().lock);
+                S().lastReport = *run->ReportPath();
+            }
         } catch (...) {
         }
         QString by;
@@ -409,13 +412,6 @@ void CrashGuard::Install(const QString& app, LineWriter log, LogTail logTail, St
             S().awaitingRun = false;
         }
         try {
-            if (run) {
-                run->Judge();
-                if (run->ReportPath()) {
-                    std::lock_guard guard(S().lock);
-                    S().lastReport = *run->ReportPath();
-                }
-            }
             // After the last run's signal report was read: this opens the file afresh.
             OpenSignalReport(ReportFolder(), app);
         } catch (...) {

@@ -235,11 +235,6 @@ void RunTracker::WriteLog(const QString& line) {
 }
 
 void RunTracker::Start() {
-    Judge();
-    Crumb(QStringLiteral("run started"));
-}
-
-void RunTracker::Judge() {
     const QStringList lastCrumbs = RunMarker::Breadcrumbs::Read(RunMarker::CrumbsPath(_dir, _app));
     _userClosed = false;
     _notice.clear();
@@ -279,6 +274,7 @@ void RunTracker::Judge() {
             }
         }
     }
+    Crumb(QStringLiteral("run started"));
 }
 
 void RunTracker::Crumb(const QString& text) { _crumbs.Add(text, QDateTime::currentDateTimeUtc()); }

@@ -74,11 +74,7 @@ public:
 
     RunTracker(QString folder, QString app, QString version, QString buildId, LogTail logTail, LineWriter log);
 
-    // Judge, then the breadcrumb "run started".
     void Start();
-    // Reads the last run's breadcrumbs and signal report, writes this run's marker and, when the last run ended
-    // unexpectedly, its report.
-    void Judge();
     void Crumb(const QString& text);
     void Crumb(const QString& text, const QDateTime& utc);
     void HoldCrumbs() { _crumbs.Hold(); }

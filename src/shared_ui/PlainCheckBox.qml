@@ -19,32 +19,15 @@ Item {
     signal toggled()
 
     implicitWidth: label.implicitWidth + 2 * padding
-    implicitHeight: Math.max(box.height, label.implicitHeight) + 2 * padding
+    implicitHeight: Math.max(box.implicitHeight, label.implicitHeight) + 2 * padding
 
-    Rectangle {
+    CheckSquare {
         id: box
-        objectName: "Box"
         x: control.padding
         y: Math.round((control.height - height) / 2)
-        width: 14
-        height: 14
-        color: !control.enabled ? Theme.BrushP2
-               : control.checked ? Theme.BrushAccentFill
-               : control.down ? Theme.BrushP2 : Theme.BrushP1
-        border.width: 1
-        border.color: !control.enabled ? Theme.BrushLine
-                      : control.checked ? Theme.BrushAccentFill
-                      : control.hovered ? Theme.BrushTxt : Theme.BrushMut
-        opacity: control.enabled ? 1 : 0.6
-        SvgIcon {
-            objectName: "Check"
-            anchors.centerIn: parent
-            width: 11
-            height: 11
-            name: "check"
-            color: DialogChrome.onAccent(Theme.BrushAccentFill)
-            visible: control.checked
-        }
+        checked: control.checked
+        down: control.down
+        hovered: control.hovered
     }
     Text {
         id: label

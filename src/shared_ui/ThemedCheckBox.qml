@@ -13,29 +13,13 @@ CheckBox {
     padding: 2
     font.family: Theme.FontUi
     font.pixelSize: 12
-    indicator: Rectangle {
-        objectName: "Box"
+    indicator: CheckSquare {
         x: control.leftPadding
         y: Math.round((control.height - height) / 2)
-        implicitWidth: 14
-        implicitHeight: 14
-        color: !control.enabled ? Theme.BrushP2
-               : control.checked ? Theme.BrushAccentFill
-               : control.down ? Theme.BrushP2 : Theme.BrushP1
-        border.width: 1
-        border.color: !control.enabled ? Theme.BrushLine
-                      : control.visualFocus || control.checked ? Theme.BrushAccentFill
-                      : control.hovered ? Theme.BrushTxt : Theme.BrushMut
-        opacity: control.enabled ? 1 : 0.6
-        SvgIcon {
-            objectName: "Check"
-            anchors.centerIn: parent
-            width: 11
-            height: 11
-            name: "check"
-            color: DialogChrome.onAccent(Theme.BrushAccentFill)
-            visible: control.checked
-        }
+        checked: control.checked
+        down: control.down
+        hovered: control.hovered
+        focused: control.visualFocus
     }
     contentItem: Text {
         leftPadding: control.indicator.width + control.spacing

@@ -10,10 +10,8 @@ TextInput {
     property string placeholderText: ""
     property color placeholderTextColor: Theme.BrushDim
     readonly property bool hovered: hover.hovered
-    property color faceColor: enabled ? Theme.BrushP1 : Theme.BrushP2
-    property color edgeColor: !enabled ? Theme.BrushLine
-                              : activeFocus ? Theme.BrushAccentFill
-                              : hovered ? Theme.BrushMut : Theme.BrushLine
+    property color faceColor: face.themeFace
+    property color edgeColor: face.themeEdge
     leftPadding: 8
     rightPadding: 8
     topPadding: 5
@@ -27,12 +25,14 @@ TextInput {
     selectionColor: Theme.TextControlSelectionHighlightColor
     selectedTextColor: Theme.BrushTxt
 
-    Rectangle {
+    FieldFace {
+        id: face
         objectName: "Face"
         z: -1
         anchors.fill: parent
+        focused: control.activeFocus
+        hovered: control.hovered
         color: control.faceColor
-        border.width: 1
         border.color: control.edgeColor
     }
     Text {

@@ -17,13 +17,10 @@ TextField {
     placeholderTextColor: Theme.BrushDim
     selectionColor: Theme.TextControlSelectionHighlightColor
     selectedTextColor: Theme.BrushTxt
-    background: Rectangle {
+    background: FieldFace {
         implicitWidth: 160
         implicitHeight: 26
-        color: control.enabled ? Theme.BrushP1 : Theme.BrushP2
-        border.width: 1
-        border.color: !control.enabled ? Theme.BrushLine
-                      : control.activeFocus ? Theme.BrushAccentFill
-                      : control.hovered ? Theme.BrushMut : Theme.BrushLine
+        focused: control.activeFocus
+        hovered: control.hovered
     }
 }

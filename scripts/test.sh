@@ -13,6 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
 "$here/build.sh"
 "$here/test-only-functions.py"
+"$here/check-changes.py"
 if [ -x "$here/fuzz.sh" ]; then
   "$here/fuzz.sh"
 fi

@@ -576,7 +576,8 @@ Reply TradingBook::CancelOrder(const QString& account, const QString& id, const 
     ev.BeginObject().Key("type").String("OrderCancelled").Key("order_id").String(o->Id);
     ev.Key("symbol").String(o->Symbol).Key("reason").String("CLIENT").Key("origin_client_id").String(origin).EndObject();
     Emit(account, ev.Take());
-    return Reply::Json("{\"ok\":true}");
+    // The ended order says what was done: "ok" alone is what a silent proxy answers too.
+    return Reply::Json("{\"ok\":true,\"order\":" + OrderJson(*o) + "}");
 }
 
 Reply TradingBook::FillOrder(const QString& account, const QString& id, const JsonElement& body, const QString& origin) {

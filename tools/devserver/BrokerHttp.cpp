@@ -178,6 +178,8 @@ Outcome Run(Broker& broker, const Handler& handler, const QHttpServerRequest& re
         return {r, delayMs};
     }
     if (fault && fault->Status > 0) {
+        if (fault->Acted)
+            (void)handler(call);
         Reply r = fault->Error.isEmpty() ? Reply::Json("{}", fault->Status) : Reply::Error(fault->Status, fault->Error);
         if (!fault->RetryAfter.isEmpty())
             r.With("Retry-After", fault->RetryAfter);

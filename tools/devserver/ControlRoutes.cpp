@@ -36,14 +36,14 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         if (call.Body["type"].IsString())
             rule.BodyType = call.Body["type"].String().toLatin1();
         rule.Truncate = int(call.Body["truncate"].Int64().value_or(-1));
-        // "after": the request is carried out, then its answer is the given body (a gateway that filled the order
-        // behind a proxy's page); "before" (the default) does nothing.
+        // "after": the request is carried out, then its answer is the given body or status (a gateway that filled
+        // the order behind a proxy's page, a 408 or 500 after the server acted); "before" (the default) does nothing.
         const QString act = call.Body["act"].String();
         if (!act.isEmpty() && act != QLatin1String("before") && act != QLatin1String("after"))
             return Reply::Error(400, "INVALID_REQUEST", "act is \"before\" or \"after\"");
         rule.Acted = act == QLatin1String("after");
-        if (rule.Acted && !rule.Body)
-            return Reply::Error(400, "INVALID_REQUEST", "act needs a body");
+        if (rule.Acted && !rule.Body && rule.Status <= 0)
+            return Reply::Error(400, "INVALID_REQUEST", "act needs a body or a status");
         if (!rule.Drop.isEmpty() && rule.Drop != QLatin1String("before") && rule.Drop != QLatin1String("after"))
             return Reply::Error(400, "INVALID_REQUEST", "drop is \"before\" or \"after\"");
         broker.Faults.Add(rule);

@@ -1,5 +1,7 @@
 #include "shared/api/ApiClient.h"
 
+#include "shared/api/Changes.h"
+
 #include "shared/api/ClientInstance.h"
 #include "shared/api/LoopDelivery.h"
 #include "shared/api/ProxyDecision.h"
@@ -214,6 +216,16 @@ private:
     std::shared_ptr<Slot> _slot;
 };
 
+namespace {
+
+// A write that names no row of the change table is not sent: nothing would read its answer.
+ApiResult<JsonElement> NotAChange(const QString& method, const QString& path) {
+    qWarning("not a known change, not sent: %s %s", qPrintable(method), qPrintable(path.section(u'?', 0, 0)));
+    return ApiResult<JsonElement>::Fail(QStringLiteral("could not prepare the request"), 0, QString()).WithDelivery(Delivery::NotSent);
+}
+
+}  // namespace
+
 ApiClient::Pending ApiClient::Start(const QString& method, const QString& path, HttpRequest request,
                                     std::stop_token cancel, bool upload) {
     auto slot = std::make_shared<Pending::Slot>();
@@ -304,6 +316,9 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SendJsonAsync(QString method, QSt
         }
         content = text->toUtf8();
     }
+    const std::optional<Change> change = ChangeOfRequest(method, path);
+    if (!change)
+        co_return Report(method, path, NotAChange(method, path));
     HttpRequest request = MakeRequest(method.toUpper().toLatin1(), path);
     request.Headers.append({QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")});
     request.Body = content;
@@ -311,12 +326,15 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SendJsonAsync(QString method, QSt
     const Outcome out = co_await Start(method, path, std::move(request), cancel, false);
     if (out.Cancelled)
         throw RequestCancelled();
-    co_return out.Result;
+    co_return ReadChangeResult(*change, out.Result);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextAsync(QString method, QString path, QString text,
                                                              std::optional<QString> mediaType, std::stop_token cancel) {
     const QString media = mediaType && !mediaType->trimmed().isEmpty() ? mediaType->trimmed() : QStringLiteral("text/plain");
+    const std::optional<Change> change = ChangeOfRequest(method, path);
+    if (!change)
+        co_return Report(method, path, NotAChange(method, path));
     HttpRequest request = MakeRequest(method.toUpper().toLatin1(), path);
     request.Headers.append({QByteArray("Content-Type"), (media + QStringLiteral("; charset=utf-8")).toLatin1()});
     request.Body = text.toUtf8();
@@ -325,7 +343,7 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::SendTextAsync(QString method, QSt
     const Outcome out = co_await Start(method, path, std::move(request), cancel, false);
     if (out.Cancelled)
         throw RequestCancelled();
-    co_return out.Result;
+    co_return ReadChangeResult(*change, out.Result);
 }
 
 QCoro::Task<ApiResult<JsonElement>> ApiClient::PostJsonAsync(QString path, std::optional<JsonBody::Value> body,
@@ -342,10 +360,13 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::PostMultipartAsync(QString path, 
         request.Multipart.append(HttpRequest::Part{f.Field.toUtf8(), f.FileName.toUtf8(), f.Bytes, QByteArray()});
     if (request.Multipart.isEmpty())
         request.Body = QByteArray();
+    const std::optional<Change> change = ChangeOfRequest(u"POST", path);
+    if (!change)
+        co_return Report(QStringLiteral("POST"), path, NotAChange(QStringLiteral("POST"), path));
     const Outcome out = co_await Start(QStringLiteral("POST"), path, std::move(request), cancel, true);
     if (out.Cancelled)
         throw RequestCancelled();
-    co_return out.Result;
+    co_return ReadChangeResult(*change, out.Result);
 }
 
 ApiResult<JsonElement> ApiClient::ReadResult(const HttpResponse& answer) {

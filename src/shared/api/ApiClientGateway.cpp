@@ -1,5 +1,7 @@
 // The execution-gateway members of the client: target, request, send and the three routed operations.
 #include "shared/api/ApiClient.h"
+
+#include "shared/api/Changes.h"
 #include "shared/api/PlainError.h"
 
 #include <QCoroFuture>
@@ -168,6 +170,14 @@ QCoro::Task<ApiResult<JsonElement>> ApiClient::RouteGatewayAsync(QString restPat
     if (!Alive(shared))
         throw RequestCancelled();
     SetLastExec(outcome);
+    // The gateway's answer is read by the gateway's own row, the fall-back's by its REST row (already read).
+    if (outcome.Route == u"gateway") {
+        const std::optional<Change> rest = ChangeOfRequest(u"POST", restPath);
+        const Change gatewayChange = rest == Change::PositionClose ? Change::PositionCloseGateway
+                                   : rest == Change::CloseBulk      ? Change::CloseBulkGateway
+                                                                    : Change::OrderPlaceGateway;
+        result = ReadChangeResult(gatewayChange, result);
+    }
     if (outcome.Route == u"gateway" && !result.Ok())
         Report(QStringLiteral("POST"), restPath, result);
     co_return result;

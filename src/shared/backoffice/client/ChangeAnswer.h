@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/api/ApiResult.h"
+#include "shared/api/Changes.h"
 #include "shared/io/Json.h"
 
 #include <initializer_list>
@@ -33,8 +34,7 @@ public:
     // A 5xx or a 408 to a change: the server (or the way to it) failed while the change may have been carried out.
     static bool ServerFailed(int status) { return status >= 500 || status == 408; }
     // What a press is told of such an answer: all that is known.
-    static inline const QString ServerFailedText =
-        QStringLiteral("The server failed while handling the change (HTTP %1): it may have gone through. Checking whether it did.");
+    static inline const QString& ServerFailedText = api::ServerFailedText;
     // A 502 or 504 whose body is not the server's refusal (an object with "error" or "code"): a proxy's page.
     static bool GatewayWithoutAnswer(int status, const QString& errorBody);
 };

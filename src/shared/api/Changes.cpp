@@ -1,0 +1,532 @@
+#include "shared/api/Changes.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+namespace ondel::api {
+
+namespace {
+
+using K = Carried::Kind;
+using N = Carried::Need;
+using io::JsonElement;
+
+constexpr N Req = N::Required;
+constexpr N Opt = N::Optional;
+constexpr N Names = N::Names;
+
+// Done answers of the trading routes, as the server writes them.
+const QList<Carried> OrderAnswer{{"order", K::Object},
+                                 {"position", K::Object},
+                                 {"order.status|status", K::Text, Names},
+                                 {"order.id|id", K::Text, Names},
+                                 {"order.filledPrice|filledPrice", K::Number},
+                                 {"position.id", K::Text, Names},
+                                 {"position.openPrice", K::Number}};
+const QList<Carried> CloseAnswer{{"queued", K::Bool, Names},
+                                 {"position", K::Object, Names},
+                                 {"transaction", K::Object, Names},
+                                 {"balance", K::Number},
+                                 {"position.id", K::Text},
+                                 {"position.status", K::Text},
+                                 {"position.volume", K::Number},
+                                 {"position.closePrice", K::Number},
+                                 {"status", K::Text}};
+const QList<Carried> CloseByAnswer{{"queued", K::Bool, Names}, {"closePrice", K::Number, Names}, {"closeVolume", K::Number}};
+QList<Carried> WithNamedStatus(QList<Carried> carried) {
+    for (Carried& c : carried)
+        if (QLatin1StringView(c.Path) == QLatin1StringView("status"))
+            c.Must = N::Names;
+    return carried;
+}
+const QList<Carried> GatewayCloseAnswer = WithNamedStatus(CloseAnswer);
+const QList<Carried> BulkCloseAnswer{{"requested", K::Number, Names},
+                                     {"successful", K::Number},
+                                     {"failed", K::Number},
+                                     {"queued", K::Number},
+                                     {"results", K::Rows, Names}};
+const QList<Carried> StaffCloseAnswer{{"requested", K::Number, Req},
+                                      {"successful", K::Number},
+                                      {"failed", K::Number},
+                                      {"results", K::Array}};
+
+// The table. Each row: the change, its method and path, what its done answer carries, which answers refuse, how an
+// unknown outcome is looked up and what settles it, whether it moves money.
+std::vector<ChangeRow> MakeTable() {
+    using C = Change;
+    using R = Refusal;
+    using L = Lookup;
+    std::vector<ChangeRow> t{
+        // The terminal's session and settings: a press repeats harmlessly, every answered failure refuses.
+        {C::TradeLogin, "TradeLogin", "POST", "/api/trade/login"},
+        {C::TradeVerifyTwoFactor, "TradeVerifyTwoFactor", "POST", "/api/trade/login/verify-2fa"},
+        {C::TradeForgotPassword, "TradeForgotPassword", "POST", "/api/trade/forgot-password"},
+        {C::TradeLogout, "TradeLogout", "POST", "/api/trade/logout"},
+        {C::WsTicket, "WsTicket", "POST", "/api/trade/ws-ticket"},
+        {C::WatchlistAdd, "WatchlistAdd", "POST", "/api/trade/watchlist"},
+        {C::WatchlistRemove, "WatchlistRemove", "DELETE", "/api/trade/watchlist/{}"},
+        {C::WatchlistCollapsed, "WatchlistCollapsed", "PUT", "/api/trade/watchlist/collapsed"},
+        {C::AlertCreate, "AlertCreate", "POST", "/api/trade/alerts"},
+        {C::AlertDelete, "AlertDelete", "DELETE", "/api/trade/alerts/{}"},
+        {C::ChartSettingsPut, "ChartSettingsPut", "PUT", "/api/trade/chart-settings"},
+        {C::DrawingsPut, "DrawingsPut", "PUT", "/api/trade/drawings"},
+
+        // The terminal's trading.
+        {C::OrderPlace, "OrderPlace", "POST", "/api/trade/orders", OrderAnswer, R::Named, L::TradeBook,
+         "a position or an order holding the press's key; none of either in a readable book: not placed", true},
+        {C::OrderPlaceGateway, "OrderPlaceGateway", "POST", "/v1/orders/market", OrderAnswer, R::Named, L::TradeBook,
+         "a position or an order holding the press's key", true},
+        {C::PositionModify, "PositionModify", "PATCH", "/api/trade/positions/{}",
+         {{"position", K::Object, Names}, {"position.id|id", K::Id, Names}, {"position.slPrice|slPrice", K::Number},
+          {"position.tpPrice|tpPrice", K::Number}},
+         R::Named, L::TradeBook, "the position's stop-loss and take-profit as asked", true},
+        {C::OrderModify, "OrderModify", "PATCH", "/api/trade/orders/{}",
+         {{"order", K::Object, Req}, {"position", K::Object}, {"ok", K::True}, {"order.id", K::Text, Names},
+          {"order.status", K::Text, Names}, {"order.price", K::Number}},
+         R::Named, L::TradeBook, "the order's price and levels as asked", true},
+        {C::PositionClose, "PositionClose", "POST", "/api/trade/positions/{}/close", CloseAnswer, R::Named, L::TradeBook,
+         "the position gone from a readable book, or its volume lower by the part closed", true},
+        // The gateway answers as the REST route does, or in its own form, which names the status.
+        {C::PositionCloseGateway, "PositionCloseGateway", "POST", "/v1/positions/{}/close", GatewayCloseAnswer, R::Named,
+         L::TradeBook, "the position gone from a readable book, or its volume lower by the part closed", true},
+        {C::CloseBy, "CloseBy", "POST", "/api/trade/positions/close-by", CloseByAnswer, R::Named, L::TradeBook,
+         "both positions gone, or lower by the volume closed", true},
+        {C::CloseBulk, "CloseBulk", "POST", "/api/trade/positions/close-bulk", BulkCloseAnswer, R::Named, L::TradeBook,
+         "each asked position gone from a readable book, or still open", true},
+        {C::CloseBulkGateway, "CloseBulkGateway", "POST", "/v1/positions/close-bulk", BulkCloseAnswer, R::Named, L::TradeBook,
+         "each asked position gone from a readable book, or still open", true},
+        {C::ModifyBulk, "ModifyBulk", "POST", "/api/trade/positions/modify-bulk",
+         {{"requested", K::Number, Req}, {"modified", K::Number, Req}, {"failed", K::Number}, {"results", K::Rows, Req},
+          {"results[].positionId", K::Text, Req}, {"results[].ok", K::Bool, Req}},
+         R::Named, L::TradeBook, "each position's levels as asked, or as before", true},
+        // The server answers a cancel with "ok" alone, which a silent answer can match: only the order in its
+        // ended state says it; otherwise the order is looked up.
+        {C::OrderCancel, "OrderCancel", "DELETE", "/api/trade/orders/{}",
+         {{"order", K::Object, Req}, {"order.id", K::Text, Req}, {"order.status", K::Text, Req}}, R::Named, L::TradeBook,
+         "the order in the book of all orders, no longer PENDING", true},
+        {C::OrderFill, "OrderFill", "POST", "/api/trade/orders/{}/fill",
+         {{"order", K::Object, Req}, {"order.id", K::Text, Req}, {"position", K::Object}}, R::Named, L::TradeBook,
+         "the order filled, its position open", true},
+        {C::RequoteAnswer, "RequoteAnswer", "POST", "/api/trade/orders/{}/requote-response",
+         {{"order", K::Object, Req}, {"order.id", K::Text, Req}, {"order.status", K::Text, Req}, {"position", K::Object}},
+         R::Named, L::TradeBook, "the order no longer REQUOTED: filled, cancelled or expired", true},
+
+        // Staff sign-in and own account.
+        {C::StaffLogin, "StaffLogin", "POST", "/api/manage/login"},
+        {C::StaffVerifyTwoFactor, "StaffVerifyTwoFactor", "POST", "/api/manage/login/verify-2fa"},
+        {C::StaffForgotPassword, "StaffForgotPassword", "POST", "/api/admin/forgot-password"},
+        {C::StaffTwoFactorSetup, "StaffTwoFactorSetup", "POST", "/api/admin/two-factor/setup"},
+        {C::StaffTwoFactorConfirm, "StaffTwoFactorConfirm", "POST", "/api/admin/two-factor/confirm"},
+        {C::StaffTwoFactorDisable, "StaffTwoFactorDisable", "POST", "/api/admin/two-factor/disable"},
+        {C::StaffChangePassword, "StaffChangePassword", "POST", "/api/admin/change-password"},
+        {C::StaffSessionEnd, "StaffSessionEnd", "DELETE", "/api/admin/sessions/{}"},
+        {C::StaffLogout, "StaffLogout", "POST", "/api/admin/logout"},
+
+        // Money: the server does not de-duplicate these, so every 5xx may follow the booking.
+        {C::FundsDecision, "FundsDecision", "PATCH", "/api/manage/funds-requests/{}",
+         {{"marked", K::Bool}, {"status", K::Text}}, R::FourXX, L::HeldItem,
+         "the request's status no longer PENDING, as decided", true},
+        {C::StaffFunds, "StaffFunds", "POST", "/api/manage/accounts/{}/funds",
+         {{"status", K::Text, Req}, {"pending", K::Bool}, {"transactionId", K::Text, Req}}, R::FourXX, L::StaffLedger,
+         "a ledger line or held request of this author, amount and note after the send", true},
+        {C::TransferCreate, "TransferCreate", "POST", "/api/manage/transfers", {{"pending", K::Bool}, {"requestId", K::Text}},
+         R::FourXX, L::StaffLedger, "a transfer of this author, both accounts, amount and note after the send", true, true},
+        {C::PaymentMethods, "PaymentMethods", "PATCH", "/api/manage/payment-methods"},
+        {C::BalanceAdjustmentReview, "BalanceAdjustmentReview", "POST", "/api/manage/balance-adjustment-requests/{}/{}", {},
+         R::FourXX, L::HeldItem, "the request's status no longer PENDING, as reviewed", true},
+        {C::BalanceAdjust, "BalanceAdjust", "POST", "/api/manage/accounts/{}/adjust-balance",
+         {{"pending", K::Bool}, {"requestId", K::Text}, {"balance", K::Number}, {"balanceAfter", K::Number}}, R::FourXX,
+         L::StaffLedger, "a ledger line or held request of this author, amount and note after the send", true, true,
+         "balance|balanceAfter"},
+        {C::CreditChange, "CreditChange", "POST", "/api/manage/accounts/{}/credit",
+         {{"pending", K::Bool}, {"requestId", K::Text}, {"creditAfter", K::Number}}, R::FourXX, L::StaffLedger,
+         "a credit line (CREDIT, CREDIT_IN, CREDIT_OUT) or held request of this author, amount and note after the send",
+         true, true, "creditAfter"},
+
+        // Dealing.
+        {C::DealingDecision, "DealingDecision", "PATCH", "/api/manage/dealing-queue/{}", {{"status", K::Text}}, R::FourXX,
+         L::DealingQueue, "the order gone from the queue, its end in the desk's audit", true},
+        {C::DeskToggle, "DeskToggle", "PATCH", "/api/manage/dealing-desk-toggle"},
+        {C::StaffOrderCancel, "StaffOrderCancel", "POST", "/api/manage/orders/{}/cancel", {}, R::FourXX, L::Item,
+         "the order no longer PENDING", true},
+        {C::StaffPositionOpen, "StaffPositionOpen", "POST", "/api/manage/positions", {}, R::FourXX, L::AccountPositions,
+         "a position of this symbol, side and volume opened after the send", true},
+        {C::StaffAccountOrder, "StaffAccountOrder", "POST", "/api/manage/accounts/{}/orders", {}, R::FourXX,
+         L::AccountPositions, "an order or position of this symbol, side and volume after the send", true},
+        {C::StaffManualPosition, "StaffManualPosition", "POST", "/api/manage/accounts/{}/manual-positions", {}, R::FourXX,
+         L::AccountPositions, "a position of this symbol, side and volume after the send", true},
+        {C::StaffPositionBook, "StaffPositionBook", "POST", "/api/manage/positions/{}/book", {}, R::FourXX, L::Item,
+         "the position booked as asked", true},
+        {C::StaffPositionModify, "StaffPositionModify", "PATCH", "/api/manage/positions/{}", {}, R::FourXX, L::Item,
+         "the position's fields as asked", true},
+        {C::StaffPositionClose, "StaffPositionClose", "POST", "/api/manage/positions/{}/close", CloseAnswer, R::FourXX,
+         L::AccountPositions, "the position gone from a readable list of the account's open positions", true},
+        {C::StaffCloseBy, "StaffCloseBy", "POST", "/api/manage/positions/close-by", CloseByAnswer, R::FourXX,
+         L::AccountPositions, "both positions gone from a readable list of open positions", true},
+        {C::StaffCloseBulk, "StaffCloseBulk", "POST", "/api/manage/positions/close-bulk", StaffCloseAnswer, R::FourXX,
+         L::AccountPositions, "each asked position gone from a readable list of open positions", true},
+        {C::ActionRequestReview, "ActionRequestReview", "POST", "/api/manage/position-action-requests/{}/{}", {}, R::FourXX,
+         L::HeldItem, "the request's status no longer PENDING, as reviewed", true},
+        {C::PositionDelete, "PositionDelete", "POST", "/api/manage/positions/{}/delete", {}, R::FourXX, L::Item,
+         "the position gone", true},
+        {C::PositionVoid, "PositionVoid", "POST", "/api/manage/positions/{}/void", {}, R::FourXX, L::Item,
+         "the position voided", true},
+        {C::PositionReverse, "PositionReverse", "POST", "/api/manage/positions/{}/reverse", {}, R::FourXX, L::Item,
+         "the position reversed", true},
+
+        // Accounts.
+        {C::AccountCreate, "AccountCreate", "POST", "/api/manage/accounts"},
+        {C::AccountUpdate, "AccountUpdate", "PATCH", "/api/manage/accounts/{}"},
+        {C::AccountSetPassword, "AccountSetPassword", "POST", "/api/manage/accounts/{}/set-password"},
+        {C::AccountPasswordRevealed, "AccountPasswordRevealed", "POST", "/api/manage/accounts/{}/password-revealed"},
+        {C::AccountResetPassword, "AccountResetPassword", "POST", "/api/manage/accounts/{}/reset-password"},
+        {C::AccountSignOut, "AccountSignOut", "POST", "/api/manage/accounts/{}/sign-out"},
+        {C::AccountResetTwoFactor, "AccountResetTwoFactor", "POST", "/api/manage/accounts/{}/reset-2fa"},
+        {C::EmergencySignOutClients, "EmergencySignOutClients", "POST", "/api/manage/emergency/sign-out-clients"},
+        {C::AccountEngineLive, "AccountEngineLive", "PATCH", "/api/manage/accounts/{}/engine-live"},
+
+        // Groups.
+        {C::GroupCreate, "GroupCreate", "POST", "/api/manage/groups"},
+        {C::GroupUpdate, "GroupUpdate", "PATCH", "/api/manage/groups/{}"},
+        {C::GroupDelete, "GroupDelete", "DELETE", "/api/manage/groups/{}"},
+        {C::GroupPricing, "GroupPricing", "PATCH", "/api/manage/groups/{}/pricing"},
+        {C::GroupSymbols, "GroupSymbols", "PUT", "/api/manage/groups/{}/symbols"},
+        {C::GroupHalt, "GroupHalt", "PATCH", "/api/manage/groups/{}/halt"},
+        {C::GroupApplyLeverage, "GroupApplyLeverage", "POST", "/api/manage/groups/{}/apply-leverage"},
+
+        // Risk, settings, notifications.
+        {C::RiskSettings, "RiskSettings", "PATCH", "/api/manage/risk"},
+        {C::RiskMark, "RiskMark", "PUT", "/api/manage/risk-radar/marks/{}"},
+        {C::SettingsUpdate, "SettingsUpdate", "PATCH", "/api/manage/settings"},
+        {C::NotificationUpdate, "NotificationUpdate", "PATCH", "/api/manage/notifications/{}"},
+        {C::NotificationsUpdate, "NotificationsUpdate", "PATCH", "/api/manage/notifications"},
+
+        // Onboarding and partners.
+        {C::KycDecision, "KycDecision", "PATCH", "/api/manage/kyc-requests/{}"},
+        {C::ClientKycDecision, "ClientKycDecision", "PATCH", "/api/manage/client-kyc-requests/{}"},
+        {C::LiveAccountDecision, "LiveAccountDecision", "PATCH", "/api/manage/live-account-requests/{}"},
+        {C::KycUpload, "KycUpload", "POST", "/api/manage/accounts/{}/kyc"},
+        {C::ResendVerification, "ResendVerification", "POST", "/api/manage/clients/{}/resend-verification"},
+        {C::IbCreate, "IbCreate", "POST", "/api/manage/ib-relationships"},
+        {C::IbUpdate, "IbUpdate", "PATCH", "/api/manage/ib-relationships/{}"},
+        {C::PartnerSuspend, "PartnerSuspend", "POST", "/api/manage/ib-partners/{}/suspend"},
+        {C::PartnerResume, "PartnerResume", "POST", "/api/manage/ib-partners/{}/resume"},
+        {C::PartnerReleaseOwed, "PartnerReleaseOwed", "POST", "/api/manage/ib-partners/{}/release-owed", {}, R::FourXX,
+         L::Item, "the partner's owed amount released", true},
+
+        // Staff administration.
+        {C::AdminCreate, "AdminCreate", "POST", "/api/manage/admins"},
+        {C::AdminUpdate, "AdminUpdate", "PATCH", "/api/manage/admins/{}"},
+        {C::AdminResetPassword, "AdminResetPassword", "POST", "/api/manage/admins/{}/reset-password"},
+        {C::AdminResetTwoFactor, "AdminResetTwoFactor", "POST", "/api/manage/admins/{}/reset-2fa"},
+        {C::AdminSignOut, "AdminSignOut", "POST", "/api/manage/admins/{}/sign-out"},
+
+        // Symbols.
+        {C::SymbolsUpdate, "SymbolsUpdate", "PATCH", "/api/manage/symbols"},
+        {C::SymbolCreate, "SymbolCreate", "POST", "/api/manage/symbols"},
+        {C::SymbolsBulk, "SymbolsBulk", "PATCH", "/api/manage/symbols/bulk"},
+        {C::SymbolsOrder, "SymbolsOrder", "PATCH", "/api/manage/symbols/order"},
+        {C::SymbolSessions, "SymbolSessions", "PUT", "/api/manage/symbols/{}/sessions"},
+        {C::SymbolsImport, "SymbolsImport", "POST", "/api/manage/symbols/import"},
+
+        // Coverage and liquidity.
+        {C::CoverageAccount, "CoverageAccount", "PUT", "/api/manage/coverage/account"},
+        {C::HedgeSymbols, "HedgeSymbols", "POST", "/api/manage/coverage/hedge-symbols"},
+        {C::CloseLegs, "CloseLegs", "POST", "/api/manage/coverage/close-legs"},
+        {C::CoverageOrder, "CoverageOrder", "POST", "/api/manage/coverage/orders"},
+        {C::ProviderCreate, "ProviderCreate", "POST", "/api/manage/liquidity-providers"},
+        {C::ProviderUpdate, "ProviderUpdate", "PATCH", "/api/manage/liquidity-providers/{}"},
+        {C::ProviderDelete, "ProviderDelete", "DELETE", "/api/manage/liquidity-providers/{}"},
+        {C::LpConnectionCreate, "LpConnectionCreate", "POST", "/api/manage/lp-connections"},
+        {C::LpConnectionUpdate, "LpConnectionUpdate", "PATCH", "/api/manage/lp-connections/{}"},
+        {C::LpConnectionDelete, "LpConnectionDelete", "DELETE", "/api/manage/lp-connections/{}"},
+        {C::LpSymbolAdd, "LpSymbolAdd", "POST", "/api/manage/lp-connections/{}/symbols"},
+        {C::LpSymbolUpdate, "LpSymbolUpdate", "PATCH", "/api/manage/lp-connections/{}/symbols/{}"},
+        {C::LpSymbolDelete, "LpSymbolDelete", "DELETE", "/api/manage/lp-connections/{}/symbols/{}"},
+        {C::RoutingCreate, "RoutingCreate", "POST", "/api/manage/lp-routing"},
+        {C::RoutingUpdate, "RoutingUpdate", "PATCH", "/api/manage/lp-routing/{}"},
+        {C::RoutingDelete, "RoutingDelete", "DELETE", "/api/manage/lp-routing/{}"},
+        {C::MirrorCreate, "MirrorCreate", "POST", "/api/manage/mirror-rules"},
+        {C::MirrorUpdate, "MirrorUpdate", "PATCH", "/api/manage/mirror-rules/{}"},
+        {C::MirrorDelete, "MirrorDelete", "DELETE", "/api/manage/mirror-rules/{}"},
+
+        // CRM.
+        {C::CrmLeadCreate, "CrmLeadCreate", "POST", "/api/manage/crm/leads"},
+        {C::CrmLeadUpdate, "CrmLeadUpdate", "PATCH", "/api/manage/crm/leads/{}"},
+        {C::CrmLeadAction, "CrmLeadAction", "POST", "/api/manage/crm/leads/{}"},
+        {C::CrmClientUpdate, "CrmClientUpdate", "PATCH", "/api/manage/crm/clients/{}"},
+        {C::CrmNote, "CrmNote", "POST", "/api/manage/crm/notes"},
+        {C::CrmTaskCreate, "CrmTaskCreate", "POST", "/api/manage/crm/tasks"},
+        {C::CrmTaskUpdate, "CrmTaskUpdate", "PATCH", "/api/manage/crm/tasks"},
+        {C::CrmTicketReply, "CrmTicketReply", "POST", "/api/manage/crm/tickets/{}"},
+        {C::CrmTicketUpdate, "CrmTicketUpdate", "PATCH", "/api/manage/crm/tickets/{}"},
+        {C::CrmLeverageRequests, "CrmLeverageRequests", "PATCH", "/api/manage/crm/leverage-requests"},
+        {C::CrmIbPayoutRequests, "CrmIbPayoutRequests", "PATCH", "/api/manage/crm/ib-payout-requests", {}, R::FourXX,
+         L::HeldItem, "the payout request's status as decided", true},
+        {C::LeadCreate, "LeadCreate", "POST", "/api/manage/leads"},
+        {C::LeadUpdate, "LeadUpdate", "PATCH", "/api/manage/leads/{}"},
+
+        {C::DevServerControl, "DevServerControl", "*", "/dev/*"},
+    };
+    std::sort(t.begin(), t.end(), [](const ChangeRow& a, const ChangeRow& b) { return int(a.Id) < int(b.Id); });
+    return t;
+}
+
+const std::vector<ChangeRow>& Table() {
+    static const std::vector<ChangeRow> table = MakeTable();
+    return table;
+}
+
+QList<QStringView> Segments(QStringView path) {
+    QList<QStringView> out;
+    for (const QStringView s : path.split(u'/', Qt::SkipEmptyParts))
+        out.append(s);
+    return out;
+}
+
+// The number of literal segments a path matches the row with, or -1.
+int MatchScore(const ChangeRow& row, const QList<QStringView>& segments) {
+    const QString pattern = QString::fromLatin1(row.Path);
+    const QList<QStringView> want = Segments(pattern);
+    const bool rest = !want.isEmpty() && want.back() == u"*";
+    if (rest ? segments.size() < want.size() : want.size() != segments.size())
+        return -1;
+    int literal = 0;
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        if (want[i] == u"{}" || want[i] == u"*") {
+            if (segments[i].isEmpty())
+                return -1;
+            continue;
+        }
+        if (want[i] != segments[i])
+            return -1;
+        ++literal;
+    }
+    return literal;
+}
+
+bool Absent(const JsonElement& e) { return e.IsUndefined() || e.IsNull(); }
+
+bool OfKind(const JsonElement& e, K kind) {
+    switch (kind) {
+    case K::Text: return e.IsString();
+    case K::Id: return e.IsString() || e.IsNumber();
+    // Prices and amounts come as numbers or as their texts.
+    case K::Number: return e.IsNumber() || e.IsString();
+    case K::Bool: return e.IsBool();
+    case K::True: return e.Kind() == io::JsonKind::True;
+    case K::Object: return e.IsObject();
+    case K::Array: return e.IsArray();
+    case K::Rows: {
+        if (!e.IsArray())
+            return false;
+        for (const JsonElement& row : e.Items())
+            if (!row.IsObject())
+                return false;
+        return true;
+    }
+    }
+    return false;
+}
+
+bool Says(const JsonElement& e, K kind) {
+    if (Absent(e) || !OfKind(e, kind))
+        return false;
+    if (kind == K::Text || kind == K::Id)
+        return !e.IsString() || !e.String().isEmpty();
+    return true;
+}
+
+JsonElement At(const JsonElement& root, QStringView dotted) {
+    JsonElement at = root;
+    for (const QStringView name : dotted.split(u'.')) {
+        if (!at.IsObject())
+            return JsonElement();
+        at = at.Get(name);
+    }
+    return at;
+}
+
+// The first alternative present, or an absent element.
+JsonElement Member(const JsonElement& root, QStringView path) {
+    for (const QStringView alternative : path.split(u'|')) {
+        const JsonElement e = At(root, alternative);
+        if (!e.IsUndefined())
+            return e;
+    }
+    return JsonElement();
+}
+
+struct MemberCheck {
+    bool Fits = true;
+    bool Named = false;
+};
+
+MemberCheck Check(const JsonElement& root, const Carried& c) {
+    const QString path = QString::fromLatin1(c.Path);
+    const qsizetype rows = path.indexOf(QStringLiteral("[]."));
+    if (rows >= 0) {
+        // A member of every row of a list: the list itself is checked by its own member.
+        const JsonElement list = Member(root, QStringView(path).left(rows));
+        MemberCheck out;
+        for (const JsonElement& row : list.Items()) {
+            const JsonElement e = Member(row, QStringView(path).mid(rows + 3));
+            const bool fits = c.Must == N::Required ? Says(e, c.Is) : (Absent(e) || OfKind(e, c.Is));
+            if (!fits)
+                return {false, false};
+            out.Named = out.Named || Says(e, c.Is);
+        }
+        return out;
+    }
+    const JsonElement e = Member(root, path);
+    if (c.Must == N::Required)
+        return {Says(e, c.Is), Says(e, c.Is)};
+    return {Absent(e) || OfKind(e, c.Is), Says(e, c.Is)};
+}
+
+bool HeldOrBooked(const ChangeRow& row, const ApiResult<JsonElement>& r) {
+    const JsonElement pending = r.Value().Get(u"pending");
+    const bool held = pending.Kind() == io::JsonKind::True || r.Status() == 202;
+    if (!pending.IsBool() && r.Status() != 202)
+        return false;
+    if (held)
+        return Says(r.Value().Get(u"requestId"), K::Text);
+    if (!row.After)
+        return true;
+    return Says(Member(r.Value(), QString::fromLatin1(row.After)), K::Number);
+}
+
+bool IsServerFailureCode(const QString& code) {
+    static const QStringList failures{QStringLiteral("INTERNAL_ERROR"),      QStringLiteral("INTERNAL_SERVER_ERROR"),
+                                      QStringLiteral("SERVER_ERROR"),        QStringLiteral("INTERNAL"),
+                                      QStringLiteral("UNKNOWN_ERROR"),       QStringLiteral("UNKNOWN"),
+                                      QStringLiteral("BAD_GATEWAY"),         QStringLiteral("GATEWAY_TIMEOUT"),
+                                      QStringLiteral("TIMEOUT"),             QStringLiteral("REQUEST_TIMEOUT"),
+                                      QStringLiteral("SERVICE_UNAVAILABLE"), QStringLiteral("UNAVAILABLE")};
+    return failures.contains(code.trimmed().toUpper());
+}
+
+// A 5xx body that is the server's own and names a refusal: a JSON object with a code ("code", "clientReason",
+// or an "error" written as a code) that is not a server failure.
+bool NamesRefusal(const QString& body) {
+    const io::JsonDocument doc = io::JsonDocument::Parse(body.toUtf8());
+    if (!doc.IsValid() || !doc.Root().IsObject())
+        return false;
+    const JsonElement root = doc.Root();
+    for (const char16_t* name : {u"clientReason", u"code", u"error"}) {
+        const JsonElement e = root.Get(name);
+        if (!e.IsString())
+            continue;
+        const QString code = e.String().trimmed();
+        if (code.isEmpty())
+            continue;
+        const bool codeLike = std::all_of(code.cbegin(), code.cend(), [](QChar ch) {
+            return ch.isUpper() || ch.isDigit() || ch == u'_';
+        });
+        if (codeLike && !IsServerFailureCode(code))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::span<const ChangeRow> ChangeTable() { return Table(); }
+
+const ChangeRow& RowOf(Change change) { return Table()[size_t(change)]; }
+
+std::optional<Change> ChangeOfRequest(QStringView method, QStringView path) {
+    const qsizetype query = path.indexOf(u'?');
+    const QList<QStringView> segments = Segments(query >= 0 ? path.left(query) : path);
+    std::optional<Change> best;
+    int bestScore = -1;
+    for (const ChangeRow& row : Table()) {
+        if (QLatin1StringView(row.Method) != QLatin1StringView("*") && method.compare(QLatin1StringView(row.Method), Qt::CaseInsensitive) != 0)
+            continue;
+        const int score = MatchScore(row, segments);
+        if (score > bestScore) {
+            bestScore = score;
+            best = row.Id;
+        }
+    }
+    return best;
+}
+
+bool CarriesAll(const ChangeRow& row, const JsonElement& answer) {
+    if (!answer.IsObject())
+        return false;
+    bool anyNames = false, named = false;
+    for (const Carried& c : row.Carries) {
+        const MemberCheck m = Check(answer, c);
+        if (!m.Fits)
+            return false;
+        if (c.Must == N::Names) {
+            anyNames = true;
+            named = named || m.Named;
+        }
+    }
+    return !anyNames || named;
+}
+
+Told ReadChange(Change change, const ApiResult<JsonElement>& r) {
+    const ChangeRow& row = RowOf(change);
+    if (r.Ok()) {
+        // A change that moves nothing is done on any readable success; its callers read what they show.
+        if (row.Refuses == Refusal::Answered && row.Carries.isEmpty())
+            return Told::Done;
+        if (!CarriesAll(row, r.Value()))
+            return Told::Unknown;
+        if (row.MayBeHeld && !HeldOrBooked(row, r))
+            return Told::Unknown;
+        return Told::Done;
+    }
+    if (r.DeliveryState() != Delivery::Known || r.Status() <= 0)
+        return r.NotSent() ? Told::Refused : Told::Unknown;
+    const int status = r.Status();
+    if (row.Refuses == Refusal::Answered)
+        return Told::Refused;
+    if (status == 408)
+        return Told::Unknown;
+    if (status >= 400 && status <= 499)
+        return Told::Refused;
+    if (status >= 500 && row.Refuses == Refusal::Named && NamesRefusal(r.ErrorBody()))
+        return Told::Refused;
+    // Anything else (a 5xx without a refusal, a page, a 3xx or 1xx) may have followed the change.
+    return Told::Unknown;
+}
+
+ApiResult<JsonElement> ReadChangeResult(Change change, const ApiResult<JsonElement>& r) {
+    switch (ReadChange(change, r)) {
+    case Told::Done:
+    case Told::Refused: return r;
+    case Told::Unknown: break;
+    }
+    if (r.OutcomeUnknown())
+        return r;
+    if (r.Ok())
+        return ApiResult<JsonElement>::Unknown(QString::fromUtf8(r.Value().ToJson())).WithHeaders(r.HeadersPtr());
+    // A server that failed while handling the change (or a proxy's page in its place) may have carried it out.
+    // The back office names the failure it saw; the terminal's one wording tells the trader only what is known.
+    const bool named = r.Status() > 0 && RowOf(change).Refuses == Refusal::FourXX;
+    const QString text = named ? ServerFailedText.arg(r.Status()) : ApiResult<JsonElement>::OutcomeUnknownText();
+    return ApiResult<JsonElement>::Fail(text, r.Status(), r.ErrorBody())
+        .WithDelivery(Delivery::OutcomeUnknown)
+        .WithHeaders(r.HeadersPtr());
+}
+
+std::optional<QList<JsonElement>> ReadLookupRows(const ApiResult<JsonElement>& r, QStringView listKey, QStringView idMember) {
+    if (!r.Ok())
+        return std::nullopt;
+    const JsonElement list = r.Value().IsArray() ? r.Value() : r.Value().Get(listKey);
+    if (!list.IsArray())
+        return std::nullopt;
+    QList<JsonElement> rows = list.Items();
+    for (const JsonElement& row : rows)
+        if (!row.IsObject() || !Says(row.Get(idMember), K::Text))
+            return std::nullopt;
+    return rows;
+}
+
+}  // namespace ondel::api

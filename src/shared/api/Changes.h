@@ -1,0 +1,138 @@
+#pragma once
+
+#include "shared/api/ApiResult.h"
+#include "shared/io/Json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <span>
+
+namespace ondel::api {
+
+// Every request the terminal or the back office makes that changes something on the server. Each has one row in
+// ChangeTable(); the clients send a change only when its method and path match a row, and read its answer only
+// through that row (ReadChange).
+enum class Change : int {
+    // The terminal's session and settings.
+    TradeLogin, TradeVerifyTwoFactor, TradeForgotPassword, TradeLogout, WsTicket,
+    WatchlistAdd, WatchlistRemove, WatchlistCollapsed, AlertCreate, AlertDelete, ChartSettingsPut, DrawingsPut,
+    // The terminal's trading.
+    OrderPlace, OrderPlaceGateway, PositionModify, OrderModify, PositionClose, PositionCloseGateway, CloseBy,
+    CloseBulk, CloseBulkGateway, ModifyBulk, OrderCancel, OrderFill, RequoteAnswer,
+    // The back office: staff sign-in and own account.
+    StaffLogin, StaffVerifyTwoFactor, StaffForgotPassword, StaffTwoFactorSetup, StaffTwoFactorConfirm,
+    StaffTwoFactorDisable, StaffChangePassword, StaffSessionEnd, StaffLogout,
+    // Money.
+    FundsDecision, StaffFunds, TransferCreate, PaymentMethods, BalanceAdjustmentReview, BalanceAdjust, CreditChange,
+    // Dealing.
+    DealingDecision, DeskToggle, StaffOrderCancel, StaffPositionOpen, StaffAccountOrder, StaffManualPosition,
+    StaffPositionBook, StaffPositionModify, StaffPositionClose, StaffCloseBy, StaffCloseBulk, ActionRequestReview,
+    PositionDelete, PositionVoid, PositionReverse,
+    // Accounts.
+    AccountCreate, AccountUpdate, AccountSetPassword, AccountPasswordRevealed, AccountResetPassword, AccountSignOut,
+    AccountResetTwoFactor, EmergencySignOutClients, AccountEngineLive,
+    // Groups.
+    GroupCreate, GroupUpdate, GroupDelete, GroupPricing, GroupSymbols, GroupHalt, GroupApplyLeverage,
+    // Risk, settings, notifications.
+    RiskSettings, RiskMark, SettingsUpdate, NotificationUpdate, NotificationsUpdate,
+    // Onboarding and partners.
+    KycDecision, ClientKycDecision, LiveAccountDecision, KycUpload, ResendVerification, IbCreate, IbUpdate,
+    PartnerSuspend, PartnerResume, PartnerReleaseOwed,
+    // Staff administration.
+    AdminCreate, AdminUpdate, AdminResetPassword, AdminResetTwoFactor, AdminSignOut,
+    // Symbols.
+    SymbolsUpdate, SymbolCreate, SymbolsBulk, SymbolsOrder, SymbolSessions, SymbolsImport,
+    // Coverage and liquidity.
+    CoverageAccount, HedgeSymbols, CloseLegs, CoverageOrder, ProviderCreate, ProviderUpdate, ProviderDelete,
+    LpConnectionCreate, LpConnectionUpdate, LpConnectionDelete, LpSymbolAdd, LpSymbolUpdate, LpSymbolDelete,
+    RoutingCreate, RoutingUpdate, RoutingDelete, MirrorCreate, MirrorUpdate, MirrorDelete,
+    // CRM.
+    CrmLeadCreate, CrmLeadUpdate, CrmLeadAction, CrmClientUpdate, CrmNote, CrmTaskCreate, CrmTaskUpdate,
+    CrmTicketReply, CrmTicketUpdate, CrmLeverageRequests, CrmIbPayoutRequests, LeadCreate, LeadUpdate,
+    // The local dev server's own controls (its tests and the run script's set-up), never a broker's route.
+    DevServerControl,
+};
+
+// What one member of a done answer must be. A path names a member of the answer ("order.id"), alternatives are
+// joined with "|" (the first present is read), and "rows[].id" is a member of every row of a list.
+struct Carried {
+    enum class Kind { Text, Id, Number, Bool, True, Object, Array, Rows };
+    // Required: there, of its kind. Optional: absent, null or of its kind. Names: optional, and a done answer
+    // holds at least one of its Names members (a text or id not empty, anything else present).
+    enum class Need { Required, Optional, Names };
+    const char* Path;
+    Kind Is;
+    Need Must = Need::Optional;
+};
+
+// Which answers name a refusal.
+enum class Refusal {
+    // A 4xx other than 408; a 5xx only when its body is the server's own and names a code that is not a server
+    // failure. Anything else (a 408, a page, a bare 5xx) may have followed the change.
+    Named,
+    // A 4xx other than 408. Every 5xx may have followed the booking or the decision: the server does not
+    // de-duplicate these.
+    FourXX,
+    // A change that moves no money and that a press may simply repeat: every answered failure is a refusal.
+    Answered,
+};
+
+// How an unknown outcome is looked up.
+enum class Lookup {
+    None,             // a repeat of the press is harmless; the press is told it may not have gone through
+    TradeBook,        // the account's positions and orders (by the press's key, or the item's id and state)
+    StaffLedger,      // the account's ledger and held requests, by the booking's author, amount, note and time
+    HeldItem,         // the held item itself (funds request, approval request), its status
+    DealingQueue,     // the desk's queue and its audit for the order
+    AccountPositions, // the staff view of the account's positions
+    Item,             // the item the change names, read back
+};
+
+struct ChangeRow {
+    Change Id;
+    const char* Name;
+    const char* Method;
+    // "{}" is one path segment (an escaped id), a last "*" one or more; the query is not part of the match.
+    const char* Path;
+    QList<Carried> Carries;
+    Refusal Refuses = Refusal::Answered;
+    Lookup LookedUp = Lookup::None;
+    // What the look-up must show to settle the outcome.
+    const char* Settles = "";
+    bool Money = false;
+    // A booking the server may hold for a second staff member: done only when it says which ("pending" a bool, or
+    // 202), and then carries the request that holds it ("requestId") when held, or the amount after (the first of
+    // After's alternatives present, a text or a number) when booked.
+    bool MayBeHeld = false;
+    const char* After = nullptr;
+};
+
+// The whole table, in the order of the enum.
+std::span<const ChangeRow> ChangeTable();
+const ChangeRow& RowOf(Change change);
+// The row a request matches: its method, and its path without the query, segment by segment; where two rows
+// match, the one with more literal segments.
+std::optional<Change> ChangeOfRequest(QStringView method, QStringView path);
+
+// What an answer tells of its change.
+enum class Told { Done, Refused, Unknown };
+Told ReadChange(Change change, const ApiResult<io::JsonElement>& result);
+// The result as the clients hand it on: a success only when done, a failure marked "outcome unknown" when
+// unknown (its status and body kept), and a refusal as answered.
+ApiResult<io::JsonElement> ReadChangeResult(Change change, const ApiResult<io::JsonElement>& result);
+// What such a result says when the server (or something in its place) answered with a failure that names no
+// refusal: all that is known.
+inline const QString ServerFailedText =
+    QStringLiteral("The server failed while handling the change (HTTP %1): it may have gone through. Checking whether it did.");
+// Whether a done answer carries what the row says (exposed for the readers of gateway answers and the tests).
+bool CarriesAll(const ChangeRow& row, const io::JsonElement& answer);
+
+// A look-up's list: under listKey (or the answer itself when it is a list), every row an object that carries
+// idMember as a text that is not empty. Anything else settles nothing: none.
+std::optional<QList<io::JsonElement>> ReadLookupRows(const ApiResult<io::JsonElement>& result, QStringView listKey,
+                                                     QStringView idMember = u"id");
+
+}  // namespace ondel::api

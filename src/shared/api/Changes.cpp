@@ -410,22 +410,25 @@ bool IsServerFailureCode(const QString& code) {
 
 // A 5xx body that is the server's own and names a refusal: a JSON object with a code ("code", "clientReason",
 // or an "error" written as a code) that is not a server failure.
-bool NamesRefusal(const QString& body) {
+bool IsRefusalCode(const QString& text) {
+    const QString code = text.trimmed();
+    if (code.size() < 3 || !code.front().isUpper())
+        return false;
+    const bool codeLike = std::all_of(code.cbegin(), code.cend(), [](QChar ch) { return ch.isUpper() || ch.isDigit() || ch == u'_'; });
+    return codeLike && !IsServerFailureCode(code);
+}
+
+// The error the client read from the answer counts when it is the server's code itself.
+bool NamesRefusal(const QString& body, const QString& error) {
+    if (IsRefusalCode(error))
+        return true;
     const io::JsonDocument doc = io::JsonDocument::Parse(body.toUtf8());
     if (!doc.IsValid() || !doc.Root().IsObject())
         return false;
     const JsonElement root = doc.Root();
     for (const char16_t* name : {u"clientReason", u"code", u"error"}) {
         const JsonElement e = root.Get(name);
-        if (!e.IsString())
-            continue;
-        const QString code = e.String().trimmed();
-        if (code.isEmpty())
-            continue;
-        const bool codeLike = std::all_of(code.cbegin(), code.cend(), [](QChar ch) {
-            return ch.isUpper() || ch.isDigit() || ch == u'_';
-        });
-        if (codeLike && !IsServerFailureCode(code))
+        if (e.IsString() && IsRefusalCode(e.String()))
             return true;
     }
     return false;
@@ -491,7 +494,8 @@ Told ReadChange(Change change, const ApiResult<JsonElement>& r) {
         return Told::Unknown;
     if (status >= 400 && status <= 499)
         return Told::Refused;
-    if (status >= 500 && row.Refuses == Refusal::Named && NamesRefusal(r.ErrorBody()))
+    // A bad gateway or a gateway time-out comes from what stands before the server, whatever its body says.
+    if (status >= 500 && status != 502 && status != 504 && row.Refuses == Refusal::Named && NamesRefusal(r.ErrorBody(), r.Error()))
         return Told::Refused;
     // Anything else (a 5xx without a refusal, a page, a 3xx or 1xx) may have followed the change.
     return Told::Unknown;

@@ -229,7 +229,9 @@ TEST(OrderSendRules, FailureTextsAndKeys) {
         {503, "request timed out", true},
         {500, "INTERNAL_ERROR", true},
         {503, "TRADING_HALTED", false},
-        {0, "Market closed", false},
+        // Nothing came back: whatever the text, only a look-up can tell.
+        {0, "Market closed", true},
+        {408, "request failed (408)", true},
         {400, "PRICE_STALE", false},
     };
     for (const Case& c : cases)

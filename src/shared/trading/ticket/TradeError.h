@@ -28,9 +28,10 @@ public:
 
     // What a trading path reads from the answer to its change.
     enum class Answer { Order, Close, CloseBy, BulkClose, PositionChange, OrderChange, OrderCancel, BulkModify };
-    // The one rule of every trading path: a change whose answer does not say what happened (nothing came back,
-    // an outcome the client could not read, a bare gateway failure, or a success that does not carry what the
-    // path reads, in the kinds it reads) may still have been carried out. It is looked up, never sent again.
+    // The one rule of every trading path, read through the change table: a change whose answer does not say what
+    // happened (nothing came back, an outcome the client could not read, a 408, a bare gateway failure, a server
+    // error without a refusal code, or a success that does not carry what the path reads, in the kinds it reads)
+    // may still have been carried out. It is looked up, never sent again.
     static bool IsNoAnswer(const api::ApiResult<io::JsonElement>& result, Answer kind);
     // Whether a success carries what the path reads: a JSON object whose members are of the kinds read.
     static bool Carries(Answer kind, const io::JsonElement& value);

@@ -187,7 +187,8 @@ TEST(TradeErrorNoAnswer, ASuccessCountsOnlyWhenItCarriesWhatThePathReads) {
         {Kind::OrderChange, R"({})", true},
         {Kind::OrderChange, R"({"status":[]})", true},
         {Kind::OrderChange, R"({"ok":false,"order":{"id":"o1"}})", true},
-        {Kind::OrderCancel, R"({"ok":true})", false},
+        // "ok" alone is what a proxy that did nothing answers too.
+        {Kind::OrderCancel, R"({"ok":true})", true},
         {Kind::OrderCancel, R"({"ok":true,"order":{"id":"o1","status":"CANCELLED"}})", false},
         {Kind::OrderCancel, R"({})", true},
         {Kind::OrderCancel, R"({"status":[]})", true},
@@ -224,7 +225,9 @@ TEST(TradeErrorNoAnswer, ASuccessCountsOnlyWhenItCarriesWhatThePathReads) {
         {Result::Fail("INTERNAL_ERROR", 500, R"({"error":"INTERNAL_ERROR"})"), true},
         {Result::Fail("NOT_ENOUGH_MARGIN", 503, R"({"error":"NOT_ENOUGH_MARGIN"})"), false},
         {Result::Fail("NOT_ENOUGH_MARGIN", 400, R"({"error":"NOT_ENOUGH_MARGIN"})"), false},
-        {Result::Fail("Market closed", 0, ""), false},
+        {Result::Fail("Market closed", 0, ""), true},
+        {Result::Fail("request failed (408)", 408, ""), true},
+        {Result::Fail("TRADING_HALTED", 503, R"({"error":"TRADING_HALTED"})"), false},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.result.Error().toStdString());

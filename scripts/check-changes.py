@@ -51,9 +51,9 @@ for f in sources + headers:
 path_functions = {}
 
 
-def split_args(text):
-    """Splits a call's argument text at its top-level commas."""
-    args, depth, current, quote = [], 0, "", None
+def split_top(text, sep):
+    """Splits text at each sep outside brackets and quotes."""
+    parts, depth, current, quote = [], 0, "", None
     for ch in text:
         if quote:
             current += ch
@@ -66,37 +66,22 @@ def split_args(text):
             depth += 1
         elif ch in ")]}":
             depth -= 1
-        elif ch == "," and depth == 0:
-            args.append(current.strip())
-            current = ""
-            continue
-        current += ch
-    if current.strip():
-        args.append(current.strip())
-    return args
-
-
-def top_level_plus(expr):
-    parts, depth, current, quote = [], 0, "", None
-    for ch in expr:
-        if quote:
-            current += ch
-            if ch == quote:
-                quote = None
-            continue
-        if ch in "\"'":
-            quote = ch
-        elif ch in "([{":
-            depth += 1
-        elif ch in ")]}":
-            depth -= 1
-        elif ch == "+" and depth == 0:
+        elif ch == sep and depth == 0:
             parts.append(current.strip())
             current = ""
             continue
         current += ch
     parts.append(current.strip())
     return parts
+
+
+def split_args(text):
+    """A call's arguments."""
+    return [a for a in split_top(text, ",") if a]
+
+
+def top_level_plus(expr):
+    return split_top(expr, "+")
 
 
 def resolve(expr, local):

@@ -1,8 +1,10 @@
-// The dev server's memory through 1,000 price streams, opened 200 at a time and closed: what they held must go
-// back once they are gone. Each stream's snapshot (500 symbols) waits in the server's queue, unread.
+// The dev server's memory through 1,000 price streams: opened 200 at a time and closed (what they held must go back
+// once they are gone), open with each snapshot (500 symbols) waiting unread in the server's queue, and open with the
+// terminal's own stream client reading every frame.
 #include "BenchDevServer.h"
 
 #include "shared/api/ApiClient.h"
+#include "shared/api/PriceStreamClient.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -15,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -129,6 +132,83 @@ void BM_ThousandStreamsOpen(benchmark::State& state) {
     state.counters["goal_mb_per_stream"] = 0.3;
 }
 BENCHMARK(BM_ThousandStreamsOpen)->Iterations(1)->Unit(benchmark::kSecond);
+
+// 1,000 price streams held open by the terminal's own stream client (PriceStreamClient: a stream thread each, its
+// ticket from the signed-in REST client, every frame read and handled as it comes, pings on its own schedule), the
+// market still: what the server holds per stream a terminal reads. The 500 symbols' snapshot of each is read in
+// full before the figure is taken.
+void BM_ThousandStreamsRead(benchmark::State& state) {
+    App();
+    QTemporaryDir dir;
+    ondel::bench::DevServer server({"--seed", ondel::bench::SeedWithOneAccount(dir, 10000), "--load-symbols", "500", "--tick-ms", "0"});
+    const qint64 pid = server.process->processId();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(server.certDir + QStringLiteral("/ca.crt")));
+    QSslConfiguration::setDefaultConfiguration(tls);
+    ondel::api::ApiClient client;
+    client.SetHost(server.Host());
+    if (!QCoro::waitFor(client.LoginAsync(QStringLiteral("100200"), QStringLiteral("pass-100200"), false)).Ok()) {
+        state.SkipWithError("no sign-in");
+        return;
+    }
+    std::atomic<qint64> ticks{0};
+    std::vector<std::unique_ptr<ondel::api::PriceStreamClient>> streams;
+    qint64 snapshot = 0;   // ticks in one stream's snapshot, learnt from the first stream
+    // Opens n more, a hundred at a time as terminals come, each read to the end of its snapshot.
+    const auto open = [&](int n) {
+        for (int done = 0; done < n;) {
+            const int group = std::min(100, n - done);
+            for (int i = 0; i < group; ++i) {
+                auto s = std::make_unique<ondel::api::PriceStreamClient>(&client);
+                s->SetTickSink([&ticks](ondel::api::PriceTickEvent&&) { ticks.fetch_add(1, std::memory_order_relaxed); });
+                s->Start(server.Host());
+                streams.push_back(std::move(s));
+            }
+            done += group;
+            // Until every snapshot is in: the count stands still for half a second (the first time) or is whole.
+            QElapsedTimer clock, still;
+            clock.start();
+            still.start();
+            qint64 seen = -1;
+            while (clock.elapsed() < 60000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                const qint64 now = ticks.load();
+                if (now != seen) {
+                    seen = now;
+                    still.restart();
+                }
+                if (snapshot > 0 ? now >= qint64(streams.size()) * snapshot : now > 0 && still.elapsed() > 500)
+                    break;
+            }
+        }
+    };
+    double start = 0, open1000 = 0;
+    qint64 read = 0;
+    for (auto _ : state) {
+        open(1);
+        snapshot = ticks.load();
+        open(9);
+        streams.clear();
+        ticks = 0;
+        Settle(1000);
+        start = RssMb(pid);
+        open(1000);
+        Settle(1000);
+        open1000 = RssMb(pid);
+        read = ticks.load();
+        streams.clear();
+    }
+    // A stream that did not read its whole snapshot would flatter the figure.
+    if (snapshot == 0 || read < 1000 * snapshot)
+        state.SkipWithError("not every stream read its snapshot");
+    state.counters["rss_start_mb"] = start;
+    state.counters["rss_open_mb"] = open1000;
+    state.counters["mb_per_stream"] = (open1000 - start) / 1000;
+    state.counters["snapshot_ticks"] = double(snapshot);
+    state.counters["ticks_read"] = double(read);
+    state.counters["goal_mb_per_stream"] = 0.15;
+}
+BENCHMARK(BM_ThousandStreamsRead)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

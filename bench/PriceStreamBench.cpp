@@ -21,6 +21,9 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -95,38 +98,77 @@ void BM_TicksFromSocketToLatestMap(benchmark::State& state) {
     client.Stop();
 }
 
-// 100,000 distinct messages in the dev server's shape: 500 symbols in turn, prices and bars moving, two bars each.
-const std::vector<QByteArray>& ServerMessages() {
-    static const std::vector<QByteArray> messages = [] {
-        std::vector<QByteArray> out;
-        out.reserve(100'000);
-        for (int i = 0; i < 100'000; ++i) {
-            const int s = i % 500;
-            const double bid = 1.0 + s * 0.01 + (i / 500) * 1e-5;
-            const qint64 ms = 1'790'000'000'000LL + i * 2;
-            out.push_back(QStringLiteral(R"({"symbol":"LOAD%1","bid":%2,"ask":%3,"tick_ms":%4,"bars":[)"
-                                         R"({"tf":"M1","t":%5,"o":%6,"h":%7,"l":%8,"v":%9},)"
-                                         R"({"tf":"H1","t":%10,"o":%11,"h":%12,"l":%13,"v":%14}]})")
-                              .arg(s, 3, 10, QChar(u'0'))
-                              .arg(bid, 0, 'g', 15)
-                              .arg(bid + 0.00012, 0, 'g', 15)
-                              .arg(ms)
-                              .arg(ms / 60000 * 60000)
-                              .arg(bid - 0.0003, 0, 'g', 15)
-                              .arg(bid + 0.0004, 0, 'g', 15)
-                              .arg(bid - 0.0005, 0, 'g', 15)
-                              .arg(i / 500 + 1)
-                              .arg(ms / 3'600'000 * 3'600'000)
-                              .arg(bid - 0.002, 0, 'g', 15)
-                              .arg(bid + 0.003, 0, 'g', 15)
-                              .arg(bid - 0.004, 0, 'g', 15)
-                              .arg(i / 50 + 1)
-                              .toUtf8());
-        }
-        return out;
-    }();
-    return messages;
-}
+// The dev server's tick messages as a live market sends them, made as the run goes: 500 symbols in turn, prices
+// moving, two bars each, and each symbol's source time ahead of its last one. (Messages read again from a fixed pool
+// would come back with times the client has seen and be taken for heartbeats, a path a live market never takes.)
+// Two feeds made alike give the same messages in the same order.
+class LiveFeed {
+public:
+    static constexpr int Symbols = 500;
+
+    // The next n messages' bytes, as a socket's read holds them.
+    void Next(size_t n, std::vector<QByteArray>& out) {
+        out.resize(n);
+        for (size_t k = 0; k < n; ++k, ++_i)
+            out[k] = Message();
+    }
+
+private:
+    QByteArray Message() const {
+        const int s = int(_i % Symbols);
+        const qint64 round = _i / Symbols;
+        // Up and down by a pip a round, 1,000 rounds each way.
+        const qint64 phase = round % 2000;
+        const double drift = double(phase < 1000 ? phase : 2000 - phase) * 1e-5;
+        const double bid = std::round((1.0 + s * 0.01 + drift) * 1e5) / 1e5;
+        const qint64 ms = _firstMs + _i * 2;
+        char text[512];
+        char* p = text;
+        const auto put = [&](const char* literal) {
+            const size_t n = std::strlen(literal);
+            std::memcpy(p, literal, n);
+            p += n;
+        };
+        const auto num = [&](auto value) { p = std::to_chars(p, text + sizeof text, value).ptr; };
+        const auto price = [&](double value) { num(std::round(value * 1e5) / 1e5); };
+        put("{\"symbol\":\"LOAD");
+        *p++ = char('0' + s / 100);
+        *p++ = char('0' + s / 10 % 10);
+        *p++ = char('0' + s % 10);
+        put("\",\"bid\":");
+        price(bid);
+        put(",\"ask\":");
+        price(bid + 0.00012);
+        put(",\"tick_ms\":");
+        num(ms);
+        put(",\"bars\":[{\"tf\":\"M1\",\"t\":");
+        num(ms / 60000 * 60000);
+        put(",\"o\":");
+        price(bid - 0.0003);
+        put(",\"h\":");
+        price(bid + 0.0004);
+        put(",\"l\":");
+        price(bid - 0.0005);
+        put(",\"v\":");
+        num(round + 1);
+        put("},{\"tf\":\"H1\",\"t\":");
+        num(ms / 3'600'000 * 3'600'000);
+        put(",\"o\":");
+        price(bid - 0.002);
+        put(",\"h\":");
+        price(bid + 0.003);
+        put(",\"l\":");
+        price(bid - 0.004);
+        put(",\"v\":");
+        num(_i / 50 + 1);
+        put("}]}");
+        return QByteArray(text, p - text);
+    }
+
+    qint64 _i = 0;
+    // Two days back: the run's messages stay in the past, as a source clock behind ours.
+    const qint64 _firstMs = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000 - 2 * 86'400'000LL;
+};
 
 // The baseline's one message: RapidJSON's event reader over the bytes into a flat record, kept in a map by symbol.
 [[gnu::noinline]] void SaxOne(rapidjson::Reader& reader, const QByteArray& m, std::unordered_map<std::string, ondel::bench::FlatTick>& flat) {
@@ -147,17 +189,18 @@ struct StreamChart : ondel::app::ChartPanelSurface {
 // The terminal's receive path for text frames (what the server sends): the window service's own price-stream
 // client reads each frame (PriceStreamClient::ReceiveText, as its socket hands it over), checks the tick against
 // the symbol's last one and raises it, and the service's intake (TickPipeline::EnqueueTick) leaves it in the
-// window's tick buffer (TickBuffer::Enqueue). Between batches, untimed, the UI thread's flush drains the buffer
-// as its 16 ms timer does. Beside it RapidJSON's event reader over the same messages' bytes into its own map.
+// window's tick buffer (TickBuffer::Enqueue). Beside it RapidJSON's event reader over the same messages' bytes into
+// its own map. What is timed is that work alone, as the stream thread meets it in a live market:
+// - each frame is read while it is fresh: the socket decodes a frame into its text just before it hands it over, so
+//   the feed makes 100 messages at a time (a read's worth), untimed, and the case is handed their texts made from
+//   the bytes as the socket makes them (QString::fromUtf8), the baseline the bytes themselves;
+// - the two sides take turns a round of 1,000 messages each, the same messages in the same order, so that neither
+//   reads with the other's data in the core's caches and a changing load falls on both alike;
+// - between the case's rounds, untimed, the UI thread's flush drains the buffer as its 16 ms timer does.
 // Under callgrind (instructions a message): the receive path is ReceiveText's two calls, PriceMessageReader::Read
 // and PriceStreamClient::HandleMessage; the baseline is SaxOne.
 void BM_ReceivePathFromTextFrames(benchmark::State& state) {
     App();
-    const auto& bytes = ServerMessages();
-    std::vector<QString> frames;
-    frames.reserve(bytes.size());
-    for (const QByteArray& m : bytes)
-        frames.push_back(QString::fromUtf8(m));
     StreamChart chart;
     ondel::app::MainViewModel vm{chart, ondel::app::MainViewModel::BrandFacts{"Ondel", "OND> ", "Ondel", false},
                                  QDateTime::currentDateTimeUtc()};
@@ -167,34 +210,41 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
     PriceStreamClient& client = *s.Stream;
     std::unordered_map<std::string, ondel::bench::FlatTick> flat;
     rapidjson::Reader reader;
-    constexpr size_t Batch = 1000;
-    size_t next = 0;
+    constexpr size_t Round = 1000;
+    constexpr size_t Read = 100;
+    LiveFeed caseFeed, baselineFeed;
+    std::vector<QByteArray> bytes;
+    std::vector<QString> frames(Read);
     using Clock = std::chrono::steady_clock;
     Clock::duration caseTime{}, baselineTime{};
+    const auto receiveRound = [&] {
+        for (size_t done = 0; done < Round; done += Read) {
+            caseFeed.Next(Read, bytes);
+            for (size_t k = 0; k < Read; ++k)
+                frames[k] = QString::fromUtf8(bytes[k]);
+            const auto t0 = Clock::now();
+            for (size_t k = 0; k < Read; ++k)
+                client.ReceiveText(frames[k]);
+            caseTime += Clock::now() - t0;
+        }
+        service.Ticks().FlushTicks();
+    };
+    const auto baselineRound = [&] {
+        for (size_t done = 0; done < Round; done += Read) {
+            baselineFeed.Next(Read, bytes);
+            const auto t0 = Clock::now();
+            for (size_t k = 0; k < Read; ++k)
+                SaxOne(reader, bytes[k], flat);
+            baselineTime += Clock::now() - t0;
+        }
+    };
     bool caseFirst = true;
     for (auto _ : state) {
-        const auto receive = [&] {
-            for (size_t k = 0; k < Batch; ++k)
-                client.ReceiveText(frames[(next + k) % frames.size()]);
-        };
-        const auto sax = [&] {
-            for (size_t k = 0; k < Batch; ++k)
-                SaxOne(reader, bytes[(next + k) % bytes.size()], flat);
-        };
-        const auto t0 = Clock::now();
-        caseFirst ? receive() : sax();
-        const auto t1 = Clock::now();
-        caseFirst ? sax() : receive();
-        const auto t2 = Clock::now();
-        caseTime += caseFirst ? t1 - t0 : t2 - t1;
-        baselineTime += caseFirst ? t2 - t1 : t1 - t0;
+        caseFirst ? receiveRound() : baselineRound();
+        caseFirst ? baselineRound() : receiveRound();
         caseFirst = !caseFirst;
-        next = (next + Batch) % frames.size();
-        state.PauseTiming();
-        service.Ticks().FlushTicks();
-        state.ResumeTiming();
     }
-    if (s.TicksIn.load() != qint64(state.iterations() * Batch) || flat.size() != 500)
+    if (s.TicksIn.load() != qint64(state.iterations() * Round) || flat.size() != size_t(LiveFeed::Symbols))
         state.SkipWithError("not every message reached the tick buffer");
     const double iterations = double(state.iterations());
     const double caseUs = std::chrono::duration<double, std::micro>(caseTime).count() / iterations;
@@ -202,9 +252,9 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
     state.counters["case_us"] = caseUs;
     state.counters["baseline_us"] = baselineUs;
     state.counters["ratio"] = baselineUs > 0 ? caseUs / baselineUs : 0;
-    state.counters["case_msgs_per_s"] = 1e6 * Batch / caseUs;
-    state.counters["baseline_msgs_per_s"] = 1e6 * Batch / baselineUs;
-    state.SetItemsProcessed(state.iterations() * Batch);
+    state.counters["case_msgs_per_s"] = 1e6 * Round / caseUs;
+    state.counters["baseline_msgs_per_s"] = 1e6 * Round / baselineUs;
+    state.SetItemsProcessed(state.iterations() * Round);
 }
 
 }  // namespace
@@ -212,7 +262,7 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
 BENCHMARK(BM_TicksFromSocketToLatestMap)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-    // ONDEL_BENCH_ITERATIONS=n: the receive path runs n batches exactly (for callgrind: n x 1000 messages each side).
+    // ONDEL_BENCH_ITERATIONS=n: the receive path runs n rounds exactly (for callgrind: n x 1000 messages each side).
     auto* receive = benchmark::RegisterBenchmark("BM_ReceivePathFromTextFrames", BM_ReceivePathFromTextFrames)->Unit(benchmark::kMillisecond);
     if (const int n = qEnvironmentVariableIntValue("ONDEL_BENCH_ITERATIONS"); n > 0)
         receive->Iterations(n);

@@ -1,6 +1,7 @@
 // Chart zoom beside the peers' work: the scene of bench/peers/PeerScene.h (10,000 hourly candles at 1600 × 900, both
-// axes with their labels, the grid; no studies, volume, drawings, trade lines or tags, no last-price or ask line, no
-// countdown; the last price's plate on the axis, which the chart always shows, stays) zoomed in and out by 10 % in turn, the latest bar kept at the right edge, through the chart's own paint
+// axes with their labels, the grid, the studies EMA 9 and BOLL 20/2 set on the chart as a user adds them; no volume,
+// drawings, trade lines or tags, no last-price or ask line, no countdown; the last price's plate on the axis, which
+// the chart always shows, stays) zoomed in and out by 10 % in turn, the latest bar kept at the right edge, through the chart's own paint
 // of a zoom: ChartControl marks the static layer dirty and ChartHostItem paints the frame with ChartRenderer::Render.
 // Prints each zoom's wall and thread CPU time, median / p99. Under callgrind (--instr-atstart=no) only the zoom loop
 // is collected, every thread of the renderer with it: the totals over the zoom count are one zoom's instructions.
@@ -49,6 +50,13 @@ int main(int argc, char** argv) {
     visual.ShowOhlcBar = false;
     visual.ShowTradeHistory = false;
     model.SetVisual(visual);
+    // The chart's own studies with their default settings, computed once when set, as on the peer's side.
+    model.SetStudies({charting::ActiveIndicator::WithDefaults(charting::IndicatorKind::EMA),
+                      charting::ActiveIndicator::WithDefaults(charting::IndicatorKind::BOLL)});
+    if (model.StudyResults().size() != 2 || model.Overlays().size() != 2) {
+        std::fprintf(stderr, "the studies were not computed\n");
+        return 1;
+    }
 
     chartui::ChartFrameInput in;
     in.Model = &model;

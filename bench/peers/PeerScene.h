@@ -1,5 +1,5 @@
 // The scene both sides of the chart zoom comparison draw: plain C++, so that the Qt 5 peer program and our
-// benchmark read the same candles, size, visible ranges and zoom steps.
+// benchmark read the same candles, size, visible ranges, zoom steps and studies.
 #pragma once
 
 #include <valgrind/callgrind.h>
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <vector>
 
 namespace ondel::peers {
@@ -37,6 +38,44 @@ inline std::vector<Bar> MakeBars(int n = CandleCount) {
         bars.push_back({FirstBarMs + std::int64_t(i) * BarMs, o, std::max(o, c) + unit * 0.3, std::min(o, c) - unit * 0.3, c});
     }
     return bars;
+}
+
+// The scene's two studies over the closes, as the chart defines them by default: EMA 9 (seeded with the first
+// close) and Bollinger bands 20 with 2 standard deviations (middle, upper, lower; none before the 20th bar). The
+// chart computes its own when its studies are set; the peer, which has none, draws these lines. Both do it once,
+// before the zooms.
+constexpr int EmaPeriod = 9;
+constexpr int BollPeriod = 20;
+constexpr double BollDeviations = 2;
+
+struct StudyLines {
+    std::vector<double> Ema, Mid, Upper, Lower;
+};
+
+inline StudyLines MakeStudies(const std::vector<Bar>& bars) {
+    StudyLines s;
+    const size_t n = bars.size();
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    s.Ema.resize(n);
+    s.Mid.assign(n, none);
+    s.Upper.assign(n, none);
+    s.Lower.assign(n, none);
+    const double k = 2.0 / (EmaPeriod + 1);
+    for (size_t i = 0; i < n; ++i)
+        s.Ema[i] = i == 0 ? bars[0].C : k * bars[i].C + (1 - k) * s.Ema[i - 1];
+    for (size_t i = BollPeriod - 1; i < n; ++i) {
+        double sum = 0, squares = 0;
+        for (size_t j = i + 1 - BollPeriod; j <= i; ++j)
+            sum += bars[j].C;
+        const double mid = sum / BollPeriod;
+        for (size_t j = i + 1 - BollPeriod; j <= i; ++j)
+            squares += (bars[j].C - mid) * (bars[j].C - mid);
+        const double d = std::sqrt(squares / BollPeriod);
+        s.Mid[i] = mid;
+        s.Upper[i] = mid + BollDeviations * d;
+        s.Lower[i] = mid - BollDeviations * d;
+    }
+    return s;
 }
 
 // The bar pitch in pixels of zoom step i: in and out by 10 % in turn, the latest bar kept at the right edge.

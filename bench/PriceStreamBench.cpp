@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -196,7 +197,8 @@ struct StreamChart : ondel::app::ChartPanelSurface {
 //   the bytes as the socket makes them (QString::fromUtf8), the baseline the bytes themselves;
 // - the two sides take turns a round of 1,000 messages each, the same messages in the same order, so that neither
 //   reads with the other's data in the core's caches and a changing load falls on both alike;
-// - between the case's rounds, untimed, the UI thread's flush drains the buffer as its 16 ms timer does.
+// - between the case's rounds, untimed, the UI thread's flush drains the buffer as its 16 ms timer does: a round is
+//   one timer period of a feed of 62,500 messages a second (125 a second for each of the 500 symbols).
 // Under callgrind (instructions a message): the receive path is ReceiveText's two calls, PriceMessageReader::Read
 // and PriceStreamClient::HandleMessage; the baseline is SaxOne.
 void BM_ReceivePathFromTextFrames(benchmark::State& state) {
@@ -217,7 +219,9 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
     std::vector<QString> frames(Read);
     using Clock = std::chrono::steady_clock;
     Clock::duration caseTime{}, baselineTime{};
+    std::vector<double> caseRounds, baselineRounds;   // each round's time, µs
     const auto receiveRound = [&] {
+        const Clock::duration before = caseTime;
         for (size_t done = 0; done < Round; done += Read) {
             caseFeed.Next(Read, bytes);
             for (size_t k = 0; k < Read; ++k)
@@ -227,9 +231,11 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
                 client.ReceiveText(frames[k]);
             caseTime += Clock::now() - t0;
         }
+        caseRounds.push_back(std::chrono::duration<double, std::micro>(caseTime - before).count());
         service.Ticks().FlushTicks();
     };
     const auto baselineRound = [&] {
+        const Clock::duration before = baselineTime;
         for (size_t done = 0; done < Round; done += Read) {
             baselineFeed.Next(Read, bytes);
             const auto t0 = Clock::now();
@@ -237,6 +243,7 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
                 SaxOne(reader, bytes[k], flat);
             baselineTime += Clock::now() - t0;
         }
+        baselineRounds.push_back(std::chrono::duration<double, std::micro>(baselineTime - before).count());
     };
     bool caseFirst = true;
     for (auto _ : state) {
@@ -254,6 +261,16 @@ void BM_ReceivePathFromTextFrames(benchmark::State& state) {
     state.counters["ratio"] = baselineUs > 0 ? caseUs / baselineUs : 0;
     state.counters["case_msgs_per_s"] = 1e6 * Round / caseUs;
     state.counters["baseline_msgs_per_s"] = 1e6 * Round / baselineUs;
+    // The rounds' median on each side: the rate of a round the machine's other work left alone (the mean above
+    // carries every round another process's turn on the core slowed).
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double caseMedian = median(caseRounds), baselineMedian = median(baselineRounds);
+    state.counters["case_median_msgs_per_s"] = caseMedian > 0 ? 1e6 * Round / caseMedian : 0;
+    state.counters["baseline_median_msgs_per_s"] = baselineMedian > 0 ? 1e6 * Round / baselineMedian : 0;
+    state.counters["median_ratio"] = baselineMedian > 0 ? caseMedian / baselineMedian : 0;
     state.SetItemsProcessed(state.iterations() * Round);
 }
 

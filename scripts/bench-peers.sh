@@ -5,7 +5,7 @@
 # the product's build) and our benchmark, then prints each side's time per zoom (median / p99, wall and thread CPU;
 # rounds in turns, so that a changing load falls on both alike) and instructions per zoom under callgrind (the zoom
 # loop only, every thread), with the ratio ours / peer's. Without the peer's packages, the peer's instructions are
-# the recorded 15.69 M.
+# the recorded 17.11 M.
 # usage: scripts/bench-peers.sh [rounds]   (ONDEL_PEER_ZOOMS=n zooms a round; run it under taskset -c 2-14)
 set -euo pipefail
 if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
@@ -18,7 +18,7 @@ rounds=${1:-3}
 zooms=${ONDEL_PEER_ZOOMS:-200}
 cg_zooms=${ONDEL_PEER_CG_ZOOMS:-50}
 peer_dir=${ONDEL_PEER_BUILD_DIR:-$root/build-peers}
-recorded_peer_ir=15690000
+recorded_peer_ir=17110000
 
 if ! dpkg -s libqcustomplot-dev qtbase5-dev >/dev/null 2>&1; then
   if [ "$(id -u)" = 0 ]; then

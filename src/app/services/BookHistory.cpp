@@ -646,14 +646,12 @@ QString Books::HistoryCsv() const {
     context.Range = _s.Vm ? _s.Vm->Dock()->HistoryRange() : QString();
     context.Now = _s.Ui->Time().UtcNow();
     context.Summary = _s.Vm ? _s.Vm->Dock()->HistorySummary() : QString();
-    QList<api::HistoryRow> rows;
-    if (_s.Vm) {
-        auto& shown = _s.Vm->Dock()->History();
-        rows.reserve(shown.Count());
-        for (int i = 0; i < shown.Count(); ++i)
-            rows.append(shown.Raw(i)->Info());
-    }
-    return trading::HistoryCsv::Build(context, rows);
+    return trading::HistoryCsv::Build(context, trading::StatementExport::ReadingOrder(StatementRows()));
+}
+
+QList<api::HistoryRow> Books::StatementRows() const {
+    // The rows the history tab shows, before its sort: the CSV, the page and the workbook tell the same rows.
+    return trading::HistoryDeals::SingleView(_s.HistoryFiltered, _s.HistorySince, _s.HistoryUntil).ToList();
 }
 
 QString Books::StatementPeriod(const QString& range, const QString& from, const QString& to, const QString& symbol) {
@@ -700,9 +698,7 @@ std::optional<trading::StatementExport> Books::BuildStatement(const std::optiona
             *held, trading::InitialFunding::In(_s.CashLedger, _s.HistorySince, _s.HistoryUntil),
             trading::InitialFunding::CashFlow(_s.CashLedger, _s.HistorySince, _s.HistoryUntil)};
     }
-    const QList<api::HistoryRow> deals =
-        trading::HistoryDeals::InRange(_s.HistoryFiltered, _s.HistorySince, _s.HistoryUntil).ToList();
-    return trading::StatementExport(header, deals, _s.HistoryTotalsDeals, std::move(summary));
+    return trading::StatementExport(header, StatementRows(), _s.HistoryTotalsDeals, std::move(summary));
 }
 
 QCoro::Task<std::optional<trading::StatementExport>> Books::BuildStatementAsync() {

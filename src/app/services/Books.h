@@ -147,6 +147,8 @@ private:
     void TellIfUnreadable(const QString& error);
     // The statement with the period summary given (fetched for it) or, with none, the held one when it fits.
     std::optional<trading::StatementExport> BuildStatement(const std::optional<api::PeriodSummary>& fetched) const;
+    // The one source of the statement's rows in every format.
+    QList<api::HistoryRow> StatementRows() const;
     void OnHistoryChanged();
     struct Scope {
         QString Account;

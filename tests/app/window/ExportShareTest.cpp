@@ -309,6 +309,160 @@ TEST_F(ExportShareTest, APartialCloseReadsTheSameInTheThreeFormats) {
     EXPECT_NEAR(csv.first().Lots, 0.04, 1e-9);
 }
 
+// Every statement line of a format in its order: a position's own line (its ticket), or one of its closes ("↳").
+struct FormatLine {
+    QString Ticket, Side, Lots;
+    double Close = 0, Pnl = 0;
+    QString Reason;
+    bool IsClose() const { return Ticket == u"\u21B3"; }
+};
+
+QList<FormatLine> AllCsvLines(const QByteArray& bytes) {
+    QList<FormatLine> out;
+    for (const QStringList& row : ondel::test::ReadCsv(QString::fromUtf8(bytes)))
+        if (row.size() >= 11 && !row[0].isEmpty() && row[0].at(0).isDigit())
+            out.append({row[0], row[2], row[3], Figure(row[5]), Figure(row[8]), row[10]});
+    return out;
+}
+
+QList<FormatLine> AllHtmlLines(const QByteArray& bytes) {
+    QList<FormatLine> out;
+    static const QRegularExpression rowRe(QStringLiteral("<tr[^>]*>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cellRe(QStringLiteral("<td[^>]*>(.*?)</td>"), QRegularExpression::DotMatchesEverythingOption);
+    for (auto rows = rowRe.globalMatch(QString::fromUtf8(bytes)); rows.hasNext();) {
+        QStringList cells;
+        for (auto c = cellRe.globalMatch(rows.next().captured(1)); c.hasNext();)
+            cells << c.next().captured(1).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        if (cells.size() < 12)
+            continue;
+        QString ticket = cells[0] == u"&#8627;" ? QStringLiteral("\u21B3") : cells[0];
+        out.append({ticket, cells[2], cells[3], Figure(cells[7]), Figure(cells[10]), cells[11]});
+    }
+    return out;
+}
+
+QList<FormatLine> AllXlsxLines(const QByteArray& bytes) {
+    QList<FormatLine> out;
+    static const QRegularExpression rowRe(QStringLiteral("<row[^>]*>(.*?)</row>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cellRe(QStringLiteral("<c r=\"([A-Z]+)\\d+\"[^>]*>(.*?)</c>"));
+    static const QRegularExpression valueRe(QStringLiteral("<(?:v|t)[^>]*>(.*?)</(?:v|t)>"));
+    for (auto rows = rowRe.globalMatch(ondel::test::ZipPart(bytes, "xl/worksheets/sheet1.xml")); rows.hasNext();) {
+        QHash<QString, QString> cells;
+        for (auto c = cellRe.globalMatch(rows.next().captured(1)); c.hasNext();) {
+            const auto m = c.next();
+            cells.insert(m.captured(1), valueRe.match(m.captured(2)).captured(1));
+        }
+        const QString a = cells.value(QStringLiteral("A")).trimmed();
+        // A position's line names its symbol; the cash-flow lines below start with a date.
+        const bool own = !a.isEmpty() && a.at(0).isDigit() && cells.contains(QStringLiteral("E"));
+        if (!own && a != u"\u21B3")
+            continue;
+        out.append({a, cells.value("C"), cells.value("D"), Figure(cells.value("H")), Figure(cells.value("K")), cells.value("L")});
+    }
+    return out;
+}
+
+// A 0.10 buy closed as 0.03, 0.03 and 0.04, then a 0.10 buy closed whole: the CSV, the workbook and the page list
+// the same positions in one order, oldest close first. A position's own line reads alike in the three (lots,
+// average close, net P/L, reason); the workbook and the page follow the one closed in parts with its three closes.
+// Each format keeps its own side words ("BUY" in the CSV, "buy" in the other two).
+TEST_F(ExportShareTest, APositionClosedInPartsAndOneClosedWholeReadAlikeInTheThreeFormats) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    const auto quote = [&](double bid) {
+        Control("/dev/market", QStringLiteral(R"({"symbol":"EURUSD","hold":true,"bid":%1,"ask":%2})")
+                                   .arg(bid, 0, 'f', 5).arg(bid + 0.0001, 0, 'f', 5).toUtf8());
+    };
+    const auto close = [&](const QString& id, std::optional<QString> lots) {
+        const auto r = QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), lots, std::nullopt));
+        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+    };
+    quote(1.09990);
+    const QString parts = Trade();
+    const QString partsTicket = QString::number(OpenedTicket());
+    const QString whole = Trade();
+    const QString wholeTicket = QString::number(OpenedTicket());
+    quote(1.10120);
+    close(parts, QStringLiteral("0.03"));
+    quote(1.09870);
+    close(parts, QStringLiteral("0.03"));
+    quote(1.10250);
+    close(parts, std::nullopt);
+    quote(1.10050);
+    close(whole, std::nullopt);
+    QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() == 2; }, 10000));
+
+    auto& script = Script();
+    QHash<QString, QByteArray> files;
+    for (const char* name : {"s.csv", "s.xlsx", "s.html"}) {
+        script.Answer = out.filePath(QString::fromLatin1(name));
+        const auto result = Export();
+        ASSERT_TRUE(result.Ok) << result.Message.toStdString();
+        QFile f(*script.Answer);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        files.insert(QString::fromLatin1(name), f.readAll());
+    }
+    const QList<FormatLine> csv = AllCsvLines(files["s.csv"]);
+    const QList<FormatLine> formats[] = {AllXlsxLines(files["s.xlsx"]), AllHtmlLines(files["s.html"])};
+    const auto positions = [](const QList<FormatLine>& lines) {
+        QList<FormatLine> own;
+        for (const auto& l : lines)
+            if (!l.IsClose())
+                own.append(l);
+        return own;
+    };
+
+    // One line a position in the CSV, oldest close first.
+    ASSERT_EQ(csv.size(), 2) << files["s.csv"].constData();
+    EXPECT_EQ(csv[0].Ticket, partsTicket);
+    EXPECT_EQ(csv[1].Ticket, wholeTicket);
+    const struct {
+        double Close, Pnl;
+        const char* Reason;
+    } worked[] = {{1.10097, 9.70, "3 closes"}, {1.10050, 5.00, "Manual"}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(csv[i].Ticket.toStdString());
+        EXPECT_EQ(csv[i].Side, "BUY");
+        EXPECT_EQ(csv[i].Lots, "0.10");
+        EXPECT_NEAR(csv[i].Close, worked[i].Close, 1e-9);
+        EXPECT_NEAR(csv[i].Pnl, worked[i].Pnl, 1e-9);
+        EXPECT_EQ(csv[i].Reason, worked[i].Reason);
+    }
+    for (const QList<FormatLine>& lines : formats) {
+        const QList<FormatLine> own = positions(lines);
+        ASSERT_EQ(own.size(), csv.size());
+        for (int i = 0; i < own.size(); ++i) {
+            SCOPED_TRACE(csv[i].Ticket.toStdString());
+            EXPECT_EQ(own[i].Ticket, csv[i].Ticket);
+            EXPECT_EQ(own[i].Side, "buy");
+            EXPECT_NEAR(Figure(own[i].Lots), 0.10, 1e-9);
+            EXPECT_NEAR(own[i].Close, csv[i].Close, 1e-9);
+            EXPECT_NEAR(own[i].Pnl, csv[i].Pnl, 1e-9);
+            EXPECT_EQ(own[i].Reason, csv[i].Reason);
+        }
+        // The closes follow the position closed in parts, in the order they were made.
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_EQ(lines[0].Ticket, partsTicket);
+        const struct {
+            const char* Lots;
+            double Close, Pnl;
+            const char* Reason;
+        } closes[] = {{"0.03 of 0.10", 1.10120, 3.60, "Partial"}, {"0.03 of 0.10", 1.09870, -3.90, "Partial"},
+                      {"0.04 of 0.10", 1.10250, 10.00, "Manual"}};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const FormatLine& c = lines[1 + i];
+            EXPECT_TRUE(c.IsClose()) << c.Ticket.toStdString();
+            EXPECT_EQ(c.Lots, closes[i].Lots);
+            EXPECT_NEAR(c.Close, closes[i].Close, 1e-9);
+            EXPECT_NEAR(c.Pnl, closes[i].Pnl, 1e-9);
+            EXPECT_EQ(c.Reason, closes[i].Reason);
+        }
+        EXPECT_EQ(lines[4].Ticket, wholeTicket);
+    }
+}
+
 TEST_F(ExportShareTest, SharingAPositionOpensTheCardAndASlowReferralIsLeftOut) {
     trading::ShareBrandSource::ClearCache();
     Open();

@@ -8,8 +8,8 @@
 
 namespace ondel::trading {
 
-// The history tab's rows as CSV (CR LF line ends). Every text cell is quoted, and one that a
-// spreadsheet would run as a formula gets a leading "'"; numbers are written bare.
+// The statement's rows as CSV (CR LF line ends), one line a row (a position closed in parts is one line). Every
+// text cell is quoted, and one that a spreadsheet would run as a formula gets a leading "'"; numbers are written bare.
 class HistoryCsv {
 public:
     struct Context {

@@ -101,11 +101,25 @@ void TradeRows(QString& out, const api::HistoryRow& row, bool voided) {
 
 }  // namespace
 
-StatementExport::StatementExport(Header header, const QList<api::HistoryRow>& rows, std::optional<Period> summary)
-    : _h(std::move(header)), _rows(rows), _summary(std::move(summary)) {
-    std::stable_sort(_rows.begin(), _rows.end(), [](const api::HistoryRow& a, const api::HistoryRow& b) {
+namespace {
+
+void ByLastClose(QList<api::HistoryRow>& rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const api::HistoryRow& a, const api::HistoryRow& b) {
         return QString::compare(a.LastAt(), b.LastAt(), Qt::CaseSensitive) < 0;
     });
+}
+
+}  // namespace
+
+StatementExport::StatementExport(Header header, const QList<api::HistoryRow>& rows, std::optional<Period> summary)
+    : _h(std::move(header)), _rows(rows), _summary(std::move(summary)) {
+    ByLastClose(_rows);
+}
+
+QList<api::HistoryRow> StatementExport::ReadingOrder(QList<api::HistoryRow> rows) {
+    ByLastClose(rows);
+    std::stable_partition(rows.begin(), rows.end(), [](const api::HistoryRow& r) { return !r.IsVoided(); });
+    return rows;
 }
 
 StatementExport::StatementExport(Header header, const QList<api::HistoryRow>& rows, QList<HistoryTotals::Deal> deals,

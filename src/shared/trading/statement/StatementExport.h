@@ -48,6 +48,9 @@ public:
     const QList<api::HistoryRow>& Rows() const { return _rows; }
     const std::optional<Period>& Summary() const { return _summary; }
 
+    // Rows as the page and the workbook list them: by last close, oldest first, the voided ones after the trades.
+    static QList<api::HistoryRow> ReadingOrder(QList<api::HistoryRow> rows);
+
     QList<api::HistoryRow> Trades() const;
     QList<api::HistoryRow> VoidedRows() const;
     int TradeCount() const;

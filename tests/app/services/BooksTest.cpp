@@ -389,6 +389,24 @@ TEST_F(BooksTest, HistoryCsvQuotesTextAndDefusesFormulaCells) {
     EXPECT_TRUE(lines[4].startsWith("\"# ")) << lines[4].toStdString();
 }
 
+// The CSV lists the rows as the page and the workbook do, whatever the tab's sort: trades oldest first, then the voided.
+TEST_F(BooksTest, HistoryCsvListsTradesOldestFirstThenTheVoided) {
+    Book().SetHistory(QList<HistoryRow>{BookRow("c", "CCC", "2026-12-01T12:00:00.000Z", 5),
+                                        BookRow("v", "VVV", "2026-12-01T11:00:00.000Z", 9, "voided"),
+                                        BookRow("a", "AAA", "2026-12-01T10:00:00.000Z", -5)});
+    for (const char* sort : {"", "symbol:desc", "pl:asc"}) {
+        SCOPED_TRACE(sort);
+        Book().SetHistorySort(QString::fromLatin1(sort));
+        QStringList symbols;
+        for (const QString& line : Book().HistoryCsv().split(QStringLiteral("\r\n")).mid(2)) {
+            const QStringList cells = line.split(u',');
+            if (cells.size() >= 11)
+                symbols.append(cells[1]);
+        }
+        EXPECT_EQ(symbols, (QStringList{"\"AAA\"", "\"CCC\"", "\"VVV\""}));
+    }
+}
+
 TEST_F(BooksTest, BalanceTabKeepsUnchangedRowsAndAddsNewMovements) {
     Await(Book().RefreshBalanceAsync());
     ASSERT_GE(Dock().Balance().Count(), 1);  // the opening deposit

@@ -503,18 +503,37 @@ QString OrderTicketViewModel::Watermark(const QString& label, SlTpUnit unit) con
 }
 
 std::optional<double> OrderTicketViewModel::SlValue() const {
-    return _slUnit == SlTpUnit::Price ? Parse(_sl) : std::nullopt;
+    return _slUnit == SlTpUnit::Price ? Parse(OwnLeg(true)) : std::nullopt;
 }
 
 std::optional<double> OrderTicketViewModel::TpValue() const {
-    return _tpUnit == SlTpUnit::Price ? Parse(_tp) : std::nullopt;
+    return _tpUnit == SlTpUnit::Price ? Parse(OwnLeg(false)) : std::nullopt;
 }
 
 bool OrderTicketViewModel::HasRiskSl() const {
     if (_slUnit == SlTpUnit::Amount)
         return false;
-    const auto v = Parse(_sl);
+    const auto v = Parse(OwnLeg(true));
     return v && *v > 0;
+}
+
+bool OrderTicketViewModel::UntouchedFill(bool isSl) const {
+    const QString& fill = isSl ? _slPrefill : _tpPrefill;
+    return !fill.isEmpty() && (isSl ? _sl : _tp) == fill;
+}
+
+const QString& OrderTicketViewModel::OwnLeg(bool isSl) const {
+    static const QString none;
+    return UntouchedFill(isSl) ? none : isSl ? _sl : _tp;
+}
+
+void OrderTicketViewModel::DropUntouchedFill(bool isSl) {
+    if (!UntouchedFill(isSl))
+        return;
+    if (isSl)
+        SetSl(QString());
+    else
+        SetTp(QString());
 }
 
 QString OrderTicketViewModel::PriceLabel() const {
@@ -594,7 +613,11 @@ double OrderTicketViewModel::SellOpacity() const {
 }
 
 QString OrderTicketViewModel::GateNotice() const {
-    return TicketReadouts::GateNotice(_tradingState, _staleNotice, _sellBlock, _buyBlock);
+    // A side's refusal of the legs is the leg hint's to say.
+    const auto notLegs = [this](const QString& block, bool isBuy) {
+        return !block.isEmpty() && block == LegRefusal(isBuy) ? QString() : block;
+    };
+    return TicketReadouts::GateNotice(_tradingState, _staleNotice, notLegs(_sellBlock, false), notLegs(_buyBlock, true));
 }
 
 QString OrderTicketViewModel::OneClickNotice() const {
@@ -790,7 +813,7 @@ void OrderTicketViewModel::SyncVolumeFromRisk() {
     const double reference = Reference();
     if (!_rate)
         return;
-    const double d = TicketReadouts::RiskSlDistance(_slUnit, Parse(_sl), reference, _digits);
+    const double d = TicketReadouts::RiskSlDistance(_slUnit, Parse(OwnLeg(true)), reference, _digits);
     const auto sized = trading::RiskSizing::LotsForRisk(*r, _balance, d, *_rate * _contractSize, _minLot, _lotStep, _maxLot);
     SetRiskNote(sized.Note);
     if (sized.Lots > 0)
@@ -801,7 +824,7 @@ void OrderTicketViewModel::SyncRiskFromVolume() {
     const auto v = Parse(_volume);
     if (!v || *v <= 0 || !HasRiskSl() || _balance <= 0 || !_rate)
         return;
-    const double d = TicketReadouts::RiskSlDistance(_slUnit, Parse(_sl), Reference(), _digits);
+    const double d = TicketReadouts::RiskSlDistance(_slUnit, Parse(OwnLeg(true)), Reference(), _digits);
     const double r = trading::SizingMath::RiskPctForLots(*v, _balance, d, *_rate * _contractSize);
     if (r > 0)
         WriteSynced(&OrderTicketViewModel::SetRiskPct, core::Decimal::Format(r, u"0.00"));
@@ -823,14 +846,14 @@ void OrderTicketViewModel::InputChanged() {
 }
 
 void OrderTicketViewModel::OnTpChanged() {
-    if (_tp.isEmpty())
+    if (_tp != _tpPrefill)
         _tpPrefill.clear();
     InputChanged();
     Recompute();
 }
 
 void OrderTicketViewModel::OnSlChanged() {
-    if (_sl.isEmpty())
+    if (_sl != _slPrefill)
         _slPrefill.clear();
     if (!_syncing)
         InputChanged();
@@ -838,15 +861,18 @@ void OrderTicketViewModel::OnSlChanged() {
         WriteSynced(&OrderTicketViewModel::SetRiskPct, QString());
         SetRiskNote(QString());
     } else if (!_syncing) {
-        if (_riskPct.trimmed().isEmpty())
-            SyncRiskFromVolume();
-        else
+        // A percentage the ticket derived steers nothing: each key of a stop-loss typed after it would resize the
+        // volume the trader chose.
+        if (_riskPctSteers)
             SyncVolumeFromRisk();
+        else
+            SyncRiskFromVolume();
     }
     Recompute();
 }
 
 void OrderTicketViewModel::OnRiskPctChanged() {
+    _riskPctSteers = !_syncing && !_riskPct.trimmed().isEmpty();
     if (!_syncing) {
         InputChanged();
         if (_riskPct.trimmed().isEmpty() || !HasRiskSl())
@@ -941,24 +967,41 @@ OrderTicketViewModel::ResolvedLegs OrderTicketViewModel::ResolveLegs(bool isBuy,
     return out;
 }
 
-void OrderTicketViewModel::RefreshLegHint() {
-    // A prefill left as it came is no level the trader chose: leaving the box or pressing a side empties it.
-    const auto sl = !_slPrefill.isEmpty() && _sl == _slPrefill ? std::nullopt : SlValue();
-    const auto tp = !_tpPrefill.isEmpty() && _tp == _tpPrefill ? std::nullopt : TpValue();
-    if ((!sl && !tp) || !_hasPrice) {
-        SetLegHint(QString());
-        SetLegHintIsError(false);
-        return;
+QString OrderTicketViewModel::LegRefusal(bool isBuy) const {
+    const auto sl = SlValue();
+    const auto tp = TpValue();
+    if (!sl && !tp)
+        return {};
+    // The reference and its name are the ones the side's send checks the legs against.
+    double reference = 0;
+    QString name;
+    if (IsMarket()) {
+        if (!_hasPrice)
+            return {};
+        reference = isBuy ? BuyPrice() : _bid;
+        name = trading::SlTpValidation::FillSideName(isBuy);
+    } else {
+        const auto typed = Parse(_price);
+        if (!typed || *typed <= 0)
+            return {};
+        reference = PriceRounding::RoundToTick(*typed, _digits);
+        name = IsManual() ? QStringLiteral("open price") : QStringLiteral("entry");
     }
-    const auto typed = Parse(_price);
-    const bool atMarket = IsMarket() || !typed;
-    const double buyRef = atMarket ? BuyPrice() : *typed;
-    const double sellRef = atMarket ? _bid : *typed;
-    const bool buyFails = trading::SlTpValidation::Validate(true, buyRef, sl, tp, _digits, _stopLevel).has_value();
-    const bool sellFails = trading::SlTpValidation::Validate(false, sellRef, sl, tp, _digits, _stopLevel).has_value();
-    const bool both = buyFails && sellFails;
-    SetLegHint(both ? QStringLiteral("SL/TP on the wrong side for BUY and SELL") : QString());
-    SetLegHintIsError(both);
+    const auto tick = [this](std::optional<double> v) {
+        return v ? std::optional<double>(PriceRounding::RoundToTick(*v, _digits)) : std::nullopt;
+    };
+    return trading::SlTpValidation::Validate(isBuy, reference, tick(sl), tick(tp), _digits, _stopLevel, name).value_or(QString());
+}
+
+void OrderTicketViewModel::RefreshLegHint() {
+    // Said as the legs are typed, in the words a press of the side would get.
+    const QString buy = LegRefusal(true);
+    const QString sell = LegRefusal(false);
+    const QString hint = !buy.isEmpty() && !sell.isEmpty() ? QStringLiteral("SL/TP on the wrong side for BUY and SELL")
+                         : buy.isEmpty()                     ? sell
+                                                             : buy;
+    SetLegHint(hint);
+    SetLegHintIsError(!hint.isEmpty());
 }
 
 // Readouts and gates.
@@ -974,8 +1017,10 @@ void OrderTicketViewModel::Recompute() {
     const double lots = lotsRead ? *lotsRead : 0;
     trading::SizingMath::Inputs in;
     in.Price = reference;
-    const auto sl = SlValue();
-    const auto tp = TpValue();
+    // Legs no side would send count for nothing.
+    const bool noSideTakes = !LegRefusal(true).isEmpty() && !LegRefusal(false).isEmpty();
+    const auto sl = noSideTakes ? std::nullopt : SlValue();
+    const auto tp = noSideTakes ? std::nullopt : TpValue();
     in.HasSl = sl.has_value();
     in.SlPrice = sl.value_or(0);
     in.HasTp = tp.has_value();
@@ -1039,7 +1084,11 @@ void OrderTicketViewModel::RefreshGates() {
         SetOneClickBuyBlock(GateFor(true, true));
         SetOneClickSellBlock(GateFor(false, true));
     }
-    // The one-click strip sends no ticket legs, so only the ticket's own sides wait for a readable leg.
+    // The one-click strip sends no ticket legs, so only the ticket's own sides wait for legs they can take.
+    if (_buyBlock.isEmpty())
+        SetBuyBlock(LegRefusal(true));
+    if (_sellBlock.isEmpty())
+        SetSellBlock(LegRefusal(false));
     if (const QString leg = UnreadableLeg(); !leg.isEmpty()) {
         if (_buyBlock.isEmpty())
             SetBuyBlock(UnreadableLegText(leg));
@@ -1156,10 +1205,8 @@ std::optional<PreparedOrder> OrderTicketViewModel::PrepareOrder(const QString& s
     }
     const double reference = IsMarket() ? m : price;
     // As leaving the box does: the ticket then shows the legs the order takes.
-    if (!_slPrefill.isEmpty() && _sl == _slPrefill)
-        SetSl(QString());
-    if (!_tpPrefill.isEmpty() && _tp == _tpPrefill)
-        SetTp(QString());
+    DropUntouchedFill(true);
+    DropUntouchedFill(false);
     const auto legs = ResolveLegs(isBuy, reference);
     if (!legs.Ok)
         return std::nullopt;

@@ -350,6 +350,10 @@ public:
     // The text put into the empty price leg, or none; the form clears it again when left untouched.
     Q_INVOKABLE QVariant prefillLeg(bool isSl);
     std::optional<QString> PrefillLeg(bool isSl);
+    // The box was left: a fill no keystroke touched goes again.
+    Q_INVOKABLE void leaveLeg(bool isSl) { DropUntouchedFill(isSl); }
+    // The side's refusal of the price legs the order would take ("BUY SL must be below Ask 1.08944"); empty: none.
+    QString LegRefusal(bool isBuy) const;
     ResolvedLegs ResolveLegs(bool isBuy, double reference);
     // The first field typed but not readable as a price: the pending price, then the stop-loss and take-profit
     // ("Price", "SL" or "TP"); empty: none.
@@ -455,6 +459,11 @@ private:
     void NotifyGates() { emit GatesChanged(); }
     void NotifyAmount() { emit AmountChanged(); }
     void RefreshLegHint();
+    // A fill the trader has not edited since the focus put it there: no level of theirs.
+    bool UntouchedFill(bool isSl) const;
+    // The leg's text as the order takes it: empty while it holds an untouched fill.
+    const QString& OwnLeg(bool isSl) const;
+    void DropUntouchedFill(bool isSl);
     void RefreshMargin();
     void SyncVolumeFromRisk();
     void SyncRiskFromVolume();
@@ -486,7 +495,8 @@ private:
     QString _price;
     QString _sl;
     QString _tp;
-    // What the focus put into an empty leg: while the leg still holds exactly it, the trader has entered nothing there.
+    // What the focus put into an empty leg, kept until the leg's text changes: any edit makes the leg the trader's,
+    // whatever text it ends with.
     QString _slPrefill;
     QString _tpPrefill;
     QString _riskPct;
@@ -528,6 +538,8 @@ private:
     QString _marketClosedText;
     StaffTicketState* _staff = nullptr;
     bool _syncing = false;
+    // The risk percentage is one the trader typed (not one the ticket derived): a new stop-loss then sizes the volume.
+    bool _riskPctSteers = false;
     bool _seeded = false;
     bool _settingPrice = false;
     bool _hooked = false;

@@ -19,7 +19,6 @@ Item {
     // Press-and-hold repeat of the volume stepper: one step at once, the next after 400 ms, then every 70 ms.
     property int volumeHoldMs: 400
     property int volumeRepeatMs: 70
-    property string _prefilled: ""
     property Item _prefilledBox: null
     property int _volDir: 0
 
@@ -46,16 +45,13 @@ Item {
         if (!form.vm) return;
         const filled = form.vm.prefillLeg(isSl);
         if (filled === undefined || filled === null) return;
-        form._prefilled = filled;
         form._prefilledBox = box;
         selectLater.start();
     }
+    // The view model knows whether a keystroke made the fill the trader's.
     function legBlur(box: TextField, isSl: bool): void {
         if (!form.vm || box !== form._prefilledBox) return;
-        if (box.text === form._prefilled) {
-            if (isSl) form.vm.sl = ""; else form.vm.tp = "";
-        }
-        form._prefilled = "";
+        form.vm.leaveLeg(isSl);
         form._prefilledBox = null;
     }
     function pressSide(isBuy: bool): void {

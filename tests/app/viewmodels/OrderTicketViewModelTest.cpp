@@ -3,6 +3,7 @@
 #include "app/viewmodels/OrderTicketViewModel.h"
 
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace ondel::app;
@@ -141,6 +142,28 @@ TEST(OrderTicket, RiskPercentSizesTheVolumeAndVolumeRewritesTheRisk) {
     EXPECT_EQ(t.RiskNote(), "");
 }
 
+// A stop-loss typed key by key: the first key derives a risk percentage, and the keys after it re-derive that
+// percentage, never the volume the trader chose; a percentage the trader typed sizes the volume from the whole stop.
+TEST(OrderTicket, AStopLossTypedKeyByKeyResizesOnlyWhatTheTraderDoesNotSteer) {
+    const auto typeSl = [](OrderTicketViewModel& t, const QString& text) {
+        for (qsizetype n = 1; n <= text.size(); ++n)
+            t.SetSl(text.left(n));
+    };
+    OrderTicketViewModel byVolume;
+    Eurusd(byVolume, 1.1015, 1.1016);  // mid 1.10155
+    typeSl(byVolume, "1.09990");
+    EXPECT_EQ(byVolume.Volume(), "0.01");
+    EXPECT_EQ(byVolume.RiskPct(), "0.02");  // 1.65 of 10,000
+    EXPECT_EQ(byVolume.RiskText(), Minus + "1.65");
+
+    OrderTicketViewModel byRisk;
+    Eurusd(byRisk, 1.1015, 1.1016);
+    byRisk.SetRiskPct("1");
+    typeSl(byRisk, "1.09990");
+    EXPECT_EQ(byRisk.Volume(), "0.60");  // 100 / (0.00165 × 100,000) = 0.606…
+    EXPECT_EQ(byRisk.RiskPct(), "1");
+}
+
 TEST(OrderTicket, RiskSizingKeepsAFineLotStepOnTheGrid) {
     OrderTicketViewModel t;
     Eurusd(t);
@@ -246,14 +269,71 @@ TEST(OrderTicket, PrefillPutsTheBidIntoAnEmptyPriceLegOnly) {
     EXPECT_EQ(t.PrefillLeg(false), std::nullopt);
 }
 
-TEST(OrderTicket, WrongSideHintSpeaksOnlyWhenNoSideCanTakeTheLevels) {
+// A level one side refuses is said as it is typed, in the words a press of that side would get, and blocks that side
+// only; levels that no side takes count for no risk.
+TEST(OrderTicket, TheLegHintNamesTheSideThatRefusesTheLevelsAsTheyAreTyped) {
     OrderTicketViewModel t;
-    Eurusd(t, 1.0998, 1.1);
-    t.SetSl("1.1001");  // wrong for a buy, fine for a sell
-    EXPECT_EQ(t.LegHint(), "");
-    t.SetTp("1.1005");  // above both references: now the sell fails too
-    EXPECT_EQ(t.LegHint(), "SL/TP on the wrong side for BUY and SELL");
+    Eurusd(t, 1.08932, 1.08944);  // mid 1.08938
+    t.SetSl("1.0950");             // wrong for a buy, fine for a sell
+    EXPECT_EQ(t.LegHint(), "BUY SL must be below Ask 1.08944");
     EXPECT_TRUE(t.LegHintIsError());
+    EXPECT_EQ(t.BuyBlock(), t.LegHint());
+    EXPECT_FALSE(t.BuyClickable());
+    EXPECT_TRUE(t.SellClickable());
+    EXPECT_TRUE(t.OneClickCanBuy());  // the strip sends no ticket legs
+    EXPECT_EQ(t.GateNotice(), "");    // said once, by the hint
+    EXPECT_EQ(t.RiskText(), Minus + "5.62");  // the stop the sell would take
+    EXPECT_FALSE(t.PrepareOrder("BUY", false, false));
+    EXPECT_EQ(t.Error(), t.LegHint());
+    EXPECT_EQ(t.ShownError(), "");
+    ASSERT_TRUE(t.PrepareOrder("SELL", false, false));
+
+    t.SetTp("1.0990");  // above both prices: the sell refuses too
+    EXPECT_EQ(t.LegHint(), "SL/TP on the wrong side for BUY and SELL");
+    EXPECT_FALSE(t.SellClickable());
+    EXPECT_EQ(t.RiskText(), "");
+    EXPECT_EQ(t.RewardText(), "");
+    EXPECT_TRUE(t.RiskZero());
+    t.SetSl("");
+    t.SetTp("");
+    EXPECT_EQ(t.LegHint(), "");
+    EXPECT_TRUE(t.BuyClickable());
+}
+
+// The bid the focus puts into an empty leg is no level of the trader's: every reader of the leg passes it over. The
+// first edit makes it the trader's for every reader, even when the typing ends on the fill's own text.
+TEST(OrderTicket, AFillCountsNowhereUntilAnEditMakesItTheTradersThenEverywhere) {
+    const struct {
+        const char* reader;
+        bool takeProfit;
+        std::function<bool(OrderTicketViewModel&)> counts;
+    } readers[] = {
+        {"the risk readout", false, [](OrderTicketViewModel& t) { return !t.RiskText().isEmpty(); }},
+        {"the leg hint", false, [](OrderTicketViewModel& t) { return !t.LegHint().isEmpty(); }},
+        {"the leg hint for a take-profit", true, [](OrderTicketViewModel& t) { return !t.LegHint().isEmpty(); }},
+        {"the sell side's block", false, [](OrderTicketViewModel& t) { return !t.SellBlock().isEmpty(); }},
+        {"risk sizing", false, [](OrderTicketViewModel& t) { t.SetRiskPct("1"); return t.Volume() != "0.01"; }},
+        {"a buy press", false, [](OrderTicketViewModel& t) {
+             const auto order = t.PrepareOrder("BUY", false, false);
+             return order && order->Sl.has_value();
+         }},
+        {"leaving the box", false, [](OrderTicketViewModel& t) { t.leaveLeg(true); return !t.Sl().isEmpty(); }},
+    };
+    for (const auto& r : readers) {
+        for (const bool edited : {false, true}) {
+            SCOPED_TRACE(std::string(r.reader) + (edited ? ", edited back to the fill" : ", untouched"));
+            OrderTicketViewModel t;
+            Eurusd(t, 1.1, 1.1001);
+            const auto fill = t.PrefillLeg(!r.takeProfit);
+            ASSERT_EQ(fill, QString("1.10000"));
+            if (edited) {
+                // Typed over the selected fill, key by key, ending on the same text.
+                for (qsizetype n = 1; n <= fill->size(); ++n)
+                    r.takeProfit ? t.SetTp(fill->left(n)) : t.SetSl(fill->left(n));
+            }
+            EXPECT_EQ(r.counts(t), edited);
+        }
+    }
 }
 
 TEST(OrderTicket, ManualTypeTurnsMoneyLegsIntoPriceLegs) {

@@ -465,9 +465,16 @@ TEST_F(TicketsInWindow, AnUnreadableLegBlocksBothSidesAndSendsNothing) {
     EXPECT_EQ(orderPosts(), 0);
 }
 
+// The ticket's readouts, its warning line and the side a press would send, as the trader reads them.
+struct TicketReading {
+    QString Risk, Hint, ShownNotice;
+    bool BuyClickable = false, SellClickable = false;
+};
+
 // Tab into STOP LOSS with a spread under the stop level: the bid it fills in is on the wrong side for both sides, but
-// it is no level the trader chose. No warning stands for it, BUY stays pressable, and the press sends no stop-loss:
-// the field is empty again and the card names none. A stop-loss typed in is sent and named on the card.
+// it is no level the trader chose. RISK counts nothing for it, no warning stands for it, BUY stays pressable, and the
+// press sends no stop-loss: the field is empty again and the card names none. A stop-loss typed in is named on the
+// card and sent with the order.
 TEST_F(TicketsInWindow, TabIntoStopLossFillsNoLevelTheTicketDoesNotSend) {
     Quote("EURUSD", 1.09995, 1.10000);
     Live();
@@ -495,6 +502,9 @@ TEST_F(TicketsInWindow, TabIntoStopLossFillsNoLevelTheTicketDoesNotSend) {
     ASSERT_TRUE(tabIntoSl());
     EXPECT_EQ(Ticket().Sl(), "1.09995");
     EXPECT_EQ(sl->property("text").toString(), "1.09995");
+    WaitForLayout(window->Window());
+    EXPECT_EQ(Shown(QStringLiteral("RiskValue"), panel), "<none>") << "RISK shows its zero, not the fill's";
+    EXPECT_TRUE(Ticket().RiskZero());
     EXPECT_EQ(Ticket().LegHint(), "");
     EXPECT_TRUE(buy->property("clickable").toBool());
     ThemedShots(QStringLiteral("ticket-tab-into-sl"));
@@ -512,15 +522,124 @@ TEST_F(TicketsInWindow, TabIntoStopLossFillsNoLevelTheTicketDoesNotSend) {
     EXPECT_EQ(Ticket().Sl(), "1.09800");
     const QString typed = pressBuy();
     EXPECT_TRUE(typed.contains(QStringLiteral("SL 1.09800"))) << typed.toStdString();
-    window->Host().PendingConfirm()->dismiss();
-    EXPECT_EQ(ServerPositions(true), 0);
+    ASSERT_TRUE(window->Host().AcceptPendingConfirm());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServerPositions(true) == 1; }, 5000));
+    EXPECT_NEAR(window->Market().State().Positions.first().SlPrice.value_or(0), 1.09800, 1e-9);
 }
 
-// A side's refusal goes as soon as the input it speaks of changes ("BUY SL must be below Ask 1.10000" once the
-// stop-loss is emptied); letters in a pending price block both sides and name the field, as letters in a leg do.
-TEST_F(TicketsInWindow, RefusalsGoWithTheirInputAndAnUnreadablePriceBlocksBothSides) {
+// The trader tabs in at a bid of 1.09990, the market rises to 1.10150, and the trader types 1.09990: a sound stop by
+// then for a buy, and the trader's, though its text is the fill's. RISK counts it on the volume the trader chose,
+// only the sell's refusal is said, leaving the box keeps it, and the card and the order carry it.
+TEST_F(TicketsInWindow, AStopLossTypedOverTheFillIsTheTradersWhateverItsText) {
     Live();
     Ticket().SetOrderType(QStringLiteral("MARKET"));
+    QQuickItem* panel = window->Find(QStringLiteral("TicketPanel"));
+    ASSERT_TRUE(panel);
+    QQuickItem* volume = FindIn(panel, QStringLiteral("VolumeBox"));
+    QQuickItem* sl = FindIn(panel, QStringLiteral("SlBox"));
+    QQuickItem* buy = FindIn(panel, QStringLiteral("BuyButton"));
+    ASSERT_TRUE(volume && sl && buy);
+    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(volume));
+    QTest::keyClick(window->Window(), Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Window()->activeFocusItem() == sl; }, 1000));
+    ASSERT_EQ(Ticket().Sl(), "1.09990");
+    Quote("EURUSD", 1.10150, 1.10160);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ticket().Bid() == 1.10150; }, 5000));
+    QTest::qWait(120);  // the trader's first key comes a moment after the tick
+    for (const char c : QByteArray("1.09990"))
+        if (c)
+            QTest::keyClick(window->Window(), c, Qt::NoModifier, 60);
+    ASSERT_EQ(Ticket().Sl(), "1.09990");
+    // Mid 1.10155 less 1.09990 on the 0.01 lots the trader chose, of 100,000; the sell alone refuses the level.
+    EXPECT_EQ(Ticket().Volume(), "0.01");
+    EXPECT_EQ(Shown(QStringLiteral("RiskValue"), panel), QString(QChar(0x2212)) + QStringLiteral("1.65"));
+    EXPECT_EQ(Shown(QStringLiteral("LegHint"), panel), "SELL SL must be above Bid 1.10150");
+    EXPECT_TRUE(buy->property("clickable").toBool());
+    // Leaving the box keeps what was typed.
+    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(volume));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Window()->activeFocusItem() != sl; }, 1000));
+    EXPECT_EQ(Ticket().Sl(), "1.09990");
+    EXPECT_EQ(sl->property("text").toString(), "1.09990");
+
+    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
+    WaitForLayout(window->Window());
+    const QString card = Shown(QStringLiteral("ConfirmMessage"), window->Host().PendingConfirm()->Card());
+    EXPECT_TRUE(card.contains(QStringLiteral("SL 1.09990"))) << card.toStdString();
+    ASSERT_TRUE(window->Host().AcceptPendingConfirm());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ServerPositions(true) == 1; }, 5000));
+    EXPECT_NEAR(window->Market().State().Positions.first().SlPrice.value_or(0), 1.09990, 1e-9);
+}
+
+// An SL of 1.0950 with the ask at 1.08944: from the first keystroke the warning line says which side refuses the
+// level and why, in the words a press would get; that side's face cannot be pressed and its tip says the same; the
+// other side stays open, and RISK is the stop that side sends, named on its card.
+TEST_F(TicketsInWindow, AWrongSideStopLossIsSaidAsItIsTyped) {
+    Quote("EURUSD", 1.08932, 1.08944);
+    Live();
+    Ticket().SetOrderType(QStringLiteral("MARKET"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Ticket().Bid() == 1.08932; }, 5000));
+    QQuickItem* panel = window->Find(QStringLiteral("TicketPanel"));
+    ASSERT_TRUE(panel);
+    QQuickItem* sl = FindIn(panel, QStringLiteral("SlBox"));
+    QQuickItem* buy = FindIn(panel, QStringLiteral("BuyButton"));
+    QQuickItem* sell = FindIn(panel, QStringLiteral("SellButton"));
+    ASSERT_TRUE(sl && buy && sell);
+    const auto reading = [&] {
+        WaitForLayout(window->Window());
+        QQuickItem* hint = FindIn(panel, QStringLiteral("LegHint"));
+        QQuickItem* notice = FindIn(panel, QStringLiteral("GateNoticeBox"));
+        QQuickItem* error = FindIn(panel, QStringLiteral("ErrorBox"));
+        QQuickItem* risk = FindIn(panel, QStringLiteral("RiskValue"));
+        const auto text = [](QQuickItem* item) { return item && item->isVisible() ? item->property("text").toString() : QString(); };
+        return TicketReading{text(risk), text(hint), text(notice) + text(error), buy->property("clickable").toBool(),
+                             sell->property("clickable").toBool()};
+    };
+    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(sl));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Window()->activeFocusItem() == sl; }, 1000));
+    QTest::qWait(100);  // the fill is selected before the first key
+    const QString minus(QChar(0x2212));
+    const struct {
+        const char* typed;
+        TicketReading read;
+    } keys[] = {
+        // "1": below both prices, a sound stop for a buy only.
+        {"1", {minus + "89.38", "SELL SL must be above Bid 1.08932", "", true, false}},
+        {"1.0950", {minus + "5.62", "BUY SL must be below Ask 1.08944", "", false, true}},
+    };
+    QString sofar;
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.typed);
+        for (const char* c = k.typed + sofar.size(); *c; ++c)
+            QTest::keyClick(window->Window(), *c, Qt::NoModifier, 60);
+        sofar = QString::fromLatin1(k.typed);
+        ASSERT_EQ(Ticket().Sl(), sofar);
+        const TicketReading r = reading();
+        EXPECT_EQ(r.Risk, k.read.Risk);
+        EXPECT_EQ(r.Hint, k.read.Hint);
+        EXPECT_EQ(r.ShownNotice, k.read.ShownNotice) << "said once, by the warning line";
+        EXPECT_EQ(r.BuyClickable, k.read.BuyClickable);
+        EXPECT_EQ(r.SellClickable, k.read.SellClickable);
+        EXPECT_EQ((k.read.BuyClickable ? sell : buy)->property("tip").toString(), k.read.Hint);
+    }
+    ThemedShots(QStringLiteral("ticket-wrong-side-sl"));
+    // A press on the refused side sends nothing; the open side's card names the stop.
+    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
+    QTest::qWait(300);
+    EXPECT_FALSE(window->Host().ConfirmOpen());
+    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(sell));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
+    WaitForLayout(window->Window());
+    const QString card = Shown(QStringLiteral("ConfirmMessage"), window->Host().PendingConfirm()->Card());
+    EXPECT_TRUE(card.startsWith(QStringLiteral("SELL")) && card.contains(QStringLiteral("SL 1.09500"))) << card.toStdString();
+    window->Host().PendingConfirm()->dismiss();
+    EXPECT_EQ(ServerPositions(true) + ServerPositions(false), 0);
+}
+
+// Letters in a pending price block both sides and name the field, as letters in a leg do; the refusal goes once the
+// price reads.
+TEST_F(TicketsInWindow, RefusalsGoWithTheirInputAndAnUnreadablePriceBlocksBothSides) {
+    Live();
     QQuickItem* panel = window->Find(QStringLiteral("TicketPanel"));
     ASSERT_TRUE(panel);
     QQuickItem* buy = FindIn(panel, QStringLiteral("BuyButton"));
@@ -541,16 +660,6 @@ TEST_F(TicketsInWindow, RefusalsGoWithTheirInputAndAnUnreadablePriceBlocksBothSi
         const QString text = Shown(QString::fromLatin1(name), panel);
         return text == u"<none>" ? QString() : text;
     };
-    type("SlBox", "1.10100");
-    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("ErrorBox") == u"BUY SL must be below Ask 1.10000"; }, 2000))
-        << shown("ErrorBox").toStdString();
-    EXPECT_FALSE(window->Host().ConfirmOpen());
-    ThemedShots(QStringLiteral("ticket-sl-refused"));
-    type("SlBox", "");
-    EXPECT_EQ(shown("ErrorBox"), "");
-    EXPECT_EQ(Ticket().Error(), "");
-
     Ticket().SetOrderType(QStringLiteral("LIMIT"));
     type("PriceBox", "1.0abc");
     EXPECT_FALSE(buy->property("clickable").toBool());

@@ -513,7 +513,7 @@ std::optional<double> OrderTicketViewModel::TpValue() const {
 bool OrderTicketViewModel::HasRiskSl() const {
     if (_slUnit == SlTpUnit::Amount)
         return false;
-    const auto v = Parse(OwnLeg(true));
+    const auto v = Parse(_sl);
     return v && *v > 0;
 }
 

@@ -312,6 +312,7 @@ TEST(OrderTicket, AFillCountsNowhereUntilAnEditMakesItTheTradersThenEverywhere) 
         {"the leg hint", false, [](OrderTicketViewModel& t) { return !t.LegHint().isEmpty(); }},
         {"the leg hint for a take-profit", true, [](OrderTicketViewModel& t) { return !t.LegHint().isEmpty(); }},
         {"the sell side's block", false, [](OrderTicketViewModel& t) { return !t.SellBlock().isEmpty(); }},
+        {"the derived risk percentage", false, [](OrderTicketViewModel& t) { return !t.RiskPct().isEmpty(); }},
         {"risk sizing", false, [](OrderTicketViewModel& t) { t.SetRiskPct("1"); return t.Volume() != "0.01"; }},
         {"a buy press", false, [](OrderTicketViewModel& t) {
              const auto order = t.PrepareOrder("BUY", false, false);

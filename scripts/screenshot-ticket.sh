@@ -9,5 +9,5 @@ if [ "${1:-}" = "--help" ] || [ "${1:-}" = "-h" ]; then
 fi
 source "$(dirname "${BASH_SOURCE[0]}")/app-shots.sh"
 out=${1:-$build/screenshots}
-run_app_tests 'TicketScreens.*:TicketsInWindow.TabIntoStopLoss*:TicketsInWindow.Refusals*:TicketsInWindow.AnUnreadableLeg*'
+run_app_tests 'TicketScreens.*:TicketsInWindow.TabIntoStopLoss*:TicketsInWindow.AWrongSideStopLoss*:TicketsInWindow.Refusals*:TicketsInWindow.AnUnreadableLeg*'
 ls -1 "$out"/ticket-*.png "$out"/new-order-*.png "$out"/modify-*.png "$out"/symbol-spec-*.png

@@ -7,6 +7,7 @@
 #include "app/viewmodels/MainViewModel.h"
 #include "shared/charting/ChartAccountScope.h"
 #include "shared/charting/StudiesStore.h"
+#include "shared/charting/drawings/DrawingCatalog.h"
 
 #include <QCoroCore>
 
@@ -15,11 +16,12 @@ namespace ondel::app {
 namespace {
 const QString DrawingsFile = QStringLiteral("drawings.json");
 
-QString DrawingsMergedLine(const QString& key, int keptMine) {
-    return QStringLiteral("Drawings %1: kept your version of %2 drawing%3 changed on another device")
-        .arg(key)
-        .arg(keptMine)
-        .arg(keptMine == 1 ? QString() : QStringLiteral("s"));
+// One line per drawing, named as the objects list names it.
+QString DrawingsMergedLine(const QString& key, const charting::ChartDrawing& kept) {
+    QString name = charting::DrawingCatalog::NameOf(kept.Kind());
+    if (kept.Text() && !kept.Text()->isEmpty())
+        name += QStringLiteral(" · ") + *kept.Text();
+    return QStringLiteral("Drawings %1: kept your version of %2 changed on another device").arg(key, name);
 }
 }  // namespace
 
@@ -31,9 +33,11 @@ ChartDrawings::ChartDrawings(ServiceState& state, MarketDataService& service, Ch
     _store->AttachRemote(std::shared_ptr<api::IDrawingsRemote>(_s.Api->DrawingsRemote()));
     QObject::connect(_store.get(), &charting::DrawingsStore::SyncReplaced, &_feed,
                      [this](const QString& key) { OnDrawingsSyncReplaced(key); });
-    QObject::connect(_store.get(), &charting::DrawingsStore::SyncMerged, &_feed, [this](const QString& key, int keptMine) {
-        _service.Journal().Add(QStringLiteral("local"), DrawingsMergedLine(key, keptMine));
-    });
+    QObject::connect(_store.get(), &charting::DrawingsStore::SyncMerged, &_feed,
+                     [this](const QString& key, const charting::DrawingList& kept) {
+                         for (const charting::ChartDrawing& d : kept)
+                             _service.Journal().Add(QStringLiteral("local"), DrawingsMergedLine(key, d));
+                     });
 }
 
 

@@ -49,8 +49,8 @@ public:
 
 signals:
     void SyncReplaced(const QString& key);
-    // A newer copy of another device was merged; `keptMine` drawings changed on both kept this device's version.
-    void SyncMerged(const QString& key, int keptMine);
+    // A newer copy of another device was merged; `kept` drawings changed on both kept this device's version.
+    void SyncMerged(const QString& key, const charting::DrawingList& kept);
 
 private:
     QString _fileName;

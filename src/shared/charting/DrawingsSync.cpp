@@ -100,11 +100,16 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
         co_return;
     std::weak_ptr<int> life = _life;
     auto remote = _remote;
-    qint64 sent = _set->SyncTime(key);
-    if (sent == 0) {
-        sent = _now();
-        _set->SetSyncTime(key, sent);
+    qint64 stamp = _set->SyncTime(key);
+    if (stamp == 0) {
+        stamp = _now();
+        _set->SetSyncTime(key, stamp);
     }
+    // The push names the server's copy it was made against, not the time of the edit: a copy another device
+    // saved since is newer than that, so the server answers 409 with it and it is merged, whichever device's
+    // edit came first. A server that refuses an equal time is asked once more, one millisecond later.
+    const qint64 base = _set->ConfirmedTime(key);
+    const qint64 sent = mayRepeat ? base : After(base);
     const DrawingList snapshot = Snapshot(key);
     const QString pushing = key.toUpper();
     ++Pushes;
@@ -131,18 +136,23 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
         co_return;
     const QString upper = key.toUpper();
     switch (answer.Status) {
-    case 200:
+    case 200: {
         _retries.remove(upper);
-        // What the server holds now, whatever was noted meanwhile.
+        // What the server holds now, and at which time, whatever was noted meanwhile.
+        const qint64 held = answer.UpdatedAt > 0 ? answer.UpdatedAt : sent;
         if (key != DrawingSet::DefaultsKey)
             _set->SetHeld(key, snapshot);
-        // A change noted meanwhile keeps its own stamp and stays dirty for its own push.
-        if (_set->SyncTime(key) == sent) {
-            _set->Confirm(key, answer.UpdatedAt > 0 ? answer.UpdatedAt : sent);
+        if (_set->SyncTime(key) == stamp) {
+            _set->Confirm(key, held);
             _dirty.remove(upper);
+        } else {
+            // A change noted meanwhile stays dirty for its own push, made against this copy.
+            _set->SetConfirmedTime(key, held);
+            _set->SetSyncTime(key, std::max(_set->SyncTime(key), After(held)));
         }
         emit FileChanged();
         break;
+    }
     case 404:
         ++NotFounds;
         Available = false;
@@ -157,7 +167,7 @@ QCoro::Task<void> DrawingsSync::PushOnceAsync(QString key, std::stop_token ct, b
             } else if (answer.UpdatedAt == sent) {
                 // Our copy becomes the newer one and goes again at once; once, as a server that keeps
                 // answering so would otherwise be asked forever.
-                _set->SetSyncTime(key, After(answer.UpdatedAt));
+                _set->SetSyncTime(key, std::max(_set->SyncTime(key), After(answer.UpdatedAt)));
                 emit FileChanged();
                 if (mayRepeat)
                     co_await PushOnceAsync(key, ct, false);
@@ -265,7 +275,7 @@ bool DrawingsSync::Unpushed(const QString& key) const {
 
 void DrawingsSync::KeepBoth(const QString& key, qint64 updatedAt, const DrawingList& list) {
     bool changed = false;
-    int keptMine = 0;
+    DrawingList kept;
     if (key == DrawingSet::DefaultsKey) {
         // Local defaults the server never got stay as they are; the other copy's tools join them.
         DrawingDefaultsMap& defaults = *_set->Defaults();
@@ -275,23 +285,25 @@ void DrawingsSync::KeepBoth(const QString& key, qint64 updatedAt, const DrawingL
                 changed = true;
             }
     } else {
-        keptMine = Merge(key, list, changed);
+        kept = Merge(key, list, changed);
         // The server holds its copy: what differs from it now is what this device still has to send.
         _set->SetHeld(key, list);
     }
+    // The next push is made against the copy just merged.
+    _set->SetConfirmedTime(key, updatedAt);
     // Newer than the server's copy, and pushed after the debounce, as any change is.
     _set->SetSyncTime(key, After(std::max(_set->SyncTime(key), updatedAt)));
     _dirty.insert(key.toUpper());
     emit FileChanged();
     if (changed)
         emit Replaced(key);
-    if (keptMine > 0)
-        emit Merged(key, keptMine);
+    if (!kept.isEmpty())
+        emit Merged(key, kept);
     if (Working())
         Schedule(key, DebounceMs);
 }
 
-int DrawingsSync::Merge(const QString& key, const DrawingList& list, bool& changed) {
+DrawingList DrawingsSync::Merge(const QString& key, const DrawingList& list, bool& changed) {
     // Drawing by drawing: one drawn or edited here since the server last held the key keeps this device's copy,
     // one deleted here stays deleted; any other takes the newer copy's version, or goes when that copy has none.
     const DrawingSet::Fingerprints& held = _set->Held(key);
@@ -302,7 +314,7 @@ int DrawingsSync::Merge(const QString& key, const DrawingList& list, bool& chang
     DrawingList& target = *_set->For(key);
     DrawingList merged;
     QSet<QString> here;
-    int keptMine = 0;
+    DrawingList kept;
     for (const ChartDrawing& d : std::as_const(target)) {
         here.insert(d.Id());
         if (!DrawingsJson::IsStored(d.Kind())) {
@@ -317,7 +329,7 @@ int DrawingsSync::Merge(const QString& key, const DrawingList& list, bool& chang
             merged.append(d);
             // Changed on both devices: this device's version is kept, and the trader is told.
             if (other && was != held.cend() && DrawingSet::Fingerprint(*other) != *was && DrawingSet::Fingerprint(*other) != print)
-                ++keptMine;
+                kept.append(d);
         } else if (other) {
             merged.append(*other);
         }
@@ -332,7 +344,7 @@ int DrawingsSync::Merge(const QString& key, const DrawingList& list, bool& chang
     // The same list object the charts hold.
     if (changed)
         target = merged;
-    return keptMine;
+    return kept;
 }
 
 void DrawingsSync::PushUnconfirmed() {

@@ -21,7 +21,8 @@ namespace ondel::charting {
 // for the tool defaults). Local changes are stamped, coalesced by a debounce and pushed; a pull installs the
 // server's copy when it is newer and pushes the local one when that is. The newer time wins, except over local
 // edits the server never got: the copies are then merged drawing by drawing, and what was drawn, edited or
-// deleted here since the server last held the key is kept.
+// deleted here since the server last held the key is kept. A push is made against the server's copy this device
+// last held, so that one over a newer copy is refused and merged, also when the other device saved first.
 // Everything runs on the UI thread (the dispatcher's), where the charts edit the lists too, so the snapshots
 // taken for a push and the installs need no lock.
 class DrawingsSync : public QObject {
@@ -72,8 +73,9 @@ signals:
     void Replaced(const QString& key);
     // The document changed because of the sync and should be saved.
     void FileChanged();
-    // A newer copy was merged under the key; `keptMine` drawings changed on both devices kept this one's version.
-    void Merged(const QString& key, int keptMine);
+    // A newer copy was merged under the key; `kept` are the drawings changed on both devices, which kept this
+    // device's version.
+    void Merged(const QString& key, const charting::DrawingList& kept);
 
 private:
     bool Working() const { return Available && !_stopped; }
@@ -88,9 +90,9 @@ private:
     bool Unpushed(const QString& key) const;
     // A newer server copy meets local edits it never got: merged, the local copy made the newer one.
     void KeepBoth(const QString& key, qint64 updatedAt, const DrawingList& list);
-    // Merges a chart key's newer server copy into its list; answers how many drawings changed on both sides kept
-    // this device's version.
-    int Merge(const QString& key, const DrawingList& list, bool& changed);
+    // Merges a chart key's newer server copy into its list; answers the drawings changed on both sides, which
+    // kept this device's version.
+    DrawingList Merge(const QString& key, const DrawingList& list, bool& changed);
     DrawingList Snapshot(const QString& key);
 
     std::shared_ptr<DrawingSet> _set;

@@ -9,6 +9,7 @@
 
 #include "shared/io/BackgroundFileWriter.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -341,7 +342,7 @@ TEST_F(ChartDrawingsTest, AConflictKeepsEachDrawingsNewerVersionUnlessItWasEdite
     EXPECT_TRUE(shows(list[1], movedD.Color(), 1.31)) << "d: the other device's move";
     int told = 0;
     for (const auto& line : service->Journal().Lines())
-        told += line.Message == u"Drawings EURUSD: kept your version of 1 drawing changed on another device";
+        told += line.Message == u"Drawings EURUSD: kept your version of Horizontal line changed on another device";
     EXPECT_EQ(told, 1);
 
     ui.Advance(1500);
@@ -355,6 +356,87 @@ TEST_F(ChartDrawingsTest, AConflictKeepsEachDrawingsNewerVersionUnlessItWasEdite
     ASSERT_TRUE(reread);
     EXPECT_EQ(ids(*reread->For(symbol)), merged);
     EXPECT_EQ(reread->Held(symbol).size(), 4);
+}
+
+// Another device saves over the copy both held; then this device, whose edits are stamped later (its clock runs an
+// hour ahead), pushes by each way a push goes: the debounce, the flush at a close, the push of unconfirmed edits at an
+// account's load and the push a pull decides on. Each is made against the copy it was based on, so the server refuses
+// it, and both devices' lines end up on the server.
+TEST_F(ChartDrawingsTest, EveryWayOfPushingMergesACopySavedElsewhereMeanwhile) {
+    struct PushWay {
+        const char* name;
+        QString symbol;
+        bool restart;   // a new sync over the document read back, as after a restart
+        std::function<void(DrawingsSync&, const QString&)> push;
+    };
+    const PushWay ways[] = {
+        {"debounce", QStringLiteral("EURUSD"), false, [&](DrawingsSync&, const QString&) { ui.Advance(1500); }},
+        {"flush", QStringLiteral("GBPUSD"), false, [&](DrawingsSync& sync, const QString&) { Drive(sync.FlushAsync()); }},
+        {"account load", QStringLiteral("USDJPY"), true, [&](DrawingsSync& sync, const QString&) {
+             sync.PushUnconfirmed();
+             ui.Advance(1);
+         }},
+        {"pull", QStringLiteral("AUDUSD"), true, [&](DrawingsSync& sync, const QString& symbol) { Drive(sync.PullAsync(symbol)); }},
+    };
+    const auto ids = [](const DrawingList& l) {
+        QStringList out;
+        for (const ChartDrawing& d : l)
+            out << d.Id();
+        return out;
+    };
+    const auto ahead = [] { return QDateTime::currentMSecsSinceEpoch() + 3'600'000; };
+    for (const PushWay& way : ways) {
+        SCOPED_TRACE(way.name);
+        auto set = std::make_shared<DrawingSet>();
+        auto sync = std::make_unique<DrawingsSync>(set, Remote(), ui, ahead);
+        set->For(way.symbol)->append(Line("a", 1.1));
+        sync->NoteChanged(way.symbol);
+        Drive(sync->PushAsync(way.symbol));
+        ASSERT_FALSE(sync->IsDirty(way.symbol));
+        const auto held = Drive(Remote()->GetAsync(way.symbol, {}));
+        ASSERT_EQ(ids(held.Drawings.value_or(DrawingList())), QStringList{"a"});
+        ASSERT_EQ(Drive(Remote()->PutAsync(way.symbol, held.UpdatedAt, {Line("a", 1.1), Line("theirs", 1.2)}, {})).Status, 200);
+
+        sync->DebounceMs = way.restart ? 600'000 : 1500;
+        set->For(way.symbol)->append(Line("mine", 1.3));
+        sync->NoteChanged(way.symbol);
+        if (way.restart) {
+            auto reread = DrawingSet::FromJson(set->ToJson());
+            ASSERT_TRUE(reread);
+            set = std::make_shared<DrawingSet>(*reread);
+            sync = std::make_unique<DrawingsSync>(set, Remote(), ui, ahead);
+        }
+        way.push(*sync, way.symbol);
+        const QStringList both{"a", "mine", "theirs"};
+        EXPECT_TRUE(UntilAdvancing([&] { return !sync->IsDirty(way.symbol) && ids(ServerCopy(way.symbol)) == both; }))
+            << ids(ServerCopy(way.symbol)).join(u',').toStdString();
+        EXPECT_EQ(ids(*set->For(way.symbol)), both);
+        EXPECT_GE(sync->Conflicts, 1);
+    }
+}
+
+// An edit noted while the previous push is on its way goes up against the copy that push left on the server: no
+// conflict with this device's own copy.
+TEST_F(ChartDrawingsTest, AnEditMadeWhileAPushIsOnItsWayIsPushedOverThatPushesCopy) {
+    const QString symbol = QStringLiteral("EURUSD");
+    auto set = std::make_shared<DrawingSet>();
+    DrawingsSync sync(set, Remote(), ui);
+    set->For(symbol)->append(Line("a", 1.1));
+    sync.NoteChanged(symbol);
+    bool answered = false;
+    QCoro::connect(sync.PushAsync(symbol), &main, [&] { answered = true; });
+    ASSERT_FALSE(answered);
+    set->For(symbol)->append(Line("b", 1.2));
+    sync.NoteChanged(symbol);
+    ASSERT_TRUE(Until([&] { return answered; }));
+    EXPECT_TRUE(sync.IsDirty(symbol));
+    EXPECT_EQ(set->ConfirmedTime(symbol), ServerTime(symbol));
+
+    ui.Advance(1500);
+    ASSERT_TRUE(Until([&] { return !sync.IsDirty(symbol); }));
+    EXPECT_EQ(sync.Conflicts, 0);
+    EXPECT_EQ(sync.Pushes, 2);
+    EXPECT_EQ(ServerCopy(symbol).size(), 2);
 }
 
 TEST_F(ChartDrawingsTest, AnInstalledCopyKeepsTheFirstDrawingOfAnId) {
@@ -373,10 +455,10 @@ TEST_F(ChartDrawingsTest, AConflictAtAnEqualTimeIsPushedAgainAtOnceAndOnlyOnce) 
     auto remote = std::make_shared<EqualTimeRefusal>(Remote());
     auto set = std::make_shared<DrawingSet>();
     set->For(QStringLiteral("EURUSD"))->append(Line("mine", 1.1));
-    DrawingsSync sync(set, remote, ui, [server] { return server; });
+    set->Confirm(QStringLiteral("EURUSD"), server);   // made against the server's copy
+    DrawingsSync sync(set, remote, ui);
 
     sync.NoteChanged(QStringLiteral("EURUSD"));
-    EXPECT_EQ(set->SyncTime(QStringLiteral("EURUSD")), server);
     ui.Advance(1500);
     ASSERT_TRUE(Until([&] { return !sync.IsDirty(QStringLiteral("EURUSD")); }));
     EXPECT_EQ(sync.Conflicts, 1);
@@ -391,7 +473,7 @@ TEST_F(ChartDrawingsTest, AConflictAtAnEqualTimeIsPushedAgainAtOnceAndOnlyOnce) 
     remote->sent.clear();
     sync.NoteChanged(QStringLiteral("EURUSD"));
     const qint64 again = ServerTime(QStringLiteral("EURUSD"));
-    set->SetSyncTime(QStringLiteral("EURUSD"), again);
+    ASSERT_EQ(set->ConfirmedTime(QStringLiteral("EURUSD")), again);
     ui.Advance(1500);
     ASSERT_TRUE(Until([&] { return remote->sent.size() == 2; }));
     Settle();

@@ -44,11 +44,12 @@ protected:
     charting::DrawingsStore& Store() { return Charts().Drawings(); }
 
     // A trend line by two clicks at a height of the plot, left selected.
-    ChartDrawing DrawTrendLine(double fy) {
+    ChartDrawing DrawTrendLine(double fy) { return DrawTrendLine(0.3, fy, 0.3, 0.1); }
+    ChartDrawing DrawTrendLine(double fx, double fy, double width, double rise) {
         const qsizetype before = Chart().Drawings().size();
         Chart().SetTool(DrawingKind::TrendLine);
-        ClickAt(At(0.3, fy));
-        ClickAt(At(0.6, fy + 0.1));
+        ClickAt(At(fx, fy));
+        ClickAt(At(fx + width, fy + rise));
         EXPECT_EQ(Chart().Drawings().size(), before + 1);
         // The next press must not make a double click of this one.
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
@@ -147,6 +148,153 @@ TEST_F(ChartDrawingsInWindowTest, AConflictWithANewerCopyKeepsTheEditMadeMeanwhi
     EXPECT_TRUE(QTest::qWaitFor([&] { return ServerIds(symbol) == both; }, 10000)) << ServerIds(symbol).join(u',').toStdString();
     EXPECT_EQ(ChartIds(), both);
     EXPECT_FALSE(sync->IsDirty(symbol));
+}
+
+// Two devices of the account change one symbol's drawings, each without having read the other's change: this window
+// through the chart (a drag, the Delete key, a new line), the other device through a sync of its own. Whether the
+// other device saves before this window's edit or between the edit and its push, every change of both ends up on the
+// chart and the server: a drawing moved on both keeps this window's place and the journal names it; a move against a
+// delete keeps the moved one (a delete here wins over a move there); every new drawing is kept.
+TEST_F(ChartDrawingsInWindowTest, TwoDevicesChangesAreAllKeptWhicheverSavesFirst) {
+    enum class Act { Move, Delete, New };
+    static const char* const ActNames[] = {"move", "delete", "new"};
+    OpenLive();
+    const QString symbol = Charts().ChartSymbol();
+    charting::DrawingsSync* sync = Store().Sync();
+    ASSERT_TRUE(sync);
+    auto device = OtherDevice();
+    auto otherSet = std::make_shared<charting::DrawingSet>();
+    charting::DrawingsSync other(otherSet, std::shared_ptr<api::IDrawingsRemote>(device->DrawingsRemote()),
+                                 *window->Market().State().Ui);
+    other.DebounceMs = 600'000;   // the other device pushes when the case says so
+    const auto prints = [](const DrawingList& list) {
+        QStringList out;
+        for (const ChartDrawing& d : list)
+            out << d.Id() + u'@' + QString::number(d.Y1(), 'g', 12) + u'/' + QString::number(d.Y2(), 'g', 12);
+        return out;
+    };
+    const QString told = QStringLiteral("Drawings ") + symbol + QStringLiteral(": kept your version of Trend line changed on another device");
+    const auto toldCount = [&] {
+        int n = 0;
+        for (const auto& line : window->Market().Journal().Lines())
+            n += line.Message.startsWith(QStringLiteral("Drawings "));
+        return n;
+    };
+    const auto toldBothEdited = [&] {
+        int n = 0;
+        for (const auto& line : window->Market().Journal().Lines())
+            n += line.Message == told;
+        return n;
+    };
+
+    int cell = 0;
+    for (const bool otherFirst : {true, false}) {
+        for (const Act mine : {Act::Move, Act::Delete, Act::New}) {
+            for (const Act theirs : {Act::Move, Act::Delete, Act::New}) {
+                SCOPED_TRACE(std::string(otherFirst ? "the other device saves first" : "this window edits first") + ", here " +
+                             ActNames[int(mine)] + ", there " + ActNames[int(theirs)]);
+                // Both devices hold the same copy, with a fresh line both act on, in a place of its own.
+                const double fx = 0.05 + 0.3 * (cell % 3), fy = 0.25 + 0.1 * (cell / 3);
+                ++cell;
+                const ChartDrawing target = DrawTrendLine(fx, fy, 0.2, 0.03);
+                QTest::keyClick(W(), Qt::Key_Escape);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !sync->IsDirty(symbol) && ServerIds(symbol) == ChartIds(); }, 10000));
+                QCoro::waitFor(other.PullAsync(symbol));
+                ASSERT_EQ(prints(*otherSet->For(symbol)), prints(Chart().Drawings()));
+                const DrawingList base = Chart().Drawings();
+                const int toldBefore = toldCount(), bothBefore = toldBothEdited();
+
+                ChartDrawing movedThere = target.WithY1(target.Y1() + 0.0005).WithY2(target.Y2() + 0.0005);
+                const ChartDrawing newThere(QStringLiteral("there%1").arg(cell), DrawingKind::HorizontalLine, 0, 1.5, 0, 1.5);
+                const auto actThere = [&] {
+                    DrawingList& list = *otherSet->For(symbol);
+                    const qsizetype at = Ids(list).indexOf(target.Id());
+                    ASSERT_GE(at, 0);
+                    if (theirs == Act::Move)
+                        list[at] = movedThere;
+                    else if (theirs == Act::Delete)
+                        list.removeAt(at);
+                    else
+                        list.append(newThere);
+                    other.NoteChanged(symbol);
+                    const int pushes = other.Pushes, conflicts = other.Conflicts;
+                    QCoro::waitFor(other.PushAsync(symbol));
+                    ASSERT_EQ(other.Pushes, pushes + 1);
+                    ASSERT_EQ(other.Conflicts, conflicts) << "the other device saved over the copy it held";
+                    ASSERT_FALSE(other.IsDirty(symbol));
+                };
+                ChartDrawing movedHere, newHere;
+                const auto actHere = [&] {
+                    const int pushes = sync->Pushes;
+                    if (mine == Act::New) {
+                        newHere = DrawTrendLine(fx, fy - 0.04, 0.2, 0.0);
+                        QTest::keyClick(W(), Qt::Key_Escape);
+                    } else {
+                        // The trader picks the line, then drags or deletes it.
+                        const QPoint on = At(fx + 0.1, fy + 0.015);
+                        ClickAt(on);
+                        ASSERT_EQ(Chart().SelectedDrawing().value_or(ChartDrawing()).Id(), target.Id());
+                        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+                        if (mine == Act::Delete) {
+                            QTest::keyClick(W(), Qt::Key_Delete);
+                        } else {
+                            QTest::mousePress(W(), Qt::LeftButton, {}, on);
+                            for (int step = 1; step <= 3; ++step) {
+                                QTest::qWait(16);
+                                QTest::mouseMove(W(), on + QPoint(0, 6 * step));
+                            }
+                            QTest::mouseRelease(W(), Qt::LeftButton, {}, on + QPoint(0, 18));
+                            ASSERT_TRUE(NextFrame());
+                            const qsizetype at = ChartIds().indexOf(target.Id());
+                            ASSERT_GE(at, 0);
+                            movedHere = Chart().Drawings().at(at);
+                            ASSERT_NE(movedHere.Y1(), target.Y1()) << "dragged";
+                        }
+                        QTest::keyClick(W(), Qt::Key_Escape);
+                    }
+                    ASSERT_TRUE(sync->IsDirty(symbol));
+                    ASSERT_EQ(sync->Pushes, pushes) << "the edit is still inside the debounce";
+                };
+                if (otherFirst) {
+                    actThere();
+                    actHere();
+                } else {
+                    actHere();
+                    actThere();
+                }
+                if (HasFatalFailure())
+                    return;
+
+                // What both kept: this window's list with the other device's change of the line and its new line.
+                DrawingList expected;
+                for (const ChartDrawing& d : base) {
+                    if (d.Id() != target.Id()) {
+                        expected.append(d);
+                    } else if (mine == Act::Move) {
+                        expected.append(movedHere);
+                    } else if (mine == Act::New && theirs == Act::Move) {
+                        expected.append(movedThere);
+                    } else if (mine == Act::New && theirs == Act::New) {
+                        expected.append(d);
+                    }
+                }
+                if (mine == Act::New)
+                    expected.append(newHere);
+                if (theirs == Act::New)
+                    expected.append(newThere);
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return !sync->IsDirty(symbol) && prints(ServerCopy(symbol).Drawings.value_or(DrawingList())) == prints(expected);
+                }, 15000)) << "server: " << prints(ServerCopy(symbol).Drawings.value_or(DrawingList())).join(u' ').toStdString()
+                           << "\nwanted: " << prints(expected).join(u' ').toStdString();
+                EXPECT_EQ(prints(Chart().Drawings()), prints(expected));
+                const bool bothEdited = mine == Act::Move && theirs == Act::Move;
+                EXPECT_EQ(toldBothEdited() - bothBefore, bothEdited ? 1 : 0);
+                EXPECT_EQ(toldCount() - toldBefore, bothEdited ? 1 : 0) << "no line for a conflict settled silently";
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
 }
 
 // A line drawn just before an in-place switch goes up under its own account before the switch. When that push fails,

@@ -16,11 +16,19 @@ namespace ondel::app {
 namespace {
 const QString DrawingsFile = QStringLiteral("drawings.json");
 
-// One line per drawing, named as the objects list names it.
-QString DrawingsMergedLine(const QString& key, const charting::ChartDrawing& kept) {
-    QString name = charting::DrawingCatalog::NameOf(kept.Kind());
-    if (kept.Text() && !kept.Text()->isEmpty())
-        name += QStringLiteral(" · ") + *kept.Text();
+// One line per drawing, named as the objects list names it, saying how the merge settled it.
+QString DrawingsMergedLine(const QString& key, const charting::DrawingConflict& c) {
+    QString name = charting::DrawingCatalog::NameOf(c.Drawing.Kind());
+    if (c.Drawing.Text() && !c.Drawing.Text()->isEmpty())
+        name += QStringLiteral(" · ") + *c.Drawing.Text();
+    using Kept = charting::DrawingConflict::Kept;
+    switch (c.How) {
+    case Kept::YourEdit: break;
+    case Kept::YourEditOverDelete:
+        return QStringLiteral("Drawings %1: kept your version of %2 deleted on another device").arg(key, name);
+    case Kept::YourDelete:
+        return QStringLiteral("Drawings %1: kept your delete of %2 changed on another device").arg(key, name);
+    }
     return QStringLiteral("Drawings %1: kept your version of %2 changed on another device").arg(key, name);
 }
 }  // namespace
@@ -34,9 +42,9 @@ ChartDrawings::ChartDrawings(ServiceState& state, MarketDataService& service, Ch
     QObject::connect(_store.get(), &charting::DrawingsStore::SyncReplaced, &_feed,
                      [this](const QString& key) { OnDrawingsSyncReplaced(key); });
     QObject::connect(_store.get(), &charting::DrawingsStore::SyncMerged, &_feed,
-                     [this](const QString& key, const charting::DrawingList& kept) {
-                         for (const charting::ChartDrawing& d : kept)
-                             _service.Journal().Add(QStringLiteral("local"), DrawingsMergedLine(key, d));
+                     [this](const QString& key, const charting::DrawingConflicts& decided) {
+                         for (const charting::DrawingConflict& c : decided)
+                             _service.Journal().Add(QStringLiteral("local"), DrawingsMergedLine(key, c));
                      });
 }
 

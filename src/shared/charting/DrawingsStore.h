@@ -49,8 +49,8 @@ public:
 
 signals:
     void SyncReplaced(const QString& key);
-    // A newer copy of another device was merged; `kept` drawings changed on both kept this device's version.
-    void SyncMerged(const QString& key, const charting::DrawingList& kept);
+    // A newer copy of another device was merged; `decided` names each drawing both devices changed and how.
+    void SyncMerged(const QString& key, const charting::DrawingConflicts& decided);
 
 private:
     QString _fileName;

@@ -275,7 +275,7 @@ bool DrawingsSync::Unpushed(const QString& key) const {
 
 void DrawingsSync::KeepBoth(const QString& key, qint64 updatedAt, const DrawingList& list) {
     bool changed = false;
-    DrawingList kept;
+    DrawingConflicts decided;
     if (key == DrawingSet::DefaultsKey) {
         // Local defaults the server never got stay as they are; the other copy's tools join them.
         DrawingDefaultsMap& defaults = *_set->Defaults();
@@ -285,7 +285,7 @@ void DrawingsSync::KeepBoth(const QString& key, qint64 updatedAt, const DrawingL
                 changed = true;
             }
     } else {
-        kept = Merge(key, list, changed);
+        decided = Merge(key, list, changed);
         // The server holds its copy: what differs from it now is what this device still has to send.
         _set->SetHeld(key, list);
     }
@@ -297,13 +297,13 @@ void DrawingsSync::KeepBoth(const QString& key, qint64 updatedAt, const DrawingL
     emit FileChanged();
     if (changed)
         emit Replaced(key);
-    if (!kept.isEmpty())
-        emit Merged(key, kept);
+    if (!decided.isEmpty())
+        emit Merged(key, decided);
     if (Working())
         Schedule(key, DebounceMs);
 }
 
-DrawingList DrawingsSync::Merge(const QString& key, const DrawingList& list, bool& changed) {
+DrawingConflicts DrawingsSync::Merge(const QString& key, const DrawingList& list, bool& changed) {
     // Drawing by drawing: one drawn or edited here since the server last held the key keeps this device's copy,
     // one deleted here stays deleted; any other takes the newer copy's version, or goes when that copy has none.
     const DrawingSet::Fingerprints& held = _set->Held(key);
@@ -314,7 +314,8 @@ DrawingList DrawingsSync::Merge(const QString& key, const DrawingList& list, boo
     DrawingList& target = *_set->For(key);
     DrawingList merged;
     QSet<QString> here;
-    DrawingList kept;
+    DrawingConflicts decided;
+    using Kept = DrawingConflict::Kept;
     for (const ChartDrawing& d : std::as_const(target)) {
         here.insert(d.Id());
         if (!DrawingsJson::IsStored(d.Kind())) {
@@ -327,16 +328,25 @@ DrawingList DrawingsSync::Merge(const QString& key, const DrawingList& list, boo
         const ChartDrawing* other = theirs.value(d.Id());
         if (mine) {
             merged.append(d);
-            // Changed on both devices: this device's version is kept, and the trader is told.
+            // Changed on both devices: this device's version is kept, and the trader is told; so is an edit here
+            // of a drawing the other device deleted.
             if (other && was != held.cend() && DrawingSet::Fingerprint(*other) != *was && DrawingSet::Fingerprint(*other) != print)
-                kept.append(d);
+                decided.append({d, Kept::YourEdit});
+            else if (!other && was != held.cend())
+                decided.append({d, Kept::YourEditOverDelete});
         } else if (other) {
             merged.append(*other);
         }
     }
     for (const ChartDrawing& d : list) {
-        if (!DrawingsJson::IsStored(d.Kind()) || here.contains(d.Id()) || held.contains(d.Id()))
+        if (!DrawingsJson::IsStored(d.Kind()) || here.contains(d.Id()))
             continue;
+        if (const auto was = held.constFind(d.Id()); was != held.cend()) {
+            // Deleted here: it stays deleted, and the trader is told when the other device had changed it.
+            if (DrawingSet::Fingerprint(d) != *was)
+                decided.append({d, Kept::YourDelete});
+            continue;
+        }
         here.insert(d.Id());
         merged.append(d);
     }
@@ -344,7 +354,7 @@ DrawingList DrawingsSync::Merge(const QString& key, const DrawingList& list, boo
     // The same list object the charts hold.
     if (changed)
         target = merged;
-    return kept;
+    return decided;
 }
 
 void DrawingsSync::PushUnconfirmed() {

@@ -17,6 +17,15 @@
 
 namespace ondel::charting {
 
+// A drawing both devices changed since the server last held the key, and how the merge settled it: this device's
+// edit kept over the other's edit or over its delete, or this device's delete kept over the other's edit.
+struct DrawingConflict {
+    enum class Kept { YourEdit, YourEditOverDelete, YourDelete };
+    ChartDrawing Drawing;
+    Kept How;
+};
+using DrawingConflicts = QList<DrawingConflict>;
+
 // Keeps one drawings document in step with the server's copy, key by key (a symbol's drawings, or "$defaults"
 // for the tool defaults). Local changes are stamped, coalesced by a debounce and pushed; a pull installs the
 // server's copy when it is newer and pushes the local one when that is. The newer time wins, except over local
@@ -73,9 +82,9 @@ signals:
     void Replaced(const QString& key);
     // The document changed because of the sync and should be saved.
     void FileChanged();
-    // A newer copy was merged under the key; `kept` are the drawings changed on both devices, which kept this
-    // device's version.
-    void Merged(const QString& key, const charting::DrawingList& kept);
+    // A newer copy was merged under the key; `decided` names each drawing both devices changed, and how the
+    // merge settled it.
+    void Merged(const QString& key, const charting::DrawingConflicts& decided);
 
 private:
     bool Working() const { return Available && !_stopped; }
@@ -90,9 +99,9 @@ private:
     bool Unpushed(const QString& key) const;
     // A newer server copy meets local edits it never got: merged, the local copy made the newer one.
     void KeepBoth(const QString& key, qint64 updatedAt, const DrawingList& list);
-    // Merges a chart key's newer server copy into its list; answers the drawings changed on both sides, which
-    // kept this device's version.
-    DrawingList Merge(const QString& key, const DrawingList& list, bool& changed);
+    // Merges a chart key's newer server copy into its list; answers the drawings changed on both sides and how
+    // each was settled.
+    DrawingConflicts Merge(const QString& key, const DrawingList& list, bool& changed);
     DrawingList Snapshot(const QString& key);
 
     std::shared_ptr<DrawingSet> _set;

@@ -153,8 +153,9 @@ TEST_F(ChartDrawingsInWindowTest, AConflictWithANewerCopyKeepsTheEditMadeMeanwhi
 // Two devices of the account change one symbol's drawings, each without having read the other's change: this window
 // through the chart (a drag, the Delete key, a new line), the other device through a sync of its own. Whether the
 // other device saves before this window's edit or between the edit and its push, every change of both ends up on the
-// chart and the server: a drawing moved on both keeps this window's place and the journal names it; a move against a
-// delete keeps the moved one (a delete here wins over a move there); every new drawing is kept.
+// chart and the server: a drawing moved on both keeps this window's place; a move here against a delete there keeps
+// the moved one, a delete here wins over a move there; every new drawing is kept. The journal names each drawing a
+// conflict decided, and how; nothing else.
 TEST_F(ChartDrawingsInWindowTest, TwoDevicesChangesAreAllKeptWhicheverSavesFirst) {
     enum class Act { Move, Delete, New };
     static const char* const ActNames[] = {"move", "delete", "new"};
@@ -173,17 +174,20 @@ TEST_F(ChartDrawingsInWindowTest, TwoDevicesChangesAreAllKeptWhicheverSavesFirst
             out << d.Id() + u'@' + QString::number(d.Y1(), 'g', 12) + u'/' + QString::number(d.Y2(), 'g', 12);
         return out;
     };
-    const QString told = QStringLiteral("Drawings ") + symbol + QStringLiteral(": kept your version of Trend line changed on another device");
-    const auto toldCount = [&] {
-        int n = 0;
-        for (const auto& line : window->Market().Journal().Lines())
-            n += line.Message.startsWith(QStringLiteral("Drawings "));
-        return n;
+    const auto toldOf = [&](Act mine, Act theirs) {
+        const QString head = QStringLiteral("Drawings ") + symbol + QStringLiteral(": ");
+        if (mine == Act::Move && theirs == Act::Move)
+            return head + QStringLiteral("kept your version of Trend line changed on another device");
+        if (mine == Act::Move && theirs == Act::Delete)
+            return head + QStringLiteral("kept your version of Trend line deleted on another device");
+        if (mine == Act::Delete && theirs == Act::Move)
+            return head + QStringLiteral("kept your delete of Trend line changed on another device");
+        return QString();
     };
-    const auto toldBothEdited = [&] {
+    const auto toldCount = [&](const QString& message) {
         int n = 0;
         for (const auto& line : window->Market().Journal().Lines())
-            n += line.Message == told;
+            n += message.isEmpty() ? line.Message.startsWith(QStringLiteral("Drawings ")) : line.Message == message;
         return n;
     };
 
@@ -202,7 +206,8 @@ TEST_F(ChartDrawingsInWindowTest, TwoDevicesChangesAreAllKeptWhicheverSavesFirst
                 QCoro::waitFor(other.PullAsync(symbol));
                 ASSERT_EQ(prints(*otherSet->For(symbol)), prints(Chart().Drawings()));
                 const DrawingList base = Chart().Drawings();
-                const int toldBefore = toldCount(), bothBefore = toldBothEdited();
+                const QString told = toldOf(mine, theirs);
+                const int toldBefore = toldCount({}), decidedBefore = told.isEmpty() ? 0 : toldCount(told);
 
                 ChartDrawing movedThere = target.WithY1(target.Y1() + 0.0005).WithY2(target.Y2() + 0.0005);
                 const ChartDrawing newThere(QStringLiteral("there%1").arg(cell), DrawingKind::HorizontalLine, 0, 1.5, 0, 1.5);
@@ -287,9 +292,9 @@ TEST_F(ChartDrawingsInWindowTest, TwoDevicesChangesAreAllKeptWhicheverSavesFirst
                 }, 15000)) << "server: " << prints(ServerCopy(symbol).Drawings.value_or(DrawingList())).join(u' ').toStdString()
                            << "\nwanted: " << prints(expected).join(u' ').toStdString();
                 EXPECT_EQ(prints(Chart().Drawings()), prints(expected));
-                const bool bothEdited = mine == Act::Move && theirs == Act::Move;
-                EXPECT_EQ(toldBothEdited() - bothBefore, bothEdited ? 1 : 0);
-                EXPECT_EQ(toldCount() - toldBefore, bothEdited ? 1 : 0) << "no line for a conflict settled silently";
+                if (!told.isEmpty())
+                    EXPECT_EQ(toldCount(told) - decidedBefore, 1) << qPrintable(told);
+                EXPECT_EQ(toldCount({}) - toldBefore, told.isEmpty() ? 0 : 1) << "one line for each drawing a conflict decided";
                 if (HasFailure())
                     return;
             }

@@ -445,7 +445,7 @@ std::optional<Change> ChangeOfRequest(QStringView method, QStringView path) {
     const QList<QStringView> segments = Segments(query >= 0 ? path.left(query) : path);
     std::optional<Change> best;
     int bestScore = -1;
-    for (const ChangeRow& row : Table()) {
+    for (const ChangeRow& row : ChangeTable()) {
         if (QLatin1StringView(row.Method) != QLatin1StringView("*") && method.compare(QLatin1StringView(row.Method), Qt::CaseInsensitive) != 0)
             continue;
         const int score = MatchScore(row, segments);

@@ -11,8 +11,10 @@
 //   BM_IdleLiveMarket: the signed-in window with two open positions on a live market (the dev server's own tick
 //   cadence, 250 ms a step), left alone for 60 s: what a trader's idle terminal costs, the price stream, the tick
 //   flush, the account panel, the dock's rows, the chart's live bar and the tape all running as the product wires
-//   them. The positions are opened through the window's own order send. Goal: process_cores <= 0.10, every thread
-//   counted; each thread's share is printed beside it (from /proc/self/task), with the frames drawn.
+//   them, in the window size the product gives a first window on the screen (run it at 1920x1080:
+//   `xvfb-run -a -s '-screen 0 1920x1080x24'`), the pointer resting over the window. The positions are opened
+//   through the window's own order send. Goal: process_cores <= 0.10, every thread counted; each thread's share is
+//   printed beside it (from /proc/self/task), with the frames drawn. ONDEL_BENCH_IDLE_MS shortens the minute.
 // Run under xvfb-run for the figures that count; ONDEL_SOFTWARE_RENDERING=1 asks for the software renderer, and
 // QSG_RHI_BACKEND=opengl keeps Qt's own choice (the terminal's path before it picked a renderer). On a loaded machine,
 // count instructions: under `valgrind --tool=callgrind` each measured run is dumped by its name (signed-in, inactive,
@@ -39,6 +41,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QCursor>
 #include <QFile>
 #include <QHash>
 #include <QElapsedTimer>
@@ -184,6 +187,7 @@ void ReportRenderer(benchmark::State& state, QQuickWindow* w) {
 }
 
 struct IdleWindow {
+    bool live = false;
     QTemporaryDir dir;
     bench::DevServer server;
     QQmlEngine engine;
@@ -191,7 +195,7 @@ struct IdleWindow {
 
     // A still market (the clock stopped) unless live.
     explicit IdleWindow(bool live = false)
-        : server(live ? QStringList{"--seed", bench::SeedWithOneAccount(dir, 10000), "--always-open"}
+        : live(live), server(live ? QStringList{"--seed", bench::SeedWithOneAccount(dir, 10000), "--always-open"}
                       : QStringList{"--seed", bench::SeedWithOneAccount(dir, 10000), "--always-open", "--tick-ms", "0"}) {}
 
     bool Open(benchmark::State& state) {
@@ -208,7 +212,9 @@ struct IdleWindow {
         options.Settings = settings;
         window = std::make_unique<app::MainWindow>(engine, std::move(options));
         window->Show();
-        window->Window()->resize(1600, 1000);
+        // The live window keeps the size the product gives a first window on this screen.
+        if (!live)
+            window->Window()->resize(1600, 1000);
         window->Window()->requestActivate();
         if (!PumpIdleUntil([&] { return window->PanelsReady() && window->Window()->isActive(); }, 10000)) {
             state.SkipWithError("the window was not built or not activated");
@@ -389,6 +395,9 @@ void BM_IdleLiveMarket(benchmark::State& state) {
     QQuickWindow* w = idle.window->Window();
     QQuickItem* tape = FindItem(w->contentItem(), QStringLiteral("TapeView"));
     auto* scroll = tape ? qobject_cast<app::TapeScroll*>(tape->property("scroll").value<QObject*>()) : nullptr;
+    // The pointer rests over the window, as a trader's does between looks: Qt Quick then re-checks hover on every
+    // frame that changes something.
+    QCursor::setPos(w->mapToGlobal(QPoint(w->width() / 2, w->height() / 2)));
     RunIdle(w, SettleMs, scroll);
 
     const int measureMs = qEnvironmentVariableIntValue("ONDEL_BENCH_IDLE_MS") > 0
@@ -409,6 +418,8 @@ void BM_IdleLiveMarket(benchmark::State& state) {
     Report(state, "", total, wall);
     state.counters["tape_steps_per_s"] = 1000.0 * total.TapeSteps / wall;
     state.counters["positions"] = dock->Positions().Count();
+    state.counters["window_width"] = w->width();
+    state.counters["window_height"] = w->height();
     ReportRenderer(state, w);
 
     // Each thread's share; a thread that ended meanwhile is counted in the process's total only.

@@ -173,10 +173,11 @@ void LikeForLike(const char* renderer, const QHash<QString, QString>& vars, Star
     Print("terminal:    first frame, measured by the program from its main()", term.inside);
     Print("bare window: resident memory at the first frame", bare.resident, "MiB");
     Print("terminal:    resident memory at the first frame", term.resident, "MiB");
-    std::printf("%s, %s: terminal / bare window, wall %.2fx (pair by pair %.2fx; goal <= 1.5x and <= 500 ms: %.0f ms), "
-                "resident %.2fx (pair by pair %.2fx; goal <= 1.3x)\n",
+    std::printf("%s, %s: terminal / bare window, wall %.2fx (pair by pair %.2fx; goal <= 1.5x and <= 500 ms: %.0f ms "
+                "beside %.0f ms), resident %.2fx (pair by pair %.2fx; goal <= 1.3x: %.1f MiB beside %.1f MiB)\n",
                 renderer, what, Ratio(Median(term.outside), Median(bare.outside)), Median(pairs), Median(term.outside),
-                Ratio(Median(term.resident), Median(bare.resident)), Median(residentPairs));
+                Median(bare.outside), Ratio(Median(term.resident), Median(bare.resident)), Median(residentPairs),
+                Median(term.resident), Median(bare.resident));
 }
 
 // The terminal on its own choice (no variable names a renderer) beside itself forced to software, in turn, both

@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QtQml/QQmlExtensionPlugin>
 #include <QQuickWindow>
+#include <QScreen>
+#include <QSize>
 #include <QStringList>
 #include <QTimer>
 #include <QWindow>
@@ -42,14 +44,19 @@ bool HasDisplay() {
 }
 
 // With ONDEL_EXIT_AFTER_START=1 the program leaves once its first window has drawn a frame, and says how long
-// that took, the memory it held then, and which process-wide hooks were left unset (a check of the start-up,
-// used by the tests and the start-up benchmark).
+// that took, the memory it held then, the size of the window it drew and of its screen, and which process-wide
+// hooks were left unset (a check of the start-up, used by the tests and the start-up benchmark, which gives its
+// bare window the same size).
 void ExitAfterFirstFrame(App& app, const QElapsedTimer& started) {
     auto* window = qobject_cast<QQuickWindow*>(app.MainWindow());
-    auto finish = [&app, &started] {
+    auto finish = [&app, &started, window] {
+        const long long ms = started.elapsed(), kib = ondel::diagnostics::ResidentMemory::KiB();
         const QStringList unset = ondel::app::ProcessSlots::Unset();
-        std::printf("first frame after %lld ms, resident %lld KiB\n", static_cast<long long>(started.elapsed()),
-                    ondel::diagnostics::ResidentMemory::KiB());
+        const QSize size = window ? window->size() : QSize();
+        const QScreen* screen = window ? window->screen() : nullptr;
+        const QSize screenSize = screen ? screen->size() : QSize();
+        std::printf("first frame after %lld ms, resident %lld KiB, window %dx%d, screen %dx%d\n", ms, kib,
+                    size.width(), size.height(), screenSize.width(), screenSize.height());
         std::printf("unset slots: %s\n", unset.isEmpty() ? "none" : qPrintable(unset.join(QLatin1Char(' '))));
         std::fflush(stdout);
         app.exit(unset.isEmpty() ? 0 : 3);

@@ -269,7 +269,8 @@ Item {
                 visible: rowItem.row ? rowItem.row.isSelected : false
             }
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Theme.BrushLine2 }
-            // A short wash behind the bid in the colour of the move.
+            // A short wash behind the bid in the colour of the move, held for the price flash's 150 ms and then
+            // gone: two frames a move, where a fade would draw the whole window on every frame of it.
             Rectangle {
                 id: flash
                 objectName: "Flash"
@@ -278,11 +279,16 @@ Item {
                 height: parent.height - 1
                 opacity: 0
                 color: rowItem.row && rowItem.row.bidDir < 0 ? Theme.BrushPriceDown : Theme.BrushPriceUp
-                NumberAnimation { id: flashFade; target: flash; property: "opacity"; from: 0.28; to: 0; duration: 150 }
+                Timer { id: flashEnd; interval: 150; onTriggered: flash.opacity = 0 }
             }
             Connections {
                 target: rowItem.row
-                function onBidChanged() { if (!rowItem.stale) flashFade.restart() }
+                function onBidChanged() {
+                    if (rowItem.stale)
+                        return
+                    flash.opacity = 0.28
+                    flashEnd.restart()
+                }
             }
 
             Item {

@@ -126,7 +126,8 @@ private:
     QTemporaryDir _seedDir;
 };
 
-// A tick sent by the server reaches its row: texts, arrow and colour follow the move and the row flashes.
+// A tick sent by the server reaches its row: texts, arrow and colour follow the move and the row flashes: the wash
+// holds its one strength and then goes, with no fade between (a fade draws the window on every frame of it).
 TEST_F(SidePanelsInWindow, ServerTicksUpdateAndFlashTheirRow) {
     ASSERT_TRUE(OpenLive());
     QQuickItem* row = QuoteRow(QStringLiteral("EURUSD"));
@@ -135,7 +136,11 @@ TEST_F(SidePanelsInWindow, ServerTicksUpdateAndFlashTheirRow) {
     QQuickItem* flash = FindIn(row, QStringLiteral("Flash"));
     ASSERT_TRUE(flash);
     double brightest = 0;
-    QObject::connect(flash, &QQuickItem::opacityChanged, flash, [&] { brightest = std::max(brightest, flash->opacity()); });
+    QList<double> strengths;
+    QObject::connect(flash, &QQuickItem::opacityChanged, flash, [&] {
+        brightest = std::max(brightest, flash->opacity());
+        strengths.append(flash->opacity());
+    });
 
     struct Step {
         double bid, ask;
@@ -148,6 +153,7 @@ TEST_F(SidePanelsInWindow, ServerTicksUpdateAndFlashTheirRow) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.bidText);
         brightest = 0;
+        strengths.clear();
         Quote("EURUSD", s.bid, s.ask);
         EXPECT_TRUE(QTest::qWaitFor([&] { return Text(FindIn(row, QStringLiteral("Bid"))) == QLatin1String(s.bidText); }, 5000))
             << Text(FindIn(row, QStringLiteral("Bid"))).toStdString();
@@ -156,6 +162,8 @@ TEST_F(SidePanelsInWindow, ServerTicksUpdateAndFlashTheirRow) {
         EXPECT_EQ(Text(FindIn(row, QStringLiteral("Arrow"))), QString::fromUtf8(s.arrow));
         EXPECT_EQ(vm->BidColor(), QLatin1String(s.colour));
         EXPECT_TRUE(QTest::qWaitFor([&] { return brightest > 0.2 && flash->opacity() == 0; }, 2000)) << brightest;
+        for (double strength : std::as_const(strengths))
+            EXPECT_TRUE(strength == 0 || strength == brightest) << strength << " between 0 and " << brightest;
     }
     // Other rows did not move.
     EXPECT_FALSE(Text(FindIn(QuoteRow(QStringLiteral("GBPUSD")), QStringLiteral("Bid"))).isEmpty());

@@ -1,3 +1,4 @@
+#include "support/FreshEventLoops.h"
 #include "app/app/App.h"
 #include "app/app/CaptionPress.h"
 #include "app/app/DialogPlacement.h"
@@ -102,6 +103,9 @@ TEST(StartUp, TheFirstFrameIsDrawnBeforeQtQuickControlsLoad) {
     const qsizetype frame = out.indexOf("first frame after ");
     ASSERT_GE(frame, 0) << out.right(4000).toStdString();
     const QString before = out.left(frame);
+    // The loader's trace is there: Qt Quick itself is opened before the first frame.
+    EXPECT_TRUE(before.contains(QLatin1String("file=")) && before.contains(QLatin1String("libQt6Quick.so")))
+        << "no loader trace before the first frame: " << before.left(2000).toStdString();
     for (const char* library : {"QuickTemplates2", "QuickControls2", "quicktemplates2plugin", "quickcontrols2"})
         EXPECT_FALSE(before.contains(QLatin1String(library), Qt::CaseInsensitive)) << library;
 }
@@ -281,22 +285,30 @@ TEST(StartUp, APostedActionThatThrowsIsRecordedByTheCrashGuardAndTheProcessGoesO
 
 // Closing the last window asks the application to exit, as it ends the program. A test program runs no main loop,
 // which would keep that request and end every later event loop at once (an awaited call then comes back
-// unanswered): the request is cleared before the next test, whose calls are answered.
-TEST(ExitRequest, ClosingTheLastWindowAsksTheApplicationToExit) {
+// unanswered): the settling every test starts with clears it, and calls are answered again.
+TEST(ExitRequest, ClosingTheLastWindowAsksToExitAndTheSettlingBeforeATestClearsIt) {
+    // Windows a test before left open are put away meanwhile: this one is the last.
+    QList<QWindow*> others;
     for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (w->isVisible())
-            GTEST_SKIP() << "another window is open";
+        if (w->isVisible()) {
+            others.append(w);
+            w->setVisible(false);
+        }
+    ondel::test::SettleEventLoops();
+    const auto loopsEndAtOnce = [] {
+        QEventLoop probe;
+        QTimer::singleShot(0, &probe, [&probe] { probe.exit(7); });
+        return probe.exec() != 7;
+    };
+    ASSERT_FALSE(loopsEndAtOnce());
     QWindow window;
     ShutdownGuard::Attach(&window);
     window.show();
     window.hide();
     QCoreApplication::sendPostedEvents();
-    QEventLoop probe;
-    QTimer::singleShot(0, &probe, [&probe] { probe.exit(7); });
-    EXPECT_NE(probe.exec(), 7) << "the exit request holds";
-}
+    EXPECT_TRUE(loopsEndAtOnce()) << "the exit request holds";
 
-TEST(ExitRequest, TheNextTestAwaitsItsCallsToTheirEnd) {
+    ondel::test::SettleEventLoops();
     const int got = QCoro::waitFor([]() -> QCoro::Task<int> {
         QTimer timer;
         timer.start(30);
@@ -304,6 +316,9 @@ TEST(ExitRequest, TheNextTestAwaitsItsCallsToTheirEnd) {
         co_return 7;
     }());
     EXPECT_EQ(got, 7);
+    for (QWindow* w : others)
+        w->setVisible(true);
+    ondel::test::SettleEventLoops();
 }
 
 TEST(StartOptions, OnlyTheFirstArgumentChoosesAnActionAndFixtureWindowCountsAnywhere) {

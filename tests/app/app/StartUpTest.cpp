@@ -141,8 +141,9 @@ TEST(StartUp, TheLaunchSwitchAndTheEnvironmentStartThePerformanceLogInAPrivateFo
 
 // A trader may quit at any moment of the start while the first requests are under way: their TLS being set up
 // (with the system's CA bundle, as in a cleared environment) or their answer awaited (held back by the server).
-// 100 quits at random moments of the first two seconds, by the application's quit, by the window's own close and
-// after the first frame, each end with exit code 0. Eight terminals run at a time, each in a home of its own.
+// Quits and closes at fixed early moments, a close every 5 ms while the panels are being built, then 100 quits at
+// random moments of the first two seconds, by the application's quit, by the window's own close and after the first
+// frame: each ends with exit code 0. Eight terminals run at a time, each in a home of its own.
 TEST(StartUp, QuitsAtRandomMomentsOfTheStartEndCleanly) {
     ondel::test::DevServerProcess server;
     QString error;
@@ -166,7 +167,24 @@ TEST(StartUp, QuitsAtRandomMomentsOfTheStartEndCleanly) {
         ASSERT_TRUE(it.hasNext());
         settingsDir = QDir(first.Home.path()).relativeFilePath(QFileInfo(it.next()).absolutePath());
     }
-    constexpr int Slots = 8, Quits = 100;
+    // What each run does: an environment variable and its value, fixed ones first.
+    QList<std::pair<QString, QString>> plans;
+    for (const int ms : {0, 10, 25, 50, 600, 800})
+        for (const char* what : {"ONDEL_EXIT_AFTER_MS", "ONDEL_CLOSE_AFTER_MS"})
+            plans.append({QString::fromLatin1(what), QString::number(ms)});
+    // The panels are built from about 100 ms on: a close every 5 ms of that stretch.
+    for (int ms = 100; ms <= 400; ms += 5)
+        plans.append({QStringLiteral("ONDEL_CLOSE_AFTER_MS"), QString::number(ms)});
+    for (int i = 0; i < 100; ++i) {
+        const QString at = QString::number(QRandomGenerator::global()->bounded(2000));
+        switch (i % 3) {
+        case 0: plans.append({QStringLiteral("ONDEL_EXIT_AFTER_MS"), at}); break;
+        case 1: plans.append({QStringLiteral("ONDEL_CLOSE_AFTER_MS"), at}); break;
+        default: plans.append({QStringLiteral("ONDEL_EXIT_AFTER_START"), QStringLiteral("1")}); break;
+        }
+    }
+    constexpr int Slots = 8;
+    const int Quits = int(plans.size());
     std::vector<std::unique_ptr<Terminal>> homes;
     for (int i = 0; i < Slots; ++i) {
         homes.push_back(std::make_unique<Terminal>());
@@ -209,12 +227,9 @@ TEST(StartUp, QuitsAtRandomMomentsOfTheStartEndCleanly) {
             auto env = homes[size_t(slot)]->Env();
             if (started % 2 == 0)
                 env.remove("SSL_CERT_FILE");     // the system bundle: a long TLS set-up
-            const int at = int(QRandomGenerator::global()->bounded(2000));
-            switch (started % 3) {
-            case 0: env.insert("ONDEL_EXIT_AFTER_MS", QString::number(at)); run.What = QStringLiteral("quit at %1 ms").arg(at); break;
-            case 1: env.insert("ONDEL_CLOSE_AFTER_MS", QString::number(at)); run.What = QStringLiteral("close at %1 ms").arg(at); break;
-            default: env.insert("ONDEL_EXIT_AFTER_START", "1"); run.What = QStringLiteral("quit after the first frame"); break;
-            }
+            const auto& [what, value] = plans[started];
+            env.insert(what, value);
+            run.What = what + u'=' + value + (env.contains("SSL_CERT_FILE") ? QString() : QStringLiteral(" (system CA bundle)"));
             run.Process = std::make_unique<QProcess>();
             run.Process->setProcessChannelMode(QProcess::MergedChannels);
             run.Process->setProcessEnvironment(env);

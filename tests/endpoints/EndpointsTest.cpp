@@ -138,6 +138,50 @@ TEST_F(Endpoints, CandleRequestsAreNumberedAndPageBackwards) {
     EXPECT_EQ(refused.Result.Error(), QStringLiteral("INVALID_SYMBOL"));
 }
 
+// The calendar's events keep their times while the server runs: its clock past the next hour moves none of them.
+TEST_F(Endpoints, TheCalendarKeepsItsTimesWhileTheServerRuns) {
+    const auto before = Await(trader->FetchCalendarAsync());
+    ASSERT_TRUE(before.Ok()) << before.Error().toStdString();
+    ASSERT_FALSE(before.Value().isEmpty());
+    ASSERT_EQ(broker->Control(QStringLiteral("/dev/clock"), QStringLiteral(R"({"advanceMs":3660000})")), 200);
+    const auto after = Await(trader->FetchCalendarAsync());
+    ASSERT_TRUE(after.Ok()) << after.Error().toStdString();
+    ASSERT_EQ(after.Value().size(), before.Value().size());
+    for (qsizetype i = 0; i < before.Value().size(); ++i) {
+        SCOPED_TRACE(before.Value()[i].Event.toStdString());
+        EXPECT_EQ(after.Value()[i].Time, before.Value()[i].Time);
+    }
+}
+
+// Candles join: each opens where the one before closed, across the server's start and across a bar the market
+// made while it ran, however far its price walked from where the history was.
+TEST_F(Endpoints, EachCandleOpensWhereTheOneBeforeClosed) {
+    const auto quote = [&](double bid) {
+        return broker->Control(QStringLiteral("/dev/market"),
+                               QStringLiteral(R"({"symbol":"BTCUSD","hold":true,"bid":%1,"ask":%2})").arg(bid, 0, 'f', 2).arg(bid + 20, 0, 'f', 2));
+    };
+    const auto first = Await(trader->FetchCandlesAsync(QStringLiteral("BTCUSD"), QStringLiteral("M1"), 3));
+    ASSERT_TRUE(first.Result.Ok()) << first.Result.Error().toStdString();
+    ASSERT_FALSE(first.Result.Value().isEmpty());
+    // A tick at the last price, then 150.00 away from the history within the live minute, and on into the next one.
+    const double last = first.Result.Value().last().Close;
+    ASSERT_EQ(quote(last), 200);
+    const double walked = last + 150;
+    ASSERT_EQ(quote(walked), 200);
+    ASSERT_EQ(broker->Control(QStringLiteral("/dev/clock"), QStringLiteral(R"({"advanceMs":60000})")), 200);
+    ASSERT_EQ(quote(walked), 200);
+    for (const char* tf : {"M1", "M5", "H1", "D1"}) {
+        SCOPED_TRACE(tf);
+        const auto got = Await(trader->FetchCandlesAsync(QStringLiteral("BTCUSD"), QString::fromLatin1(tf), 6));
+        ASSERT_TRUE(got.Result.Ok()) << got.Result.Error().toStdString();
+        const QList<CandleRow> rows = got.Result.Value();
+        ASSERT_GE(rows.size(), 2);
+        EXPECT_DOUBLE_EQ(rows.last().Close, walked);
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            EXPECT_NEAR(rows[i].Open, rows[i - 1].Close, 1e-6) << "bar " << i << " of " << rows.size();
+    }
+}
+
 TEST_F(Endpoints, OddSuccessfulAnswersAreTheNamedFailures) {
     // The dev server's fault answers "{}" with the given status.
     broker->Control(QStringLiteral("/dev/fault"), QStringLiteral(R"({"path":"/api/trade/news","status":200})"));

@@ -1,4 +1,5 @@
 #include "support/DevServerProcess.h"
+#include "support/FreshEventLoops.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,36 +13,32 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 // Closing a program's last window asks the application to exit (as it ends the program). Tests run no main loop,
 // so Qt keeps that request, and from then on every event loop of the process (QCoro::waitFor, QSignalSpy::wait)
 // returns at once: a call awaited through one comes back unanswered and its coroutine goes on over a frame that
-// is gone. Each test starts and ends with what the last one posted done and such a request cleared, so that no
-// test inherits another's exit.
+// is gone.
+void ondel::test::SettleEventLoops() {
+    // Posted work, then what it deleted later (a window going posts the exit check as it hides).
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&probe] { probe.exit(7); });
+    if (probe.exec() == 7)
+        return;
+    // The main loop clears a pending exit request as it starts; it ends again at once.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+namespace {
+
+// Each test starts and ends with the event loops fresh, so that no test inherits another's exit.
 class FreshEventLoops : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const ::testing::TestInfo&) override { Settle(); }
-    void OnTestEnd(const ::testing::TestInfo&) override { Settle(); }
-
-private:
-    static bool LoopsEndAtOnce() {
-        QEventLoop probe;
-        QTimer::singleShot(0, &probe, [&probe] { probe.exit(7); });
-        return probe.exec() != 7;
-    }
-    static void Settle() {
-        // Posted work, then what it deleted later (a window going posts the exit check as it hides).
-        for (int round = 0; round < 3; ++round) {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-        if (!LoopsEndAtOnce())
-            return;
-        // The main loop clears a pending exit request as it starts; it ends again at once.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-    }
+    void OnTestStart(const ::testing::TestInfo&) override { ondel::test::SettleEventLoops(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { ondel::test::SettleEventLoops(); }
 };
 
 }  // namespace

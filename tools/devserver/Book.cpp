@@ -1,5 +1,7 @@
 #include "Book.h"
 
+#include <atomic>
+
 #include "Accounts.h"
 #include "Controls.h"
 #include "Market.h"
@@ -64,7 +66,13 @@ TradingBook::TradingBook(Market& market, AccountBook& accounts, Controls& contro
                               QStringLiteral("Opening balance"), now});
 }
 
-qint64 TradingBook::NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+namespace {
+std::atomic<qint64> ClockAheadMs{0};
+}
+
+qint64 TradingBook::NowMs() { return QDateTime::currentMSecsSinceEpoch() + ClockAheadMs.load(std::memory_order_relaxed); }
+
+void TradingBook::AdvanceClock(qint64 ms) { ClockAheadMs.fetch_add(ms, std::memory_order_relaxed); }
 
 QString TradingBook::IsoTime(qint64 ms) {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));

@@ -154,6 +154,8 @@ public:
 
     static QString IsoTime(qint64 ms);
     static qint64 NowMs();
+    // Moves the server's clock ahead (a test's way through an hour without waiting for it).
+    static void AdvanceClock(qint64 ms);
 
     // The whole book as the staff routes read it.
     const QList<Position>& AllPositions() const { return _positions; }

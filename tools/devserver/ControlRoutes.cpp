@@ -191,6 +191,14 @@ void RegisterControlRoutes(QHttpServer& http, Broker& broker) {
         }
         return Reply::Json("{\"ok\":true}");
     });
+    // {"advanceMs": n}: the server's clock runs n ms ahead from now on (it never goes back).
+    AddRoute(http, broker, "/dev/clock", Method::Post, [](const Call& call) {
+        const auto ms = call.Body["advanceMs"].Int64();
+        if (!ms || *ms < 0 || *ms > 7LL * 86400000)
+            return Reply::Error(400, "INVALID_REQUEST", "advanceMs is 0 to 604800000");
+        TradingBook::AdvanceClock(*ms);
+        return Reply::Json("{\"nowMs\":" + QByteArray::number(TradingBook::NowMs()) + "}");
+    });
     AddRoute(http, broker, "/dev/market/steps", Method::Post, [&broker](const Call& call) {
         // Moves the market right now, as many steps as asked, for load tests without the clock.
         const qint64 steps = std::clamp<qint64>(call.Body["steps"].Int64().value_or(1), 1, 100000);

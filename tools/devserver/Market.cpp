@@ -54,7 +54,7 @@ int DayOfWeek(qint64 ms) {
 
 double SymbolSpec::Point() const { return std::pow(10.0, -Digits); }
 
-Market::Market(quint64 seed, qint64 nowMs) : _seed(seed), _rng(seed) {
+Market::Market(quint64 seed, qint64 nowMs) : _seed(seed), _rng(seed), _startMs(nowMs) {
     auto fx = [](QString name, int digits, double price, QString cat = QStringLiteral("Forex")) {
         SymbolSpec s;
         s.Id = name.toLower();
@@ -110,6 +110,13 @@ Market::Market(quint64 seed, qint64 nowMs) : _seed(seed), _rng(seed) {
         const double mid = RoundTo(ModelMid(s, nowMs), s.Digits);
         const double half = s.SpreadPoints * s.Point() / 2;
         Apply(s, RoundTo(mid - half, s.Digits), RoundTo(mid + half, s.Digits), nowMs);
+        // The bars the server starts in open where the history before them closed.
+        for (const QString& tf : Timeframes()) {
+            Bar& bar = _live[s.Name + QLatin1Char('|') + tf];
+            bar.Open = CloseBefore(s, tf, bar.StartMs);
+            bar.High = std::max(bar.High, bar.Open);
+            bar.Low = std::min(bar.Low, bar.Open);
+        }
     }
 }
 
@@ -235,10 +242,18 @@ void Market::SetQuote(const QString& name, double bid, double ask, qint64 nowMs)
 void Market::Apply(const SymbolSpec& s, double bid, double ask, qint64 nowMs) {
     _quotes.insert(s.Name, {bid, ask, nowMs});
     for (const QString& tf : Timeframes()) {
-        Bar& bar = _live[s.Name + QLatin1Char('|') + tf];
+        const QString key = s.Name + QLatin1Char('|') + tf;
+        Bar& bar = _live[key];
         const qint64 start = BucketStart(nowMs, tf);
-        if (bar.StartMs != start)
+        if (bar.StartMs != start) {
+            if (bar.UpdatedMs > 0) {
+                QMap<qint64, Bar>& made = _made[key];
+                made.insert(bar.StartMs, bar);
+                if (made.size() > 5000)
+                    made.erase(made.begin());
+            }
             bar = {start, bid, bid, bid, bid, nowMs, 0};
+        }
         bar.High = std::max(bar.High, bid);
         bar.Low = std::min(bar.Low, bid);
         bar.Close = bid;
@@ -270,6 +285,41 @@ qint64 Market::BucketStart(qint64 ms, const QString& tf) {
     return floor * len + offset;
 }
 
+Bar Market::SyntheticBar(const SymbolSpec& s, const QString& tf, qint64 start) const {
+    const qint64 len = TimeframeMs(tf);
+    const double half = s.SpreadPoints * s.Point() / 2;
+    const double o = ModelMid(s, start) - half, c = ModelMid(s, start + len) - half;
+    const double wick = std::abs(o) * s.TickVolatility * std::sqrt(double(len) / MinuteMs) *
+                        (0.5 + Noise(_seed, s.Name + tf, start));
+    Bar b;
+    b.StartMs = start;
+    b.Open = RoundTo(o, s.Digits);
+    b.Close = RoundTo(c, s.Digits);
+    b.High = RoundTo(std::max(o, c) + wick, s.Digits);
+    b.Low = RoundTo(std::min(o, c) - wick * Noise(_seed, s.Name, start), s.Digits);
+    b.UpdatedMs = start + len - 1;
+    b.Ticks = 1 + qint64(Noise(_seed, tf + s.Name, start) * 500);
+    return b;
+}
+
+double Market::CloseBefore(const SymbolSpec& s, const QString& tf, qint64 start) const {
+    const qint64 firstMade = BucketStart(_startMs, tf);
+    if (start > firstMade) {
+        const QString key = s.Name + QLatin1Char('|') + tf;
+        // The live bar is the newest the market made; it is kept among the others once the next one starts.
+        const Bar live = _live.value(key);
+        if (live.UpdatedMs > 0 && live.StartMs < start)
+            return live.Close;
+        const auto found = _made.constFind(key);
+        if (found != _made.constEnd()) {
+            auto it = found->lowerBound(start);
+            if (it != found->constBegin())
+                return std::prev(it)->Close;
+        }
+    }
+    return SyntheticBar(s, tf, firstMade - TimeframeMs(tf)).Close;
+}
+
 QList<Bar> Market::Candles(const QString& name, const QString& tf, int limit, qint64 beforeMs, qint64 nowMs) const {
     QList<Bar> out;
     const SymbolSpec* s = Find(name);
@@ -287,20 +337,27 @@ QList<Bar> Market::Candles(const QString& name, const QString& tf, int limit, qi
     // in it: the history then fills the whole limit.
     const bool liveNow = withLive && live.StartMs == liveStart;
     const int historic = liveNow ? limit - 1 : limit;
-    const double half = s->SpreadPoints * s->Point() / 2;
+    const QString key = s->Name + QLatin1Char('|') + tf;
+    static const QMap<qint64, Bar> none;
+    const auto found = _made.constFind(key);
+    const QMap<qint64, Bar>& made = found != _made.constEnd() ? *found : none;
+    // Buckets the server ran through hold the bars its market made (a bucket without a tick, one at the last price).
+    const qint64 firstMade = BucketStart(_startMs, tf);
     for (int i = historic - 1; i >= 0; --i) {
         const qint64 start = end - qint64(i) * len;
-        const double o = ModelMid(*s, start) - half, c = ModelMid(*s, start + len) - half;
-        const double wick = std::abs(o) * s->TickVolatility * std::sqrt(double(len) / MinuteMs) *
-                            (0.5 + Noise(_seed, s->Name + tf, start));
+        if (start < firstMade) {
+            out.append(SyntheticBar(*s, tf, start));
+            continue;
+        }
         Bar b;
-        b.StartMs = start;
-        b.Open = RoundTo(o, s->Digits);
-        b.Close = RoundTo(c, s->Digits);
-        b.High = RoundTo(std::max(o, c) + wick, s->Digits);
-        b.Low = RoundTo(std::min(o, c) - wick * Noise(_seed, s->Name, start), s->Digits);
-        b.UpdatedMs = start + len - 1;
-        b.Ticks = 1 + qint64(Noise(_seed, tf + s->Name, start) * 500);
+        if (const auto it = made.constFind(start); it != made.constEnd()) {
+            b = *it;
+        } else if (live.StartMs == start && live.UpdatedMs > 0) {
+            b = live;
+        } else {
+            const double close = out.isEmpty() ? CloseBefore(*s, tf, start) : out.last().Close;
+            b = {start, close, close, close, close, start + len - 1, 0};
+        }
         out.append(b);
     }
     if (liveNow)

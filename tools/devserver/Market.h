@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QList>
 #include <QString>
@@ -88,6 +89,10 @@ public:
 
 private:
     double ModelMid(const SymbolSpec& s, qint64 ms) const;
+    // The made-up candle of a bucket before the server started.
+    Bar SyntheticBar(const SymbolSpec& s, const QString& tf, qint64 start) const;
+    // The close of the last candle before a bucket the server has run through.
+    double CloseBefore(const SymbolSpec& s, const QString& tf, qint64 start) const;
     void Apply(const SymbolSpec& s, double bid, double ask, qint64 nowMs);
 
     quint64 _seed;
@@ -96,6 +101,9 @@ private:
     int _randomWalkSymbols = 0;   // the first symbols; the load symbols follow them
     QHash<QString, Quote> _quotes;
     QHash<QString, Bar> _live;     // "SYMBOL|TF"
+    // The bars the market made while the server ran, by start, so that its history joins its live bars.
+    QHash<QString, QMap<qint64, Bar>> _made;   // "SYMBOL|TF"
+    qint64 _startMs = 0;
     QSet<QString> _held;
 };
 

@@ -23,7 +23,7 @@ QString Hhmm(int minute) {
 Reply NotSignedIn() { return Reply::Error(401, "UNAUTHORIZED", "Not signed in"); }
 
 struct CalendarRow {
-    int Minutes = 0;    // from the start of the current hour
+    int Minutes = 0;    // from the start of the hour the calendar was set in
     QString Country, Event, Impact, Actual, Estimate, Previous;
     QString Time;       // a fixed time instead, when set
 };
@@ -38,8 +38,15 @@ QList<CalendarRow> DefaultCalendar() {
     };
 }
 
+// Its times count from the hour it was set in, so that an event keeps its time while the server runs.
 struct Calendar {
     QList<CalendarRow> Rows = DefaultCalendar();
+    qint64 HourMs = Market::BucketStart(TradingBook::NowMs(), "H1");
+
+    void Set(QList<CalendarRow> rows) {
+        Rows = std::move(rows);
+        HourMs = Market::BucketStart(TradingBook::NowMs(), "H1");
+    }
 };
 
 }  // namespace
@@ -190,8 +197,8 @@ void RegisterMarketRoutes(QHttpServer& http, Broker& broker) {
     AddRoute(http, broker, "/api/trade/news", Method::Get, [&broker, calendar](const Call& call) {
         if (broker.SessionAccount(call).isEmpty())
             return NotSignedIn();
-        // Times are relative to the current hour, so that the calendar always has past and coming events.
-        const qint64 hour = Market::BucketStart(TradingBook::NowMs(), "H1");
+        // Past and coming events around the hour the calendar was set in.
+        const qint64 hour = calendar->HourMs;
         JsonWriter w;
         w.BeginArray();
         for (const CalendarRow& r : calendar->Rows) {
@@ -205,10 +212,10 @@ void RegisterMarketRoutes(QHttpServer& http, Broker& broker) {
     });
 
     // Replaces the calendar: {"events":[{"minutes":90,"country":"US","event":"…","impact":"high",…}]}, minutes
-    // from the start of the current hour, or "time" for a fixed one; {"reset":true} brings the default back.
+    // from the start of the current hour (held while the server runs), or "time" for a fixed one; {"reset":true} brings the default back.
     AddRoute(http, broker, "/dev/calendar", Method::Post, [calendar](const Call& call) {
         if (call.Body["reset"].Bool().value_or(false)) {
-            calendar->Rows = DefaultCalendar();
+            calendar->Set(DefaultCalendar());
             return Reply::Json("{\"ok\":true}");
         }
         if (!call.Body["events"].IsArray())
@@ -218,7 +225,7 @@ void RegisterMarketRoutes(QHttpServer& http, Broker& broker) {
             rows.append({int(e["minutes"].Int64().value_or(0)), e["country"].String(), e["event"].String(),
                          e["impact"].String(), e["actual"].String(), e["estimate"].String(), e["previous"].String(),
                          e["time"].String()});
-        calendar->Rows = rows;
+        calendar->Set(rows);
         return Reply::Json("{\"ok\":true}");
     });
 }

@@ -926,6 +926,31 @@ void MainWindow::PostFitRightColumn() {
     }, Qt::QueuedConnection);
 }
 
+// The height of the hotkey area's rows that stand whole within `height` (at least its least height).
+double MainWindow::WholeRowsIn(double height) const {
+    QQuickItem* stmRows = Find(QStringLiteral("StmRows"));
+    QQuickItem* column = stmRows ? stmRows->parentItem() : nullptr;
+    if (!column)
+        return height;
+    double best = 0;
+    const auto consider = [&](QQuickItem* row) {
+        if (!row->isVisible() || row->height() <= 0)
+            return;
+        const double bottom = std::ceil(row->mapToItem(column, QPointF(0, row->height())).y());
+        if (bottom <= height + 0.5)
+            best = std::max(best, bottom);
+    };
+    for (QQuickItem* child : column->childItems()) {
+        if (child == stmRows) {
+            for (QQuickItem* row : stmRows->childItems())
+                consider(row);
+        } else {
+            consider(child);
+        }
+    }
+    return best >= settings::PanelLayout::DockMin ? best : height;
+}
+
 // The account panel takes what the ticket and the hotkey area need to show whole, and the hotkey area what the
 // ticket form leaves; either keeps the size the trader gave it.
 void MainWindow::FitRightColumn() {
@@ -954,6 +979,9 @@ void MainWindow::FitRightColumn() {
         target = std::min(st.LayoutStmHeight, settings::PanelLayout::StmMax);
     } else {
         target = settings::PanelLayout::StmDefault(liveRows->height(), form->implicitHeight() + 4, stmContent);
+        // An area too short for its rows ends on a whole row and scrolls to the others: none is cut in half.
+        if (target + 0.5 < stmContent)
+            target = WholeRowsIn(target);
     }
     if (std::abs(liveRows->property("stmHeight").toDouble() - target) > 0.5)
         liveRows->setProperty("stmHeight", target);

@@ -96,6 +96,7 @@ public:
     void FitBottomDock();
     void PostFitRightColumn();
     void FitRightColumn();
+    double WholeRowsIn(double height) const;
     void SaveBoundsNow();
 
     void SwitchTheme(const QString& theme, bool save);

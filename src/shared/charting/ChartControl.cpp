@@ -429,14 +429,6 @@ void ChartControl::PublishFrame(const FrameLayout& layout, FrameHits hits) {
 std::optional<ChartLabelHit> ChartControl::LabelAt(QPointF p) const {
     if (!_hits.Labels)
         return std::nullopt;
-    // The selected position's tag is drawn over the tags it shares a price with: a press there, its cross
-    // included, is for that position, never for one under it.
-    if (_lines.Selected && _lines.Selected->Kind == ChartLineInteraction::Kind::PositionEntry)
-        for (qsizetype i = _hits.Labels->size() - 1; i >= 0; --i) {
-            const ChartLabelHit& hit = (*_hits.Labels)[i];
-            if (hit.Rect.Contains(p.x(), p.y()) && hit.Target.PositionIds.contains(_lines.Selected->Id))
-                return hit;
-        }
     for (qsizetype i = _hits.Labels->size() - 1; i >= 0; --i)
         if ((*_hits.Labels)[i].Rect.Contains(p.x(), p.y()))
             return (*_hits.Labels)[i];

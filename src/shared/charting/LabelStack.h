@@ -13,6 +13,10 @@ public:
 
     // One placed y per input, at the input's position.
     static QList<float> Layout(const QList<float>& wanted, float top, float bottom, float gap);
+    // The same around rows that are already taken: no placed row comes closer than `clearance` to one of `fixed`.
+    // Labels keep their order; where the free room is too small for them all, the last room takes the rest.
+    static QList<float> LayoutAround(const QList<float>& wanted, float top, float bottom, float gap,
+                                     const QList<float>& fixed, float clearance);
 };
 
 }  // namespace ondel::charting

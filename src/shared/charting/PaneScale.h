@@ -26,10 +26,6 @@ struct PaneScale {
     double IndexAt(double x) const { return (x - LeftInsetPx) / Pitch + LeftIndex; }
     // The bar whose centre lies nearest to x; a point halfway between two bars takes the even one.
     double NearestIndex(double x) const { return std::nearbyint(IndexAt(x)); }
-    // The bars a column [x0, x1] can touch, with one bar to spare on each side: (first, last), whole numbers.
-    std::pair<double, double> BarsOver(double x0, double x1) const {
-        return {std::floor((x0 - LeftInsetPx - Pitch) / Pitch + LeftIndex), std::ceil((x1 - LeftInsetPx + Pitch) / Pitch + LeftIndex)};
-    }
 
     double Y(double price) const { return (High - price) / (High - Low) * (PaneHeight - InsetsPx) + TopInsetPx; }
     double PriceAt(double y) const { return High - (High - Low) * (y - TopInsetPx) / (PaneHeight - InsetsPx); }

@@ -425,16 +425,6 @@ DynamicTradingCache::Key DynamicTradingCache::KeyOf(const ChartFrame& f) {
 
 namespace {
 
-bool SameCandles(const ChartFrame& f, const DynamicTradingCache& cache) {
-    const auto& candles = *f.M.Candles;
-    if (cache.CandlesFrom < 0 || cache.CandlesFrom + cache.Candles.size() > candles.size())
-        return false;
-    for (qsizetype i = 0; i < cache.Candles.size(); ++i)
-        if (!(candles[cache.CandlesFrom + i] == cache.Candles[i]))
-            return false;
-    return true;
-}
-
 void ReserveLabels(const ChartFrame& f, DynamicPass& pass) {
     // A position or pending order brings up to three labels: growing the list copies every label.
     pass.Labels.reserve(3 * (f.In.OtherPositions.size() + f.In.PendingOrders.size() + 1) + 8);
@@ -470,14 +460,13 @@ bool ReplayTradingLines(ChartFrame& f, ChartCanvas& c, DynamicTradingCache& cach
         if (!((std::isfinite(y) ? y : (y > 0 ? 1e9f : -1e9f)) == kept.TagWanted[i]))
             return false;
     }
-    if (!cache.Runs.Play(f, c, 0))
+    if (!cache.Runs.Play(c, 0))
         return false;
     c.Checkpoint();
     pass.Kept = &cache.Runs;
     pass.KeptLabels = &kept;
     pass.Replaying = true;
     pass.NextBlock = 1;
-    pass.CandleImages = &cache.PlateCandles;
     if (f.In.Position || (!f.In.PendingOrders.isEmpty() && !f.In.Compact))
         f.Out.PnlAlways = cache.PnlAlways;
     LabelPlacer::Flush(f, c, pass);
@@ -516,13 +505,12 @@ void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* c
         if (cache)
             cache->Valid = false;
         DynamicPass pass;
-        pass.CandleImages = cache ? &cache->PlateCandles : nullptr;
         TradingLines(f, c, pass);
         c.Restore();
         return;
     }
     DynamicTradingCache::Key key = std::move(*made);
-    if (c.Recording() && cache->Valid && cache->Made == key && SameCandles(f, *cache) && ReplayTradingLines(f, c, *cache)) {
+    if (c.Recording() && cache->Valid && cache->Made == key && ReplayTradingLines(f, c, *cache)) {
         c.Restore();
         return;
     }
@@ -531,14 +519,9 @@ void DynamicPainter::Paint(ChartFrame& f, ChartCanvas& c, DynamicTradingCache* c
     DynamicPass pass;
     pass.Kept = &cache->Runs;
     pass.KeptLabels = &cache->Labels;
-    pass.CandleImages = &cache->PlateCandles;
     cache->Labels = KeptTradingLabels();
     TradingLines(f, c, pass);
     cache->Made = std::move(key);
-    const bool under = pass.CandlesFrom <= pass.CandlesTo;
-    cache->CandlesFrom = under ? std::max(0, pass.CandlesFrom) : 0;
-    cache->Candles = under ? f.M.Candles->mid(cache->CandlesFrom, pass.CandlesTo - cache->CandlesFrom + 1)
-                           : QList<charting::Candle>();
     cache->PnlAlways = f.Out.PnlAlways;
     cache->Valid = true;
     c.Restore();

@@ -48,14 +48,9 @@ struct DynamicTradingCache {
     };
     bool Valid = false;
     Key Made;
-    // The candles painted again under the plates of kept labels, first index and values.
-    int CandlesFrom = 0;
-    QList<charting::Candle> Candles;
     KeptTradingRuns Runs;
     KeptTradingLabels Labels;
     bool PnlAlways = false;   // the answer's, as the lines set it
-    // The candles under the position tags' plates, as images (see LabelPlacer::RedrawCandlesOver).
-    QHash<quint64, QImage> PlateCandles;
     // The order axis plates of the last pass, with the key they were made under: the rows they want, their texts,
     // colours and sprite keys (only where they are placed depends on the live price).
     struct AxisPlates {

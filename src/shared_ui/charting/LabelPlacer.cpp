@@ -78,129 +78,6 @@ void LabelPlacer::TagPlate(const ChartFrame& f, ChartCanvas& c, float x, float k
     });
 }
 
-namespace {
-
-// Whether the candles' pixels are wholly opaque or untouched (no blending, no anti-aliasing), so that an image of
-// them blended over leaves exactly the pixels they would paint there; and what shapes them apart from the plate.
-std::optional<quint64> PlateCandlesLook(const ChartFrame& f, const ChartCanvas& c) {
-    const qreal s = c.ScaleX();
-    const QTransform& t = c.Transform();
-    if (t.type() > QTransform::TxScale || t.m11() != t.m22() || s != std::floor(s) || s > 4 ||
-        StaticLayerPainter::Style(f.M) != u"candles")
-        return std::nullopt;
-    const auto& p = f.Paints;
-    const auto solid = [](quint32 color) { return (color >> 24) == 0xFF || (color >> 24) == 0; };
-    for (const ChartPaint* paint : {&p.CUpFill, &p.CDownFill, &p.CUpWick, &p.CDownWick, &p.CUpBorder, &p.CDownBorder})
-        if (!solid(paint->Color))
-            return std::nullopt;
-    return qHashMulti(0x5043u, s, f.Out.CachedHi, f.Out.CachedLo, f.MainH, f.Out.CachedLeftGlobal, f.Out.CachedPitch,
-                      p.CUpFill.Color, p.CDownFill.Color, p.CUpWick.Color, p.CDownWick.Color, p.CUpBorder.Color,
-                      p.CDownBorder.Color);
-}
-
-}  // namespace
-
-void LabelPlacer::RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& rects, DynamicPass* pass,
-                                    QHash<quint64, QImage>* images) {
-    const double pitch = f.Out.CachedPitch;
-    const int n = f.Bars();
-    if (rects.isEmpty() || StaticLayerPainter::Style(f.M) == u"line" || n == 0 || !(pitch > 0))
-        return;
-    const auto& candles = *f.M.Candles;
-    const std::optional<quint64> look = images ? PlateCandlesLook(f, c) : std::nullopt;
-    const auto under = [&](ChartCanvas& on, const QRectF& r, int from, int upto) {
-        on.Save();
-        on.ClipRect(r);
-        for (int i = from; i <= upto; ++i) {
-            // A candle whose rows lie wholly above or below the plate leaves every pixel of it as it was.
-            const auto& k = candles[i];
-            const double y0 = f.Y(k.H), y1 = f.Y(k.L), y2 = f.Y(k.O), y3 = f.Y(k.C);
-            const double hi = std::min(std::min(y0, y1), std::min(y2, y3)), lo = std::max(std::max(y0, y1), std::max(y2, y3));
-            if (std::isfinite(hi) && std::isfinite(lo) && (lo < r.top() - 4 || hi > r.bottom() + 4))
-                continue;
-            StaticLayerPainter::Candle(f, on, k, f.X(i));
-        }
-        on.Restore();
-    };
-    // The plate's candles made once into an image at whole device pixels and blitted from then on; false when the
-    // image would not leave the same pixels.
-    const auto blitted = [&](const QRectF& r, int from, int upto) {
-        if (!look)
-            return false;
-        const qreal s = c.ScaleX();
-        const QRectF d = c.Transform().mapRect(r);
-        const QRectF clip = c.DeviceClip();
-        if (!(d.left() > -1e5 && d.right() < 1e5 && d.top() > -1e5 && d.bottom() < 1e5) || !clip.contains(d.adjusted(-1, -1, 1, 1)))
-            return false;
-        const int ox = int(std::floor(d.left())) - 1, oy = int(std::floor(d.top())) - 1;
-        const int w = int(std::ceil(d.right())) + 1 - ox, h = int(std::ceil(d.bottom())) + 1 - oy;
-        if (w > 1024 || h > 256)
-            return false;
-        static_assert(sizeof(charting::Candle) == 5 * sizeof(double));
-        const quint64 key = qHashMulti(*look, r.x(), r.y(), r.width(), r.height(), from, upto,
-                                       qHashBits(candles.constData() + from, size_t(upto - from + 1) * sizeof(charting::Candle)));
-        auto it = images->constFind(key);
-        // A pass that paints everything (a new view, which the next frame may change again) paints the candles in
-        // place, hashed as their image's blit; the images are made by the passes that only hash and record.
-        if (it == images->constEnd() && !c.Recording()) {
-            c.PaintAsBlit(key, QRect(ox, oy, w, h), [&] { under(c, r, from, upto); });
-            return true;
-        }
-        if (it == images->constEnd()) {
-            QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            {
-                ChartCanvas on(image, s);
-                on.Translate(-ox / s, -oy / s);
-                if (on.Transform().dx() != -ox || on.Transform().dy() != -oy)
-                    return false;
-                under(on, r, from, upto);
-            }
-            if (images->size() >= 512)
-                images->clear();
-            it = images->insert(key, image);
-        }
-        c.BlitAt(key, ox, oy, *it);
-        return true;
-    };
-    for (const QRectF& r : rects) {
-        const auto [a, b] = f.Scale().BarsOver(r.left(), r.right());
-        if (!std::isfinite(a) || !std::isfinite(b))
-            continue;
-        const int from = int(std::max(0.0, a));
-        const int to = int(std::min(double(n - 1), b));
-        const int upto = std::min(to, n - 2);
-        if (pass && from <= upto) {
-            pass->CandlesFrom = std::min(pass->CandlesFrom, from);
-            pass->CandlesTo = std::max(pass->CandlesTo, upto);
-        }
-        if (from > upto || !blitted(r, from, upto))
-            under(c, r, from, upto);
-        if (from <= to && to == n - 1) {
-            if (pass && pass->Kept && !pass->Replaying)
-                pass->Kept->Hole(f, c, r);
-            else
-                LastCandleUnder(f, c, r);
-        }
-    }
-}
-
-void LabelPlacer::LastCandleUnder(const ChartFrame& f, ChartCanvas& c, const QRectF& plate) {
-    const int n = f.Bars();
-    if (n == 0)
-        return;
-    // Wholly above or below the plate, it leaves every pixel of it as it was.
-    const auto& k = f.M.Candles->at(n - 1);
-    const double y0 = f.Y(k.H), y1 = f.Y(k.L), y2 = f.Y(k.O), y3 = f.Y(k.C);
-    const double hi = std::min(std::min(y0, y1), std::min(y2, y3)), lo = std::max(std::max(y0, y1), std::max(y2, y3));
-    if (std::isfinite(hi) && std::isfinite(lo) && (lo < plate.top() - 4 || hi > plate.bottom() + 4))
-        return;
-    c.Save();
-    c.ClipRect(plate);
-    StaticLayerPainter::Candle(f, c, k, f.X(n - 1));
-    c.Restore();
-}
-
 void LabelPlacer::TagText(const ChartFrame& f, ChartCanvas& c, const QString& text, float x, float k,
                           const ChartPaint& paint, const std::optional<QList<LabelRun>>& runs, bool halo, qsizetype from,
                           qsizetype to) {
@@ -254,36 +131,16 @@ ChartCanvas::Segment& KeptTradingRuns::NextPart() {
 }
 
 void KeptTradingRuns::Begin(ChartCanvas& c) {
-    _blocks.emplace_back();
-    _blocks.back().push_back({int(_used), {}});
-    c.BeginSegment(NextPart());
-}
-
-void KeptTradingRuns::Hole(const ChartFrame& f, ChartCanvas& c, const QRectF& plate) {
-    c.EndSegment();
-    LabelPlacer::LastCandleUnder(f, c, plate);
-    _blocks.back().push_back({-1, plate});
-    _blocks.back().push_back({int(_used), {}});
+    _blocks.push_back(int(_used));
     c.BeginSegment(NextPart());
 }
 
 void KeptTradingRuns::End(ChartCanvas& c) { c.EndSegment(); }
 
-bool KeptTradingRuns::Play(const ChartFrame& f, ChartCanvas& c, int k) const {
+bool KeptTradingRuns::Play(ChartCanvas& c, int k) const {
     if (k < 0 || k >= int(_blocks.size()))
         return false;
-    bool first = true;
-    for (const Step& step : _blocks[size_t(k)]) {
-        if (step.Part < 0) {
-            LabelPlacer::LastCandleUnder(f, c, step.Hole);
-            continue;
-        }
-        const bool played = c.PlaySegment(*_parts[size_t(step.Part)]);
-        if (first && !played)
-            return false;
-        first = false;
-    }
-    return true;
+    return c.PlaySegment(*_parts[size_t(_blocks[size_t(k)])]);
 }
 
 namespace {
@@ -385,13 +242,6 @@ struct LabelFlush {
     }
 
     void PlateAt(qsizetype k) const { LabelPlacer::TagPlate(F, C, Plates[k].X, Plates[k].K, Plates[k].L, Plates[k].Paint); }
-    QList<QRectF> PlateRects(qsizetype from, qsizetype to) const {
-        QList<QRectF> rects;
-        rects.reserve(to - from);
-        for (qsizetype k = from; k < to; ++k)
-            rects.append(LabelPlacer::TagPlateRect(Plates[k].X, Plates[k].K, Plates[k].L));
-        return rects;
-    }
     void TextAt(qsizetype k, bool halo) const {
         const LabelText& t = Texts[k];
         LabelPlacer::TagText(F, C, t.Text, t.X, t.K, t.Paint, t.Runs, halo);
@@ -513,9 +363,31 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
     float top = 12;
     if (in.TopRightLegend.height() > 0)
         top = std::max(12.0f, float(in.TopRightLegend.bottom() + 14.5));
-    const float bandLo = 12, bandHi = std::max(bandLo, pb - 2);
+    float bandLo = 12, bandHi = std::max(bandLo, pb - 2), stackHi = std::max(top, pb);
+    if (replay) {
+        top = kept->Top;
+        bandHi = kept->BandHi;
+        stackHi = kept->StackHi;
+    } else {
+        // A lone edge marker writes its text in the labels' column: the labels keep a tag's height clear of it.
+        for (const auto& at : placed) {
+            if (at.Collapsed || at.Edge == charting::EdgeMarkers::Edge::None)
+                continue;
+            if (at.Edge == charting::EdgeMarkers::Edge::Top) {
+                // Its text goes below the top-right legend when it would meet it.
+                const float textBottom = in.TopRightLegend.height() > 0 ? float(in.TopRightLegend.bottom()) + 15 : 0;
+                top = std::max(top, std::max(at.Y + 14, textBottom) + TagGap - 3.5f);
+            } else {
+                bandHi = std::min(bandHi, at.Y - 3.5f);
+                stackHi = std::min(stackHi, at.Y - 3.5f);
+            }
+        }
+        bandHi = std::max(bandHi, bandLo);
+        stackHi = std::max(stackHi, top);
+    }
     const auto clampRow = [&](float y) { return std::max(std::clamp(y, bandLo, bandHi), top); };
     QList<float> rows(placedCount, 0);
+    QList<float> tagRows;
     {
         // Tags of positions at one price (or a few pixels apart) are stacked a plate apart, each on a leader to its
         // row, so that every one stays readable.
@@ -526,11 +398,13 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
                 tagIdx.append(i);
                 tagWanted.append(clampRow(wanted[i]));
             }
-        const QList<float> stacked = charting::LabelStack::Layout(tagWanted, top, std::max(top, bandHi), TagGap);
-        for (int k = 0; k < tagIdx.size() && k < stacked.size(); ++k)
-            rows[tagIdx[k]] = stacked[k];
+        tagRows = charting::LabelStack::Layout(tagWanted, top, std::max(top, bandHi), TagGap);
+        for (int k = 0; k < tagIdx.size() && k < tagRows.size(); ++k)
+            rows[tagIdx[k]] = tagRows[k];
     }
     if (!replay) {
+        // The other labels are stacked in the room the tags leave, a tag's height from each: none is painted over
+        // a tag, nor takes its presses.
         QList<int> stackIdx;
         QList<float> stackWanted;
         stackIdx.reserve(labels.size());
@@ -540,7 +414,7 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
                 stackIdx.append(i);
                 stackWanted.append(clampRow(wanted[i]));
             }
-        const QList<float> stacked = charting::LabelStack::Layout(stackWanted, top, std::max(top, pb), Gap);
+        const QList<float> stacked = charting::LabelStack::LayoutAround(stackWanted, top, stackHi, Gap, tagRows, TagGap);
         for (int k = 0; k < stackIdx.size() && k < stacked.size(); ++k)
             rows[stackIdx[k]] = stacked[k];
     }
@@ -557,7 +431,7 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
         if (!pass.Kept) {
             draw();
         } else if (pass.Replaying) {
-            pass.Kept->Play(f, c, pass.NextBlock++);
+            pass.Kept->Play(c, pass.NextBlock++);
         } else {
             pass.Kept->Begin(c);
             draw();
@@ -595,6 +469,9 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
         for (qsizetype i = tags; i < labels.size() && kept->Splittable; ++i)
             kept->Splittable = !IsPositionTagLabel(labels[i]);
         kept->Empty = false;
+        kept->Top = top;
+        kept->BandHi = bandHi;
+        kept->StackHi = stackHi;
         kept->TagWanted = wanted.mid(0, tags);
         kept->TagPlaced = placed.mid(0, tags);
         kept->Others = labels.mid(tags);
@@ -625,9 +502,8 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
         for (qsizetype k = tagPlates; k < run.Plates.size(); ++k)
             run.PlateAt(k);
     });
-    RedrawCandlesOver(f, c, run.PlateRects(0, tagPlates), nullptr, pass.CandleImages);
+    // A plate is read, not seen through: nothing of the chart below it is painted again over it.
     keptRun([&] {
-        RedrawCandlesOver(f, c, run.PlateRects(tagPlates, run.Plates.size()), &pass);
         // The tags' texts have no halo.
         for (qsizetype k = tagTexts; k < run.Texts.size(); ++k)
             if (run.Texts[k].Halo)
@@ -663,7 +539,6 @@ void LabelPlacer::Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass) {
         const auto& sel = *run.Sel;
         TagPlate(f, c, sel.X, sel.K, sel.W, sel.L.Paint);
         const QRectF r = TagPlateRect(sel.X, sel.K, sel.W);
-        RedrawCandlesOver(f, c, {r}, nullptr);
         TagText(f, c, sel.L.Text, sel.X, sel.K, sel.L.Paint, sel.L.Runs, false);
         out.LastSelectedTagRect = r;
     }

@@ -49,28 +49,22 @@ struct LabelText {
 };
 
 // The runs of calls of a trading pass that do not change while only the positions' live P/L moves, kept as
-// segments in blocks, so that such a pass plays them again between the calls it makes anew. Between two parts of
-// a block the last candle, which moves with every tick, is painted again live in a plate (a hole).
+// segments, so that such a pass plays them again between the calls it makes anew.
 class KeptTradingRuns {
 public:
     void Reset() { _used = 0; _blocks.clear(); }
-    // Recording (on a canvas that can segment): opens a block, paints a hole between two parts, closes the block.
+    // Recording (on a canvas that can segment): opens a block, closes it.
     void Begin(ChartCanvas& c);
-    void Hole(const ChartFrame& f, ChartCanvas& c, const QRectF& plate);
     void End(ChartCanvas& c);
-    // Plays block `k` again on a recording canvas; false (nothing done) when its first part cannot be played.
-    bool Play(const ChartFrame& f, ChartCanvas& c, int k) const;
+    // Plays block `k` again on a recording canvas; false (nothing done) when it cannot be played.
+    bool Play(ChartCanvas& c, int k) const;
     int Count() const { return int(_blocks.size()); }
 
 private:
-    struct Step {
-        int Part = -1;   // else a hole
-        QRectF Hole;
-    };
     ChartCanvas::Segment& NextPart();
     std::vector<std::unique_ptr<ChartCanvas::Segment>> _parts;
     size_t _used = 0;
-    std::vector<std::vector<Step>> _blocks;
+    std::vector<int> _blocks;   // each block's part
 };
 
 // What the label placement found for the labels other than the position tags (whose texts carry the live P/L)
@@ -80,6 +74,7 @@ struct KeptTradingLabels {
     bool Splittable = false;   // the tags came first and nothing else depends on them
     bool Empty = false;        // the pass had no label
     QList<float> TagWanted;    // the tags' wanted rows
+    float Top = 0, BandHi = 0, StackHi = 0;   // the stacking band, which the other labels' edge markers move
     QList<charting::EdgeMarkers::Placed> TagPlaced;
     QList<FrameLabel> Others;  // the labels after the tags
     QList<charting::ChartLabelHit> OtherHits, SummaryHits;
@@ -106,15 +101,10 @@ struct DynamicPass {
     std::optional<Expanded> Panel;
     // The position tags: the first TagCount labels.
     int TagCount = 0;
-    // The candles other than the last painted again under the plates of kept labels: first and last index (none
-    // while From > To).
-    int CandlesFrom = 1 << 30, CandlesTo = -1;
     // Where the calls that do not depend on the live P/L are kept (none: all are made live), and whether this
     // pass plays them from there, with the labels other than the tags taken from KeptLabels.
     KeptTradingRuns* Kept = nullptr;
     KeptTradingLabels* KeptLabels = nullptr;
-    // The candles under the position tags' plates as images, by what shapes their pixels (none: painted each time).
-    QHash<quint64, QImage>* CandleImages = nullptr;
     bool Replaying = false;
     int NextBlock = 0;
 
@@ -134,12 +124,6 @@ public:
     static void Flush(ChartFrame& f, ChartCanvas& c, DynamicPass& pass);
     static QRectF TagPlateRect(float x, float k, float l) { return QRectF(QPointF(x - 3, k - 11.5), QPointF(x + l + 3, k + 3.5)); }
     static void TagPlate(const ChartFrame& f, ChartCanvas& c, float x, float k, float l, const ChartPaint& paint);
-    // The last candle painted again inside `plate`.
-    static void LastCandleUnder(const ChartFrame& f, ChartCanvas& c, const QRectF& plate);
-    // The candles under each of `rects` painted again, clipped to it. With `images`, those but the last are blitted
-    // from an image made once per plate, where that leaves the same pixels.
-    static void RedrawCandlesOver(const ChartFrame& f, ChartCanvas& c, const QList<QRectF>& rects, DynamicPass* pass = nullptr,
-                                  QHash<quint64, QImage>* images = nullptr);
     // Per tag text of the first `count` of `texts`, the first of its runs that shows its P/L (its runs' count when
     // none does), when the tags' values can be drawn after all their other runs and leave the pixels of drawing
     // each tag whole in turn: no value's ink comes near the other runs of a later tag. Empty when they cannot.

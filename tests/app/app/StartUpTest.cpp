@@ -1,3 +1,4 @@
+#include "support/FreshEventLoops.h"
 #include "app/app/App.h"
 #include "app/app/CaptionPress.h"
 #include "app/app/DialogPlacement.h"
@@ -102,6 +103,9 @@ TEST(StartUp, TheFirstFrameIsDrawnBeforeQtQuickControlsLoad) {
     const qsizetype frame = out.indexOf("first frame after ");
     ASSERT_GE(frame, 0) << out.right(4000).toStdString();
     const QString before = out.left(frame);
+    // The loader's trace is there: Qt Quick itself is opened before the first frame.
+    EXPECT_TRUE(before.contains(QLatin1String("file=")) && before.contains(QLatin1String("libQt6Quick.so")))
+        << "no loader trace before the first frame: " << before.left(2000).toStdString();
     for (const char* library : {"QuickTemplates2", "QuickControls2", "quicktemplates2plugin", "quickcontrols2"})
         EXPECT_FALSE(before.contains(QLatin1String(library), Qt::CaseInsensitive)) << library;
 }
@@ -137,8 +141,9 @@ TEST(StartUp, TheLaunchSwitchAndTheEnvironmentStartThePerformanceLogInAPrivateFo
 
 // A trader may quit at any moment of the start while the first requests are under way: their TLS being set up
 // (with the system's CA bundle, as in a cleared environment) or their answer awaited (held back by the server).
-// 100 quits at random moments of the first two seconds, by the application's quit, by the window's own close and
-// after the first frame, each end with exit code 0. Eight terminals run at a time, each in a home of its own.
+// Quits and closes at fixed early moments, a close every 5 ms while the panels are being built, then 100 quits at
+// random moments of the first two seconds, by the application's quit, by the window's own close and after the first
+// frame: each ends with exit code 0. Eight terminals run at a time, each in a home of its own.
 TEST(StartUp, QuitsAtRandomMomentsOfTheStartEndCleanly) {
     ondel::test::DevServerProcess server;
     QString error;
@@ -162,7 +167,24 @@ TEST(StartUp, QuitsAtRandomMomentsOfTheStartEndCleanly) {
         ASSERT_TRUE(it.hasNext());
         settingsDir = QDir(first.Home.path()).relativeFilePath(QFileInfo(it.next()).absolutePath());
     }
-    constexpr int Slots = 8, Quits = 100;
+    // What each run does: an environment variable and its value, fixed ones first.
+    QList<std::pair<QString, QString>> plans;
+    for (const int ms : {0, 10, 25, 50, 600, 800})
+        for (const char* what : {"ONDEL_EXIT_AFTER_MS", "ONDEL_CLOSE_AFTER_MS"})
+            plans.append({QString::fromLatin1(what), QString::number(ms)});
+    // The panels are built from about 100 ms on: a close every 5 ms of that stretch.
+    for (int ms = 100; ms <= 400; ms += 5)
+        plans.append({QStringLiteral("ONDEL_CLOSE_AFTER_MS"), QString::number(ms)});
+    for (int i = 0; i < 100; ++i) {
+        const QString at = QString::number(QRandomGenerator::global()->bounded(2000));
+        switch (i % 3) {
+        case 0: plans.append({QStringLiteral("ONDEL_EXIT_AFTER_MS"), at}); break;
+        case 1: plans.append({QStringLiteral("ONDEL_CLOSE_AFTER_MS"), at}); break;
+        default: plans.append({QStringLiteral("ONDEL_EXIT_AFTER_START"), QStringLiteral("1")}); break;
+        }
+    }
+    constexpr int Slots = 8;
+    const int Quits = int(plans.size());
     std::vector<std::unique_ptr<Terminal>> homes;
     for (int i = 0; i < Slots; ++i) {
         homes.push_back(std::make_unique<Terminal>());
@@ -205,12 +227,9 @@ TEST(StartUp, QuitsAtRandomMomentsOfTheStartEndCleanly) {
             auto env = homes[size_t(slot)]->Env();
             if (started % 2 == 0)
                 env.remove("SSL_CERT_FILE");     // the system bundle: a long TLS set-up
-            const int at = int(QRandomGenerator::global()->bounded(2000));
-            switch (started % 3) {
-            case 0: env.insert("ONDEL_EXIT_AFTER_MS", QString::number(at)); run.What = QStringLiteral("quit at %1 ms").arg(at); break;
-            case 1: env.insert("ONDEL_CLOSE_AFTER_MS", QString::number(at)); run.What = QStringLiteral("close at %1 ms").arg(at); break;
-            default: env.insert("ONDEL_EXIT_AFTER_START", "1"); run.What = QStringLiteral("quit after the first frame"); break;
-            }
+            const auto& [what, value] = plans[started];
+            env.insert(what, value);
+            run.What = what + u'=' + value + (env.contains("SSL_CERT_FILE") ? QString() : QStringLiteral(" (system CA bundle)"));
             run.Process = std::make_unique<QProcess>();
             run.Process->setProcessChannelMode(QProcess::MergedChannels);
             run.Process->setProcessEnvironment(env);
@@ -281,22 +300,30 @@ TEST(StartUp, APostedActionThatThrowsIsRecordedByTheCrashGuardAndTheProcessGoesO
 
 // Closing the last window asks the application to exit, as it ends the program. A test program runs no main loop,
 // which would keep that request and end every later event loop at once (an awaited call then comes back
-// unanswered): the request is cleared before the next test, whose calls are answered.
-TEST(ExitRequest, ClosingTheLastWindowAsksTheApplicationToExit) {
+// unanswered): the settling every test starts with clears it, and calls are answered again.
+TEST(ExitRequest, ClosingTheLastWindowAsksToExitAndTheSettlingBeforeATestClearsIt) {
+    // Windows a test before left open are put away meanwhile: this one is the last.
+    QList<QWindow*> others;
     for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (w->isVisible())
-            GTEST_SKIP() << "another window is open";
+        if (w->isVisible()) {
+            others.append(w);
+            w->setVisible(false);
+        }
+    ondel::test::SettleEventLoops();
+    const auto loopsEndAtOnce = [] {
+        QEventLoop probe;
+        QTimer::singleShot(0, &probe, [&probe] { probe.exit(7); });
+        return probe.exec() != 7;
+    };
+    ASSERT_FALSE(loopsEndAtOnce());
     QWindow window;
     ShutdownGuard::Attach(&window);
     window.show();
     window.hide();
     QCoreApplication::sendPostedEvents();
-    QEventLoop probe;
-    QTimer::singleShot(0, &probe, [&probe] { probe.exit(7); });
-    EXPECT_NE(probe.exec(), 7) << "the exit request holds";
-}
+    EXPECT_TRUE(loopsEndAtOnce()) << "the exit request holds";
 
-TEST(ExitRequest, TheNextTestAwaitsItsCallsToTheirEnd) {
+    ondel::test::SettleEventLoops();
     const int got = QCoro::waitFor([]() -> QCoro::Task<int> {
         QTimer timer;
         timer.start(30);
@@ -304,6 +331,9 @@ TEST(ExitRequest, TheNextTestAwaitsItsCallsToTheirEnd) {
         co_return 7;
     }());
     EXPECT_EQ(got, 7);
+    for (QWindow* w : others)
+        w->setVisible(true);
+    ondel::test::SettleEventLoops();
 }
 
 TEST(StartOptions, OnlyTheFirstArgumentChoosesAnActionAndFixtureWindowCountsAnywhere) {

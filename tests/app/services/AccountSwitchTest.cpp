@@ -43,6 +43,21 @@ protected:
     }
 };
 
+// A sign-in the server answers as done but without a session to carry on with fails in words the trader can act
+// on, and leaves the live session as it was.
+TEST_F(AccountSwitchTest, ASignInAnsweredWithoutASessionSaysSignInFailed) {
+    ASSERT_EQ(Control(QStringLiteral("/dev/fault"),
+                      QStringLiteral(R"({"path":"/api/trade/login","method":"POST","status":200,"body":{"accountNumber":"%1","accountMode":"LIVE"}})")
+                          .arg(LiveNumber)),
+              200);
+    const SignInResult r = InPlace(LiveNumber, QStringLiteral("pass-") + LiveNumber, QStringLiteral("LIVE"));
+    EXPECT_EQ(r.Kind, SignInKind::Failed);
+    EXPECT_EQ(r.Message, QStringLiteral("Sign-in failed. Try again."));
+    EXPECT_FALSE(Switch().IsStaged());
+    EXPECT_EQ(State().LiveAccount, "100200");
+    EXPECT_TRUE(service->IsLive());
+}
+
 TEST_F(AccountSwitchTest, AStagedSwitchLeavesTheLiveSessionAloneUntilItIsCommitted) {
     const SignInResult staged = InPlace(LiveNumber, QStringLiteral("pass-") + LiveNumber, QStringLiteral("LIVE"));
     ASSERT_EQ(staged.Kind, SignInKind::Success) << staged.Message.toStdString();

@@ -602,12 +602,18 @@ TEST_F(GatewayNoAnswerTest, SoakThroughTheWindowsSends) {
         settle();
         const auto now = serverPositions();
         const auto at = [&](const QString& id) { return now.value(id).has_value() && std::abs(*now.value(id) - sl) < 1e-9; };
-        // Told done only when both were set; "set" rows of a told outcome are checked one by one.
-        for (const auto& row : out.Rows)
+        // The rows of a told outcome are checked one by one: told set and not set, told refused and set.
+        for (const auto& row : out.Rows) {
             if (row.Ok && !at(row.PositionId))
                 ADD_FAILURE() << "modify-all row told set, not set: " << row.PositionId.toStdString();
-        note(4, fault, at(a) && at(b) ? 1 : 0,
-             out.Ok ? Told::Done : out.Text.contains(OrderSend::TradeTimeoutText) ? Told::Unknown : Told::Refused, out.Text);
+            if (!row.Ok && at(row.PositionId))
+                ADD_FAILURE() << "modify-all row told refused, set: " << row.PositionId.toStdString();
+        }
+        // The press: told done is wrong unless both were set, told refused (without rows that say which) unless
+        // neither was.
+        const Told t = out.Ok ? Told::Done : out.Text.contains(OrderSend::TradeTimeoutText) ? Told::Unknown : Told::Refused;
+        const bool both = at(a) && at(b), any = at(a) || at(b);
+        note(4, fault, t == Told::Done ? (both ? 1 : 0) : (out.Rows.isEmpty() && any ? 1 : 0), t, out.Text);
         Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
     }
     OrderSend::FillRefreshMinGapMs = savedGap;

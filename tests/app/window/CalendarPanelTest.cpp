@@ -2,6 +2,10 @@
 #include "support/QuickClick.h"
 
 #include "app/viewmodels/MainViewModel.h"
+#include "shared/io/Json.h"
+#include "shared/api/ApiClient.h"
+#include "app/services/MarketSide.h"
+#include "app/services/CalendarFeed.h"
 
 #include <QRegularExpression>
 
@@ -41,6 +45,35 @@ protected:
         return item ? item->property("text").toString() : QString();
     }
 };
+
+// An event keeps its time while the terminal runs: with the server's clock past the next hour, the calendar's next
+// refresh shows every event where it was.
+TEST_F(CalendarPanelTest, EventsKeepTheirTimesAcrossAnHour) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    auto& vm = window->Vm();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm.LiveEcoRows().Count() == 5; }, 10000)) << vm.EcoStatus().toStdString();
+    const auto times = [&] {
+        QMap<QString, QDateTime> at;
+        auto& rows = vm.LiveEcoRows();
+        for (int i = 0; i < rows.Count(); ++i)
+            at.insert(rows.Raw(i)->Event(), rows.Raw(i)->At());
+        return at;
+    };
+    const QMap<QString, QDateTime> before = times();
+    ASSERT_TRUE(before.contains(QStringLiteral("Initial Jobless Claims")));
+    api::ApiClient control;
+    control.SetHost(Host());
+    ASSERT_EQ(QCoro::waitFor(control.PostJsonAsync(QStringLiteral("/dev/clock"), io::ParseJson(R"({"advanceMs":3660000})"))).Status(), 200);
+    // The refresh the window's poll makes.
+    QCoro::waitFor(window->Market().Market().EcoCalendar().RefreshCalendarAsync());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm.LiveEcoRows().Count() == 5; }, 5000));
+    const QMap<QString, QDateTime> after = times();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value())
+            << it.key().toStdString() << " at " << after.value(it.key()).toString(Qt::ISODate).toStdString() << ", was "
+            << it.value().toString(Qt::ISODate).toStdString();
+}
 
 // Signed in, the calendar panel shows the server's events; its impact and country menus filter them and the
 // choice is saved. The status bar shows the measured ping.

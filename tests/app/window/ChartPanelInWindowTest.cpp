@@ -1072,6 +1072,91 @@ TEST_F(ChartPanelInWindowTest, PositionsAtOnePriceStackTheirTags) {
     EXPECT_FALSE(NamedFrom(window->Window()->contentItem(), QStringLiteral("ChartMenu_#")));
 }
 
+// Two buys at one price and a buy limit whose take profit lies just above them: every tag is read whole. No other
+// label is painted over a tag or takes its presses, no two tags share a press, and a tag's plate hides the candles
+// behind it (its margins above and below its text hold the plate's colour alone).
+TEST_F(ChartPanelInWindowTest, TagsStayWholeBesideTheLabelsAroundThem) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot()); }, 10000));
+    const QString symbol = Charts().ChartSymbol();
+    Control("/dev/market", QStringLiteral(R"({"symbol":"%1","hold":true})").arg(symbol).toUtf8());
+    charting::ChartControl* control = Panel()->ChartControl();
+    for (int i = 0; i < 2; ++i) {
+        trading::PreparedOrder order;
+        order.Symbol = symbol;
+        order.Side = QStringLiteral("BUY");
+        order.Type = QStringLiteral("MARKET");
+        order.Volume = 0.02;
+        order.Reference = window->Market().Ticks().BuyPriceFor(symbol);
+        order.Digits = Charts().ChartDigits();
+        ASSERT_TRUE(QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(order)).second);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->AllPositions().size() == 2; }, 5000));
+    const double entry = control->AllPositions().first().OpenPrice;
+    ASSERT_DOUBLE_EQ(control->AllPositions().last().OpenPrice, entry);
+    ASSERT_TRUE(NextFrame());
+    const int digits = Charts().ChartDigits();
+    trading::PreparedOrder limit;
+    limit.Symbol = symbol;
+    limit.Side = QStringLiteral("BUY");
+    limit.Type = QStringLiteral("LIMIT");
+    limit.Volume = 0.01;
+    limit.Digits = digits;
+    limit.Price = core::PriceRounding::RoundToTick(control->PriceAtY(BelowTheMarket(60).y()), digits);
+    limit.Tp = core::PriceRounding::RoundToTick(control->PriceAtY(control->YForPrice(entry) - 6), digits);
+    limit.Reference = window->Market().Ticks().BuyPriceFor(symbol);
+    ASSERT_TRUE(QCoro::waitFor(window->Market().Send().PlaceTicketOrderAsync(limit)).second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->PendingOrders().size() == 1; }, 5000));
+
+    QList<charting::ChartLabelHit> tags, others;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        NextFrame();
+        tags.clear();
+        others.clear();
+        const auto labels = control->Hits().Labels;
+        bool tp = false;
+        for (const auto& hit : labels ? *labels : QList<charting::ChartLabelHit>()) {
+            (hit.Target.PositionIds.isEmpty() ? others : tags).append(hit);
+            tp |= hit.Target.Line && hit.Target.Line->Kind == charting::ChartLineInteraction::Kind::PendingTp;
+        }
+        return tags.size() == 2 && tp;
+    }, 5000)) << tags.size() << " tags";
+    const auto meet = [](const charting::ChartHit::Rect& a, const charting::ChartHit::Rect& b) {
+        return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
+    };
+    for (const auto& tag : tags) {
+        for (const auto& other : others)
+            EXPECT_FALSE(meet(tag.Rect, other.Rect)) << "a label at y " << other.Rect.Y << " over the tag at y " << tag.Rect.Y;
+        for (const auto& t : tags)
+            if (&t != &tag)
+                EXPECT_FALSE(meet(tag.Rect, t.Rect)) << "tags at y " << tag.Rect.Y << " and " << t.Rect.Y;
+    }
+
+    // The plate spans (x − 3, K − 11.5) to (x + L + 3, K + 3.5) inside the tag's press rectangle (x − 5, K − 13,
+    // L + 10, 19); the rows just inside its outline, above and below the text, are the plate's fill alone.
+    // The pointer off the chart, so that no crosshair crosses a tag.
+    QTest::mouseMove(window->Window(), QPoint(1, 1));
+    ASSERT_TRUE(NextFrame());
+    QQuickItem* chart = Item(QStringLiteral("Chart"));
+    const QImage shown = window->Window()->grabWindow();
+    const qreal dpr = shown.devicePixelRatio();
+    for (const auto& tag : tags) {
+        const double x = tag.Rect.X + 5, w = tag.Rect.W - 10, k = tag.Rect.Y + 13;
+        for (const double row : {k - 10.0, k + 2.0}) {
+            // Clear of the plate's rounded corners: the width of the text.
+            const QPointF from = chart->mapToScene(QPointF(x, row)) * dpr;
+            const QPointF to = chart->mapToScene(QPointF(x + w, row)) * dpr;
+            const QRgb fill = shown.pixel(int(std::ceil(from.x())), int(from.y()));
+            int differ = 0;
+            for (int px = int(std::ceil(from.x())); px <= int(std::floor(to.x())); ++px)
+                differ += shown.pixel(px, int(from.y())) != fill;
+            EXPECT_EQ(differ, 0) << "pixels unlike the plate in the row " << row << " of the tag at y " << tag.Rect.Y;
+        }
+    }
+    BothThemes(QStringLiteral("chart-tags-beside-a-take-profit"));
+}
+
 // Three positions at one price share their entry row: a press on it asks which one; after picking the second,
 // the cross on its tag asks to close that position, names its ticket, and closes it alone.
 TEST_F(ChartPanelInWindowTest, TheCrossOnAPickedPositionsTagClosesThatPositionAlone) {

@@ -166,6 +166,42 @@ TEST_F(TextFitInWindow, LimitTicketSessionsShowOrScrollClearly) {
     }
 }
 
+// A limit ticket showing the result of its last send on a 1000 px high screen: the hotkey area ends on a whole
+// row, so that no session is cut in half; what does not fit is behind the shown scroll bar.
+TEST_F(TextFitInWindow, ALimitTicketsResultLineCutsNoSessionInHalf) {
+    Open({1600, 1000});
+    ASSERT_TRUE(SignIn());
+    app::OrderTicketViewModel* ticket = window->Vm().Ticket();
+    ticket->SetOrderType(QStringLiteral("LIMIT"));
+    Settle(300);
+    ASSERT_TRUE(NextFrame());
+    // The result line a send leaves.
+    ticket->SetStatus(QStringLiteral("BUY LIMIT 0.10 EURUSD at 1.08000 · placed"));
+    QQuickItem* root = window->Window()->contentItem();
+    ASSERT_TRUE(QTest::qWaitFor([&] { QQuickItem* s = FindIn(root, QStringLiteral("StatusBox")); return s && s->isVisible(); }, 2000));
+    Settle(300);
+    ASSERT_TRUE(NextFrame());
+    for (const char* theme : {"light", "dark"}) {
+        window->SwitchTheme(QString::fromLatin1(theme), false);
+        Shot(QStringLiteral("right-column-limit-result-%1").arg(QLatin1String(theme)));
+    }
+    QQuickItem* area = FindIn(root, QStringLiteral("StmScroll"));
+    ASSERT_TRUE(area);
+    QList<QQuickItem*> sessions;
+    FindAllIn(area, QStringLiteral("SessionRow"), sessions);
+    ASSERT_EQ(sessions.size(), 4);
+    for (QQuickItem* row : sessions) {
+        const double top = row->mapToItem(area, QPointF(0, 0)).y(), bottom = top + row->height();
+        EXPECT_FALSE(top < area->height() - 0.5 && bottom > area->height() + 0.5)
+            << row->childItems().value(0)->property("text").toString().toStdString() << " from " << top << " to " << bottom
+            << " in " << area->height();
+    }
+    // The form above stands whole.
+    QQuickItem* form = FindIn(root, QStringLiteral("Form"));
+    ASSERT_TRUE(form);
+    EXPECT_LE(form->implicitHeight(), area->mapToItem(form->parentItem(), QPointF(0, 0)).y() + 0.5);
+}
+
 // A position's menu is as wide as its widest item: "Modify or close #… EURUSD…" and every other item read whole, and
 // the menu stands inside the window, on a small and a large screen.
 TEST_F(TextFitInWindow, APositionMenuShowsEveryItemWholeInsideTheWindow) {

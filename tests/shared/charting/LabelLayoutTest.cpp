@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 using namespace ondel::charting;
@@ -24,6 +25,28 @@ TEST(LabelStack, StacksOverlappingLabelsAroundWhatTheyWant) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LabelStack::Layout(c.wanted, c.top, c.bottom, LabelStack::Gap), c.placed);
+    }
+}
+
+TEST(LabelStack, StacksAroundTakenRowsAndKeepsTheirClearance) {
+    struct Case { const char* name; QList<float> wanted; QList<float> fixed; QList<float> placed; };
+    // Rows 12 apart, at least 19 from a taken row, within [0, 500].
+    const Case cases[] = {
+        {"none taken: as the plain stack", {100, 100, 100}, {}, {88, 100, 112}},
+        {"just above two stacked tags: lifted clear of the upper", {95}, {100, 119}, {81}},
+        {"on a tag: to the nearer side", {102}, {100}, {119}},
+        {"between two tags with room for one", {140}, {100, 160}, {140}},
+        {"a crowd above a tag fills upwards", {98, 98, 98}, {100}, {57, 69, 81}},
+        {"room for one above: the other handed below", {15, 15}, {20}, {1, 39}},
+        {"far from the tags: unmoved", {300, 50}, {100}, {300, 50}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<float> placed = LabelStack::LayoutAround(c.wanted, 0, 500, LabelStack::Gap, c.fixed, 19);
+        EXPECT_EQ(placed, c.placed);
+        for (const float y : placed)
+            for (const float t : c.fixed)
+                EXPECT_GE(std::abs(y - t), 19 - 0.001f) << y << " against " << t;
     }
 }
 

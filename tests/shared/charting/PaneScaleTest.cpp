@@ -37,7 +37,7 @@ TEST(PaneScale, EdgesRoundTripsAndNearestBar) {
             EXPECT_EQ(s.NearestIndex(s.X(i) + 0.49 * s.Pitch), std::round(i + 0.49)) << i;
         }
         // On a view starting at a whole bar, the pixel halfway between two centres goes to the even bar, a hair past
-        // it to the next; a column over one bar's centre reaches one bar either side of it.
+        // it to the next.
         PaneScale w = s;
         w.LeftIndex = std::floor(s.LeftIndex);
         const double bar = w.LeftIndex + 5;
@@ -45,8 +45,5 @@ TEST(PaneScale, EdgesRoundTripsAndNearestBar) {
         EXPECT_EQ(w.NearestIndex(half), std::fmod(bar, 2) == 0 ? bar : bar + 1);
         EXPECT_EQ(w.NearestIndex(half + 0.01), bar + 1);
         EXPECT_EQ(w.NearestIndex(half - 0.01), bar);
-        const auto [first, last] = w.BarsOver(w.X(bar), w.X(bar));
-        EXPECT_EQ(first, bar - 1);
-        EXPECT_EQ(last, bar + 1);
     }
 }

@@ -209,9 +209,12 @@ BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustAsync(QString accoun
         co_return RefusedLocally<MoneyChange>(checked.Error, 400);
     JsonBody::Object body{{"amount", checked.Text}, {"note", note}};
     const Result<Json> sent = co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, suffix, std::move(body), cancel);
-    const Result<Json> r = ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool},
-                                                         {"requestId", ChangeAnswer::Kind::String},
-                                                         {afterKey.toLatin1().constData(), ChangeAnswer::Kind::String}});
+    const QByteArray after = afterKey.toLatin1(), fallback = fallbackKey.toLatin1();
+    const Result<Json> r = fallback.isEmpty()
+                               ? ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool}, {"requestId", ChangeAnswer::Kind::String}},
+                                                       {after.constData()})
+                               : ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool}, {"requestId", ChangeAnswer::Kind::String}},
+                                                       {after.constData(), fallback.constData()});
     if (!r.Ok())
         co_return Carried<MoneyChange>(r);
     co_return Result<MoneyChange>::Success(OpsAnswers::Money(r, afterKey, fallbackKey), r.Status());

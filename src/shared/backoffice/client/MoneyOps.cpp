@@ -69,7 +69,9 @@ BackOfficeClient::Task<std::pair<bool, QString>> BackOfficeClient::FundsRequestA
                                                                                          std::stop_token cancel) {
     JsonBody::Object body{{"action", action}, {"note", note}};
     const Result<Json> sent = co_await SendToAsync(QStringLiteral("PATCH"), FundsRequestsPath, id, {}, std::move(body), cancel);
-    const Result<Json> r = ChangeAnswer::Decision(sent, {{"marked", ChangeAnswer::Kind::Bool}, {"status", ChangeAnswer::Kind::String}});
+    const Result<Json> r = ChangeAnswer::Decision(sent, {{"id", ChangeAnswer::Kind::String, true},
+                                                          {"marked", ChangeAnswer::Kind::Bool, true},
+                                                          {"status", ChangeAnswer::Kind::String, true}});
     if (!r.Ok())
         co_return Carried<std::pair<bool, QString>>(r, true);
     co_return Result<std::pair<bool, QString>>::Success(ClientAnswers::FundsAction(r.Value()), r.Status());
@@ -114,7 +116,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateTransferAsync(QS
                                                                               QString note, std::stop_token cancel) {
     JsonBody::Object body{{"fromAccountId", fromAccountId}, {"toAccountId", toAccountId}, {"amount", amount}, {"note", note}};
     const Result<Json> sent = co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/transfers"), std::move(body), cancel);
-    co_return ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool}, {"requestId", ChangeAnswer::Kind::String}});
+    co_return ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool}, {"requestId", ChangeAnswer::Kind::String}}, {"fromBalance"});
 }
 
 BackOfficeClient::Task<QList<PaymentMethod>> BackOfficeClient::FetchPaymentMethodsAsync(std::stop_token cancel) {
@@ -138,7 +140,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReviewBalanceAdjustmen
     JsonBody::Object body{{"reviewNote", reviewNote}};
     const Result<Json> sent = co_await SendToAsync(QStringLiteral("POST"), BalanceAdjustmentsPath, requestId,
                                                    approve ? QStringLiteral("/approve") : QStringLiteral("/reject"), std::move(body), cancel);
-    co_return ChangeAnswer::Decision(sent);
+    co_return ChangeAnswer::Decision(sent, {{"id", ChangeAnswer::Kind::String, true}, {"status", ChangeAnswer::Kind::String, true}});
 }
 
 }  // namespace ondel::backoffice

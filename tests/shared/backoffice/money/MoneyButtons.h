@@ -8,7 +8,16 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <ostream>
 #include <vector>
+
+namespace ondel::backoffice {
+// What a press was told, readable in a failure.
+inline void PrintTo(const DecisionRun& run, std::ostream* os) {
+    *os << "{" << int(run.Outcome) << ", \"" << run.Status.toStdString() << "\", \"" << run.Error.toStdString() << "\", \""
+        << run.RequestId.toStdString() << "\"}";
+}
+}  // namespace ondel::backoffice
 
 namespace ondel::test {
 

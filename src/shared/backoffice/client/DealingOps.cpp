@@ -194,8 +194,9 @@ BackOfficeClient::Task<QList<PositionActionRequest>> BackOfficeClient::FetchPosi
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReviewPositionActionAsync(QString requestId, bool approve,
                                                                                     QString reviewNote, std::stop_token cancel) {
     JsonBody::Object body{{"reviewNote", reviewNote}};
-    co_return co_await SendToAsync(QStringLiteral("POST"), ActionRequestsPath, requestId,
-                                   approve ? QStringLiteral("/approve") : QStringLiteral("/reject"), std::move(body), cancel);
+    const Result<Json> sent = co_await SendToAsync(QStringLiteral("POST"), ActionRequestsPath, requestId,
+                                                   approve ? QStringLiteral("/approve") : QStringLiteral("/reject"), std::move(body), cancel);
+    co_return ChangeAnswer::Decision(sent, {{"id", ChangeAnswer::Kind::String, true}, {"status", ChangeAnswer::Kind::String, true}});
 }
 
 }  // namespace ondel::backoffice

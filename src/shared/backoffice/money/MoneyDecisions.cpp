@@ -264,8 +264,19 @@ struct MoneyItemSeen {
     bool MarkedByMe = false;
 };
 
-QCoro::Task<std::optional<MoneyItemSeen>> MoneySeeItemAsync(BackOfficeClient& client, bool review, QString requestId) {
-    if (review) {
+// The items a decision is made on: a funds request, an approval request for a balance change, one for a position.
+enum class MoneyItem { Funds, Balance, Position };
+
+QCoro::Task<std::optional<MoneyItemSeen>> MoneySeeItemAsync(BackOfficeClient& client, MoneyItem item, QString requestId) {
+    if (item == MoneyItem::Position) {
+        const auto list = co_await client.FetchPositionActionRequestsAsync(true);
+        if (list.Ok())
+            for (const PositionActionRequest& r : list.Value())
+                if (r.Id == requestId)
+                    co_return MoneyItemSeen{r.Status, false};
+        co_return std::nullopt;
+    }
+    if (item == MoneyItem::Balance) {
         const auto list = co_await client.FetchBalanceAdjustmentRequestsAsync(true);
         if (list.Ok())
             for (const BalanceAdjustmentRequest& r : list.Value())
@@ -293,7 +304,7 @@ std::optional<MoneyRun> MoneyItemTold(const QString& action, const MoneyItemSeen
 
 // The decision sent once: the answer as the table reads it, and a lost or refused one told by what the item shows.
 template <typename R>
-QCoro::Task<MoneyRun> MoneyDecisionToldAsync(BackOfficeClient& client, MoneyOnce& once, bool review, QString key, QString requestId,
+QCoro::Task<MoneyRun> MoneyDecisionToldAsync(BackOfficeClient& client, MoneyOnce& once, MoneyItem item, QString key, QString requestId,
                                              QString action, R sent, QString status, bool marked) {
     // A done answer that shows the item otherwise than asked says nothing of this decision.
     if (sent.Ok() && MoneyDecidedAsAsked(action, status, marked))
@@ -301,7 +312,7 @@ QCoro::Task<MoneyRun> MoneyDecisionToldAsync(BackOfficeClient& client, MoneyOnce
     const bool unknown = sent.Ok() || sent.OutcomeUnknown();
     std::optional<MoneyItemSeen> seen;
     if (unknown || sent.Status() == 409)
-        seen = co_await MoneySeeItemAsync(client, review, requestId);
+        seen = co_await MoneySeeItemAsync(client, item, requestId);
     if (unknown) {
         if (seen)
             if (auto told = MoneyItemTold(action, *seen))
@@ -316,11 +327,11 @@ QCoro::Task<MoneyRun> MoneyDecisionToldAsync(BackOfficeClient& client, MoneyOnce
     co_return MoneyRun{MoneyRun::Kind::Refused, {}, ServerRefusal::From(sent).Message, {}};
 }
 
-QCoro::Task<MoneyRun> MoneyDecisionSettledAsync(BackOfficeClient& client, MoneyOnce& once, bool review, QString key, QString requestId,
+QCoro::Task<MoneyRun> MoneyDecisionSettledAsync(BackOfficeClient& client, MoneyOnce& once, MoneyItem item, QString key, QString requestId,
                                                 QString action, QString note) {
     if (once.Undecided.contains(key)) {
         const QString asked = once.Undecided.value(key);
-        const auto seen = co_await MoneySeeItemAsync(client, review, requestId);
+        const auto seen = co_await MoneySeeItemAsync(client, item, requestId);
         if (!seen)
             co_return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}};
         once.Undecided.remove(key);
@@ -331,22 +342,29 @@ QCoro::Task<MoneyRun> MoneyDecisionSettledAsync(BackOfficeClient& client, MoneyO
         }
         // Still open: the lost decision was not carried out, and this press may send.
     }
-    if (review) {
+    // One co_await per statement: GCC 12 mishandles a co_await inside a conditional expression.
+    if (item == MoneyItem::Balance) {
         const auto sent = co_await client.ReviewBalanceAdjustmentAsync(requestId, action == u"APPROVE", note);
         const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
-        co_return co_await MoneyDecisionToldAsync(client, once, review, key, requestId, action, sent, status, false);
+        co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, false);
+    }
+    if (item == MoneyItem::Position) {
+        const auto sent = co_await client.ReviewPositionActionAsync(requestId, action == u"APPROVE", note);
+        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
+        co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, false);
     }
     const auto sent = co_await client.FundsRequestActionAsync(requestId, action, note);
     const QString status = sent.Ok() ? sent.Value().second : QString();
-    co_return co_await MoneyDecisionToldAsync(client, once, review, key, requestId, action, sent, status, sent.Ok() && sent.Value().first);
+    co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, sent.Ok() && sent.Value().first);
 }
 
 // One decision or review behind the guard of its item: a double click is one press; an item whose last decision
 // is unknown is read before anything is sent again; a lost answer is settled by reading the item, never by sending
 // again; an item someone else decided first is told so.
-QCoro::Task<MoneyRun> MoneyDecideOnceAsync(BackOfficeClient& client, MoneyOnce& once, bool review, QString requestId, QString action,
+QCoro::Task<MoneyRun> MoneyDecideOnceAsync(BackOfficeClient& client, MoneyOnce& once, MoneyItem item, QString requestId, QString action,
                                            QString note) {
-    const QString key = (review ? QStringLiteral("REVIEW") : QStringLiteral("DECISION")) + u'\n' + requestId;
+    static const QString kinds[] = {QStringLiteral("DECISION"), QStringLiteral("REVIEW"), QStringLiteral("POSITION_REVIEW")};
+    const QString key = kinds[int(item)] + u'\n' + requestId;
     MoneyPress press;
     press.Kind = key;
     press.AccountId = requestId;
@@ -360,7 +378,7 @@ QCoro::Task<MoneyRun> MoneyDecideOnceAsync(BackOfficeClient& client, MoneyOnce& 
     pressed.Since.start();
     MoneyRun run;
     try {
-        run = co_await MoneyDecisionSettledAsync(client, once, review, key, requestId, action, note);
+        run = co_await MoneyDecisionSettledAsync(client, once, item, key, requestId, action, note);
     } catch (...) {
         once.Sends.End(key);
         throw;
@@ -406,12 +424,18 @@ QCoro::Task<MoneyRun> MoneyDecisions::RecordFundsAsync(BackOfficeClient& client,
 
 QCoro::Task<MoneyRun> MoneyDecisions::DecideAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, QString action,
                                                   QString note) {
-    co_return co_await MoneyDecideOnceAsync(client, once, false, std::move(requestId), std::move(action), std::move(note));
+    co_return co_await MoneyDecideOnceAsync(client, once, MoneyItem::Funds, std::move(requestId), std::move(action), std::move(note));
 }
 
 QCoro::Task<MoneyRun> MoneyDecisions::ReviewAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve, QString note) {
-    co_return co_await MoneyDecideOnceAsync(client, once, true, std::move(requestId), approve ? QStringLiteral("APPROVE") : QStringLiteral("REJECT"),
-                                            std::move(note));
+    co_return co_await MoneyDecideOnceAsync(client, once, MoneyItem::Balance, std::move(requestId),
+                                            approve ? QStringLiteral("APPROVE") : QStringLiteral("REJECT"), std::move(note));
+}
+
+QCoro::Task<MoneyRun> MoneyDecisions::ReviewPositionActionAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve,
+                                                                QString note) {
+    co_return co_await MoneyDecideOnceAsync(client, once, MoneyItem::Position, std::move(requestId),
+                                            approve ? QStringLiteral("APPROVE") : QStringLiteral("REJECT"), std::move(note));
 }
 
 QCoro::Task<MoneyRun> MoneyDecisions::TransferAsync(BackOfficeClient& client, MoneyOnce& once, QString fromAccountId,

@@ -113,6 +113,9 @@ public:
     // last decision is unknown is read before anything is sent again; one decided by someone else is Overtaken.
     static QCoro::Task<MoneyRun> DecideAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, QString action, QString note);
     static QCoro::Task<MoneyRun> ReviewAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve, QString note);
+    // The review of a request for a change to a position, on the same approvals screen.
+    static QCoro::Task<MoneyRun> ReviewPositionActionAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve,
+                                                           QString note);
     // A balance adjustment (kind Adjustment) or a credit change (kind Credit) of the typed amount. Done with status
     // "COMPLETED" once booked, "PENDING" with the holding request's id once a second staff member must approve it.
     static QCoro::Task<MoneyRun> AdjustAsync(BackOfficeClient& client, MoneyOnce& once, QString accountId, QString kind, QString amount,

@@ -30,13 +30,26 @@ protected:
         EXPECT_TRUE(held.Ok() && held.Value().Pending) << held.Error().toStdString();
         return held.Value().RequestId;
     }
+    // The delete of a closed deal on 5001, which waits for a second staff member.
+    static QString HeldDealDelete(backoffice::BackOfficeClient& office) {
+        api::JsonBody::Object body{{"accountId", "5001"}, {"symbolId", "eurusd"}, {"side", "BUY"}, {"volume", "0.01"}};
+        const auto opened = Await(office.OpenPositionForAccountAsync(body));
+        EXPECT_TRUE(opened.Ok()) << opened.ErrorBody().toStdString();
+        const QString deal = opened.Value().Get(u"position").Get(u"id").String();
+        EXPECT_TRUE(Await(office.AdminClosePositionAsync(deal, std::nullopt)).Ok());
+        const auto asked = Await(office.DeleteDealAsync(deal, QStringLiteral("booked twice")));
+        EXPECT_TRUE(asked.Ok() && asked.Value().Pending);
+        return asked.Value().RequestId;
+    }
 };
 
 const QString FundsActions = QStringLiteral("/api/manage/funds-requests/");
 const QString Reviews = QStringLiteral("/api/manage/balance-adjustment-requests/");
+const QString PositionReviews = QStringLiteral("/api/manage/position-action-requests/");
 
-// A funds decision and an approval review answered, before the server acted, with an object that says nothing are
-// never told done: the item is read, it still waits, and the next press decides it once.
+// A funds decision and an approval review (of a balance change or of a position change) answered, before the server
+// acted, with an object that says nothing are never told done: the item is read, it still waits, and the next press
+// decides it once.
 TEST_F(MoneySettleTest, ADecisionOrReviewAnsweredWithNothingBeforeActingIsNeverToldDone) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     auto reviewer = broker->Staff(QStringLiteral("admin"));
@@ -63,6 +76,14 @@ TEST_F(MoneySettleTest, ADecisionOrReviewAnsweredWithNothingBeforeActingIsNeverT
         EXPECT_DOUBLE_EQ(StaffBalance(*c.Office, QStringLiteral("5001")), before);
         EXPECT_EQ(Await(MoneyDecisions::ReviewAsync(*reviewer.Office, once, held, true, "ok")), (MoneyRun{Kind::Done, "APPROVED", {}, {}}));
         EXPECT_DOUBLE_EQ(StaffBalance(*c.Office, QStringLiteral("5001")), before + 900);
+        ClearFaults(*broker);
+
+        const QString deletion = HeldDealDelete(*c.Office);
+        ASSERT_EQ(Fault(*broker, PositionReviews, "POST", body), 200);
+        EXPECT_EQ(Await(MoneyDecisions::ReviewPositionActionAsync(*reviewer.Office, once, deletion, true, "ok")),
+                  (MoneyRun{Kind::Unknown, "PENDING", api::ApiResult<int>::OutcomeUnknownText(), {}}));
+        EXPECT_EQ(Await(MoneyDecisions::ReviewPositionActionAsync(*reviewer.Office, once, deletion, true, "ok")),
+                  (MoneyRun{Kind::Done, "APPROVED", {}, {}}));
         ClearFaults(*broker);
     }
 }

@@ -1,4 +1,6 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
+
+#include "shared/api/Changes.h"
 #include "shared/backoffice/client/ChangeAnswer.h"
 #include "shared/backoffice/accounts/ClientList.h"
 #include "shared/backoffice/accounts/ClientPage.h"
@@ -80,13 +82,10 @@ BackOfficeClient::Task<QList<AccountTimelineRow>> BackOfficeClient::FetchAccount
     const Result<Json> r = co_await Get(path, cancel);
     if (!r.Ok())
         co_return Carried<QList<AccountTimelineRow>>(r);
-    // Only a list of rows is a ledger: money is settled by what it shows, so an answer of another shape shows nothing.
+    // Only a list of rows that name their entries is a ledger: money is settled by what it shows, so an answer of
+    // another shape shows nothing.
     const Json& answer = r.Value();
-    const Json list = answer.IsArray() ? answer : answer.IsObject() ? answer[u"timeline"] : Json();
-    bool rows = list.IsArray();
-    for (const Json& row : rows ? list.Items() : QList<Json>())
-        rows = rows && row.IsObject();
-    if (!rows)
+    if (!api::ReadLookupRows(r, u"timeline", u"entityId"))
         co_return Result<QList<AccountTimelineRow>>::Fail(api::ApiClient::UnexpectedFrom(path, QStringLiteral("expected a list of rows")),
                                                           r.Status(), QString());
     co_return Result<QList<AccountTimelineRow>>::Success(OpsAnswers::Timeline(answer), r.Status()).WithHeaders(r.HeadersPtr());
@@ -209,12 +208,9 @@ BackOfficeClient::Task<MoneyChange> BackOfficeClient::AdjustAsync(QString accoun
         co_return RefusedLocally<MoneyChange>(checked.Error, 400);
     JsonBody::Object body{{"amount", checked.Text}, {"note", note}};
     const Result<Json> sent = co_await SendToAsync(QStringLiteral("POST"), AccountsPath, accountId, suffix, std::move(body), cancel);
-    const QByteArray after = afterKey.toLatin1(), fallback = fallbackKey.toLatin1();
-    const Result<Json> r = fallback.isEmpty()
-                               ? ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool}, {"requestId", ChangeAnswer::Kind::String}},
-                                                       {after.constData()})
-                               : ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool}, {"requestId", ChangeAnswer::Kind::String}},
-                                                       {after.constData(), fallback.constData()});
+    const Result<Json> r = ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool},
+                                                         {"requestId", ChangeAnswer::Kind::String},
+                                                         {afterKey.toLatin1().constData(), ChangeAnswer::Kind::String}});
     if (!r.Ok())
         co_return Carried<MoneyChange>(r);
     co_return Result<MoneyChange>::Success(OpsAnswers::Money(r, afterKey, fallbackKey), r.Status());

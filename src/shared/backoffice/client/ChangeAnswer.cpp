@@ -58,22 +58,7 @@ api::ApiResult<io::JsonElement> ChangeServerFailed(const api::ApiResult<io::Json
 
 }  // namespace
 
-namespace {
-
-// A booking said done must show what it booked: the amount after it.
-bool ChangeCarriesAfter(const io::JsonElement& answer, std::initializer_list<const char*> after) {
-    if (after.size() == 0)
-        return true;
-    for (const char* name : after)
-        if (const io::JsonElement value = answer.Get(QLatin1StringView(name)); value.IsString() && !value.String().isEmpty())
-            return true;
-    return false;
-}
-
-}  // namespace
-
-api::ApiResult<io::JsonElement> ChangeAnswer::Booking(const api::ApiResult<io::JsonElement>& r, std::initializer_list<Member> members,
-                                                      std::initializer_list<const char*> after) {
+api::ApiResult<io::JsonElement> ChangeAnswer::Booking(const api::ApiResult<io::JsonElement>& r, std::initializer_list<Member> members) {
     using Result = api::ApiResult<io::JsonElement>;
     if (!r.Ok() && r.DeliveryState() == api::Delivery::Known && ServerFailed(r.Status()))
         return ChangeServerFailed(r);
@@ -83,10 +68,7 @@ api::ApiResult<io::JsonElement> ChangeAnswer::Booking(const api::ApiResult<io::J
     const io::JsonElement pending = read.Value().Get(u"pending");
     if (!pending.IsBool() && read.Status() != 202)
         return Result::Unknown().WithHeaders(r.HeadersPtr());
-    const bool held = pending.Bool().value_or(false) || read.Status() == 202;
-    if (held && !read.Value().Get(u"requestId").IsString())
-        return Result::Unknown().WithHeaders(r.HeadersPtr());
-    if (!held && !ChangeCarriesAfter(read.Value(), after))
+    if ((pending.Bool().value_or(false) || read.Status() == 202) && !read.Value().Get(u"requestId").IsString())
         return Result::Unknown().WithHeaders(r.HeadersPtr());
     return read;
 }
@@ -101,11 +83,7 @@ api::ApiResult<io::JsonElement> ChangeAnswer::Entry(const api::ApiResult<io::Jso
     using Result = api::ApiResult<io::JsonElement>;
     if (!r.Ok() && r.DeliveryState() == api::Delivery::Known && ServerFailed(r.Status()))
         return ChangeServerFailed(r);
-    const Result read = Of(r, {{"status", Kind::String, true}, {"pending", Kind::Bool}, {"transactionId", Kind::String, true}});
-    if (read.Ok() && read.Value().Get(u"status").String() != u"PENDING" && !read.Value().Get(u"pending").Bool().value_or(false) &&
-        read.Status() != 202 && !ChangeCarriesAfter(read.Value(), {"balanceAfter"}))
-        return Result::Unknown().WithHeaders(r.HeadersPtr());
-    return read;
+    return Of(r, {{"status", Kind::String, true}, {"pending", Kind::Bool}, {"transactionId", Kind::String, true}});
 }
 
 }  // namespace ondel::backoffice

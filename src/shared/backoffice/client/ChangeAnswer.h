@@ -25,14 +25,11 @@ public:
     // deposit or withdrawal): as Of, and a 5xx or 408, whatever its body, may come after the booking was made, so
     // its outcome is unknown too. A 2xx must say whether the change waits for a second staff member ("pending", or
     // 202) and, when it waits, name the request that holds it ("requestId").
-    // One that is not pending must carry the amount after it, under one of after (when given) as a non-empty text.
-    static api::ApiResult<io::JsonElement> Booking(const api::ApiResult<io::JsonElement>& r, std::initializer_list<Member> members = {},
-                                                   std::initializer_list<const char*> after = {});
+    static api::ApiResult<io::JsonElement> Booking(const api::ApiResult<io::JsonElement>& r, std::initializer_list<Member> members = {});
     // The answer to a decision on a held item (a funds request, an approval request): as Of, and a 5xx or 408 may
     // come after the decision was carried out, so its outcome is unknown until the item's status is read.
     static api::ApiResult<io::JsonElement> Decision(const api::ApiResult<io::JsonElement>& r, std::initializer_list<Member> members = {});
-    // Booking, for a change answered with an entry of its own ("status" and "transactionId", "pending" when held);
-    // one that is booked carries "balanceAfter".
+    // Booking, for a change answered with an entry of its own ("status" and "transactionId", "pending" when held).
     static api::ApiResult<io::JsonElement> Entry(const api::ApiResult<io::JsonElement>& r);
     // A 5xx or a 408 to a change: the server (or the way to it) failed while the change may have been carried out.
     static bool ServerFailed(int status) { return status >= 500 || status == 408; }

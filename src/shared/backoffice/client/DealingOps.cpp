@@ -194,9 +194,8 @@ BackOfficeClient::Task<QList<PositionActionRequest>> BackOfficeClient::FetchPosi
 BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReviewPositionActionAsync(QString requestId, bool approve,
                                                                                     QString reviewNote, std::stop_token cancel) {
     JsonBody::Object body{{"reviewNote", reviewNote}};
-    const Result<Json> sent = co_await SendToAsync(QStringLiteral("POST"), ActionRequestsPath, requestId,
-                                                   approve ? QStringLiteral("/approve") : QStringLiteral("/reject"), std::move(body), cancel);
-    co_return ChangeAnswer::Decision(sent, {{"id", ChangeAnswer::Kind::String, true}, {"status", ChangeAnswer::Kind::String, true}});
+    co_return co_await SendToAsync(QStringLiteral("POST"), ActionRequestsPath, requestId,
+                                   approve ? QStringLiteral("/approve") : QStringLiteral("/reject"), std::move(body), cancel);
 }
 
 }  // namespace ondel::backoffice

@@ -2,6 +2,8 @@
 
 #include "shared/backoffice/client/ChangeAnswer.h"
 
+#include "shared/api/Changes.h"
+
 #include "shared/backoffice/money/StaffFundsSupport.h"
 
 #include <QCoroCore>
@@ -27,11 +29,14 @@ StaffFundsAnswer<T> NoteStaffFundsSupport(StaffFundsAnswer<T> answer) {
 }
 
 // A list that keeps the answer's headers: money is settled by these lists, and one cut at the server's row limit
-// must say so.
+// must say so. Only rows that are objects carrying their ids are a list to settle money by.
 template <typename T, typename Reader>
 api::ApiResult<QList<T>> MoneyOpsList(const api::ApiResult<io::JsonElement>& r, const QString& path, Reader&& read) {
     if (!r.Ok())
         return BackOfficeClient::Carried<QList<T>>(r).WithHeaders(r.HeadersPtr());
+    if (!api::ReadLookupRows(r, u"rows"))
+        return api::ApiResult<QList<T>>::Fail(api::ApiClient::UnexpectedFrom(path, QStringLiteral("expected a list of rows")), r.Status(),
+                                              QString());
     return api::ApiClient::ParseListBody<T>(r.Value(), read, path, r.Status()).WithHeaders(r.HeadersPtr());
 }
 
@@ -41,12 +46,8 @@ BackOfficeClient::Task<FundsRequests> BackOfficeClient::FetchFundsRequestsAsync(
     const Result<Json> r = co_await Get(FundsRequestsPath, cancel);
     if (!r.Ok())
         co_return Carried<FundsRequests>(r);
-    // Money is settled by what this list shows: an answer without a list of rows shows nothing.
-    const Json rows = r.Value().IsArray() ? r.Value() : r.Value().IsObject() ? r.Value()[u"rows"] : Json();
-    bool readable = rows.IsArray();
-    for (const Json& row : readable ? rows.Items() : QList<Json>())
-        readable = readable && row.IsObject();
-    if (!readable)
+    // Money is settled by what this list shows: an answer without a list of rows that carry their ids shows nothing.
+    if (!api::ReadLookupRows(r, u"rows"))
         co_return Result<FundsRequests>::Fail(api::ApiClient::UnexpectedFrom(FundsRequestsPath, QStringLiteral("expected a list of rows")),
                                               r.Status(), QString());
     co_return Result<FundsRequests>::Success(FundsRequests::FromJson(r.Value()), r.Status()).WithHeaders(r.HeadersPtr());
@@ -69,9 +70,7 @@ BackOfficeClient::Task<std::pair<bool, QString>> BackOfficeClient::FundsRequestA
                                                                                          std::stop_token cancel) {
     JsonBody::Object body{{"action", action}, {"note", note}};
     const Result<Json> sent = co_await SendToAsync(QStringLiteral("PATCH"), FundsRequestsPath, id, {}, std::move(body), cancel);
-    const Result<Json> r = ChangeAnswer::Decision(sent, {{"id", ChangeAnswer::Kind::String, true},
-                                                          {"marked", ChangeAnswer::Kind::Bool, true},
-                                                          {"status", ChangeAnswer::Kind::String, true}});
+    const Result<Json> r = ChangeAnswer::Decision(sent, {{"marked", ChangeAnswer::Kind::Bool}, {"status", ChangeAnswer::Kind::String}});
     if (!r.Ok())
         co_return Carried<std::pair<bool, QString>>(r, true);
     co_return Result<std::pair<bool, QString>>::Success(ClientAnswers::FundsAction(r.Value()), r.Status());
@@ -116,7 +115,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CreateTransferAsync(QS
                                                                               QString note, std::stop_token cancel) {
     JsonBody::Object body{{"fromAccountId", fromAccountId}, {"toAccountId", toAccountId}, {"amount", amount}, {"note", note}};
     const Result<Json> sent = co_await Send(QStringLiteral("POST"), QStringLiteral("/api/manage/transfers"), std::move(body), cancel);
-    co_return ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool}, {"requestId", ChangeAnswer::Kind::String}}, {"fromBalance"});
+    co_return ChangeAnswer::Booking(sent, {{"pending", ChangeAnswer::Kind::Bool}, {"requestId", ChangeAnswer::Kind::String}});
 }
 
 BackOfficeClient::Task<QList<PaymentMethod>> BackOfficeClient::FetchPaymentMethodsAsync(std::stop_token cancel) {
@@ -140,7 +139,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::ReviewBalanceAdjustmen
     JsonBody::Object body{{"reviewNote", reviewNote}};
     const Result<Json> sent = co_await SendToAsync(QStringLiteral("POST"), BalanceAdjustmentsPath, requestId,
                                                    approve ? QStringLiteral("/approve") : QStringLiteral("/reject"), std::move(body), cancel);
-    co_return ChangeAnswer::Decision(sent, {{"id", ChangeAnswer::Kind::String, true}, {"status", ChangeAnswer::Kind::String, true}});
+    co_return ChangeAnswer::Decision(sent);
 }
 
 }  // namespace ondel::backoffice

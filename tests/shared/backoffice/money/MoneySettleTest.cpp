@@ -179,7 +179,6 @@ TEST_F(MoneySettleTest, ABookingAnsweredWithoutTheAmountAfterItIsNeverToldComple
 // credit line as the server may ("CREDIT_IN", "CREDIT_OUT") shows it booked. Never booked twice.
 TEST_F(MoneySettleTest, ALostBookingIsNeverBookedTwiceAfterALookUpThatShowsNothing) {
     auto c = broker->Staff(QStringLiteral("admin2"));
-    const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, 6200);
     const struct {
         const char* Name;
         QString Ledger;      // the settling read's answer of the ledger, for adjustments and credit
@@ -192,12 +191,15 @@ TEST_F(MoneySettleTest, ALostBookingIsNeverBookedTwiceAfterALookUpThatShowsNothi
         {"rows of the wrong kinds", R"({"timeline":[{"entityId":7,"txType":[],"amount":7.25,"note":null}]})",
          R"([{"id":7,"accountNumber":[],"type":1,"amount":-7.25,"note":null}])", false},
         {"rows without their id", R"({"timeline":[{"txType":"ADJUSTMENT","amount":"7.25","note":"lost"}]})",
-         R"([{"accountNumber":"6202","type":"TRANSFER_OUT","amount":"-7.25","note":"lost"}])", false},
+         R"([{"accountNumber":"6212","type":"TRANSFER_OUT","amount":"-7.25","note":"lost"}])", false},
         {"a credit line named CREDIT_IN", R"({"timeline":[{"entityId":"tx-in","txType":"CREDIT_IN","amount":"7.25","note":"lost"}]})", {}, true, true},
         {"a removal named CREDIT_OUT", R"({"timeline":[{"entityId":"tx-out","txType":"CREDIT_OUT","amount":"7.25","note":"lost"}]})", {}, true, true,
          "-7.25"},
     };
+    int first = 6200;
     for (const auto& k : cases) {
+        const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, first);   // each case on accounts of its own
+        first += 10;
         for (const MoneyButton& button : {buttons[0], buttons[1], buttons[2]}) {
             if ((k.CreditOnly && button.Is != MoneyButton::Kind::Credit) || (button.Is == MoneyButton::Kind::Transfer && k.Legs.isEmpty()))
                 continue;
@@ -206,6 +208,8 @@ TEST_F(MoneySettleTest, ALostBookingIsNeverBookedTwiceAfterALookUpThatShowsNothi
             const bool transfer = button.Is == MoneyButton::Kind::Transfer;
             const QString read = transfer ? QStringLiteral("/api/manage/transfers")
                                           : QStringLiteral("/api/manage/accounts/") + button.Account + QStringLiteral("/activity");
+            if (k.Amount[0] == '-')   // credit to take back
+                ASSERT_TRUE(Await(c.Office->AdjustCreditAsync(button.Account, "20", "USD", "given")).Ok());
             const core::ExactDecimal before = button.Moved(*c.Office);
             ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("drop":"after")"), 200);
             ASSERT_EQ(Fault(*broker, read, "GET", {}), 200);                      // the read before the send

@@ -264,10 +264,24 @@ struct MoneyItemSeen {
     bool MarkedByMe = false;
 };
 
-// The items a decision is made on: a funds request, an approval request for a balance change, one for a position.
-enum class MoneyItem { Funds, Balance, Position };
+// The items a decision is made on: a funds request, an approval request for a balance change, one for a position,
+// a partner's payout.
+enum class MoneyItem { Funds, Balance, Position, Payout };
+
+// What a read shows of an item that has left a list of waiting items only: decided, not how.
+const QString MoneyDecidedUnseen = QStringLiteral("DECIDED");
 
 QCoro::Task<std::optional<MoneyItemSeen>> MoneySeeItemAsync(BackOfficeClient& client, MoneyItem item, QString requestId) {
+    if (item == MoneyItem::Payout) {
+        // The payout queue lists the waiting payouts only.
+        const auto list = co_await client.FetchCrmIbPayoutsAsync();
+        if (!list.Ok())
+            co_return std::nullopt;
+        for (const CrmIbPayoutRow& r : list.Value().Rows)
+            if (r.Id == requestId)
+                co_return MoneyItemSeen{QStringLiteral("PENDING"), false};
+        co_return MoneyItemSeen{MoneyDecidedUnseen, false};
+    }
     if (item == MoneyItem::Position) {
         const auto list = co_await client.FetchPositionActionRequestsAsync(true);
         if (list.Ok())
@@ -295,6 +309,8 @@ QCoro::Task<std::optional<MoneyItemSeen>> MoneySeeItemAsync(BackOfficeClient& cl
 // What a read of the item tells of a decision: carried out as asked, decided otherwise by someone else, or still
 // open (none).
 std::optional<MoneyRun> MoneyItemTold(const QString& action, const MoneyItemSeen& seen) {
+    if (seen.Status == MoneyDecidedUnseen)
+        return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::DecidedUnseen, {}};
     if (MoneyDecidedAsAsked(action, seen.Status, seen.MarkedByMe))
         return MoneyRun{MoneyRun::Kind::Done, seen.Status, {}, {}};
     if (seen.Status != u"PENDING")
@@ -314,10 +330,12 @@ QCoro::Task<MoneyRun> MoneyDecisionToldAsync(BackOfficeClient& client, MoneyOnce
     if (unknown || sent.Status() == 409)
         seen = co_await MoneySeeItemAsync(client, item, requestId);
     if (unknown) {
-        if (seen)
+        if (seen && seen->Status != MoneyDecidedUnseen)
             if (auto told = MoneyItemTold(action, *seen))
                 co_return *told;
         once.Undecided.insert(key, action);
+        if (seen && seen->Status == MoneyDecidedUnseen)
+            co_return *MoneyItemTold(action, *seen);
         co_return MoneyRun{MoneyRun::Kind::Unknown, seen ? seen->Status : QString(),
                            sent.Ok() ? api::ApiResult<int>::OutcomeUnknownText() : sent.Error(), {}};
     }
@@ -334,6 +352,9 @@ QCoro::Task<MoneyRun> MoneyDecisionSettledAsync(BackOfficeClient& client, MoneyO
         const auto seen = co_await MoneySeeItemAsync(client, item, requestId);
         if (!seen)
             co_return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}};
+        // Gone from a list of waiting items without saying how: it stays unsettled, and nothing is sent again.
+        if (seen->Status == MoneyDecidedUnseen)
+            co_return *MoneyItemTold(asked, *seen);
         once.Undecided.remove(key);
         if (auto told = MoneyItemTold(asked, *seen)) {
             if (asked != action && told->Outcome == MoneyRun::Kind::Done)
@@ -345,6 +366,11 @@ QCoro::Task<MoneyRun> MoneyDecisionSettledAsync(BackOfficeClient& client, MoneyO
     // One co_await per statement: GCC 12 mishandles a co_await inside a conditional expression.
     if (item == MoneyItem::Balance) {
         const auto sent = co_await client.ReviewBalanceAdjustmentAsync(requestId, action == u"APPROVE", note);
+        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
+        co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, false);
+    }
+    if (item == MoneyItem::Payout) {
+        const auto sent = co_await client.ReviewCrmIbPayoutAsync(requestId, action);
         const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
         co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, false);
     }
@@ -363,7 +389,8 @@ QCoro::Task<MoneyRun> MoneyDecisionSettledAsync(BackOfficeClient& client, MoneyO
 // again; an item someone else decided first is told so.
 QCoro::Task<MoneyRun> MoneyDecideOnceAsync(BackOfficeClient& client, MoneyOnce& once, MoneyItem item, QString requestId, QString action,
                                            QString note) {
-    static const QString kinds[] = {QStringLiteral("DECISION"), QStringLiteral("REVIEW"), QStringLiteral("POSITION_REVIEW")};
+    static const QString kinds[] = {QStringLiteral("DECISION"), QStringLiteral("REVIEW"), QStringLiteral("POSITION_REVIEW"),
+                                    QStringLiteral("PAYOUT_REVIEW")};
     const QString key = kinds[int(item)] + u'\n' + requestId;
     MoneyPress press;
     press.Kind = key;
@@ -430,6 +457,11 @@ QCoro::Task<MoneyRun> MoneyDecisions::DecideAsync(BackOfficeClient& client, Mone
 QCoro::Task<MoneyRun> MoneyDecisions::ReviewAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve, QString note) {
     co_return co_await MoneyDecideOnceAsync(client, once, MoneyItem::Balance, std::move(requestId),
                                             approve ? QStringLiteral("APPROVE") : QStringLiteral("REJECT"), std::move(note));
+}
+
+QCoro::Task<MoneyRun> MoneyDecisions::ReviewIbPayoutAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve) {
+    co_return co_await MoneyDecideOnceAsync(client, once, MoneyItem::Payout, std::move(requestId),
+                                            approve ? QStringLiteral("APPROVE") : QStringLiteral("REJECT"), QString());
 }
 
 QCoro::Task<MoneyRun> MoneyDecisions::ReviewPositionActionAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve,

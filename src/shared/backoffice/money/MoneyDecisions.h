@@ -105,6 +105,9 @@ public:
     static inline const QString JustSent = QStringLiteral("The same change was just sent, so this press sent nothing.");
     // A decision or review on an item that another staff member decided first.
     static inline const QString ReviewedMeanwhile = QStringLiteral("Someone else reviewed it first, so this decision was not applied.");
+    // A decision whose answer was lost on an item that has left the waiting list, which does not show how it ended.
+    static inline const QString DecidedUnseen =
+        QStringLiteral("It is no longer waiting, but the list does not show how it was decided. Nothing more was sent.");
     // A booking like the press is on the account, but nothing the server shows tells whose it is.
     static inline const QString NotTellable = QStringLiteral(
         "A change of this amount and note is on the account, but the server does not show whose it is: it may be another desk's. Check the ledger before pressing again.");
@@ -116,6 +119,8 @@ public:
     // The review of a request for a change to a position, on the same approvals screen.
     static QCoro::Task<MoneyRun> ReviewPositionActionAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve,
                                                            QString note);
+    // The review of a partner's payout that another staff member asked for.
+    static QCoro::Task<MoneyRun> ReviewIbPayoutAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve);
     // A balance adjustment (kind Adjustment) or a credit change (kind Credit) of the typed amount. Done with status
     // "COMPLETED" once booked, "PENDING" with the holding request's id once a second staff member must approve it.
     static QCoro::Task<MoneyRun> AdjustAsync(BackOfficeClient& client, MoneyOnce& once, QString accountId, QString kind, QString amount,

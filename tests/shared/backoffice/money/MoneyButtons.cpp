@@ -1,5 +1,7 @@
 #include "MoneyButtons.h"
 
+#include <QHash>
+
 namespace ondel::test {
 
 using backoffice::MoneyDecisions;
@@ -108,6 +110,24 @@ std::vector<MoneyButton> OpenMoneyButtons(StaffBroker& broker, int first, bool i
         buttons.push_back({Kind::Review, "approval review", at(7), {}});
     }
     return buttons;
+}
+
+QString OpenIbPayout(StaffBroker& broker, backoffice::BackOfficeClient& requester, const QString& ib, const QString& client,
+                     const QString& amount) {
+    static QHash<QString, QString> links;   // one relationship per pair, for the whole run
+    const QString pair = ib + u'|' + client;
+    if (!links.contains(pair)) {
+        EXPECT_EQ(broker.Control("/dev/client-account", QStringLiteral(R"({"number":"%1","owner":"cli-pay-%1","balance":0})").arg(client)), 200);
+        EXPECT_EQ(broker.Control("/dev/client-account", QStringLiteral(R"({"number":"%1","owner":"cli-pay-ib-%1","balance":0})").arg(ib)), 200);
+        const auto link = Await(requester.CreateIbRelationshipAsync(ib, client, QStringLiteral("PERCENTAGE"), 10));
+        EXPECT_TRUE(link.Ok()) << link.Error().toStdString();
+        links.insert(pair, link.Value().Get(u"id").String());
+    }
+    const QString id = links.value(pair);
+    EXPECT_EQ(broker.Control("/dev/ib-commission", QStringLiteral(R"({"relationshipId":"%1","amount":"%2"})").arg(id, amount)), 200);
+    const auto paid = Await(requester.PayIbCommissionAsync(id));
+    EXPECT_EQ(paid.Status(), 202) << paid.Error().toStdString();
+    return paid.Value().Get(u"requestId").String();
 }
 
 void ClearFaults(StaffBroker& broker) {

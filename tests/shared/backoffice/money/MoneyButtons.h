@@ -55,6 +55,11 @@ struct MoneyButton {
 // booked at once (until the next /dev/reset). With items, the decision and review buttons too (up to first + 7).
 std::vector<MoneyButton> OpenMoneyButtons(StaffBroker& broker, int first, bool items = false);
 
+// A partner's payout of the amount that requester asks for, waiting for a second staff member: its id. The partner's
+// account is ib, its client's client (both made when missing).
+QString OpenIbPayout(StaffBroker& broker, backoffice::BackOfficeClient& requester, const QString& ib, const QString& client,
+                     const QString& amount);
+
 // Clears the broker's faults; transfers stay booked at once.
 void ClearFaults(StaffBroker& broker);
 

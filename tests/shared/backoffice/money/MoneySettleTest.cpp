@@ -47,14 +47,14 @@ const QString FundsActions = QStringLiteral("/api/manage/funds-requests/");
 const QString Reviews = QStringLiteral("/api/manage/balance-adjustment-requests/");
 const QString PositionReviews = QStringLiteral("/api/manage/position-action-requests/");
 
-// A funds decision and an approval review (of a balance change or of a position change) answered, before the server
+// A funds decision and an approval review (of a balance change, a position change or a partner's payout) answered, before the server
 // acted, with an object that says nothing are never told done: the item is read, it still waits, and the next press
 // decides it once.
 TEST_F(MoneySettleTest, ADecisionOrReviewAnsweredWithNothingBeforeActingIsNeverToldDone) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     auto reviewer = broker->Staff(QStringLiteral("admin"));
     const QString bodies[] = {R"("body":{})", R"("body":{"ok":true})", R"("body":{"pending":false})", R"("body":{"status":"COMPLETED"})",
-                              R"("body":{"status":"APPROVED"})"};
+                              R"("body":{"status":"APPROVED"})", R"("body":{"id":"other","status":"PENDING","marked":false})"};
     for (const QString& body : bodies) {
         SCOPED_TRACE(body.toStdString());
         MoneyOnce once(0);
@@ -84,6 +84,15 @@ TEST_F(MoneySettleTest, ADecisionOrReviewAnsweredWithNothingBeforeActingIsNeverT
                   (MoneyRun{Kind::Unknown, "PENDING", api::ApiResult<int>::OutcomeUnknownText(), {}}));
         EXPECT_EQ(Await(MoneyDecisions::ReviewPositionActionAsync(*reviewer.Office, once, deletion, true, "ok")),
                   (MoneyRun{Kind::Done, "APPROVED", {}, {}}));
+        ClearFaults(*broker);
+
+        const QString payout = OpenIbPayout(*broker, *c.Office, "6392", "6391", "12.50");
+        const double owed = StaffBalance(*c.Office, QStringLiteral("6392"));
+        ASSERT_EQ(Fault(*broker, QStringLiteral("/api/manage/crm/ib-payout-requests"), "PATCH", body), 200);
+        EXPECT_EQ(Await(MoneyDecisions::ReviewIbPayoutAsync(*reviewer.Office, once, payout, true)),
+                  (MoneyRun{Kind::Unknown, "PENDING", api::ApiResult<int>::OutcomeUnknownText(), {}}));
+        EXPECT_EQ(Await(MoneyDecisions::ReviewIbPayoutAsync(*reviewer.Office, once, payout, true)), (MoneyRun{Kind::Done, "APPROVED", {}, {}}));
+        EXPECT_DOUBLE_EQ(StaffBalance(*c.Office, QStringLiteral("6392")), owed + 12.5);
         ClearFaults(*broker);
     }
 }

@@ -152,7 +152,7 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
                 const MoneyRun booked = Await(button.Press(*other.Office, desk, amount, note, key + QStringLiteral("-b")));
                 EXPECT_EQ(booked.Outcome, Kind::Done) << booked.Error.toStdString();
             }
-            const bool again = (told.Outcome == Kind::Unknown && told.Error != MoneyDecisions::NotTellable) ||
+            const bool again = (told.Outcome == Kind::Unknown && told.Error != MoneyDecisions::NotTellable && told.Error != MoneyDecisions::DecidedUnseen) ||
                                (told.Outcome == Kind::Refused && told.Error == MoneyDecisions::NotRead);
             if (!again)
                 break;

@@ -1,4 +1,6 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
+
+#include "shared/api/Changes.h"
 #include "shared/backoffice/client/ChangeAnswer.h"
 #include "shared/backoffice/accounts/ClientList.h"
 #include "shared/backoffice/accounts/ClientPage.h"
@@ -80,13 +82,10 @@ BackOfficeClient::Task<QList<AccountTimelineRow>> BackOfficeClient::FetchAccount
     const Result<Json> r = co_await Get(path, cancel);
     if (!r.Ok())
         co_return Carried<QList<AccountTimelineRow>>(r);
-    // Only a list of rows is a ledger: money is settled by what it shows, so an answer of another shape shows nothing.
+    // Only a list of rows that name their entries is a ledger: money is settled by what it shows, so an answer of
+    // another shape shows nothing.
     const Json& answer = r.Value();
-    const Json list = answer.IsArray() ? answer : answer.IsObject() ? answer[u"timeline"] : Json();
-    bool rows = list.IsArray();
-    for (const Json& row : rows ? list.Items() : QList<Json>())
-        rows = rows && row.IsObject();
-    if (!rows)
+    if (!api::ReadLookupRows(r, u"timeline", u"entityId"))
         co_return Result<QList<AccountTimelineRow>>::Fail(api::ApiClient::UnexpectedFrom(path, QStringLiteral("expected a list of rows")),
                                                           r.Status(), QString());
     co_return Result<QList<AccountTimelineRow>>::Success(OpsAnswers::Timeline(answer), r.Status()).WithHeaders(r.HeadersPtr());

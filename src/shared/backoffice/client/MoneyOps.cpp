@@ -2,6 +2,8 @@
 
 #include "shared/backoffice/client/ChangeAnswer.h"
 
+#include "shared/api/Changes.h"
+
 #include "shared/backoffice/money/StaffFundsSupport.h"
 
 #include <QCoroCore>
@@ -27,11 +29,14 @@ StaffFundsAnswer<T> NoteStaffFundsSupport(StaffFundsAnswer<T> answer) {
 }
 
 // A list that keeps the answer's headers: money is settled by these lists, and one cut at the server's row limit
-// must say so.
+// must say so. Only rows that are objects carrying their ids are a list to settle money by.
 template <typename T, typename Reader>
 api::ApiResult<QList<T>> MoneyOpsList(const api::ApiResult<io::JsonElement>& r, const QString& path, Reader&& read) {
     if (!r.Ok())
         return BackOfficeClient::Carried<QList<T>>(r).WithHeaders(r.HeadersPtr());
+    if (!api::ReadLookupRows(r, u"rows"))
+        return api::ApiResult<QList<T>>::Fail(api::ApiClient::UnexpectedFrom(path, QStringLiteral("expected a list of rows")), r.Status(),
+                                              QString());
     return api::ApiClient::ParseListBody<T>(r.Value(), read, path, r.Status()).WithHeaders(r.HeadersPtr());
 }
 
@@ -41,12 +46,8 @@ BackOfficeClient::Task<FundsRequests> BackOfficeClient::FetchFundsRequestsAsync(
     const Result<Json> r = co_await Get(FundsRequestsPath, cancel);
     if (!r.Ok())
         co_return Carried<FundsRequests>(r);
-    // Money is settled by what this list shows: an answer without a list of rows shows nothing.
-    const Json rows = r.Value().IsArray() ? r.Value() : r.Value().IsObject() ? r.Value()[u"rows"] : Json();
-    bool readable = rows.IsArray();
-    for (const Json& row : readable ? rows.Items() : QList<Json>())
-        readable = readable && row.IsObject();
-    if (!readable)
+    // Money is settled by what this list shows: an answer without a list of rows that carry their ids shows nothing.
+    if (!api::ReadLookupRows(r, u"rows"))
         co_return Result<FundsRequests>::Fail(api::ApiClient::UnexpectedFrom(FundsRequestsPath, QStringLiteral("expected a list of rows")),
                                               r.Status(), QString());
     co_return Result<FundsRequests>::Success(FundsRequests::FromJson(r.Value()), r.Status()).WithHeaders(r.HeadersPtr());

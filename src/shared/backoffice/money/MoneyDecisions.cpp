@@ -5,7 +5,6 @@
 #include "shared/backoffice/money/FundsTransfer.h"
 #include "shared/backoffice/money/StaffFundsForm.h"
 
-#include <QCoroSignal>
 #include <QGuiApplication>
 #include <QStyleHints>
 
@@ -42,19 +41,35 @@ void MoneyReadRefusal(const R& read, QString* refusal) {
         *refusal = ServerRefusal::From(read).Message;
 }
 
-// A list the server cut at its row limit, or one that fills it, may hide the very entry looked for: not a list to
-// settle money by.
+// A list is cut only when the server says so; one that fills the row limit and is not marked cut is whole.
 template <typename R>
-bool MoneyListWhole(const R& list, qsizetype rows) {
-    const std::optional<int> limit = list.RowLimit();
-    return !list.Truncated() && !(limit && *limit > 0 && rows >= *limit);
+bool MoneyListWhole(const R& list) {
+    return !list.Truncated();
 }
 
+// A ledger line that books the press: its kind (credit lines under any name the server gives them), amount and note.
+bool MoneyLineBooks(const AccountTimelineRow& row, const MoneyPress& press, const QString& note) {
+    const auto booked = core::ExactDecimal::Parse(row.Amount);
+    if (!booked || row.Note.trimmed() != note)
+        return false;
+    if (press.Kind == MoneyDecisions::Credit) {
+        // A removal may be written as a positive line of its own kind.
+        if (row.TxType == u"CREDIT_OUT")
+            return *booked == press.Amount || (press.Amount < core::ExactDecimal() && core::ExactDecimal() - *booked == press.Amount);
+        if (row.TxType != u"CREDIT" && row.TxType != u"CREDIT_IN")
+            return false;
+        return *booked == press.Amount;
+    }
+    return row.TxType == press.Kind && *booked == press.Amount;
+}
+
+bool MoneySameName(const QString& a, const QString& b) { return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0; }
+
 // The approval requests that hold a change like the press; false when the queue cannot be read whole.
-QCoro::Task<bool> MoneySeeHeldAsync(BackOfficeClient& client, MoneyPress press, MoneySeen& seen, QString* refusal) {
+QCoro::Task<bool> MoneySeeHeldAsync(BackOfficeClient& client, MoneyPress press, QString staffName, MoneySeen& seen, QString* refusal) {
     const auto queue = co_await client.FetchBalanceAdjustmentRequestsAsync(true);
     MoneyReadRefusal(queue, refusal);
-    if (!queue.Ok() || !MoneyListWhole(queue, queue.Value().size()))
+    if (!queue.Ok() || !MoneyListWhole(queue))
         co_return false;
     const QString note = press.Note.trimmed();
     for (const BalanceAdjustmentRequest& r : queue.Value()) {
@@ -62,59 +77,65 @@ QCoro::Task<bool> MoneySeeHeldAsync(BackOfficeClient& client, MoneyPress press, 
                                                                     : r.AccountId == press.AccountId || r.AccountNumber == press.AccountId;
         const bool kind = press.Kind == MoneyDecisions::Transfer ? r.KindLabel() == u"TRANSFER" : r.Kind == press.Kind;
         if (account && kind && SameMoney(r.Amount, press.Amount) && r.Note.trimmed() == note)
-            seen.Rows.insert(r.Id, r.Status);
+            seen.Rows.insert(r.Id, {r.Status, MoneySameName(staffName, r.RequestedBy)});
     }
     co_return true;
 }
 
 // What the server shows now of changes like the press, each by its own booking: a ledger entry of the kind, amount
 // and note (balance and credit alike), a transfer leg, a held request, a staff funds entry. None when a list cannot
-// be read or is cut at the server's row limit.
-QCoro::Task<std::optional<MoneySeen>> MoneySeeAsync(BackOfficeClient& client, MoneyPress press, QString* refusal = nullptr) {
+// be read or the server says it is cut.
+QCoro::Task<std::optional<MoneySeen>> MoneySeeAsync(BackOfficeClient& client, MoneyPress press, QString staffName,
+                                                    QString* refusal = nullptr) {
     MoneySeen seen;
     const QString note = press.Note.trimmed();
     if (press.Kind == MoneyDecisions::Credit || press.Kind == MoneyDecisions::Adjustment) {
         const auto ledger = co_await client.FetchAccountActivityAsync(press.AccountId);
         MoneyReadRefusal(ledger, refusal);
-        if (!ledger.Ok() || !MoneyListWhole(ledger, ledger.Value().size()))
+        if (!ledger.Ok() || !MoneyListWhole(ledger))
             co_return std::nullopt;
-        for (const AccountTimelineRow& row : ledger.Value()) {
-            const auto booked = core::ExactDecimal::Parse(row.Amount);
-            if (row.TxType == press.Kind && booked && *booked == press.Amount && row.Note.trimmed() == note)
-                ++seen.Booked;
-        }
+        for (const AccountTimelineRow& row : ledger.Value())
+            seen.Booked += MoneyLineBooks(row, press, note) ? 1 : 0;
     } else if (press.Kind == MoneyDecisions::Transfer) {
         const auto legs = co_await client.FetchTransfersAsync();
         MoneyReadRefusal(legs, refusal);
-        if (!legs.Ok() || !MoneyListWhole(legs, legs.Value().size()))
+        if (!legs.Ok() || !MoneyListWhole(legs))
             co_return std::nullopt;
         for (const TransferRow& t : legs.Value())
             if (t.AccountNumber == press.AccountNumber && t.Type == u"TRANSFER_OUT" && t.Note.trimmed() == note && SameMoney(t.Amount, -press.Amount))
                 ++seen.Booked;
     } else {
-        // A staff deposit or withdrawal is its own entry in the funds list, held or booked.
+        // A staff deposit or withdrawal is its own entry in the funds list, held or booked. Only a withdrawal held
+        // for a second approval names its recorder (as its first approver).
         const auto funds = co_await client.FetchFundsRequestsAsync();
         MoneyReadRefusal(funds, refusal);
-        if (!funds.Ok() || !MoneyListWhole(funds, funds.Value().Rows.size()))
+        if (!funds.Ok() || !MoneyListWhole(funds))
             co_return std::nullopt;
+        const QString me = funds.Value().CurrentAdminId;
         for (const FundsRequest& r : funds.Value().Rows)
             if ((r.AccountId == press.AccountId || r.AccountNumber == press.AccountNumber) && r.IsStaff() && r.Type == press.Kind &&
                 SameMoney(r.Amount, press.Amount) && r.Note.trimmed() == note)
-                seen.Rows.insert(r.Id, r.Status);
+                seen.Rows.insert(r.Id, {r.Status, !me.isEmpty() && r.MarkedByAdminId == me});
         co_return seen;
     }
-    if (!co_await MoneySeeHeldAsync(client, press, seen, refusal))
+    if (!co_await MoneySeeHeldAsync(client, press, staffName, seen, refusal))
         co_return std::nullopt;
     co_return seen;
 }
 
-// The press as the server shows it after before, when it does: booked, held in a row that was not there, or held and
-// reviewed since by another staff member (approved and booked, or rejected).
+// The press as the server shows it after before, when it does: booked, held in a row of its own that was not there,
+// or held and reviewed since by another staff member (approved and booked, or rejected). A change like it that the
+// server shows without naming whose it is is told as such: it may be another desk's.
 std::optional<MoneyRun> MoneyShown(const MoneyPress& press, const MoneySeen& before, const MoneySeen& now) {
+    bool other = false;
     for (auto it = now.Rows.cbegin(); it != now.Rows.cend(); ++it) {
         if (before.Rows.contains(it.key()))
             continue;
-        const QString& status = it.value();
+        if (!it->Mine) {
+            other = true;
+            continue;
+        }
+        const QString& status = it->Status;
         if (status == u"REJECTED" || status == u"CANCELLED")
             return MoneyRun{MoneyRun::Kind::Overtaken, status, MoneyDecisions::RejectedMeanwhile, it.key()};
         if (status == u"APPROVED")
@@ -123,8 +144,8 @@ std::optional<MoneyRun> MoneyShown(const MoneyPress& press, const MoneySeen& bef
             return MoneyRun{MoneyRun::Kind::Done, status, {}, {}};
         return MoneyRun{MoneyRun::Kind::Done, QStringLiteral("PENDING"), {}, it.key()};
     }
-    if (now.Booked > before.Booked && !MoneyIsFunds(press))
-        return MoneyRun{MoneyRun::Kind::Done, QStringLiteral("COMPLETED"), {}, {}};
+    if (other || now.Booked > before.Booked)
+        return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}};
     return std::nullopt;
 }
 
@@ -165,87 +186,231 @@ QCoro::Task<MoneyRun> MoneySendAsync(BackOfficeClient& client, MoneyPress press)
 }
 
 // The press behind its guard: the last change of its key settled first, then read, sent once, and read again when
-// the answer told nothing. Known is set when what became of this very change is known.
-QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& once, QString key, MoneyPress press, bool& known) {
-    known = false;
+// the answer told nothing.
+QCoro::Task<MoneyRun> MoneySettledAsync(BackOfficeClient& client, MoneyOnce& once, QString key, MoneyPress press) {
+    const QString staff = once.StaffName;
     if (const auto lost = once.Kept.constFind(key); lost != once.Kept.constEnd()) {
         const MoneyLost earlier = *lost;
-        const auto now = co_await MoneySeeAsync(client, earlier.Press);
+        const auto now = co_await MoneySeeAsync(client, earlier.Press, staff);
         if (!now)
             co_return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}};
         once.Kept.remove(key);
         if (auto shown = MoneyShown(earlier.Press, earlier.Before, *now)) {
-            if (MoneySamePress(earlier.Press, press)) {
-                known = true;
+            if (MoneySamePress(earlier.Press, press) || shown->Outcome != MoneyRun::Kind::Done)
                 co_return *shown;
-            }
-            if (shown->Outcome == MoneyRun::Kind::Done) {
-                shown->Outcome = MoneyRun::Kind::Refused;
-                shown->Error = MoneyDecisions::EarlierWentThrough;
-                co_return *shown;
-            }
+            shown->Outcome = MoneyRun::Kind::Refused;
+            shown->Error = MoneyDecisions::EarlierWentThrough;
+            co_return *shown;
         }
         // The server does not show it booked: it did not happen, and this press may send.
     }
     QString refusal;
-    const std::optional<MoneySeen> before = co_await MoneySeeAsync(client, press, &refusal);
+    const std::optional<MoneySeen> before = co_await MoneySeeAsync(client, press, staff, &refusal);
     if (!before)
         co_return MoneyRun{MoneyRun::Kind::Refused, {}, refusal.isEmpty() ? MoneyDecisions::NotRead : refusal, {}};
     MoneyRun run = co_await MoneySendAsync(client, press);
-    if (run.Outcome != MoneyRun::Kind::Unknown) {
-        known = true;
+    if (run.Outcome != MoneyRun::Kind::Unknown)
         co_return run;
-    }
-    if (const auto after = co_await MoneySeeAsync(client, press))
-        if (const auto shown = MoneyShown(press, *before, *after)) {
-            known = true;
+    if (const auto after = co_await MoneySeeAsync(client, press, staff))
+        if (const auto shown = MoneyShown(press, *before, *after))
             co_return *shown;
-        }
     once.Kept.insert(key, MoneyLost{press, *before});
     co_return run;
 }
 
+// A press of the change pressed last on its key within the double-click interval: the same press.
+bool MoneyJustPressed(const MoneyOnce& once, const QString& key, const MoneyPress& press) {
+    const auto last = once.Pressed.constFind(key);
+    return once.DoubleClickMs > 0 && last != once.Pressed.constEnd() && MoneySamePress(last->Press, press) &&
+           !last->Since.hasExpired(once.DoubleClickMs);
+}
+
 QCoro::Task<MoneyRun> MoneyPressAsync(BackOfficeClient& client, MoneyOnce& once, MoneyPress press) {
     const QString key = MoneyOnce::Key(press.AccountId, press.Kind);
-    // A double click: the same change pressed again within the interval of a press that sent is that press. It waits
-    // for the first one's answer when that is still out, and sends only when the first one told nothing.
-    if (const auto last = once.Pressed.constFind(key);
-        last != once.Pressed.constEnd() && MoneySamePress(last->Press, press) && !last->Since.hasExpired(once.DoubleClickMs)) {
-        const QElapsedTimer first = last->Since;
-        for (;;) {
-            const auto now = once.Pressed.constFind(key);
-            if (now == once.Pressed.constEnd() || now->Since != first)
-                break;
-            if (now->Told)
-                co_return *now->Told;
-            co_await qCoro(&once, &MoneyOnce::PressEnded);
-        }
-    }
+    // A double click is one press, whatever the first one was told: the second says it sent nothing.
+    if (MoneyJustPressed(once, key, press))
+        co_return MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::JustSent, {}};
     if (!once.Sends.TryBegin(key))
         co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}, {}};
     MoneyOnce::Sent& pressed = once.Pressed[key];
-    pressed = MoneyOnce::Sent{press, {}, std::nullopt};
+    pressed = MoneyOnce::Sent{press, {}};
     pressed.Since.start();
-    const QElapsedTimer since = pressed.Since;
-    const auto ended = [&once, &key, &since](const std::optional<MoneyRun>& told) {
-        once.Sends.End(key);
-        if (const auto it = once.Pressed.find(key); it != once.Pressed.end() && it->Since == since) {
-            if (told)
-                it->Told = told;
-            else
-                once.Pressed.erase(it);
-        }
-        emit once.PressEnded(key);
-    };
     MoneyRun run;
-    bool known = false;
     try {
-        run = co_await MoneySettledAsync(client, once, key, std::move(press), known);
+        run = co_await MoneySettledAsync(client, once, key, std::move(press));
     } catch (...) {
-        ended(std::nullopt);
+        once.Sends.End(key);
         throw;
     }
-    ended(known ? std::optional<MoneyRun>(run) : std::nullopt);
+    once.Sends.End(key);
+    co_return run;
+}
+
+// What a decision asked for, as the item's status shows it once carried out.
+bool MoneyDecidedAsAsked(const QString& action, const QString& status, bool marked) {
+    if (action == u"REJECT")
+        return status == u"REJECTED";
+    if (action == u"UNMARK")
+        return status == u"PENDING" && !marked;
+    if (action == u"APPROVE")
+        return status == u"COMPLETED" || status == u"APPROVED" || (status == u"PENDING" && marked);
+    return false;
+}
+
+// A funds request or an approval request as a read shows it: its status, and whether this staff member's first
+// approval is on record. None when the list cannot be read or does not hold the item.
+struct MoneyItemSeen {
+    QString Status;
+    bool MarkedByMe = false;
+};
+
+// The items a decision is made on: a funds request, an approval request for a balance change, one for a position,
+// a partner's payout.
+enum class MoneyItem { Funds, Balance, Position, Payout };
+
+// What a read shows of an item that has left a list of waiting items only: decided, not how.
+const QString MoneyDecidedUnseen = QStringLiteral("DECIDED");
+
+QCoro::Task<std::optional<MoneyItemSeen>> MoneySeeItemAsync(BackOfficeClient& client, MoneyItem item, QString requestId) {
+    if (item == MoneyItem::Payout) {
+        // The payout queue lists the waiting payouts only.
+        const auto list = co_await client.FetchCrmIbPayoutsAsync();
+        if (!list.Ok())
+            co_return std::nullopt;
+        for (const CrmIbPayoutRow& r : list.Value().Rows)
+            if (r.Id == requestId)
+                co_return MoneyItemSeen{QStringLiteral("PENDING"), false};
+        co_return MoneyItemSeen{MoneyDecidedUnseen, false};
+    }
+    if (item == MoneyItem::Position) {
+        const auto list = co_await client.FetchPositionActionRequestsAsync(true);
+        if (list.Ok())
+            for (const PositionActionRequest& r : list.Value())
+                if (r.Id == requestId)
+                    co_return MoneyItemSeen{r.Status, false};
+        co_return std::nullopt;
+    }
+    if (item == MoneyItem::Balance) {
+        const auto list = co_await client.FetchBalanceAdjustmentRequestsAsync(true);
+        if (list.Ok())
+            for (const BalanceAdjustmentRequest& r : list.Value())
+                if (r.Id == requestId)
+                    co_return MoneyItemSeen{r.Status, false};
+        co_return std::nullopt;
+    }
+    const auto list = co_await client.FetchFundsRequestsAsync();
+    if (list.Ok())
+        for (const FundsRequest& r : list.Value().Rows)
+            if (r.Id == requestId)
+                co_return MoneyItemSeen{r.Status, r.IsMarked() && r.MarkedByAdminId == list.Value().CurrentAdminId};
+    co_return std::nullopt;
+}
+
+// What a read of the item tells of a decision: carried out as asked, decided otherwise by someone else, or still
+// open (none).
+std::optional<MoneyRun> MoneyItemTold(const QString& action, const MoneyItemSeen& seen) {
+    if (seen.Status == MoneyDecidedUnseen)
+        return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::DecidedUnseen, {}};
+    if (MoneyDecidedAsAsked(action, seen.Status, seen.MarkedByMe))
+        return MoneyRun{MoneyRun::Kind::Done, seen.Status, {}, {}};
+    if (seen.Status != u"PENDING")
+        return MoneyRun{MoneyRun::Kind::Overtaken, seen.Status, MoneyDecisions::ReviewedMeanwhile, {}};
+    return std::nullopt;
+}
+
+// The decision sent once: the answer as the table reads it, and a lost or refused one told by what the item shows.
+template <typename R>
+QCoro::Task<MoneyRun> MoneyDecisionToldAsync(BackOfficeClient& client, MoneyOnce& once, MoneyItem item, QString key, QString requestId,
+                                             QString action, R sent, QString status, bool marked) {
+    // A done answer that shows the item otherwise than asked says nothing of this decision.
+    if (sent.Ok() && MoneyDecidedAsAsked(action, status, marked))
+        co_return MoneyRun{MoneyRun::Kind::Done, status, {}, {}};
+    const bool unknown = sent.Ok() || sent.OutcomeUnknown();
+    std::optional<MoneyItemSeen> seen;
+    if (unknown || sent.Status() == 409)
+        seen = co_await MoneySeeItemAsync(client, item, requestId);
+    if (unknown) {
+        if (seen && seen->Status != MoneyDecidedUnseen)
+            if (auto told = MoneyItemTold(action, *seen))
+                co_return *told;
+        once.Undecided.insert(key, action);
+        if (seen && seen->Status == MoneyDecidedUnseen)
+            co_return *MoneyItemTold(action, *seen);
+        co_return MoneyRun{MoneyRun::Kind::Unknown, seen ? seen->Status : QString(),
+                           sent.Ok() ? api::ApiResult<int>::OutcomeUnknownText() : sent.Error(), {}};
+    }
+    // Already decided: by someone else, as the read shows.
+    if (sent.Status() == 409 && seen && seen->Status != u"PENDING")
+        co_return MoneyRun{MoneyRun::Kind::Overtaken, seen->Status, MoneyDecisions::ReviewedMeanwhile, {}};
+    co_return MoneyRun{MoneyRun::Kind::Refused, {}, ServerRefusal::From(sent).Message, {}};
+}
+
+QCoro::Task<MoneyRun> MoneyDecisionSettledAsync(BackOfficeClient& client, MoneyOnce& once, MoneyItem item, QString key, QString requestId,
+                                                QString action, QString note) {
+    if (once.Undecided.contains(key)) {
+        const QString asked = once.Undecided.value(key);
+        const auto seen = co_await MoneySeeItemAsync(client, item, requestId);
+        if (!seen)
+            co_return MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::StillChecking, {}};
+        // Gone from a list of waiting items without saying how: it stays unsettled, and nothing is sent again.
+        if (seen->Status == MoneyDecidedUnseen)
+            co_return *MoneyItemTold(asked, *seen);
+        once.Undecided.remove(key);
+        if (auto told = MoneyItemTold(asked, *seen)) {
+            if (asked != action && told->Outcome == MoneyRun::Kind::Done)
+                co_return MoneyRun{MoneyRun::Kind::Refused, told->Status, MoneyDecisions::EarlierWentThrough, {}};
+            co_return *told;
+        }
+        // Still open: the lost decision was not carried out, and this press may send.
+    }
+    // One co_await per statement: GCC 12 mishandles a co_await inside a conditional expression.
+    if (item == MoneyItem::Balance) {
+        const auto sent = co_await client.ReviewBalanceAdjustmentAsync(requestId, action == u"APPROVE", note);
+        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
+        co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, false);
+    }
+    if (item == MoneyItem::Payout) {
+        const auto sent = co_await client.ReviewCrmIbPayoutAsync(requestId, action);
+        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
+        co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, false);
+    }
+    if (item == MoneyItem::Position) {
+        const auto sent = co_await client.ReviewPositionActionAsync(requestId, action == u"APPROVE", note);
+        const QString status = sent.Ok() ? sent.Value()[u"status"].String() : QString();
+        co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, false);
+    }
+    const auto sent = co_await client.FundsRequestActionAsync(requestId, action, note);
+    const QString status = sent.Ok() ? sent.Value().second : QString();
+    co_return co_await MoneyDecisionToldAsync(client, once, item, key, requestId, action, sent, status, sent.Ok() && sent.Value().first);
+}
+
+// One decision or review behind the guard of its item: a double click is one press; an item whose last decision
+// is unknown is read before anything is sent again; a lost answer is settled by reading the item, never by sending
+// again; an item someone else decided first is told so.
+QCoro::Task<MoneyRun> MoneyDecideOnceAsync(BackOfficeClient& client, MoneyOnce& once, MoneyItem item, QString requestId, QString action,
+                                           QString note) {
+    static const QString kinds[] = {QStringLiteral("DECISION"), QStringLiteral("REVIEW"), QStringLiteral("POSITION_REVIEW"),
+                                    QStringLiteral("PAYOUT_REVIEW")};
+    const QString key = kinds[int(item)] + u'\n' + requestId;
+    MoneyPress press;
+    press.Kind = key;
+    press.AccountId = requestId;
+    press.Note = action;
+    if (MoneyJustPressed(once, key, press))
+        co_return MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::JustSent, {}};
+    if (!once.Sends.TryBegin(key))
+        co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}, {}};
+    MoneyOnce::Sent& pressed = once.Pressed[key];
+    pressed = MoneyOnce::Sent{press, {}};
+    pressed.Since.start();
+    MoneyRun run;
+    try {
+        run = co_await MoneyDecisionSettledAsync(client, once, item, key, requestId, action, note);
+    } catch (...) {
+        once.Sends.End(key);
+        throw;
+    }
+    once.Sends.End(key);
     co_return run;
 }
 
@@ -284,55 +449,25 @@ QCoro::Task<MoneyRun> MoneyDecisions::RecordFundsAsync(BackOfficeClient& client,
     co_return co_await MoneyPressAsync(client, once, std::move(press));
 }
 
-QCoro::Task<MoneyRun> MoneyDecisions::DecideAsync(BackOfficeClient& client, SendOnce& once, QString requestId, QString action,
+QCoro::Task<MoneyRun> MoneyDecisions::DecideAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, QString action,
                                                   QString note) {
-    if (!once.TryBegin(requestId))
-        co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}};
-    const auto sent = co_await client.FundsRequestActionAsync(requestId, action, note);
-    MoneyRun run;
-    if (sent.Ok()) {
-        run = {MoneyRun::Kind::Done, sent.Value().second, {}};
-    } else if (sent.OutcomeUnknown()) {
-        run = {MoneyRun::Kind::Unknown, {}, sent.Error()};
-        const auto list = co_await client.FetchFundsRequestsAsync();
-        if (list.Ok())
-            for (const FundsRequest& r : list.Value().Rows)
-                if (r.Id == requestId) {
-                    run.Status = r.Status;
-                    // Decided, or this user's first approval of a two-step one is on record.
-                    if (r.Status != u"PENDING" ||
-                        (action == u"APPROVE" && r.IsMarked() && r.MarkedByAdminId == list.Value().CurrentAdminId))
-                        run = {MoneyRun::Kind::Done, r.Status, {}};
-                }
-    } else {
-        run = {MoneyRun::Kind::Refused, {}, ServerRefusal::From(sent).Message};
-    }
-    once.End(requestId);
-    co_return run;
+    co_return co_await MoneyDecideOnceAsync(client, once, MoneyItem::Funds, std::move(requestId), std::move(action), std::move(note));
 }
 
-QCoro::Task<MoneyRun> MoneyDecisions::ReviewAsync(BackOfficeClient& client, SendOnce& once, QString requestId, bool approve, QString note) {
-    if (!once.TryBegin(requestId))
-        co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}};
-    const auto sent = co_await client.ReviewBalanceAdjustmentAsync(requestId, approve, note);
-    MoneyRun run;
-    if (sent.Ok()) {
-        run = {MoneyRun::Kind::Done, approve ? QStringLiteral("APPROVED") : QStringLiteral("REJECTED"), {}};
-    } else if (sent.OutcomeUnknown()) {
-        run = {MoneyRun::Kind::Unknown, {}, sent.Error()};
-        const auto list = co_await client.FetchBalanceAdjustmentRequestsAsync(true);
-        if (list.Ok())
-            for (const BalanceAdjustmentRequest& r : list.Value())
-                if (r.Id == requestId) {
-                    run.Status = r.Status;
-                    if (r.Status != u"PENDING")
-                        run = {MoneyRun::Kind::Done, r.Status, {}};
-                }
-    } else {
-        run = {MoneyRun::Kind::Refused, {}, ServerRefusal::From(sent).Message};
-    }
-    once.End(requestId);
-    co_return run;
+QCoro::Task<MoneyRun> MoneyDecisions::ReviewAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve, QString note) {
+    co_return co_await MoneyDecideOnceAsync(client, once, MoneyItem::Balance, std::move(requestId),
+                                            approve ? QStringLiteral("APPROVE") : QStringLiteral("REJECT"), std::move(note));
+}
+
+QCoro::Task<MoneyRun> MoneyDecisions::ReviewIbPayoutAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve) {
+    co_return co_await MoneyDecideOnceAsync(client, once, MoneyItem::Payout, std::move(requestId),
+                                            approve ? QStringLiteral("APPROVE") : QStringLiteral("REJECT"), QString());
+}
+
+QCoro::Task<MoneyRun> MoneyDecisions::ReviewPositionActionAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve,
+                                                                QString note) {
+    co_return co_await MoneyDecideOnceAsync(client, once, MoneyItem::Position, std::move(requestId),
+                                            approve ? QStringLiteral("APPROVE") : QStringLiteral("REJECT"), std::move(note));
 }
 
 QCoro::Task<MoneyRun> MoneyDecisions::TransferAsync(BackOfficeClient& client, MoneyOnce& once, QString fromAccountId,

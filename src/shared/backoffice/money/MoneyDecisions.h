@@ -37,8 +37,13 @@ struct MoneyPress {
 // What the server shows of changes like a press: booked ledger entries or transfer legs, and the rows that hold or
 // record such a change (approval requests, staff funds entries) by id with their status.
 struct MoneySeen {
+    struct Row {
+        QString Status;
+        bool Mine = false;   // the server shows this staff member made it
+        bool operator==(const Row&) const = default;
+    };
     int Booked = 0;
-    QHash<QString, QString> Rows;
+    QHash<QString, Row> Rows;
 };
 
 // A press whose answer was lost, and what the server showed before it left.
@@ -49,8 +54,8 @@ struct MoneyLost {
 
 // The guard of the money buttons: one send in flight per account and kind, and a send whose outcome is unknown
 // stays unknown, per account and kind, until a read settles it. A second press of the same change within the
-// double-click interval of a press that sent is that press: nothing is sent, and it is told what the first was
-// told (once the first has its answer). Outlives every call made with it.
+// double-click interval of the last press is that press: nothing is sent, and it says so (JustSent). Funds decisions
+// and approval reviews are guarded the same way per item. Outlives every call made with it.
 class MoneyOnce : public QObject, public SettleOnce<MoneyLost> {
     Q_OBJECT
 public:
@@ -64,17 +69,18 @@ public:
     bool Unsettled(const QString& accountId, const QString& kind) const { return Unsettled(Key(accountId, kind)); }
     static QString Key(const QString& accountId, const QString& kind) { return kind + u'\n' + accountId; }
 
-    // The last press of each key that sent, from when it was pressed; Told once it has its answer.
+    // The last press of each key, from when it was pressed.
     struct Sent {
         MoneyPress Press;
         QElapsedTimer Since;
-        std::optional<MoneyRun> Told;
     };
     int DoubleClickMs;
+    // The signed-in staff member as the server names requesters ("requestedByName"): a held request of a press's
+    // amount and note is the press's own only when it names this member. Empty: no request is told as ours.
+    QString StaffName;
     QHash<QString, Sent> Pressed;
-
-signals:
-    void PressEnded(const QString& key);
+    // Decisions and reviews sent whose outcome is unknown, by item key: the action asked.
+    QHash<QString, QString> Undecided;
 };
 
 // Funds decisions, approval reviews, balance and credit changes, transfers, deposits and withdrawals: one send in
@@ -95,9 +101,26 @@ public:
     static inline const QString EarlierWentThrough = QStringLiteral("The last change went through after all. Nothing new was sent.");
     // A held change whose answer was lost, rejected by another staff member before it could be told.
     static inline const QString RejectedMeanwhile = QStringLiteral("Rejected by another staff member on review: nothing was booked.");
+    // A second press of the change just pressed, within the double-click interval: taken as that press.
+    static inline const QString JustSent = QStringLiteral("The same change was just sent, so this press sent nothing.");
+    // A decision or review on an item that another staff member decided first.
+    static inline const QString ReviewedMeanwhile = QStringLiteral("Someone else reviewed it first, so this decision was not applied.");
+    // A decision whose answer was lost on an item that has left the waiting list, which does not show how it ended.
+    static inline const QString DecidedUnseen =
+        QStringLiteral("It is no longer waiting, but the list does not show how it was decided. Nothing more was sent.");
+    // A booking like the press is on the account, but nothing the server shows tells whose it is.
+    static inline const QString NotTellable = QStringLiteral(
+        "A change of this amount and note is on the account, but the server does not show whose it is: it may be another desk's. Check the ledger before pressing again.");
 
-    static QCoro::Task<MoneyRun> DecideAsync(BackOfficeClient& client, SendOnce& once, QString requestId, QString action, QString note);
-    static QCoro::Task<MoneyRun> ReviewAsync(BackOfficeClient& client, SendOnce& once, QString requestId, bool approve, QString note);
+    // A decision ("APPROVE", "UNMARK", "REJECT") on a funds request and a review of an approval request. An item whose
+    // last decision is unknown is read before anything is sent again; one decided by someone else is Overtaken.
+    static QCoro::Task<MoneyRun> DecideAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, QString action, QString note);
+    static QCoro::Task<MoneyRun> ReviewAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve, QString note);
+    // The review of a request for a change to a position, on the same approvals screen.
+    static QCoro::Task<MoneyRun> ReviewPositionActionAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve,
+                                                           QString note);
+    // The review of a partner's payout that another staff member asked for.
+    static QCoro::Task<MoneyRun> ReviewIbPayoutAsync(BackOfficeClient& client, MoneyOnce& once, QString requestId, bool approve);
     // A balance adjustment (kind Adjustment) or a credit change (kind Credit) of the typed amount. Done with status
     // "COMPLETED" once booked, "PENDING" with the holding request's id once a second staff member must approve it.
     static QCoro::Task<MoneyRun> AdjustAsync(BackOfficeClient& client, MoneyOnce& once, QString accountId, QString kind, QString amount,

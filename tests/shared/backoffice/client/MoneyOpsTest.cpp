@@ -462,7 +462,8 @@ TEST_F(MoneyOpsTest, ATransferLeavesAsTypedAndOneFinerThanTheCurrencyNeverLeaves
 }
 
 // The look-up after a lost answer finds the booking by its exact amount, in the decimals of the account's currency:
-// a dinar amount the server wrote rounded to cents would never be found, and the press would stay unsettled.
+// a dinar amount the server wrote rounded to cents would never be found, and the press would stay unsettled. Found,
+// it names no desk, and the press is told so.
 TEST_F(MoneyOpsTest, ALostAnswerInDinarsIsFoundByItsExactAmount) {
     using backoffice::MoneyDecisions;
     using backoffice::MoneyRun;
@@ -480,14 +481,16 @@ TEST_F(MoneyOpsTest, ALostAnswerInDinarsIsFoundByItsExactAmount) {
     broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
     broker->ClearRequests();
     const MoneyRun moved = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7521", "7521", "7522", "2.005", "KWD", "rent"));
-    EXPECT_EQ(moved.Outcome, MoneyRun::Kind::Done) << moved.Error.toStdString();
+    EXPECT_EQ(moved, (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << moved.Error.toStdString();
+    EXPECT_FALSE(once.Unsettled("7521", MoneyDecisions::Transfer));
     EXPECT_EQ(posts(), 1);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7522"), 2.005);
 
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7521/adjust-balance","method":"POST","drop":"after"})");
     broker->ClearRequests();
     const MoneyRun adjusted = Await(MoneyDecisions::AdjustAsync(*c.Office, once, "7521", "ADJUSTMENT", "10.015", "KWD", "fee refund"));
-    EXPECT_EQ(adjusted, (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(adjusted, (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
+    EXPECT_FALSE(once.Unsettled("7521", MoneyDecisions::Adjustment));
     EXPECT_EQ(posts(), 1);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7521"), 58.01);
 }
@@ -553,6 +556,7 @@ TEST_F(MoneyOpsTest, ATransferHeldForASecondStaffMemberIsToldHeldWithItsRequestE
         return n;
     };
     backoffice::MoneyOnce once;
+    once.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
     const MoneyRun held = Await(MoneyDecisions::TransferAsync(*c.Office, once, "7331", "7331", "7332", "20.00", "USD", "held one"));
     EXPECT_EQ(held.Outcome, MoneyRun::Kind::Done);
     EXPECT_EQ(held.Status, QStringLiteral("PENDING"));
@@ -617,7 +621,7 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7202","owner":"cli-once","balance":0})"), 200);
     ASSERT_EQ(broker->Control("/dev/transfers", R"({"dual":false})"), 200);
     backoffice::MoneyOnce moving;
-    backoffice::SendOnce once;
+    backoffice::MoneyOnce once(0);
     const auto posts = [] {
         int n = 0;
         for (const auto& r : broker->Requests())
@@ -631,10 +635,11 @@ TEST_F(MoneyOpsTest, EachMoneyButtonSendsOnceAndALostAnswerIsReadBackNotResent) 
     broker->Control("/dev/fault", R"({"path":"/api/manage/transfers","method":"POST","drop":"after"})");
     broker->ClearRequests();
     QCoro::Task<MoneyRun> pressed = MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "7202", "1e1", "USD", "rent");
-    // The same change pressed again while it is out is that press: it sends nothing and is told what the first is told.
-    EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "7202", "10", "USD", "rent")).Outcome, MoneyRun::Kind::Done);
+    // The same change pressed again while it is out is that press: it sends nothing and says so.
+    EXPECT_EQ(Await(MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "7202", "10", "USD", "rent")),
+              (MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::JustSent, {}}));
     const MoneyRun lost = Await(std::move(pressed));
-    EXPECT_EQ(lost.Outcome, MoneyRun::Kind::Done) << lost.Error.toStdString();
+    EXPECT_EQ(lost, (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << lost.Error.toStdString();
     EXPECT_EQ(posts(), 1);
     EXPECT_DOUBLE_EQ(Balance(*c.Office, "7201"), 80);
     const MoneyRun refused = Await(MoneyDecisions::TransferAsync(*c.Office, moving, "7201", "7201", "5001", "1", "USD", "x"));
@@ -676,7 +681,7 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     using backoffice::MoneyRun;
     auto c = broker->Staff(QStringLiteral("admin2"));
     ASSERT_EQ(broker->Control("/dev/client-account", R"({"number":"7301","owner":"cli-adjust","balance":100})"), 200);
-    MoneyOnce once;
+    MoneyOnce once(0);   // each press after the last one is told
     const auto adjust = [&](const char* kind, const char* amount, const char* note) {
         return MoneyDecisions::AdjustAsync(*c.Office, once, "7301", QLatin1String(kind), QLatin1String(amount), "USD", QLatin1String(note));
     };
@@ -703,14 +708,14 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     EXPECT_EQ(Await(adjust("CREDIT", "12.34", "bonus")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
     EXPECT_EQ(core::ExactDecimal::FromDouble(account().Credit), core::ExactDecimal::Parse(u"12.34"));
 
-    // The answer is lost after the server booked it: a second press meanwhile sends nothing and is told what the
-    // first is told once the ledger shows it.
+    // The answer is lost after the server booked it: a second press meanwhile sends nothing, and the first is told
+    // that the ledger shows a booking like it without naming whose it is.
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
     broker->ClearRequests();
     QCoro::Task<MoneyRun> pressed = adjust("ADJUSTMENT", "25.5", "fee refund");
     EXPECT_TRUE(once.Busy("7301", "ADJUSTMENT"));
-    EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
-    EXPECT_EQ(Await(std::move(pressed)), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "25.5", "fee refund")), (MoneyRun{MoneyRun::Kind::Busy, {}, {}, {}}));
+    EXPECT_EQ(Await(std::move(pressed)), (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
     EXPECT_EQ(sends("/adjust-balance"), 1);
     EXPECT_DOUBLE_EQ(account().Balance, 125.5);
 
@@ -729,14 +734,15 @@ TEST_F(MoneyOpsTest, AnAdjustmentIsBookedExactlyOnceWhateverHappensToItsAnswer) 
     broker->Control("/dev/fault", R"({"path":"/api/manage/balance-adjustment-requests","method":"GET","status":403})");
     broker->ClearRequests();
     EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")).Outcome, MoneyRun::Kind::Unknown);
-    EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(Await(adjust("ADJUSTMENT", "1.25", "late")), (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
     EXPECT_EQ(sends("/adjust-balance"), 1);
     EXPECT_DOUBLE_EQ(account().Balance, 131.25);
 
     // A credit whose answer is lost is read from its line in the account's ledger; a large change from the queue that
-    // holds it.
+    // holds it, which names who asked.
+    once.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/credit","method":"POST","drop":"after"})");
-    EXPECT_EQ(Await(adjust("CREDIT", "0.66", "bonus")), (MoneyRun{MoneyRun::Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(Await(adjust("CREDIT", "0.66", "bonus")), (MoneyRun{MoneyRun::Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
     EXPECT_EQ(core::ExactDecimal::FromDouble(account().Credit), core::ExactDecimal::Parse(u"13"));
     broker->Control("/dev/fault", R"({"path":"/api/manage/accounts/7301/adjust-balance","method":"POST","drop":"after"})");
     broker->ClearRequests();
@@ -788,7 +794,7 @@ TEST_F(MoneyOpsTest, AnAccountOutsideTheStaffMembersScopeIsSaidSoOnEveryMoneyPat
     auto teller = broker->Staff(QStringLiteral("teller"));   // client money, scoped to 5001
     BackOfficeClient& o = *teller.Office;
     const QString request = ClientAsks("5002", "DEPOSIT", "3.00");
-    backoffice::SendOnce once;
+    backoffice::MoneyOnce once(0);
     backoffice::MoneyOnce adjusting;
     const QString words = backoffice::ServerRefusal::OutOfScopeText;
 

@@ -23,7 +23,8 @@ protected:
 TEST_F(OwnRequestRefusalTest, TheRecorderApprovingTheirOwnEntryIsToldAnotherAdminApprovesIt) {
     auto first = broker->Staff(QStringLiteral("admin2"));
     auto second = broker->Staff(QStringLiteral("admin"));
-    backoffice::SendOnce once;
+    // The presses come seconds apart: no double-click interval joins them.
+    backoffice::MoneyOnce once(0);
     ASSERT_TRUE(Await(first.Office->SaveSettingsAsync(std::nullopt, std::nullopt, QStringLiteral("DUAL"))).Ok());
 
     // A client's withdrawal: the first approval is this admin's, so its second one is refused.

@@ -10,7 +10,6 @@ namespace {
 using backoffice::MoneyDecisions;
 using backoffice::MoneyOnce;
 using backoffice::MoneyRun;
-using backoffice::SendOnce;
 using Kind = MoneyRun::Kind;
 
 class MoneyDecisionsTest : public StaffSuite {
@@ -19,10 +18,12 @@ protected:
 };
 
 // What a fault on the send or on the read before it makes of one press of 7.25, and of a second press of the same
-// change when the first told no outcome: every button books it exactly once, and says so only once it is booked.
+// change when the first told no outcome: every button books it exactly once, and says so only once it is booked. A
+// lost answer whose booking the server shows without naming whose it is is told just that, never COMPLETED.
 TEST_F(MoneyDecisionsTest, EachFaultOfAPressEndsWithTheChangeBookedOnceAndToldAsItHappened) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     const QString page = QStringLiteral(R"("<html><body><h1>502 Bad Gateway</h1></body></html>")");
+    constexpr Kind After = Kind::Overtaken;   // booked, and told that nothing shows whose booking it is
     const struct {
         const char* Name;
         QString OnSend;      // members of a fault on the send
@@ -32,29 +33,29 @@ TEST_F(MoneyDecisionsTest, EachFaultOfAPressEndsWithTheChangeBookedOnceAndToldAs
     } cases[] = {
         {"answered", {}, {}, Kind::Done},
         {"empty 200, nothing done", R"("body":"")", {}, Kind::Unknown},
-        {"empty 200 after booking", R"("body":"","act":"after")", {}, Kind::Done},
-        {"cut short", R"("truncate":9)", {}, Kind::Done},
+        {"empty 200 after booking", R"("body":"","act":"after")", {}, After},
+        {"cut short", R"("truncate":9)", {}, After},
         {"proxy page", "\"body\":" + page, {}, Kind::Unknown},
-        {"proxy page after booking", "\"body\":" + page + R"(,"act":"after")", {}, Kind::Done},
+        {"proxy page after booking", "\"body\":" + page + R"(,"act":"after")", {}, After},
         {"wrong kinds", R"("body":{"status":[],"pending":"no","requestId":7})", {}, Kind::Unknown},
-        {"wrong kinds after booking", R"("body":{"status":[],"pending":"no","requestId":7},"act":"after")", {}, Kind::Done},
+        {"wrong kinds after booking", R"("body":{"status":[],"pending":"no","requestId":7},"act":"after")", {}, After},
         {"bare 502", "\"status\":502,\"body\":" + page, {}, Kind::Unknown},
-        {"bare 504 after booking", "\"status\":504,\"body\":" + page + R"(,"act":"after")", {}, Kind::Done},
+        {"bare 504 after booking", "\"status\":504,\"body\":" + page + R"(,"act":"after")", {}, After},
         {"lost before", R"("drop":"before")", {}, Kind::Unknown},
-        {"lost after", R"("drop":"after")", {}, Kind::Done},
+        {"lost after", R"("drop":"after")", {}, After},
         {"late answer", R"("delayMs":300)", {}, Kind::Done},
         {"read 503", {}, R"("status":503)", Kind::Refused},
         {"read 429", {}, R"("status":429,"retryAfter":"1")", Kind::Refused},
         {"read cut", {}, R"("truncate":1)", Kind::Refused},
-        {"500 with its body after booking", R"("status":500,"body":{"error":"INTERNAL","message":"boom"},"act":"after")", {}, Kind::Done},
-        {"503 page after booking", R"("status":503,"body":"<html><body>503 Service Unavailable</body></html>","act":"after")", {}, Kind::Done},
+        {"500 with its body after booking", R"("status":500,"body":{"error":"INTERNAL","message":"boom"},"act":"after")", {}, After},
+        {"503 page after booking", R"("status":503,"body":"<html><body>503 Service Unavailable</body></html>","act":"after")", {}, After},
         {"500, nothing done", R"("status":500,"error":"INTERNAL")", {}, Kind::Unknown},
         {"503 page, nothing done", R"("status":503,"body":"<html><body>503 Service Unavailable</body></html>")", {}, Kind::Unknown},
         {"408, nothing done", R"("status":408,"error":"REQUEST_TIMEOUT")", {}, Kind::Unknown},
         {"{}, nothing done", R"("body":{})", {}, Kind::Unknown},
-        {"{} after booking", R"("body":{},"act":"after")", {}, Kind::Done},
+        {"{} after booking", R"("body":{},"act":"after")", {}, After},
         {"ok true, nothing done", R"("body":{"ok":true})", {}, Kind::Unknown},
-        {"ok true after booking", R"("body":{"ok":true},"act":"after")", {}, Kind::Done},
+        {"ok true after booking", R"("body":{"ok":true},"act":"after")", {}, After},
         {"read of the wrong kinds", {}, R"("body":{"rows":"y","timeline":"y"})", Kind::Refused},
         {"refused", R"("status":409,"error":"CONFLICT")", {}, Kind::Refused, false},
     };
@@ -62,7 +63,7 @@ TEST_F(MoneyDecisionsTest, EachFaultOfAPressEndsWithTheChangeBookedOnceAndToldAs
     for (const auto& k : cases) {
         for (const MoneyButton& button : OpenMoneyButtons(*broker, first)) {
             SCOPED_TRACE(std::string(k.Name) + ", " + button.Name);
-            MoneyOnce once;
+            MoneyOnce once(0);   // pressed again once the first press is told
             const core::ExactDecimal before = button.Moved(*c.Office);
             if (!k.OnSend.isEmpty()) {
                 ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", k.OnSend), 200);
@@ -73,7 +74,13 @@ TEST_F(MoneyDecisionsTest, EachFaultOfAPressEndsWithTheChangeBookedOnceAndToldAs
             broker->ClearRequests();
             const QString key = QStringLiteral("form-%1").arg(first);
             const MoneyRun told = Await(button.Press(*c.Office, once, "7.25", "fee refund", key));
-            EXPECT_EQ(told.Outcome, k.First) << told.Error.toStdString();
+            if (k.First == Kind::Overtaken) {
+                EXPECT_EQ(told, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << told.Error.toStdString();
+                EXPECT_EQ(button.Sends(*broker), 1);
+                EXPECT_FALSE(once.Unsettled(button.Account, button.GuardKind()));
+            } else {
+                EXPECT_EQ(told.Outcome, k.First) << told.Error.toStdString();
+            }
             // A failed change is never worded as a failed read.
             EXPECT_FALSE(told.Error.contains(QStringLiteral("Could not load"))) << told.Error.toStdString();
             if (k.First == Kind::Refused && !k.OnRead.isEmpty()) {
@@ -97,12 +104,12 @@ TEST_F(MoneyDecisionsTest, EachFaultOfAPressEndsWithTheChangeBookedOnceAndToldAs
     }
 }
 
-// Two presses of different changes: a later press never hides an earlier one that went through after all.
+// Two presses of different changes: a later press never hides an earlier one that may have gone through after all.
 TEST_F(MoneyDecisionsTest, APressOfAnotherChangeWhileTheLastIsUnknownSendsOnlyOnceTheLastIsSettled) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     for (const MoneyButton& button : OpenMoneyButtons(*broker, 7800)) {
         SCOPED_TRACE(button.Name);
-        MoneyOnce once;
+        MoneyOnce once(0);
         const core::ExactDecimal before = button.Moved(*c.Office);
         // Booked, but the answer is lost and so is the read after it.
         ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("drop":"after")"), 200);
@@ -112,11 +119,9 @@ TEST_F(MoneyDecisionsTest, APressOfAnotherChangeWhileTheLastIsUnknownSendsOnlyOn
         const MoneyRun lost = Await(button.Press(*c.Office, once, "7.25", "rent", "form-a"));
         EXPECT_EQ(lost.Outcome, Kind::Unknown);
         EXPECT_TRUE(once.Unsettled(button.Account, button.GuardKind()));
-        // 7.50 typed after it: the check finds 7.25 booked, and 7.50 is not sent.
+        // 7.50 typed after it: the check finds a 7.25 booked that names no desk, and 7.50 is not sent.
         const MoneyRun other = Await(button.Press(*c.Office, once, "7.50", "rent", "form-b"));
-        EXPECT_EQ(other.Outcome, Kind::Refused);
-        EXPECT_EQ(other.Error, MoneyDecisions::EarlierWentThrough);
-        EXPECT_EQ(other.Status, QStringLiteral("COMPLETED"));
+        EXPECT_EQ(other, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
         EXPECT_EQ(button.Sends(*broker), 1);
         EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
         // Settled: the next press of it sends.
@@ -149,12 +154,14 @@ TEST_F(MoneyDecisionsTest, AHeldWithdrawalWhoseAnswerIsLostIsToldHeldWithItsEntr
 }
 
 // Faults two in a row, pressed at human speed: the read before fails, then the answer and the read after it are
-// lost, then the check is cut short; the change is booked once, sent once, and told done only once it is seen.
+// lost, then the check is cut short; the change is booked once, sent once, and never told done for a booking that
+// names no desk.
 TEST_F(MoneyDecisionsTest, FaultsTwoInARowAtHumanSpeedBookOnceAndTellTheTruthEachTime) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, 7900);
     QRandomGenerator gaps(75);
-    const auto pause = [&gaps] { QTest::qWait(int(gaps.bounded(100, 1001))); };
+    // A person reads what a press was told before pressing again.
+    const auto pause = [&gaps] { QTest::qWait(int(gaps.bounded(450, 1001))); };
     for (int round = 0; round < 20; ++round) {
         const MoneyButton& button = buttons[size_t(round) % buttons.size()];
         SCOPED_TRACE(std::string(button.Name) + " round " + std::to_string(round));
@@ -180,26 +187,29 @@ TEST_F(MoneyDecisionsTest, FaultsTwoInARowAtHumanSpeedBookOnceAndTellTheTruthEac
         EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "desk", key)), (MoneyRun{Kind::Unknown, {}, MoneyDecisions::StillChecking, {}}));
         pause();
 
-        EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "desk", key)), (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
+        EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "desk", key)), (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
         EXPECT_EQ(button.Sends(*broker), 1);
         EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
         ClearFaults(*broker);
     }
 }
 
-// A person's double click on each money button, 40 ms and 150 ms apart: one change, sent once, both presses told
-// what it did; the first may still be out when the second comes. Two presses a second apart are two changes.
+// A person's double click on each money button, 40 ms and 150 ms apart: one change, sent once; the first press is
+// told what it did and the second that it sent nothing, also while the first is still out. Two presses a second
+// apart are two changes.
 TEST_F(MoneyDecisionsTest, ADoubleClickIsOnePressAndTwoPressesASecondApartAreTwoChanges) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     const struct {
         const char* Name;
         int GapMs;
         QString OnSend;   // a fault on the first send
+        QString OnRead;   // a fault on the read before it
     } cases[] = {
         {"40 ms", 40, {}},
         {"150 ms", 150, {}},
         {"40 ms, the first still out", 40, R"("delayMs":200)"},
         {"150 ms, the first lost after booking", 150, R"("drop":"after")"},
+        {"150 ms, the read before the first fails", 150, {}, R"("status":503)"},
     };
     int first = 5600;
     for (const auto& k : cases) {
@@ -210,6 +220,9 @@ TEST_F(MoneyDecisionsTest, ADoubleClickIsOnePressAndTwoPressesASecondApartAreTwo
             if (!k.OnSend.isEmpty()) {
                 ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", k.OnSend), 200);
             }
+            if (!k.OnRead.isEmpty()) {
+                ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", k.OnRead), 200);
+            }
             broker->ClearRequests();
             const QString key = QStringLiteral("form-%1").arg(first);
             QElapsedTimer clock;
@@ -218,18 +231,22 @@ TEST_F(MoneyDecisionsTest, ADoubleClickIsOnePressAndTwoPressesASecondApartAreTwo
             QTest::qWait(k.GapMs);
             const MoneyRun second = Await(button.Press(*c.Office, once, "7.25", "fee refund", key));
             const MoneyRun told = Await(std::move(pressed));
-            EXPECT_EQ(told, (MoneyRun{Kind::Done, "COMPLETED", {}, {}})) << told.Error.toStdString();
-            EXPECT_EQ(second, told);
-            EXPECT_EQ(button.Sends(*broker), 1);
-            EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
+            const MoneyRun expected = !k.OnRead.isEmpty()                 ? MoneyRun{Kind::Refused, {}, MoneyDecisions::NotRead, {}}
+                                      : k.OnSend.contains(u"drop") ? MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}
+                                                                   : MoneyRun{Kind::Done, "COMPLETED", {}, {}};
+            EXPECT_EQ(told, expected) << told.Error.toStdString();
+            EXPECT_EQ(second, (MoneyRun{Kind::Busy, {}, MoneyDecisions::JustSent, {}}));
+            const int sent = k.OnRead.isEmpty() ? 1 : 0;
+            EXPECT_EQ(button.Sends(*broker), sent);
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact(sent ? "7.25" : "0"));
             ClearFaults(*broker);
 
             // A second later: another change of the same amount, from a new form.
             QTest::qWait(int(std::max<qint64>(0, 1000 - clock.elapsed())));
             const MoneyRun later = Await(button.Press(*c.Office, once, "7.25", "fee refund", key + QStringLiteral("-b")));
             EXPECT_EQ(later, (MoneyRun{Kind::Done, "COMPLETED", {}, {}})) << later.Error.toStdString();
-            EXPECT_EQ(button.Sends(*broker), 2);
-            EXPECT_EQ(button.Moved(*c.Office), before + Exact("14.50"));
+            EXPECT_EQ(button.Sends(*broker), sent + 1);
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact(sent ? "14.50" : "7.25"));
         }
         first += 10;
     }
@@ -248,6 +265,7 @@ TEST_F(MoneyDecisionsTest, AHeldChangeAnsweredWithNothingIsToldHeldWithItsReques
         for (const MoneyButton& button : {buttons[0], buttons[1], buttons[2]}) {
             SCOPED_TRACE(body.toStdString() + ", " + button.Name);
             MoneyOnce once;
+            once.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
             const core::ExactDecimal before = button.Moved(*c.Office);
             ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", body), 200);
             broker->ClearRequests();
@@ -280,7 +298,8 @@ TEST_F(MoneyDecisionsTest, AHeldChangeReviewedMeanwhileIsToldItsReview) {
         ASSERT_EQ(broker->Control("/dev/transfers", R"({"dual":true})"), 200);
         for (const MoneyButton& button : {buttons[0], buttons[1], buttons[2]}) {
             SCOPED_TRACE(std::string(approve ? "approved, " : "rejected, ") + button.Name);
-            MoneyOnce once;
+            MoneyOnce once(0);
+            once.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
             const core::ExactDecimal before = button.Moved(*c.Office);
             ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("drop":"after")"), 200);
             ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", {}), 200);   // the read before passes
@@ -317,7 +336,7 @@ TEST_F(MoneyDecisionsTest, ACreditIsSettledByItsOwnBookingNotByTheTotal) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     const MoneyButton credit = OpenMoneyButtons(*broker, 5800)[1];
     const QString ledger = QStringLiteral("/api/manage/accounts/") + credit.Account + QStringLiteral("/activity");
-    MoneyOnce once;
+    MoneyOnce once(0);
     ASSERT_EQ(Await(credit.Press(*c.Office, once, "109", "opening credit", {})).Outcome, Kind::Done);
     const core::ExactDecimal before = credit.Moved(*c.Office);
 
@@ -337,26 +356,58 @@ TEST_F(MoneyDecisionsTest, ACreditIsSettledByItsOwnBookingNotByTheTotal) {
     broker->ClearRequests();
     EXPECT_EQ(Await(credit.Press(*c.Office, once, "36.50", "bonus", {})).Outcome, Kind::Unknown);
     ASSERT_TRUE(Await(c.Office->AdjustCreditAsync(credit.Account, "10", "USD", "desk")).Ok());
-    EXPECT_EQ(Await(credit.Press(*c.Office, once, "36.50", "bonus", {})), (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
+    EXPECT_EQ(Await(credit.Press(*c.Office, once, "36.50", "bonus", {})), (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
     EXPECT_EQ(credit.Sends(*broker), 2);   // the press and the other change
     EXPECT_EQ(credit.Moved(*c.Office), before + Exact("46.50"));
 }
 
-// A list cut at the server's row limit, or filling it, may hide the booking looked for: no press sends on it.
-TEST_F(MoneyDecisionsTest, AListAtTheServersRowLimitSettlesNothingAndSendsNothing) {
+// The longest of the lists a press of the button reads to settle it, as the server holds them now.
+int LongestMoneyList(backoffice::BackOfficeClient& office, const MoneyButton& button) {
+    using K = MoneyButton::Kind;
+    qsizetype longest = 0;
+    if (button.Is == K::Deposit || button.Is == K::Withdrawal) {
+        const auto funds = Await(office.FetchFundsRequestsAsync());
+        EXPECT_TRUE(funds.Ok());
+        return int(funds.Value().Rows.size());
+    }
+    const auto held = Await(office.FetchBalanceAdjustmentRequestsAsync(true));
+    EXPECT_TRUE(held.Ok());
+    longest = held.Value().size();
+    if (button.Is == K::Transfer) {
+        const auto legs = Await(office.FetchTransfersAsync());
+        EXPECT_TRUE(legs.Ok());
+        return int(std::max(longest, legs.Value().size()));
+    }
+    const auto ledger = Await(office.FetchAccountActivityAsync(button.Account));
+    EXPECT_TRUE(ledger.Ok());
+    return int(std::max(longest, ledger.Value().size()));
+}
+
+// A list is cut only when the server says so. The transfer and funds lists cover the whole broker: one that fills
+// the row limit and is whole settles a press and lets it send; one the server says is cut sends nothing.
+TEST_F(MoneyDecisionsTest, AListIsCutOnlyWhenTheServerSaysSo) {
     auto c = broker->Staff(QStringLiteral("admin2"));
     for (const MoneyButton& button : OpenMoneyButtons(*broker, 5820)) {
         SCOPED_TRACE(button.Name);
-        MoneyOnce once;
-        ASSERT_EQ(Await(button.Press(*c.Office, once, "5", "first", QStringLiteral("limit-a-") + button.Account)).Outcome, Kind::Done);
+        MoneyOnce once(0);
+        for (const char* note : {"first", "second"})
+            ASSERT_EQ(Await(button.Press(*c.Office, once, "5", note, QStringLiteral("limit-") + note + button.Account)).Outcome, Kind::Done);
+        const int longest = LongestMoneyList(*c.Office, button);
+        ASSERT_GE(longest, 2);
         const core::ExactDecimal before = button.Moved(*c.Office);
-        ASSERT_EQ(broker->Control("/dev/row-limit", R"({"limit":1})"), 200);
+
+        ASSERT_EQ(broker->Control("/dev/row-limit", QStringLiteral(R"({"limit":%1})").arg(longest - 1)), 200);
         broker->ClearRequests();
-        EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "second", QStringLiteral("limit-b-") + button.Account)),
+        EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "third", QStringLiteral("limit-c-") + button.Account)),
                   (MoneyRun{Kind::Refused, {}, MoneyDecisions::NotRead, {}}));
         EXPECT_EQ(button.Sends(*broker), 0);
+
+        ASSERT_EQ(broker->Control("/dev/row-limit", QStringLiteral(R"({"limit":%1})").arg(longest)), 200);
+        EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "third", QStringLiteral("limit-c-") + button.Account)),
+                  (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
+        EXPECT_EQ(button.Sends(*broker), 1);
         ClearFaults(*broker);
-        EXPECT_EQ(button.Moved(*c.Office), before);
+        EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
     }
 }
 
@@ -382,7 +433,7 @@ TEST_F(MoneyDecisionsTest, ADecisionOrReviewAnswered5xxIsSettledByTheItemsStatus
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.Name);
-        SendOnce once;
+        MoneyOnce once(0);
         // A client's deposit approved by a staff member.
         const QString deposit = broker->Made(QStringLiteral("/dev/funds-request"),
                                              QStringLiteral(R"({"account":"5001","type":"DEPOSIT","amount":"7.00","note":"by client"})"));

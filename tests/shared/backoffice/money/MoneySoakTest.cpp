@@ -26,21 +26,25 @@ struct SoakCase {
     const char* Name;
     QList<SoakStep> Steps;   // press n meets step n; later presses meet no fault
     int DoubleClickMs = 0;   // when set, the first press is a double click this far apart
+    bool OtherDesk = false;  // after the first press another desk books the same amount and note on the account
     int Presses = 0, Changes = 0, BookedTwice = 0, DoneNotBooked = 0, RefusedBooked = 0, EndedUnknown = 0, SecondToldOtherwise = 0;
 };
 
 // The staff money soak, not in the default run: ONDEL_SOAK=1 (ONDEL_SOAK_PRESSES sets the count, 2000 by default).
-// Each change (a random amount on one of the five buttons: adjustment, credit, transfer, deposit, withdrawal) is
-// pressed as a person would: again while the outcome is unknown or the read before the send failed, never again once
-// told done or refused, at most six times. Per fault case the table counts changes booked twice, changes told done
-// that were not booked, and changes told refused or failed that were booked; all three stay 0. A double click is
-// one press: its second press is told what the first was told (column "2nd/1st" counts the others: 0).
+// Each change (a random amount on one of the seven buttons: adjustment, credit, transfer, deposit, withdrawal, the
+// approval of a client's deposit, the review of a held adjustment) is pressed as a person would: again, once told,
+// while the outcome is unknown or the read before the send failed, never again once told done or refused or that a
+// booking like it names no desk, at most six times. Per fault case the table counts changes booked twice, changes
+// told done that were not booked (by this desk), and changes told refused or failed that were booked; all three stay
+// 0. A double click is one press: its second press says it sent nothing (column "2nd said" counts the others: 0).
+// Two desks: another staff member books the same amount and note on the account after the first press.
 TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
     if (qEnvironmentVariableIsEmpty("ONDEL_SOAK"))
         GTEST_SKIP() << "set ONDEL_SOAK=1";
     const int target = qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") > 0 ? qEnvironmentVariableIntValue("ONDEL_SOAK_PRESSES") : 2000;
     auto c = broker->Staff(QStringLiteral("admin2"));
-    const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, 7700);
+    auto other = broker->Staff(QStringLiteral("admin"));   // the other desk, and who asks for the held adjustments
+    const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, 7700, true);
     // Withdrawals and transfers have room for every press.
     for (const QString& account : {buttons[2].Account, buttons[4].Account})
         ASSERT_EQ(broker->Control("/dev/client-account", QStringLiteral(R"({"number":"%1","owner":"cli-buttons-7700","balance":10000000})").arg(account)), 200);
@@ -90,6 +94,14 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
         {"double click 150 ms", {}, 150},
         {"double click 40 ms, the first late", {{R"("delayMs":100)", {}}}, 40},
         {"double click 150 ms, the first lost after", {{R"("drop":"after")", {}}}, 150},
+        {"double click 150 ms, the read before fails", {{{}, {R"("status":503)"}}}, 150},
+        {"pending false, nothing done", {{R"("body":{"pending":false})", {}}}},
+        {"status COMPLETED, nothing done", {{R"("body":{"status":"COMPLETED"})", {}}}},
+        {"lost after, next read not objects", {{R"("drop":"after")", {pass, R"("status":503)"}}, {{}, {R"("body":["y"])"}}}},
+        {"408 after acting", {{R"("status":408,"body":{"error":"REQUEST_TIMEOUT"},"act":"after")", {}}}},
+        {"two desks: nothing done, read after fails", {{R"("drop":"before")", {pass, R"("status":503)"}}}, 0, true},
+        {"two desks: lost after, read after fails", {{R"("drop":"after")", {pass, R"("status":503)"}}}, 0, true},
+        {"two desks: answered", {}, 0, true},
     };
 
     QRandomGenerator random(2026);
@@ -98,27 +110,36 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
         SoakCase& k = cases[size_t(round) % cases.size()];
         const MoneyButton& button = buttons[size_t(round / int(cases.size())) % buttons.size()];
         SCOPED_TRACE(std::string(k.Name) + ", " + button.Name);
-        const QString amount = QString::number(random.bounded(1, 1000) / 100.0, 'f', 2);
+        // A review's adjustment is large enough to wait for a second staff member.
+        const int cents = button.Is == MoneyButton::Kind::Review ? random.bounded(60000, 100000) : random.bounded(1, 1000);
+        const QString amount = QString::number(cents / 100.0, 'f', 2);
         const QString note = QStringLiteral("soak %1").arg(round);
-        const QString key = QStringLiteral("soak-%1").arg(round);
-        MoneyOnce once;
+        const QString item = button.OnItem() ? button.Open(*broker, *other.Office, amount, note) : QString();
+        const QString key = button.OnItem() ? item : QStringLiteral("soak-%1").arg(round);
+        const bool twoDesks = k.OtherDesk && !button.OnItem();
+        // Short enough that a person's second press, once told, is a press of its own; long enough for 40-150 ms.
+        MoneyOnce once(200), desk(200);
+        once.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
+        desk.StaffName = StaffBroker::Email(QStringLiteral("admin"));
         const core::ExactDecimal before = button.Moved(*c.Office);
         MoneyRun told;
         for (int press = 0; press < 6; ++press) {
+            if (press > 0)
+                QTest::qWait(once.DoubleClickMs + 20);   // a person reads what the press was told
             if (press < k.Steps.size()) {
                 const SoakStep& step = k.Steps[press];
                 if (!step.OnSend.isEmpty())
-                    Fault(*broker, button.SendPath(), "POST", step.OnSend);
+                    Fault(*broker, button.SendPath(item), button.SendMethod(), step.OnSend);
                 for (const QString& read : step.OnRead)
                     Fault(*broker, button.CheckPath(), "GET", read);
             }
             if (press == 0 && k.DoubleClickMs > 0) {
-                // A person's double click: the second press is told what the first is told.
+                // A person's double click: the second press sends nothing and says so.
                 QCoro::Task<MoneyRun> first = button.Press(*c.Office, once, amount, note, key);
                 QTest::qWait(k.DoubleClickMs);
                 const MoneyRun second = Await(button.Press(*c.Office, once, amount, note, key));
                 told = Await(std::move(first));
-                k.SecondToldOtherwise += second == told ? 0 : 1;
+                k.SecondToldOtherwise += second == MoneyRun{Kind::Busy, {}, MoneyDecisions::JustSent, {}} ? 0 : 1;
                 ++presses;
                 ++k.Presses;
             } else {
@@ -126,7 +147,13 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
             }
             ++presses;
             ++k.Presses;
-            const bool again = told.Outcome == Kind::Unknown || (told.Outcome == Kind::Refused && told.Error == MoneyDecisions::NotRead);
+            if (press == 0 && twoDesks) {
+                ClearFaults(*broker);
+                const MoneyRun booked = Await(button.Press(*other.Office, desk, amount, note, key + QStringLiteral("-b")));
+                EXPECT_EQ(booked.Outcome, Kind::Done) << booked.Error.toStdString();
+            }
+            const bool again = (told.Outcome == Kind::Unknown && told.Error != MoneyDecisions::NotTellable && told.Error != MoneyDecisions::DecidedUnseen) ||
+                               (told.Outcome == Kind::Refused && told.Error == MoneyDecisions::NotRead);
             if (!again)
                 break;
             // A fault left over from this press (a read that never came) must not meet the next one.
@@ -134,8 +161,9 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
         }
         ClearFaults(*broker);
         broker->ClearRequests();
-        const core::ExactDecimal moved = button.Moved(*c.Office) - before;
         const core::ExactDecimal typed = *core::ExactDecimal::Parse(amount);
+        // What this desk booked: the other desk's booking is not this desk's.
+        const core::ExactDecimal moved = button.Moved(*c.Office) - before - (twoDesks ? typed : core::ExactDecimal());
         const int times = moved == core::ExactDecimal() ? 0 : moved == typed ? 1 : 2;
         ++k.Changes;
         k.BookedTwice += times >= 2 ? 1 : 0;
@@ -148,7 +176,7 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
     }
 
     std::printf("\n%-50s %7s %7s %7s %7s %7s %7s %7s\n", "fault case", "presses", "changes", "twice", "done/0", "refd/1", "unknown",
-                "2nd/1st");
+                "2nd said");
     SoakCase total{"total", {}};
     for (const SoakCase& k : cases) {
         std::printf("%-50s %7d %7d %7d %7d %7d %7d %7d\n", k.Name, k.Presses, k.Changes, k.BookedTwice, k.DoneNotBooked, k.RefusedBooked,

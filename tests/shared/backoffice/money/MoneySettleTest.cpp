@@ -1,0 +1,267 @@
+#include "MoneyButtons.h"
+
+#include <QTest>
+
+namespace ondel::test {
+namespace {
+
+using backoffice::MoneyDecisions;
+using backoffice::MoneyOnce;
+using backoffice::MoneyRun;
+using Kind = MoneyRun::Kind;
+
+class MoneySettleTest : public StaffSuite {
+protected:
+    static core::ExactDecimal Exact(const char* text) { return *core::ExactDecimal::Parse(QString::fromLatin1(text)); }
+    static int Sent(const char* method, const QString& prefix) {
+        int n = 0;
+        for (const auto& r : broker->Requests())
+            n += r.Method == QLatin1String(method) && r.Target.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+    // A client's deposit of 7.00 on 5001, waiting in the funds queue.
+    static QString Deposit() {
+        return broker->Made(QStringLiteral("/dev/funds-request"),
+                            QStringLiteral(R"({"account":"5001","type":"DEPOSIT","amount":"7.00","note":"by client"})"));
+    }
+    // A balance adjustment of 900 on 5001 that waits for a second staff member.
+    static QString HeldAdjustment(backoffice::BackOfficeClient& office, const QString& note) {
+        const auto held = Await(office.AdjustBalanceAsync(QStringLiteral("5001"), "900", "USD", note));
+        EXPECT_TRUE(held.Ok() && held.Value().Pending) << held.Error().toStdString();
+        return held.Value().RequestId;
+    }
+    // The delete of a closed deal on 5001, which waits for a second staff member.
+    static QString HeldDealDelete(backoffice::BackOfficeClient& office) {
+        api::JsonBody::Object body{{"accountId", "5001"}, {"symbolId", "eurusd"}, {"side", "BUY"}, {"volume", "0.01"}};
+        const auto opened = Await(office.OpenPositionForAccountAsync(body));
+        EXPECT_TRUE(opened.Ok()) << opened.ErrorBody().toStdString();
+        const QString deal = opened.Value().Get(u"position").Get(u"id").String();
+        EXPECT_TRUE(Await(office.AdminClosePositionAsync(deal, std::nullopt)).Ok());
+        const auto asked = Await(office.DeleteDealAsync(deal, QStringLiteral("booked twice")));
+        EXPECT_TRUE(asked.Ok() && asked.Value().Pending);
+        return asked.Value().RequestId;
+    }
+};
+
+const QString FundsActions = QStringLiteral("/api/manage/funds-requests/");
+const QString Reviews = QStringLiteral("/api/manage/balance-adjustment-requests/");
+const QString PositionReviews = QStringLiteral("/api/manage/position-action-requests/");
+
+// A funds decision and an approval review (of a balance change, a position change or a partner's payout) answered, before the server
+// acted, with an object that says nothing are never told done: the item is read, it still waits, and the next press
+// decides it once.
+TEST_F(MoneySettleTest, ADecisionOrReviewAnsweredWithNothingBeforeActingIsNeverToldDone) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto reviewer = broker->Staff(QStringLiteral("admin"));
+    const QString bodies[] = {R"("body":{})", R"("body":{"ok":true})", R"("body":{"pending":false})", R"("body":{"status":"COMPLETED"})",
+                              R"("body":{"status":"APPROVED"})", R"("body":{"id":"other","status":"PENDING","marked":false})"};
+    for (const QString& body : bodies) {
+        SCOPED_TRACE(body.toStdString());
+        MoneyOnce once(0);
+        const QString deposit = Deposit();
+        double before = StaffBalance(*c.Office, QStringLiteral("5001"));
+        ASSERT_EQ(Fault(*broker, FundsActions, "PATCH", body), 200);
+        EXPECT_EQ(Await(MoneyDecisions::DecideAsync(*c.Office, once, deposit, "APPROVE", "")),
+                  (MoneyRun{Kind::Unknown, "PENDING", api::ApiResult<int>::OutcomeUnknownText(), {}}));
+        EXPECT_DOUBLE_EQ(StaffBalance(*c.Office, QStringLiteral("5001")), before);
+        EXPECT_EQ(Await(MoneyDecisions::DecideAsync(*c.Office, once, deposit, "APPROVE", "")), (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
+        EXPECT_DOUBLE_EQ(StaffBalance(*c.Office, QStringLiteral("5001")), before + 7);
+        ClearFaults(*broker);
+
+        const QString held = HeldAdjustment(*c.Office, body);
+        before = StaffBalance(*c.Office, QStringLiteral("5001"));
+        ASSERT_EQ(Fault(*broker, Reviews, "POST", body), 200);
+        EXPECT_EQ(Await(MoneyDecisions::ReviewAsync(*reviewer.Office, once, held, true, "ok")),
+                  (MoneyRun{Kind::Unknown, "PENDING", api::ApiResult<int>::OutcomeUnknownText(), {}}));
+        EXPECT_DOUBLE_EQ(StaffBalance(*c.Office, QStringLiteral("5001")), before);
+        EXPECT_EQ(Await(MoneyDecisions::ReviewAsync(*reviewer.Office, once, held, true, "ok")), (MoneyRun{Kind::Done, "APPROVED", {}, {}}));
+        EXPECT_DOUBLE_EQ(StaffBalance(*c.Office, QStringLiteral("5001")), before + 900);
+        ClearFaults(*broker);
+
+        const QString deletion = HeldDealDelete(*c.Office);
+        ASSERT_EQ(Fault(*broker, PositionReviews, "POST", body), 200);
+        EXPECT_EQ(Await(MoneyDecisions::ReviewPositionActionAsync(*reviewer.Office, once, deletion, true, "ok")),
+                  (MoneyRun{Kind::Unknown, "PENDING", api::ApiResult<int>::OutcomeUnknownText(), {}}));
+        EXPECT_EQ(Await(MoneyDecisions::ReviewPositionActionAsync(*reviewer.Office, once, deletion, true, "ok")),
+                  (MoneyRun{Kind::Done, "APPROVED", {}, {}}));
+        ClearFaults(*broker);
+
+        const QString payout = OpenIbPayout(*broker, *c.Office, "6392", "6391", "12.50");
+        const double owed = StaffBalance(*c.Office, QStringLiteral("6392"));
+        ASSERT_EQ(Fault(*broker, QStringLiteral("/api/manage/crm/ib-payout-requests"), "PATCH", body), 200);
+        EXPECT_EQ(Await(MoneyDecisions::ReviewIbPayoutAsync(*reviewer.Office, once, payout, true)),
+                  (MoneyRun{Kind::Unknown, "PENDING", api::ApiResult<int>::OutcomeUnknownText(), {}}));
+        EXPECT_EQ(Await(MoneyDecisions::ReviewIbPayoutAsync(*reviewer.Office, once, payout, true)), (MoneyRun{Kind::Done, "APPROVED", {}, {}}));
+        EXPECT_DOUBLE_EQ(StaffBalance(*c.Office, QStringLiteral("6392")), owed + 12.5);
+        ClearFaults(*broker);
+    }
+}
+
+// A decision or review pressed again after its answer was lost, and the read after it too, reads the item before
+// anything is sent: the server holds that press's decision, so it is told done and nothing is sent again. A double
+// click is one press, and says so.
+TEST_F(MoneySettleTest, ADecisionPressedAgainAfterALostAnswerOrDoubleClickedIsSentOnce) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto reviewer = broker->Staff(QStringLiteral("admin"));
+    for (const bool review : {false, true}) {
+        SCOPED_TRACE(review ? "review" : "funds decision");
+        const QString send = review ? Reviews : FundsActions;
+        const char* method = review ? "POST" : "PATCH";
+        const QString list = review ? QStringLiteral("/api/manage/balance-adjustment-requests") : QStringLiteral("/api/manage/funds-requests");
+        const auto press = [&](MoneyOnce& once, const QString& id) {
+            return review ? MoneyDecisions::ReviewAsync(*reviewer.Office, once, id, true, "ok")
+                          : MoneyDecisions::DecideAsync(*c.Office, once, id, "APPROVE", "");
+        };
+        const QString done = review ? QStringLiteral("APPROVED") : QStringLiteral("COMPLETED");
+
+        MoneyOnce later(0);
+        QString id = review ? HeldAdjustment(*c.Office, "lost review") : Deposit();
+        ASSERT_EQ(Fault(*broker, send, method, R"("drop":"after")"), 200);
+        ASSERT_EQ(Fault(*broker, list, "GET", R"("status":503)"), 200);
+        broker->ClearRequests();
+        EXPECT_EQ(Await(press(later, id)).Outcome, Kind::Unknown);
+        EXPECT_EQ(Await(press(later, id)), (MoneyRun{Kind::Done, done, {}, {}}));
+        EXPECT_EQ(Sent(method, send), 1);
+        ClearFaults(*broker);
+
+        // Two clicks 40 to 150 ms apart, the first still out when the second comes.
+        for (const int gap : {40, 150}) {
+            MoneyOnce once;
+            id = review ? HeldAdjustment(*c.Office, QStringLiteral("double %1").arg(gap)) : Deposit();
+            ASSERT_EQ(Fault(*broker, send, method, R"("delayMs":200)"), 200);
+            broker->ClearRequests();
+            QCoro::Task<MoneyRun> first = press(once, id);
+            QTest::qWait(gap);
+            EXPECT_EQ(Await(press(once, id)), (MoneyRun{Kind::Busy, {}, MoneyDecisions::JustSent, {}}));
+            EXPECT_EQ(Await(std::move(first)), (MoneyRun{Kind::Done, done, {}, {}}));
+            EXPECT_EQ(Sent(method, send), 1);
+            ClearFaults(*broker);
+        }
+    }
+}
+
+// A staff member who loses the race for an item to another staff member is told that someone else reviewed it, with
+// the item's status, never "Something went wrong".
+TEST_F(MoneySettleTest, AReviewerWhoLosesTheRaceIsToldSomeoneElseReviewedIt) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    auto first = broker->Staff(QStringLiteral("admin"));
+    auto second = broker->Staff(QStringLiteral("admin"));
+    MoneyOnce mine, theirs;
+    const QString held = HeldAdjustment(*c.Office, "race");
+    ASSERT_EQ(Await(MoneyDecisions::ReviewAsync(*first.Office, theirs, held, false, "no")).Outcome, Kind::Done);
+    EXPECT_EQ(Await(MoneyDecisions::ReviewAsync(*second.Office, mine, held, true, "ok")),
+              (MoneyRun{Kind::Overtaken, "REJECTED", MoneyDecisions::ReviewedMeanwhile, {}}));
+    const QString deposit = Deposit();
+    ASSERT_EQ(Await(MoneyDecisions::DecideAsync(*first.Office, theirs, deposit, "APPROVE", "")).Outcome, Kind::Done);
+    EXPECT_EQ(Await(MoneyDecisions::DecideAsync(*second.Office, mine, deposit, "REJECT", "")),
+              (MoneyRun{Kind::Overtaken, "COMPLETED", MoneyDecisions::ReviewedMeanwhile, {}}));
+}
+
+// A booking answered, before the server acted, with an object that does not carry the amount after it is never told
+// COMPLETED: nothing shows it booked, and the next press books it once.
+TEST_F(MoneySettleTest, ABookingAnsweredWithoutTheAmountAfterItIsNeverToldCompleted) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    const QString bodies[] = {R"("body":{"pending":false})", R"("body":{"ok":true,"pending":false})",
+                              R"("body":{"status":"COMPLETED","pending":false,"transactionId":"t-1"})"};
+    int first = 6100;
+    for (const QString& body : bodies) {
+        for (const MoneyButton& button : OpenMoneyButtons(*broker, first)) {
+            SCOPED_TRACE(body.toStdString() + ", " + button.Name);
+            MoneyOnce once(0);
+            const core::ExactDecimal before = button.Moved(*c.Office);
+            ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", body), 200);
+            broker->ClearRequests();
+            const MoneyRun told = Await(button.Press(*c.Office, once, "7.25", "desk", QStringLiteral("after-%1").arg(first)));
+            EXPECT_EQ(told.Outcome, Kind::Unknown) << told.Error.toStdString();
+            EXPECT_EQ(button.Moved(*c.Office), before);
+            EXPECT_EQ(Await(button.Press(*c.Office, once, "7.25", "desk", QStringLiteral("after-%1").arg(first))),
+                      (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
+            EXPECT_EQ(button.Moved(*c.Office), before + Exact("7.25"));
+            ClearFaults(*broker);
+        }
+        first += 10;
+    }
+}
+
+// A booking whose answer was lost, and the read after it too, is settled by the next press's read. A read that shows
+// nothing (rows that are not objects, rows of the wrong kinds) settles nothing and sends nothing; one that names the
+// credit line as the server may ("CREDIT_IN", "CREDIT_OUT") shows it booked. Never booked twice.
+TEST_F(MoneySettleTest, ALostBookingIsNeverBookedTwiceAfterALookUpThatShowsNothing) {
+    auto c = broker->Staff(QStringLiteral("admin2"));
+    const struct {
+        const char* Name;
+        QString Ledger;      // the settling read's answer of the ledger, for adjustments and credit
+        QString Legs;        // of the transfer list
+        bool Shows;          // whether it shows the booking
+        bool CreditOnly = false;
+        const char* Amount = "7.25";
+    } cases[] = {
+        {"rows that are not objects", R"({"timeline":["y"]})", R"(["y"])", false},
+        {"rows of the wrong kinds", R"({"timeline":[{"entityId":7,"txType":[],"amount":7.25,"note":null}]})",
+         R"([{"id":7,"accountNumber":[],"type":1,"amount":-7.25,"note":null}])", false},
+        {"rows without their id", R"({"timeline":[{"txType":"ADJUSTMENT","amount":"7.25","note":"lost"}]})",
+         R"([{"accountNumber":"6212","type":"TRANSFER_OUT","amount":"-7.25","note":"lost"}])", false},
+        {"a credit line named CREDIT_IN", R"({"timeline":[{"entityId":"tx-in","txType":"CREDIT_IN","amount":"7.25","note":"lost"}]})", {}, true, true},
+        {"a removal named CREDIT_OUT", R"({"timeline":[{"entityId":"tx-out","txType":"CREDIT_OUT","amount":"7.25","note":"lost"}]})", {}, true, true,
+         "-7.25"},
+    };
+    int first = 6200;
+    for (const auto& k : cases) {
+        const std::vector<MoneyButton> buttons = OpenMoneyButtons(*broker, first);   // each case on accounts of its own
+        first += 10;
+        for (const MoneyButton& button : {buttons[0], buttons[1], buttons[2]}) {
+            if ((k.CreditOnly && button.Is != MoneyButton::Kind::Credit) || (button.Is == MoneyButton::Kind::Transfer && k.Legs.isEmpty()))
+                continue;
+            SCOPED_TRACE(std::string(k.Name) + ", " + button.Name);
+            MoneyOnce once(0);
+            const bool transfer = button.Is == MoneyButton::Kind::Transfer;
+            const QString read = transfer ? QStringLiteral("/api/manage/transfers")
+                                          : QStringLiteral("/api/manage/accounts/") + button.Account + QStringLiteral("/activity");
+            if (k.Amount[0] == '-')   // credit to take back
+                ASSERT_TRUE(Await(c.Office->AdjustCreditAsync(button.Account, "20", "USD", "given")).Ok());
+            const core::ExactDecimal before = button.Moved(*c.Office);
+            ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("drop":"after")"), 200);
+            ASSERT_EQ(Fault(*broker, read, "GET", {}), 200);                      // the read before the send
+            ASSERT_EQ(Fault(*broker, read, "GET", R"("status":503)"), 200);       // the read after it
+            ASSERT_EQ(Fault(*broker, read, "GET", "\"body\":" + (transfer ? k.Legs : k.Ledger)), 200);   // the next press's
+            broker->ClearRequests();
+            EXPECT_EQ(Await(button.Press(*c.Office, once, k.Amount, "lost", {})).Outcome, Kind::Unknown);
+            const MoneyRun next = Await(button.Press(*c.Office, once, k.Amount, "lost", {}));
+            EXPECT_EQ(next, (MoneyRun{Kind::Unknown, {}, k.Shows ? MoneyDecisions::NotTellable : MoneyDecisions::StillChecking, {}}))
+                << next.Error.toStdString();
+            ClearFaults(*broker);
+            if (!k.Shows)   // read whole now: the booking is there, whoever's it is
+                EXPECT_EQ(Await(button.Press(*c.Office, once, k.Amount, "lost", {})), (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}}));
+            EXPECT_EQ(button.Sends(*broker), 1);
+            const core::ExactDecimal typed = Exact(k.Amount);
+            EXPECT_EQ(button.Moved(*c.Office), before + typed);
+        }
+    }
+}
+
+// Two desks book the same amount and note on one account; one desk's send did nothing. That desk is never told
+// COMPLETED for the other desk's booking: nothing the server shows tells the two apart, and it says so.
+TEST_F(MoneySettleTest, TwoDesksBookingTheSameAmountAndNoteAreNeverToldTheOthersBooking) {
+    auto a = broker->Staff(QStringLiteral("admin2"));
+    auto b = broker->Staff(QStringLiteral("admin"));
+    for (const MoneyButton& button : OpenMoneyButtons(*broker, 6300)) {
+        SCOPED_TRACE(button.Name);
+        MoneyOnce deskA(0), deskB(0);
+        deskA.StaffName = StaffBroker::Email(QStringLiteral("admin2"));
+        deskB.StaffName = StaffBroker::Email(QStringLiteral("admin"));
+        const core::ExactDecimal before = button.Moved(*a.Office);
+        ASSERT_EQ(Fault(*broker, button.SendPath(), "POST", R"("drop":"before")"), 200);
+        ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", {}), 200);
+        ASSERT_EQ(Fault(*broker, button.CheckPath(), "GET", R"("status":503)"), 200);
+        EXPECT_EQ(Await(button.Press(*a.Office, deskA, "7.25", "desk fee", QStringLiteral("desk-a-") + button.Account)).Outcome, Kind::Unknown);
+        EXPECT_EQ(Await(button.Press(*b.Office, deskB, "7.25", "desk fee", QStringLiteral("desk-b-") + button.Account)),
+                  (MoneyRun{Kind::Done, "COMPLETED", {}, {}}));
+        const MoneyRun told = Await(button.Press(*a.Office, deskA, "7.25", "desk fee", QStringLiteral("desk-a-") + button.Account));
+        EXPECT_EQ(told, (MoneyRun{Kind::Unknown, {}, MoneyDecisions::NotTellable, {}})) << told.Error.toStdString();
+        EXPECT_EQ(button.Moved(*a.Office), before + Exact("7.25"));
+        ClearFaults(*broker);
+    }
+}
+
+}  // namespace
+}  // namespace ondel::test

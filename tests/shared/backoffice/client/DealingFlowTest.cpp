@@ -24,7 +24,7 @@ using backoffice::PlatformSwitch;
 using backoffice::QueueExpiry;
 using backoffice::ManagePosition;
 using backoffice::MarginRow;
-using backoffice::SendOnce;
+
 
 class DealingFlowTest : public StaffSuite {
 protected:
@@ -89,7 +89,7 @@ TEST_F(DealingFlowTest, AClosedMarketLeavesTheCloseNotOkAndASecondPressSendsNoth
     ASSERT_EQ(broker->Control(QStringLiteral("/dev/market"), QStringLiteral(R"({"symbol":"GBPUSD","open":false})")), 200);
     broker->ClearRequests();
 
-    SendOnce once;
+    backoffice::CloseOnce once;
     auto first = DealingCloses::CloseAccountAsync(*c.Office, once, QStringLiteral("5002"), QStringLiteral("5002"),
                                                   QStringLiteral("ALL"), {}, {});
     EXPECT_TRUE(DealingCloses::Busy(once));
@@ -115,7 +115,7 @@ TEST_F(DealingFlowTest, ShownRowsCloseOnlyWithTheRightAndAFailedCallClosesNothin
 
     // A read-only member is refused: every planned row is reported not closed, none is.
     auto viewer = broker->Staff(QStringLiteral("readonly"));
-    SendOnce once;
+    backoffice::CloseOnce once;
     const DealingCloses::Run refused = Await(DealingCloses::CloseShownAsync(*viewer.Office, once, plan));
     EXPECT_TRUE(refused.Sent);
     EXPECT_FALSE(refused.Ok);
@@ -137,7 +137,7 @@ TEST_F(DealingFlowTest, ACloseWhoseAnswerIsLostIsToldFromThePositionsReadAgain) 
     const auto lose = [] {
         ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/positions/close-bulk","method":"POST","drop":"after"})"), 200);
     };
-    SendOnce once;
+    backoffice::CloseOnce once;
     lose();
     broker->ClearRequests();
     const DealingCloses::Run account = Await(DealingCloses::CloseAccountAsync(*c.Office, once, "7401", "7401", "ALL", {}, {}));
@@ -326,7 +326,7 @@ TEST_F(DealingFlowTest, AQueueAnswerIsSentOnceAndALostOneIsReadBackFromTheQueue)
             n += r.Method == u"PATCH" ? 1 : 0;
         return n;
     };
-    SendOnce once;
+    backoffice::DecisionOnce once;
 
     // A requote whose answer is lost: the queue shows the offer at that price.
     const QString offered = TraderBuys(*trader.Api, "desk-once-1");

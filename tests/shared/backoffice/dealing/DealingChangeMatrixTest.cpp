@@ -226,5 +226,91 @@ TEST_F(DealingDeskChangeTest, ALostRequoteTheClientThenAnsweredIsDone) {
     }
 }
 
+// The second click of a double click is the first press, and a press after an unknown outcome reads before it may
+// send: one decision reaches the server, and the press is told what the server did.
+TEST_F(DealingDeskChangeTest, ASecondPressOfADeskAnswerIsReadFirstNeverSentAgain) {
+    // Double clicks 80 ms apart: the first still out, or already answered.
+    for (const int delayMs : {300, 0}) {
+        SCOPED_TRACE(delayMs);
+        const QString id = TraderBuys();
+        Fault(DecisionPath(id), "PATCH", QStringLiteral(R"(,"delayMs":%1)").arg(delayMs));
+        backoffice::DecisionOnce once;
+        auto first = DealingDecisions::DecideAsync(*dealer.Office, once, id, "ACCEPT", {}, {});
+        QTest::qWait(80);
+        const DecisionRun second = Await(DealingDecisions::DecideAsync(*dealer.Office, once, id, "ACCEPT", {}, {}));
+        EXPECT_EQ(Await(std::move(first)), (DecisionRun{Kind::Done, "ACCEPTED", {}}));
+        EXPECT_EQ(second, (delayMs > 0 ? DecisionRun{Kind::Busy, {}, {}} : DecisionRun{Kind::Done, "ACCEPTED", {}}));
+        EXPECT_EQ(Sent("PATCH", DecisionPath(id)), 1);
+        EXPECT_EQ(StatusOf(id), "FILLED");
+    }
+
+    // Unknown twice over: the answer says nothing and the queue cannot be read. The next press reads first.
+    const struct {
+        const char* Name;
+        const char* Fault;
+        DecisionRun Told;   // the second press
+        int Sends;
+        const char* Order;
+    } cases[] = {
+        {"carried out", R"(,"body":"","act":"after")", {Kind::Done, "ACCEPTED", {}}, 1, "FILLED"},
+        {"never carried out", R"(,"body":"")", {Kind::Done, "ACCEPTED", {}}, 2, "FILLED"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        const QString id = TraderBuys();
+        Fault(DecisionPath(id), "PATCH", k.Fault);
+        Fault("/api/manage/dealing-queue", "GET", R"(,"status":503)");
+        backoffice::DecisionOnce once(100);
+        const DecisionRun first = Await(DealingDecisions::DecideAsync(*dealer.Office, once, id, "ACCEPT", {}, {}));
+        EXPECT_EQ(first.Outcome, Kind::Unknown);
+        EXPECT_TRUE(first.Status.isEmpty());
+        // Still unreadable: nothing is sent.
+        Fault("/api/manage/dealing-queue", "GET", R"(,"body":{})");
+        Fault("/api/manage/audit", "GET", R"(,"body":{})");
+        QTest::qWait(150);
+        EXPECT_EQ(Await(DealingDecisions::DecideAsync(*dealer.Office, once, id, "ACCEPT", {}, {})),
+                  (DecisionRun{Kind::Unknown, {}, DealingDecisions::StillChecking}));
+        EXPECT_EQ(Sent("PATCH", DecisionPath(id)), 1);
+        EXPECT_EQ(Await(DealingDecisions::DecideAsync(*dealer.Office, once, id, "ACCEPT", {}, {})), k.Told);
+        EXPECT_EQ(Sent("PATCH", DecisionPath(id)), k.Sends);
+        EXPECT_EQ(StatusOf(id), QLatin1String(k.Order));
+        broker->Control("/dev/reset", "{}");
+    }
+}
+
+// A close pressed twice, as a double click or after its outcome stayed unknown, closes once and is told what closed.
+TEST_F(DealingChangeTest, ASecondPressOfACloseIsReadFirstNeverSentAgain) {
+    {
+        const QString account = AccountWith(1);
+        const CloseShownPlan::Plan plan = CloseShownPlan::Of(OpenOn(account));
+        backoffice::CloseOnce once;
+        broker->ClearRequests();
+        const auto first = Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan));
+        const auto second = Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan));
+        EXPECT_EQ(first, (DealingCloses::Run{true, "1 closed", true}));
+        EXPECT_EQ(second, first);
+        EXPECT_EQ(Sent("POST", ClosePath), 1);
+    }
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "never sent");
+        const QString account = AccountWith(1);
+        const CloseShownPlan::Plan plan = CloseShownPlan::Of(OpenOn(account));
+        backoffice::CloseOnce once(100);
+        Fault(ClosePath, "POST", closed ? R"(,"drop":"after")" : R"(,"drop":"before")");
+        Fault("/api/manage/positions", "GET", R"(,"status":503)");
+        broker->ClearRequests();
+        EXPECT_EQ(Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan)),
+                  (DealingCloses::Run{true, CloseShownPlan::FailedCall(plan, DealingCloses::LostUnread), false}));
+        QTest::qWait(150);
+        const auto again = Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan));
+        EXPECT_EQ(Sent("POST", ClosePath), 1);
+        const BulkCloseResult stillOpen{1, 0, 1, {{plan.Close[0].Id, DealingCloses::StillOpen}}};
+        EXPECT_EQ(again, (closed ? DealingCloses::Run{true, "1 closed", true}
+                                 : DealingCloses::Run{true, CloseShownPlan::Answered(plan, stillOpen), false}));
+        EXPECT_EQ(OpenOn(account).size(), closed ? 0 : 1);
+        broker->Control("/dev/reset", "{}");
+    }
+}
+
 }  // namespace
 }  // namespace ondel::test

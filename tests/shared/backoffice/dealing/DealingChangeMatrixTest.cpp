@@ -214,8 +214,8 @@ TEST_F(DealingDeskChangeTest, ALostRequoteTheClientThenAnsweredIsDone) {
         SCOPED_TRACE(take ? "taken" : "turned down");
         const QString id = TraderBuys();
         const QString price = OfferFor(id);
-        Fault(DecisionPath(id), "PATCH", R"(,"drop":"after")");
-        Fault("/api/manage/dealing-queue", "GET", R"(,"delayMs":400)");
+        // Carried out at once, its answer held back and then lost.
+        Fault(DecisionPath(id), "PATCH", R"(,"delayMs":400,"drop":"after")");
         backoffice::DecisionOnce once;
         auto press = DealingDecisions::DecideAsync(*dealer.Office, once, id, "REQUOTE", price, {});
         QTest::qWait(150);

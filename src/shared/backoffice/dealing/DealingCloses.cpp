@@ -1,5 +1,6 @@
 #include "shared/backoffice/dealing/DealingCloses.h"
 
+#include "shared/api/Changes.h"
 #include "shared/backoffice/framework/ServerRefusal.h"
 
 #include <QSet>
@@ -10,17 +11,26 @@ namespace ondel::backoffice {
 
 namespace {
 
-// The open positions of these accounts as the server holds them now; none when one cannot be read.
+// The open positions of these accounts as the server holds them now; none when one cannot be read. A list that is
+// not there ({}, a page, rows of the wrong kinds) settles nothing: it is never read as "none open".
 QCoro::Task<std::optional<QList<ManagePosition>>> OpenNowAsync(BackOfficeClient& client, QStringList accountIds) {
     QList<ManagePosition> open;
     for (const QString& id : accountIds) {
         // No account: a close of every account's positions.
-        auto read = id.isEmpty() ? client.FetchManagePositionsAsync() : client.FetchAccountManagePositionsAsync(id);
-        const auto r = co_await std::move(read);
+        const QString path = id.isEmpty() ? QStringLiteral("/api/manage/positions")
+                                          : QStringLiteral("/api/manage/positions?accountId=") + api::ApiClient::Escape(id);
+        const auto r = co_await client.Get(path, {});
         // A list cut at the server's row limit would pass a position it left out for closed.
-        if (!r.Ok() || r.Truncated())
+        const auto rows = api::ReadLookupRows(r, u"rows");
+        if (!rows || r.Truncated())
             co_return std::nullopt;
-        open += r.Value();
+        for (const io::JsonElement& row : *rows) {
+            auto p = ManagePosition::FromJson(row);
+            if (!p)
+                co_return std::nullopt;
+            if (id.isEmpty() || p.Value().AccountId == id)
+                open.append(p.Take());
+        }
     }
     co_return open;
 }

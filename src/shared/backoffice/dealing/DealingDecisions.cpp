@@ -1,5 +1,6 @@
 #include "shared/backoffice/dealing/DealingDecisions.h"
 
+#include "shared/api/Changes.h"
 #include "shared/backoffice/framework/ServerRefusal.h"
 #include "shared/core/ExactDecimal.h"
 
@@ -113,11 +114,19 @@ namespace {
 QCoro::Task<DecisionRun> DecisionSeenAsync(BackOfficeClient& client, QString orderId, QString verb, QString price, bool withdraw,
                                            QString unknown) {
     DecisionRun run{DecisionRun::Kind::Unknown, {}, unknown};
-    const auto queue = co_await client.FetchDealingQueueAsync();
-    if (!queue.Ok())
+    // Both lists must be there to tell where the order is; a queue that says nothing settles nothing.
+    const auto queue = co_await client.Get(QStringLiteral("/api/manage/dealing-queue"), {});
+    const auto pending = api::ReadLookupRows(queue, u"rows");
+    const auto requoted = api::ReadLookupRows(queue, u"requotedRows");
+    if (!pending || !requoted)
         co_return run;
-    const DealingOrder* waiting = DecisionQueued(queue.Value().Pending, orderId);
-    const DealingOrder* offered = DecisionQueued(queue.Value().Requoted, orderId);
+    QList<DealingOrder> waitingRows, offeredRows;
+    for (const io::JsonElement& row : *pending)
+        waitingRows.append(DealingOrder::FromJson(row));
+    for (const io::JsonElement& row : *requoted)
+        offeredRows.append(DealingOrder::FromJson(row));
+    const DealingOrder* waiting = DecisionQueued(waitingRows, orderId);
+    const DealingOrder* offered = DecisionQueued(offeredRows, orderId);
     const auto offeredAt = offered ? core::ExactDecimal::Parse(offered->RequotedPrice) : std::nullopt;
     if (waiting) {
         run.Status = QStringLiteral("PENDING");

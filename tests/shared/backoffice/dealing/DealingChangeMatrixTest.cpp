@@ -4,8 +4,12 @@
 #include "shared/backoffice/dealing/DealingDecisions.h"
 #include "shared/backoffice/dealing/DealingQueue.h"
 
+#include "shared/backoffice/dealing/StaffOrders.h"
+#include "support/ChangeMatrix.h"
+
 #include <QTest>
 
+#include <cmath>
 #include <ostream>
 
 namespace ondel::backoffice {
@@ -310,6 +314,271 @@ TEST_F(DealingChangeTest, ASecondPressOfACloseIsReadFirstNeverSentAgain) {
         EXPECT_EQ(OpenOn(account).size(), closed ? 0 : 1);
         broker->Control("/dev/reset", "{}");
     }
+}
+
+// The matrix of the dealing family: every money row it owns, under the faults of the matrix (a seeded sample in the
+// default run, all of them under ONDEL_SOAK=1), pressed through the desk's own calls where the back office has them
+// (decisions, closes), through the client otherwise. A press told unknown is pressed again once, as a dealer would.
+class DealingMatrixTest : public DealingDeskChangeTest {
+protected:
+    void SetUp() override {
+        DealingChangeTest::SetUp();
+        trader = broker->Trader();
+        ASSERT_TRUE(Await(dealer.Office->SetDealerOnAsync(true)).Ok());
+    }
+    void TearDown() override { Risk({{"dealingMode", false}, {"offerExpirySeconds", 15}}); }
+
+    // One fresh item of a row, and what the press and the check need of it.
+    struct Item {
+        QString Account, Position, Other, Order, Price, Path;
+        int Before = 0;
+    };
+    struct Driver {
+        api::Change Call;
+        std::function<Item()> Make;
+        std::function<Told(const Item&)> Press;
+        // Whether the server carried it out, and how many times.
+        std::function<std::pair<bool, int>(const Item&, const ChangeFault&, int sent)> Seen;
+    };
+
+    static Told OfDecision(const DecisionRun& r) {
+        return r.Outcome == Kind::Done ? Told::Done : r.Outcome == Kind::Refused || r.Outcome == Kind::Overtaken ? Told::Refused : Told::Unknown;
+    }
+    template <class T>
+    static Told OfResult(const api::ApiResult<T>& r) {
+        return r.Ok() ? Told::Done : r.OutcomeUnknown() ? Told::Unknown : Told::Refused;
+    }
+    int DecidedBy(const QString& id, const char* action) {
+        const auto audit = Await(admin.Office->FetchDealingAuditAsync());
+        EXPECT_TRUE(audit.Ok());
+        int n = 0;
+        for (const auto& e : audit.Value())
+            n += e.Row.EntityId == id && e.Action == QLatin1String(action) &&
+                 e.Row.ActorEmail.compare(StaffBroker::Email("admin2"), Qt::CaseInsensitive) == 0;
+        return n;
+    }
+    std::optional<ManagePosition> PositionOf(const QString& account, const QString& id) {
+        for (const ManagePosition& p : OpenOn(account))
+            if (p.Id == id)
+                return p;
+        return std::nullopt;
+    }
+    // Carried out once, or twice when a later send followed one that acted.
+    static std::pair<bool, int> Once(bool did, const ChangeFault& f, int sent) { return {did, did ? (f.Acts && sent > 1 ? 2 : 1) : 0}; }
+
+    StaffBroker::Client admin = broker->Staff(QStringLiteral("admin"));
+};
+
+TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
+    using C = api::Change;
+    ChangeMatrix matrix;
+    backoffice::DecisionOnce decisions(0);
+    backoffice::CloseOnce closes(0);
+    const auto onePosition = [this] {
+        Item i;
+        i.Account = AccountWith(1);
+        i.Position = OpenOn(i.Account).value(0).Id;
+        return i;
+    };
+    const auto decision = [this, &decisions](const char* verb) {
+        return [this, &decisions, verb](const Item& i) {
+            Told t = OfDecision(Await(DealingDecisions::DecideAsync(*dealer.Office, decisions, i.Order, verb, i.Price, "matrix")));
+            if (t == Told::Unknown)
+                t = OfDecision(Await(DealingDecisions::DecideAsync(*dealer.Office, decisions, i.Order, verb, i.Price, "matrix")));
+            return t;
+        };
+    };
+    const auto queued = [this](bool requote) {
+        Item i;
+        i.Order = TraderBuys();
+        if (requote)
+            i.Price = OfferFor(i.Order);
+        i.Path = DecisionPath(i.Order);
+        return i;
+    };
+    const std::vector<Driver> drivers = {
+        {C::DealingDecision, [&] { return queued(false); }, decision("ACCEPT"),
+         [this](const Item& i, const ChangeFault&, int) {
+             const int n = DecidedBy(i.Order, "DEALING_ORDER_ACCEPTED");
+             return std::pair{n > 0, n};
+         }},
+        {C::DealingDecision, [&] { return queued(false); }, decision("REJECT"),
+         [this](const Item& i, const ChangeFault&, int) {
+             const int n = DecidedBy(i.Order, "DEALING_ORDER_REJECTED");
+             return std::pair{n > 0, n};
+         }},
+        {C::DealingDecision, [&] { return queued(true); }, decision("REQUOTE"),
+         [this](const Item& i, const ChangeFault&, int) {
+             const int n = DecidedBy(i.Order, "DEALING_ORDER_REQUOTED");
+             return std::pair{n > 0, n};
+         }},
+        {C::StaffCloseBulk, onePosition,
+         [&](const Item& i) {
+             const CloseShownPlan::Plan plan = CloseShownPlan::Of(OpenOn(i.Account));
+             auto run = Await(DealingCloses::CloseShownAsync(*dealer.Office, closes, plan));
+             if (run.Text == CloseShownPlan::FailedCall(plan, DealingCloses::LostUnread))
+                 run = Await(DealingCloses::CloseShownAsync(*dealer.Office, closes, plan));
+             return run.Ok ? Told::Done : run.Text == CloseShownPlan::FailedCall(plan, DealingCloses::LostUnread) ? Told::Unknown : Told::Refused;
+         },
+         [this](const Item& i, const ChangeFault& f, int sent) { return Once(OpenOn(i.Account).isEmpty(), f, sent); }},
+        {C::StaffCloseBulk, onePosition,
+         [&](const Item& i) {
+             auto run = Await(DealingCloses::CloseAccountAsync(*dealer.Office, closes, i.Account, i.Account, "ALL", {}, {}));
+             if (run.Text == DealingCloses::LostUnread)
+                 run = Await(DealingCloses::CloseAccountAsync(*dealer.Office, closes, i.Account, i.Account, "ALL", {}, {}));
+             return run.Ok ? Told::Done : run.Text == DealingCloses::LostUnread ? Told::Unknown : Told::Refused;
+         },
+         [this](const Item& i, const ChangeFault& f, int sent) { return Once(OpenOn(i.Account).isEmpty(), f, sent); }},
+        {C::StaffPositionClose, onePosition,
+         [this](const Item& i) { return OfResult(Await(dealer.Office->AdminClosePositionAsync(i.Position, std::nullopt))); },
+         [this](const Item& i, const ChangeFault& f, int sent) { return Once(OpenOn(i.Account).isEmpty(), f, sent); }},
+        {C::StaffCloseBy,
+         [this] {
+             Item i;
+             i.Account = AccountWith(1);
+             JsonBody::Object body{{"accountId", i.Account}, {"symbolId", "eurusd"}, {"side", "SELL"}, {"volume", "0.01"}};
+             EXPECT_TRUE(Await(dealer.Office->OpenPositionForAccountAsync(body)).Ok());
+             const auto open = OpenOn(i.Account);
+             i.Position = open.value(0).Id;
+             i.Other = open.value(1).Id;
+             return i;
+         },
+         [this](const Item& i) { return OfResult(Await(dealer.Office->AdminCloseByAsync(i.Position, i.Other))); },
+         [this](const Item& i, const ChangeFault& f, int sent) { return Once(OpenOn(i.Account).isEmpty(), f, sent); }},
+        {C::StaffPositionOpen,
+         [this] {
+             Item i;
+             i.Account = AccountWith(0);
+             return i;
+         },
+         [this](const Item& i) {
+             JsonBody::Object body{{"accountId", i.Account}, {"symbolId", "eurusd"}, {"side", "BUY"}, {"volume", "0.01"}};
+             return OfResult(Await(dealer.Office->OpenPositionForAccountAsync(body)));
+         },
+         [this](const Item& i, const ChangeFault&, int) {
+             const int n = int(OpenOn(i.Account).size());
+             return std::pair{n > 0, n};
+         }},
+        {C::StaffManualPosition,
+         [this] {
+             Item i;
+             i.Account = AccountWith(0);
+             EXPECT_EQ(broker->Control("/dev/market", R"({"symbol":"EURUSD","hold":true,"bid":1.1,"ask":1.1001})"), 200);
+             return i;
+         },
+         [this](const Item& i) {
+             return OfResult(Await(dealer.Office->AddManualPositionAsync(
+                 i.Account, backoffice::StaffOrders::ManualBody("eurusd", "BUY", "0.01", "1.10010", std::nullopt, "edited", "", "", "desk", false))));
+         },
+         [this](const Item& i, const ChangeFault&, int) {
+             const int n = int(OpenOn(i.Account).size());
+             return std::pair{n > 0, n};
+         }},
+        {C::StaffAccountOrder,
+         [this] {
+             Item i;
+             i.Account = AccountWith(0);
+             return i;
+         },
+         [this](const Item& i) {
+             return OfResult(Await(dealer.Office->PlaceStaffPendingOrderAsync(
+                 i.Account, backoffice::StaffOrders::PendingBody("eurusd", "BUY", "LIMIT", "0.01", "0.50000", "", "", "", "", ""))));
+         },
+         [this](const Item& i, const ChangeFault&, int) {
+             int n = 0;
+             const auto desk = Await(dealer.Office->FetchDealingDeskAsync());
+             EXPECT_TRUE(desk.Ok());
+             for (const auto& o : desk.Value().RestingOrders)
+                 n += o.AccountNumber == i.Account;
+             return std::pair{n > 0, n};
+         }},
+        {C::StaffOrderCancel,
+         [this] {
+             Item i;
+             i.Account = AccountWith(0);
+             const auto placed = Await(dealer.Office->PlaceStaffPendingOrderAsync(
+                 i.Account, backoffice::StaffOrders::PendingBody("eurusd", "BUY", "LIMIT", "0.01", "0.50000", "", "", "", "", "")));
+             EXPECT_TRUE(placed.Ok());
+             i.Order = placed.Value().Get(u"order").Get(u"id").String();
+             return i;
+         },
+         [this](const Item& i) { return OfResult(Await(dealer.Office->CancelOrderAsync(i.Order, "matrix"))); },
+         [this](const Item& i, const ChangeFault& f, int sent) {
+             bool resting = false;
+             const auto desk = Await(dealer.Office->FetchDealingDeskAsync());
+             EXPECT_TRUE(desk.Ok());
+             for (const auto& o : desk.Value().RestingOrders)
+                 resting = resting || o.AccountNumber == i.Account;
+             return Once(!resting, f, sent);
+         }},
+        {C::StaffPositionBook, onePosition, [this](const Item& i) { return OfResult(Await(dealer.Office->BookPositionAsync(i.Position))); },
+         [this](const Item& i, const ChangeFault& f, int sent) {
+             const auto p = PositionOf(i.Account, i.Position);
+             return Once(p && p->BookType == u"A", f, sent);
+         }},
+        {C::StaffPositionModify, onePosition,
+         [this](const Item& i) {
+             return OfResult(Await(dealer.Office->AdminModifyPositionAsync(i.Position, QStringLiteral("0.50000"), std::nullopt, "matrix")));
+         },
+         [this](const Item& i, const ChangeFault& f, int sent) {
+             const auto p = PositionOf(i.Account, i.Position);
+             return Once(p && p->SlPrice && std::abs(*p->SlPrice - 0.5) < 1e-9, f, sent);
+         }},
+    };
+    // Closed deals and open positions whose delete, void or reverse waits for a second staff member.
+    const auto closedDeal = [this] {
+        Item i;
+        i.Account = AccountWith(1);
+        i.Position = OpenOn(i.Account).value(0).Id;
+        EXPECT_TRUE(Await(dealer.Office->AdminClosePositionAsync(i.Position, std::nullopt)).Ok());
+        return i;
+    };
+    const auto held = [this](const char* type) {
+        return [this, type](const Item& i, const ChangeFault&, int) {
+            const auto requests = Await(dealer.Office->FetchPositionActionRequestsAsync(true));
+            EXPECT_TRUE(requests.Ok());
+            int n = 0;
+            for (const auto& r : requests.Value())
+                n += r.PositionId == i.Position && r.ActionType == QLatin1String(type);
+            return std::pair{n > 0, n};
+        };
+    };
+    std::vector<Driver> all = drivers;
+    all.push_back({C::PositionDelete, closedDeal,
+                   [this](const Item& i) { return OfResult(Await(dealer.Office->DeleteDealAsync(i.Position, "matrix"))); }, held("DELETE")});
+    all.push_back({C::PositionVoid, closedDeal, [this](const Item& i) { return OfResult(Await(dealer.Office->VoidDealAsync(i.Position))); },
+                   held("VOID")});
+    all.push_back({C::PositionReverse, onePosition,
+                   [this](const Item& i) { return OfResult(Await(dealer.Office->ReversePositionAsync(i.Position, QStringLiteral("CLOSE_AND_OPEN"), std::optional<QString>(QStringLiteral("matrix")), {}))); },
+                   held("REVERSE")});
+
+    for (const Driver& d : all) {
+        const api::ChangeRow& row = api::RowOf(d.Call);
+        Risk({{"dealingMode", d.Call == C::DealingDecision}, {"offerExpirySeconds", 600}});
+        for (const int f : FaultsFor(d.Call, 3)) {
+            const ChangeFault& fault = ChangeFaults[f];
+            SCOPED_TRACE(std::string(row.Name) + " / " + fault.Name);
+            broker->Control("/dev/reset", "{}");
+            Item item = d.Make();
+            // The route of the press: the row's path with the item's ids.
+            const bool onAccount = d.Call == C::StaffAccountOrder || d.Call == C::StaffManualPosition;
+            const QString id = onAccount ? item.Account : !item.Order.isEmpty() ? item.Order : item.Position;
+            const QString path = QString::fromLatin1(row.Path).replace(QStringLiteral("{}"), id);
+            broker->ClearRequests();
+            Fault(path, QLatin1String(row.Method), QString::fromLatin1(fault.Fault));
+            if (fault.Second)
+                Fault(path, QLatin1String(row.Method), QString::fromLatin1(fault.Second));
+            const Told told = d.Press(item);
+            broker->Control("/dev/reset", "{}");
+            QTest::qWait(fault.Acts && QByteArray(fault.Fault).contains("delayMs") ? 350 : 0);
+            const int sent = Sent(QLatin1String(row.Method), path);
+            const auto [did, times] = d.Seen(item, fault, sent);
+            matrix.Note({d.Call, QString::fromLatin1(fault.Name), told, did, times});
+        }
+    }
+    matrix.Print("dealing change matrix");
+    matrix.ExpectNone();
+    ExpectEveryMoneyRowDriven(matrix, Family::Dealing);
 }
 
 }  // namespace

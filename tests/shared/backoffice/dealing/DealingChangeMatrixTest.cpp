@@ -270,7 +270,6 @@ TEST_F(DealingDeskChangeTest, ASecondPressOfADeskAnswerIsReadFirstNeverSentAgain
         EXPECT_TRUE(first.Status.isEmpty());
         // Still unreadable: nothing is sent.
         Fault("/api/manage/dealing-queue", "GET", R"(,"body":{})");
-        Fault("/api/manage/audit", "GET", R"(,"body":{})");
         QTest::qWait(150);
         EXPECT_EQ(Await(DealingDecisions::DecideAsync(*dealer.Office, once, id, "ACCEPT", {}, {})),
                   (DecisionRun{Kind::Unknown, {}, DealingDecisions::StillChecking}));

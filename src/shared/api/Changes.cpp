@@ -233,7 +233,9 @@ std::vector<ChangeRow> MakeTable() {
         {C::IbUpdate, "IbUpdate", "PATCH", "/api/manage/ib-relationships/{}"},
         {C::PartnerSuspend, "PartnerSuspend", "POST", "/api/manage/ib-partners/{}/suspend"},
         {C::PartnerResume, "PartnerResume", "POST", "/api/manage/ib-partners/{}/resume"},
-        {C::PartnerReleaseOwed, "PartnerReleaseOwed", "POST", "/api/manage/ib-partners/{}/release-owed", {}, R::FourXX,
+        // Released at once ("ok") or held for a second staff member (202, "pending" and its "requestId"): both name the amount.
+        {C::PartnerReleaseOwed, "PartnerReleaseOwed", "POST", "/api/manage/ib-partners/{}/release-owed",
+         {{"amount", K::Text, Req}, {"pending", K::Bool}, {"requestId", K::Text}}, R::FourXX,
          L::Item, "the partner's owed amount released", true},
 
         // Staff administration.

@@ -550,6 +550,28 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
     all.push_back({C::PositionReverse, onePosition,
                    [this](const Item& i) { return OfResult(Await(dealer.Office->ReversePositionAsync(i.Position, QStringLiteral("CLOSE_AND_OPEN"), std::optional<QString>(QStringLiteral("matrix")), {}))); },
                    held("REVERSE")});
+    // A partner's commission owed, released to a payout that waits for a second staff member.
+    all.push_back({C::PartnerReleaseOwed,
+                   [this] {
+                       Item i;
+                       i.Account = AccountWith(0);
+                       i.Other = AccountWith(0);
+                       const auto link = Await(dealer.Office->CreateIbRelationshipAsync(i.Account, i.Other, "PER_LOT", 1.0));
+                       EXPECT_TRUE(link.Ok()) << link.ErrorBody().toStdString();
+                       EXPECT_EQ(broker->Control("/dev/ib-commission", QStringLiteral(R"({"relationshipId":"%1","amount":"10.00"})")
+                                                                          .arg(link.Value().Get(u"id").String())),
+                                 200);
+                       return i;
+                   },
+                   [this](const Item& i) { return OfResult(Await(dealer.Office->ReleaseOwedAsync(i.Account, "matrix"))); },
+                   [this](const Item& i, const ChangeFault&, int) {
+                       const auto payouts = Await(dealer.Office->FetchCrmIbPayoutsAsync());
+                       EXPECT_TRUE(payouts.Ok());
+                       int n = 0;
+                       for (const auto& p : payouts.Value().Rows)
+                           n += p.IbAccount == i.Account;
+                       return std::pair{n > 0, n};
+                   }});
 
     for (const Driver& d : all) {
         const api::ChangeRow& row = api::RowOf(d.Call);
@@ -560,7 +582,7 @@ TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
             broker->Control("/dev/reset", "{}");
             Item item = d.Make();
             // The route of the press: the row's path with the item's ids.
-            const bool onAccount = d.Call == C::StaffAccountOrder || d.Call == C::StaffManualPosition;
+            const bool onAccount = d.Call == C::StaffAccountOrder || d.Call == C::StaffManualPosition || d.Call == C::PartnerReleaseOwed;
             const QString id = onAccount ? item.Account : !item.Order.isEmpty() ? item.Order : item.Position;
             const QString path = QString::fromLatin1(row.Path).replace(QStringLiteral("{}"), id);
             broker->ClearRequests();

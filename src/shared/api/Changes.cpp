@@ -53,8 +53,8 @@ const QList<Carried> StaffCloseAnswer{{"requested", K::Number, Req},
                                       {"results", K::Array}};
 
 // Done answers of the dealing desk and the staff trade routes, as the server writes them. A decision answers with the
-// filled order, the rejected status, or the order as offered; a held delete, void or reverse names its request.
-const QList<Carried> DealingDecisionAnswer{{"status", K::Text, Names},
+// filled or rejected order, or the order as offered; a held delete, void or reverse names its request.
+const QList<Carried> DealingDecisionAnswer{{"status", K::Text},
                                            {"order", K::Object},
                                            {"order.id", K::Text, Names},
                                            {"requotedPrice", K::Text, Names},
@@ -194,7 +194,8 @@ std::vector<ChangeRow> MakeTable() {
          "the position reversed", true},
 
         // Accounts.
-        {C::AccountCreate, "AccountCreate", "POST", "/api/manage/accounts"},
+        // A created account is told by its number; a new password is the answer itself.
+        {C::AccountCreate, "AccountCreate", "POST", "/api/manage/accounts", {{"id", K::Text, Req}, {"accountNumber", K::Text, Req}}},
         {C::AccountUpdate, "AccountUpdate", "PATCH", "/api/manage/accounts/{}"},
         {C::AccountSetPassword, "AccountSetPassword", "POST", "/api/manage/accounts/{}/set-password"},
         {C::AccountPasswordRevealed, "AccountPasswordRevealed", "POST", "/api/manage/accounts/{}/password-revealed"},
@@ -241,7 +242,7 @@ std::vector<ChangeRow> MakeTable() {
         // Staff administration.
         {C::AdminCreate, "AdminCreate", "POST", "/api/manage/admins"},
         {C::AdminUpdate, "AdminUpdate", "PATCH", "/api/manage/admins/{}"},
-        {C::AdminResetPassword, "AdminResetPassword", "POST", "/api/manage/admins/{}/reset-password"},
+        {C::AdminResetPassword, "AdminResetPassword", "POST", "/api/manage/admins/{}/reset-password", {{"password", K::Text, Req}}},
         {C::AdminResetTwoFactor, "AdminResetTwoFactor", "POST", "/api/manage/admins/{}/reset-2fa"},
         {C::AdminSignOut, "AdminSignOut", "POST", "/api/manage/admins/{}/sign-out"},
 

@@ -136,12 +136,16 @@ QCoro::Task<DealingCloses::Run> DealingCloses::CloseAccountAsync(BackOfficeClien
             if (InCloseScope(p, scope, symbol))
                 meant << p.Id;
     const auto r = co_await client.CloseBulkDetailedAsync(scope, symbol, accountId);
+    // Awaited on its own: GCC 12 mis-builds a co_await inside a conditional expression.
+    std::optional<QList<ManagePosition>> after;
+    if (!r.Ok() && r.OutcomeUnknown() && before)
+        after = co_await OpenNowAsync(client, QStringList(accountId));
     if (r.Ok()) {
         const auto [text, ok] = r.Value().ShortMessage(accountNumber, label);
         run = {true, text, ok};
     } else if (!r.OutcomeUnknown()) {
         run = {true, QStringLiteral("FAILED \u00B7 ") + ServerRefusal::From(r).Message, false};
-    } else if (const auto after = before ? co_await OpenNowAsync(client, QStringList(accountId)) : std::nullopt) {
+    } else if (after) {
         const BulkCloseResult seen = CloseSeen(meant, *after);
         run = {true, seen.ShortMessage(accountNumber, label).first, seen.Failed == 0};
     } else {

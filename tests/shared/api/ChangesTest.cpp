@@ -83,11 +83,7 @@ TEST(ChangeTable, NoMoneyRowIsToldDoneOrRefusedOnAnAnswerThatSaysNothing) {
     // Rows whose done answer is still to be declared: the list only shrinks (a row on it that already reads every
     // silent answer as unknown fails, so it comes off).
     const QSet<Change> toBeShaped{Change::ActionRequestReview, Change::BalanceAdjustmentReview, Change::CrmIbPayoutRequests,
-                                  Change::DealingDecision,     Change::FundsDecision,           Change::PartnerReleaseOwed,
-                                  Change::PositionDelete,      Change::PositionReverse,         Change::PositionVoid,
-                                  Change::StaffAccountOrder,   Change::StaffManualPosition,     Change::StaffOrderCancel,
-                                  Change::StaffPositionBook,   Change::StaffPositionModify,     Change::StaffPositionOpen,
-                                  Change::TransferCreate};
+                                  Change::FundsDecision, Change::TransferCreate};
     for (const ChangeRow& row : ChangeTable()) {
         if (!row.Money)
             continue;

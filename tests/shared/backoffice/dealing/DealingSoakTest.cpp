@@ -226,13 +226,16 @@ TEST_F(DealingSoakTest, DealerClosesAndDeskAnswersOverEveryFaultCase) {
                 break;
             }
             case What::TwoDesks: {
-                auto first = DealingDecisions::DecideAsync(*desk.Office, decisions, orderId, "ACCEPT", {}, {});
-                auto second = DealingDecisions::DecideAsync(*other.Office, otherDesk, orderId, "REJECT", {}, "soak");
-                told = ofRun(Await(std::move(first)));
-                otherTold = ofRun(Await(std::move(second)));
-                // A desk told the order moved on is done with it; one still unknown presses again.
-                if (otherTold == SoakTold::Unknown && told != SoakTold::Unknown)
-                    otherTold = ofRun(Await(DealingDecisions::DecideAsync(*other.Office, otherDesk, orderId, "REJECT", {}, "soak")));
+                // Both desks answer at once; a desk already told is done with the order, one still unknown presses again.
+                const bool first = press == 0 || told == SoakTold::Unknown, second = press == 0 || otherTold == SoakTold::Unknown;
+                auto accept = first ? DealingDecisions::DecideAsync(*desk.Office, decisions, orderId, "ACCEPT", {}, {})
+                                    : QCoro::Task<DecisionRun>();
+                auto reject = second ? DealingDecisions::DecideAsync(*other.Office, otherDesk, orderId, "REJECT", {}, "soak")
+                                     : QCoro::Task<DecisionRun>();
+                if (first)
+                    told = ofRun(Await(std::move(accept)));
+                if (second)
+                    otherTold = ofRun(Await(std::move(reject)));
                 break;
             }
             }

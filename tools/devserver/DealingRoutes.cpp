@@ -334,8 +334,10 @@ void RegisterDealingRoutes(StaffRouter& router, Broker& broker) {
                 if (o.FromClient)
                     broker.Book->EndQueued(o.Id, QStringLiteral("REJECTED"));
                 DealingAudit(broker, staff.User->Email, o, "DEALING_ORDER_REJECTED", "Dealing order rejected");
+                // The rejected order says what was done: a status alone is what a silent proxy could answer too.
+                const QByteArray rejected = DealingQueuedJson(broker, o);
                 ops.Queue.removeAt(i);
-                return Reply::Json("{\"ok\":true,\"status\":\"REJECTED\"}");
+                return Reply::Json("{\"ok\":true,\"status\":\"REJECTED\",\"order\":" + rejected + "}");
             }
             if (action == QLatin1String("ACCEPT")) {
                 if (o.Requoted)

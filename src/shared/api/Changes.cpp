@@ -52,6 +52,19 @@ const QList<Carried> StaffCloseAnswer{{"requested", K::Number, Req},
                                       {"failed", K::Number},
                                       {"results", K::Array}};
 
+// Done answers of the dealing desk and the staff trade routes, as the server writes them. A decision answers with the
+// filled or rejected order, or the order as offered; a held delete, void or reverse names its request.
+const QList<Carried> DealingDecisionAnswer{{"status", K::Text},
+                                           {"order", K::Object},
+                                           {"order.id", K::Text, Names},
+                                           {"requotedPrice", K::Text, Names},
+                                           {"position", K::Object}};
+const QList<Carried> StaffOrderAnswer{{"order", K::Object, Req}, {"order.id", K::Text, Req}, {"queued", K::Bool}, {"position", K::Object}};
+const QList<Carried> StaffCancelAnswer{{"order", K::Object, Req}, {"order.id", K::Text, Req}, {"order.status", K::Text, Req}};
+const QList<Carried> StaffManualAnswer{{"position", K::Object, Names}, {"preview", K::Object, Names}, {"position.id", K::Text}};
+const QList<Carried> StaffPositionAnswer{{"position", K::Object, Req}, {"position.id", K::Text, Req}};
+const QList<Carried> HeldActionAnswer{{"pending", K::Bool}, {"requestId", K::Text, Req}};
+
 // The table. Each row: the change, its method and path, what its done answer carries, which answers refuse, how an
 // unknown outcome is looked up and what settles it, whether it moves money.
 std::vector<ChangeRow> MakeTable() {
@@ -151,20 +164,24 @@ std::vector<ChangeRow> MakeTable() {
          true, true, "creditAfter"},
 
         // Dealing.
-        {C::DealingDecision, "DealingDecision", "PATCH", "/api/manage/dealing-queue/{}", {{"status", K::Text}}, R::FourXX,
+        {C::DealingDecision, "DealingDecision", "PATCH", "/api/manage/dealing-queue/{}", DealingDecisionAnswer, R::FourXX,
          L::DealingQueue, "the order gone from the queue, its end in the desk's audit", true},
-        {C::DeskToggle, "DeskToggle", "PATCH", "/api/manage/dealing-desk-toggle"},
-        {C::StaffOrderCancel, "StaffOrderCancel", "POST", "/api/manage/orders/{}/cancel", {}, R::FourXX, L::Item,
+        // The desk and emergency switches set a state that their screens read back: an answer that says nothing is told
+        // by that read, not refused.
+        {C::DeskToggle, "DeskToggle", "PATCH", "/api/manage/dealing-desk-toggle",
+         {{"dealerOn", K::Bool, Names}, {"autoHedge", K::Bool, Names}, {"flushed", K::Array}}, R::FourXX, L::Item,
+         "the desk's mode as asked"},
+        {C::StaffOrderCancel, "StaffOrderCancel", "POST", "/api/manage/orders/{}/cancel", StaffCancelAnswer, R::FourXX, L::Item,
          "the order no longer PENDING", true},
-        {C::StaffPositionOpen, "StaffPositionOpen", "POST", "/api/manage/positions", {}, R::FourXX, L::AccountPositions,
+        {C::StaffPositionOpen, "StaffPositionOpen", "POST", "/api/manage/positions", StaffOrderAnswer, R::FourXX, L::AccountPositions,
          "a position of this symbol, side and volume opened after the send", true},
-        {C::StaffAccountOrder, "StaffAccountOrder", "POST", "/api/manage/accounts/{}/orders", {}, R::FourXX,
+        {C::StaffAccountOrder, "StaffAccountOrder", "POST", "/api/manage/accounts/{}/orders", StaffOrderAnswer, R::FourXX,
          L::AccountPositions, "an order or position of this symbol, side and volume after the send", true},
-        {C::StaffManualPosition, "StaffManualPosition", "POST", "/api/manage/accounts/{}/manual-positions", {}, R::FourXX,
+        {C::StaffManualPosition, "StaffManualPosition", "POST", "/api/manage/accounts/{}/manual-positions", StaffManualAnswer, R::FourXX,
          L::AccountPositions, "a position of this symbol, side and volume after the send", true},
-        {C::StaffPositionBook, "StaffPositionBook", "POST", "/api/manage/positions/{}/book", {}, R::FourXX, L::Item,
+        {C::StaffPositionBook, "StaffPositionBook", "POST", "/api/manage/positions/{}/book", {{"bookType", K::Text, Req}}, R::FourXX, L::Item,
          "the position booked as asked", true},
-        {C::StaffPositionModify, "StaffPositionModify", "PATCH", "/api/manage/positions/{}", {}, R::FourXX, L::Item,
+        {C::StaffPositionModify, "StaffPositionModify", "PATCH", "/api/manage/positions/{}", StaffPositionAnswer, R::FourXX, L::Item,
          "the position's fields as asked", true},
         {C::StaffPositionClose, "StaffPositionClose", "POST", "/api/manage/positions/{}/close", CloseAnswer, R::FourXX,
          L::AccountPositions, "the position gone from a readable list of the account's open positions", true},
@@ -175,22 +192,24 @@ std::vector<ChangeRow> MakeTable() {
         {C::ActionRequestReview, "ActionRequestReview", "POST", "/api/manage/position-action-requests/{}/{}",
          {{"id", K::Text, Req}, {"status", K::Text, Req}}, R::FourXX, L::HeldItem, "the request's status no longer PENDING, as reviewed",
          true},
-        {C::PositionDelete, "PositionDelete", "POST", "/api/manage/positions/{}/delete", {}, R::FourXX, L::Item,
+        {C::PositionDelete, "PositionDelete", "POST", "/api/manage/positions/{}/delete", HeldActionAnswer, R::FourXX, L::Item,
          "the position gone", true},
-        {C::PositionVoid, "PositionVoid", "POST", "/api/manage/positions/{}/void", {}, R::FourXX, L::Item,
+        {C::PositionVoid, "PositionVoid", "POST", "/api/manage/positions/{}/void", HeldActionAnswer, R::FourXX, L::Item,
          "the position voided", true},
-        {C::PositionReverse, "PositionReverse", "POST", "/api/manage/positions/{}/reverse", {}, R::FourXX, L::Item,
+        {C::PositionReverse, "PositionReverse", "POST", "/api/manage/positions/{}/reverse", HeldActionAnswer, R::FourXX, L::Item,
          "the position reversed", true},
 
         // Accounts.
-        {C::AccountCreate, "AccountCreate", "POST", "/api/manage/accounts"},
+        // A created account is told by its number; a new password is the answer itself.
+        {C::AccountCreate, "AccountCreate", "POST", "/api/manage/accounts", {{"id", K::Text, Req}, {"accountNumber", K::Text, Req}}},
         {C::AccountUpdate, "AccountUpdate", "PATCH", "/api/manage/accounts/{}"},
         {C::AccountSetPassword, "AccountSetPassword", "POST", "/api/manage/accounts/{}/set-password"},
         {C::AccountPasswordRevealed, "AccountPasswordRevealed", "POST", "/api/manage/accounts/{}/password-revealed"},
         {C::AccountResetPassword, "AccountResetPassword", "POST", "/api/manage/accounts/{}/reset-password"},
         {C::AccountSignOut, "AccountSignOut", "POST", "/api/manage/accounts/{}/sign-out"},
         {C::AccountResetTwoFactor, "AccountResetTwoFactor", "POST", "/api/manage/accounts/{}/reset-2fa"},
-        {C::EmergencySignOutClients, "EmergencySignOutClients", "POST", "/api/manage/emergency/sign-out-clients"},
+        {C::EmergencySignOutClients, "EmergencySignOutClients", "POST", "/api/manage/emergency/sign-out-clients",
+         {{"incidentId", K::Text, Req}}, R::FourXX, L::Item, "the incident the answer names in the incident log"},
         {C::AccountEngineLive, "AccountEngineLive", "PATCH", "/api/manage/accounts/{}/engine-live"},
 
         // Groups.
@@ -199,11 +218,13 @@ std::vector<ChangeRow> MakeTable() {
         {C::GroupDelete, "GroupDelete", "DELETE", "/api/manage/groups/{}"},
         {C::GroupPricing, "GroupPricing", "PATCH", "/api/manage/groups/{}/pricing"},
         {C::GroupSymbols, "GroupSymbols", "PUT", "/api/manage/groups/{}/symbols"},
-        {C::GroupHalt, "GroupHalt", "PATCH", "/api/manage/groups/{}/halt"},
+        {C::GroupHalt, "GroupHalt", "PATCH", "/api/manage/groups/{}/halt", {{"id", K::Text, Req}}, R::FourXX, L::Item,
+         "the group's halt or close-only as asked"},
         {C::GroupApplyLeverage, "GroupApplyLeverage", "POST", "/api/manage/groups/{}/apply-leverage"},
 
         // Risk, settings, notifications.
-        {C::RiskSettings, "RiskSettings", "PATCH", "/api/manage/risk"},
+        {C::RiskSettings, "RiskSettings", "PATCH", "/api/manage/risk", {{"tradingHalted", K::Bool, Req}, {"closeOnly", K::Bool, Req}},
+         R::FourXX, L::Item, "the settings as asked"},
         {C::RiskMark, "RiskMark", "PUT", "/api/manage/risk-radar/marks/{}"},
         {C::SettingsUpdate, "SettingsUpdate", "PATCH", "/api/manage/settings"},
         {C::NotificationUpdate, "NotificationUpdate", "PATCH", "/api/manage/notifications/{}"},
@@ -219,20 +240,23 @@ std::vector<ChangeRow> MakeTable() {
         {C::IbUpdate, "IbUpdate", "PATCH", "/api/manage/ib-relationships/{}"},
         {C::PartnerSuspend, "PartnerSuspend", "POST", "/api/manage/ib-partners/{}/suspend"},
         {C::PartnerResume, "PartnerResume", "POST", "/api/manage/ib-partners/{}/resume"},
-        {C::PartnerReleaseOwed, "PartnerReleaseOwed", "POST", "/api/manage/ib-partners/{}/release-owed", {}, R::FourXX,
+        // Released at once ("ok") or held for a second staff member (202, "pending" and its "requestId"): both name the amount.
+        {C::PartnerReleaseOwed, "PartnerReleaseOwed", "POST", "/api/manage/ib-partners/{}/release-owed",
+         {{"amount", K::Text, Req}, {"pending", K::Bool}, {"requestId", K::Text}}, R::FourXX,
          L::Item, "the partner's owed amount released", true},
 
         // Staff administration.
         {C::AdminCreate, "AdminCreate", "POST", "/api/manage/admins"},
         {C::AdminUpdate, "AdminUpdate", "PATCH", "/api/manage/admins/{}"},
-        {C::AdminResetPassword, "AdminResetPassword", "POST", "/api/manage/admins/{}/reset-password"},
+        {C::AdminResetPassword, "AdminResetPassword", "POST", "/api/manage/admins/{}/reset-password", {{"password", K::Text, Req}}},
         {C::AdminResetTwoFactor, "AdminResetTwoFactor", "POST", "/api/manage/admins/{}/reset-2fa"},
         {C::AdminSignOut, "AdminSignOut", "POST", "/api/manage/admins/{}/sign-out"},
 
         // Symbols.
         {C::SymbolsUpdate, "SymbolsUpdate", "PATCH", "/api/manage/symbols"},
         {C::SymbolCreate, "SymbolCreate", "POST", "/api/manage/symbols"},
-        {C::SymbolsBulk, "SymbolsBulk", "PATCH", "/api/manage/symbols/bulk"},
+        {C::SymbolsBulk, "SymbolsBulk", "PATCH", "/api/manage/symbols/bulk", {{"results", K::Array, Req}, {"updated", K::Number, Req}},
+         R::FourXX, L::Item, "each symbol's setting as asked"},
         {C::SymbolsOrder, "SymbolsOrder", "PATCH", "/api/manage/symbols/order"},
         {C::SymbolSessions, "SymbolSessions", "PUT", "/api/manage/symbols/{}/sessions"},
         {C::SymbolsImport, "SymbolsImport", "POST", "/api/manage/symbols/import"},

@@ -2,8 +2,6 @@
 
 #include <QSet>
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
 
 using namespace ondel::api;
@@ -80,23 +78,10 @@ TEST(ChangeTable, NoMoneyRowIsToldDoneOrRefusedOnAnAnswerThatSaysNothing) {
         {503, "<html>Service Unavailable</html>"},
         {504, ""},
     };
-    // Rows whose done answer is still to be declared: the list only shrinks (a row on it that already reads every
-    // silent answer as unknown fails, so it comes off).
-    const QSet<Change> toBeShaped{Change::DealingDecision,     Change::PartnerReleaseOwed,  Change::PositionDelete,
-                                  Change::PositionReverse,     Change::PositionVoid,        Change::StaffAccountOrder,
-                                  Change::StaffManualPosition, Change::StaffOrderCancel,    Change::StaffPositionBook,
-                                  Change::StaffPositionModify, Change::StaffPositionOpen};
     for (const ChangeRow& row : ChangeTable()) {
         if (!row.Money)
             continue;
         SCOPED_TRACE(row.Name);
-        if (toBeShaped.contains(row.Id)) {
-            const bool allUnknown = std::all_of(std::begin(silent), std::end(silent), [&](const auto& s) {
-                return ReadChange(row.Id, Answered(s.first, s.second)) == Told::Unknown;
-            });
-            EXPECT_FALSE(allUnknown) << "shaped now: take it off the list";
-            continue;
-        }
         for (const auto& [status, body] : silent) {
             SCOPED_TRACE(testing::Message() << status << " " << body);
             const ApiResult<JsonElement> read = ReadChangeResult(row.Id, Answered(status, body));

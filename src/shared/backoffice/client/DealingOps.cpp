@@ -1,7 +1,5 @@
 #include "shared/backoffice/client/BackOfficeClient.h"
 
-#include "shared/backoffice/client/ChangeAnswer.h"
-
 namespace ondel::backoffice {
 
 using api::ApiClient;
@@ -13,12 +11,6 @@ const QString DeskTogglePath = QStringLiteral("/api/manage/dealing-desk-toggle")
 const QString ManagePositionsPath = QStringLiteral("/api/manage/positions");
 const QString ManageAccountsPath = QStringLiteral("/api/manage/accounts");
 const QString ActionRequestsPath = QStringLiteral("/api/manage/position-action-requests");
-
-// A close answer that does not say how many positions it tried to close says nothing about them.
-api::ApiResult<io::JsonElement> DealingCloseAnswer(const api::ApiResult<io::JsonElement>& sent) {
-    using K = ChangeAnswer::Kind;
-    return ChangeAnswer::Of(sent, {{"requested", K::Number, true}, {"successful", K::Number}, {"failed", K::Number}, {"results", K::Array}});
-}
 
 }  // namespace
 
@@ -32,9 +24,8 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::DealingActionAsync(QSt
                                                                              QString reason, QString fillMode,
                                                                              std::stop_token cancel) {
     JsonBody::Object body{{"action", action}, {"price", price}, {"reason", reason}, {"fillMode", fillMode}};
-    const Result<Json> sent = co_await SendToAsync(QStringLiteral("PATCH"), QStringLiteral("/api/manage/dealing-queue"), orderId, {},
-                                                   std::move(body), cancel);
-    co_return ChangeAnswer::Of(sent, {{"status", ChangeAnswer::Kind::String}});
+    co_return co_await SendToAsync(QStringLiteral("PATCH"), QStringLiteral("/api/manage/dealing-queue"), orderId, {}, std::move(body),
+                                   cancel);
 }
 
 BackOfficeClient::Task<DealingDesk> BackOfficeClient::FetchDealingDeskAsync(std::stop_token cancel) {
@@ -171,8 +162,7 @@ BackOfficeClient::Task<BulkCloseResult> BackOfficeClient::CloseBulkDetailedAsync
                                                                                 std::stop_token cancel) {
     const QString path = ManagePositionsPath + QStringLiteral("/close-bulk");
     JsonBody::Object body{{"scope", scope}, {"symbol", symbol}, {"accountId", accountId}};
-    const Result<Json> sent = co_await Send(QStringLiteral("POST"), path, std::move(body), cancel);
-    const Result<Json> r = DealingCloseAnswer(sent);
+    const Result<Json> r = co_await Send(QStringLiteral("POST"), path, std::move(body), cancel);
     co_return Record<BulkCloseResult>(r, path, &BulkCloseResult::Parse);
 }
 
@@ -181,8 +171,7 @@ BackOfficeClient::Task<io::JsonElement> BackOfficeClient::CloseShownPositionsAsy
         co_return RefusedLocally<Json>(NoPositionsChosen, 400);
     const QStringList ids = positionIds;
     JsonBody::Object body{{"positionIds", JsonBody::Value(ids)}};
-    const Result<Json> sent = co_await Send(QStringLiteral("POST"), ManagePositionsPath + QStringLiteral("/close-bulk"), std::move(body), cancel);
-    co_return DealingCloseAnswer(sent);
+    co_return co_await Send(QStringLiteral("POST"), ManagePositionsPath + QStringLiteral("/close-bulk"), std::move(body), cancel);
 }
 
 BackOfficeClient::Task<QList<PositionActionRequest>> BackOfficeClient::FetchPositionActionRequestsAsync(bool all,

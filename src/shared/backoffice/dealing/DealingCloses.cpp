@@ -1,24 +1,36 @@
 #include "shared/backoffice/dealing/DealingCloses.h"
 
+#include "shared/api/Changes.h"
 #include "shared/backoffice/framework/ServerRefusal.h"
 
 #include <QSet>
+
+#include <functional>
 
 namespace ondel::backoffice {
 
 namespace {
 
-// The open positions of these accounts as the server holds them now; none when one cannot be read.
+// The open positions of these accounts as the server holds them now; none when one cannot be read. A list that is
+// not there ({}, a page, rows of the wrong kinds) settles nothing: it is never read as "none open".
 QCoro::Task<std::optional<QList<ManagePosition>>> OpenNowAsync(BackOfficeClient& client, QStringList accountIds) {
     QList<ManagePosition> open;
     for (const QString& id : accountIds) {
         // No account: a close of every account's positions.
-        auto read = id.isEmpty() ? client.FetchManagePositionsAsync() : client.FetchAccountManagePositionsAsync(id);
-        const auto r = co_await std::move(read);
+        const QString path = id.isEmpty() ? QStringLiteral("/api/manage/positions")
+                                          : QStringLiteral("/api/manage/positions?accountId=") + api::ApiClient::Escape(id);
+        const auto r = co_await client.Get(path, {});
         // A list cut at the server's row limit would pass a position it left out for closed.
-        if (!r.Ok() || r.Truncated())
+        const auto rows = api::ReadLookupRows(r, u"rows");
+        if (!rows || r.Truncated())
             co_return std::nullopt;
-        open += r.Value();
+        for (const io::JsonElement& row : *rows) {
+            auto p = ManagePosition::FromJson(row);
+            if (!p)
+                co_return std::nullopt;
+            if (id.isEmpty() || p.Value().AccountId == id)
+                open.append(p.Take());
+        }
     }
     co_return open;
 }
@@ -69,38 +81,109 @@ QCoro::Task<api::ApiResult<BulkCloseResult>> DealingCloses::BulkAsync(BackOffice
     co_return api::ApiResult<BulkCloseResult>::Success(CloseSeen(meant, *after), 200);
 }
 
-QCoro::Task<DealingCloses::Run> DealingCloses::CloseAccountAsync(BackOfficeClient& client, SendOnce& once, QString accountId,
+namespace {
+
+// A press that reads first: a close kept unknown is settled by reading its positions before anything is sent. None
+// when nothing was kept, or the kept one was settled and this press is another close (it may send); else what this
+// press is told, nothing sent: the kept close told from the positions, or unread when they still cannot be read.
+QCoro::Task<std::optional<DealingCloseRun>> CloseSettledAsync(BackOfficeClient& client, CloseOnce& once, QString press,
+                                                              std::function<QString(const BulkCloseResult&)> told, QString unread) {
+    const auto kept = once.Kept.constFind(DealingCloses::Key);
+    if (kept == once.Kept.constEnd())
+        co_return std::nullopt;
+    const DealingCloseLost lost = *kept;
+    const auto after = co_await OpenNowAsync(client, lost.Accounts);
+    if (!after)
+        co_return DealingCloseRun{true, unread, false};
+    once.Kept.remove(DealingCloses::Key);
+    if (lost.Press != press)
+        co_return std::nullopt;
+    const BulkCloseResult seen = CloseSeen(lost.Meant, *after);
+    co_return DealingCloseRun{true, told(seen), seen.Failed == 0};
+}
+
+// Ends a press: an unknown outcome is kept for the next press to read, one that acted is remembered for a double click.
+void CloseEnded(CloseOnce& once, const QString& press, const DealingCloseRun& run, bool acted,
+                const std::optional<DealingCloseLost>& unknown) {
+    once.Sends.End(DealingCloses::Key);
+    if (unknown)
+        once.Kept.insert(DealingCloses::Key, *unknown);
+    once.Acted(DealingCloses::Key, press, acted ? std::optional<DealingCloseRun>(run) : std::nullopt);
+}
+
+}  // namespace
+
+QCoro::Task<DealingCloses::Run> DealingCloses::CloseAccountAsync(BackOfficeClient& client, CloseOnce& once, QString accountId,
                                                                  QString accountNumber, QString scope, QString symbol,
                                                                  BulkCloseResult::Label label) {
-    if (!once.TryBegin(Key))
+    const QString press = QStringLiteral("account\n%1\n%2\n%3").arg(accountId, scope, symbol);
+    if (const auto again = once.Repeated(Key, press))
+        co_return *again;
+    if (!once.Sends.TryBegin(Key))
         co_return Run{};
-    const auto r = co_await BulkAsync(client, accountId, scope, symbol);
+    const auto told = [accountNumber, label](const BulkCloseResult& r) { return r.ShortMessage(accountNumber, label).first; };
+    if (const auto settled = co_await CloseSettledAsync(client, once, press, told, LostUnread)) {
+        CloseEnded(once, press, *settled, settled->Text != LostUnread, std::nullopt);
+        co_return *settled;
+    }
     Run run;
+    std::optional<DealingCloseLost> unknown;
+    // Read before the send, so that a lost answer is told from the positions meant, not from ones opened since.
+    const auto before = co_await OpenNowAsync(client, QStringList(accountId));
+    QStringList meant;
+    if (before)
+        for (const ManagePosition& p : *before)
+            if (InCloseScope(p, scope, symbol))
+                meant << p.Id;
+    const auto r = co_await client.CloseBulkDetailedAsync(scope, symbol, accountId);
+    // Awaited on its own: GCC 12 mis-builds a co_await inside a conditional expression.
+    std::optional<QList<ManagePosition>> after;
+    if (!r.Ok() && r.OutcomeUnknown() && before)
+        after = co_await OpenNowAsync(client, QStringList(accountId));
     if (r.Ok()) {
         const auto [text, ok] = r.Value().ShortMessage(accountNumber, label);
         run = {true, text, ok};
+    } else if (!r.OutcomeUnknown()) {
+        run = {true, QStringLiteral("FAILED \u00B7 ") + ServerRefusal::From(r).Message, false};
+    } else if (after) {
+        const BulkCloseResult seen = CloseSeen(meant, *after);
+        run = {true, seen.ShortMessage(accountNumber, label).first, seen.Failed == 0};
     } else {
         // Not known to have failed: it may well have closed them.
-        run = {true, r.OutcomeUnknown() ? LostUnread : QStringLiteral("FAILED \u00B7 ") + ServerRefusal::From(r).Message, false};
+        run = {true, LostUnread, false};
+        if (before)
+            unknown = DealingCloseLost{press, meant, QStringList(accountId)};
     }
-    once.End(Key);
+    CloseEnded(once, press, run, r.Ok() || (r.OutcomeUnknown() && run.Text != LostUnread), unknown);
     co_return run;
 }
 
-QCoro::Task<DealingCloses::Run> DealingCloses::CloseShownAsync(BackOfficeClient& client, SendOnce& once, CloseShownPlan::Plan plan) {
+QCoro::Task<DealingCloses::Run> DealingCloses::CloseShownAsync(BackOfficeClient& client, CloseOnce& once, CloseShownPlan::Plan plan) {
     if (plan.Close.isEmpty())
         co_return Run{false, CloseShownPlan::NothingToClose(plan.HedgeLegsSkipped), false};
-    if (!once.TryBegin(Key))
-        co_return Run{};
     QStringList ids, accounts;
     for (const ManagePosition& p : plan.Close) {
         ids << p.Id;
         if (!accounts.contains(p.AccountId))
             accounts << p.AccountId;
     }
+    QStringList sorted = ids;
+    sorted.sort();
+    const QString press = QStringLiteral("shown\n") + sorted.join(u'\n');
+    if (const auto again = once.Repeated(Key, press))
+        co_return *again;
+    if (!once.Sends.TryBegin(Key))
+        co_return Run{};
+    const auto answered = [plan](const BulkCloseResult& r) { return CloseShownPlan::Answered(plan, r); };
+    const QString unread = CloseShownPlan::FailedCall(plan, LostUnread);
+    if (const auto settled = co_await CloseSettledAsync(client, once, press, answered, unread)) {
+        CloseEnded(once, press, *settled, settled->Text != unread, std::nullopt);
+        co_return *settled;
+    }
     const auto r = co_await client.CloseShownPositionsAsync(ids);
     const int planned = int(plan.Close.size());
     Run run;
+    std::optional<DealingCloseLost> unknown;
     if (r.Ok()) {
         const BulkCloseResult result = BulkCloseResult::Parse(r.Value());
         run = {true, CloseShownPlan::Answered(plan, result), result.Successful >= planned && result.Failures.isEmpty() && result.Failed == 0};
@@ -111,11 +194,12 @@ QCoro::Task<DealingCloses::Run> DealingCloses::CloseShownAsync(BackOfficeClient&
             run = {true, CloseShownPlan::Answered(plan, seen), seen.Failed == 0};
         } else {
             run = {true, CloseShownPlan::FailedCall(plan, LostUnread), false};
+            unknown = DealingCloseLost{press, ids, accounts};
         }
     } else {
         run = {true, CloseShownPlan::FailedCall(plan, ServerRefusal::From(r).Message), false};
     }
-    once.End(Key);
+    CloseEnded(once, press, run, r.Ok() || (r.OutcomeUnknown() && !unknown), unknown);
     co_return run;
 }
 

@@ -1,9 +1,12 @@
 #include "shared/backoffice/dealing/DealingDecisions.h"
 
+#include "shared/api/Changes.h"
 #include "shared/backoffice/framework/ServerRefusal.h"
 #include "shared/core/ExactDecimal.h"
 
+#include <QGuiApplication>
 #include <QHash>
+#include <QStyleHints>
 
 namespace ondel::backoffice {
 
@@ -61,7 +64,9 @@ QCoro::Task<std::optional<DecisionRun>> DecisionLookUpAsync(BackOfficeClient& cl
     const auto audit = co_await client.FetchDealingAuditAsync();
     if (!audit.Ok())
         co_return std::nullopt;
-    for (const DealingAuditRow& e : audit.Value()) {
+    const QList<DealingAuditRow>& rows = audit.Value();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const DealingAuditRow& e = rows[i];
         if (e.Row.EntityId != orderId)
             continue;
         const DecisionEndOf end = DecisionEnd(e.Action);
@@ -70,67 +75,124 @@ QCoro::Task<std::optional<DecisionRun>> DecisionLookUpAsync(BackOfficeClient& cl
         const auto me = co_await client.FetchShellInfoAsync();
         if (!me.Ok())
             co_return std::nullopt;
+        // The client's answer to an offer, or its running out, ends an order only after the requote that made the
+        // offer: a press that requoted it is told by that requote.
+        const bool offerEnd = e.Action == u"DEALING_ORDER_REQUOTE_ACCEPTED" || e.Action == u"DEALING_ORDER_REQUOTE_REJECTED" ||
+                              e.Action == u"ORDER_EXPIRED";
+        if (offerEnd && (verb == u"REQUOTE" || verb == u"ACCEPT"))
+            for (qsizetype j = i + 1; j < rows.size(); ++j)
+                if (rows[j].Row.EntityId == orderId && rows[j].Action == u"DEALING_ORDER_REQUOTED") {
+                    const DecisionRun requote = DecisionEnded(verb, DecisionEnd(rows[j].Action), rows[j].Row.ActorEmail, me.Value().AdminEmail);
+                    if (requote.Outcome == DecisionRun::Kind::Done)
+                        co_return requote;
+                    break;
+                }
         co_return DecisionEnded(verb, end, e.Row.ActorEmail, me.Value().AdminEmail);
     }
     co_return std::nullopt;
 }
 
-QCoro::Task<DecisionRun> DecisionSendAsync(BackOfficeClient& client, SendOnce& once, QString orderId, QString action, QString price,
+QCoro::Task<DecisionRun> DecisionSendAsync(BackOfficeClient& client, DecisionOnce& once, QString orderId, QString action, QString price,
                                            QString reason, bool withdraw);
 
 }  // namespace
 
-QCoro::Task<DecisionRun> DealingDecisions::DecideAsync(BackOfficeClient& client, SendOnce& once, QString orderId, QString action,
+QCoro::Task<DecisionRun> DealingDecisions::DecideAsync(BackOfficeClient& client, DecisionOnce& once, QString orderId, QString action,
                                                        QString price, QString reason) {
     co_return co_await DecisionSendAsync(client, once, std::move(orderId), std::move(action), std::move(price), std::move(reason), false);
 }
 
-QCoro::Task<DecisionRun> DealingDecisions::WithdrawAsync(BackOfficeClient& client, SendOnce& once, QString orderId, QString reason) {
+QCoro::Task<DecisionRun> DealingDecisions::WithdrawAsync(BackOfficeClient& client, DecisionOnce& once, QString orderId, QString reason) {
     co_return co_await DecisionSendAsync(client, once, std::move(orderId), QStringLiteral("REJECT"), QString(), std::move(reason), true);
 }
 
 namespace {
 
-QCoro::Task<DecisionRun> DecisionSendAsync(BackOfficeClient& client, SendOnce& once, QString orderId, QString action, QString price,
-                                           QString reason, bool withdraw) {
-    if (!once.TryBegin(orderId))
-        co_return DecisionRun{DecisionRun::Kind::Busy, {}, {}};
-    const QString verb = action.toUpper();
+// What became of the order of a press: Done or Overtaken when the queue and the audit tell it; Unknown with "PENDING"
+// (or "REQUOTED" for an offer still standing) when it still waits as before; Unknown without a status when it cannot
+// be read.
+QCoro::Task<DecisionRun> DecisionSeenAsync(BackOfficeClient& client, QString orderId, QString verb, QString price, bool withdraw,
+                                           QString unknown) {
+    DecisionRun run{DecisionRun::Kind::Unknown, {}, unknown};
+    // Both lists must be there to tell where the order is; a queue that says nothing settles nothing.
+    const auto queue = co_await client.Get(QStringLiteral("/api/manage/dealing-queue"), {});
+    const auto pending = api::ReadLookupRows(queue, u"rows");
+    const auto requoted = api::ReadLookupRows(queue, u"requotedRows");
+    if (!pending || !requoted)
+        co_return run;
+    QList<DealingOrder> waitingRows, offeredRows;
+    for (const io::JsonElement& row : *pending)
+        waitingRows.append(DealingOrder::FromJson(row));
+    for (const io::JsonElement& row : *requoted)
+        offeredRows.append(DealingOrder::FromJson(row));
+    const DealingOrder* waiting = DecisionQueued(waitingRows, orderId);
+    const DealingOrder* offered = DecisionQueued(offeredRows, orderId);
+    const auto offeredAt = offered ? core::ExactDecimal::Parse(offered->RequotedPrice) : std::nullopt;
+    if (waiting) {
+        run.Status = QStringLiteral("PENDING");
+    } else if (withdraw && offered) {
+        // The offer still stands: the requote that made it is older than this press, so nothing overtook it.
+        run.Status = QStringLiteral("REQUOTED");
+    } else if (const auto ended = co_await DecisionLookUpAsync(client, orderId, verb)) {
+        // Gone from the queue, or offered, tells only that it was decided, not by whom nor how.
+        run = *ended;
+    } else if (offered && verb == u"REQUOTE" && offeredAt && offeredAt == core::ExactDecimal::Parse(price)) {
+        run = {DecisionRun::Kind::Done, QStringLiteral("REQUOTED"), {}};
+    } else if (offered) {
+        run.Status = QStringLiteral("REQUOTED");
+    }
+    co_return run;
+}
+
+QCoro::Task<DecisionRun> DecisionPressAsync(BackOfficeClient& client, DecisionOnce& once, QString orderId, QString verb, QString price,
+                                            QString reason, bool withdraw) {
+    // The last answer to this order is unknown: read first, and send only when the order still waits as it did.
+    if (once.Unsettled(orderId)) {
+        const DecisionRun seen = co_await DecisionSeenAsync(client, orderId, verb, price, withdraw, DealingDecisions::StillChecking);
+        if (seen.Outcome != DecisionRun::Kind::Unknown)
+            co_return seen;
+        if (seen.Status.isEmpty())
+            co_return seen;
+        once.Kept.remove(orderId);
+    }
     const api::JsonBody::Value sentPrice = verb == u"REQUOTE" ? api::JsonBody::Value(price) : api::JsonBody::Value();
     const auto sent = co_await client.DealingActionAsync(orderId, verb, sentPrice, reason, QString());
-    DecisionRun run;
     if (sent.Ok()) {
         // An accept past the slippage cap may come back as a requote.
         const QString status = sent.Value().Get(u"status").String();
-        run = {DecisionRun::Kind::Done, status == u"REQUOTED" ? status : DecidedStatus(verb), {}};
-    } else if (sent.OutcomeUnknown()) {
-        run = {DecisionRun::Kind::Unknown, {}, sent.Error()};
-        const auto queue = co_await client.FetchDealingQueueAsync();
-        if (queue.Ok()) {
-            const DealingOrder* waiting = DecisionQueued(queue.Value().Pending, orderId);
-            const DealingOrder* offered = DecisionQueued(queue.Value().Requoted, orderId);
-            const auto offeredAt = offered ? core::ExactDecimal::Parse(offered->RequotedPrice) : std::nullopt;
-            if (waiting) {
-                run.Status = QStringLiteral("PENDING");
-            } else if (withdraw && offered) {
-                // The offer still stands: the requote that made it is older than this press, so nothing overtook it.
-                run.Status = QStringLiteral("REQUOTED");
-            } else if (const auto ended = co_await DecisionLookUpAsync(client, orderId, verb)) {
-                // Gone from the queue, or offered, tells only that it was decided, not by whom nor how.
-                run = *ended;
-            } else if (offered && verb == u"REQUOTE" && offeredAt && offeredAt == core::ExactDecimal::Parse(price)) {
-                run = {DecisionRun::Kind::Done, QStringLiteral("REQUOTED"), {}};
-            } else if (offered) {
-                run.Status = QStringLiteral("REQUOTED");
-            }
-        }
-    } else {
-        run = {DecisionRun::Kind::Refused, {}, ServerRefusal::From(sent).Message};
+        co_return DecisionRun{DecisionRun::Kind::Done, status == u"REQUOTED" ? status : DecidedStatus(verb), {}};
     }
-    once.End(orderId);
+    if (sent.OutcomeUnknown())
+        co_return co_await DecisionSeenAsync(client, orderId, verb, price, withdraw, sent.Error());
+    co_return DecisionRun{DecisionRun::Kind::Refused, {}, ServerRefusal::From(sent).Message};
+}
+
+QCoro::Task<DecisionRun> DecisionSendAsync(BackOfficeClient& client, DecisionOnce& once, QString orderId, QString action, QString price,
+                                           QString reason, bool withdraw) {
+    const QString verb = action.toUpper();
+    const QString press = verb + u'\n' + price + (withdraw ? QStringLiteral("\nwithdraw") : QString());
+    // The second click of a double click is the first press.
+    if (const auto again = once.Repeated(orderId, press))
+        co_return *again;
+    if (!once.Sends.TryBegin(orderId))
+        co_return DecisionRun{DecisionRun::Kind::Busy, {}, {}};
+    const DecisionRun run = co_await DecisionPressAsync(client, once, orderId, verb, price, reason, withdraw);
+    once.Sends.End(orderId);
+    const bool unknown = run.Outcome == DecisionRun::Kind::Unknown;
+    if (unknown)
+        once.Kept.insert(orderId, verb);
+    else
+        once.Kept.remove(orderId);
+    once.Acted(orderId, press, unknown || run.Outcome == DecisionRun::Kind::Refused ? std::nullopt : std::optional<DecisionRun>(run));
     co_return run;
 }
 
 }  // namespace
+
+int DealingDoubleClickMs() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    return 400;
+}
 
 }  // namespace ondel::backoffice

@@ -29,8 +29,13 @@ QCoro::Task<PlatformSwitch::Run> SwitchRunAsync(QCoro::Task<api::ApiResult<Switc
     const SwitchShown shown = co_await reread(sent.Ok() ? sent.Value() : SwitchJson());
     PlatformSwitch::Run run;
     run.Now = shown.Now;
-    if (!sent.Ok()) {
+    if (!sent.Ok() && !sent.OutcomeUnknown()) {
         run.Text = EmergencyText::Failed(ServerRefusal::From(sent).Message);
+        co_return run;
+    }
+    // An answer that says nothing is told by the re-read alone; one that cannot be read leaves it unknown.
+    if (!sent.Ok() && !run.Now) {
+        run.Text = PlatformSwitch::Unknown;
         co_return run;
     }
     if (run.Now != want) {

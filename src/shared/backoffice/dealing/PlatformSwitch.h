@@ -11,7 +11,8 @@ namespace ondel::backoffice {
 
 // The emergency screen's actions: the platform-wide halt and close-only switches, a group's halt and close-only,
 // a symbol's enabling and the sign-out of every client. All run the same way: an action counts as done only when
-// the server took it and a re-read shows the new state; otherwise the text reads "FAILED · " with the reason and
+// the server took it, or its answer said nothing, and a re-read shows the new state; a refusal or a re-read that
+// shows the old state reads "FAILED · " with the reason, an answer that said nothing with no re-read is Unknown;
 // the state shown stays what the server last said.
 class PlatformSwitch {
 public:
@@ -22,6 +23,9 @@ public:
         bool operator==(const Run&) const = default;
     };
     static inline const QString NotShown = QStringLiteral("the server did not show the change");
+    // The answer said nothing and the state could not be read again: the switch may or may not have moved.
+    static inline const QString Unknown =
+        QStringLiteral("Sent, but the answer was lost and the state could not be read again. Refresh it before switching again.");
 
     static QCoro::Task<Run> HaltAsync(BackOfficeClient& client, bool halt);
     static QCoro::Task<Run> CloseOnlyAsync(BackOfficeClient& client, bool on);

@@ -24,7 +24,7 @@ using backoffice::PlatformSwitch;
 using backoffice::QueueExpiry;
 using backoffice::ManagePosition;
 using backoffice::MarginRow;
-using backoffice::SendOnce;
+
 
 class DealingFlowTest : public StaffSuite {
 protected:
@@ -89,7 +89,7 @@ TEST_F(DealingFlowTest, AClosedMarketLeavesTheCloseNotOkAndASecondPressSendsNoth
     ASSERT_EQ(broker->Control(QStringLiteral("/dev/market"), QStringLiteral(R"({"symbol":"GBPUSD","open":false})")), 200);
     broker->ClearRequests();
 
-    SendOnce once;
+    backoffice::CloseOnce once;
     auto first = DealingCloses::CloseAccountAsync(*c.Office, once, QStringLiteral("5002"), QStringLiteral("5002"),
                                                   QStringLiteral("ALL"), {}, {});
     EXPECT_TRUE(DealingCloses::Busy(once));
@@ -115,7 +115,7 @@ TEST_F(DealingFlowTest, ShownRowsCloseOnlyWithTheRightAndAFailedCallClosesNothin
 
     // A read-only member is refused: every planned row is reported not closed, none is.
     auto viewer = broker->Staff(QStringLiteral("readonly"));
-    SendOnce once;
+    backoffice::CloseOnce once;
     const DealingCloses::Run refused = Await(DealingCloses::CloseShownAsync(*viewer.Office, once, plan));
     EXPECT_TRUE(refused.Sent);
     EXPECT_FALSE(refused.Ok);
@@ -137,7 +137,7 @@ TEST_F(DealingFlowTest, ACloseWhoseAnswerIsLostIsToldFromThePositionsReadAgain) 
     const auto lose = [] {
         ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/positions/close-bulk","method":"POST","drop":"after"})"), 200);
     };
-    SendOnce once;
+    backoffice::CloseOnce once;
     lose();
     broker->ClearRequests();
     const DealingCloses::Run account = Await(DealingCloses::CloseAccountAsync(*c.Office, once, "7401", "7401", "ALL", {}, {}));
@@ -326,7 +326,7 @@ TEST_F(DealingFlowTest, AQueueAnswerIsSentOnceAndALostOneIsReadBackFromTheQueue)
             n += r.Method == u"PATCH" ? 1 : 0;
         return n;
     };
-    SendOnce once;
+    backoffice::DecisionOnce once;
 
     // A requote whose answer is lost: the queue shows the offer at that price.
     const QString offered = TraderBuys(*trader.Api, "desk-once-1");
@@ -473,16 +473,17 @@ TEST_F(DealingFlowTest, AGroupOrSymbolActionIsDoneOnlyWhenTheReReadShowsIt) {
         Read Shown;   // the state as a fresh read shows it
         bool From;
         const char* Path;
+        const char* ReadPath;   // where the re-read reads the state
         QString ToText;
         QString BackText;
     };
     const Case cases[] = {
         {"group halt", [](BackOfficeClient& o, bool on) { return PlatformSwitch::GroupHaltAsync(o, "grp-pro", on, "feed gap"); },
-         group("grp-pro", true), false, "/api/manage/groups/grp-pro/halt", "TRADING HALTED", "TRADING"},
+         group("grp-pro", true), false, "/api/manage/groups/grp-pro/halt", "/api/manage/groups", "TRADING HALTED", "TRADING"},
         {"group close-only", [](BackOfficeClient& o, bool on) { return PlatformSwitch::GroupCloseOnlyAsync(o, "grp-pro", on, "wind down"); },
-         group("grp-pro", false), false, "/api/manage/groups/grp-pro/halt", "CLOSE-ONLY", "TRADING"},
+         group("grp-pro", false), false, "/api/manage/groups/grp-pro/halt", "/api/manage/groups", "CLOSE-ONLY", "TRADING"},
         {"symbol", [](BackOfficeClient& o, bool on) { return PlatformSwitch::SymbolAsync(o, "bs-eurusd", on); }, eurusd, true,
-         "/api/manage/symbols/bulk", "DISABLED", "ENABLED"},
+         "/api/manage/symbols/bulk", "/api/manage/symbols", "DISABLED", "ENABLED"},
     };
     auto manager = broker->Staff(QStringLiteral("manager"));
     auto admin = broker->Staff(QStringLiteral("admin2"));
@@ -502,12 +503,18 @@ TEST_F(DealingFlowTest, AGroupOrSymbolActionIsDoneOnlyWhenTheReReadShowsIt) {
         EXPECT_EQ(unshown.Text, u"FAILED \u00B7 the server did not show the change"_qs);
         EXPECT_EQ(unshown.Now, c.From);
 
-        // The change is made but its answer is lost: not done, though the re-read shows the new state.
+        // The change is made but its answer is lost, or is a server failure after it: the re-read shows it done.
+        for (const char* fault : {R"("drop":"after")", R"("status":500,"act":"after")", R"("status":503,"body":"<html>503</html>","act":"after")"}) {
+            ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"%1",%2})").arg(c.Path, QLatin1String(fault))), 200);
+            const PlatformSwitch::Run lost = Await(c.To(*admin.Office, to));
+            EXPECT_EQ(lost, (PlatformSwitch::Run{true, c.ToText, to})) << fault << ": " << lost.Text.toStdString();
+            ASSERT_TRUE(Await(c.To(*admin.Office, !to)).Done);
+        }
+        // Lost, and the state cannot be read again: not known, never told failed.
         ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"%1","drop":"after"})").arg(c.Path)), 200);
-        const PlatformSwitch::Run lost = Await(c.To(*admin.Office, to));
-        EXPECT_FALSE(lost.Done);
-        EXPECT_TRUE(lost.Text.startsWith(u"FAILED \u00B7 ")) << lost.Text.toStdString();
-        EXPECT_EQ(lost.Now, to);
+        ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"%1","method":"GET","status":503})").arg(c.ReadPath)), 200);
+        const PlatformSwitch::Run unread = Await(c.To(*admin.Office, to));
+        EXPECT_EQ(unread, (PlatformSwitch::Run{false, PlatformSwitch::Unknown, std::nullopt}));
 
         const PlatformSwitch::Run done = Await(c.To(*admin.Office, to));
         EXPECT_TRUE(done.Done);

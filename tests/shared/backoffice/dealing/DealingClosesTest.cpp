@@ -39,7 +39,7 @@ TEST_F(DealingClosesTest, ACloseAnsweredWithNothingToReadIsToldFromThePositionsR
         }
         ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"/api/manage/positions/close-bulk","method":"POST",%1})").arg(k.Fault)),
                   200);
-        backoffice::SendOnce once;
+        backoffice::CloseOnce once;
         const DealingCloses::Run run = Await(DealingCloses::CloseAccountAsync(*c.Office, once, account, account, "ALL", {}, {}));
         const auto open = Await(c.Office->FetchAccountManagePositionsAsync(account));
         ASSERT_TRUE(open.Ok());
@@ -61,7 +61,7 @@ TEST_F(DealingClosesTest, ACloseAnsweredWithNothingToReadIsToldFromThePositionsR
     ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/positions/close-bulk","method":"POST","body":"","act":"after"})"), 200);
     ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/positions","method":"GET"})"), 200);   // the read before
     ASSERT_EQ(broker->Control("/dev/fault", R"({"path":"/api/manage/positions","method":"GET","status":503})"), 200);
-    backoffice::SendOnce once;
+    backoffice::CloseOnce once;
     const DealingCloses::Run unread = Await(DealingCloses::CloseAccountAsync(*c.Office, once, account, account, "ALL", {}, {}));
     EXPECT_EQ(unread, (DealingCloses::Run{true, DealingCloses::LostUnread, false}));
 }

@@ -13,7 +13,7 @@ namespace {
 using api::JsonBody;
 using backoffice::DealingDecisions;
 using backoffice::DecisionRun;
-using backoffice::SendOnce;
+using backoffice::DecisionOnce;
 using Kind = DecisionRun::Kind;
 
 class DealingDecisionsTest : public StaffSuite {
@@ -106,7 +106,7 @@ TEST_F(DealingDecisionsTest, ADecisionWhoseAnswerIsLostIsToldWhatBecameOfTheOrde
             k.Meanwhile(id);
         ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"/api/manage/dealing-queue/%1","method":"PATCH",%2})").arg(id, k.Fault)),
                   200);
-        SendOnce once;
+        DecisionOnce once;
         backoffice::BackOfficeClient& dealer = k.Manager ? *manager.Office : *b.Office;
         EXPECT_EQ(Await(DealingDecisions::DecideAsync(dealer, once, id, k.Verb, {}, "no")), k.Told);
         EXPECT_EQ(StatusOf(*trader.Api, id), QLatin1String(k.Order));

@@ -10,7 +10,7 @@ using backoffice::GroupEdit;
 using backoffice::GroupSave;
 using backoffice::ManageGroup;
 
-QString BodyText(const api::JsonBody::Object& body) { return api::JsonBody::Serialize(api::JsonBody::Value(body)).value_or(QString()); }
+QString GroupBodyText(const api::JsonBody::Object& body) { return api::JsonBody::Serialize(api::JsonBody::Value(body)).value_or(QString()); }
 
 TEST(GroupSaveCheck, VolumeRulesGiveTheFirstProblem) {
     struct Case {
@@ -76,7 +76,7 @@ TEST(GroupSaveBody, KeepsTheServersKeyOrderNullsAndLeftOutKeys) {
     e.Leverage = 200;
     e.MarginCall = QStringLiteral("100");
     e.StopOut = QStringLiteral("50.5");
-    EXPECT_EQ(BodyText(GroupSave::Body(std::nullopt, e)),
+    EXPECT_EQ(GroupBodyText(GroupSave::Body(std::nullopt, e)),
               QStringLiteral(R"({"name":"Pro","leverage":200,"marginCallLevel":"100","stopOutLevel":"50.5","modeRestriction":"ANY",)"
                              R"("tradingRestriction":"BOTH","forceDealingMode":false,"dealingMode":"INHERIT","maxLotSize":null,)"
                              R"("swapFree":null,"isDefault":false})"));
@@ -88,7 +88,7 @@ TEST(GroupSaveBody, KeepsTheServersKeyOrderNullsAndLeftOutKeys) {
     e.DisplayName = QStringLiteral("  Gold  ");
     e.MinLot = QString();
     e.LotStep = QStringLiteral("0.05");
-    EXPECT_EQ(BodyText(GroupSave::Body(g, e)),
+    EXPECT_EQ(GroupBodyText(GroupSave::Body(g, e)),
               QStringLiteral(R"({"name":"Pro","leverage":200,"marginCallLevel":"100","stopOutLevel":"50.5","modeRestriction":"ANY",)"
                              R"("tradingRestriction":"BOTH","forceDealingMode":false,"dealingMode":"MANUAL","maxLotSize":"50",)"
                              R"("swapFree":false,"isDefault":false,"category":"A_BOOK","displayName":"Gold","minLotSize":null,"lotStep":"0.05"})"));
@@ -114,12 +114,12 @@ ManageGroup DeskGroup(const char* category, bool force) {
 
 TEST(GroupDeskToggle, SendsTheGroupAsItStandsWithOnlyTheDeskFlipped) {
     // The volume step, minimum and display name are left out so that they keep their saved values.
-    EXPECT_EQ(BodyText(GroupSave::DeskToggleBody(DeskGroup("DEALING", true))),
+    EXPECT_EQ(GroupBodyText(GroupSave::DeskToggleBody(DeskGroup("DEALING", true))),
               QStringLiteral(R"({"name":"Desk","leverage":100,"marginCallLevel":"80.13","stopOutLevel":"50","modeRestriction":"ANY",)"
                              R"("tradingRestriction":"BUY_ONLY","forceDealingMode":false,"dealingMode":"INHERIT","maxLotSize":"20",)"
                              R"("swapFree":true,"isDefault":false,"category":"B_BOOK"})"));
     // A group whose desk cannot switch keeps its category (no key) and its flag.
-    const QString aBook = BodyText(GroupSave::DeskToggleBody(DeskGroup("A_BOOK", true)));
+    const QString aBook = GroupBodyText(GroupSave::DeskToggleBody(DeskGroup("A_BOOK", true)));
     EXPECT_FALSE(aBook.contains(QStringLiteral("\"category\"")));
     EXPECT_TRUE(aBook.contains(QStringLiteral("\"forceDealingMode\":true")));
 }

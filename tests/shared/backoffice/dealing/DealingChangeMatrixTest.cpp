@@ -1,0 +1,606 @@
+#include "BackOfficeSupport.h"
+
+#include "shared/backoffice/dealing/DealingCloses.h"
+#include "shared/backoffice/dealing/DealingDecisions.h"
+#include "shared/backoffice/dealing/DealingQueue.h"
+
+#include "shared/backoffice/dealing/StaffOrders.h"
+#include "support/ChangeMatrix.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <ostream>
+
+namespace ondel::backoffice {
+inline void PrintTo(const DecisionRun& r, std::ostream* os) {
+    *os << "{" << int(r.Outcome) << ", " << r.Status.toStdString() << ", " << r.Error.toStdString() << "}";
+}
+inline void PrintTo(const DealingCloses::Run& r, std::ostream* os) {
+    *os << "{" << r.Sent << ", " << r.Text.toStdString() << ", " << r.Ok << "}";
+}
+}  // namespace ondel::backoffice
+
+namespace ondel::test {
+namespace {
+
+using api::JsonBody;
+using backoffice::BulkCloseResult;
+using backoffice::CloseShownPlan;
+using backoffice::DealingCloses;
+using backoffice::DealingDecisions;
+using backoffice::DecisionRun;
+using backoffice::ManagePosition;
+using Kind = DecisionRun::Kind;
+
+const QString ClosePath = QStringLiteral("/api/manage/positions/close-bulk");
+
+// The desk's own calls under faults on their answers: the dealer is told what the server did, never the opposite.
+class DealingChangeTest : public StaffSuite {
+protected:
+    void SetUp() override {
+        StaffSuite::SetUp();
+        dealer = broker->Staff(QStringLiteral("admin2"));
+    }
+
+    // A fresh account with n open positions; its number.
+    QString AccountWith(int n) {
+        const QString account = QString::number(++nextAccount);
+        EXPECT_EQ(broker->Control("/dev/client-account", QStringLiteral(R"({"number":"%1","owner":"cli-dcm-%1","balance":10000})").arg(account)),
+                  200);
+        for (int i = 0; i < n; ++i) {
+            JsonBody::Object body{{"accountId", account}, {"symbolId", "eurusd"}, {"side", "BUY"}, {"volume", "0.01"}};
+            EXPECT_TRUE(Await(dealer.Office->OpenPositionForAccountAsync(body)).Ok());
+        }
+        return account;
+    }
+    QList<ManagePosition> OpenOn(const QString& account) {
+        const auto open = Await(dealer.Office->FetchAccountManagePositionsAsync(account));
+        EXPECT_TRUE(open.Ok());
+        return open.Ok() ? open.Value() : QList<ManagePosition>();
+    }
+    void Fault(const QString& path, const QString& method, const QString& what) {
+        ASSERT_EQ(broker->Control("/dev/fault", QStringLiteral(R"({"path":"%1","method":"%2"%3})").arg(path, method, what)), 200);
+    }
+    int Sent(const QString& method, const QString& target) {
+        int n = 0;
+        for (const auto& r : broker->Requests())
+            n += r.Method == method && r.Target == target;
+        return n;
+    }
+
+    StaffBroker::Client dealer;
+    static inline int nextAccount = 7700;
+};
+
+// A close the server carried out and then answered with a 5xx, a 408 or a proxy's page is told from the positions
+// it holds afterwards: closed, never "FAILED" or "not closed".
+TEST_F(DealingChangeTest, ACloseAnsweredWithAServerFailureAfterClosingIsToldClosed) {
+    const struct {
+        const char* Name;
+        const char* Fault;
+    } faults[] = {
+        {"500 after closing", R"(,"status":500,"body":"","act":"after")"},
+        {"500 with its JSON body after closing", R"(,"status":500,"body":{"error":"INTERNAL_ERROR","message":"Internal error"},"act":"after")"},
+        {"503 page after closing", R"(,"status":503,"body":"<html>Service Unavailable</html>","act":"after")"},
+        {"408 after closing", R"(,"status":408,"body":"","act":"after")"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.Name);
+        {
+            const QString account = AccountWith(2);
+            Fault(ClosePath, "POST", f.Fault);
+            backoffice::CloseOnce once;
+            const auto run = Await(DealingCloses::CloseAccountAsync(*dealer.Office, once, account, account, "ALL", {}, {}));
+            EXPECT_TRUE(OpenOn(account).isEmpty());
+            EXPECT_EQ(run, (DealingCloses::Run{true, BulkCloseResult{2, 2, 0, {}}.ShortMessage(account, {}).first, true}));
+        }
+        {
+            const QString account = AccountWith(1);
+            const CloseShownPlan::Plan plan = CloseShownPlan::Of(OpenOn(account));
+            Fault(ClosePath, "POST", f.Fault);
+            backoffice::CloseOnce once;
+            const auto run = Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan));
+            EXPECT_TRUE(OpenOn(account).isEmpty());
+            EXPECT_EQ(run, (DealingCloses::Run{true, CloseShownPlan::Answered(plan, BulkCloseResult{1, 1, 0, {}}), true}));
+        }
+    }
+}
+
+// A close that never reached the server, whose look-up of the positions is answered with nothing to read ({}, a
+// page, rows of the wrong kinds), is not known: never "closed", and the position is still open.
+TEST_F(DealingChangeTest, ACloseDroppedBeforeSendingWithAnUnreadableLookUpIsNotToldClosed) {
+    const char* lookUps[] = {R"(,"body":{})", R"(,"body":{"positions":"x"})", R"(,"body":"<html>Checking your browser</html>")",
+                             R"(,"body":[{"id":7}])"};
+    for (const char* lookUp : lookUps) {
+        SCOPED_TRACE(lookUp);
+        const QString account = AccountWith(1);
+        const CloseShownPlan::Plan plan = CloseShownPlan::Of(OpenOn(account));
+        Fault(ClosePath, "POST", R"(,"drop":"before")");
+        Fault("/api/manage/positions", "GET", lookUp);
+        backoffice::CloseOnce once;
+        const auto shown = Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan));
+        EXPECT_EQ(shown, (DealingCloses::Run{true, CloseShownPlan::FailedCall(plan, DealingCloses::LostUnread), false}));
+        EXPECT_EQ(OpenOn(account).size(), 1);
+
+        // The whole account: the read before goes through, the one after says nothing.
+        Fault(ClosePath, "POST", R"(,"drop":"before")");
+        Fault("/api/manage/positions", "GET", "");
+        Fault("/api/manage/positions", "GET", lookUp);
+        const auto all = Await(DealingCloses::CloseAccountAsync(*dealer.Office, once, account, account, "ALL", {}, {}));
+        EXPECT_EQ(all, (DealingCloses::Run{true, DealingCloses::LostUnread, false}));
+        EXPECT_EQ(OpenOn(account).size(), 1);
+        broker->Control("/dev/reset", "{}");
+    }
+}
+
+class DealingDeskChangeTest : public DealingChangeTest {
+protected:
+    void SetUp() override {
+        DealingChangeTest::SetUp();
+        trader = broker->Trader();
+        Risk({{"dealingMode", true}, {"offerExpirySeconds", 30}});
+        ASSERT_TRUE(Await(dealer.Office->SetDealerOnAsync(true)).Ok());
+    }
+    void TearDown() override { Risk({{"dealingMode", false}, {"offerExpirySeconds", 15}}); }
+    void Risk(JsonBody::Object body) {
+        const auto r = Await(dealer.Office->PatchRiskAsync(std::move(body)));
+        ASSERT_TRUE(r.Ok()) << r.ErrorBody().toStdString();
+    }
+    QString TraderBuys() {
+        const auto placed = Await(trader.Api->PlaceMarketOrderAsync("EURUSD", "BUY", "0.01", "", "", "", QStringLiteral("dcm-%1").arg(++orders)));
+        EXPECT_TRUE(placed.Ok()) << placed.ErrorBody().toStdString();
+        EXPECT_TRUE(placed.Value().Get(u"queued").Bool().value_or(false));
+        return placed.Value().Get(u"order").Get(u"id").String();
+    }
+    QString StatusOf(const QString& id) {
+        const auto all = Await(trader.Api->FetchOrdersAsync(true));
+        for (const auto& o : all.Value())
+            if (o.Id == id)
+                return o.Status;
+        return {};
+    }
+    QString OfferFor(const QString& id) {
+        const auto queue = Await(dealer.Office->FetchDealingQueueAsync());
+        for (const auto& o : queue.Value().Pending)
+            if (o.Id == id)
+                return backoffice::RequoteSteps::Price(o, 1, 0);
+        ADD_FAILURE() << "not waiting: " << id.toStdString();
+        return {};
+    }
+    static QString DecisionPath(const QString& id) { return QStringLiteral("/api/manage/dealing-queue/") + id; }
+
+    StaffBroker::Client trader;
+    static inline int orders = 0;
+};
+
+// Each desk answer told as the server carried it out: a server failure after acting is done, an answer that says
+// nothing before acting leaves the order waiting and is told unknown, never done.
+TEST_F(DealingDeskChangeTest, ADeskAnswerIsToldAsTheServerCarriedItOut) {
+    const QString unknown = api::ApiResult<int>::OutcomeUnknownText();
+    const struct {
+        const char* Name;
+        const char* Verb;
+        const char* Fault;
+        DecisionRun Told;
+        const char* Order;
+    } cases[] = {
+        {"accept, 500 after the fill", "ACCEPT", R"(,"status":500,"body":"","act":"after")", {Kind::Done, "ACCEPTED", {}}, "FILLED"},
+        {"accept, 500 with its JSON body after the fill", "ACCEPT",
+         R"(,"status":500,"body":{"error":"INTERNAL_ERROR","message":"Could not be processed."},"act":"after")", {Kind::Done, "ACCEPTED", {}},
+         "FILLED"},
+        {"reject, 503 page after rejecting", "REJECT", R"(,"status":503,"body":"<html>Service Unavailable</html>","act":"after")",
+         {Kind::Done, "REJECTED", {}}, "REJECTED"},
+        {"reject, 408 after rejecting", "REJECT", R"(,"status":408,"body":"","act":"after")", {Kind::Done, "REJECTED", {}}, "REJECTED"},
+        {"accept, {} before acting", "ACCEPT", R"(,"body":{})", {Kind::Unknown, "PENDING", unknown}, "PENDING"},
+        {"accept, ok alone before acting", "ACCEPT", R"(,"body":{"ok":true})", {Kind::Unknown, "PENDING", unknown}, "PENDING"},
+        {"reject, {} before acting", "REJECT", R"(,"body":{})", {Kind::Unknown, "PENDING", unknown}, "PENDING"},
+        {"reject, ok alone before acting", "REJECT", R"(,"body":{"ok":true})", {Kind::Unknown, "PENDING", unknown}, "PENDING"},
+        {"requote, {} before acting", "REQUOTE", R"(,"body":{})", {Kind::Unknown, "PENDING", unknown}, "PENDING"},
+        {"accept, {} after the fill", "ACCEPT", R"(,"body":{},"act":"after")", {Kind::Done, "ACCEPTED", {}}, "FILLED"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        const QString id = TraderBuys();
+        const QString price = k.Verb == QLatin1String("REQUOTE") ? OfferFor(id) : QString();
+        Fault(DecisionPath(id), "PATCH", k.Fault);
+        backoffice::DecisionOnce once;
+        EXPECT_EQ(Await(DealingDecisions::DecideAsync(*dealer.Office, once, id, k.Verb, price, "no")), k.Told);
+        EXPECT_EQ(StatusOf(id), QLatin1String(k.Order));
+        broker->Control("/dev/reset", "{}");
+    }
+}
+
+// A requote whose answer was lost is the dealer's own, also when the client took or turned down the offer before
+// the look-up read the queue.
+TEST_F(DealingDeskChangeTest, ALostRequoteTheClientThenAnsweredIsDone) {
+    for (const bool take : {true, false}) {
+        SCOPED_TRACE(take ? "taken" : "turned down");
+        const QString id = TraderBuys();
+        const QString price = OfferFor(id);
+        // Carried out at once, its answer held back and then lost.
+        Fault(DecisionPath(id), "PATCH", R"(,"delayMs":400,"drop":"after")");
+        backoffice::DecisionOnce once;
+        auto press = DealingDecisions::DecideAsync(*dealer.Office, once, id, "REQUOTE", price, {});
+        QTest::qWait(150);
+        ASSERT_TRUE(Await(trader.Api->RequoteResponseAsync(id, take)).Ok());
+        EXPECT_EQ(Await(std::move(press)), (DecisionRun{Kind::Done, "REQUOTED", {}}));
+        EXPECT_EQ(StatusOf(id), take ? QLatin1String("FILLED") : QLatin1String("CANCELLED"));
+        broker->Control("/dev/reset", "{}");
+    }
+}
+
+// The second click of a double click is the first press, and a press after an unknown outcome reads before it may
+// send: one decision reaches the server, and the press is told what the server did.
+TEST_F(DealingDeskChangeTest, ASecondPressOfADeskAnswerIsReadFirstNeverSentAgain) {
+    // Double clicks 80 ms apart: the first still out, or already answered.
+    for (const int delayMs : {300, 0}) {
+        SCOPED_TRACE(delayMs);
+        const QString id = TraderBuys();
+        Fault(DecisionPath(id), "PATCH", QStringLiteral(R"(,"delayMs":%1)").arg(delayMs));
+        backoffice::DecisionOnce once;
+        auto first = DealingDecisions::DecideAsync(*dealer.Office, once, id, "ACCEPT", {}, {});
+        QTest::qWait(80);
+        const DecisionRun second = Await(DealingDecisions::DecideAsync(*dealer.Office, once, id, "ACCEPT", {}, {}));
+        EXPECT_EQ(Await(std::move(first)), (DecisionRun{Kind::Done, "ACCEPTED", {}}));
+        EXPECT_EQ(second, (delayMs > 0 ? DecisionRun{Kind::Busy, {}, {}} : DecisionRun{Kind::Done, "ACCEPTED", {}}));
+        EXPECT_EQ(Sent("PATCH", DecisionPath(id)), 1);
+        EXPECT_EQ(StatusOf(id), "FILLED");
+    }
+
+    // Unknown twice over: the answer says nothing and the queue cannot be read. The next press reads first.
+    const struct {
+        const char* Name;
+        const char* Fault;
+        DecisionRun Told;   // the second press
+        int Sends;
+        const char* Order;
+    } cases[] = {
+        {"carried out", R"(,"body":"","act":"after")", {Kind::Done, "ACCEPTED", {}}, 1, "FILLED"},
+        {"never carried out", R"(,"body":"")", {Kind::Done, "ACCEPTED", {}}, 2, "FILLED"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        const QString id = TraderBuys();
+        Fault(DecisionPath(id), "PATCH", k.Fault);
+        Fault("/api/manage/dealing-queue", "GET", R"(,"status":503)");
+        backoffice::DecisionOnce once(100);
+        const DecisionRun first = Await(DealingDecisions::DecideAsync(*dealer.Office, once, id, "ACCEPT", {}, {}));
+        EXPECT_EQ(first.Outcome, Kind::Unknown);
+        EXPECT_TRUE(first.Status.isEmpty());
+        // Still unreadable: nothing is sent.
+        Fault("/api/manage/dealing-queue", "GET", R"(,"body":{})");
+        QTest::qWait(150);
+        EXPECT_EQ(Await(DealingDecisions::DecideAsync(*dealer.Office, once, id, "ACCEPT", {}, {})),
+                  (DecisionRun{Kind::Unknown, {}, DealingDecisions::StillChecking}));
+        EXPECT_EQ(Sent("PATCH", DecisionPath(id)), 1);
+        EXPECT_EQ(Await(DealingDecisions::DecideAsync(*dealer.Office, once, id, "ACCEPT", {}, {})), k.Told);
+        EXPECT_EQ(Sent("PATCH", DecisionPath(id)), k.Sends);
+        EXPECT_EQ(StatusOf(id), QLatin1String(k.Order));
+        broker->Control("/dev/reset", "{}");
+    }
+}
+
+// A close pressed twice, as a double click or after its outcome stayed unknown, closes once and is told what closed.
+TEST_F(DealingChangeTest, ASecondPressOfACloseIsReadFirstNeverSentAgain) {
+    {
+        const QString account = AccountWith(1);
+        const CloseShownPlan::Plan plan = CloseShownPlan::Of(OpenOn(account));
+        backoffice::CloseOnce once;
+        broker->ClearRequests();
+        const auto first = Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan));
+        const auto second = Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan));
+        EXPECT_EQ(first, (DealingCloses::Run{true, "1 closed", true}));
+        EXPECT_EQ(second, first);
+        EXPECT_EQ(Sent("POST", ClosePath), 1);
+    }
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "never sent");
+        const QString account = AccountWith(1);
+        const CloseShownPlan::Plan plan = CloseShownPlan::Of(OpenOn(account));
+        backoffice::CloseOnce once(100);
+        Fault(ClosePath, "POST", closed ? R"(,"drop":"after")" : R"(,"drop":"before")");
+        Fault("/api/manage/positions", "GET", R"(,"status":503)");
+        broker->ClearRequests();
+        EXPECT_EQ(Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan)),
+                  (DealingCloses::Run{true, CloseShownPlan::FailedCall(plan, DealingCloses::LostUnread), false}));
+        QTest::qWait(150);
+        const auto again = Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan));
+        EXPECT_EQ(Sent("POST", ClosePath), 1);
+        const BulkCloseResult stillOpen{1, 0, 1, {{plan.Close[0].Id, DealingCloses::StillOpen}}};
+        EXPECT_EQ(again, (closed ? DealingCloses::Run{true, "1 closed", true}
+                                 : DealingCloses::Run{true, CloseShownPlan::Answered(plan, stillOpen), false}));
+        EXPECT_EQ(OpenOn(account).size(), closed ? 0 : 1);
+        broker->Control("/dev/reset", "{}");
+    }
+}
+
+// The matrix of the dealing family: every money row it owns, under the faults of the matrix (a seeded sample in the
+// default run, all of them under ONDEL_SOAK=1), pressed through the desk's own calls where the back office has them
+// (decisions, closes), through the client otherwise. A press told unknown is pressed again once, as a dealer would.
+class DealingMatrixTest : public DealingDeskChangeTest {
+protected:
+    void SetUp() override {
+        DealingChangeTest::SetUp();
+        trader = broker->Trader();
+        ASSERT_TRUE(Await(dealer.Office->SetDealerOnAsync(true)).Ok());
+    }
+    void TearDown() override { Risk({{"dealingMode", false}, {"offerExpirySeconds", 15}}); }
+
+    // One fresh item of a row, and what the press and the check need of it.
+    struct Item {
+        QString Account, Position, Other, Order, Price, Path;
+        int Before = 0;
+    };
+    struct Driver {
+        api::Change Call;
+        std::function<Item()> Make;
+        std::function<Told(const Item&)> Press;
+        // Whether the server carried it out, and how many times.
+        std::function<std::pair<bool, int>(const Item&, const ChangeFault&, int sent)> Seen;
+    };
+
+    static Told OfDecision(const DecisionRun& r) {
+        return r.Outcome == Kind::Done ? Told::Done : r.Outcome == Kind::Refused || r.Outcome == Kind::Overtaken ? Told::Refused : Told::Unknown;
+    }
+    template <class T>
+    static Told OfResult(const api::ApiResult<T>& r) {
+        return r.Ok() ? Told::Done : r.OutcomeUnknown() ? Told::Unknown : Told::Refused;
+    }
+    int DecidedBy(const QString& id, const char* action) {
+        const auto audit = Await(admin.Office->FetchDealingAuditAsync());
+        EXPECT_TRUE(audit.Ok());
+        int n = 0;
+        for (const auto& e : audit.Value())
+            n += e.Row.EntityId == id && e.Action == QLatin1String(action) &&
+                 e.Row.ActorEmail.compare(StaffBroker::Email("admin2"), Qt::CaseInsensitive) == 0;
+        return n;
+    }
+    std::optional<ManagePosition> PositionOf(const QString& account, const QString& id) {
+        for (const ManagePosition& p : OpenOn(account))
+            if (p.Id == id)
+                return p;
+        return std::nullopt;
+    }
+    // Carried out once, or twice when a later send followed one that acted.
+    static std::pair<bool, int> Once(bool did, const ChangeFault& f, int sent) { return {did, did ? (f.Acts && sent > 1 ? 2 : 1) : 0}; }
+
+    StaffBroker::Client admin = broker->Staff(QStringLiteral("admin"));
+};
+
+TEST_F(DealingMatrixTest, EveryDealingMoneyRowUnderEveryFault) {
+    using C = api::Change;
+    ChangeMatrix matrix;
+    backoffice::DecisionOnce decisions(0);
+    backoffice::CloseOnce closes(0);
+    const auto onePosition = [this] {
+        Item i;
+        i.Account = AccountWith(1);
+        i.Position = OpenOn(i.Account).value(0).Id;
+        return i;
+    };
+    const auto decision = [this, &decisions](const char* verb) {
+        return [this, &decisions, verb](const Item& i) {
+            Told t = OfDecision(Await(DealingDecisions::DecideAsync(*dealer.Office, decisions, i.Order, verb, i.Price, "matrix")));
+            if (t == Told::Unknown)
+                t = OfDecision(Await(DealingDecisions::DecideAsync(*dealer.Office, decisions, i.Order, verb, i.Price, "matrix")));
+            return t;
+        };
+    };
+    const auto queued = [this](bool requote) {
+        Item i;
+        i.Order = TraderBuys();
+        if (requote)
+            i.Price = OfferFor(i.Order);
+        i.Path = DecisionPath(i.Order);
+        return i;
+    };
+    const std::vector<Driver> drivers = {
+        {C::DealingDecision, [&] { return queued(false); }, decision("ACCEPT"),
+         [this](const Item& i, const ChangeFault&, int) {
+             const int n = DecidedBy(i.Order, "DEALING_ORDER_ACCEPTED");
+             return std::pair{n > 0, n};
+         }},
+        {C::DealingDecision, [&] { return queued(false); }, decision("REJECT"),
+         [this](const Item& i, const ChangeFault&, int) {
+             const int n = DecidedBy(i.Order, "DEALING_ORDER_REJECTED");
+             return std::pair{n > 0, n};
+         }},
+        {C::DealingDecision, [&] { return queued(true); }, decision("REQUOTE"),
+         [this](const Item& i, const ChangeFault&, int) {
+             const int n = DecidedBy(i.Order, "DEALING_ORDER_REQUOTED");
+             return std::pair{n > 0, n};
+         }},
+        {C::StaffCloseBulk, onePosition,
+         [&](const Item& i) {
+             const CloseShownPlan::Plan plan = CloseShownPlan::Of(OpenOn(i.Account));
+             auto run = Await(DealingCloses::CloseShownAsync(*dealer.Office, closes, plan));
+             if (run.Text == CloseShownPlan::FailedCall(plan, DealingCloses::LostUnread))
+                 run = Await(DealingCloses::CloseShownAsync(*dealer.Office, closes, plan));
+             return run.Ok ? Told::Done : run.Text == CloseShownPlan::FailedCall(plan, DealingCloses::LostUnread) ? Told::Unknown : Told::Refused;
+         },
+         [this](const Item& i, const ChangeFault& f, int sent) { return Once(OpenOn(i.Account).isEmpty(), f, sent); }},
+        {C::StaffCloseBulk, onePosition,
+         [&](const Item& i) {
+             auto run = Await(DealingCloses::CloseAccountAsync(*dealer.Office, closes, i.Account, i.Account, "ALL", {}, {}));
+             if (run.Text == DealingCloses::LostUnread)
+                 run = Await(DealingCloses::CloseAccountAsync(*dealer.Office, closes, i.Account, i.Account, "ALL", {}, {}));
+             return run.Ok ? Told::Done : run.Text == DealingCloses::LostUnread ? Told::Unknown : Told::Refused;
+         },
+         [this](const Item& i, const ChangeFault& f, int sent) { return Once(OpenOn(i.Account).isEmpty(), f, sent); }},
+        {C::StaffPositionClose, onePosition,
+         [this](const Item& i) { return OfResult(Await(dealer.Office->AdminClosePositionAsync(i.Position, std::nullopt))); },
+         [this](const Item& i, const ChangeFault& f, int sent) { return Once(OpenOn(i.Account).isEmpty(), f, sent); }},
+        {C::StaffCloseBy,
+         [this] {
+             Item i;
+             i.Account = AccountWith(1);
+             JsonBody::Object body{{"accountId", i.Account}, {"symbolId", "eurusd"}, {"side", "SELL"}, {"volume", "0.01"}};
+             EXPECT_TRUE(Await(dealer.Office->OpenPositionForAccountAsync(body)).Ok());
+             const auto open = OpenOn(i.Account);
+             i.Position = open.value(0).Id;
+             i.Other = open.value(1).Id;
+             return i;
+         },
+         [this](const Item& i) { return OfResult(Await(dealer.Office->AdminCloseByAsync(i.Position, i.Other))); },
+         [this](const Item& i, const ChangeFault& f, int sent) { return Once(OpenOn(i.Account).isEmpty(), f, sent); }},
+        {C::StaffPositionOpen,
+         [this] {
+             Item i;
+             i.Account = AccountWith(0);
+             return i;
+         },
+         [this](const Item& i) {
+             JsonBody::Object body{{"accountId", i.Account}, {"symbolId", "eurusd"}, {"side", "BUY"}, {"volume", "0.01"}};
+             return OfResult(Await(dealer.Office->OpenPositionForAccountAsync(body)));
+         },
+         [this](const Item& i, const ChangeFault&, int) {
+             const int n = int(OpenOn(i.Account).size());
+             return std::pair{n > 0, n};
+         }},
+        {C::StaffManualPosition,
+         [this] {
+             Item i;
+             i.Account = AccountWith(0);
+             EXPECT_EQ(broker->Control("/dev/market", R"({"symbol":"EURUSD","hold":true,"bid":1.1,"ask":1.1001})"), 200);
+             return i;
+         },
+         [this](const Item& i) {
+             return OfResult(Await(dealer.Office->AddManualPositionAsync(
+                 i.Account, backoffice::StaffOrders::ManualBody("eurusd", "BUY", "0.01", "1.10010", std::nullopt, "edited", "", "", "desk", false))));
+         },
+         [this](const Item& i, const ChangeFault&, int) {
+             const int n = int(OpenOn(i.Account).size());
+             return std::pair{n > 0, n};
+         }},
+        {C::StaffAccountOrder,
+         [this] {
+             Item i;
+             i.Account = AccountWith(0);
+             return i;
+         },
+         [this](const Item& i) {
+             return OfResult(Await(dealer.Office->PlaceStaffPendingOrderAsync(
+                 i.Account, backoffice::StaffOrders::PendingBody("eurusd", "BUY", "LIMIT", "0.01", "0.50000", "", "", "", "", ""))));
+         },
+         [this](const Item& i, const ChangeFault&, int) {
+             int n = 0;
+             const auto desk = Await(dealer.Office->FetchDealingDeskAsync());
+             EXPECT_TRUE(desk.Ok());
+             for (const auto& o : desk.Value().RestingOrders)
+                 n += o.AccountNumber == i.Account;
+             return std::pair{n > 0, n};
+         }},
+        {C::StaffOrderCancel,
+         [this] {
+             Item i;
+             i.Account = AccountWith(0);
+             const auto placed = Await(dealer.Office->PlaceStaffPendingOrderAsync(
+                 i.Account, backoffice::StaffOrders::PendingBody("eurusd", "BUY", "LIMIT", "0.01", "0.50000", "", "", "", "", "")));
+             EXPECT_TRUE(placed.Ok());
+             i.Order = placed.Value().Get(u"order").Get(u"id").String();
+             return i;
+         },
+         [this](const Item& i) { return OfResult(Await(dealer.Office->CancelOrderAsync(i.Order, "matrix"))); },
+         [this](const Item& i, const ChangeFault& f, int sent) {
+             bool resting = false;
+             const auto desk = Await(dealer.Office->FetchDealingDeskAsync());
+             EXPECT_TRUE(desk.Ok());
+             for (const auto& o : desk.Value().RestingOrders)
+                 resting = resting || o.AccountNumber == i.Account;
+             return Once(!resting, f, sent);
+         }},
+        {C::StaffPositionBook, onePosition, [this](const Item& i) { return OfResult(Await(dealer.Office->BookPositionAsync(i.Position))); },
+         [this](const Item& i, const ChangeFault& f, int sent) {
+             const auto p = PositionOf(i.Account, i.Position);
+             return Once(p && p->BookType == u"A", f, sent);
+         }},
+        {C::StaffPositionModify, onePosition,
+         [this](const Item& i) {
+             return OfResult(Await(dealer.Office->AdminModifyPositionAsync(i.Position, QStringLiteral("0.50000"), std::nullopt, "matrix")));
+         },
+         [this](const Item& i, const ChangeFault& f, int sent) {
+             const auto p = PositionOf(i.Account, i.Position);
+             return Once(p && p->SlPrice && std::abs(*p->SlPrice - 0.5) < 1e-9, f, sent);
+         }},
+    };
+    // Closed deals and open positions whose delete, void or reverse waits for a second staff member.
+    const auto closedDeal = [this] {
+        Item i;
+        i.Account = AccountWith(1);
+        i.Position = OpenOn(i.Account).value(0).Id;
+        EXPECT_TRUE(Await(dealer.Office->AdminClosePositionAsync(i.Position, std::nullopt)).Ok());
+        return i;
+    };
+    const auto held = [this](const char* type) {
+        return [this, type](const Item& i, const ChangeFault&, int) {
+            const auto requests = Await(dealer.Office->FetchPositionActionRequestsAsync(true));
+            EXPECT_TRUE(requests.Ok());
+            int n = 0;
+            for (const auto& r : requests.Value())
+                n += r.PositionId == i.Position && r.ActionType == QLatin1String(type);
+            return std::pair{n > 0, n};
+        };
+    };
+    std::vector<Driver> all = drivers;
+    all.push_back({C::PositionDelete, closedDeal,
+                   [this](const Item& i) { return OfResult(Await(dealer.Office->DeleteDealAsync(i.Position, "matrix"))); }, held("DELETE")});
+    all.push_back({C::PositionVoid, closedDeal, [this](const Item& i) { return OfResult(Await(dealer.Office->VoidDealAsync(i.Position))); },
+                   held("VOID")});
+    all.push_back({C::PositionReverse, onePosition,
+                   [this](const Item& i) { return OfResult(Await(dealer.Office->ReversePositionAsync(i.Position, QStringLiteral("CLOSE_AND_OPEN"), std::optional<QString>(QStringLiteral("matrix")), {}))); },
+                   held("REVERSE")});
+    // A partner's commission owed, released to a payout that waits for a second staff member.
+    all.push_back({C::PartnerReleaseOwed,
+                   [this] {
+                       Item i;
+                       i.Account = AccountWith(0);
+                       i.Other = AccountWith(0);
+                       const auto link = Await(dealer.Office->CreateIbRelationshipAsync(i.Account, i.Other, "PER_LOT", 1.0));
+                       EXPECT_TRUE(link.Ok()) << link.ErrorBody().toStdString();
+                       EXPECT_EQ(broker->Control("/dev/ib-commission", QStringLiteral(R"({"relationshipId":"%1","amount":"10.00"})")
+                                                                          .arg(link.Value().Get(u"id").String())),
+                                 200);
+                       return i;
+                   },
+                   [this](const Item& i) { return OfResult(Await(dealer.Office->ReleaseOwedAsync(i.Account, "matrix"))); },
+                   [this](const Item& i, const ChangeFault&, int) {
+                       const auto payouts = Await(dealer.Office->FetchCrmIbPayoutsAsync());
+                       EXPECT_TRUE(payouts.Ok());
+                       int n = 0;
+                       for (const auto& p : payouts.Value().Rows)
+                           n += p.IbAccount == i.Account;
+                       return std::pair{n > 0, n};
+                   }});
+
+    for (const Driver& d : all) {
+        const api::ChangeRow& row = api::RowOf(d.Call);
+        Risk({{"dealingMode", d.Call == C::DealingDecision}, {"offerExpirySeconds", 600}});
+        for (const int f : FaultsFor(d.Call, 3)) {
+            const ChangeFault& fault = ChangeFaults[f];
+            SCOPED_TRACE(std::string(row.Name) + " / " + fault.Name);
+            broker->Control("/dev/reset", "{}");
+            Item item = d.Make();
+            // The route of the press: the row's path with the item's ids.
+            const bool onAccount = d.Call == C::StaffAccountOrder || d.Call == C::StaffManualPosition || d.Call == C::PartnerReleaseOwed;
+            const QString id = onAccount ? item.Account : !item.Order.isEmpty() ? item.Order : item.Position;
+            const QString path = QString::fromLatin1(row.Path).replace(QStringLiteral("{}"), id);
+            broker->ClearRequests();
+            Fault(path, QLatin1String(row.Method), QString::fromLatin1(fault.Fault));
+            if (fault.Second)
+                Fault(path, QLatin1String(row.Method), QString::fromLatin1(fault.Second));
+            const Told told = d.Press(item);
+            broker->Control("/dev/reset", "{}");
+            QTest::qWait(fault.Acts && QByteArray(fault.Fault).contains("delayMs") ? 350 : 0);
+            const int sent = Sent(QLatin1String(row.Method), path);
+            const auto [did, times] = d.Seen(item, fault, sent);
+            matrix.Note({d.Call, QString::fromLatin1(fault.Name), told, did, times});
+        }
+    }
+    matrix.Print("dealing change matrix");
+    matrix.ExpectNone();
+    ExpectEveryMoneyRowDriven(matrix, Family::Dealing);
+}
+
+}  // namespace
+}  // namespace ondel::test

@@ -190,7 +190,10 @@ enum class Layer {
 };
 
 // The call and the bare libcurl call of the same size, in turns in one loop: a load that comes and goes on
-// the machine falls on both alike, so the "ratio" counter holds up where separate runs drift.
+// the machine falls on both alike, so the "ratio" counter holds up where separate runs drift. The goal's figure is
+// layer 4: ApiClient::GetJsonAsync awaited inside a running event loop, the call under the terminal's REST reads,
+// as its UI thread makes them (request built with the client's header lines, sent on the shared transport's thread,
+// the answer read into an ApiResult, the caller resumed by its loop), beside a bare reused libcurl handle.
 void BM_BesideBareCurl(benchmark::State& state) {
     if (!ServerUp(state))
         return;

@@ -357,6 +357,9 @@ BENCHMARK(BM_RecomputeAccountPanelAfterOneTick)->Unit(benchmark::kMicrosecond);
 // dock footer and account panel step, Books::RefreshDockFooter and Books::RecomputeAccountPanel, which the
 // product runs at most every TickPipeline::PanelMinGapMs: one flush in seven). Only the flush is timed; median,
 // 99th percentile and mean of every flush, and of the flushes with and without the panel step.
+// Beside it, in turns in the same loop, the machine's own tail: the hand-written pass over the same 1,000
+// positions, repeated to about the panel flush's median ("floor_*"). It allocates nothing and reads 33 KB, so
+// what it shows above its median is the core's (interrupts, another process's turn emptying the caches), not ours.
 // Goal: every flush within 10 us median and 20 us at the 99th percentile, the panel step included.
 void BM_TickWithDockBound(benchmark::State& state) {
     using namespace ondel;
@@ -368,8 +371,35 @@ void BM_TickWithDockBound(benchmark::State& state) {
         state.SkipWithError("the dock did not bind the positions");
     constexpr qint64 FlushMs = 16;
     using Clock = std::chrono::steady_clock;
-    std::vector<double> flushUs, panelUs, plainUs;
+    std::vector<double> flushUs, panelUs, plainUs, floorUs;
     flushUs.reserve(1 << 20);
+    floorUs.reserve(1 << 20);
+    FlatAccount flat;
+    for (const api::PositionInfo& p : std::as_const(w.service.State().Positions))
+        flat.Positions.push_back({p.Symbol.mid(3).toInt(), p.IsBuy, p.Volume, p.OpenPrice, p.ContractSize});
+    for (int i = 0; i < PanelSymbols; ++i) {
+        flat.CloseBid.push_back(PanelMid(i));
+        flat.CloseAsk.push_back(PanelMid(i) + 0.0002);
+        flat.Rate.push_back(1);
+        flat.Pct.push_back(account.symbols[i].HedgedMarginPct);
+    }
+    // Passes of the floor to about the panel flush's median, measured once before the run.
+    int floorPasses = 1;
+    {
+        const auto t0 = Clock::now();
+        for (int k = 0; k < 1000; ++k)
+            benchmark::DoNotOptimize(flat.Summary(10'000'000, 100));
+        const double passUs = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / 1000;
+        floorPasses = std::max(1, int(9.0 / std::max(passUs, 0.01)));
+    }
+    const auto timeFloor = [&] {
+        const auto f0 = Clock::now();
+        for (int k = 0; k < floorPasses; ++k) {
+            flat.CloseBid[size_t(k % PanelSymbols)] += 1e-9;
+            benchmark::DoNotOptimize(flat.Summary(10'000'000, 100));
+        }
+        floorUs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - f0).count());
+    };
     int n = 0;
     qint64 panels = w.service.State().PanelRecomputes;
     for (auto _ : state) {
@@ -379,9 +409,13 @@ void BM_TickWithDockBound(benchmark::State& state) {
         w.service.Ticks().EnqueueTick({.Symbol = account.symbols[symbol].Name, .Bid = bid, .Ask = bid + 0.0002,
                                        .ReceivedAtMs = account.now + n * FlushMs, .TickMs = account.now + n * FlushMs});
         w.ui.Advance(FlushMs);
+        if (n % 2 == 0)
+            timeFloor();
         const auto t0 = Clock::now();
         w.service.Ticks().FlushTicks();
         const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        if (n % 2 == 1)
+            timeFloor();
         flushUs.push_back(us);
         const qint64 nowPanels = w.service.State().PanelRecomputes;
         (nowPanels != panels ? panelUs : plainUs).push_back(us);
@@ -416,6 +450,8 @@ void BM_TickWithDockBound(benchmark::State& state) {
     state.counters["panel_share"] = flushUs.empty() ? 0 : double(panelUs.size()) / double(flushUs.size());
     // The flush with the panel step beside the flush without it.
     state.counters["panel_ratio"] = plainUs.empty() ? 0 : median(panelUs) / median(plainUs);
+    state.counters["floor_median_us"] = median(floorUs);
+    state.counters["floor_p99_us"] = p99(floorUs);
 }
 BENCHMARK(BM_TickWithDockBound)->Unit(benchmark::kMicrosecond);
 

@@ -153,8 +153,8 @@ TEST_F(Endpoints, TheCalendarKeepsItsTimesWhileTheServerRuns) {
     }
 }
 
-// Candles join: each opens where the one before closed, across the server's start and across a bar the market
-// made while it ran, however far its price walked from where the history was.
+// Candles join: each opens where the one before closed, across the server's start, across a bar the market made
+// while it ran, however far its price walked from where the history was, and across a tick that starts a bar.
 TEST_F(Endpoints, EachCandleOpensWhereTheOneBeforeClosed) {
     const auto quote = [&](double bid) {
         return broker->Control(QStringLiteral("/dev/market"),
@@ -169,14 +169,16 @@ TEST_F(Endpoints, EachCandleOpensWhereTheOneBeforeClosed) {
     const double walked = last + 150;
     ASSERT_EQ(quote(walked), 200);
     ASSERT_EQ(broker->Control(QStringLiteral("/dev/clock"), QStringLiteral(R"({"advanceMs":60000})")), 200);
-    ASSERT_EQ(quote(walked), 200);
+    // The tick that starts the next minute moves the price: the new bar still opens where the last one closed.
+    const double moved = walked + 7;
+    ASSERT_EQ(quote(moved), 200);
     for (const char* tf : {"M1", "M5", "H1", "D1"}) {
         SCOPED_TRACE(tf);
         const auto got = Await(trader->FetchCandlesAsync(QStringLiteral("BTCUSD"), QString::fromLatin1(tf), 6));
         ASSERT_TRUE(got.Result.Ok()) << got.Result.Error().toStdString();
         const QList<CandleRow> rows = got.Result.Value();
         ASSERT_GE(rows.size(), 2);
-        EXPECT_DOUBLE_EQ(rows.last().Close, walked);
+        EXPECT_DOUBLE_EQ(rows.last().Close, moved);
         for (qsizetype i = 1; i < rows.size(); ++i)
             EXPECT_NEAR(rows[i].Open, rows[i - 1].Close, 1e-6) << "bar " << i << " of " << rows.size();
     }

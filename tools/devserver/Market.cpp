@@ -246,13 +246,16 @@ void Market::Apply(const SymbolSpec& s, double bid, double ask, qint64 nowMs) {
         Bar& bar = _live[key];
         const qint64 start = BucketStart(nowMs, tf);
         if (bar.StartMs != start) {
+            // A bar opens where the one before closed, as the flat bars of buckets without a tick do: the tick
+            // that starts it moves its close, not its open.
+            const double open = bar.UpdatedMs > 0 ? bar.Close : bid;
             if (bar.UpdatedMs > 0) {
                 QMap<qint64, Bar>& made = _made[key];
                 made.insert(bar.StartMs, bar);
                 if (made.size() > 5000)
                     made.erase(made.begin());
             }
-            bar = {start, bid, bid, bid, bid, nowMs, 0};
+            bar = {start, open, open, open, open, nowMs, 0};
         }
         bar.High = std::max(bar.High, bid);
         bar.Low = std::min(bar.Low, bid);

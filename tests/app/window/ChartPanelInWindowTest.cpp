@@ -1525,7 +1525,7 @@ protected:
 TEST_F(LiveChartInWindowTest, TheLiveMinuteBarOpensWhereTheHistorysLastBarClosed) {
     Open();
     ASSERT_TRUE(SignIn());
-    const QString symbol = QStringLiteral("BTCUSD");
+    const QString symbol = QStringLiteral("EURUSD");
     (void)QCoro::waitFor(Charts().SelectChartAsync(symbol, QStringLiteral("M1")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot(), symbol, QStringLiteral("M1")); }, 10000));
     const auto series = [&] { return Charts().SingleSlot()->Series.get(); };

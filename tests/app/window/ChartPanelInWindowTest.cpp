@@ -37,6 +37,7 @@
 #include <QSignalSpy>
 #include <QGuiApplication>
 #include <QStyleHints>
+#include <QTimer>
 
 #include <cmath>
 
@@ -1511,6 +1512,56 @@ TEST_F(ChartPanelInWindowTest, TheAskPlateFollowsTheTicks) {
     ASSERT_TRUE(NextFrame());
     BothThemes(QStringLiteral("chart-ask-plate"));
     EXPECT_EQ(int(Charts().SingleSlot()->LoadGeneration), loads) << "the quote came by ticks, not by a reload";
+}
+
+// The dev server's market ticking on its own, as a broker's feed does.
+class LiveChartInWindowTest : public ChartPanelInWindowTest {
+protected:
+    QStringList ExtraServerArgs() const override { return {QStringLiteral("--tick-ms"), QStringLiteral("50")}; }
+};
+
+// M1 on a live market: the bar the ticks build opens where the history's last bar closed, within one tick's move,
+// both for the bar that was forming when the chart opened and for the next minute's bar the ticks start.
+TEST_F(LiveChartInWindowTest, TheLiveMinuteBarOpensWhereTheHistorysLastBarClosed) {
+    Open();
+    ASSERT_TRUE(SignIn());
+    const QString symbol = QStringLiteral("EURUSD");
+    (void)QCoro::waitFor(Charts().SelectChartAsync(symbol, QStringLiteral("M1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Fed(Charts().SingleSlot(), symbol, QStringLiteral("M1")); }, 10000));
+    const auto series = [&] { return Charts().SingleSlot()->Series.get(); };
+    ASSERT_GE(series()->Candles().size(), 2);
+    charting::ChartControl* control = Panel()->ChartControl();
+    // The largest move from one tick to the next, read off the chart's own bid.
+    double lastBid = control->Model().Bid, largestStep = 0;
+    QObject ticks;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &ticks, [&] {
+        const double bid = control->Model().Bid;
+        if (lastBid > 0 && bid > 0)
+            largestStep = std::max(largestStep, std::abs(bid - lastBid));
+        lastBid = bid;
+    });
+    watch.start(5);
+    const auto joins = [&](qsizetype at) {
+        const QList<charting::Candle>& bars = series()->Candles();
+        return std::abs(bars[at].O - bars[at - 1].C);
+    };
+    // The bar forming when the chart opened, once a few ticks have moved it.
+    const qint64 opened = series()->LastBucketStartMs();
+    const int loads = int(Charts().SingleSlot()->LoadGeneration);
+    QTest::qWait(1000);
+    ASSERT_GT(largestStep, 0) << "the market did not tick";
+    if (series()->LastBucketStartMs() == opened)
+        EXPECT_LE(joins(series()->Candles().size() - 1), largestStep + 1e-9);
+    // The next minute's bar, started by the ticks.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return series()->LastBucketStartMs() > opened; }, 65000));
+    QTest::qWait(200);
+    watch.stop();
+    const QList<qint64>& starts = series()->BucketStarts();
+    ASSERT_EQ(starts.last() - starts[starts.size() - 2], series()->BucketMs());
+    EXPECT_LE(joins(series()->Candles().size() - 1), largestStep + 1e-9)
+        << series()->Candles().last().O << " after " << series()->Candles()[series()->Candles().size() - 2].C;
+    EXPECT_EQ(int(Charts().SingleSlot()->LoadGeneration), loads) << "the bars came by ticks, not by a reload";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "shared_ui/overlays/OverlayHost.h"
 
 #include <QPointer>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QUuid>
 
@@ -255,6 +256,37 @@ TEST_F(MainWindowTest, ThePanelsAreBuiltAfterTheFirstFrame) {
     ASSERT_TRUE(NextFrame());
     QTest::mouseClick(window->Window(), Qt::LeftButton, {}, PlacedCentre(f12));
     EXPECT_TRUE(QTest::qWaitFor([&] { return overlays->Count() == before + 1; }, 3000));
+}
+
+// A window closed while its panels are still being built, after each slice of the build in turn: each close ends
+// cleanly (a menu holding a sub-menu, dropped half-built inside the engine, crashes in the menu's clean-up).
+TEST_F(MainWindowTest, AWindowClosedWhileItsMenusAreHalfBuiltEndsCleanly) {
+    // A close after each of the build's slices in turn, until one finds the panels built.
+    int closedHalfBuilt = 0;
+    for (int slices = 0; slices < 400; ++slices) {
+        SCOPED_TRACE(slices);
+        app::MarketDataService::Options options;
+        options.Settings = Settings();
+        window = std::make_unique<app::MainWindow>(engine, std::move(options));
+        QPointer<QQuickItem> panels = window->Find(QStringLiteral("Panels"));
+        ASSERT_TRUE(panels);
+        window->Show();
+        const auto built = [&] { return panels->property("item").value<QObject*>() != nullptr; };
+        // Loader.Loading: the panels' build has begun.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return built() || panels->property("status").toInt() == 2; }, 10000));
+        for (int i = 0; i < slices && !built(); ++i)
+            QTest::qWait(4);
+        const bool done = built();
+        if (!done)
+            ++closedHalfBuilt;
+        // As the caption's close: the window closes, the loop ends, then the application drops the window.
+        window->Window()->close();
+        window.reset();
+        EXPECT_TRUE(panels.isNull());
+        if (done)
+            break;
+    }
+    EXPECT_GT(closedHalfBuilt, 2);
 }
 
 // A modal card opened before the panels are built (the sign-in card at start) leaves out its scrim, which would

@@ -467,7 +467,11 @@ QCoro::Task<void> Books::RefreshAllOrdersAsync(std::stop_token ct) {
 
 void Books::ApplyAllOrders(const QList<api::OrderInfo>& all) {
     ++_s.OrdersReads;
+    ++_s.AllOrdersReads;
     _s.Orders.clear();
+    _s.OrderStatusById.clear();
+    for (const auto& o : all)
+        _s.OrderStatusById.insert(o.Id, o.Status);
     for (const auto& o : all)
         if (o.Status == u"PENDING" || o.Status == u"REQUOTED") {
             _s.Orders.append(o);

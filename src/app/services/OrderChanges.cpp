@@ -235,6 +235,34 @@ QCoro::Task<TradeOutcome> OrderChanges::ResolveNoAnswerOrderChangeAsync(QString 
     co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
 }
 
+QCoro::Task<TradeOutcome> OrderChanges::ResolveByStatusAsync(QString id, QString what, QString doneLine, QString okMessage,
+                                                             QString waiting, QStringList done) {
+    const std::weak_ptr<int> life = _life;
+    _service.Journal().Journal(what + QStringLiteral(" · no response · checking the order"), QStringLiteral("order"));
+    const quint32 reads = _s.AllOrdersReads;
+    co_await _service.Send().ReadBooksAfterNoAnswerAsync();
+    if (life.expired())
+        co_return WindowClosedOutcome();
+    _service.Config().RequestRefetch(Refetch::AllOrders | Refetch::Audit);
+    if (_s.AllOrdersReads == reads) {
+        _service.Journal().Journal(what + OrderSend::UnreadBookLine, QStringLiteral("order"));
+        co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
+    }
+    const QString status = _s.OrderStatusById.value(id);
+    if (done.contains(status)) {
+        _service.Journal().Journal(doneLine + QStringLiteral(" · confirmed after no response"), QStringLiteral("order"));
+        co_return TradeOutcome{okMessage, true};
+    }
+    if (status.isEmpty() || status == waiting) {
+        _service.Journal().Journal(what + QStringLiteral(" · no response · the order is unchanged, check Orders"), QStringLiteral("order"));
+        co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
+    }
+    // Ended otherwise meanwhile: filled, expired, rejected.
+    const QString ended = QStringLiteral("order ") + status.toLower();
+    _service.Journal().Journal(what + QStringLiteral(" · ") + ended, QStringLiteral("order"));
+    co_return TradeOutcome{ended, false};
+}
+
 std::optional<QString> OrderChanges::CheckLegChange(const QString& id, bool isSl, std::optional<double> price) {
     const api::PositionInfo* p = FindPosition(id);
     if (!p)
@@ -413,9 +441,12 @@ QCoro::Task<TradeOutcome> OrderChanges::CancelOrderAsync(QString id, std::stop_t
     const auto r = co_await _s.Api->CancelOrderAsync(id, ct);
     if (life.expired())
         co_return WindowClosedOutcome();
-    if (o && OrderSend::NoAnswer(r, OrderSend::Answer::OrderCancel))
-        co_return co_await ResolveNoAnswerOrderChangeAsync(id, what, QStringLiteral("Cancelled ") + what,
-                                                           QStringLiteral("order cancelled"), {});
+    // Also an order the book does not hold yet (placed elsewhere a moment before): only its status settles it.
+    if (OrderSend::NoAnswer(r, OrderSend::Answer::OrderCancel)) {
+        const QStringList cancelled{QStringLiteral("CANCELLED"), QStringLiteral("CANCELED")};
+        co_return co_await ResolveByStatusAsync(id, what, QStringLiteral("Cancelled ") + what, QStringLiteral("order cancelled"),
+                                                QStringLiteral("PENDING"), cancelled);
+    }
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Cancelled ") + what
                                       : QStringLiteral("Cancel failed · ") + what + QStringLiteral(": ") + OrderSend::TradeFail(r),
                                QStringLiteral("order"));
@@ -476,6 +507,15 @@ QCoro::Task<TradeOutcome> OrderChanges::AcceptRequoteAsync(QString id, std::stop
     const auto r = co_await _s.Api->RequoteResponseAsync(id, true, ct);
     if (life.expired())
         co_return WindowClosedOutcome();
+    if (OrderSend::NoAnswer(r, OrderSend::Answer::RequoteAnswer)) {
+        const QStringList filled{QStringLiteral("FILLED")};
+        const TradeOutcome told = co_await ResolveByStatusAsync(id, QStringLiteral("Requote accept"),
+                                                                QStringLiteral("Requote accepted: filled at the dealer's price"),
+                                                                QStringLiteral("requote accepted"), QStringLiteral("REQUOTED"), filled);
+        if (!life.expired() && !co_await _service.Book().RefreshAsync(life, ct, BookPart::Positions, BookPart::Account))
+            co_return WindowClosedOutcome();
+        co_return told;
+    }
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Requote accepted: filled at the dealer's price")
                                       : QStringLiteral("Requote accept failed: ") + OrderSend::TradeFail(r),
                                QStringLiteral("event"));
@@ -494,6 +534,11 @@ QCoro::Task<TradeOutcome> OrderChanges::RejectRequoteAsync(QString id, std::stop
     const auto r = co_await _s.Api->RequoteResponseAsync(id, false, ct);
     if (life.expired())
         co_return WindowClosedOutcome();
+    if (OrderSend::NoAnswer(r, OrderSend::Answer::RequoteAnswer)) {
+        const QStringList cancelled{QStringLiteral("CANCELLED"), QStringLiteral("CANCELED")};
+        co_return co_await ResolveByStatusAsync(id, QStringLiteral("Requote reject"), QStringLiteral("Requote rejected: order cancelled"),
+                                                QStringLiteral("requote rejected"), QStringLiteral("REQUOTED"), cancelled);
+    }
     _service.Journal().Journal(r.Ok() ? QStringLiteral("Requote rejected: order cancelled")
                                       : QStringLiteral("Requote reject failed: ") + OrderSend::TradeFail(r),
                                QStringLiteral("event"));

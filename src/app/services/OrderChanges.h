@@ -85,6 +85,10 @@ private:
     // was asked (a cancel, given no check: whether it is gone).
     QCoro::Task<TradeOutcome> ResolveNoAnswerOrderChangeAsync(QString id, QString what, QString doneLine, QString okMessage,
                                                               std::function<bool(const api::OrderInfo&)> asked);
+    // A cancel or requote answer whose answer said nothing: settled only by the order's status in a read of every
+    // order, done when it is one of `done`, unknown while it is `waiting` or the order is not there at all.
+    QCoro::Task<TradeOutcome> ResolveByStatusAsync(QString id, QString what, QString doneLine, QString okMessage, QString waiting,
+                                                   QStringList done);
     // Modify-all rows whose answer said nothing, told from the positions read again: set when a position holds the
     // asked levels; not known when it does not or the read could not be read.
     QCoro::Task<QList<api::BulkModifyRow>> BulkRowsFromBookAsync(QString symbol, QList<api::PositionInfo> sent,

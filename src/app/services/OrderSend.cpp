@@ -246,6 +246,9 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceTicketOrderCoreAsync(PreparedOrder ord
         order.TpAmount.reset();
     }
 
+    if (auto earlier = co_await SettleEarlierOrdersAsync(order))
+        co_return *earlier;
+
     const QString key = NewIdempotencyKey();
     QString sentKey = key;
     const std::weak_ptr<int> life = _life;
@@ -523,27 +526,37 @@ QCoro::Task<void> OrderSend::RunFillRefreshAsync() {
 QCoro::Task<TradeOutcome> OrderSend::ResolveNoAnswerOrderAsync(PreparedOrder order, QString key, QString volumeText,
                                                                double price, int digits, OwnTradeActionPtr own) {
     const std::weak_ptr<int> life = _life;
+    order.Digits = digits;
     const QString head = order.Side + u' ' + LotsText(order.Volume) + u' ' + order.Symbol;
     Journal(head + QStringLiteral(" · no response · looking for the order on the server"), QStringLiteral("order"));
     const std::optional<api::OrderInfo> found = co_await FindOrderByKeyAsync(key);
     if (life.expired())
         co_return WindowClosedOutcome();
-    const QString priceText = core::PriceRounding::Format(price, digits);
-    if (!found || NotPlaced(found->Status)) {
+    if (!found) {
         if (own)
             _s.Ledger.End(own);
-        if (!found) {
-            Journal(head + QStringLiteral(" · no response · order not found on the server, check Positions"),
-                    QStringLiteral("order"));
-            co_return TradeOutcome{TradeTimeoutText, false};
-        }
+        // Not seen yet is not "not placed": the next press of this symbol and side reads again first.
+        _s.UnsettledOrders[HoldKey(order)].append({order, key, volumeText, price});
+        Journal(head + QStringLiteral(" · no response · order not found on the server, check Positions"), QStringLiteral("order"));
+        co_return TradeOutcome{TradeTimeoutText, false};
+    }
+    co_return TellFoundOrder(order, *found, volumeText, price, own);
+}
+
+TradeOutcome OrderSend::TellFoundOrder(const PreparedOrder& order, const api::OrderInfo& found, const QString& volumeText,
+                                       double price, const OwnTradeActionPtr& own) {
+    const int digits = order.Digits;
+    const QString priceText = core::PriceRounding::Format(price, digits);
+    if (NotPlaced(found.Status)) {
+        if (own)
+            _s.Ledger.End(own);
         audio::SoundService::Instance().Play(audio::Sound::OrderRejected);
         Journal(trading::ServerRefusalLine::Format(order.Side, order.Volume, order.Symbol, order.Type, priceText,
                                                     QStringLiteral("REJECTED"), QStringLiteral("Order rejected")),
                 QStringLiteral("order"));
-        co_return TradeOutcome{QStringLiteral("Order rejected"), false};
+        return TradeOutcome{QStringLiteral("Order rejected"), false};
     }
-    const bool filled = found->Status == u"FILLED";
+    const bool filled = found.Status == u"FILLED";
     const bool market = order.IsMarket();
     const QString text = !market ? order.Side + u' ' + order.Type + u' ' + volumeText + u' ' + order.Symbol +
                                        QStringLiteral(" @ ") + priceText + QStringLiteral(" placed")
@@ -557,13 +570,53 @@ QCoro::Task<TradeOutcome> OrderSend::ResolveNoAnswerOrderAsync(PreparedOrder ord
     }
     if (filled && market && first)
         _service.TradeEvents().PlayTradeSound(audio::Sound::TradeOpened);
-    _s.LastOrderId = found->Id;
+    _s.LastOrderId = found.Id;
     const QString line = filled && market
         ? trading::TradeLog::FillLine(order.IsBuy(), order.Volume, order.Symbol,
-                                      core::PriceRounding::Format(found->FilledPrice.value_or(price), digits), 0, std::nullopt)
+                                      core::PriceRounding::Format(found.FilledPrice.value_or(price), digits), 0, std::nullopt)
         : text;
     Journal(line + QStringLiteral(" · confirmed after no response"), QStringLiteral("order"));
-    co_return TradeOutcome{text, true};
+    return TradeOutcome{text, true};
+}
+
+QCoro::Task<std::optional<TradeOutcome>> OrderSend::SettleEarlierOrdersAsync(PreparedOrder order) {
+    const std::weak_ptr<int> life = _life;
+    const QString hold = HoldKey(order);
+    if (!_s.UnsettledOrders.contains(hold))
+        co_return std::nullopt;
+    const QList<ServiceState::UnsettledOrder> earlier = _s.UnsettledOrders.value(hold);
+    QStringList told;
+    QList<ServiceState::UnsettledOrder> still;
+    for (const ServiceState::UnsettledOrder& e : earlier) {
+        const QString head = e.Order.Side + u' ' + LotsText(e.Order.Volume) + u' ' + e.Order.Symbol;
+        Journal(head + QStringLiteral(" · earlier order unknown · looking for it on the server before sending again"),
+                QStringLiteral("order"));
+        const quint32 reads = _s.AllOrdersReads;
+        const std::optional<api::OrderInfo> found = co_await FindOrderByKeyAsync(e.Key);
+        if (life.expired())
+            co_return WindowClosedOutcome();
+        if (!found && _s.AllOrdersReads == reads) {
+            still.append(e);
+            Journal(head + QStringLiteral(" · earlier order still unknown · nothing sent, check Positions"), QStringLiteral("order"));
+            told.append(TradeTimeoutText + QStringLiteral(" · earlier ") + head + QStringLiteral(" still unknown"));
+            continue;
+        }
+        if (!found) {
+            Journal(head + QStringLiteral(" · earlier order not placed"), QStringLiteral("order"));
+            told.append(QStringLiteral("Earlier ") + head + QStringLiteral(" not placed"));
+            continue;
+        }
+        const TradeOutcome t = TellFoundOrder(e.Order, *found, e.VolumeText, e.Price, {});
+        told.append(t.second ? t.first + QStringLiteral(" (earlier order)") : QStringLiteral("Earlier ") + head + QStringLiteral(": ") + t.first);
+    }
+    // Presses made meanwhile may have added their own.
+    QList<ServiceState::UnsettledOrder> now = _s.UnsettledOrders.value(hold).mid(earlier.size());
+    now = still + now;
+    if (now.isEmpty())
+        _s.UnsettledOrders.remove(hold);
+    else
+        _s.UnsettledOrders.insert(hold, now);
+    co_return TradeOutcome{told.join(u'\n') + QStringLiteral(" · nothing new sent, press again to send"), false};
 }
 
 QCoro::Task<std::optional<api::OrderInfo>> OrderSend::FindOrderByKeyAsync(QString key) {
@@ -723,8 +776,19 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString 
         Journal(head + QStringLiteral(" not sent: ") + *reason, QStringLiteral("order"));
         co_return TradeOutcome{*reason, false};
     }
-    // Sent once: a chart order whose answer said nothing is never sent again; its key tells whether it was placed.
     const std::weak_ptr<int> life = _life;
+    PreparedOrder held;
+    held.Symbol = symbol;
+    held.Side = side;
+    held.Type = type;
+    held.Volume = volumeText.toDouble();
+    held.Price = p;
+    held.Digits = chartDigits;
+    if (auto earlier = co_await SettleEarlierOrdersAsync(held))
+        co_return *earlier;
+    if (life.expired())
+        co_return WindowClosedOutcome();
+    // Sent once: a chart order whose answer said nothing is never sent again; its key tells whether it was placed.
     const QString key = NewIdempotencyKey();
     const ApiResult<JsonElement> result = co_await _s.Api->PlacePendingOrderAsync(
         symbol, side, type, volumeText, priceText, QString(), QString(), key, ct);
@@ -740,6 +804,8 @@ QCoro::Task<TradeOutcome> OrderSend::PlaceChartOrderAsync(QString side, QString 
             Journal(head + QStringLiteral(" placed · confirmed after no response"), QStringLiteral("order"));
             co_return TradeOutcome{head, true};
         }
+        if (!found)
+            _s.UnsettledOrders[HoldKey(held)].append({held, key, volumeText, p});
         Journal(head + (found ? QStringLiteral(" · refused by the server") : QStringLiteral(" · no response · order not found on the server, check Orders")),
                 QStringLiteral("order"));
         co_return TradeOutcome{found ? QStringLiteral("Order rejected") : TradeTimeoutText, false};

@@ -112,6 +112,10 @@ public:
     QCoro::Task<void> RunFillRefreshAsync();
     QCoro::Task<TradeOutcome> ResolveNoAnswerOrderAsync(PreparedOrder order, QString key, QString volumeText, double price,
                                                         int digits, trading::OwnTradeActionPtr own);
+    // An order of the same symbol and side told "No response" earlier and not settled since: it is looked up
+    // now, the trader told what became of it, and nothing is sent on this press.
+    QCoro::Task<std::optional<TradeOutcome>> SettleEarlierOrdersAsync(PreparedOrder order);
+    static QString HoldKey(const PreparedOrder& order) { return order.Symbol.toUpper() + u'|' + order.Side; }
     QCoro::Task<std::optional<api::OrderInfo>> FindOrderByKeyAsync(QString key);
     QCoro::Task<std::optional<QList<api::OrderInfo>>> ReadBookForLookupAsync();
     // One fresh read of the books after an answer that said nothing, and which of its lists could be read: only a
@@ -148,6 +152,9 @@ private:
                                                                double price, const QString& slText, const QString& tpText,
                                                                const QString& key, std::stop_token ct);
     TradeOutcome Refuse(const QString& text);
+    // Tells and journals an order a look-up found on the server after no answer.
+    TradeOutcome TellFoundOrder(const PreparedOrder& order, const api::OrderInfo& found, const QString& volumeText, double price,
+                                const trading::OwnTradeActionPtr& own);
     void Journal(const QString& message, const QString& source);
 
     // An order or look-up whose answer comes after the window closed leaves the closed service alone.

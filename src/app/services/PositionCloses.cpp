@@ -164,15 +164,25 @@ QCoro::Task<TradeOutcome> PositionCloses::FinishCloseAsync(OwnTradeActionPtr act
     if (r.Ok())
         co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol + QStringLiteral(" @ ") + sentText, true};
     // Refused because it was closed elsewhere: the server says so, or the books read now no longer hold it.
-    const bool notFound =
-        r.Error() == u"POSITION_NOT_FOUND" || trading::TradeError::BodyCode(r.ErrorBody()) == u"POSITION_NOT_FOUND";
-    if (notFound || (_s.PositionsReads != reads && !Find(p.Id))) {
+    if (ClosedElsewhere(r) || (_s.PositionsReads != reads && !Find(p.Id))) {
         _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + Side(p) + u' ' + p.Symbol + QStringLiteral(" · ")
                                        + NoLongerOpenText,
                                    QStringLiteral("local"));
         co_return TradeOutcome{NoLongerOpenText, false};
     }
     co_return TradeOutcome{OrderSend::TradeFail(r), false};
+}
+
+bool PositionCloses::ClosedElsewhere(const ApiResult<JsonElement>& r) {
+    return !r.Ok() && !r.OutcomeUnknown()
+           && (r.Error() == u"POSITION_NOT_FOUND" || trading::TradeError::BodyCode(r.ErrorBody()) == u"POSITION_NOT_FOUND");
+}
+
+bool PositionCloses::ClosedElsewhere(const JsonElement& row) {
+    for (const char16_t* name : {u"error", u"code"})
+        if (const JsonElement e = row.Get(name); e.IsString() && e.String() == u"POSITION_NOT_FOUND")
+            return true;
+    return false;
 }
 
 bool PositionCloses::ApplyCloseResponse(const OwnTradeActionPtr& action, const api::PositionInfo& p,
@@ -319,7 +329,7 @@ QCoro::Task<void> PositionCloses::CloseLegAsync(std::shared_ptr<ManyRun> run, ap
     else {
         ++run->Counts.Failed;
         if (run->Reasons)
-            run->Reasons->append(OrderSend::TradeFail(result));
+            run->Reasons->append(ClosedElsewhere(result) ? NoLongerOpenText : OrderSend::TradeFail(result));
     }
     const QString amount = volumeText.isEmpty() ? LotsText(p.Volume) : volumeText + QStringLiteral(" of ") + LotsText(p.Volume);
     QString closePriceText;
@@ -334,7 +344,9 @@ QCoro::Task<void> PositionCloses::CloseLegAsync(std::shared_ptr<ManyRun> run, ap
         queued        ? QStringLiteral("Close ") + amount + u' ' + Side(p) + u' ' + p.Symbol +
                             QStringLiteral(" submitted · awaiting dealer review")
         : result.Ok() ? QStringLiteral("Closed ") + amount + u' ' + Side(p) + u' ' + p.Symbol + QStringLiteral(" @ ") + priceText
-                      : QStringLiteral("Close failed ") + p.Symbol + QStringLiteral(": ") + OrderSend::TradeFail(result),
+        : ClosedElsewhere(result)
+            ? QStringLiteral("Close ") + amount + u' ' + Side(p) + u' ' + p.Symbol + QStringLiteral(" · ") + NoLongerOpenText
+            : QStringLiteral("Close failed ") + p.Symbol + QStringLiteral(": ") + OrderSend::TradeFail(result),
         QStringLiteral("local"));
 }
 
@@ -809,7 +821,7 @@ QCoro::Task<TradeOutcome> PositionCloses::CloseFilteredAsync(QString filter, std
                                                + QStringLiteral(" submitted · awaiting dealer review (bulk)"),
                                            QStringLiteral("order"));
             } else {
-                closeReasons.append(trading::TradeError::DecideRow(row));
+                closeReasons.append(ClosedElsewhere(row) ? NoLongerOpenText : trading::TradeError::DecideRow(row));
             }
         }
     }

@@ -27,6 +27,9 @@ public:
 
     // A position closed elsewhere meanwhile (another terminal, a stop, the dealer), as the modify card tells it.
     static inline const QString NoLongerOpenText = QStringLiteral("position is no longer open");
+    // A close refused because the server holds no such open position; also a bulk close's row.
+    static bool ClosedElsewhere(const api::ApiResult<io::JsonElement>& result);
+    static bool ClosedElsewhere(const io::JsonElement& row);
 
     QCoro::Task<TradeOutcome> ClosePositionByIdAsync(QString id, std::optional<double> volume, std::stop_token ct = {});
     QCoro::Task<TradeOutcome> ClosePositionByIdCoreAsync(QString id, std::optional<double> volume, std::stop_token ct);

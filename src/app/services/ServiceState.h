@@ -18,6 +18,7 @@
 #include "shared/trading/journal/TradeActionLedger.h"
 #include "shared/trading/ticket/OrderLookup.h"
 #include "shared/trading/ticket/PreTradeGate.h"
+#include "shared/trading/ticket/PreparedOrder.h"
 #include "shared/audio/CloseSounds.h"
 
 #include "shared/api/records/AccountInfo.h"
@@ -230,6 +231,17 @@ struct ServiceState {
     qint64 LastFillRefreshMs = 0;                    // monotonic; shared by fill refreshes and key look-ups
     bool FillRefreshArmed = false;
     std::unique_ptr<trading::OrderLookup> Lookup;    // made on first use
+    quint32 AllOrdersReads = 0;                      // reads of every order's status that could be read
+    QHash<QString, QString> OrderStatusById;         // each order's status as the latest of those reads showed it
+    // Orders told "No response" that no read has settled yet, by symbol and side: the next press of the same
+    // symbol and side reads the server's orders first and sends nothing.
+    struct UnsettledOrder {
+        trading::PreparedOrder Order;
+        QString Key;
+        QString VolumeText;
+        double Price = 0;
+    };
+    QHash<QString, QList<UnsettledOrder>> UnsettledOrders;
     // One order send that came back with an answer, for diagnosing execution.
     struct SendRecord {
         int Seq = 0;

@@ -442,8 +442,10 @@ QString TradingEvents::FriendlyEventLabel(const TradingEvent& e, const QList<api
                                   : QStringLiteral(": offered ") + price + QStringLiteral(", accept or reject in PENDING"));
     }
     if (t == u"OrderCancelled") {
-        const QString reason = e.Text(u"reason");
-        return QStringLiteral("Order cancelled") + tail + (reason.isEmpty() ? QString() : QStringLiteral(": ") + OrderSend::Friendly(reason));
+        // "CLIENT" is the trader's own cancel: nothing went wrong, so nothing is worded as a failure.
+        const QString reason = e.Text(u"reason").trimmed();
+        const bool own = reason.isEmpty() || reason.compare(u"CLIENT", Qt::CaseInsensitive) == 0;
+        return QStringLiteral("Order cancelled") + tail + (own ? QString() : QStringLiteral(": ") + OrderSend::Friendly(reason));
     }
     if (t == u"PositionModified")
         return QStringLiteral("Position modified") + tail;

@@ -41,8 +41,9 @@ bool IsGatewayFailureWithoutAnswer(int status, const QString& body) {
     return (status == 502 || status == 504) && !ClientRefusal::BodyObject(body);
 }
 
-// A server error that names no refusal: the change may have been carried out before the server failed.
-bool IsServerErrorWithoutRefusal(int status) { return status >= 500 && status <= 599; }
+// A server error, or a request time-out, that names no refusal: the change may have been carried out before
+// the answer failed.
+bool IsServerErrorWithoutRefusal(int status) { return status == 408 || (status >= 500 && status <= 599); }
 
 }  // namespace
 
@@ -107,6 +108,7 @@ api::Change RowFor(TradeError::Answer kind) {
     case A::OrderChange: return api::Change::OrderModify;
     case A::OrderCancel: return api::Change::OrderCancel;
     case A::BulkModify: return api::Change::ModifyBulk;
+    case A::RequoteAnswer: return api::Change::RequoteAnswer;
     }
     return api::Change::OrderPlace;
 }

@@ -27,7 +27,7 @@ public:
     static bool IsNoAnswer(int status, const QString& error, const QString& body);
 
     // What a trading path reads from the answer to its change.
-    enum class Answer { Order, Close, CloseBy, BulkClose, PositionChange, OrderChange, OrderCancel, BulkModify };
+    enum class Answer { Order, Close, CloseBy, BulkClose, PositionChange, OrderChange, OrderCancel, BulkModify, RequoteAnswer };
     // The one rule of every trading path, read through the change table: a change whose answer does not say what
     // happened (nothing came back, an outcome the client could not read, a 408, a bare gateway failure, a server
     // error without a refusal code, or a success that does not carry what the path reads, in the kinds it reads)

@@ -1,0 +1,264 @@
+// The window's trading sends where an answer or a look-up says nothing sure: a 408, an object that carries
+// nothing, a look-up whose rows cannot be read, an order pressed again while an earlier one is unknown, a row
+// another terminal closed, and the trader's own cancel in the journal.
+#include "TradeFixture.h"
+
+#include "app/services/OrderChanges.h"
+#include "app/services/PositionCloses.h"
+#include "shared/api/PlainError.h"
+
+using namespace ondel::test;
+using ondel::api::SlTpChange;
+
+namespace {
+
+class TradeSettleTest : public TradeFixture {
+protected:
+    ondel::app::PositionCloses& Closes() { return service->Closes(); }
+    ondel::app::OrderChanges& Changes() { return service->Changes(); }
+
+    QString Open(const QString& side = QStringLiteral("BUY"), double lots = 0.02) {
+        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market(side, lots)));
+        EXPECT_TRUE(out.second) << out.first.toStdString();
+        return State().LastFilledPositionId;
+    }
+    bool Held(const QString& id) { return Changes().FindPosition(id) != nullptr; }
+    std::optional<ondel::api::PositionInfo> ServerPosition(const QString& id) {
+        const auto r = Drive(State().Api->FetchPositionsAsync());
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        for (const auto& p : r.Value())
+            if (p.Id == id)
+                return p;
+        return std::nullopt;
+    }
+    QString ServerStatus(const QString& orderId) {
+        for (const auto& o : ServerOrders())
+            if (o.Id == orderId)
+                return o.Status;
+        return {};
+    }
+    int Filled() {
+        int n = 0;
+        for (int count : FilledByKey())
+            n += count;
+        return n;
+    }
+    QString PlaceLimit() {
+        PreparedOrder limit = Market(QStringLiteral("BUY"), 0.01);
+        limit.Type = QStringLiteral("LIMIT");
+        limit.Price = 1.08200;
+        const TradeOutcome placed = Drive(Send().PlaceTicketOrderAsync(limit));
+        EXPECT_TRUE(placed.second) << placed.first.toStdString();
+        Drive(service->Book().RefreshOrdersAsync({}));
+        return State().LastOrderId;
+    }
+};
+
+const TradeOutcome Unknown{QStringLiteral("No response - check your positions"), false};
+
+// A 408 names no refusal: the server may have acted first, so each change is looked up and told what it shows.
+TEST_F(TradeSettleTest, ARequestTimeOutIsLookedUpNeverToldRefused) {
+    for (const bool acted : {true, false}) {
+        SCOPED_TRACE(acted ? "after acting" : "before acting");
+        const QString timeout = acted ? QStringLiteral(R"("status":408,"body":"","act":"after")") : QStringLiteral(R"("status":408)");
+        const int before = Filled();
+        Fault(QStringLiteral(R"({"path":"/api/trade/orders","method":"POST",%1})").arg(timeout));
+        EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.02))),
+                  acted ? TradeOutcome("BUY 0.02 EURUSD filled", true) : Unknown);
+        EXPECT_EQ(Filled(), before + (acted ? 1 : 0));
+        // Told nothing sure, the next press of a buy settles that order first.
+        if (!acted) {
+            const TradeOutcome settled = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.02)));
+            EXPECT_EQ(settled.first, "Earlier BUY 0.02 EURUSD not placed · nothing new sent, press again to send");
+            EXPECT_EQ(Filled(), before);
+        }
+
+        const QString id = Open();
+        Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","method":"POST",%2})").arg(id, timeout));
+        EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(id, 0.01)), acted ? TradeOutcome("closed 0.01 of 0.02 EURUSD", true) : Unknown);
+        const auto left = ServerPosition(id);
+        ASSERT_TRUE(left);
+        EXPECT_NEAR(left->Volume, acted ? 0.01 : 0.02, 1e-9);
+
+        Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","method":"POST",%2})").arg(id, timeout));
+        const TradeOutcome closed = Drive(Closes().ClosePositionByIdAsync(id, std::nullopt));
+        EXPECT_EQ(closed.second, acted) << closed.first.toStdString();
+        EXPECT_EQ(ServerPosition(id).has_value(), !acted);
+        Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+        Drive(service->Book().RefreshPositionsAsync({}));
+    }
+}
+
+// A look-up whose rows carry their ids as something other than a text settles nothing.
+TEST_F(TradeSettleTest, ACloseLookUpWhoseIdsAreNotTextsSettlesNothing) {
+    const QString rows = QStringLiteral(R"({"path":"/api/trade/positions","method":"GET","body":{"positions":[{"id":[]}]}})");
+    const QString id = Open();
+    Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","method":"POST","body":""})").arg(id));
+    Fault(rows);
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(id, std::nullopt)), Unknown);
+    EXPECT_TRUE(ServerPosition(id));
+    EXPECT_TRUE(Held(id));
+
+    Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","method":"POST","body":{}})").arg(id));
+    Fault(rows);
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(id, 0.01)), Unknown);
+    EXPECT_NEAR(ServerPosition(id).value_or(ondel::api::PositionInfo{}).Volume, 0.02, 1e-9);
+    EXPECT_TRUE(Held(id));
+}
+
+// A cancel answered with an object that says nothing is looked up: an order of the window's book, and one another
+// terminal placed a moment before that the book does not hold yet.
+TEST_F(TradeSettleTest, ACancelAnsweredWithNothingIsLookedUp) {
+    ondel::api::ApiClient other;
+    other.SetHost(Host());
+    ASSERT_TRUE(Drive(other.LoginAsync(account.Number, account.Password, false)).Ok());
+    const char* silent[] = {R"({})", R"({"ok":true})", R"({"order":{}})"};
+    for (const bool inBook : {true, false}) {
+        for (const char* body : silent) {
+            SCOPED_TRACE(std::string(inBook ? "in the book, " : "not in the book, ") + body);
+            QString id;
+            if (inBook) {
+                id = PlaceLimit();
+            } else {
+                const auto r = Drive(other.PlacePendingOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("BUY"), QStringLiteral("LIMIT"),
+                                                                 QStringLiteral("0.01"), QStringLiteral("1.08200"), {}, {},
+                                                                 OrderSend::NewIdempotencyKey()));
+                ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+                id = r.Value().Get(u"order").Get(u"id").String();
+            }
+            ASSERT_FALSE(id.isEmpty());
+            Fault(QStringLiteral(R"({"path":"/api/trade/orders/%1","method":"DELETE","body":%2})").arg(id, QLatin1String(body)));
+            EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), Unknown);
+            EXPECT_EQ(ServerStatus(id), "PENDING");
+            Drive(State().Api->CancelOrderAsync(id));
+        }
+    }
+    // Done behind "ok" alone, and with no fault at all: the look-up shows it cancelled.
+    for (const bool fault : {true, false}) {
+        const QString id = PlaceLimit();
+        if (fault)
+            Fault(QStringLiteral(R"({"path":"/api/trade/orders/%1","method":"DELETE","body":{"ok":true},"act":"after"})").arg(id));
+        EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), TradeOutcome("order cancelled", true));
+        EXPECT_EQ(ServerStatus(id), "CANCELLED");
+    }
+}
+
+// Pressed again after "No response": the earlier order is settled by a read first, and the trader told what became
+// of it; the new order goes only on a press made after that.
+TEST_F(TradeSettleTest, AnOrderPressedAgainWhileAnEarlierOneIsUnknownSettlesItFirst) {
+    Fault(QStringLiteral(R"({"path":"/api/trade/orders","method":"POST","truncate":20})"));
+    Fault(QStringLiteral(R"({"path":"/api/trade/orders?status=all","method":"GET","status":503})"));
+    EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market())), Unknown);
+    ASSERT_EQ(Filled(), 1);
+
+    const TradeOutcome next = Drive(Send().PlaceTicketOrderAsync(Market()));
+    EXPECT_FALSE(next.second) << next.first.toStdString();
+    EXPECT_TRUE(next.first.contains(QStringLiteral("BUY 0.10 EURUSD filled"))) << next.first.toStdString();
+    EXPECT_EQ(Filled(), 1);
+    EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market())), TradeOutcome("BUY 0.10 EURUSD filled", true));
+    EXPECT_EQ(Filled(), 2);
+
+    // Not placed, and the read that settles it fails once: still unknown, still nothing sent.
+    Fault(QStringLiteral(R"({"path":"/api/trade/orders","method":"POST","drop":"before"})"));
+    Fault(QStringLiteral(R"({"path":"/api/trade/orders?status=all","method":"GET","status":503})"));
+    EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market())), Unknown);
+    Fault(QStringLiteral(R"({"path":"/api/trade/orders?status=all","method":"GET","status":503})"));
+    const TradeOutcome still = Drive(Send().PlaceTicketOrderAsync(Market()));
+    EXPECT_FALSE(still.second);
+    EXPECT_TRUE(still.first.contains(OrderSend::TradeTimeoutText)) << still.first.toStdString();
+    const TradeOutcome told = Drive(Send().PlaceTicketOrderAsync(Market()));
+    EXPECT_FALSE(told.second);
+    EXPECT_TRUE(told.first.contains(QStringLiteral("not placed"))) << told.first.toStdString();
+    EXPECT_EQ(Filled(), 2);
+    EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market())), TradeOutcome("BUY 0.10 EURUSD filled", true));
+    EXPECT_EQ(Filled(), 3);
+}
+
+// A row of a close list that another terminal closed a moment before says so, as the single close does.
+TEST_F(TradeSettleTest, AListRowClosedElsewhereSaysItIsNoLongerOpen) {
+    const QString first = Open(), second = Open();
+    ondel::api::ApiClient other;
+    other.SetHost(Host());
+    ASSERT_TRUE(Drive(other.LoginAsync(account.Number, account.Password, false)).Ok());
+    // The other terminal's close: the server's book changes, this window's not yet.
+    ASSERT_TRUE(Drive(other.CloseBulkAsync(QStringLiteral("ALL"), std::nullopt, {}, std::nullopt, QStringList{first})).Ok());
+    ASSERT_TRUE(Held(first));
+    EXPECT_EQ(Drive(Closes().CloseIdsAsync({first, second})),
+              TradeOutcome("Close all: 1 closed · 1 failed\n1 × position is no longer open", false));
+
+    const QString third = Open(), fourth = Open();
+    ASSERT_TRUE(Drive(other.CloseBulkAsync(QStringLiteral("ALL"), std::nullopt, {}, std::nullopt, QStringList{third})).Ok());
+    ASSERT_TRUE(Held(third));
+    EXPECT_EQ(Drive(Closes().CloseFilteredAsync(QStringLiteral("all"), {}, QStringLiteral("BUY"))),
+              TradeOutcome("Close all: 1 closed · 1 failed\n1 × position is no longer open", false));
+    EXPECT_FALSE(Held(fourth));
+}
+
+// The trader's own cancel is journaled as a cancel, never as a failure, and nothing reaches the error log.
+TEST_F(TradeSettleTest, TheTradersOwnCancelIsNoFailure) {
+    QStringList raw;
+    const auto saved = ondel::api::PlainError::RawLog();
+    ondel::api::PlainError::SetRawLog([&raw](const QString& line) { raw.append(line); });
+    const QString id = PlaceLimit();
+    EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), TradeOutcome("order cancelled", true));
+    const auto cancelledLine = [this] {
+        for (const auto& row : State().Vm->Dock()->Log().Items())
+            if (row.Source == u"event" && row.Message.startsWith(QStringLiteral("Order cancelled")))
+                return row.Message;
+        return QString();
+    };
+    EXPECT_TRUE(UntilAdvancing([&] { return !cancelledLine().isEmpty(); })) << "no event line";
+    ondel::api::PlainError::SetRawLog(saved);
+    EXPECT_FALSE(cancelledLine().contains(QStringLiteral("went wrong"))) << cancelledLine().toStdString();
+    EXPECT_TRUE(cancelledLine().startsWith(QStringLiteral("Order cancelled (EURUSD"))) << cancelledLine().toStdString();
+    EXPECT_FALSE(raw.contains(QStringLiteral("CLIENT"))) << raw.join(u'|').toStdString();
+}
+
+// A desk that reviews market orders, with a dealer who requotes them.
+class RequoteSettleTest : public TradeSettleTest {
+protected:
+    QString SeedStaff() const override {
+        return QStringLiteral(R"({"email":"admin@ondel.localhost","password":"staff-pass-1","role":"BROKER_ADMIN"})");
+    }
+    void BeforeSignIn() override {
+        dealer = std::make_unique<ondel::api::ApiClient>();
+        dealer->SetHost(Host());
+        Desk("POST", "/dev/staff-session", R"({"email":"admin@ondel.localhost","password":"staff-pass-1"})");
+        Desk("PATCH", "/api/manage/risk", R"({"dealingMode":true})");
+        Desk("PATCH", "/api/manage/dealing-desk-toggle", R"({"dealerOn":true})");
+    }
+    void Desk(const char* method, const QString& path, const char* json) {
+        const auto r = Drive(dealer->SendJsonAsync(QString::fromLatin1(method), path, ondel::io::ParseJson(QByteArray(json))));
+        ASSERT_TRUE(r.Ok()) << path.toStdString() << ": " << r.Error().toStdString();
+    }
+    // A market order the dealer holds and then requotes.
+    QString Requoted() {
+        const TradeOutcome queued = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01)));
+        EXPECT_EQ(queued, TradeOutcome("BUY 0.01 EURUSD submitted, awaiting dealer review", true));
+        const QString id = State().LastOrderId;
+        Desk("PATCH", QStringLiteral("/api/manage/dealing-queue/") + id, R"({"action":"REQUOTE","price":"1.08530"})");
+        EXPECT_EQ(ServerStatus(id), "REQUOTED");
+        return id;
+    }
+    std::unique_ptr<ondel::api::ApiClient> dealer;
+};
+
+TEST_F(RequoteSettleTest, ARequoteAnswerThatSaysNothingIsLookedUp) {
+    const char* silent[] = {R"("body":{})", R"("body":{"ok":true})", R"("body":{"order":{}})", R"("status":408)"};
+    for (const bool accept : {true, false}) {
+        for (const char* answer : silent) {
+            SCOPED_TRACE(std::string(accept ? "accept, " : "reject, ") + answer);
+            const QString id = Requoted();
+            Fault(QStringLiteral(R"({"path":"/api/trade/orders/%1/requote-response","method":"POST",%2})").arg(id, QLatin1String(answer)));
+            EXPECT_EQ(Drive(accept ? Changes().AcceptRequoteAsync(id) : Changes().RejectRequoteAsync(id)), Unknown);
+            EXPECT_EQ(ServerStatus(id), "REQUOTED");
+            // Done behind an answer that says nothing: the look-up tells it.
+            Fault(QStringLiteral(R"({"path":"/api/trade/orders/%1/requote-response","method":"POST","body":{"ok":true},"act":"after"})").arg(id));
+            EXPECT_EQ(Drive(accept ? Changes().AcceptRequoteAsync(id) : Changes().RejectRequoteAsync(id)),
+                      accept ? TradeOutcome("requote accepted", true) : TradeOutcome("requote rejected", true));
+            EXPECT_EQ(ServerStatus(id), accept ? "FILLED" : "CANCELLED");
+        }
+    }
+}
+
+}  // namespace

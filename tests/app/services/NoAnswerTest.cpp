@@ -99,6 +99,12 @@ TEST_F(NoAnswerTest, AnOrderIsLookedUpByItsKeyAndToldWhatTheServerHolds) {
         EXPECT_TRUE(LastOwnLine().contains(s.acted ? QStringLiteral("confirmed after no response")
                                                    : QStringLiteral("order not found on the server")))
             << LastOwnLine().toStdString();
+        // Told nothing sure: the next press reads the order's fate first and sends nothing.
+        if (!s.acted) {
+            EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market())).first,
+                      "Earlier BUY 0.10 EURUSD not placed · nothing new sent, press again to send");
+            EXPECT_EQ(Filled(), before);
+        }
     }
     for (const auto& [key, n] : FilledByKey().asKeyValueRange())
         EXPECT_EQ(n, 1) << key.toStdString();
@@ -264,7 +270,8 @@ TEST_F(NoAnswerTest, ALookUpThatCannotBeReadSettlesNothing) {
         Fault(wrongPositions);
         const TradeOutcome closed = Drive(Closes().ClosePositionByIdAsync(id, std::nullopt));
         EXPECT_TRUE(toldDoneOrUnknown(closed, "closed 0.02 EURUSD")) << closed.first.toStdString();
-        EXPECT_EQ(Held(id), !closed.second);
+        // Closed on the server, its own trading event may drop it from the book while the look-up still waits.
+        EXPECT_TRUE(closed.second ? !Held(id) : acted || Held(id));
         if (!acted)
             EXPECT_TRUE(LastOwnLine().contains(QStringLiteral("could not be read"))) << LastOwnLine().toStdString();
 
@@ -285,6 +292,10 @@ TEST_F(NoAnswerTest, ALookUpThatCannotBeReadSettlesNothing) {
         PreparedOrder limit = Market();
         limit.Type = QStringLiteral("LIMIT");
         limit.Price = 1.08000;
+        // A buy of EURUSD told nothing sure: the next press of one reads what became of it, and sends nothing.
+        if (!placed.second)
+            EXPECT_TRUE(Drive(Send().PlaceTicketOrderAsync(limit)).first.endsWith(QStringLiteral("nothing new sent, press again to send")));
+        EXPECT_EQ(Filled(), before + (acted ? 1 : 0));
         ASSERT_TRUE(Drive(Send().PlaceTicketOrderAsync(limit)).second);
         const QString order = State().LastOrderId;
         Drive(service->Book().RefreshOrdersAsync({}));

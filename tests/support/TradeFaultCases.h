@@ -20,6 +20,7 @@ struct FaultCase {
 #define ONDEL_WRONG_KINDS R"({"order":{"id":7,"status":[]},"position":"x"})"
 #define ONDEL_UNAVAILABLE R"(,"status":503,"error":"EXECUTION_UNAVAILABLE")"
 #define ONDEL_SERVER_ERROR R"({"error":"INTERNAL_ERROR","message":"Internal error"})"
+#define ONDEL_ROWS_WITHOUT_IDS R"(,"body":{"positions":[{"id":[]}],"orders":[{"id":[]}]})"
 
 inline constexpr FaultCase TradeFaults[] = {
     {"gateway answer lost", R"(,"drop":"after")", nullptr},
@@ -74,11 +75,21 @@ inline constexpr FaultCase TradeFaults[] = {
     {"REST empty 200 before acting, look-up of the wrong kinds", ONDEL_UNAVAILABLE, R"(,"body":"")", R"(,"body":{"positions":"x"})"},
     {"REST empty 200 after acting, look-up of the wrong kinds", ONDEL_UNAVAILABLE, R"(,"body":"","act":"after")",
      R"(,"body":{"positions":"x"})"},
+    // A request time-out names no refusal, an order object that carries nothing, and look-up rows whose ids are
+    // not texts.
+    {"REST 408 after acting", ONDEL_UNAVAILABLE, R"(,"status":408,"body":"","act":"after")"},
+    {"REST 408 before acting", ONDEL_UNAVAILABLE, R"(,"status":408)"},
+    {"gateway 408 after acting", R"(,"status":408,"body":"","act":"after")", nullptr},
+    {"REST empty order after acting", ONDEL_UNAVAILABLE, R"(,"body":{"order":{}},"act":"after")"},
+    {"REST empty order before acting", ONDEL_UNAVAILABLE, R"(,"body":{"order":{}})"},
+    {"REST empty 200 before acting, look-up ids not texts", ONDEL_UNAVAILABLE, R"(,"body":"")", ONDEL_ROWS_WITHOUT_IDS},
+    {"REST {} after acting, look-up ids not texts", ONDEL_UNAVAILABLE, R"(,"body":{},"act":"after")", ONDEL_ROWS_WITHOUT_IDS},
 };
 #undef ONDEL_PAGE
 #undef ONDEL_WRONG_KINDS
 #undef ONDEL_UNAVAILABLE
 #undef ONDEL_SERVER_ERROR
+#undef ONDEL_ROWS_WITHOUT_IDS
 inline constexpr int TradeFaultCount = int(std::size(TradeFaults));
 // From here: the gateway acted and the REST route refused without handling the key.
 inline constexpr int FirstActedThenRefused = 10;

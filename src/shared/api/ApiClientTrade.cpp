@@ -1,5 +1,7 @@
 // Sign-in, account, market data, orders, positions and closes.
 #include "shared/api/ApiClient.h"
+
+#include "shared/api/Changes.h"
 #include "shared/api/records/JsonExt.h"
 #include "shared/diagnostics/UiOps.h"
 
@@ -368,7 +370,8 @@ QCoro::Task<ApiResult<QList<PositionInfo>>> ApiClient::FetchPositionsAsync(std::
     const auto r = co_await GetJsonAsync(QStringLiteral("/api/trade/positions"), cancel);
     if (!r.Ok())
         co_return TradeFailedAs<QList<PositionInfo>>(r);
-    if (!HoldsList(r.Value(), {u"positions"}))
+    // The positions settle what a close or a change did: a row without its id as a text makes the list unreadable.
+    if (!ReadLookupRows(r, u"positions"))
         co_return ApiResult<QList<PositionInfo>>::Fail(UnreadableAnswer, r.Status(), QString());
     diagnostics::UiScope scope("parse:positions");
     co_return ApiResult<QList<PositionInfo>>::Success(PositionsFrom(r.Value()), r.Status());
@@ -401,7 +404,7 @@ QCoro::Task<ApiResult<QList<OrderInfo>>> ApiClient::FetchOrdersAsync(bool all, s
                                          cancel);
     if (!r.Ok())
         co_return TradeFailedAs<QList<OrderInfo>>(r);
-    if (!HoldsList(r.Value(), {u"orders"}))
+    if (!ReadLookupRows(r, u"orders"))
         co_return ApiResult<QList<OrderInfo>>::Fail(UnreadableAnswer, r.Status(), QString());
     diagnostics::UiScope scope("parse:orders");
     co_return ApiResult<QList<OrderInfo>>::Success(ReadList<OrderInfo>(r.Value(), QLatin1StringView("orders")), r.Status());

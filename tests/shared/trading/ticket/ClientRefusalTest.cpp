@@ -190,6 +190,10 @@ TEST(TradeErrorNoAnswer, ASuccessCountsOnlyWhenItCarriesWhatThePathReads) {
         // "ok" alone is what a proxy that did nothing answers too.
         {Kind::OrderCancel, R"({"ok":true})", true},
         {Kind::OrderCancel, R"({"ok":true,"order":{"id":"o1","status":"CANCELLED"}})", false},
+        {Kind::OrderCancel, R"({"order":{}})", true},
+        {Kind::RequoteAnswer, R"({"order":{"id":"o1","status":"FILLED"},"position":{"id":"p1"}})", false},
+        {Kind::RequoteAnswer, R"({"ok":true})", true},
+        {Kind::RequoteAnswer, R"({"order":{}})", true},
         {Kind::OrderCancel, R"({})", true},
         {Kind::OrderCancel, R"({"status":[]})", true},
         {Kind::OrderCancel, R"({"ok":"true"})", true},
@@ -228,6 +232,7 @@ TEST(TradeErrorNoAnswer, ASuccessCountsOnlyWhenItCarriesWhatThePathReads) {
         {Result::Fail("Market closed", 0, ""), true},
         {Result::Fail("request failed (408)", 408, ""), true},
         {Result::Fail("TRADING_HALTED", 503, R"({"error":"TRADING_HALTED"})"), false},
+        {Result::Fail("REQUEST_TIMEOUT", 408, R"({"error":"REQUEST_TIMEOUT"})"), true},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.result.Error().toStdString());

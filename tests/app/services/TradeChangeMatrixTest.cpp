@@ -1,0 +1,410 @@
+// The terminal's trading rows of the change matrix: each money row pressed through the window's own sends under the
+// dev server's faults (before and after acting, two in a row, and look-ups that settle nothing), with a second
+// terminal on the same account in the soak. Each press is told done, refused or unknown and checked against the
+// server's book.
+#include "TradeFixture.h"
+
+#include "app/services/OrderChanges.h"
+#include "app/services/PositionCloses.h"
+#include "shared/api/GatewayExec.h"
+#include "support/ChangeMatrix.h"
+
+#include <QRandomGenerator>
+
+using namespace ondel::test;
+using ondel::api::Change;
+using ondel::api::SlTpChange;
+
+namespace {
+
+// What one press works on, and what the server held before it.
+struct PressScene {
+    QStringList Ids;
+    QString OrderId;
+    double Level = 0;
+    bool Accept = true;
+    QSet<QString> KeysBefore;
+    bool ClosedElsewhere = false;
+};
+
+struct PressTold {
+    Told Said;
+    QString Text;
+};
+
+class TradeChangeMatrixTest : public TradeFixture {
+protected:
+    QString SeedStaff() const override {
+        return QStringLiteral(R"({"email":"admin@ondel.localhost","password":"staff-pass-1","role":"BROKER_ADMIN"})");
+    }
+    void BeforeSignIn() override {
+        const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/gateway")));
+        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+        const QString gateway = QStringLiteral("gateway.ondel.localhost:%1").arg(r.Value().Get(u"port").Int64().value_or(0));
+        const QString number = account.Number;
+        ondel::api::GatewayExec::SetSettings({QString(), QStringLiteral("ondeldevbroker")});
+        ondel::api::GatewayExec::SetEnv([gateway, number](const QString& name) -> std::optional<QString> {
+            if (name == u"ONDEL_GATEWAY_EXEC_ACCOUNTS")
+                return number;
+            if (name == u"ONDEL_GATEWAY_EXEC_HOST")
+                return gateway;
+            return std::nullopt;
+        });
+        dealer = std::make_unique<ondel::api::ApiClient>();
+        dealer->SetHost(Host());
+        Desk("POST", "/dev/staff-session", R"({"email":"admin@ondel.localhost","password":"staff-pass-1"})");
+        Desk("PATCH", "/api/manage/risk", R"({"dealingMode":true})");
+        Desk("PATCH", "/api/manage/dealing-desk-toggle", R"({"dealerOn":false})");
+        Control("/dev/balance", QStringLiteral(R"({"account":"%1","amount":"100000000"})").arg(account.Number));
+    }
+    void SetUp() override {
+        TradeFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        other.SetHost(Host());
+        ASSERT_TRUE(Drive(other.LoginAsync(account.Number, account.Password, false)).Ok());
+        savedGap = OrderSend::FillRefreshMinGapMs;
+        OrderSend::FillRefreshMinGapMs = 100;
+        ondel::api::GatewayExec::SetGatewayBudget(ondel::api::GatewayExec::Ms(150));
+    }
+    void TearDown() override {
+        OrderSend::FillRefreshMinGapMs = savedGap;
+        ondel::api::GatewayExec::SetGatewayBudget(ondel::api::GatewayExec::Ms(4000));
+        TradeFixture::TearDown();
+        ondel::api::GatewayExec::SetEnv({});
+        ondel::api::GatewayExec::SetSettings({});
+    }
+
+    void Desk(const char* method, const QString& path, const char* json) {
+        const auto r = Drive(dealer->SendJsonAsync(QString::fromLatin1(method), path, ondel::io::ParseJson(QByteArray(json))));
+        ASSERT_TRUE(r.Ok()) << path.toStdString() << ": " << r.Error().toStdString();
+    }
+
+    ondel::app::PositionCloses& Closes() { return service->Closes(); }
+    ondel::app::OrderChanges& Changes() { return service->Changes(); }
+
+    static Told Of(bool ok, const QString& text) {
+        return ok ? Told::Done : text.contains(OrderSend::TradeTimeoutText) ? Told::Unknown : Told::Refused;
+    }
+    static PressTold Of(const TradeOutcome& out) { return {Of(out.second, out.first), out.first}; }
+
+    QString Open(double lots, const QString& side = QStringLiteral("BUY")) {
+        const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market(side, lots)));
+        EXPECT_TRUE(out.second) << out.first.toStdString();
+        return out.second ? State().LastFilledPositionId : QString();
+    }
+    QString Limit() {
+        PreparedOrder limit = Market(QStringLiteral("BUY"), 0.01);
+        limit.Type = QStringLiteral("LIMIT");
+        limit.Price = 1.07000;
+        const TradeOutcome placed = Drive(Send().PlaceTicketOrderAsync(limit));
+        EXPECT_TRUE(placed.second) << placed.first.toStdString();
+        Drive(service->Book().RefreshOrdersAsync({}));
+        return placed.second ? State().LastOrderId : QString();
+    }
+    QHash<QString, ondel::api::PositionInfo> ServerPositions() {
+        QHash<QString, ondel::api::PositionInfo> out;
+        const auto r = Drive(State().Api->FetchPositionsAsync());
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        for (const auto& p : r.Value())
+            out.insert(p.Id, p);
+        return out;
+    }
+    std::optional<ondel::api::OrderInfo> ServerOrder(const QString& id) {
+        for (const auto& o : ServerOrders())
+            if (o.Id == id)
+                return o;
+        return std::nullopt;
+    }
+    QSet<QString> FilledKeys() {
+        QSet<QString> keys;
+        for (const auto& [key, n] : FilledByKey().asKeyValueRange())
+            keys.insert(key);
+        return keys;
+    }
+    int NewFills(const PressScene& scene) {
+        int n = 0;
+        for (const auto& [key, count] : FilledByKey().asKeyValueRange())
+            if (!scene.KeysBefore.contains(key) && !otherKeys.contains(key))
+                n += count;
+        return n;
+    }
+    void Clear() {
+        Control("/dev/reset", QStringLiteral("{}"));
+        Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt, {}, QStringLiteral("stm_bulk")));
+        for (const auto& o : ServerOrders())
+            if (o.Status == u"PENDING")
+                Drive(State().Api->CancelOrderAsync(o.Id));
+        Drive(service->Book().RefreshPositionsAsync({}));
+        Drive(service->Book().RefreshOrdersAsync({}));
+    }
+
+    // One row: what a press needs, where its fault goes, the press itself, and what the server shows after it.
+    struct Row {
+        Change Call;
+        const char* Method;
+        std::function<PressScene()> Prepare;
+        std::function<QString(const PressScene&)> Path;
+        std::function<PressTold(PressScene&)> Press;
+        // How many times the change was carried out for this press.
+        std::function<int(const PressScene&)> Did;
+    };
+
+    QList<Row> Rows() {
+        const auto fill = [this](const PressScene& s) { return NewFills(s); };
+        const auto order = [this](bool plain) {
+            return [this, plain](PressScene&) {
+                PreparedOrder o = Market(QStringLiteral("BUY"), 0.01);
+                if (plain)
+                    o.Source.reset();
+                return Of(Drive(Send().PlaceTicketOrderAsync(o)));
+            };
+        };
+        const auto keys = [this] {
+            PressScene s;
+            s.KeysBefore = FilledKeys();
+            return s;
+        };
+        const auto gone = [this](const PressScene& s) {
+            const auto now = ServerPositions();
+            for (const QString& id : s.Ids)
+                if (now.contains(id))
+                    return 0;
+            return 1;
+        };
+        const auto levelsAsked = [this](const PressScene& s) {
+            const auto now = ServerPositions();
+            for (const QString& id : s.Ids)
+                if (!now.contains(id) || !now[id].SlPrice || std::abs(*now[id].SlPrice - s.Level) > 1e-9)
+                    return 0;
+            return 1;
+        };
+        const auto status = [this](const char* wanted) {
+            return [this, wanted](const PressScene& s) {
+                const auto o = ServerOrder(s.OrderId);
+                return o && o->Status == QLatin1String(wanted) ? 1 : 0;
+            };
+        };
+        const auto one = [this](double lots) {
+            return [this, lots] {
+                PressScene s;
+                s.Ids = {Open(lots)};
+                return s;
+            };
+        };
+        const auto two = [this] {
+            PressScene s;
+            s.Ids = {Open(0.01), Open(0.01, QStringLiteral("SELL"))};
+            return s;
+        };
+        const auto limit = [this] {
+            PressScene s;
+            s.OrderId = Limit();
+            return s;
+        };
+        return {
+            {Change::OrderPlace, "POST", keys, [](const PressScene&) { return QStringLiteral("/api/trade/orders"); }, order(false), fill},
+            {Change::OrderPlaceGateway, "POST", keys, [](const PressScene&) { return QStringLiteral("/v1/orders/market"); }, order(true),
+             fill},
+            {Change::PositionModify, "PATCH", one(0.01),
+             [](const PressScene& s) { return QStringLiteral("/api/trade/positions/") + s.Ids.value(0); },
+             [this](PressScene& s) {
+                 s.Level = 1.08000 - 0.00010 * QRandomGenerator::global()->bounded(50);
+                 return Of(Drive(Changes().ModifyPositionAsync(s.Ids.value(0), SlTpChange::Set(s.Level), SlTpChange::Keep)));
+             },
+             levelsAsked},
+            {Change::OrderModify, "PATCH", limit, [](const PressScene& s) { return QStringLiteral("/api/trade/orders/") + s.OrderId; },
+             [this](PressScene& s) {
+                 s.Level = 1.06900 - 0.00010 * QRandomGenerator::global()->bounded(50);
+                 return Of(Drive(Changes().ModifyPendingOrderAsync(s.OrderId, s.Level, SlTpChange::Keep, SlTpChange::Keep)));
+             },
+             [this](const PressScene& s) {
+                 const auto o = ServerOrder(s.OrderId);
+                 return o && std::abs(o->Price - s.Level) < 1e-9 ? 1 : 0;
+             }},
+            // A part close goes by REST, a whole close by the gateway.
+            {Change::PositionClose, "POST", one(0.03),
+             [](const PressScene& s) { return QStringLiteral("/api/trade/positions/%1/close").arg(s.Ids.value(0)); },
+             [this](PressScene& s) { return Of(Drive(Closes().ClosePositionByIdAsync(s.Ids.value(0), 0.01))); },
+             [this](const PressScene& s) {
+                 const auto now = ServerPositions();
+                 const double left = now.contains(s.Ids.value(0)) ? now[s.Ids.value(0)].Volume : 0;
+                 return int(std::round((0.03 - left) * 100));
+             }},
+            {Change::PositionCloseGateway, "POST", one(0.01),
+             [](const PressScene& s) { return QStringLiteral("/v1/positions/%1/close").arg(s.Ids.value(0)); },
+             [this](PressScene& s) { return Of(Drive(Closes().ClosePositionByIdAsync(s.Ids.value(0), std::nullopt))); }, gone},
+            {Change::CloseBy, "POST", two, [](const PressScene&) { return QStringLiteral("/api/trade/positions/close-by"); },
+             [this](PressScene& s) { return Of(Drive(Closes().CloseByAsync(s.Ids.value(0), s.Ids.value(1)))); }, gone},
+            {Change::CloseBulk, "POST", two, [](const PressScene&) { return QStringLiteral("/api/trade/positions/close-bulk"); },
+             [this](PressScene&) {
+                 return Of(Drive(Closes().CloseFilteredAsync(QStringLiteral("all"), {}, QStringLiteral("ALL"), std::nullopt,
+                                                             QStringLiteral("stm_bulk"))));
+             },
+             gone},
+            {Change::CloseBulkGateway, "POST", two, [](const PressScene&) { return QStringLiteral("/v1/positions/close-bulk"); },
+             [this](PressScene&) { return Of(Drive(Closes().CloseFilteredAsync(QStringLiteral("all")))); }, gone},
+            {Change::ModifyBulk, "POST",
+             [this] {
+                 PressScene s;
+                 s.Ids = {Open(0.01), Open(0.01)};
+                 return s;
+             },
+             [](const PressScene&) { return QStringLiteral("/api/trade/positions/modify-bulk"); },
+             [this](PressScene& s) {
+                 s.Level = 1.08000 - 0.00010 * QRandomGenerator::global()->bounded(50);
+                 const auto out = Drive(Changes().ModifyBulkAsync(s.Ids, ondel::api::BulkLevel::Price(QString::number(s.Level, 'f', 5)),
+                                                                 std::nullopt));
+                 return PressTold{Of(out.Ok, out.Text), out.Text};
+             },
+             levelsAsked},
+            {Change::OrderCancel, "DELETE", limit, [](const PressScene& s) { return QStringLiteral("/api/trade/orders/") + s.OrderId; },
+             [this](PressScene& s) { return Of(Drive(Changes().CancelOrderAsync(s.OrderId))); }, status("CANCELLED")},
+            // No send of the terminal fills a triggered order: the client's call, its answer read by the table.
+            {Change::OrderFill, "POST", limit,
+             [](const PressScene& s) { return QStringLiteral("/api/trade/orders/%1/fill").arg(s.OrderId); },
+             [this](PressScene& s) {
+                 const auto r = Drive(State().Api->FillTriggeredOrderAsync(s.OrderId, QStringLiteral("1.07000")));
+                 const ondel::api::Told t = ondel::api::ReadChange(Change::OrderFill, r);
+                 return PressTold{t == ondel::api::Told::Done ? Told::Done : t == ondel::api::Told::Refused ? Told::Refused : Told::Unknown,
+                                  r.Ok() ? QStringLiteral("filled") : r.Error()};
+             },
+             status("FILLED")},
+            {Change::RequoteAnswer, "POST",
+             [this] {
+                 PressScene s;
+                 Desk("PATCH", "/api/manage/dealing-desk-toggle", R"({"dealerOn":true})");
+                 const TradeOutcome queued = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01)));
+                 EXPECT_TRUE(queued.first.endsWith(QStringLiteral("awaiting dealer review"))) << queued.first.toStdString();
+                 s.OrderId = State().LastOrderId;
+                 Desk("PATCH", QStringLiteral("/api/manage/dealing-queue/") + s.OrderId, R"({"action":"REQUOTE","price":"1.08530"})");
+                 s.Accept = QRandomGenerator::global()->bounded(2) == 0;
+                 return s;
+             },
+             [](const PressScene& s) { return QStringLiteral("/api/trade/orders/%1/requote-response").arg(s.OrderId); },
+             [this](PressScene& s) {
+                 return Of(Drive(s.Accept ? Changes().AcceptRequoteAsync(s.OrderId) : Changes().RejectRequoteAsync(s.OrderId)));
+             },
+             [this](const PressScene& s) {
+                 const auto o = ServerOrder(s.OrderId);
+                 return o && o->Status == (s.Accept ? QStringLiteral("FILLED") : QStringLiteral("CANCELLED")) ? 1 : 0;
+             }},
+        };
+    }
+
+    // One press of a row under a fault (none: -1) and a look-up that settles nothing (none: -1), noted in the matrix.
+    void PressOnce(ChangeMatrix& matrix, const Row& row, int fault, int lookup, bool elsewhere = false) {
+        PressScene scene = row.Prepare();
+        const bool onOrder = row.Call == Change::OrderModify || row.Call == Change::OrderCancel || row.Call == Change::OrderFill
+                             || row.Call == Change::RequoteAnswer;
+        if (scene.Ids.contains(QString()) || (onOrder && scene.OrderId.isEmpty())) {
+            ADD_FAILURE() << ondel::api::RowOf(row.Call).Name << ": the press's scene could not be made";
+            Clear();
+            return;
+        }
+        const QString path = row.Path(scene);
+        QString name = fault >= 0 ? QString::fromLatin1(ChangeFaults[fault].Name) : QStringLiteral("none");
+        if (fault >= 0) {
+            const ChangeFault& f = ChangeFaults[fault];
+            Fault(QStringLiteral(R"({"path":"%1","method":"%2"%3})").arg(path, QLatin1String(row.Method), QLatin1String(f.Fault)));
+            if (f.Second)
+                Fault(QStringLiteral(R"({"path":"%1","method":"%2"%3})").arg(path, QLatin1String(row.Method), QLatin1String(f.Second)));
+        }
+        if (lookup >= 0) {
+            name += QStringLiteral(", look-up ") + QString::number(lookup);
+            for (const char* read : {"/api/trade/positions", "/api/trade/orders?status=all"})
+                Fault(QStringLiteral(R"({"path":"%1","method":"GET"%2})").arg(QLatin1String(read), QLatin1String(SilentLookups[lookup])));
+        }
+        // The other terminal closes the position a moment before this press.
+        if (elsewhere && !scene.Ids.isEmpty()) {
+            name += QStringLiteral(", closed elsewhere");
+            scene.ClosedElsewhere = true;
+            Drive(other.CloseBulkAsync(QStringLiteral("ALL"), std::nullopt, {}, QStringLiteral("stm_bulk"), scene.Ids));
+        }
+        const PressTold told = row.Press(scene);
+        Control("/dev/reset", QStringLiteral("{}"));
+        const int did = scene.ClosedElsewhere ? 0 : row.Did(scene);
+        matrix.Note({row.Call, name + QStringLiteral(" → ") + told.Text, told.Said, did > 0, did});
+        // Told nothing sure of an order: the next press of the same symbol and side settles it and sends nothing.
+        if (told.Said == Told::Unknown && (row.Call == Change::OrderPlace || row.Call == Change::OrderPlaceGateway)) {
+            const TradeOutcome settled = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01)));
+            EXPECT_FALSE(settled.second) << settled.first.toStdString();
+            EXPECT_EQ(row.Did(scene), did) << "the press that settles an earlier order sent one";
+            if (settled.first.contains(OrderSend::TradeTimeoutText))
+                Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01)));
+        }
+        if (row.Call == Change::RequoteAnswer)
+            Desk("PATCH", "/api/manage/dealing-desk-toggle", R"({"dealerOn":false})");
+        Clear();
+    }
+
+    std::unique_ptr<ondel::api::ApiClient> dealer;
+    ondel::api::ApiClient other;
+    QSet<QString> otherKeys;
+    int savedGap = 1000;
+};
+
+// Every trading money row under a seeded sample of the faults (all of them with ONDEL_SOAK=1), each before and after
+// the server acts, two in a row, and a look-up that settles nothing after an answer that said nothing.
+TEST_F(TradeChangeMatrixTest, EveryTradingRowUnderEveryFault) {
+    ChangeMatrix matrix;
+    const QList<Row> rows = Rows();
+    const int empty200Before = [] {
+        for (int i = 0; i < ChangeFaultCount; ++i)
+            if (QByteArray(ChangeFaults[i].Name) == "empty 200 before acting")
+                return i;
+        return 0;
+    }();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(ondel::api::RowOf(row.Call).Name);
+        PressOnce(matrix, row, -1, -1);
+        for (const int fault : FaultsFor(row.Call, 4))
+            PressOnce(matrix, row, fault, -1);
+        const int lookups = FullMatrix() ? int(std::size(SilentLookups)) : 1;
+        for (int l = 0; l < lookups; ++l)
+            PressOnce(matrix, row, l % 2 ? empty200Before + 1 : empty200Before, (int(row.Call) + l) % int(std::size(SilentLookups)));
+    }
+    matrix.Print("trading rows through the window's sends");
+    matrix.ExpectNone();
+    ExpectEveryMoneyRowDriven(matrix, Family::Trading);
+}
+
+// The soak, not in the default run: ONDEL_SOAK=1 presses ONDEL_SOAK_ORDERS orders (10,000) and ONDEL_SOAK_CLOSES
+// closes and changes (2,000) over every fault, with a second terminal on the same account trading and closing
+// the window's positions now and then.
+TEST_F(TradeChangeMatrixTest, SoakWithTwoTerminalsOnOneAccount) {
+    if (!FullMatrix())
+        GTEST_SKIP() << "set ONDEL_SOAK=1 to run";
+    const auto count = [](const char* name, int fallback) {
+        const int n = qEnvironmentVariableIntValue(name);
+        return n > 0 ? n : fallback;
+    };
+    const int orders = count("ONDEL_SOAK_ORDERS", 10000), changes = count("ONDEL_SOAK_CLOSES", 2000);
+    ChangeMatrix matrix;
+    const QList<Row> rows = Rows();
+    QRandomGenerator random(2026);
+    const auto otherTrades = [&] {
+        const QString key = OrderSend::NewIdempotencyKey();
+        otherKeys.insert(key);
+        Drive(other.PlaceMarketOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("SELL"), QStringLiteral("0.01"), QStringLiteral("1.08500"),
+                                          QString(), QString(), key, QStringLiteral("ticket"), {}, QString(), QString()));
+    };
+    for (int i = 0; i < orders + changes; ++i) {
+        const bool isOrder = i < orders;
+        const Row& row = isOrder ? rows[int(random.bounded(2))] : rows[2 + int(random.bounded(int(rows.size()) - 2))];
+        const int fault = int(random.bounded(ChangeFaultCount + 4)) - 2;   // a few presses without a fault
+        const int lookup = random.bounded(8) == 0 ? int(random.bounded(int(std::size(SilentLookups)))) : -1;
+        if (random.bounded(10) == 0)
+            otherTrades();
+        const bool closesIt = row.Call == Change::PositionCloseGateway || row.Call == Change::PositionClose;
+        PressOnce(matrix, row, std::max(fault, -1), lookup, closesIt && random.bounded(20) == 0);
+        if (i % 1000 == 999) {
+            std::printf("soak: %d of %d presses\n", i + 1, orders + changes);
+            std::fflush(stdout);
+        }
+    }
+    matrix.Print("soak: trading rows through the window's sends, two terminals on one account");
+    matrix.ExpectNone();
+}
+
+}  // namespace

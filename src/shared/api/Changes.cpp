@@ -20,7 +20,8 @@ constexpr N Names = N::Names;
 // Done answers of the trading routes, as the server writes them.
 const QList<Carried> OrderAnswer{{"order", K::Object},
                                  {"position", K::Object},
-                                 {"order.status|status", K::Text, Names},
+                                 // A status alone says nothing: only an id names the order or the position.
+                                 {"order.status|status", K::Text},
                                  {"order.id|id", K::Text, Names},
                                  {"order.filledPrice|filledPrice", K::Number},
                                  {"position.id", K::Text, Names},
@@ -35,13 +36,12 @@ const QList<Carried> CloseAnswer{{"queued", K::Bool, Names},
                                  {"position.closePrice", K::Number},
                                  {"status", K::Text}};
 const QList<Carried> CloseByAnswer{{"queued", K::Bool, Names}, {"closePrice", K::Number, Names}, {"closeVolume", K::Number}};
-QList<Carried> WithNamedStatus(QList<Carried> carried) {
-    for (Carried& c : carried)
-        if (QLatin1StringView(c.Path) == QLatin1StringView("status"))
-            c.Must = N::Names;
+// The gateway's own form names the closed position by its id; a status alone says nothing.
+QList<Carried> WithPositionId(QList<Carried> carried) {
+    carried.append({"position_id|positionId", K::Text, Names});
     return carried;
 }
-const QList<Carried> GatewayCloseAnswer = WithNamedStatus(CloseAnswer);
+const QList<Carried> GatewayCloseAnswer = WithPositionId(CloseAnswer);
 const QList<Carried> BulkCloseAnswer{{"requested", K::Number, Names},
                                      {"successful", K::Number},
                                      {"failed", K::Number},

@@ -133,14 +133,29 @@ TEST_F(TradeSettleTest, ACancelAnsweredWithNothingIsLookedUp) {
             Drive(State().Api->CancelOrderAsync(id));
         }
     }
-    // Done behind "ok" alone, and with no fault at all: the look-up shows it cancelled.
-    for (const bool fault : {true, false}) {
-        const QString id = PlaceLimit();
-        if (fault)
+    // Done behind "ok" alone (also for an order the book does not hold yet), and with no fault at all: the look-up
+    // shows it cancelled.
+    for (const int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        QString id;
+        if (kind == 1) {
+            const auto r = Drive(other.PlacePendingOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("BUY"), QStringLiteral("LIMIT"),
+                                                             QStringLiteral("0.01"), QStringLiteral("1.08200"), {}, {},
+                                                             OrderSend::NewIdempotencyKey()));
+            id = r.Value().Get(u"order").Get(u"id").String();
+        } else {
+            id = PlaceLimit();
+        }
+        if (kind < 2)
             Fault(QStringLiteral(R"({"path":"/api/trade/orders/%1","method":"DELETE","body":{"ok":true},"act":"after"})").arg(id));
         EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), TradeOutcome("order cancelled", true));
         EXPECT_EQ(ServerStatus(id), "CANCELLED");
     }
+    // Filled elsewhere a moment before: a cancel answered with nothing is told what the order became, never cancelled.
+    const QString filled = PlaceLimit();
+    ASSERT_TRUE(Drive(other.FillTriggeredOrderAsync(filled, QStringLiteral("1.08200"))).Ok());
+    Fault(QStringLiteral(R"({"path":"/api/trade/orders/%1","method":"DELETE","body":{}})").arg(filled));
+    EXPECT_EQ(Drive(Changes().CancelOrderAsync(filled)), TradeOutcome("order filled", false));
 }
 
 // Pressed again after "No response": the earlier order is settled by a read first, and the trader told what became

@@ -23,7 +23,7 @@ struct PressScene {
     QString OrderId;
     double Level = 0;
     bool Accept = true;
-    QSet<QString> KeysBefore;
+    QSet<QString> KeysBefore;   // the server's positions before an order
     bool ClosedElsewhere = false;
 };
 
@@ -116,25 +116,19 @@ protected:
                 return o;
         return std::nullopt;
     }
-    QSet<QString> FilledKeys() {
-        QSet<QString> keys;
-        for (const auto& [key, n] : FilledByKey().asKeyValueRange())
-            keys.insert(key);
-        return keys;
-    }
+    // The window buys, the other terminal sells: new buys are this press's fills (the book is cleared after each).
     int NewFills(const PressScene& scene) {
         int n = 0;
-        for (const auto& [key, count] : FilledByKey().asKeyValueRange())
-            if (!scene.KeysBefore.contains(key) && !otherKeys.contains(key))
-                n += count;
+        for (const auto& p : ServerPositions())
+            n += p.IsBuy && !scene.KeysBefore.contains(p.Id);
         return n;
     }
     void Clear() {
         Control("/dev/reset", QStringLiteral("{}"));
         Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt, {}, QStringLiteral("stm_bulk")));
-        for (const auto& o : ServerOrders())
-            if (o.Status == u"PENDING")
-                Drive(State().Api->CancelOrderAsync(o.Id));
+        const auto pending = Drive(State().Api->FetchOrdersAsync(false));
+        for (const auto& o : pending.Ok() ? pending.Value() : QList<ondel::api::OrderInfo>())
+            Drive(State().Api->CancelOrderAsync(o.Id));
         Drive(service->Book().RefreshPositionsAsync({}));
         Drive(service->Book().RefreshOrdersAsync({}));
     }
@@ -162,7 +156,8 @@ protected:
         };
         const auto keys = [this] {
             PressScene s;
-            s.KeysBefore = FilledKeys();
+            for (const auto& [id, p] : ServerPositions().asKeyValueRange())
+                s.KeysBefore.insert(id);
             return s;
         };
         const auto gone = [this](const PressScene& s) {
@@ -340,7 +335,6 @@ protected:
 
     std::unique_ptr<ondel::api::ApiClient> dealer;
     ondel::api::ApiClient other;
-    QSet<QString> otherKeys;
     int savedGap = 1000;
 };
 
@@ -385,14 +379,13 @@ TEST_F(TradeChangeMatrixTest, SoakWithTwoTerminalsOnOneAccount) {
     QRandomGenerator random(2026);
     const auto otherTrades = [&] {
         const QString key = OrderSend::NewIdempotencyKey();
-        otherKeys.insert(key);
         Drive(other.PlaceMarketOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("SELL"), QStringLiteral("0.01"), QStringLiteral("1.08500"),
                                           QString(), QString(), key, QStringLiteral("ticket"), {}, QString(), QString()));
     };
     for (int i = 0; i < orders + changes; ++i) {
         const bool isOrder = i < orders;
         const Row& row = isOrder ? rows[int(random.bounded(2))] : rows[2 + int(random.bounded(int(rows.size()) - 2))];
-        const int fault = int(random.bounded(ChangeFaultCount + 4)) - 2;   // a few presses without a fault
+        const int fault = int(random.bounded(ChangeFaultCount + 2)) - 2;   // a few presses without a fault
         const int lookup = random.bounded(8) == 0 ? int(random.bounded(int(std::size(SilentLookups)))) : -1;
         if (random.bounded(10) == 0)
             otherTrades();

@@ -24,13 +24,11 @@ namespace {
 constexpr const char* NoAnswerPage = R"("<html><body>Checking your connection…</body></html>")";
 constexpr const char* NoAnswerWrongKinds = R"({"order":{"id":7,"status":[]},"position":"x"})";
 
-// A fault's answer (the members after "path" and "method") and whether the server carried the request out first;
-// cancelAnswer: the body is a cancel's own answer ("ok" alone), so a cancel given it is told done.
+// A fault's answer (the members after "path" and "method") and whether the server carried the request out first.
 struct SilentAnswer {
     const char* name;
     QString answer;
     bool acted;
-    bool cancelAnswer = false;
 };
 
 QList<SilentAnswer> SilentAnswers() {
@@ -48,8 +46,8 @@ QList<SilentAnswer> SilentAnswers() {
         // Objects that say nothing, and a server error with its own body after the server acted.
         {"empty object after acting", QStringLiteral(R"("body":{},"act":"after")"), true},
         {"empty object before acting", QStringLiteral(R"("body":{})"), false},
-        {"ok alone after acting", QStringLiteral(R"("body":{"ok":true},"act":"after")"), true, true},
-        {"ok alone before acting", QStringLiteral(R"("body":{"ok":true})"), false, true},
+        {"ok alone after acting", QStringLiteral(R"("body":{"ok":true},"act":"after")"), true},
+        {"ok alone before acting", QStringLiteral(R"("body":{"ok":true})"), false},
         {"status list before acting", QStringLiteral(R"("body":{"status":[]})"), false},
         {"500 with its JSON body after acting",
          QStringLiteral(R"("status":500,"body":{"error":"INTERNAL_ERROR","message":"Internal error"},"act":"after")"), true},
@@ -158,11 +156,7 @@ TEST_F(NoAnswerTest, APendingOrdersChangeAndCancelAreDecidedFromTheOrdersBook) {
         ASSERT_TRUE(o);
         EXPECT_NEAR(o->Price, s.acted ? 1.06898 : 1.08000, 1e-9);
 
-        // "ok" alone is what a cancel reads: given before acting it cannot be told from the real answer.
-        if (s.cancelAnswer && !s.acted) {
-            Drive(Changes().CancelOrderAsync(id));
-            continue;
-        }
+        // "ok" alone says nothing of a cancel either: only the ended order, or the order's status read back, does.
         Silence(QStringLiteral("/api/trade/orders/%1").arg(id), "DELETE", s);
         EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), s.acted ? TradeOutcome("order cancelled", true)
                                                                  : TradeOutcome("No response - check your positions", false));
@@ -586,10 +580,7 @@ TEST_F(GatewayNoAnswerTest, SoakThroughTheWindowsSends) {
             continue;
         const QString id = State().LastOrderId;
         Drive(service->Book().RefreshOrdersAsync({}));
-        // "ok" alone is a cancel's own answer: before acting it cannot be told from the real one, so a cancel
-        // under it is a change of the entry instead.
-        const bool okAlone = fault < TradeFaultCount && QByteArray(TradeFaults[fault].name).contains("ok alone");
-        const bool cancel = i % 2 == 1 && !okAlone;
+        const bool cancel = i % 2 == 1;
         const double entry = 1.06900 - 0.00010 * (i % 50);
         arm(fault, 3, id);
         const TradeOutcome out = cancel ? Drive(Changes().CancelOrderAsync(id))

@@ -246,6 +246,14 @@ QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActi
                                    QStringLiteral("order"));
         co_return TradeOutcome{Queued(what, p), true};
     }
+    // A part asked and the whole position gone: something else closed it too, so no part close is told.
+    if (!current && !volumeText.isEmpty()) {
+        _s.Ledger.End(action);
+        _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + side + u' ' + p.Symbol + QStringLiteral(" · ") + NoLongerOpenText,
+                                   QStringLiteral("order"));
+        RefreshAfterCloseLater(_service.Book());
+        co_return TradeOutcome{NoLongerOpenText, false};
+    }
     if (!current || (!volumeText.isEmpty() && current->Volume <= p.Volume - closeLots + 1e-6)) {
         const bool first = _s.Ledger.ResponseArrived(action, _service.Send().NowMs());
         _s.Ledger.End(action);

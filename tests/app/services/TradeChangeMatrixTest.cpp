@@ -318,7 +318,12 @@ protected:
         }
         const PressTold told = row.Press(scene);
         Control("/dev/reset", QStringLiteral("{}"));
-        const int did = scene.ClosedElsewhere ? 0 : row.Did(scene);
+        // Closed elsewhere, this press closed nothing; a whole close may still be told closed (the book shows what
+        // it asked for), a part close never.
+        const bool wholeClosedElsewhere = scene.ClosedElsewhere && row.Call == Change::PositionCloseGateway;
+        const int did = wholeClosedElsewhere ? (told.Said == Told::Done ? 1 : 0) : scene.ClosedElsewhere ? 0 : row.Did(scene);
+        if (wholeClosedElsewhere)
+            EXPECT_TRUE(told.Said != Told::Refused || told.Text == ondel::app::PositionCloses::NoLongerOpenText) << told.Text.toStdString();
         matrix.Note({row.Call, name + QStringLiteral(" → ") + told.Text, told.Said, did > 0, did});
         // Told nothing sure of an order: the next press of the same symbol and side settles it and sends nothing.
         if (told.Said == Told::Unknown && (row.Call == Change::OrderPlace || row.Call == Change::OrderPlaceGateway)) {

@@ -207,6 +207,13 @@ TEST_F(TradeSettleTest, AListRowClosedElsewhereSaysItIsNoLongerOpen) {
     EXPECT_EQ(Drive(Closes().CloseFilteredAsync(QStringLiteral("all"), {}, QStringLiteral("BUY"))),
               TradeOutcome("Close all: 1 closed · 1 failed\n1 × position is no longer open", false));
     EXPECT_FALSE(Held(fourth));
+
+    // A part close whose answer was lost, of a position closed elsewhere meanwhile: no part close is told.
+    const QString fifth = Open(QStringLiteral("BUY"), 0.03);
+    ASSERT_TRUE(Drive(other.CloseBulkAsync(QStringLiteral("ALL"), std::nullopt, {}, std::nullopt, QStringList{fifth})).Ok());
+    ASSERT_TRUE(Held(fifth));
+    Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","method":"POST","drop":"after"})").arg(fifth));
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(fifth, 0.01)), TradeOutcome("position is no longer open", false));
 }
 
 // The trader's own cancel is journaled as a cancel, never as a failure, and nothing reaches the error log.

@@ -1,0 +1,427 @@
+// A long session of mixed use on one dev server and one trader account, not in the default run: the window's
+// orders, closes, changes, pending orders and cancels, and a staff desk's balance and credit changes, funds
+// decisions and dealer closes, with random faults on about a third of the writing presses. A press told "outcome
+// unknown" is pressed again later, as a person would; every told outcome is then held to the server's final state.
+#include "TradeFixture.h"
+
+#include "app/services/OrderChanges.h"
+#include "app/services/PositionCloses.h"
+#include "shared/backoffice/client/BackOfficeClient.h"
+#include "shared/backoffice/dealing/DealingCloses.h"
+#include "shared/backoffice/money/MoneyDecisions.h"
+#include "support/ChangeMatrix.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+using namespace ondel::test;
+using ondel::api::Change;
+using ondel::api::SlTpChange;
+using ondel::backoffice::MoneyDecisions;
+using ondel::backoffice::MoneyRun;
+using MatrixTold = ondel::test::Told;
+
+namespace {
+
+enum class Act { Order, CloseWhole, ClosePart, SlTp, Pending, Cancel, Adjust, Credit, Decision, DealerClose, Count };
+
+// One chain of presses of one change: the first press and the presses after an unknown outcome. What the server
+// showed before it, so that the final state tells what the chain did.
+struct Chain {
+    Act Is = Act::Order;
+    Change Call = Change::OrderPlace;
+    QString Fault;
+    QString Target;          // the position or order pressed on, or the funds request decided
+    double Level = 0;        // an SL level or a pending order's price
+    QString Amount;          // a staff change's typed amount
+    QSet<QString> Before;    // the server's filled orders, pending orders or open positions before the first press
+    double VolumeBefore = 0; // a part-closed position's volume before
+    double MeasureBefore = 0;
+    MatrixTold Said = MatrixTold::Unknown;
+    QString Text;
+    int Presses = 0;
+    // What the chain did, read when it settled.
+    QSet<QString> Made;      // orders filled or placed by it
+    int Times = 0;
+};
+
+class MixedSessionSoakTest : public TradeFixture {
+protected:
+    static constexpr const char* MoneyAccount = "7801";   // balance adjustments
+    static constexpr const char* CreditAccount = "7802";
+    static constexpr const char* DepositAccount = "7803";   // deposits decided
+
+    QString SeedStaff() const override {
+        return QStringLiteral(R"({"email":"admin@ondel.localhost","password":"staff-pass-1","role":"BROKER_ADMIN"})");
+    }
+    void BeforeSignIn() override {
+        Control("/dev/balance", QStringLiteral(R"({"account":"%1","amount":"100000000"})").arg(account.Number));
+        for (const char* number : {MoneyAccount, CreditAccount, DepositAccount}) {
+            Control("/dev/client-account", QStringLiteral(R"({"number":"%1","owner":"cli-mixed-%1","balance":10000000})").arg(QLatin1String(number)));
+            Control("/dev/kyc-state", QStringLiteral(R"({"account":"%1","approved":true})").arg(QLatin1String(number)));
+        }
+        staffApi = std::make_unique<ondel::api::ApiClient>();
+        staffApi->SetHost(Host());
+        const auto r = Drive(staffApi->PostJsonAsync(QStringLiteral("/dev/staff-session"),
+                                                    ondel::io::ParseJson(QByteArray(R"({"email":"admin@ondel.localhost","password":"staff-pass-1"})"))));
+        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+        office = std::make_unique<ondel::backoffice::BackOfficeClient>(*staffApi);
+    }
+
+    static MatrixTold Of(const TradeOutcome& out) {
+        return out.second ? MatrixTold::Done : out.first.contains(OrderSend::TradeTimeoutText) ? MatrixTold::Unknown : MatrixTold::Refused;
+    }
+    static MatrixTold Of(const MoneyRun& run) {
+        using K = MoneyRun::Kind;
+        switch (run.Outcome) {
+        case K::Done: return MatrixTold::Done;
+        case K::Unknown: return MatrixTold::Unknown;
+        case K::Busy:
+        case K::Refused:
+        case K::Overtaken: return MatrixTold::Refused;
+        }
+        return MatrixTold::Unknown;
+    }
+    // Pressed again only while the outcome is unknown (or the read before the send failed, which sent nothing).
+    static bool PressAgain(const MoneyRun& run) {
+        return (run.Outcome == MoneyRun::Kind::Unknown && run.Error != MoneyDecisions::NotTellable && run.Error != MoneyDecisions::DecidedUnseen)
+               || (run.Outcome == MoneyRun::Kind::Refused && run.Error == MoneyDecisions::NotRead);
+    }
+
+    QHash<QString, ondel::api::PositionInfo> ServerPositions() {
+        QHash<QString, ondel::api::PositionInfo> out;
+        const auto r = Drive(State().Api->FetchPositionsAsync());
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        for (const auto& p : r.Value())
+            out.insert(p.Id, p);
+        return out;
+    }
+    QSet<QString> OrdersOf(const char* status) {
+        QSet<QString> out;
+        for (const auto& o : ServerOrders())
+            if (o.Status == QLatin1String(status))
+                out.insert(o.Id);
+        return out;
+    }
+    std::optional<ondel::api::OrderInfo> ServerOrder(const QString& id) {
+        for (const auto& o : ServerOrders())
+            if (o.Id == id)
+                return o;
+        return std::nullopt;
+    }
+    double Measured(const char* number, bool credit) {
+        const auto accounts = Drive(office->FetchManageAccountsAsync());
+        EXPECT_TRUE(accounts.Ok()) << accounts.Error().toStdString();
+        for (const auto& a : accounts.Value())
+            if (a.AccountNumber == QLatin1String(number))
+                return credit ? a.Credit : a.Balance;
+        ADD_FAILURE() << "no account " << number;
+        return 0;
+    }
+    QString Made(const char* path, const QString& json) {
+        const auto r = Drive(control->PostJsonAsync(QString::fromLatin1(path), ondel::io::ParseJson(json.toUtf8())));
+        EXPECT_EQ(r.Status(), 200) << path;
+        return r.Ok() ? r.Value().Get(u"id").String() : QString();
+    }
+
+    // The route and method a chain's press sends to.
+    static std::pair<QString, const char*> Route(const Chain& c) {
+        switch (c.Is) {
+        case Act::Order:
+        case Act::Pending: return {QStringLiteral("/api/trade/orders"), "POST"};
+        case Act::CloseWhole:
+        case Act::ClosePart: return {QStringLiteral("/api/trade/positions/%1/close").arg(c.Target), "POST"};
+        case Act::SlTp: return {QStringLiteral("/api/trade/positions/") + c.Target, "PATCH"};
+        case Act::Cancel: return {QStringLiteral("/api/trade/orders/") + c.Target, "DELETE"};
+        case Act::Adjust: return {QStringLiteral("/api/manage/accounts/%1/adjust-balance").arg(QLatin1String(MoneyAccount)), "POST"};
+        case Act::Credit: return {QStringLiteral("/api/manage/accounts/%1/credit").arg(QLatin1String(CreditAccount)), "POST"};
+        case Act::Decision: return {QStringLiteral("/api/manage/funds-requests/") + c.Target, "PATCH"};
+        case Act::DealerClose: return {QStringLiteral("/api/manage/positions/close-bulk"), "POST"};
+        case Act::Count: break;
+        }
+        return {};
+    }
+
+    // One press of the chain, through the product's own call; what it was told.
+    void Press(Chain& c) {
+        ++c.Presses;
+        TradeOutcome out;
+        switch (c.Is) {
+        case Act::Order: out = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01))); break;
+        case Act::Pending: {
+            PreparedOrder limit = Market(QStringLiteral("BUY"), 0.01);
+            limit.Type = QStringLiteral("LIMIT");
+            limit.Price = c.Level;
+            out = Drive(Send().PlaceTicketOrderAsync(limit));
+            break;
+        }
+        case Act::CloseWhole: out = Drive(service->Closes().ClosePositionByIdAsync(c.Target, std::nullopt)); break;
+        case Act::ClosePart: out = Drive(service->Closes().ClosePositionByIdAsync(c.Target, 0.01)); break;
+        case Act::SlTp: out = Drive(service->Changes().ModifyPositionAsync(c.Target, SlTpChange::Set(c.Level), SlTpChange::Keep)); break;
+        case Act::Cancel: out = Drive(service->Changes().CancelOrderAsync(c.Target)); break;
+        case Act::Adjust:
+        case Act::Credit:
+        case Act::Decision: {
+            const MoneyRun run = c.Is == Act::Decision
+                                     ? Drive(MoneyDecisions::DecideAsync(*office, money, c.Target, QStringLiteral("APPROVE"), QStringLiteral("mixed")))
+                                     : Drive(MoneyDecisions::AdjustAsync(*office, money, QLatin1String(c.Is == Act::Adjust ? MoneyAccount : CreditAccount),
+                                                                         c.Is == Act::Adjust ? MoneyDecisions::Adjustment : MoneyDecisions::Credit,
+                                                                         c.Amount, QStringLiteral("USD"), QStringLiteral("mixed ") + c.Amount));
+            c.Said = PressAgain(run) ? MatrixTold::Unknown : Of(run);
+            c.Text = run.Error.isEmpty() ? run.Status : run.Error;
+            return;
+        }
+        case Act::DealerClose: {
+            const auto run = Drive(ondel::backoffice::DealingCloses::CloseAccountAsync(*office, closes, account.Number, account.Number,
+                                                                                      QStringLiteral("ALL"), {}, {}));
+            c.Said = run.Ok ? MatrixTold::Done : run.Text == ondel::backoffice::DealingCloses::LostUnread ? MatrixTold::Unknown : MatrixTold::Refused;
+            c.Text = run.Text;
+            return;
+        }
+        case Act::Count: return;
+        }
+        c.Said = Of(out);
+        c.Text = out.first;
+    }
+
+    // What the server held before the chain's first press, for what it measures.
+    void Measure(Chain& c) {
+        switch (c.Is) {
+        case Act::Order: c.Before = OrdersOf("FILLED"); break;
+        case Act::Pending: c.Before = OrdersOf("PENDING"); break;
+        case Act::ClosePart: c.VolumeBefore = ServerPositions().value(c.Target).Volume; break;
+        case Act::DealerClose:
+            for (const auto& [id, p] : ServerPositions().asKeyValueRange())
+                c.Before.insert(id);
+            break;
+        case Act::Adjust: c.MeasureBefore = Measured(MoneyAccount, false); break;
+        case Act::Decision: c.MeasureBefore = Measured(DepositAccount, false); break;
+        case Act::Credit: c.MeasureBefore = Measured(CreditAccount, true); break;
+        default: break;
+        }
+    }
+
+    // What the settled chain did on the server, with every fault cleared.
+    void Settle(Chain& c) {
+        const auto positions = ServerPositions();
+        switch (c.Is) {
+        case Act::Order:
+        case Act::Pending: {
+            const QSet<QString> now = OrdersOf(c.Is == Act::Order ? "FILLED" : "PENDING");
+            for (const QString& id : now)
+                if (!c.Before.contains(id))
+                    c.Made.insert(id);
+            c.Times = int(c.Made.size());
+            break;
+        }
+        case Act::CloseWhole: c.Times = positions.contains(c.Target) ? 0 : 1; break;
+        case Act::ClosePart: {
+            const double left = positions.contains(c.Target) ? positions[c.Target].Volume : 0;
+            c.Times = int(std::lround((c.VolumeBefore - left) * 100));
+            break;
+        }
+        case Act::SlTp: {
+            const auto p = positions.value(c.Target);
+            c.Times = p.SlPrice && std::abs(*p.SlPrice - c.Level) < 1e-9 ? 1 : 0;
+            break;
+        }
+        case Act::Cancel: {
+            const auto o = ServerOrder(c.Target);
+            c.Times = o && o->Status == u"CANCELLED" ? 1 : 0;
+            break;
+        }
+        case Act::Adjust:
+        case Act::Credit:
+        case Act::Decision: {
+            const double now = c.Is == Act::Credit ? Measured(CreditAccount, true) : Measured(c.Is == Act::Adjust ? MoneyAccount : DepositAccount, false);
+            const double moved = now - c.MeasureBefore;
+            c.Times = int(std::lround(moved / c.Amount.toDouble()));
+            break;
+        }
+        case Act::DealerClose: {
+            int gone = 0;
+            for (const QString& id : c.Before)
+                gone += positions.contains(id) ? 0 : 1;
+            c.Times = gone > 0 ? 1 : 0;
+            break;
+        }
+        case Act::Count: break;
+        }
+    }
+
+    std::unique_ptr<ondel::api::ApiClient> staffApi;
+    std::unique_ptr<ondel::backoffice::BackOfficeClient> office;
+    ondel::backoffice::MoneyOnce money{200};
+    ondel::backoffice::CloseOnce closes;
+};
+
+TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
+    if (!FullMatrix())
+        GTEST_SKIP() << "set ONDEL_SOAK=1 to run";
+    const int actions = qEnvironmentVariableIntValue("ONDEL_SOAK_ACTIONS") > 0 ? qEnvironmentVariableIntValue("ONDEL_SOAK_ACTIONS") : 3000;
+    const quint32 seed = qEnvironmentVariableIsSet("ONDEL_SOAK_SEED") ? quint32(qEnvironmentVariableIntValue("ONDEL_SOAK_SEED"))
+                                                                      : QRandomGenerator::global()->generate();
+    std::printf("mixed session soak: %d actions, seed ONDEL_SOAK_SEED=%u\n", actions, seed);
+    QRandomGenerator random(seed);
+
+    QList<Chain> told;                 // every settled chain, in order
+    QHash<int, Chain> open;            // per kind of act, the chain left unknown: its next press is this one's again
+    int amountCents = 100, faulted = 0;
+    const Change calls[] = {Change::OrderPlace,      Change::PositionClose, Change::PositionClose, Change::PositionModify,
+                            Change::OrderPlace,      Change::OrderCancel,   Change::BalanceAdjust, Change::CreditChange,
+                            Change::FundsDecision,   Change::StaffCloseBulk};
+
+    const auto faultOn = [&](const Chain& c) {
+        // A third of the writing presses meet a fault on their route, a few of the trading ones a look-up that settles nothing.
+        if (random.bounded(3) != 0)
+            return QStringLiteral("none");
+        ++faulted;
+        const ChangeFault& f = ChangeFaults[random.bounded(ChangeFaultCount)];
+        const auto [path, method] = Route(c);
+        Fault(QStringLiteral(R"({"path":"%1","method":"%2"%3})").arg(path, QLatin1String(method), QLatin1String(f.Fault)));
+        if (f.Second)
+            Fault(QStringLiteral(R"({"path":"%1","method":"%2"%3})").arg(path, QLatin1String(method), QLatin1String(f.Second)));
+        QString name = QString::fromLatin1(f.Name);
+        const bool trading = c.Is <= Act::Cancel;
+        if (trading && random.bounded(5) == 0) {
+            const int lookup = int(random.bounded(int(std::size(SilentLookups))));
+            for (const char* read : {"/api/trade/positions", "/api/trade/orders?status=all"})
+                Fault(QStringLiteral(R"({"path":"%1","method":"GET"%2})").arg(QLatin1String(read), QLatin1String(SilentLookups[lookup])));
+            name += QStringLiteral(", look-up ") + QString::number(lookup);
+        }
+        return name;
+    };
+    const auto press = [&](Chain& c) {
+        const QString fault = faultOn(c);
+        if (c.Fault.isEmpty())
+            c.Fault = fault;
+        else if (fault != u"none")
+            c.Fault += QStringLiteral(", again: ") + fault;
+        Press(c);
+        Control("/dev/reset", QStringLiteral("{}"));
+    };
+    const auto settle = [&](Chain& c) {
+        Settle(c);
+        told.append(c);
+    };
+
+    for (int i = 0; i < actions; ++i) {
+        const auto positions = ServerPositions();
+        const QSet<QString> pending = OrdersOf("PENDING");
+        Act act = Act(random.bounded(int(Act::Count)));
+        // Trading presses on a position or order need one; a dealer close waits until no trading press is unknown.
+        const bool tradingUnknown = open.contains(int(Act::Order)) || open.contains(int(Act::CloseWhole)) || open.contains(int(Act::ClosePart))
+                                    || open.contains(int(Act::SlTp)) || open.contains(int(Act::Pending)) || open.contains(int(Act::Cancel));
+        if ((act == Act::CloseWhole || act == Act::ClosePart || act == Act::SlTp) && positions.isEmpty() && !open.contains(int(act)))
+            act = Act::Order;
+        if (act == Act::Cancel && pending.isEmpty() && !open.contains(int(act)))
+            act = Act::Pending;
+        if (act == Act::DealerClose && (tradingUnknown || positions.isEmpty()))
+            act = Act::Order;
+        if (positions.size() > 20 && act == Act::Order)
+            act = Act::CloseWhole;
+
+        // A position an unknown press works on is left to that press.
+        QStringList ids;
+        for (const QString& id : positions.keys())
+            if (!std::any_of(open.cbegin(), open.cend(), [&id](const Chain& o) { return o.Target == id; }))
+                ids.append(id);
+        if ((act == Act::CloseWhole || act == Act::SlTp) && ids.isEmpty() && !open.contains(int(act)))
+            act = Act::Order;
+        Chain c;
+        if (open.contains(int(act))) {
+            // Told nothing sure last time: the same press again.
+            c = open.take(int(act));
+        } else {
+            c.Is = act;
+            c.Call = calls[int(act)];
+            if (act == Act::CloseWhole || act == Act::SlTp)
+                c.Target = ids[int(random.bounded(int(ids.size())))];
+            if (act == Act::ClosePart) {
+                // A part close of a position that has more than the part.
+                for (const QString& id : ids)
+                    if (positions[id].Volume > 0.015)
+                        c.Target = id;
+                if (c.Target.isEmpty()) {
+                    const auto made = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.03)));
+                    if (!made.second)
+                        continue;
+                    c.Target = State().LastFilledPositionId;
+                }
+            }
+            if (act == Act::Cancel)
+                c.Target = *pending.begin();
+            if (act == Act::SlTp)
+                c.Level = 1.08000 - 0.00010 * random.bounded(50);
+            if (act == Act::Pending)
+                c.Level = 1.07000 - 0.00010 * random.bounded(50);
+            if (act == Act::Adjust || act == Act::Credit || act == Act::Decision)
+                c.Amount = QString::number(++amountCents / 100.0, 'f', 2);
+            if (act == Act::Decision)
+                c.Target = Made("/dev/funds-request", QStringLiteral(R"({"account":"%1","type":"DEPOSIT","amount":"%2","note":"mixed %3"})")
+                                                          .arg(QLatin1String(DepositAccount), c.Amount)
+                                                          .arg(i));
+            Measure(c);
+        }
+        if (c.Is >= Act::Adjust)
+            QTest::qWait(money.DoubleClickMs + 20);
+        press(c);
+        if (HasFatalFailure())
+            break;
+        // Trading presses refresh the window's books, as the window does after each.
+        Drive(service->Book().RefreshPositionsAsync({}));
+        Drive(service->Book().RefreshOrdersAsync({}));
+        if (c.Said == MatrixTold::Unknown && c.Presses < 4)
+            open.insert(int(c.Is), c);
+        else
+            settle(c);
+        if (i % 250 == 249) {
+            std::printf("mixed session soak: %d of %d actions, %d faulted\n", i + 1, actions, faulted);
+            std::fflush(stdout);
+        }
+    }
+    // The presses still unknown are pressed once more, then held to what the server shows.
+    for (auto it = open.begin(); it != open.end(); ++it) {
+        QTest::qWait(money.DoubleClickMs + 20);
+        Press(*it);
+        settle(*it);
+    }
+
+    // The server's final state: every order filled once per key, every filled or placed order a chain made still in
+    // the history, and the staff accounts moved by exactly what their chains did.
+    const QList<ondel::api::OrderInfo> history = ServerOrders();
+    QHash<QString, QString> statusOf;
+    QHash<QString, int> filledPerKey;
+    for (const auto& o : history) {
+        statusOf.insert(o.Id, o.Status);
+        if (o.Status == u"FILLED" && !o.IdempotencyKey.isEmpty())
+            ++filledPerKey[o.IdempotencyKey];
+    }
+    for (auto it = filledPerKey.cbegin(); it != filledPerKey.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << "the order of key " << it.key().toStdString() << " filled " << it.value() << " times";
+    double adjusted = 0, credited = 0, deposited = 0;
+    ChangeMatrix matrix;
+    for (const Chain& c : std::as_const(told)) {
+        for (const QString& id : c.Made)
+            EXPECT_TRUE(statusOf.contains(id)) << "order " << id.toStdString() << " is gone from the history";
+        if (c.Is == Act::Adjust)
+            adjusted += c.Times * c.Amount.toDouble();
+        if (c.Is == Act::Decision)
+            deposited += c.Times * c.Amount.toDouble();
+        if (c.Is == Act::Credit)
+            credited += c.Times * c.Amount.toDouble();
+        matrix.Note({c.Call, c.Fault + QStringLiteral(" → ") + c.Text, c.Said, c.Times > 0, c.Times});
+    }
+    EXPECT_NEAR(Measured(MoneyAccount, false) - 10000000, adjusted, 0.005);
+    EXPECT_NEAR(Measured(CreditAccount, true), credited, 0.005);
+    EXPECT_NEAR(Measured(DepositAccount, false) - 10000000, deposited, 0.005);
+    std::printf("mixed session soak: %d actions, %d faulted, %d chains told\n", actions, faulted, int(told.size()));
+    matrix.Print("mixed session: every told outcome against the server's final state");
+    matrix.ExpectNone();
+}
+
+}  // namespace

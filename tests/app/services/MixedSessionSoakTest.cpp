@@ -42,6 +42,7 @@ struct Chain {
     double VolumeBefore = 0; // a part-closed position's volume before
     double MeasureBefore = 0;
     MatrixTold Said = MatrixTold::Unknown;
+    bool Again = false;      // told to press again: the outcome is not known, nor said to be someone else's
     QString Text;
     int Presses = 0;
     // What the chain did, read when it settled.
@@ -171,21 +172,25 @@ protected:
                                      : Drive(MoneyDecisions::AdjustAsync(*office, money, QLatin1String(c.Is == Act::Adjust ? MoneyAccount : CreditAccount),
                                                                          c.Is == Act::Adjust ? MoneyDecisions::Adjustment : MoneyDecisions::Credit,
                                                                          c.Amount, QStringLiteral("USD"), QStringLiteral("mixed ") + c.Amount));
-            c.Said = PressAgain(run) ? MatrixTold::Unknown : Of(run);
-            c.Text = run.Error.isEmpty() ? run.Status : run.Error;
+            c.Said = Of(run);
+            c.Again = PressAgain(run);
+            const QString text = run.Error.isEmpty() ? run.Status : run.Error;
+            c.Text = c.Text.isEmpty() ? text : c.Text + QStringLiteral(" / ") + text;
             return;
         }
         case Act::DealerClose: {
             const auto run = Drive(ondel::backoffice::DealingCloses::CloseAccountAsync(*office, closes, account.Number, account.Number,
                                                                                       QStringLiteral("ALL"), {}, {}));
             c.Said = run.Ok ? MatrixTold::Done : run.Text == ondel::backoffice::DealingCloses::LostUnread ? MatrixTold::Unknown : MatrixTold::Refused;
-            c.Text = run.Text;
+            c.Again = c.Said == MatrixTold::Unknown;
+            c.Text = c.Text.isEmpty() ? run.Text : c.Text + QStringLiteral(" / ") + run.Text;
             return;
         }
         case Act::Count: return;
         }
         c.Said = Of(out);
-        c.Text = out.first;
+        c.Again = c.Said == MatrixTold::Unknown;
+        c.Text = c.Text.isEmpty() ? out.first : c.Text + QStringLiteral(" / ") + out.first;
     }
 
     // What the server held before the chain's first press, for what it measures.
@@ -346,6 +351,9 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
                 for (const QString& id : ids)
                     if (positions[id].Volume > 0.015)
                         c.Target = id;
+                // Made by an order of its own, never while an order is unknown: that press would settle it.
+                if (c.Target.isEmpty() && open.contains(int(Act::Order)))
+                    continue;
                 if (c.Target.isEmpty()) {
                     const auto made = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.03)));
                     if (!made.second)
@@ -375,7 +383,7 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
         // Trading presses refresh the window's books, as the window does after each.
         Drive(service->Book().RefreshPositionsAsync({}));
         Drive(service->Book().RefreshOrdersAsync({}));
-        if (c.Said == MatrixTold::Unknown && c.Presses < 4)
+        if (c.Again && c.Presses < 4)
             open.insert(int(c.Is), c);
         else
             settle(c);
@@ -414,7 +422,7 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
             deposited += c.Times * c.Amount.toDouble();
         if (c.Is == Act::Credit)
             credited += c.Times * c.Amount.toDouble();
-        matrix.Note({c.Call, c.Fault + QStringLiteral(" → ") + c.Text, c.Said, c.Times > 0, c.Times});
+        matrix.Note({c.Call, c.Fault + QStringLiteral(" → ") + c.Text + QStringLiteral(" (carried out %1)").arg(c.Times), c.Said, c.Times > 0, c.Times});
     }
     EXPECT_NEAR(Measured(MoneyAccount, false) - 10000000, adjusted, 0.005);
     EXPECT_NEAR(Measured(CreditAccount, true), credited, 0.005);

@@ -10,6 +10,7 @@
 #include "shared/backoffice/dealing/DealingCloses.h"
 #include "shared/backoffice/money/MoneyDecisions.h"
 #include "support/ChangeMatrix.h"
+#include "support/MoneyTold.h"
 
 #include <QRandomGenerator>
 
@@ -76,23 +77,6 @@ protected:
     static MatrixTold Of(const TradeOutcome& out) {
         return out.second ? MatrixTold::Done : out.first.contains(OrderSend::TradeTimeoutText) ? MatrixTold::Unknown : MatrixTold::Refused;
     }
-    static MatrixTold Of(const MoneyRun& run) {
-        using K = MoneyRun::Kind;
-        switch (run.Outcome) {
-        case K::Done: return MatrixTold::Done;
-        case K::Unknown: return MatrixTold::Unknown;
-        case K::Busy:
-        case K::Refused:
-        case K::Overtaken: return MatrixTold::Refused;
-        }
-        return MatrixTold::Unknown;
-    }
-    // Pressed again only while the outcome is unknown (or the read before the send failed, which sent nothing).
-    static bool PressAgain(const MoneyRun& run) {
-        return (run.Outcome == MoneyRun::Kind::Unknown && run.Error != MoneyDecisions::NotTellable && run.Error != MoneyDecisions::DecidedUnseen)
-               || (run.Outcome == MoneyRun::Kind::Refused && run.Error == MoneyDecisions::NotRead);
-    }
-
     QHash<QString, ondel::api::PositionInfo> ServerPositions() {
         QHash<QString, ondel::api::PositionInfo> out;
         const auto r = Drive(State().Api->FetchPositionsAsync());
@@ -172,8 +156,8 @@ protected:
                                      : Drive(MoneyDecisions::AdjustAsync(*office, money, QLatin1String(c.Is == Act::Adjust ? MoneyAccount : CreditAccount),
                                                                          c.Is == Act::Adjust ? MoneyDecisions::Adjustment : MoneyDecisions::Credit,
                                                                          c.Amount, QStringLiteral("USD"), QStringLiteral("mixed ") + c.Amount));
-            c.Said = Of(run);
-            c.Again = PressAgain(run);
+            c.Said = MoneyTold(run);
+            c.Again = PressMoneyAgain(run);
             const QString text = run.Error.isEmpty() ? run.Status : run.Error;
             c.Text = c.Text.isEmpty() ? text : c.Text + QStringLiteral(" / ") + text;
             return;
@@ -296,6 +280,15 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
             const int lookup = int(random.bounded(int(std::size(SilentLookups))));
             for (const char* read : {"/api/trade/positions", "/api/trade/orders?status=all"})
                 Fault(QStringLiteral(R"({"path":"%1","method":"GET"%2})").arg(QLatin1String(read), QLatin1String(SilentLookups[lookup])));
+            name += QStringLiteral(", look-up ") + QString::number(lookup);
+        } else if (!trading && c.Is != Act::DealerClose && random.bounded(5) == 0) {
+            // The read before a staff send passes; the one after the answer shows nothing.
+            const int lookup = int(random.bounded(int(std::size(SilentLookups))));
+            const QString read = c.Is == Act::Decision ? QStringLiteral("/api/manage/funds-requests")
+                                                       : QStringLiteral("/api/manage/balance-adjustment-requests");
+            if (c.Is != Act::Decision)
+                Fault(QStringLiteral(R"({"path":"%1","method":"GET"})").arg(read));
+            Fault(QStringLiteral(R"({"path":"%1","method":"GET"%2})").arg(read, QLatin1String(SilentLookups[lookup])));
             name += QStringLiteral(", look-up ") + QString::number(lookup);
         }
         return name;

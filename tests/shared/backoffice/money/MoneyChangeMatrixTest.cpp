@@ -1,6 +1,7 @@
 #include "MoneyButtons.h"
 
 #include "support/ChangeMatrix.h"
+#include "support/MoneyTold.h"
 
 #include <QTest>
 
@@ -38,23 +39,10 @@ MoneyRun PressLikeAPerson(const MoneyDriver& d, MoneyOnce& once, const QString& 
         if (press > 0)
             QTest::qWait(once.DoubleClickMs + 20);
         told = Await(d.Press(once, key));
-        const bool again = (told.Outcome == Kind::Unknown && told.Error != MoneyDecisions::NotTellable && told.Error != MoneyDecisions::DecidedUnseen) ||
-                           (told.Outcome == Kind::Refused && told.Error == MoneyDecisions::NotRead);
-        if (!again)
+        if (!PressMoneyAgain(told))
             break;
     }
     return told;
-}
-
-Told MatrixTold(const MoneyRun& run) {
-    switch (run.Outcome) {
-    case Kind::Done: return Told::Done;
-    case Kind::Unknown: return Told::Unknown;
-    case Kind::Busy:
-    case Kind::Refused:
-    case Kind::Overtaken: return Told::Refused;
-    }
-    return Told::Unknown;
 }
 
 // Every money row of the back office (adjustments, credit, transfers, staff deposits and withdrawals, funds
@@ -167,7 +155,7 @@ TEST_F(MoneyChangeMatrixTest, EveryMoneyRowUnderEveryFaultIsToldAsItHappened) {
                 const MoneyRun told = PressLikeAPerson(d, once, key);
                 ClearFaults(*broker);
                 const int sent = d.Times(key, d.Measure() - before);
-                matrix.Note({d.Call, name, MatrixTold(told), sent > 0, sent});
+                matrix.Note({d.Call, name, MoneyTold(told), sent > 0, sent});
             }
         }
     }

@@ -1,0 +1,30 @@
+#pragma once
+
+// What a staff money press was told, in the change matrix's terms, and whether a person presses it again.
+#include "shared/backoffice/money/MoneyDecisions.h"
+#include "support/ChangeMatrix.h"
+
+namespace ondel::test {
+
+inline Told MoneyTold(const backoffice::MoneyRun& run) {
+    using Kind = backoffice::MoneyRun::Kind;
+    switch (run.Outcome) {
+    case Kind::Done: return Told::Done;
+    case Kind::Unknown: return Told::Unknown;
+    case Kind::Busy:
+    case Kind::Refused:
+    case Kind::Overtaken: return Told::Refused;
+    }
+    return Told::Unknown;
+}
+
+// Again while the outcome is unknown or the read before the send failed (which sent nothing); never once told done
+// or refused, that a booking like it names no desk, or that the item left the waiting list without saying how.
+inline bool PressMoneyAgain(const backoffice::MoneyRun& run) {
+    using backoffice::MoneyDecisions;
+    return (run.Outcome == backoffice::MoneyRun::Kind::Unknown && run.Error != MoneyDecisions::NotTellable &&
+            run.Error != MoneyDecisions::DecidedUnseen) ||
+           (run.Outcome == backoffice::MoneyRun::Kind::Refused && run.Error == MoneyDecisions::NotRead);
+}
+
+}  // namespace ondel::test

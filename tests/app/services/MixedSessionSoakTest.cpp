@@ -183,10 +183,12 @@ protected:
         case Act::Order: c.Before = OrdersOf("FILLED"); break;
         case Act::Pending: c.Before = OrdersOf("PENDING"); break;
         case Act::ClosePart: c.VolumeBefore = ServerPositions().value(c.Target).Volume; break;
-        case Act::DealerClose:
-            for (const auto& [id, p] : ServerPositions().asKeyValueRange())
+        case Act::DealerClose: {
+            const auto open = ServerPositions();
+            for (const QString& id : open.keys())
                 c.Before.insert(id);
             break;
+        }
         case Act::Adjust: c.MeasureBefore = Measured(MoneyAccount, false); break;
         case Act::Decision: c.MeasureBefore = Measured(DepositAccount, false); break;
         case Act::Credit: c.MeasureBefore = Measured(CreditAccount, true); break;
@@ -236,6 +238,7 @@ protected:
             for (const QString& id : c.Before)
                 gone += positions.contains(id) ? 0 : 1;
             c.Times = gone > 0 ? 1 : 0;
+            c.Text += QStringLiteral(" [%1 of %2 open before gone]").arg(gone).arg(c.Before.size());
             break;
         }
         case Act::Count: break;

@@ -173,6 +173,9 @@ protected:
         case Act::Count: return;
         }
         c.Said = Of(out);
+        // A press that settles the earlier unknown order tells that order's outcome: the chain's own.
+        if (c.Is == Act::Order && !out.second && out.first.contains(QStringLiteral("filled (earlier order)")))
+            c.Said = MatrixTold::Done;
         c.Again = c.Said == MatrixTold::Unknown;
         c.Text = c.Text.isEmpty() ? out.first : c.Text + QStringLiteral(" / ") + out.first;
     }

@@ -101,8 +101,10 @@ Rectangle {
                     objectName: "TapeCopy"
                     required property int index
                     // While the window is torn down the delegates outlive the tape's own objects.
-                    onWidthChanged: if (copy.index === 0 && root) root.copyResized(width)
-                    Component.onCompleted: if (copy.index === 0) root.copyResized(width)
+                    // Told after the change settles: the copy count follows this width, and a new count remakes
+                    // the copies, so telling it at once would loop.
+                    onWidthChanged: if (copy.index === 0 && root) Qt.callLater(root.copyResized, width)
+                    Component.onCompleted: if (copy.index === 0) Qt.callLater(root.copyResized, width)
                     Repeater {
                         model: root.vm ? root.vm.liveTape : null
                         Rectangle {

@@ -588,7 +588,11 @@ QCoro::Task<std::optional<TradeOutcome>> OrderSend::SettleEarlierOrdersAsync(Pre
     QStringList told;
     QList<ServiceState::UnsettledOrder> still;
     for (const ServiceState::UnsettledOrder& e : earlier) {
-        const QString head = e.Order.Side + u' ' + LotsText(e.Order.Volume) + u' ' + e.Order.Symbol;
+        // A pending order is named with its type and price, so that it is not taken for a market order of the same side.
+        const QString head = e.Order.IsMarket()
+                                 ? e.Order.Side + u' ' + LotsText(e.Order.Volume) + u' ' + e.Order.Symbol
+                                 : e.Order.Side + u' ' + e.Order.Type + u' ' + LotsText(e.Order.Volume) + u' ' + e.Order.Symbol
+                                       + QStringLiteral(" @ ") + core::PriceRounding::Format(e.Price, e.Order.Digits);
         Journal(head + QStringLiteral(" · earlier order unknown · looking for it on the server before sending again"),
                 QStringLiteral("order"));
         const quint32 reads = _s.AllOrdersReads;

@@ -90,6 +90,8 @@ QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdAsync(QString id, std
 QCoro::Task<TradeOutcome> PositionCloses::ClosePositionByIdCoreAsync(QString id, std::optional<double> volume,
                                                                      std::stop_token ct) {
     const std::weak_ptr<int> life = _life;
+    if (auto earlier = co_await SettleEarlierCloseAsync(id))
+        co_return *earlier;
     const api::PositionInfo* held = Find(id);
     if (!held)
         co_return TradeOutcome{QStringLiteral("position no longer open"), false};
@@ -234,27 +236,26 @@ QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActi
         co_return WindowClosedOutcome();
     if (!read.Positions) {
         _s.Ledger.End(action);
+        _s.UnsettledCloses.insert(p.Id, {p, volumeText, closeLots});
         _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + side + u' ' + p.Symbol + OrderSend::UnreadBookLine,
                                    QStringLiteral("order"));
         co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
     }
-    const api::PositionInfo* current = Find(p.Id);
-    if (current && current->ClosePending()) {
+    switch (SeenAfterRead(p, volumeText, closeLots)) {
+    case CloseSeen::Queued:
         _s.Ledger.End(action);
         _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + side + u' ' + p.Symbol +
                                        QStringLiteral(" submitted · awaiting dealer review"),
                                    QStringLiteral("order"));
         co_return TradeOutcome{Queued(what, p), true};
-    }
-    // A part asked and the whole position gone: something else closed it too, so no part close is told.
-    if (!current && !volumeText.isEmpty()) {
+    case CloseSeen::GoneUnderPart:
+        // A part asked and the whole position gone: something else closed it too, so no part close is told.
         _s.Ledger.End(action);
         _service.Journal().Journal(QStringLiteral("Close ") + what + u' ' + side + u' ' + p.Symbol + QStringLiteral(" · ") + NoLongerOpenText,
                                    QStringLiteral("order"));
         RefreshAfterCloseLater(_service.Book());
         co_return TradeOutcome{NoLongerOpenText, false};
-    }
-    if (!current || (!volumeText.isEmpty() && current->Volume <= p.Volume - closeLots + 1e-6)) {
+    case CloseSeen::Closed: {
         const bool first = _s.Ledger.ResponseArrived(action, _service.Send().NowMs());
         _s.Ledger.End(action);
         if (first)
@@ -265,11 +266,63 @@ QCoro::Task<TradeOutcome> PositionCloses::ResolveNoAnswerCloseAsync(OwnTradeActi
         RefreshAfterCloseLater(_service.Book());
         co_return TradeOutcome{QStringLiteral("closed ") + what + u' ' + p.Symbol, true};
     }
+    case CloseSeen::Unchanged: break;
+    }
     _s.Ledger.End(action);
     _service.Journal().Journal(QStringLiteral("Close ") + p.Symbol +
                                    QStringLiteral(" · no response · the position is unchanged, check Positions"),
                                QStringLiteral("order"));
     co_return TradeOutcome{OrderSend::TradeTimeoutText, false};
+}
+
+PositionCloses::CloseSeen PositionCloses::SeenAfterRead(const api::PositionInfo& p, const QString& volumeText, double closeLots) {
+    const api::PositionInfo* current = Find(p.Id);
+    if (current && current->ClosePending())
+        return CloseSeen::Queued;
+    if (!current && !volumeText.isEmpty())
+        return CloseSeen::GoneUnderPart;
+    if (!current || (!volumeText.isEmpty() && current->Volume <= p.Volume - closeLots + 1e-6))
+        return CloseSeen::Closed;
+    return CloseSeen::Unchanged;
+}
+
+QCoro::Task<std::optional<TradeOutcome>> PositionCloses::SettleEarlierCloseAsync(QString id) {
+    const std::weak_ptr<int> life = _life;
+    const auto held = _s.UnsettledCloses.constFind(id);
+    if (held == _s.UnsettledCloses.constEnd())
+        co_return std::nullopt;
+    const ServiceState::UnsettledClose e = *held;
+    const api::PositionInfo& p = e.Before;
+    const QString head = What(p, e.VolumeText) + u' ' + Side(p) + u' ' + p.Symbol;
+    _service.Journal().Journal(QStringLiteral("Close ") + head + QStringLiteral(" · earlier close unknown · checking the position before sending again"),
+                               QStringLiteral("order"));
+    const OrderSend::BookRead read = co_await _service.Send().ReadBooksAfterNoAnswerAsync();
+    if (life.expired())
+        co_return WindowClosedOutcome();
+    if (!read.Positions) {
+        _service.Journal().Journal(QStringLiteral("Close ") + head + QStringLiteral(" · earlier close still unknown · nothing sent, check Positions"),
+                                   QStringLiteral("order"));
+        co_return TradeOutcome{OrderSend::TradeTimeoutText + QStringLiteral(" · earlier close of ") + head + QStringLiteral(" still unknown"), false};
+    }
+    _s.UnsettledCloses.remove(id);
+    const QString nothingSent = QStringLiteral(" · nothing new sent");
+    switch (SeenAfterRead(p, e.VolumeText, e.Lots)) {
+    case CloseSeen::Queued:
+        _service.Journal().Journal(QStringLiteral("Close ") + head + QStringLiteral(" · earlier close awaiting dealer review"), QStringLiteral("order"));
+        co_return TradeOutcome{Queued(What(p, e.VolumeText), p) + QStringLiteral(" (earlier close)") + nothingSent, true};
+    case CloseSeen::GoneUnderPart:
+        _service.Journal().Journal(QStringLiteral("Close ") + head + QStringLiteral(" · ") + NoLongerOpenText, QStringLiteral("order"));
+        co_return TradeOutcome{NoLongerOpenText, false};
+    case CloseSeen::Closed:
+        _service.Journal().Journal(QStringLiteral("Closed ") + head + QStringLiteral(" · earlier close confirmed"), QStringLiteral("order"));
+        RefreshAfterCloseLater(_service.Book());
+        co_return TradeOutcome{QStringLiteral("closed ") + What(p, e.VolumeText) + u' ' + p.Symbol + QStringLiteral(" (earlier close)") + nothingSent, true};
+    case CloseSeen::Unchanged: break;
+    }
+    _service.Journal().Journal(QStringLiteral("Close ") + head + QStringLiteral(" · earlier close not carried out"), QStringLiteral("order"));
+    co_return TradeOutcome{QStringLiteral("Earlier close of ") + head + QStringLiteral(" not carried out") + nothingSent
+                               + QStringLiteral(", press again to send"),
+                           false};
 }
 
 struct PositionCloses::ManyRun {
@@ -367,6 +420,20 @@ QCoro::Task<PositionCloses::CloseCounts> PositionCloses::CloseManyAsync(QList<Cl
     run->Cancel = ct;
     std::vector<QCoro::Task<void>> tasks;
     for (const CloseLeg& leg : legs) {
+        if (_s.UnsettledCloses.contains(leg.Id)) {
+            const std::optional<TradeOutcome> earlier = co_await SettleEarlierCloseAsync(leg.Id);
+            if (life.expired())
+                co_return run->Counts;
+            if (earlier->second) {
+                ++run->Counts.Closed;
+            } else {
+                ++run->Counts.Failed;
+                if (reasons)
+                    reasons->append(earlier->first);
+            }
+            run->NeedRefetch = true;
+            continue;
+        }
         const api::PositionInfo* held = Find(leg.Id);
         if (!held)
             continue;

@@ -94,6 +94,11 @@ private:
                             double price, const api::ApiResult<io::JsonElement>& r, QString& closePriceText);
     QCoro::Task<TradeOutcome> ResolveNoAnswerCloseAsync(trading::OwnTradeActionPtr action, api::PositionInfo p,
                                                         QString volumeText, double closeLots);
+    // What the positions just read show of a close whose answer said nothing.
+    enum class CloseSeen { Queued, GoneUnderPart, Closed, Unchanged };
+    CloseSeen SeenAfterRead(const api::PositionInfo& p, const QString& volumeText, double closeLots);
+    // A close of a position whose earlier close is still unknown reads the positions first and sends nothing.
+    QCoro::Task<std::optional<TradeOutcome>> SettleEarlierCloseAsync(QString id);
     // A close-by or bulk close whose answer said nothing: the book read tells what closed; never sent again.
     QCoro::Task<TradeOutcome> ResolveNoAnswerCloseByAsync(api::PositionInfo a, api::PositionInfo b, QString what);
     QCoro::Task<TradeOutcome> ResolveNoAnswerBulkAsync(QString label, QString what, QStringList ids, QString scope);

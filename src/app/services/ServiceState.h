@@ -242,6 +242,14 @@ struct ServiceState {
         double Price = 0;
     };
     QHash<QString, QList<UnsettledOrder>> UnsettledOrders;
+    // Closes told "No response" whose position could not be read, by position id: the next close of that
+    // position reads the positions first and sends nothing.
+    struct UnsettledClose {
+        api::PositionInfo Before;
+        QString VolumeText;   // empty for the whole position
+        double Lots = 0;
+    };
+    QHash<QString, UnsettledClose> UnsettledCloses;
     // One order send that came back with an answer, for diagnosing execution.
     struct SendRecord {
         int Seq = 0;

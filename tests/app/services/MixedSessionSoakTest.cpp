@@ -1,7 +1,8 @@
 // A long session of mixed use on one dev server and one trader account, not in the default run: the window's
 // orders, closes, changes, pending orders and cancels, and a staff desk's balance and credit changes, funds
-// decisions and dealer closes, with random faults on about a third of the writing presses. A press told "outcome
-// unknown" is pressed again later, as a person would; every told outcome is then held to the server's final state.
+// decisions, reviews of held adjustments and dealer closes, with random faults on about a third of the writing
+// presses. A press told "outcome unknown" is pressed again later, as a person would; every told outcome is then held
+// to the server's final state.
 #include "TradeFixture.h"
 
 #include "app/services/OrderChanges.h"
@@ -28,7 +29,7 @@ using MatrixTold = ondel::test::Told;
 
 namespace {
 
-enum class Act { Order, CloseWhole, ClosePart, SlTp, Pending, Cancel, Adjust, Credit, Decision, DealerClose, Count };
+enum class Act { Order, CloseWhole, ClosePart, SlTp, Pending, Cancel, Adjust, Credit, Decision, Review, DealerClose, Count };
 
 // One chain of presses of one change: the first press and the presses after an unknown outcome. What the server
 // showed before it, so that the final state tells what the chain did.
@@ -56,13 +57,15 @@ protected:
     static constexpr const char* MoneyAccount = "7801";   // balance adjustments
     static constexpr const char* CreditAccount = "7802";
     static constexpr const char* DepositAccount = "7803";   // deposits decided
+    static constexpr const char* ReviewAccount = "7804";    // held adjustments another staff member asked for, reviewed
 
     QString SeedStaff() const override {
-        return QStringLiteral(R"({"email":"admin@ondel.localhost","password":"staff-pass-1","role":"BROKER_ADMIN"})");
+        return QStringLiteral(R"({"email":"admin@ondel.localhost","password":"staff-pass-1","role":"BROKER_ADMIN"},)"
+                              R"({"email":"admin2@ondel.localhost","password":"staff-pass-2","role":"BROKER_ADMIN"})");
     }
     void BeforeSignIn() override {
         Control("/dev/balance", QStringLiteral(R"({"account":"%1","amount":"100000000"})").arg(account.Number));
-        for (const char* number : {MoneyAccount, CreditAccount, DepositAccount}) {
+        for (const char* number : {MoneyAccount, CreditAccount, DepositAccount, ReviewAccount}) {
             Control("/dev/client-account", QStringLiteral(R"({"number":"%1","owner":"cli-mixed-%1","balance":10000000})").arg(QLatin1String(number)));
             Control("/dev/kyc-state", QStringLiteral(R"({"account":"%1","approved":true})").arg(QLatin1String(number)));
         }
@@ -72,6 +75,12 @@ protected:
                                                     ondel::io::ParseJson(QByteArray(R"({"email":"admin@ondel.localhost","password":"staff-pass-1"})"))));
         ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
         office = std::make_unique<ondel::backoffice::BackOfficeClient>(*staffApi);
+        requesterApi = std::make_unique<ondel::api::ApiClient>();
+        requesterApi->SetHost(Host());
+        const auto asked = Drive(requesterApi->PostJsonAsync(QStringLiteral("/dev/staff-session"),
+                                                            ondel::io::ParseJson(QByteArray(R"({"email":"admin2@ondel.localhost","password":"staff-pass-2"})"))));
+        ASSERT_TRUE(asked.Ok()) << asked.Error().toStdString();
+        requester = std::make_unique<ondel::backoffice::BackOfficeClient>(*requesterApi);
     }
 
     static MatrixTold Of(const TradeOutcome& out) {
@@ -125,6 +134,7 @@ protected:
         case Act::Adjust: return {QStringLiteral("/api/manage/accounts/%1/adjust-balance").arg(QLatin1String(MoneyAccount)), "POST"};
         case Act::Credit: return {QStringLiteral("/api/manage/accounts/%1/credit").arg(QLatin1String(CreditAccount)), "POST"};
         case Act::Decision: return {QStringLiteral("/api/manage/funds-requests/") + c.Target, "PATCH"};
+        case Act::Review: return {QStringLiteral("/api/manage/balance-adjustment-requests/%1/approve").arg(c.Target), "POST"};
         case Act::DealerClose: return {QStringLiteral("/api/manage/positions/close-bulk"), "POST"};
         case Act::Count: break;
         }
@@ -150,9 +160,11 @@ protected:
         case Act::Cancel: out = Drive(service->Changes().CancelOrderAsync(c.Target)); break;
         case Act::Adjust:
         case Act::Credit:
-        case Act::Decision: {
+        case Act::Decision:
+        case Act::Review: {
             const MoneyRun run = c.Is == Act::Decision
                                      ? Drive(MoneyDecisions::DecideAsync(*office, money, c.Target, QStringLiteral("APPROVE"), QStringLiteral("mixed")))
+                                 : c.Is == Act::Review ? Drive(MoneyDecisions::ReviewAsync(*office, money, c.Target, true, QStringLiteral("mixed")))
                                      : Drive(MoneyDecisions::AdjustAsync(*office, money, QLatin1String(c.Is == Act::Adjust ? MoneyAccount : CreditAccount),
                                                                          c.Is == Act::Adjust ? MoneyDecisions::Adjustment : MoneyDecisions::Credit,
                                                                          c.Amount, QStringLiteral("USD"), QStringLiteral("mixed ") + c.Amount));
@@ -173,8 +185,8 @@ protected:
         case Act::Count: return;
         }
         c.Said = Of(out);
-        // A press that settles the earlier unknown order tells that order's outcome: the chain's own.
-        if (c.Is == Act::Order && !out.second && out.first.contains(QStringLiteral("filled (earlier order)")))
+        // A press that settles an earlier unknown close tells that close's outcome: the chain's own.
+        if (out.first.contains(QStringLiteral("(earlier close)")))
             c.Said = MatrixTold::Done;
         c.Again = c.Said == MatrixTold::Unknown;
         c.Text = c.Text.isEmpty() ? out.first : c.Text + QStringLiteral(" / ") + out.first;
@@ -194,6 +206,7 @@ protected:
         }
         case Act::Adjust: c.MeasureBefore = Measured(MoneyAccount, false); break;
         case Act::Decision: c.MeasureBefore = Measured(DepositAccount, false); break;
+        case Act::Review: c.MeasureBefore = Measured(ReviewAccount, false); break;
         case Act::Credit: c.MeasureBefore = Measured(CreditAccount, true); break;
         default: break;
         }
@@ -230,8 +243,10 @@ protected:
         }
         case Act::Adjust:
         case Act::Credit:
-        case Act::Decision: {
-            const double now = c.Is == Act::Credit ? Measured(CreditAccount, true) : Measured(c.Is == Act::Adjust ? MoneyAccount : DepositAccount, false);
+        case Act::Decision:
+        case Act::Review: {
+            const double now = c.Is == Act::Credit ? Measured(CreditAccount, true)
+                                                   : Measured(c.Is == Act::Adjust ? MoneyAccount : c.Is == Act::Review ? ReviewAccount : DepositAccount, false);
             const double moved = now - c.MeasureBefore;
             c.Times = int(std::lround(moved / c.Amount.toDouble()));
             break;
@@ -250,6 +265,8 @@ protected:
 
     std::unique_ptr<ondel::api::ApiClient> staffApi;
     std::unique_ptr<ondel::backoffice::BackOfficeClient> office;
+    std::unique_ptr<ondel::api::ApiClient> requesterApi;
+    std::unique_ptr<ondel::backoffice::BackOfficeClient> requester;   // asks for the held adjustments the office reviews
     ondel::backoffice::MoneyOnce money{200};
     ondel::backoffice::CloseOnce closes;
 };
@@ -268,7 +285,7 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
     int amountCents = 100, faulted = 0;
     const Change calls[] = {Change::OrderPlace,      Change::PositionClose, Change::PositionClose, Change::PositionModify,
                             Change::OrderPlace,      Change::OrderCancel,   Change::BalanceAdjust, Change::CreditChange,
-                            Change::FundsDecision,   Change::StaffCloseBulk};
+                            Change::FundsDecision,   Change::BalanceAdjustmentReview, Change::StaffCloseBulk};
 
     const auto faultOn = [&](const Chain& c) {
         // A third of the writing presses meet a fault on their route, a few of the trading ones a look-up that settles nothing.
@@ -292,7 +309,7 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
             const int lookup = int(random.bounded(int(std::size(SilentLookups))));
             const QString read = c.Is == Act::Decision ? QStringLiteral("/api/manage/funds-requests")
                                                        : QStringLiteral("/api/manage/balance-adjustment-requests");
-            if (c.Is != Act::Decision)
+            if (c.Is != Act::Decision && c.Is != Act::Review)
                 Fault(QStringLiteral(R"({"path":"%1","method":"GET"})").arg(read));
             Fault(QStringLiteral(R"({"path":"%1","method":"GET"%2})").arg(read, QLatin1String(SilentLookups[lookup])));
             name += QStringLiteral(", look-up ") + QString::number(lookup);
@@ -311,6 +328,38 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
     const auto settle = [&](Chain& c) {
         Settle(c);
         told.append(c);
+    };
+    // An order press of a symbol and side first settles the earlier unknown orders of that symbol and side, one
+    // line each, and sends nothing: each line is the outcome of the chain whose order it names.
+    const auto earlierTold = [&](Chain& c) {
+        if ((c.Is != Act::Order && c.Is != Act::Pending) || !c.Text.contains(QStringLiteral("nothing new sent")))
+            return;
+        const QString last = c.Text.section(QStringLiteral(" / "), -1);
+        bool own = false;
+        for (const QString& line : last.split(u'\n')) {
+            const Act owner = line.contains(QStringLiteral(" LIMIT ")) ? Act::Pending : Act::Order;
+            Chain* chain = owner == c.Is ? &c : open.contains(int(owner)) ? &open[int(owner)] : nullptr;
+            if (!chain)
+                continue;
+            own = own || chain == &c;
+            if (line.contains(QStringLiteral("still unknown"))) {
+                chain->Said = MatrixTold::Unknown;
+                chain->Again = true;
+                continue;
+            }
+            chain->Said = line.contains(QStringLiteral("(earlier order)")) ? MatrixTold::Done : MatrixTold::Refused;
+            chain->Again = false;
+            if (chain != &c) {
+                chain->Text += QStringLiteral(" / told by a later press: ") + line;
+                Chain settled = open.take(int(owner));
+                settle(settled);
+            }
+        }
+        // This press sent nothing; it is done with unless an earlier order is still unknown.
+        if (!own) {
+            c.Said = last.contains(QStringLiteral("still unknown")) ? MatrixTold::Unknown : MatrixTold::Refused;
+            c.Again = c.Said == MatrixTold::Unknown;
+        }
     };
 
     for (int i = 0; i < actions; ++i) {
@@ -351,7 +400,7 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
                     if (positions[id].Volume > 0.015)
                         c.Target = id;
                 // Made by an order of its own, never while an order is unknown: that press would settle it.
-                if (c.Target.isEmpty() && open.contains(int(Act::Order)))
+                if (c.Target.isEmpty() && (open.contains(int(Act::Order)) || open.contains(int(Act::Pending))))
                     continue;
                 if (c.Target.isEmpty()) {
                     const auto made = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.03)));
@@ -368,6 +417,17 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
                 c.Level = 1.07000 - 0.00010 * random.bounded(50);
             if (act == Act::Adjust || act == Act::Credit || act == Act::Decision)
                 c.Amount = QString::number(++amountCents / 100.0, 'f', 2);
+            if (act == Act::Review) {
+                // Large enough to be held for a second staff member.
+                c.Amount = QString::number(600 + ++amountCents / 100.0, 'f', 2);
+                const auto held = Drive(requester->AdjustBalanceAsync(QLatin1String(ReviewAccount), c.Amount, QStringLiteral("USD"),
+                                                                      QStringLiteral("mixed review ") + c.Amount));
+                if (!held.Ok() || !held.Value().Pending) {
+                    ADD_FAILURE() << "no held adjustment: " << held.Error().toStdString();
+                    continue;
+                }
+                c.Target = held.Value().RequestId;
+            }
             if (act == Act::Decision)
                 c.Target = Made("/dev/funds-request", QStringLiteral(R"({"account":"%1","type":"DEPOSIT","amount":"%2","note":"mixed %3"})")
                                                           .arg(QLatin1String(DepositAccount), c.Amount)
@@ -377,6 +437,7 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
         if (c.Is >= Act::Adjust)
             QTest::qWait(money.DoubleClickMs + 20);
         press(c);
+        earlierTold(c);
         if (HasFatalFailure())
             break;
         // Trading presses refresh the window's books, as the window does after each.
@@ -392,10 +453,12 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
         }
     }
     // The presses still unknown are pressed once more, then held to what the server shows.
-    for (auto it = open.begin(); it != open.end(); ++it) {
+    while (!open.isEmpty()) {
         QTest::qWait(money.DoubleClickMs + 20);
-        Press(*it);
-        settle(*it);
+        Chain c = open.take(open.keys().first());
+        Press(c);
+        earlierTold(c);
+        settle(c);
     }
 
     // The server's final state: every order filled once per key, every filled or placed order a chain made still in
@@ -410,7 +473,7 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
     }
     for (auto it = filledPerKey.cbegin(); it != filledPerKey.cend(); ++it)
         EXPECT_EQ(it.value(), 1) << "the order of key " << it.key().toStdString() << " filled " << it.value() << " times";
-    double adjusted = 0, credited = 0, deposited = 0;
+    double adjusted = 0, credited = 0, deposited = 0, reviewed = 0;
     ChangeMatrix matrix;
     for (const Chain& c : std::as_const(told)) {
         for (const QString& id : c.Made)
@@ -421,11 +484,14 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
             deposited += c.Times * c.Amount.toDouble();
         if (c.Is == Act::Credit)
             credited += c.Times * c.Amount.toDouble();
+        if (c.Is == Act::Review)
+            reviewed += c.Times * c.Amount.toDouble();
         matrix.Note({c.Call, c.Fault + QStringLiteral(" → ") + c.Text + QStringLiteral(" (carried out %1)").arg(c.Times), c.Said, c.Times > 0, c.Times});
     }
     EXPECT_NEAR(Measured(MoneyAccount, false) - 10000000, adjusted, 0.005);
     EXPECT_NEAR(Measured(CreditAccount, true), credited, 0.005);
     EXPECT_NEAR(Measured(DepositAccount, false) - 10000000, deposited, 0.005);
+    EXPECT_NEAR(Measured(ReviewAccount, false) - 10000000, reviewed, 0.005);
     std::printf("mixed session soak: %d actions, %d faulted, %d chains told\n", actions, faulted, int(told.size()));
     matrix.Print("mixed session: every told outcome against the server's final state");
     matrix.ExpectNone();

@@ -98,6 +98,9 @@ TEST_F(TradeSettleTest, ACloseLookUpWhoseIdsAreNotTextsSettlesNothing) {
     EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(id, std::nullopt)), Unknown);
     EXPECT_TRUE(ServerPosition(id));
     EXPECT_TRUE(Held(id));
+    // Held unknown, the next press reads the positions first and tells what they show.
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(id, 0.01)),
+              TradeOutcome("Earlier close of 0.02 BUY EURUSD not carried out · nothing new sent, press again to send", false));
 
     Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","method":"POST","body":{}})").arg(id));
     Fault(rows);
@@ -187,6 +190,81 @@ TEST_F(TradeSettleTest, AnOrderPressedAgainWhileAnEarlierOneIsUnknownSettlesItFi
     EXPECT_EQ(Filled(), 2);
     EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market())), TradeOutcome("BUY 0.10 EURUSD filled", true));
     EXPECT_EQ(Filled(), 3);
+
+    // A pending order left unknown is named as one when a market press of its side settles it.
+    PreparedOrder limit = Market(QStringLiteral("BUY"), 0.01);
+    limit.Type = QStringLiteral("LIMIT");
+    limit.Price = 1.08200;
+    Fault(QStringLiteral(R"({"path":"/api/trade/orders","method":"POST","drop":"before"})"));
+    Fault(QStringLiteral(R"({"path":"/api/trade/orders?status=all","method":"GET","status":503})"));
+    EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(limit)), Unknown);
+    EXPECT_EQ(Drive(Send().PlaceTicketOrderAsync(Market())),
+              TradeOutcome("Earlier BUY LIMIT 0.01 EURUSD @ 1.08200 not placed · nothing new sent, press again to send", false));
+    EXPECT_EQ(Filled(), 3);
+}
+
+// Pressed again after "No response", a close of a position reads the positions first and sends nothing: whole or
+// part, carried out or not; only a press after that sends. A close list's row is settled the same way.
+TEST_F(TradeSettleTest, AClosePressedAgainWhileAnEarlierOneIsUnknownSettlesItFirst) {
+    struct Case {
+        const char* Name;
+        std::optional<double> Lots;
+        bool Acted;
+        const char* Told;
+    };
+    const Case cases[] = {
+        {"whole, closed", std::nullopt, true, "closed 0.03 EURUSD (earlier close) · nothing new sent"},
+        {"part, closed", 0.01, true, "closed 0.01 of 0.03 EURUSD (earlier close) · nothing new sent"},
+        {"whole, not closed", std::nullopt, false, "Earlier close of 0.03 BUY EURUSD not carried out · nothing new sent, press again to send"},
+        {"part, not closed", 0.01, false, "Earlier close of 0.01 of 0.03 BUY EURUSD not carried out · nothing new sent, press again to send"},
+    };
+    // The window's own refreshes read the positions too: the reads fail until the press is over.
+    const QString unread = QStringLiteral(R"({"path":"/api/trade/positions","method":"GET","status":503,"count":6})");
+    const auto over = [this] { Control("/dev/reset", QStringLiteral("{}")); };
+    const auto lost = [this](const QString& id, bool acted) {
+        Fault(QStringLiteral(R"({"path":"/api/trade/positions/%1/close","method":"POST"%2})")
+                  .arg(id, acted ? QStringLiteral(R"(,"status":502,"body":"<html>Bad Gateway</html>","act":"after")")
+                                 : QStringLiteral(R"(,"drop":"before")")));
+    };
+    const auto left = [this](const QString& id) { return ServerPosition(id).value_or(ondel::api::PositionInfo{}).Volume; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString id = Open(QStringLiteral("BUY"), 0.03);
+        lost(id, c.Acted);
+        Fault(unread);
+        EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(id, c.Lots)), Unknown);
+        over();
+        const double after = c.Acted ? (c.Lots ? 0.02 : 0.0) : 0.03;
+        EXPECT_NEAR(left(id), after, 1e-9);
+
+        Fault(unread);
+        const TradeOutcome still = Drive(Closes().ClosePositionByIdAsync(id, c.Lots));
+        over();
+        EXPECT_FALSE(still.second);
+        EXPECT_TRUE(still.first.startsWith(OrderSend::TradeTimeoutText) && still.first.contains(QStringLiteral("still unknown")))
+            << still.first.toStdString();
+        EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(id, c.Lots)), TradeOutcome(c.Told, c.Acted));
+        EXPECT_NEAR(left(id), after, 1e-9);
+        if (!c.Acted) {
+            EXPECT_TRUE(Drive(Closes().ClosePositionByIdAsync(id, c.Lots)).second);
+            EXPECT_NEAR(left(id), c.Lots ? 0.02 : 0.0, 1e-9);
+        }
+        Drive(State().Api->CloseBulkAsync(QStringLiteral("ALL"), std::nullopt));
+        Drive(service->Book().RefreshPositionsAsync({}));
+    }
+
+    const QString held = Open(QStringLiteral("BUY"), 0.03), next = Open(QStringLiteral("BUY"), 0.03);
+    lost(held, false);
+    Fault(unread);
+    EXPECT_EQ(Drive(Closes().ClosePositionByIdAsync(held, std::nullopt)), Unknown);
+    over();
+    ASSERT_TRUE(Held(held));
+    EXPECT_EQ(Drive(Closes().CloseIdsAsync({held, next})),
+              TradeOutcome("Close all: 1 closed · 1 failed\n1 × Earlier close of 0.03 BUY EURUSD not carried out · nothing new sent, press again to send", false));
+    EXPECT_TRUE(ServerPosition(held));
+    EXPECT_FALSE(ServerPosition(next));
+    EXPECT_EQ(Drive(Closes().CloseIdsAsync({held})), TradeOutcome("Close all: 1 closed", true));
+    EXPECT_FALSE(ServerPosition(held));
 }
 
 // A row of a close list that another terminal closed a moment before says so, as the single close does.

@@ -103,12 +103,11 @@ QCoro::Task<std::optional<DealingCloseRun>> CloseSettledAsync(BackOfficeClient& 
 }
 
 // Ends a press: an unknown outcome is kept for the next press to read, one that acted is remembered for a double click.
-void CloseEnded(CloseOnce& once, const QString& press, const DealingCloseRun& run, bool acted,
-                const std::optional<DealingCloseLost>& unknown) {
+void CloseEnded(CloseOnce& once, const QString& press, bool acted, const std::optional<DealingCloseLost>& unknown) {
     once.Sends.End(DealingCloses::Key);
     if (unknown)
         once.Kept.insert(DealingCloses::Key, *unknown);
-    once.Acted(DealingCloses::Key, press, acted ? std::optional<DealingCloseRun>(run) : std::nullopt);
+    once.Acted(DealingCloses::Key, press, acted);
 }
 
 }  // namespace
@@ -117,13 +116,14 @@ QCoro::Task<DealingCloses::Run> DealingCloses::CloseAccountAsync(BackOfficeClien
                                                                  QString accountNumber, QString scope, QString symbol,
                                                                  BulkCloseResult::Label label) {
     const QString press = QStringLiteral("account\n%1\n%2\n%3").arg(accountId, scope, symbol);
-    if (const auto again = once.Repeated(Key, press))
-        co_return *again;
+    // The second click of a double click sends nothing, and says so.
+    if (once.Repeated(Key, press))
+        co_return Run{false, JustSentText, false};
     if (!once.Sends.TryBegin(Key))
         co_return Run{};
     const auto told = [accountNumber, label](const BulkCloseResult& r) { return r.ShortMessage(accountNumber, label).first; };
     if (const auto settled = co_await CloseSettledAsync(client, once, press, told, LostUnread)) {
-        CloseEnded(once, press, *settled, settled->Text != LostUnread, std::nullopt);
+        CloseEnded(once, press, settled->Text != LostUnread, std::nullopt);
         co_return *settled;
     }
     Run run;
@@ -154,7 +154,7 @@ QCoro::Task<DealingCloses::Run> DealingCloses::CloseAccountAsync(BackOfficeClien
         if (before)
             unknown = DealingCloseLost{press, meant, QStringList(accountId)};
     }
-    CloseEnded(once, press, run, r.Ok() || (r.OutcomeUnknown() && run.Text != LostUnread), unknown);
+    CloseEnded(once, press, r.Ok() || (r.OutcomeUnknown() && run.Text != LostUnread), unknown);
     co_return run;
 }
 
@@ -170,14 +170,15 @@ QCoro::Task<DealingCloses::Run> DealingCloses::CloseShownAsync(BackOfficeClient&
     QStringList sorted = ids;
     sorted.sort();
     const QString press = QStringLiteral("shown\n") + sorted.join(u'\n');
-    if (const auto again = once.Repeated(Key, press))
-        co_return *again;
+    // The second click of a double click sends nothing, and says so.
+    if (once.Repeated(Key, press))
+        co_return Run{false, JustSentText, false};
     if (!once.Sends.TryBegin(Key))
         co_return Run{};
     const auto answered = [plan](const BulkCloseResult& r) { return CloseShownPlan::Answered(plan, r); };
     const QString unread = CloseShownPlan::FailedCall(plan, LostUnread);
     if (const auto settled = co_await CloseSettledAsync(client, once, press, answered, unread)) {
-        CloseEnded(once, press, *settled, settled->Text != unread, std::nullopt);
+        CloseEnded(once, press, settled->Text != unread, std::nullopt);
         co_return *settled;
     }
     const auto r = co_await client.CloseShownPositionsAsync(ids);
@@ -199,7 +200,7 @@ QCoro::Task<DealingCloses::Run> DealingCloses::CloseShownAsync(BackOfficeClient&
     } else {
         run = {true, CloseShownPlan::FailedCall(plan, ServerRefusal::From(r).Message), false};
     }
-    CloseEnded(once, press, run, r.Ok() || (r.OutcomeUnknown() && !unknown), unknown);
+    CloseEnded(once, press, r.Ok() || (r.OutcomeUnknown() && !unknown), unknown);
     co_return run;
 }
 

@@ -12,7 +12,7 @@ namespace ondel::backoffice {
 
 // What a close press did.
 struct DealingCloseRun {
-    bool Sent = false;   // false: another close was in flight, nothing was sent
+    bool Sent = false;   // false: nothing was sent (another close was in flight, or the same close was just sent)
     QString Text;
     bool Ok = false;     // only when every requested position closed
     bool operator==(const DealingCloseRun&) const = default;
@@ -26,7 +26,7 @@ struct DealingCloseLost {
 };
 
 // The guard of the desk's closes, shared by every close of one screen.
-using CloseOnce = DealingPresses<DealingCloseRun, DealingCloseLost>;
+using CloseOnce = DealingPresses<DealingCloseLost>;
 
 // The desk's closes, sent at most once at a time: while one is in flight a second press sends nothing and the
 // confirm button stays off (Busy). A close whose answer was lost, or said nothing, is told from the positions the

@@ -171,9 +171,9 @@ QCoro::Task<DecisionRun> DecisionSendAsync(BackOfficeClient& client, DecisionOnc
                                            QString reason, bool withdraw) {
     const QString verb = action.toUpper();
     const QString press = verb + u'\n' + price + (withdraw ? QStringLiteral("\nwithdraw") : QString());
-    // The second click of a double click is the first press.
-    if (const auto again = once.Repeated(orderId, press))
-        co_return *again;
+    // The second click of a double click sends nothing, and says so.
+    if (once.Repeated(orderId, press))
+        co_return DecisionRun{DecisionRun::Kind::Busy, {}, JustSentText};
     if (!once.Sends.TryBegin(orderId))
         co_return DecisionRun{DecisionRun::Kind::Busy, {}, {}};
     const DecisionRun run = co_await DecisionPressAsync(client, once, orderId, verb, price, reason, withdraw);
@@ -183,7 +183,7 @@ QCoro::Task<DecisionRun> DecisionSendAsync(BackOfficeClient& client, DecisionOnc
         once.Kept.insert(orderId, verb);
     else
         once.Kept.remove(orderId);
-    once.Acted(orderId, press, unknown || run.Outcome == DecisionRun::Kind::Refused ? std::nullopt : std::optional<DecisionRun>(run));
+    once.Acted(orderId, press, !unknown && run.Outcome != DecisionRun::Kind::Refused);
     co_return run;
 }
 

@@ -9,7 +9,7 @@
 namespace ondel::backoffice {
 
 // The guard of the desk's answers, by order; an order whose answer stayed unknown is kept with the verb pressed.
-using DecisionOnce = DealingPresses<DecisionRun, QString>;
+using DecisionOnce = DealingPresses<QString>;
 
 // The dealer's answers to a queued order: accept, reject, requote, and withdraw (an offer withdrawn rejects the
 // order). One send in flight per order; an answer lost on the way (or one that says nothing) is settled by reading

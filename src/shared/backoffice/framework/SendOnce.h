@@ -20,6 +20,9 @@ struct DecisionRun {
     bool operator==(const DecisionRun&) const = default;
 };
 
+// What the second press of a double click is told: whatever the first was told, this one sent nothing.
+inline const QString JustSentText = QStringLiteral("The same change was just sent, so this press sent nothing.");
+
 // One send in flight per item (a decision, an approval, a payout, a dealing close): a second press before the answer sends
 // nothing, and the item's button stays off while Busy.
 class SendOnce {

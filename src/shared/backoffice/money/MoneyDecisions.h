@@ -102,7 +102,7 @@ public:
     // A held change whose answer was lost, rejected by another staff member before it could be told.
     static inline const QString RejectedMeanwhile = QStringLiteral("Rejected by another staff member on review: nothing was booked.");
     // A second press of the change just pressed, within the double-click interval: taken as that press.
-    static inline const QString JustSent = QStringLiteral("The same change was just sent, so this press sent nothing.");
+    static inline const QString JustSent = JustSentText;
     // A decision or review on an item that another staff member decided first.
     static inline const QString ReviewedMeanwhile = QStringLiteral("Someone else reviewed it first, so this decision was not applied.");
     // A decision whose answer was lost on an item that has left the waiting list, which does not show how it ended.

@@ -230,8 +230,8 @@ TEST_F(DealingDeskChangeTest, ALostRequoteTheClientThenAnsweredIsDone) {
     }
 }
 
-// The second click of a double click is the first press, and a press after an unknown outcome reads before it may
-// send: one decision reaches the server, and the press is told what the server did.
+// The second click of a double click sends nothing and says so, and a press after an unknown outcome reads before
+// it may send: one decision reaches the server, and the press is told what the server did.
 TEST_F(DealingDeskChangeTest, ASecondPressOfADeskAnswerIsReadFirstNeverSentAgain) {
     // Double clicks 80 ms apart: the first still out, or already answered.
     for (const int delayMs : {300, 0}) {
@@ -243,7 +243,7 @@ TEST_F(DealingDeskChangeTest, ASecondPressOfADeskAnswerIsReadFirstNeverSentAgain
         QTest::qWait(80);
         const DecisionRun second = Await(DealingDecisions::DecideAsync(*dealer.Office, once, id, "ACCEPT", {}, {}));
         EXPECT_EQ(Await(std::move(first)), (DecisionRun{Kind::Done, "ACCEPTED", {}}));
-        EXPECT_EQ(second, (delayMs > 0 ? DecisionRun{Kind::Busy, {}, {}} : DecisionRun{Kind::Done, "ACCEPTED", {}}));
+        EXPECT_EQ(second, (delayMs > 0 ? DecisionRun{Kind::Busy, {}, {}} : DecisionRun{Kind::Busy, {}, backoffice::JustSentText}));
         EXPECT_EQ(Sent("PATCH", DecisionPath(id)), 1);
         EXPECT_EQ(StatusOf(id), "FILLED");
     }
@@ -291,8 +291,22 @@ TEST_F(DealingChangeTest, ASecondPressOfACloseIsReadFirstNeverSentAgain) {
         const auto first = Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan));
         const auto second = Await(DealingCloses::CloseShownAsync(*dealer.Office, once, plan));
         EXPECT_EQ(first, (DealingCloses::Run{true, "1 closed", true}));
-        EXPECT_EQ(second, first);
+        EXPECT_EQ(second, (DealingCloses::Run{false, backoffice::JustSentText, false}));
         EXPECT_EQ(Sent("POST", ClosePath), 1);
+    }
+    // Pressed again within the double-click interval after a position opened on the account: the second press sent
+    // nothing and must not be told the first press's count.
+    {
+        const QString account = AccountWith(1);
+        backoffice::CloseOnce once;
+        const auto first = Await(DealingCloses::CloseAccountAsync(*dealer.Office, once, account, account, "ALL", {}, {}));
+        EXPECT_TRUE(first.Ok) << first.Text.toStdString();
+        ASSERT_EQ(OpenOn(account).size(), 0);
+        JsonBody::Object body{{"accountId", account}, {"symbolId", "eurusd"}, {"side", "BUY"}, {"volume", "0.01"}};
+        ASSERT_TRUE(Await(dealer.Office->OpenPositionForAccountAsync(body)).Ok());
+        const auto second = Await(DealingCloses::CloseAccountAsync(*dealer.Office, once, account, account, "ALL", {}, {}));
+        EXPECT_EQ(second, (DealingCloses::Run{false, backoffice::JustSentText, false}));
+        EXPECT_EQ(OpenOn(account).size(), 1);
     }
     for (const bool closed : {true, false}) {
         SCOPED_TRACE(closed ? "closed" : "never sent");

@@ -1,8 +1,8 @@
 // A long session of mixed use on one dev server and one trader account, not in the default run: the window's
 // orders, closes, changes, pending orders and cancels, and a staff desk's balance and credit changes, funds
-// decisions, reviews of held adjustments and dealer closes, with random faults on about a third of the writing
-// presses. A press told "outcome unknown" is pressed again later, as a person would; every told outcome is then held
-// to the server's final state.
+// decisions, reviews of held adjustments, transfers and dealer closes, with random faults on about a third of the
+// writing presses. A press told "outcome unknown" is pressed again later, as a person would; every told outcome is
+// then held to the server's final state.
 #include "TradeFixture.h"
 
 #include "app/services/OrderChanges.h"
@@ -29,7 +29,7 @@ using MatrixTold = ondel::test::Told;
 
 namespace {
 
-enum class Act { Order, CloseWhole, ClosePart, SlTp, Pending, Cancel, Adjust, Credit, Decision, Review, DealerClose, Count };
+enum class Act { Order, CloseWhole, ClosePart, SlTp, Pending, Cancel, Adjust, Credit, Decision, Review, Transfer, DealerClose, Count };
 
 // One chain of presses of one change: the first press and the presses after an unknown outcome. What the server
 // showed before it, so that the final state tells what the chain did.
@@ -58,6 +58,8 @@ protected:
     static constexpr const char* CreditAccount = "7802";
     static constexpr const char* DepositAccount = "7803";   // deposits decided
     static constexpr const char* ReviewAccount = "7804";    // held adjustments another staff member asked for, reviewed
+    static constexpr const char* TransferFrom = "7805";     // transfers between two accounts of one client
+    static constexpr const char* TransferTo = "7806";
 
     QString SeedStaff() const override {
         return QStringLiteral(R"({"email":"admin@ondel.localhost","password":"staff-pass-1","role":"BROKER_ADMIN"},)"
@@ -65,8 +67,11 @@ protected:
     }
     void BeforeSignIn() override {
         Control("/dev/balance", QStringLiteral(R"({"account":"%1","amount":"100000000"})").arg(account.Number));
-        for (const char* number : {MoneyAccount, CreditAccount, DepositAccount, ReviewAccount}) {
-            Control("/dev/client-account", QStringLiteral(R"({"number":"%1","owner":"cli-mixed-%1","balance":10000000})").arg(QLatin1String(number)));
+        for (const char* number : {MoneyAccount, CreditAccount, DepositAccount, ReviewAccount, TransferFrom, TransferTo}) {
+            // The transfer's two accounts are one client's.
+            const QString owner = QLatin1String(number == TransferTo ? TransferFrom : number);
+            Control("/dev/client-account",
+                    QStringLiteral(R"({"number":"%1","owner":"cli-mixed-%2","balance":10000000})").arg(QLatin1String(number), owner));
             Control("/dev/kyc-state", QStringLiteral(R"({"account":"%1","approved":true})").arg(QLatin1String(number)));
         }
         staffApi = std::make_unique<ondel::api::ApiClient>();
@@ -135,6 +140,7 @@ protected:
         case Act::Credit: return {QStringLiteral("/api/manage/accounts/%1/credit").arg(QLatin1String(CreditAccount)), "POST"};
         case Act::Decision: return {QStringLiteral("/api/manage/funds-requests/") + c.Target, "PATCH"};
         case Act::Review: return {QStringLiteral("/api/manage/balance-adjustment-requests/%1/approve").arg(c.Target), "POST"};
+        case Act::Transfer: return {QStringLiteral("/api/manage/transfers"), "POST"};
         case Act::DealerClose: return {QStringLiteral("/api/manage/positions/close-bulk"), "POST"};
         case Act::Count: break;
         }
@@ -161,8 +167,16 @@ protected:
         case Act::Adjust:
         case Act::Credit:
         case Act::Decision:
-        case Act::Review: {
-            const MoneyRun run = c.Is == Act::Decision
+        case Act::Review:
+        case Act::Transfer: {
+            // Transfers booked at once, not held for a second staff member.
+            if (c.Is == Act::Transfer)
+                Control("/dev/transfers", QStringLiteral(R"({"dual":false})"));
+            const MoneyRun run = c.Is == Act::Transfer
+                                     ? Drive(MoneyDecisions::TransferAsync(*office, money, QLatin1String(TransferFrom), QLatin1String(TransferFrom),
+                                                                           QLatin1String(TransferTo), c.Amount, QStringLiteral("USD"),
+                                                                           QStringLiteral("mixed ") + c.Amount))
+                                 : c.Is == Act::Decision
                                      ? Drive(MoneyDecisions::DecideAsync(*office, money, c.Target, QStringLiteral("APPROVE"), QStringLiteral("mixed")))
                                  : c.Is == Act::Review ? Drive(MoneyDecisions::ReviewAsync(*office, money, c.Target, true, QStringLiteral("mixed")))
                                      : Drive(MoneyDecisions::AdjustAsync(*office, money, QLatin1String(c.Is == Act::Adjust ? MoneyAccount : CreditAccount),
@@ -207,6 +221,7 @@ protected:
         case Act::Adjust: c.MeasureBefore = Measured(MoneyAccount, false); break;
         case Act::Decision: c.MeasureBefore = Measured(DepositAccount, false); break;
         case Act::Review: c.MeasureBefore = Measured(ReviewAccount, false); break;
+        case Act::Transfer: c.MeasureBefore = Measured(TransferTo, false); break;
         case Act::Credit: c.MeasureBefore = Measured(CreditAccount, true); break;
         default: break;
         }
@@ -244,9 +259,10 @@ protected:
         case Act::Adjust:
         case Act::Credit:
         case Act::Decision:
-        case Act::Review: {
-            const double now = c.Is == Act::Credit ? Measured(CreditAccount, true)
-                                                   : Measured(c.Is == Act::Adjust ? MoneyAccount : c.Is == Act::Review ? ReviewAccount : DepositAccount, false);
+        case Act::Review:
+        case Act::Transfer: {
+            const char* measured = c.Is == Act::Adjust ? MoneyAccount : c.Is == Act::Review ? ReviewAccount : c.Is == Act::Transfer ? TransferTo : DepositAccount;
+            const double now = c.Is == Act::Credit ? Measured(CreditAccount, true) : Measured(measured, false);
             const double moved = now - c.MeasureBefore;
             c.Times = int(std::lround(moved / c.Amount.toDouble()));
             break;
@@ -285,7 +301,7 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
     int amountCents = 100, faulted = 0;
     const Change calls[] = {Change::OrderPlace,      Change::PositionClose, Change::PositionClose, Change::PositionModify,
                             Change::OrderPlace,      Change::OrderCancel,   Change::BalanceAdjust, Change::CreditChange,
-                            Change::FundsDecision,   Change::BalanceAdjustmentReview, Change::StaffCloseBulk};
+                            Change::FundsDecision,   Change::BalanceAdjustmentReview, Change::TransferCreate, Change::StaffCloseBulk};
 
     const auto faultOn = [&](const Chain& c) {
         // A third of the writing presses meet a fault on their route, a few of the trading ones a look-up that settles nothing.
@@ -415,7 +431,7 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
                 c.Level = 1.08000 - 0.00010 * random.bounded(50);
             if (act == Act::Pending)
                 c.Level = 1.07000 - 0.00010 * random.bounded(50);
-            if (act == Act::Adjust || act == Act::Credit || act == Act::Decision)
+            if (act == Act::Adjust || act == Act::Credit || act == Act::Decision || act == Act::Transfer)
                 c.Amount = QString::number(++amountCents / 100.0, 'f', 2);
             if (act == Act::Review) {
                 // Large enough to be held for a second staff member.
@@ -473,7 +489,7 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
     }
     for (auto it = filledPerKey.cbegin(); it != filledPerKey.cend(); ++it)
         EXPECT_EQ(it.value(), 1) << "the order of key " << it.key().toStdString() << " filled " << it.value() << " times";
-    double adjusted = 0, credited = 0, deposited = 0, reviewed = 0;
+    double adjusted = 0, credited = 0, deposited = 0, reviewed = 0, transferred = 0;
     ChangeMatrix matrix;
     for (const Chain& c : std::as_const(told)) {
         for (const QString& id : c.Made)
@@ -486,12 +502,16 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
             credited += c.Times * c.Amount.toDouble();
         if (c.Is == Act::Review)
             reviewed += c.Times * c.Amount.toDouble();
+        if (c.Is == Act::Transfer)
+            transferred += c.Times * c.Amount.toDouble();
         matrix.Note({c.Call, c.Fault + QStringLiteral(" → ") + c.Text + QStringLiteral(" (carried out %1)").arg(c.Times), c.Said, c.Times > 0, c.Times});
     }
     EXPECT_NEAR(Measured(MoneyAccount, false) - 10000000, adjusted, 0.005);
     EXPECT_NEAR(Measured(CreditAccount, true), credited, 0.005);
     EXPECT_NEAR(Measured(DepositAccount, false) - 10000000, deposited, 0.005);
     EXPECT_NEAR(Measured(ReviewAccount, false) - 10000000, reviewed, 0.005);
+    EXPECT_NEAR(Measured(TransferTo, false) - 10000000, transferred, 0.005);
+    EXPECT_NEAR(10000000 - Measured(TransferFrom, false), transferred, 0.005);
     std::printf("mixed session soak: %d actions, %d faulted, %d chains told\n", actions, faulted, int(told.size()));
     matrix.Print("mixed session: every told outcome against the server's final state");
     matrix.ExpectNone();

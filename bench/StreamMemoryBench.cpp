@@ -42,6 +42,24 @@ void Settle(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// The dev server with 500 symbols on a still market, and a REST client signed in to it.
+struct StreamServer {
+    QTemporaryDir dir;
+    ondel::bench::DevServer server{{"--seed", ondel::bench::SeedWithOneAccount(dir, 10000), "--load-symbols", "500", "--tick-ms", "0"}};
+    ondel::api::ApiClient client;
+    bool signedIn = false;
+
+    StreamServer() {
+        // The dev authority alone, set once: a socket that read the system's store each time would take longer than
+        // the server does.
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(server.certDir + QStringLiteral("/ca.crt")));
+        QSslConfiguration::setDefaultConfiguration(tls);
+        client.SetHost(server.Host());
+        signedIn = QCoro::waitFor(client.LoginAsync(QStringLiteral("100200"), QStringLiteral("pass-100200"), false)).Ok();
+    }
+};
+
 // Opens n streams, one after the other; each takes its upgrade answer and reads no more, so that its snapshot
 // stays in the server's queue.
 std::vector<std::unique_ptr<QSslSocket>> OpenStreams(ondel::api::ApiClient& client, quint16 port, int n) {
@@ -67,28 +85,20 @@ std::vector<std::unique_ptr<QSslSocket>> OpenStreams(ondel::api::ApiClient& clie
 
 void BM_ThousandStreamsOpenedAndClosed(benchmark::State& state) {
     App();
-    QTemporaryDir dir;
-    ondel::bench::DevServer server({"--seed", ondel::bench::SeedWithOneAccount(dir, 10000), "--load-symbols", "500", "--tick-ms", "0"});
-    const qint64 pid = server.process->processId();
-    // The dev authority alone, set once: a socket that read the system's store each time would take longer than
-    // the server does.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(QSslCertificate::fromPath(server.certDir + QStringLiteral("/ca.crt")));
-    QSslConfiguration::setDefaultConfiguration(tls);
-    ondel::api::ApiClient client;
-    client.SetHost(server.Host());
-    if (!QCoro::waitFor(client.LoginAsync(QStringLiteral("100200"), QStringLiteral("pass-100200"), false)).Ok()) {
+    StreamServer dev;
+    if (!dev.signedIn) {
         state.SkipWithError("no sign-in");
         return;
     }
+    const qint64 pid = dev.server.process->processId();
     double start = 0, peak = 0, after = 0;
     for (auto _ : state) {
         // The server's own first-use growth is not the streams'.
-        OpenStreams(client, server.port, 10).clear();
+        OpenStreams(dev.client, dev.server.port, 10).clear();
         Settle(1000);
         start = RssMb(pid);
         for (int round = 0; round < 5; ++round) {
-            auto streams = OpenStreams(client, server.port, 200);
+            auto streams = OpenStreams(dev.client, dev.server.port, 200);
             Settle(300);
             peak = std::max(peak, RssMb(pid));
             streams.clear();
@@ -105,24 +115,18 @@ BENCHMARK(BM_ThousandStreamsOpenedAndClosed)->Iterations(1)->Unit(benchmark::kSe
 // 1,000 price streams open at once, each with its snapshot unread: what the server holds per open stream.
 void BM_ThousandStreamsOpen(benchmark::State& state) {
     App();
-    QTemporaryDir dir;
-    ondel::bench::DevServer server({"--seed", ondel::bench::SeedWithOneAccount(dir, 10000), "--load-symbols", "500", "--tick-ms", "0"});
-    const qint64 pid = server.process->processId();
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(QSslCertificate::fromPath(server.certDir + QStringLiteral("/ca.crt")));
-    QSslConfiguration::setDefaultConfiguration(tls);
-    ondel::api::ApiClient client;
-    client.SetHost(server.Host());
-    if (!QCoro::waitFor(client.LoginAsync(QStringLiteral("100200"), QStringLiteral("pass-100200"), false)).Ok()) {
+    StreamServer dev;
+    if (!dev.signedIn) {
         state.SkipWithError("no sign-in");
         return;
     }
+    const qint64 pid = dev.server.process->processId();
     double start = 0, open = 0;
     for (auto _ : state) {
-        OpenStreams(client, server.port, 10).clear();
+        OpenStreams(dev.client, dev.server.port, 10).clear();
         Settle(1000);
         start = RssMb(pid);
-        auto streams = OpenStreams(client, server.port, 1000);
+        auto streams = OpenStreams(dev.client, dev.server.port, 1000);
         Settle(1000);
         open = RssMb(pid);
     }
@@ -139,18 +143,12 @@ BENCHMARK(BM_ThousandStreamsOpen)->Iterations(1)->Unit(benchmark::kSecond);
 // full before the figure is taken.
 void BM_ThousandStreamsRead(benchmark::State& state) {
     App();
-    QTemporaryDir dir;
-    ondel::bench::DevServer server({"--seed", ondel::bench::SeedWithOneAccount(dir, 10000), "--load-symbols", "500", "--tick-ms", "0"});
-    const qint64 pid = server.process->processId();
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(QSslCertificate::fromPath(server.certDir + QStringLiteral("/ca.crt")));
-    QSslConfiguration::setDefaultConfiguration(tls);
-    ondel::api::ApiClient client;
-    client.SetHost(server.Host());
-    if (!QCoro::waitFor(client.LoginAsync(QStringLiteral("100200"), QStringLiteral("pass-100200"), false)).Ok()) {
+    StreamServer dev;
+    if (!dev.signedIn) {
         state.SkipWithError("no sign-in");
         return;
     }
+    const qint64 pid = dev.server.process->processId();
     std::atomic<qint64> ticks{0};
     std::vector<std::unique_ptr<ondel::api::PriceStreamClient>> streams;
     qint64 snapshot = 0;   // ticks in one stream's snapshot, learnt from the first stream
@@ -159,9 +157,9 @@ void BM_ThousandStreamsRead(benchmark::State& state) {
         for (int done = 0; done < n;) {
             const int group = std::min(100, n - done);
             for (int i = 0; i < group; ++i) {
-                auto s = std::make_unique<ondel::api::PriceStreamClient>(&client);
+                auto s = std::make_unique<ondel::api::PriceStreamClient>(&dev.client);
                 s->SetTickSink([&ticks](ondel::api::PriceTickEvent&&) { ticks.fetch_add(1, std::memory_order_relaxed); });
-                s->Start(server.Host());
+                s->Start(dev.server.Host());
                 streams.push_back(std::move(s));
             }
             done += group;

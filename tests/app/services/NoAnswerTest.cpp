@@ -56,9 +56,6 @@ QList<SilentAnswer> SilentAnswers() {
 
 class NoAnswerTest : public TradeFixture {
 protected:
-    ondel::app::PositionCloses& Closes() { return service->Closes(); }
-    ondel::app::OrderChanges& Changes() { return service->Changes(); }
-
     void Silence(const QString& path, const char* method, const SilentAnswer& s) {
         Fault(QStringLiteral(R"({"path":"%1","method":"%2",%3})").arg(path, QLatin1String(method), s.answer));
     }
@@ -67,7 +64,6 @@ protected:
         EXPECT_TRUE(out.second) << out.first.toStdString();
         return State().LastFilledPositionId;
     }
-    bool Held(const QString& id) { return Changes().FindPosition(id) != nullptr; }
     // How many requests the dev server took whose method and path start so ("POST /api/trade/positions/").
     int Requests(const QString& start) {
         const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/requests")));
@@ -75,12 +71,6 @@ protected:
         int n = 0;
         for (const auto& line : r.Value()["requests"].Items())
             n += line.String().startsWith(start);
-        return n;
-    }
-    int Filled() {
-        int n = 0;
-        for (int count : FilledByKey())
-            n += count;
         return n;
     }
 };
@@ -360,24 +350,10 @@ TEST_F(NoAnswerTest, AnOrderOfNoKnownTypeOrAPendingOrderWithoutAPriceIsNeverSent
 // Orders and closes through the execution gateway, where two things fail in a row, pressed at human speed.
 class GatewayNoAnswerTest : public NoAnswerTest {
 protected:
-    void BeforeSignIn() override {
-        const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/gateway")));
-        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
-        const QString gateway = QStringLiteral("gateway.ondel.localhost:%1").arg(r.Value().Get(u"port").Int64().value_or(0));
-        const QString number = account.Number;
-        ondel::api::GatewayExec::SetSettings({QString(), QStringLiteral("ondeldevbroker")});
-        ondel::api::GatewayExec::SetEnv([gateway, number](const QString& name) -> std::optional<QString> {
-            if (name == u"ONDEL_GATEWAY_EXEC_ACCOUNTS")
-                return number;
-            if (name == u"ONDEL_GATEWAY_EXEC_HOST")
-                return gateway;
-            return std::nullopt;
-        });
-    }
+    void BeforeSignIn() override { ThroughGateway(); }
     void TearDown() override {
         NoAnswerTest::TearDown();
-        ondel::api::GatewayExec::SetEnv({});
-        ondel::api::GatewayExec::SetSettings({});
+        LeaveGateway();
     }
 };
 

@@ -11,7 +11,6 @@ namespace {
 
 class OrderChangesTest : public TradeFixture {
 protected:
-    ondel::app::OrderChanges& Changes() { return service->Changes(); }
     QString Open() {
         const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market()));
         EXPECT_TRUE(out.second) << out.first.toStdString();

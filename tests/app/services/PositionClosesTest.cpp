@@ -10,8 +10,6 @@ namespace {
 
 class PositionClosesTest : public TradeFixture {
 protected:
-    ondel::app::PositionCloses& Closes() { return service->Closes(); }
-
     // Opens a position through the service and gives its id.
     QString Open(double lots) {
         const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), lots)));

@@ -34,27 +34,10 @@ struct PressTold {
 
 class TradeChangeMatrixTest : public TradeFixture {
 protected:
-    QString SeedStaff() const override {
-        return QStringLiteral(R"({"email":"admin@ondel.localhost","password":"staff-pass-1","role":"BROKER_ADMIN"})");
-    }
+    QString SeedStaff() const override { return DeskStaff(); }
     void BeforeSignIn() override {
-        const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/gateway")));
-        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
-        const QString gateway = QStringLiteral("gateway.ondel.localhost:%1").arg(r.Value().Get(u"port").Int64().value_or(0));
-        const QString number = account.Number;
-        ondel::api::GatewayExec::SetSettings({QString(), QStringLiteral("ondeldevbroker")});
-        ondel::api::GatewayExec::SetEnv([gateway, number](const QString& name) -> std::optional<QString> {
-            if (name == u"ONDEL_GATEWAY_EXEC_ACCOUNTS")
-                return number;
-            if (name == u"ONDEL_GATEWAY_EXEC_HOST")
-                return gateway;
-            return std::nullopt;
-        });
-        dealer = std::make_unique<ondel::api::ApiClient>();
-        dealer->SetHost(Host());
-        Desk("POST", "/dev/staff-session", R"({"email":"admin@ondel.localhost","password":"staff-pass-1"})");
-        Desk("PATCH", "/api/manage/risk", R"({"dealingMode":true})");
-        Desk("PATCH", "/api/manage/dealing-desk-toggle", R"({"dealerOn":false})");
+        ASSERT_NO_FATAL_FAILURE(ThroughGateway());
+        OpenDesk(false);
         Control("/dev/balance", QStringLiteral(R"({"account":"%1","amount":"100000000"})").arg(account.Number));
     }
     void SetUp() override {
@@ -71,17 +54,8 @@ protected:
         OrderSend::FillRefreshMinGapMs = savedGap;
         ondel::api::GatewayExec::SetGatewayBudget(ondel::api::GatewayExec::Ms(4000));
         TradeFixture::TearDown();
-        ondel::api::GatewayExec::SetEnv({});
-        ondel::api::GatewayExec::SetSettings({});
+        LeaveGateway();
     }
-
-    void Desk(const char* method, const QString& path, const char* json) {
-        const auto r = Drive(dealer->SendJsonAsync(QString::fromLatin1(method), path, ondel::io::ParseJson(QByteArray(json))));
-        ASSERT_TRUE(r.Ok()) << path.toStdString() << ": " << r.Error().toStdString();
-    }
-
-    ondel::app::PositionCloses& Closes() { return service->Closes(); }
-    ondel::app::OrderChanges& Changes() { return service->Changes(); }
 
     static Told Of(bool ok, const QString& text) {
         return ok ? Told::Done : text.contains(OrderSend::TradeTimeoutText) ? Told::Unknown : Told::Refused;
@@ -92,29 +66,6 @@ protected:
         const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market(side, lots)));
         EXPECT_TRUE(out.second) << out.first.toStdString();
         return out.second ? State().LastFilledPositionId : QString();
-    }
-    QString Limit() {
-        PreparedOrder limit = Market(QStringLiteral("BUY"), 0.01);
-        limit.Type = QStringLiteral("LIMIT");
-        limit.Price = 1.07000;
-        const TradeOutcome placed = Drive(Send().PlaceTicketOrderAsync(limit));
-        EXPECT_TRUE(placed.second) << placed.first.toStdString();
-        Drive(service->Book().RefreshOrdersAsync({}));
-        return placed.second ? State().LastOrderId : QString();
-    }
-    QHash<QString, ondel::api::PositionInfo> ServerPositions() {
-        QHash<QString, ondel::api::PositionInfo> out;
-        const auto r = Drive(State().Api->FetchPositionsAsync());
-        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
-        for (const auto& p : r.Value())
-            out.insert(p.Id, p);
-        return out;
-    }
-    std::optional<ondel::api::OrderInfo> ServerOrder(const QString& id) {
-        for (const auto& o : ServerOrders())
-            if (o.Id == id)
-                return o;
-        return std::nullopt;
     }
     // The window buys, the other terminal sells: new buys are this press's fills (the book is cleared after each).
     int NewFills(const PressScene& scene) {
@@ -194,7 +145,7 @@ protected:
         };
         const auto limit = [this] {
             PressScene s;
-            s.OrderId = Limit();
+            s.OrderId = PlaceLimit(1.07000);
             return s;
         };
         return {
@@ -338,7 +289,6 @@ protected:
         Clear();
     }
 
-    std::unique_ptr<ondel::api::ApiClient> dealer;
     ondel::api::ApiClient other;
     int savedGap = 1000;
 };

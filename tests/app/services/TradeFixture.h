@@ -5,9 +5,12 @@
 #include "ServiceFixture.h"
 
 #include "app/services/Books.h"
+#include "app/services/OrderChanges.h"
 #include "app/services/OrderSend.h"
+#include "app/services/PositionCloses.h"
 #include "app/services/TickPipeline.h"
 #include "app/viewmodels/DockViewModel.h"
+#include "shared/api/GatewayExec.h"
 #include "shared/io/Json.h"
 
 #include <QCoreApplication>
@@ -81,6 +84,9 @@ protected:
     }
 
     OrderSend& Send() { return service->Send(); }
+    ondel::app::PositionCloses& Closes() { return service->Closes(); }
+    ondel::app::OrderChanges& Changes() { return service->Changes(); }
+    bool Held(const QString& id) { return Changes().FindPosition(id) != nullptr; }
 
     void Control(const char* path, const QString& json) {
         const auto r = Drive(control->PostJsonAsync(QString::fromLatin1(path), ondel::io::ParseJson(json.toUtf8())));
@@ -112,8 +118,86 @@ protected:
                 ++n[o.IdempotencyKey];
         return n;
     }
+    int Filled() {
+        int n = 0;
+        for (int count : FilledByKey())
+            n += count;
+        return n;
+    }
+    std::optional<ondel::api::OrderInfo> ServerOrder(const QString& id) {
+        for (const auto& o : ServerOrders())
+            if (o.Id == id)
+                return o;
+        return std::nullopt;
+    }
+    // The server's open positions, by id.
+    QHash<QString, ondel::api::PositionInfo> ServerPositions() {
+        QHash<QString, ondel::api::PositionInfo> out;
+        const auto r = Drive(State().Api->FetchPositionsAsync());
+        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
+        for (const auto& p : r.Value())
+            out.insert(p.Id, p);
+        return out;
+    }
+    std::optional<ondel::api::PositionInfo> ServerPosition(const QString& id) {
+        const auto open = ServerPositions();
+        const auto it = open.constFind(id);
+        if (it == open.cend())
+            return std::nullopt;
+        return *it;
+    }
+
+    // A buy limit of 0.01 EURUSD at price, in the window's book once placed; its id, empty when it was not placed.
+    QString PlaceLimit(double price) {
+        PreparedOrder limit = Market(QStringLiteral("BUY"), 0.01);
+        limit.Type = QStringLiteral("LIMIT");
+        limit.Price = price;
+        const TradeOutcome placed = Drive(Send().PlaceTicketOrderAsync(limit));
+        EXPECT_TRUE(placed.second) << placed.first.toStdString();
+        Drive(service->Book().RefreshOrdersAsync({}));
+        return placed.second ? State().LastOrderId : QString();
+    }
+
+    // Sends the account's orders and closes through the dev server's execution gateway: set before sign-in, undone
+    // by LeaveGateway.
+    void ThroughGateway() {
+        const auto r = Drive(control->GetJsonAsync(QStringLiteral("/dev/gateway")));
+        ASSERT_TRUE(r.Ok()) << r.Error().toStdString();
+        const QString gateway = QStringLiteral("gateway.ondel.localhost:%1").arg(r.Value().Get(u"port").Int64().value_or(0));
+        const QString number = account.Number;
+        ondel::api::GatewayExec::SetSettings({QString(), QStringLiteral("ondeldevbroker")});
+        ondel::api::GatewayExec::SetEnv([gateway, number](const QString& name) -> std::optional<QString> {
+            if (name == u"ONDEL_GATEWAY_EXEC_ACCOUNTS")
+                return number;
+            if (name == u"ONDEL_GATEWAY_EXEC_HOST")
+                return gateway;
+            return std::nullopt;
+        });
+    }
+    static void LeaveGateway() {
+        ondel::api::GatewayExec::SetEnv({});
+        ondel::api::GatewayExec::SetSettings({});
+    }
+
+    // The staff member the dealing desk signs in as, for SeedStaff.
+    static QString DeskStaff() {
+        return QStringLiteral(R"({"email":"admin@ondel.localhost","password":"staff-pass-1","role":"BROKER_ADMIN"})");
+    }
+    // Signs the dealing desk in as DeskStaff, with dealing mode on and the dealer on or off.
+    void OpenDesk(bool dealerOn) {
+        dealer = std::make_unique<ondel::api::ApiClient>();
+        dealer->SetHost(Host());
+        Desk("POST", "/dev/staff-session", R"({"email":"admin@ondel.localhost","password":"staff-pass-1"})");
+        Desk("PATCH", "/api/manage/risk", R"({"dealingMode":true})");
+        Desk("PATCH", "/api/manage/dealing-desk-toggle", dealerOn ? R"({"dealerOn":true})" : R"({"dealerOn":false})");
+    }
+    void Desk(const char* method, const QString& path, const char* json) {
+        const auto r = Drive(dealer->SendJsonAsync(QString::fromLatin1(method), path, ondel::io::ParseJson(QByteArray(json))));
+        ASSERT_TRUE(r.Ok()) << path.toStdString() << ": " << r.Error().toStdString();
+    }
 
     std::unique_ptr<ondel::api::ApiClient> control;
+    std::unique_ptr<ondel::api::ApiClient> dealer;   // the dealing desk, once OpenDesk signed it in
 };
 
 }  // namespace ondel::test

@@ -14,44 +14,12 @@ namespace {
 
 class TradeSettleTest : public TradeFixture {
 protected:
-    ondel::app::PositionCloses& Closes() { return service->Closes(); }
-    ondel::app::OrderChanges& Changes() { return service->Changes(); }
-
     QString Open(const QString& side = QStringLiteral("BUY"), double lots = 0.02) {
         const TradeOutcome out = Drive(Send().PlaceTicketOrderAsync(Market(side, lots)));
         EXPECT_TRUE(out.second) << out.first.toStdString();
         return State().LastFilledPositionId;
     }
-    bool Held(const QString& id) { return Changes().FindPosition(id) != nullptr; }
-    std::optional<ondel::api::PositionInfo> ServerPosition(const QString& id) {
-        const auto r = Drive(State().Api->FetchPositionsAsync());
-        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
-        for (const auto& p : r.Value())
-            if (p.Id == id)
-                return p;
-        return std::nullopt;
-    }
-    QString ServerStatus(const QString& orderId) {
-        for (const auto& o : ServerOrders())
-            if (o.Id == orderId)
-                return o.Status;
-        return {};
-    }
-    int Filled() {
-        int n = 0;
-        for (int count : FilledByKey())
-            n += count;
-        return n;
-    }
-    QString PlaceLimit() {
-        PreparedOrder limit = Market(QStringLiteral("BUY"), 0.01);
-        limit.Type = QStringLiteral("LIMIT");
-        limit.Price = 1.08200;
-        const TradeOutcome placed = Drive(Send().PlaceTicketOrderAsync(limit));
-        EXPECT_TRUE(placed.second) << placed.first.toStdString();
-        Drive(service->Book().RefreshOrdersAsync({}));
-        return State().LastOrderId;
-    }
+    QString ServerStatus(const QString& orderId) { return ServerOrder(orderId).value_or(ondel::api::OrderInfo{}).Status; }
 };
 
 const TradeOutcome Unknown{QStringLiteral("No response - check your positions"), false};
@@ -121,7 +89,7 @@ TEST_F(TradeSettleTest, ACancelAnsweredWithNothingIsLookedUp) {
             SCOPED_TRACE(std::string(inBook ? "in the book, " : "not in the book, ") + body);
             QString id;
             if (inBook) {
-                id = PlaceLimit();
+                id = PlaceLimit(1.08200);
             } else {
                 const auto r = Drive(other.PlacePendingOrderAsync(QStringLiteral("EURUSD"), QStringLiteral("BUY"), QStringLiteral("LIMIT"),
                                                                  QStringLiteral("0.01"), QStringLiteral("1.08200"), {}, {},
@@ -147,7 +115,7 @@ TEST_F(TradeSettleTest, ACancelAnsweredWithNothingIsLookedUp) {
                                                              OrderSend::NewIdempotencyKey()));
             id = r.Value().Get(u"order").Get(u"id").String();
         } else {
-            id = PlaceLimit();
+            id = PlaceLimit(1.08200);
         }
         if (kind < 2)
             Fault(QStringLiteral(R"({"path":"/api/trade/orders/%1","method":"DELETE","body":{"ok":true},"act":"after"})").arg(id));
@@ -155,7 +123,7 @@ TEST_F(TradeSettleTest, ACancelAnsweredWithNothingIsLookedUp) {
         EXPECT_EQ(ServerStatus(id), "CANCELLED");
     }
     // Filled elsewhere a moment before: a cancel answered with nothing is told what the order became, never cancelled.
-    const QString filled = PlaceLimit();
+    const QString filled = PlaceLimit(1.08200);
     ASSERT_TRUE(Drive(other.FillTriggeredOrderAsync(filled, QStringLiteral("1.08200"))).Ok());
     Fault(QStringLiteral(R"({"path":"/api/trade/orders/%1","method":"DELETE","body":{}})").arg(filled));
     EXPECT_EQ(Drive(Changes().CancelOrderAsync(filled)), TradeOutcome("order filled", false));
@@ -299,7 +267,7 @@ TEST_F(TradeSettleTest, TheTradersOwnCancelIsNoFailure) {
     QStringList raw;
     const auto saved = ondel::api::PlainError::RawLog();
     ondel::api::PlainError::SetRawLog([&raw](const QString& line) { raw.append(line); });
-    const QString id = PlaceLimit();
+    const QString id = PlaceLimit(1.08200);
     EXPECT_EQ(Drive(Changes().CancelOrderAsync(id)), TradeOutcome("order cancelled", true));
     const auto cancelledLine = [this] {
         for (const auto& row : State().Vm->Dock()->Log().Items())
@@ -317,20 +285,8 @@ TEST_F(TradeSettleTest, TheTradersOwnCancelIsNoFailure) {
 // A desk that reviews market orders, with a dealer who requotes them.
 class RequoteSettleTest : public TradeSettleTest {
 protected:
-    QString SeedStaff() const override {
-        return QStringLiteral(R"({"email":"admin@ondel.localhost","password":"staff-pass-1","role":"BROKER_ADMIN"})");
-    }
-    void BeforeSignIn() override {
-        dealer = std::make_unique<ondel::api::ApiClient>();
-        dealer->SetHost(Host());
-        Desk("POST", "/dev/staff-session", R"({"email":"admin@ondel.localhost","password":"staff-pass-1"})");
-        Desk("PATCH", "/api/manage/risk", R"({"dealingMode":true})");
-        Desk("PATCH", "/api/manage/dealing-desk-toggle", R"({"dealerOn":true})");
-    }
-    void Desk(const char* method, const QString& path, const char* json) {
-        const auto r = Drive(dealer->SendJsonAsync(QString::fromLatin1(method), path, ondel::io::ParseJson(QByteArray(json))));
-        ASSERT_TRUE(r.Ok()) << path.toStdString() << ": " << r.Error().toStdString();
-    }
+    QString SeedStaff() const override { return DeskStaff(); }
+    void BeforeSignIn() override { OpenDesk(true); }
     // A market order the dealer holds and then requotes.
     QString Requoted() {
         const TradeOutcome queued = Drive(Send().PlaceTicketOrderAsync(Market(QStringLiteral("BUY"), 0.01)));
@@ -340,7 +296,6 @@ protected:
         EXPECT_EQ(ServerStatus(id), "REQUOTED");
         return id;
     }
-    std::unique_ptr<ondel::api::ApiClient> dealer;
 };
 
 TEST_F(RequoteSettleTest, ARequoteAnswerThatSaysNothingIsLookedUp) {

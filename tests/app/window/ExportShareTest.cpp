@@ -81,16 +81,57 @@ protected:
         _openedTicket = r.Value()["position"]["ticket"].Int64().value_or(0);
         return r.Value()["position"]["id"].String();
     }
-    // Signed in with a closed trade in the history, and the window's own save dialog (not a stand-in).
-    void ClosedTradeAndTheWindowsDialog(app::QuickSaveDialog*& dialog) {
+    // Signed in with a closed trade in the history.
+    void ClosedTrade() {
         Open();
         ASSERT_TRUE(SignIn());
         const QString id = Trade();
         ASSERT_TRUE(QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)).Ok());
         QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() > 0; }, 10000));
+    }
+    // Signed in with a closed trade in the history, and the window's own save dialog (not a stand-in).
+    void ClosedTradeAndTheWindowsDialog(app::QuickSaveDialog*& dialog) {
+        ASSERT_NO_FATAL_FAILURE(ClosedTrade());
         dialog = dynamic_cast<app::QuickSaveDialog*>(window->Exports().Dialog());
         ASSERT_NE(dialog, nullptr);
+    }
+    // The statement saved through the stand-in dialog as s.csv, s.xlsx and s.html: each file's bytes by its name.
+    void ExportTheThreeForms(QHash<QString, QByteArray>& files) {
+        auto& script = Script();
+        for (const char* name : {"s.csv", "s.xlsx", "s.html"}) {
+            script.Answer = out.filePath(QString::fromLatin1(name));
+            const auto saved = Export();
+            ASSERT_TRUE(saved.Ok) << saved.Message.toStdString();
+            QFile f(*script.Answer);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            files.insert(QString::fromLatin1(name), f.readAll());
+        }
+    }
+
+    // The window's own save dialog, as a trader works it.
+    QQuickItem* Root() { return window->Window()->contentItem(); }
+    void Click(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, ondel::test::PlacedCentre(item));
+    }
+    QQuickItem* Button(const QString& text) {
+        return FindFirstItem(Root(), [&](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == text; });
+    }
+    // Starts an export and waits for its dialog's name box; the answer lands in `result`.
+    QQuickItem* Ask() {
+        result.reset();
+        QCoro::connect(window->Exports().ExportStatementAsync(), window.get(), [this](const app::DockActionResult& r) { result = r; });
+        QQuickItem* name = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Open() && (name = ondel::test::FindIn(Root(), QStringLiteral("fileNameTextField"))); }, 5000));
+        return name;
+    }
+    // Types text over what the name box holds.
+    void TypeName(QQuickItem* name, const QByteArray& text) {
+        Click(name);
+        QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
+        for (const char ch : text)
+            QTest::keyClick(window->Window(), ch);
     }
     void Control(const char* path, const QByteArray& json) {
         api::ApiClient control;
@@ -101,6 +142,8 @@ protected:
     qint64 OpenedTicket() const { return _openedTicket; }
     QTemporaryDir out;
     qint64 _openedTicket = 0;
+    app::QuickSaveDialog* dialog = nullptr;
+    std::optional<app::DockActionResult> result;
 };
 
 TEST_F(ExportShareTest, StatementWithoutAnAccountFailsAndWritesNothing) {
@@ -126,13 +169,7 @@ TEST_F(ExportShareTest, StatementWithoutAnAccountFailsAndWritesNothing) {
 }
 
 TEST_F(ExportShareTest, StatementIsWrittenInTheFormOfTheChosenEnding) {
-    Open();
-    ASSERT_TRUE(SignIn());
-    const QString id = Trade();
-    ASSERT_TRUE(QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)).Ok());
-    auto& market = window->Market();
-    QCoro::waitFor(market.Book().RefreshHistoryAsync());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() > 0; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(ClosedTrade());
 
     auto& script = Script();
     const QString day = QDateTime::currentDateTimeUtc().toString("yyyyMMdd");
@@ -188,6 +225,37 @@ double Figure(QString text) {
     return text.trimmed().toDouble();
 }
 
+// The cells of each row of the statement's page, tags removed.
+QList<QStringList> HtmlRows(const QByteArray& bytes) {
+    QList<QStringList> out;
+    static const QRegularExpression rowRe(QStringLiteral("<tr[^>]*>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cellRe(QStringLiteral("<td[^>]*>(.*?)</td>"), QRegularExpression::DotMatchesEverythingOption);
+    for (auto rows = rowRe.globalMatch(QString::fromUtf8(bytes)); rows.hasNext();) {
+        QStringList cells;
+        for (auto c = cellRe.globalMatch(rows.next().captured(1)); c.hasNext();)
+            cells << c.next().captured(1).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        out.append(cells);
+    }
+    return out;
+}
+
+// The cells of each row of the statement's workbook, by column letter.
+QList<QHash<QString, QString>> XlsxRows(const QByteArray& bytes) {
+    QList<QHash<QString, QString>> out;
+    static const QRegularExpression rowRe(QStringLiteral("<row[^>]*>(.*?)</row>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cellRe(QStringLiteral("<c r=\"([A-Z]+)\\d+\"[^>]*>(.*?)</c>"));
+    static const QRegularExpression valueRe(QStringLiteral("<(?:v|t)[^>]*>(.*?)</(?:v|t)>"));
+    for (auto rows = rowRe.globalMatch(ondel::test::ZipPart(bytes, "xl/worksheets/sheet1.xml")); rows.hasNext();) {
+        QHash<QString, QString> cells;
+        for (auto c = cellRe.globalMatch(rows.next().captured(1)); c.hasNext();) {
+            const auto m = c.next();
+            cells.insert(m.captured(1), valueRe.match(m.captured(2)).captured(1));
+        }
+        out.append(cells);
+    }
+    return out;
+}
+
 // The lines of one ticket in each format of the statement, in their order.
 QList<StatementLine> CsvLines(const QByteArray& bytes, const QString& ticket) {
     QList<StatementLine> out;
@@ -199,32 +267,17 @@ QList<StatementLine> CsvLines(const QByteArray& bytes, const QString& ticket) {
 
 QList<StatementLine> HtmlLines(const QByteArray& bytes, const QString& ticket) {
     QList<StatementLine> out;
-    static const QRegularExpression rowRe(QStringLiteral("<tr[^>]*>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression cellRe(QStringLiteral("<td[^>]*>(.*?)</td>"), QRegularExpression::DotMatchesEverythingOption);
-    for (auto rows = rowRe.globalMatch(QString::fromUtf8(bytes)); rows.hasNext();) {
-        QStringList cells;
-        for (auto c = cellRe.globalMatch(rows.next().captured(1)); c.hasNext();)
-            cells << c.next().captured(1).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    for (const QStringList& cells : HtmlRows(bytes))
         if (cells.size() >= 12 && cells[0] == ticket)
             out.append({Figure(cells[3]), Figure(cells[7]), Figure(cells[10]), cells[11]});
-    }
     return out;
 }
 
 QList<StatementLine> XlsxLines(const QByteArray& bytes, const QString& ticket) {
     QList<StatementLine> out;
-    static const QRegularExpression rowRe(QStringLiteral("<row[^>]*>(.*?)</row>"), QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression cellRe(QStringLiteral("<c r=\"([A-Z]+)\\d+\"[^>]*>(.*?)</c>"));
-    static const QRegularExpression valueRe(QStringLiteral("<(?:v|t)[^>]*>(.*?)</(?:v|t)>"));
-    for (auto rows = rowRe.globalMatch(ondel::test::ZipPart(bytes, "xl/worksheets/sheet1.xml")); rows.hasNext();) {
-        QHash<QString, QString> cells;
-        for (auto c = cellRe.globalMatch(rows.next().captured(1)); c.hasNext();) {
-            const auto m = c.next();
-            cells.insert(m.captured(1), valueRe.match(m.captured(2)).captured(1));
-        }
+    for (const QHash<QString, QString>& cells : XlsxRows(bytes))
         if (cells.value(QStringLiteral("A")) == ticket)
             out.append({Figure(cells.value("D")), Figure(cells.value("H")), Figure(cells.value("K")), cells.value("L")});
-    }
     return out;
 }
 
@@ -280,16 +333,8 @@ TEST_F(ExportShareTest, APartialCloseReadsTheSameInTheThreeFormats) {
     // The ticket as the server numbered the position (the window may learn of the trade placed behind its back later).
     const QString ticket = QString::number(OpenedTicket());
     ASSERT_NE(ticket, "0");
-    auto& script = Script();
     QHash<QString, QByteArray> files;
-    for (const char* name : {"s.csv", "s.xlsx", "s.html"}) {
-        script.Answer = out.filePath(QString::fromLatin1(name));
-        const auto result = Export();
-        ASSERT_TRUE(result.Ok) << result.Message.toStdString();
-        QFile f(*script.Answer);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        files.insert(QString::fromLatin1(name), f.readAll());
-    }
+    ASSERT_NO_FATAL_FAILURE(ExportTheThreeForms(files));
     const QList<StatementLine> csv = CsvLines(files["s.csv"], ticket);
     const QList<StatementLine> xlsx = XlsxLines(files["s.xlsx"], ticket);
     const QList<StatementLine> html = HtmlLines(files["s.html"], ticket);
@@ -327,12 +372,7 @@ QList<FormatLine> AllCsvLines(const QByteArray& bytes) {
 
 QList<FormatLine> AllHtmlLines(const QByteArray& bytes) {
     QList<FormatLine> out;
-    static const QRegularExpression rowRe(QStringLiteral("<tr[^>]*>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression cellRe(QStringLiteral("<td[^>]*>(.*?)</td>"), QRegularExpression::DotMatchesEverythingOption);
-    for (auto rows = rowRe.globalMatch(QString::fromUtf8(bytes)); rows.hasNext();) {
-        QStringList cells;
-        for (auto c = cellRe.globalMatch(rows.next().captured(1)); c.hasNext();)
-            cells << c.next().captured(1).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    for (const QStringList& cells : HtmlRows(bytes)) {
         if (cells.size() < 12)
             continue;
         QString ticket = cells[0] == u"&#8627;" ? QStringLiteral("\u21B3") : cells[0];
@@ -343,15 +383,7 @@ QList<FormatLine> AllHtmlLines(const QByteArray& bytes) {
 
 QList<FormatLine> AllXlsxLines(const QByteArray& bytes) {
     QList<FormatLine> out;
-    static const QRegularExpression rowRe(QStringLiteral("<row[^>]*>(.*?)</row>"), QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression cellRe(QStringLiteral("<c r=\"([A-Z]+)\\d+\"[^>]*>(.*?)</c>"));
-    static const QRegularExpression valueRe(QStringLiteral("<(?:v|t)[^>]*>(.*?)</(?:v|t)>"));
-    for (auto rows = rowRe.globalMatch(ondel::test::ZipPart(bytes, "xl/worksheets/sheet1.xml")); rows.hasNext();) {
-        QHash<QString, QString> cells;
-        for (auto c = cellRe.globalMatch(rows.next().captured(1)); c.hasNext();) {
-            const auto m = c.next();
-            cells.insert(m.captured(1), valueRe.match(m.captured(2)).captured(1));
-        }
+    for (const QHash<QString, QString>& cells : XlsxRows(bytes)) {
         const QString a = cells.value(QStringLiteral("A")).trimmed();
         // A position's line names its symbol; the cash-flow lines below start with a date.
         const bool own = !a.isEmpty() && a.at(0).isDigit() && cells.contains(QStringLiteral("E"));
@@ -393,16 +425,8 @@ TEST_F(ExportShareTest, APositionClosedInPartsAndOneClosedWholeReadAlikeInTheThr
     QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() == 2; }, 10000));
 
-    auto& script = Script();
     QHash<QString, QByteArray> files;
-    for (const char* name : {"s.csv", "s.xlsx", "s.html"}) {
-        script.Answer = out.filePath(QString::fromLatin1(name));
-        const auto result = Export();
-        ASSERT_TRUE(result.Ok) << result.Message.toStdString();
-        QFile f(*script.Answer);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        files.insert(QString::fromLatin1(name), f.readAll());
-    }
+    ASSERT_NO_FATAL_FAILURE(ExportTheThreeForms(files));
     const QList<FormatLine> csv = AllCsvLines(files["s.csv"]);
     const QList<FormatLine> formats[] = {AllXlsxLines(files["s.xlsx"]), AllHtmlLines(files["s.html"])};
     const auto positions = [](const QList<FormatLine>& lines) {
@@ -509,25 +533,8 @@ TEST_F(ExportShareTest, SharingAPositionOpensTheCardAndASlowReferralIsLeftOut) {
 // The window's own save dialog, answered as a trader answers it: a folder, a name, a type, then Save. A name without
 // an ending takes the chosen type's, a typed ending wins over the type, and each file opens in its own reader.
 TEST_F(ExportShareTest, TheSaveDialogWritesTheChosenTypeAndEachFileOpensInItsReader) {
-    app::QuickSaveDialog* dialog = nullptr;
     ClosedTradeAndTheWindowsDialog(dialog);
     ASSERT_FALSE(HasFatalFailure());
-
-    QQuickItem* root = window->Window()->contentItem();
-    auto click = [&](QQuickItem* item) {
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, ondel::test::PlacedCentre(item));
-    };
-    // Starts an export and waits for its dialog; the answer lands in `result`.
-    std::optional<app::DockActionResult> result;
-    auto ask = [&]() -> QQuickItem* {
-        result.reset();
-        QCoro::connect(window->Exports().ExportStatementAsync(), window.get(), [&](const app::DockActionResult& r) { result = r; });
-        QQuickItem* name = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Open() && (name = ondel::test::FindIn(root, QStringLiteral("fileNameTextField"))); }, 5000));
-        return name;
-    };
-    auto button = [&](const QString& text) { return FindFirstItem(root, [&](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == text; }); };
 
     const QString proposed = "statement-" + Number + "-" + window->Vm().Dock()->HistoryRange() + "-" +
                              QDateTime::currentDateTimeUtc().toString("yyyyMMdd");
@@ -545,23 +552,20 @@ TEST_F(ExportShareTest, TheSaveDialogWritesTheChosenTypeAndEachFileOpensInItsRea
     bool readThrough = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.written.toStdString());
-        QQuickItem* name = ask();
+        QQuickItem* name = Ask();
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name->property("text").toString(), proposed + ".html");    // the name it proposes
         dialog->Open()->setProperty("currentFolder", QUrl::fromLocalFile(out.path()));     // the folder the trader went to
-        click(name);
-        QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
-        for (const char* k = c.typed; *k; ++k)
-            QTest::keyClick(window->Window(), *k);
+        TypeName(name, c.typed);
         if (c.type) {
-            click(FindFirstItem(root, [](QQuickItem* i) { return i->inherits("QQuickComboBox") && i->window() && i->property("displayText").toString().contains(u'*'); }));
+            Click(FindFirstItem(Root(), [](QQuickItem* i) { return i->inherits("QQuickComboBox") && i->window() && i->property("displayText").toString().contains(u'*'); }));
             QQuickItem* option = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (option = FindFirstItem(root, [&](QQuickItem* i) { return i->inherits("QQuickItemDelegate") && i->property("text").toString() == QLatin1String(c.type); })); }, 3000));
-            click(option);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (option = FindFirstItem(Root(), [&](QQuickItem* i) { return i->inherits("QQuickItemDelegate") && i->property("text").toString() == QLatin1String(c.type); })); }, 3000));
+            Click(option);
             // The name box says what is written.
             EXPECT_EQ(name->property("text").toString(), c.written);
         }
-        click(button(QStringLiteral("Save")));
+        Click(Button(QStringLiteral("Save")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
         EXPECT_TRUE(result->Ok) << result->Message.toStdString();
         EXPECT_EQ(result->Message, QStringLiteral("statement saved · ") + c.written);
@@ -589,8 +593,8 @@ TEST_F(ExportShareTest, TheSaveDialogWritesTheChosenTypeAndEachFileOpensInItsRea
 
     // Cancel writes nothing and says nothing.
     const QStringList before = QDir(out.path()).entryList(QDir::Files);
-    ASSERT_NE(ask(), nullptr);
-    click(button(QStringLiteral("Cancel")));
+    ASSERT_NE(Ask(), nullptr);
+    Click(Button(QStringLiteral("Cancel")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
     EXPECT_TRUE(result->Message.isEmpty()) << result->Message.toStdString();
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), before);
@@ -603,41 +607,14 @@ namespace {
 // A full path typed as the file name is the file written, "~" included; a folder browsed to keeps Save on for the
 // name shown; a failure names the path; the next export opens in the folder of the last one.
 TEST_F(ExportShareTest, ATypedFullPathIsWrittenAndTheDialogOpensInTheLastFolder) {
-    Open();
-    ASSERT_TRUE(SignIn());
-    const QString id = Trade();
-    ASSERT_TRUE(QCoro::waitFor(Api().ClosePositionAsync(id, QStringLiteral("0"), std::nullopt, std::nullopt)).Ok());
-    QCoro::waitFor(window->Market().Book().RefreshHistoryAsync());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Vm().Dock()->History().Count() > 0; }, 10000));
-    auto* dialog = dynamic_cast<app::QuickSaveDialog*>(window->Exports().Dialog());
-    ASSERT_NE(dialog, nullptr);
+    ClosedTradeAndTheWindowsDialog(dialog);
+    ASSERT_FALSE(HasFatalFailure());
     QTemporaryDir home;
     ASSERT_TRUE(QDir(home.path()).mkpath("exports"));
     ASSERT_TRUE(QDir(home.path()).mkpath("browsed"));
     const QByteArray realHome = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8());
     auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
-
-    QQuickItem* root = window->Window()->contentItem();
-    auto click = [&](QQuickItem* item) {
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, ondel::test::PlacedCentre(item));
-    };
-    std::optional<app::DockActionResult> result;
-    auto ask = [&]() -> QQuickItem* {
-        result.reset();
-        QCoro::connect(window->Exports().ExportStatementAsync(), window.get(), [&](const app::DockActionResult& r) { result = r; });
-        QQuickItem* name = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Open() && (name = ondel::test::FindIn(root, QStringLiteral("fileNameTextField"))); }, 5000));
-        return name;
-    };
-    auto save = [&] { return FindFirstItem(root, [&](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Save"; }); };
-    auto type = [&](QQuickItem* name, const QString& text) {
-        click(name);
-        QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
-        for (const QChar ch : text)
-            QTest::keyClick(window->Window(), ch.toLatin1());
-    };
 
     const struct {
         QString typed;
@@ -649,10 +626,10 @@ TEST_F(ExportShareTest, ATypedFullPathIsWrittenAndTheDialogOpensInTheLastFolder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        QQuickItem* name = ask();
+        QQuickItem* name = Ask();
         ASSERT_NE(name, nullptr);
-        type(name, c.typed);
-        click(save());
+        TypeName(name, c.typed.toLatin1());
+        Click(Button(QStringLiteral("Save")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
         if (c.written.isEmpty()) {
             EXPECT_FALSE(result->Ok);
@@ -664,21 +641,21 @@ TEST_F(ExportShareTest, ATypedFullPathIsWrittenAndTheDialogOpensInTheLastFolder)
     }
 
     // Browsing to a folder leaves Save on for the name shown, and writes there.
-    QQuickItem* name = ask();
+    QQuickItem* name = Ask();
     ASSERT_NE(name, nullptr);
-    type(name, "browsed.html");
+    TypeName(name, "browsed.html");
     dialog->Open()->setProperty("currentFolder", QUrl::fromLocalFile(home.filePath("browsed")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return save()->isEnabled(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Button(QStringLiteral("Save"))->isEnabled(); }, 2000));
     EXPECT_EQ(name->property("text").toString(), "browsed.html");
-    click(save());
+    Click(Button(QStringLiteral("Save")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
     EXPECT_TRUE(result->Ok) << result->Message.toStdString();
     EXPECT_EQ(QDir(home.filePath("browsed")).entryList(QDir::Files), QStringList{"browsed.html"});
 
     // The next export opens where the last one went.
-    ASSERT_NE(ask(), nullptr);
+    ASSERT_NE(Ask(), nullptr);
     EXPECT_EQ(dialog->Open()->property("currentFolder").toUrl().toLocalFile(), home.filePath("browsed"));
-    click(FindFirstItem(root, [&](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Cancel"; }));
+    Click(Button(QStringLiteral("Cancel")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
 }
 
@@ -695,21 +672,6 @@ protected:
             return;
         ClosedTradeAndTheWindowsDialog(dialog);
     }
-    QQuickItem* Root() { return window->Window()->contentItem(); }
-    void Click(QQuickItem* item) {
-        ASSERT_NE(item, nullptr);
-        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, ondel::test::PlacedCentre(item));
-    }
-    // Starts an export and waits for its dialog's name box; the answer lands in `result`.
-    QQuickItem* Ask() {
-        result.reset();
-        QCoro::connect(window->Exports().ExportStatementAsync(), window.get(), [this](const app::DockActionResult& r) { result = r; });
-        QQuickItem* name = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->Open() && (name = ondel::test::FindIn(Root(), QStringLiteral("fileNameTextField"))); }, 5000));
-        return name;
-    }
-    app::QuickSaveDialog* dialog = nullptr;
-    std::optional<app::DockActionResult> result;
 };
 
 // A path typed in the name box and Enter: written there, with nothing else pressed.
@@ -721,10 +683,7 @@ TEST_F(ExportDialogTest, EnterInTheNameBoxWritesTheTypedPath) {
     auto restore = qScopeGuard([&] { qputenv("HOME", realHome); });
     QQuickItem* name = Ask();
     ASSERT_NE(name, nullptr);
-    Click(name);
-    QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
-    for (const char ch : QByteArray("~/exports/typed.html"))
-        QTest::keyClick(window->Window(), ch);
+    TypeName(name, "~/exports/typed.html");
     QTest::keyClick(window->Window(), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000)) << "Enter did not save";
     EXPECT_TRUE(result->Ok) << result->Message.toStdString();
@@ -791,7 +750,7 @@ TEST_F(ExportDialogTest, ThePickedTypeIsWhatTheNameBoxSaysAndTheListShows) {
         Shot(QStringLiteral("export-dialog-csv-") + QString::fromLatin1(theme));
     }
     ui::ThemeService::Apply(QStringLiteral("dark"), false, nullptr);
-    Click(FindFirstItem(Root(), [&](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Save"; }));
+    Click(Button(QStringLiteral("Save")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
     EXPECT_EQ(result->Message, QStringLiteral("statement saved · ") + asCsv);
     EXPECT_GT(QFileInfo(out.filePath(asCsv)).size(), 0);
@@ -801,7 +760,7 @@ TEST_F(ExportDialogTest, ThePickedTypeIsWhatTheNameBoxSaysAndTheListShows) {
     list = ondel::test::FindIn(Root(), QStringLiteral("fileDialogListView"));
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 1; }, 3000)) << list->property("count").toInt();
-    Click(FindFirstItem(Root(), [&](QQuickItem* i) { return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "Cancel"; }));
+    Click(Button(QStringLiteral("Cancel")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
 }
 

@@ -115,6 +115,47 @@ protected:
         return n;
     }
 
+    // Types text over what the named box of the panel holds, as a trader does: select all, delete, type.
+    void TypeInto(QQuickItem* panel, const char* boxName, const char* text) {
+        QQuickItem* box = FindIn(panel, QString::fromLatin1(boxName));
+        ASSERT_TRUE(box) << boxName;
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(box));
+        QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window->Window(), Qt::Key_Delete);
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window->Window(), *c);
+        WaitForLayout(window->Window());
+    }
+    // Clicks `from` and presses Tab: whether the focus lands on `to`.
+    bool TabInto(QQuickItem* from, QQuickItem* to) {
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(from));
+        QTest::keyClick(window->Window(), Qt::Key_Tab);
+        return QTest::qWaitFor([&] { return window->Window()->activeFocusItem() == to; }, 1000);
+    }
+    // Presses a side and reads the confirmation card it opens ("<no card>" when none opens).
+    QString PressForCard(QQuickItem* side) {
+        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(side));
+        if (!QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000))
+            return QStringLiteral("<no card>");
+        WaitForLayout(window->Window());
+        return Shown(QStringLiteral("ConfirmMessage"), window->Host().PendingConfirm()->Card());
+    }
+
+    // Saves the settings with the second account's own preferences.
+    void SaveWithSecondAccountPrefs(settings::TerminalSettings s, const settings::AccountTradingPrefs& own) {
+        s.Accounts.insert(settings::TerminalSettings::AccountKey(Host(), Second), own);
+        s.Save();
+        io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3));
+    }
+    // The trader switches to the second account in this window, as the switch card does: staged, then committed.
+    void SwitchToSecond() {
+        const auto staged = QCoro::waitFor(window->Market().Session().SignInAsync(Host(), Second, QStringLiteral("pass-") + Second,
+                                                                                  {}, std::nullopt, false, true));
+        ASSERT_EQ(staged.Kind, app::SignInKind::Success) << staged.Message.toStdString();
+        QCoro::waitFor(window->SwitchInPlaceAsync());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().IsLive() && window->Market().State().LiveAccount == Second; }, 10000));
+    }
+
     api::ApiClient control;
 };
 
@@ -251,18 +292,11 @@ TEST_F(TicketsInWindow, AfterASwitchTheOtherAccountsSellKeySendsSell) {
     own.BuyHotkey = QString();
     own.SellHotkey = QStringLiteral("ctrl+shift+b");
     own.ConfirmTicketOrders = false;
-    s.Accounts.insert(settings::TerminalSettings::AccountKey(Host(), Second), own);
-    s.Save();
-    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3));
+    SaveWithSecondAccountPrefs(s, own);
     Live();
     EXPECT_EQ(window->Vm().BuyHotkey().toLower(), "ctrl+shift+b");
 
-    // The trader switches to the second account in this window, as the switch card does: staged, then committed.
-    const auto staged = QCoro::waitFor(window->Market().Session().SignInAsync(Host(), Second, QStringLiteral("pass-") + Second,
-                                                                              {}, std::nullopt, false, true));
-    ASSERT_EQ(staged.Kind, app::SignInKind::Success) << staged.Message.toStdString();
-    QCoro::waitFor(window->SwitchInPlaceAsync());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().IsLive() && window->Market().State().LiveAccount == Second; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(SwitchToSecond());
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->Vm().SellHotkey().compare(u"ctrl+shift+b", Qt::CaseInsensitive) == 0; }, 3000))
         << window->Vm().SellHotkey().toStdString();
     window->Keys().StmToggleRequested();
@@ -410,16 +444,6 @@ TEST_F(TicketsInWindow, AnUnreadableLegBlocksBothSidesAndSendsNothing) {
     QQuickItem* buy = FindIn(panel, QStringLiteral("BuyButton"));
     QQuickItem* sell = FindIn(panel, QStringLiteral("SellButton"));
     ASSERT_TRUE(buy && sell);
-    const auto type = [&](const char* boxName, const char* text) {
-        QQuickItem* box = FindIn(panel, QString::fromLatin1(boxName));
-        ASSERT_TRUE(box) << boxName;
-        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(box));
-        QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window->Window(), Qt::Key_Delete);
-        for (const char* c = text; *c; ++c)
-            QTest::keyClick(window->Window(), *c);
-        WaitForLayout(window->Window());
-    };
     const auto notice = [&] {
         QQuickItem* item = FindIn(panel, QStringLiteral("GateNoticeBox"));
         return item ? item->property("text").toString() : QString();
@@ -442,7 +466,7 @@ TEST_F(TicketsInWindow, AnUnreadableLegBlocksBothSidesAndSendsNothing) {
         SCOPED_TRACE(leg);
         ASSERT_TRUE(Ticket().SetUnit(QString::fromLatin1(leg).startsWith(u'S') ? QStringLiteral("sl") : QStringLiteral("tp"),
                                      trading::SlTpUnit::Price));
-        type(leg, "1.07abc");
+        TypeInto(panel, leg, "1.07abc");
         EXPECT_FALSE(buy->property("clickable").toBool());
         EXPECT_FALSE(sell->property("clickable").toBool());
         // The notice names the leg to mend, once for both sides.
@@ -457,7 +481,7 @@ TEST_F(TicketsInWindow, AnUnreadableLegBlocksBothSidesAndSendsNothing) {
         // The order path refuses it too, whoever asks (a hotkey, the new-order card).
         EXPECT_FALSE(Ticket().PrepareOrder(QStringLiteral("BUY"), false, false));
         EXPECT_EQ(Ticket().Error(), said);
-        type(leg, "");
+        TypeInto(panel, leg, "");
         EXPECT_TRUE(buy->property("clickable").toBool());
         EXPECT_TRUE(sell->property("clickable").toBool());
         EXPECT_EQ(notice(), QString());
@@ -487,19 +511,7 @@ TEST_F(TicketsInWindow, TabIntoStopLossFillsNoLevelTheTicketDoesNotSend) {
     QQuickItem* sl = FindIn(panel, QStringLiteral("SlBox"));
     QQuickItem* buy = FindIn(panel, QStringLiteral("BuyButton"));
     ASSERT_TRUE(volume && sl && buy);
-    const auto tabIntoSl = [&] {
-        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(volume));
-        QTest::keyClick(window->Window(), Qt::Key_Tab);
-        return QTest::qWaitFor([&] { return window->Window()->activeFocusItem() == sl; }, 1000);
-    };
-    const auto pressBuy = [&]() -> QString {
-        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
-        if (!QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000))
-            return QStringLiteral("<no card>");
-        WaitForLayout(window->Window());
-        return Shown(QStringLiteral("ConfirmMessage"), window->Host().PendingConfirm()->Card());
-    };
-    ASSERT_TRUE(tabIntoSl());
+    ASSERT_TRUE(TabInto(volume, sl));
     EXPECT_EQ(Ticket().Sl(), "1.09995");
     EXPECT_EQ(sl->property("text").toString(), "1.09995");
     WaitForLayout(window->Window());
@@ -508,19 +520,19 @@ TEST_F(TicketsInWindow, TabIntoStopLossFillsNoLevelTheTicketDoesNotSend) {
     EXPECT_EQ(Ticket().LegHint(), "");
     EXPECT_TRUE(buy->property("clickable").toBool());
     ThemedShots(QStringLiteral("ticket-tab-into-sl"));
-    const QString untyped = pressBuy();
+    const QString untyped = PressForCard(buy);
     EXPECT_FALSE(untyped.contains(QStringLiteral("SL"))) << untyped.toStdString();
     EXPECT_EQ(Ticket().Sl(), "");
     EXPECT_EQ(sl->property("text").toString(), "");
     EXPECT_EQ(Ticket().LegHint(), "");
     window->Host().PendingConfirm()->dismiss();
 
-    ASSERT_TRUE(tabIntoSl());
+    ASSERT_TRUE(TabInto(volume, sl));
     for (const char c : QByteArray("1.09800"))
         if (c)
             QTest::keyClick(window->Window(), c);
     EXPECT_EQ(Ticket().Sl(), "1.09800");
-    const QString typed = pressBuy();
+    const QString typed = PressForCard(buy);
     EXPECT_TRUE(typed.contains(QStringLiteral("SL 1.09800"))) << typed.toStdString();
     ASSERT_TRUE(window->Host().AcceptPendingConfirm());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ServerPositions(true) == 1; }, 5000));
@@ -539,9 +551,7 @@ TEST_F(TicketsInWindow, AStopLossTypedOverTheFillIsTheTradersWhateverItsText) {
     QQuickItem* sl = FindIn(panel, QStringLiteral("SlBox"));
     QQuickItem* buy = FindIn(panel, QStringLiteral("BuyButton"));
     ASSERT_TRUE(volume && sl && buy);
-    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(volume));
-    QTest::keyClick(window->Window(), Qt::Key_Tab);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Window()->activeFocusItem() == sl; }, 1000));
+    ASSERT_TRUE(TabInto(volume, sl));
     ASSERT_EQ(Ticket().Sl(), "1.09990");
     Quote("EURUSD", 1.10150, 1.10160);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Ticket().Bid() == 1.10150; }, 5000));
@@ -561,10 +571,8 @@ TEST_F(TicketsInWindow, AStopLossTypedOverTheFillIsTheTradersWhateverItsText) {
     EXPECT_EQ(Ticket().Sl(), "1.09990");
     EXPECT_EQ(sl->property("text").toString(), "1.09990");
 
-    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
-    WaitForLayout(window->Window());
-    const QString card = Shown(QStringLiteral("ConfirmMessage"), window->Host().PendingConfirm()->Card());
+    const QString card = PressForCard(buy);
+    ASSERT_TRUE(window->Host().ConfirmOpen());
     EXPECT_TRUE(card.contains(QStringLiteral("SL 1.09990"))) << card.toStdString();
     ASSERT_TRUE(window->Host().AcceptPendingConfirm());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ServerPositions(true) == 1; }, 5000));
@@ -627,10 +635,8 @@ TEST_F(TicketsInWindow, AWrongSideStopLossIsSaidAsItIsTyped) {
     QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(buy));
     QTest::qWait(300);
     EXPECT_FALSE(window->Host().ConfirmOpen());
-    QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(sell));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Host().ConfirmOpen(); }, 2000));
-    WaitForLayout(window->Window());
-    const QString card = Shown(QStringLiteral("ConfirmMessage"), window->Host().PendingConfirm()->Card());
+    const QString card = PressForCard(sell);
+    ASSERT_TRUE(window->Host().ConfirmOpen());
     EXPECT_TRUE(card.startsWith(QStringLiteral("SELL")) && card.contains(QStringLiteral("SL 1.09500"))) << card.toStdString();
     window->Host().PendingConfirm()->dismiss();
     EXPECT_EQ(ServerPositions(true) + ServerPositions(false), 0);
@@ -645,23 +651,13 @@ TEST_F(TicketsInWindow, RefusalsGoWithTheirInputAndAnUnreadablePriceBlocksBothSi
     QQuickItem* buy = FindIn(panel, QStringLiteral("BuyButton"));
     QQuickItem* sell = FindIn(panel, QStringLiteral("SellButton"));
     ASSERT_TRUE(buy && sell);
-    const auto type = [&](const char* boxName, const char* text) {
-        QQuickItem* box = FindIn(panel, QString::fromLatin1(boxName));
-        ASSERT_TRUE(box) << boxName;
-        QTest::mouseClick(window->Window(), Qt::LeftButton, Qt::NoModifier, PlacedCentre(box));
-        QTest::keyClick(window->Window(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window->Window(), Qt::Key_Delete);
-        for (const char* c = text; *c; ++c)
-            QTest::keyClick(window->Window(), *c);
-        WaitForLayout(window->Window());
-    };
     // A notice box with nothing to say is not shown.
     const auto shown = [&](const char* name) {
         const QString text = Shown(QString::fromLatin1(name), panel);
         return text == u"<none>" ? QString() : text;
     };
     Ticket().SetOrderType(QStringLiteral("LIMIT"));
-    type("PriceBox", "1.0abc");
+    TypeInto(panel, "PriceBox", "1.0abc");
     EXPECT_FALSE(buy->property("clickable").toBool());
     EXPECT_FALSE(sell->property("clickable").toBool());
     EXPECT_EQ(shown("GateNoticeBox"), "Price: enter a price");
@@ -671,7 +667,7 @@ TEST_F(TicketsInWindow, RefusalsGoWithTheirInputAndAnUnreadablePriceBlocksBothSi
     EXPECT_FALSE(window->Host().ConfirmOpen());
     EXPECT_FALSE(Ticket().PrepareOrder(QStringLiteral("SELL"), false, false));
     EXPECT_EQ(Ticket().Error(), "Price: enter a price");
-    type("PriceBox", "1.09000");
+    TypeInto(panel, "PriceBox", "1.09000");
     EXPECT_TRUE(buy->property("clickable").toBool());
     EXPECT_EQ(shown("GateNoticeBox"), "");
     EXPECT_EQ(Ticket().Error(), "");
@@ -683,9 +679,7 @@ TEST_F(TicketsInWindow, CrosshairSyncIsKeptPerAccountAndFollowsASwitch) {
     settings::TerminalSettings s = Settings();
     settings::AccountTradingPrefs own;
     own.CrosshairSync = false;
-    s.Accounts.insert(settings::TerminalSettings::AccountKey(Host(), Second), own);
-    s.Save();
-    io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3));
+    SaveWithSecondAccountPrefs(s, own);
     Live();
     app::ChartPanelViewModel& panel = window->ChartPanel();
     EXPECT_TRUE(panel.CrosshairSync());
@@ -703,10 +697,6 @@ TEST_F(TicketsInWindow, CrosshairSyncIsKeptPerAccountAndFollowsASwitch) {
     ASSERT_TRUE(io::BackgroundFileWriter::Shared().Flush(std::chrono::seconds(3)));
     EXPECT_TRUE(Settings().CrosshairSync);
 
-    const auto staged = QCoro::waitFor(window->Market().Session().SignInAsync(Host(), Second, QStringLiteral("pass-") + Second,
-                                                                              {}, std::nullopt, false, true));
-    ASSERT_EQ(staged.Kind, app::SignInKind::Success) << staged.Message.toStdString();
-    QCoro::waitFor(window->SwitchInPlaceAsync());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Market().IsLive() && window->Market().State().LiveAccount == Second; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(SwitchToSecond());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !panel.CrosshairSync(); }, 3000));
 }

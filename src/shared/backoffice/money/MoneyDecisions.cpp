@@ -225,8 +225,9 @@ bool MoneyJustPressed(const MoneyOnce& once, const QString& key, const MoneyPres
            !last->Since.hasExpired(once.DoubleClickMs);
 }
 
-QCoro::Task<MoneyRun> MoneyPressAsync(BackOfficeClient& client, MoneyOnce& once, MoneyPress press) {
-    const QString key = MoneyOnce::Key(press.AccountId, press.Kind);
+// A press behind the guard of its key, one send at a time; settle carries it out.
+template <typename Settle>
+QCoro::Task<MoneyRun> MoneyOnceAsync(MoneyOnce& once, QString key, MoneyPress press, Settle settle) {
     // A double click is one press, whatever the first one was told: the second says it sent nothing.
     if (MoneyJustPressed(once, key, press))
         co_return MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::JustSent, {}};
@@ -237,13 +238,20 @@ QCoro::Task<MoneyRun> MoneyPressAsync(BackOfficeClient& client, MoneyOnce& once,
     pressed.Since.start();
     MoneyRun run;
     try {
-        run = co_await MoneySettledAsync(client, once, key, std::move(press));
+        run = co_await settle(std::move(press));
     } catch (...) {
         once.Sends.End(key);
         throw;
     }
     once.Sends.End(key);
     co_return run;
+}
+
+QCoro::Task<MoneyRun> MoneyPressAsync(BackOfficeClient& client, MoneyOnce& once, MoneyPress press) {
+    const QString key = MoneyOnce::Key(press.AccountId, press.Kind);
+    co_return co_await MoneyOnceAsync(once, key, std::move(press), [&client, &once, &key](MoneyPress p) {
+        return MoneySettledAsync(client, once, key, std::move(p));
+    });
 }
 
 // What a decision asked for, as the item's status shows it once carried out.
@@ -271,6 +279,17 @@ enum class MoneyItem { Funds, Balance, Position, Payout };
 // What a read shows of an item that has left a list of waiting items only: decided, not how.
 const QString MoneyDecidedUnseen = QStringLiteral("DECIDED");
 
+// An approval request as the list of all of them shows it (decided ones included); none when the list cannot be
+// read or does not hold it.
+template <typename R>
+std::optional<MoneyItemSeen> MoneyApprovalSeen(const R& list, const QString& requestId) {
+    if (list.Ok())
+        for (const auto& r : list.Value())
+            if (r.Id == requestId)
+                return MoneyItemSeen{r.Status, false};
+    return std::nullopt;
+}
+
 QCoro::Task<std::optional<MoneyItemSeen>> MoneySeeItemAsync(BackOfficeClient& client, MoneyItem item, QString requestId) {
     if (item == MoneyItem::Payout) {
         // The payout queue lists the waiting payouts only.
@@ -284,19 +303,11 @@ QCoro::Task<std::optional<MoneyItemSeen>> MoneySeeItemAsync(BackOfficeClient& cl
     }
     if (item == MoneyItem::Position) {
         const auto list = co_await client.FetchPositionActionRequestsAsync(true);
-        if (list.Ok())
-            for (const PositionActionRequest& r : list.Value())
-                if (r.Id == requestId)
-                    co_return MoneyItemSeen{r.Status, false};
-        co_return std::nullopt;
+        co_return MoneyApprovalSeen(list, requestId);
     }
     if (item == MoneyItem::Balance) {
         const auto list = co_await client.FetchBalanceAdjustmentRequestsAsync(true);
-        if (list.Ok())
-            for (const BalanceAdjustmentRequest& r : list.Value())
-                if (r.Id == requestId)
-                    co_return MoneyItemSeen{r.Status, false};
-        co_return std::nullopt;
+        co_return MoneyApprovalSeen(list, requestId);
     }
     const auto list = co_await client.FetchFundsRequestsAsync();
     if (list.Ok())
@@ -396,22 +407,9 @@ QCoro::Task<MoneyRun> MoneyDecideOnceAsync(BackOfficeClient& client, MoneyOnce& 
     press.Kind = key;
     press.AccountId = requestId;
     press.Note = action;
-    if (MoneyJustPressed(once, key, press))
-        co_return MoneyRun{MoneyRun::Kind::Busy, {}, MoneyDecisions::JustSent, {}};
-    if (!once.Sends.TryBegin(key))
-        co_return MoneyRun{MoneyRun::Kind::Busy, {}, {}, {}};
-    MoneyOnce::Sent& pressed = once.Pressed[key];
-    pressed = MoneyOnce::Sent{press, {}};
-    pressed.Since.start();
-    MoneyRun run;
-    try {
-        run = co_await MoneyDecisionSettledAsync(client, once, item, key, requestId, action, note);
-    } catch (...) {
-        once.Sends.End(key);
-        throw;
-    }
-    once.Sends.End(key);
-    co_return run;
+    co_return co_await MoneyOnceAsync(once, key, std::move(press), [&](const MoneyPress&) {
+        return MoneyDecisionSettledAsync(client, once, item, key, requestId, action, note);
+    });
 }
 
 }  // namespace

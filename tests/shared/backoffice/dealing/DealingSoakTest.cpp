@@ -3,11 +3,11 @@
 #include "shared/backoffice/dealing/DealingCloses.h"
 #include "shared/backoffice/dealing/DealingDecisions.h"
 #include "shared/backoffice/dealing/DealingQueue.h"
+#include "support/SoakTable.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -287,22 +287,12 @@ TEST_F(DealingSoakTest, DealerClosesAndDeskAnswersOverEveryFaultCase) {
             Await(other.Office->DealingActionAsync(orderId, "REJECT", {}, "soak end", ""));
     }
 
-    std::printf("\n%-44s %7s %7s %7s %7s %7s %7s %7s\n", "fault case", "presses", "changes", "twice", "done/0", "refd/1", "unknown",
-                "both");
-    DeskSoakCase total{"total", {}};
-    for (const DeskSoakCase& k : cases) {
-        std::printf("%-44s %7d %7d %7d %7d %7d %7d %7d\n", k.Name, k.Presses, k.Changes, k.Twice, k.DoneNotDone, k.RefusedDone, k.Unknown,
-                    k.BothDone);
-        total.Presses += k.Presses;
-        total.Changes += k.Changes;
-        total.Twice += k.Twice;
-        total.DoneNotDone += k.DoneNotDone;
-        total.RefusedDone += k.RefusedDone;
-        total.Unknown += k.Unknown;
-        total.BothDone += k.BothDone;
-    }
-    std::printf("%-44s %7d %7d %7d %7d %7d %7d %7d\n", total.Name, total.Presses, total.Changes, total.Twice, total.DoneNotDone,
-                total.RefusedDone, total.Unknown, total.BothDone);
+    const SoakColumn<DeskSoakCase> columns[] = {
+        {"presses", &DeskSoakCase::Presses}, {"changes", &DeskSoakCase::Changes}, {"twice", &DeskSoakCase::Twice},
+        {"done/0", &DeskSoakCase::DoneNotDone}, {"refd/1", &DeskSoakCase::RefusedDone}, {"unknown", &DeskSoakCase::Unknown},
+        {"both", &DeskSoakCase::BothDone},
+    };
+    const DeskSoakCase total = PrintSoakTable(cases, 44, columns);
     EXPECT_EQ(total.Twice, 0);
     EXPECT_EQ(total.DoneNotDone, 0);
     EXPECT_EQ(total.RefusedDone, 0);

@@ -1,4 +1,4 @@
-#include "MoneyButtons.h"
+#include "MoneySuite.h"
 
 #include "support/ChangeMatrix.h"
 #include "support/MoneyTold.h"
@@ -10,12 +10,7 @@
 namespace ondel::test {
 namespace {
 
-using backoffice::MoneyDecisions;
-using backoffice::MoneyOnce;
-using backoffice::MoneyRun;
-using Kind = MoneyRun::Kind;
-
-class MoneyChangeMatrixTest : public StaffSuite {};
+class MoneyChangeMatrixTest : public MoneySuite {};
 
 // One money row driven through the framework's own call: what one change needs made first (its item, for a
 // decision or a review), the press, and how many times the server carried the change out since `before`.

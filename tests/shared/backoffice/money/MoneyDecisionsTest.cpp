@@ -1,4 +1,4 @@
-#include "MoneyButtons.h"
+#include "MoneySuite.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -7,15 +7,7 @@
 namespace ondel::test {
 namespace {
 
-using backoffice::MoneyDecisions;
-using backoffice::MoneyOnce;
-using backoffice::MoneyRun;
-using Kind = MoneyRun::Kind;
-
-class MoneyDecisionsTest : public StaffSuite {
-protected:
-    static core::ExactDecimal Exact(const char* text) { return *core::ExactDecimal::Parse(QString::fromLatin1(text)); }
-};
+class MoneyDecisionsTest : public MoneySuite {};
 
 // What a fault on the send or on the read before it makes of one press of 7.25, and of a second press of the same
 // change when the first told no outcome: every button books it exactly once, and says so only once it is booked. A

@@ -1,18 +1,12 @@
-#include "MoneyButtons.h"
+#include "MoneySuite.h"
 
 #include <QTest>
 
 namespace ondel::test {
 namespace {
 
-using backoffice::MoneyDecisions;
-using backoffice::MoneyOnce;
-using backoffice::MoneyRun;
-using Kind = MoneyRun::Kind;
-
-class MoneySettleTest : public StaffSuite {
+class MoneySettleTest : public MoneySuite {
 protected:
-    static core::ExactDecimal Exact(const char* text) { return *core::ExactDecimal::Parse(QString::fromLatin1(text)); }
     static int Sent(const char* method, const QString& prefix) {
         int n = 0;
         for (const auto& r : broker->Requests())

@@ -1,20 +1,17 @@
-#include "MoneyButtons.h"
+#include "MoneySuite.h"
+
+#include "support/MoneyTold.h"
+#include "support/SoakTable.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <cstdio>
 #include <vector>
 
 namespace ondel::test {
 namespace {
 
-using backoffice::MoneyDecisions;
-using backoffice::MoneyOnce;
-using backoffice::MoneyRun;
-using Kind = MoneyRun::Kind;
-
-class MoneySoakTest : public StaffSuite {};
+class MoneySoakTest : public MoneySuite {};
 
 // Faults set before one press: on its send, and on the read every check of the press makes.
 struct SoakStep {
@@ -152,9 +149,7 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
                 const MoneyRun booked = Await(button.Press(*other.Office, desk, amount, note, key + QStringLiteral("-b")));
                 EXPECT_EQ(booked.Outcome, Kind::Done) << booked.Error.toStdString();
             }
-            const bool again = (told.Outcome == Kind::Unknown && told.Error != MoneyDecisions::NotTellable && told.Error != MoneyDecisions::DecidedUnseen) ||
-                               (told.Outcome == Kind::Refused && told.Error == MoneyDecisions::NotRead);
-            if (!again)
+            if (!PressMoneyAgain(told))
                 break;
             // A fault left over from this press (a read that never came) must not meet the next one.
             ClearFaults(*broker);
@@ -175,22 +170,12 @@ TEST_F(MoneySoakTest, TwoThousandStaffMoneyPressesOverEveryFaultCase) {
             << told.Error.toStdString();
     }
 
-    std::printf("\n%-50s %7s %7s %7s %7s %7s %7s %7s\n", "fault case", "presses", "changes", "twice", "done/0", "refd/1", "unknown",
-                "2nd said");
-    SoakCase total{"total", {}};
-    for (const SoakCase& k : cases) {
-        std::printf("%-50s %7d %7d %7d %7d %7d %7d %7d\n", k.Name, k.Presses, k.Changes, k.BookedTwice, k.DoneNotBooked, k.RefusedBooked,
-                    k.EndedUnknown, k.SecondToldOtherwise);
-        total.Presses += k.Presses;
-        total.Changes += k.Changes;
-        total.BookedTwice += k.BookedTwice;
-        total.DoneNotBooked += k.DoneNotBooked;
-        total.RefusedBooked += k.RefusedBooked;
-        total.EndedUnknown += k.EndedUnknown;
-        total.SecondToldOtherwise += k.SecondToldOtherwise;
-    }
-    std::printf("%-50s %7d %7d %7d %7d %7d %7d %7d\n", total.Name, total.Presses, total.Changes, total.BookedTwice, total.DoneNotBooked,
-                total.RefusedBooked, total.EndedUnknown, total.SecondToldOtherwise);
+    const SoakColumn<SoakCase> columns[] = {
+        {"presses", &SoakCase::Presses}, {"changes", &SoakCase::Changes}, {"twice", &SoakCase::BookedTwice},
+        {"done/0", &SoakCase::DoneNotBooked}, {"refd/1", &SoakCase::RefusedBooked}, {"unknown", &SoakCase::EndedUnknown},
+        {"2nd said", &SoakCase::SecondToldOtherwise},
+    };
+    const SoakCase total = PrintSoakTable(cases, 50, columns);
     EXPECT_EQ(total.BookedTwice, 0);
     EXPECT_EQ(total.DoneNotBooked, 0);
     EXPECT_EQ(total.RefusedBooked, 0);

@@ -91,26 +91,12 @@ protected:
     static MatrixTold Of(const TradeOutcome& out) {
         return out.second ? MatrixTold::Done : out.first.contains(OrderSend::TradeTimeoutText) ? MatrixTold::Unknown : MatrixTold::Refused;
     }
-    QHash<QString, ondel::api::PositionInfo> ServerPositions() {
-        QHash<QString, ondel::api::PositionInfo> out;
-        const auto r = Drive(State().Api->FetchPositionsAsync());
-        EXPECT_TRUE(r.Ok()) << r.Error().toStdString();
-        for (const auto& p : r.Value())
-            out.insert(p.Id, p);
-        return out;
-    }
     QSet<QString> OrdersOf(const char* status) {
         QSet<QString> out;
         for (const auto& o : ServerOrders())
             if (o.Status == QLatin1String(status))
                 out.insert(o.Id);
         return out;
-    }
-    std::optional<ondel::api::OrderInfo> ServerOrder(const QString& id) {
-        for (const auto& o : ServerOrders())
-            if (o.Id == id)
-                return o;
-        return std::nullopt;
     }
     double Measured(const char* number, bool credit) {
         const auto accounts = Drive(office->FetchManageAccountsAsync());

@@ -334,9 +334,11 @@ TEST_F(MixedSessionSoakTest, EveryToldOutcomeMatchesTheServer) {
     // An order press of a symbol and side first settles the earlier unknown orders of that symbol and side, one
     // line each, and sends nothing: each line is the outcome of the chain whose order it names.
     const auto earlierTold = [&](Chain& c) {
-        if ((c.Is != Act::Order && c.Is != Act::Pending) || !c.Text.contains(QStringLiteral("nothing new sent")))
+        if (c.Is != Act::Order && c.Is != Act::Pending)
             return;
         const QString last = c.Text.section(QStringLiteral(" / "), -1);
+        if (!last.contains(QStringLiteral("nothing new sent")))
+            return;
         bool own = false;
         for (const QString& line : last.split(u'\n')) {
             const Act owner = line.contains(QStringLiteral(" LIMIT ")) ? Act::Pending : Act::Order;

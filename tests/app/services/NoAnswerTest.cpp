@@ -584,8 +584,9 @@ TEST_F(GatewayNoAnswerTest, SoakThroughTheWindowsSends) {
         for (const auto& row : out.Rows) {
             if (row.Ok && !at(row.PositionId))
                 ADD_FAILURE() << "modify-all row told set, not set: " << row.PositionId.toStdString();
-            if (!row.Ok && at(row.PositionId))
-                ADD_FAILURE() << "modify-all row told refused, set: " << row.PositionId.toStdString();
+            // A row told "No response" is not known either way.
+            if (!row.Ok && row.Error != OrderSend::TradeTimeoutText && at(row.PositionId))
+                ADD_FAILURE() << "modify-all row told refused, set: " << row.PositionId.toStdString() << " (" << row.Error.toStdString() << ")";
         }
         // The press: told done is wrong unless both were set, told refused (without rows that say which) unless
         // neither was.
